@@ -1,0 +1,156 @@
+// ZeException and the warning, fatal and diagnostic reports.
+#include "core/ZeException.h"
+
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeProcess.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+
+namespace
+{
+std::atomic<bool> s_messageBoxOpen{false};
+
+std::mutex s_supportMutex;
+// The maker's support address; a setting so that a distributor can name its own.
+ZeString s_supportAddress = "support@korvantaproduction.com";
+
+void ShowBox(const ZeString& text)
+{
+    ZeMessageBoxRequest request;
+    request.text = text.ToUTF8();
+    request.icon = ZeMessageBoxIcon::Warning;
+    ZeMessageBox::Show(request);
+}
+
+ZeString Hex(uint32_t value, const char* digits)
+{
+    char buffer[9];
+    int n = 0;
+    char reversed[8];
+    do
+    {
+        reversed[n++] = digits[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i)
+        buffer[i] = reversed[n - 1 - i];
+    return ZeString::FromLatin1(buffer, n);
+}
+} // namespace
+
+ZeException::ZeException(const ZeString& context, const ZeString& message, int32_t code)
+    : m_context(context)
+    , m_message(message)
+    , m_code(code)
+{
+}
+
+ZeException::~ZeException() = default;
+
+void ShowWarningMessage(const ZeString& text)
+{
+    struct FlagScope
+    {
+        FlagScope() { s_messageBoxOpen.store(true); }
+        ~FlagScope() { s_messageBoxOpen.store(false); }
+    } flag;
+    ShowBox(text);
+}
+
+ZeString FormatFatalExceptionMessage(uint32_t code)
+{
+    ZeString text = "An exception has occurred in the application, code ";
+    text.Append(Hex(code, "0123456789abcdef"));
+    text.Append(ZeString(". Please make an screenshot and send it to "));
+    text.Append(GetSupportAddress());
+    text.Append(ZeString(" ."));
+    return text;
+}
+
+void ShowFatalExceptionMessage(uint32_t code)
+{
+    const ZeString text = FormatFatalExceptionMessage(code);
+    ShowWarningMessage(text);
+    ShowBox(text);
+}
+
+void ShowSystemExceptionMessage(uint32_t code)
+{
+    ZeString text = "SYSTEM EXCEPTION ";
+    text.Append(Hex(code, "0123456789ABCDEF"));
+    ShowWarningMessage(text);
+}
+
+ZeString GetSupportAddress()
+{
+    std::lock_guard<std::mutex> lock(s_supportMutex);
+    return s_supportAddress;
+}
+
+void SetSupportAddress(const ZeString& address)
+{
+    std::lock_guard<std::mutex> lock(s_supportMutex);
+    s_supportAddress = address;
+}
+
+bool IsMessageBoxOpen() noexcept
+{
+    return s_messageBoxOpen.load();
+}
+
+void DebugLog(const ZeString&) noexcept {}
+
+void ZeLogException(const ZeString& text) noexcept
+{
+    try
+    {
+        ZeString line = "EXCEPTION ";
+        line.Append(text);
+        DebugLog(line);
+    }
+    catch (...)
+    {
+    }
+}
+
+void ZeDebugOutput(const ZeString& text) noexcept
+{
+    try
+    {
+        const std::string utf8 = text.ToUTF8();
+        std::fprintf(stderr, "%s\n", utf8.c_str());
+    }
+    catch (...)
+    {
+    }
+}
+
+[[noreturn]] void ZeTerminateProcess() noexcept
+{
+    ZeProcess::TerminateNow(0);
+}
+
+ZeString GetLastErrorText()
+{
+    const int error = errno;
+    const std::string text = ZeProcess::ErrorText(error);
+    if (text.empty())
+        return "No error description available.";
+    return ZeString::FromUTF8(text);
+}
+
+void ZeLogSystemException(const char* classAndMethod) noexcept
+{
+    try
+    {
+        ZeString text = "SYSTEM EXCEPTION! ";
+        text.Append(ZeString::FromLatin1(classAndMethod));
+        DebugLog(text);
+    }
+    catch (...)
+    {
+    }
+}

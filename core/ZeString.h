@@ -1,0 +1,255 @@
+// ZeString: the framework's text type (UTF-16 code units in three storage modes).
+#pragma once
+
+#include "core/ZeRelocatable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// Storage mode of a string.
+enum class ZeStringMode : int32_t
+{
+    Literal = 0, ///< borrows a zero-terminated 8-bit text (each byte one character, U+0000..U+00FF)
+    Inline = 1,  ///< characters held inside the object (shorter than N)
+    Shared = 2,  ///< characters in a heap block shared by reference count
+};
+
+/// A read-only look at the characters of a string in any mode. Valid while the string is unchanged.
+struct ZeTextRef
+{
+    const char* narrow = nullptr;     ///< the 8-bit literal, or null
+    const char16_t* wide = nullptr;   ///< the UTF-16 units, or null
+    int32_t length = 0;
+
+    /// Character i as a code unit; i == length reads the terminator (0).
+    char16_t At(int32_t i) const noexcept
+    {
+        return narrow ? static_cast<char16_t>(static_cast<unsigned char>(narrow[i])) : wide[i];
+    }
+};
+
+namespace ze::detail
+{
+inline constexpr char kEmptyLiteral[1] = {0};
+
+int32_t CompareNoCase(ZeTextRef a, int32_t aStart, ZeTextRef b, int32_t bStart, int32_t count) noexcept;
+int32_t CompareRange(ZeTextRef a, int32_t aStart, ZeTextRef b, int32_t bStart, int32_t count) noexcept;
+int32_t CompareNatural(ZeTextRef a, int32_t aStart, ZeTextRef b, int32_t bStart, int32_t count) noexcept;
+uint32_t HashNoCase(ZeTextRef text) noexcept;
+bool EqualUnits(ZeTextRef a, ZeTextRef b) noexcept;
+} // namespace ze::detail
+
+/// The base character of an accented character (a single UTF-16 unit), or the unit itself.
+char16_t FoldDiacritic(char16_t c) noexcept;
+
+/// A text of UTF-16 code units with inline room for N - 1 characters.
+///
+/// Three storage modes keep the common cases cheap: a program literal is borrowed (mode 0, never
+/// written), a text shorter than N lives inside the object (mode 1), a longer one lives in a heap
+/// block shared between copies by an atomic reference count (mode 2). Copies of texts of N or more
+/// characters share the block; shorter ones are copied inline. Any write first makes the string
+/// its own (copy on write). Positions and lengths count code units.
+///
+/// Thread: one object is not synchronised; distinct objects sharing a block may be used on
+/// different threads at once. Heap exhaustion throws std::bad_alloc.
+template <int N>
+class ZeStringT
+{
+    static_assert(N >= 2, "room for at least one character and the terminator");
+
+public:
+    static constexpr int kInlineCapacity = N;
+
+    /// The empty string: borrows the one shared empty literal.
+    ZeStringT() noexcept : m_length(0), m_mode(0), m_literal(ze::detail::kEmptyLiteral) {}
+
+    /// Borrows a program literal; nothing is copied.
+    template <size_t L>
+    ZeStringT(const char (&literal)[L]) noexcept
+        : m_length(static_cast<int32_t>(std::char_traits<char>::length(literal)))
+        , m_mode(0)
+        , m_literal(literal)
+    {
+    }
+    /// A writable character buffer may change or die before the string: copy it with FromLatin1.
+    template <size_t L>
+    ZeStringT(char (&buffer)[L]) = delete;
+
+    /// Borrows an 8-bit text that the caller guarantees to outlive the string and every copy of it.
+    static ZeStringT Borrow(const char* text) noexcept;
+    /// Copies count 8-bit characters (each byte one character U+0000..U+00FF); count < 0 reads to the zero.
+    static ZeStringT FromLatin1(const char* text, int32_t count = -1);
+    /// Copies count UTF-16 code units; count < 0 reads to the zero unit.
+    static ZeStringT FromUTF16(const char16_t* units, int32_t count = -1);
+    static ZeStringT FromUTF16(std::u16string_view units);
+    /// Converts UTF-8 (file names, arguments, the environment); bad sequences become U+FFFD.
+    static ZeStringT FromUTF8(std::string_view utf8);
+
+    ZeStringT(const ZeStringT& other) { CopyFrom(other.m_length, other.m_mode, other.StoragePointer()); }
+    template <int M>
+    ZeStringT(const ZeStringT<M>& other)
+    {
+        CopyFrom(other.m_length, other.m_mode, other.StoragePointer());
+    }
+    ZeStringT(ZeStringT&& other) noexcept;
+    ~ZeStringT() { Release(); }
+
+    ZeStringT& operator=(const ZeStringT& other);
+    template <int M>
+    ZeStringT& operator=(const ZeStringT<M>& other)
+    {
+        Release();
+        CopyFrom(other.m_length, other.m_mode, other.StoragePointer());
+        return *this;
+    }
+    ZeStringT& operator=(ZeStringT&& other) noexcept;
+    template <size_t L>
+    ZeStringT& operator=(const char (&literal)[L]) noexcept
+    {
+        Release();
+        m_length = static_cast<int32_t>(std::char_traits<char>::length(literal));
+        m_mode = 0;
+        m_literal = literal;
+        return *this;
+    }
+    template <size_t L>
+    ZeStringT& operator=(char (&buffer)[L]) = delete;
+
+    int32_t Length() const noexcept { return m_length; }
+    bool IsEmpty() const noexcept { return m_length == 0; }
+    ZeStringMode Mode() const noexcept { return static_cast<ZeStringMode>(m_mode); }
+
+    /// Character i (0 <= i <= Length(); Length() reads the terminator 0). Literal bytes read as U+0000..U+00FF.
+    char16_t operator[](int32_t i) const noexcept
+    {
+        return m_mode == 0 ? static_cast<char16_t>(static_cast<unsigned char>(m_literal[i]))
+                           : (m_mode == 1 ? m_inline[i] : m_block[i]);
+    }
+    ZeTextRef Ref() const noexcept
+    {
+        ZeTextRef r;
+        r.length = m_length;
+        if (m_mode == 0)
+            r.narrow = m_literal;
+        else
+            r.wide = m_mode == 1 ? m_inline : m_block;
+        return r;
+    }
+    /// The borrowed literal in mode 0, else null.
+    const char* LiteralData() const noexcept { return m_mode == 0 ? m_literal : nullptr; }
+    /// The UTF-16 units in modes 1 and 2, else null.
+    const char16_t* WideData() const noexcept { return m_mode == 0 ? nullptr : (m_mode == 1 ? m_inline : m_block); }
+    /// The characters for writing; only after MakeWritable, Reserve or Allocate.
+    char16_t* WritableData() noexcept;
+
+    /// Size in bytes of the heap block (mode 2), else 0.
+    int32_t BlockSize() const noexcept;
+    /// Reference count of the heap block (mode 2), else 0.
+    int32_t ReferenceCount() const noexcept;
+
+    /// Releases a heap block and becomes the empty string.
+    void Clear() noexcept;
+    /// Room for length units and a terminator: inline below N, else a new block. Sets the length;
+    /// neither releases nor keeps the previous content (callers release or copy first).
+    char16_t* Allocate(int32_t length);
+    /// Makes the string writable with room for capacity characters; never shortens.
+    void Reserve(int32_t capacity);
+    /// Makes the string writable with room for its own length.
+    void MakeWritable();
+    /// Sets the length of a writable string to n <= its capacity and writes the terminator.
+    void SetLength(int32_t n) noexcept;
+
+    template <int M>
+    ZeStringT& Append(const ZeStringT<M>& other)
+    {
+        return AppendRef(other.Ref(), static_cast<const void*>(&other) == static_cast<const void*>(this));
+    }
+    ZeStringT& AppendAscii(const char* text, int32_t count);
+    ZeStringT& AppendWide(const char16_t* units, int32_t count);
+    ZeStringT& AppendChar(char16_t c);
+
+    /// A new heap block for length characters (size rule: 2 x length + 10 rounded up to a power of
+    /// two) with its count set to 1; returns its first character.
+    static char16_t* AllocateBlock(int32_t length);
+    /// The block size in bytes that AllocateBlock uses for length characters.
+    static int32_t BlockSizeFor(int32_t length) noexcept;
+
+    /// Case-insensitive (ASCII) comparison with accents folded; 0 when equal.
+    template <int M>
+    int32_t CompareNoCase(int32_t start, const ZeStringT<M>& other, int32_t otherStart, int32_t count) const noexcept
+    {
+        return ze::detail::CompareNoCase(Ref(), start, other.Ref(), otherStart, count);
+    }
+    /// Case-sensitive comparison with accents folded.
+    template <int M>
+    int32_t CompareRange(int32_t start, const ZeStringT<M>& other, int32_t otherStart, int32_t count) const noexcept
+    {
+        return ze::detail::CompareRange(Ref(), start, other.Ref(), otherStart, count);
+    }
+    /// Natural order: numbers that start a word compare by value (Take 2 before Take 10).
+    template <int M>
+    int32_t CompareNatural(int32_t start, const ZeStringT<M>& other, int32_t otherStart, int32_t count) const noexcept
+    {
+        return ze::detail::CompareNatural(Ref(), start, other.Ref(), otherStart, count);
+    }
+    /// Whole texts equal ignoring ASCII case and accents.
+    template <int M>
+    bool EqualsNoCase(const ZeStringT<M>& other) const noexcept
+    {
+        return ze::detail::CompareNoCase(Ref(), 0, other.Ref(), 0, 2147483647) == 0;
+    }
+    /// The case-insensitive one-at-a-time hash of the text.
+    uint32_t HashNoCase() const noexcept { return ze::detail::HashNoCase(Ref()); }
+
+    /// Exact equality of the code units (no folding), whatever the modes.
+    template <int M>
+    bool operator==(const ZeStringT<M>& other) const noexcept
+    {
+        return ze::detail::EqualUnits(Ref(), other.Ref());
+    }
+
+    template <size_t L>
+    bool operator==(const char (&literal)[L]) const noexcept
+    {
+        return ze::detail::EqualUnits(Ref(), ZeStringT(literal).Ref());
+    }
+
+    std::u16string ToUTF16() const;
+    std::string ToUTF8() const;
+
+private:
+    template <int M>
+    friend class ZeStringT;
+
+    const void* StoragePointer() const noexcept
+    {
+        return m_mode == 0 ? static_cast<const void*>(m_literal)
+                           : (m_mode == 1 ? static_cast<const void*>(m_inline) : static_cast<const void*>(m_block));
+    }
+    void CopyFrom(int32_t length, int32_t mode, const void* storage);
+    void Release() noexcept;
+    ZeStringT& AppendRef(ZeTextRef other, bool isSelf);
+
+    int32_t m_length;
+    int32_t m_mode;
+    union
+    {
+        const char* m_literal;
+        char16_t* m_block;
+        char16_t m_inline[N];
+    };
+};
+
+using ZeString = ZeStringT<60>;
+
+extern template class ZeStringT<60>;
+extern template class ZeStringT<24>;
+extern template class ZeStringT<4>;
+
+/// Strings hold no pointer into themselves, so arrays move them as bytes.
+template <int N>
+struct ZeIsTriviallyRelocatable<ZeStringT<N>> : std::true_type
+{
+};

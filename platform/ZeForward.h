@@ -1,0 +1,5 @@
+// Forward declarations of the platform layer's types.
+#pragma once
+
+struct ZeMessageBoxRequest;
+enum class ZeMessageBoxIcon;

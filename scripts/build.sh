@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds the project into build/ (or $ZE_BUILD_DIR) with Ninja.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ZE_BUILD_DIR:-$root/build}"
+jobs="${ZE_JOBS:-$(nproc)}"
+
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZE_BUILD_TYPE:-RelWithDebInfo}"
+fi
+cmake --build "$build" --parallel "$jobs" "$@"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need; only what is missing.
+set -euo pipefail
+
+packages=(
+    # build tools
+    build-essential cmake ninja-build ccache pkg-config git python3 clang-format
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # compression, images, audio, network, fonts
+    zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
+    libflac-dev libmad0-dev libcurl4-openssl-dev libfreetype-dev libfontconfig-dev
+    # windows and drawing
+    libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libglx-mesa0
+    # headless displays for end-to-end tests
+    xvfb xauth xdotool
+    # fonts the framework uses
+    fonts-dejavu-core fonts-roboto-unhinted
+    # libraries the benchmarks compare against
+    libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,54 @@
+// Tests of process facts and the message-box hook.
+#include "platform/ZeClock.h"
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeProcess.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST(ZeProcessTest, ExecutablePathNamesThisTestProgram)
+{
+    const std::string path = ZeProcess::ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_NE(path.find("ze_platform_tests"), std::string::npos);
+}
+
+TEST(ZeProcessTest, ThreadIdsDifferBetweenThreads)
+{
+    const uint64_t mine = ZeProcess::CurrentThreadId();
+    uint64_t other = 0;
+    std::thread([&] { other = ZeProcess::CurrentThreadId(); }).join();
+    EXPECT_NE(mine, 0u);
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(mine, other);
+    EXPECT_EQ(mine, ZeProcess::CurrentThreadId());
+}
+
+TEST(ZeProcessTest, ClockNeverGoesBack)
+{
+    uint64_t last = ZeClock::MonotonicMicroseconds();
+    for (int i = 0; i < 1000; ++i)
+    {
+        const uint64_t now = ZeClock::MonotonicMicroseconds();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+    EXPECT_LE(ZeClock::MonotonicMilliseconds(), ZeClock::MonotonicMicroseconds() / 1000);
+}
+
+TEST(ZeProcessTest, ErrorTextIsTheSystemsSentence)
+{
+    EXPECT_EQ(ZeProcess::ErrorText(2), "No such file or directory");
+}
+
+TEST(ZeMessageBoxTest, TestProgramsRecordBoxesInsteadOfShowingThem)
+{
+    ZeTestMessageBoxes::Clear();
+    ZeMessageBox::Show({"hello", "", ZeMessageBoxIcon::Warning});
+    const auto boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "hello");
+    EXPECT_EQ(boxes[0].icon, ZeMessageBoxIcon::Warning);
+}
