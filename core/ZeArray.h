@@ -693,7 +693,8 @@ private:
             for (int64_t i = 0; i < n; ++i)
                 dst[i] = std::move(src[i]);
         };
-        T* result = MergePasses(m_items, scratch.items, count, compare, move);
+        // The items now sit in the scratch: merge from there, ending in whichever buffer.
+        T* result = MergePasses(scratch.items, m_items, count, compare, move);
         if (result != m_items)
             move(m_items, result, count);
     }
