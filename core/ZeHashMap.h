@@ -279,3 +279,8 @@ private:
     int32_t m_mask = 0;
     int32_t m_count = 0;
 };
+
+/// A map holds its buckets on the heap and no pointer into itself.
+template <class K, class V, class Traits> struct ZeIsTriviallyRelocatable<ZeHashMap<K, V, Traits>> : std::true_type
+{
+};
