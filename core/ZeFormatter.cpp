@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter_Internal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,10 +18,6 @@ constexpr uint8_t kFlagHex = 1;
 constexpr uint8_t kFlagSign = 2;
 
 constexpr char kDigits[] = "0123456789ABCDEF";
-
-// Literal text is gathered here and appended in chunks, so parsing does not grow the text one
-// character at a time.
-constexpr int32_t kPendingRoom = 256;
 
 // The longest integer text: 64 binary digits and a sign, or a sign and 62 pad characters.
 constexpr int32_t kIntegerRoom = 72;
@@ -40,11 +37,31 @@ constexpr double kZeroThreshold = 0.000001;
 char* WriteInteger(char* end, uint64_t magnitude, int32_t radix, int32_t width, char pad, char sign) noexcept
 {
     char* p = end;
-    do
+    // Constant divisors for the usual radixes: the compiler turns them into multiplications and shifts.
+    if (radix == 10)
     {
-        *--p = kDigits[magnitude % static_cast<uint32_t>(radix)];
-        magnitude /= static_cast<uint32_t>(radix);
-    } while (magnitude != 0);
+        do
+        {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
+    else if (radix == 16)
+    {
+        do
+        {
+            *--p = kDigits[magnitude & 15];
+            magnitude >>= 4;
+        } while (magnitude != 0);
+    }
+    else
+    {
+        do
+        {
+            *--p = kDigits[magnitude % static_cast<uint32_t>(radix)];
+            magnitude /= static_cast<uint32_t>(radix);
+        } while (magnitude != 0);
+    }
     while (end - p < width)
         *--p = pad;
     if (sign != 0)
@@ -88,41 +105,9 @@ int32_t WriteDouble(char* buffer, double value, int32_t decimals) noexcept
 
 namespace ze::detail
 {
-PatternNumber ReadPatternNumber(ZeTextRef pattern, int32_t pos, int32_t maxChars) noexcept
+void ThrowInvalidPlaceholderIndex()
 {
-    PatternNumber number;
-    const int32_t end = pattern.length - pos < maxChars ? pattern.length : pos + maxChars;
-    int32_t i = pos;
-    bool negative = false;
-    if (i < end && pattern.At(i) == u'-')
-    {
-        negative = true;
-        ++i;
-    }
-    while (i < end && pattern.At(i) >= u'0' && pattern.At(i) <= u'9')
-    {
-        number.value = number.value * 10 + (pattern.At(i) - u'0');
-        number.hasDigits = true;
-        ++i;
-    }
-    if (number.hasDigits)
-    {
-        number.used = i - pos;
-        if (negative)
-            number.value = -number.value;
-    }
-    return number;
-}
-
-int32_t ReadPlaceholderIndex(ZeTextRef pattern, int32_t& pos)
-{
-    const PatternNumber index = ReadPatternNumber(pattern, pos, 3);
-    if (!index.hasDigits)
-        return 0;
-    if (index.value < 0 || index.value >= ZeFormatter::kSlotCount)
-        ThrowPatternError("Invalid argument index in formatting string.");
-    pos += index.used;
-    return index.value;
+    ThrowPatternError("Invalid argument index in formatting string.");
 }
 
 void ThrowUnterminatedPlaceholder()
@@ -136,19 +121,40 @@ ZeFormatter::ZeFormatter(const ZeString& pattern)
     Parse(pattern.Ref());
 }
 
+ZeFormatter::ZeFormatter(const ZeFormatter& other)
+    : m_text(other.m_text)
+    , m_slotCount(other.m_slotCount)
+    , m_current(other.m_current)
+{
+    std::copy(other.m_slots, other.m_slots + other.m_slotCount, m_slots);
+}
+
+ZeFormatter& ZeFormatter::operator=(const ZeFormatter& other)
+{
+    if (this != &other)
+    {
+        m_text = other.m_text;
+        m_slotCount = other.m_slotCount;
+        m_current = other.m_current;
+        std::copy(other.m_slots, other.m_slots + other.m_slotCount, m_slots);
+    }
+    return *this;
+}
+
 void ZeFormatter::Parse(ZeTextRef pattern)
 {
-    char16_t pending[kPendingRoom];
-    int32_t pendingCount = 0;
-    auto addLiteral = [&](char16_t c)
-    {
-        pending[pendingCount++] = c;
-        if (pendingCount == kPendingRoom - 1)
-        {
-            m_text.AppendWide(pending, pendingCount);
-            pendingCount = 0;
-        }
-    };
+    if (pattern.narrow)
+        ParseChars(ze::detail::NarrowChars{pattern.narrow, pattern.length});
+    else
+        ParseChars(ze::detail::WideChars{pattern.wide, pattern.length});
+}
+
+template <typename Chars> void ZeFormatter::ParseChars(Chars pattern)
+{
+    // The literal text is never longer than the pattern: make room once and write it in place.
+    m_text.Reserve(pattern.length);
+    char16_t* out = m_text.WritableData();
+    int32_t written = 0;
 
     int32_t order = 0;
     const int32_t length = pattern.length;
@@ -161,29 +167,30 @@ void ZeFormatter::Parse(ZeTextRef pattern)
             // "}}" is one '}'; a lone '}' takes the next character as literal text.
             if (i + 1 >= length)
                 break;
-            addLiteral(pattern.At(i + 1));
+            out[written++] = pattern.At(i + 1);
             i += 2;
             continue;
         }
         if (c != u'{')
         {
-            addLiteral(c);
+            out[written++] = c;
             ++i;
             continue;
         }
         if (i + 1 < length && pattern.At(i + 1) == u'{')
         {
-            addLiteral(u'{');
+            out[written++] = u'{';
             i += 2;
             continue;
         }
 
         ++i;
         const int32_t index = ze::detail::ReadPlaceholderIndex(pattern, i);
-        if (index >= m_slotCount)
-            m_slotCount = index + 1;
+        // Slots come into use as the pattern names them; those above the highest index stay untouched.
+        for (; m_slotCount <= index; ++m_slotCount)
+            m_slots[m_slotCount] = Slot{-1, 0, 0, 0, u' ', 4};
         Slot& slot = m_slots[index];
-        slot.position = m_text.Length() + pendingCount;
+        slot.position = written;
         // Placeholders at one place keep the pattern's order: a later one gets a higher suborder,
         // also when it repeats an index met earlier.
         slot.suborder = ++order;
@@ -219,7 +226,7 @@ void ZeFormatter::Parse(ZeTextRef pattern)
             // Any other character (":" and ";" are the usual ones) is skipped.
         }
     }
-    m_text.AppendWide(pending, pendingCount);
+    m_text.SetLength(written);
 }
 
 const ZeFormatter::Slot* ZeFormatter::CurrentSlot() const noexcept

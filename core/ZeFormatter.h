@@ -35,8 +35,8 @@ public:
 
     explicit ZeFormatter(const ZeString& pattern);
     template <int N> explicit ZeFormatter(const ZeStringT<N>& pattern) { Parse(pattern.Ref()); }
-    ZeFormatter(const ZeFormatter& other) = default;
-    ZeFormatter& operator=(const ZeFormatter& other) = default;
+    ZeFormatter(const ZeFormatter& other);
+    ZeFormatter& operator=(const ZeFormatter& other);
     ~ZeFormatter() = default;
 
     /// Feeds a text as it is; width, pad and flags do not apply.
@@ -67,17 +67,19 @@ public:
     int32_t GetSlotCount() const noexcept { return m_slotCount; }
 
 private:
+    // No member initialisers: the array stays uninitialised until the pattern names a slot.
     struct Slot
     {
-        int32_t position = -1; // place in the result text; -1 while the pattern has no such placeholder
-        int32_t suborder = 0;  // the order of the slot's last placeholder among all placeholders
-        uint8_t flags = 0;     // kFlagHex | kFlagSign
-        int8_t width = 0;      // minimum digits of an integer
-        char16_t pad = u' ';
-        uint8_t decimals = 4;
+        int32_t position; // place in the result text; -1 while the pattern has no such placeholder
+        int32_t suborder; // the order of the slot's last placeholder among all placeholders
+        uint8_t flags;    // bit 0 hexadecimal ("x"), bit 1 forced sign ("+")
+        int8_t width;     // minimum digits of an integer
+        char16_t pad;     // ' ' or '0'
+        uint8_t decimals; // of a floating-point argument
     };
 
     void Parse(ZeTextRef pattern);
+    template <typename Chars> void ParseChars(Chars pattern);
     template <int N> ZeFormatter& AddStringOf(const ZeStringT<N>& text, ZeTextRef ref)
     {
         if (static_cast<const void*>(&text) == static_cast<const void*>(&m_text))
@@ -97,6 +99,7 @@ private:
     // The slot of the argument being fed, or null past the pattern's placeholders.
     const Slot* CurrentSlot() const noexcept;
 
+    // Only the slots below m_slotCount are initialised: construction stays cheap for short patterns.
     Slot m_slots[kSlotCount];
     ZeString m_text;
     int32_t m_slotCount = 0;
