@@ -1,9 +1,11 @@
 // ZeFormatter: builds a text from a pattern with numbered placeholders such as "{0}" or "{1;02}".
 #pragma once
 
+#include "core/ZeForward.h"
 #include "core/ZeString.h"
 
 #include <cstdint>
+#include <type_traits>
 
 /// Builds a text from a pattern with numbered placeholders ("{0}", "{1;02}", "{0x;02}", "{0+.2}%").
 ///
@@ -42,6 +44,13 @@ public:
     /// Feeds a text as it is; width, pad and flags do not apply.
     ZeFormatter& AddString(const ZeString& text) { return AddStringOf(text, text.Ref()); }
     template <int N> ZeFormatter& AddString(const ZeStringT<N>& text) { return AddStringOf(text, text.Ref()); }
+    /// Feeds the text of a hashed name. A template only so that this header needs no more than the
+    /// forward declaration of ZeHashedString.
+    template <typename Name>
+    requires std::is_same_v<Name, ZeHashedString> ZeFormatter& AddString(const Name& name)
+    {
+        return AddString(name.Text());
+    }
     /// Feeds one character; the zero character is fed as a space.
     ZeFormatter& AddChar(char16_t c);
     /// Feeds a signed integer by the slot's modifiers (hexadecimal, forced sign, width and pad).

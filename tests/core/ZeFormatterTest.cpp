@@ -258,3 +258,15 @@ TEST(ZeFormatterTest, NumbersIgnoreTheProcessLocale)
     std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(text, "2.5000 1234.57 0.125 1234567") << "under " << comma;
 }
+
+// ZeHashedString lives on another line of work; the test joins in once the header is there.
+#if __has_include("core/ZeHashedString.h")
+#include "core/ZeHashedString.h"
+
+TEST(ZeFormatterTest, HashedNameFeedsItsText)
+{
+    const ZeHashedString name(ZeString::FromLatin1("VolumeKnob"));
+    EXPECT_EQ(Format("[{1}] {0}", [&](ZeFormatter& f) { f.AddString(name).AddString(ZeHashedString("x")); }),
+              "[x] VolumeKnob");
+}
+#endif
