@@ -1,6 +1,8 @@
 // Tests of ZeFormatter: placeholder order, modifiers, number texts, braces and bad patterns.
 #include "core/ZeFormatter.h"
 
+#include "core/ZeHashedString.h"
+
 #include "core/ZeException.h"
 
 #include <clocale>
@@ -259,9 +261,6 @@ TEST(ZeFormatterTest, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(text, "2.5000 1234.57 0.125 1234567") << "under " << comma;
 }
 
-// ZeHashedString lives on another line of work; the test joins in once the header is there.
-#if __has_include("core/ZeHashedString.h")
-#include "core/ZeHashedString.h"
 
 TEST(ZeFormatterTest, HashedNameFeedsItsText)
 {
@@ -269,4 +268,3 @@ TEST(ZeFormatterTest, HashedNameFeedsItsText)
     EXPECT_EQ(Format("[{1}] {0}", [&](ZeFormatter& f) { f.AddString(name).AddString(ZeHashedString("x")); }),
               "[x] VolumeKnob");
 }
-#endif
