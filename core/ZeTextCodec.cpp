@@ -2,6 +2,7 @@
 #include "core/ZeTextCodec.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFormatter.h"
 #include "core/ZeHashMap.h"
 #include "core/ZeStream.h"
 
@@ -360,9 +361,7 @@ const ZeTextCodec& ZeTextCodec::GetCodec(const ZeString& name)
         return r.utf16;
     if (const ZeCodePageCodec* const* codec = AliasMap().Find(name))
         return **codec;
-    ZeString message("No codec found for encoding ");
-    message.Append(name).AppendChar(u'.');
-    throw ZeException("", message, ZeErrorCode::General);
+    throw ZeException("", ZeFormatter("No codec found for encoding {0}.").AddString(name), ZeErrorCode::General);
 }
 
 void ZeTextCodec::ReleaseCodecs() noexcept
