@@ -5,6 +5,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeHashMap.h"
 #include "core/ZeStream.h"
+#include "core/ZeStringList.h"
 
 #include <atomic>
 #include <cstring>
@@ -400,8 +401,7 @@ int64_t ZeASCIICodec::GetEncodedCapacity(int32_t length) const noexcept
 
 int64_t ZeASCIICodec::EncodeTo(const ZeString& text, bool terminate, uint8_t* out) const
 {
-    uint8_t* p = out;
-    ForEachUnit(text.Ref(), [&](char16_t c) { *p++ = static_cast<uint8_t>(c < 256 ? c : FoldDiacritic(c) & 0xFF); });
+    uint8_t* p = out + ze::detail::ToLatin1Bytes(text.Ref(), out);
     if (terminate)
         *p++ = 0;
     return p - out;
