@@ -1,7 +1,8 @@
-// Tests of the locks and their scope guards.
+// Tests of the locks, the shared/exclusive lock and the scope guards.
 #include "core/ZeLock.h"
 
 #include "core/ZeException.h"
+#include "core/ZeReadWriteLock.h"
 
 #include <atomic>
 #include <condition_variable>
