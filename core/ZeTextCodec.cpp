@@ -351,6 +351,25 @@ void ZeTextCodec::WriteLine(ZeWriteBuffer& buffer, const ZeString& text) const
     buffer.Write(&lineFeed, 1);
 }
 
+ZeString ZeTextCodec::Decode(const ZeMemoryBlock& block) const
+{
+    return DecodeBytes(block.GetData(), block.GetSize());
+}
+
+ZeMemoryBlock ZeTextCodec::Encode(const ZeString& text, bool terminate) const
+{
+    // Reserved once at the worst case, shrunk once to the bytes produced.
+    ZeMemoryBlock block;
+    block.Resize(GetEncodedCapacity(text.Length()));
+    block.Resize(EncodeTo(text, terminate, block.GetData()));
+    return block;
+}
+
+ZeMemoryBlock StringToUTF8(const ZeString& text, bool terminate)
+{
+    return GetRegistry().utf8.Encode(text, terminate);
+}
+
 const ZeTextCodec& ZeTextCodec::GetCodec(const ZeString& name)
 {
     Registry& r = GetRegistry();

@@ -1,6 +1,7 @@
 // ZeTextCodec: the text codecs (UTF-8, UTF-16, "ascii" and 28 single-byte code pages) found by encoding name.
 #pragma once
 
+#include "core/ZeMemoryBlock.h"
 #include "core/ZeObject.h"
 #include "core/ZeString.h"
 
@@ -45,6 +46,11 @@ public:
     virtual void Write(ZeWriteBuffer& buffer, const ZeString& text) const = 0;
     /// Write of the text followed by a line feed.
     virtual void WriteLine(ZeWriteBuffer& buffer, const ZeString& text) const;
+
+    /// The text of the block's bytes.
+    ZeString Decode(const ZeMemoryBlock& block) const;
+    /// A new block of the text's bytes, with a terminating zero (a zero unit in UTF-16) when asked.
+    ZeMemoryBlock Encode(const ZeString& text, bool terminate) const;
 
     /// The codec for an encoding name: "" gives "ascii"; "utf8"/"utf-8" and "utf16"/"utf-16" the
     /// Unicode codecs; otherwise any alias of the code pages, ignoring ASCII case. Throws
@@ -117,6 +123,9 @@ public:
 private:
     ZeCodePage* m_page = nullptr;
 };
+
+/// A new block of the text's UTF-8 bytes (the UTF-8 codec's Encode), with a zero byte when terminate.
+ZeMemoryBlock StringToUTF8(const ZeString& text, bool terminate);
 
 namespace ze::detail
 {

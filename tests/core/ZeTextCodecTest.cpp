@@ -20,18 +20,23 @@ ZeString Wide(std::u16string_view units)
     return ZeString::FromUTF16(units);
 }
 
+// Encode's block, checked against EncodeTo into a buffer of the announced capacity.
 Bytes Encode(const ZeTextCodec& codec, const ZeString& text, bool terminate = false)
 {
-    Bytes out(static_cast<size_t>(codec.GetEncodedCapacity(text.Length())));
-    const int64_t n = codec.EncodeTo(text, terminate, out.data());
-    EXPECT_LE(n, static_cast<int64_t>(out.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
+    const ZeMemoryBlock block = codec.Encode(text, terminate);
+    EXPECT_FALSE(block.IsBorrowed());
+    const Bytes bytes(block.GetData(), block.GetData() + block.GetSize());
+    Bytes direct(static_cast<size_t>(codec.GetEncodedCapacity(text.Length())));
+    direct.resize(static_cast<size_t>(codec.EncodeTo(text, terminate, direct.data())));
+    EXPECT_EQ(bytes, direct);
+    return bytes;
 }
 
-std::u16string Decode(const ZeTextCodec& codec, const Bytes& bytes)
+std::u16string Decode(const ZeTextCodec& codec, Bytes bytes)
 {
-    return codec.DecodeBytes(bytes.data(), static_cast<int64_t>(bytes.size())).ToUTF16();
+    ZeMemoryBlock block;
+    block.Attach(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return codec.Decode(block).ToUTF16();
 }
 
 Bytes Written(const ZeTextCodec& codec, const ZeString& text, int64_t capacity = 64)
@@ -408,6 +413,30 @@ TEST(ZeTextCodecTest, Utf8RoundTripOfEveryUnitAndPair)
     EXPECT_EQ(Decode(utf8, bytes), text);
     EXPECT_EQ(Written(utf8, Wide(text), 1000), bytes);
     EXPECT_EQ(ZeString::FromUTF16(text).ToUTF8(), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(ZeTextCodecTest, StringToUTF8GivesAFittedBlock)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        bool terminate;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"pair then the next unit", u"\xD83D\xDE00!", false, {0xF0, 0x9F, 0x98, 0x80, 0x21}},
+        {"raw byte", u"\xDBFF\xDE41", true, {0x41, 0x00}},
+        {"empty", u"", false, {}},
+        {"empty terminated", u"", true, {0x00}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeMemoryBlock block = StringToUTF8(ZeString::FromUTF16(c.text), c.terminate);
+        EXPECT_EQ(block.GetSize(), static_cast<int64_t>(c.expected.size()));
+        EXPECT_EQ(Bytes(block.GetData(), block.GetData() + block.GetSize()), c.expected);
+    }
 }
 
 // ---- UTF-16 -------------------------------------------------------------------------------------
