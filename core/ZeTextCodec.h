@@ -18,8 +18,8 @@ struct ZeCodePage;
 /// Codecs hold no per-call state: one instance of each lives for the process and is shared by all
 /// threads (GetCodec hands out references; nobody deletes a codec). Characters of an 8-bit literal
 /// string count as U+0000..U+00FF everywhere. Decoding never fails: broken input decodes by each
-/// codec's rules. Encoding never drops a character silently: one the encoding cannot hold becomes
-/// the codec's replacement ('?' for a code page, a lone UTF-16 surrogate in UTF-8).
+/// codec's rules. Encoding never drops a character silently: a character a code page cannot hold,
+/// and a lone UTF-16 surrogate in UTF-8, become '?'.
 /// Throws ZeException for an unknown encoding name and for a bad UTF-16 byte order mark; stream
 /// failures pass through.
 class ZeTextCodec : public ZeObject
