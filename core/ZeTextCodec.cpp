@@ -439,7 +439,16 @@ bool ZeASCIICodec::ReadLine(ZeReadBuffer& buffer, ZeString& line) const
 void ZeASCIICodec::Write(ZeWriteBuffer& buffer, const ZeString& text) const
 {
     ByteStager stager(buffer);
-    ForEachUnit(text.Ref(), [&](char16_t c) { stager.Put(static_cast<uint8_t>(c & 0xFF)); });
+    // Cutting a character from U+0100 up to its low byte would write a wrong character or a zero
+    // that ends the text when it is read back: such a character is written as its base letter
+    // where it has one in 0-255, else as '?'.
+    ForEachUnit(text.Ref(),
+                [&](char16_t c)
+                {
+                    if (c >= 256)
+                        c = FoldDiacritic(c);
+                    stager.Put(c < 256 ? static_cast<uint8_t>(c) : static_cast<uint8_t>('?'));
+                });
     stager.Flush();
 }
 

@@ -300,7 +300,8 @@ TEST(ZeTextCodecTest, AsciiEncodeFoldsWhileWriteCutsToTheLowByte)
 {
     const ZeTextCodec& ascii = ZeTextCodec::GetCodec("");
     EXPECT_EQ(Encode(ascii, Wide(u"\u0100\u0119\u00E9\u4E2D"), true), (Bytes{'A', 'e', 0xE9, 0x2D, 0x00}));
-    EXPECT_EQ(Written(ascii, Wide(u"\u0100\u0119\u00E9")), (Bytes{0x00, 0x19, 0xE9}));
+    // Write never cuts a character to its low byte (U+0100 would become a terminating zero).
+    EXPECT_EQ(Written(ascii, Wide(u"\u0100\u0119\u00E9\u4E2D")), (Bytes{'A', 'e', 0xE9, '?'}));
     EXPECT_EQ(Decode(ascii, Bytes{0x41, 0xE9, 0xFF, 0x00, 0x42}), u"A\u00E9\u00FF");
     EXPECT_EQ(Decode(ascii, Bytes{0x80}), u"\u0080");
 }
