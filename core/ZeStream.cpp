@@ -14,24 +14,155 @@ namespace
 }
 } // namespace
 
+namespace
+{
+[[noreturn]] void ThrowNotImplemented(const char* message)
+{
+    throw ZeException("", ZeString::Borrow(message), ZeErrorCode::NotImplemented);
+}
+
+constexpr int64_t kPieceSize = 1024;
+} // namespace
+
+ZeStream* ZeStream::GetSubStream()
+{
+    ThrowNotImplemented("Service \"return substream\" is not implemented.");
+}
+
 void ZeStream::Write(const void*, int64_t)
 {
-    throw ZeException("", "Service \"write to stream\" is not implemented.", ZeErrorCode::NotImplemented);
+    ThrowNotImplemented("Service \"write to stream\" is not implemented.");
+}
+
+void ZeStream::WritePadding(int64_t count)
+{
+    static const uint8_t zeros[kPieceSize] = {};
+    while (count > 0)
+    {
+        const int64_t piece = count < kPieceSize ? count : kPieceSize;
+        Write(zeros, piece);
+        count -= piece;
+    }
 }
 
 int64_t ZeStream::Read(void*, int64_t)
 {
-    throw ZeException("", "Service \"read from stream\" is not implemented.", ZeErrorCode::NotImplemented);
+    ThrowNotImplemented("Service \"read from stream\" is not implemented.");
+}
+
+ZeLineResult ZeStream::ReadLineRaw(char* buffer, int64_t capacity)
+{
+    if (capacity <= 1)
+    {
+        if (capacity == 1)
+            buffer[0] = 0;
+        return ZeLineResult::Continues;
+    }
+    int64_t stored = 0;
+    while (stored < capacity - 1)
+    {
+        char byte;
+        if (Read(&byte, 1) < 1)
+        {
+            buffer[stored] = 0;
+            return stored == 0 ? ZeLineResult::Ended : ZeLineResult::Complete;
+        }
+        if (byte == '\n' || byte == 0)
+        {
+            buffer[stored] = 0;
+            return ZeLineResult::Complete;
+        }
+        if (byte == '\r')
+            continue;
+        buffer[stored++] = byte;
+    }
+    buffer[stored] = 0;
+    return ZeLineResult::Continues;
+}
+
+void ZeStream::WriteText(const ZeString& text)
+{
+    if (const char* literal = text.LiteralData())
+    {
+        Write(literal, text.Length());
+        return;
+    }
+    const std::string utf8 = text.ToUTF8();
+    Write(utf8.data(), static_cast<int64_t>(utf8.size()));
+}
+
+void ZeStream::WriteLine(const ZeString& text, bool unixLineEnd)
+{
+    WriteText(text);
+    if (unixLineEnd)
+        Write("\n", 1);
+    else
+        Write("\r\n", 2);
+}
+
+void ZeStream::Seek(int64_t offset, ZeSeekOrigin origin)
+{
+    int64_t distance;
+    switch (origin)
+    {
+    case ZeSeekOrigin::Begin:
+        distance = offset - GetPosition();
+        break;
+    case ZeSeekOrigin::Current:
+        distance = offset;
+        break;
+    case ZeSeekOrigin::End:
+        distance = offset - GetPosition() + GetSize();
+        break;
+    default:
+        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
+    }
+    if (distance < 0)
+        ThrowNotImplemented("Service \"backward seek in a stream\" is not implemented.");
+    uint8_t scratch[kPieceSize];
+    while (distance > 0)
+    {
+        const int64_t piece = distance < kPieceSize ? distance : kPieceSize;
+        if (Read(scratch, piece) < piece)
+            return;
+        distance -= piece;
+    }
+}
+
+int64_t ZeStream::GetPosition()
+{
+    ThrowNotImplemented("Service \"get stream position\" is not implemented.");
 }
 
 void ZeStream::Flush()
 {
-    throw ZeException("", "Service \"flush stream\" is not implemented.", ZeErrorCode::NotImplemented);
+    ThrowNotImplemented("Service \"flush stream\" is not implemented.");
+}
+
+bool ZeStream::IsEndOfStream()
+{
+    ThrowNotImplemented("Service \"end of stream test\" is not implemented.");
+}
+
+void ZeStream::Truncate()
+{
+    ThrowNotImplemented("Service \"truncate stream\" is not implemented.");
+}
+
+int64_t ZeStream::GetSize()
+{
+    ThrowNotImplemented("Service \"stream size detection\" is not implemented.");
 }
 
 void ZeStream::ThrowReadError()
 {
     throw ZeException("", "Could not read the required data from stream.", ZeErrorCode::InvalidContent);
+}
+
+void ZeStream::ReadExactly(void* buffer, int64_t count)
+{
+    if (count > 0 && Read(buffer, count) < count)
+        ThrowReadError();
 }
 
 ZeReadBuffer::ZeReadBuffer(ZeStream& source, int64_t capacity)

@@ -2,28 +2,69 @@
 #pragma once
 
 #include "core/ZeObject.h"
+#include "core/ZeString.h"
 
 #include <cstdint>
 #include <memory>
 
-/// The base of every stream. A stream class overrides the services it can offer; each default
-/// here refuses with ZeException code 1 ("Service \"...\" is not implemented.") and touches no
-/// state, so a caller that asks a stream for a service it lacks gets a clear failure.
+/// Seek origins of ZeStream::Seek.
+enum class ZeSeekOrigin : int32_t
+{
+    Begin = 0,
+    Current = 1,
+    End = 2,
+};
+
+/// What ZeStream::ReadLineRaw reports.
+enum class ZeLineResult : int32_t
+{
+    Complete = 0,  ///< a line (possibly empty) ended at a line feed or a zero byte
+    Continues = 1, ///< the buffer is full and the line goes on
+    Ended = 2,     ///< the stream ended before anything was stored
+};
+
+/// The base of every stream: files, memory, windows on streams, compression, text forms, hashes.
+/// A stream class overrides the services it can offer; each refusing default here throws
+/// ZeException code 1 ("Service \"...\" is not implemented.") and touches no state, so a caller
+/// that asks a stream for a service it lacks gets a clear failure. Sizes, counts and positions
+/// are signed 64-bit. Texts are written as UTF-8 (a borrowed 8-bit literal byte for byte).
+/// Layered streams do not own the stream below them unless their class says so.
 /// Thread: a stream belongs to one thread at a time. Failures of the medium throw ZeException.
 class ZeStream : public ZeObject
 {
 public:
+    /// The stream this one is layered on (not owned by the caller).
+    virtual ZeStream* GetSubStream();
     /// Writes count bytes.
     virtual void Write(const void* data, int64_t count);
-    /// Reads up to count bytes into buffer; returns how many were read (0 at the end).
+    /// Writes count zero bytes through Write, in pieces of at most 1024 bytes.
+    virtual void WritePadding(int64_t count);
+    /// Reads up to count bytes into buffer; returns how many were read (0 at the end). A short
+    /// read is no failure: readers that need the bytes call ThrowReadError.
     virtual int64_t Read(void* buffer, int64_t count);
+    /// Reads one line of bytes into buffer (capacity includes the zero terminator); carriage
+    /// returns are skipped, the line feed is consumed.
+    virtual ZeLineResult ReadLineRaw(char* buffer, int64_t capacity);
+    /// Writes the text's UTF-8 bytes (a borrowed literal byte for byte), no line end.
+    virtual void WriteText(const ZeString& text);
+    /// WriteText, then "\n" when unixLineEnd is set, else "\r\n".
+    virtual void WriteLine(const ZeString& text, bool unixLineEnd);
+    /// Moves to offset from origin. The default moves forward only, by reading and discarding.
+    virtual void Seek(int64_t offset, ZeSeekOrigin origin);
+    virtual int64_t GetPosition();
     /// Writes out anything the stream holds back.
     virtual void Flush();
-    /// True while the stream can be used.
+    virtual bool IsEndOfStream();
+    /// Cuts the stream at the current position.
+    virtual void Truncate();
+    virtual int64_t GetSize();
+    /// True while the stream is bound to something.
     virtual bool IsOpen() { return true; }
 
     /// Raises ZeException "Could not read the required data from stream." (code 256).
     [[noreturn]] static void ThrowReadError();
+    /// Reads exactly count bytes or raises ThrowReadError.
+    void ReadExactly(void* buffer, int64_t count);
 };
 
 /// The byte input of the text line readers: a buffer refilled from a source stream by one
