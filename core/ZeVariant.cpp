@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include <zlib.h>
 
 namespace
@@ -521,18 +522,12 @@ int64_t ZeVariant::GetBufferToStream(ZeStream& stream, bool unpack, bool marked,
     if (unpack)
     {
         // A text may carry packed or plain bytes: when they do not inflate, they are taken as they are.
-        ZeMemoryBlock inflated;
-        int64_t produced = 0;
+        std::vector<uint8_t> inflated;
         bool ok = true;
         try
         {
             Inflate(decoded.GetData(), decoded.GetSize(), maximum,
-                    [&](const uint8_t* piece, int64_t n)
-                    {
-                        inflated.Resize(produced + n);
-                        std::memcpy(inflated.GetData() + produced, piece, static_cast<size_t>(n));
-                        produced += n;
-                    });
+                    [&](const uint8_t* piece, int64_t n) { inflated.insert(inflated.end(), piece, piece + n); });
         }
         catch (const ZeException&)
         {
@@ -540,9 +535,9 @@ int64_t ZeVariant::GetBufferToStream(ZeStream& stream, bool unpack, bool marked,
         }
         if (ok)
         {
-            if (produced > 0)
-                stream.Write(inflated.GetData(), produced);
-            return produced;
+            if (!inflated.empty())
+                stream.Write(inflated.data(), static_cast<int64_t>(inflated.size()));
+            return static_cast<int64_t>(inflated.size());
         }
     }
     const int64_t n = std::min(decoded.GetSize(), maximum);

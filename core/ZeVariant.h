@@ -4,6 +4,7 @@
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeString.h"
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 
@@ -59,8 +60,9 @@ public:
         , m_bits(static_cast<uint8_t>(value))
     {
     }
-    /// A truth value is an 8-bit integer 0 or 1.
-    ZeVariant(bool value) noexcept
+    /// A truth value is an 8-bit integer 0 or 1. Only a real bool: a pointer does not turn into one.
+    template <std::same_as<bool> B>
+    ZeVariant(B value) noexcept
         : m_type(ZeVariantType::Int8)
         , m_bits(value ? 1 : 0)
     {
