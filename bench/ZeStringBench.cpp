@@ -1,4 +1,84 @@
-// Placeholder benchmark so the benchmark program always links; real ones sit beside it.
+// Benchmarks of ZeString copies and case-insensitive comparison beside std::u16string doing the same work.
 #include "core/ZeString.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
+
+namespace
+{
+std::u16string MakeText(int length)
+{
+    std::u16string text;
+    for (int i = 0; i < length; ++i)
+        text.push_back(static_cast<char16_t>(u'a' + i % 26));
+    return text;
+}
+
+std::u16string Upper(std::u16string text)
+{
+    for (char16_t& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 32);
+    return text;
+}
+
+// What a user of std::u16string would write: an ASCII lower-casing loop.
+int CompareNoCaseU16(const std::u16string& a, const std::u16string& b) noexcept
+{
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        char16_t x = a[i];
+        char16_t y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = static_cast<char16_t>(y + 32);
+        if (x != y)
+            return static_cast<int>(x) - static_cast<int>(y);
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+void BM_StringCopy_ZeString(benchmark::State& state)
+{
+    const ZeString source = ZeString::FromUTF16(MakeText(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+    {
+        ZeString copy = source;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void BM_StringCopy_U16String(benchmark::State& state)
+{
+    const std::u16string source = MakeText(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        std::u16string copy = source;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void BM_StringCompareNoCase_ZeString(benchmark::State& state)
+{
+    const std::u16string text = MakeText(static_cast<int>(state.range(0)));
+    const ZeString a = ZeString::FromUTF16(text);
+    const ZeString b = ZeString::FromUTF16(Upper(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.CompareNoCase(0, b, 0, 2147483647));
+}
+
+void BM_StringCompareNoCase_U16String(benchmark::State& state)
+{
+    const std::u16string a = MakeText(static_cast<int>(state.range(0)));
+    const std::u16string b = Upper(a);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CompareNoCaseU16(a, b));
+}
+} // namespace
+
+BENCHMARK(BM_StringCopy_ZeString)->Arg(20)->Arg(200);
+BENCHMARK(BM_StringCopy_U16String)->Arg(20)->Arg(200);
+BENCHMARK(BM_StringCompareNoCase_ZeString)->Arg(20)->Arg(200);
+BENCHMARK(BM_StringCompareNoCase_U16String)->Arg(20)->Arg(200);

@@ -147,11 +147,20 @@ template <int N>
 ZeStringT<N>& ZeStringT<N>::operator=(const ZeStringT& other)
 {
     if (this != &other)
-    {
-        Release();
-        CopyFrom(other.m_length, other.m_mode, other.StoragePointer());
-    }
+        Assign(other.m_length, other.m_mode, other.StoragePointer());
     return *this;
+}
+
+template <int N>
+void ZeStringT<N>::Assign(int32_t length, int32_t mode, const void* storage)
+{
+    Release();
+    // Empty until the copy succeeds: copying an inline text of a wider string into a block may throw,
+    // and the released block must not be released again by the destructor.
+    m_length = 0;
+    m_mode = 0;
+    m_literal = ze::detail::kEmptyLiteral;
+    CopyFrom(length, mode, storage);
 }
 
 template <int N>
@@ -239,6 +248,7 @@ void ZeStringT<N>::Clear() noexcept
 template <int N>
 char16_t* ZeStringT<N>::Allocate(int32_t length)
 {
+    ZE_ASSERT(length >= 0 && "a length is never negative");
     if (length < N)
     {
         m_length = length;
@@ -332,7 +342,7 @@ void ZeStringT<N>::SetLength(int32_t n) noexcept
 }
 
 template <int N>
-ZeStringT<N>& ZeStringT<N>::AppendRef(ZeTextRef other, bool isSelf)
+ZeStringT<N>& ZeStringT<N>::AppendRef(ZeTextRef other)
 {
     if (other.length == 0)
         return *this;
@@ -340,13 +350,21 @@ ZeStringT<N>& ZeStringT<N>::AppendRef(ZeTextRef other, bool isSelf)
     const int32_t count = other.length;
     if (static_cast<int64_t>(oldLength) + count > kMaxBlockLength)
         throw std::bad_alloc();
+    // Units taken from this string's own storage (the string itself, or a part of it) move when Reserve
+    // takes a private copy, grows the block or turns the inline buffer into a block pointer: keep their
+    // offset and read them from the new storage. A borrowed literal is never moved, so it needs no care.
+    int32_t selfOffset = -1;
+    if (other.wide && m_mode != 0)
+    {
+        const auto own = reinterpret_cast<uintptr_t>(m_mode == 1 ? m_inline : m_block);
+        const auto src = reinterpret_cast<uintptr_t>(other.wide);
+        if (src >= own && src < own + static_cast<uintptr_t>(oldLength) * 2)
+            selfOffset = static_cast<int32_t>((src - own) / 2);
+    }
     Reserve(oldLength + count);
     char16_t* chars = WritableData();
-    if (isSelf)
-    {
-        // Appending a string to itself: its characters now live in the (possibly moved) own storage.
-        std::memmove(chars + oldLength, chars, static_cast<size_t>(count) * 2);
-    }
+    if (selfOffset >= 0)
+        std::memmove(chars + oldLength, chars + selfOffset, static_cast<size_t>(count) * 2);
     else if (other.narrow)
         Widen(chars + oldLength, other.narrow, count);
     else
@@ -364,7 +382,7 @@ ZeStringT<N>& ZeStringT<N>::AppendAscii(const char* text, int32_t count)
     ZeTextRef r;
     r.narrow = text;
     r.length = count;
-    return AppendRef(r, false);
+    return AppendRef(r);
 }
 
 template <int N>
@@ -375,7 +393,7 @@ ZeStringT<N>& ZeStringT<N>::AppendWide(const char16_t* units, int32_t count)
     ZeTextRef r;
     r.wide = units;
     r.length = count;
-    return AppendRef(r, false);
+    return AppendRef(r);
 }
 
 template <int N>

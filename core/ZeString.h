@@ -101,8 +101,7 @@ public:
     template <int M>
     ZeStringT& operator=(const ZeStringT<M>& other)
     {
-        Release();
-        CopyFrom(other.m_length, other.m_mode, other.StoragePointer());
+        Assign(other.m_length, other.m_mode, other.StoragePointer());
         return *this;
     }
     ZeStringT& operator=(ZeStringT&& other) noexcept;
@@ -125,8 +124,7 @@ public:
     /// Character i (0 <= i <= Length(); Length() reads the terminator 0). Literal bytes read as U+0000..U+00FF.
     char16_t operator[](int32_t i) const noexcept
     {
-        return m_mode == 0 ? static_cast<char16_t>(static_cast<unsigned char>(m_literal[i]))
-                           : (m_mode == 1 ? m_inline[i] : m_block[i]);
+        return m_mode == 0 ? static_cast<char16_t>(static_cast<unsigned char>(m_literal[i])) : WideData()[i];
     }
     ZeTextRef Ref() const noexcept
     {
@@ -165,9 +163,11 @@ public:
     template <int M>
     ZeStringT& Append(const ZeStringT<M>& other)
     {
-        return AppendRef(other.Ref(), static_cast<const void*>(&other) == static_cast<const void*>(this));
+        return AppendRef(other.Ref());
     }
+    /// Appends count 8-bit characters, each widened to the code unit of the same value.
     ZeStringT& AppendAscii(const char* text, int32_t count);
+    /// Appends count UTF-16 units; they may lie inside this string's own characters.
     ZeStringT& AppendWide(const char16_t* units, int32_t count);
     ZeStringT& AppendChar(char16_t c);
 
@@ -296,8 +296,9 @@ private:
                            : (m_mode == 1 ? static_cast<const void*>(m_inline) : static_cast<const void*>(m_block));
     }
     void CopyFrom(int32_t length, int32_t mode, const void* storage);
+    void Assign(int32_t length, int32_t mode, const void* storage);
     void Release() noexcept;
-    ZeStringT& AppendRef(ZeTextRef other, bool isSelf);
+    ZeStringT& AppendRef(ZeTextRef other);
 
     int32_t m_length;
     int32_t m_mode;

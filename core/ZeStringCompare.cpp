@@ -56,32 +56,75 @@ char16_t FoldDiacritic(char16_t c) noexcept
     return (it != end && it->accented == c) ? it->base : c;
 }
 
-int32_t ze::detail::CompareNoCase(ZeTextRef a, int32_t aStart, ZeTextRef b, int32_t bStart, int32_t count) noexcept
+namespace
+{
+inline char16_t Unit(char c) noexcept
+{
+    return static_cast<unsigned char>(c);
+}
+
+inline char16_t Unit(char16_t c) noexcept
+{
+    return c;
+}
+
+inline char16_t FoldFast(char16_t c) noexcept
+{
+    return c < 192 ? c : FoldDiacritic(c);
+}
+
+struct FoldAndLower
+{
+    char16_t operator()(char16_t c) const noexcept { return LowerAscii(FoldFast(c)); }
+};
+
+struct FoldOnly
+{
+    char16_t operator()(char16_t c) const noexcept { return FoldFast(c); }
+};
+
+// The loop of the range comparisons over one pair of character types, so that the storage mode is
+// decided once per call and not per character. Equal units need no folding; the fold maps only 0 to 0,
+// so the end test on the folded value is the end test on the unit.
+template <class A, class B, class Fold>
+int32_t CompareUnits(const A* a, const B* b, int32_t count, Fold fold) noexcept
 {
     for (int32_t k = 0; k < count; ++k)
     {
-        const char16_t x = LowerAscii(FoldDiacritic(a.At(aStart + k)));
-        const char16_t y = LowerAscii(FoldDiacritic(b.At(bStart + k)));
+        char16_t x = Unit(a[k]);
+        char16_t y = Unit(b[k]);
         if (x != y)
-            return static_cast<int32_t>(x) - static_cast<int32_t>(y);
+        {
+            x = fold(x);
+            y = fold(y);
+            if (x != y)
+                return static_cast<int32_t>(x) - static_cast<int32_t>(y);
+        }
         if (x == 0)
             return 0;
     }
     return 0;
 }
 
+template <class Fold>
+int32_t CompareRefs(ZeTextRef a, int32_t aStart, ZeTextRef b, int32_t bStart, int32_t count, Fold fold) noexcept
+{
+    if (a.narrow)
+        return b.narrow ? CompareUnits(a.narrow + aStart, b.narrow + bStart, count, fold)
+                        : CompareUnits(a.narrow + aStart, b.wide + bStart, count, fold);
+    return b.narrow ? CompareUnits(a.wide + aStart, b.narrow + bStart, count, fold)
+                    : CompareUnits(a.wide + aStart, b.wide + bStart, count, fold);
+}
+} // namespace
+
+int32_t ze::detail::CompareNoCase(ZeTextRef a, int32_t aStart, ZeTextRef b, int32_t bStart, int32_t count) noexcept
+{
+    return CompareRefs(a, aStart, b, bStart, count, FoldAndLower());
+}
+
 int32_t ze::detail::CompareRange(ZeTextRef a, int32_t aStart, ZeTextRef b, int32_t bStart, int32_t count) noexcept
 {
-    for (int32_t k = 0; k < count; ++k)
-    {
-        const char16_t x = FoldDiacritic(a.At(aStart + k));
-        const char16_t y = FoldDiacritic(b.At(bStart + k));
-        if (x != y)
-            return static_cast<int32_t>(x) - static_cast<int32_t>(y);
-        if (x == 0)
-            return 0;
-    }
-    return 0;
+    return CompareRefs(a, aStart, b, bStart, count, FoldOnly());
 }
 
 int32_t ze::detail::CompareNatural(ZeTextRef a, int32_t aStart, ZeTextRef b, int32_t bStart, int32_t count) noexcept
