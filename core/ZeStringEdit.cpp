@@ -1,7 +1,9 @@
 // ZeString editing: cutting, searching, changing in place and export to byte and UTF-16 buffers.
+#include "core/ZeArray.h"
 #include "core/ZeString.h"
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -151,6 +153,29 @@ template <int N> int32_t ZeStringT<N>::FindReverseNoCase(const ZeStringT& text, 
         if (MatchesAt(hay, p, needle, CaseRule::IgnoreAscii))
             return p;
     return -1;
+}
+
+template <int N>
+void ZeStringT<N>::Split(char16_t separator, ZeArray<ZeStringT>& parts, const ZeStringT& emptyPart) const
+{
+    // A separator at the very end adds no part, so the loop ends when start reaches the length.
+    int32_t start = 0;
+    while (start < m_length)
+    {
+        int32_t end = FindChar(separator, start);
+        if (end < 0)
+            end = m_length;
+        if (end == start)
+            parts.Add(emptyPart);
+        else
+            parts.Add(Mid(start, end - start));
+        start = end + 1;
+    }
+}
+
+template <int N> void ZeStringT<N>::SplitByChar(char16_t separator, ZeArray<ZeStringT>& parts) const
+{
+    Split(separator, parts, ZeStringT());
 }
 
 template <int N> void ZeStringT<N>::Delete(int32_t position, int32_t count)
@@ -381,6 +406,8 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template int32_t ZeStringT<N>::Find(const ZeStringT<N>&, int32_t) const noexcept;                                  \
     template int32_t ZeStringT<N>::FindNoCase(const ZeStringT<N>&, int32_t) const noexcept;                            \
     template int32_t ZeStringT<N>::FindReverseNoCase(const ZeStringT<N>&, int32_t) const noexcept;                     \
+    template void ZeStringT<N>::Split(char16_t, ZeArray<ZeStringT<N>>&, const ZeStringT<N>&) const;                    \
+    template void ZeStringT<N>::SplitByChar(char16_t, ZeArray<ZeStringT<N>>&) const;                                   \
     template void ZeStringT<N>::Delete(int32_t, int32_t);                                                              \
     template void ZeStringT<N>::Insert(int32_t, const ZeStringT<N>&);                                                  \
     template int32_t ZeStringT<N>::ReplaceChar(char16_t, char16_t);                                                    \

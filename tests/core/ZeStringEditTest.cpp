@@ -1,4 +1,5 @@
 // Tests of ZeString editing, searching and export to buffers.
+#include "core/ZeArray.h"
 #include "core/ZeString.h"
 
 #include <functional>
@@ -142,6 +143,40 @@ TEST(ZeStringEditTest, FindReverseNoCase)
     EXPECT_EQ(text.FindReverseNoCase("abcabc", 10), -1);
     EXPECT_EQ(text.FindReverseNoCase("x", 10), -1);
     EXPECT_EQ(text.FindReverseNoCase("\\", 10), -1);
+}
+
+TEST(ZeStringEditTest, SplitAppendsThePartsBetweenSeparators)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* expected; // the parts joined by '|'
+    };
+    const Case cases[] = {
+        {"plain", "a,b,c", "x|a|b|c"},        {"separators meet", "a,,b", "x|a|-|b"},
+        {"leading separator", ",a", "x|-|a"}, {"trailing separator adds no part", "a,b,", "x|a|b"},
+        {"only a separator", ",", "x|-"},     {"empty string adds nothing", "", "x"},
+        {"no separator", "abc", "x|abc"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<ZeString> parts;
+        parts.Add(ZeString("x")); // the array is not cleared first
+        ZeString::Borrow(c.text).Split(u',', parts, "-");
+        std::string joined;
+        for (int32_t i = 0; i < parts.Count(); ++i)
+            joined += (i ? "|" : "") + parts[i].ToUTF8();
+        EXPECT_EQ(joined, c.expected);
+    }
+
+    ZeArray<ZeString> parts;
+    ZeString::FromUTF16(u"\u00E9;;z;").SplitByChar(u';', parts);
+    ASSERT_EQ(parts.Count(), 3);
+    EXPECT_EQ(parts[0].ToUTF16(), u"\u00E9");
+    EXPECT_TRUE(parts[1].IsEmpty());
+    EXPECT_EQ(parts[2].ToUTF8(), "z");
 }
 
 TEST(ZeStringEditTest, DeleteAndInsert)
