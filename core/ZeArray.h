@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeAssert.h"
+#include "core/ZeBits.h"
 #include "core/ZeForward.h"
 #include "core/ZeRelocatable.h"
 
@@ -21,13 +22,7 @@ constexpr int32_t ZeCapacityFor(int32_t n, int32_t threshold) noexcept
 {
     if (n <= threshold)
         return n < 0 ? 0 : n;
-    uint32_t m = static_cast<uint32_t>(n) - 1;
-    m |= m >> 1;
-    m |= m >> 2;
-    m |= m >> 4;
-    m |= m >> 8;
-    m |= m >> 16;
-    return static_cast<int32_t>(m + 1);
+    return static_cast<int32_t>(ZeRoundUpToPowerOfTwo(static_cast<uint32_t>(n)));
 }
 
 /// The same rule for 64-bit sizes (threshold 2), used for byte buffers of streams.
@@ -35,14 +30,7 @@ constexpr int64_t ZeCapacityFor64(int64_t n) noexcept
 {
     if (n <= 2)
         return n < 0 ? 0 : n;
-    uint64_t m = static_cast<uint64_t>(n) - 1;
-    m |= m >> 1;
-    m |= m >> 2;
-    m |= m >> 4;
-    m |= m >> 8;
-    m |= m >> 16;
-    m |= m >> 32;
-    return static_cast<int64_t>(m + 1);
+    return static_cast<int64_t>(ZeRoundUpToPowerOfTwo64(static_cast<uint64_t>(n)));
 }
 
 /// An owned object held by std::unique_ptr has no pointer into the holder: it moves as bytes.

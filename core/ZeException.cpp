@@ -1,6 +1,7 @@
 // ZeException and the warning, fatal and diagnostic reports.
 #include "core/ZeException.h"
 
+#include "core/ZeFormatter.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeProcess.h"
 
@@ -44,6 +45,13 @@ ZeString Hex(uint32_t value, const char* digits)
 ZeException::ZeException(const ZeString& context, const ZeString& message, int32_t code)
     : m_context(context)
     , m_message(message)
+    , m_code(code)
+{
+}
+
+ZeException::ZeException(const ZeString& context, const ZeFormatter& message, int32_t code)
+    : m_context(context)
+    , m_message(message.GetText())
     , m_code(code)
 {
 }
@@ -101,7 +109,9 @@ bool IsMessageBoxOpen() noexcept
     return s_messageBoxOpen.load();
 }
 
-void DebugLog(const ZeString&) noexcept {}
+void DebugLog(const ZeString&) noexcept
+{
+}
 
 void ZeLogException(const ZeString& text) noexcept
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class ZeFormatter;
+
 /// Families of failure carried in ZeException's code.
 enum class ZeErrorCode : int32_t
 {
@@ -27,6 +29,12 @@ class ZeException
 public:
     ZeException(const ZeString& context, const ZeString& message, int32_t code);
     ZeException(const ZeString& context, const ZeString& message, ZeErrorCode code = ZeErrorCode::General)
+        : ZeException(context, message, static_cast<int32_t>(code))
+    {
+    }
+    /// The message is the formatter's result text.
+    ZeException(const ZeString& context, const ZeFormatter& message, int32_t code);
+    ZeException(const ZeString& context, const ZeFormatter& message, ZeErrorCode code = ZeErrorCode::General)
         : ZeException(context, message, static_cast<int32_t>(code))
     {
     }

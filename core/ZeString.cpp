@@ -2,6 +2,7 @@
 #include "core/ZeString.h"
 
 #include "core/ZeAssert.h"
+#include "core/ZeBits.h"
 #include "platform/ZeUnicode.h"
 
 #include <atomic>
@@ -42,17 +43,9 @@ template <int N>
 int32_t ZeStringT<N>::BlockSizeFor(int32_t length) noexcept
 {
     uint32_t size = 2u * static_cast<uint32_t>(length) + 10u;
+    // Rounded up to a power of two; an exact power of two stays.
     if (size > 2)
-    {
-        // Round up to a power of two; an exact power of two stays.
-        uint32_t m = size - 1;
-        m |= m >> 1;
-        m |= m >> 2;
-        m |= m >> 4;
-        m |= m >> 8;
-        m |= m >> 16;
-        size = m + 1;
-    }
+        size = ZeRoundUpToPowerOfTwo(size);
     return static_cast<int32_t>(size);
 }
 

@@ -1,0 +1,26 @@
+// Pages of virtual memory: reserve address space, commit and decommit pages, release.
+#pragma once
+
+#include <cstddef>
+
+/// Address-space reservations whose pages are committed on demand. A reservation is named by its
+/// base address alone; the layer remembers its size. Any thread; one reservation is used by one
+/// thread at a time. Failures return false/null and leave errno set.
+class ZePages
+{
+public:
+    /// The system's page size in bytes.
+    static size_t PageSize() noexcept;
+
+    /// Reserves size bytes (a multiple of the page size) of inaccessible address space; null on failure.
+    static void* Reserve(size_t size) noexcept;
+
+    /// Makes the pages [address, address + size) readable and writable; new pages read as zeros.
+    static bool Commit(void* address, size_t size) noexcept;
+
+    /// Gives the pages back to the system and makes them inaccessible; the reservation stays.
+    static bool Decommit(void* address, size_t size) noexcept;
+
+    /// Releases a whole reservation made by Reserve; null is ignored.
+    static void Release(void* base) noexcept;
+};
