@@ -21,10 +21,30 @@ bool IsDigit(char c) noexcept
     return c >= '0' && c <= '9';
 }
 
-// The decimal exponent of the number spelled in [p, end) (digits, '.', optional exponent): used only
-// to tell an overflow from an underflow when the parse reports a value out of range.
-int64_t DecimalMagnitude(const char* p, const char* end) noexcept
+enum class Notation
 {
+    Decimal,     // digits, '.', exponent of ten after 'e'
+    Hexadecimal, // hexadecimal digits, '.', exponent of two after 'p'
+};
+
+int32_t DigitOf(char c) noexcept
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// The rough exponent (of ten, or of two for hexadecimal text) of the number spelled in [p, end):
+// used only to tell an overflow from an underflow when the parse reports a value out of range.
+int64_t Magnitude(const char* p, const char* end, Notation notation) noexcept
+{
+    const int32_t radix = notation == Notation::Decimal ? 10 : 16;
+    const int64_t digitWeight = notation == Notation::Decimal ? 1 : 4;
+    const char mark = notation == Notation::Decimal ? 'e' : 'p';
     int64_t integerDigits = 0;
     int64_t fractionZeros = 0;
     bool seenNonZero = false;
@@ -33,21 +53,22 @@ int64_t DecimalMagnitude(const char* p, const char* end) noexcept
     {
         const char c = *p;
         if (c == '.')
-            inFraction = true;
-        else if (IsDigit(c))
         {
-            if (c != '0')
-                seenNonZero = true;
-            if (!inFraction && (seenNonZero || c != '0'))
-                ++integerDigits;
-            else if (inFraction && !seenNonZero)
-                ++fractionZeros;
+            inFraction = true;
+            continue;
         }
-        else
+        const int32_t digit = DigitOf(c);
+        if (digit >= radix)
             break;
+        if (digit != 0)
+            seenNonZero = true;
+        if (!inFraction && seenNonZero)
+            ++integerDigits;
+        else if (inFraction && !seenNonZero)
+            ++fractionZeros;
     }
     int64_t exponent = 0;
-    if (p < end && (*p == 'e' || *p == 'E'))
+    if (p < end && (*p | 0x20) == mark)
     {
         ++p;
         bool negative = false;
@@ -59,7 +80,7 @@ int64_t DecimalMagnitude(const char* p, const char* end) noexcept
         if (negative)
             exponent = -exponent;
     }
-    return (integerDigits > 0 ? integerDigits - 1 : -fractionZeros - 1) + exponent;
+    return (integerDigits > 0 ? integerDigits - 1 : -fractionZeros - 1) * digitWeight + exponent;
 }
 
 // The C library's string-to-double conversion in the classic C locale, without depending on the
@@ -80,7 +101,7 @@ double ParseDouble(const char* p, const char* end) noexcept
         // "0x" without hexadecimal digits reads as the 0 in front of the x.
         const auto r = std::from_chars(p + 2, end, value, std::chars_format::hex);
         if (r.ec == std::errc::result_out_of_range)
-            value = HUGE_VAL;
+            value = Magnitude(p + 2, r.ptr, Notation::Hexadecimal) > 0 ? HUGE_VAL : 0.0;
         else if (r.ec != std::errc())
             value = 0.0;
     }
@@ -88,7 +109,7 @@ double ParseDouble(const char* p, const char* end) noexcept
     {
         const auto r = std::from_chars(p, end, value, std::chars_format::general);
         if (r.ec == std::errc::result_out_of_range)
-            value = DecimalMagnitude(p, r.ptr) > 0 ? HUGE_VAL : 0.0;
+            value = Magnitude(p, r.ptr, Notation::Decimal) > 0 ? HUGE_VAL : 0.0;
         else if (r.ec != std::errc())
             value = 0.0;
     }

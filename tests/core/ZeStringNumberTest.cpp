@@ -49,6 +49,9 @@ TEST(ZeStringNumberTest, ToDoubleReadsCommaOrPoint)
     EXPECT_EQ(ZeString("100000e308").ToDouble(), HUGE_VAL);
     EXPECT_EQ(ZeString("0.00001e-320").ToDouble(), 0.0);
     EXPECT_EQ(ZeString("-Infinity").ToDouble(), -HUGE_VAL);
+    EXPECT_EQ(ZeString("0x1p2000").ToDouble(), HUGE_VAL);
+    EXPECT_EQ(ZeString("-0x1p-2000").ToDouble(), 0.0);
+    EXPECT_EQ(ZeString("0x.8").ToDouble(), 0.5);
     EXPECT_TRUE(std::isnan(ZeString("nan").ToDouble()));
     // A character beyond ASCII ends the number.
     EXPECT_EQ(ZeString::FromUTF16(u"2\u00B75").ToDouble(), 2.0);
