@@ -1,5 +1,6 @@
 // ZeString editing: cutting, searching, changing in place and export to byte and UTF-16 buffers.
 #include "core/ZeArray.h"
+#include "core/ZeMemoryBlock.h"
 #include "core/ZeString.h"
 
 #include <cstring>
@@ -365,6 +366,27 @@ template <int N> int32_t ZeStringT<N>::ToLatin1(char* buffer, bool terminate) co
     return r.length + 1;
 }
 
+template <int N> void ZeStringT<N>::ToUTF16Block(ZeMemoryBlock& block, bool terminate) const
+{
+    // The block's old data is released first; the new bytes are its own.
+    const ZeTextRef r = Ref();
+    const int64_t units = static_cast<int64_t>(r.length) + (terminate ? 1 : 0);
+    block.Clear();
+    block.Resize(units * 2);
+    if (units == 0)
+        return;
+    char16_t* out = reinterpret_cast<char16_t*>(block.GetData());
+    if (r.narrow)
+    {
+        for (int32_t i = 0; i < r.length; ++i)
+            out[i] = static_cast<unsigned char>(r.narrow[i]);
+    }
+    else
+        std::memcpy(out, r.wide, static_cast<size_t>(r.length) * 2);
+    if (terminate)
+        out[r.length] = 0;
+}
+
 ZeString ZeCharacterMap::Apply(const ZeString& source) const
 {
     // Output is staged in runs so that the result grows a block at a time, not a character at a time.
@@ -417,7 +439,8 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template void ZeStringT<N>::KeepAlphanumeric();                                                                    \
     template void ZeStringT<N>::EncodeEntities();                                                                      \
     template void ZeStringT<N>::RemoveControlCharacters();                                                             \
-    template int32_t ZeStringT<N>::ToLatin1(char*, bool) const noexcept;
+    template int32_t ZeStringT<N>::ToLatin1(char*, bool) const noexcept;                                               \
+    template void ZeStringT<N>::ToUTF16Block(ZeMemoryBlock&, bool) const;
 
 ZE_INSTANTIATE_STRING_EDIT(60)
 ZE_INSTANTIATE_STRING_EDIT(24)

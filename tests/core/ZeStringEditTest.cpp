@@ -1,7 +1,9 @@
 // Tests of ZeString editing, searching and export to buffers.
 #include "core/ZeArray.h"
+#include "core/ZeMemoryBlock.h"
 #include "core/ZeString.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -390,6 +392,34 @@ TEST(ZeStringEditTest, ToLatin1)
     EXPECT_STREQ(buffer, "h\xE9!");
     EXPECT_EQ(ZeString().ToLatin1(buffer, true), 1);
     EXPECT_EQ(buffer[0], 0);
+}
+
+TEST(ZeStringEditTest, ToUTF16BlockOwnsACopyOfTheUnits)
+{
+    ZeMemoryBlock block;
+    Wide(u"a\u20AC").ToUTF16Block(block, true);
+    ASSERT_EQ(block.GetSize(), 6);
+    EXPECT_FALSE(block.IsBorrowed());
+    const uint8_t expected[] = {'a', 0, 0xAC, 0x20, 0, 0};
+    EXPECT_EQ(std::memcmp(block.GetData(), expected, 6), 0);
+
+    // Literal bytes are widened; without the flag there is no zero unit. The old data goes.
+    ZeString("\xE9z").ToUTF16Block(block, false);
+    ASSERT_EQ(block.GetSize(), 4);
+    const uint8_t widened[] = {0xE9, 0, 'z', 0};
+    EXPECT_EQ(std::memcmp(block.GetData(), widened, 4), 0);
+
+    // A borrowed block is forgotten, not freed, and then owns its new data.
+    uint8_t outside[4] = {1, 2, 3, 4};
+    block.Attach(outside, 4);
+    ZeString().ToUTF16Block(block, true);
+    EXPECT_EQ(block.GetSize(), 2);
+    EXPECT_FALSE(block.IsBorrowed());
+    EXPECT_EQ(block.GetData()[0] | block.GetData()[1], 0);
+    EXPECT_EQ(outside[0], 1);
+
+    ZeString().ToUTF16Block(block, false);
+    EXPECT_EQ(block.GetSize(), 0);
 }
 
 TEST(ZeStringEditTest, CharacterMapReplacesFlaggedCharacters)
