@@ -2,6 +2,7 @@
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeString.h"
+#include "core/ZeStringNumber_Internal.h"
 #include "platform/ZeProcess.h"
 
 #include <cerrno>
@@ -137,63 +138,16 @@ std::string NumberBytes(ZeTextRef text)
     return bytes;
 }
 
-// An optional '-' and digits of radix from position start; count receives the characters used.
-template <class Unsigned>
-Unsigned ParseInteger(ZeTextRef text, int32_t start, int32_t end, int32_t radix, int32_t* count) noexcept
+// The value of the version part [start, end), read as ToInt reads a text in radix 10.
+int32_t PartValue(ZeTextRef text, int32_t start, int32_t end) noexcept
 {
-    int32_t i = start;
-    bool negative = false;
-    if (i < end && text.At(i) == '-')
-    {
-        negative = true;
-        ++i;
-    }
-    Unsigned value = 0;
-    for (; i < end; ++i)
-    {
-        const char16_t c = text.At(i);
-        int32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (radix == 10)
-            break;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            break;
-        if (digit >= radix)
-            break;
-        value = static_cast<Unsigned>(value * static_cast<Unsigned>(radix) + static_cast<Unsigned>(digit));
-    }
-    if (count)
-        *count = i - start;
-    return negative ? static_cast<Unsigned>(Unsigned(0) - value) : value;
-}
-
-constexpr char kDigits[] = "0123456789ABCDEF";
-
-// Digits of magnitude in base, padded in front to width with pad, '-' in front of the pad when negative.
-template <int N> ZeStringT<N> WriteInteger(uint64_t magnitude, bool negative, int8_t base, int8_t width, char16_t pad)
-{
-    ZE_ASSERT(base >= 2 && base <= 16 && "base 2 to 16");
-    if (base < 2 || base > 16)
-        base = 10;
-    const int32_t minWidth = width < 0 ? 0 : (width > 62 ? 62 : width);
-    // 64 binary digits and a sign fit; the written text is the tail of the buffer.
-    char16_t buffer[72];
-    int32_t first = 72;
-    do
-    {
-        buffer[--first] = static_cast<char16_t>(kDigits[magnitude % static_cast<uint64_t>(base)]);
-        magnitude /= static_cast<uint64_t>(base);
-    } while (magnitude != 0);
-    while (72 - first < minWidth)
-        buffer[--first] = pad;
-    if (negative)
-        buffer[--first] = u'-';
-    return ZeStringT<N>::FromUTF16(buffer + first, 72 - first);
+    ZeTextRef part;
+    if (text.narrow)
+        part.narrow = text.narrow + start;
+    else
+        part.wide = text.wide + start;
+    part.length = end - start;
+    return static_cast<int32_t>(ze::detail::ParseInteger(part, 10, ze::detail::IntegerSign::Optional, nullptr));
 }
 
 // The ranges of the parts of text between separators, as Split cuts them: a separator at the very
@@ -213,6 +167,120 @@ template <class Visit> void ForEachPart(ZeTextRef text, char16_t separator, Visi
 }
 } // namespace
 
+namespace ze::detail
+{
+namespace
+{
+constexpr char kDigits[] = "0123456789ABCDEF";
+} // namespace
+
+char16_t* WriteInteger(char16_t* end, uint64_t magnitude, bool negative, int32_t base, int32_t width,
+                       char16_t pad) noexcept
+{
+    ZE_ASSERT(base >= 2 && base <= 16 && "base 2 to 16");
+    if (base < 2 || base > 16)
+        base = 10;
+    const int32_t minWidth = width < 0 ? 0 : (width > 62 ? 62 : width);
+    char16_t* p = end;
+    // Constant divisors for the usual bases: the compiler turns them into multiplications and shifts,
+    // which matters because the formatter writes most of the system's numbers through here.
+    if (base == 10)
+    {
+        do
+        {
+            *--p = static_cast<char16_t>(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
+    else if (base == 16)
+    {
+        do
+        {
+            *--p = static_cast<char16_t>(kDigits[magnitude & 15]);
+            magnitude >>= 4;
+        } while (magnitude != 0);
+    }
+    else
+    {
+        do
+        {
+            *--p = static_cast<char16_t>(kDigits[magnitude % static_cast<uint32_t>(base)]);
+            magnitude /= static_cast<uint32_t>(base);
+        } while (magnitude != 0);
+    }
+    while (end - p < minWidth)
+        *--p = pad;
+    if (negative)
+        *--p = u'-';
+    return p;
+}
+
+int32_t WriteDouble(char* buffer, double value, int32_t decimals) noexcept
+{
+    // std::to_chars prints exactly as the C library's printf does in the classic C locale ("%.*f",
+    // "%.*g"), whatever locale the process has set. Its precision is never negative here: decimals
+    // below 1 all take the integer form.
+    char* const end = buffer + kDoubleTextRoom;
+    std::to_chars_result printed;
+    if (decimals <= 0)
+    {
+        // Rounded to the nearest integer, ties to even; values beyond any integer type (and the
+        // non-finite ones) are printed in full rather than clipped.
+        printed = std::to_chars(buffer, end, value, std::chars_format::fixed, 0);
+        // A negative value that rounds to zero is written as the integer 0, without a sign.
+        if (printed.ec == std::errc() && printed.ptr - buffer == 2 && buffer[0] == '-' && buffer[1] == '0')
+        {
+            buffer[0] = '0';
+            return 1;
+        }
+    }
+    else if (decimals <= 9)
+    {
+        if (std::fabs(value) < 0.000001)
+            value = 0.0;
+        printed = std::to_chars(buffer, end, value, std::chars_format::fixed, decimals);
+    }
+    else
+        printed = std::to_chars(buffer, end, value, std::chars_format::general, decimals);
+    // The room fits every double at up to 127 decimals; a failure would leave no text.
+    return printed.ec == std::errc() ? static_cast<int32_t>(printed.ptr - buffer) : 0;
+}
+
+uint64_t ParseInteger(ZeTextRef text, int32_t radix, IntegerSign sign, int32_t* count) noexcept
+{
+    int32_t i = 0;
+    bool negative = false;
+    if (sign == IntegerSign::Optional && i < text.length && text.At(i) == u'-')
+    {
+        negative = true;
+        ++i;
+    }
+    const uint64_t base = static_cast<uint64_t>(radix);
+    uint64_t value = 0;
+    for (; i < text.length; ++i)
+    {
+        const char16_t c = text.At(i);
+        int32_t digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (radix == 10)
+            break;
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            break;
+        if (digit >= radix)
+            break;
+        value = value * base + static_cast<uint64_t>(digit);
+    }
+    if (count)
+        *count = i;
+    return negative ? 0 - value : value;
+}
+} // namespace ze::detail
+
 template <int N> double ZeStringT<N>::ToDouble() const noexcept
 {
     try
@@ -229,23 +297,28 @@ template <int N> double ZeStringT<N>::ToDouble() const noexcept
 
 template <int N> int32_t ZeStringT<N>::ToInt(int32_t radix, int32_t* count) const noexcept
 {
-    return static_cast<int32_t>(ParseInteger<uint32_t>(Ref(), 0, m_length, radix, count));
+    return static_cast<int32_t>(ze::detail::ParseInteger(Ref(), radix, ze::detail::IntegerSign::Optional, count));
 }
 
 template <int N> int64_t ZeStringT<N>::ToInt64(int32_t radix, int32_t* count) const noexcept
 {
-    return static_cast<int64_t>(ParseInteger<uint64_t>(Ref(), 0, m_length, radix, count));
+    return static_cast<int64_t>(ze::detail::ParseInteger(Ref(), radix, ze::detail::IntegerSign::Optional, count));
 }
 
 template <int N> ZeStringT<N> ZeStringT<N>::FromInteger(int64_t value, int8_t base, int8_t width, char16_t pad)
 {
-    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    return WriteInteger<N>(magnitude, value < 0, base, width, pad);
+    char16_t buffer[ze::detail::kIntegerTextRoom];
+    char16_t* const end = buffer + ze::detail::kIntegerTextRoom;
+    const char16_t* first = ze::detail::WriteInteger(end, ze::detail::Magnitude(value), value < 0, base, width, pad);
+    return FromUTF16(first, static_cast<int32_t>(end - first));
 }
 
 template <int N> ZeStringT<N> ZeStringT<N>::FromUnsigned(uint64_t value, int8_t base, int8_t width, char16_t pad)
 {
-    return WriteInteger<N>(value, false, base, width, pad);
+    char16_t buffer[ze::detail::kIntegerTextRoom];
+    char16_t* const end = buffer + ze::detail::kIntegerTextRoom;
+    const char16_t* first = ze::detail::WriteInteger(end, value, false, base, width, pad);
+    return FromUTF16(first, static_cast<int32_t>(end - first));
 }
 
 template <int N> ZeStringT<N> ZeStringT<N>::FromUInt64Hex(uint64_t value)
@@ -255,30 +328,8 @@ template <int N> ZeStringT<N> ZeStringT<N>::FromUInt64Hex(uint64_t value)
 
 template <int N> ZeStringT<N> ZeStringT<N>::FromDouble(double value, int8_t decimals)
 {
-    // std::to_chars prints exactly as the C library's printf does in the classic C locale ("%.*f",
-    // "%.*g"), whatever locale the process has set.
-    char buffer[512];
-    std::to_chars_result printed;
-    if (decimals <= 0)
-    {
-        // Rounded to the nearest integer, ties to even. Values beyond the 64-bit range (and the
-        // non-finite ones) are printed in full rather than clipped.
-        const double rounded = std::nearbyint(value);
-        if (rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)
-            return FromInteger(static_cast<int64_t>(rounded), 10, 0, u' ');
-        printed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-    }
-    else if (decimals <= 9)
-    {
-        if (std::fabs(value) < 0.000001)
-            value = 0.0;
-        printed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    }
-    else
-        printed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, decimals);
-    if (printed.ec != std::errc())
-        return ZeStringT();
-    return FromLatin1(buffer, static_cast<int32_t>(printed.ptr - buffer));
+    char buffer[ze::detail::kDoubleTextRoom];
+    return FromLatin1(buffer, ze::detail::WriteDouble(buffer, value, decimals));
 }
 
 template <int N> bool ZeStringT<N>::IsVersionGreater(const ZeStringT& other) const
@@ -306,9 +357,8 @@ template <int N> bool ZeStringT<N>::IsVersionGreater(const ZeStringT& other) con
                     while (theirPart.end < theirs.length && theirs.At(theirPart.end) != u'.')
                         ++theirPart.end;
                     theirNext = theirPart.end + 1;
-                    const int32_t a = static_cast<int32_t>(ParseInteger<uint32_t>(mine, start, end, 10, nullptr));
-                    const int32_t b = static_cast<int32_t>(
-                        ParseInteger<uint32_t>(theirs, theirPart.start, theirPart.end, 10, nullptr));
+                    const int32_t a = PartValue(mine, start, end);
+                    const int32_t b = PartValue(theirs, theirPart.start, theirPart.end);
                     if (a != b)
                     {
                         result = a > b ? 1 : -1;
