@@ -410,9 +410,10 @@ TEST(ZeMemoryStreamTest, FillRandomUsesTheSharedGenerator)
 TEST(ZeMemoryStreamTest, ServicesOfTheBase)
 {
     ZeMemoryStream stream;
-    WriteText(stream, std::string(10, 'x'));
     stream.SetCapacity(4096);
+    WriteText(stream, std::string(10, 'x'));
     EXPECT_EQ(stream.GetSize(), 10);
+    EXPECT_EQ(stream.GetCapacity(), 4096);
     EXPECT_TRUE(stream.IsOpen());
     EXPECT_NO_THROW(stream.Flush());
     ExpectFailure([&] { stream.GetSubStream(); }, "Service \"return substream\" is not implemented.", 1);
