@@ -3,4 +3,7 @@
 
 class ZeStream;
 class ZeMemoryStream;
+class ZeSizeStream;
+class ZeBase64Stream;
+class ZeHexStream;
 class ZeFileStream;
