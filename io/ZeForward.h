@@ -4,3 +4,8 @@
 class ZeStream;
 class ZeMemoryStream;
 class ZeFileStream;
+class ZeVirtualFileProvider;
+class ZeVirtualFileStream;
+class ZeConsoleStream;
+class ZeMappedFile;
+class ZeMultiFileStream;
