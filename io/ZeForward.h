@@ -7,3 +7,8 @@ class ZeSizeStream;
 class ZeBase64Stream;
 class ZeHexStream;
 class ZeFileStream;
+class ZeVirtualFileProvider;
+class ZeVirtualFileStream;
+class ZeConsoleStream;
+class ZeMappedFile;
+class ZeMultiFileStream;
