@@ -1,0 +1,5 @@
+// Forward declarations of the drawers and their kernels.
+#pragma once
+
+class ZeDrawer;
+class ZeDrawerToZeBitmap;
