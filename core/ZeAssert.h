@@ -7,7 +7,7 @@ namespace ze::detail
 }
 
 #if defined(ZE_ENABLE_ASSERTS)
-#define ZE_ASSERT(condition)                                                                                        \
+#define ZE_ASSERT(condition)                                                                                           \
     ((condition) ? static_cast<void>(0) : ::ze::detail::AssertFailed(#condition, __FILE__, __LINE__))
 #else
 #define ZE_ASSERT(condition) static_cast<void>(0)

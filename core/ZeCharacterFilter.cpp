@@ -14,8 +14,7 @@ constexpr bool IsDigit(char16_t c) noexcept
 }
 
 // One filter: a test over the code unit and its keyboard kind.
-template <bool (*Test)(char16_t) noexcept, uint8_t Kind>
-class Filter final : public ZeCharacterFilter
+template <bool (*Test)(char16_t) noexcept, uint8_t Kind> class Filter final : public ZeCharacterFilter
 {
 public:
     bool IsAllowed(char16_t c) const noexcept override { return Test(c); }

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-template <int N>
-class ZeStringT;
+template <int N> class ZeStringT;
 using ZeString = ZeStringT<60>;
 class ZeHashedString;
 class ZeException;
@@ -13,9 +12,6 @@ class ZeLock;
 class ZeCriticalSectionLock;
 class ZeReadWriteLock;
 class ZeLockGuard;
-template <class T>
-class ZeArray;
-template <class T, int K>
-class ZeSmallArray;
-template <class T, int K>
-class ZeAlignedArray;
+template <class T> class ZeArray;
+template <class T, int K> class ZeSmallArray;
+template <class T, int K> class ZeAlignedArray;

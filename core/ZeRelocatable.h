@@ -7,10 +7,8 @@
 /// old bytes forgotten without running the destructor): no member points into the object itself.
 /// Containers relocate such items with memcpy/realloc; others are moved one by one.
 /// Specialise it beside a class that qualifies.
-template <class T>
-struct ZeIsTriviallyRelocatable : std::is_trivially_copyable<T>
+template <class T> struct ZeIsTriviallyRelocatable : std::is_trivially_copyable<T>
 {
 };
 
-template <class T>
-inline constexpr bool kZeIsTriviallyRelocatable = ZeIsTriviallyRelocatable<T>::value;
+template <class T> inline constexpr bool kZeIsTriviallyRelocatable = ZeIsTriviallyRelocatable<T>::value;

@@ -86,8 +86,7 @@ struct FoldOnly
 // The loop of the range comparisons over one pair of character types, so that the storage mode is
 // decided once per call and not per character. Equal units need no folding; the fold maps only 0 to 0,
 // so the end test on the folded value is the end test on the unit.
-template <class A, class B, class Fold>
-int32_t CompareUnits(const A* a, const B* b, int32_t count, Fold fold) noexcept
+template <class A, class B, class Fold> int32_t CompareUnits(const A* a, const B* b, int32_t count, Fold fold) noexcept
 {
     for (int32_t k = 0; k < count; ++k)
     {

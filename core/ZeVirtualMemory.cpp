@@ -24,9 +24,8 @@ void ZeVirtualMemory::Resize(void* base, int64_t oldSize, int64_t newSize)
     if (oldPages == newPages)
         return;
     char* bytes = static_cast<char*>(base);
-    const bool ok = newPages > oldPages
-                        ? ZePages::Commit(bytes + oldPages, static_cast<size_t>(newPages - oldPages))
-                        : ZePages::Decommit(bytes + newPages, static_cast<size_t>(oldPages - newPages));
+    const bool ok = newPages > oldPages ? ZePages::Commit(bytes + oldPages, static_cast<size_t>(newPages - oldPages))
+                                        : ZePages::Decommit(bytes + newPages, static_cast<size_t>(oldPages - newPages));
     if (!ok)
     {
         ZeString message = "Error reallocating virtual memory: ";

@@ -1,9 +1,8 @@
 // Tests of ZeFormatter: placeholder order, modifiers, number texts, braces and bad patterns.
 #include "core/ZeFormatter.h"
 
-#include "core/ZeHashedString.h"
-
 #include "core/ZeException.h"
+#include "core/ZeHashedString.h"
 
 #include <clocale>
 #include <cstdint>
@@ -260,7 +259,6 @@ TEST(ZeFormatterTest, NumbersIgnoreTheProcessLocale)
     std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(text, "2.5000 1234.57 0.125 1234567") << "under " << comma;
 }
-
 
 TEST(ZeFormatterTest, HashedNameFeedsItsText)
 {

@@ -1,7 +1,8 @@
 // Tests of process facts and the message-box hook.
+#include "platform/ZeProcess.h"
+
 #include "platform/ZeClock.h"
 #include "platform/ZeMessageBox.h"
-#include "platform/ZeProcess.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -20,12 +20,9 @@ TEST(ZeUnicodeTest, MalformedInputBecomesReplacementCharacters)
         std::u16string expected;
     };
     const Case cases[] = {
-        {"lone continuation", "a\x80z", u"a\uFFFDz"},
-        {"truncated sequence", "a\xE2\x82", u"a\uFFFD"},
-        {"overlong slash", "\xC0\xAF", u"\uFFFD"},
-        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
-        {"invalid lead byte", "\xFF", u"\uFFFD"},
+        {"lone continuation", "a\x80z", u"a\uFFFDz"},       {"truncated sequence", "a\xE2\x82", u"a\uFFFD"},
+        {"overlong slash", "\xC0\xAF", u"\uFFFD"},          {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"}, {"invalid lead byte", "\xFF", u"\uFFFD"},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,100 @@
+// The recursive mutual-exclusion lock, the scope guards and the global event lock.
+#include "core/ZeLock.h"
+
+#include "core/ZeException.h"
+
+namespace
+{
+std::atomic<bool> s_frameworkLive{false};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ZeCriticalSectionLock
+
+bool ZeCriticalSectionLock::Lock(bool wait, int32_t, bool)
+{
+    if (wait)
+    {
+        m_section.lock();
+        return true;
+    }
+    return m_section.try_lock();
+}
+
+void ZeCriticalSectionLock::Unlock(int32_t)
+{
+    m_section.unlock();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guards
+
+ZeLockGuard::ZeLockGuard(ZeLock& lock, bool wait, int32_t mode)
+{
+    if (!lock.Lock(wait, mode, false))
+        throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
+    m_lock = &lock;
+    m_mode = mode;
+}
+
+void ZeLockGuard::Release() noexcept
+{
+    if (m_lock)
+    {
+        ZeLock* lock = m_lock;
+        m_lock = nullptr;
+        lock->Unlock(m_mode);
+    }
+}
+
+ZeReentryGuard::ZeReentryGuard(std::atomic<int32_t>& busyFlag) noexcept
+{
+    int32_t expected = 0;
+    if (busyFlag.compare_exchange_strong(expected, 1, std::memory_order_acquire))
+        m_flag = &busyFlag;
+}
+
+ZeReentryGuard::~ZeReentryGuard()
+{
+    if (m_flag)
+    {
+        int32_t expected = 1;
+        m_flag->compare_exchange_strong(expected, 0, std::memory_order_release);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The global event lock
+
+ZeCriticalSectionLock& ZeGlobalEventSection() noexcept
+{
+    static ZeCriticalSectionLock section;
+    return section;
+}
+
+void ZeSetFrameworkLive(bool live) noexcept
+{
+    s_frameworkLive.store(live);
+}
+
+bool ZeIsFrameworkLive() noexcept
+{
+    return s_frameworkLive.load();
+}
+
+ZeGlobalEventLock::ZeGlobalEventLock() noexcept
+{
+    if (ZeIsFrameworkLive())
+    {
+        ZeGlobalEventSection().Lock(true, 1, false);
+        m_entered = true;
+    }
+}
+
+ZeGlobalEventLock::~ZeGlobalEventLock()
+{
+    // Leave exactly what was entered: the flag may have changed while the scope was open, and
+    // leaving a section this thread does not hold would break it.
+    if (m_entered)
+        ZeGlobalEventSection().Unlock(1);
+}

@@ -1,0 +1,31 @@
+// A counting semaphore of the system, with a maximum count.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+/// A system counting semaphore whose count never exceeds a maximum. A semaphore that could not be
+/// created (bad counts, no resources) is invalid: every wait on it fails and every release is refused.
+/// Any thread; not copyable.
+class ZeKernelSemaphore
+{
+public:
+    ZeKernelSemaphore(int32_t initialCount, int32_t maximumCount) noexcept;
+    ~ZeKernelSemaphore();
+    ZeKernelSemaphore(const ZeKernelSemaphore&) = delete;
+    ZeKernelSemaphore& operator=(const ZeKernelSemaphore&) = delete;
+
+    bool IsValid() const noexcept { return m_state != nullptr; }
+
+    /// Takes one unit: blocks until one is there (block), or only takes one that is there now.
+    /// True when a unit was taken.
+    bool Wait(bool block) noexcept;
+
+    /// Gives one unit back; false (and nothing changes) when the count is at its maximum.
+    bool Release() noexcept;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    int32_t m_maximumCount;
+};

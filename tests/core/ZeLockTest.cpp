@@ -1,0 +1,430 @@
+// Tests of the locks, the shared/exclusive lock and the scope guards.
+#include "core/ZeLock.h"
+
+#include "core/ZeException.h"
+#include "core/ZeReadWriteLock.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/// A lock that records what it was asked and refuses when told to.
+class RecordingLock final : public ZeLock
+{
+public:
+    bool Lock(bool wait, int32_t exclusive, bool spinOnly) override
+    {
+        lastWait = wait;
+        lastExclusive = exclusive;
+        lastSpinOnly = spinOnly;
+        if (refuse)
+            return false;
+        ++held;
+        return true;
+    }
+    void Unlock(int32_t exclusive) override
+    {
+        lastUnlockMode = exclusive;
+        --held;
+    }
+
+    bool refuse = false;
+    int held = 0;
+    bool lastWait = false;
+    int32_t lastExclusive = -1;
+    bool lastSpinOnly = true;
+    int32_t lastUnlockMode = -1;
+};
+
+/// A thread that runs the jobs handed to it in order, so that a test can make one thread take a
+/// lock, hold it across steps and give it back later.
+class Actor
+{
+public:
+    Actor()
+        : m_thread([this] { Run(); })
+    {
+    }
+    ~Actor()
+    {
+        Post(nullptr);
+        m_thread.join();
+    }
+
+    /// Runs the job on the actor's thread without waiting for it.
+    void Post(std::function<void()> job)
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_jobs.push_back(std::move(job));
+        ++m_posted;
+        m_changed.notify_all();
+    }
+
+    /// Runs the job on the actor's thread and waits until every job so far has run.
+    void Do(std::function<void()> job)
+    {
+        Post(std::move(job));
+        Drain();
+    }
+
+    /// Waits until every posted job has run.
+    void Drain()
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_changed.wait(hold, [&] { return m_done == m_posted; });
+    }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> hold(m_mutex);
+                m_changed.wait(hold, [&] { return !m_jobs.empty(); });
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            if (!job)
+                return;
+            job();
+            std::lock_guard<std::mutex> hold(m_mutex);
+            ++m_done;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_jobs;
+    int m_posted = 0;
+    int m_done = 0;
+    std::thread m_thread;
+};
+
+template <class Condition> void WaitUntil(Condition condition)
+{
+    while (!condition())
+        std::this_thread::yield();
+}
+
+bool TryFromOtherThread(ZeLock& lock, int32_t exclusive)
+{
+    bool taken = false;
+    std::thread other(
+        [&]
+        {
+            taken = lock.Lock(false, exclusive, false);
+            if (taken)
+                lock.Unlock(exclusive);
+        });
+    other.join();
+    return taken;
+}
+} // namespace
+
+TEST(ZeCriticalSectionLockTest, IsRecursiveAndExclusiveForEveryUse)
+{
+    ZeCriticalSectionLock lock;
+    EXPECT_TRUE(lock.Lock(true, 0, false));
+    EXPECT_TRUE(lock.Lock(false, 0, false));
+    EXPECT_FALSE(TryFromOtherThread(lock, 0));
+    lock.Unlock(0);
+    EXPECT_FALSE(TryFromOtherThread(lock, 1));
+    lock.Unlock(0);
+    EXPECT_TRUE(TryFromOtherThread(lock, 1));
+}
+
+TEST(ZeLockGuardTest, HoldsOnceAndGivesBackOnce)
+{
+    RecordingLock lock;
+    {
+        ZeLockGuard guard(lock, true, 7);
+        EXPECT_TRUE(guard.IsHeld());
+        EXPECT_TRUE(lock.lastWait);
+        EXPECT_EQ(lock.lastExclusive, 7);
+        EXPECT_FALSE(lock.lastSpinOnly);
+        EXPECT_EQ(lock.held, 1);
+        guard.Release();
+        guard.Release();
+        EXPECT_FALSE(guard.IsHeld());
+        EXPECT_EQ(lock.held, 0);
+        EXPECT_EQ(lock.lastUnlockMode, 7);
+    }
+    EXPECT_EQ(lock.held, 0);
+    {
+        ZeLockGuard guard(lock, false, 0);
+    }
+    EXPECT_EQ(lock.held, 0);
+}
+
+TEST(ZeLockGuardTest, RefusedLockThrowsAndHoldsNothing)
+{
+    RecordingLock lock;
+    lock.refuse = true;
+    try
+    {
+        ZeLockGuard guard(lock, true, 1);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not acquire lock.");
+        EXPECT_EQ(e.GetCode(), 0);
+        EXPECT_TRUE(e.GetContext().IsEmpty());
+    }
+    EXPECT_EQ(lock.held, 0);
+    EXPECT_EQ(lock.lastUnlockMode, -1);
+}
+
+TEST(ZeReentryGuardTest, SecondEntryIsSkippedAndLeavesTheFlagSet)
+{
+    std::atomic<int32_t> busy{0};
+    {
+        ZeReentryGuard outer(busy);
+        EXPECT_TRUE(outer.IsHeld());
+        EXPECT_EQ(busy, 1);
+        {
+            ZeReentryGuard inner(busy);
+            EXPECT_FALSE(inner.IsHeld());
+        }
+        EXPECT_EQ(busy, 1);
+    }
+    EXPECT_EQ(busy, 0);
+}
+
+TEST(ZeGlobalEventLockTest, EntersTheSectionOnlyWhileTheFrameworkIsLive)
+{
+    ZeSetFrameworkLive(false);
+    {
+        ZeGlobalEventLock scope;
+        EXPECT_TRUE(TryFromOtherThread(ZeGlobalEventSection(), 1));
+    }
+    ZeSetFrameworkLive(true);
+    {
+        ZeGlobalEventLock scope;
+        ZeGlobalEventLock nested;
+        EXPECT_FALSE(TryFromOtherThread(ZeGlobalEventSection(), 1));
+    }
+    EXPECT_TRUE(TryFromOtherThread(ZeGlobalEventSection(), 1));
+    {
+        // Tear-down starts inside a scope: the scope still leaves what it entered.
+        ZeGlobalEventLock scope;
+        ZeSetFrameworkLive(false);
+    }
+    EXPECT_TRUE(TryFromOtherThread(ZeGlobalEventSection(), 1));
+}
+
+TEST(ZeReadWriteLockTest, OwnerReentersExclusivelyAndShared)
+{
+    ZeReadWriteLock lock;
+    EXPECT_TRUE(lock.Lock(true, 1, false));
+    EXPECT_TRUE(lock.Lock(true, 1, false));
+    EXPECT_TRUE(lock.Lock(false, 0, false));
+    EXPECT_EQ(lock.GetExclusiveDepth(), 2);
+    EXPECT_EQ(lock.GetReaderCount(), 1);
+    EXPECT_FALSE(TryFromOtherThread(lock, 0));
+    EXPECT_FALSE(TryFromOtherThread(lock, 1));
+
+    lock.Unlock(1);
+    EXPECT_NE(lock.GetOwner(), 0u);
+    EXPECT_FALSE(TryFromOtherThread(lock, 0));
+    lock.Unlock(1);
+    EXPECT_EQ(lock.GetOwner(), 0u);
+    // Still reading: others may read, but not write.
+    EXPECT_TRUE(TryFromOtherThread(lock, 0));
+    EXPECT_FALSE(TryFromOtherThread(lock, 1));
+    lock.Unlock(0);
+    EXPECT_EQ(lock.GetReaderCount(), 0);
+    EXPECT_TRUE(TryFromOtherThread(lock, 1));
+
+    // A thread that holds nothing shared changes nothing by a shared unlock.
+    lock.Unlock(0);
+    EXPECT_EQ(lock.GetReaderCount(), 0);
+    EXPECT_EQ(lock.GetWritersWaiting(), 0);
+}
+
+TEST(ZeReadWriteLockTest, OnlyReaderMayUpgradeButNotPastASecondReader)
+{
+    ZeReadWriteLock lock;
+    EXPECT_TRUE(lock.Lock(true, 0, false));
+    EXPECT_TRUE(lock.Lock(false, 1, false));
+    lock.Unlock(1);
+    EXPECT_EQ(lock.GetReaderCount(), 1);
+
+    Actor second;
+    second.Do([&] { EXPECT_TRUE(lock.Lock(true, 0, false)); });
+    EXPECT_FALSE(lock.Lock(false, 1, false));
+    EXPECT_EQ(lock.GetWritersWaiting(), 0);
+
+    // A waiting upgrade stays waiting until the other reader leaves.
+    std::atomic<bool> upgraded{false};
+    Actor upgrader;
+    upgrader.Post(
+        [&]
+        {
+            EXPECT_TRUE(lock.Lock(true, 1, false));
+            upgraded = true;
+        });
+    lock.Unlock(0);
+    WaitUntil([&] { return lock.GetWritersWaiting() == 1; });
+    EXPECT_FALSE(upgraded);
+    second.Do([&] { lock.Unlock(0); });
+    upgrader.Drain();
+    EXPECT_TRUE(upgraded);
+    upgrader.Do([&] { lock.Unlock(1); });
+    EXPECT_EQ(lock.GetOwner(), 0u);
+}
+
+TEST(ZeReadWriteLockTest, WaitingWriterTurnsNewReadersAwayButNotExistingOnes)
+{
+    ZeReadWriteLock lock;
+    EXPECT_TRUE(lock.Lock(true, 0, false));
+
+    std::atomic<bool> written{false};
+    Actor writer;
+    writer.Post(
+        [&]
+        {
+            EXPECT_TRUE(lock.Lock(true, 1, false));
+            written = true;
+            lock.Unlock(1);
+        });
+    WaitUntil([&] { return lock.GetWritersWaiting() == 1; });
+
+    EXPECT_FALSE(TryFromOtherThread(lock, 0));
+    EXPECT_TRUE(lock.Lock(false, 0, false));
+    EXPECT_TRUE(lock.Lock(true, 0, false));
+
+    // A new reader that waits still gets in while the writer waits (its 16-attempt cycle admits
+    // it from the ninth attempt on).
+    Actor patient;
+    patient.Do(
+        [&]
+        {
+            EXPECT_TRUE(lock.Lock(true, 0, false));
+            lock.Unlock(0);
+        });
+    EXPECT_FALSE(written);
+
+    lock.Unlock(0);
+    lock.Unlock(0);
+    lock.Unlock(0);
+    writer.Drain();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(lock.GetWritersWaiting(), 0);
+}
+
+TEST(ZeReadWriteLockTest, ReaderListKeepsItsInlineRoomAndEndsWithoutStorage)
+{
+    ZeReadWriteLock lock;
+    // Repeated levels of one thread share one entry.
+    EXPECT_TRUE(lock.Lock(true, 0, false));
+    EXPECT_TRUE(lock.Lock(true, 0, false));
+    EXPECT_EQ(lock.GetReaderCount(), 1);
+    EXPECT_EQ(lock.GetReaderCapacity(), 1);
+
+    constexpr int kOthers = ZeReadWriteLock::kInlineReaders; // with this thread: 33 readers
+    std::vector<std::unique_ptr<Actor>> readers;
+    for (int i = 0; i < kOthers; ++i)
+    {
+        readers.push_back(std::make_unique<Actor>());
+        readers.back()->Do([&] { EXPECT_TRUE(lock.Lock(true, 0, false)); });
+    }
+    EXPECT_EQ(lock.GetReaderCount(), 33);
+    EXPECT_EQ(lock.GetReaderCapacity(), 64);
+
+    lock.Unlock(0);
+    EXPECT_EQ(lock.GetReaderCount(), 33);
+    lock.Unlock(0);
+    EXPECT_EQ(lock.GetReaderCount(), 32);
+    EXPECT_EQ(lock.GetReaderCapacity(), 32);
+
+    for (int i = 0; i < 27; ++i)
+        readers[static_cast<size_t>(i)]->Do([&] { lock.Unlock(0); });
+    EXPECT_EQ(lock.GetReaderCount(), 5);
+    EXPECT_EQ(lock.GetReaderCapacity(), 5);
+    for (int i = 27; i < kOthers; ++i)
+        readers[static_cast<size_t>(i)]->Do([&] { lock.Unlock(0); });
+    EXPECT_EQ(lock.GetReaderCount(), 0);
+    EXPECT_EQ(lock.GetReaderCapacity(), 0);
+}
+
+TEST(ZeReadWriteLockTest, WritersExcludeEveryoneUnderLoad)
+{
+    ZeReadWriteLock lock;
+    constexpr int kRounds = 1000;
+    std::atomic<int> activeReaders{0};
+    std::atomic<int> activeWriters{0};
+    std::atomic<int> violations{0};
+    int64_t unguardedTotal = 0; // written only by writers, under the lock
+
+    // A little work inside each hold makes the threads meet inside the lock.
+    const auto work = []
+    {
+        std::atomic<int> sink{0};
+        for (int i = 0; i < 200; ++i)
+            sink.store(i, std::memory_order_relaxed);
+    };
+    std::latch start(4);
+    const auto writer = [&]
+    {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            ZeLockGuard guard(lock, true, 1);
+            if (activeWriters.fetch_add(1) != 0 || activeReaders.load() != 0)
+                ++violations;
+            work();
+            if (i % 8 == 0)
+            {
+                // The owner re-enters exclusively and shared.
+                ZeLockGuard again(lock, true, 1);
+                ZeLockGuard reading(lock, true, 0);
+                ++unguardedTotal;
+            }
+            else
+            {
+                ++unguardedTotal;
+            }
+            activeWriters.fetch_sub(1);
+        }
+    };
+    const auto reader = [&]
+    {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            ZeLockGuard guard(lock, true, 0);
+            activeReaders.fetch_add(1);
+            work();
+            if (activeWriters.load() != 0)
+                ++violations;
+            if (i % 4 == 0)
+            {
+                ZeLockGuard again(lock, false, 0);
+            }
+            activeReaders.fetch_sub(1);
+        }
+    };
+    std::thread threads[] = {std::thread(writer), std::thread(writer), std::thread(reader), std::thread(reader)};
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(violations, 0);
+    EXPECT_EQ(unguardedTotal, 2 * kRounds);
+    EXPECT_EQ(lock.GetReaderCount(), 0);
+    EXPECT_EQ(lock.GetReaderCapacity(), 0);
+    EXPECT_EQ(lock.GetOwner(), 0u);
+    EXPECT_EQ(lock.GetWritersWaiting(), 0);
+}
