@@ -706,6 +706,13 @@ public:
     ZeArray() noexcept = default;
     ZeArray(ZeArray&&) noexcept = default;
     ZeArray& operator=(ZeArray&&) noexcept = default;
+
+    // String arrays only (ZeStringList.cpp).
+    /// Releases every string, sets the capacity by the rule for other's count (0 frees the
+    /// storage) and copies other's strings in order.
+    ZeArray& operator=(const ZeArray& other) requires std::is_same_v<T, ZeString>;
+    /// The strings in order with the separator between them; "" for no strings.
+    T Join(const T& separator) const requires std::is_same_v<T, ZeString>;
 };
 
 /// A growable array with inline room for K items: it lives inside the object while its capacity

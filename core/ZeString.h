@@ -41,6 +41,8 @@ uint32_t HashNoCase(ZeTextRef text) noexcept;
 bool EqualUnits(ZeTextRef a, ZeTextRef b) noexcept;
 } // namespace ze::detail
 
+class ZeWriteBuffer;
+
 /// The base character of an accented character (a single UTF-16 unit), or the unit itself.
 char16_t FoldDiacritic(char16_t c) noexcept;
 
@@ -218,6 +220,14 @@ public:
 
     std::u16string ToUTF16() const;
     std::string ToUTF8() const;
+
+    // Writers into the buffered byte output of the compact forms (ZeStringList.cpp).
+    /// The UTF-8 bytes (a borrowed literal byte for byte), then a zero byte when terminate.
+    void WriteUTF8(ZeWriteBuffer& buffer, bool terminate) const;
+    /// One byte per character (from 256 up: the low byte of its base letter), then a zero when terminate.
+    void WriteLatin1(ZeWriteBuffer& buffer, bool terminate) const;
+    /// The count of the UTF-8 bytes as a 32-bit little-endian integer, then the bytes.
+    void WriteUTF8WithLength(ZeWriteBuffer& buffer) const;
 
 private:
     template <int M>

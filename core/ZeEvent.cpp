@@ -1,0 +1,265 @@
+// Receivers, the event base and event queues.
+#include "core/ZeEvent.h"
+
+#include "core/ZeException.h"
+
+// ---------------------------------------------------------------------------------------------
+// ZeEventReceiver
+
+ZeEventReceiver::~ZeEventReceiver()
+{
+    UnsubscribeAll();
+    m_subscriptions.Free();
+}
+
+void ZeEventReceiver::AddSubscription(ZeEventBase* event)
+{
+    ZeGlobalEventLock lock;
+    for (ZeEventBase* listed : m_subscriptions)
+        if (listed == event)
+            return;
+    m_subscriptions.Add(event);
+}
+
+void ZeEventReceiver::RemoveSubscription(ZeEventBase* event) noexcept
+{
+    ZeGlobalEventLock lock;
+    for (int32_t i = 0; i < m_subscriptions.Count(); ++i)
+    {
+        if (m_subscriptions[i] == event)
+        {
+            m_subscriptions.RemoveAt(i, true, true);
+            return;
+        }
+    }
+}
+
+void ZeEventReceiver::UnsubscribeAll() noexcept
+{
+    ZeGlobalEventLock lock;
+    while (!m_subscriptions.IsEmpty())
+    {
+        const int32_t before = m_subscriptions.Count();
+        ZeEventBase* const event = m_subscriptions[0];
+        event->RemoveHandlersOf(this);
+        // The event takes itself off this list when it removed a handler; should the two lists
+        // ever disagree, drop the entry anyway so that the loop ends.
+        if (m_subscriptions.Count() == before && m_subscriptions[0] == event)
+            m_subscriptions.RemoveAt(0, true, true);
+    }
+}
+
+int32_t ZeEventReceiver::GetSubscriptionCount() const noexcept
+{
+    ZeGlobalEventLock lock;
+    return m_subscriptions.Count();
+}
+
+bool ZeEventReceiver::IsSubscribedTo(const ZeEventBase* event) const noexcept
+{
+    ZeGlobalEventLock lock;
+    for (const ZeEventBase* listed : m_subscriptions)
+        if (listed == event)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ZeEventBase
+
+ZeEventBase::~ZeEventBase()
+{
+    // Derived events detach first; this covers an event class that does not.
+    Detach();
+    m_handlers.Free();
+}
+
+void ZeEventBase::AddHandlerRecord(const ZeEventHandler& handler)
+{
+    ZE_ASSERT(handler.receiver != nullptr && "an event handler needs a receiver");
+    ZeGlobalEventLock lock;
+    m_handlers.Add(handler);
+    try
+    {
+        handler.receiver->AddSubscription(this);
+    }
+    catch (...)
+    {
+        m_handlers.RemoveAt(m_handlers.Count() - 1, true, true);
+        throw;
+    }
+}
+
+void ZeEventBase::RemoveHandlersOf(ZeEventReceiver* receiver) noexcept
+{
+    ZeGlobalEventLock lock;
+    bool removed = false;
+    for (int32_t i = 0; i < m_handlers.Count();)
+    {
+        if (m_handlers[i].receiver == receiver)
+        {
+            m_handlers.RemoveAt(i, true, true);
+            removed = true;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    if (removed)
+        receiver->RemoveSubscription(this);
+}
+
+int32_t ZeEventBase::GetHandlerCount() const noexcept
+{
+    ZeGlobalEventLock lock;
+    return m_handlers.Count();
+}
+
+bool ZeEventBase::Dispatch(void* record, const char* where) noexcept
+{
+    DispatchFrame frame;
+    int32_t count = 0;
+    {
+        ZeGlobalEventLock lock;
+        count = m_handlers.Count();
+        if (count == 0)
+            return false;
+        LinkFrame(frame);
+    }
+    bool anyReturned = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // Each handler is read under the lock, and only while it is part of the live list: a
+        // handler may unsubscribe others (or destroy the event) while this loop runs.
+        ZeEventHandler handler;
+        {
+            ZeGlobalEventLock lock;
+            if (frame.eventDestroyed)
+                return anyReturned;
+            if (i >= m_handlers.Count())
+                break;
+            handler = m_handlers[i];
+        }
+        try
+        {
+            handler.thunk(handler.receiver, handler.bound, record);
+            anyReturned = true;
+        }
+        catch (const ZeException&)
+        {
+        }
+        catch (...)
+        {
+            ZeLogSystemException(where);
+        }
+    }
+    ZeGlobalEventLock lock;
+    if (!frame.eventDestroyed)
+        UnlinkFrame(frame);
+    return anyReturned;
+}
+
+void ZeEventBase::ListOn(ZeEventQueue& queue)
+{
+    m_queue = &queue;
+    queue.Post(this);
+}
+
+void ZeEventBase::Detach() noexcept
+{
+    ZeGlobalEventLock lock;
+    if (m_queue != nullptr)
+    {
+        m_queue->Remove(this);
+        m_queue = nullptr;
+    }
+    for (int32_t i = 0; i < m_handlers.Count(); ++i)
+        m_handlers[i].receiver->RemoveSubscription(this);
+    m_handlers.ClearItems();
+    // Loops still running on other frames of the stack (a handler destroyed this event) stop
+    // before they touch the event again.
+    for (DispatchFrame* frame = m_frames; frame != nullptr; frame = frame->next)
+        frame->eventDestroyed = true;
+    m_frames = nullptr;
+}
+
+void ZeEventBase::LinkFrame(DispatchFrame& frame) noexcept
+{
+    frame.prev = nullptr;
+    frame.next = m_frames;
+    if (m_frames != nullptr)
+        m_frames->prev = &frame;
+    m_frames = &frame;
+}
+
+void ZeEventBase::UnlinkFrame(DispatchFrame& frame) noexcept
+{
+    if (frame.prev != nullptr)
+        frame.prev->next = frame.next;
+    else
+        m_frames = frame.next;
+    if (frame.next != nullptr)
+        frame.next->prev = frame.prev;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ZeEventQueue
+
+void ZeEventQueue::Post(ZeEventBase* event)
+{
+    ZeGlobalEventLock lock;
+    m_events.Add(event);
+}
+
+void ZeEventQueue::Run()
+{
+    int32_t n = 0;
+    {
+        ZeGlobalEventLock lock;
+        n = m_events.Count();
+    }
+    for (int32_t i = 0; i < n; ++i)
+    {
+        ZeEventBase* event = nullptr;
+        {
+            ZeGlobalEventLock lock;
+            if (m_events.IsEmpty())
+                return;
+            event = m_events[0];
+            m_events.RemoveAt(0, true, false);
+        }
+        event->ExecutePendingEvent();
+    }
+}
+
+void ZeEventQueue::Remove(ZeEventBase* event) noexcept
+{
+    ZeGlobalEventLock lock;
+    // From the back, so that each removal moves only entries already checked; the capacity stays.
+    for (int32_t i = m_events.Count() - 1; i >= 0; --i)
+        if (m_events[i] == event)
+            m_events.RemoveAt(i, true, false);
+}
+
+int32_t ZeEventQueue::Count(const ZeEventBase* event) const noexcept
+{
+    ZeGlobalEventLock lock;
+    int32_t n = 0;
+    for (const ZeEventBase* listed : m_events)
+        if (listed == event)
+            ++n;
+    return n;
+}
+
+int32_t ZeEventQueue::Count() const noexcept
+{
+    ZeGlobalEventLock lock;
+    return m_events.Count();
+}
+
+ZeEventQueue& ZeGlobalEventQueue() noexcept
+{
+    static ZeEventQueue s_queue;
+    return s_queue;
+}

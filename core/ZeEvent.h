@@ -1,0 +1,288 @@
+// Multicast events (ZeEvent), the receivers that subscribe to them and the queues of posted events.
+#pragma once
+
+#include "core/ZeArray.h"
+#include "core/ZeLock.h"
+#include "core/ZeObject.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+class ZeEventBase;
+class ZeEventQueue;
+
+/// Base of every object that subscribes handlers to events. It remembers each event in which it
+/// has at least one handler (each event once, room for five without heap memory), so that its
+/// destruction removes all its handlers and no event ever calls a destroyed receiver.
+/// The subscription list is changed under the global event lock only; any thread.
+class ZeEventReceiver : public ZeObject
+{
+public:
+    ZeEventReceiver() noexcept = default;
+    ZeEventReceiver(const ZeEventReceiver&) = delete;
+    ZeEventReceiver& operator=(const ZeEventReceiver&) = delete;
+    /// Removes this receiver's handlers from every event it subscribed to.
+    ~ZeEventReceiver() override;
+
+    /// Records that this receiver has a handler on the event; nothing when it is already listed.
+    void AddSubscription(ZeEventBase* event);
+    /// Forgets the event (first equal entry); nothing when it is not listed.
+    void RemoveSubscription(ZeEventBase* event) noexcept;
+    /// Removes every handler of this receiver from every listed event.
+    void UnsubscribeAll() noexcept;
+
+    /// Number of events listed (read under the global event lock).
+    int32_t GetSubscriptionCount() const noexcept;
+    /// True when the event is listed (read under the global event lock).
+    bool IsSubscribedTo(const ZeEventBase* event) const noexcept;
+
+private:
+    ZeSmallArray<ZeEventBase*, 5> m_subscriptions;
+};
+
+/// The call that one handler makes: the receiver it was subscribed with, the bound callable's bytes
+/// and the argument record.
+using ZeEventThunk = void (*)(ZeEventReceiver* receiver, const void* bound, void* record);
+
+/// One subscription of an event: the receiver (owner) it belongs to, up to 16 bytes of bound
+/// callable (a member-function pointer or a small trivially copyable lambda) and the thunk that
+/// calls it. A plain value; the event copies it freely.
+struct ZeEventHandler
+{
+    static constexpr size_t kBoundSize = 16;
+
+    ZeEventReceiver* receiver = nullptr;
+    alignas(8) unsigned char bound[kBoundSize] = {};
+    ZeEventThunk thunk = nullptr;
+};
+
+/// The part of every event that does not depend on its argument record: the handler list, the
+/// queue it was last posted to and the dispatch loop. Queues and receivers refer to events through
+/// this class; see ZeEvent for the operations.
+/// Every change of the handler list happens under the global event lock, and handlers are always
+/// called outside it, so a handler may post, subscribe, unsubscribe and take other locks.
+class ZeEventBase : public ZeEventReceiver
+{
+public:
+    ~ZeEventBase() override;
+
+    /// Runs the handlers once with the oldest posted record, which is taken off the event first.
+    /// Nothing when no record is pending.
+    virtual void ExecutePendingEvent() noexcept = 0;
+    /// Drops every pending record and removes the event's entries from its queue.
+    virtual void ClearPending() noexcept = 0;
+    /// Number of records posted and not yet executed (read under the global event lock).
+    virtual int32_t GetPendingCount() const noexcept = 0;
+
+    /// Removes every handler subscribed with the receiver; when any went, the receiver's
+    /// subscription to this event ends as well.
+    void RemoveHandlersOf(ZeEventReceiver* receiver) noexcept;
+
+    /// Number of handlers (read under the global event lock).
+    int32_t GetHandlerCount() const noexcept;
+    bool HasHandlers() const noexcept { return GetHandlerCount() > 0; }
+    /// The queue this event was last posted to, null when never posted.
+    ZeEventQueue* GetQueue() const noexcept { return m_queue; }
+
+protected:
+    ZeEventBase() noexcept = default;
+
+    /// Appends a handler record and records the subscription with its receiver.
+    void AddHandlerRecord(const ZeEventHandler& handler);
+    /// Calls every handler present at entry, in subscription order, with the record. Swallows what
+    /// handlers throw (a ZeException silently, anything else reported under `where`). True when at
+    /// least one handler returned normally.
+    bool Dispatch(void* record, const char* where) noexcept;
+    /// Called under the global event lock by Post: remembers the queue and lists the event on it.
+    void ListOn(ZeEventQueue& queue);
+    /// Takes the event off its queue and out of its handlers' receivers, drops the handlers and
+    /// stops running dispatch loops. The first step of every event destructor.
+    void Detach() noexcept;
+
+private:
+    // A dispatch loop in progress on some thread; the destructor marks it so that a handler that
+    // destroys its own event does not make the loop read freed memory.
+    struct DispatchFrame
+    {
+        DispatchFrame* prev = nullptr;
+        DispatchFrame* next = nullptr;
+        bool eventDestroyed = false;
+    };
+
+    void LinkFrame(DispatchFrame& frame) noexcept;
+    void UnlinkFrame(DispatchFrame& frame) noexcept;
+
+    ZeEventQueue* m_queue = nullptr;
+    ZeSmallArray<ZeEventHandler, 2> m_handlers;
+    DispatchFrame* m_frames = nullptr;
+};
+
+/// The queue of posted events: each entry stands for one record pending on its event, in posting
+/// order. Whoever runs the queue (for the global queue, the frame tick on the GUI thread) executes
+/// one record per entry, first in first out. Holds 32 entries without heap memory.
+/// Does not own the events; a queue must outlive the events posted to it. All operations take the
+/// global event lock; any thread.
+class ZeEventQueue : public ZeObject
+{
+public:
+    ZeEventQueue() noexcept = default;
+    ZeEventQueue(const ZeEventQueue&) = delete;
+    ZeEventQueue& operator=(const ZeEventQueue&) = delete;
+    ~ZeEventQueue() override = default;
+
+    /// Appends an entry for the event.
+    void Post(ZeEventBase* event);
+    /// Executes as many entries as were queued when the run started, oldest first. Entries posted
+    /// meanwhile (also by the handlers it calls) wait for the next run; entries removed meanwhile
+    /// shorten this one.
+    void Run();
+    /// Removes every entry of the event.
+    void Remove(ZeEventBase* event) noexcept;
+    /// Number of entries of the event.
+    int32_t Count(const ZeEventBase* event) const noexcept;
+    /// Number of entries.
+    int32_t Count() const noexcept;
+
+private:
+    ZeSmallArray<ZeEventBase*, 32> m_events;
+};
+
+/// The process-wide queue that the frame tick runs on the GUI thread. Threads post their finished
+/// events and controls their notifications to it.
+ZeEventQueue& ZeGlobalEventQueue() noexcept;
+
+/// A multicast event whose handlers receive an argument record of type Args (by reference: a
+/// handler of an immediately executed event may write results into the caller's record).
+///
+/// An event is executed immediately (every handler now, on the caller's thread, in subscription
+/// order) or posted: a copy of the record waits on the event and an entry on a queue, and the
+/// handlers run when the queue is run. Posting is the thread-safe way to notify; subscribing while
+/// another thread executes the event at once is safe too, since the dispatch loop reads each
+/// handler under the global event lock (a handler added meanwhile is not called by that loop).
+///
+/// Handlers are owned by the event and belong to a receiver: destroying either side removes the
+/// link. A handler is a member function of the receiver or a small trivially copyable callable
+/// (at most 16 bytes, such as a lambda capturing one or two pointers).
+/// Failures: a ZeException thrown by a handler is swallowed, anything else is reported to the
+/// debug-log hook; the remaining handlers still run. AddHandler and Post may throw std::bad_alloc.
+template <class Args> class ZeEvent : public ZeEventBase
+{
+    static_assert(std::is_copy_constructible_v<Args>, "posted records are copied");
+
+public:
+    ZeEvent() noexcept = default;
+    ~ZeEvent() override
+    {
+        Detach();
+        m_pending.Free();
+    }
+
+    /// Subscribes a member function of the receiver: `void R::Method(Args&)` (or `const Args&`).
+    template <class R, class Method>
+    requires std::is_member_function_pointer_v<Method> && std::is_base_of_v<ZeEventReceiver, R>
+    void AddHandler(R* receiver, Method method)
+    {
+        static_assert(sizeof(Method) <= ZeEventHandler::kBoundSize, "member-function pointer too large");
+        ZeEventHandler handler;
+        handler.receiver = receiver;
+        ::new (static_cast<void*>(handler.bound)) Method(method);
+        handler.thunk = [](ZeEventReceiver* owner, const void* bound, void* record)
+        {
+            const Method m = *static_cast<const Method*>(bound);
+            std::invoke(m, static_cast<R*>(owner), *static_cast<Args*>(record));
+        };
+        AddHandlerRecord(handler);
+    }
+
+    /// Subscribes a callable invoked with (Args&) on behalf of the receiver, which is the owner that
+    /// RemoveHandlersOf and the receiver's destruction remove it by.
+    template <class F>
+    requires(!std::is_member_function_pointer_v<std::decay_t<F>>) && std::is_invocable_v<F&, Args&> void AddHandler(
+                                                                         ZeEventReceiver* receiver, F callable)
+    {
+        static_assert(std::is_trivially_copyable_v<F>, "a handler callable must be trivially copyable");
+        static_assert(sizeof(F) <= ZeEventHandler::kBoundSize, "a handler callable holds at most 16 bytes");
+        static_assert(alignof(F) <= alignof(ZeEventHandler), "a handler callable is over-aligned");
+        ZeEventHandler handler;
+        handler.receiver = receiver;
+        ::new (static_cast<void*>(handler.bound)) F(callable);
+        handler.thunk = [](ZeEventReceiver*, const void* bound, void* record)
+        {
+            F f = *static_cast<const F*>(bound);
+            f(*static_cast<Args*>(record));
+        };
+        AddHandlerRecord(handler);
+    }
+
+    /// Runs every handler now on this thread. True when at least one handler returned normally.
+    bool ExecuteImmediately(Args& record) noexcept { return Dispatch(&record, "ZeEvent::ExecuteImmediately"); }
+    bool ExecuteImmediately(const Args& record) noexcept
+    {
+        Args copy(record);
+        return ExecuteImmediately(copy);
+    }
+
+    /// Queues a copy of the record on this event and an entry on the queue. False, and nothing kept,
+    /// when the event has no handler (a handler subscribed later does not see the record). An event
+    /// is posted to one queue only.
+    bool Post(ZeEventQueue& queue, const Args& record)
+    {
+        ZeGlobalEventLock lock;
+        if (!HasHandlers())
+            return false;
+        m_pending.Add(record);
+        try
+        {
+            ListOn(queue);
+        }
+        catch (...)
+        {
+            m_pending.RemoveAt(m_pending.Count() - 1, true, false);
+            throw;
+        }
+        return true;
+    }
+    /// Posts to the global event queue.
+    bool Post(const Args& record) { return Post(ZeGlobalEventQueue(), record); }
+
+    void ExecutePendingEvent() noexcept override
+    {
+        std::optional<Args> record;
+        {
+            ZeGlobalEventLock lock;
+            if (m_pending.IsEmpty())
+                return;
+            record.emplace(std::move(m_pending[0]));
+            m_pending.RemoveAt(0, true, false);
+        }
+        Dispatch(&*record, "ZeEvent::ExecutePendingEvent");
+    }
+
+    void ClearPending() noexcept override
+    {
+        ZeGlobalEventLock lock;
+        if (m_pending.IsEmpty())
+            return;
+        if (GetQueue() != nullptr)
+            GetQueue()->Remove(this);
+        m_pending.ClearItems();
+    }
+
+    int32_t GetPendingCount() const noexcept override
+    {
+        ZeGlobalEventLock lock;
+        return m_pending.Count();
+    }
+
+    /// Pending record i, oldest first. The caller holds the global event lock (ZeGlobalEventLock)
+    /// across this call and its use of the result.
+    const Args& GetPending(int32_t index) const noexcept { return m_pending[index]; }
+
+private:
+    ZeSmallArray<Args, 1> m_pending;
+};

@@ -1,0 +1,26 @@
+// Scheduling controls for threads: per-thread priority, processor affinity and the SMT topology.
+#pragma once
+
+#include <cstdint>
+#include <thread>
+
+/// Best-effort scheduling of threads. None of these calls fails visibly: a request the system
+/// refuses (a higher priority without the right to raise it, processors that do not exist) leaves
+/// the thread as it was and reports false. Any thread.
+class ZeThreadControl
+{
+public:
+    /// Moves the thread with the system id (ZeProcess::CurrentThreadId of that thread) to a
+    /// priority level on the scale -15 (idle) .. 0 (normal) .. 15 (time critical), relative to the
+    /// process's own priority. Levels in between map to proportionate steps.
+    static bool SetPriorityLevel(uint64_t threadId, int32_t level) noexcept;
+
+    /// Restricts the thread to the processors whose bits are set (bit i = logical processor i).
+    /// A mask that names no available processor changes nothing.
+    static bool SetAffinity(std::thread& thread, uint32_t processorMask) noexcept;
+
+    /// The logical processors 0..31 that belong to cores running more than one logical processor
+    /// (simultaneous multithreading), one bit each; 0 when there are none or the topology cannot be
+    /// read.
+    static uint32_t ReadSmtProcessorMask() noexcept;
+};

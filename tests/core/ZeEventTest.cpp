@@ -1,0 +1,433 @@
+// Tests of ZeEvent, ZeEventReceiver and ZeEventQueue.
+#include "core/ZeEvent.h"
+
+#include "core/ZeException.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Payload
+{
+    int value = 0;
+};
+
+using Log = std::vector<std::string>;
+
+/// A receiver that appends "name:value" to a shared log from a member-function handler.
+class Recorder : public ZeEventReceiver
+{
+public:
+    Recorder(Log* log, std::string name)
+        : m_log(log)
+        , m_name(std::move(name))
+    {
+    }
+    void OnEvent(Payload& p) { m_log->push_back(m_name + ":" + std::to_string(p.value)); }
+    void OnEventConst(const Payload& p) { m_log->push_back(m_name + "/" + std::to_string(p.value)); }
+
+private:
+    Log* m_log;
+    std::string m_name;
+};
+
+class ZeEventTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ZeSetFrameworkLive(true); }
+    void TearDown() override { ZeSetFrameworkLive(false); }
+
+    Log m_log;
+};
+
+TEST_F(ZeEventTest, HandlersRunInSubscriptionOrderImmediatelyAndWhenPosted)
+{
+    ZeEventQueue queue;
+    ZeEvent<Payload> event;
+    Recorder a(&m_log, "A");
+    Recorder b(&m_log, "B");
+    event.AddHandler(&a, &Recorder::OnEvent);
+    event.AddHandler(&b, &Recorder::OnEvent);
+    event.AddHandler(&a, &Recorder::OnEventConst);
+
+    EXPECT_TRUE(event.ExecuteImmediately(Payload{1}));
+    EXPECT_EQ(m_log, (Log{"A:1", "B:1", "A/1"}));
+
+    m_log.clear();
+    EXPECT_TRUE(event.Post(queue, Payload{2}));
+    EXPECT_TRUE(m_log.empty());
+    queue.Run();
+    EXPECT_EQ(m_log, (Log{"A:2", "B:2", "A/2"}));
+}
+
+TEST_F(ZeEventTest, ImmediateHandlersMayWriteTheCallersRecord)
+{
+    ZeEvent<Payload> event;
+    ZeEventReceiver owner;
+    event.AddHandler(&owner, [](Payload& p) { p.value *= 2; });
+    event.AddHandler(&owner, [](Payload& p) { p.value += 1; });
+    Payload record{5};
+    EXPECT_TRUE(event.ExecuteImmediately(record));
+    EXPECT_EQ(record.value, 11);
+}
+
+TEST_F(ZeEventTest, PostedRecordsRunFirstInFirstOutWithTheirOwnPayloads)
+{
+    ZeEventQueue queue;
+    ZeEvent<Payload> first;
+    ZeEvent<Payload> second;
+    Recorder a(&m_log, "A");
+    Recorder b(&m_log, "B");
+    first.AddHandler(&a, &Recorder::OnEvent);
+    second.AddHandler(&b, &Recorder::OnEvent);
+
+    first.Post(queue, Payload{1});
+    second.Post(queue, Payload{2});
+    first.Post(queue, Payload{3});
+    first.Post(queue, Payload{4});
+    EXPECT_EQ(first.GetPendingCount(), 3);
+    EXPECT_EQ(queue.Count(&first), 3);
+    EXPECT_EQ(queue.Count(&second), 1);
+    EXPECT_EQ(first.GetQueue(), &queue);
+
+    queue.Run();
+    EXPECT_EQ(m_log, (Log{"A:1", "B:2", "A:3", "A:4"}));
+    EXPECT_EQ(first.GetPendingCount(), 0);
+    EXPECT_EQ(queue.Count(), 0);
+}
+
+TEST_F(ZeEventTest, PostsDuringARunWaitForTheNextRun)
+{
+    ZeEventQueue queue;
+    ZeEvent<Payload> event;
+    ZeEvent<Payload> other;
+    Recorder r(&m_log, "R");
+    event.AddHandler(&r, &Recorder::OnEvent);
+    other.AddHandler(&r, &Recorder::OnEvent);
+
+    struct Context
+    {
+        ZeEventQueue* queue;
+        ZeEvent<Payload>* event;
+    };
+    static Context context;
+    context = {&queue, &event};
+    // Re-posts its own event (with value + 10) until the value reaches 20, and posts the other one.
+    event.AddHandler(&r,
+                     [](Payload& p)
+                     {
+                         if (p.value < 20)
+                             context.event->Post(*context.queue, Payload{p.value + 10});
+                     });
+    other.AddHandler(&r, [](Payload&) {});
+
+    event.Post(queue, Payload{1});
+    other.Post(queue, Payload{2});
+
+    queue.Run();
+    EXPECT_EQ(m_log, (Log{"R:1", "R:2"}));
+    EXPECT_EQ(queue.Count(), 1);
+
+    queue.Run();
+    EXPECT_EQ(m_log, (Log{"R:1", "R:2", "R:11"}));
+    queue.Run();
+    EXPECT_EQ(m_log, (Log{"R:1", "R:2", "R:11", "R:21"}));
+    EXPECT_EQ(queue.Count(), 0);
+}
+
+TEST_F(ZeEventTest, PostWithoutHandlersKeepsNothing)
+{
+    ZeEventQueue queue;
+    ZeEvent<Payload> event;
+    EXPECT_FALSE(event.Post(queue, Payload{1}));
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(event.GetQueue(), nullptr);
+    EXPECT_FALSE(event.ExecuteImmediately(Payload{1}));
+
+    Recorder r(&m_log, "R");
+    event.AddHandler(&r, &Recorder::OnEvent);
+    queue.Run();
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(ZeEventTest, DestroyingAPostedEventRemovesItsEntries)
+{
+    ZeEventQueue queue;
+    Recorder r(&m_log, "R");
+    ZeEvent<Payload> kept;
+    kept.AddHandler(&r, &Recorder::OnEvent);
+    {
+        ZeEvent<Payload> doomed;
+        doomed.AddHandler(&r, &Recorder::OnEvent);
+        doomed.Post(queue, Payload{1});
+        kept.Post(queue, Payload{2});
+        doomed.Post(queue, Payload{3});
+        EXPECT_EQ(queue.Count(), 3);
+        EXPECT_EQ(r.GetSubscriptionCount(), 2);
+    }
+    EXPECT_EQ(queue.Count(), 1);
+    EXPECT_EQ(r.GetSubscriptionCount(), 1);
+    queue.Run();
+    EXPECT_EQ(m_log, (Log{"R:2"}));
+}
+
+TEST_F(ZeEventTest, ClearPendingDropsRecordsAndQueueEntries)
+{
+    ZeEventQueue queue;
+    ZeEvent<Payload> event;
+    ZeEvent<Payload> other;
+    Recorder r(&m_log, "R");
+    event.AddHandler(&r, &Recorder::OnEvent);
+    other.AddHandler(&r, &Recorder::OnEvent);
+    event.Post(queue, Payload{1});
+    other.Post(queue, Payload{2});
+    event.Post(queue, Payload{3});
+
+    event.ClearPending();
+    EXPECT_EQ(event.GetPendingCount(), 0);
+    EXPECT_EQ(queue.Count(&event), 0);
+    EXPECT_EQ(queue.Count(), 1);
+    queue.Run();
+    EXPECT_EQ(m_log, (Log{"R:2"}));
+}
+
+TEST_F(ZeEventTest, DestroyingAReceiverRemovesItsHandlersFromEveryEvent)
+{
+    ZeEvent<Payload> one;
+    ZeEvent<Payload> two;
+    Recorder stays(&m_log, "S");
+    {
+        Recorder goes(&m_log, "G");
+        one.AddHandler(&goes, &Recorder::OnEvent);
+        one.AddHandler(&stays, &Recorder::OnEvent);
+        two.AddHandler(&goes, &Recorder::OnEvent);
+        EXPECT_EQ(goes.GetSubscriptionCount(), 2);
+    }
+    EXPECT_EQ(one.GetHandlerCount(), 1);
+    EXPECT_EQ(two.GetHandlerCount(), 0);
+    one.ExecuteImmediately(Payload{1});
+    two.ExecuteImmediately(Payload{2});
+    EXPECT_EQ(m_log, (Log{"S:1"}));
+}
+
+TEST_F(ZeEventTest, EitherSideMayBeDestroyedFirst)
+{
+    auto receiver = std::make_unique<Recorder>(&m_log, "R");
+    auto event = std::make_unique<ZeEvent<Payload>>();
+    event->AddHandler(receiver.get(), &Recorder::OnEvent);
+    event.reset();
+    EXPECT_EQ(receiver->GetSubscriptionCount(), 0);
+
+    event = std::make_unique<ZeEvent<Payload>>();
+    event->AddHandler(receiver.get(), &Recorder::OnEvent);
+    receiver.reset();
+    EXPECT_EQ(event->GetHandlerCount(), 0);
+    EXPECT_FALSE(event->ExecuteImmediately(Payload{1}));
+}
+
+TEST_F(ZeEventTest, SubscribingTwiceGivesTwoHandlersAndOneSubscription)
+{
+    ZeEvent<Payload> event;
+    Recorder r(&m_log, "R");
+    Recorder other(&m_log, "O");
+    event.AddHandler(&r, &Recorder::OnEvent);
+    event.AddHandler(&other, &Recorder::OnEvent);
+    event.AddHandler(&r, &Recorder::OnEvent);
+    EXPECT_EQ(event.GetHandlerCount(), 3);
+    EXPECT_EQ(r.GetSubscriptionCount(), 1);
+    EXPECT_TRUE(r.IsSubscribedTo(&event));
+
+    event.RemoveHandlersOf(&r);
+    EXPECT_EQ(event.GetHandlerCount(), 1);
+    EXPECT_EQ(r.GetSubscriptionCount(), 0);
+    EXPECT_TRUE(other.IsSubscribedTo(&event));
+    event.ExecuteImmediately(Payload{7});
+    EXPECT_EQ(m_log, (Log{"O:7"}));
+}
+
+TEST_F(ZeEventTest, HandlerExceptionsDoNotStopTheOtherHandlers)
+{
+    struct Case
+    {
+        const char* name;
+        void (*thrower)(Payload&);
+    };
+    const Case cases[] = {
+        {"ZeException", [](Payload&) { throw ZeException("", "handler failed"); }},
+        {"std exception", [](Payload&) { throw std::runtime_error("handler failed"); }},
+        {"other", [](Payload&) { throw 42; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        ZeEventQueue queue;
+        ZeEvent<Payload> event;
+        Recorder r(&m_log, "R");
+        event.AddHandler(&r, c.thrower);
+        event.AddHandler(&r, &Recorder::OnEvent);
+        EXPECT_TRUE(event.ExecuteImmediately(Payload{1}));
+        event.Post(queue, Payload{2});
+        queue.Run();
+        EXPECT_EQ(m_log, (Log{"R:1", "R:2"}));
+
+        ZeEvent<Payload> onlyThrows;
+        onlyThrows.AddHandler(&r, c.thrower);
+        EXPECT_FALSE(onlyThrows.ExecuteImmediately(Payload{3}));
+    }
+}
+
+TEST_F(ZeEventTest, HandlerThatUnsubscribesOthersDuringDispatch)
+{
+    // The first handler removes every handler of a second receiver; the loop must neither call the
+    // removed handlers nor read beyond the shortened list.
+    ZeEvent<Payload> event;
+    Recorder first(&m_log, "F");
+    Recorder second(&m_log, "S");
+    static ZeEvent<Payload>* s_event;
+    static ZeEventReceiver* s_victim;
+    s_event = &event;
+    s_victim = &second;
+    event.AddHandler(&first, [](Payload&) { s_event->RemoveHandlersOf(s_victim); });
+    event.AddHandler(&second, &Recorder::OnEvent);
+    event.AddHandler(&second, &Recorder::OnEvent);
+    event.ExecuteImmediately(Payload{1});
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(event.GetHandlerCount(), 1);
+}
+
+TEST_F(ZeEventTest, HandlerThatDestroysItsOwnEvent)
+{
+    // Closing a window from its own button's posted click destroys the event whose loop is running.
+    ZeEventQueue queue;
+    Recorder r(&m_log, "R");
+    static std::unique_ptr<ZeEvent<Payload>> s_event;
+    s_event = std::make_unique<ZeEvent<Payload>>();
+    s_event->AddHandler(&r, &Recorder::OnEvent);
+    s_event->AddHandler(&r, [](Payload&) { s_event.reset(); });
+    s_event->AddHandler(&r, &Recorder::OnEvent);
+    s_event->Post(queue, Payload{1});
+    s_event->Post(queue, Payload{2});
+
+    queue.Run();
+    EXPECT_EQ(s_event, nullptr);
+    EXPECT_EQ(m_log, (Log{"R:1"}));
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(r.GetSubscriptionCount(), 0);
+}
+
+TEST_F(ZeEventTest, GlobalQueueTakesPostsWithoutAQueueArgument)
+{
+    ZeEvent<Payload> event;
+    Recorder r(&m_log, "R");
+    event.AddHandler(&r, &Recorder::OnEvent);
+    EXPECT_TRUE(event.Post(Payload{9}));
+    EXPECT_EQ(event.GetQueue(), &ZeGlobalEventQueue());
+    {
+        ZeGlobalEventLock lock;
+        EXPECT_EQ(event.GetPending(0).value, 9);
+    }
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(m_log, (Log{"R:9"}));
+}
+
+TEST_F(ZeEventTest, ManyItemsGrowAndShrinkTheLists)
+{
+    ZeEventQueue queue;
+    std::vector<std::unique_ptr<ZeEvent<Payload>>> events;
+    Recorder r(&m_log, "R");
+    for (int i = 0; i < 40; ++i)
+    {
+        events.push_back(std::make_unique<ZeEvent<Payload>>());
+        events.back()->AddHandler(&r, &Recorder::OnEvent);
+        events.back()->Post(queue, Payload{i});
+    }
+    EXPECT_EQ(r.GetSubscriptionCount(), 40);
+    EXPECT_EQ(queue.Count(), 40);
+    for (int i = 0; i < 40; i += 2)
+        events[i].reset();
+    EXPECT_EQ(r.GetSubscriptionCount(), 20);
+    queue.Run();
+    ASSERT_EQ(m_log.size(), 20u);
+    EXPECT_EQ(m_log.front(), "R:1");
+    EXPECT_EQ(m_log.back(), "R:39");
+}
+
+TEST_F(ZeEventTest, PostingFromSeveralThreadsDeliversEveryRecordOnceInOrder)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPosts = 2000;
+    ZeEventQueue queue;
+    ZeEvent<Payload> event;
+    ZeEventReceiver owner;
+    static std::vector<int> s_seen[kThreads];
+    for (auto& seen : s_seen)
+        seen.clear();
+    event.AddHandler(&owner, [](Payload& p) { s_seen[p.value / kPosts].push_back(p.value % kPosts); });
+
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t)
+        posters.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPosts; ++i)
+                    event.Post(queue, Payload{t * kPosts + i});
+                running.fetch_sub(1);
+            });
+    while (running.load() > 0)
+        queue.Run();
+    for (auto& poster : posters)
+        poster.join();
+    queue.Run();
+
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(event.GetPendingCount(), 0);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(s_seen[t].size(), static_cast<size_t>(kPosts));
+        for (int i = 0; i < kPosts; ++i)
+            ASSERT_EQ(s_seen[t][i], i);
+    }
+}
+
+TEST_F(ZeEventTest, SubscribingWhileAnotherThreadExecutesImmediately)
+{
+    // The dispatch loop reads each handler under the event lock, so a list that grows, moves to
+    // the heap and shrinks back on another thread is never read half-changed.
+    ZeEvent<Payload> event;
+    ZeEventReceiver steady;
+    static std::atomic<int> s_calls;
+    s_calls = 0;
+    event.AddHandler(&steady, [](Payload&) { s_calls.fetch_add(1); });
+
+    std::atomic<bool> done{false};
+    std::thread churn(
+        [&]
+        {
+            for (int round = 0; round < 300; ++round)
+            {
+                ZeEventReceiver passing[6];
+                for (auto& p : passing)
+                    event.AddHandler(&p, [](Payload&) {});
+            }
+            done = true;
+        });
+    int executions = 0;
+    while (!done.load())
+    {
+        event.ExecuteImmediately(Payload{0});
+        ++executions;
+    }
+    churn.join();
+    EXPECT_EQ(s_calls.load(), executions);
+    EXPECT_EQ(event.GetHandlerCount(), 1);
+}
+} // namespace
