@@ -109,20 +109,6 @@ bool ReadFixedDigits(const ZeString& text, int32_t& pos, int32_t width, int32_t&
     return true;
 }
 
-// The characters from start to end of a text as a new string.
-ZeString Slice(const ZeString& text, int32_t start, int32_t end)
-{
-    ZeString result;
-    if (end <= start)
-        return result;
-    const ZeTextRef ref = text.Ref();
-    if (ref.narrow)
-        result.AppendAscii(ref.narrow + start, end - start);
-    else
-        result.AppendWide(ref.wide + start, end - start);
-    return result;
-}
-
 } // namespace
 
 // ---- ZeTime -------------------------------------------------------------------------------------
@@ -426,24 +412,17 @@ ZeString ZeDateTime::ToCompactText(bool underscores) const
 
 ZeDateTime ZeDateTime::Parse(const ZeString& text)
 {
-    // Trim characters up to the space at both ends, then split at the first space.
-    int32_t start = 0;
-    int32_t end = text.Length();
-    while (start < end && text[start] <= u' ')
-        ++start;
-    while (end > start && text[end - 1] <= u' ')
-        --end;
-    int32_t space = start;
-    while (space < end && text[space] != u' ')
-        ++space;
-    if (space >= end)
+    ZeString trimmed = text;
+    trimmed.Trim();
+    const int32_t space = trimmed.FindChar(u' ');
+    if (space < 0)
         throw ZeException(ZeString(), ZeString("Invalid datetime format."), ZeErrorCode::General);
 
     ZeDateTime value;
     value.date = ZeDate();
-    value.date.Parse(Slice(text, start, space));
+    value.date.Parse(trimmed.Mid(0, space));
     value.time = ZeTime();
-    value.time.Parse(Slice(text, space + 1, end));
+    value.time.Parse(trimmed.Mid(space + 1, trimmed.Length()));
     return value;
 }
 

@@ -304,6 +304,12 @@ ZeString FormatFrequency(double hz)
     return FormatFrequencyWithSeparator(hz, ZeString(" "));
 }
 
+double ParseFrequency(const ZeString& text)
+{
+    const double value = text.ToDouble();
+    return text.FindNoCase(ZeString("kHz")) >= 0 ? value * 1000.0 : value;
+}
+
 ZeString FormatNoteName(int32_t note)
 {
     // Floor division, so that notes below 0 continue the octaves downward (-1 is B-2).

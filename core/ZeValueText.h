@@ -64,6 +64,9 @@ ZeString FormatDecibelsNumber(double amplitude);
 ZeString FormatFrequency(double hz);
 /// As FormatFrequency with the separator between the number and the unit.
 ZeString FormatFrequencyWithSeparator(double hz, const ZeString& separator);
+/// The number at the start of the text (',' or '.' as the decimal point), times 1000 when the text
+/// contains "kHz" in any letter case.
+double ParseFrequency(const ZeString& text);
 /// "C4" for 60, "A4" for 69, "C-1" for 0 (negative notes continue the octaves downward).
 ZeString FormatNoteName(int32_t note);
 /// "C4" is 60, "c#4" 61, "A-1" 9, a bare "C" 12; a text starting with a digit is that number; offset

@@ -225,6 +225,23 @@ TEST(ZeValueTextTest, Frequencies)
     EXPECT_EQ(FormatFrequencyWithSeparator(0.0, ZeString("\t")).ToUTF8(), "0\tHz");
 }
 
+TEST(ZeValueTextTest, ParseFrequencies)
+{
+    struct Case
+    {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1,5 kHz", 1500.0}, {"440 Hz", 440.0}, {"2KHZ", 2000.0}, {"12.5 khz", 12500.0},
+        {"", 0.0},           {"kHz", 0.0},      {"  88.2", 88.2}, {"1e3 Hz", 1000.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(ParseFrequency(ZeString::FromLatin1(c.text)), c.expected);
+    }
+}
+
 TEST(ZeValueTextTest, NoteNames)
 {
     struct Case
