@@ -1,0 +1,253 @@
+// ZeColor: hexadecimal text, byte and float HSV, colorize.
+#include "core/ZeColor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int32_t HexValue(char16_t c) noexcept
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+uint8_t ClampByte(int32_t v) noexcept
+{
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+// A channel 0-1 as a byte, rounded to the nearest (ties to even); values outside 0-1 saturate.
+uint8_t RoundChannel(float channel) noexcept
+{
+    const float scaled = std::nearbyint(channel * 255.0f);
+    if (!(scaled > 0.0f))
+        return 0;
+    return scaled >= 255.0f ? 255 : static_cast<uint8_t>(scaled);
+}
+
+} // namespace
+
+ZeString ZeColor::ToHexString() const
+{
+    const uint8_t bytes[4] = {r, g, b, a};
+    char text[8];
+    for (int i = 0; i < 4; ++i)
+    {
+        text[2 * i] = kHexDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kHexDigits[bytes[i] & 15];
+    }
+    return ZeString::FromLatin1(text, 8);
+}
+
+ZeColor ZeColor::FromHexString(const ZeString& text) noexcept
+{
+    uint32_t number = 0;
+    for (int32_t i = 0; i < text.Length(); ++i)
+    {
+        const int32_t digit = HexValue(text[i]);
+        if (digit < 0)
+            break;
+        number = number * 16 + static_cast<uint32_t>(digit);
+    }
+    if (text.Length() == 8)
+        return FromRGBA(static_cast<uint8_t>(number >> 24), static_cast<uint8_t>(number >> 16),
+                        static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number));
+    return FromRGBA(static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number),
+                    255);
+}
+
+void ZeColor::ToHSV(uint8_t& hue, uint8_t& saturation, uint8_t& value) const noexcept
+{
+    const int32_t red = r;
+    const int32_t green = g;
+    const int32_t blue = b;
+    const int32_t maximum = std::max({red, green, blue});
+    const int32_t delta = maximum - std::min({red, green, blue});
+    value = static_cast<uint8_t>(maximum);
+    if (delta == 0)
+    {
+        hue = 0;
+        saturation = 0;
+        return;
+    }
+    saturation = static_cast<uint8_t>(delta * 255 / maximum);
+    // Divisions truncate toward zero; the hue wraps modulo 256 (-2 becomes 254). Ties go to red,
+    // then green.
+    const int32_t sixDelta = 6 * delta;
+    int32_t h;
+    if (red == maximum)
+        h = (green - blue) * 255 / sixDelta;
+    else if (green == maximum)
+        h = (blue - red) * 255 / sixDelta + 85;
+    else
+        h = (red - green) * 255 / sixDelta - 86;
+    hue = static_cast<uint8_t>(h & 255);
+}
+
+void ZeColor::ToHSVFloat(float& hue, float& saturation, float& value) const noexcept
+{
+    const float red = r * 0.003921569f;
+    const float green = g * 0.003921569f;
+    const float blue = b * 0.003921569f;
+    const float maximum = std::max({red, green, blue});
+    const float delta = maximum - std::min({red, green, blue});
+    value = maximum;
+    if (delta == 0.0f)
+    {
+        hue = 0.0f;
+        saturation = 0.0f;
+        return;
+    }
+    saturation = delta / maximum;
+    const float e = (1.0f / 6.0f) / delta;
+    if (red == maximum)
+    {
+        hue = (green - blue) * e;
+        if (hue < 0.0f)
+            hue += 1.0f;
+    }
+    else if (green == maximum)
+        hue = (blue - red) * e + 1.0f / 3.0f;
+    else
+        hue = (red - green) * e + 2.0f / 3.0f;
+}
+
+void ZeColor::SetHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept
+{
+    const int32_t s = saturation;
+    const int32_t v = value;
+    if (s == 0)
+    {
+        r = g = b = value;
+        return;
+    }
+    const int32_t x = 6 * hue;
+    const int32_t sector = x >> 8;
+    const int32_t f = x & 255;
+    const uint8_t p = static_cast<uint8_t>(((255 - s) * (v + 1)) >> 8);
+    const uint8_t q = static_cast<uint8_t>(((255 - ((f * (s + 1)) >> 8)) * (v + 1)) >> 8);
+    const uint8_t t = static_cast<uint8_t>(((255 - (((255 - f) * (s + 1)) >> 8)) * (v + 1)) >> 8);
+    switch (sector)
+    {
+    case 0:
+        r = value, g = t, b = p;
+        break;
+    case 1:
+        r = q, g = value, b = p;
+        break;
+    case 2:
+        r = p, g = value, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = value;
+        break;
+    case 4:
+        r = t, g = p, b = value;
+        break;
+    default:
+        r = value, g = p, b = q;
+        break;
+    }
+}
+
+void ZeColor::SetHSVFloat(float hue, float saturation, float value) noexcept
+{
+    if (saturation == 0.0f)
+    {
+        // Truncated, unlike the rounded channels below; saturated outside 0-1.
+        const float scaled = value * 255.0f;
+        r = g = b = !(scaled > 0.0f) ? 0 : (scaled >= 255.0f ? 255 : static_cast<uint8_t>(scaled));
+        return;
+    }
+    const float x = hue * 6.0f;
+    // The sector is x truncated toward zero; test the range first so that no out-of-range value (or
+    // a NaN) is converted to an integer.
+    if (!(x > -1.0f && x < 6.0f))
+        return;
+    const int32_t sector = static_cast<int32_t>(x);
+    const float f = x - static_cast<float>(sector);
+    const float p = value * (1.0f - saturation);
+    const float q = value * (1.0f - saturation * f);
+    const float t = value * (1.0f - saturation * (1.0f - f));
+    float red, green, blue;
+    switch (sector)
+    {
+    case 0:
+        red = value, green = t, blue = p;
+        break;
+    case 1:
+        red = q, green = value, blue = p;
+        break;
+    case 2:
+        red = p, green = value, blue = t;
+        break;
+    case 3:
+        red = p, green = q, blue = value;
+        break;
+    case 4:
+        red = t, green = p, blue = value;
+        break;
+    default:
+        red = value, green = p, blue = q;
+        break;
+    }
+    r = RoundChannel(red);
+    g = RoundChannel(green);
+    b = RoundChannel(blue);
+}
+
+void ZeColor::Colorize(ZeColor tint, bool keepSaturation, bool blendBrightness, int32_t mode) noexcept
+{
+    uint8_t pixelHue, pixelSaturation, pixelValue;
+    ToHSV(pixelHue, pixelSaturation, pixelValue);
+    uint8_t tintHue, tintSaturation, tintValue;
+    tint.ToHSV(tintHue, tintSaturation, tintValue);
+
+    int32_t v = pixelValue;
+    const int32_t vc = tintValue;
+    const int32_t s = pixelSaturation;
+    if (blendBrightness)
+    {
+        switch (mode)
+        {
+        case 0:
+            // Darkens with a dark tint, lightens with a bright one.
+            v = vc < 128 ? ((v + 1) * (2 * vc + 1)) >> 8 : 255 - (((256 - v) * (2 * (255 - vc) + 1)) >> 8);
+            break;
+        case 1:
+            v = ClampByte(v + vc - 128);
+            break;
+        case 2:
+            // The pixel's own saturation decides how much the tint's brightness counts.
+            v = ClampByte(v + (vc - 128) * s * s / 32768);
+            break;
+        default:
+            break;
+        }
+    }
+    const int32_t newSaturation = keepSaturation ? tintSaturation : (tintSaturation * (s + 1)) >> 8;
+    tint.SetHSV(tintHue, static_cast<uint8_t>(newSaturation), static_cast<uint8_t>(v));
+
+    const int32_t alpha = tint.a;
+    if (alpha == 255)
+    {
+        r = tint.r;
+        g = tint.g;
+        b = tint.b;
+    }
+    else if (alpha != 0)
+    {
+        r = static_cast<uint8_t>(((255 - alpha) * r + alpha * tint.r) >> 8);
+        g = static_cast<uint8_t>(((255 - alpha) * g + alpha * tint.g) >> 8);
+        b = static_cast<uint8_t>(((255 - alpha) * b + alpha * tint.b) >> 8);
+    }
+}
