@@ -5,73 +5,23 @@
 
 #include <cstring>
 
-namespace
-{
-// Decoding classes of the characters below 128: 0..63 a value, kSkip a line feed, kEnd '=',
-// everything else (and every code from 128 up) invalid.
-constexpr int8_t kInvalid = -1;
-constexpr int8_t kSkip = -2;
-constexpr int8_t kEnd = -3;
-
-struct DecodeTable
-{
-    int8_t classes[128];
-
-    constexpr DecodeTable()
-        : classes()
-    {
-        for (int8_t& c : classes)
-            c = kInvalid;
-        for (int8_t v = 0; v < 64; ++v)
-            classes[static_cast<unsigned char>(ze::detail::kBase64Alphabet[v])] = v;
-        classes['\n'] = kSkip;
-        classes['='] = kEnd;
-    }
-};
-
-constexpr DecodeTable kDecode;
-
-int8_t ClassOf(char16_t c) noexcept
-{
-    return c < 128 ? kDecode.classes[c] : kInvalid;
-}
-} // namespace
-
 namespace ze::detail
 {
 void AppendBase64(ZeString& text, const uint8_t* data, int64_t size)
 {
-    if (size <= 0)
-        return;
-    // Encode through a small staging buffer so the string grows in runs, not per character.
+    // Encoded through a small staging buffer so the string grows in runs, not per character.
     char staged[256];
     int32_t pending = 0;
-    auto put = [&](char c)
+    for (int64_t i = 0; i < size; i += 3)
     {
-        staged[pending++] = c;
+        const int64_t rest = size - i;
+        EncodeBase64Group(data + i, rest < 3 ? static_cast<int32_t>(rest) : 3, staged + pending);
+        pending += 4;
         if (pending == static_cast<int32_t>(sizeof staged))
         {
             text.AppendAscii(staged, pending);
             pending = 0;
         }
-    };
-    int64_t i = 0;
-    for (; i + 3 <= size; i += 3)
-    {
-        const uint32_t group = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2];
-        put(kBase64Alphabet[(group >> 18) & 63]);
-        put(kBase64Alphabet[(group >> 12) & 63]);
-        put(kBase64Alphabet[(group >> 6) & 63]);
-        put(kBase64Alphabet[group & 63]);
-    }
-    const int64_t rest = size - i;
-    if (rest > 0)
-    {
-        const uint32_t group = (uint32_t(data[i]) << 16) | (rest == 2 ? uint32_t(data[i + 1]) << 8 : 0u);
-        put(kBase64Alphabet[(group >> 18) & 63]);
-        put(kBase64Alphabet[(group >> 12) & 63]);
-        put(rest == 2 ? kBase64Alphabet[(group >> 6) & 63] : '=');
-        put('=');
     }
     if (pending > 0)
         text.AppendAscii(staged, pending);
@@ -85,43 +35,10 @@ ZeMemoryBlock DecodeBase64(ZeTextRef text, int32_t start)
     const int64_t n = text.length > start ? text.length - start : 0;
     if (n == 0)
         return out;
-    out.Resize((n + 3) / 4 * 3);
-    uint8_t* bytes = out.GetData();
-    int64_t written = 0;
-    uint32_t group = 0;
-    int32_t inGroup = 0;
-    bool finishGroup = true;
-    for (int32_t i = start; i < text.length; ++i)
-    {
-        const int8_t c = ClassOf(text.At(i));
-        if (c == kSkip)
-            continue;
-        if (c == kEnd)
-            break;
-        if (c == kInvalid)
-        {
-            // The characters of the group begun before the invalid one are dropped.
-            finishGroup = false;
-            break;
-        }
-        group = (group << 6) | static_cast<uint32_t>(c);
-        if (++inGroup == 4)
-        {
-            bytes[written++] = static_cast<uint8_t>(group >> 16);
-            bytes[written++] = static_cast<uint8_t>(group >> 8);
-            bytes[written++] = static_cast<uint8_t>(group);
-            group = 0;
-            inGroup = 0;
-        }
-    }
-    if (finishGroup && inGroup >= 2)
-    {
-        group <<= 6 * (4 - inGroup);
-        bytes[written++] = static_cast<uint8_t>(group >> 16);
-        if (inGroup == 3)
-            bytes[written++] = static_cast<uint8_t>(group >> 8);
-    }
-    out.Resize(written);
+    out.Resize(Base64DecodedCapacity(n));
+    const int64_t made =
+        DecodeBase64([&](int64_t i) { return text.At(static_cast<int32_t>(start + i)); }, n, out.GetData());
+    out.Resize(made);
     return out;
 }
 
