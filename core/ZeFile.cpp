@@ -6,7 +6,7 @@
 #include "core/ZeFile_Internal.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeLock.h"
-#include "platform/ZeFileSystem.h"
+#include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 #include "core/ZeFile.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeTextCodec.h"
-#include "platform/ZeFileSystem.h"
+#include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
 
 #include <xmmintrin.h>

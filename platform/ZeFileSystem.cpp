@@ -1,5 +1,5 @@
-// File-system and account facts over POSIX calls.
-#include "platform/ZeFileSystem.h"
+// ZeFileSystem: folders, file copies and account facts over POSIX calls.
+#include "platform/ZeFileHandle.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,32 +47,10 @@ int WriteAll(int fd, const char* data, size_t size) noexcept
 }
 } // namespace
 
-std::string ZeFileSystem::CurrentDirectory()
-{
-    std::string path(4096, '\0');
-    for (;;)
-    {
-        if (getcwd(path.data(), path.size()))
-        {
-            path.resize(std::char_traits<char>::length(path.c_str()));
-            return path;
-        }
-        if (errno != ERANGE || path.size() >= (1u << 20))
-            return {};
-        path.resize(path.size() * 2);
-    }
-}
-
 bool ZeFileSystem::Exists(const std::string& path) noexcept
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
-}
-
-bool ZeFileSystem::IsDirectory(const std::string& path) noexcept
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int ZeFileSystem::CreateDirectory(const std::string& path) noexcept

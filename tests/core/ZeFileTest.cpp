@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFile_Internal.h"
-#include "platform/ZeFileSystem.h"
+#include "platform/ZeFileHandle.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/ZeWinMain.h"
-#include "platform/ZeFileSystem.h"
+#include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
 #include "tests/support/ZeTestSupport.h"
 
