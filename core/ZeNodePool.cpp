@@ -79,11 +79,3 @@ static_assert(ZeXMLAttributePool::kFirstNodeOffset == 1280 && ZeXMLAttributePool
               ZeXMLAttributePool::kNodesPerChunk == 6545);
 static_assert(ZeXMLElementPool::kFirstNodeOffset == 3008 && ZeXMLElementPool::kLimitOffset == 1048201 &&
               ZeXMLElementPool::kNodesPerChunk == 2780);
-
-ZeBlockPool24& ZeGetBlockPool24() noexcept
-{
-    // Never destroyed: heap blocks owned by other statics may be deleted during exit, after the
-    // destructors of function-local statics have run.
-    static ZeBlockPool24* const pool = new ZeBlockPool24;
-    return *pool;
-}

@@ -61,7 +61,8 @@ class ZeXMLElementPool final : public ZeNodePool<376, 1048576>
 {
 };
 
-/// The process-wide 24-byte pool behind ZeMemoryBlock's operator new. Lives until the process ends.
+/// The process-wide 24-byte pool behind ZeMemoryBlock's operator new: the framework globals' block
+/// pool, which lives until the globals are destroyed at exit.
 ZeBlockPool24& ZeGetBlockPool24() noexcept;
 
 extern template class ZeNodePool<24, 4096>;

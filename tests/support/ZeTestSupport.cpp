@@ -1,7 +1,10 @@
 // The message-box recorder used by every test program.
 #include "tests/support/ZeTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <stdexcept>
 
 namespace
 {
@@ -31,4 +34,40 @@ std::vector<ZeMessageBoxRequest> ZeTestMessageBoxes::Take()
 void ZeTestMessageBoxes::Clear()
 {
     Take();
+}
+
+ZeTestTempFolder::ZeTestTempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "ze_test_XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("could not create a temporary folder");
+    m_path = pattern;
+}
+
+ZeTestTempFolder::~ZeTestTempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+ZeTestEnvironment::ZeTestEnvironment(const char* name, const char* value)
+    : m_name(name)
+{
+    if (const char* old = std::getenv(name))
+    {
+        m_hadValue = true;
+        m_old = old;
+    }
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ZeTestEnvironment::~ZeTestEnvironment()
+{
+    if (m_hadValue)
+        setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
 }

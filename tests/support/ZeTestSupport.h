@@ -3,6 +3,7 @@
 
 #include "platform/ZeMessageBox.h"
 
+#include <string>
 #include <vector>
 
 /// Every message box shown while a test program runs lands here instead of on the screen.
@@ -12,4 +13,36 @@ public:
     static void Install();
     static std::vector<ZeMessageBoxRequest> Take();
     static void Clear();
+};
+
+/// A fresh, empty folder under the system's temporary folder, removed with everything in it when
+/// the object goes.
+class ZeTestTempFolder
+{
+public:
+    ZeTestTempFolder();
+    ~ZeTestTempFolder();
+    ZeTestTempFolder(const ZeTestTempFolder&) = delete;
+    ZeTestTempFolder& operator=(const ZeTestTempFolder&) = delete;
+
+    /// Absolute UTF-8 path, no trailing '/'.
+    const std::string& Path() const noexcept { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+/// Sets (or, with null, unsets) an environment variable for a scope and restores it afterwards.
+class ZeTestEnvironment
+{
+public:
+    ZeTestEnvironment(const char* name, const char* value);
+    ~ZeTestEnvironment();
+    ZeTestEnvironment(const ZeTestEnvironment&) = delete;
+    ZeTestEnvironment& operator=(const ZeTestEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_hadValue = false;
 };

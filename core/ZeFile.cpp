@@ -1,0 +1,350 @@
+// Path texts and the start-up file-system services of ZeFile.
+#include "core/ZeFile.h"
+
+#include "core/ZeAssert.h"
+#include "core/ZeException.h"
+#include "core/ZeFile_Internal.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeLock.h"
+#include "platform/ZeFileHandle.h"
+#include "platform/ZeProcess.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Text = std::u16string;
+
+Text ToText(const ZeString& s)
+{
+    return s.ToUTF16();
+}
+
+ZeString FromText(const Text& t)
+{
+    return ZeString::FromUTF16(std::u16string_view(t));
+}
+
+bool IsSeparator(char16_t c) noexcept
+{
+    return c == u'/' || c == u'\\';
+}
+
+// A path is absolute when it starts at the root.
+bool IsAbsolute(const Text& path) noexcept
+{
+    return !path.empty() && path[0] == u'/';
+}
+
+// Position of the separator that GetFileName and GetDirectory cut at: the last '\', or failing
+// that the last '/'; npos when there is neither.
+size_t CutSeparator(const Text& path) noexcept
+{
+    const size_t back = path.rfind(u'\\');
+    return back != Text::npos ? back : path.rfind(u'/');
+}
+
+// Starts with "..", followed by '/' or by the end of the text.
+bool BeginsWithClimb(const Text& name) noexcept
+{
+    return name.size() >= 2 && name[0] == u'.' && name[1] == u'.' && (name.size() == 2 || name[2] == u'/');
+}
+
+// The folder (ending in '/') already climbs: it ends in "../" whose dots begin it or follow a '/'.
+bool FolderClimbs(const Text& folder) noexcept
+{
+    const size_t n = folder.size();
+    if (n < 3 || folder.compare(n - 3, 3, u"../") != 0)
+        return false;
+    return n == 3 || folder[n - 4] == u'/';
+}
+
+// " " and the system's text for the error, appended to file-system failures.
+ZeString WithErrorSuffix(const ZeString& message, int error)
+{
+    ZeString text = message;
+    const std::string system = ZeProcess::ErrorText(error);
+    if (!system.empty())
+    {
+        text.AppendChar(u' ');
+        text.Append(ZeString::FromUTF8(system));
+    }
+    return text;
+}
+
+[[noreturn]] void ThrowCreatePath(const ZeString& path, int error)
+{
+    const ZeString message = ZeFormatter("Could not create path \"{0}\".").AddString(path).GetText();
+    throw ZeException("", WithErrorSuffix(message, error), ZeErrorCode::General);
+}
+
+// Creates one folder: false when it existed already.
+bool CreateOneDirectory(const ZeString& path)
+{
+    const std::string utf8 = path.ToUTF8();
+    if (ZeFileSystem::IsDirectory(utf8))
+        return false;
+    if (const int error = ZeFileSystem::CreateDirectory(utf8); error != 0)
+        ThrowCreatePath(path, error);
+    return true;
+}
+
+constexpr int kSpecialPathCount = 22;
+
+struct SpecialPathCache
+{
+    ZeCriticalSectionLock lock;
+    bool filled = false;
+    std::array<ZeString, kSpecialPathCount> slots;
+};
+
+SpecialPathCache& GetSpecialPathCache()
+{
+    static SpecialPathCache cache;
+    return cache;
+}
+
+ZeString Uniform(const std::string& utf8)
+{
+    return utf8.empty() ? ZeString() : ZeFile::GetFullPath(ZeString::FromUTF8(utf8));
+}
+
+void FillSpecialPaths(std::array<ZeString, kSpecialPathCount>& slots)
+{
+    const ZeString home = Uniform(ZeFileSystem::HomeDirectory());
+    const ZeString dataHome = Uniform(ZeFileSystem::UserDataHome());
+    const auto slot = [&slots](ZeSpecialPath kind) -> ZeString& { return slots[static_cast<int>(kind)]; };
+
+    if (!dataHome.IsEmpty())
+    {
+        slot(ZeSpecialPath::UserData) = ZeFile::CombinePath(dataHome, "KorvantaProduction");
+        // The machine-wide data live in a sub-folder of the user's: a Linux user has no
+        // writable common application-data folder.
+        slot(ZeSpecialPath::CommonData) = ZeFile::CombinePath(slot(ZeSpecialPath::UserData), "Common");
+        slot(ZeSpecialPath::UserTemp) = ZeFile::CombinePath(slot(ZeSpecialPath::UserData), "!temp");
+    }
+    slot(ZeSpecialPath::UserProfile) = home;
+    const char* tmp = std::getenv("TMPDIR");
+    slot(ZeSpecialPath::Temp) = Uniform(tmp && tmp[0] == '/' ? tmp : "/tmp");
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Path texts
+
+ZeString ZeFile::CombinePath(ZeString folderText, ZeString nameText)
+{
+    Text folder = ToText(folderText);
+    Text name = ToText(nameText);
+    if (folder.empty() || (folder.size() == 1 && folder[0] == u'\\'))
+        return nameText;
+    if (name.empty() || (name.size() == 1 && IsSeparator(name[0])))
+        return folderText;
+    if (folder.back() != u'/')
+        folder.push_back(u'/');
+    if (name[0] == u'/')
+        name.erase(0, 1);
+    // The root folder "/" has nothing to climb out of; the system resolves "/.." to "/".
+    while (folder.size() > 1 && BeginsWithClimb(name))
+    {
+        if (FolderClimbs(folder))
+            break;
+        name.erase(0, name.size() >= 3 ? 3 : name.size());
+        const size_t slash = folder.rfind(u'/', folder.size() - 2);
+        if (slash == Text::npos)
+            folder.clear();
+        else
+            folder.resize(slash + 1);
+    }
+    return FromText(folder + name);
+}
+
+ZeString ZeFile::ChangeExtension(ZeString pathText, const ZeString& extension)
+{
+    Text path = ToText(pathText);
+    size_t s = path.rfind(u'\\');
+    if (s == Text::npos)
+        s = path.rfind(u'/');
+    const size_t d = path.rfind(u'.');
+    const long long sep = s == Text::npos ? -1 : static_cast<long long>(s);
+    const long long dot = d == Text::npos ? -1 : static_cast<long long>(d);
+    if (dot < (sep > 0 ? sep : 0))
+        path.push_back(u'.');
+    else
+        path.resize(d + 1);
+    return FromText(path + ToText(extension));
+}
+
+ZeString ZeFile::GetFullPath(ZeString pathText)
+{
+    if (pathText.IsEmpty())
+        return pathText;
+    Text path = ToText(pathText);
+    if (!IsAbsolute(path))
+        path = ToText(GetCurrentDirectory()) + u'/' + path;
+    for (char16_t& c : path)
+        if (c == u'\\')
+            c = u'/';
+    if (!path.empty() && path.back() == u'/')
+        path.pop_back();
+    return FromText(path);
+}
+
+ZeString ZeFile::GetCurrentDirectory()
+{
+    const std::string current = ZeFileSystem::CurrentDirectory();
+    // Without an answer the root stands in, so that a relative path still becomes absolute.
+    return GetFullPath(ZeString::FromUTF8(current.empty() ? std::string("/") : current));
+}
+
+ZeString ZeFile::MakeRelativePath(const ZeString& pathText, const ZeString& base)
+{
+    if (pathText.EqualsNoCase(base))
+        return ZeString();
+    if (base.IsEmpty())
+        return pathText;
+    const auto split = [](const ZeString& s)
+    {
+        std::vector<ZeString> parts;
+        const Text t = ToText(s);
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t slash = t.find(u'/', start);
+            parts.push_back(FromText(t.substr(start, slash == Text::npos ? Text::npos : slash - start)));
+            if (slash == Text::npos)
+                return parts;
+            start = slash + 1;
+        }
+    };
+    const std::vector<ZeString> pathParts = split(pathText);
+    const std::vector<ZeString> baseParts = split(base);
+    size_t common = 0;
+    while (common < pathParts.size() && common < baseParts.size() && pathParts[common].EqualsNoCase(baseParts[common]))
+        ++common;
+    if (common == 0)
+        return pathText;
+    ZeString result;
+    for (size_t i = common; i < baseParts.size(); ++i)
+        result = CombinePath(result, "..");
+    for (size_t i = common; i < pathParts.size(); ++i)
+        result = CombinePath(result, pathParts[i]);
+    return result;
+}
+
+ZeString ZeFile::GetSiblingPath(ZeString path, const ZeString& name)
+{
+    return CombinePath(GetDirectory(path), name);
+}
+
+ZeString ZeFile::GetFileName(const ZeString& pathText)
+{
+    const Text path = ToText(pathText);
+    const size_t cut = CutSeparator(path);
+    return cut == Text::npos ? pathText : FromText(path.substr(cut + 1));
+}
+
+ZeString ZeFile::GetDirectory(const ZeString& pathText)
+{
+    const Text path = ToText(pathText);
+    const size_t cut = CutSeparator(path);
+    return cut == Text::npos ? ZeString() : FromText(path.substr(0, cut));
+}
+
+// ---------------------------------------------------------------------------------------------
+// File-system services
+
+bool ZeFile::Exists(const ZeString& path, bool)
+{
+    // Package folders (virtual files) join with the file subsystem; until then only the disk counts.
+    return path.IsEmpty() || ZeFileSystem::Exists(path.ToUTF8());
+}
+
+bool ZeFile::CreatePath(const ZeString& pathText)
+{
+    if (ZeFileSystem::IsDirectory(pathText.ToUTF8()))
+        return false;
+    const Text path = ToText(pathText);
+    bool created = false;
+    for (size_t slash = path.find(u'/'); slash != Text::npos; slash = path.find(u'/', slash + 1))
+        if (slash > 0)
+            created |= CreateOneDirectory(FromText(path.substr(0, slash)));
+    if (!path.empty())
+        created |= CreateOneDirectory(pathText);
+    if (!ZeFileSystem::IsDirectory(pathText.ToUTF8()))
+        ThrowCreatePath(pathText, 0);
+    return created;
+}
+
+void ZeFile::CopyFile(const ZeString& from, const ZeString& to)
+{
+    ZeFileSystem::CopyStep step{};
+    const int error = ZeFileSystem::CopyFile(from.ToUTF8(), to.ToUTF8(), step);
+    if (error == 0)
+        return;
+    const ZeString errorText = ZeString::FromUTF8(ZeProcess::ErrorText(error));
+    switch (step)
+    {
+    case ZeFileSystem::CopyStep::OpenSource:
+        throw ZeException("",
+                          ZeFormatter("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".")
+                              .AddString(from)
+                              .AddString(errorText),
+                          ZeErrorCode::SetupFailed);
+    case ZeFileSystem::CopyStep::CreateTarget:
+        throw ZeException("",
+                          ZeFormatter("File \"{0}\" could not be created. Make sure there is no write-protected file "
+                                      "already existing.\nError: \"{1}\".")
+                              .AddString(to)
+                              .AddString(errorText),
+                          ZeErrorCode::SetupFailed);
+    case ZeFileSystem::CopyStep::Read:
+        throw ZeException(
+            "", ZeFormatter("Error reading from file \"{0}\", error \"{1}\".").AddString(from).AddString(errorText),
+            ZeErrorCode::InvalidContent);
+    case ZeFileSystem::CopyStep::Write:
+        break;
+    }
+    throw ZeException("",
+                      ZeFormatter("Error writing to file \"{0}\", error \"{1}\".").AddString(to).AddString(errorText),
+                      ZeErrorCode::InvalidContent);
+}
+
+void ZeFile::Copy(const ZeString& from, const ZeString& to)
+{
+    CopyFile(from, to);
+}
+
+ZeString ZeFile::GetSpecialPath(ZeSpecialPath kind)
+{
+    const int index = static_cast<int>(kind);
+    ZE_ASSERT(index >= 0 && index < kSpecialPathCount && "unknown special path kind");
+    SpecialPathCache& cache = GetSpecialPathCache();
+    ZeString result;
+    {
+        ZeLockGuard guard(cache.lock, true, 1);
+        if (!cache.filled)
+        {
+            // Set first: the filling runs once whatever its outcome.
+            cache.filled = true;
+            FillSpecialPaths(cache.slots);
+        }
+        result = cache.slots[index];
+    }
+    if (kind == ZeSpecialPath::UserTemp && !result.IsEmpty())
+        CreatePath(result);
+    return result;
+}
+
+void ze::detail::ResetSpecialPathCache() noexcept
+{
+    SpecialPathCache& cache = GetSpecialPathCache();
+    cache.lock.Lock(true, 1, false);
+    cache.filled = false;
+    for (ZeString& slot : cache.slots)
+        slot.Clear();
+    cache.lock.Unlock(1);
+}

@@ -1,0 +1,141 @@
+// ZeFileSystem: folders, file copies and account facts over POSIX calls.
+#include "platform/ZeFileHandle.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// The passwd entry of the process's real user; null when the system has none.
+const passwd* AccountEntry(passwd& entry, std::vector<char>& buffer)
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    buffer.resize(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd* result = nullptr;
+    for (;;)
+    {
+        const int error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result);
+        if (error == ERANGE && buffer.size() < (1u << 20))
+        {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        return error == 0 ? result : nullptr;
+    }
+}
+
+int WriteAll(int fd, const char* data, size_t size) noexcept
+{
+    while (size > 0)
+    {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+} // namespace
+
+bool ZeFileSystem::Exists(const std::string& path) noexcept
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+int ZeFileSystem::CreateDirectory(const std::string& path) noexcept
+{
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int ZeFileSystem::CopyFile(const std::string& from, const std::string& to, CopyStep& failedStep) noexcept
+{
+    failedStep = CopyStep::OpenSource;
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    failedStep = CopyStep::CreateTarget;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0)
+    {
+        const int error = errno;
+        close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            failedStep = CopyStep::Read;
+            error = errno;
+            break;
+        }
+        error = WriteAll(out, buffer, static_cast<size_t>(n));
+        if (error != 0)
+        {
+            failedStep = CopyStep::Write;
+            break;
+        }
+    }
+    close(in);
+    if (close(out) != 0 && error == 0)
+    {
+        failedStep = CopyStep::Write;
+        error = errno;
+    }
+    return error;
+}
+
+std::string ZeFileSystem::HomeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    passwd entry;
+    std::vector<char> buffer;
+    const passwd* account = AccountEntry(entry, buffer);
+    return account && account->pw_dir ? std::string(account->pw_dir) : std::string();
+}
+
+std::string ZeFileSystem::UserDataHome()
+{
+    // The base-directory rules ignore a relative XDG_DATA_HOME.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return data;
+    const std::string home = HomeDirectory();
+    return home.empty() ? std::string() : home + "/.local/share";
+}
+
+std::string ZeFileSystem::UserName()
+{
+    passwd entry;
+    std::vector<char> buffer;
+    const passwd* account = AccountEntry(entry, buffer);
+    if (account && account->pw_name && *account->pw_name)
+        return account->pw_name;
+    return {};
+}
+
+std::string ZeFileSystem::HostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}

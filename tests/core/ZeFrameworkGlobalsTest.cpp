@@ -1,0 +1,121 @@
+// Tests of the framework globals: built-in texts, the live period and the worker pools' set-up.
+#include "core/ZeFrameworkGlobals.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+const ZeBuiltInText kTexts[] = {
+    {"k", "x"},
+    {"withRef", "A{{{k}}}B"},
+    {"withMissingRef", "A{{{absent}}}B"},
+    {"twoRefs", "{{{k}}}-{{{k}}}"},
+    {"nested", "<{{{withRef}}}>"},
+    {"unclosed", "A{{{k"},
+    {"emptyRef", "A{{{}}}B"},
+    {"self", "x{{{self}}}"},
+    {nullptr, nullptr},
+};
+
+// A globals object of the test's own; the process-wide live flag is restored when it goes.
+class ZeFrameworkGlobalsTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(ZeFrameworkGlobals::IsLive()) << "a previous test left the framework live"; }
+    void TearDown() override
+    {
+        ZeFrameworkGlobals::SetBuiltInTexts(nullptr);
+        m_globals.TearDown();
+    }
+
+    ZeFrameworkGlobals m_globals;
+};
+} // namespace
+
+TEST_F(ZeFrameworkGlobalsTest, GetTextExpandsReferences)
+{
+    ZeFrameworkGlobals::SetBuiltInTexts(kTexts);
+    m_globals.SetUp();
+    struct Case
+    {
+        const char* key;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"k", "x"},
+        {"withRef", "AxB"},
+        {"withMissingRef", "AB"},
+        {"twoRefs", "x-x"},
+        {"nested", "<AxB>"},
+        {"unclosed", "A{{{k"},
+        {"emptyRef", "AB"},
+        {"unknown", ""},
+        {"K", "x"},
+        // A text that refers to itself stops after a fixed depth instead of recursing without end.
+        {"self", std::string(64, 'x')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(m_globals.GetText(ZeString::Borrow(c.key)).ToUTF8(), c.expected);
+    }
+}
+
+TEST_F(ZeFrameworkGlobalsTest, TearDownEmptiesTheTexts)
+{
+    ZeFrameworkGlobals::SetBuiltInTexts(kTexts);
+    m_globals.SetUp();
+    m_globals.TearDown();
+    EXPECT_TRUE(m_globals.GetText("k").IsEmpty());
+}
+
+TEST_F(ZeFrameworkGlobalsTest, LivePeriodAndPoolPriorities)
+{
+    EXPECT_EQ(m_globals.GetCurrentLanguage(), 31);
+    for (int32_t i = 0; i < ZeFrameworkGlobals::kWorkerPoolCount; ++i)
+        EXPECT_EQ(m_globals.GetWorkerPool(i).GetPriorityIndex(), 3);
+
+    m_globals.SetUp();
+    EXPECT_TRUE(ZeFrameworkGlobals::IsLive());
+    EXPECT_EQ(m_globals.GetWorkerPool(0).GetPriorityIndex(), 4);
+    EXPECT_EQ(m_globals.GetWorkerPool(1).GetPriorityIndex(), 5);
+    EXPECT_EQ(m_globals.GetWorkerPool(2).GetPriorityIndex(), 4);
+    for (int32_t i = 0; i < ZeFrameworkGlobals::kWorkerPoolCount; ++i)
+        EXPECT_EQ(m_globals.GetWorkerPool(i).GetWorkerCount(), 0);
+
+    // A second set-up while live changes nothing.
+    m_globals.GetWorkerPool(0).SetPriorityIndex(3);
+    m_globals.SetUp();
+    EXPECT_EQ(m_globals.GetWorkerPool(0).GetPriorityIndex(), 3);
+
+    m_globals.TearDown();
+    EXPECT_FALSE(ZeFrameworkGlobals::IsLive());
+
+    // A new live period sets up again.
+    m_globals.SetUp();
+    EXPECT_TRUE(ZeFrameworkGlobals::IsLive());
+    EXPECT_EQ(m_globals.GetWorkerPool(0).GetPriorityIndex(), 4);
+}
+
+TEST_F(ZeFrameworkGlobalsTest, TearDownStopsWorkersAndClearsTheResourceLibrary)
+{
+    static int s_clears = 0;
+    s_clears = 0;
+    ZeResourceLibraryHooks hooks;
+    hooks.clear = []() noexcept { ++s_clears; };
+    ZeFrameworkGlobals::SetResourceLibraryHooks(hooks);
+
+    m_globals.SetUp();
+    m_globals.GetWorkerPool(1).SetWorkerCount(false, 2);
+    EXPECT_EQ(m_globals.GetWorkerPool(1).GetWorkerCount(), 2);
+    m_globals.TearDown();
+    EXPECT_EQ(m_globals.GetWorkerPool(1).GetWorkerCount(), 0);
+    EXPECT_EQ(s_clears, 1);
+    ZeFrameworkGlobals::SetResourceLibraryHooks(ZeResourceLibraryHooks());
+}
+
+TEST(ZeFrameworkGlobalsProcessTest, BlockPoolIsTheGlobalsOne)
+{
+    EXPECT_EQ(&ZeGetBlockPool24(), &ZeFrameworkGlobals::Get().GetBlockPool());
+}
