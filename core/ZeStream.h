@@ -65,6 +65,10 @@ public:
     [[noreturn]] static void ThrowReadError();
     /// Reads exactly count bytes or raises ThrowReadError.
     void ReadExactly(void* buffer, int64_t count);
+
+    /// The whole text of a UTF-8 stream (from 0 with rewind): every line followed by a line feed,
+    /// then characters below 32 other than tab and line feed removed (ZeStream_UTF8Text.cpp).
+    ZeString ReadAllTextUTF8(bool rewind);
 };
 
 /// The byte input of the text line readers: a buffer refilled from a source stream by one

@@ -1,0 +1,42 @@
+// ZeStream::ReadAllTextUTF8: a whole UTF-8 stream as one text of line-feed-ended lines.
+#include "core/ZeStream.h"
+#include "core/ZeTextCodec.h"
+
+namespace
+{
+constexpr int64_t kLineBufferSize = 1024;
+
+/// Drops every character below 32 except tab and line feed (carriage returns among them).
+void RemoveControlCharacters(ZeString& text)
+{
+    text.MakeWritable();
+    char16_t* units = text.WritableData();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < text.Length(); ++i)
+    {
+        const char16_t c = units[i];
+        if (c >= 32 || c == u'\t' || c == u'\n' || c == 0)
+            units[kept++] = c;
+    }
+    text.SetLength(kept);
+}
+} // namespace
+
+ZeString ZeStream::ReadAllTextUTF8(bool rewind)
+{
+    if (rewind)
+        Seek(0, ZeSeekOrigin::Begin);
+    // What a text stream opened with "utf-8" and a 1024-byte buffer does, without the io layer.
+    const ZeTextCodec& codec = ZeTextCodec::GetCodec("utf-8");
+    codec.ReadHeader(*this);
+    ZeReadBuffer buffer(*this, kLineBufferSize);
+    ZeString text;
+    ZeString line;
+    while (codec.ReadLine(buffer, line))
+    {
+        text.Append(line);
+        text.AppendChar(u'\n');
+    }
+    RemoveControlCharacters(text);
+    return text;
+}
