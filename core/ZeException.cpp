@@ -26,20 +26,6 @@ void ShowBox(const ZeString& text)
     ZeMessageBox::Show(request);
 }
 
-ZeString Hex(uint32_t value, const char* digits)
-{
-    char buffer[9];
-    int n = 0;
-    char reversed[8];
-    do
-    {
-        reversed[n++] = digits[value & 15];
-        value >>= 4;
-    } while (value != 0);
-    for (int i = 0; i < n; ++i)
-        buffer[i] = reversed[n - 1 - i];
-    return ZeString::FromLatin1(buffer, n);
-}
 } // namespace
 
 ZeException::ZeException(const ZeString& context, const ZeString& message, int32_t code)
@@ -71,7 +57,10 @@ void ShowWarningMessage(const ZeString& text)
 ZeString FormatFatalExceptionMessage(uint32_t code)
 {
     ZeString text = "An exception has occurred in the application, code ";
-    text.Append(Hex(code, "0123456789abcdef"));
+    // The code in lower-case hexadecimal without leading zeros.
+    ZeString hex = ZeString::FromUnsigned(code, 16);
+    hex.MakeLower();
+    text.Append(hex);
     text.Append(ZeString(". Please make an screenshot and send it to "));
     text.Append(GetSupportAddress());
     text.Append(ZeString(" ."));
@@ -87,9 +76,7 @@ void ShowFatalExceptionMessage(uint32_t code)
 
 void ShowSystemExceptionMessage(uint32_t code)
 {
-    ZeString text = "SYSTEM EXCEPTION ";
-    text.Append(Hex(code, "0123456789ABCDEF"));
-    ShowWarningMessage(text);
+    ShowWarningMessage(ZeFormatter("SYSTEM EXCEPTION {0x}").AddUnsigned(code));
 }
 
 ZeString GetSupportAddress()

@@ -2,11 +2,7 @@
 #include "core/ZeFormatScanner.h"
 
 #include "core/ZeFormatter_Internal.h"
-
-#include <charconv>
-#include <limits>
-#include <string>
-#include <type_traits>
+#include "core/ZeStringNumber_Internal.h"
 
 namespace
 {
@@ -23,107 +19,6 @@ ZeString Cut(ZeTextRef text, int32_t start, int32_t end)
     if (text.narrow)
         return ZeString::FromLatin1(text.narrow + start, end - start);
     return ZeString::FromUTF16(text.wide + start, end - start);
-}
-
-uint32_t DigitValue(char16_t c) noexcept
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return 99;
-}
-
-bool IsCSpace(char c) noexcept
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The value of a number that std::from_chars found out of range: infinity when its decimal (or
-// binary, for hexadecimal text) magnitude is positive, else zero, as the C library gives.
-double OutOfRange(const char* first, const char* last, char exponentMark, bool negative) noexcept
-{
-    int64_t magnitude = 0;
-    const char* p = first;
-    while (p < last && *p == '0')
-        ++p;
-    int64_t integerDigits = 0;
-    while (p < last && *p != '.' && (*p | 0x20) != exponentMark)
-    {
-        ++integerDigits;
-        ++p;
-    }
-    if (integerDigits > 0)
-        magnitude = integerDigits - 1;
-    else if (p < last && *p == '.')
-    {
-        ++p;
-        while (p < last && *p == '0')
-        {
-            --magnitude;
-            ++p;
-        }
-        --magnitude;
-    }
-    while (p < last && (*p | 0x20) != exponentMark)
-        ++p;
-    if (p < last)
-    {
-        int64_t exponent = 0;
-        std::from_chars(p + 1 + (p + 1 < last && p[1] == '+'), last, exponent);
-        magnitude += exponent;
-    }
-    const double value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -value : value;
-}
-
-// The C library's string-to-double conversion in the classic locale, with every ',' read as '.':
-// leading white space, an optional sign, a decimal or "0x" hexadecimal number with an optional
-// exponent, "inf", "infinity" or "nan"; it stops at the first character that does not fit and gives
-// 0 when there is no number.
-double ParseDouble(ZeTextRef text)
-{
-    std::string ascii;
-    ascii.reserve(static_cast<size_t>(text.length));
-    for (int32_t i = 0; i < text.length; ++i)
-    {
-        const char16_t c = text.At(i);
-        if (c == 0 || c > 0x7F)
-            break;
-        ascii.push_back(c == u',' ? '.' : static_cast<char>(c));
-    }
-    const char* p = ascii.data();
-    const char* const end = p + ascii.size();
-    while (p < end && IsCSpace(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-    {
-        negative = *p == '-';
-        ++p;
-    }
-    // std::from_chars would take a second sign that the C conversion refuses.
-    if (p == end || *p == '+' || *p == '-')
-        return 0.0;
-    double value = 0.0;
-    std::chars_format format = std::chars_format::general;
-    char exponentMark = 'e';
-    // "0x" starts a hexadecimal number only when a hexadecimal digit follows, maybe after the point.
-    if (end - p >= 3 && p[0] == '0' && (p[1] | 0x20) == 'x' &&
-        (DigitValue(p[2]) < 16 || (p[2] == '.' && end - p >= 4 && DigitValue(p[3]) < 16)))
-    {
-        p += 2;
-        format = std::chars_format::hex;
-        exponentMark = 'p';
-    }
-    const std::from_chars_result result = std::from_chars(p, end, value, format);
-    if (result.ec == std::errc::invalid_argument)
-        return 0.0;
-    if (result.ec == std::errc::result_out_of_range)
-        return OutOfRange(p, result.ptr, exponentMark, negative);
-    return negative ? -value : value;
 }
 } // namespace
 
@@ -232,27 +127,13 @@ template <typename T> ZeFormatScanner& ZeFormatScanner::ReadNumber(T& out, Sign 
     const ZeString* text = NextText();
     if (!text)
         return *this;
-    using U = std::make_unsigned_t<T>;
-    const ZeTextRef ref = text->Ref();
-    const uint32_t base = (m_slots[m_cursor].flags & kFlagHex) ? 16 : 10;
+    const int32_t base = (m_slots[m_cursor].flags & kFlagHex) ? 16 : 10;
+    const ze::detail::IntegerSign accepted =
+        sign == Sign::Optional ? ze::detail::IntegerSign::Optional : ze::detail::IntegerSign::None;
+    // The text is read as ZeString::ToInt64 reads it; the wrapped 64-bit value truncated to the
+    // reader's width is the value accumulated in that width (a byte read of 300 gives 44).
     int32_t used = 0;
-    bool negative = false;
-    if (sign == Sign::Optional && ref.length > 0 && ref.At(0) == u'-')
-    {
-        negative = true;
-        used = 1;
-    }
-    // Accumulated in the reader's own width: a value too large wraps (a byte read of 300 gives 44).
-    U value = 0;
-    for (; used < ref.length; ++used)
-    {
-        const uint32_t digit = DigitValue(ref.At(used));
-        if (digit >= base)
-            break;
-        value = static_cast<U>(value * base + digit);
-    }
-    if (negative)
-        value = static_cast<U>(U(0) - value);
+    const uint64_t value = ze::detail::ParseInteger(text->Ref(), base, accepted, &used);
     out = static_cast<T>(value);
     if (used == 0 && failure == Failure::Possible)
         m_matchCount = m_cursor;
@@ -315,7 +196,7 @@ ZeFormatScanner& ZeFormatScanner::ReadDouble(double& out)
 {
     if (const ZeString* text = NextText())
     {
-        out = ParseDouble(text->Ref());
+        out = text->ToDouble();
         ++m_cursor;
     }
     return *this;

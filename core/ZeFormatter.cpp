@@ -1,13 +1,12 @@
-// ZeFormatter: pattern parsing, the argument feeders and their locale-independent number texts.
+// ZeFormatter: pattern parsing and the argument feeders.
 #include "core/ZeFormatter.h"
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeFormatter_Internal.h"
+#include "core/ZeStringNumber_Internal.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -17,85 +16,8 @@ namespace
 constexpr uint8_t kFlagHex = 1;
 constexpr uint8_t kFlagSign = 2;
 
-constexpr char kDigits[] = "0123456789ABCDEF";
-
-// The longest integer text: 64 binary digits and a sign, or a sign and 62 pad characters.
-constexpr int32_t kIntegerRoom = 72;
-
-// The longest floating-point text: 309 integer digits, the point and 9 decimals in fixed form, or
-// 99 significant digits with a sign, point and exponent in general form.
-constexpr int32_t kDoubleRoom = 512;
-
 // Values this close to zero get no forced '+', so a rounded "0.0" never shows as "+0.0".
 constexpr double kSignThreshold = 1e-10;
-
-// Fixed-point texts of values below this magnitude print as zero.
-constexpr double kZeroThreshold = 0.000001;
-
-// Writes the digits of magnitude in radix from the end of buffer, padded to width with pad and with
-// the sign in front of the pad; returns the first written character.
-char* WriteInteger(char* end, uint64_t magnitude, int32_t radix, int32_t width, char pad, char sign) noexcept
-{
-    char* p = end;
-    // Constant divisors for the usual radixes: the compiler turns them into multiplications and shifts.
-    if (radix == 10)
-    {
-        do
-        {
-            *--p = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-    }
-    else if (radix == 16)
-    {
-        do
-        {
-            *--p = kDigits[magnitude & 15];
-            magnitude >>= 4;
-        } while (magnitude != 0);
-    }
-    else
-    {
-        do
-        {
-            *--p = kDigits[magnitude % static_cast<uint32_t>(radix)];
-            magnitude /= static_cast<uint32_t>(radix);
-        } while (magnitude != 0);
-    }
-    while (end - p < width)
-        *--p = pad;
-    if (sign != 0)
-        *--p = sign;
-    return p;
-}
-
-// The number text of a floating-point value with the given decimals: 0 rounds to the nearest
-// integer (ties to even), 1 to 9 give fixed-point text, 10 and more give that many significant
-// digits in the general form. std::to_chars never looks at the process locale.
-int32_t WriteDouble(char* buffer, double value, int32_t decimals) noexcept
-{
-    std::to_chars_result result;
-    if (decimals == 0)
-    {
-        result = std::to_chars(buffer, buffer + kDoubleRoom, value, std::chars_format::fixed, 0);
-        // A value that rounds to zero is written as the integer 0, without a sign.
-        if (result.ec == std::errc() && result.ptr - buffer == 2 && buffer[0] == '-' && buffer[1] == '0')
-        {
-            buffer[0] = '0';
-            return 1;
-        }
-    }
-    else if (decimals < 10)
-    {
-        if (std::fabs(value) < kZeroThreshold)
-            value = 0.0;
-        result = std::to_chars(buffer, buffer + kDoubleRoom, value, std::chars_format::fixed, decimals);
-    }
-    else
-        result = std::to_chars(buffer, buffer + kDoubleRoom, value, std::chars_format::general, decimals);
-    // The room fits every double at up to 99 decimals; a failure would leave no text.
-    return result.ec == std::errc() ? static_cast<int32_t>(result.ptr - buffer) : 0;
-}
 
 [[noreturn]] void ThrowPatternError(const ZeString& message)
 {
@@ -289,38 +211,29 @@ ZeFormatter& ZeFormatter::AddChar(char16_t c)
     return Feed(text);
 }
 
+// Number texts are ZeString::FromInteger's and FromDouble's, written by the same code into a stack
+// buffer: a '+' goes in front of them and nothing is allocated but the result text.
 ZeFormatter& ZeFormatter::FeedInteger(bool negative, uint64_t magnitude, int32_t radix, bool forceSign)
 {
     const Slot* slot = CurrentSlot();
     if (!slot)
         return Feed(ZeTextRef());
-    ZE_ASSERT(radix >= 2 && radix <= 16 && "radix 2 to 16");
-    if (radix < 2 || radix > 16)
-        radix = 10;
-    char buffer[kIntegerRoom];
-    const char sign = negative ? '-' : (forceSign && (slot->flags & kFlagSign) ? '+' : 0);
-    const char* first =
-        WriteInteger(buffer + kIntegerRoom, magnitude, radix, slot->width, static_cast<char>(slot->pad), sign);
+    char16_t buffer[ze::detail::kIntegerTextRoom];
+    char16_t* const end = buffer + ze::detail::kIntegerTextRoom;
+    char16_t* first = ze::detail::WriteInteger(end, magnitude, negative, radix, slot->width, slot->pad);
+    if (forceSign && (slot->flags & kFlagSign))
+        *--first = u'+';
     ZeTextRef text;
-    text.narrow = first;
-    text.length = static_cast<int32_t>(buffer + kIntegerRoom - first);
+    text.wide = first;
+    text.length = static_cast<int32_t>(end - first);
     return Feed(text);
 }
-
-namespace
-{
-uint64_t Magnitude(int64_t value) noexcept
-{
-    // Through unsigned arithmetic, so the most negative value is written in full.
-    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
-} // namespace
 
 ZeFormatter& ZeFormatter::AddInteger(int64_t value)
 {
     const Slot* slot = CurrentSlot();
     const int32_t radix = slot && (slot->flags & kFlagHex) ? 16 : 10;
-    return FeedInteger(value<0, Magnitude(value), radix, value> 0);
+    return FeedInteger(value<0, ze::detail::Magnitude(value), radix, value> 0);
 }
 
 ZeFormatter& ZeFormatter::AddUnsigned(uint64_t value)
@@ -332,7 +245,7 @@ ZeFormatter& ZeFormatter::AddUnsigned(uint64_t value)
 
 ZeFormatter& ZeFormatter::AddIntegerRadix(int64_t value, int32_t radix)
 {
-    return FeedInteger(value<0, Magnitude(value), radix, value> 0);
+    return FeedInteger(value<0, ze::detail::Magnitude(value), radix, value> 0);
 }
 
 ZeFormatter& ZeFormatter::AddUnsignedRadix(uint64_t value, int32_t radix)
@@ -345,11 +258,11 @@ ZeFormatter& ZeFormatter::FeedDouble(double value, int32_t decimals)
     const Slot* slot = CurrentSlot();
     if (!slot)
         return Feed(ZeTextRef());
-    char buffer[kDoubleRoom + 1];
+    char buffer[ze::detail::kDoubleTextRoom + 1];
     int32_t length = 0;
     if ((slot->flags & kFlagSign) && value > kSignThreshold)
         buffer[length++] = '+';
-    length += WriteDouble(buffer + length, value, decimals);
+    length += ze::detail::WriteDouble(buffer + length, value, decimals);
     ZeTextRef text;
     text.narrow = buffer;
     text.length = length;

@@ -15,3 +15,4 @@ class ZeLockGuard;
 template <class T> class ZeArray;
 template <class T, int K> class ZeSmallArray;
 template <class T, int K> class ZeAlignedArray;
+class ZeCSVTable;

@@ -66,9 +66,65 @@ public:
     /// Reads exactly count bytes or raises ThrowReadError.
     void ReadExactly(void* buffer, int64_t count);
 
+    // Utilities over any stream's services (ZeStream_Utilities.cpp). They raise nothing of their
+    // own except ReadLineOrThrow; failures of the streams pass through.
+
+    /// Copies up to maximum bytes in 64 KB pieces, stopping after the first piece that is not a
+    /// full 64 KB; returns the bytes copied. Pass INT64_MAX for everything.
+    static int64_t CopyData(ZeStream& source, ZeStream& target, int64_t maximum);
+    /// Copies in 1 MB pieces until a piece comes back short; returns the bytes copied.
+    static int64_t CopyAll(ZeStream& source, ZeStream& target);
+    /// Compares the rest of two streams in 4 KB pieces: 0 when equal, else negative or positive.
+    /// Pieces of different lengths return their difference at once, leaving both streams there;
+    /// otherwise both are rewound to 0 before returning.
+    static int32_t Compare(ZeStream& first, ZeStream& second);
+    /// Writes count copies of value, in pieces of at most 1024 bytes.
+    void WriteFill(uint8_t value, int64_t count);
+    /// Writes count filler bytes: 32-bit draws of a 48-bit generator seeded from the millisecond
+    /// timer, each as a little-endian 64-bit word (upper half zero), the last word cut.
+    void WriteRandom(int64_t count);
+    /// Writes the printf-style formatted text (at most 8191 bytes; longer output is cut).
+    void WriteFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// Reads one line of bytes, each byte one character (or the whole line decoded as UTF-8).
+    /// False only when the stream ended before the line began; an empty line is true.
+    bool ReadLine(ZeString& text, bool decodeUTF8);
+    /// ReadLine that raises "Could not load a line from stream." (code 256) instead of false.
+    ZeString ReadLineOrThrow(bool decodeUTF8);
+    /// Up to count lines, each preceded by a line feed; stops quietly at the end.
+    ZeString ReadLines(int32_t count);
+    /// The rest of the stream (all of it with rewind) as 8-bit text: zero bytes become line feeds,
+    /// characters below 32 other than tab and line feed are dropped.
+    ZeString ReadAllText(bool rewind);
     /// The whole text of a UTF-8 stream (from 0 with rewind): every line followed by a line feed,
     /// then characters below 32 other than tab and line feed removed (ZeStream_UTF8Text.cpp).
     ZeString ReadAllTextUTF8(bool rewind);
+    /// The next byte that is neither zero nor a carriage return, as a character; 0 at the end.
+    char16_t ReadChar();
+
+    // BASE64, hex and C-array texts of stream content (ZeStream_Base64.cpp).
+
+    /// The stream's content (from 0 with rewind) in the framework's BASE64 dialect, "$" first
+    /// with marker.
+    static ZeString ReadAllAsBase64Text(ZeStream& stream, bool rewind, bool marker);
+    /// Decodes the text and writes its bytes with one Write; returns their number. With marker, a
+    /// text that does not begin with '$' is hex (WriteHexText). Invalid characters end the data.
+    static int64_t WriteBase64Text(ZeStream& stream, const ZeString& text, bool marker);
+    /// Writes one byte per pair of hex digits (an odd last digit is ignored); returns the pairs.
+    /// A non-digit raises "Invalid character to be converted to a number." (code 0) after the
+    /// bytes before it were written.
+    static int64_t WriteHexText(ZeStream& stream, const ZeString& text);
+    /// The stream's content (from 0 with rewind) as upper-case hex, two digits per byte.
+    static ZeString ReadAllAsHexText(ZeStream& stream, bool rewind);
+    /// Writes "$" and the BASE64 text of source's rest to target, its last group finished.
+    static void WriteAsBase64(ZeStream& source, ZeStream& target);
+    /// C source of a byte array: prefix (and a blank), "unsigned char name[size] = {", the body
+    /// lines and "};".
+    static ZeString ToCArrayText(ZeStream& stream, const ZeString& prefix, const ZeString& name, int32_t valuesPerLine,
+                                 bool hex, const ZeString& indent, bool lineFeeds);
+    /// The value lines alone: from 0, valuesPerLine values a line, each followed by a comma except
+    /// the last one; decimal, or "0x" with two upper-case hex digits.
+    static ZeString ToCArrayBody(ZeStream& stream, int32_t valuesPerLine, bool hex, const ZeString& indent,
+                                 bool lineFeeds);
 };
 
 /// The byte input of the text line readers: a buffer refilled from a source stream by one

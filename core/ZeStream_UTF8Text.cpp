@@ -5,21 +5,6 @@
 namespace
 {
 constexpr int64_t kLineBufferSize = 1024;
-
-/// Drops every character below 32 except tab and line feed (carriage returns among them).
-void RemoveControlCharacters(ZeString& text)
-{
-    text.MakeWritable();
-    char16_t* units = text.WritableData();
-    int32_t kept = 0;
-    for (int32_t i = 0; i < text.Length(); ++i)
-    {
-        const char16_t c = units[i];
-        if (c >= 32 || c == u'\t' || c == u'\n' || c == 0)
-            units[kept++] = c;
-    }
-    text.SetLength(kept);
-}
 } // namespace
 
 ZeString ZeStream::ReadAllTextUTF8(bool rewind)
@@ -37,6 +22,6 @@ ZeString ZeStream::ReadAllTextUTF8(bool rewind)
         text.Append(line);
         text.AppendChar(u'\n');
     }
-    RemoveControlCharacters(text);
+    text.RemoveControlCharacters();
     return text;
 }

@@ -1,6 +1,7 @@
 // ZeString: the framework's text type (UTF-16 code units in three storage modes).
 #pragma once
 
+#include "core/ZeForward.h"
 #include "core/ZeRelocatable.h"
 
 #include <cstddef>
@@ -172,6 +173,72 @@ public:
     ZeStringT& AppendWide(const char16_t* units, int32_t count);
     ZeStringT& AppendChar(char16_t c);
 
+    // ---- Editing, searching, export and numbers (ZeStringEdit.cpp, ZeStringNumber.cpp) ----------
+    // Searches never write or allocate; they return -1 when nothing is found. Positions and counts
+    // out of range are cut to the text. Changing operations make the string its own first, so other
+    // strings that shared the text keep the old one. Nothing here throws except on heap exhaustion.
+
+    /// count characters from start; the whole text is a plain copy (shared or borrowed), the rest new storage.
+    ZeStringT Mid(int32_t start, int32_t count) const;
+    /// First position >= start holding c; -1 when start > Length().
+    int32_t FindChar(char16_t c, int32_t start = 0) const noexcept;
+    /// Last position <= min(start, Length() - 1) holding c.
+    int32_t ReverseFindChar(char16_t c, int32_t start) const noexcept;
+    /// First case-sensitive match at or after start; -1 for an empty text.
+    int32_t Find(const ZeStringT& text, int32_t start = 0) const noexcept;
+    /// As Find, ignoring ASCII case (accents are not folded).
+    int32_t FindNoCase(const ZeStringT& text, int32_t start = 0) const noexcept;
+    /// Last match ignoring ASCII case that starts at or before min(start, Length() - text length).
+    int32_t FindReverseNoCase(const ZeStringT& text, int32_t start) const noexcept;
+    /// Appends the parts between separators to parts (not cleared); empty parts become emptyPart; a
+    /// separator at the very end adds no part; an empty string adds nothing.
+    void Split(char16_t separator, ZeArray<ZeStringT>& parts, const ZeStringT& emptyPart) const;
+    /// Split with the empty text for empty parts.
+    void SplitByChar(char16_t separator, ZeArray<ZeStringT>& parts) const;
+
+    /// Removes count characters from position (cut to the text; nothing for a negative position).
+    void Delete(int32_t position, int32_t count);
+    /// Inserts text at position (a position past the end appends). Inserting a string into itself inserts its old text.
+    void Insert(int32_t position, const ZeStringT& text);
+    /// Every a becomes b; returns how many. An empty string is left untouched.
+    int32_t ReplaceChar(char16_t a, char16_t b);
+    /// Replaces every non-overlapping match, left to right; replacements are not searched again.
+    int32_t ReplaceAll(const ZeStringT& search, const ZeStringT& replacement, bool caseSensitive);
+    /// 'A'-'Z' become 'a'-'z'.
+    void MakeLower();
+    /// Drops leading and trailing characters with codes 0 to 32.
+    void Trim();
+    /// Keeps only 'a'-'z', 'A'-'Z' and '0'-'9'.
+    void KeepAlphanumeric();
+    /// & < > ' " and line feed become &amp; &lt; &gt; &apos; &quot; &#10;.
+    void EncodeEntities();
+    /// Drops the codes 1 to 8 and 11 to 31 (carriage return among them); keeps tab, line feed and 0.
+    void RemoveControlCharacters();
+
+    /// Writes one byte per character (accented letters folded to their base, else the low byte) and a
+    /// zero when terminate is set; returns the bytes written. The buffer must hold them.
+    int32_t ToLatin1(char* buffer, bool terminate) const noexcept;
+    /// Fills block with a new owned copy of the characters as UTF-16, plus a zero unit when terminate is set.
+    void ToUTF16Block(ZeMemoryBlock& block, bool terminate) const;
+
+    /// The number at the start ("1,5" reads as 1.5; locale independent); 0 when there is none.
+    double ToDouble() const noexcept;
+    /// An optional '-' and digits of radix (2 to 16) in 32 bits, wrapping; count receives the characters used.
+    int32_t ToInt(int32_t radix = 10, int32_t* count = nullptr) const noexcept;
+    /// ToInt in 64 bits.
+    int64_t ToInt64(int32_t radix = 10, int32_t* count = nullptr) const noexcept;
+    /// Decimals 0: rounded integer; 1 to 9: fixed point; 10 and more: that many significant digits.
+    /// Always '.' as the decimal point, whatever the process locale.
+    static ZeStringT FromDouble(double value, int8_t decimals);
+    /// Digits of base (2 to 16, upper case), padded in front to width (0 to 62) with pad; '-' before the pad.
+    static ZeStringT FromInteger(int64_t value, int8_t base = 10, int8_t width = 0, char16_t pad = u' ');
+    static ZeStringT FromUnsigned(uint64_t value, int8_t base = 10, int8_t width = 0, char16_t pad = u' ');
+    /// 16 upper-case hexadecimal digits with leading zeros.
+    static ZeStringT FromUInt64Hex(uint64_t value);
+    /// True when this dotted version is greater than other (parts compared as numbers).
+    bool IsVersionGreater(const ZeStringT& other) const;
+    // ---- end of editing, searching, export and numbers ------------------------------------------
+
     /// A new heap block for length characters (size rule: 2 x length + 10 rounded up to a power of
     /// two) with its count set to 1; returns its first character.
     static char16_t* AllocateBlock(int32_t length);
@@ -264,3 +331,23 @@ template <int N>
 struct ZeIsTriviallyRelocatable<ZeStringT<N>> : std::true_type
 {
 };
+
+// ---- Text helpers beside the string (ZeStringEdit.cpp, ZeStringNumber.cpp) ----------------------
+
+/// A replacement table for the character codes below 256, as the XML and HTML escapers build it.
+/// The map does not own the replacement texts.
+struct ZeCharacterMap
+{
+    uint8_t flags[256] = {};                ///< non-zero: the character has a replacement
+    const ZeString* replacements = nullptr; ///< 256 texts indexed by character code
+
+    /// The source with every flagged character replaced by its text.
+    ZeString Apply(const ZeString& source) const;
+};
+
+/// The value 0 to 15 of a hexadecimal digit; throws ZeException for any other character.
+int32_t HexDigitValue(char16_t c);
+
+/// The C library's text for the calling thread's current errno value.
+ZeString GetErrnoText();
+// ---- end of text helpers ------------------------------------------------------------------------

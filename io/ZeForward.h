@@ -3,4 +3,12 @@
 
 class ZeStream;
 class ZeMemoryStream;
+class ZeSizeStream;
+class ZeBase64Stream;
+class ZeHexStream;
 class ZeFileStream;
+class ZeVirtualFileProvider;
+class ZeVirtualFileStream;
+class ZeConsoleStream;
+class ZeMappedFile;
+class ZeMultiFileStream;

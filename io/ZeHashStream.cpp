@@ -2,9 +2,9 @@
 #include "io/ZeHashStream.h"
 
 #include "core/ZeException.h"
+#include "io/ZeMemoryStream.h"
 
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -38,18 +38,6 @@ void StoreBig(uint8_t* p, uint32_t v) noexcept
     p[2] = static_cast<uint8_t>(v >> 8);
     p[3] = static_cast<uint8_t>(v);
 }
-
-/// Gathers the digest bytes that a hash stream writes.
-class DigestCollector final : public ZeStream
-{
-public:
-    void Write(const void* data, int64_t count) override
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + count);
-    }
-    std::vector<uint8_t> bytes;
-};
 } // namespace
 
 // ---- ZeHashStream -------------------------------------------------------------------------------
@@ -456,15 +444,7 @@ void ZeSHA1Context::WriteDigest(ZeStream& target) const
 
 ZeString GetDigestText(const ZeHashStream& hash)
 {
-    DigestCollector collector;
-    hash.WriteDigest(collector);
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(collector.bytes.size() * 2);
-    for (uint8_t b : collector.bytes)
-    {
-        hex.push_back(kDigits[b >> 4]);
-        hex.push_back(kDigits[b & 15]);
-    }
-    return ZeString::FromLatin1(hex.data(), static_cast<int32_t>(hex.size()));
+    ZeMemoryStream digest;
+    hash.WriteDigest(digest);
+    return ZeStream::ReadAllAsHexText(digest, true);
 }

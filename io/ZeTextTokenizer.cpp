@@ -16,26 +16,6 @@ void AppendRange(ZeString& out, const ZeString& source, int32_t start, int32_t c
     else
         out.AppendAscii(source.LiteralData() + start, count);
 }
-
-char16_t AsciiLower(char16_t c) noexcept
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
-/// Offset of needle in the count characters of text from start, ignoring ASCII case; -1 if absent.
-int32_t FindNoCase(const ZeString& text, int32_t start, int32_t count, const ZeString& needle)
-{
-    const int32_t n = needle.Length();
-    for (int32_t k = 0; k + n <= count; ++k)
-    {
-        int32_t i = 0;
-        while (i < n && AsciiLower(text[start + k + i]) == AsciiLower(needle[i]))
-            ++i;
-        if (i == n)
-            return k;
-    }
-    return -1;
-}
 } // namespace
 
 ZeTextTokenizer::ZeTextTokenizer(ZeTextStream& stream)
@@ -251,7 +231,9 @@ ZeString ZeTextTokenizer::ReadUntilText(const ZeString& delimiter)
         int32_t end = start;
         while (end < m_line.Length() && m_line[end] > 32)
             ++end;
-        const int32_t found = FindNoCase(m_line, start, end - start, delimiter);
+        // The delimiter must lie inside this run; a first match beyond it means none inside.
+        int32_t found = m_line.FindNoCase(delimiter, start);
+        found = found >= 0 && found + delimiter.Length() <= end ? found - start : -1;
         const int32_t keep = found < 0 ? end - start : found;
         if (keep > 0)
         {

@@ -3,3 +3,7 @@
 
 struct ZeMessageBoxRequest;
 enum class ZeMessageBoxIcon;
+class ZeFileHandle;
+class ZeFileSystem;
+class ZeMappedView;
+enum class ZeFileOpenMode;

@@ -217,6 +217,27 @@ TEST(ZeFormatScannerTest, RealReadersTakePointOrComma)
     EXPECT_EQ(scanner.GetCursor(), 2);
 }
 
+// ReadInt64 and ReadDouble read an argument exactly as ZeString::ToInt64 and ToDouble read its text.
+TEST(ZeFormatScannerTest, NumberReadsAreZeStringNumberReads)
+{
+    for (const char* text : {"12abc", "-7", "-", "ff", "FF0g", "1,5", "2e3", "0x1p4", "-0x", "1e400", "-1e-400",
+                             "99999999999999999999", "inf", "x"})
+    {
+        SCOPED_TRACE(text);
+        const ZeString input = ZeString::FromLatin1(text);
+        int64_t decimal = 1;
+        int64_t hexadecimal = 1;
+        double real = 1.0;
+        ZeFormatScanner("{0}", input).ReadInt64(decimal);
+        ZeFormatScanner("{0x}", input).ReadInt64(hexadecimal);
+        ZeFormatScanner("{0}", input).ReadDouble(real);
+        EXPECT_EQ(decimal, input.ToInt64(10));
+        EXPECT_EQ(hexadecimal, input.ToInt64(16));
+        EXPECT_EQ(std::signbit(real), std::signbit(input.ToDouble()));
+        EXPECT_EQ(real, input.ToDouble());
+    }
+}
+
 TEST(ZeFormatScannerTest, CharactersAndWideText)
 {
     ZeFormatScanner scanner(ZeString("{0}={1}"), ZeString::FromUTF8("\xc3\xa9t\xc3\xa9=\xe2\x82\xac"));

@@ -170,6 +170,43 @@ TEST(ZeFormatterTest, FloatingPointDecimals)
     RunCases(cases, std::size(cases));
 }
 
+// The formatter's number texts are ZeString's, with the slot's base, width, pad and decimals.
+TEST(ZeFormatterTest, NumberTextsAreZeStringNumberTexts)
+{
+    const int64_t integers[] = {
+        0, 7, -5, 4096, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    for (const int64_t v : integers)
+    {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(Format("{0}", [v](ZeFormatter& f) { f.AddInteger(v); }), ZeString::FromInteger(v).ToUTF8());
+        EXPECT_EQ(Format("{0x;06}", [v](ZeFormatter& f) { f.AddInteger(v); }),
+                  ZeString::FromInteger(v, 16, 6, u'0').ToUTF8());
+        EXPECT_EQ(Format("{0 62}", [v](ZeFormatter& f) { f.AddUnsigned(static_cast<uint64_t>(v)); }),
+                  ZeString::FromUnsigned(static_cast<uint64_t>(v), 10, 62, u' ').ToUTF8());
+        for (int8_t radix = 2; radix <= 16; ++radix)
+            EXPECT_EQ(Format("{0;03}", [v, radix](ZeFormatter& f) { f.AddIntegerRadix(v, radix); }),
+                      ZeString::FromInteger(v, radix, 3, u'0').ToUTF8());
+    }
+    const double reals[] = {2.5,
+                            3.5,
+                            -2.5,
+                            -0.4,
+                            0.0000004,
+                            -1234.5678,
+                            1e300,
+                            std::numeric_limits<double>::min(),
+                            -std::numeric_limits<double>::infinity()};
+    for (const double v : reals)
+    {
+        for (const int8_t decimals : {0, 1, 4, 9, 10, 17, 99})
+        {
+            SCOPED_TRACE(testing::Message() << v << " with " << int(decimals) << " decimals");
+            EXPECT_EQ(Format("{0}", [=](ZeFormatter& f) { f.AddDoubleDecimals(v, decimals); }),
+                      ZeString::FromDouble(v, decimals).ToUTF8());
+        }
+    }
+}
+
 TEST(ZeFormatterTest, CharactersBracesAndLiteralText)
 {
     const std::string longText(600, 'q');

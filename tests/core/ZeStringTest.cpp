@@ -202,6 +202,13 @@ TEST(ZeStringTest, MakeWritableKeepsStorageThatIsAlreadyOwn)
 
 TEST(ZeStringTest, ReserveByMode)
 {
+    // Whether the characters stay where they were; a reallocated block may or may not move.
+    enum class Storage
+    {
+        Kept,
+        Moved,
+        Either,
+    };
     struct Case
     {
         const char* name;
@@ -209,22 +216,24 @@ TEST(ZeStringTest, ReserveByMode)
         int32_t capacity;
         ZeStringMode mode;
         int32_t blockSize;
-        bool keepsStorage;
+        Storage storage;
     };
     const Case cases[] = {
-        {"inline below N", [](ZeString&) { return Letters(20); }, 59, ZeStringMode::Inline, 0, true},
-        {"inline to N", [](ZeString&) { return Letters(20); }, 60, ZeStringMode::Shared, 256, false},
-        {"literal below N", [](ZeString&) { return ZeString("Hello"); }, 10, ZeStringMode::Inline, 0, false},
-        {"literal above N", [](ZeString&) { return ZeString("Hello"); }, 100, ZeStringMode::Shared, 256, false},
-        {"own block, room enough", [](ZeString&) { return Letters(70); }, 100, ZeStringMode::Shared, 256, true},
-        {"own block grows", [](ZeString&) { return Letters(70); }, 300, ZeStringMode::Shared, 1024, false},
+        {"inline below N", [](ZeString&) { return Letters(20); }, 59, ZeStringMode::Inline, 0, Storage::Kept},
+        {"inline to N", [](ZeString&) { return Letters(20); }, 60, ZeStringMode::Shared, 256, Storage::Moved},
+        {"literal below N", [](ZeString&) { return ZeString("Hello"); }, 10, ZeStringMode::Inline, 0, Storage::Moved},
+        {"literal above N", [](ZeString&) { return ZeString("Hello"); }, 100, ZeStringMode::Shared, 256,
+         Storage::Moved},
+        {"own block, room enough", [](ZeString&) { return Letters(70); }, 100, ZeStringMode::Shared, 256,
+         Storage::Kept},
+        {"own block grows", [](ZeString&) { return Letters(70); }, 300, ZeStringMode::Shared, 1024, Storage::Either},
         {"shared block",
          [](ZeString& keep)
          {
              keep = Letters(70);
              return ZeString(keep);
          },
-         200, ZeStringMode::Shared, 512, false},
+         200, ZeStringMode::Shared, 512, Storage::Moved},
     };
     for (const Case& c : cases)
     {
@@ -239,7 +248,10 @@ TEST(ZeStringTest, ReserveByMode)
         EXPECT_EQ(s.BlockSize(), c.blockSize);
         EXPECT_EQ(s.ToUTF16(), before);
         EXPECT_EQ(s[s.Length()], 0);
-        EXPECT_EQ(s.WideData() == storage, c.keepsStorage);
+        if (c.storage != Storage::Either)
+        {
+            EXPECT_EQ(s.WideData() == storage, c.storage == Storage::Kept);
+        }
         if (s.Mode() == ZeStringMode::Shared)
         {
             EXPECT_EQ(s.ReferenceCount(), 1);

@@ -1,0 +1,402 @@
+// ZeString number texts: parsing and writing integers and doubles, hexadecimal digits, version order.
+#include "core/ZeAssert.h"
+#include "core/ZeException.h"
+#include "core/ZeString.h"
+#include "core/ZeStringNumber_Internal.h"
+#include "platform/ZeProcess.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace
+{
+bool IsBlank(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+enum class Notation
+{
+    Decimal,     // digits, '.', exponent of ten after 'e'
+    Hexadecimal, // hexadecimal digits, '.', exponent of two after 'p'
+};
+
+int32_t DigitOf(char c) noexcept
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// The rough exponent (of ten, or of two for hexadecimal text) of the number spelled in [p, end):
+// used only to tell an overflow from an underflow when the parse reports a value out of range.
+int64_t Magnitude(const char* p, const char* end, Notation notation) noexcept
+{
+    const int32_t radix = notation == Notation::Decimal ? 10 : 16;
+    const int64_t digitWeight = notation == Notation::Decimal ? 1 : 4;
+    const char mark = notation == Notation::Decimal ? 'e' : 'p';
+    int64_t integerDigits = 0;
+    int64_t fractionZeros = 0;
+    bool seenNonZero = false;
+    bool inFraction = false;
+    for (; p < end; ++p)
+    {
+        const char c = *p;
+        if (c == '.')
+        {
+            inFraction = true;
+            continue;
+        }
+        const int32_t digit = DigitOf(c);
+        if (digit >= radix)
+            break;
+        if (digit != 0)
+            seenNonZero = true;
+        if (!inFraction && seenNonZero)
+            ++integerDigits;
+        else if (inFraction && !seenNonZero)
+            ++fractionZeros;
+    }
+    int64_t exponent = 0;
+    if (p < end && (*p | 0x20) == mark)
+    {
+        ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        for (; p < end && IsDigit(*p); ++p)
+            if (exponent < 100000)
+                exponent = exponent * 10 + (*p - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return (integerDigits > 0 ? integerDigits - 1 : -fractionZeros - 1) * digitWeight + exponent;
+}
+
+// The C library's string-to-double conversion in the classic C locale, without depending on the
+// process locale: blanks, an optional sign, then a decimal or "0x" hexadecimal number, "inf",
+// "infinity" or "nan"; it stops at the first character that does not fit; no number gives 0.
+double ParseDouble(const char* p, const char* end) noexcept
+{
+    while (p < end && IsBlank(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (p == end || *p == '+' || *p == '-')
+        return 0.0;
+    double value = 0.0;
+    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    {
+        // "0x" without hexadecimal digits reads as the 0 in front of the x.
+        const auto r = std::from_chars(p + 2, end, value, std::chars_format::hex);
+        if (r.ec == std::errc::result_out_of_range)
+            value = Magnitude(p + 2, r.ptr, Notation::Hexadecimal) > 0 ? HUGE_VAL : 0.0;
+        else if (r.ec != std::errc())
+            value = 0.0;
+    }
+    else
+    {
+        const auto r = std::from_chars(p, end, value, std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range)
+            value = Magnitude(p, r.ptr, Notation::Decimal) > 0 ? HUGE_VAL : 0.0;
+        else if (r.ec != std::errc())
+            value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+// The characters that can belong to the number at the start of a text, narrowed to bytes, with ','
+// read as the decimal point. A character beyond ASCII cannot belong to a number and ends the copy.
+std::string NumberBytes(ZeTextRef text)
+{
+    std::string bytes;
+    int32_t i = 0;
+    while (i < text.length && text.At(i) < 128 && IsBlank(static_cast<char>(text.At(i))))
+        bytes.push_back(static_cast<char>(text.At(i++)));
+    for (; i < text.length; ++i)
+    {
+        // Letters stand for exponents, hexadecimal digits, "inf" and "nan(...)".
+        const char16_t c = text.At(i);
+        const bool fits = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                          c == ',' || c == '+' || c == '-' || c == '(' || c == ')' || c == '_';
+        if (!fits)
+            break;
+        bytes.push_back(c == ',' ? '.' : static_cast<char>(c));
+    }
+    return bytes;
+}
+
+// The value of the version part [start, end), read as ToInt reads a text in radix 10.
+int32_t PartValue(ZeTextRef text, int32_t start, int32_t end) noexcept
+{
+    ZeTextRef part;
+    if (text.narrow)
+        part.narrow = text.narrow + start;
+    else
+        part.wide = text.wide + start;
+    part.length = end - start;
+    return static_cast<int32_t>(ze::detail::ParseInteger(part, 10, ze::detail::IntegerSign::Optional, nullptr));
+}
+
+// The ranges of the parts of text between separators, as Split cuts them: a separator at the very
+// end adds no part, an empty text has none. Calls visit(start, end) for each; stops when it returns false.
+template <class Visit> void ForEachPart(ZeTextRef text, char16_t separator, Visit&& visit)
+{
+    int32_t start = 0;
+    while (start < text.length)
+    {
+        int32_t end = start;
+        while (end < text.length && text.At(end) != separator)
+            ++end;
+        if (!visit(start, end))
+            return;
+        start = end + 1;
+    }
+}
+} // namespace
+
+namespace ze::detail
+{
+namespace
+{
+constexpr char kDigits[] = "0123456789ABCDEF";
+} // namespace
+
+char16_t* WriteInteger(char16_t* end, uint64_t magnitude, bool negative, int32_t base, int32_t width,
+                       char16_t pad) noexcept
+{
+    ZE_ASSERT(base >= 2 && base <= 16 && "base 2 to 16");
+    if (base < 2 || base > 16)
+        base = 10;
+    const int32_t minWidth = width < 0 ? 0 : (width > 62 ? 62 : width);
+    char16_t* p = end;
+    // Constant divisors for the usual bases: the compiler turns them into multiplications and shifts,
+    // which matters because the formatter writes most of the system's numbers through here.
+    if (base == 10)
+    {
+        do
+        {
+            *--p = static_cast<char16_t>(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
+    else if (base == 16)
+    {
+        do
+        {
+            *--p = static_cast<char16_t>(kDigits[magnitude & 15]);
+            magnitude >>= 4;
+        } while (magnitude != 0);
+    }
+    else
+    {
+        do
+        {
+            *--p = static_cast<char16_t>(kDigits[magnitude % static_cast<uint32_t>(base)]);
+            magnitude /= static_cast<uint32_t>(base);
+        } while (magnitude != 0);
+    }
+    while (end - p < minWidth)
+        *--p = pad;
+    if (negative)
+        *--p = u'-';
+    return p;
+}
+
+int32_t WriteDouble(char* buffer, double value, int32_t decimals) noexcept
+{
+    // std::to_chars prints exactly as the C library's printf does in the classic C locale ("%.*f",
+    // "%.*g"), whatever locale the process has set. Its precision is never negative here: decimals
+    // below 1 all take the integer form.
+    char* const end = buffer + kDoubleTextRoom;
+    std::to_chars_result printed;
+    if (decimals <= 0)
+    {
+        // Rounded to the nearest integer, ties to even; values beyond any integer type (and the
+        // non-finite ones) are printed in full rather than clipped.
+        printed = std::to_chars(buffer, end, value, std::chars_format::fixed, 0);
+        // A negative value that rounds to zero is written as the integer 0, without a sign.
+        if (printed.ec == std::errc() && printed.ptr - buffer == 2 && buffer[0] == '-' && buffer[1] == '0')
+        {
+            buffer[0] = '0';
+            return 1;
+        }
+    }
+    else if (decimals <= 9)
+    {
+        if (std::fabs(value) < 0.000001)
+            value = 0.0;
+        printed = std::to_chars(buffer, end, value, std::chars_format::fixed, decimals);
+    }
+    else
+        printed = std::to_chars(buffer, end, value, std::chars_format::general, decimals);
+    // The room fits every double at up to 127 decimals; a failure would leave no text.
+    return printed.ec == std::errc() ? static_cast<int32_t>(printed.ptr - buffer) : 0;
+}
+
+uint64_t ParseInteger(ZeTextRef text, int32_t radix, IntegerSign sign, int32_t* count) noexcept
+{
+    int32_t i = 0;
+    bool negative = false;
+    if (sign == IntegerSign::Optional && i < text.length && text.At(i) == u'-')
+    {
+        negative = true;
+        ++i;
+    }
+    const uint64_t base = static_cast<uint64_t>(radix);
+    uint64_t value = 0;
+    for (; i < text.length; ++i)
+    {
+        const char16_t c = text.At(i);
+        int32_t digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (radix == 10)
+            break;
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            break;
+        if (digit >= radix)
+            break;
+        value = value * base + static_cast<uint64_t>(digit);
+    }
+    if (count)
+        *count = i;
+    return negative ? 0 - value : value;
+}
+} // namespace ze::detail
+
+template <int N> double ZeStringT<N>::ToDouble() const noexcept
+{
+    try
+    {
+        const std::string bytes = NumberBytes(Ref());
+        return ParseDouble(bytes.data(), bytes.data() + bytes.size());
+    }
+    catch (...)
+    {
+        // Only the copy can fail (heap exhaustion); a text that cannot be read gives 0 like any other.
+        return 0.0;
+    }
+}
+
+template <int N> int32_t ZeStringT<N>::ToInt(int32_t radix, int32_t* count) const noexcept
+{
+    return static_cast<int32_t>(ze::detail::ParseInteger(Ref(), radix, ze::detail::IntegerSign::Optional, count));
+}
+
+template <int N> int64_t ZeStringT<N>::ToInt64(int32_t radix, int32_t* count) const noexcept
+{
+    return static_cast<int64_t>(ze::detail::ParseInteger(Ref(), radix, ze::detail::IntegerSign::Optional, count));
+}
+
+template <int N> ZeStringT<N> ZeStringT<N>::FromInteger(int64_t value, int8_t base, int8_t width, char16_t pad)
+{
+    char16_t buffer[ze::detail::kIntegerTextRoom];
+    char16_t* const end = buffer + ze::detail::kIntegerTextRoom;
+    const char16_t* first = ze::detail::WriteInteger(end, ze::detail::Magnitude(value), value < 0, base, width, pad);
+    return FromUTF16(first, static_cast<int32_t>(end - first));
+}
+
+template <int N> ZeStringT<N> ZeStringT<N>::FromUnsigned(uint64_t value, int8_t base, int8_t width, char16_t pad)
+{
+    char16_t buffer[ze::detail::kIntegerTextRoom];
+    char16_t* const end = buffer + ze::detail::kIntegerTextRoom;
+    const char16_t* first = ze::detail::WriteInteger(end, value, false, base, width, pad);
+    return FromUTF16(first, static_cast<int32_t>(end - first));
+}
+
+template <int N> ZeStringT<N> ZeStringT<N>::FromUInt64Hex(uint64_t value)
+{
+    return FromUnsigned(value, 16, 16, u'0');
+}
+
+template <int N> ZeStringT<N> ZeStringT<N>::FromDouble(double value, int8_t decimals)
+{
+    char buffer[ze::detail::kDoubleTextRoom];
+    return FromLatin1(buffer, ze::detail::WriteDouble(buffer, value, decimals));
+}
+
+template <int N> bool ZeStringT<N>::IsVersionGreater(const ZeStringT& other) const
+{
+    if (EqualsNoCase(other))
+        return false;
+    const ZeTextRef mine = Ref();
+    const ZeTextRef theirs = other.Ref();
+    // Walk the parts of both texts side by side, up to the smaller number of parts.
+    struct Part
+    {
+        int32_t start;
+        int32_t end;
+    };
+    Part theirPart{0, 0};
+    int32_t theirNext = 0;
+    int result = 0;
+    ForEachPart(mine, u'.',
+                [&](int32_t start, int32_t end)
+                {
+                    if (theirNext >= theirs.length)
+                        return false;
+                    theirPart.start = theirNext;
+                    theirPart.end = theirNext;
+                    while (theirPart.end < theirs.length && theirs.At(theirPart.end) != u'.')
+                        ++theirPart.end;
+                    theirNext = theirPart.end + 1;
+                    const int32_t a = PartValue(mine, start, end);
+                    const int32_t b = PartValue(theirs, theirPart.start, theirPart.end);
+                    if (a != b)
+                    {
+                        result = a > b ? 1 : -1;
+                        return false;
+                    }
+                    return true;
+                });
+    return result > 0;
+}
+
+int32_t HexDigitValue(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    throw ZeException(ZeString(), "Invalid character to be converted to a number.", ZeErrorCode::General);
+}
+
+ZeString GetErrnoText()
+{
+    const int error = errno;
+    return ZeString::FromLatin1(ZeProcess::ErrorText(error).c_str());
+}
+
+// Members are instantiated one by one: the class itself is instantiated by the storage file.
+#define ZE_INSTANTIATE_STRING_NUMBER(N)                                                                                \
+    template double ZeStringT<N>::ToDouble() const noexcept;                                                           \
+    template int32_t ZeStringT<N>::ToInt(int32_t, int32_t*) const noexcept;                                            \
+    template int64_t ZeStringT<N>::ToInt64(int32_t, int32_t*) const noexcept;                                          \
+    template ZeStringT<N> ZeStringT<N>::FromInteger(int64_t, int8_t, int8_t, char16_t);                                \
+    template ZeStringT<N> ZeStringT<N>::FromUnsigned(uint64_t, int8_t, int8_t, char16_t);                              \
+    template ZeStringT<N> ZeStringT<N>::FromUInt64Hex(uint64_t);                                                       \
+    template ZeStringT<N> ZeStringT<N>::FromDouble(double, int8_t);                                                    \
+    template bool ZeStringT<N>::IsVersionGreater(const ZeStringT<N>&) const;
+
+ZE_INSTANTIATE_STRING_NUMBER(60)
+ZE_INSTANTIATE_STRING_NUMBER(24)
+ZE_INSTANTIATE_STRING_NUMBER(4)

@@ -1,0 +1,89 @@
+// ZeFileHandle: buffered file handles, and ZeFileSystem: the few file-system calls the file streams need.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+/// How ZeFileHandle::Open opens a file.
+enum class ZeFileOpenMode
+{
+    Read,      ///< an existing file, reading only
+    ReadWrite, ///< an existing file, reading and writing in place
+    Create,    ///< created or emptied, reading and writing
+};
+
+/// A buffered handle of an open file (the C library's stream). A plain value: copies name the same
+/// file, and nothing closes it but Close, so a caller can hand a handle on or forget it (the
+/// standard streams are never closed). Paths are UTF-8. Calls that fail answer false (or -1) and
+/// leave the reason in errno for the caller's error text. One thread at a time per file.
+class ZeFileHandle
+{
+public:
+    ZeFileHandle() noexcept = default;
+
+    /// Opens the file; an invalid handle on failure.
+    static ZeFileHandle Open(const std::string& path, ZeFileOpenMode mode);
+    /// Creates a new, empty file in the folder of targetPath under an unpredictable name that no
+    /// existing file has (never replacing one), open for reading and writing; its path goes to
+    /// tempPath. The permissions are those of a newly created file. Invalid on failure.
+    static ZeFileHandle CreateTemporaryBeside(const std::string& targetPath, std::string& tempPath);
+    static ZeFileHandle StandardInput() noexcept;
+    static ZeFileHandle StandardOutput() noexcept;
+
+    bool IsValid() const noexcept { return m_file != nullptr; }
+    bool operator==(const ZeFileHandle& other) const noexcept = default;
+
+    /// One buffered read of up to count bytes; the count read.
+    int64_t Read(void* buffer, int64_t count) noexcept;
+    /// One buffered write; the count written.
+    int64_t Write(const void* data, int64_t count) noexcept;
+    /// The end-of-file and error indicators of the last reads.
+    bool IsAtEnd() const noexcept;
+    bool HasError() const noexcept;
+    /// Moves by offset from origin 0 (start), 1 (position) or 2 (end); any other origin fails
+    /// with EINVAL. Also ends a run of reads or writes, so the other direction may follow.
+    bool Seek(int64_t offset, int origin) noexcept;
+    /// The position, -1 on failure.
+    int64_t Tell() noexcept;
+    /// Hands buffered bytes to the system.
+    bool Flush() noexcept;
+    /// Flush, then waits until the system has stored the file's bytes on the disk.
+    bool Sync() noexcept;
+    /// Flush, then sets the file's length.
+    bool Resize(int64_t length) noexcept;
+    /// One character, EOF at the end of input.
+    int GetChar() noexcept;
+    bool PutChar(int c) noexcept;
+    /// One line of at most capacity - 1 bytes, the line feed kept; false at the end of input.
+    bool GetLine(char* buffer, int capacity) noexcept;
+    /// Closes the file; false when the last buffered bytes could not be written. The handle is
+    /// invalid afterwards either way.
+    bool Close() noexcept;
+
+private:
+    explicit ZeFileHandle(std::FILE* file) noexcept
+        : m_file(file)
+    {
+    }
+
+    std::FILE* m_file = nullptr;
+};
+
+/// File-system questions and changes on UTF-8 paths. Calls that fail answer false and leave the
+/// reason in errno. Any thread.
+class ZeFileSystem
+{
+public:
+    /// Renames from over to, replacing to in one step when it exists.
+    static bool Rename(const std::string& from, const std::string& to) noexcept;
+    static bool RemoveFile(const std::string& path) noexcept;
+    /// True for an existing folder (links followed).
+    static bool IsDirectory(const std::string& path) noexcept;
+    /// True for an existing file that is not a folder (links followed).
+    static bool IsFile(const std::string& path) noexcept;
+    /// Creates the folder and any missing parents; created tells whether any was made.
+    static bool CreateDirectories(const std::string& path, bool& created);
+    /// The process's working folder, empty if unknown.
+    static std::string CurrentDirectory();
+};

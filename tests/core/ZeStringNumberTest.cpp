@@ -1,0 +1,297 @@
+// Tests of number texts, version order and the locale code tables.
+#include "core/ZeException.h"
+#include "core/ZeLocale.h"
+#include "core/ZeString.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+TEST(ZeStringNumberTest, ToDoubleReadsCommaOrPoint)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"comma as decimal point", "1,5", 1.5},
+        {"every comma becomes a point", "1,234.5", 1.234},
+        {"empty", "", 0.0},
+        {"exponent", "2e3", 2000.0},
+        {"blanks, sign, trailing text", " \t-3.25xyz", -3.25},
+        {"plus sign", "+4", 4.0},
+        {"two signs", "+-4", 0.0},
+        {"no number", "abc", 0.0},
+        {"lone point", ".", 0.0},
+        {"fraction only", ".5", 0.5},
+        {"exponent without digits", "1e", 1.0},
+        {"hexadecimal", "0x1A", 26.0},
+        {"hexadecimal prefix only", "0x", 0.0},
+        {"underflow", "1e-400", 0.0},
+        {"subnormal", "4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"blank ends the number", "1 5", 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZeString::Borrow(c.text).ToDouble(), c.expected);
+        EXPECT_EQ(ZeString::FromLatin1(c.text).ToDouble(), c.expected);
+        EXPECT_EQ(ZeStringT<24>::FromLatin1(c.text).ToDouble(), c.expected);
+    }
+    EXPECT_EQ(ZeString("1e400").ToDouble(), HUGE_VAL);
+    EXPECT_EQ(ZeString("-1e400").ToDouble(), -HUGE_VAL);
+    EXPECT_EQ(ZeString("100000e308").ToDouble(), HUGE_VAL);
+    EXPECT_EQ(ZeString("0.00001e-320").ToDouble(), 0.0);
+    EXPECT_EQ(ZeString("-Infinity").ToDouble(), -HUGE_VAL);
+    EXPECT_EQ(ZeString("0x1p2000").ToDouble(), HUGE_VAL);
+    EXPECT_EQ(ZeString("-0x1p-2000").ToDouble(), 0.0);
+    EXPECT_EQ(ZeString("0x.8").ToDouble(), 0.5);
+    EXPECT_TRUE(std::isnan(ZeString("nan").ToDouble()));
+    // A character beyond ASCII ends the number.
+    EXPECT_EQ(ZeString::FromUTF16(u"2\u00B75").ToDouble(), 2.0);
+}
+
+TEST(ZeStringNumberTest, ToIntTakesSignAndDigitsOfTheRadix)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int32_t radix;
+        int32_t expected;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"sign and digits", "-42abc", 10, -42, 3},
+        {"plus is no sign", "+5", 10, 0, 0},
+        {"hexadecimal stops at Z", "1fZ", 16, 31, 2},
+        {"octal stops at 8", "789", 8, 7, 1},
+        {"lone minus", "-", 10, 0, 1},
+        {"empty", "", 10, 0, 0},
+        {"blank is no digit", " 5", 10, 0, 0},
+        {"upper-case hexadecimal", "FF", 16, 255, 2},
+        {"radix 10 takes no letters", "12a", 10, 12, 2},
+        {"binary", "1012", 2, 5, 3},
+        {"wraps in 32 bits", "4294967297", 10, 1, 10},
+        {"most negative", "-2147483648", 10, -2147483647 - 1, 11},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t count = -99;
+        EXPECT_EQ(ZeString::Borrow(c.text).ToInt(c.radix, &count), c.expected);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(ZeString::FromLatin1(c.text).ToInt(c.radix, nullptr), c.expected);
+        EXPECT_EQ(ZeString::Borrow(c.text).ToInt64(c.radix, &count), c.count == 10 ? 4294967297 : c.expected);
+    }
+    int32_t count = 0;
+    EXPECT_EQ(ZeString("-9223372036854775808").ToInt64(10, &count), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(count, 20);
+    EXPECT_EQ(ZeString("7fffffffffffffff").ToInt64(16), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(ZeString("18446744073709551617").ToInt64(), 1);
+}
+
+TEST(ZeStringNumberTest, FromDouble)
+{
+    struct Case
+    {
+        const char* name;
+        double value;
+        int8_t decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ties to even, down", 2.5, 0, "2"},
+        {"ties to even, up", 3.5, 0, "4"},
+        {"negative tie", -2.5, 0, "-2"},
+        {"small negative rounds to 0", -0.4, 0, "0"},
+        {"beyond 32 bits", 3e9, 0, "3000000000"},
+        {"beyond 64 bits printed in full", 1e20, 0, "100000000000000000000"},
+        {"tiny value is 0", 0.0000004, 2, "0.00"},
+        {"tiny negative value has no sign", -0.0000004, 2, "0.00"},
+        {"fixed decimals round", 1234.5678, 2, "1234.57"},
+        {"fixed decimals pad", 1.5, 3, "1.500"},
+        {"nine decimals", -0.125, 9, "-0.125000000"},
+        {"significant digits", 1234.5678, 12, "1234.5678"},
+        {"significant digits, exponent form", 1.5e-20, 10, "1.5e-20"},
+        {"negative decimals act as 0", 7.6, -3, "8"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZeString::FromDouble(c.value, c.decimals).ToUTF8(), c.expected);
+        EXPECT_EQ(ZeStringT<24>::FromDouble(c.value, c.decimals).ToUTF8(), c.expected);
+    }
+}
+
+TEST(ZeStringNumberTest, FromIntegerAndFromUnsigned)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t value;
+        int8_t base;
+        int8_t width;
+        char16_t pad;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sign before the pad", -5, 10, 3, u'0', "-005"},
+        {"hexadecimal upper case", 42, 16, 4, u'0', "002A"},
+        {"wider than the width", 12345, 10, 3, u'0', "12345"},
+        {"zero", 0, 10, 0, u' ', "0"},
+        {"blank pad", 5, 10, 4, u' ', "   5"},
+        {"most negative", std::numeric_limits<int64_t>::min(), 10, 0, u' ', "-9223372036854775808"},
+        {"binary", 5, 2, 8, u'0', "00000101"},
+        {"widest width", 1, 10, 62, u'0', "00000000000000000000000000000000000000000000000000000000000001"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZeString::FromInteger(c.value, c.base, c.width, c.pad).ToUTF8(), c.expected);
+    }
+    // The most negative value in base 2 is written in full.
+    EXPECT_EQ(ZeString::FromInteger(std::numeric_limits<int64_t>::min(), 2, 0, u' ').ToUTF8(),
+              "-1" + std::string(63, '0'));
+
+    EXPECT_EQ(ZeString::FromUnsigned(std::numeric_limits<uint64_t>::max()).ToUTF8(), "18446744073709551615");
+    EXPECT_EQ(ZeString::FromUnsigned(255, 16, 4, u'0').ToUTF8(), "00FF");
+    EXPECT_EQ(ZeString::FromUInt64Hex(255).ToUTF8(), "00000000000000FF");
+    EXPECT_EQ(ZeString::FromUInt64Hex(0xFEDCBA9876543210ull).ToUTF8(), "FEDCBA9876543210");
+}
+
+TEST(ZeStringNumberTest, NumbersRoundTrip)
+{
+    const double doubles[] = {
+        0.0, 1.0, -1.5, 0.1, 1.0 / 3.0, 123456.789, -2.2250738585072014e-308, 1.7976931348623157e308};
+    for (double v : doubles)
+    {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(ZeString::FromDouble(v, 17).ToDouble(), v);
+    }
+    const int64_t integers[] = {
+        0, 1, -1, 255, -2147483647 - 1, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    for (int64_t v : integers)
+    {
+        SCOPED_TRACE(v);
+        for (int8_t base : {int8_t(2), int8_t(8), int8_t(10), int8_t(16)})
+            EXPECT_EQ(ZeString::FromInteger(v, base).ToInt64(base), v);
+    }
+}
+
+TEST(ZeStringNumberTest, NumberTextsIgnoreTheProcessLocale)
+{
+    const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"};
+    const char* chosen = nullptr;
+    for (const char* name : commaLocales)
+    {
+        if (std::setlocale(LC_ALL, name))
+        {
+            chosen = name;
+            break;
+        }
+    }
+    if (!chosen)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const bool comma = std::localeconv()->decimal_point[0] == ',';
+    EXPECT_EQ(ZeString::FromDouble(1.5, 2).ToUTF8(), "1.50");
+    EXPECT_EQ(ZeString::FromDouble(1234.5678, 12).ToUTF8(), "1234.5678");
+    EXPECT_EQ(ZeString("1.25").ToDouble(), 1.25);
+    EXPECT_EQ(ZeString("1,25").ToDouble(), 1.25);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_TRUE(comma) << chosen;
+}
+
+TEST(ZeStringNumberTest, HexDigitValue)
+{
+    const char16_t digits[] = u"0123456789ABCDEFabcdef";
+    const int32_t values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < 22; ++i)
+        EXPECT_EQ(HexDigitValue(digits[i]), values[i]) << i;
+
+    for (char16_t bad : {u'g', u'G', u' ', u'/', u':', u'@', u'\uFF10'})
+    {
+        SCOPED_TRACE(static_cast<int>(bad));
+        try
+        {
+            HexDigitValue(bad);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const ZeException& e)
+        {
+            EXPECT_EQ(e.GetMessage().ToUTF8(), "Invalid character to be converted to a number.");
+            EXPECT_TRUE(e.GetContext().IsEmpty());
+            EXPECT_EQ(e.GetCode(), 0);
+        }
+    }
+}
+
+TEST(ZeStringNumberTest, GetErrnoText)
+{
+    errno = ENOENT;
+    EXPECT_EQ(GetErrnoText().ToUTF8(), "No such file or directory");
+}
+
+TEST(ZeStringNumberTest, IsVersionGreater)
+{
+    struct Case
+    {
+        const char* mine;
+        const char* other;
+        bool greater;
+    };
+    const Case cases[] = {
+        {"1.10", "1.9", true},    {"1.9", "1.10", false},  {"2.0", "10.0", false},    {"10.0", "2.0", true},
+        {"1.2", "1.2", false},    {"1.2.1", "1.2", false}, {"1.2", "1.2.1", false},   {"1.02", "1.2", false},
+        {"1.3beta", "1.2", true}, {"1..2", "1.0.1", true}, {"1.2.", "1.2.-5", false}, {"", "1.0", false},
+        {"1.0", "", false},       {"1.-1", "1.0", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mine) + " vs " + c.other);
+        EXPECT_EQ(ZeString::Borrow(c.mine).IsVersionGreater(ZeString::Borrow(c.other)), c.greater);
+    }
+    EXPECT_FALSE(ZeString("ABC").IsVersionGreater("abc"));
+}
+
+TEST(ZeStringNumberTest, LocaleTables)
+{
+    EXPECT_EQ(ZeLocale::FindLanguage("en"), 31);
+    EXPECT_EQ(ZeLocale::FindLanguage("EN"), 0);
+    EXPECT_EQ(ZeLocale::FindLanguage("e"), 0);
+    EXPECT_EQ(ZeLocale::FindLanguage("eng"), 0);
+    EXPECT_EQ(ZeLocale::FindLanguage("  "), 0);
+    EXPECT_EQ(ZeLocale::FindLanguage("nn"), 141);
+    EXPECT_EQ(ZeLocale::FindLanguage(ZeString::FromUTF16(u"de")), 42);
+    EXPECT_EQ(ZeLocale::GetLanguageName(42).ToUTF8(), "Deutsch");
+    EXPECT_EQ(ZeLocale::GetLanguageName(141).ToUTF8(), "Nynorsk");
+    EXPECT_EQ(ZeLocale::GetLanguageName(1).ToUTF8(), "C");
+    EXPECT_EQ(ZeLocale::GetLanguageCode(0).ToUTF8(), "  ");
+    EXPECT_EQ(ZeLocale::GetLanguageCode(94).ToUTF8(), "rm");
+    EXPECT_EQ(ZeLocale::GetLanguageCodeValue(31), 'e' * 256 + 'n');
+    EXPECT_EQ(ZeLocale::FindLanguageByCodeValue('e' * 256 + 'n'), 31);
+    EXPECT_EQ(ZeLocale::FindLanguageByCodeValue('x' * 256 + 'x'), 0);
+
+    EXPECT_EQ(ZeLocale::FindCountry("US"), 225);
+    EXPECT_EQ(ZeLocale::FindCountry("us"), 0);
+    EXPECT_EQ(ZeLocale::FindCountry("AF"), 1);
+    EXPECT_EQ(ZeLocale::FindCountry("ZW"), 240);
+    EXPECT_EQ(ZeLocale::GetCountryCode(0).ToUTF8(), "  ");
+
+    // Every code is found at its own index: no two rows share a code.
+    for (int32_t i = 2; i < ZeLocale::kLanguageCount; ++i)
+        EXPECT_EQ(ZeLocale::FindLanguage(ZeLocale::GetLanguageCode(i)), i) << i;
+    for (int32_t i = 1; i < ZeLocale::kCountryCount; ++i)
+        EXPECT_EQ(ZeLocale::FindCountry(ZeLocale::GetCountryCode(i)), i) << i;
+
+    ZeLocale locale;
+    locale.language = 31;
+    locale.country = 225;
+    EXPECT_EQ(locale.GetLocaleName().ToUTF8(), "en_US");
+}

@@ -1,0 +1,560 @@
+// Tests of ZeVariant: conversions, comparison, buffers and their streams, and the tagged binary form.
+#include "core/ZeVariant.h"
+
+#include "core/ZeException.h"
+#include "core/ZeStream.h"
+#include "tests/support/ZeTestStream.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+ZeString Wide(std::u16string_view units)
+{
+    return ZeString::FromUTF16(units);
+}
+
+ZeVariant BufferOf(const Bytes& bytes, bool compress = false)
+{
+    ZeVariant v;
+    v.SetBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), compress);
+    return v;
+}
+
+Bytes BlockBytes(const ZeMemoryBlock& block)
+{
+    return Bytes(block.GetData(), block.GetData() + block.GetSize());
+}
+
+ZeMemoryBlock BlockOf(const Bytes& bytes)
+{
+    ZeMemoryBlock block;
+    block.Resize(static_cast<int64_t>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(block.GetData(), bytes.data(), bytes.size());
+    return block;
+}
+
+Bytes BinaryOf(const ZeVariant& v, int64_t capacity = 64)
+{
+    ZeTestByteStream stream;
+    ZeWriteBuffer buffer(stream, capacity);
+    v.WriteBinary(buffer);
+    buffer.Flush();
+    return stream.output;
+}
+
+Bytes ToStream(const ZeVariant& v, bool unpack, bool marked, int64_t maximum = INT64_MAX)
+{
+    ZeTestByteStream stream;
+    const int64_t n = v.GetBufferToStream(stream, unpack, marked, maximum);
+    EXPECT_EQ(n, static_cast<int64_t>(stream.output.size()));
+    return stream.output;
+}
+
+Bytes Deflated(const Bytes& bytes)
+{
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+template <class F> void ExpectZeException(F&& f, const char* message, int32_t code)
+{
+    try
+    {
+        f();
+        ADD_FAILURE() << "no exception, expected " << message;
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), message);
+        EXPECT_EQ(e.GetCode(), code);
+        EXPECT_TRUE(e.GetContext().IsEmpty());
+    }
+}
+
+const Bytes kAbc = {'a', 'b', 'c'};
+} // namespace
+
+// ---- Construction and state ------------------------------------------------------------------------
+
+TEST(ZeVariantTest, KindsOfConstructionAndTheClearedState)
+{
+    EXPECT_EQ(ZeVariant().GetType(), ZeVariantType::Text);
+    EXPECT_TRUE(ZeVariant().IsEmpty());
+    EXPECT_EQ(ZeVariant(int64_t(1)).GetType(), ZeVariantType::Int64);
+    EXPECT_EQ(ZeVariant(int32_t(1)).GetType(), ZeVariantType::Int32);
+    EXPECT_EQ(ZeVariant(int16_t(1)).GetType(), ZeVariantType::Int16);
+    EXPECT_EQ(ZeVariant(int8_t(1)).GetType(), ZeVariantType::Int8);
+    EXPECT_EQ(ZeVariant(true).GetType(), ZeVariantType::Int8);
+    EXPECT_EQ(ZeVariant(true).ToInt(), 1);
+    EXPECT_EQ(ZeVariant(1.0f).GetType(), ZeVariantType::Float);
+    EXPECT_EQ(ZeVariant(1.0).GetType(), ZeVariantType::Double);
+    EXPECT_EQ(ZeVariant("abc").GetType(), ZeVariantType::Text);
+    EXPECT_EQ(ZeVariant(ZeString("abc")).ToString(), "abc");
+    EXPECT_FALSE(ZeVariant(int32_t(0)).IsEmpty());
+
+    ZeVariant v = BufferOf(kAbc);
+    EXPECT_EQ(v.GetType(), ZeVariantType::Buffer);
+    EXPECT_FALSE(v.IsEmpty());
+    v.Clear();
+    EXPECT_EQ(v.GetType(), ZeVariantType::Text);
+    EXPECT_TRUE(v.IsEmpty());
+    ExpectZeException([&] { v.GetBufferBlock(); }, "Not a buffer variant.", 0);
+}
+
+TEST(ZeVariantTest, CopiesOwnTheirBytesAndMovesLeaveTheSourceCleared)
+{
+    const ZeVariant original = BufferOf(kAbc, false);
+    ZeVariant copy(original);
+    EXPECT_NE(copy.GetBufferBlock().GetData(), original.GetBufferBlock().GetData());
+    EXPECT_EQ(BlockBytes(copy.GetBufferBlock()), kAbc);
+    EXPECT_FALSE(copy.GetBufferBlock().IsBorrowed());
+
+    ZeVariant assigned(int32_t(7));
+    assigned = original;
+    EXPECT_EQ(assigned.Compare(original), 0);
+    EXPECT_NE(assigned.GetBufferBlock().GetData(), original.GetBufferBlock().GetData());
+    assigned = ZeVariant(2.5);
+    EXPECT_EQ(assigned.GetType(), ZeVariantType::Double);
+    EXPECT_THROW(assigned.GetBufferBlock(), ZeException);
+
+    const uint8_t* data = copy.GetBufferBlock().GetData();
+    ZeVariant moved(std::move(copy));
+    EXPECT_EQ(moved.GetBufferBlock().GetData(), data);
+    EXPECT_EQ(copy.GetType(), ZeVariantType::Text);
+    EXPECT_TRUE(copy.IsEmpty());
+
+    ZeVariant target("old");
+    target = std::move(moved);
+    EXPECT_EQ(target.GetBufferBlock().GetData(), data);
+    target = std::move(target);
+    EXPECT_EQ(target.GetBufferBlock().GetData(), data);
+}
+
+TEST(ZeVariantTest, AppendTextGathersPiecesAndTurnsOtherKindsIntoText)
+{
+    ZeVariant v;
+    v.AppendText("Hello");
+    v.AppendText(Wide(u", w\u00F6rld"));
+    v.AppendText(ZeString::FromLatin1("\xE9"));
+    EXPECT_EQ(v.ToString().ToUTF16(), u"Hello, w\u00F6rld\u00E9");
+
+    ZeVariant number(int32_t(42));
+    number.AppendText("7");
+    EXPECT_EQ(number.GetType(), ZeVariantType::Text);
+    EXPECT_EQ(number.ToInt(), 7);
+
+    ZeVariant buffer = BufferOf(kAbc);
+    buffer.AppendText("x");
+    EXPECT_EQ(buffer.GetType(), ZeVariantType::Text);
+    EXPECT_EQ(buffer.ToString(), "x");
+}
+
+// ---- Conversions -----------------------------------------------------------------------------------
+
+TEST(ZeVariantTest, ConversionTable)
+{
+    struct Case
+    {
+        const char* name;
+        ZeVariant value;
+        bool toBool;
+        int16_t toInt16;
+        int32_t toInt;
+        int64_t toInt64;
+        double toDouble;
+        std::u16string toString;
+    };
+    const Case cases[] = {
+        {"int64 low bits", ZeVariant(int64_t(0x100000005)), true, 5, 5, 0x100000005, 4294967301.0, u"4294967301"},
+        {"int64 negative", ZeVariant(int64_t(-5)), true, -5, -5, -5, -5.0, u"-5"},
+        {"int32 70000", ZeVariant(int32_t(70000)), true, 4464, 70000, 70000, 70000.0, u"70000"},
+        {"int32 zero", ZeVariant(int32_t(0)), false, 0, 0, 0, 0.0, u"0"},
+        {"int16 -300", ZeVariant(int16_t(-300)), true, -300, -300, -300, -300.0, u"-300"},
+        {"int8 -1", ZeVariant(int8_t(-1)), true, -1, -1, -1, -1.0, u"-1"},
+        {"bool false", ZeVariant(false), false, 0, 0, 0, 0.0, u"0"},
+        {"float -0.5", ZeVariant(-0.5f), true, 0, 0, 0, -0.5, u"-0.500000"},
+        {"float 1e-7", ZeVariant(1e-7f), true, 0, 0, 0, double(1e-7f), u"0.000000"},
+        {"float below 1e-10 is false", ZeVariant(5e-11f), false, 0, 0, 0, double(5e-11f), u"0.000000"},
+        {"float 1.5 ties to even", ZeVariant(1.5f), true, 2, 2, 2, 1.5, u"1.500000"},
+        {"double 2.5 ties to even", ZeVariant(2.5), true, 2, 2, 2, 2.5, u"2.5"},
+        {"double 3.5 ties to even", ZeVariant(3.5), true, 4, 4, 4, 3.5, u"3.5"},
+        {"double -2.5", ZeVariant(-2.5), true, -2, -2, -2, -2.5, u"-2.5"},
+        {"double 0.1", ZeVariant(0.1), true, 0, 0, 0, 0.1, u"0.1"},
+        {"double 1e20", ZeVariant(1e20), true, 0, INT32_MIN, INT32_MIN, 1e20, u"1e+20"},
+        {"double 3e9 through 32 bits", ZeVariant(3e9), true, 0, INT32_MIN, INT32_MIN, 3e9, u"3000000000"},
+        {"double 70000.4", ZeVariant(70000.4), true, 4464, 70000, 70000, 70000.4, u"70000.4"},
+        {"double below 1e-10", ZeVariant(5e-11), false, 0, 0, 0, 5e-11, u"5e-11"},
+        {"text 0", ZeVariant("0"), false, 0, 0, 0, 0.0, u"0"},
+        {"text abc", ZeVariant("abc"), false, 0, 0, 0, 0.0, u"abc"},
+        {"text empty", ZeVariant(""), false, 0, 0, 0, 0.0, u""},
+        {"text 1", ZeVariant("1"), true, 1, 1, 1, 1.0, u"1"},
+        {"text 2", ZeVariant("2"), true, 2, 2, 2, 2.0, u"2"},
+        {"text -1", ZeVariant("-1"), true, -1, -1, -1, -1.0, u"-1"},
+        {"text 256", ZeVariant("256"), true, 256, 256, 256, 256.0, u"256"},
+        {"text 1x stops at x", ZeVariant("1x"), true, 1, 1, 1, 1.0, u"1x"},
+        {"text 70000", ZeVariant("70000"), true, 4464, 70000, 70000, 70000.0, u"70000"},
+        {"text blank first", ZeVariant(" 5"), false, 0, 0, 0, 5.0, u" 5"},
+        {"text plus", ZeVariant("+5"), false, 0, 0, 0, 5.0, u"+5"},
+        {"text 2^32 wraps to 0", ZeVariant("4294967296"), false, 0, 0, 4294967296, 4294967296.0, u"4294967296"},
+        {"text comma decimal", ZeVariant("1,5"), true, 1, 1, 1, 1.5, u"1,5"},
+        {"buffer", BufferOf(kAbc), false, 0, 0, 0, 0.0, u"$YWJj"},
+        {"buffer FB FF", BufferOf({0xFB, 0xFF}), false, 0, 0, 0, 0.0, u"$+-8="},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.ToBool(), c.toBool);
+        EXPECT_EQ(c.value.ToInt16(), c.toInt16);
+        EXPECT_EQ(c.value.ToInt(), c.toInt);
+        EXPECT_EQ(c.value.ToInt64(), c.toInt64);
+        EXPECT_EQ(c.value.ToDouble(), c.toDouble);
+        EXPECT_EQ(c.value.ToFloat(), static_cast<float>(c.toDouble));
+        EXPECT_EQ(c.value.ToString().ToUTF16(), c.toString);
+    }
+}
+
+TEST(ZeVariantTest, ToBase64TextRefusesNumbers)
+{
+    EXPECT_EQ(ZeVariant("$abc").ToBase64Text(), "$abc");
+    EXPECT_EQ(BufferOf({'a'}).ToBase64Text(), "$YQ==");
+    EXPECT_EQ(BufferOf({'a', 'b'}).ToBase64Text(), "$YWI=");
+    for (const ZeVariant& v : {ZeVariant(int32_t(1)), ZeVariant(1.0), ZeVariant(1.0f)})
+        ExpectZeException([&] { v.ToBase64Text(); }, "Cannot convert basic types to BASE64 string.", 0);
+}
+
+// ---- Comparison ------------------------------------------------------------------------------------
+
+TEST(ZeVariantTest, CompareTable)
+{
+    enum Sign
+    {
+        Less = -1,
+        Equal = 0,
+        Greater = 1
+    };
+    struct Case
+    {
+        const char* name;
+        ZeVariant a;
+        ZeVariant b;
+        Sign expected;
+    };
+    const Case cases[] = {
+        {"int64 less", ZeVariant(int64_t(1) << 40), ZeVariant((int64_t(1) << 40) + 1), Less},
+        {"int64 equal", ZeVariant(int64_t(-9)), ZeVariant(int64_t(-9)), Equal},
+        {"int32 difference", ZeVariant(int32_t(5)), ZeVariant(int32_t(3)), Greater},
+        {"int32 difference wraps", ZeVariant(int32_t(INT32_MAX)), ZeVariant(int32_t(-1)), Less},
+        {"int16", ZeVariant(int16_t(-32768)), ZeVariant(int16_t(32767)), Less},
+        {"int8", ZeVariant(int8_t(-128)), ZeVariant(int8_t(127)), Less},
+        {"float within 1e-10", ZeVariant(1.0f), ZeVariant(1.0f), Equal},
+        {"float less", ZeVariant(1.0f), ZeVariant(1.5f), Less},
+        {"double within 1e-10", ZeVariant(1.0), ZeVariant(1.0 + 5e-11), Equal},
+        {"double beyond 1e-10", ZeVariant(1.0 + 1e-9), ZeVariant(1.0), Greater},
+        {"text case-sensitive", ZeVariant("a"), ZeVariant("B"), Greater},
+        {"text accents folded", ZeVariant(Wide(u"\u00E9t\u00E9")), ZeVariant("ete"), Equal},
+        {"text shorter first", ZeVariant("ab"), ZeVariant("abc"), Less},
+        {"buffer smaller block first", BufferOf({9, 9}), BufferOf({1, 1, 1}), Less},
+        {"buffer bytes", BufferOf({1, 2, 4}), BufferOf({1, 2, 3}), Greater},
+        {"buffer equal", BufferOf(kAbc), BufferOf(kAbc), Equal},
+        {"int32 and double within 1e-10", ZeVariant(int32_t(3)), ZeVariant(3.00000000001), Equal},
+        {"int64 and int32 as doubles", ZeVariant(int64_t(5)), ZeVariant(int32_t(6)), Less},
+        {"int8 and float", ZeVariant(int8_t(2)), ZeVariant(1.5f), Greater},
+        {"text 10 against int32 9 as texts", ZeVariant("10"), ZeVariant(int32_t(9)), Less},
+        {"double against text as texts", ZeVariant(0.5), ZeVariant("0.5"), Equal},
+        {"buffer against text by its $ text", BufferOf(kAbc), ZeVariant("$YWJj"), Equal},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t forward = c.a.Compare(c.b);
+        const int32_t backward = c.b.Compare(c.a);
+        EXPECT_EQ((forward > 0) - (forward < 0), c.expected);
+        if (std::string(c.name) != "int32 difference wraps")
+        {
+            EXPECT_EQ((backward > 0) - (backward < 0), -c.expected);
+        }
+    }
+}
+
+// ---- Buffers ---------------------------------------------------------------------------------------
+
+TEST(ZeVariantTest, SetBufferCopiesOrDeflatesAtLevelNine)
+{
+    ZeVariant v;
+    v.SetBuffer(kAbc.data(), 0, false);
+    EXPECT_EQ(v.GetType(), ZeVariantType::Text);
+    v.SetBuffer(kAbc.data(), -1, true);
+    EXPECT_EQ(v.GetType(), ZeVariantType::Text);
+
+    v.SetBuffer(kAbc.data(), 3, false);
+    EXPECT_FALSE(v.IsCompressed());
+    EXPECT_EQ(BlockBytes(v.GetBufferBlock()), kAbc);
+
+    const Bytes text(5000, 'q');
+    v.SetBuffer(text.data(), static_cast<int64_t>(text.size()), true);
+    EXPECT_TRUE(v.IsCompressed());
+    const Bytes packed = BlockBytes(v.GetBufferBlock());
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(packed[0], 0x78); // zlib header: deflate, 32 KB window
+    EXPECT_EQ(packed[1], 0xDA); // best compression
+    EXPECT_LT(packed.size(), 100u);
+    EXPECT_EQ(packed, Deflated(text));
+    EXPECT_EQ(ToStream(v, false, true), text);
+}
+
+TEST(ZeVariantTest, GetBufferToStreamOfBuffersRespectsTheMaximum)
+{
+    const ZeVariant plain = BufferOf(kAbc);
+    EXPECT_EQ(ToStream(plain, true, true), kAbc); // the buffer's own flag decides, not unpack
+    EXPECT_EQ(ToStream(plain, false, false, 2), Bytes({'a', 'b'}));
+    EXPECT_EQ(ToStream(plain, false, false, 0), Bytes());
+
+    Bytes big(200000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 7 + i / 300);
+    const ZeVariant packed = BufferOf(big, true);
+    EXPECT_EQ(ToStream(packed, false, false), big);
+    const Bytes head = ToStream(packed, false, false, 70000);
+    EXPECT_EQ(head, Bytes(big.begin(), big.begin() + 70000));
+
+    for (const ZeVariant& v : {ZeVariant(int64_t(1)), ZeVariant(1.0f), ZeVariant(false)})
+    {
+        ZeTestByteStream stream;
+        ExpectZeException([&] { v.GetBufferToStream(stream, false, true, 10); }, "Not a buffer variant.", 0);
+    }
+}
+
+TEST(ZeVariantTest, GetBufferToStreamOfADamagedCompressedBufferThrows)
+{
+    const Bytes good = BlockBytes(BufferOf(Bytes(1000, 'x'), true).GetBufferBlock());
+    struct Case
+    {
+        const char* name;
+        Bytes stored;
+    };
+    Bytes corrupt = good;
+    corrupt[0] = 0x00; // not a zlib header
+    Bytes flipped = good;
+    flipped[good.size() - 1] ^= 0xFF; // Adler-32 trailer
+    const Case cases[] = {
+        {"truncated", Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() / 2))},
+        {"bad header", corrupt},
+        {"bad check sum", flipped},
+        {"empty", Bytes()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A compressed buffer value as a ZBL file may carry it.
+        Bytes form = {'z', 0, 0, 0, 0};
+        const uint32_t n = static_cast<uint32_t>(c.stored.size());
+        std::memcpy(form.data() + 1, &n, 4);
+        form.insert(form.end(), c.stored.begin(), c.stored.end());
+        ZeVariant v;
+        v.ReadBinary(BlockOf(form), 0);
+        ZeTestByteStream stream;
+        ExpectZeException([&] { v.GetBufferToStream(stream, false, true, INT64_MAX); },
+                          "Source compressed stream has invalid content.", 256);
+    }
+}
+
+TEST(ZeVariantTest, GetBufferToStreamOfTextsDecodesAndUnpacksWhenItCan)
+{
+    const Bytes text(3000, 'z');
+    ZeString packedText("$");
+    packedText.Append(BufferOf(Deflated(text)).ToString().Mid(1, INT32_MAX));
+
+    const ZeVariant packed(packedText);
+    EXPECT_EQ(ToStream(packed, true, true), text);
+    EXPECT_EQ(ToStream(packed, true, true, 100), Bytes(100, 'z'));
+    EXPECT_EQ(ToStream(packed, false, true), Deflated(text)); // without unpack: the decoded bytes
+
+    // Bytes that are no zlib stream are written as they are.
+    EXPECT_EQ(ToStream(ZeVariant("$YWJj"), true, true), kAbc);
+    EXPECT_EQ(ToStream(ZeVariant("$YWJj"), true, true, 2), Bytes({'a', 'b'}));
+    // With the mark, a text without "$" is hexadecimal pairs; without it, the whole text is BASE64.
+    EXPECT_EQ(ToStream(ZeVariant("616263"), false, true), kAbc);
+    EXPECT_EQ(ToStream(ZeVariant("YWJj"), false, false), kAbc);
+    EXPECT_EQ(ToStream(ZeVariant(""), true, true), Bytes());
+    ZeTestByteStream stream;
+    ExpectZeException([&] { ZeVariant("6G").GetBufferToStream(stream, false, true, 10); },
+                      "Invalid character to be converted to a number.", 0);
+    EXPECT_TRUE(stream.output.empty());
+}
+
+// ---- Binary form -----------------------------------------------------------------------------------
+
+TEST(ZeVariantTest, BinaryFormBytesAndRoundTrips)
+{
+    struct Case
+    {
+        const char* name;
+        ZeVariant value;
+        Bytes bytes;
+        ZeVariantType readType;
+    };
+    const Case cases[] = {
+        {"int64 5 narrows to one byte", ZeVariant(int64_t(5)), {'1', 0x05}, ZeVariantType::Int8},
+        {"int64 -128", ZeVariant(int64_t(-128)), {'1', 0x80}, ZeVariantType::Int8},
+        {"int64 200", ZeVariant(int64_t(200)), {'2', 0xC8, 0x00}, ZeVariantType::Int16},
+        {"int32 -129", ZeVariant(int32_t(-129)), {'2', 0x7F, 0xFF}, ZeVariantType::Int16},
+        {"int16 127", ZeVariant(int16_t(127)), {'1', 0x7F}, ZeVariantType::Int8},
+        {"int32 70000", ZeVariant(int32_t(70000)), {'4', 0x70, 0x11, 0x01, 0x00}, ZeVariantType::Int32},
+        {"int32 min", ZeVariant(int32_t(INT32_MIN)), {'4', 0x00, 0x00, 0x00, 0x80}, ZeVariantType::Int32},
+        {"int64 2^32", ZeVariant(int64_t(1) << 32), {'8', 0, 0, 0, 0, 1, 0, 0, 0}, ZeVariantType::Int64},
+        {"int64 min", ZeVariant(INT64_MIN), {'8', 0, 0, 0, 0, 0, 0, 0, 0x80}, ZeVariantType::Int64},
+        {"truth value", ZeVariant(true), {'1', 0x01}, ZeVariantType::Int8},
+        {"float 1.5", ZeVariant(1.5f), {'f', 0x00, 0x00, 0xC0, 0x3F}, ZeVariantType::Float},
+        {"double -2", ZeVariant(-2.0), {'d', 0, 0, 0, 0, 0, 0, 0, 0xC0}, ZeVariantType::Double},
+        {"text Zuerich as Latin-1",
+         ZeVariant(Wide(u"Z\u00FCrich")),
+         {'s', 'Z', 0xFC, 'r', 'i', 'c', 'h', 0},
+         ZeVariantType::Text},
+        {"literal text", ZeVariant("ab"), {'s', 'a', 'b', 0}, ZeVariantType::Text},
+        {"empty text", ZeVariant(), {'s', 0}, ZeVariantType::Text},
+        {"text with the euro sign as UTF-8",
+         ZeVariant(Wide(u"5\u20AC")),
+         {'u', 4, 0, 0, 0, '5', 0xE2, 0x82, 0xAC},
+         ZeVariantType::Text},
+        {"buffer", BufferOf(kAbc), {'b', 3, 0, 0, 0, 'a', 'b', 'c'}, ZeVariantType::Buffer},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BinaryOf(c.value), c.bytes);
+
+        Bytes stored = {0xEE}; // read from an offset, with a byte after the form
+        stored.insert(stored.end(), c.bytes.begin(), c.bytes.end());
+        stored.push_back(0xEE);
+        ZeVariant back(int32_t(99));
+        EXPECT_EQ(back.ReadBinary(BlockOf(stored), 1), static_cast<int64_t>(c.bytes.size()) + 1);
+        EXPECT_EQ(back.GetType(), c.readType);
+        EXPECT_EQ(back.Compare(c.value), 0);
+        EXPECT_EQ(back.ToString(), c.value.ToString());
+        EXPECT_EQ(BinaryOf(back), c.bytes);
+    }
+}
+
+TEST(ZeVariantTest, BinaryFormOfBuffersKeepsTheStoredBytesAndFlag)
+{
+    // A compressed buffer is written compressed, as stored.
+    const ZeVariant packed = BufferOf(Bytes(500, 'r'), true);
+    const Bytes stored = BlockBytes(packed.GetBufferBlock());
+    Bytes expected = {'z', static_cast<uint8_t>(stored.size()), 0, 0, 0};
+    expected.insert(expected.end(), stored.begin(), stored.end());
+    EXPECT_EQ(BinaryOf(packed), expected);
+    ZeVariant back;
+    back.ReadBinary(BlockOf(expected), 0);
+    EXPECT_TRUE(back.IsCompressed());
+    EXPECT_EQ(ToStream(back, false, false), Bytes(500, 'r'));
+
+    // An empty buffer, as read from "b" with size 0, stays an empty buffer.
+    ZeVariant empty;
+    EXPECT_EQ(empty.ReadBinary(BlockOf({'b', 0, 0, 0, 0}), 0), 5);
+    EXPECT_EQ(empty.GetType(), ZeVariantType::Buffer);
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(empty.ToString(), "$");
+    EXPECT_EQ(BinaryOf(empty), Bytes({'b', 0, 0, 0, 0}));
+    EXPECT_GT(empty.Compare(BufferOf({})), 0); // SetBuffer of nothing is a cleared text, not a buffer
+
+    // The 64-bit size forms are read; small sizes are written back with the 32-bit tags.
+    ZeVariant wide;
+    EXPECT_EQ(wide.ReadBinary(BlockOf({'Z', 1, 0, 0, 0, 0, 0, 0, 0, 0x42}), 0), 10);
+    EXPECT_TRUE(wide.IsCompressed());
+    EXPECT_EQ(BinaryOf(wide), Bytes({'z', 1, 0, 0, 0, 0x42}));
+    EXPECT_EQ(wide.ReadBinary(BlockOf({'B', 2, 0, 0, 0, 0, 0, 0, 0, 7, 8}), 0), 11);
+    EXPECT_FALSE(wide.IsCompressed());
+    EXPECT_EQ(BlockBytes(wide.GetBufferBlock()), Bytes({7, 8}));
+}
+
+TEST(ZeVariantTest, BinaryFormsFollowEachOtherThroughASmallWriteBuffer)
+{
+    const ZeVariant values[] = {ZeVariant(int32_t(1000000)), ZeVariant(Wide(u"\u0100\u0101 long enough text")),
+                                BufferOf(Bytes(40, 0xAB)), ZeVariant(0.25), ZeVariant("tail")};
+    ZeTestByteStream stream;
+    ZeWriteBuffer buffer(stream, 16); // smaller than some forms: they go to the stream directly
+    for (const ZeVariant& v : values)
+        v.WriteBinary(buffer);
+    buffer.Flush();
+    const ZeMemoryBlock data = BlockOf(stream.output);
+    int64_t position = 0;
+    for (const ZeVariant& v : values)
+    {
+        ZeVariant back;
+        position = back.ReadBinary(data, position);
+        EXPECT_EQ(back.Compare(v), 0);
+    }
+    EXPECT_EQ(position, data.GetSize());
+}
+
+TEST(ZeVariantTest, ReadBinaryRefusesDamagedFormsAndLeavesTheVariantAlone)
+{
+    const ZeVariant samples[] = {ZeVariant(int8_t(1)),
+                                 ZeVariant(int16_t(300)),
+                                 ZeVariant(int32_t(1 << 20)),
+                                 ZeVariant(int64_t(1) << 40),
+                                 ZeVariant(1.0f),
+                                 ZeVariant(1.0),
+                                 ZeVariant("abc"),
+                                 ZeVariant(Wide(u"\u20AC")),
+                                 BufferOf(kAbc),
+                                 BufferOf(kAbc, true)};
+    // Every form cut short at every byte runs past the data.
+    for (const ZeVariant& sample : samples)
+    {
+        const Bytes full = BinaryOf(sample);
+        for (size_t cut = 0; cut < full.size(); ++cut)
+        {
+            SCOPED_TRACE(sample.ToString().ToUTF8() + " cut at " + std::to_string(cut));
+            ZeVariant v(int32_t(77));
+            ExpectZeException([&] { v.ReadBinary(BlockOf(Bytes(full.begin(), full.begin() + cut)), 0); },
+                              "Data range not available.", 256);
+            EXPECT_EQ(v.GetType(), ZeVariantType::Int32);
+            EXPECT_EQ(v.ToInt(), 77);
+        }
+    }
+
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        int64_t position;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown tag x", {'x', 0, 0, 0, 0}, 0, "Unknown variant type."},
+        {"unknown tag zero", {0, 0, 0, 0, 0}, 0, "Unknown variant type."},
+        {"unknown tag S", {'S', 'a', 0}, 0, "Unknown variant type."},
+        {"unknown tag 0xFF", {0xFF}, 0, "Unknown variant type."},
+        {"position at the end", {'1', 5}, 2, "Data range not available."},
+        {"negative position", {'1', 5}, -1, "Data range not available."},
+        {"text without zero", {'s', 'a', 'b', 'c'}, 0, "Data range not available."},
+        {"UTF-8 count too large", {'u', 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, 0, "Data range not available."},
+        {"UTF-8 count negative", {'u', 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}, 0, "Data range not available."},
+        {"UTF-8 count -4", {'u', 0xFC, 0xFF, 0xFF, 0xFF}, 0, "Data range not available."},
+        {"buffer size too large", {'b', 0xFF, 0xFF, 0xFF, 0x7F, 1, 2}, 0, "Data range not available."},
+        {"buffer size one more", {'b', 3, 0, 0, 0, 1, 2}, 0, "Data range not available."},
+        {"buffer size negative", {'z', 0xFF, 0xFF, 0xFF, 0xFF, 1}, 0, "Data range not available."},
+        {"wide size huge", {'B', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1}, 0, "Data range not available."},
+        {"wide size negative", {'Z', 0, 0, 0, 0, 0, 0, 0, 0x80, 1}, 0, "Data range not available."},
+        {"wide size past the data by 2^32", {'B', 1, 0, 0, 0, 1, 0, 0, 0, 9}, 0, "Data range not available."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeVariant v("keep");
+        ExpectZeException([&] { v.ReadBinary(BlockOf(c.bytes), c.position); }, c.message, 256);
+        EXPECT_EQ(v.ToString(), "keep");
+    }
+}
