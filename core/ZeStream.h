@@ -95,6 +95,9 @@ public:
     /// The rest of the stream (all of it with rewind) as 8-bit text: zero bytes become line feeds,
     /// characters below 32 other than tab and line feed are dropped.
     ZeString ReadAllText(bool rewind);
+    /// The whole text of a UTF-8 stream (from 0 with rewind): every line followed by a line feed,
+    /// then characters below 32 other than tab and line feed removed (ZeStream_UTF8Text.cpp).
+    ZeString ReadAllTextUTF8(bool rewind);
     /// The next byte that is neither zero nor a carriage return, as a character; 0 at the end.
     char16_t ReadChar();
 

@@ -1,0 +1,2 @@
+// Forward declarations of the vector-kernel and signal-processing types.
+#pragma once

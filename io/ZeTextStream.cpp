@@ -1,0 +1,77 @@
+// ZeTextStream: binds a codec and a byte buffer to a stream for reading or writing text lines.
+#include "io/ZeTextStream.h"
+
+#include "core/ZeAssert.h"
+#include "core/ZeStream.h"
+#include "core/ZeTextCodec.h"
+
+namespace
+{
+constexpr int64_t kWriteBufferSize = 1024;
+} // namespace
+
+ZeTextStream::ZeTextStream() = default;
+
+ZeTextStream::~ZeTextStream() = default;
+
+void ZeTextStream::OpenRead(ZeStream& stream, const ZeString& codecName, int32_t bufferSize)
+{
+    // The codec lookup and its header check may fail: both run before anything changes here.
+    const ZeTextCodec& codec = ZeTextCodec::GetCodec(codecName);
+    codec.ReadHeader(stream);
+    m_reader = std::make_unique<ZeReadBuffer>(stream, bufferSize < 2 ? 2 : bufferSize);
+    m_writer.reset();
+    m_stream = &stream;
+    m_codec = &codec;
+}
+
+void ZeTextStream::OpenWrite(ZeStream& stream, const ZeString& codecName)
+{
+    const ZeTextCodec& codec = ZeTextCodec::GetCodec(codecName);
+    codec.WriteHeader(stream);
+    m_writer = std::make_unique<ZeWriteBuffer>(stream, kWriteBufferSize);
+    m_reader.reset();
+    m_stream = &stream;
+    m_codec = &codec;
+}
+
+void ZeTextStream::SetCodec(const ZeString& codecName)
+{
+    m_codec = &ZeTextCodec::GetCodec(codecName);
+}
+
+bool ZeTextStream::ReadLine(ZeString& line)
+{
+    ZE_ASSERT(m_codec && m_reader && "ReadLine on a text stream not opened for reading");
+    return m_codec->ReadLine(*m_reader, line);
+}
+
+void ZeTextStream::WriteText(const ZeString& text)
+{
+    ZE_ASSERT(m_codec && m_writer && "WriteText on a text stream not opened for writing");
+    m_codec->Write(*m_writer, text);
+}
+
+void ZeTextStream::WriteLine(const ZeString& text)
+{
+    ZE_ASSERT(m_codec && m_writer && "WriteLine on a text stream not opened for writing");
+    // The line feed goes through the codec like the text, so that UTF-16 gets a whole unit
+    // (ZeTextCodec::WriteLine appends a single byte).
+    m_codec->Write(*m_writer, text);
+    m_codec->Write(*m_writer, "\n");
+}
+
+void ZeTextStream::Close()
+{
+    if (m_writer)
+        m_writer->Flush();
+    Detach();
+}
+
+void ZeTextStream::Detach() noexcept
+{
+    m_reader.reset();
+    m_writer.reset();
+    m_stream = nullptr;
+    m_codec = nullptr;
+}
