@@ -1,6 +1,7 @@
 // ZeBitmap: the framework's 32-bit raster image with its palette mode, pixel access and sampling.
 #pragma once
 
+#include "core/ZeAssert.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
 #include "graphics/ZeImage.h"
@@ -30,6 +31,9 @@
 /// pixels would take more than ZeImage::kMaxByteCount bytes, and std::bad_alloc when memory runs
 /// out (the bitmap is then empty). Non-positive sizes never fail: they give the empty bitmap.
 /// Pixel access, sampling and clipping never throw.
+///
+/// The stored form inside an element (Store: PNG bytes in a buffer value) and loading from a ZIMG
+/// block in memory (LoadFromMemory) join this class with the element tree and the codecs.
 class ZeBitmap : public ZeImage
 {
 public:

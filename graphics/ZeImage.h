@@ -8,6 +8,7 @@
 #include "core/ZeTaggedSlots.h"
 
 #include <cstdint>
+#include <utility>
 
 /// What ZeBitmap (four bytes per pixel) and ZeAlphaMask (one byte per pixel) share: the size, the
 /// inclusive clip rectangle that drawing into the image respects, the flag byte, the resolution
