@@ -111,6 +111,30 @@ template <class Pick> ZE_FORCEINLINE uint32_t ColourStep(uint32_t dst, uint32_t 
     return MixPixel(dst, source.ToUInt32(), a);
 }
 
+/// B, G, R of d + k, each limited to 255 (alpha byte of the result 0). Red and blue are added in one
+/// step with a spare bit above each lane; a lane whose carry bit is set becomes 255.
+ZE_FORCEINLINE constexpr uint32_t AddSaturated(uint32_t d, uint32_t k) noexcept
+{
+    const uint32_t redBlue = (d & 0x00FF00FFu) + (k & 0x00FF00FFu);
+    const uint32_t green = (d & 0x0000FF00u) + (k & 0x0000FF00u);
+    const uint32_t redBlueCarry = redBlue & 0x01000100u;
+    const uint32_t greenCarry = green & 0x00010000u;
+    return ((redBlue | (redBlueCarry - (redBlueCarry >> 8))) & 0x00FF00FFu) |
+           ((green | (greenCarry - (greenCarry >> 8))) & 0x0000FF00u);
+}
+
+/// B, G, R of d - k, each limited to 0 (alpha byte of the result 0). Each lane borrows from a bit
+/// set above it; a lane whose borrow bit was used up becomes 0.
+ZE_FORCEINLINE constexpr uint32_t SubtractSaturated(uint32_t d, uint32_t k) noexcept
+{
+    const uint32_t redBlue = ((d & 0x00FF00FFu) | 0x01000100u) - (k & 0x00FF00FFu);
+    const uint32_t green = ((d & 0x0000FF00u) | 0x00010000u) - (k & 0x0000FF00u);
+    const uint32_t redBlueKeep = redBlue & 0x01000100u;
+    const uint32_t greenKeep = green & 0x00010000u;
+    return (redBlue & (redBlueKeep - (redBlueKeep >> 8)) & 0x00FF00FFu) |
+           (green & (greenKeep - (greenKeep >> 8)) & 0x0000FF00u);
+}
+
 /// The whole pixel becomes (sB, sG, sR, a).
 ZE_FORCEINLINE constexpr uint32_t Replace(uint32_t src, uint32_t a) noexcept
 {
@@ -289,13 +313,9 @@ template <> struct ZeBlendOp<BlendMode::Add>
 {
     static ZE_FORCEINLINE uint32_t Apply(uint32_t dst, uint32_t src, uint32_t alpha) noexcept
     {
-        return (dst & ze::detail::kAlphaMask) | ze::detail::MapChannels(dst, src,
-                                                                        [alpha](uint32_t s, uint32_t d)
-                                                                        {
-                                                                            const uint32_t sum =
-                                                                                d + (((s + 1) * alpha) >> 8);
-                                                                            return sum < 255 ? sum : 255;
-                                                                        });
+        const uint32_t amount =
+            ze::detail::MapChannels(dst, src, [alpha](uint32_t s, uint32_t) { return ((s + 1) * alpha) >> 8; });
+        return (dst & ze::detail::kAlphaMask) | ze::detail::AddSaturated(dst, amount);
     }
 };
 
@@ -304,13 +324,9 @@ template <> struct ZeBlendOp<BlendMode::Subtract>
 {
     static ZE_FORCEINLINE uint32_t Apply(uint32_t dst, uint32_t src, uint32_t alpha) noexcept
     {
-        return (dst & ze::detail::kAlphaMask) | ze::detail::MapChannels(dst, src,
-                                                                        [alpha](uint32_t s, uint32_t d)
-                                                                        {
-                                                                            const uint32_t amount =
-                                                                                ((s + 1) * alpha) >> 8;
-                                                                            return amount <= d ? d - amount : 0;
-                                                                        });
+        const uint32_t amount =
+            ze::detail::MapChannels(dst, src, [alpha](uint32_t s, uint32_t) { return ((s + 1) * alpha) >> 8; });
+        return (dst & ze::detail::kAlphaMask) | ze::detail::SubtractSaturated(dst, amount);
     }
 };
 
