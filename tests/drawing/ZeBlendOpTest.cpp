@@ -405,6 +405,21 @@ TEST(ZeBlendOpTest, CopySAndCopyV)
     RunCases(cases, std::size(cases));
 }
 
+TEST(ZeBlendOpTest, BlendCopyOverwritesTheSourceItIsGiven)
+{
+    ZeColor pixel = ZeColor::FromUInt32(Px(10, 100, 200, 77));
+    ZeColor source = ZeColor::FromUInt32(Px(0, 0, 255, 128));
+    pixel.BlendCopyS(source);
+    EXPECT_EQ(Bytes(pixel.ToUInt32()), Bytes(Px(4, 96, 199, 77)));
+    EXPECT_EQ(Bytes(source.ToUInt32()), Bytes(Px(0, 94, 200, 128))) << "rebuilt from the pixel's hue and value";
+
+    pixel = ZeColor::FromUInt32(Px(10, 100, 200, 77));
+    source = ZeColor::FromUInt32(Px(0, 0, 255, 0));
+    pixel.BlendCopyV(source);
+    EXPECT_EQ(Bytes(pixel.ToUInt32()), Bytes(Px(10, 100, 200, 77))) << "alpha 0 keeps the pixel";
+    EXPECT_EQ(Bytes(source.ToUInt32()), Bytes(Px(13, 127, 255, 0)));
+}
+
 TEST(ZeBlendOpTest, AddSubtractAverage)
 {
     const uint32_t colour = Px(10, 100, 200, 0);
