@@ -282,23 +282,24 @@ void ZeColor::InvertBrightness() noexcept
     b = static_cast<uint8_t>(b * (255 - m) / m);
     g = static_cast<uint8_t>(g * (255 - m) / m);
     r = static_cast<uint8_t>(r * (255 - m) / m);
+}
 
-    void ZeColor::BlendCopyS(ZeColor & source) noexcept
-    {
-        uint8_t targetHue, targetSaturation, targetValue;
-        uint8_t sourceHue, sourceSaturation, sourceValue;
-        ToHSV(targetHue, targetSaturation, targetValue);
-        source.ToHSV(sourceHue, sourceSaturation, sourceValue);
-        source.SetHSV(targetHue, sourceSaturation, targetValue);
-        MixChannels(*this, source, source.a);
-    }
+void ZeColor::BlendCopyS(ZeColor& source) noexcept
+{
+    uint8_t targetHue, targetSaturation, targetValue;
+    uint8_t sourceHue, sourceSaturation, sourceValue;
+    ToHSV(targetHue, targetSaturation, targetValue);
+    source.ToHSV(sourceHue, sourceSaturation, sourceValue);
+    source.SetHSV(targetHue, sourceSaturation, targetValue);
+    MixChannels(*this, source, source.a);
+}
 
-    void ZeColor::BlendCopyV(ZeColor & source) noexcept
-    {
-        uint8_t targetHue, targetSaturation, targetValue;
-        uint8_t sourceHue, sourceSaturation, sourceValue;
-        ToHSV(targetHue, targetSaturation, targetValue);
-        source.ToHSV(sourceHue, sourceSaturation, sourceValue);
-        source.SetHSV(targetHue, targetSaturation, sourceValue);
-        MixChannels(*this, source, source.a);
-    }
+void ZeColor::BlendCopyV(ZeColor& source) noexcept
+{
+    uint8_t targetHue, targetSaturation, targetValue;
+    uint8_t sourceHue, sourceSaturation, sourceValue;
+    ToHSV(targetHue, targetSaturation, targetValue);
+    source.ToHSV(sourceHue, sourceSaturation, sourceValue);
+    source.SetHSV(targetHue, targetSaturation, sourceValue);
+    MixChannels(*this, source, source.a);
+}
