@@ -328,8 +328,10 @@ public:
     ZeXMLSubItemIterator() noexcept = default;
 
     /// Walks element's sub-items named name (CompareNoCase); the first Next examines the first.
+    /// An empty name matches every sub-item.
     void Start(ZeXMLElement& element, const ZeString& name);
-    /// Walks all of element's sub-items; with firstStep clear the first Next skips the first.
+    /// Walks all of element's sub-items (empty wanted name); with firstStep clear the first Next
+    /// skips the first.
     void Reset(ZeXMLElement& element, bool firstStep) noexcept;
     /// Moves to the next sub-item of the wanted name; false at the end (current null).
     bool Next() noexcept;

@@ -669,3 +669,53 @@ TEST(ZeXMLElementTest, LoadingRefusesMissingFilesAndUnknownData)
         EXPECT_THROW(e.LoadFromStream(stream), ZeException);
     }
 }
+
+// ---- Store convention -----------------------------------------------------------------------------
+
+namespace
+{
+// A Store routine in the framework's style: one routine both ways, defaults left out of the file.
+struct Window
+{
+    int32_t width = 640;
+    ZeString title{"untitled"};
+
+    void Store(ZeStoreContext& context)
+    {
+        ZeXMLElement& e = *context.element;
+        if (context.IsSaving())
+        {
+            if (width != 640)
+                e.SetAttribute("Width", width);
+            else
+                e.RemoveAttribute("Width");
+            e.FindOrAddSubItem(ZeString("Title"))->SetValue(title);
+            return;
+        }
+        if (e.HasAttribute("Width"))
+            width = e.GetAttribute().ToInt();
+        if (e.HasSubItem(ZeString("Title")))
+            title = e.GetSubItem()->GetValue().ToString();
+    }
+};
+} // namespace
+
+TEST(ZeXMLElementTest, StoreContextLoadsAndSavesWithOneRoutine)
+{
+    ZeXMLElement element(ZeString("window"));
+    Window saved;
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    saved.Store(save);
+    EXPECT_EQ(element.GetAttributeCount(), 0);
+    saved.width = 800;
+    saved.title = ZeString("Main");
+    saved.Store(save);
+    EXPECT_EQ(element.GetAttributeCount(), 1);
+
+    Window loaded;
+    ZeStoreContext load{0, &element};
+    EXPECT_FALSE(load.IsSaving());
+    loaded.Store(load);
+    EXPECT_EQ(loaded.width, 800);
+    EXPECT_EQ(Utf8(loaded.title), "Main");
+}
