@@ -178,14 +178,16 @@ private:
 /// The buffered byte output of the compact binary writers and the text codecs. Writing n bytes:
 /// when position + n reaches the capacity, the buffered bytes go to the stream first and the n
 /// bytes then go to the stream directly; otherwise they are copied into the buffer. Does not own
-/// the stream; owns its buffer. The owner calls Flush when done: the destructor does not write.
-/// Failures are those of the stream's Write.
+/// the stream, which must outlive the buffer; owns its buffer. The owner calls Flush when done,
+/// so that it hears of failures; the destructor writes what is still pending and swallows a
+/// failure (Discard first to drop the bytes). Failures are those of the stream's Write.
 class ZeWriteBuffer
 {
 public:
     static constexpr int64_t kDefaultCapacity = 65536;
 
     explicit ZeWriteBuffer(ZeStream& target, int64_t capacity = kDefaultCapacity);
+    ~ZeWriteBuffer();
     ZeWriteBuffer(const ZeWriteBuffer&) = delete;
     ZeWriteBuffer& operator=(const ZeWriteBuffer&) = delete;
 
@@ -200,6 +202,8 @@ public:
     void Put(const void* data, int32_t count) noexcept;
     /// Writes the buffered bytes to the stream; the position goes back to 0.
     void Flush();
+    /// Drops the buffered bytes without writing them.
+    void Discard() noexcept { m_position = 0; }
 
 private:
     ZeStream* m_target;

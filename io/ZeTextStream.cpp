@@ -12,7 +12,11 @@ constexpr int64_t kWriteBufferSize = 1024;
 
 ZeTextStream::ZeTextStream() = default;
 
-ZeTextStream::~ZeTextStream() = default;
+ZeTextStream::~ZeTextStream()
+{
+    // A writer that was not closed loses its gathered bytes, as Detach does.
+    Detach();
+}
 
 void ZeTextStream::OpenRead(ZeStream& stream, const ZeString& codecName, int32_t bufferSize)
 {
@@ -70,6 +74,8 @@ void ZeTextStream::Close()
 
 void ZeTextStream::Detach() noexcept
 {
+    if (m_writer)
+        m_writer->Discard();
     m_reader.reset();
     m_writer.reset();
     m_stream = nullptr;
