@@ -9,6 +9,7 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
+#include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
@@ -434,7 +435,7 @@ void ZeMultiFileStream::OpenRead(const ZeString& definitionPath)
     m_definition->FromText(bytes);
 
     m_partSize = ParseDecimal(Definition::Required(m_definition->rootAttributes, "PartSize"));
-    const ZeString folder = ze::detail::DirectoryOf(definitionPath);
+    const ZeString folder = ZeFile::GetDirectory(definitionPath);
     for (size_t i = 0; i < m_definition->items.size(); ++i)
     {
         const Definition::Item& item = m_definition->items[i];
@@ -447,7 +448,7 @@ void ZeMultiFileStream::OpenRead(const ZeString& definitionPath)
                 ZeErrorCode::InvalidContent);
         // Beside the definition first, then in each folder above it.
         ZeString searchFolder = folder;
-        ZeString candidate = ze::detail::CombinePath(searchFolder, name);
+        ZeString candidate = ZeFile::CombinePath(searchFolder, name);
         for (;;)
         {
             if (ZeFileSystem::IsFile(candidate.ToUTF8()))
@@ -455,13 +456,13 @@ void ZeMultiFileStream::OpenRead(const ZeString& definitionPath)
             if (ZeVirtualFileProvider* provider = ZeVirtualFileStream::GetProvider())
             {
                 int64_t size = 0;
-                if (provider->OpenFile(ze::detail::FullPath(candidate), size))
+                if (provider->OpenFile(ZeFile::GetFullPath(candidate), size))
                     break;
             }
-            searchFolder = ze::detail::DirectoryOf(searchFolder);
+            searchFolder = ZeFile::GetDirectory(searchFolder);
             if (searchFolder.Length() < 2)
                 throw ZeException("", ZeFormatter("Could not find file {0}.").AddString(name));
-            candidate = ze::detail::CombinePath(searchFolder, name);
+            candidate = ZeFile::CombinePath(searchFolder, name);
         }
         auto part = std::make_unique<Part>();
         part->item = i;
@@ -530,7 +531,7 @@ void ZeMultiFileStream::StartNextPart()
     item.name = ZeString("File");
     const ZeString path =
         ZeFormatter("{0}{1}.cab").AddString(m_baseName).AddInteger(static_cast<int64_t>(m_currentPart) + 1);
-    Definition::Set(item.attributes, "Name", ze::detail::FileNameOf(path));
+    Definition::Set(item.attributes, "Name", ZeFile::GetFileName(path));
     m_definition->items.push_back(std::move(item));
     auto part = std::make_unique<Part>();
     part->item = m_definition->items.size() - 1;
