@@ -59,10 +59,7 @@ void ZeTextStream::WriteText(const ZeString& text)
 void ZeTextStream::WriteLine(const ZeString& text)
 {
     ZE_ASSERT(m_codec && m_writer && "WriteLine on a text stream not opened for writing");
-    // The line feed goes through the codec like the text, so that UTF-16 gets a whole unit
-    // (ZeTextCodec::WriteLine appends a single byte).
-    m_codec->Write(*m_writer, text);
-    m_codec->Write(*m_writer, "\n");
+    m_codec->WriteLine(*m_writer, text);
 }
 
 void ZeTextStream::Close()

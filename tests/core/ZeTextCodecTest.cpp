@@ -644,5 +644,5 @@ TEST(ZeTextCodecTest, WriteLineAppendsALineFeed)
     ZeWriteBuffer buffer(stream, 16);
     ZeTextCodec::GetCodec("utf16").WriteLine(buffer, "a");
     buffer.Flush();
-    EXPECT_EQ(stream.output, (Bytes{'a', 0, '\n'})); // the line feed is one byte, as written
+    EXPECT_EQ(stream.output, (Bytes{'a', 0, '\n', 0})); // the line feed is a whole UTF-16 unit
 }
