@@ -1,7 +1,8 @@
 // Forward declarations of the stream, file and XML types.
 #pragma once
 
-class ZeStream;
+#include "core/ZeForward.h"
+
 class ZeMemoryStream;
 class ZeSizeStream;
 class ZeBase64Stream;
@@ -12,3 +13,11 @@ class ZeVirtualFileStream;
 class ZeConsoleStream;
 class ZeMappedFile;
 class ZeMultiFileStream;
+class ZeHashStream;
+class ZeMD5Stream;
+class ZeRIPEMD160Stream;
+class ZeSHA1Context;
+class ZeZLIBStream;
+class ZeBZIP2Stream;
+class ZeTextStream;
+class ZeTextTokenizer;
