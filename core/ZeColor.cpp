@@ -251,3 +251,16 @@ void ZeColor::Colorize(ZeColor tint, bool keepSaturation, bool blendBrightness, 
         b = static_cast<uint8_t>(((255 - alpha) * b + alpha * tint.b) >> 8);
     }
 }
+
+void ZeColor::InvertBrightness() noexcept
+{
+    const int32_t m = std::max({b, g, r});
+    if (m == 0)
+    {
+        b = g = r = 255;
+        return;
+    }
+    b = static_cast<uint8_t>(b * (255 - m) / m);
+    g = static_cast<uint8_t>(g * (255 - m) / m);
+    r = static_cast<uint8_t>(r * (255 - m) / m);
+}

@@ -66,4 +66,8 @@ struct ZeColor
     /// blendBrightness is set (other modes keep it). The result is mixed into R, G, B by the tint's
     /// alpha; the pixel's alpha is unchanged.
     void Colorize(ZeColor tint, bool keepSaturation, bool blendBrightness, int32_t mode) noexcept;
+
+    /// Mirrors the brightness and keeps hue and saturation: with m the largest of B, G and R, each
+    /// becomes channel * (255 - m) / m (integer division); black becomes white. Alpha unchanged.
+    void InvertBrightness() noexcept;
 };

@@ -18,6 +18,10 @@ class ZeFormatScanner;
 template <int N> class ZeKeywordSwitch;
 class ZeCharTextTable;
 struct ZeColor;
+struct ZePoint;
+struct ZePointD;
+struct ZeRect;
+struct ZeRectD;
 struct ZeLocale;
 struct ZeTime;
 struct ZeDate;
@@ -30,6 +34,8 @@ enum class ZeErrorCode : int32_t;
 
 // Objects, ownership and containers
 class ZeObject;
+class ZeRefCounted;
+template <class T> class ZeRefPtr;
 template <class T> class ZeOwnedPtr;
 template <class T> class ZeValueRestorer;
 template <class F> class ZeScopeExit;
