@@ -1,4 +1,4 @@
-// ZeColor: hexadecimal text, byte and float HSV, colorize.
+// ZeColor: hexadecimal text, byte and float HSV, colorize, HSV copy blends.
 #include "core/ZeColor.h"
 
 #include <algorithm>
@@ -8,6 +8,25 @@ namespace
 {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The blend kernels' mix step: 255 replaces, 0 keeps, anything between weighs by a and 255 - a
+// and divides by 256 (so a channel mixed with itself drops by one).
+void MixChannels(ZeColor& target, const ZeColor& source, uint32_t alpha) noexcept
+{
+    if (alpha == 0)
+        return;
+    if (alpha == 255)
+    {
+        target.b = source.b;
+        target.g = source.g;
+        target.r = source.r;
+        return;
+    }
+    const uint32_t keep = 255 - alpha;
+    target.b = static_cast<uint8_t>((keep * target.b + alpha * source.b) >> 8);
+    target.g = static_cast<uint8_t>((keep * target.g + alpha * source.g) >> 8);
+    target.r = static_cast<uint8_t>((keep * target.r + alpha * source.r) >> 8);
+}
 
 int32_t HexValue(char16_t c) noexcept
 {
@@ -250,4 +269,37 @@ void ZeColor::Colorize(ZeColor tint, bool keepSaturation, bool blendBrightness, 
         g = static_cast<uint8_t>(((255 - alpha) * g + alpha * tint.g) >> 8);
         b = static_cast<uint8_t>(((255 - alpha) * b + alpha * tint.b) >> 8);
     }
+}
+
+void ZeColor::InvertBrightness() noexcept
+{
+    const int32_t m = std::max({b, g, r});
+    if (m == 0)
+    {
+        b = g = r = 255;
+        return;
+    }
+    b = static_cast<uint8_t>(b * (255 - m) / m);
+    g = static_cast<uint8_t>(g * (255 - m) / m);
+    r = static_cast<uint8_t>(r * (255 - m) / m);
+}
+
+void ZeColor::BlendCopyS(ZeColor& source) noexcept
+{
+    uint8_t targetHue, targetSaturation, targetValue;
+    uint8_t sourceHue, sourceSaturation, sourceValue;
+    ToHSV(targetHue, targetSaturation, targetValue);
+    source.ToHSV(sourceHue, sourceSaturation, sourceValue);
+    source.SetHSV(targetHue, sourceSaturation, targetValue);
+    MixChannels(*this, source, source.a);
+}
+
+void ZeColor::BlendCopyV(ZeColor& source) noexcept
+{
+    uint8_t targetHue, targetSaturation, targetValue;
+    uint8_t sourceHue, sourceSaturation, sourceValue;
+    ToHSV(targetHue, targetSaturation, targetValue);
+    source.ToHSV(sourceHue, sourceSaturation, sourceValue);
+    source.SetHSV(targetHue, targetSaturation, sourceValue);
+    MixChannels(*this, source, source.a);
 }

@@ -1,4 +1,4 @@
-// ZeColor: the 32-bit colour value, its hexadecimal text, HSV conversions and colorize.
+// ZeColor: the 32-bit colour value, its hexadecimal text, HSV conversions, colorize and HSV copy blends.
 #pragma once
 
 #include "core/ZeString.h"
@@ -66,4 +66,15 @@ struct ZeColor
     /// blendBrightness is set (other modes keep it). The result is mixed into R, G, B by the tint's
     /// alpha; the pixel's alpha is unchanged.
     void Colorize(ZeColor tint, bool keepSaturation, bool blendBrightness, int32_t mode) noexcept;
+
+    /// Mirrors the brightness and keeps hue and saturation: with m the largest of B, G and R, each
+    /// becomes channel * (255 - m) / m (integer division); black becomes white. Alpha unchanged.
+    void InvertBrightness() noexcept;
+    /// Blend mode CopyS on this target pixel: the source is rebuilt in place (B, G, R) from this
+    /// pixel's hue and value and its own saturation, then mixed into this pixel's B, G, R by the
+    /// source's alpha byte (255 replaces, 0 keeps, else ((255 - a) x pixel + a x new) >> 8). This
+    /// pixel's alpha is unchanged. The source is overwritten: callers pass a private copy.
+    void BlendCopyS(ZeColor& source) noexcept;
+    /// Blend mode CopyV: as BlendCopyS with this pixel's hue and saturation and the source's value.
+    void BlendCopyV(ZeColor& source) noexcept;
 };

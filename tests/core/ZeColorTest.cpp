@@ -225,3 +225,28 @@ TEST(ZeColorTest, Colorize)
         ExpectColor(pixel, c.expected);
     }
 }
+
+TEST(ZeColorTest, InvertBrightnessMirrorsTheLargestChannel)
+{
+    struct Case
+    {
+        const char* name;
+        Rgba in;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"full red turns black", {255, 0, 0, 77}, {0, 0, 0, 77}},
+        {"half red turns just below half", {128, 0, 0, 255}, {127, 0, 0, 255}},
+        {"hue kept, integer division", {0, 128, 64, 10}, {0, 127, 63, 10}},
+        {"black turns white", {0, 0, 0, 0}, {255, 255, 255, 0}},
+        {"dark grey", {1, 1, 1, 255}, {254, 254, 254, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeColor color = ZeColor::FromRGBA(static_cast<uint8_t>(c.in.r), static_cast<uint8_t>(c.in.g),
+                                          static_cast<uint8_t>(c.in.b), static_cast<uint8_t>(c.in.a));
+        color.InvertBrightness();
+        ExpectColor(color, c.expected);
+    }
+}

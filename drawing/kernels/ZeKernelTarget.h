@@ -1,0 +1,65 @@
+// ZeKernelTarget: the raw pixel view (pixels, stride, size, clip rectangle) that the blend kernels draw into.
+#pragma once
+
+#include <cstdint>
+
+/// An inclusive rectangle of pixel coordinates: x1..x2 and y1..y2 both included; empty when
+/// x2 < x1 or y2 < y1.
+struct ZeKernelRect
+{
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = -1;
+    int32_t y2 = -1;
+
+    bool operator==(const ZeKernelRect&) const = default;
+};
+
+/// What a blend kernel needs of a 32-bit target image: the pixel address, the row stride in pixels
+/// (a bitmap's width), the size and the clip rectangle. A bitmap hands its pixels out as one of
+/// these; the view owns nothing and is valid as long as the pixels are.
+///
+/// Pixels are 32-bit values with bytes B, G, R, A in memory. Kernels clip against the clip
+/// rectangle only (never against width and height), so the clip rectangle must lie inside the
+/// image; an empty image has the clip rectangle (0, 0, -1, -1). Used on one thread at a time.
+struct ZeKernelTarget
+{
+    uint32_t* pixels = nullptr;
+    int32_t stride = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    ZeKernelRect clip;
+
+    /// A view of a whole image whose rows are width pixels apart, clipped to the image.
+    static ZeKernelTarget Whole(uint32_t* pixels, int32_t width, int32_t height) noexcept
+    {
+        ZeKernelTarget target;
+        target.pixels = pixels;
+        target.stride = width;
+        target.width = width;
+        target.height = height;
+        if (width > 0 && height > 0)
+            target.clip = ZeKernelRect{0, 0, width - 1, height - 1};
+        return target;
+    }
+
+    /// Pixel (x, y); the row offset is formed in 32-bit signed arithmetic, then widened.
+    uint32_t& At(int32_t x, int32_t y) const noexcept { return pixels[static_cast<intptr_t>(y * stride + x)]; }
+
+    /// The first pixel of row y.
+    uint32_t* Row(int32_t y) const noexcept { return pixels + static_cast<intptr_t>(y * stride); }
+
+    /// Cuts the rectangle in place to the clip rectangle; returns false when nothing is left.
+    bool ClipRect(ZeKernelRect& rect) const noexcept
+    {
+        if (rect.x1 < clip.x1)
+            rect.x1 = clip.x1;
+        if (rect.y1 < clip.y1)
+            rect.y1 = clip.y1;
+        if (rect.x2 > clip.x2)
+            rect.x2 = clip.x2;
+        if (rect.y2 > clip.y2)
+            rect.y2 = clip.y2;
+        return rect.x1 <= rect.x2 && rect.y1 <= rect.y2;
+    }
+};

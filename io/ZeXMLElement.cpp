@@ -1,0 +1,514 @@
+// The XML element tree: element and attribute pools, whole-element operations, attributes, sub-items, buffers.
+#include "io/ZeXMLElement.h"
+
+#include "core/ZeAssert.h"
+#include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeNodePool.h"
+#include "core/ZeStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// The pools live as long as the process: trees owned by other statics may die during exit.
+ZeXMLElementPool& ElementPool() noexcept
+{
+    static ZeXMLElementPool* const pool = new ZeXMLElementPool;
+    return *pool;
+}
+
+ZeXMLAttributePool& AttributePool() noexcept
+{
+    static ZeXMLAttributePool* const pool = new ZeXMLAttributePool;
+    return *pool;
+}
+
+static_assert(sizeof(ZeXMLElement) <= ZeXMLElementPool::kNodeSize, "an element fits its pool node");
+static_assert(sizeof(ZeXMLAttribute) <= ZeXMLAttributePool::kNodeSize, "an attribute fits its pool node");
+
+// Writes into a caller's block of fixed size; GetBuffer never asks for more than the block holds.
+class BlockWriter final : public ZeStream
+{
+public:
+    BlockWriter(void* block, int64_t size) noexcept
+        : m_block(static_cast<uint8_t*>(block))
+        , m_size(size)
+    {
+    }
+    void Write(const void* data, int64_t count) override
+    {
+        const int64_t n = std::min(count, m_size - m_written);
+        if (n > 0)
+            std::memcpy(m_block + m_written, data, static_cast<size_t>(n));
+        m_written += std::max<int64_t>(n, 0);
+    }
+    int64_t GetPosition() override { return m_written; }
+
+private:
+    uint8_t* m_block;
+    int64_t m_size;
+    int64_t m_written = 0;
+};
+
+template <size_t L> [[noreturn]] void ThrowMissing(const char (&format)[L], const ZeString& name)
+{
+    ZeFormatter message{ZeString(format)};
+    message.AddString(name);
+    throw ZeException(ZeString(), message, ZeErrorCode::General);
+}
+} // namespace
+
+// ---- Pools ----------------------------------------------------------------------------------------
+
+void* ZeXMLAttribute::operator new(std::size_t size)
+{
+    ZE_ASSERT(size <= ZeXMLAttributePool::kNodeSize && "attribute nodes come from the attribute pool");
+    (void)size;
+    return AttributePool().Allocate();
+}
+
+void ZeXMLAttribute::operator delete(void* node) noexcept
+{
+    AttributePool().Free(node);
+}
+
+void* ZeXMLElement::operator new(std::size_t size)
+{
+    ZE_ASSERT(size <= ZeXMLElementPool::kNodeSize && "elements come from the element pool");
+    (void)size;
+    return ElementPool().Allocate();
+}
+
+void ZeXMLElement::operator delete(void* node) noexcept
+{
+    ElementPool().Free(node);
+}
+
+// ---- Life, links, flags ---------------------------------------------------------------------------
+
+ZeXMLElement::~ZeXMLElement()
+{
+    AttachObject(nullptr, false);
+    // The lists delete their nodes (pooled operator delete); the sub-item list recurses.
+}
+
+uint8_t ZeXMLElement::GetRootFlag() const noexcept
+{
+    const ZeXMLElement* root = this;
+    while (root->m_parent != nullptr)
+        root = root->m_parent;
+    return (root->m_flags & kRootFlag) != 0 ? 255 : 0;
+}
+
+void ZeXMLElement::AttachObject(ZeObject* object, bool owned) noexcept
+{
+    ZeObject* old = m_attached;
+    const bool oldOwned = m_attachedOwned;
+    m_attached = object;
+    m_attachedOwned = object != nullptr && owned;
+    if (old != nullptr && oldOwned && old != object)
+        delete old;
+}
+
+void ZeXMLElement::ResetCachesFor(const ZeXMLElement* removed) noexcept
+{
+    if (m_subItemCache == removed)
+        m_subItemCache = nullptr;
+}
+
+void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
+{
+    if (m_attributeCache == removed)
+        m_attributeCache = nullptr;
+}
+
+// ---- Whole-element operations ---------------------------------------------------------------------
+
+void ZeXMLElement::Clear() noexcept
+{
+    m_value.Clear();
+    m_attributes.Clear();
+    m_subItems.Clear();
+    m_attributeCache = nullptr;
+    m_subItemCache = nullptr;
+    m_flags &= static_cast<uint8_t>(~kTreeFlagMask);
+}
+
+ZeXMLElement* ZeXMLElement::CopyShallow() const
+{
+    auto* copy = new ZeXMLElement(m_name);
+    try
+    {
+        copy->m_value = m_value;
+        for (const ZeXMLAttribute& a : m_attributes)
+            copy->m_attributes.PushBack(new ZeXMLAttribute(a.GetName(), a.GetValue()));
+    }
+    catch (...)
+    {
+        delete copy;
+        throw;
+    }
+    return copy;
+}
+
+void ZeXMLElement::CopySubItems(ZeXMLElement& target, const ZeXMLElement& source)
+{
+    for (const ZeXMLElement& item : source.m_subItems)
+    {
+        ZeXMLElement* copy = item.CopyShallow();
+        target.AppendSubItem(copy);
+        CopySubItems(*copy, item);
+    }
+}
+
+ZeXMLElement& ZeXMLElement::Assign(const ZeXMLElement& source)
+{
+#if ZE_ENABLE_ASSERTS
+    for (const ZeXMLElement* e = &source; e != nullptr; e = e->m_parent)
+        ZE_ASSERT(e != this && "ZeXMLElement::Assign: the source is this element or one of its descendants");
+#endif
+    Clear();
+    m_name = source.m_name;
+    m_value = source.m_value;
+    for (const ZeXMLAttribute& a : source.m_attributes)
+        m_attributes.PushBack(new ZeXMLAttribute(a.GetName(), a.GetValue()));
+    CopySubItems(*this, source);
+    return *this;
+}
+
+void ZeXMLElement::Merge(const ZeXMLElement& source)
+{
+    ZE_ASSERT(&source != this && "ZeXMLElement::Merge: the source is this element");
+    for (const ZeXMLAttribute& a : source.m_attributes)
+        SetAttribute(a.GetName(), a.GetValue());
+    CopySubItems(*this, source);
+}
+
+int32_t ZeXMLElement::Compare(const ZeXMLElement& other) const noexcept
+{
+    if (m_attributes.GetCount() != other.m_attributes.GetCount() ||
+        m_subItems.GetCount() != other.m_subItems.GetCount())
+        return 1;
+    if (const int32_t c = m_name.CompareNoCase(0, other.m_name, 0, 2147483647))
+        return c;
+    if (const int32_t c = m_value.Compare(other.m_value))
+        return c;
+    for (const ZeXMLAttribute& a : other.m_attributes)
+    {
+        const ZeXMLAttribute* mine = FindAttribute(a.GetName());
+        if (mine == nullptr)
+            return 1;
+        if (const int32_t c = mine->GetValue().Compare(a.GetValue()))
+            return c;
+    }
+    const ZeXMLElement* mine = m_subItems.GetHead();
+    for (const ZeXMLElement* theirs = other.m_subItems.GetHead(); theirs != nullptr && mine != nullptr;
+         theirs = theirs->GetNext(), mine = mine->GetNext())
+        if (const int32_t c = mine->Compare(*theirs))
+            return c;
+    return 0;
+}
+
+// ---- Attributes -----------------------------------------------------------------------------------
+
+ZeXMLAttribute* ZeXMLElement::FindAttribute(const ZeHashedString& name) const noexcept
+{
+    for (ZeXMLAttribute* a = m_attributes.GetHead(); a != nullptr; a = a->GetNext())
+        if (name.Matches(a->GetName().Hash(), a->GetName().Text()))
+            return a;
+    return nullptr;
+}
+
+void ZeXMLElement::SetAttribute(const ZeHashedString& name, const ZeVariant& value)
+{
+    if (ZeXMLAttribute* a = FindAttribute(name))
+    {
+        a->GetValue() = value;
+        return;
+    }
+    // The name's hash is recomputed from its text.
+    m_attributes.PushBack(new ZeXMLAttribute(ZeHashedString(name.Text()), value));
+}
+
+bool ZeXMLElement::HasAttribute(const ZeHashedString& name) noexcept
+{
+    m_attributeCache = FindAttribute(name);
+    return m_attributeCache != nullptr;
+}
+
+ZeVariant& ZeXMLElement::GetAttribute()
+{
+    if (m_attributeCache == nullptr)
+        throw ZeException(ZeString(),
+                          "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.",
+                          ZeErrorCode::General);
+    return m_attributeCache->GetValue();
+}
+
+ZeVariant& ZeXMLElement::GetRequiredAttribute(const ZeHashedString& name)
+{
+    ZeXMLAttribute* a = FindAttribute(name);
+    if (a == nullptr)
+        ThrowMissing("Could not find required attribute ({0}).", ZeString(name.Text()));
+    return a->GetValue();
+}
+
+ZeString ZeXMLElement::GetAttributeString(const ZeHashedString& name, const ZeString& defaultText) const
+{
+    const ZeXMLAttribute* a = FindAttribute(name);
+    return a != nullptr ? a->GetValue().ToString() : defaultText;
+}
+
+void ZeXMLElement::RemoveAttribute(const ZeHashedString& name) noexcept
+{
+    if (ZeXMLAttribute* a = FindAttribute(name))
+    {
+        ResetCachesFor(a);
+        m_attributes.Remove(a, false);
+    }
+}
+
+void ZeXMLElement::AppendAttribute(ZeXMLAttribute* attribute) noexcept
+{
+    m_attributes.PushBack(attribute);
+}
+
+// ---- Sub-items ------------------------------------------------------------------------------------
+
+ZeXMLElement* ZeXMLElement::FindSubItem(const ZeString& name) const noexcept
+{
+    for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr; e = e->GetNext())
+        if (e->m_name.EqualsNoCase(name))
+            return e;
+    return nullptr;
+}
+
+bool ZeXMLElement::HasSubItem(const ZeString& name) noexcept
+{
+    m_subItemCache = FindSubItem(name);
+    return m_subItemCache != nullptr;
+}
+
+ZeXMLElement* ZeXMLElement::GetSubItem()
+{
+    if (m_subItemCache == nullptr)
+        throw ZeException(ZeString(),
+                          "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.",
+                          ZeErrorCode::General);
+    return m_subItemCache;
+}
+
+namespace
+{
+const ZeXMLElement* FindRecursive(const ZeXMLElement& element, const ZeString& name) noexcept
+{
+    for (const ZeXMLElement* e = element.GetFirstSubItem(); e != nullptr; e = e->GetNext())
+    {
+        if (e->GetName().EqualsNoCase(name))
+            return e;
+        if (const ZeXMLElement* found = FindRecursive(*e, name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool ZeXMLElement::HasSubItemRecursive(const ZeString& name) noexcept
+{
+    m_subItemCache = const_cast<ZeXMLElement*>(FindRecursive(*this, name));
+    return m_subItemCache != nullptr;
+}
+
+ZeXMLElement* ZeXMLElement::AddSubItem(const ZeString& name)
+{
+    auto* element = new ZeXMLElement(name);
+    AppendSubItem(element);
+    return element;
+}
+
+void ZeXMLElement::AppendSubItem(ZeXMLElement* element) noexcept
+{
+    ZE_ASSERT(element != nullptr && element->m_parent == nullptr &&
+              "ZeXMLElement::AppendSubItem: element has a parent");
+    element->m_parent = this;
+    m_subItems.PushBack(element);
+}
+
+void ZeXMLElement::RemoveSubItem(ZeXMLElement* element) noexcept
+{
+    ZE_ASSERT(element != nullptr && element->m_parent == this && "ZeXMLElement::RemoveSubItem: not a sub-item here");
+    ResetCachesFor(element);
+    m_subItems.Remove(element, false);
+}
+
+ZeXMLElement* ZeXMLElement::FindOrAddSubItem(const ZeString& name)
+{
+    if (ZeXMLElement* e = FindSubItem(name))
+        return e;
+    return AddSubItem(name);
+}
+
+ZeXMLElement* ZeXMLElement::GetRequiredSubItem(const ZeString& name) const
+{
+    ZeXMLElement* e = FindSubItem(name);
+    if (e == nullptr)
+        ThrowMissing("Could not find required subitem ({0}).", name);
+    return e;
+}
+
+ZeXMLElement* ZeXMLElement::FindSubItemByAttribute(const ZeString& name, const ZeString& attribute,
+                                                   const ZeVariant& value)
+{
+    const ZeHashedString key(attribute);
+    for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr; e = e->GetNext())
+        if (e->m_name.EqualsNoCase(name) && e->HasAttribute(key) && e->GetAttribute().Compare(value) == 0)
+            return e;
+    return nullptr;
+}
+
+ZeXMLElement* ZeXMLElement::FindOrAddSubItemByAttribute(const ZeString& name, const ZeString& attribute,
+                                                        const ZeVariant& value)
+{
+    if (ZeXMLElement* e = FindSubItemByAttribute(name, attribute, value))
+        return e;
+    ZeXMLElement* e = AddSubItem(name);
+    e->SetAttribute(ZeHashedString(attribute), value);
+    return e;
+}
+
+ZeXMLElement* ZeXMLElement::FindSubItemByValue(const ZeString& name, const ZeString& text) const noexcept
+{
+    const ZeVariant key(text);
+    for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr; e = e->GetNext())
+        if (e->m_name.EqualsNoCase(name) && e->m_value.Compare(key) == 0)
+            return e;
+    return nullptr;
+}
+
+ZeXMLElement* ZeXMLElement::FindOrAddSubItemByValue(const ZeString& name, const ZeString& text)
+{
+    if (ZeXMLElement* e = FindSubItemByValue(name, text))
+        return e;
+    ZeXMLElement* e = AddSubItem(name);
+    e->m_value = ZeVariant(text);
+    return e;
+}
+
+void ZeXMLElement::RemoveSubItems(const ZeString& name) noexcept
+{
+    for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr;)
+    {
+        ZeXMLElement* const next = e->GetNext();
+        if (e->m_name.EqualsNoCase(name))
+            RemoveSubItem(e);
+        e = next;
+    }
+}
+
+void ZeXMLElement::RemoveAllSubItems() noexcept
+{
+    m_subItems.Clear();
+    m_subItemCache = nullptr;
+}
+
+int32_t ZeXMLElement::CountSubItems(const ZeString& name) const noexcept
+{
+    int32_t count = 0;
+    for (const ZeXMLElement& e : m_subItems)
+        count += e.m_name.EqualsNoCase(name) ? 1 : 0;
+    return count;
+}
+
+void ZeXMLElement::GetSubItems(const ZeString& name, ZeArray<ZeXMLElement*>& items) const
+{
+    for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr; e = e->GetNext())
+        if (e->m_name.EqualsNoCase(name))
+            items.Add(e);
+}
+
+void ZeXMLElement::EmptySubItemNames(const ZeString& name) noexcept
+{
+    for (ZeXMLElement& e : m_subItems)
+        if (e.m_name.EqualsNoCase(name))
+            e.m_name = ZeString();
+}
+
+// ---- Buffers --------------------------------------------------------------------------------------
+
+void ZeXMLElement::SetBuffer(const void* data, int64_t length, bool compress)
+{
+    if (length <= 0)
+    {
+        m_value.Clear();
+        return;
+    }
+    m_value.SetBuffer(data, length, compress);
+}
+
+void ZeXMLElement::SetBufferFromStream(ZeStream& stream, bool compress)
+{
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    std::vector<uint8_t> bytes;
+    uint8_t piece[65536];
+    for (;;)
+    {
+        const int64_t n = stream.Read(piece, sizeof piece);
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), piece, piece + n);
+    }
+    SetBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), compress);
+}
+
+void ZeXMLElement::GetBufferToStream(ZeStream& stream, bool compressed) const
+{
+    if (m_value.IsEmpty())
+        return;
+    m_value.GetBufferToStream(stream, compressed, true, INT64_MAX);
+    try
+    {
+        stream.Seek(0, ZeSeekOrigin::Begin);
+    }
+    catch (const ZeException&)
+    {
+        // A stream that cannot seek back still holds the bytes.
+    }
+}
+
+int64_t ZeXMLElement::GetBuffer(void* block, int64_t length, bool compressed, int32_t mode) const
+{
+    if (length < 0)
+        length = 0;
+    auto* const bytes = static_cast<uint8_t*>(block);
+    if (m_value.IsEmpty())
+    {
+        if (mode != 0 && length > 0)
+            std::memset(bytes, 0, static_cast<size_t>(length));
+        return 0;
+    }
+    int64_t n = 0;
+    try
+    {
+        BlockWriter writer(block, length);
+        n = m_value.GetBufferToStream(writer, compressed, true, length);
+    }
+    catch (const ZeException&)
+    {
+        if (mode == 0)
+            throw;
+        if (length > 0)
+            std::memset(bytes, 0, static_cast<size_t>(length));
+        return 0;
+    }
+    if (n < length)
+    {
+        if (mode == 0)
+            throw ZeException(ZeString(), "Value doesn't have correct format.", ZeErrorCode::General);
+        if (mode != 1)
+            std::memset(bytes + n, 0, static_cast<size_t>(length - n));
+    }
+    return n;
+}

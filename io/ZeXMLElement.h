@@ -1,0 +1,403 @@
+// ZeXMLElement: the element tree of settings, styles and presets, its attributes, walkers and store context.
+#pragma once
+
+#include "core/ZeArray.h"
+#include "core/ZeHashedString.h"
+#include "core/ZeList.h"
+#include "core/ZeObject.h"
+#include "core/ZeString.h"
+#include "core/ZeVariant.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class ZeStream;
+class ZeSearchFilter;
+class ZeTextStream;
+class ZeXMLEntities;
+class ZeXMLElement;
+
+/// One named, typed attribute of an element. Nodes come from the process-wide attribute pool
+/// (class-level operator new/delete) and live in their element's attribute list, which owns them.
+/// The name keeps its case-insensitive hash; rename through SetName so that the hash follows.
+class ZeXMLAttribute final : public ZeListNode<ZeXMLAttribute>
+{
+public:
+    ZeXMLAttribute(const ZeHashedString& name, const ZeVariant& value)
+        : m_name(name)
+        , m_value(value)
+    {
+    }
+    ZeXMLAttribute(const ZeHashedString& name, ZeVariant&& value) noexcept
+        : m_name(name)
+        , m_value(std::move(value))
+    {
+    }
+    ZeXMLAttribute(const ZeXMLAttribute&) = delete;
+    ZeXMLAttribute& operator=(const ZeXMLAttribute&) = delete;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node) noexcept;
+
+    const ZeHashedString& GetName() const noexcept { return m_name; }
+    /// Renames the attribute; the hash is recomputed from the text.
+    void SetName(const ZeString& name) { m_name = ZeHashedString(name); }
+    ZeVariant& GetValue() noexcept { return m_value; }
+    const ZeVariant& GetValue() const noexcept { return m_value; }
+
+private:
+    ZeHashedString m_name;
+    ZeVariant m_value;
+};
+
+/// The attribute list of an element (owns its nodes).
+using ZeXMLAttributeList = ZeList<ZeXMLAttribute>;
+/// The sub-item list of an element (owns its elements).
+using ZeXMLElementList = ZeList<ZeXMLElement>;
+
+/// The framework's structured-data model: a name, one value (ZeVariant: character data or a
+/// binary buffer), an ordered list of named attributes and an ordered list of sub-items.
+///
+/// Names: attribute names compare by their case-insensitive hash, then ZeString::CompareNoCase;
+/// sub-item names by ZeString::CompareNoCase alone. Neither list enforces unique names; every
+/// lookup returns the first match in list order.
+///
+/// Caches: HasAttribute and HasSubItem remember what they found, so that a load routine tests and
+/// reads with one walk (HasAttribute then GetAttribute, HasSubItem then GetSubItem). A cache is
+/// only meaningful right after the lookup that set it; Clear and removing the cached item reset it.
+///
+/// Ownership: an element owns its attributes, value and sub-items; destroying it destroys the
+/// subtree. Sub-items always come from the process-wide element pool (class-level operator new);
+/// a root may live anywhere (a local, a member, a pool block). Pointers to removed elements,
+/// cached ones included, must not be used afterwards. Not copyable: use Assign.
+///
+/// Flags: bits 0 and 1 are marks of the whole tree that other subsystems set on a root; every
+/// operation here that creates, copies or clears an element clears them.
+///
+/// Stored forms: the XML text reader and writer are members here (ZeXMLElement_Text.cpp); the
+/// store entry points LoadFromStream, LoadFromFile, SaveToStream and SaveToFile are the seam where
+/// the binary and "$" forms join (ZeXMLElement_Storage.cpp).
+///
+/// Thread: a tree is used by one thread at a time; the pools lock themselves.
+/// Throws ZeException (code 0) for cache misuse and missing required items, and the reader's,
+/// writer's and streams' failures as documented at each member; heap exhaustion throws
+/// std::bad_alloc.
+class ZeXMLElement final : public ZeListNode<ZeXMLElement>
+{
+public:
+    /// Flag bits kept on a root by other subsystems.
+    static constexpr uint8_t kRootFlag = 0x01;
+    static constexpr uint8_t kTreeFlagMask = 0x03;
+    /// Deepest nesting the text reader accepts (the root is level 1); deeper input is damaged.
+    static constexpr int32_t kMaxDepth = 256;
+
+    ZeXMLElement() noexcept = default;
+    explicit ZeXMLElement(const ZeString& name)
+        : m_name(name)
+    {
+    }
+    ZeXMLElement(const ZeXMLElement&) = delete;
+    ZeXMLElement& operator=(const ZeXMLElement&) = delete;
+    /// Deletes an owned attached object, the attributes, the value and the whole subtree.
+    ~ZeXMLElement();
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node) noexcept;
+    /// Roots may also be placed in caller's memory.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+
+    // ---- Name, value, links, flags --------------------------------------------------------------
+
+    const ZeString& GetName() const noexcept { return m_name; }
+    void SetName(const ZeString& name) { m_name = name; }
+    /// The value, read and written directly with the variant's conversions.
+    ZeVariant& GetValue() noexcept { return m_value; }
+    const ZeVariant& GetValue() const noexcept { return m_value; }
+    void SetValue(const ZeVariant& value) { m_value = value; }
+    /// The element whose sub-item list holds this one; null for a root.
+    ZeXMLElement* GetParent() const noexcept { return m_parent; }
+
+    const ZeXMLElementList& GetSubItemList() const noexcept { return m_subItems; }
+    ZeXMLElement* GetFirstSubItem() const noexcept { return m_subItems.GetHead(); }
+    ZeXMLElement* GetLastSubItem() const noexcept { return m_subItems.GetTail(); }
+    int32_t GetSubItemCount() const noexcept { return m_subItems.GetCount(); }
+    const ZeXMLAttributeList& GetAttributeList() const noexcept { return m_attributes; }
+    ZeXMLAttribute* GetFirstAttribute() const noexcept { return m_attributes.GetHead(); }
+    int32_t GetAttributeCount() const noexcept { return m_attributes.GetCount(); }
+
+    uint8_t GetFlags() const noexcept { return m_flags; }
+    void SetFlags(uint8_t flags) noexcept { m_flags = flags; }
+    /// 255 when bit 0 is set on the root of this element's tree, else 0.
+    uint8_t GetRootFlag() const noexcept;
+
+    /// Attaches an object (owned: deleted with the element or on the next Attach); null detaches.
+    void AttachObject(ZeObject* object, bool owned) noexcept;
+    ZeObject* GetAttachedObject() const noexcept { return m_attached; }
+
+    // ---- Whole-element operations ---------------------------------------------------------------
+
+    /// Value to the empty text; attributes and sub-items destroyed; caches null; flag bits 0 and 1
+    /// cleared. Name, parent, sibling links and the attached object stay.
+    void Clear() noexcept;
+    /// Clear, then a deep copy of source's name, value, attributes and sub-items. Parent and
+    /// sibling links stay. The source must not be this element or one of its descendants.
+    ZeXMLElement& Assign(const ZeXMLElement& source);
+    /// Sets every attribute of source here, then appends deep copies of source's sub-items.
+    /// Name and value stay. The source must not be this element.
+    void Merge(const ZeXMLElement& source);
+    /// 0 when the trees are equal (attribute order ignored, sub-item order significant).
+    int32_t Compare(const ZeXMLElement& other) const noexcept;
+    /// Appends deep copies of source's sub-items to target's sub-items.
+    static void CopySubItems(ZeXMLElement& target, const ZeXMLElement& source);
+
+    // ---- Attributes -----------------------------------------------------------------------------
+
+    /// Assigns the value of the first attribute of that name, or appends a new attribute. The
+    /// attribute cache does not change.
+    void SetAttribute(const ZeHashedString& name, const ZeVariant& value);
+    /// True when an attribute of that name exists; remembers it (or null) for GetAttribute.
+    bool HasAttribute(const ZeHashedString& name) noexcept;
+    /// The value of the attribute the last HasAttribute found. Throws "There is no attribute in
+    /// the cache. Previous call to HasAttribute probably did not succeed." when it found none.
+    ZeVariant& GetAttribute();
+    /// The first attribute of that name (cache untouched); throws "Could not find required
+    /// attribute ({0})." when there is none.
+    ZeVariant& GetRequiredAttribute(const ZeHashedString& name);
+    /// The text form of the attribute's value, or the default when there is none.
+    ZeString GetAttributeString(const ZeHashedString& name, const ZeString& defaultText) const;
+    /// The first attribute of that name, or null (cache untouched).
+    ZeXMLAttribute* FindAttribute(const ZeHashedString& name) const noexcept;
+    /// Removes and destroys the first attribute of that name, if any.
+    void RemoveAttribute(const ZeHashedString& name) noexcept;
+    /// Appends an attribute node that the caller built with new (the list takes it over).
+    void AppendAttribute(ZeXMLAttribute* attribute) noexcept;
+
+    // ---- Sub-items ------------------------------------------------------------------------------
+
+    /// True when a sub-item of that name exists; remembers the first (or null) for GetSubItem.
+    bool HasSubItem(const ZeString& name) noexcept;
+    /// The sub-item the last HasSubItem or HasSubItemRecursive found. Throws "There is no subitem
+    /// in the cache. Previous call to HasSubItem probably did not succeed." when it found none.
+    ZeXMLElement* GetSubItem();
+    /// Pre-order search of all descendants; remembers the first match (or null) for GetSubItem.
+    bool HasSubItemRecursive(const ZeString& name) noexcept;
+    /// The first sub-item of that name, or null.
+    ZeXMLElement* FindSubItem(const ZeString& name) const noexcept;
+    /// The first sub-item of that name, or a new empty one appended.
+    ZeXMLElement* FindOrAddSubItem(const ZeString& name);
+    /// Throws "Could not find required subitem ({0})." when there is no sub-item of that name.
+    ZeXMLElement* GetRequiredSubItem(const ZeString& name) const;
+    /// The first sub-item of that name whose attribute equals value (ZeVariant::Compare); every
+    /// examined sub-item's attribute cache is left at that attribute (or null).
+    ZeXMLElement* FindSubItemByAttribute(const ZeString& name, const ZeString& attribute, const ZeVariant& value);
+    /// FindSubItemByAttribute, else a new sub-item of that name with the attribute set.
+    ZeXMLElement* FindOrAddSubItemByAttribute(const ZeString& name, const ZeString& attribute, const ZeVariant& value);
+    /// The first sub-item of that name whose value equals the text (as a text variant).
+    ZeXMLElement* FindSubItemByValue(const ZeString& name, const ZeString& text) const noexcept;
+    /// FindSubItemByValue, else a new sub-item of that name with the text as value.
+    ZeXMLElement* FindOrAddSubItemByValue(const ZeString& name, const ZeString& text);
+    /// Appends a new empty sub-item of that name and returns it.
+    ZeXMLElement* AddSubItem(const ZeString& name);
+    /// Appends an element that the caller built with new and that is in no list (parent set).
+    void AppendSubItem(ZeXMLElement* element) noexcept;
+    /// Unlinks and destroys one direct sub-item.
+    void RemoveSubItem(ZeXMLElement* element) noexcept;
+    /// Destroys every direct sub-item of that name.
+    void RemoveSubItems(const ZeString& name) noexcept;
+    /// Destroys all sub-items.
+    void RemoveAllSubItems() noexcept;
+    /// The number of direct sub-items of that name.
+    int32_t CountSubItems(const ZeString& name) const noexcept;
+    /// Appends each direct sub-item of that name to items, in order (not owned by the array).
+    void GetSubItems(const ZeString& name, ZeArray<ZeXMLElement*>& items) const;
+    /// Every direct sub-item of that name gets the empty name.
+    void EmptySubItemNames(const ZeString& name) noexcept;
+
+    // ---- Buffers --------------------------------------------------------------------------------
+
+    /// The value becomes a buffer of a copy of the bytes, or of their zlib stream (level 9) with
+    /// compress. A length of 0 or less clears the value to the empty text.
+    void SetBuffer(const void* data, int64_t length, bool compress);
+    /// Seeks the stream to 0, reads it to its end and stores the bytes as SetBuffer does.
+    void SetBufferFromStream(ZeStream& stream, bool compress);
+    /// Writes the decoded bytes (a buffer's bytes, inflated when stored compressed; a text's "$"
+    /// BASE64 or hex bytes, inflated with compressed) to the stream and seeks it back to 0.
+    /// Nothing happens for an empty value.
+    void GetBufferToStream(ZeStream& stream, bool compressed) const;
+    /// Places at most length decoded bytes in block and returns their number. When fewer arrive:
+    /// mode 0 throws "Value doesn't have correct format.", mode 1 leaves the rest of the block,
+    /// other modes zero it. Decoding failures propagate in mode 0; other modes then zero the block
+    /// and return 0. An empty value returns 0 (modes other than 0 zero the block first).
+    int64_t GetBuffer(void* block, int64_t length, bool compressed, int32_t mode) const;
+
+    // ---- Recursive searches and bulk operations (ZeXMLElement_Bulk.cpp) -------------------------
+
+    /// Descendants of that name at any depth.
+    int32_t CountSubItemsRecursive(const ZeString& name) const noexcept;
+    /// Appends every descendant of that name in pre-order.
+    void GetSubItemsRecursive(const ZeString& name, ZeArray<ZeXMLElement*>& items) const;
+    /// Descendants of that name whose attribute text (empty when missing) matches the filter.
+    int32_t CountMatchingRecursive(const ZeString& name, const ZeString& attribute, const ZeSearchFilter& filter) const;
+    /// As CountMatchingRecursive over the text first + " " + second.
+    int32_t CountMatchingPairRecursive(const ZeString& name, const ZeString& first, const ZeString& second,
+                                       const ZeSearchFilter& filter) const;
+    /// Descendants of that name whose first attribute matches the first filter or, failing that,
+    /// whose second attribute matches the second filter.
+    int32_t CountMatchingEitherRecursive(const ZeString& name, const ZeString& first, const ZeSearchFilter& firstFilter,
+                                         const ZeString& second, const ZeSearchFilter& secondFilter) const;
+    /// For each sub-item in order, destroys every later sub-item of the same name.
+    void RemoveDuplicateSubItems() noexcept;
+    /// Stable ascending sort of the sub-items by the text of that attribute (CompareNoCase).
+    void SortSubItems(const ZeString& attribute);
+    /// Adds the attribute as text here and, recursively, below, except under an element that
+    /// already has it.
+    void InheritAttribute(const ZeString& name, const ZeString& text);
+    /// Every element gets every attribute of its ancestors that neither it nor a nearer ancestor
+    /// defines; with includeOwnLevel clear this element's own attributes are not passed down.
+    void InheritAttributes(bool includeOwnLevel);
+    /// Names and attribute names of the whole subtree to ASCII lower case.
+    void MakeNamesLower();
+    /// Attributes and sub-items whose names begin with prefix lose it; items that already had the
+    /// shorter name, and items left with an empty name, are removed.
+    void StripNamePrefix(const ZeString& prefix);
+    /// Gathers the prefixed attributes and sub-items (prefix removed) into a new last sub-item
+    /// named groupName, which starts as a deep copy of this element with copyAll. Nothing happens
+    /// when a sub-item named groupName exists.
+    void GroupPrefixed(const ZeString& prefix, const ZeString& groupName, bool copyAll);
+    /// Random cross-over with source (consumed: pass a copy), drawing from ZeGlobalRandom.
+    void RandomCombine(ZeXMLElement& source, bool recurse);
+
+    // ---- XML text (ZeXMLElement_Text.cpp) -------------------------------------------------------
+
+    /// Clears this element and reads XML text (UTF-8, or the declaration's encoding) into it.
+    /// Throws "Error parsing a XML file." and "The XML does not contain any elements." (code 0),
+    /// "Text outside of any element. '{0}'" (code 0) and "Invalid file contents. ..." (code 256)
+    /// for damaged text: malformed markup, unbalanced or unclosed elements, nesting deeper than
+    /// kMaxDepth. After a failure the element keeps what was read before it.
+    void LoadXML(ZeStream& stream);
+    /// LoadXML through a zlib layer; when that attempt throws, seeks back and reads plain text.
+    void LoadXMLCompressed(ZeStream& stream);
+    /// Writes the tree as UTF-8 XML text: the declaration line, then the indented or (compact)
+    /// the compact layout; with compress, the compact layout inside a zlib stream (level 9).
+    /// Names that are not XML names are written with _xHHHH_ escapes (see ZeXMLEscapeName).
+    /// Throws "XML entity cannot have empty name." for an empty name and "XML tree is nested too
+    /// deeply." beyond kMaxDepth levels (code 0); the target's failures pass through.
+    void SaveXML(ZeStream& target, bool compress, bool compact) const;
+    /// Writes this element and its subtree in the indented layout at depth (tabs capped at 32).
+    void WriteIndented(ZeTextStream& text, const ZeXMLEntities& entities, int32_t depth) const;
+    /// Writes this element and its subtree in the compact layout at depth.
+    void WriteCompact(ZeTextStream& text, const ZeXMLEntities& entities, int32_t depth) const;
+
+    // ---- Stored forms (ZeXMLElement_Storage.cpp) ------------------------------------------------
+
+    /// Loads a stored tree. Recognises the XML text forms (plain and zlib-compressed); anything
+    /// else throws (unrecognised data never gives an empty tree).
+    void LoadFromStream(ZeStream& stream);
+    /// Opens path for reading and runs LoadFromStream; the file is closed in every case.
+    void LoadFromFile(const ZeString& path);
+    /// Writes the stored form of the tree (XML text, indented; compressed with compress).
+    void SaveToStream(ZeStream& stream, bool compress) const;
+    /// Saves to path: the old file is replaced only once the new one is complete.
+    void SaveToFile(const ZeString& path, bool compress) const;
+
+private:
+    friend class ZeXMLSubItemIterator;
+
+    /// A new element of this one's name, value and attributes (no sub-items), from the pool.
+    ZeXMLElement* CopyShallow() const;
+    void ResetCachesFor(const ZeXMLElement* removed) noexcept;
+    void ResetCachesFor(const ZeXMLAttribute* removed) noexcept;
+
+    ZeXMLElement* m_parent = nullptr;
+    ZeXMLElementList m_subItems;
+    ZeString m_name;
+    ZeVariant m_value;
+    ZeXMLAttributeList m_attributes;
+    ZeXMLAttribute* m_attributeCache = nullptr;
+    ZeXMLElement* m_subItemCache = nullptr;
+    ZeObject* m_attached = nullptr;
+    bool m_attachedOwned = false;
+    uint8_t m_flags = 0;
+};
+
+/// Walks the sub-items of one element, optionally only those of one name (or name prefix).
+/// Holds plain pointers into a live tree, which must outlive it. One thread at a time.
+class ZeXMLSubItemIterator
+{
+public:
+    ZeXMLSubItemIterator() noexcept = default;
+
+    /// Walks element's sub-items named name (CompareNoCase); the first Next examines the first.
+    /// An empty name matches every sub-item.
+    void Start(ZeXMLElement& element, const ZeString& name);
+    /// Walks all of element's sub-items (empty wanted name); with firstStep clear the first Next
+    /// skips the first.
+    void Reset(ZeXMLElement& element, bool firstStep) noexcept;
+    /// Moves to the next sub-item of the wanted name; false at the end (current null).
+    bool Next() noexcept;
+    /// As Next, matching names that begin with the wanted name (ignoring case).
+    bool NextWithPrefix() noexcept;
+    /// Destroys the current sub-item; the next Next examines the sibling that followed it.
+    void RemoveCurrent() noexcept;
+    ZeXMLElement* GetCurrent() const noexcept { return m_current; }
+
+private:
+    bool Advance(bool prefix) noexcept;
+
+    ZeXMLElement* m_owner = nullptr;
+    ZeXMLElement* m_current = nullptr;
+    bool m_firstStep = false;
+    ZeString m_name;
+};
+
+/// Pre-order walk over a whole tree, the root first. Elements may be added during the walk;
+/// an element the walk currently stands on or below must not be removed (after replacing the
+/// current element's sub-items, call RestartSubItems). Owns its frames. One thread at a time.
+class ZeXMLTreeIterator
+{
+public:
+    /// Already started at root, as Start leaves it.
+    explicit ZeXMLTreeIterator(ZeXMLElement& root);
+    ZeXMLTreeIterator(const ZeXMLTreeIterator&) = delete;
+    ZeXMLTreeIterator& operator=(const ZeXMLTreeIterator&) = delete;
+
+    /// Restarts the walk at root.
+    void Start(ZeXMLElement& root);
+    /// Moves to the next element in pre-order (the root on the first call); false at the end.
+    bool Next();
+    /// The element reached, null after the end.
+    ZeXMLElement* GetCurrent() const noexcept { return m_current; }
+    /// After the current element's sub-items were replaced: the walk goes on with its sub-items
+    /// as they are now, then with its following siblings.
+    void RestartSubItems();
+    /// Number of frames on the stack (one per level being walked).
+    int32_t GetDepth() const noexcept { return m_frames.Count(); }
+
+private:
+    struct Frame
+    {
+        ZeXMLElement* owner;   ///< the element whose sub-items this frame walks
+        ZeXMLElement* current; ///< the sub-item reached, or the first one before the first step
+        bool firstStep;
+    };
+
+    void Push(ZeXMLElement& owner);
+
+    ZeArray<Frame> m_frames;
+    ZeXMLElement* m_current = nullptr;
+    /// True when the top frame walks m_current's own sub-items.
+    bool m_pushedForCurrent = false;
+    bool m_start = false;
+};
+
+/// The cursor of every Store routine: one routine both loads and saves, told by flag bit 0
+/// (set: saving) which way; element is the element being stored (not owned).
+struct ZeStoreContext
+{
+    static constexpr uint32_t kSaving = 0x01;
+
+    uint32_t flags = 0;
+    ZeXMLElement* element = nullptr;
+
+    bool IsSaving() const noexcept { return (flags & kSaving) != 0; }
+};

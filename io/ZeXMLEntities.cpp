@@ -1,0 +1,258 @@
+// The XML character entities and the escaped form of XML names.
+#include "io/ZeXMLEntities.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr ZeXMLEntities::Entity kEntities[] = {
+    {u'&', "amp"}, {u'<', "lt"}, {u'>', "gt"}, {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"},
+};
+constexpr int32_t kEntityCount = static_cast<int32_t>(sizeof kEntities / sizeof kEntities[0]);
+
+char16_t LowerAscii(char16_t c) noexcept
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+// True when the count characters of name stand at position in text, ignoring ASCII case.
+bool MatchesAt(ZeTextRef text, int32_t position, const char* name, int32_t count) noexcept
+{
+    if (position + count > text.length)
+        return false;
+    for (int32_t k = 0; k < count; ++k)
+        if (LowerAscii(text.At(position + k)) != LowerAscii(static_cast<char16_t>(name[k])))
+            return false;
+    return true;
+}
+
+bool IsNameStartChar(char16_t c) noexcept
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD && c != 0xFEFF);
+}
+
+bool IsNameChar(char16_t c) noexcept
+{
+    return IsNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+bool IsHighSurrogate(char16_t c) noexcept
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c) noexcept
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+bool IsHexDigit(char16_t c) noexcept
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+int32_t HexValue(char16_t c) noexcept
+{
+    return c <= u'9' ? c - u'0' : (LowerAscii(c) - u'a' + 10);
+}
+
+// True when an escape "_xHHHH_" starts at position.
+bool IsEscapeAt(ZeTextRef text, int32_t position) noexcept
+{
+    if (position + 7 > text.length || text.At(position) != u'_' || text.At(position + 1) != u'x' ||
+        text.At(position + 6) != u'_')
+        return false;
+    for (int32_t k = 2; k < 6; ++k)
+        if (!IsHexDigit(text.At(position + k)))
+            return false;
+    return true;
+}
+
+void AppendEscape(ZeString& to, char16_t c)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const char escape[7] = {'_',          'x', kHex[(c >> 12) & 15], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15],
+                            kHex[c & 15], '_'};
+    to.AppendAscii(escape, 7);
+}
+} // namespace
+
+struct ZeXMLEntities::Cache
+{
+    ZeString texts[256];
+    ZeCharacterMap map;
+};
+
+ZeXMLEntities::ZeXMLEntities() noexcept
+    : m_count(kEntityCount)
+    , m_entities(kEntities)
+{
+}
+
+ZeXMLEntities::~ZeXMLEntities() = default;
+
+void ZeXMLEntities::BuildCache()
+{
+    auto cache = std::make_unique<Cache>();
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        const Entity& e = m_entities[i];
+        if (e.character >= 256)
+            continue;
+        ZeString text("&");
+        text.AppendAscii(e.name, static_cast<int32_t>(std::strlen(e.name)));
+        text.AppendChar(u';');
+        cache->texts[e.character] = text;
+        cache->map.flags[e.character] = 1;
+    }
+    cache->map.replacements = cache->texts;
+    m_cache = std::move(cache);
+}
+
+ZeString ZeXMLEntities::Escape(const ZeString& text) const
+{
+    if (m_cache)
+        return m_cache->map.Apply(text);
+    // Without a cache: one pass per entity in table order. The ampersand pass runs first and the
+    // other replacements hold no entity character but their ampersand, so nothing is escaped twice.
+    ZeString result = text;
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        const Entity& e = m_entities[i];
+        ZeString replacement("&");
+        replacement.AppendAscii(e.name, static_cast<int32_t>(std::strlen(e.name)));
+        replacement.AppendChar(u';');
+        int32_t position = result.FindChar(e.character, 0);
+        while (position >= 0)
+        {
+            result.Delete(position, 1);
+            result.Insert(position, replacement);
+            position = result.FindChar(e.character, position + replacement.Length());
+        }
+    }
+    return result;
+}
+
+ZeString ZeXMLEntities::Unescape(const ZeString& text) const
+{
+    const ZeTextRef ref = text.Ref();
+    int32_t first = 0;
+    while (first < ref.length && ref.At(first) != u'&')
+        ++first;
+    if (first == ref.length)
+        return text;
+    ZeString result = text.Mid(0, first);
+    int32_t i = first;
+    while (i < ref.length)
+    {
+        const char16_t c = ref.At(i);
+        if (c != u'&')
+        {
+            result.AppendChar(c);
+            ++i;
+            continue;
+        }
+        bool matched = false;
+        for (int32_t k = 0; k < m_count && !matched; ++k)
+        {
+            const Entity& e = m_entities[k];
+            const int32_t length = static_cast<int32_t>(std::strlen(e.name));
+            if (MatchesAt(ref, i + 1, e.name, length))
+            {
+                result.AppendChar(e.character);
+                // The ampersand, the name and the place of the semicolon, whatever stands there.
+                i += length + 2;
+                matched = true;
+            }
+        }
+        if (!matched)
+        {
+            result.AppendChar(u'&');
+            ++i;
+        }
+    }
+    return result;
+}
+
+const ZeXMLEntities& ZeXMLEntities::GetShared()
+{
+    static const ZeXMLEntities shared;
+    return shared;
+}
+
+ZeString EscapeXMLText(const ZeString& text)
+{
+    return ZeXMLEntities::GetShared().Escape(text);
+}
+
+ZeString ZeXMLEscapeName(const ZeString& name)
+{
+    const ZeTextRef ref = name.Ref();
+    // The common case: a plain name is written as it is, without a copy of its characters.
+    bool plain = true;
+    for (int32_t i = 0; i < ref.length && plain; ++i)
+    {
+        const char16_t c = ref.At(i);
+        plain = (i == 0 ? IsNameStartChar(c) : IsNameChar(c)) && !(c == u'_' && IsEscapeAt(ref, i));
+    }
+    if (plain)
+        return name;
+
+    ZeString result;
+    for (int32_t i = 0; i < ref.length; ++i)
+    {
+        const char16_t c = ref.At(i);
+        if (IsHighSurrogate(c) && i + 1 < ref.length && IsLowSurrogate(ref.At(i + 1)))
+        {
+            // U+10000 to U+EFFFF are name characters anywhere; the planes above are escaped unit by unit.
+            const uint32_t code = 0x10000u + ((static_cast<uint32_t>(c) - 0xD800u) << 10) + (ref.At(i + 1) - 0xDC00u);
+            if (code <= 0xEFFFF)
+            {
+                result.AppendChar(c);
+                result.AppendChar(ref.At(i + 1));
+            }
+            else
+            {
+                AppendEscape(result, c);
+                AppendEscape(result, ref.At(i + 1));
+            }
+            ++i;
+            continue;
+        }
+        const bool valid = i == 0 ? IsNameStartChar(c) : IsNameChar(c);
+        if (!valid || (c == u'_' && IsEscapeAt(ref, i)))
+            AppendEscape(result, c);
+        else
+            result.AppendChar(c);
+    }
+    return result;
+}
+
+ZeString ZeXMLUnescapeName(const ZeString& name)
+{
+    const ZeTextRef ref = name.Ref();
+    int32_t first = 0;
+    while (first < ref.length && !IsEscapeAt(ref, first))
+        ++first;
+    if (first == ref.length)
+        return name;
+    ZeString result = name.Mid(0, first);
+    for (int32_t i = first; i < ref.length;)
+    {
+        if (IsEscapeAt(ref, i))
+        {
+            const int32_t unit = (HexValue(ref.At(i + 2)) << 12) | (HexValue(ref.At(i + 3)) << 8) |
+                                 (HexValue(ref.At(i + 4)) << 4) | HexValue(ref.At(i + 5));
+            result.AppendChar(static_cast<char16_t>(unit));
+            i += 7;
+        }
+        else
+            result.AppendChar(ref.At(i++));
+    }
+    return result;
+}

@@ -1,0 +1,69 @@
+// ZeXMLParser: the lenient event-driven XML text parser, its handler interface and the tree builder.
+#pragma once
+
+#include "io/ZeXMLElement.h"
+
+#include <cstdint>
+
+class ZeTextStream;
+class ZeTextTokenizer;
+
+/// Receives what ZeXMLParser reads. Either call returns true to stop the parser.
+class ZeXMLHandler
+{
+public:
+    virtual ~ZeXMLHandler() = default;
+    /// An opening tag (closing clear) with its attributes, which the handler may take over (the
+    /// parser frees what it leaves in the list), or a closing tag (closing set, empty list).
+    virtual bool OnElement(const ZeString& name, ZeXMLAttributeList& attributes, bool closing) = 0;
+    /// Character data with its entities decoded, or the trimmed content of a CDATA section.
+    virtual bool OnText(const ZeString& text) = 0;
+};
+
+/// Cuts XML text into tags and character data and reports them to a handler. It accepts the
+/// subset of XML the framework writes (elements, attributes, character data, the six entities,
+/// comments, CDATA sections, the declaration with its encoding), passes over document type
+/// declarations, and is lenient elsewhere: character data runs of whitespace become one blank,
+/// stray specials are passed over, unquoted attribute values are single words. Element and
+/// attribute names are decoded from their _xHHHH_ escapes (ZeXMLUnescapeName).
+/// Throws ZeException "Invalid file contents. ..." (code 256) for malformed tags and a missing end
+/// delimiter, "No codec found for encoding {0}." for an unknown declared encoding, and whatever the
+/// handler throws. Stateless; one call per document.
+class ZeXMLParser
+{
+public:
+    /// Parses the text that tokenizer cuts from stream (the stream, whose codec a declared encoding
+    /// replaces from the next line on). True when the handler stopped the parse or when at least
+    /// one markup item was read before the text ended; false otherwise (empty or blank text).
+    static bool Parse(ZeTextStream& stream, ZeTextTokenizer& tokenizer, ZeXMLHandler& handler);
+};
+
+/// Builds a tree in a given root element from parser events. The first opening tag names the
+/// root; later ones become sub-items of the current element. Attributes are moved over in order
+/// (repeated names stay, lookups find the first). Text is trimmed and joined with single blanks.
+/// Refuses, with "Invalid file contents. ..." (code 256), a closing tag that does not close the
+/// current element and nesting deeper than ZeXMLElement::kMaxDepth; text before the first element
+/// throws "Text outside of any element. '{0}'" (code 0). The root is borrowed.
+class ZeXMLTreeBuilder final : public ZeXMLHandler
+{
+public:
+    explicit ZeXMLTreeBuilder(ZeXMLElement& root) noexcept
+        : m_root(&root)
+    {
+    }
+
+    bool OnElement(const ZeString& name, ZeXMLAttributeList& attributes, bool closing) override;
+    bool OnText(const ZeString& text) override;
+
+    /// True once the root's opening tag was read.
+    bool HasRoot() const noexcept { return m_rootSeen; }
+    /// True once the root's closing tag was read (or the root was an empty-element tag).
+    bool IsComplete() const noexcept { return m_complete; }
+
+private:
+    ZeXMLElement* m_root;
+    ZeXMLElement* m_current = nullptr;
+    int32_t m_depth = 0;
+    bool m_rootSeen = false;
+    bool m_complete = false;
+};

@@ -1,0 +1,721 @@
+// Tests of the XML element tree: attributes and caches, sub-items, buffers, copies, walkers, bulk
+// operations, entities and the stored forms in files.
+#include "io/ZeXMLElement.h"
+
+#include "core/ZeGlobalRandom.h"
+#include "core/ZeSearchPattern.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
+#include "io/ZeXMLEntities.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+ZeString U(const char16_t* text)
+{
+    return ZeString::FromUTF16(text);
+}
+
+std::string Utf8(const ZeString& s)
+{
+    return s.ToUTF8();
+}
+
+// A root with sub-items A (holding A1) and B.
+struct SmallTree
+{
+    ZeXMLElement root{ZeString("root")};
+    ZeXMLElement* a;
+    ZeXMLElement* a1;
+    ZeXMLElement* b;
+    SmallTree()
+    {
+        a = root.AddSubItem(ZeString("A"));
+        a1 = a->AddSubItem(ZeString("A1"));
+        b = root.AddSubItem(ZeString("B"));
+    }
+};
+} // namespace
+
+// ---- Attributes and caches ------------------------------------------------------------------------
+
+TEST(ZeXMLElementTest, AttributeCacheFollowsTheLastLookup)
+{
+    ZeXMLElement e(ZeString("e"));
+    e.SetAttribute("width", 5);
+    ASSERT_TRUE(e.HasAttribute("WIDTH"));
+    EXPECT_EQ(e.GetAttribute().ToInt(), 5);
+    EXPECT_FALSE(e.HasAttribute("height"));
+    ZeExpectFailure([&] { e.GetAttribute(); },
+                    "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.", 0);
+
+    // Removing the cached attribute resets the cache.
+    ASSERT_TRUE(e.HasAttribute("width"));
+    e.RemoveAttribute("width");
+    EXPECT_EQ(e.GetAttributeCount(), 0);
+    EXPECT_THROW(e.GetAttribute(), ZeException);
+}
+
+TEST(ZeXMLElementTest, AttributeNamesIgnoreAsciiCaseButNotAccents)
+{
+    ZeXMLElement e(ZeString("e"));
+    e.SetAttribute("width", 1);
+    e.SetAttribute("Width", 2);
+    ASSERT_EQ(e.GetAttributeCount(), 1);
+    EXPECT_EQ(Utf8(ZeString(e.GetFirstAttribute()->GetName().Text())), "width");
+    EXPECT_EQ(e.GetFirstAttribute()->GetValue().ToInt(), 2);
+
+    e.SetAttribute(ZeHashedString(U(u"\u00C9cole")), 1);
+    EXPECT_FALSE(e.HasAttribute(ZeHashedString(U(u"ecole"))));
+    EXPECT_TRUE(e.HasAttribute(ZeHashedString(U(u"\u00C9COLE"))));
+
+    // Sub-item names fold accents and ASCII case.
+    e.AddSubItem(U(u"\u00C9cole"));
+    EXPECT_TRUE(e.HasSubItem(ZeString("ecole")));
+}
+
+TEST(ZeXMLElementTest, RequiredItemsAndDefaults)
+{
+    ZeXMLElement e(ZeString("e"));
+    e.SetAttribute("a", 1.5);
+    EXPECT_EQ(Utf8(e.GetAttributeString("a", ZeString("x"))), "1.5");
+    EXPECT_EQ(Utf8(e.GetAttributeString("b", ZeString("x"))), "x");
+    EXPECT_EQ(e.GetRequiredAttribute("A").ToDouble(), 1.5);
+    ZeExpectFailure([&] { e.GetRequiredAttribute("missing"); }, "Could not find required attribute (missing).", 0);
+    ZeExpectFailure([&] { e.GetRequiredSubItem(ZeString("kid")); }, "Could not find required subitem (kid).", 0);
+    ZeExpectFailure([&] { e.GetSubItem(); },
+                    "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.", 0);
+}
+
+// ---- Sub-items ------------------------------------------------------------------------------------
+
+TEST(ZeXMLElementTest, SubItemLookupsAndRemoval)
+{
+    ZeXMLElement e(ZeString("e"));
+    ZeXMLElement* first = e.AddSubItem(ZeString("item"));
+    ZeXMLElement* second = e.AddSubItem(ZeString("Item"));
+    e.AddSubItem(ZeString("other"));
+    EXPECT_EQ(e.FindOrAddSubItem(ZeString("ITEM")), first);
+    EXPECT_EQ(e.GetSubItemCount(), 3);
+    EXPECT_EQ(e.CountSubItems(ZeString("item")), 2);
+    EXPECT_EQ(first->GetParent(), &e);
+
+    ZeArray<ZeXMLElement*> items;
+    e.GetSubItems(ZeString("item"), items);
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items[0], first);
+    EXPECT_EQ(items[1], second);
+
+    ASSERT_TRUE(e.HasSubItem(ZeString("item")));
+    EXPECT_EQ(e.GetSubItem(), first);
+    e.RemoveSubItems(ZeString("item"));
+    EXPECT_EQ(e.GetSubItemCount(), 1);
+    EXPECT_THROW(e.GetSubItem(), ZeException);
+
+    e.AddSubItem(ZeString("other"));
+    e.EmptySubItemNames(ZeString("OTHER"));
+    EXPECT_EQ(e.CountSubItems(ZeString()), 2);
+    e.RemoveAllSubItems();
+    EXPECT_EQ(e.GetFirstSubItem(), nullptr);
+}
+
+TEST(ZeXMLElementTest, SearchesByAttributeAndValue)
+{
+    ZeXMLElement e(ZeString("e"));
+    ZeXMLElement* one = e.AddSubItem(ZeString("p"));
+    one->SetAttribute("id", 1);
+    ZeXMLElement* two = e.AddSubItem(ZeString("p"));
+    two->SetAttribute("id", ZeString("2"));
+    EXPECT_EQ(e.FindSubItemByAttribute(ZeString("p"), ZeString("ID"), 2), two);
+    // Every examined sub-item keeps its cache on the attribute.
+    EXPECT_EQ(one->GetAttribute().ToInt(), 1);
+    EXPECT_EQ(e.FindSubItemByAttribute(ZeString("p"), ZeString("id"), 3), nullptr);
+    ZeXMLElement* three = e.FindOrAddSubItemByAttribute(ZeString("p"), ZeString("id"), 3);
+    EXPECT_EQ(three->GetRequiredAttribute("id").ToInt(), 3);
+    EXPECT_EQ(e.GetSubItemCount(), 3);
+
+    ZeXMLElement* v = e.FindOrAddSubItemByValue(ZeString("v"), ZeString("blue"));
+    EXPECT_EQ(Utf8(v->GetValue().ToString()), "blue");
+    EXPECT_EQ(e.FindOrAddSubItemByValue(ZeString("v"), ZeString("blue")), v);
+    EXPECT_EQ(e.FindSubItemByValue(ZeString("v"), ZeString("red")), nullptr);
+}
+
+TEST(ZeXMLElementTest, RecursiveSearchIsPreOrderAndCaches)
+{
+    SmallTree t;
+    t.b->AddSubItem(ZeString("A1"));
+    ASSERT_TRUE(t.root.HasSubItemRecursive(ZeString("a1")));
+    EXPECT_EQ(t.root.GetSubItem(), t.a1);
+    EXPECT_FALSE(t.root.HasSubItemRecursive(ZeString("zz")));
+    EXPECT_THROW(t.root.GetSubItem(), ZeException);
+    EXPECT_EQ(t.root.CountSubItemsRecursive(ZeString("a1")), 2);
+    ZeArray<ZeXMLElement*> all;
+    t.root.GetSubItemsRecursive(ZeString("A1"), all);
+    ASSERT_EQ(all.Count(), 2);
+    EXPECT_EQ(all[0], t.a1);
+}
+
+// ---- Whole-element operations ---------------------------------------------------------------------
+
+TEST(ZeXMLElementTest, ClearKeepsNameAndLinksAndDropsFlags)
+{
+    SmallTree t;
+    t.root.SetFlags(0x07);
+    t.root.SetValue(ZeString("v"));
+    t.root.SetAttribute("a", 1);
+    t.root.Clear();
+    EXPECT_EQ(Utf8(t.root.GetName()), "root");
+    EXPECT_EQ(t.root.GetFlags(), 0x04);
+    EXPECT_TRUE(t.root.GetValue().IsEmpty());
+    EXPECT_EQ(t.root.GetValue().GetType(), ZeVariantType::Text);
+    EXPECT_EQ(t.root.GetAttributeCount(), 0);
+    EXPECT_EQ(t.root.GetSubItemCount(), 0);
+}
+
+TEST(ZeXMLElementTest, AssignCopiesDeepAndKeepsLinks)
+{
+    SmallTree source;
+    source.a1->SetAttribute("x", ZeString("deep"));
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    source.b->SetBuffer(bytes, 4, false);
+
+    SmallTree target;
+    ZeXMLElement* dest = target.a;
+    ZeXMLElement* const next = dest->GetNext();
+    dest->SetFlags(3);
+    dest->Assign(source.root);
+    EXPECT_EQ(dest->GetParent(), &target.root);
+    EXPECT_EQ(dest->GetNext(), next);
+    EXPECT_EQ(dest->GetFlags(), 0);
+    EXPECT_EQ(dest->Compare(source.root), 0);
+
+    // Nothing is shared: changing the source leaves the copy alone.
+    source.a1->SetAttribute("x", ZeString("changed"));
+    bytes[0] = 9;
+    source.b->SetBuffer(bytes, 4, false);
+    ZeXMLElement* copiedA1 = dest->GetFirstSubItem()->GetFirstSubItem();
+    EXPECT_EQ(copiedA1->GetParent(), dest->GetFirstSubItem());
+    EXPECT_EQ(Utf8(copiedA1->GetAttributeString("x", ZeString())), "deep");
+    uint8_t out[4] = {};
+    EXPECT_EQ(dest->GetLastSubItem()->GetBuffer(out, 4, false, 0), 4);
+    EXPECT_EQ(out[0], 1);
+}
+
+TEST(ZeXMLElementTest, CompareOrdersSubItemsButNotAttributes)
+{
+    const auto build = [](ZeXMLElement& e, bool swapAttributes, bool swapItems, int value)
+    {
+        e.SetName(ZeString("r"));
+        if (swapAttributes)
+        {
+            e.SetAttribute("b", 2);
+            e.SetAttribute("a", value);
+        }
+        else
+        {
+            e.SetAttribute("a", value);
+            e.SetAttribute("b", 2);
+        }
+        e.AddSubItem(ZeString(swapItems ? "y" : "x"));
+        e.AddSubItem(ZeString(swapItems ? "x" : "y"));
+    };
+    ZeXMLElement base, attributesSwapped, itemsSwapped, valueChanged;
+    build(base, false, false, 1);
+    build(attributesSwapped, true, false, 1);
+    build(itemsSwapped, false, true, 1);
+    build(valueChanged, false, false, 7);
+    EXPECT_EQ(base.Compare(attributesSwapped), 0);
+    EXPECT_NE(base.Compare(itemsSwapped), 0);
+    EXPECT_NE(base.Compare(valueChanged), 0);
+}
+
+TEST(ZeXMLElementTest, MergeSetsAttributesAndAppendsCopies)
+{
+    ZeXMLElement target(ZeString("t"));
+    target.SetAttribute("a", 1);
+    target.AddSubItem(ZeString("mine"));
+    ZeXMLElement source(ZeString("s"));
+    source.SetAttribute("A", 2);
+    source.SetAttribute("b", 3);
+    source.AddSubItem(ZeString("theirs"))->AddSubItem(ZeString("deep"));
+    target.Merge(source);
+    EXPECT_EQ(Utf8(target.GetName()), "t");
+    EXPECT_EQ(target.GetAttributeCount(), 2);
+    EXPECT_EQ(target.GetRequiredAttribute("a").ToInt(), 2);
+    ASSERT_EQ(target.GetSubItemCount(), 2);
+    EXPECT_EQ(Utf8(target.GetLastSubItem()->GetName()), "theirs");
+    EXPECT_EQ(target.GetLastSubItem()->GetSubItemCount(), 1);
+}
+
+TEST(ZeXMLElementTest, RootFlagIsSeenFromEveryElement)
+{
+    SmallTree t;
+    EXPECT_EQ(t.a1->GetRootFlag(), 0);
+    t.root.SetFlags(ZeXMLElement::kRootFlag);
+    EXPECT_EQ(t.a1->GetRootFlag(), 255);
+    EXPECT_EQ(t.root.GetRootFlag(), 255);
+}
+
+TEST(ZeXMLElementTest, DestroyedElementsGoBackToTheirPool)
+{
+    // The pool hands out the last freed block first, so a destroyed subtree's blocks come back.
+    auto* first = new ZeXMLElement(ZeString("x"));
+    delete first;
+    auto* second = new ZeXMLElement(ZeString("y"));
+    EXPECT_EQ(second, first);
+    delete second;
+
+    ZeXMLElement e;
+    e.SetAttribute("a", 1);
+    const ZeXMLAttribute* attribute = e.GetFirstAttribute();
+    e.RemoveAttribute("a");
+    e.SetAttribute("b", 2);
+    EXPECT_EQ(e.GetFirstAttribute(), attribute);
+}
+
+// ---- Buffers --------------------------------------------------------------------------------------
+
+TEST(ZeXMLElementTest, GetBufferModes)
+{
+    ZeXMLElement e;
+    uint8_t data[10];
+    for (int i = 0; i < 10; ++i)
+        data[i] = static_cast<uint8_t>(i + 1);
+    e.SetBuffer(data, 10, false);
+
+    uint8_t block[16];
+    std::memset(block, 0xEE, sizeof block);
+    ZeExpectFailure([&] { e.GetBuffer(block, 16, false, 0); }, "Value doesn't have correct format.", 0);
+
+    std::memset(block, 0xEE, sizeof block);
+    EXPECT_EQ(e.GetBuffer(block, 16, false, 1), 10);
+    EXPECT_EQ(block[9], 10);
+    EXPECT_EQ(block[10], 0xEE);
+    EXPECT_EQ(block[15], 0xEE);
+
+    EXPECT_EQ(e.GetBuffer(block, 16, false, 2), 10);
+    EXPECT_EQ(block[10], 0);
+    EXPECT_EQ(block[15], 0);
+
+    EXPECT_EQ(e.GetBuffer(block, 4, false, 0), 4);
+    EXPECT_EQ(block[3], 4);
+}
+
+TEST(ZeXMLElementTest, EmptyAndDamagedBuffers)
+{
+    ZeXMLElement e;
+    uint8_t data[1] = {7};
+    e.SetBuffer(data, 0, false);
+    EXPECT_EQ(e.GetValue().GetType(), ZeVariantType::Text);
+    uint8_t block[8];
+    std::memset(block, 0xEE, sizeof block);
+    EXPECT_EQ(e.GetBuffer(block, 8, false, 2), 0);
+    EXPECT_EQ(block[7], 0);
+
+    // A number is no buffer: mode 0 passes the failure on, other modes zero the block.
+    e.SetValue(5);
+    EXPECT_THROW(e.GetBuffer(block, 8, false, 0), ZeException);
+    std::memset(block, 0xEE, sizeof block);
+    EXPECT_EQ(e.GetBuffer(block, 8, false, 1), 0);
+    EXPECT_EQ(block[0], 0);
+}
+
+TEST(ZeXMLElementTest, BuffersThroughStreamsAndTextForms)
+{
+    const std::string payload(300, 'q');
+    ZeXMLElement e;
+    ZeTestMemoryReader source("xx" + payload);
+    source.Seek(2, ZeSeekOrigin::Begin);
+    e.SetBufferFromStream(source, true);
+    EXPECT_TRUE(e.GetValue().IsCompressed());
+
+    ZeMemoryStream out;
+    e.GetBufferToStream(out, false);
+    EXPECT_EQ(out.GetPosition(), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.GetData()), static_cast<size_t>(out.GetSize())), "xx" + payload);
+
+    // The text form of a compressed buffer gives the bytes back only with the compressed flag.
+    ZeXMLElement text;
+    text.SetValue(e.GetValue().ToString());
+    ZeMemoryStream unpacked, packed;
+    text.GetBufferToStream(unpacked, true);
+    text.GetBufferToStream(packed, false);
+    EXPECT_EQ(unpacked.GetSize(), 302);
+    EXPECT_NE(packed.GetSize(), 302);
+
+    // Without "$" a text is hexadecimal pairs.
+    text.SetValue(ZeString("41424344"));
+    uint8_t block[4];
+    EXPECT_EQ(text.GetBuffer(block, 4, false, 0), 4);
+    EXPECT_EQ(std::memcmp(block, "ABCD", 4), 0);
+}
+
+// ---- Walkers --------------------------------------------------------------------------------------
+
+TEST(ZeXMLElementTest, TreeIteratorWalksPreOrder)
+{
+    ZeXMLElement single(ZeString("only"));
+    ZeXMLTreeIterator one(single);
+    EXPECT_EQ(one.GetDepth(), 1);
+    ASSERT_TRUE(one.Next());
+    EXPECT_EQ(one.GetCurrent(), &single);
+    EXPECT_FALSE(one.Next());
+    EXPECT_EQ(one.GetCurrent(), nullptr);
+
+    SmallTree t;
+    std::string order;
+    for (ZeXMLTreeIterator it(t.root); it.Next();)
+        order += Utf8(it.GetCurrent()->GetName()) + " ";
+    EXPECT_EQ(order, "root A A1 B ");
+}
+
+TEST(ZeXMLElementTest, TreeIteratorContinuesWithReplacedSubItems)
+{
+    SmallTree t;
+    ZeXMLTreeIterator it(t.root);
+    ASSERT_TRUE(it.Next());
+    ASSERT_TRUE(it.Next());
+    ASSERT_EQ(it.GetCurrent(), t.a);
+    t.a->RemoveAllSubItems();
+    t.a->AddSubItem(ZeString("N1"));
+    t.a->AddSubItem(ZeString("N2"));
+    it.RestartSubItems();
+    std::string order;
+    while (it.Next())
+        order += Utf8(it.GetCurrent()->GetName()) + " ";
+    EXPECT_EQ(order, "N1 N2 B ");
+}
+
+TEST(ZeXMLElementTest, SubItemIterator)
+{
+    ZeXMLElement e;
+    for (const char* name : {"x", "y", "x", "xy"})
+        e.AddSubItem(ZeString::FromLatin1(name));
+
+    ZeXMLSubItemIterator it;
+    it.Start(e, ZeString("nothing"));
+    EXPECT_FALSE(it.Next());
+    EXPECT_EQ(it.GetCurrent(), nullptr);
+
+    it.Start(e, ZeString("X"));
+    int count = 0;
+    while (it.Next())
+        ++count;
+    EXPECT_EQ(count, 2);
+
+    it.Start(e, ZeString("x"));
+    count = 0;
+    while (it.NextWithPrefix())
+        ++count;
+    EXPECT_EQ(count, 3);
+
+    // Removing while walking: the sibling that followed is examined next.
+    it.Start(e, ZeString("x"));
+    while (it.Next())
+        it.RemoveCurrent();
+    EXPECT_EQ(e.GetSubItemCount(), 2);
+    EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "y");
+}
+
+// ---- Bulk operations ------------------------------------------------------------------------------
+
+TEST(ZeXMLElementTest, SortSubItemsIsStable)
+{
+    ZeXMLElement e;
+    const char* keys[] = {"b", "A", "a", "c", "B"};
+    for (int i = 0; i < 5; ++i)
+    {
+        ZeXMLElement* item = e.AddSubItem(ZeString::FromInteger(i));
+        item->SetAttribute("key", ZeString::FromLatin1(keys[i]));
+    }
+    e.AddSubItem(ZeString("nokey"));
+    e.SortSubItems(ZeString("key"));
+    std::string order;
+    for (const ZeXMLElement& item : e.GetSubItemList())
+        order += Utf8(item.GetName()) + " ";
+    EXPECT_EQ(order, "nokey 1 2 0 4 3 ");
+    EXPECT_EQ(e.GetLastSubItem()->GetNext(), nullptr);
+    EXPECT_EQ(e.GetFirstSubItem()->GetPrev(), nullptr);
+}
+
+TEST(ZeXMLElementTest, InheritAttributes)
+{
+    SmallTree t;
+    t.root.SetAttribute("top", 1);
+    t.a->SetAttribute("mid", ZeString("m"));
+    t.a1->SetAttribute("mid", ZeString("own"));
+    t.root.InheritAttributes(false);
+    EXPECT_FALSE(t.b->HasAttribute("top"));
+    EXPECT_EQ(Utf8(t.a1->GetAttributeString("mid", ZeString())), "own");
+
+    t.root.InheritAttributes(true);
+    EXPECT_EQ(Utf8(t.a1->GetAttributeString("top", ZeString())), "1");
+    EXPECT_EQ(t.a1->GetRequiredAttribute("top").GetType(), ZeVariantType::Text);
+    EXPECT_TRUE(t.b->HasAttribute("top"));
+}
+
+TEST(ZeXMLElementTest, NameTransformations)
+{
+    ZeXMLElement e(ZeString("Root"));
+    e.SetAttribute("Big", 1);
+    e.AddSubItem(ZeString("Kid"));
+    e.MakeNamesLower();
+    EXPECT_EQ(Utf8(e.GetName()), "root");
+    EXPECT_TRUE(e.HasAttribute("big"));
+    EXPECT_EQ(Utf8(ZeString(e.GetFirstAttribute()->GetName().Text())), "big");
+    EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "kid");
+
+    ZeXMLElement p(ZeString("p"));
+    p.SetAttribute("width", 1);
+    p.SetAttribute("hv_width", 2);
+    p.SetAttribute("hv_", 3);
+    p.AddSubItem(ZeString("hv_item"));
+    p.AddSubItem(ZeString("item"));
+    p.StripNamePrefix(ZeString("HV_"));
+    EXPECT_EQ(p.GetAttributeCount(), 1);
+    EXPECT_EQ(p.GetRequiredAttribute("width").ToInt(), 2);
+    EXPECT_EQ(p.GetSubItemCount(), 1);
+    EXPECT_EQ(Utf8(p.GetFirstSubItem()->GetName()), "item");
+}
+
+TEST(ZeXMLElementTest, GroupPrefixed)
+{
+    ZeXMLElement e(ZeString("e"));
+    e.SetAttribute("hv_a", 1);
+    e.SetAttribute("b", 2);
+    e.AddSubItem(ZeString("hv_kid"))->AddSubItem(ZeString("deep"));
+    e.GroupPrefixed(ZeString("hv_"), ZeString("group"), false);
+    ZeXMLElement* group = e.GetLastSubItem();
+    EXPECT_EQ(Utf8(group->GetName()), "group");
+    EXPECT_EQ(group->GetAttributeCount(), 1);
+    EXPECT_EQ(group->GetRequiredAttribute("a").ToInt(), 1);
+    ASSERT_EQ(group->GetSubItemCount(), 1);
+    EXPECT_EQ(Utf8(group->GetFirstSubItem()->GetName()), "kid");
+    EXPECT_EQ(group->GetFirstSubItem()->GetSubItemCount(), 1);
+
+    ZeXMLElement before;
+    before.Assign(e);
+    e.GroupPrefixed(ZeString("hv_"), ZeString("GROUP"), true);
+    EXPECT_EQ(e.Compare(before), 0);
+}
+
+TEST(ZeXMLElementTest, CountsWithFilters)
+{
+    ZeXMLElement e;
+    const char* pairs[][2] = {{"Piano", "Soft"}, {"Organ", "Loud"}, {"Grand piano", "Bright"}};
+    for (const auto& pair : pairs)
+    {
+        ZeXMLElement* p = e.AddSubItem(ZeString("preset"))->AddSubItem(ZeString("preset"));
+        p->SetAttribute("name", ZeString::FromLatin1(pair[0]));
+        p->SetAttribute("tag", ZeString::FromLatin1(pair[1]));
+    }
+    ZeSearchFilter piano, loud;
+    piano.Parse(ZeString("piano"));
+    loud.Parse(ZeString("loud"));
+    EXPECT_EQ(e.CountMatchingRecursive(ZeString("preset"), ZeString("name"), piano), 2);
+    // The outer presets have no name: the empty text matches only an empty filter.
+    EXPECT_EQ(e.CountMatchingRecursive(ZeString("preset"), ZeString("name"), ZeSearchFilter()), 6);
+    EXPECT_EQ(e.CountMatchingPairRecursive(ZeString("preset"), ZeString("name"), ZeString("tag"), loud), 1);
+    EXPECT_EQ(e.CountMatchingEitherRecursive(ZeString("preset"), ZeString("name"), piano, ZeString("tag"), loud), 3);
+}
+
+TEST(ZeXMLElementTest, RemoveDuplicateSubItems)
+{
+    ZeXMLElement e;
+    for (const char* name : {"a", "b", "A", "c", "b"})
+        e.AddSubItem(ZeString::FromLatin1(name));
+    e.RemoveDuplicateSubItems();
+    std::string order;
+    for (const ZeXMLElement& item : e.GetSubItemList())
+        order += Utf8(item.GetName());
+    EXPECT_EQ(order, "abc");
+}
+
+TEST(ZeXMLElementTest, RandomCombine)
+{
+    // An empty source costs one draw and changes at most the value.
+    ZeXMLElement target(ZeString("t"));
+    target.AddSubItem(ZeString("keep"));
+    ZeXMLElement empty;
+    ZeGlobalRandom::SetState(12345);
+    const uint64_t expected = ZeGlobalRandom::Advance(12345);
+    target.RandomCombine(empty, true);
+    EXPECT_EQ(ZeGlobalRandom::GetState(), expected);
+    EXPECT_EQ(target.GetSubItemCount(), 1);
+
+    // The source is consumed: every matched sub-item is taken out of it.
+    ZeXMLElement source(ZeString("s"));
+    source.AddSubItem(ZeString("keep"))->SetAttribute("x", 1);
+    source.AddSubItem(ZeString("extra"));
+    source.SetAttribute("a", 1);
+    target.RandomCombine(source, true);
+    EXPECT_EQ(source.CountSubItems(ZeString("keep")), 0);
+    EXPECT_EQ(target.CountSubItems(ZeString("keep")), 1);
+}
+
+// ---- Entities and names ---------------------------------------------------------------------------
+
+TEST(ZeXMLElementTest, EntitiesEscapeAndUnescape)
+{
+    ZeXMLEntities cached;
+    cached.BuildCache();
+    const ZeXMLEntities& shared = ZeXMLEntities::GetShared();
+    const ZeString text = U(u"a&b<c>d'e\"f\ng\u0100");
+    for (const ZeXMLEntities* table : {static_cast<const ZeXMLEntities*>(&cached), &shared})
+    {
+        EXPECT_EQ(Utf8(table->Escape(text)), Utf8(U(u"a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g\u0100")));
+        EXPECT_EQ(Utf8(table->Unescape(table->Escape(text))), Utf8(text));
+        EXPECT_TRUE(table->Escape(ZeString()).IsEmpty());
+    }
+    EXPECT_EQ(Utf8(EscapeXMLText(ZeString("<"))), "&lt;");
+
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"&amp;lt;", "&lt;"}, {"&AMP;", "&"},  {"&Quot;x", "\"x"}, {"&zz;", "&zz;"},
+        {"&#65;", "&#65;"},   {"&#10;", "\n"}, {"&ltx", "<"},      {"&lt", "<"},
+        {"&", "&"},           {"a&b", "a&b"},  {"&&amp;", "&&"},   {"&apos;&gt;", "'>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Utf8(shared.Unescape(ZeString::FromLatin1(c.in))), c.out);
+    }
+}
+
+TEST(ZeXMLElementTest, NameEscapesReadBack)
+{
+    struct Case
+    {
+        const char16_t* name;
+        const char16_t* written;
+    } cases[] = {
+        {u"plain_Name-1.x:y", u"plain_Name-1.x:y"},
+        {u"my item", u"my_x0020_item"},
+        {u"1st", u"_x0031_st"},
+        {u"?", u"_x003F_"},
+        {u"a=b/c", u"a_x003D_b_x002F_c"},
+        {u"a_x0041_b", u"a_x005F_x0041_b"},
+        {u"\u00E9t\u00E9", u"\u00E9t\u00E9"},
+        {u"x\uFEFF", u"x_xFEFF_"},
+        {u"\U00010000z", u"\U00010000z"},
+        {u"a&b", u"a_x0026_b"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Utf8(U(c.name)));
+        EXPECT_EQ(Utf8(ZeXMLEscapeName(U(c.name))), Utf8(U(c.written)));
+        EXPECT_EQ(Utf8(ZeXMLUnescapeName(ZeXMLEscapeName(U(c.name)))), Utf8(U(c.name)));
+    }
+}
+
+// ---- Stored forms in files ------------------------------------------------------------------------
+
+TEST(ZeXMLElementTest, SaveToFileAndLoadBack)
+{
+    ZeTestFolder folder;
+    ZeXMLElement tree(ZeString("settings"));
+    tree.SetAttribute("FPS", 50);
+    tree.AddSubItem(ZeString("window"))->SetValue(ZeString("main view"));
+    for (bool compress : {false, true})
+    {
+        SCOPED_TRACE(compress);
+        tree.SaveToFile(folder.ZePath("s.xml"), compress);
+        ZeXMLElement loaded;
+        loaded.LoadFromFile(folder.ZePath("s.xml"));
+        EXPECT_EQ(Utf8(loaded.GetName()), "settings");
+        EXPECT_EQ(loaded.GetRequiredAttribute("fps").ToInt(), 50);
+        EXPECT_EQ(Utf8(loaded.GetRequiredSubItem(ZeString("window"))->GetValue().ToString()), "main view");
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"s.xml"});
+}
+
+TEST(ZeXMLElementTest, FailedSaveKeepsTheOldFile)
+{
+    ZeTestFolder folder;
+    const std::string old = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<old/>\n";
+    ZeWriteTestFile(folder.Path("s.xml"), old);
+    ZeXMLElement tree(ZeString("new"));
+    tree.AddSubItem(ZeString());
+    ZeExpectFailure([&] { tree.SaveToFile(folder.ZePath("s.xml"), false); }, "XML entity cannot have empty name.", 0);
+    EXPECT_EQ(ZeReadTestFile(folder.Path("s.xml")), old);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"s.xml"});
+}
+
+TEST(ZeXMLElementTest, LoadingRefusesMissingFilesAndUnknownData)
+{
+    ZeTestFolder folder;
+    ZeXMLElement e(ZeString("keep"));
+    try
+    {
+        e.LoadFromFile(folder.ZePath("missing.xml"));
+        ADD_FAILURE() << "a missing file loaded";
+    }
+    catch (const ZeException& ex)
+    {
+        EXPECT_EQ(ex.GetCode(), 257);
+        EXPECT_NE(Utf8(ex.GetMessage()).find("could not be opened"), std::string::npos);
+    }
+
+    // Data that is no stored tree is an error, never an empty tree.
+    for (const std::string& bytes :
+         {std::string(), std::string("hello\n"), std::string("\x01\x02\x03", 3), std::string("<!-- nothing -->")})
+    {
+        ZeTestMemoryReader stream(bytes);
+        EXPECT_THROW(e.LoadFromStream(stream), ZeException);
+    }
+}
+
+// ---- Store convention -----------------------------------------------------------------------------
+
+namespace
+{
+// A Store routine in the framework's style: one routine both ways, defaults left out of the file.
+struct Window
+{
+    int32_t width = 640;
+    ZeString title{"untitled"};
+
+    void Store(ZeStoreContext& context)
+    {
+        ZeXMLElement& e = *context.element;
+        if (context.IsSaving())
+        {
+            if (width != 640)
+                e.SetAttribute("Width", width);
+            else
+                e.RemoveAttribute("Width");
+            e.FindOrAddSubItem(ZeString("Title"))->SetValue(title);
+            return;
+        }
+        if (e.HasAttribute("Width"))
+            width = e.GetAttribute().ToInt();
+        if (e.HasSubItem(ZeString("Title")))
+            title = e.GetSubItem()->GetValue().ToString();
+    }
+};
+} // namespace
+
+TEST(ZeXMLElementTest, StoreContextLoadsAndSavesWithOneRoutine)
+{
+    ZeXMLElement element(ZeString("window"));
+    Window saved;
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    saved.Store(save);
+    EXPECT_EQ(element.GetAttributeCount(), 0);
+    saved.width = 800;
+    saved.title = ZeString("Main");
+    saved.Store(save);
+    EXPECT_EQ(element.GetAttributeCount(), 1);
+
+    Window loaded;
+    ZeStoreContext load{0, &element};
+    EXPECT_FALSE(load.IsSaving());
+    loaded.Store(load);
+    EXPECT_EQ(loaded.width, 800);
+    EXPECT_EQ(Utf8(loaded.title), "Main");
+}

@@ -1,0 +1,268 @@
+// Tests of the XML text reader: the lenient cases, declarations and encodings, the damaged-input
+// table, depth limits and round trips through the writer.
+#include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElement.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void Load(ZeXMLElement& e, const std::string& text)
+{
+    ZeTestMemoryReader stream(text);
+    e.LoadXML(stream);
+}
+
+std::string Utf8(const ZeString& s)
+{
+    return s.ToUTF8();
+}
+
+std::string Value(const ZeXMLElement& e)
+{
+    return Utf8(e.GetValue().ToString());
+}
+
+std::string Attribute(const ZeXMLElement& e, const char* name)
+{
+    return Utf8(e.GetAttributeString(ZeHashedString(ZeString::FromLatin1(name)), ZeString("<none>")));
+}
+
+std::string Nest(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<n>";
+    for (int i = 0; i < levels; ++i)
+        text += "</n>";
+    return text;
+}
+} // namespace
+
+TEST(ZeXMLReaderTest, CharacterDataIsNormalisedAndJoined)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {"split by a sub-element", "<r>a<s/>b</r>", "a b"},
+        {"runs of blanks and lines", "<r>  x   y \n\t z  </r>", "x y z"},
+        {"written over several lines", "<r>\n\t\tfirst part\n\t\tsecond  part\n</r>", "first part second part"},
+        {"outer line feeds trimmed, inner kept", "<r>&#10;x&#10;y&#10;</r>", "x\ny"},
+        {"entities decoded", "<r>&lt;a &amp; b&gt; &quot;&apos;</r>", "<a & b> \"'"},
+        {"CDATA blanks add nothing", "<r><![CDATA[   ]]>x</r>", "x"},
+        {"CDATA is not decoded", "<r>x<![CDATA[ a &amp; b ]]></r>", "x a &amp; b"},
+        {"comment with blanks after !", "<r>a<!  -- note --> b</r>", "a b"},
+        {"stray special passed over", "<r>a<\"b</r>", "a b"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement e;
+        Load(e, c.text);
+        EXPECT_EQ(Utf8(e.GetName()), "r");
+        EXPECT_EQ(Value(e), c.value);
+        EXPECT_EQ(e.GetValue().GetType(), ZeVariantType::Text);
+    }
+}
+
+TEST(ZeXMLReaderTest, AttributesKeepTheirText)
+{
+    ZeXMLElement e;
+    Load(e, "<r a=\"  p  q &#10;\" b=\"&#65;&foo;\" c=5 d = \"5\" e=\"0.5\" a=\"second\"\n"
+            "  f=\"line\nbreak\" g=\"&lt\" h=\"&amp;lt;\" i=\"&ltx\"/>");
+    EXPECT_EQ(Attribute(e, "a"), "  p  q \n");
+    EXPECT_EQ(Attribute(e, "b"), "&#65;&foo;");
+    EXPECT_EQ(Attribute(e, "c"), "5");
+    EXPECT_EQ(Attribute(e, "d"), "5");
+    EXPECT_EQ(e.GetRequiredAttribute("e").GetType(), ZeVariantType::Text);
+    EXPECT_EQ(e.GetRequiredAttribute("e").ToDouble(), 0.5);
+    // Line ends inside a quoted value are dropped; repeated names are both kept, the first wins.
+    EXPECT_EQ(Attribute(e, "f"), "linebreak");
+    EXPECT_EQ(e.GetAttributeCount(), 10);
+    EXPECT_EQ(Attribute(e, "g"), "<");
+    EXPECT_EQ(Attribute(e, "h"), "&lt;");
+    EXPECT_EQ(Attribute(e, "i"), "<");
+}
+
+TEST(ZeXMLReaderTest, StructureNamesAndWhatIsPassedOver)
+{
+    ZeXMLElement e;
+    Load(e, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE settings>\n"
+            "<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text after <the root");
+    EXPECT_EQ(Utf8(e.GetName()), "Item");
+    EXPECT_TRUE(e.HasAttribute("mode"));
+    ASSERT_EQ(e.GetSubItemCount(), 2);
+    EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "Kid");
+    EXPECT_EQ(Value(*e.GetLastSubItem()), "v");
+
+    // A self-closing root ends the parse at once.
+    ZeXMLElement single;
+    Load(single, "<root a=\"1\"/> <broken");
+    EXPECT_EQ(Utf8(single.GetName()), "root");
+    EXPECT_EQ(single.GetSubItemCount(), 0);
+}
+
+TEST(ZeXMLReaderTest, EscapedNamesAreDecoded)
+{
+    ZeXMLElement e;
+    Load(e, "<my_x0020_item _x0032_nd=\"1\"><_x003F_x/></MY_x0020_ITEM>");
+    EXPECT_EQ(Utf8(e.GetName()), "my item");
+    EXPECT_TRUE(e.HasAttribute("2nd"));
+    EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "?x");
+}
+
+TEST(ZeXMLReaderTest, DeclaredCodePageAppliesFromTheNextLine)
+{
+    ZeXMLElement e;
+    Load(e, "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\xE9\x80</r>");
+    EXPECT_EQ(e.GetValue().ToString().ToUTF16(), std::u16string(u"\u00E9\u20AC"));
+
+    ZeXMLElement utf8;
+    Load(utf8, "<r>\xC3\xA9</r>");
+    EXPECT_EQ(utf8.GetValue().ToString().ToUTF16(), std::u16string(u"\u00E9"));
+}
+
+TEST(ZeXMLReaderTest, DamagedInputIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string message;
+        int32_t code;
+    } cases[] = {
+        {"empty", "", "Error parsing a XML file.", 0},
+        {"blank", "  \n\t \n", "Error parsing a XML file.", 0},
+        {"plain text", "hello world", "Text outside of any element. 'hello world'", 0},
+        {"long text is cut", std::string(40, 'w'), "Text outside of any element. '" + std::string(32, 'w') + "'", 0},
+        {"only a comment", "<!-- nothing -->", "The XML does not contain any elements.", 0},
+        {"only a declaration", "<?xml version=\"1.0\"?>", "The XML does not contain any elements.", 0},
+        {"truncated inside an element", "<r><s>text", "Invalid file contents. The text ends inside an element.", 256},
+        {"root never closed", "<r>", "Invalid file contents. The text ends inside an element.", 256},
+        {"unbalanced", "<r><s></r>", "Invalid file contents. Invalid closing element name.", 256},
+        {"closing first", "</r>", "Invalid file contents. Invalid closing element name.", 256},
+        {"closing tag syntax", "<r></r x>", "Invalid file contents. Invalid closing element syntax. 'r'", 256},
+        {"lone <", "<", "Invalid file contents. No element name found. ' '", 256},
+        {"tag cut off", "<r", "Invalid file contents. Invalid character found where attribute was expected. ' '", 256},
+        {"bad finishing", "<r /x>", "Invalid file contents. Invalid element finishing sequence. 'x'", 256},
+        {"special for attribute", "<r a=\"1\" =>",
+         "Invalid file contents. Special character found where attribute was expected. '='", 256},
+        {"bad declaration end", "<?xml ? x>", "Invalid file contents. Invalid special element sequence. 'x'", 256},
+        {"attribute without =", "<r a b=\"1\"/>",
+         "Invalid file contents. Invalid character found where attribute was expected. 'b'", 256},
+        {"open quote", "<r a=\"1/>", "Invalid file contents. No ending delimiter found.", 256},
+        {"open comment", "<r><!-- x </r>", "Invalid file contents. No ending delimiter found.", 256},
+        {"open CDATA", "<r><![CDATA[ x </r>", "Invalid file contents. No ending delimiter found.", 256},
+        {"open doctype", "<!DOCTYPE x", "Invalid file contents. No ending delimiter found.", 256},
+        {"unknown encoding", "<?xml encoding=\"klingon\"?>\n<r/>", "No codec found for encoding klingon.", 0},
+        {"too deep", Nest(ZeXMLElement::kMaxDepth + 1), "Invalid file contents. The elements are nested too deeply.",
+         256},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement e(ZeString("named"));
+        ZeExpectFailure([&] { Load(e, c.text); }, c.message, c.code);
+    }
+
+    ZeXMLElement deepest;
+    Load(deepest, Nest(ZeXMLElement::kMaxDepth));
+    EXPECT_EQ(deepest.CountSubItemsRecursive(ZeString("n")), ZeXMLElement::kMaxDepth - 1);
+}
+
+TEST(ZeXMLReaderTest, CompressedTextAndItsFallbacks)
+{
+    ZeXMLElement tree(ZeString("r"));
+    tree.AddSubItem(ZeString("s"))->SetValue(ZeString("compressed text"));
+    ZeMemoryStream packed;
+    tree.SaveXML(packed, true, false);
+    const std::string bytes(reinterpret_cast<const char*>(packed.GetData()), static_cast<size_t>(packed.GetSize()));
+    ZeMemoryStream plain;
+    tree.SaveXML(plain, false, false);
+    const std::string text(reinterpret_cast<const char*>(plain.GetData()), static_cast<size_t>(plain.GetSize()));
+
+    // Read from a position after other data, compressed and plain.
+    for (const std::string& stored : {bytes, text})
+    {
+        ZeTestMemoryReader stream("junk" + stored);
+        stream.Seek(4, ZeSeekOrigin::Begin);
+        ZeXMLElement loaded;
+        loaded.LoadXMLCompressed(stream);
+        EXPECT_EQ(loaded.Compare(tree), 0);
+    }
+
+    // Truncated compressed data is refused by both attempts.
+    ZeTestMemoryReader cut(bytes.substr(0, bytes.size() / 2));
+    ZeXMLElement e;
+    EXPECT_THROW(e.LoadXMLCompressed(cut), ZeException);
+}
+
+namespace
+{
+// Every value of the tree turned into its text, as the XML text forms give it back.
+void ToTexts(ZeXMLElement& e)
+{
+    if (!e.GetValue().IsEmpty())
+        e.SetValue(e.GetValue().ToString());
+    for (ZeXMLAttribute* a = e.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        a->GetValue() = ZeVariant(a->GetValue().ToString());
+    for (ZeXMLElement* s = e.GetFirstSubItem(); s != nullptr; s = s->GetNext())
+        ToTexts(*s);
+}
+} // namespace
+
+TEST(ZeXMLReaderTest, RoundTripsThroughEveryTextForm)
+{
+    ZeXMLElement tree(ZeString("Preset"));
+    tree.SetAttribute("i64", int64_t(-5000000000));
+    tree.SetAttribute("i16", int16_t(-300));
+    tree.SetAttribute("on", true);
+    tree.SetAttribute("gain", 0.25f);
+    tree.SetAttribute("ratio", 1.0 / 3.0);
+    tree.SetAttribute("label", ZeString::FromUTF16(u"  <\"Tab\"\tand &amp; line\nend> \u00E9\u20AC "));
+    tree.SetAttribute("my key", 1);
+    ZeXMLElement* kid = tree.AddSubItem(ZeString("Kid"));
+    kid->SetValue(ZeString::FromUTF16(u"a value of many words that is long enough to be cut over more than one "
+                                      u"line in the indented layout & <more>"));
+    uint8_t bytes[100];
+    for (int i = 0; i < 100; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    tree.AddSubItem(ZeString("Data"))->SetBuffer(bytes, 100, true);
+    ZeXMLElement* deep = kid->AddSubItem(ZeString("1 odd/name"));
+    for (int i = 0; i < 40; ++i)
+        deep = deep->AddSubItem(ZeString("level"));
+    deep->SetValue(3.5);
+
+    ZeXMLElement expected;
+    expected.Assign(tree);
+    ToTexts(expected);
+
+    struct Form
+    {
+        const char* name;
+        bool compress;
+        bool compact;
+    } forms[] = {{"indented", false, false}, {"compact", false, true}, {"compressed", true, false}};
+    for (const Form& f : forms)
+    {
+        SCOPED_TRACE(f.name);
+        ZeMemoryStream stored;
+        tree.SaveXML(stored, f.compress, f.compact);
+        stored.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement loaded;
+        loaded.LoadXMLCompressed(stored);
+        EXPECT_EQ(loaded.Compare(expected), 0);
+        EXPECT_EQ(Utf8(loaded.GetRequiredAttribute("label").ToString()),
+                  Utf8(tree.GetRequiredAttribute("label").ToString()));
+        ASSERT_TRUE(loaded.HasSubItemRecursive(ZeString("1 odd/name")));
+
+        // A compressed buffer comes back through its text form with the compressed flag.
+        uint8_t out[100] = {};
+        EXPECT_EQ(loaded.GetRequiredSubItem(ZeString("data"))->GetBuffer(out, 100, true, 0), 100);
+        EXPECT_EQ(std::memcmp(out, bytes, 100), 0);
+    }
+}

@@ -1,0 +1,189 @@
+// Tests of the XML text writer: exact bytes of both layouts, value forms, entities, line cutting,
+// indentation limits, names, and the compressed form.
+#include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElement.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+std::string Save(const ZeXMLElement& e, bool compact = false)
+{
+    ZeMemoryStream m;
+    e.SaveXML(m, false, compact);
+    return std::string(reinterpret_cast<const char*>(m.GetData()), static_cast<size_t>(m.GetSize()));
+}
+
+// The settings example: a root with one attribute, an empty sub-item and a sub-item with a value.
+void BuildSettings(ZeXMLElement& root)
+{
+    root.SetName(ZeString("settings"));
+    root.SetAttribute("version", 2);
+    root.AddSubItem(ZeString("first"));
+    root.AddSubItem(ZeString("second"))->SetValue(ZeString("hi there"));
+}
+} // namespace
+
+TEST(ZeXMLWriterTest, EmptyRootIsTwoLines)
+{
+    ZeXMLElement a(ZeString("a"));
+    EXPECT_EQ(Save(a), kDecl + "<a/>\n");
+    EXPECT_EQ(Save(a, true), kDecl + "<a/>\n");
+}
+
+TEST(ZeXMLWriterTest, IndentedAndCompactLayouts)
+{
+    ZeXMLElement root;
+    BuildSettings(root);
+    EXPECT_EQ(Save(root), kDecl + "<settings version=\"2\">\n"
+                                  "\t<first/>\n"
+                                  "\t<second>\n"
+                                  "\t\thi there\n"
+                                  "\t</second>\n"
+                                  "</settings>\n");
+    EXPECT_EQ(Save(root, true), kDecl + "<settings version=\"2\"><first/>\n"
+                                        "<second>hi there</second>\n"
+                                        "</settings>\n");
+
+    // Deeper elements run on within the line of their depth-1 ancestor.
+    root.GetFirstSubItem()->AddSubItem(ZeString("x"))->AddSubItem(ZeString("y"))->SetValue(1);
+    EXPECT_EQ(Save(root, true), kDecl + "<settings version=\"2\"><first><x><y>1</y></x></first>\n"
+                                        "<second>hi there</second>\n"
+                                        "</settings>\n");
+}
+
+TEST(ZeXMLWriterTest, AttributeOfEveryValueType)
+{
+    ZeXMLElement e(ZeString("v"));
+    e.SetAttribute("i64", int64_t(-5000000000));
+    e.SetAttribute("i32", int32_t(-3));
+    e.SetAttribute("i16", int16_t(300));
+    e.SetAttribute("i8", true);
+    e.SetAttribute("f", 0.5f);
+    e.SetAttribute("ftiny", 1e-7f);
+    e.SetAttribute("d", 0.5);
+    e.SetAttribute("dbig", 1e20);
+    e.SetAttribute("dpi", 3.14159265358979);
+    e.SetAttribute("t", ZeString("a&b<c>d'e\"f\ng\th"));
+    const uint8_t bytes[3] = {1, 2, 3};
+    ZeVariant buffer;
+    buffer.SetBuffer(bytes, 3, false);
+    e.SetAttribute("b", buffer);
+    EXPECT_EQ(Save(e), kDecl + "<v i64=\"-5000000000\" i32=\"-3\" i16=\"300\" i8=\"1\" f=\"0.500000\" "
+                               "ftiny=\"0.000000\" d=\"0.5\" dbig=\"1e+20\" dpi=\"3.14159265359\" "
+                               "t=\"a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g\th\" b=\"$AQID\"/>\n");
+}
+
+TEST(ZeXMLWriterTest, ValuesAndBuffersOfElements)
+{
+    ZeXMLElement e(ZeString("r"));
+    const uint8_t bytes[3] = {1, 2, 3};
+    e.AddSubItem(ZeString("buf"))->SetBuffer(bytes, 3, false);
+    e.AddSubItem(ZeString("lf"))->SetValue(ZeString("one\ntwo & three"));
+    e.AddSubItem(ZeString("num"))->SetValue(-7);
+    EXPECT_EQ(Save(e), kDecl + "<r>\n"
+                               "\t<buf>\n\t\t$AQID\n\t</buf>\n"
+                               "\t<lf>\n\t\tone&#10;two &amp; three\n\t</lf>\n"
+                               "\t<num>\n\t\t-7\n\t</num>\n"
+                               "</r>\n");
+}
+
+TEST(ZeXMLWriterTest, LongValuesAreCutAtSpaces)
+{
+    const std::string sixty(60, 'x');
+    struct Case
+    {
+        const char* name;
+        std::string value;
+        std::string lines;
+    } cases[] = {
+        {"cut after 60", sixty + " y", "\t" + sixty + "\n\ty\n"},
+        {"space at the cut point ends the text", sixty + " ", "\t" + sixty + "\n"},
+        {"no space: one line", std::string(200, 'z'), "\t" + std::string(200, 'z') + "\n"},
+        {"exactly 60", sixty, "\t" + sixty + "\n"},
+        {"first space after 60", std::string(70, 'a') + " b c", "\t" + std::string(70, 'a') + "\n\tb c\n"},
+        {"early spaces do not cut", "a b " + std::string(60, 'c') + " d", "\ta b " + std::string(60, 'c') + "\n\td\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement e(ZeString("v"));
+        e.SetValue(ZeString::FromLatin1(c.value.c_str()));
+        EXPECT_EQ(Save(e), kDecl + "<v>\n" + c.lines + "</v>\n");
+    }
+}
+
+TEST(ZeXMLWriterTest, IndentStopsAt32Tabs)
+{
+    ZeXMLElement root(ZeString("n"));
+    ZeXMLElement* e = &root;
+    for (int i = 0; i < 40; ++i)
+        e = e->AddSubItem(ZeString("n"));
+    const std::string text = Save(root);
+    EXPECT_NE(text.find("\n" + std::string(32, '\t') + "<n/>\n"), std::string::npos);
+    EXPECT_EQ(text.find(std::string(33, '\t')), std::string::npos);
+}
+
+TEST(ZeXMLWriterTest, EmptyNamesAreRefusedInEveryLayout)
+{
+    ZeXMLElement root;
+    root.SetAttribute("a", 1);
+    for (bool compress : {false, true})
+        for (bool compact : {false, true})
+        {
+            ZeMemoryStream m;
+            ZeExpectFailure([&] { root.SaveXML(m, compress, compact); }, "XML entity cannot have empty name.", 0);
+            EXPECT_EQ(m.GetSize(), 0);
+        }
+
+    ZeXMLElement attribute(ZeString("r"));
+    attribute.SetAttribute(ZeHashedString(), 1);
+    ZeMemoryStream m;
+    ZeExpectFailure([&] { attribute.SaveXML(m, false, false); }, "XML entity cannot have empty name.", 0);
+}
+
+TEST(ZeXMLWriterTest, NamesThatAreNoXMLNamesAreEscaped)
+{
+    ZeXMLElement e(ZeString("my item"));
+    e.SetAttribute("2nd", 1);
+    e.AddSubItem(ZeString("?x"));
+    EXPECT_EQ(Save(e), kDecl + "<my_x0020_item _x0032_nd=\"1\">\n\t<_x003F_x/>\n</my_x0020_item>\n");
+}
+
+TEST(ZeXMLWriterTest, TreesTooDeepToReadBackAreRefused)
+{
+    ZeXMLElement root(ZeString("n"));
+    ZeXMLElement* e = &root;
+    for (int i = 1; i < ZeXMLElement::kMaxDepth; ++i)
+        e = e->AddSubItem(ZeString("n"));
+    ZeMemoryStream ok;
+    EXPECT_NO_THROW(root.SaveXML(ok, false, true));
+    e->AddSubItem(ZeString("n"));
+    ZeMemoryStream refused;
+    ZeExpectFailure([&] { root.SaveXML(refused, false, false); }, "XML tree is nested too deeply.", 0);
+    EXPECT_EQ(refused.GetSize(), 0);
+}
+
+TEST(ZeXMLWriterTest, CompressedFormIsZlibOfTheCompactLayout)
+{
+    ZeXMLElement root;
+    BuildSettings(root);
+    ZeMemoryStream m;
+    root.SaveXML(m, true, false);
+    ASSERT_GT(m.GetSize(), 2);
+    EXPECT_EQ(m.GetData()[0], 0x78);
+    EXPECT_EQ(m.GetData()[1], 0xDA);
+
+    // The stored bytes inflate to the compact layout without the declaration.
+    ZeMemoryStream inflated;
+    ZeVariant packed;
+    packed.SetBuffer(m.GetData(), m.GetSize(), false);
+    ZeXMLElement text;
+    text.SetValue(packed.ToString());
+    text.GetBufferToStream(inflated, true);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(inflated.GetData()), static_cast<size_t>(inflated.GetSize())),
+              "<settings version=\"2\"><first/>\n<second>hi there</second>\n</settings>\n");
+}
