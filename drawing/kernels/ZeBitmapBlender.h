@@ -40,7 +40,7 @@ public:
 
     /// Every pixel of the rectangle (x1 <= x2, y1 <= y2 expected; corners are not reordered) at full
     /// coverage, row by row. The rectangle is clipped in place and keeps the clipped corners.
-    static void FillRectangle(const ZeKernelTarget& target, ZeKernelRect& rect, const ZeColor& colour) noexcept;
+    static void FillRectangle(const ZeKernelTarget& target, ZeRect& rect, const ZeColor& colour) noexcept;
 };
 
 #define ZE_BLEND_EXTERN_TEMPLATE(value, name) extern template class ZeBitmapBlender<BlendMode::name>;
@@ -61,6 +61,6 @@ struct ZeBlendKernels
                       const ZeColor& colour) noexcept;
     static void VLine(int32_t mode, const ZeKernelTarget& target, int32_t x, int32_t y1, int32_t y2,
                       const ZeColor& colour) noexcept;
-    static void FillRectangle(int32_t mode, const ZeKernelTarget& target, ZeKernelRect& rect,
+    static void FillRectangle(int32_t mode, const ZeKernelTarget& target, ZeRect& rect,
                               const ZeColor& colour) noexcept;
 };
