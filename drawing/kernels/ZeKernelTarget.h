@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class ZeBitmap;
+
 /// What a blend kernel needs of a 32-bit target image: the pixel address, the row stride in pixels
 /// (a bitmap's width), the size and the clip rectangle. A bitmap hands its pixels out as one of
 /// these; the view owns nothing and is valid as long as the pixels are.
@@ -53,4 +55,17 @@ struct ZeKernelTarget
         return rect.x1 <= rect.x2 && rect.y1 <= rect.y2;
     }
 
+    // ---- Blits ----
+
+    /// A view of a true-colour bitmap's pixels with its clip rectangle; the empty view (nothing
+    /// drawn) for an empty or palette-mode bitmap. Does not mark the bitmap modified.
+    static ZeKernelTarget Of(ZeBitmap& bitmap) noexcept;
+
+    /// Clips a 1:1 copy of a sourceWidth x sourceHeight image, read from sourcePosition onwards, into
+    /// destination: the rectangle is cut to the clip rectangle and to what the source holds right of
+    /// and below the position, and the position moves with the rectangle's top-left corner (ZeImage's
+    /// ClipBlit on raw sizes, in 64-bit arithmetic). Returns false when nothing is left; otherwise the
+    /// rectangle lies inside the clip rectangle and the source area of the same size inside the source.
+    bool ClipBlit(ZeRect& destination, int32_t sourceWidth, int32_t sourceHeight,
+                  ZePoint& sourcePosition) const noexcept;
 };
