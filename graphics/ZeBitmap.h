@@ -233,12 +233,12 @@ public:
     // ---- Bevelled rounded-rectangle fills (ZeBitmap_Bevel.cpp) ----
 
     /// Paints a rounded rectangle (anti-aliased corners) shaded by the bevel shader through the
-    /// Overlay rule, inside target's clip rectangle. The radius is cut to half the rectangle.
-    static void FillBevelRoundRect(ZeBitmap& target, const ZeRect& rect, int32_t radius,
-                                   const ZeBevelShader& shader) noexcept;
+    /// Overlay rule, inside target's clip rectangle. The radius is cut to half the rectangle. Only
+    /// the shader's curves may throw.
+    static void FillBevelRoundRect(ZeBitmap& target, const ZeRect& rect, int32_t radius, const ZeBevelShader& shader);
     /// The same with a linear gradient as the plateau.
     static void FillBevelRoundRectGradient(ZeBitmap& target, const ZeRect& rect, int32_t radius,
-                                           const ZeGradientBevelShader& shader) noexcept;
+                                           const ZeGradientBevelShader& shader);
 
     // ---- end of raster operations ----
 

@@ -488,3 +488,26 @@ TEST(ZeAlphaMaskTest, SampleBilinearReadsTheBytes)
     EXPECT_EQ(mask.SampleBilinear(0.5f, 0.5f), 87);
     EXPECT_EQ(ZeAlphaMask().SampleBilinear(0.0f, 0.0f), 0);
 }
+
+TEST(ZeAlphaMaskTest, CopyChannelToMaskTakesAlphaOrRed)
+{
+    const ZeBitmap bitmap = ze::test::MakeBitmap(2, 1, {0x80102030, 0xFFAB0000});
+    ZeAlphaMask mask;
+    bitmap.CopyChannelToMask(mask, false);
+    EXPECT_EQ(Bytes(mask), (std::vector<uint8_t>{0x80, 0xFF}));
+    bitmap.CopyChannelToMask(mask, true);
+    EXPECT_EQ(Bytes(mask), (std::vector<uint8_t>{0x10, 0xAB}));
+
+    ZeBitmap palette;
+    palette.SetSizePalette(2, 1);
+    palette.GetPalette()[4] = ZeColor::FromRGBA(9, 0, 0, 77);
+    palette.GetIndexPlane()[0] = 4;
+    palette.GetIndexPlane()[1] = 4;
+    palette.CopyChannelToMask(mask, false);
+    EXPECT_EQ(Bytes(mask), (std::vector<uint8_t>{77, 77}));
+    palette.CopyChannelToMask(mask, true);
+    EXPECT_EQ(Bytes(mask), (std::vector<uint8_t>{9, 9}));
+
+    ZeBitmap().CopyChannelToMask(mask, true);
+    EXPECT_TRUE(mask.IsEmpty());
+}
