@@ -10,6 +10,14 @@
 #include <cstdint>
 #include <memory>
 
+class ZeAlphaMask;
+class ZeColorAdjustment;
+struct ZeBevelShader;
+struct ZeGradientBevelShader;
+struct ZeHistogram;
+struct ZeHistogramChannel;
+struct ZeOverlayOp;
+
 /// The framework's raster image: every style image, decoded picture, window back buffer and
 /// control picture.
 ///
@@ -136,6 +144,103 @@ public:
     /// The double pen position of the anti-aliased line kernels.
     ZePointD GetPenD() const noexcept { return m_penD; }
     void SetPenD(ZePointD pen) noexcept { m_penD = pen; }
+
+    // ---- Alpha masks (ZeBitmap_Mask.cpp) ----
+
+    /// Sizes mask like this bitmap and fills it with every pixel's alpha byte, or its red byte when
+    /// red is set (in palette mode the byte of the pixel's palette entry).
+    void CopyChannelToMask(ZeAlphaMask& mask, bool red) const;
+
+    // ---- Colour adjustment and colour operations (ZeBitmap_Color.cpp) ----
+    // All work on the 256 palette entries instead of the pixels in palette mode, ignore the clip
+    // rectangle and set the modified flag (HasTransparency excepted). Integer arithmetic is exact.
+
+    /// Colorizes with the adjustment's colour, then adjusts brightness, contrast, hue and saturation;
+    /// nothing at all (not even the flag) when the adjustment is not active.
+    void AdjustColors(const ZeColorAdjustment& adjustment) noexcept;
+    /// Each of B, G, R: clamp(c x (v - 127) / 255 + b + 127) with c = rint(contrast x 255), b =
+    /// rint(brightness x 255); (1, 0) changes nothing.
+    void AdjustBrightnessContrast(double contrast, double brightness) noexcept;
+    /// Turns the hue by rint(hue x 255) / 256 of a circle, scales the saturation by
+    /// (rint(saturation x 255) + 256) / 256 and adds rint(value x 255) to the value.
+    void AdjustHSV(double hue, double saturation, double value) noexcept;
+    /// Saturation becomes clamp(offset + trunc(s x factor), 0, 255).
+    void AdjustSaturation(int32_t offset, float factor) noexcept;
+    /// Multiplies B, G, R by the colour's, mixed in by the colour's alpha.
+    void MultiplyColor(ZeColor color) noexcept;
+    /// B, G, R become 255 - value.
+    void InvertColors() noexcept;
+    /// ZeColor::InvertBrightness on every pixel.
+    void InvertBrightness() noexcept;
+    /// Value becomes max(255 - v, s / 2), hue and saturation kept.
+    void InvertValueSoft() noexcept;
+    /// B, G, R become the luma (7471 B + 38469 G + 19595 R) >> 16.
+    void ToGreyscale() noexcept;
+    /// Every pixel's alpha = alpha.
+    void SetAlpha(uint8_t alpha) noexcept;
+    /// Every pixel's B, G, R = the colour's; alpha kept.
+    void SetRGB(ZeColor color) noexcept;
+    /// Every pixel = the colour, alpha included.
+    void Fill(ZeColor color) noexcept;
+    /// In palette mode every index = index; in true colour only the modified flag is set.
+    void FillIndexPlane(uint8_t index) noexcept;
+    /// True when any pixel's alpha is below 250; false for the empty bitmap. Leaves the flag alone.
+    bool HasTransparency() const noexcept;
+
+    // ---- Histogram and levels (ZeBitmap_Histogram.cpp) ----
+
+    /// The red, green, blue and value distributions of a true-colour bitmap.
+    void ComputeHistogram(ZeHistogram& histogram) const noexcept;
+    /// Draws one channel's counts as bars from row rect.y2 upwards into target's columns rect.x1 to
+    /// rect.x2 (at least two wide), blended with the colour, inside target's clip rectangle.
+    static void PaintHistogram(const ZeHistogramChannel& channel, ZeBitmap& target, const ZeRect& rect,
+                               ZeColor color) noexcept;
+    /// Maps R, G and B through the three 256-entry tables (red, green, blue); in true colour with
+    /// dither > 0 each pixel gets a random offset in -dither..dither from the shared generator.
+    void ApplyLevels(const uint8_t (&tables)[768], int32_t dither) noexcept;
+
+    // ---- Overlay blits and nine-slice processing (ZeBitmap_NineSlice.cpp) ----
+    // The Overlay rule (ZeOverlayOp) lays source pixels over the target and accumulates coverage in
+    // its alpha. Rectangles are inclusive; every write stays inside target's clip rectangle and
+    // every read inside the source. Palette-mode bitmaps are not drawn.
+
+    /// A 1:1 copy of source from (sx, sy) into destination.
+    static void OverlayBlit(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, int32_t sx, int32_t sy,
+                            ZeOverlayOp op) noexcept;
+    /// Tiles the source rectangle over destination, tiles anchored at target (offsetX, offsetY).
+    static void OverlayTile(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, const ZeRect& sourceRect,
+                            ZeOverlayOp op, int32_t offsetX, int32_t offsetY) noexcept;
+    /// Stretches source (sx1, sy1)-(sx2, sy2) onto destination; filter 0 nearest, 1 bilinear, 2 bicubic.
+    static void OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, float sx1, float sy1,
+                               float sx2, float sy2, ZeOverlayOp op, int32_t filter) noexcept;
+    /// Stretches horizontally (bilinear) and tiles the source rows sy1..sy2 vertically.
+    static void OverlayStretchH(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, float sx1, int32_t sy1,
+                                float sx2, int32_t sy2, ZeOverlayOp op) noexcept;
+    /// Tiles the source columns sx1..sx2 horizontally and stretches vertically (bilinear).
+    static void OverlayStretchV(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, int32_t sx1, float sy1,
+                                int32_t sx2, float sy2, ZeOverlayOp op) noexcept;
+    /// Draws the source rectangle into destination by an alignment mode: bit 2 set draws nothing;
+    /// 0 stretch, 1 tile across and stretch down, 2 stretch across and tile down, 3 tile. Throws
+    /// ZeException "Invalid bitmap alignment flags specified for processing." (code 0) otherwise.
+    static void ProcessAligned(ZeBitmap& target, const ZeRect& destination, const ZeBitmap& source,
+                               const ZeRect& sourceRect, uint8_t mode, ZeOverlayOp op);
+    /// Nine slices: corners (cornerWidth x cornerHeight) copied, edges and centre drawn by their
+    /// alignment modes. Throws as ProcessAligned on the first slice with an invalid mode.
+    static void ProcessNineSlice(ZeBitmap& target, const ZeRect& destination, const ZeBitmap& source,
+                                 const ZeRect& sourceRect, int32_t cornerWidth, int32_t cornerHeight, ZeOverlayOp op,
+                                 uint8_t centreMode, uint8_t topBottomMode, uint8_t leftRightMode);
+
+    // ---- Bevelled rounded-rectangle fills (ZeBitmap_Bevel.cpp) ----
+
+    /// Paints a rounded rectangle (anti-aliased corners) shaded by the bevel shader through the
+    /// Overlay rule, inside target's clip rectangle. The radius is cut to half the rectangle. Only
+    /// the shader's curves may throw.
+    static void FillBevelRoundRect(ZeBitmap& target, const ZeRect& rect, int32_t radius, const ZeBevelShader& shader);
+    /// The same with a linear gradient as the plateau.
+    static void FillBevelRoundRectGradient(ZeBitmap& target, const ZeRect& rect, int32_t radius,
+                                           const ZeGradientBevelShader& shader);
+
+    // ---- end of raster operations ----
 
     /// Bytes of the palette in palette-mode storage.
     static constexpr int32_t kPaletteBytes = 256 * 4;
