@@ -140,6 +140,8 @@ struct ZeBlendKernels
     // ---- Blits (same contracts as the ZeBitmapBlender members of the same name) ----
     static void AlphaMask(int32_t mode, const ZeKernelTarget& target, ZeRect rect, const ZeKernelMask& mask,
                           ZePoint maskPosition, const ZeColor& colour) noexcept;
+    static void AlphaMask(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeAlphaMask& mask, ZePoint maskPosition,
+                          const ZeColor& colour) noexcept;
     static void BitBlt(int32_t mode, const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
                        ZePoint sourcePosition, const ZeColor& colour) noexcept;
     static void BitBlt(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeBitmap& source, ZePoint sourcePosition,
