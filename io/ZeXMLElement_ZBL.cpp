@@ -261,9 +261,18 @@ void ZeXMLElement::LoadZBL(ZeStream& stream)
     }
     if (got < 4 || std::memcmp(magic, kZBLMagic, 4) != 0)
         ThrowDamaged("Not an ZBL file.");
+    ZeMemoryBlock data;
+    if (auto* source = dynamic_cast<ZeMemoryStream*>(&stream))
+    {
+        // Already in memory: parse the rest in place, leaving the stream at its end as a copy would.
+        const int64_t position = source->GetPosition();
+        data.Attach(source->GetData() + position, source->GetSize() - position);
+        source->Seek(0, ZeSeekOrigin::End);
+        ParseZBL(data, 0);
+        return;
+    }
     ZeMemoryStream memory;
     ZeStream::CopyAll(stream, memory);
-    ZeMemoryBlock data;
     data.Attach(memory.GetData(), memory.GetSize());
     ParseZBL(data, 0);
 }

@@ -187,6 +187,15 @@ TEST(ZeTreeStorageTest, LoadingStartsAtTheStreamsPosition)
             ZeXMLElement loaded;
             loaded.LoadFromStream(stream);
             ExpectLoadedLike(loaded, tree, form);
+
+            // A memory stream is read in place.
+            const std::string all = "other data\n" + stored;
+            ZeMemoryStream memory;
+            memory.Write(all.data(), static_cast<int64_t>(all.size()));
+            memory.Seek(11, ZeSeekOrigin::Begin);
+            ZeXMLElement fromMemory;
+            fromMemory.LoadFromStream(memory);
+            ExpectLoadedLike(fromMemory, tree, form);
         }
     }
 }
