@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -20,14 +21,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
-    // Whatever loads must also save, in both forms.
+    // Whatever the ZBL writer accepts must load back: a save must never leave an unreadable file.
+    ZeMemoryStream out;
     try
     {
-        ZeMemoryStream out;
         root.SaveToStream(out, false);
-        out.Seek(0, ZeSeekOrigin::Begin);
-        ZeXMLElement again;
+    }
+    catch (const ZeException&)
+    {
+        return 0;
+    }
+    out.Seek(0, ZeSeekOrigin::Begin);
+    ZeXMLElement again;
+    try
+    {
         again.LoadFromStream(out);
+    }
+    catch (const ZeException&)
+    {
+        std::abort();
+    }
+    try
+    {
         ZeMemoryStream text;
         root.SaveXML(text, false, false);
     }

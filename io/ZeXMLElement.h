@@ -90,7 +90,7 @@ public:
     /// Flag bits kept on a root by other subsystems.
     static constexpr uint8_t kRootFlag = 0x01;
     static constexpr uint8_t kTreeFlagMask = 0x03;
-    /// Deepest nesting the text reader accepts (the root is level 1); deeper input is damaged.
+    /// Deepest nesting the readers accept (the root is level 1); deeper input is damaged.
     static constexpr int32_t kMaxDepth = 256;
 
     ZeXMLElement() noexcept = default;
@@ -311,9 +311,10 @@ public:
     /// that cannot be opened throws the file stream's failure (code 257) before anything is read.
     void LoadFromFile(const ZeString& path);
     /// Writes the tree as ZBL (through a 1024-byte buffer), or, while ZBL is disabled, as indented
-    /// XML text; with compress inside a zlib stream of level 9. Throws "XML tree is nested too
-    /// deeply." (code 0) beyond kMaxDepth levels before anything is written; the stream's and the
-    /// XML writer's failures pass through.
+    /// XML text; with compress inside a zlib stream of level 9. Before anything is written, ZBL
+    /// throws (code 0) "XML tree is nested too deeply." beyond kMaxDepth levels and "ZBL names
+    /// cannot hold a zero character." for names it could not store; the stream's and the XML
+    /// writer's failures pass through.
     void SaveToStream(ZeStream& stream, bool compress) const;
     /// Saves as SaveToStream does to path: the old file is replaced only once the new one is
     /// complete, and a failure leaves it as it was.

@@ -11,6 +11,7 @@
 #include "io/ZeZLIBStream.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,13 +20,34 @@ namespace
 {
 std::atomic<bool> s_disableZBL{false};
 
-/// Refuses, before anything is written, a tree that the readers could not read back.
-void CheckDepth(const ZeXMLElement& element, int32_t level)
+/// True when a name's ZBL bytes would hold a zero, which ends a name there: U+0000 in either
+/// kind of name, or in an attribute name a character whose folded low byte is zero.
+bool HasZeroByte(ZeTextRef name, bool attribute) noexcept
+{
+    if (name.narrow)
+        return std::memchr(name.narrow, 0, static_cast<size_t>(name.length)) != nullptr;
+    for (int32_t i = 0; i < name.length; ++i)
+    {
+        const char16_t c = name.wide[i];
+        if (c == 0 || (attribute && c >= 256 && (FoldDiacritic(c) & 0xFF) == 0))
+            return true;
+    }
+    return false;
+}
+
+/// Refuses, before anything is written, a tree that the readers could not read back: deeper
+/// than they accept, or with a name the form cannot hold.
+void CheckWritableZBL(const ZeXMLElement& element, int32_t level)
 {
     if (level > ZeXMLElement::kMaxDepth)
         throw ZeException(ZeString(), "XML tree is nested too deeply.", ZeErrorCode::General);
+    bool zero = HasZeroByte(element.GetName().Ref(), false);
+    for (const ZeXMLAttribute& a : element.GetAttributeList())
+        zero = zero || HasZeroByte(a.GetName().Text().Ref(), true);
+    if (zero)
+        throw ZeException(ZeString(), "ZBL names cannot hold a zero character.", ZeErrorCode::General);
     for (const ZeXMLElement& e : element.GetSubItemList())
-        CheckDepth(e, level + 1);
+        CheckWritableZBL(e, level + 1);
 }
 
 int64_t PositionOrZero(ZeStream& stream)
@@ -163,7 +185,7 @@ void ZeXMLElement::SaveToStream(ZeStream& stream, bool compress) const
         zlib.Close();
         return;
     }
-    CheckDepth(*this, 1);
+    CheckWritableZBL(*this, 1);
     ZeWriteBuffer out(stream, 1024);
     out.Write(kZBLMagic, 4);
     WriteZBL(out, 0);

@@ -272,6 +272,31 @@ TEST(ZeZBLTest, WriterRefusesTreesTheReaderWouldRefuse)
     EXPECT_EQ(memory.GetSize(), 0);
 }
 
+TEST(ZeZBLTest, WriterRefusesNamesWithAZeroByte)
+{
+    // A zero would end the name early and leave a stream that no reader accepts.
+    struct Case
+    {
+        const char* name;
+        std::u16string element;
+        std::u16string attribute;
+    } cases[] = {
+        {"element name", std::u16string(u"a\0b", 3), u"x"},
+        {"attribute name", u"a", std::u16string(u"x\0y", 3)},
+        {"attribute name folding to a zero byte", u"a", u"x\u4E00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement root(ZeString::FromUTF16(c.element));
+        root.AddSubItem(ZeString("sub"))
+            ->SetAttribute(ZeHashedString(ZeString::FromUTF16(c.attribute)), ZeVariant(int8_t(1)));
+        ZeMemoryStream memory;
+        ZeExpectFailure([&] { root.SaveToStream(memory, false); }, "ZBL names cannot hold a zero character.", 0);
+        EXPECT_EQ(memory.GetSize(), 0);
+    }
+}
+
 TEST(ZeZBLTest, DamagedDataIsRefusedWithItsMessage)
 {
     struct Case
