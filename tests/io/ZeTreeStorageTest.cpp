@@ -215,6 +215,13 @@ TEST(ZeTreeStorageTest, SaveToStringIsDollarAndBase64OfTheCompressedForm)
     loaded.LoadFromString(ZeString::FromLatin1(text.c_str()));
     EXPECT_EQ(loaded.Compare(tree), 0);
 
+    // A text without the "$" is read as hexadecimal digit pairs.
+    ZeMemoryStream zbl;
+    tree.SaveToStream(zbl, false);
+    ZeXMLElement fromHex;
+    fromHex.LoadFromString(ZeStream::ReadAllAsHexText(zbl, true));
+    EXPECT_EQ(fromHex.Compare(tree), 0);
+
     // A "$" text of a "$" text loads as well.
     ZeTestMemoryReader nested(DollarText(text));
     ZeXMLElement again;
