@@ -83,7 +83,7 @@ void ZeXMLElement::LoadFileWithIncludes(const ZeString& path)
 {
     ZeFileStream file(path, ZeFileStream::kRead);
     ZeArray<ZeString> chain;
-    chain.Add(ze::detail::FullPath(path));
+    chain.Add(ZeFile::ResolvePath(path));
     LoadWithIncludes(file, ZeFile::GetDirectory(path), chain);
     file.Close();
 }
@@ -110,7 +110,7 @@ void ZeXMLElement::LoadWithIncludes(ZeStream& stream, const ZeString& folder, Ze
             ThrowInclude(
                 "Invalid file contents. The included file \"{0}\" is outside the folder of the including file.", src);
         // Resolved as text: the system would fail on a ".." after a folder that does not exist.
-        const ZeString fullPath = ze::detail::FullPath(ZeFile::CombinePath(folder, src));
+        const ZeString fullPath = ZeFile::ResolvePath(ZeFile::CombinePath(folder, src));
         for (int32_t i = 0; i < chain.Count(); ++i)
             if (chain[i] == fullPath)
                 ThrowInclude("Invalid file contents. The XML file \"{0}\" includes itself.", fullPath);
