@@ -163,13 +163,16 @@ void ZeBitmap::ResampleSmooth(ZeBitmap& target, const ZeBitmap& source, int32_t 
     }
 
     // Halve while either side is at least twice the request; both sides halve at each step, so one
-    // may end up below its requested size. Every step shrinks a positive side, so the loop ends.
+    // may end up below its requested size. A side of 1 would halve to nothing and leave no pixel to
+    // stretch (a blank result): halving stops before that. Every step shrinks both sides, so the
+    // loop ends.
     const int64_t needWidth = std::max<int64_t>(2 * static_cast<int64_t>(width), 1);
     const int64_t needHeight = std::max<int64_t>(2 * static_cast<int64_t>(height), 1);
     ZeBitmap halves[2];
     const ZeBitmap* current = &source;
     int next = 0;
-    while (current->GetWidth() >= needWidth || current->GetHeight() >= needHeight)
+    while ((current->GetWidth() >= needWidth || current->GetHeight() >= needHeight) && current->GetWidth() >= 2 &&
+           current->GetHeight() >= 2)
     {
         halves[next].HalveFrom(*current);
         current = &halves[next];
