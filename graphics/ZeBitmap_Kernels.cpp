@@ -46,14 +46,14 @@ inline int32_t Narrow(int64_t v) noexcept
 // differential tests hold the two to the same bytes.
 inline uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) noexcept
 {
-    if (w == 0)
-        return p;
-    if (w >= 255)
-        return q;
+    // The ends are selected rather than branched to: within a row the weights vary from pixel to
+    // pixel, and the selects compile to conditional moves. w is at most 255.
     const uint32_t iw = 255 - w;
     const uint32_t rb = (((q & 0x00FF00FFu) * w + (p & 0x00FF00FFu) * iw) >> 8) & 0x00FF00FFu;
     const uint32_t ag = ((((q >> 8) & 0x00FF00FFu) * w + ((p >> 8) & 0x00FF00FFu) * iw)) & 0xFF00FF00u;
-    return rb | ag;
+    const uint32_t mixed = rb | ag;
+    const uint32_t end = w == 0 ? p : q;
+    return w == 0 || w == 255 ? end : mixed;
 }
 
 // The bilinear cell of one coordinate as SampleBilinear finds it: the coordinate clamped into
@@ -76,6 +76,17 @@ inline Cell BilinearCell(float v, int32_t count) noexcept
         start = count - 2;
     const float weight = RoundEvenNonNegative((v - static_cast<float>(start)) * 255.0f);
     return Cell{start, static_cast<uint32_t>(weight)};
+}
+
+// SampleBilinear of a true-colour source of at least 2 x 2 pixels, inlined.
+inline uint32_t Bilinear(const uint32_t* pixels, int32_t width, int32_t height, float x, float y) noexcept
+{
+    const Cell column = BilinearCell(x, width);
+    const Cell row = BilinearCell(y, height);
+    const uint32_t* p = pixels + static_cast<int64_t>(row.start) * width + column.start;
+    const uint32_t upper = Mix(p[0], p[1], column.weight);
+    const uint32_t lower = Mix(p[width], p[width + 1], column.weight);
+    return Mix(upper, lower, row.weight);
 }
 
 // alpha' = (alpha + 1) * opacity >> 8; opacity 255 leaves every alpha as it is.
@@ -407,31 +418,32 @@ void ZeBitmap::StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx
     }
     else if (quality == kQualityBilinear && !source.m_paletteMode)
     {
-        // SampleBilinear inlined for true-colour sources of at least 2 x 2 pixels.
-        struct BilinearSample
+        // SampleBilinear inlined for true-colour sources of at least 2 x 2 pixels. Every row of a
+        // stretch shares its columns' cells, so they are found once per strip of columns (on the
+        // stack) rather than once per pixel; each pixel's value is the same either way.
+        constexpr int32_t kStrip = 512;
+        Cell columns[kStrip];
+        const uint32_t* pixels = source.GetPixels();
+        const int64_t targetWidth = GetWidth();
+        for (int64_t x0 = span.x1; x0 <= span.x2; x0 += kStrip)
         {
-            const uint32_t* pixels;
-            int32_t width;
-            int32_t height;
-            uint32_t opacity;
-            const uint32_t* top = nullptr;
-            uint32_t rowWeight = 0;
-            void BeginRow(float sy)
+            const auto count = static_cast<int32_t>(std::min<int64_t>(kStrip, span.x2 - x0 + 1));
+            for (int32_t i = 0; i < count; ++i)
+                columns[i] = BilinearCell(span.sx1 + static_cast<float>(x0 + i - span.x1) * span.dx, width);
+            for (int32_t y = span.y1; y <= span.lastRow; ++y)
             {
-                const Cell cell = BilinearCell(sy, height);
-                top = pixels + static_cast<int64_t>(cell.start) * width;
-                rowWeight = cell.weight;
+                const Cell row = BilinearCell(span.sy1 + static_cast<float>(y - span.y1) * span.dy, height);
+                const uint32_t* top = pixels + static_cast<int64_t>(row.start) * width;
+                uint32_t* out = target + y * targetWidth + x0;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const uint32_t* p = top + columns[i].start;
+                    const uint32_t upper = Mix(p[0], p[1], columns[i].weight);
+                    const uint32_t lower = Mix(p[width], p[width + 1], columns[i].weight);
+                    out[i] = ScaleAlpha(Mix(upper, lower, row.weight), opacity);
+                }
             }
-            uint32_t operator()(float sx) const
-            {
-                const Cell cell = BilinearCell(sx, width);
-                const uint32_t* p = top + cell.start;
-                const uint32_t upper = Mix(p[0], p[1], cell.weight);
-                const uint32_t lower = Mix(p[width], p[width + 1], cell.weight);
-                return ScaleAlpha(Mix(upper, lower, rowWeight), opacity);
-            }
-        };
-        StretchRows(target, GetWidth(), span, BilinearSample{source.GetPixels(), width, height, opacity});
+        }
     }
     else
     {
@@ -481,6 +493,10 @@ void ZeBitmap::RotatedCopy(ZeRect& destination, const ZeBitmap& source, float sx
     const uint32_t opacity = color.a;
     const int32_t width = GetWidth();
     uint32_t* pixels = GetPixels();
+    const int32_t sourceWidth = source.GetWidth();
+    const int32_t sourceHeight = source.GetHeight();
+    const uint32_t* in = source.GetPixels();
+    const bool inlineSample = in != nullptr && sourceWidth >= 2 && sourceHeight >= 2;
     for (int32_t y = destination.y1; y <= destination.y2; ++y)
     {
         const float v = sy1 + static_cast<float>(y - originY) * dy - cy;
@@ -491,7 +507,9 @@ void ZeBitmap::RotatedCopy(ZeRect& destination, const ZeBitmap& source, float sx
             const float px = u * c - v * s + cx;
             const float py = u * s + v * c + cy;
             if (px >= sx1 && px <= sx2 && py >= sy1 && py <= sy2)
-                row[x] = ScaleAlpha(source.SampleBilinear(px, py).ToUInt32(), opacity);
+                row[x] = ScaleAlpha(inlineSample ? Bilinear(in, sourceWidth, sourceHeight, px, py)
+                                                 : source.SampleBilinear(px, py).ToUInt32(),
+                                    opacity);
         }
     }
     SetModified();
