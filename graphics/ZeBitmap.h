@@ -144,7 +144,8 @@ public:
     /// pixel wide rectangle), rows alike. Each written alpha becomes (alpha + 1) * color.a >> 8.
     /// The rectangle is clipped in place to the clip rectangle and to what the source covers; its
     /// x1, y1 and x2 then tell the columns and first row written (y2 is left as given). Never reads
-    /// outside the source; does nothing for an empty source or a palette-mode destination.
+    /// outside the source; does nothing for an empty source, a palette-mode destination or a source
+    /// that is this bitmap (it would read pixels already written).
     void StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx1, float sy1, float sx2, float sy2,
                      ZeColor color, int32_t quality) noexcept;
     /// Writes source's rectangle (sx1, sy1)-(sx2, sy2), turned by angle radians about its centre, into
