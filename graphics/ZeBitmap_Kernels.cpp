@@ -1,7 +1,7 @@
 // ZeBitmap copy kernels: stretched and rotated copies, box-blur passes and the horizontal mirror.
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapStretch_Internal.h"
 #include "graphics/ZeImage.h"
-#include "graphics/ZeRasterKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +89,16 @@ inline uint32_t Bilinear(const uint32_t* pixels, int32_t width, int32_t height, 
     return Mix(upper, lower, row.weight);
 }
 
+// The nearest source index of a coordinate: rounded to the nearest integer (ties to even) and kept
+// inside 0..count - 1.
+inline int32_t NearestIndex(float coordinate, int32_t count) noexcept
+{
+    if (!(coordinate > 0.0f))
+        return 0;
+    const float rounded = RoundEvenNonNegative(coordinate);
+    return rounded >= static_cast<float>(count - 1) ? count - 1 : static_cast<int32_t>(rounded);
+}
+
 // alpha' = (alpha + 1) * opacity >> 8; opacity 255 leaves every alpha as it is.
 inline uint32_t ScaleAlpha(uint32_t pixel, uint32_t opacity) noexcept
 {
@@ -125,8 +135,7 @@ void BlurLine(const uint8_t* source, uint8_t* target, int64_t count, int64_t ste
     {
         int64_t sum = (radius + 1) * first[c] + (radius - present) * last[c];
         uint32_t inner = 0;
-        // At most 2^24 bytes per block, so a 32-bit partial sum cannot overflow; the compiler
-        // vectorises this loop for byte planes.
+        // At most 2^24 samples per block, so a 32-bit partial sum cannot overflow.
         for (int64_t j = 0; j < present;)
         {
             const int64_t end = std::min(present, j + (int64_t{1} << 24));
@@ -214,7 +223,7 @@ void BlurColumns(const uint8_t* source, uint8_t* target, int32_t width, int32_t 
 // each written pixel. Source points follow the stated formula sx1 + i * dx per column (a product
 // rather than a running sum, so no rounding error builds up along a row).
 template <typename T, typename Sample>
-void StretchRows(T* target, int32_t targetWidth, const ze::detail::ZeStretchSpan& span, Sample&& sample) noexcept
+void StretchRows(T* target, int32_t targetWidth, const ze::detail::BitmapStretchSpan& span, Sample&& sample) noexcept
 {
     for (int32_t y = span.y1; y <= span.lastRow; ++y)
     {
@@ -228,10 +237,10 @@ void StretchRows(T* target, int32_t targetWidth, const ze::detail::ZeStretchSpan
 
 } // namespace
 
-// ---- Shared stretch clipping and byte-plane kernels ----
+// ---- Stretch clipping ----
 
-bool ze::detail::ClipStretch(ZeRect& destination, const ZeRect& clip, int32_t sourceWidth, int32_t sourceHeight,
-                             float sx1, float sy1, float sx2, float sy2, ZeStretchSpan& span) noexcept
+bool ze::detail::ClipBitmapStretch(ZeRect& destination, const ZeRect& clip, int32_t sourceWidth, int32_t sourceHeight,
+                                   float sx1, float sy1, float sx2, float sy2, BitmapStretchSpan& span) noexcept
 {
     if (destination.x2 < destination.x1 || destination.y2 < destination.y1 || sx1 > sx2 || sy1 > sy2)
         return false;
@@ -312,74 +321,6 @@ bool ze::detail::ClipStretch(ZeRect& destination, const ZeRect& clip, int32_t so
     return true;
 }
 
-int32_t ze::detail::NearestIndex(float coordinate, int32_t count) noexcept
-{
-    if (!(coordinate > 0.0f))
-        return 0;
-    const float rounded = RoundEvenNonNegative(coordinate);
-    return rounded >= static_cast<float>(count - 1) ? count - 1 : static_cast<int32_t>(rounded);
-}
-
-void ze::detail::StretchCopyBytes(uint8_t* target, int32_t targetWidth, const ZeRect& clip, ZeRect& destination,
-                                  const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, float sx1,
-                                  float sy1, float sx2, float sy2, uint8_t level, int32_t quality) noexcept
-{
-    ZeStretchSpan span;
-    if (target == nullptr || source == nullptr ||
-        !ClipStretch(destination, clip, sourceWidth, sourceHeight, sx1, sy1, sx2, sy2, span))
-        return;
-    const uint32_t scale = level;
-    const bool nearest = quality == 0 || sourceWidth < 2 || sourceHeight < 2;
-
-    struct NearestSample
-    {
-        const uint8_t* source;
-        int32_t width;
-        int32_t height;
-        uint32_t scale;
-        const uint8_t* row = nullptr;
-        void BeginRow(float sy) { row = source + static_cast<int64_t>(NearestIndex(sy, height)) * width; }
-        uint8_t operator()(float sx) const
-        {
-            return static_cast<uint8_t>(((row[NearestIndex(sx, width)] + 1u) * scale) >> 8);
-        }
-    };
-    struct BilinearSample
-    {
-        const uint8_t* source;
-        int32_t width;
-        int32_t height;
-        uint32_t scale;
-        float sy = 0.0f;
-        void BeginRow(float y) { sy = y; }
-        uint8_t operator()(float sx) const
-        {
-            const auto value = static_cast<uint32_t>(SampleBytesBilinear(source, width, height, sx, sy));
-            return static_cast<uint8_t>(((value + 1u) * scale) >> 8);
-        }
-    };
-    if (nearest)
-        StretchRows(target, targetWidth, span, NearestSample{source, sourceWidth, sourceHeight, scale});
-    else
-        StretchRows(target, targetWidth, span, BilinearSample{source, sourceWidth, sourceHeight, scale});
-}
-
-void ze::detail::BoxBlurBytesH(const uint8_t* source, uint8_t* target, int32_t width, int32_t height,
-                               int32_t radius) noexcept
-{
-    if (source == nullptr || target == nullptr || source == target || width <= 0 || height <= 0)
-        return;
-    BlurRows<1>(source, target, width, height, radius);
-}
-
-void ze::detail::BoxBlurBytesV(const uint8_t* source, uint8_t* target, int32_t width, int32_t height,
-                               int32_t radius) noexcept
-{
-    if (source == nullptr || target == nullptr || source == target || width <= 0 || height <= 0)
-        return;
-    BlurColumns<1>(source, target, width, height, radius);
-}
-
 // ---- ZeBitmap kernels ----
 
 void ZeBitmap::StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx1, float sy1, float sx2, float sy2,
@@ -388,9 +329,9 @@ void ZeBitmap::StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx
     // A bitmap stretched onto itself would read pixels it has already written: refused.
     if (m_paletteMode || IsEmpty() || &source == this)
         return;
-    ze::detail::ZeStretchSpan span;
-    if (!ze::detail::ClipStretch(destination, GetClipRect(), source.GetWidth(), source.GetHeight(), sx1, sy1, sx2, sy2,
-                                 span))
+    ze::detail::BitmapStretchSpan span;
+    if (!ze::detail::ClipBitmapStretch(destination, GetClipRect(), source.GetWidth(), source.GetHeight(), sx1, sy1, sx2,
+                                       sy2, span))
         return;
 
     const uint32_t opacity = color.a;
@@ -408,10 +349,10 @@ void ZeBitmap::StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx
             int32_t height;
             uint32_t opacity;
             int32_t row = 0;
-            void BeginRow(float sy) { row = ze::detail::NearestIndex(sy, height); }
+            void BeginRow(float sy) { row = NearestIndex(sy, height); }
             uint32_t operator()(float sx) const
             {
-                return ScaleAlpha(source.PixelWord(ze::detail::NearestIndex(sx, width), row), opacity);
+                return ScaleAlpha(source.PixelWord(NearestIndex(sx, width), row), opacity);
             }
         };
         StretchRows(target, GetWidth(), span, NearestSample{source, width, height, opacity});

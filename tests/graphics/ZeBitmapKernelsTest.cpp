@@ -1,7 +1,7 @@
-// Tests of the copy kernels: stretched and rotated copies, box-blur passes, mirror and byte planes.
+// Tests of the bitmap copy kernels: stretched and rotated copies, box-blur passes and the mirror.
 #include "ZeGraphicsTestSupport.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeRasterKernels.h"
+#include "graphics/ZeBitmapStretch_Internal.h"
 
 #include <cmath>
 #include <cstdint>
@@ -405,9 +405,9 @@ TEST(ZeBitmapKernelsTest, StretchCopyMatchesTheSamplers)
         target.StretchCopy(rect, source, sx1, sy1, sx2, sy2, ZeColor::FromRGBA(1, 2, 3, opacity), quality);
 
         ZeRect probe = given;
-        ze::detail::ZeStretchSpan span;
-        const bool any = ze::detail::ClipStretch(probe, target.GetClipRect(), source.GetWidth(), source.GetHeight(),
-                                                 sx1, sy1, sx2, sy2, span);
+        ze::detail::BitmapStretchSpan span;
+        const bool any = ze::detail::ClipBitmapStretch(probe, target.GetClipRect(), source.GetWidth(),
+                                                       source.GetHeight(), sx1, sy1, sx2, sy2, span);
         EXPECT_EQ(rect, probe);
         if (any)
         {
@@ -577,12 +577,6 @@ TEST(ZeBitmapKernelsTest, BoxBlurByHand)
         ZeBitmap outV = Filled(1, n, kSentinel);
         vertical.BoxBlurV(outV, c.radius);
         EXPECT_EQ(Words(outV), expectedRow);
-
-        std::vector<uint8_t> bytes(c.line.size());
-        ze::detail::BoxBlurBytesH(c.line.data(), bytes.data(), n, 1, c.radius);
-        EXPECT_EQ(bytes, c.expected);
-        ze::detail::BoxBlurBytesV(c.line.data(), bytes.data(), 1, n, c.radius);
-        EXPECT_EQ(bytes, c.expected);
     }
 }
 
@@ -605,13 +599,6 @@ TEST(ZeBitmapKernelsTest, BoxBlurMatchesTheDefinition)
         source.BoxBlurH(horizontal, radius);
         source.BoxBlurV(vertical, radius);
 
-        std::vector<uint8_t> plane(static_cast<size_t>(width) * height);
-        for (uint8_t& b : plane)
-            b = static_cast<uint8_t>(r());
-        std::vector<uint8_t> planeH(plane.size()), planeV(plane.size());
-        ze::detail::BoxBlurBytesH(plane.data(), planeH.data(), width, height, radius);
-        ze::detail::BoxBlurBytesV(plane.data(), planeV.data(), width, height, radius);
-
         auto check = [&](const char* what, int32_t x, int32_t y, uint32_t got, uint32_t expected)
         {
             if (got == expected)
@@ -622,47 +609,43 @@ TEST(ZeBitmapKernelsTest, BoxBlurMatchesTheDefinition)
         };
         for (int32_t y = 0; y < height; ++y)
         {
-            std::vector<uint8_t> lines[5];
+            std::vector<uint8_t> lines[4];
             for (int32_t x = 0; x < width; ++x)
             {
                 const uint32_t p = source.GetPixel(x, y).ToUInt32();
                 for (int c = 0; c < 4; ++c)
                     lines[c].push_back(static_cast<uint8_t>(p >> (8 * c)));
-                lines[4].push_back(plane[static_cast<size_t>(y) * width + x]);
             }
-            std::vector<uint8_t> blurred[5];
-            for (int c = 0; c < 5; ++c)
+            std::vector<uint8_t> blurred[4];
+            for (int c = 0; c < 4; ++c)
                 blurred[c] = ReferenceBlur(lines[c], radius);
             for (int32_t x = 0; x < width; ++x)
             {
                 uint32_t expected = 0;
                 for (int c = 0; c < 4; ++c)
                     expected |= static_cast<uint32_t>(blurred[c][x]) << (8 * c);
-                if (!check("bitmap rows", x, y, horizontal.GetPixel(x, y).ToUInt32(), expected) ||
-                    !check("byte rows", x, y, planeH[static_cast<size_t>(y) * width + x], blurred[4][x]))
+                if (!check("rows", x, y, horizontal.GetPixel(x, y).ToUInt32(), expected))
                     return;
             }
         }
         for (int32_t x = 0; x < width; ++x)
         {
-            std::vector<uint8_t> lines[5];
+            std::vector<uint8_t> lines[4];
             for (int32_t y = 0; y < height; ++y)
             {
                 const uint32_t p = source.GetPixel(x, y).ToUInt32();
                 for (int c = 0; c < 4; ++c)
                     lines[c].push_back(static_cast<uint8_t>(p >> (8 * c)));
-                lines[4].push_back(plane[static_cast<size_t>(y) * width + x]);
             }
-            std::vector<uint8_t> blurred[5];
-            for (int c = 0; c < 5; ++c)
+            std::vector<uint8_t> blurred[4];
+            for (int c = 0; c < 4; ++c)
                 blurred[c] = ReferenceBlur(lines[c], radius);
             for (int32_t y = 0; y < height; ++y)
             {
                 uint32_t expected = 0;
                 for (int c = 0; c < 4; ++c)
                     expected |= static_cast<uint32_t>(blurred[c][y]) << (8 * c);
-                if (!check("bitmap columns", x, y, vertical.GetPixel(x, y).ToUInt32(), expected) ||
-                    !check("byte columns", x, y, planeV[static_cast<size_t>(y) * width + x], blurred[4][y]))
+                if (!check("columns", x, y, vertical.GetPixel(x, y).ToUInt32(), expected))
                     return;
             }
         }
@@ -713,43 +696,4 @@ TEST(ZeBitmapKernelsTest, MirrorHorizontallyReversesEveryRow)
     ZeBitmap empty;
     empty.MirrorHorizontally();
     EXPECT_FALSE(empty.IsModified());
-}
-
-// ---- Byte-plane stretch ----
-
-TEST(ZeBitmapKernelsTest, StretchCopyBytes)
-{
-    const uint8_t source[] = {0, 255, 100, 50};
-    uint8_t target[12];
-    std::fill(std::begin(target), std::end(target), 7);
-    ZeRect rect{0, 0, 3, 2};
-    const ZeRect clip{0, 0, 3, 1};
-    ze::detail::StretchCopyBytes(target, 4, clip, rect, source, 2, 2, 0, 0, 1, 1, 255, 0);
-    // dx = 1/3, dy = 1/2: columns 0, 0, 1, 1; rows 0 and rint(0.5) = 0; row 2 is outside the clip.
-    EXPECT_EQ(std::vector<uint8_t>(target, target + 12),
-              (std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 255, 255, 7, 7, 7, 7}));
-
-    // Level 128: (value + 1) * 128 >> 8.
-    ZeRect all{0, 0, 1, 1};
-    uint8_t scaled[4] = {};
-    ze::detail::StretchCopyBytes(scaled, 2, ZeRect{0, 0, 1, 1}, all, source, 2, 2, 0, 0, 1, 1, 128, 0);
-    EXPECT_EQ(std::vector<uint8_t>(scaled, scaled + 4), (std::vector<uint8_t>{0, 128, 50, 25}));
-
-    // Any filtered quality is the bilinear byte sample.
-    std::mt19937 random(5);
-    std::vector<uint8_t> big(7 * 5);
-    for (uint8_t& b : big)
-        b = static_cast<uint8_t>(random());
-    std::vector<uint8_t> one(11 * 9, 0), two(11 * 9, 0);
-    ZeRect r1{0, 0, 10, 8}, r2{0, 0, 10, 8};
-    ze::detail::StretchCopyBytes(one.data(), 11, ZeRect{0, 0, 10, 8}, r1, big.data(), 7, 5, 0.3f, 0.1f, 6, 4, 255, 1);
-    ze::detail::StretchCopyBytes(two.data(), 11, ZeRect{0, 0, 10, 8}, r2, big.data(), 7, 5, 0.3f, 0.1f, 6, 4, 255, 2);
-    EXPECT_EQ(one, two);
-    for (int32_t y = 0; y <= 8; ++y)
-        for (int32_t x = 0; x <= 10; ++x)
-        {
-            const float px = 0.3f + static_cast<float>(x) * ((6.0f - 0.3f) / 10.0f);
-            const float py = 0.1f + static_cast<float>(y) * ((4.0f - 0.1f) / 8.0f);
-            ASSERT_EQ(one[y * 11 + x], ze::detail::SampleBytesBilinear(big.data(), 7, 5, px, py)) << x << ", " << y;
-        }
 }
