@@ -81,6 +81,17 @@ public:
     /// otherwise the contents and the clip rectangle stay. The modified flag is set.
     void SetSizePalette(int32_t width, int32_t height);
 
+    /// True-colour pixels of that size, all bytes 0 (transparent black), for pixels that are
+    /// written directly (window back buffers). The same size in true-colour mode does nothing at
+    /// all; otherwise the bitmap is cleared and, for a positive size, gets the new pixels and a
+    /// whole-image clip rectangle. The modified flag is not set. Throws as SetSize.
+    void SetSizeWithDirectAccess(int32_t width, int32_t height);
+    /// Palette-mode storage of that size with the 256 given colours and every index 0. A different
+    /// size or a bitmap not in palette mode is cleared first (a non-positive dimension then stops
+    /// with 0 x 0, flag not set). The clip rectangle becomes the whole image and the modified flag
+    /// is set. Throws as SetSizePalette.
+    void SetSizePaletteWithDirectAccess(int32_t width, int32_t height, const ZeColor (&palette)[256]);
+
     /// Moves other's size, mode, pixels and texture into this bitmap (whatever this one held is
     /// freed first) and leaves other empty. The clip rectangle becomes the whole image and the
     /// modified flag is set; attachments stay where they were.
@@ -332,6 +343,25 @@ public:
                                  const ZeRect& sourceRect, int32_t cornerWidth, int32_t cornerHeight, ZeOverlayOp op,
                                  uint8_t centreMode, uint8_t topBottomMode, uint8_t leftRightMode);
 
+    // ---- Fitted drawing (ZeBitmap_Fitted.cpp) ----
+
+    /// Fit flags of DrawFitted: horizontal alignment left or right (neither: centred) or the whole
+    /// target width; vertical alignment top or bottom (neither: centred) or the whole height.
+    static constexpr uint8_t kFitLeft = 1;
+    static constexpr uint8_t kFitRight = 2;
+    static constexpr uint8_t kFitFillWidth = 4;
+    static constexpr uint8_t kFitTop = 8;
+    static constexpr uint8_t kFitBottom = 16;
+    static constexpr uint8_t kFitFillHeight = 32;
+
+    /// Draws the source rectangle into the target rectangle keeping its aspect ratio, never
+    /// enlarged, aligned by the fit flags. Extents are the corner differences (x2 - x1, y2 - y1);
+    /// an extent of 0 or less on either side draws nothing. The fitted size (w, h) becomes the
+    /// destination (x, y)-(x + w, y + h): at the source's own extent a BlitLayer with the colour,
+    /// otherwise a bilinear Overlay stretch with the colour's alpha as opacity.
+    static void DrawFitted(ZeBitmap& target, const ZeRect& targetRect, const ZeBitmap& source,
+                           const ZeRect& sourceRect, uint8_t flags, ZeColor color) noexcept;
+
     // ---- Bevelled rounded-rectangle fills (ZeBitmap_Bevel.cpp) ----
 
     /// Paints a rounded rectangle (anti-aliased corners) shaded by the bevel shader through the
@@ -371,6 +401,12 @@ private:
     ZePoint m_pen;
     ZePointD m_penD;
 };
+
+/// Copies source pixels from (sx, sy) 1:1 into the rectangle (inclusive corners) of target,
+/// clipped to target's clip rectangle and to the source (ZeImage::ClipBlit), by the Overlay rule
+/// (ZeOverlayOp) with the colour's alpha as opacity: coverage accumulates in the target's alpha.
+void BlitLayer(ZeBitmap& target, const ZeRect& rect, const ZeBitmap& source, int32_t sx, int32_t sy,
+               ZeColor color) noexcept;
 
 static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 static_assert(sizeof(ZeColor) == 4, "a colour is one pixel");
