@@ -359,8 +359,8 @@ public:
     /// an extent of 0 or less on either side draws nothing. The fitted size (w, h) becomes the
     /// destination (x, y)-(x + w, y + h): at the source's own extent a BlitLayer with the colour,
     /// otherwise a bilinear Overlay stretch with the colour's alpha as opacity.
-    static void DrawFitted(ZeBitmap& target, const ZeRect& targetRect, const ZeBitmap& source,
-                           const ZeRect& sourceRect, uint8_t flags, ZeColor color) noexcept;
+    static void DrawFitted(ZeBitmap& target, const ZeRect& targetRect, const ZeBitmap& source, const ZeRect& sourceRect,
+                           uint8_t flags, ZeColor color) noexcept;
 
     // ---- Bevelled rounded-rectangle fills (ZeBitmap_Bevel.cpp) ----
 
