@@ -1,6 +1,7 @@
 // Benchmarks of text layout with the glyph cache: glyphs per second for laying out a 10 KB text
 // and handing out its rendered glyphs, with a cold cache (a new face, every glyph rendered by
 // FreeType) and a warm one (every glyph from the cache).
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeFont.h"
 #include "graphics/ZeTextLayout.h"
 #include "io/ZeMemoryStream.h"
@@ -78,21 +79,19 @@ void LoadFont(ZeFont& font)
     font.LoadFaceFromStream(stream, false, false, 16, 0);
 }
 
-// Lays the text out in a 600-pixel column and adds every glyph into a coverage plane; returns the
-// glyphs handed out.
-int64_t LayOutAndRasterise(ZeFont& font, ZeGlyphMask& canvas)
+// Lays the text out in a 600-pixel column and hands out every item with its rendered glyph (the
+// coverage is touched so that the image must exist); returns the items handed out.
+int64_t LayOutAndRasterise(ZeFont& font, uint64_t& checksum)
 {
     ZeFontTextSource source(Text(), &font);
     ZeTextLayout layout;
     layout.Begin(ZeRect{0, 0, 599, 2147483646}, &source, 0);
-    if (canvas.GetHeight() != layout.GetTotalHeight())
-        canvas.SetSize(600, layout.GetTotalHeight());
     ZeTextLayoutItem item;
     int64_t glyphs = 0;
     while (layout.NextItem(item))
     {
         if (item.image != nullptr)
-            canvas.AddMask(*item.image, item.glyphX, item.glyphY, 255);
+            checksum += static_cast<uint64_t>(item.glyphX + item.glyphY) + item.image->GetValue(0, 0);
         ++glyphs;
     }
     return glyphs;
@@ -105,7 +104,7 @@ void BM_TextLayout_ColdGlyphCache(benchmark::State& state)
         state.SkipWithError("DejaVu Sans is not installed");
         return;
     }
-    ZeGlyphMask canvas;
+    uint64_t checksum = 0;
     int64_t glyphs = 0;
     for (auto _ : state)
     {
@@ -113,11 +112,12 @@ void BM_TextLayout_ColdGlyphCache(benchmark::State& state)
         ZeFont font;
         LoadFont(font);
         state.ResumeTiming();
-        glyphs += LayOutAndRasterise(font, canvas);
+        glyphs += LayOutAndRasterise(font, checksum);
         state.PauseTiming();
         font.Clear();
         state.ResumeTiming();
     }
+    benchmark::DoNotOptimize(checksum);
     state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextLayout_ColdGlyphCache)->Unit(benchmark::kMillisecond);
@@ -131,14 +131,15 @@ void BM_TextLayout_WarmGlyphCache(benchmark::State& state)
     }
     ZeFont font;
     LoadFont(font);
-    ZeGlyphMask canvas;
-    LayOutAndRasterise(font, canvas);
+    uint64_t checksum = 0;
+    LayOutAndRasterise(font, checksum);
     const int32_t rendered = font.GetFace()->GetRenderCount();
     int64_t glyphs = 0;
     for (auto _ : state)
-        glyphs += LayOutAndRasterise(font, canvas);
+        glyphs += LayOutAndRasterise(font, checksum);
     if (font.GetFace()->GetRenderCount() != rendered)
         state.SkipWithError("a warm pass rendered new glyphs");
+    benchmark::DoNotOptimize(checksum);
     state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextLayout_WarmGlyphCache)->Unit(benchmark::kMillisecond);

@@ -1,16 +1,8 @@
-// Path texts and the start-up file-system services of ZeFile.
+// The path texts of ZeFile.
 #include "core/ZeFile.h"
 
-#include "core/ZeAssert.h"
-#include "core/ZeException.h"
-#include "core/ZeFile_Internal.h"
-#include "core/ZeFormatter.h"
-#include "core/ZeLock.h"
 #include "platform/ZeFileHandle.h"
-#include "platform/ZeProcess.h"
 
-#include <array>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,75 +52,6 @@ bool FolderClimbs(const Text& folder) noexcept
     if (n < 3 || folder.compare(n - 3, 3, u"../") != 0)
         return false;
     return n == 3 || folder[n - 4] == u'/';
-}
-
-// " " and the system's text for the error, appended to file-system failures.
-ZeString WithErrorSuffix(const ZeString& message, int error)
-{
-    ZeString text = message;
-    const std::string system = ZeProcess::ErrorText(error);
-    if (!system.empty())
-    {
-        text.AppendChar(u' ');
-        text.Append(ZeString::FromUTF8(system));
-    }
-    return text;
-}
-
-[[noreturn]] void ThrowCreatePath(const ZeString& path, int error)
-{
-    const ZeString message = ZeFormatter("Could not create path \"{0}\".").AddString(path).GetText();
-    throw ZeException("", WithErrorSuffix(message, error), ZeErrorCode::General);
-}
-
-// Creates one folder: false when it existed already.
-bool CreateOneDirectory(const ZeString& path)
-{
-    const std::string utf8 = path.ToUTF8();
-    if (ZeFileSystem::IsDirectory(utf8))
-        return false;
-    if (const int error = ZeFileSystem::CreateDirectory(utf8); error != 0)
-        ThrowCreatePath(path, error);
-    return true;
-}
-
-constexpr int kSpecialPathCount = 22;
-
-struct SpecialPathCache
-{
-    ZeCriticalSectionLock lock;
-    bool filled = false;
-    std::array<ZeString, kSpecialPathCount> slots;
-};
-
-SpecialPathCache& GetSpecialPathCache()
-{
-    static SpecialPathCache cache;
-    return cache;
-}
-
-ZeString Uniform(const std::string& utf8)
-{
-    return utf8.empty() ? ZeString() : ZeFile::GetFullPath(ZeString::FromUTF8(utf8));
-}
-
-void FillSpecialPaths(std::array<ZeString, kSpecialPathCount>& slots)
-{
-    const ZeString home = Uniform(ZeFileSystem::HomeDirectory());
-    const ZeString dataHome = Uniform(ZeFileSystem::UserDataHome());
-    const auto slot = [&slots](ZeSpecialPath kind) -> ZeString& { return slots[static_cast<int>(kind)]; };
-
-    if (!dataHome.IsEmpty())
-    {
-        slot(ZeSpecialPath::UserData) = ZeFile::CombinePath(dataHome, "KorvantaProduction");
-        // The machine-wide data live in a sub-folder of the user's: a Linux user has no
-        // writable common application-data folder.
-        slot(ZeSpecialPath::CommonData) = ZeFile::CombinePath(slot(ZeSpecialPath::UserData), "Common");
-        slot(ZeSpecialPath::UserTemp) = ZeFile::CombinePath(slot(ZeSpecialPath::UserData), "!temp");
-    }
-    slot(ZeSpecialPath::UserProfile) = home;
-    const char* tmp = std::getenv("TMPDIR");
-    slot(ZeSpecialPath::Temp) = Uniform(tmp && tmp[0] == '/' ? tmp : "/tmp");
 }
 } // namespace
 
@@ -254,97 +177,29 @@ ZeString ZeFile::GetDirectory(const ZeString& pathText)
     return cut == Text::npos ? ZeString() : FromText(path.substr(0, cut));
 }
 
-// ---------------------------------------------------------------------------------------------
-// File-system services
-
-bool ZeFile::Exists(const ZeString& path, bool)
+ZeString ZeFile::ResolvePath(const ZeString& path)
 {
-    // Package folders (virtual files) join with the file subsystem; until then only the disk counts.
-    return path.IsEmpty() || ZeFileSystem::Exists(path.ToUTF8());
-}
-
-bool ZeFile::CreatePath(const ZeString& pathText)
-{
-    if (ZeFileSystem::IsDirectory(pathText.ToUTF8()))
-        return false;
-    const Text path = ToText(pathText);
-    bool created = false;
-    for (size_t slash = path.find(u'/'); slash != Text::npos; slash = path.find(u'/', slash + 1))
-        if (slash > 0)
-            created |= CreateOneDirectory(FromText(path.substr(0, slash)));
-    if (!path.empty())
-        created |= CreateOneDirectory(pathText);
-    if (!ZeFileSystem::IsDirectory(pathText.ToUTF8()))
-        ThrowCreatePath(pathText, 0);
-    return created;
-}
-
-void ZeFile::CopyFile(const ZeString& from, const ZeString& to)
-{
-    ZeFileSystem::CopyStep step{};
-    const int error = ZeFileSystem::CopyFile(from.ToUTF8(), to.ToUTF8(), step);
-    if (error == 0)
-        return;
-    const ZeString errorText = ZeString::FromUTF8(ZeProcess::ErrorText(error));
-    switch (step)
+    const std::u16string text = GetFullPath(path).ToUTF16();
+    std::u16string result;
+    size_t start = 0;
+    while (start <= text.size())
     {
-    case ZeFileSystem::CopyStep::OpenSource:
-        throw ZeException("",
-                          ZeFormatter("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".")
-                              .AddString(from)
-                              .AddString(errorText),
-                          ZeErrorCode::SetupFailed);
-    case ZeFileSystem::CopyStep::CreateTarget:
-        throw ZeException("",
-                          ZeFormatter("File \"{0}\" could not be created. Make sure there is no write-protected file "
-                                      "already existing.\nError: \"{1}\".")
-                              .AddString(to)
-                              .AddString(errorText),
-                          ZeErrorCode::SetupFailed);
-    case ZeFileSystem::CopyStep::Read:
-        throw ZeException(
-            "", ZeFormatter("Error reading from file \"{0}\", error \"{1}\".").AddString(from).AddString(errorText),
-            ZeErrorCode::InvalidContent);
-    case ZeFileSystem::CopyStep::Write:
-        break;
-    }
-    throw ZeException("",
-                      ZeFormatter("Error writing to file \"{0}\", error \"{1}\".").AddString(to).AddString(errorText),
-                      ZeErrorCode::InvalidContent);
-}
-
-void ZeFile::Copy(const ZeString& from, const ZeString& to)
-{
-    CopyFile(from, to);
-}
-
-ZeString ZeFile::GetSpecialPath(ZeSpecialPath kind)
-{
-    const int index = static_cast<int>(kind);
-    ZE_ASSERT(index >= 0 && index < kSpecialPathCount && "unknown special path kind");
-    SpecialPathCache& cache = GetSpecialPathCache();
-    ZeString result;
-    {
-        ZeLockGuard guard(cache.lock, true, 1);
-        if (!cache.filled)
+        size_t end = text.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        const std::u16string_view part(text.data() + start, end - start);
+        if (part == u"..")
         {
-            // Set first: the filling runs once whatever its outcome.
-            cache.filled = true;
-            FillSpecialPaths(cache.slots);
+            const size_t slash = result.rfind(u'/');
+            result.resize(slash == std::u16string::npos ? 0 : slash);
         }
-        result = cache.slots[index];
+        else if (!part.empty() && part != u".")
+        {
+            result += u'/';
+            result += part;
+        }
+        start = end + 1;
     }
-    if (kind == ZeSpecialPath::UserTemp && !result.IsEmpty())
-        CreatePath(result);
-    return result;
-}
-
-void ze::detail::ResetSpecialPathCache() noexcept
-{
-    SpecialPathCache& cache = GetSpecialPathCache();
-    cache.lock.Lock(true, 1, false);
-    cache.filled = false;
-    for (ZeString& slot : cache.slots)
-        slot.Clear();
-    cache.lock.Unlock(1);
+    // In the uniform form the root folder is the empty text.
+    return ZeString::FromUTF16(result);
 }

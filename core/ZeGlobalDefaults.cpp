@@ -1,6 +1,7 @@
-// The shared random generator and the note frequency table.
+// The shared random generator, the graph colour table, the samples folder and the note frequency table.
 #include "core/ZeGlobalDefaults.h"
 
+#include "core/ZeFile.h"
 #include "platform/ZeClock.h"
 
 #include <atomic>
@@ -42,4 +43,27 @@ const std::array<double, 128>& ZeNoteFrequencies() noexcept
         return t;
     }();
     return table;
+}
+
+const std::array<ZeColor, 10>& ZeGraphColorTable() noexcept
+{
+    static const std::array<ZeColor, 10> table = []
+    {
+        constexpr uint8_t kHues[10] = {192, 160, 128, 96, 64, 32, 255, 224, 192, 160};
+        std::array<ZeColor, 10> t{};
+        for (size_t i = 0; i < t.size(); ++i)
+        {
+            t[i].a = 255;
+            t[i].SetHSV(kHues[i], 255, i % 2 == 0 ? 120 : 60);
+        }
+        return t;
+    }();
+    return table;
+}
+
+ZeString ZeDefaultSamplesFolder()
+{
+    // A program's own folder is not the user's to write in on Linux, so the "Samples" folder that
+    // sits beside the programs folder elsewhere goes to the top of the user's own space instead.
+    return ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile), "Samples");
 }

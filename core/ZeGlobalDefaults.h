@@ -1,5 +1,9 @@
-// Process-wide defaults set at start: the shared random generator and the MIDI note frequencies.
+// Process-wide defaults set at start: the shared random generator, the graph colour table, the
+// default samples folder and the MIDI note frequencies.
 #pragma once
+
+#include "core/ZeColor.h"
+#include "core/ZeString.h"
 
 #include <array>
 #include <cstdint>
@@ -26,3 +30,14 @@ public:
 
 /// The 128 MIDI note frequencies in hertz: 440 x 2^((n - 69) / 12) for n = 0..127.
 const std::array<double, 128>& ZeNoteFrequencies() noexcept;
+
+/// The framework's graph colour table: ten opaque colours made from byte HSV values (hues 192,
+/// 160, 128, 96, 64, 32, 255, 224, 192, 160; saturation 255; values 120 and 60 alternating,
+/// starting with 120). Entry i colours band i of the equalizer and band graphs. Built on first
+/// use and never changed; any thread.
+const std::array<ZeColor, 10>& ZeGraphColorTable() noexcept;
+
+/// The folder offered for samples until the user picks another: "Samples" in the user's home
+/// folder (the empty home gives the relative name "Samples"). Follows the cached special folders,
+/// so it is the same text for the life of the process. Any thread; throws only on heap exhaustion.
+ZeString ZeDefaultSamplesFolder();

@@ -229,6 +229,18 @@ ZeWriteBuffer::ZeWriteBuffer(ZeStream& target, int64_t capacity)
     ZE_ASSERT(capacity >= 1 && capacity <= 0x7FFFFFFF && "write buffer capacity out of range");
 }
 
+ZeWriteBuffer::~ZeWriteBuffer()
+{
+    // Pending bytes still reach the target when the owner is unwound; a destructor reports nothing.
+    try
+    {
+        Flush();
+    }
+    catch (...)
+    {
+    }
+}
+
 void ZeWriteBuffer::Write(const void* data, int64_t count)
 {
     if (count <= 0)

@@ -117,6 +117,10 @@ public:
     static ZeString ReadAllAsHexText(ZeStream& stream, bool rewind);
     /// Writes "$" and the BASE64 text of source's rest to target, its last group finished.
     static void WriteAsBase64(ZeStream& source, ZeStream& target);
+    /// Writes "$" and the BASE64 text of source's rest deflated at level 9 in the zlib format.
+    /// Defined in the io library beside the zlib stream, so only its users may call it. Throws
+    /// "Could not initialize deflating." (code 257); the streams' failures pass through.
+    static void WriteAsCompressedBase64(ZeStream& source, ZeStream& target);
     /// C source of a byte array: prefix (and a blank), "unsigned char name[size] = {", the body
     /// lines and "};".
     static ZeString ToCArrayText(ZeStream& stream, const ZeString& prefix, const ZeString& name, int32_t valuesPerLine,
@@ -178,14 +182,16 @@ private:
 /// The buffered byte output of the compact binary writers and the text codecs. Writing n bytes:
 /// when position + n reaches the capacity, the buffered bytes go to the stream first and the n
 /// bytes then go to the stream directly; otherwise they are copied into the buffer. Does not own
-/// the stream; owns its buffer. The owner calls Flush when done: the destructor does not write.
-/// Failures are those of the stream's Write.
+/// the stream, which must outlive the buffer; owns its buffer. The owner calls Flush when done,
+/// so that it hears of failures; the destructor writes what is still pending and swallows a
+/// failure (Discard first to drop the bytes). Failures are those of the stream's Write.
 class ZeWriteBuffer
 {
 public:
     static constexpr int64_t kDefaultCapacity = 65536;
 
     explicit ZeWriteBuffer(ZeStream& target, int64_t capacity = kDefaultCapacity);
+    ~ZeWriteBuffer();
     ZeWriteBuffer(const ZeWriteBuffer&) = delete;
     ZeWriteBuffer& operator=(const ZeWriteBuffer&) = delete;
 
@@ -200,6 +206,8 @@ public:
     void Put(const void* data, int32_t count) noexcept;
     /// Writes the buffered bytes to the stream; the position goes back to 0.
     void Flush();
+    /// Drops the buffered bytes without writing them.
+    void Discard() noexcept { m_position = 0; }
 
 private:
     ZeStream* m_target;

@@ -347,8 +347,8 @@ void ZeTextCodec::WriteHeader(ZeStream&) const
 void ZeTextCodec::WriteLine(ZeWriteBuffer& buffer, const ZeString& text) const
 {
     Write(buffer, text);
-    const uint8_t lineFeed = 10;
-    buffer.Write(&lineFeed, 1);
+    // The line feed in the codec's own encoding: UTF-16 needs a whole unit.
+    Write(buffer, ZeString::Borrow("\n"));
 }
 
 ZeString ZeTextCodec::Decode(const ZeMemoryBlock& block) const

@@ -44,7 +44,7 @@ public:
     virtual bool ReadLine(ZeReadBuffer& buffer, ZeString& line) const = 0;
     /// Appends the bytes of the text, no terminator.
     virtual void Write(ZeWriteBuffer& buffer, const ZeString& text) const = 0;
-    /// Write of the text followed by a line feed.
+    /// Write of the text followed by a line feed, encoded like the text.
     virtual void WriteLine(ZeWriteBuffer& buffer, const ZeString& text) const;
 
     /// The text of the block's bytes.

@@ -47,13 +47,13 @@ int32_t TruncateToInt(double value) noexcept
 // Copies a rendered FreeType bitmap into a coverage plane, honouring the row pitch (negative for
 // bitmaps stored bottom-up) and the pixel mode: 8-bit grey as it is, 1-bit as 0 or 255, 2- and
 // 4-bit grey scaled to 0..255, colour glyphs by their alpha.
-std::unique_ptr<ZeGlyphMask> CopyCoverage(const FT_Bitmap& bitmap)
+std::unique_ptr<ZeAlphaMask> CopyCoverage(const FT_Bitmap& bitmap)
 {
     const int32_t width = static_cast<int32_t>(bitmap.width);
     const int32_t rows = static_cast<int32_t>(bitmap.rows);
     if (width <= 0 || rows <= 0 || bitmap.buffer == nullptr)
         return nullptr;
-    auto mask = std::make_unique<ZeGlyphMask>(width, rows);
+    auto mask = std::make_unique<ZeAlphaMask>(width, rows);
     const int32_t pitch = bitmap.pitch;
     const uint8_t* top = pitch >= 0 ? bitmap.buffer : bitmap.buffer + static_cast<int64_t>(rows - 1) * -pitch;
     for (int32_t y = 0; y < rows; ++y)

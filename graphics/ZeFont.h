@@ -5,7 +5,7 @@
 #include "core/ZeLock.h"
 #include "core/ZeObject.h"
 #include "core/ZeString.h"
-#include "graphics/ZeGlyphMask.h"
+#include "graphics/ZeAlphaMask.h"
 #include "io/ZeMemoryStream.h"
 
 #include <atomic>
@@ -40,7 +40,7 @@ struct ZeFontGlyph
     int32_t verticalAdvance = 0;        ///< whole pixels
     int32_t left = 0;                   ///< pixels from the pen to the image's left column
     int32_t top = 0;                    ///< pixels from the baseline up to the image's top row
-    std::unique_ptr<ZeGlyphMask> image; ///< coverage, or null for an empty glyph
+    std::unique_ptr<ZeAlphaMask> image; ///< coverage, or null for an empty glyph
 };
 
 /// A font file and the face it holds: path, face name and styles. The system font list holds one
@@ -271,7 +271,7 @@ public:
     /// Lines the text takes when wrapped by FitWords at width; 1 when a piece of nothing occurs.
     int32_t CountWrappedLines(const ZeString& text, int32_t width);
     /// The text on one line turned a quarter: upward reads from bottom to top, else top to bottom.
-    void RenderVerticalText(const ZeString& text, ZeGlyphMask& mask, bool upward);
+    void RenderVerticalText(const ZeString& text, ZeAlphaMask& mask, bool upward);
 
 private:
     ZeFontFace* m_face = nullptr;

@@ -1,9 +1,32 @@
 // Text measures of a font: widths, extents, fitting a line, wrapped line counts and vertical text.
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeFont.h"
 #include "graphics/ZeTextLayout.h"
 
 namespace
 {
+// Adds a glyph's coverage into target with its top left at (x, y), saturating at 255; what lies
+// outside target is cut off.
+void AddCoverage(ZeAlphaMask& target, const ZeAlphaMask& glyph, int32_t x, int32_t y) noexcept
+{
+    for (int32_t gy = 0; gy < glyph.GetHeight(); ++gy)
+    {
+        const int64_t ty = static_cast<int64_t>(y) + gy;
+        if (ty < 0 || ty >= target.GetHeight())
+            continue;
+        const uint8_t* from = glyph.GetRow(gy);
+        uint8_t* to = target.GetRow(static_cast<int32_t>(ty));
+        for (int32_t gx = 0; gx < glyph.GetWidth(); ++gx)
+        {
+            const int64_t tx = static_cast<int64_t>(x) + gx;
+            if (tx < 0 || tx >= target.GetWidth())
+                continue;
+            const int32_t sum = to[tx] + from[gx];
+            to[tx] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+        }
+    }
+}
+
 struct FitResult
 {
     int32_t count = 0;
@@ -106,12 +129,13 @@ int32_t ZeFont::CountWrappedLines(const ZeString& text, int32_t width)
     return lines;
 }
 
-void ZeFont::RenderVerticalText(const ZeString& text, ZeGlyphMask& mask, bool upward)
+void ZeFont::RenderVerticalText(const ZeString& text, ZeAlphaMask& mask, bool upward)
 {
     int32_t width = 0;
     int32_t height = 0;
     GetTextExtent(text, width, height);
-    ZeGlyphMask line(width, height);
+    ZeAlphaMask line(width, height);
+    line.Fill(0);
     if (m_face != nullptr && !line.IsEmpty())
     {
         ZeFontTextSource source(text, this);
@@ -121,7 +145,7 @@ void ZeFont::RenderVerticalText(const ZeString& text, ZeGlyphMask& mask, bool up
         ZeTextLayoutItem item;
         while (layout.NextItem(item))
             if (item.image != nullptr)
-                line.AddMask(*item.image, item.glyphX, item.glyphY, 255);
+                AddCoverage(line, *item.image, item.glyphX, item.glyphY);
     }
     mask.SetSize(height, width);
     if (line.IsEmpty() || mask.IsEmpty())
@@ -137,4 +161,5 @@ void ZeFont::RenderVerticalText(const ZeString& text, ZeGlyphMask& mask, bool up
                 mask.GetRow(x)[height - 1 - y] = row[x];
         }
     }
+    mask.SetModified();
 }

@@ -10,7 +10,6 @@
 #include "graphics/ZeFont_Internal.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeXMLElement.h"
-#include "platform/ZeFileHandle.h"
 #include "platform/ZeSystemFonts.h"
 
 #include <ft2build.h>
@@ -67,6 +66,16 @@ void SaveCacheTree(const ZeXMLElement& tree, const ZeString& path, const char* l
     {
         DebugLog(ZeString::Borrow(logText));
     }
+}
+
+// Appends the files below folder (at any depth) that the filter accepts, by full path.
+void AddFontFiles(const ZeString& folder, const ZeFileTypeFilterList& filter, ZeArray<ZeString>& files)
+{
+    ZeArray<ZeString> found;
+    ZeFile::GetFileList(false, true, ZeString(), folder, true, found, nullptr, nullptr);
+    for (ZeString& path : found)
+        if (filter.Accepts(path))
+            files.Add(std::move(path));
 }
 
 struct ByFaceName
@@ -228,13 +237,7 @@ void ZeFont::ReScanSystemFonts()
         // The framework's own font folder, then the files of the system's font folders (which
         // fontconfig knows, the user's own fonts among them).
         ZeArray<ZeString> files;
-        const ZeString ownFolder = ZeModule::GetDataPath_Global("Fonts");
-        for (const std::string& file : ZeSystemFonts::ListFilesBelow(ownFolder.ToUTF8()))
-        {
-            ZeString path = ZeString::FromUTF8(file);
-            if (filter.Accepts(path))
-                files.Add(std::move(path));
-        }
+        AddFontFiles(ZeModule::GetDataPath_Global("Fonts"), filter, files);
         for (const ZeInstalledFontFile& file : ZeSystemFonts::ListInstalledFontFiles())
         {
             ZeString path = ZeString::FromUTF8(file.path);
@@ -247,13 +250,8 @@ void ZeFont::ReScanSystemFonts()
         if (roaming >= 0)
         {
             const ZeString userFonts = ZeFile::CombinePath(userData.Mid(0, roaming), "Local/Microsoft/Windows/Fonts");
-            if (ZeFileSystem::IsDirectory(userFonts.ToUTF8()))
-                for (const std::string& file : ZeSystemFonts::ListFilesBelow(userFonts.ToUTF8()))
-                {
-                    ZeString path = ZeString::FromUTF8(file);
-                    if (filter.Accepts(path))
-                        files.Add(std::move(path));
-                }
+            if (ZeFile::DirectoryExists(userFonts, false))
+                AddFontFiles(userFonts, filter, files);
         }
         files.Sort(ZeCompareNoCase{});
 
@@ -338,7 +336,7 @@ void ZeFont::GetSystemFontDescriptor(const ZeString& name, bool bold, bool itali
             // An entry whose file has gone since is stale: the lookup below answers afresh and
             // replaces it.
             const ZeString path = entry->GetValue().ToString();
-            if (!path.IsEmpty() && ZeFileSystem::IsFile(path.ToUTF8()))
+            if (!path.IsEmpty() && ZeFile::FileExists(path, false))
             {
                 descriptor.SetFaceName(name);
                 descriptor.SetBold(bold);

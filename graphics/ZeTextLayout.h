@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class ZeFont;
-class ZeGlyphMask;
+class ZeAlphaMask;
 struct ZeFontGlyph;
 
 /// A sequence of items for the layout: characters, each set in a font, and inline objects that
@@ -76,7 +76,7 @@ struct ZeTextLayoutItem
     int32_t glyphX = 0;
     int32_t glyphY = 0;
     /// The glyph's coverage, owned by the face's glyph cache; null for objects and empty glyphs.
-    const ZeGlyphMask* image = nullptr;
+    const ZeAlphaMask* image = nullptr;
     /// The item's cell (inclusive): the pen over the item's width, the line top over the line height.
     ZeRect cell;
 };

@@ -2,6 +2,7 @@
 #include "io/ZeFileStream.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
 
 #include <cerrno>
@@ -75,7 +76,7 @@ bool ZeVirtualFileStream::Open(const ZeString& name)
     if (!g_virtualFileProvider)
         return false;
     int64_t size = 0;
-    std::unique_ptr<ZeStream> entry = g_virtualFileProvider->OpenFile(ze::detail::FullPath(name), size);
+    std::unique_ptr<ZeStream> entry = g_virtualFileProvider->OpenFile(ZeFile::GetFullPath(name), size);
     if (!entry)
         return false;
     m_virtualFile = std::move(entry);
@@ -149,7 +150,7 @@ void ZeFileStream::Open(const ZeString& name, int32_t flags)
 
     const ZeString errorText = GetLastErrorText();
     Close();
-    const ZeString fullPath = ze::detail::FullPath(m_fileName);
+    const ZeString fullPath = ZeFile::GetFullPath(m_fileName);
     if (ZeVirtualFileStream::Open(m_fileName))
     {
         if (flags & kWrite)
@@ -161,7 +162,7 @@ void ZeFileStream::Open(const ZeString& name, int32_t flags)
     }
     if ((flags & kWrite) && g_virtualFileProvider)
     {
-        const ZeString folder = ze::detail::DirectoryOf(fullPath);
+        const ZeString folder = ZeFile::GetDirectory(fullPath);
         if (!folder.IsEmpty() && g_virtualFileProvider->DirectoryExists(folder) &&
             !ZeFileSystem::IsDirectory(folder.ToUTF8()))
         {
@@ -468,79 +469,3 @@ void ZeConsoleStream::WriteLine(const ZeString& text, bool)
     WriteText(text);
     m_writeHandle.PutChar('\n');
 }
-
-// ---------------------------------------------------------------------------------------------
-// Path texts
-
-namespace ze::detail
-{
-ZeString FullPath(const ZeString& path)
-{
-    std::u16string text = path.ToUTF16();
-    for (char16_t& c : text)
-        if (c == u'\\')
-            c = u'/';
-    if (text.empty() || text[0] != u'/')
-    {
-        const ZeString current = ZeString::FromUTF8(ZeFileSystem::CurrentDirectory());
-        text = current.ToUTF16() + u"/" + text;
-    }
-    // Rebuild from the parts, dropping empty and "." parts and letting ".." take its parent away.
-    std::u16string result;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find(u'/', start);
-        if (end == std::u16string::npos)
-            end = text.size();
-        const std::u16string_view part(text.data() + start, end - start);
-        if (part == u"..")
-        {
-            const size_t slash = result.rfind(u'/');
-            result.resize(slash == std::u16string::npos ? 0 : slash);
-        }
-        else if (!part.empty() && part != u".")
-        {
-            result += u'/';
-            result += part;
-        }
-        start = end + 1;
-    }
-    if (result.empty())
-        result.push_back(u'/');
-    return ZeString::FromUTF16(result);
-}
-
-ZeString DirectoryOf(const ZeString& path)
-{
-    const std::u16string text = path.ToUTF16();
-    size_t cut = text.rfind(u'\\');
-    if (cut == std::u16string::npos)
-        cut = text.rfind(u'/');
-    if (cut == std::u16string::npos)
-        return ZeString();
-    return ZeString::FromUTF16(std::u16string_view(text.data(), cut));
-}
-
-ZeString FileNameOf(const ZeString& path)
-{
-    const std::u16string text = path.ToUTF16();
-    size_t cut = text.rfind(u'\\');
-    if (cut == std::u16string::npos)
-        cut = text.rfind(u'/');
-    if (cut == std::u16string::npos)
-        return path;
-    return ZeString::FromUTF16(std::u16string_view(text.data() + cut + 1, text.size() - cut - 1));
-}
-
-ZeString CombinePath(const ZeString& folder, const ZeString& name)
-{
-    if (folder.IsEmpty())
-        return name;
-    std::u16string text = folder.ToUTF16();
-    if (text.back() != u'/' && text.back() != u'\\')
-        text += u'/';
-    text += name.ToUTF16();
-    return ZeString::FromUTF16(text);
-}
-} // namespace ze::detail

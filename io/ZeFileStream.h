@@ -166,17 +166,3 @@ public:
     /// The text and a line feed, whatever the flag.
     void WriteLine(const ZeString& text, bool unixLineEnd) override;
 };
-
-namespace ze::detail
-{
-/// The absolute form of a path: '\' turned into '/', a relative path taken from the working folder,
-/// "." and ".." parts resolved, no trailing '/'.
-ZeString FullPath(const ZeString& path);
-/// The folder part of a path: the text before its last '\', or before its last '/' when it has no
-/// '\'; empty without either.
-ZeString DirectoryOf(const ZeString& path);
-/// The part of a path after its folder.
-ZeString FileNameOf(const ZeString& path);
-/// folder + '/' + name (no doubled '/'); name alone when folder is empty.
-ZeString CombinePath(const ZeString& folder, const ZeString& name);
-} // namespace ze::detail

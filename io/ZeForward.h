@@ -1,7 +1,8 @@
 // Forward declarations of the stream, file and XML types.
 #pragma once
 
-class ZeStream;
+#include "core/ZeForward.h"
+
 class ZeMemoryStream;
 class ZeSizeStream;
 class ZeBase64Stream;
@@ -21,3 +22,11 @@ class ZeXMLTreeBuilder;
 class ZeXMLSubItemIterator;
 class ZeXMLTreeIterator;
 struct ZeStoreContext;
+class ZeHashStream;
+class ZeMD5Stream;
+class ZeRIPEMD160Stream;
+class ZeSHA1Context;
+class ZeZLIBStream;
+class ZeBZIP2Stream;
+class ZeTextStream;
+class ZeTextTokenizer;

@@ -9,11 +9,13 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
+#include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeHashStream.h"
 #include "platform/ZeFileHandle.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -30,132 +32,22 @@ constexpr int kMaxDefinitionDepth = 32;
 // ---------------------------------------------------------------------------------------------
 // [SECTION] MD5 digest of a part
 
-class Md5
-{
-public:
-    void Add(const uint8_t* data, size_t size)
-    {
-        m_length += size;
-        while (size > 0)
-        {
-            const size_t take = std::min(size, sizeof m_block - m_filled);
-            std::memcpy(m_block + m_filled, data, take);
-            m_filled += take;
-            data += take;
-            size -= take;
-            if (m_filled == sizeof m_block)
-            {
-                Transform(m_block);
-                m_filled = 0;
-            }
-        }
-    }
-
-    /// The 16 digest bytes as 32 upper-case hexadecimal digits.
-    ZeString Finish()
-    {
-        const uint64_t bits = m_length * 8;
-        const uint8_t one = 0x80;
-        Add(&one, 1);
-        const uint8_t zero = 0;
-        while (m_filled != 56)
-            Add(&zero, 1);
-        uint8_t length[8];
-        for (int i = 0; i < 8; ++i)
-            length[i] = static_cast<uint8_t>(bits >> (8 * i));
-        Add(length, 8);
-        static const char kHex[] = "0123456789ABCDEF";
-        std::string text;
-        for (uint32_t word : m_state)
-            for (int i = 0; i < 4; ++i)
-            {
-                const uint8_t byte = static_cast<uint8_t>(word >> (8 * i));
-                text += kHex[byte >> 4];
-                text += kHex[byte & 15];
-            }
-        return ZeString::FromUTF8(text);
-    }
-
-private:
-    static uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-    void Transform(const uint8_t* block)
-    {
-        static constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                                           5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                                           4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                                           6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
-        static constexpr uint32_t kSine[64] = {
-            0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-            0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-            0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-            0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-            0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-            0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-            0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-            0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-        uint32_t m[16];
-        for (int i = 0; i < 16; ++i)
-            m[i] = uint32_t(block[i * 4]) | uint32_t(block[i * 4 + 1]) << 8 | uint32_t(block[i * 4 + 2]) << 16 |
-                   uint32_t(block[i * 4 + 3]) << 24;
-        uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-        for (int i = 0; i < 64; ++i)
-        {
-            uint32_t f;
-            int g;
-            if (i < 16)
-            {
-                f = (b & c) | (~b & d);
-                g = i;
-            }
-            else if (i < 32)
-            {
-                f = (d & b) | (~d & c);
-                g = (5 * i + 1) % 16;
-            }
-            else if (i < 48)
-            {
-                f = b ^ c ^ d;
-                g = (3 * i + 5) % 16;
-            }
-            else
-            {
-                f = c ^ (b | ~d);
-                g = (7 * i) % 16;
-            }
-            const uint32_t next = d;
-            d = c;
-            c = b;
-            b = b + Rotate(a + f + kSine[i] + m[g], kShift[i]);
-            a = next;
-        }
-        m_state[0] += a;
-        m_state[1] += b;
-        m_state[2] += c;
-        m_state[3] += d;
-    }
-
-    std::array<uint32_t, 4> m_state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-    uint8_t m_block[64] = {};
-    size_t m_filled = 0;
-    uint64_t m_length = 0;
-};
-
 // The digest of a whole part, read from its start in pieces of 1 MiB.
 ZeString DigestOf(ZeStream& part)
 {
     part.Seek(0, ZeSeekOrigin::Begin);
     std::unique_ptr<uint8_t[]> piece(new uint8_t[kDigestPiece]);
-    Md5 md5;
+    ZeMD5Stream md5;
     for (;;)
     {
         const int64_t read = part.Read(piece.get(), kDigestPiece);
         if (read > 0)
-            md5.Add(piece.get(), static_cast<size_t>(read));
+            md5.Write(piece.get(), read);
         if (read < kDigestPiece)
             break;
     }
-    return md5.Finish();
+    md5.Finish();
+    return GetDigestText(md5);
 }
 
 // The decimal number at the start of a text: blanks, an optional '-', then digits up to the first
@@ -543,7 +435,7 @@ void ZeMultiFileStream::OpenRead(const ZeString& definitionPath)
     m_definition->FromText(bytes);
 
     m_partSize = ParseDecimal(Definition::Required(m_definition->rootAttributes, "PartSize"));
-    const ZeString folder = ze::detail::DirectoryOf(definitionPath);
+    const ZeString folder = ZeFile::GetDirectory(definitionPath);
     for (size_t i = 0; i < m_definition->items.size(); ++i)
     {
         const Definition::Item& item = m_definition->items[i];
@@ -556,7 +448,7 @@ void ZeMultiFileStream::OpenRead(const ZeString& definitionPath)
                 ZeErrorCode::InvalidContent);
         // Beside the definition first, then in each folder above it.
         ZeString searchFolder = folder;
-        ZeString candidate = ze::detail::CombinePath(searchFolder, name);
+        ZeString candidate = ZeFile::CombinePath(searchFolder, name);
         for (;;)
         {
             if (ZeFileSystem::IsFile(candidate.ToUTF8()))
@@ -564,13 +456,13 @@ void ZeMultiFileStream::OpenRead(const ZeString& definitionPath)
             if (ZeVirtualFileProvider* provider = ZeVirtualFileStream::GetProvider())
             {
                 int64_t size = 0;
-                if (provider->OpenFile(ze::detail::FullPath(candidate), size))
+                if (provider->OpenFile(ZeFile::GetFullPath(candidate), size))
                     break;
             }
-            searchFolder = ze::detail::DirectoryOf(searchFolder);
+            searchFolder = ZeFile::GetDirectory(searchFolder);
             if (searchFolder.Length() < 2)
                 throw ZeException("", ZeFormatter("Could not find file {0}.").AddString(name));
-            candidate = ze::detail::CombinePath(searchFolder, name);
+            candidate = ZeFile::CombinePath(searchFolder, name);
         }
         auto part = std::make_unique<Part>();
         part->item = i;
@@ -639,7 +531,7 @@ void ZeMultiFileStream::StartNextPart()
     item.name = ZeString("File");
     const ZeString path =
         ZeFormatter("{0}{1}.cab").AddString(m_baseName).AddInteger(static_cast<int64_t>(m_currentPart) + 1);
-    Definition::Set(item.attributes, "Name", ze::detail::FileNameOf(path));
+    Definition::Set(item.attributes, "Name", ZeFile::GetFileName(path));
     m_definition->items.push_back(std::move(item));
     auto part = std::make_unique<Part>();
     part->item = m_definition->items.size() - 1;

@@ -12,7 +12,11 @@ constexpr int64_t kWriteBufferSize = 1024;
 
 ZeTextStream::ZeTextStream() = default;
 
-ZeTextStream::~ZeTextStream() = default;
+ZeTextStream::~ZeTextStream()
+{
+    // A writer that was not closed loses its gathered bytes, as Detach does.
+    Detach();
+}
 
 void ZeTextStream::OpenRead(ZeStream& stream, const ZeString& codecName, int32_t bufferSize)
 {
@@ -55,10 +59,7 @@ void ZeTextStream::WriteText(const ZeString& text)
 void ZeTextStream::WriteLine(const ZeString& text)
 {
     ZE_ASSERT(m_codec && m_writer && "WriteLine on a text stream not opened for writing");
-    // The line feed goes through the codec like the text, so that UTF-16 gets a whole unit
-    // (ZeTextCodec::WriteLine appends a single byte).
-    m_codec->Write(*m_writer, text);
-    m_codec->Write(*m_writer, "\n");
+    m_codec->WriteLine(*m_writer, text);
 }
 
 void ZeTextStream::Close()
@@ -70,6 +71,8 @@ void ZeTextStream::Close()
 
 void ZeTextStream::Detach() noexcept
 {
+    if (m_writer)
+        m_writer->Discard();
     m_reader.reset();
     m_writer.reset();
     m_stream = nullptr;

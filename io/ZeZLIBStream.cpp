@@ -5,6 +5,7 @@
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "dsp/ZeScrambler.h"
+#include "io/ZeBase64Stream.h"
 
 #include <algorithm>
 #include <zlib.h>
@@ -236,4 +237,16 @@ void ZeZLIBStream::Close()
         throw ZeException("", "ZLIB stream has not been terminated.", ZeErrorCode::InvalidContent);
     ReleaseState();
     m_inner = nullptr;
+}
+
+// A member of the core's stream class that needs the zlib stream, so it lives with it.
+void ZeStream::WriteAsCompressedBase64(ZeStream& source, ZeStream& target)
+{
+    target.Write("$", 1);
+    ZeBase64Stream base64(&target);
+    ZeZLIBStream zlib;
+    zlib.Open(&base64, true, 100); // quality 100 is deflate level 9
+    CopyData(source, zlib, INT64_MAX);
+    zlib.Finish();
+    base64.Finish();
 }

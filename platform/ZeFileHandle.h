@@ -103,8 +103,9 @@ public:
         Read,
         Write,
     };
-    /// Copies one file's bytes, replacing the target. Returns 0, or the errno value with the
-    /// failing step in failedStep.
+    /// Copies one file's bytes, replacing the target: they go to a new file beside it that is
+    /// renamed over it, so a failure leaves an existing target as it was. Returns 0, or the errno
+    /// value with the failing step in failedStep.
     static int CopyFile(const std::string& from, const std::string& to, CopyStep& failedStep) noexcept;
 
     /// The user's data home of the XDG base-directory rules: $XDG_DATA_HOME when it is an absolute

@@ -2,6 +2,7 @@
 #include "platform/ZeFileHandle.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -28,23 +29,6 @@ const passwd* AccountEntry(passwd& entry, std::vector<char>& buffer)
         return error == 0 ? result : nullptr;
     }
 }
-
-int WriteAll(int fd, const char* data, size_t size) noexcept
-{
-    while (size > 0)
-    {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
 } // namespace
 
 bool ZeFileSystem::Exists(const std::string& path) noexcept
@@ -64,9 +48,12 @@ int ZeFileSystem::CopyFile(const std::string& from, const std::string& to, CopyS
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
+    // The bytes go to a new file beside the target, which then replaces it in one step: a failed
+    // copy never harms an existing target, and a file copied onto itself stays whole.
     failedStep = CopyStep::CreateTarget;
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0)
+    std::string tempPath;
+    ZeFileHandle out = ZeFileHandle::CreateTemporaryBeside(to, tempPath);
+    if (!out.IsValid())
     {
         const int error = errno;
         close(in);
@@ -87,19 +74,32 @@ int ZeFileSystem::CopyFile(const std::string& from, const std::string& to, CopyS
             error = errno;
             break;
         }
-        error = WriteAll(out, buffer, static_cast<size_t>(n));
-        if (error != 0)
+        if (out.Write(buffer, n) != n)
         {
             failedStep = CopyStep::Write;
+            error = errno != 0 ? errno : EIO;
             break;
         }
     }
     close(in);
-    if (close(out) != 0 && error == 0)
+    // An existing target is replaced only by bytes that are on the disk.
+    if (error == 0 && Exists(to) && !out.Sync())
     {
         failedStep = CopyStep::Write;
         error = errno;
     }
+    if (!out.Close() && error == 0)
+    {
+        failedStep = CopyStep::Write;
+        error = errno;
+    }
+    if (error == 0 && std::rename(tempPath.c_str(), to.c_str()) != 0)
+    {
+        failedStep = CopyStep::CreateTarget;
+        error = errno;
+    }
+    if (error != 0)
+        unlink(tempPath.c_str());
     return error;
 }
 

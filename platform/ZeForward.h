@@ -3,7 +3,23 @@
 
 struct ZeMessageBoxRequest;
 enum class ZeMessageBoxIcon;
+class ZeMessageBox;
 class ZeFileHandle;
 class ZeFileSystem;
-class ZeMappedView;
 enum class ZeFileOpenMode;
+class ZeMappedView;
+class ZePages;
+class ZeProcess;
+class ZeChildProcess;
+struct ZeChildProcessResult;
+class ZeThreadControl;
+class ZeThreadLocalSlot;
+class ZeKernelSemaphore;
+class ZeClock;
+class ZeWallClock;
+struct ZeSystemTime;
+struct ZeTimeZoneBias;
+class ZeCpu;
+struct ZeCpuidResult;
+class ZeCrashGuard;
+class ZeUnicode;

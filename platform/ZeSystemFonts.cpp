@@ -1,12 +1,10 @@
-// The system's font files through fontconfig, and a recursive listing of plain files.
+// The system's font files and font folders through fontconfig.
 #include "platform/ZeSystemFonts.h"
 
-#include <dirent.h>
 #include <fontconfig/fontconfig.h>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <sys/stat.h>
 
 namespace
 {
@@ -51,33 +49,6 @@ std::string WithoutTrailingSlash(std::string path)
     return path;
 }
 
-void ListInto(const std::string& folder, std::vector<std::string>& files, int depth)
-{
-    // A cap on the depth keeps link cycles from running forever.
-    if (depth > 64)
-        return;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    std::vector<std::string> folders;
-    while (dirent* entry = readdir(dir))
-    {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
-        struct stat info;
-        if (stat(path.c_str(), &info) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode))
-            folders.push_back(path);
-        else if (S_ISREG(info.st_mode))
-            files.push_back(path);
-    }
-    closedir(dir);
-    for (const std::string& sub : folders)
-        ListInto(sub, files, depth + 1);
-}
 } // namespace
 
 std::vector<ZeInstalledFontFile> ZeSystemFonts::ListInstalledFontFiles()
@@ -132,11 +103,4 @@ std::vector<std::string> ZeSystemFonts::ListFontFolders()
     while (FcChar8* folder = FcStrListNext(folders.get()))
         result.push_back(WithoutTrailingSlash(reinterpret_cast<const char*>(folder)));
     return result;
-}
-
-std::vector<std::string> ZeSystemFonts::ListFilesBelow(const std::string& folder)
-{
-    std::vector<std::string> files;
-    ListInto(WithoutTrailingSlash(folder), files, 0);
-    return files;
 }

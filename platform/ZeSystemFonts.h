@@ -12,10 +12,9 @@ struct ZeInstalledFontFile
     std::string style;  ///< the first style name fontconfig lists
 };
 
-/// The system's font files and font folders, from fontconfig's current configuration, and the
-/// plain files below a folder. Paths are UTF-8 and absolute. Any thread (fontconfig is set up once
-/// under its own lock). Nothing here throws except std::bad_alloc; a system that cannot answer
-/// gives empty lists.
+/// The system's font files and font folders, from fontconfig's current configuration. Paths are UTF-8 and absolute. Any
+/// thread (fontconfig is set up once under its own lock). Nothing here throws except std::bad_alloc; a system that
+/// cannot answer gives empty lists.
 class ZeSystemFonts
 {
 public:
@@ -27,8 +26,4 @@ public:
 
     /// The folders fontconfig scans for fonts, without trailing '/'.
     static std::vector<std::string> ListFontFolders();
-
-    /// The regular files in folder and every folder below it (links followed, hidden entries
-    /// included); an unreadable or missing folder adds nothing. Folders are not listed.
-    static std::vector<std::string> ListFilesBelow(const std::string& folder);
 };

@@ -1,7 +1,11 @@
-// Tests of the defaults set at start: file-type filter lists, the random generator, note frequencies.
+// Tests of the defaults set at start: file-type filter lists, the random generator, the graph colour
+// table, the samples folder and the note frequencies.
 #include "core/ZeGlobalDefaults.h"
 
+#include "core/ZeFile.h"
 #include "core/ZeFileTypeFilterList.h"
+#include "core/ZeFile_Internal.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -100,4 +104,40 @@ TEST(ZeNoteFrequenciesTest, EqualTemperamentFromA440)
     EXPECT_NEAR(f[60], 261.6255653005986, 1e-12);
     EXPECT_NEAR(f[0], 8.175798915643707, 1e-13);
     EXPECT_NEAR(f[127], 12543.853951415975, 1e-9);
+}
+
+TEST(ZeGraphColorTableTest, TenOpaqueColoursFromByteHSV)
+{
+    // Worked by hand through the byte HSV conversion.
+    struct Case
+    {
+        int index;
+        uint32_t argb;
+    };
+    const Case cases[] = {
+        {0, 0xFF3C0078}, // hue 192, value 120
+        {1, 0xFF000F3C}, // hue 160, value 60
+        {2, 0xFF007878}, // hue 128, value 120
+        {6, 0xFF780002}, // hue 255, value 120
+    };
+    const std::array<ZeColor, 10>& table = ZeGraphColorTable();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(table[c.index].ToUInt32(), c.argb);
+    }
+    // The hues repeat: entries 8 and 9 are entries 0 and 1 again.
+    EXPECT_EQ(table[8], table[0]);
+    EXPECT_EQ(table[9], table[1]);
+    for (const ZeColor& color : table)
+        EXPECT_EQ(color.a, 255);
+}
+
+TEST(ZeDefaultSamplesFolderTest, SamplesInTheHomeFolder)
+{
+    ZeTestTempFolder temp;
+    ZeTestEnvironment home("HOME", temp.Path().c_str());
+    ze::detail::ResetSpecialPathCache();
+    EXPECT_EQ(ZeDefaultSamplesFolder().ToUTF8(), temp.Path() + "/Samples");
+    ze::detail::ResetSpecialPathCache();
 }

@@ -599,6 +599,31 @@ TEST(ZeTextCodecTest, WriteBufferFlushesBeforeAWriteThatReachesItsCapacity)
     EXPECT_EQ(buffer.GetPosition(), 0);
 }
 
+TEST(ZeTextCodecTest, WriteBufferDestroyedWithPendingBytesWritesThem)
+{
+    ZeTestByteStream stream;
+    {
+        ZeWriteBuffer buffer(stream, 8);
+        buffer.Write("abc", 3);
+    }
+    EXPECT_EQ(stream.output, (Bytes{'a', 'b', 'c'}));
+
+    ZeTestByteStream dropped;
+    {
+        ZeWriteBuffer buffer(dropped, 8);
+        buffer.Write("abc", 3);
+        buffer.Discard();
+    }
+    EXPECT_TRUE(dropped.writeCalls.empty());
+
+    // A target that refuses the last bytes: the destructor reports nothing.
+    ZeStream refusing;
+    EXPECT_NO_THROW({
+        ZeWriteBuffer buffer(refusing, 8);
+        buffer.Write("abc", 3);
+    });
+}
+
 TEST(ZeTextCodecTest, WriteLineAppendsALineFeed)
 {
     for (const char* name : {"utf8", "", "CP1252"})
@@ -619,5 +644,5 @@ TEST(ZeTextCodecTest, WriteLineAppendsALineFeed)
     ZeWriteBuffer buffer(stream, 16);
     ZeTextCodec::GetCodec("utf16").WriteLine(buffer, "a");
     buffer.Flush();
-    EXPECT_EQ(stream.output, (Bytes{'a', 0, '\n'})); // the line feed is one byte, as written
+    EXPECT_EQ(stream.output, (Bytes{'a', 0, '\n', 0})); // the line feed is a whole UTF-16 unit
 }

@@ -359,8 +359,8 @@ TEST_F(ZeTextLayoutTest, VerticalTextTurnsTheLine)
     int32_t width = 0;
     int32_t height = 0;
     m_font.GetTextExtent("Hi", width, height);
-    ZeGlyphMask up;
-    ZeGlyphMask down;
+    ZeAlphaMask up;
+    ZeAlphaMask down;
     m_font.RenderVerticalText("Hi", up, true);
     m_font.RenderVerticalText("Hi", down, false);
     ASSERT_EQ(up.GetWidth(), height);
@@ -384,7 +384,7 @@ TEST_F(ZeTextLayoutTest, VerticalTextTurnsTheLine)
     EXPECT_GT(lower, upper);
 
     ZeFont empty;
-    ZeGlyphMask none;
+    ZeAlphaMask none;
     empty.RenderVerticalText("Hi", none, true);
     EXPECT_TRUE(none.IsEmpty());
 }

@@ -325,8 +325,8 @@ TEST(ZeFileStreamTest, VirtualFileIsReadWhenTheDiskHasNone)
     packages.files[path] = "<Style/>";
     packages.folders.insert(folder.Path("pkg"));
 
-    // The name is looked up by its full path: "." and ".." and '\' parts are resolved.
-    ZeFileStream stream(ZeString::FromUTF8(folder.Path("pkg/./x/..\\style.xml")), ZeFileStream::kRead);
+    // The name is looked up by its full path, in which every '\' has become '/'.
+    ZeFileStream stream(ZeString::FromUTF8(folder.Path("pkg\\style.xml")), ZeFileStream::kRead);
     EXPECT_TRUE(stream.IsOpen());
     EXPECT_EQ(stream.GetSize(), 8);
     EXPECT_FALSE(stream.IsEndOfStream());

@@ -104,6 +104,14 @@ TEST(ZeTextStreamTest, WriterKeepsBytesUntilClose)
     detached.WriteText("gone");
     detached.Detach();
     EXPECT_TRUE(lost.bytes.empty());
+
+    ZeSeekableTestStream unclosed;
+    {
+        ZeTextStream forgotten;
+        forgotten.OpenWrite(unclosed, "utf-8");
+        forgotten.WriteText("gone");
+    }
+    EXPECT_TRUE(unclosed.bytes.empty());
 }
 
 TEST(ZeTextStreamTest, WritersEncodeWithTheirCodec)

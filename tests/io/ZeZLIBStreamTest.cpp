@@ -2,6 +2,7 @@
 #include "io/ZeZLIBStream.h"
 
 #include "dsp/ZeScrambler.h"
+#include "io/ZeMemoryStream.h"
 #include "tests/io/ZeCompressTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -337,4 +338,29 @@ TEST(ZeZLIBStreamTest, FlushReachesTheInnerStream)
     EXPECT_EQ(sink.flushes, 1);
     z.Finish();
     EXPECT_EQ(ZlibUncompress(sink.bytes, 3), (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+TEST(ZeZLIBStreamTest, WriteAsCompressedBase64DeflatesTheRestOfTheSourceAtLevelNine)
+{
+    std::string content(1, 'x');
+    for (int i = 0; i < 20000; ++i)
+        content += static_cast<char>('a' + i * 7 % 23);
+    ZeMemoryStream source;
+    source.Write(content.data(), static_cast<int64_t>(content.size()));
+    source.Seek(1, ZeSeekOrigin::Begin); // the first byte is not part of the rest
+    ZeMemoryStream text;
+    ZeStream::WriteAsCompressedBase64(source, text);
+    const std::string encoded(reinterpret_cast<const char*>(text.GetData()), static_cast<size_t>(text.GetSize()));
+    ASSERT_EQ(encoded[0], '$');
+    EXPECT_EQ(encoded.size() % 4, 1u); // "$" and whole groups: the last one was finished
+
+    ZeMemoryStream compressed;
+    ZeStream::WriteBase64Text(compressed, ZeString::FromUTF8(encoded), true);
+    const uint8_t* bytes = compressed.GetData();
+    EXPECT_EQ(bytes[0], 0x78); // zlib header of deflate level 9
+    EXPECT_EQ(bytes[1], 0xDA);
+    std::vector<uint8_t> inflated(content.size());
+    uLongf inflatedSize = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &inflatedSize, bytes, static_cast<uLong>(compressed.GetSize())), Z_OK);
+    EXPECT_EQ(std::string(inflated.begin(), inflated.begin() + static_cast<long>(inflatedSize)), content.substr(1));
 }

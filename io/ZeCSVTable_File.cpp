@@ -1,0 +1,10 @@
+// ZeCSVTable::LoadFromFile: the table's file loader, which needs the file stream of this library.
+#include "core/ZeCSVTable.h"
+#include "io/ZeFileStream.h"
+
+void ZeCSVTable::LoadFromFile(const ZeString& fileName)
+{
+    ZeFileStream file(fileName, ZeFileStream::kRead);
+    Read(file);
+    file.Close();
+}

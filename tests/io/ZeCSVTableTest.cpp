@@ -1,0 +1,60 @@
+// Tests of ZeCSVTable's file loader.
+#include "core/ZeCSVTable.h"
+
+#include "tests/io/ZeCompressTestSupport.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Fields(const ZeCSVTable::Row& row)
+{
+    std::vector<std::string> fields;
+    for (const ZeString& field : row)
+        fields.push_back(field.ToUTF8());
+    return fields;
+}
+} // namespace
+
+TEST(ZeCSVTableFileTest, LoadsAUtf8FileAfterTheRowsItHas)
+{
+    ZeTestFolder folder;
+    const std::string path = folder.Path("table.csv");
+    ZeWriteTestFile(path, "\xEF\xBB\xBF"
+                          "a;b\r\n\"x; \xC3\xA9\";z\n\"one\ntwo\"\n");
+    ZeCSVTable table;
+    table.SetSeparator(u';');
+    table.LoadFromFile(ZeString::FromUTF8(path));
+    ASSERT_EQ(table.GetRowCount(), 3);
+    EXPECT_EQ(Fields(table.GetRow(0)), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Fields(table.GetRow(1)), (std::vector<std::string>{"x; \xC3\xA9", "z"}));
+    EXPECT_EQ(Fields(table.GetRow(2)), (std::vector<std::string>{"one two"}));
+
+    table.LoadFromFile(ZeString::FromUTF8(path));
+    EXPECT_EQ(table.GetRowCount(), 6);
+}
+
+TEST(ZeCSVTableFileTest, MissingFileAndUnfinishedEntryRaise)
+{
+    ZeTestFolder folder;
+    ZeCSVTable table;
+    const std::string missing = folder.Path("missing.csv");
+    try
+    {
+        table.LoadFromFile(ZeString::FromUTF8(missing));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetCode(), static_cast<int32_t>(ZeErrorCode::SetupFailed));
+        EXPECT_NE(e.GetMessage().ToUTF8().find("could not be opened"), std::string::npos);
+    }
+
+    const std::string path = folder.Path("open.csv");
+    ZeWriteTestFile(path, "a,b\n\"abc");
+    ExpectZeException([&] { table.LoadFromFile(ZeString::FromUTF8(path)); }, "Unfinished CSV entry.", 0);
+    EXPECT_EQ(table.GetRowCount(), 1);
+}
