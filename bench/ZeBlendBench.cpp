@@ -48,7 +48,7 @@ template <BlendMode Mode> void ZeFillRectangle(benchmark::State& state)
     const ZeColor colour = ColourFor(Mode);
     for (auto _ : state)
     {
-        ZeKernelRect rect{0, 0, width - 1, height - 1};
+        ZeRect rect{0, 0, width - 1, height - 1};
         ZeBitmapBlender<Mode>::FillRectangle(canvas.target, rect, colour);
         benchmark::DoNotOptimize(canvas.pixels.data());
         benchmark::ClobberMemory();

@@ -10,6 +10,14 @@
 #include <cstdint>
 #include <memory>
 
+class ZeAlphaMask;
+class ZeColorAdjustment;
+struct ZeBevelShader;
+struct ZeGradientBevelShader;
+struct ZeHistogram;
+struct ZeHistogramChannel;
+struct ZeOverlayOp;
+
 /// The framework's raster image: every style image, decoded picture, window back buffer and
 /// control picture.
 ///
@@ -130,12 +138,211 @@ public:
     /// nothing in palette mode.
     void BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, ZeColor color) noexcept;
 
+    // ---- Copy, stretch, rotate and blur kernels (ZeBitmap_Kernels.cpp) ----
+
+    /// Filter qualities of the stretched copy and the resampling operations: 0 nearest pixel,
+    /// 1 bilinear (SampleBilinear), 2 bicubic (SampleBicubic). Other values take the nearest pixel.
+    static constexpr int32_t kQualityNearest = 0;
+    static constexpr int32_t kQualityBilinear = 1;
+    static constexpr int32_t kQualityBicubic = 2;
+
+    /// Writes source's rectangle (sx1, sy1)-(sx2, sy2) (source pixel coordinates) stretched onto the
+    /// inclusive destination rectangle of this bitmap, pixels overwritten, not blended: destination
+    /// column x1 + i reads the source at sx1 + i * (sx2 - sx1) / (x2 - x1) (a step of 0 for a one
+    /// pixel wide rectangle), rows alike. Each written alpha becomes (alpha + 1) * color.a >> 8.
+    /// The rectangle is clipped in place to the clip rectangle and to what the source covers; its
+    /// x1, y1 and x2 then tell the columns and first row written (y2 is left as given). Never reads
+    /// outside the source; does nothing for an empty source, a palette-mode destination or a source
+    /// that is this bitmap (it would read pixels already written).
+    void StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx1, float sy1, float sx2, float sy2,
+                     ZeColor color, int32_t quality) noexcept;
+    /// Writes source's rectangle (sx1, sy1)-(sx2, sy2), turned by angle radians about its centre, into
+    /// the destination rectangle (clipped in place to the clip rectangle): each destination pixel whose
+    /// unturned source point lies inside the source rectangle takes the bilinear sample there with
+    /// its alpha scaled as in StretchCopy; the others are left unchanged.
+    void RotatedCopy(ZeRect& destination, const ZeBitmap& source, float sx1, float sy1, float sx2, float sy2,
+                     float angle, ZeColor color) noexcept;
+    /// One horizontal box-blur pass of 2 * radius + 1 samples over B, G, R and A separately, from this
+    /// bitmap into destination, which must be another true-colour bitmap of the same size (otherwise
+    /// nothing happens). Samples beyond a row's ends repeat its end pixels; each output is
+    /// rint(sum * (1.0 / (2 * radius + 1))). Radius 0 (or less) copies.
+    void BoxBlurH(ZeBitmap& destination, int32_t radius) const noexcept;
+    /// The vertical pass of BoxBlurH, along the columns.
+    void BoxBlurV(ZeBitmap& destination, int32_t radius) const noexcept;
+    /// Reverses every row in place (pixels, or index bytes in palette mode); sets the modified flag.
+    void MirrorHorizontally() noexcept;
+
+    // ---- End of copy, stretch, rotate and blur kernels ----
+
+    // ---- Resampling (ZeBitmap_Resample.cpp) ----
+
+    /// This bitmap becomes source at half size (width / 2 x height / 2, the odd last column and row
+    /// dropped), each pixel the alpha-weighted average of its 2 x 2 block in integer arithmetic. A
+    /// palette-mode source gives a palette-mode result: its palette, and the top-left index of each
+    /// block. Source may be this bitmap. Throws std::bad_alloc when memory runs out.
+    void HalveFrom(const ZeBitmap& source);
+    /// This bitmap becomes source resized to width x height: a plain copy at the same size, exact
+    /// halving at half size, else a stretched copy with quality (raised to bilinear when enlarging
+    /// the width with quality below 2). Throws like SetSize.
+    void ResampleFrom(const ZeBitmap& source, int32_t width, int32_t height, int32_t quality);
+    /// Resizes the bitmap in place as ResampleFrom would; the same size, or 0 x 0, keeps the image.
+    void Resample(int32_t width, int32_t height, int32_t quality);
+    /// Target becomes source resized to width x height: halved exactly while it is at least twice
+    /// the requested size in either direction, then stretched with quality as given. Target may be
+    /// source. Throws like SetSize.
+    static void ResampleSmooth(ZeBitmap& target, const ZeBitmap& source, int32_t width, int32_t height,
+                               int32_t quality);
+
+    // ---- End of resampling ----
+
+    // ---- Geometry and content operations (ZeBitmap_Geometry.cpp) ----
+
+    /// Reverses the order of the rows in place (pixels, or index rows in palette mode).
+    void MirrorVertically() noexcept;
+    /// Target becomes this image turned a quarter clockwise (height x width; source (x, y) goes to
+    /// (height - 1 - y, x)); palette mode is kept with its palette. Target may be this bitmap.
+    void RotateClockwiseInto(ZeBitmap& target) const;
+    /// Target becomes this image turned a quarter counter-clockwise (source (x, y) goes to
+    /// (y, width - 1 - x)); otherwise as RotateClockwiseInto.
+    void RotateCounterClockwiseInto(ZeBitmap& target) const;
+    void RotateClockwise();
+    void RotateCounterClockwise();
+    /// Free rotation about the image centre by angle radians (on screen, positive turns the content
+    /// counter-clockwise), same size, bilinear samples; pixels whose source point falls outside the
+    /// image become transparent black. Palette mode is converted to true colour first.
+    void Rotate(float angle);
+    /// Crops to rect clamped to the image (the clamped corners are written back into rect); the whole
+    /// image changes nothing, an empty intersection empties the bitmap. Palette mode is kept.
+    void Crop(ZeRect& rect);
+    /// Crops to the pixels whose alpha is not 0 plus the margins, clamped to the image, and returns
+    /// where the new origin lay in the old image. No such pixel: the bitmap is cleared and (0, 0)
+    /// returned.
+    ZePoint CropToContent(int32_t marginX, int32_t marginY);
+    /// The smallest rectangle holding every pixel whose alpha is not 0, or (width, height, 0, 0) when
+    /// there is none.
+    ZeRect GetContentBounds() const noexcept;
+    /// Copies source pixels from sourcePoint into the destination rectangle unchanged (no blending),
+    /// clipped by ClipBlit. Returns true, changing nothing, when nothing remains to copy (or this
+    /// bitmap is in palette mode). Source may be this bitmap, overlapping areas included.
+    bool CopyRect(ZeRect destination, const ZeBitmap& source, ZePoint sourcePoint) noexcept;
+    /// Sets every pixel of rect inside the clip rectangle to color (all four bytes).
+    void FillRect(ZeRect rect, ZeColor color) noexcept;
+    /// A Gaussian-like blur of about radius pixels (capped at half the smaller side): four box-blur
+    /// passes in each direction over B, G, R and A. Palette mode is converted first.
+    void Blur(int32_t radius);
+    /// Moves each inner pixel toward the alpha-weighted average of its four edge neighbours by amount
+    /// (0 to 1), in place in row order. Palette mode is converted first.
+    void Smooth(float amount);
+    /// Gives transparent pixels the colour of the nearest visible ones (alpha stays 0), so that
+    /// filtered scaling pulls no dark fringe from them; transparent pixels no visible pixel reaches
+    /// become (B 0, G 0, R 255, A 0). Leaves a palette-mode bitmap unchanged. Throws std::bad_alloc.
+    void BleedColour();
+
+    // ---- End of geometry and content operations ----
+
     /// The integer pen position of the line kernels.
     ZePoint GetPen() const noexcept { return m_pen; }
     void SetPen(ZePoint pen) noexcept { m_pen = pen; }
     /// The double pen position of the anti-aliased line kernels.
     ZePointD GetPenD() const noexcept { return m_penD; }
     void SetPenD(ZePointD pen) noexcept { m_penD = pen; }
+
+    // ---- Alpha masks (ZeBitmap_Mask.cpp) ----
+
+    /// Sizes mask like this bitmap and fills it with every pixel's alpha byte, or its red byte when
+    /// red is set (in palette mode the byte of the pixel's palette entry).
+    void CopyChannelToMask(ZeAlphaMask& mask, bool red) const;
+
+    // ---- Colour adjustment and colour operations (ZeBitmap_Color.cpp) ----
+    // All work on the 256 palette entries instead of the pixels in palette mode, ignore the clip
+    // rectangle and set the modified flag (HasTransparency excepted). Integer arithmetic is exact.
+
+    /// Colorizes with the adjustment's colour, then adjusts brightness, contrast, hue and saturation;
+    /// nothing at all (not even the flag) when the adjustment is not active.
+    void AdjustColors(const ZeColorAdjustment& adjustment) noexcept;
+    /// Each of B, G, R: clamp(c x (v - 127) / 255 + b + 127) with c = rint(contrast x 255), b =
+    /// rint(brightness x 255); (1, 0) changes nothing.
+    void AdjustBrightnessContrast(double contrast, double brightness) noexcept;
+    /// Turns the hue by rint(hue x 255) / 256 of a circle, scales the saturation by
+    /// (rint(saturation x 255) + 256) / 256 and adds rint(value x 255) to the value.
+    void AdjustHSV(double hue, double saturation, double value) noexcept;
+    /// Saturation becomes clamp(offset + trunc(s x factor), 0, 255).
+    void AdjustSaturation(int32_t offset, float factor) noexcept;
+    /// Multiplies B, G, R by the colour's, mixed in by the colour's alpha.
+    void MultiplyColor(ZeColor color) noexcept;
+    /// B, G, R become 255 - value.
+    void InvertColors() noexcept;
+    /// ZeColor::InvertBrightness on every pixel.
+    void InvertBrightness() noexcept;
+    /// Value becomes max(255 - v, s / 2), hue and saturation kept.
+    void InvertValueSoft() noexcept;
+    /// B, G, R become the luma (7471 B + 38469 G + 19595 R) >> 16.
+    void ToGreyscale() noexcept;
+    /// Every pixel's alpha = alpha.
+    void SetAlpha(uint8_t alpha) noexcept;
+    /// Every pixel's B, G, R = the colour's; alpha kept.
+    void SetRGB(ZeColor color) noexcept;
+    /// Every pixel = the colour, alpha included.
+    void Fill(ZeColor color) noexcept;
+    /// In palette mode every index = index; in true colour only the modified flag is set.
+    void FillIndexPlane(uint8_t index) noexcept;
+    /// True when any pixel's alpha is below 250; false for the empty bitmap. Leaves the flag alone.
+    bool HasTransparency() const noexcept;
+
+    // ---- Histogram and levels (ZeBitmap_Histogram.cpp) ----
+
+    /// The red, green, blue and value distributions of a true-colour bitmap.
+    void ComputeHistogram(ZeHistogram& histogram) const noexcept;
+    /// Draws one channel's counts as bars from row rect.y2 upwards into target's columns rect.x1 to
+    /// rect.x2 (at least two wide), blended with the colour, inside target's clip rectangle.
+    static void PaintHistogram(const ZeHistogramChannel& channel, ZeBitmap& target, const ZeRect& rect,
+                               ZeColor color) noexcept;
+    /// Maps R, G and B through the three 256-entry tables (red, green, blue); in true colour with
+    /// dither > 0 each pixel gets a random offset in -dither..dither from the shared generator.
+    void ApplyLevels(const uint8_t (&tables)[768], int32_t dither) noexcept;
+
+    // ---- Overlay blits and nine-slice processing (ZeBitmap_NineSlice.cpp) ----
+    // The Overlay rule (ZeOverlayOp) lays source pixels over the target and accumulates coverage in
+    // its alpha. Rectangles are inclusive; every write stays inside target's clip rectangle and
+    // every read inside the source. Palette-mode bitmaps are not drawn.
+
+    /// A 1:1 copy of source from (sx, sy) into destination.
+    static void OverlayBlit(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, int32_t sx, int32_t sy,
+                            ZeOverlayOp op) noexcept;
+    /// Tiles the source rectangle over destination, tiles anchored at target (offsetX, offsetY).
+    static void OverlayTile(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, const ZeRect& sourceRect,
+                            ZeOverlayOp op, int32_t offsetX, int32_t offsetY) noexcept;
+    /// Stretches source (sx1, sy1)-(sx2, sy2) onto destination; filter 0 nearest, 1 bilinear, 2 bicubic.
+    static void OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, float sx1, float sy1,
+                               float sx2, float sy2, ZeOverlayOp op, int32_t filter) noexcept;
+    /// Stretches horizontally (bilinear) and tiles the source rows sy1..sy2 vertically.
+    static void OverlayStretchH(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, float sx1, int32_t sy1,
+                                float sx2, int32_t sy2, ZeOverlayOp op) noexcept;
+    /// Tiles the source columns sx1..sx2 horizontally and stretches vertically (bilinear).
+    static void OverlayStretchV(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, int32_t sx1, float sy1,
+                                int32_t sx2, float sy2, ZeOverlayOp op) noexcept;
+    /// Draws the source rectangle into destination by an alignment mode: bit 2 set draws nothing;
+    /// 0 stretch, 1 tile across and stretch down, 2 stretch across and tile down, 3 tile. Throws
+    /// ZeException "Invalid bitmap alignment flags specified for processing." (code 0) otherwise.
+    static void ProcessAligned(ZeBitmap& target, const ZeRect& destination, const ZeBitmap& source,
+                               const ZeRect& sourceRect, uint8_t mode, ZeOverlayOp op);
+    /// Nine slices: corners (cornerWidth x cornerHeight) copied, edges and centre drawn by their
+    /// alignment modes. Throws as ProcessAligned on the first slice with an invalid mode.
+    static void ProcessNineSlice(ZeBitmap& target, const ZeRect& destination, const ZeBitmap& source,
+                                 const ZeRect& sourceRect, int32_t cornerWidth, int32_t cornerHeight, ZeOverlayOp op,
+                                 uint8_t centreMode, uint8_t topBottomMode, uint8_t leftRightMode);
+
+    // ---- Bevelled rounded-rectangle fills (ZeBitmap_Bevel.cpp) ----
+
+    /// Paints a rounded rectangle (anti-aliased corners) shaded by the bevel shader through the
+    /// Overlay rule, inside target's clip rectangle. The radius is cut to half the rectangle. Only
+    /// the shader's curves may throw.
+    static void FillBevelRoundRect(ZeBitmap& target, const ZeRect& rect, int32_t radius, const ZeBevelShader& shader);
+    /// The same with a linear gradient as the plateau.
+    static void FillBevelRoundRectGradient(ZeBitmap& target, const ZeRect& rect, int32_t radius,
+                                           const ZeGradientBevelShader& shader);
+
+    // ---- end of raster operations ----
 
     /// Bytes of the palette in palette-mode storage.
     static constexpr int32_t kPaletteBytes = 256 * 4;

@@ -84,7 +84,7 @@ void ZeBitmapBlender<Mode>::VLine(const ZeKernelTarget& target, int32_t x, int32
 }
 
 template <BlendMode Mode>
-void ZeBitmapBlender<Mode>::FillRectangle(const ZeKernelTarget& target, ZeKernelRect& rect,
+void ZeBitmapBlender<Mode>::FillRectangle(const ZeKernelTarget& target, ZeRect& rect,
                                           const ZeColor& colour) noexcept
 {
     target.ClipRect(rect);

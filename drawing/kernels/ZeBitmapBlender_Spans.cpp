@@ -8,7 +8,7 @@
                                                           const ZeColor&) noexcept;                                    \
     template void ZeBitmapBlender<BlendMode::name>::VLine(const ZeKernelTarget&, int32_t, int32_t, int32_t,            \
                                                           const ZeColor&) noexcept;                                    \
-    template void ZeBitmapBlender<BlendMode::name>::FillRectangle(const ZeKernelTarget&, ZeKernelRect&,                \
+    template void ZeBitmapBlender<BlendMode::name>::FillRectangle(const ZeKernelTarget&, ZeRect&,                      \
                                                                   const ZeColor&) noexcept;
 ZE_BLEND_MODES(ZE_BLEND_INSTANTIATE_SPANS)
 #undef ZE_BLEND_INSTANTIATE_SPANS
@@ -16,7 +16,7 @@ ZE_BLEND_MODES(ZE_BLEND_INSTANTIATE_SPANS)
 namespace
 {
 using LineFn = void (*)(const ZeKernelTarget&, int32_t, int32_t, int32_t, const ZeColor&) noexcept;
-using FillFn = void (*)(const ZeKernelTarget&, ZeKernelRect&, const ZeColor&) noexcept;
+using FillFn = void (*)(const ZeKernelTarget&, ZeRect&, const ZeColor&) noexcept;
 
 constexpr std::array<LineFn, kBlendModeCount + 1> kHLine = {nullptr,
 #define ZE_BLEND_ENTRY(value, name) &ZeBitmapBlender<BlendMode::name>::HLine,
@@ -51,7 +51,7 @@ void ZeBlendKernels::VLine(int32_t mode, const ZeKernelTarget& target, int32_t x
         kVLine[static_cast<size_t>(mode)](target, x, y1, y2, colour);
 }
 
-void ZeBlendKernels::FillRectangle(int32_t mode, const ZeKernelTarget& target, ZeKernelRect& rect,
+void ZeBlendKernels::FillRectangle(int32_t mode, const ZeKernelTarget& target, ZeRect& rect,
                                    const ZeColor& colour) noexcept
 {
     if (IsDrawingBlendMode(mode))

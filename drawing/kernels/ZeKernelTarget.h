@@ -1,19 +1,11 @@
 // ZeKernelTarget: the raw pixel view (pixels, stride, size, clip rectangle) that the blend kernels draw into.
 #pragma once
 
+#include "core/ZeRect.h"
+
 #include <cstdint>
 
-/// An inclusive rectangle of pixel coordinates: x1..x2 and y1..y2 both included; empty when
-/// x2 < x1 or y2 < y1.
-struct ZeKernelRect
-{
-    int32_t x1 = 0;
-    int32_t y1 = 0;
-    int32_t x2 = -1;
-    int32_t y2 = -1;
-
-    bool operator==(const ZeKernelRect&) const = default;
-};
+class ZeBitmap;
 
 /// What a blend kernel needs of a 32-bit target image: the pixel address, the row stride in pixels
 /// (a bitmap's width), the size and the clip rectangle. A bitmap hands its pixels out as one of
@@ -28,7 +20,7 @@ struct ZeKernelTarget
     int32_t stride = 0;
     int32_t width = 0;
     int32_t height = 0;
-    ZeKernelRect clip;
+    ZeRect clip;
 
     /// A view of a whole image whose rows are width pixels apart, clipped to the image.
     static ZeKernelTarget Whole(uint32_t* pixels, int32_t width, int32_t height) noexcept
@@ -39,7 +31,7 @@ struct ZeKernelTarget
         target.width = width;
         target.height = height;
         if (width > 0 && height > 0)
-            target.clip = ZeKernelRect{0, 0, width - 1, height - 1};
+            target.clip = ZeRect{0, 0, width - 1, height - 1};
         return target;
     }
 
@@ -50,7 +42,7 @@ struct ZeKernelTarget
     uint32_t* Row(int32_t y) const noexcept { return pixels + static_cast<intptr_t>(y * stride); }
 
     /// Cuts the rectangle in place to the clip rectangle; returns false when nothing is left.
-    bool ClipRect(ZeKernelRect& rect) const noexcept
+    bool ClipRect(ZeRect& rect) const noexcept
     {
         if (rect.x1 < clip.x1)
             rect.x1 = clip.x1;
@@ -62,4 +54,18 @@ struct ZeKernelTarget
             rect.y2 = clip.y2;
         return rect.x1 <= rect.x2 && rect.y1 <= rect.y2;
     }
+
+    // ---- Blits ----
+
+    /// A view of a true-colour bitmap's pixels with its clip rectangle; the empty view (nothing
+    /// drawn) for an empty or palette-mode bitmap. Does not mark the bitmap modified.
+    static ZeKernelTarget Of(ZeBitmap& bitmap) noexcept;
+
+    /// Clips a 1:1 copy of a sourceWidth x sourceHeight image, read from sourcePosition onwards, into
+    /// destination: the rectangle is cut to the clip rectangle and to what the source holds right of
+    /// and below the position, and the position moves with the rectangle's top-left corner (ZeImage's
+    /// ClipBlit on raw sizes, in 64-bit arithmetic). Returns false when nothing is left; otherwise the
+    /// rectangle lies inside the clip rectangle and the source area of the same size inside the source.
+    bool ClipBlit(ZeRect& destination, int32_t sourceWidth, int32_t sourceHeight,
+                  ZePoint& sourcePosition) const noexcept;
 };

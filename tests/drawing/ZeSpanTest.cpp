@@ -34,7 +34,7 @@ struct Image
         target.stride = w + 2;
         target.width = w;
         target.height = h;
-        target.clip = ZeKernelRect{0, 0, w - 1, h - 1};
+        target.clip = ZeRect{0, 0, w - 1, h - 1};
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x)
                 target.At(x, y) = fill;
@@ -89,7 +89,7 @@ TEST(ZeSpanTest, HLineClipsAndTakesEndsInEitherOrder)
     {
         const char* name;
         int32_t x1, y, x2;
-        ZeKernelRect clip;
+        ZeRect clip;
         const char* expected;
     };
     static const Case cases[] = {
@@ -119,7 +119,7 @@ TEST(ZeSpanTest, VLineClipsAndTakesEndsInEitherOrder)
     {
         const char* name;
         int32_t x, y1, y2;
-        ZeKernelRect clip;
+        ZeRect clip;
         const char* expected;
     };
     static const Case cases[] = {
@@ -155,9 +155,9 @@ TEST(ZeSpanTest, FillRectangleClipsInPlace)
     struct Case
     {
         const char* name;
-        ZeKernelRect rect;
-        ZeKernelRect clip;
-        ZeKernelRect clipped;
+        ZeRect rect;
+        ZeRect clip;
+        ZeRect clipped;
         const char* expected;
     };
     static const Case cases[] = {
@@ -174,7 +174,7 @@ TEST(ZeSpanTest, FillRectangleClipsInPlace)
         SCOPED_TRACE(c.name);
         Image image(3, 3);
         image.target.clip = c.clip;
-        ZeKernelRect rect = c.rect;
+        ZeRect rect = c.rect;
         AlphaBlender::FillRectangle(image.target, rect, kOpaqueRed);
         EXPECT_EQ(image.Map(), c.expected);
         EXPECT_EQ(rect, c.clipped);
@@ -184,8 +184,8 @@ TEST(ZeSpanTest, FillRectangleClipsInPlace)
 TEST(ZeSpanTest, OnePixelClipIsPaintedOnce)
 {
     Image image(3, 3);
-    image.target.clip = ZeKernelRect{1, 1, 1, 1};
-    ZeKernelRect rect{-100, -100, 100, 100};
+    image.target.clip = ZeRect{1, 1, 1, 1};
+    ZeRect rect{-100, -100, 100, 100};
     ZeBitmapBlender<BlendMode::Add>::FillRectangle(image.target, rect, Colour(1, 1, 1, 255));
     EXPECT_EQ(Bytes(image.At(1, 1)), Bytes(kBackground + 0x010101u));
 }
@@ -196,7 +196,7 @@ TEST(ZeSpanTest, FullCoverageOfTheModesTheDrawerReliesOn)
     image.target.At(0, 1) = 0x00FFFFFFu; // alpha 0
     image.target.At(1, 1) = 0xC8000000u; // black, alpha 200
 
-    ZeKernelRect rect{0, 0, 2, 0};
+    ZeRect rect{0, 0, 2, 0};
     ZeBitmapBlender<BlendMode::AlphaBlend>::FillRectangle(image.target, rect, Colour(1, 2, 3, 0));
     EXPECT_EQ(Bytes(image.At(1, 0)), Bytes(kBackground)) << "AlphaBlend with alpha 0 keeps every pixel";
 
@@ -235,7 +235,7 @@ TEST(ZeSpanTest, DispatchDrawsNothingOutsideOneToTwentySix)
     {
         SCOPED_TRACE(mode);
         Image image(2, 2);
-        ZeKernelRect rect{0, 0, 1, 1};
+        ZeRect rect{0, 0, 1, 1};
         ZeBlendKernels::FillRectangle(mode, image.target, rect, kOpaqueRed);
         ZeBlendKernels::HLine(mode, image.target, 0, 0, 1, kOpaqueRed);
         ZeBlendKernels::VLine(mode, image.target, 0, 0, 1, kOpaqueRed);
@@ -266,7 +266,7 @@ TEST_P(ZeSpanDifferentialTest, MatchesPerPixelLoop)
             for (int32_t x = 0; x < w; ++x)
                 fast.target.At(x, y) = slow.target.At(x, y) =
                     static_cast<uint32_t>(random()) & (in(0, 3) ? ~0u : 0xFFFFFFu);
-        ZeKernelRect clip{in(0, w - 1), in(0, h - 1), in(-1, w - 1), in(-1, h - 1)};
+        ZeRect clip{in(0, w - 1), in(0, h - 1), in(-1, w - 1), in(-1, h - 1)};
         fast.target.clip = slow.target.clip = clip;
         const uint32_t alphas[] = {0, 255, static_cast<uint32_t>(in(1, 254))};
         ZeColor colour = ZeColor::FromUInt32(static_cast<uint32_t>(random()));
@@ -296,7 +296,7 @@ TEST_P(ZeSpanDifferentialTest, MatchesPerPixelLoop)
         default:
         {
             what = "FillRectangle";
-            ZeKernelRect rect{x1, y1, x2, y2};
+            ZeRect rect{x1, y1, x2, y2};
             ZeBlendKernels::FillRectangle(mode, fast.target, rect, colour);
             for (int32_t y = y1; y <= y2; ++y)
                 for (int32_t x = x1; x <= x2; ++x)

@@ -1,0 +1,395 @@
+// ZeBitmapBlender blit member bodies (masks, 1:1, tiles, rotation, stretching): included only by kernel sources.
+#pragma once
+
+#include "core/ZeColor.h"
+#include "drawing/kernels/ZeBitmapBlender.h"
+#include "drawing/kernels/ZeBlendOp.h"
+#include "drawing/kernels/ZeBlitHelpers_Internal.h"
+
+#include <cmath>
+#include <cstring>
+
+// [SECTION] AlphaMask, BitBlt, PatBlt
+// [SECTION] RotatedBlt, StretchBltArc
+// [SECTION] StretchBlt, StretchBltH, StretchBltV
+// [SECTION] ZeBitmap forms
+
+// ---- AlphaMask, BitBlt, PatBlt ----
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::AlphaMask(const ZeKernelTarget& target, ZeRect rect, const ZeKernelMask& mask,
+                                      ZePoint maskPosition, const ZeColor& colour) noexcept
+{
+    if (mask.IsEmpty() || !target.ClipBlit(rect, mask.width, mask.height, maskPosition))
+        return;
+    const uint32_t src = colour.ToUInt32();
+    const uint32_t colourAlpha = colour.a;
+    const int32_t count = rect.x2 - rect.x1 + 1;
+    for (int32_t y = rect.y1, my = maskPosition.y; y <= rect.y2; ++y, ++my)
+    {
+        uint32_t* out = target.Row(y) + rect.x1;
+        const uint8_t* coverage = mask.Row(my) + maskPosition.x;
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = ZeBlendOp<Mode>::Apply(out[i], src, ZeCoverageAlpha(colourAlpha, coverage[i]));
+    }
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::BitBlt(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                                   ZePoint sourcePosition, const ZeColor& colour) noexcept
+{
+    if (source.IsEmpty() || !target.ClipBlit(rect, source.width, source.height, sourcePosition))
+        return;
+    const int32_t count = rect.x2 - rect.x1 + 1;
+    if constexpr (Mode == BlendMode::Copy)
+    {
+        // A block copy of all four bytes. Within one image, memmove and the row order (bottom up
+        // when the target lies below the source) copy overlapping areas as if read first.
+        const size_t bytes = static_cast<size_t>(count) * sizeof(uint32_t);
+        const int32_t rows = rect.y2 - rect.y1 + 1;
+        const bool bottomUp = reinterpret_cast<uintptr_t>(target.Row(rect.y1)) >
+                              reinterpret_cast<uintptr_t>(source.Row(sourcePosition.y));
+        for (int32_t j = 0; j < rows; ++j)
+        {
+            const int32_t k = bottomUp ? rows - 1 - j : j;
+            std::memmove(target.Row(rect.y1 + k) + rect.x1, source.Row(sourcePosition.y + k) + sourcePosition.x, bytes);
+        }
+    }
+    else
+    {
+        const uint32_t callAlpha = colour.a;
+        for (int32_t y = rect.y1, sy = sourcePosition.y; y <= rect.y2; ++y, ++sy)
+        {
+            uint32_t* out = target.Row(y) + rect.x1;
+            const uint32_t* in = source.Row(sy) + sourcePosition.x;
+            for (int32_t i = 0; i < count; ++i)
+                ze::detail::BlitOne<Mode>(out[i], in[i], callAlpha);
+        }
+    }
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::PatBlt(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                                   ZeRect sourceRect, const ZeColor& colour, int32_t originX, int32_t originY) noexcept
+{
+    // The tile is the part of the source rectangle inside the source image; an empty tile draws nothing.
+    if (source.IsEmpty())
+        return;
+    sourceRect.x1 = sourceRect.x1 > 0 ? sourceRect.x1 : 0;
+    sourceRect.y1 = sourceRect.y1 > 0 ? sourceRect.y1 : 0;
+    sourceRect.x2 = sourceRect.x2 < source.width - 1 ? sourceRect.x2 : source.width - 1;
+    sourceRect.y2 = sourceRect.y2 < source.height - 1 ? sourceRect.y2 : source.height - 1;
+    if (sourceRect.IsEmpty() || !target.ClipRect(rect))
+        return;
+    const int32_t tileWidth = sourceRect.x2 - sourceRect.x1 + 1;
+    const int32_t tileHeight = sourceRect.y2 - sourceRect.y1 + 1;
+    // The tile phase of the first drawn pixel; the pattern stays fixed to the origin.
+    const int32_t startColumn = ze::detail::FloorMod(static_cast<int64_t>(rect.x1) - originX, tileWidth);
+    int32_t row = ze::detail::FloorMod(static_cast<int64_t>(rect.y1) - originY, tileHeight);
+    const uint32_t callAlpha = colour.a;
+    for (int32_t y = rect.y1; y <= rect.y2; ++y)
+    {
+        const uint32_t* tileRow = source.Row(sourceRect.y1 + row) + sourceRect.x1;
+        uint32_t* out = target.Row(y) + rect.x1;
+        uint32_t* const end = target.Row(y) + rect.x2 + 1;
+        int32_t column = startColumn;
+        while (out < end)
+        {
+            // One stretch of the tile row: from the current column to the tile's end or the row's end.
+            const intptr_t run = tileWidth - column < end - out ? tileWidth - column : end - out;
+            const uint32_t* in = tileRow + column;
+            for (intptr_t i = 0; i < run; ++i)
+                ze::detail::BlitOne<Mode>(out[i], in[i], callAlpha);
+            out += run;
+            column = 0;
+        }
+        if (++row == tileHeight)
+            row = 0;
+    }
+}
+
+// ---- RotatedBlt, StretchBltArc ----
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::RotatedBlt(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                                       float sx1, float sy1, float sx2, float sy2, float angle,
+                                       const ZeColor& colour) noexcept
+{
+    if (source.IsEmpty() || rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
+        return;
+    const int32_t tx1 = rect.x1;
+    const int32_t ty1 = rect.y1;
+    const float kx = (sx2 - sx1) / static_cast<float>(static_cast<int64_t>(rect.x2) - rect.x1);
+    const float ky = (sy2 - sy1) / static_cast<float>(static_cast<int64_t>(rect.y2) - rect.y1);
+    const float s = std::sin(angle);
+    const float c = std::cos(angle);
+    if (!target.ClipRect(rect))
+        return;
+    const float mx = (sx1 + sx2) * 0.5f;
+    const float my = (sy1 + sy2) * 0.5f;
+    const float ou = sx1 - mx;
+    const float ov = sy1 - my;
+    // Points are accepted inside the source rectangle and inside the source image, so no pixel
+    // outside either ever contributes (the sampler's cell stays inside the image).
+    const float loX = sx1 > 0.0f ? sx1 : 0.0f;
+    const float loY = sy1 > 0.0f ? sy1 : 0.0f;
+    const float hiX = sx2 < static_cast<float>(source.width - 1) ? sx2 : static_cast<float>(source.width - 1);
+    const float hiY = sy2 < static_cast<float>(source.height - 1) ? sy2 : static_cast<float>(source.height - 1);
+    const bool linear = source.width >= 2 && source.height >= 2;
+    const uint32_t callAlpha = colour.a;
+    for (int32_t y = rect.y1; y <= rect.y2; ++y)
+    {
+        const float v = ov + static_cast<float>(static_cast<int64_t>(y) - ty1) * ky;
+        const float sv = s * v;
+        const float cv = c * v;
+        uint32_t* out = target.Row(y);
+        for (int32_t x = rect.x1; x <= rect.x2; ++x)
+        {
+            const float u = ou + static_cast<float>(static_cast<int64_t>(x) - tx1) * kx;
+            const float px = mx + c * u - sv;
+            const float py = my + s * u + cv;
+            if (!(px >= loX && px <= hiX && py >= loY && py <= hiY))
+                continue;
+            const uint32_t sample =
+                linear ? ze::detail::SampleBilinear(source, px, py) : ze::detail::SampleBilinearNarrow(source, px, py);
+            ze::detail::BlitOne<Mode>(out[x], sample, callAlpha);
+        }
+    }
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                                          float sx1, float sy1, float sx2, float sy2, double angle1, double angle2,
+                                          const ZeColor& colour) noexcept
+{
+    if (source.IsEmpty() || rect.IsEmpty() || !ze::detail::IsDrawableSpan(sx1, sx2) ||
+        !ze::detail::IsDrawableSpan(sy1, sy2))
+        return;
+    // The sector's centre is the middle of the rectangle as passed; clipping never moves it.
+    const double mx = (static_cast<double>(rect.x1) + rect.x2) / 2.0;
+    const double my = (static_cast<double>(rect.y1) + rect.y2) / 2.0;
+    ze::detail::StretchAxis ax, ay;
+    if (!ze::detail::FitStretchAxis(rect.x1, rect.x2, sx1, sx2, target.clip.x1, target.clip.x2, source.width, ax) ||
+        !ze::detail::FitStretchAxis(rect.y1, rect.y2, sy1, sy2, target.clip.y1, target.clip.y2, source.height, ay))
+        return;
+    const double lo = angle1 < angle2 ? angle1 : angle2;
+    const double hi = angle1 < angle2 ? angle2 : angle1;
+    const uint32_t callAlpha = colour.a;
+    for (int32_t y = ay.first; y <= ay.last; ++y)
+    {
+        const int32_t sr = ze::detail::ClampIndex(
+            static_cast<int32_t>(ay.start + static_cast<float>(y - ay.first) * ay.step), source.height - 1);
+        const uint32_t* in = source.Row(sr);
+        uint32_t* out = target.Row(y);
+        const double dy = y - my;
+        for (int32_t x = ax.first; x <= ax.last; ++x)
+        {
+            const double dx = x - mx;
+            const double theta = std::fabs(dx) >= 1e-10 || std::fabs(dy) >= 1e-10 ? std::atan2(dy, dx) : 0.0;
+            // The arc scale: 0 straight down, growing clockwise on screen, every direction in (0, 2 pi].
+            const double phi = theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
+            if (!(lo <= phi && phi <= hi))
+                continue;
+            const int32_t sc = ze::detail::ClampIndex(
+                static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1);
+            ze::detail::BlitOne<Mode>(out[x], in[sc], callAlpha);
+        }
+    }
+}
+
+// ---- StretchBlt, StretchBltH, StretchBltV ----
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                                       float sx1, float sy1, float sx2, float sy2, const ZeColor& colour,
+                                       int32_t filter) noexcept
+{
+    if (source.IsEmpty() || rect.IsEmpty() || !ze::detail::IsDrawableSpan(sx1, sx2) ||
+        !ze::detail::IsDrawableSpan(sy1, sy2))
+        return;
+    ze::detail::StretchAxis ax, ay;
+    if (!ze::detail::FitStretchAxis(rect.x1, rect.x2, sx1, sx2, target.clip.x1, target.clip.x2, source.width, ax) ||
+        !ze::detail::FitStretchAxis(rect.y1, rect.y2, sy1, sy2, target.clip.y1, target.clip.y2, source.height, ay))
+        return;
+    const uint32_t callAlpha = colour.a;
+    const int32_t lastColumn = source.width - 1;
+    const int32_t lastRow = source.height - 1;
+    if (source.width <= 1 || source.height <= 1 || filter == 0)
+    {
+        // Nearest; the rounded index is kept inside the image for positions within half a pixel
+        // past its last column or row.
+        for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+        {
+            const int32_t sr =
+                ze::detail::ClampIndex(ze::detail::RoundHalfEven(ay.start + static_cast<float>(j) * ay.step), lastRow);
+            const uint32_t* in = source.Row(sr);
+            uint32_t* out = target.Row(y);
+            for (int32_t i = 0, x = ax.first; x <= ax.last; ++i, ++x)
+            {
+                const int32_t sc = ze::detail::ClampIndex(
+                    ze::detail::RoundHalfEven(ax.start + static_cast<float>(i) * ax.step), lastColumn);
+                ze::detail::BlitOne<Mode>(out[x], in[sc], callAlpha);
+            }
+        }
+    }
+    else if (filter == 1)
+    {
+        for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+        {
+            const float fy = ay.start + static_cast<float>(j) * ay.step;
+            uint32_t* out = target.Row(y);
+            for (int32_t i = 0, x = ax.first; x <= ax.last; ++i, ++x)
+                ze::detail::BlitOne<Mode>(
+                    out[x], ze::detail::SampleBilinear(source, ax.start + static_cast<float>(i) * ax.step, fy),
+                    callAlpha);
+        }
+    }
+    else if (filter == 2)
+    {
+        for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+        {
+            const float fy = ay.start + static_cast<float>(j) * ay.step;
+            uint32_t* out = target.Row(y);
+            for (int32_t i = 0, x = ax.first; x <= ax.last; ++i, ++x)
+                ze::detail::BlitOne<Mode>(
+                    out[x], ze::detail::SampleBicubic(source, ax.start + static_cast<float>(i) * ax.step, fy),
+                    callAlpha);
+        }
+    }
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBltH(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                                        float sx1, int32_t sy1, float sx2, int32_t sy2, const ZeColor& colour) noexcept
+{
+    if (source.IsEmpty() || rect.IsEmpty() || sy1 > sy2 || !ze::detail::IsDrawableSpan(sx1, sx2))
+        return;
+    const int32_t top = rect.y1; // the tiling is anchored to the unclipped top
+    ze::detail::StretchAxis ax;
+    int32_t firstRow, rowCount;
+    if (!ze::detail::FitStretchAxis(rect.x1, rect.x2, sx1, sx2, target.clip.x1, target.clip.x2, source.width, ax) ||
+        !ze::detail::FitTiledRange(sy1, sy2, source.height, firstRow, rowCount) || !target.ClipRect(rect))
+        return;
+    const bool linear = source.width >= 2 && source.height >= 2;
+    const int32_t lastColumn = source.width - 1;
+    const uint32_t callAlpha = colour.a;
+    for (int32_t y = rect.y1; y <= rect.y2; ++y)
+    {
+        const int32_t r = firstRow + ze::detail::FloorMod(static_cast<int64_t>(y) - top, rowCount);
+        const uint32_t* in = source.Row(r);
+        uint32_t* out = target.Row(y);
+        if (linear)
+        {
+            for (int32_t i = 0, x = ax.first; x <= ax.last; ++i, ++x)
+                ze::detail::BlitOne<Mode>(
+                    out[x], ze::detail::SampleBilinearInRow(source, r, ax.start + static_cast<float>(i) * ax.step),
+                    callAlpha);
+        }
+        else
+        {
+            for (int32_t i = 0, x = ax.first; x <= ax.last; ++i, ++x)
+                ze::detail::BlitOne<Mode>(
+                    out[x],
+                    in[ze::detail::ClampIndex(ze::detail::RoundHalfEven(ax.start + static_cast<float>(i) * ax.step),
+                                              lastColumn)],
+                    callAlpha);
+        }
+    }
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBltV(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                                        int32_t sx1, float sy1, int32_t sx2, float sy2, const ZeColor& colour) noexcept
+{
+    if (source.IsEmpty() || rect.IsEmpty() || sx1 > sx2 || !ze::detail::IsDrawableSpan(sy1, sy2))
+        return;
+    const int32_t left = rect.x1; // the tiling is anchored to the unclipped left edge
+    ze::detail::StretchAxis ay;
+    int32_t firstColumn, columnCount;
+    if (!ze::detail::FitStretchAxis(rect.y1, rect.y2, sy1, sy2, target.clip.y1, target.clip.y2, source.height, ay) ||
+        !ze::detail::FitTiledRange(sx1, sx2, source.width, firstColumn, columnCount) || !target.ClipRect(rect))
+        return;
+    const bool linear = source.width >= 2 && source.height >= 2;
+    const int32_t lastRow = source.height - 1;
+    const uint32_t callAlpha = colour.a;
+    const int32_t startPhase = ze::detail::FloorMod(static_cast<int64_t>(rect.x1) - left, columnCount);
+    for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+    {
+        const float fy = ay.start + static_cast<float>(j) * ay.step;
+        uint32_t* out = target.Row(y);
+        int32_t phase = startPhase;
+        if (linear)
+        {
+            for (int32_t x = rect.x1; x <= rect.x2; ++x)
+            {
+                ze::detail::BlitOne<Mode>(out[x], ze::detail::SampleBilinearInColumn(source, firstColumn + phase, fy),
+                                          callAlpha);
+                if (++phase == columnCount)
+                    phase = 0;
+            }
+        }
+        else
+        {
+            const uint32_t* in = source.Row(ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow));
+            for (int32_t x = rect.x1; x <= rect.x2; ++x)
+            {
+                ze::detail::BlitOne<Mode>(out[x], in[firstColumn + phase], callAlpha);
+                if (++phase == columnCount)
+                    phase = 0;
+            }
+        }
+    }
+}
+
+// ---- ZeBitmap forms ----
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::BitBlt(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, ZePoint sourcePosition,
+                                   const ZeColor& colour) noexcept
+{
+    BitBlt(ZeKernelTarget::Of(target), rect, ZeKernelSource::Of(source), sourcePosition, colour);
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::PatBlt(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, ZeRect sourceRect,
+                                   const ZeColor& colour, int32_t originX, int32_t originY) noexcept
+{
+    PatBlt(ZeKernelTarget::Of(target), rect, ZeKernelSource::Of(source), sourceRect, colour, originX, originY);
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::RotatedBlt(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, float sx1, float sy1,
+                                       float sx2, float sy2, float angle, const ZeColor& colour) noexcept
+{
+    RotatedBlt(ZeKernelTarget::Of(target), rect, ZeKernelSource::Of(source), sx1, sy1, sx2, sy2, angle, colour);
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBltArc(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, float sx1, float sy1,
+                                          float sx2, float sy2, double angle1, double angle2,
+                                          const ZeColor& colour) noexcept
+{
+    StretchBltArc(ZeKernelTarget::Of(target), rect, ZeKernelSource::Of(source), sx1, sy1, sx2, sy2, angle1, angle2,
+                  colour);
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBlt(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, float sx1, float sy1,
+                                       float sx2, float sy2, const ZeColor& colour, int32_t filter) noexcept
+{
+    StretchBlt(ZeKernelTarget::Of(target), rect, ZeKernelSource::Of(source), sx1, sy1, sx2, sy2, colour, filter);
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBltH(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, float sx1, int32_t sy1,
+                                        float sx2, int32_t sy2, const ZeColor& colour) noexcept
+{
+    StretchBltH(ZeKernelTarget::Of(target), rect, ZeKernelSource::Of(source), sx1, sy1, sx2, sy2, colour);
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBltV(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, int32_t sx1, float sy1,
+                                        int32_t sx2, float sy2, const ZeColor& colour) noexcept
+{
+    StretchBltV(ZeKernelTarget::Of(target), rect, ZeKernelSource::Of(source), sx1, sy1, sx2, sy2, colour);
+}

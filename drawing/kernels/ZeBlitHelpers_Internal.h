@@ -1,0 +1,274 @@
+// Blit kernel internals: blending one sampled pixel, rounding, the samplers on raw views, the axis fitting.
+#pragma once
+
+#include "drawing/kernels/ZeBlendOp.h"
+#include "drawing/kernels/ZeKernelSource.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <xmmintrin.h>
+
+namespace ze::detail
+{
+/// Blends a source pixel (its B, G, R; its alpha As) into dst with a = ((As + 1) x Ac) >> 8.
+template <BlendMode Mode> ZE_FORCEINLINE void BlitOne(uint32_t& dst, uint32_t src, uint32_t callAlpha) noexcept
+{
+    dst = ZeBlendOp<Mode>::Apply(dst, src, ZeBlitAlpha(src >> 24, callAlpha));
+}
+
+/// The nearest int, the even one at a tie (the processor's default rounding), for any float whose
+/// result fits an int; not-a-number gives INT_MIN, which every caller clamps.
+ZE_FORCEINLINE int32_t RoundHalfEven(float v) noexcept
+{
+    return _mm_cvtss_si32(_mm_set_ss(v));
+}
+
+/// trunc(v) (toward zero) widened to 64 bits and saturated, so that a far-off or infinite value
+/// cannot overflow the conversion; not-a-number gives 0.
+inline int64_t TruncSaturated(float v) noexcept
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 9.0e18f)
+        return std::numeric_limits<int64_t>::max() / 2;
+    if (v <= -9.0e18f)
+        return std::numeric_limits<int64_t>::min() / 2;
+    return static_cast<int64_t>(v);
+}
+
+/// An int64 brought into int32 range.
+inline int32_t SaturateInt(int64_t v) noexcept
+{
+    return v < std::numeric_limits<int32_t>::min()   ? std::numeric_limits<int32_t>::min()
+           : v > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                     : static_cast<int32_t>(v);
+}
+
+/// p weighted 255 - w and q weighted w, per byte (alpha included): w = 0 and w = 255 are exact,
+/// otherwise (q w + p (255 - w)) >> 8. Two bytes share one 32-bit multiply without carries.
+ZE_FORCEINLINE uint32_t MixBytes(uint32_t p, uint32_t q, uint32_t w) noexcept
+{
+    if (w == 0)
+        return p;
+    if (w >= 255)
+        return q;
+    const uint32_t iw = 255 - w;
+    const uint32_t rb = (((q & 0x00FF00FFu) * w + (p & 0x00FF00FFu) * iw) >> 8) & 0x00FF00FFu;
+    const uint32_t ag = (((q >> 8) & 0x00FF00FFu) * w + ((p >> 8) & 0x00FF00FFu) * iw) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+/// A coordinate clamped into [0, last]; not-a-number gives 0. The samplers clamp so that no source
+/// area outside the image is ever read and every weight stays within a byte.
+ZE_FORCEINLINE float ClampPosition(float v, int32_t last) noexcept
+{
+    if (!(v >= 0.0f))
+        return 0.0f;
+    const float limit = static_cast<float>(last);
+    return v > limit ? limit : v;
+}
+
+/// The cell start and 8-bit weight of a clamped position on an axis of size pixels (size >= 2):
+/// cell = trunc(v), kept at size - 2 at most; weight = (v - cell) x 255 to the nearest int.
+ZE_FORCEINLINE void LinearCell(float v, int32_t size, int32_t& cell, uint32_t& weight) noexcept
+{
+    int32_t c = static_cast<int32_t>(v);
+    if (c >= size - 1)
+        c = size - 2;
+    cell = c;
+    weight = static_cast<uint32_t>(RoundHalfEven((v - static_cast<float>(c)) * 255.0f));
+}
+
+/// The bilinear sample at (x, y) of a source at least 2 x 2: the 2 x 2 cell mixed along the rows,
+/// then between them (ZeBitmap::SampleBilinear on a raw view, byte for byte).
+ZE_FORCEINLINE uint32_t SampleBilinear(const ZeKernelSource& source, float x, float y) noexcept
+{
+    int32_t c, r;
+    uint32_t wx, wy;
+    LinearCell(ClampPosition(x, source.width - 1), source.width, c, wx);
+    LinearCell(ClampPosition(y, source.height - 1), source.height, r, wy);
+    const uint32_t* top = source.Row(r) + c;
+    const uint32_t* bottom = top + source.stride;
+    return MixBytes(MixBytes(top[0], top[1], wx), MixBytes(bottom[0], bottom[1], wx), wy);
+}
+
+/// The bilinear sample of a source one pixel wide or high: no mix in a direction of one pixel.
+inline uint32_t SampleBilinearNarrow(const ZeKernelSource& source, float x, float y) noexcept
+{
+    int32_t c = 0, r = 0;
+    uint32_t wx = 0, wy = 0;
+    if (source.width > 1)
+        LinearCell(ClampPosition(x, source.width - 1), source.width, c, wx);
+    if (source.height > 1)
+        LinearCell(ClampPosition(y, source.height - 1), source.height, r, wy);
+    const uint32_t* top = source.Row(r) + c;
+    const uint32_t topMix = source.width > 1 ? MixBytes(top[0], top[1], wx) : top[0];
+    if (source.height == 1)
+        return topMix;
+    const uint32_t* bottom = top + source.stride;
+    return MixBytes(topMix, source.width > 1 ? MixBytes(bottom[0], bottom[1], wx) : bottom[0], wy);
+}
+
+/// The bilinear sample at whole row r (0 <= r < height) and column position x: with a row weight of
+/// 0 (or 255 from the row above on the last row) this is the mix of two pixels of row r.
+ZE_FORCEINLINE uint32_t SampleBilinearInRow(const ZeKernelSource& source, int32_t r, float x) noexcept
+{
+    int32_t c;
+    uint32_t wx;
+    LinearCell(ClampPosition(x, source.width - 1), source.width, c, wx);
+    const uint32_t* p = source.Row(r) + c;
+    return MixBytes(p[0], p[1], wx);
+}
+
+/// The bilinear sample at whole column c and row position y (the mix of two pixels of column c).
+ZE_FORCEINLINE uint32_t SampleBilinearInColumn(const ZeKernelSource& source, int32_t c, float y) noexcept
+{
+    int32_t r;
+    uint32_t wy;
+    LinearCell(ClampPosition(y, source.height - 1), source.height, r, wy);
+    const uint32_t* p = source.Row(r) + c;
+    return MixBytes(p[0], p[source.stride], wy);
+}
+
+/// The Catmull-Rom cubic through p1 (t = 0) and p2 (t = 1), in single precision.
+ZE_FORCEINLINE float CatmullRom(float p0, float p1, float p2, float p3, float t) noexcept
+{
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    return p1 + t * 0.5f * (p2 - p0) + t2 * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3) +
+           t3 * (1.5f * (p1 - p2) + 0.5f * (p3 - p0));
+}
+
+ZE_FORCEINLINE float ClampTruncate(float value) noexcept
+{
+    if (value <= 0.0f)
+        return 0.0f;
+    if (value >= 255.0f)
+        return 255.0f;
+    return static_cast<float>(static_cast<int32_t>(value));
+}
+
+ZE_FORCEINLINE int32_t ClampIndex(int32_t v, int32_t last) noexcept
+{
+    return v < 0 ? 0 : v > last ? last : v;
+}
+
+/// The Catmull-Rom bicubic sample at (x, y) over the 4 x 4 neighbourhood, rows and columns clamped
+/// into the source; each pass clamped to 0..255 and truncated (ZeBitmap::SampleBicubic on a raw view).
+inline uint32_t SampleBicubic(const ZeKernelSource& source, float x, float y) noexcept
+{
+    const float fx = x == x ? (x < -2.0f ? -2.0f : x > source.width + 1.0f ? source.width + 1.0f : x) : 0.0f;
+    const float fy = y == y ? (y < -2.0f ? -2.0f : y > source.height + 1.0f ? source.height + 1.0f : y) : 0.0f;
+    const int32_t c = static_cast<int32_t>(fx);
+    const int32_t r = static_cast<int32_t>(fy);
+    float tx = fx - static_cast<float>(c);
+    float ty = fy - static_cast<float>(r);
+    tx = tx < 0.0f ? 0.0f : tx > 1.0f ? 1.0f : tx;
+    ty = ty < 0.0f ? 0.0f : ty > 1.0f ? 1.0f : ty;
+
+    int32_t columns[4];
+    const uint32_t* rows[4];
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        columns[i] = ClampIndex(c - 1 + i, source.width - 1);
+        rows[i] = source.Row(ClampIndex(r - 1 + i, source.height - 1));
+    }
+    float across[4][4]; // [row][channel]
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        const uint32_t p0 = rows[j][columns[0]], p1 = rows[j][columns[1]];
+        const uint32_t p2 = rows[j][columns[2]], p3 = rows[j][columns[3]];
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            const int shift = 8 * k;
+            across[j][k] = ClampTruncate(
+                CatmullRom(static_cast<float>(Channel(p0, shift)), static_cast<float>(Channel(p1, shift)),
+                           static_cast<float>(Channel(p2, shift)), static_cast<float>(Channel(p3, shift)), tx));
+        }
+    }
+    uint32_t result = 0;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const float v = ClampTruncate(CatmullRom(across[0][k], across[1][k], across[2][k], across[3][k], ty));
+        result |= static_cast<uint32_t>(v) << (8 * k);
+    }
+    return result;
+}
+
+/// One axis of a stretch after fitting: target pixels first..last sample at start + i x step.
+struct StretchAxis
+{
+    int32_t first;
+    int32_t last;
+    float start;
+    float step;
+};
+
+/// Fits one axis of a stretch: the step from the target span t1..t2 onto the source span s1..s2,
+/// then, in this order, the cut at the clip start (the source start moves along), a source
+/// starting before the image (the target start moves to where it reaches column 0), the cut at the
+/// clip end and a source ending at or past the image's end (the target end moves to where it
+/// reaches the last column). Beyond that a span that lies wholly before or after the image is
+/// emptied. False when nothing is left to draw. Single precision throughout.
+inline bool FitStretchAxis(int32_t t1, int32_t t2, float s1, float s2, int32_t c1, int32_t c2, int32_t size,
+                           StretchAxis& axis) noexcept
+{
+    const float step = t2 == t1 ? 0.0f : (s2 - s1) / static_cast<float>(static_cast<int64_t>(t2) - t1);
+    const float inverse = step == 0.0f ? 0.0f : 1.0f / step;
+    int64_t first = t1;
+    int64_t last = t2;
+    if (first < c1)
+    {
+        s1 = s1 + step * static_cast<float>(c1 - first);
+        first = c1;
+    }
+    if (s1 < 0.0f)
+    {
+        first += TruncSaturated(-s1 * inverse);
+        s1 = 0.0f;
+    }
+    if (last > c2)
+    {
+        s2 = s2 - step * static_cast<float>(last - c2);
+        last = c2;
+    }
+    if (s2 >= static_cast<float>(size))
+        last = first + TruncSaturated((static_cast<float>(size - 1) - s1) * inverse);
+    // A span wholly left of (or right of) the image would otherwise sample its first (last) column.
+    if (s2 < 0.0f || s1 > static_cast<float>(size - 1))
+        return false;
+    if (last < first)
+        return false;
+    axis.first = SaturateInt(first);
+    axis.last = SaturateInt(last);
+    axis.start = s1;
+    axis.step = step;
+    return true;
+}
+
+/// The finite, ordered source span a stretch needs: not-a-number and infinite corners draw nothing.
+inline bool IsDrawableSpan(float s1, float s2) noexcept
+{
+    return std::isfinite(s1) && std::isfinite(s2) && s1 <= s2;
+}
+
+/// The rows (columns) first..last of a tiled source range lo..hi that lie inside an image of size
+/// pixels; false when none does.
+inline bool FitTiledRange(int32_t lo, int32_t hi, int32_t size, int32_t& first, int32_t& count) noexcept
+{
+    first = lo > 0 ? lo : 0;
+    const int32_t last = hi < size - 1 ? hi : size - 1;
+    if (last < first)
+        return false;
+    count = last - first + 1;
+    return true;
+}
+
+/// (value mod divisor) in 0..divisor - 1 for any value (divisor > 0).
+inline int32_t FloorMod(int64_t value, int32_t divisor) noexcept
+{
+    const int64_t r = value % divisor;
+    return static_cast<int32_t>(r < 0 ? r + divisor : r);
+}
+} // namespace ze::detail

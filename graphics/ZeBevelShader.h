@@ -1,0 +1,78 @@
+// ZeBevelShader, ZeGradientBevelShader, ZeLinearGradient: per-pixel shading of bevelled rounded rectangles.
+#pragma once
+
+#include "core/ZeColor.h"
+#include "graphics/ZeRoundRectShape.h"
+
+#include <cstdint>
+#include <functional>
+
+class ZeBitmap;
+
+/// A curve evaluated at a value from 0 to 1 (the editor binds its envelope curves here).
+using ZeShadingCurve = std::function<double(double)>;
+
+/// A linear gradient from (x0, y0) along (kx, ky): t = (p - origin) . k, cut to 0 below 0 and to 1
+/// at limit and above, scaled by scale in between; the colour is first mixed toward second by
+/// rint(t x 255). The editor sets limit = kx² + ky² and scale = 1 / limit. A plain value.
+struct ZeLinearGradient
+{
+    double x0 = 0.0;
+    double y0 = 0.0;
+    ZeColor first;
+    ZeColor second;
+    double scale = 0.0;
+    double limit = 0.0;
+    double kx = 0.0;
+    double ky = 0.0;
+
+    ZeColor GetColor(double x, double y) const noexcept;
+};
+
+/// Shades a rounded rectangle with a bevel lit from one direction and a plateau of one colour:
+/// inside the bevel the light curve (evaluated on the outward normal against the light direction)
+/// mixes shadow toward highlight, and the profile curve (evaluated on the distance to the border x
+/// profile scale) mixes that toward the plateau; beyond bevel width + 2 the pixel is the plateau.
+/// The curves must be set (they are called for every bevel pixel). Not owned data; one thread at a
+/// time; nothing throws unless a curve does.
+struct ZeBevelShader
+{
+    ZeColor shadow;
+    ZeColor highlight;
+    ZeColor plateau;
+    ZeShadingCurve lightCurve;
+    ZeShadingCurve profileCurve;
+    float bevelWidth = 0.0f;
+    /// 1 / bevel width as the editor sets it (0 for width 0).
+    float profileScale = 0.0f;
+    double lightX = 0.0;
+    double lightY = 0.0;
+    /// Weight of a second, identical normal: no effect on the result.
+    float smoothingWidth = 0.0f;
+    uint8_t opacity = 255;
+
+    /// The shaded colour of pixel (x, y) of shape.
+    ZeColor GetColor(int32_t x, int32_t y, const ZeRoundRectShape& shape) const;
+    /// Lays the shaded colour over target's pixel (x, y) with its alpha scaled by the opacity and by
+    /// coverage. (x, y) must lie inside the target.
+    void BlendCoverage(ZeBitmap& target, int32_t x, int32_t y, uint8_t coverage, const ZeRoundRectShape& shape) const;
+};
+
+/// ZeBevelShader with a linear gradient as the plateau.
+struct ZeGradientBevelShader
+{
+    ZeColor shadow;
+    ZeColor highlight;
+    ZeLinearGradient gradient;
+    ZeShadingCurve lightCurve;
+    ZeShadingCurve profileCurve;
+    float bevelWidth = 0.0f;
+    float profileScale = 0.0f;
+    double lightX = 0.0;
+    double lightY = 0.0;
+    float smoothingWidth = 0.0f;
+    uint8_t opacity = 255;
+
+    ZeColor GetColor(int32_t x, int32_t y, const ZeRoundRectShape& shape) const;
+    void BlendCoverage(ZeBitmap& target, int32_t x, int32_t y, uint8_t coverage, const ZeRoundRectShape& shape) const;
+};

@@ -1,0 +1,109 @@
+// ZeBitmap bevelled rounded-rectangle fills: full pixels and anti-aliased corner spans through a shader.
+#include "graphics/ZeBevelShader.h"
+#include "graphics/ZeBitmap.h"
+#include "graphics/ZeOverlayOp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// Coverage of a corner pixel at offset (dx, dy) from its circle's centre: rint(255 x clamp(r + 1 -
+// distance, 0, 1)).
+uint8_t Coverage(int32_t r, double dx, double dy) noexcept
+{
+    const double c = std::clamp(static_cast<double>(r) + 1.0 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+    return static_cast<uint8_t>(std::nearbyint(255.0 * c));
+}
+
+template <typename Shader> void FillBevel(ZeBitmap& target, const ZeRect& rect, int32_t radius, const Shader& shader)
+{
+    if (rect.IsEmpty() || target.GetPixels() == nullptr)
+        return;
+    // A negative radius would reach outside the rectangle: it counts as 0.
+    const int32_t r = std::max(0, std::min({radius, (rect.x2 - rect.x1) / 2, (rect.y2 - rect.y1) / 2}));
+    const ZeRoundRectShape shape{rect.x1, rect.y1, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1, r};
+    const ZeRect& clip = target.GetClipRect();
+
+    const auto full = [&](int32_t x, int32_t y)
+    {
+        if (!clip.Contains(x, y))
+            return;
+        const ZeColor c = shader.GetColor(x, y, shape);
+        uint32_t& pixel = target.GetRow(y)[x];
+        pixel = ZeOverlayOp::Blend(pixel, c.ToUInt32(), ((c.a + 1u) * shader.opacity) >> 8);
+    };
+    const auto partial = [&](int32_t x, int32_t y, uint8_t coverage)
+    {
+        if (clip.Contains(x, y))
+            shader.BlendCoverage(target, x, y, coverage, shape);
+    };
+    // Rows are cut to the clip rectangle before walking them; columns are tested per pixel.
+    const auto fullRow = [&](int32_t y, int32_t x1, int32_t x2)
+    {
+        if (y < clip.y1 || y > clip.y2)
+            return;
+        for (int32_t x = std::max(x1, clip.x1); x <= std::min(x2, clip.x2); ++x)
+            full(x, y);
+    };
+
+    // Full pixels: the straight parts. Row loops only visit rows inside the clip rectangle.
+    const auto rows = [&](int32_t y1, int32_t y2, auto&& body)
+    {
+        for (int32_t y = std::max(y1, clip.y1); y <= std::min(y2, clip.y2); ++y)
+            body(y);
+    };
+    rows(rect.y1, rect.y1 + r - 1, [&](int32_t y) { fullRow(y, rect.x1 + r, rect.x2 - r - 1); });
+    rows(rect.y1 + r, rect.y2 - r - 1, [&](int32_t y) { fullRow(y, rect.x1, rect.x2); });
+    // Without corners the last row is a plain row too; with corners it stops where they begin.
+    rows(rect.y2 - r, rect.y2, [&](int32_t y) { fullRow(y, rect.x1 + r, r == 0 ? rect.x2 : rect.x2 - r - 1); });
+
+    // Corner spans: the top corners around row y1 + r, the bottom ones around row y2 - r.
+    const auto cornerRow = [&](int32_t y, int32_t dy, bool firstRow)
+    {
+        if (y < clip.y1 || y > clip.y2)
+            return;
+        const double h = std::abs(dy) - 0.5;
+        const int32_t e = static_cast<int32_t>(std::trunc(std::sqrt(static_cast<double>(r) * r - h * h) + 0.99));
+        const uint8_t outer = Coverage(r, e, dy);
+        const int32_t left = rect.x1 + r;
+        const int32_t right = rect.x2 - r;
+        for (int32_t x = std::max(left - e, clip.x1); x <= std::min(left - 1, clip.x2); ++x)
+        {
+            if (firstRow)
+                partial(x, y, Coverage(r, x - left, dy));
+            else if (x == left - e)
+                partial(x, y, outer);
+            else
+                full(x, y);
+        }
+        for (int32_t x = std::max(right, clip.x1); x <= std::min(right + e, clip.x2); ++x)
+        {
+            if (firstRow)
+                partial(x, y, Coverage(r, x - right, dy));
+            else if (x == right + e)
+                partial(x, y, outer);
+            else
+                full(x, y);
+        }
+    };
+    const int32_t topCentre = rect.y1 + r;
+    const int32_t bottomCentre = rect.y2 - r;
+    rows(rect.y1, topCentre - 1, [&](int32_t y) { cornerRow(y, y - topCentre, y == rect.y1); });
+    rows(bottomCentre, rect.y2 - 1, [&](int32_t y) { cornerRow(y, y - bottomCentre, false); });
+    target.SetModified();
+}
+
+} // namespace
+
+void ZeBitmap::FillBevelRoundRect(ZeBitmap& target, const ZeRect& rect, int32_t radius, const ZeBevelShader& shader)
+{
+    FillBevel(target, rect, radius, shader);
+}
+
+void ZeBitmap::FillBevelRoundRectGradient(ZeBitmap& target, const ZeRect& rect, int32_t radius,
+                                          const ZeGradientBevelShader& shader)
+{
+    FillBevel(target, rect, radius, shader);
+}

@@ -1,0 +1,602 @@
+// Tests of the RotatedBlt, StretchBltArc, StretchBlt, StretchBltH and StretchBltV kernels: the
+// documented cases, sources reaching outside the source image, the kernels' samplers against
+// ZeBitmap's, and seeded random calls of every mode against a per-pixel reference.
+#include "drawing/kernels/ZeBitmapBlender.h"
+#include "drawing/kernels/ZeBlendOp.h"
+#include "drawing/kernels/ZeBlitHelpers_Internal.h"
+#include "tests/drawing/ZeKernelTestImages.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace ze::test;
+
+namespace
+{
+const ZeColor kWhite255 = Colour(255, 255, 255, 255);
+constexpr float kPi = 3.14159265358979f;
+
+// A source whose pixel (x, y) is opaque with B = x and G = y (R = 0), so a target pixel tells where it came from.
+void FillCoordinates(GuardedSource& source)
+{
+    for (int32_t y = 0; y < source.height; ++y)
+        for (int32_t x = 0; x < source.width; ++x)
+            source.Set(x, y, 0xFF000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x));
+}
+
+int32_t SourceX(uint32_t p)
+{
+    return static_cast<int32_t>(p & 255);
+}
+int32_t SourceY(uint32_t p)
+{
+    return static_cast<int32_t>((p >> 8) & 255);
+}
+
+using Copy = ZeBitmapBlender<BlendMode::Copy>;
+} // namespace
+
+TEST(ZeStretchKernelsTest, SamplersMatchZeBitmapByteForByte)
+{
+    const uint32_t seed = 0x5A3B1E00u;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> spread(-3.0f, 12.0f);
+    for (int iteration = 0; iteration < 60; ++iteration)
+    {
+        GuardedSource source(1 + static_cast<int32_t>(random() % 8), 1 + static_cast<int32_t>(random() % 8));
+        source.Randomise(random);
+        for (int k = 0; k < 200; ++k)
+        {
+            float x = spread(random), y = spread(random);
+            if (k % 4 == 0) // whole and half positions, where rounding ties sit
+                x = std::round(x * 2.0f) / 2.0f, y = std::round(y * 2.0f) / 2.0f;
+            const uint32_t bilinear = source.width >= 2 && source.height >= 2
+                                          ? ze::detail::SampleBilinear(source.view, x, y)
+                                          : ze::detail::SampleBilinearNarrow(source.view, x, y);
+            ASSERT_EQ(Bytes(bilinear), Bytes(source.bitmap.SampleBilinear(x, y).ToUInt32()))
+                << "seed " << seed << ", iteration " << iteration << ", bilinear at " << x << "," << y << " of "
+                << source.width << "x" << source.height;
+            ASSERT_EQ(Bytes(ze::detail::SampleBicubic(source.view, x, y)),
+                      Bytes(source.bitmap.SampleBicubic(x, y).ToUInt32()))
+                << "seed " << seed << ", iteration " << iteration << ", bicubic at " << x << "," << y;
+        }
+    }
+}
+
+TEST(ZeStretchKernelsTest, RotatedBltDocumentedCases)
+{
+    GuardedSource source(6, 6);
+    FillCoordinates(source);
+    {
+        SCOPED_TRACE("angle 0, same size: a pixel-for-pixel copy");
+        GuardedTarget image(8, 8);
+        Copy::RotatedBlt(image.target, ZeRect{1, 2, 6, 7}, source.view, 0, 0, 5, 5, 0.0f, kWhite255);
+        for (int32_t y = 2; y <= 7; ++y)
+            for (int32_t x = 1; x <= 6; ++x)
+                ASSERT_EQ(image.At(x, y), source.At(x - 1, y - 2)) << x << "," << y;
+        EXPECT_TRUE(image.GuardIntact());
+    }
+    {
+        SCOPED_TRACE("a quarter turn anticlockwise: the top row goes to the left column, read bottom up");
+        GuardedTarget image(6, 6);
+        Copy::RotatedBlt(image.target, ZeRect{0, 0, 5, 5}, source.view, 0, 0, 5, 5, kPi / 2, kWhite255);
+        EXPECT_EQ(image.At(1, 4), source.At(1, 1));
+        EXPECT_EQ(image.At(1, 1), source.At(4, 1));
+        EXPECT_EQ(image.At(4, 1), source.At(4, 4));
+    }
+    {
+        SCOPED_TRACE("pi / 4 keeps the corners");
+        GuardedTarget image(6, 6);
+        Copy::RotatedBlt(image.target, ZeRect{0, 0, 5, 5}, source.view, 0, 0, 5, 5, kPi / 4, kWhite255);
+        EXPECT_EQ(image.At(0, 0), kBackground);
+        EXPECT_EQ(image.At(5, 0), kBackground);
+        EXPECT_EQ(image.At(0, 5), kBackground);
+        EXPECT_EQ(image.At(5, 5), kBackground);
+        EXPECT_NE(image.At(2, 2), kBackground);
+    }
+    {
+        SCOPED_TRACE("one pixel wide or high draws nothing");
+        GuardedTarget image(6, 6);
+        Copy::RotatedBlt(image.target, ZeRect{2, 0, 2, 5}, source.view, 0, 0, 5, 5, 0.0f, kWhite255);
+        Copy::RotatedBlt(image.target, ZeRect{0, 3, 5, 3}, source.view, 0, 0, 5, 5, 0.0f, kWhite255);
+        EXPECT_EQ(image.Map(), "......\n......\n......\n......\n......\n......\n");
+    }
+    {
+        SCOPED_TRACE("clipping at the left and top does not move the picture");
+        GuardedTarget full(8, 8), clipped(8, 8);
+        clipped.target.clip = ZeRect{3, 2, 7, 7};
+        for (GuardedTarget* image : {&full, &clipped})
+            ZeBitmapBlender<BlendMode::AlphaBlend>::RotatedBlt(image->target, ZeRect{0, 0, 7, 7}, source.view, 0, 0, 5,
+                                                               5, 0.7f, Colour(255, 255, 255, 200));
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                ASSERT_EQ(clipped.At(x, y), clipped.target.clip.Contains(x, y) ? full.At(x, y) : kBackground);
+    }
+}
+
+TEST(ZeStretchKernelsTest, RotatedBltNeverReadsOutsideTheSource)
+{
+    // A source rectangle reaching past the image on every side: only points inside the image draw,
+    // and the guard pixels around the source (a colour the image does not hold) never show up.
+    GuardedSource source(4, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            source.Set(x, y, 0xFF102030u);
+    GuardedTarget image(12, 12);
+    Copy::RotatedBlt(image.target, ZeRect{0, 0, 11, 11}, source.view, -4, -4, 7, 7, 0.3f, kWhite255);
+    bool drew = false;
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+        {
+            const uint32_t p = image.At(x, y);
+            if (p == kBackground)
+                continue;
+            drew = true;
+            // Each of the two mixes of equal bytes may lose one step (255 and 255 mix to 254); a guard pixel would
+            // show.
+            for (int shift : {0, 8, 16})
+                ASSERT_LE(std::abs(static_cast<int32_t>((p >> shift) & 255) -
+                                   static_cast<int32_t>((0xFF102030u >> shift) & 255)),
+                          2)
+                    << Bytes(p) << " at " << x << "," << y;
+        }
+    EXPECT_TRUE(drew);
+    // Not-a-number geometry draws nothing.
+    GuardedTarget untouched(4, 4);
+    Copy::RotatedBlt(untouched.target, ZeRect{0, 0, 3, 3}, source.view, 0, 0, 3, 2, std::nanf(""), kWhite255);
+    EXPECT_EQ(untouched.Map(), "....\n....\n....\n....\n");
+}
+
+TEST(ZeStretchKernelsTest, StretchBltArcDocumentedCases)
+{
+    GuardedSource source(5, 5);
+    FillCoordinates(source);
+    const double kTwoPi = 6.283185307179586;
+    struct Case
+    {
+        const char* name;
+        double angle1;
+        double angle2;
+        std::string map;
+    };
+    const Case cases[] = {
+        {"0 to 2 pi: everything", 0.0, kTwoPi, "#####\n#####\n#####\n#####\n#####\n"},
+        {"either order", kTwoPi, 0.0, "#####\n#####\n#####\n#####\n#####\n"},
+        {"below the centre is 2 pi, not 0", 0.0, kTwoPi - 0.01, "#####\n#####\n#####\n##.##\n##.##\n"},
+        {"the centre and straight right are 3 pi / 2", 4.71238898038469, 4.71238898038469,
+         ".....\n.....\n..###\n.....\n.....\n"},
+        {"straight left is pi / 2", 1.5707963267948966, 1.5707963267948966, ".....\n.....\n##...\n.....\n.....\n"},
+        {"knob arc without the wedge that opens downwards", kPi / 6.0, kTwoPi - kPi / 6.0,
+         "#####\n#####\n#####\n##.##\n#...#\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GuardedTarget image(5, 5);
+        Copy::StretchBltArc(image.target, ZeRect{0, 0, 4, 4}, source.view, 0, 0, 4, 4, c.angle1, c.angle2, kWhite255);
+        EXPECT_EQ(image.Map(), c.map);
+        EXPECT_TRUE(image.GuardIntact());
+    }
+    {
+        SCOPED_TRACE("one pixel wide takes column sx1");
+        GuardedTarget image(5, 5);
+        Copy::StretchBltArc(image.target, ZeRect{2, 0, 2, 4}, source.view, 3, 0, 4, 4, 0.0, kTwoPi, kWhite255);
+        for (int32_t y = 0; y < 5; ++y)
+            EXPECT_EQ(SourceX(image.At(2, y)), 3);
+    }
+    {
+        SCOPED_TRACE("clipping keeps the sector and the source pixels");
+        GuardedTarget full(9, 9), clipped(9, 9);
+        clipped.target.clip = ZeRect{2, 3, 8, 8};
+        for (GuardedTarget* image : {&full, &clipped})
+            Copy::StretchBltArc(image->target, ZeRect{0, 0, 8, 8}, source.view, 0, 0, 4, 4, 1.0, 4.0, kWhite255);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 9; ++x)
+                ASSERT_EQ(clipped.At(x, y), clipped.target.clip.Contains(x, y) ? full.At(x, y) : kBackground);
+    }
+    {
+        SCOPED_TRACE("a source beyond the right edge stops at the last source column");
+        GuardedTarget image(9, 2);
+        Copy::StretchBltArc(image.target, ZeRect{0, 0, 8, 1}, source.view, 0, 0, 8, 1, -1.0, 7.0, kWhite255);
+        EXPECT_EQ(image.Map(), "#####....\n#####....\n");
+        EXPECT_EQ(SourceX(image.At(4, 0)), 4);
+    }
+}
+
+TEST(ZeStretchKernelsTest, StretchBltDocumentedCases)
+{
+    GuardedSource source(6, 4);
+    FillCoordinates(source);
+    for (int32_t filter = 0; filter <= 2; ++filter)
+    {
+        SCOPED_TRACE(filter);
+        GuardedTarget image(8, 6);
+        Copy::StretchBlt(image.target, ZeRect{1, 1, 6, 4}, source.view, 0, 0, 5, 3, kWhite255, filter);
+        for (int32_t y = 1; y <= 4; ++y)
+            for (int32_t x = 1; x <= 6; ++x)
+                ASSERT_EQ(image.At(x, y), source.At(x - 1, y - 1)) << "same size must copy at " << x << "," << y;
+        EXPECT_TRUE(image.GuardIntact());
+    }
+    {
+        SCOPED_TRACE("one column samples sx1 only");
+        GuardedTarget image(3, 4);
+        Copy::StretchBlt(image.target, ZeRect{1, 0, 1, 3}, source.view, 2, 0, 5, 3, kWhite255, 0);
+        for (int32_t y = 0; y < 4; ++y)
+            EXPECT_EQ(image.At(1, y), source.At(2, y));
+    }
+    {
+        SCOPED_TRACE("other filters: drawn for a one-pixel-high source only");
+        GuardedSource line(3, 1);
+        FillCoordinates(line);
+        GuardedTarget image(6, 2);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 5, 0}, line.view, 0, 0, 2, 0, kWhite255, 7);
+        Copy::StretchBlt(image.target, ZeRect{0, 1, 5, 1}, source.view, 0, 0, 2, 0, kWhite255, 7);
+        EXPECT_EQ(image.Map(), "######\n......\n");
+    }
+    {
+        SCOPED_TRACE("bilinear alpha: 255 on source pixels, 254 between in one direction, 253 in both");
+        GuardedSource opaque(2, 2);
+        for (int32_t i = 0; i < 4; ++i)
+            opaque.Set(i % 2, i / 2, 0xFF000000u | (i % 2 ? 0xFFu : 0u));
+        GuardedTarget image(3, 3);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 2, 2}, opaque.view, 0, 0, 1, 1, kWhite255, 1);
+        EXPECT_EQ(image.At(0, 0) >> 24, 255u);
+        EXPECT_EQ(image.At(1, 0) >> 24, 254u);
+        EXPECT_EQ(image.At(0, 1) >> 24, 254u);
+        EXPECT_EQ(image.At(1, 1) >> 24, 253u);
+    }
+    {
+        SCOPED_TRACE("Copy red 0 and 255 over three pixels: 127 with alpha 254; reversed 126");
+        GuardedSource pair(2, 2);
+        pair.Set(0, 0, 0xFF000000u), pair.Set(1, 0, 0xFFFF0000u), pair.Set(0, 1, 0xFFFF0000u),
+            pair.Set(1, 1, 0xFF000000u);
+        GuardedTarget image(3, 2);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 2, 0}, pair.view, 0, 0, 1, 0, kWhite255, 1);
+        Copy::StretchBlt(image.target, ZeRect{0, 1, 2, 1}, pair.view, 0, 1, 1, 1, kWhite255, 1);
+        EXPECT_EQ(Bytes(image.At(1, 0)), Bytes(0xFE7F0000u));
+        EXPECT_EQ(Bytes(image.At(1, 1)), Bytes(0xFE7E0000u));
+    }
+    {
+        SCOPED_TRACE("a source starting 4 columns left of the image");
+        GuardedTarget image(10, 1);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 9, 0}, source.view, -4, 0, 5, 0, kWhite255, 0);
+        EXPECT_EQ(image.Map(), "....######\n");
+        EXPECT_EQ(SourceX(image.At(4, 0)), 0);
+    }
+    {
+        SCOPED_TRACE("a source running 10 columns past the image is cut");
+        GuardedTarget image(16, 1);
+        Copy::StretchBlt(image.target, ZeRect{0, 0, 15, 0}, source.view, 0, 0, 15, 0, kWhite255, 1);
+        EXPECT_EQ(image.Map(), "######..........\n");
+        EXPECT_EQ(SourceX(image.At(5, 0)), 5);
+    }
+}
+
+TEST(ZeStretchKernelsTest, StretchBltSourcesOutsideTheImageDrawNothingOrStayInside)
+{
+    GuardedSource source(4, 4);
+    FillCoordinates(source);
+    struct Case
+    {
+        const char* name;
+        ZeRect rect;
+        float sx1, sy1, sx2, sy2;
+        std::string map;
+    };
+    const Case cases[] = {
+        {"one column right of the image", {0, 0, 0, 3}, 6, 0, 6, 3, "....\n....\n....\n....\n"},
+        {"one column left of the image", {0, 0, 0, 3}, -3, 0, -2, 3, "....\n....\n....\n....\n"},
+        {"wholly below the image", {0, 0, 3, 3}, 0, 5, 3, 9, "....\n....\n....\n....\n"},
+        {"not a number", {0, 0, 3, 3}, std::nanf(""), 0, 3, 3, "....\n....\n....\n....\n"},
+        {"infinite", {0, 0, 3, 3}, 0, 0, INFINITY, 3, "....\n....\n....\n....\n"},
+        {"far corner between W - 1 and W", {0, 0, 3, 0}, 0, 0, 3.9f, 0, "####\n....\n....\n....\n"},
+    };
+    for (const Case& c : cases)
+        for (int32_t filter = 0; filter <= 2; ++filter)
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(filter);
+            GuardedTarget image(4, 4);
+            Copy::StretchBlt(image.target, c.rect, source.view, c.sx1, c.sy1, c.sx2, c.sy2, kWhite255, filter);
+            Copy::StretchBltArc(image.target, c.rect, source.view, c.sx1, c.sy1, c.sx2, c.sy2, 0.0, 7.0, kWhite255);
+            EXPECT_EQ(image.Map(), c.map);
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 4; ++x)
+                    ASSERT_NE(image.At(x, y), GuardedSource::kSourceGuard) << "read outside the source";
+        }
+    GuardedTarget image(4, 4);
+    Copy::StretchBlt(image.target, ZeRect{0, 0, 3, 3}, ZeKernelSource{}, 0, 0, 3, 3, kWhite255, 1);
+    EXPECT_EQ(image.Map(), "....\n....\n....\n....\n");
+}
+
+TEST(ZeStretchKernelsTest, StretchBltHAndVTileFromTheUnclippedEdge)
+{
+    GuardedSource source(5, 6);
+    FillCoordinates(source);
+    {
+        SCOPED_TRACE("H: rows 2 to 4 repeat downwards; step 1 copies columns");
+        GuardedTarget image(5, 5);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 4, 4}, source.view, 0, 2, 4, 4,
+                                                      kWhite255);
+        const int32_t rows[] = {2, 3, 4, 2, 3};
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 5; ++x)
+                ASSERT_EQ(image.At(x, y), source.At(x, rows[y])) << x << "," << y;
+    }
+    {
+        SCOPED_TRACE("H: a clip 4 rows down starts at first + 1");
+        GuardedTarget image(3, 7);
+        image.target.clip = ZeRect{0, 4, 2, 6};
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 2, 6}, source.view, 0, 2, 2, 4,
+                                                      kWhite255);
+        EXPECT_EQ(SourceY(image.At(0, 4)), 3);
+        EXPECT_EQ(image.Map(), "...\n...\n...\n...\n###\n###\n###\n");
+    }
+    {
+        SCOPED_TRACE("H: rows -2 to 1 use rows 0 and 1; rows past the end stop at H - 1");
+        GuardedTarget image(2, 4);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 1, 3}, source.view, 0, -2, 1, 1,
+                                                      kWhite255);
+        EXPECT_EQ(SourceY(image.At(0, 0)), 0);
+        EXPECT_EQ(SourceY(image.At(0, 1)), 1);
+        EXPECT_EQ(SourceY(image.At(0, 2)), 0);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 1, 3}, source.view, 0, 4, 1, 9,
+                                                      kWhite255);
+        EXPECT_EQ(SourceY(image.At(0, 1)), 5);
+        EXPECT_EQ(SourceY(image.At(0, 2)), 4);
+    }
+    {
+        SCOPED_TRACE("V: one column fills every target column; columns repeat from the left edge");
+        GuardedTarget image(4, 6);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 3, 5}, source.view, 3, 0, 3, 5,
+                                                      kWhite255);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                ASSERT_EQ(image.At(x, y), source.At(3, y));
+        image.target.clip = ZeRect{2, 0, 3, 5};
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 3, 5}, source.view, 1, 0, 3, 5,
+                                                      kWhite255);
+        EXPECT_EQ(SourceX(image.At(2, 0)), 3);
+        EXPECT_EQ(SourceX(image.At(3, 0)), 1);
+    }
+    {
+        SCOPED_TRACE("a tiled range wholly outside the image draws nothing");
+        GuardedTarget image(3, 3);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 2, 2}, source.view, 0, 6, 2, 9,
+                                                      kWhite255);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltH(image.target, ZeRect{0, 0, 2, 2}, source.view, 0, -5, 2, -1,
+                                                      kWhite255);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 2, 2}, source.view, 5, 0, 9, 2,
+                                                      kWhite255);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 2, 2}, source.view, 2, 0, 1, 2,
+                                                      kWhite255);
+        EXPECT_EQ(image.Map(), "...\n...\n...\n");
+        EXPECT_TRUE(image.GuardIntact());
+    }
+    {
+        SCOPED_TRACE("a source one pixel wide is sampled nearest");
+        GuardedSource narrow(1, 3);
+        FillCoordinates(narrow);
+        GuardedTarget image(2, 5);
+        ZeBitmapBlender<BlendMode::Copy>::StretchBltV(image.target, ZeRect{0, 0, 1, 4}, narrow.view, 0, 0, 0, 2,
+                                                      kWhite255);
+        const int32_t rows[] = {0, 0, 1, 2, 2}; // positions 0, 0.5, 1, 1.5, 2: ties go to the even row
+        for (int32_t y = 0; y < 5; ++y)
+            EXPECT_EQ(SourceY(image.At(1, y)), rows[y]);
+    }
+}
+
+// ---- Seeded random calls of every mode against a per-pixel reference ----
+
+namespace
+{
+// The fitting of one stretch axis as the kernels document it, written out per pixel for the
+// reference: the position that target t samples, or false when t is not drawn.
+struct ReferenceAxis
+{
+    bool drawable = false;
+    int64_t first = 0, last = -1;
+    float start = 0, step = 0;
+
+    ReferenceAxis(int32_t t1, int32_t t2, float s1, float s2, int32_t c1, int32_t c2, int32_t size)
+    {
+        step = t1 == t2 ? 0.0f : (s2 - s1) / static_cast<float>(t2 - t1);
+        const float inverse = step == 0.0f ? 0.0f : 1.0f / step;
+        first = t1, last = t2;
+        if (first < c1)
+            s1 = s1 + step * static_cast<float>(c1 - first), first = c1;
+        if (s1 < 0)
+            first += static_cast<int64_t>(-s1 * inverse), s1 = 0;
+        if (last > c2)
+            s2 = s2 - step * static_cast<float>(last - c2), last = c2;
+        if (s2 >= static_cast<float>(size))
+            last = first + static_cast<int64_t>((static_cast<float>(size - 1) - s1) * inverse);
+        start = s1;
+        drawable = s1 <= static_cast<float>(size - 1) && s2 >= 0;
+    }
+    bool Position(int32_t t, float& position) const
+    {
+        if (!drawable || t < first || t > last)
+            return false;
+        position = start + static_cast<float>(t - first) * step;
+        return true;
+    }
+};
+
+int32_t Nearest(float v, int32_t size)
+{
+    return std::clamp(static_cast<int32_t>(std::nearbyint(v)), 0, size - 1);
+}
+} // namespace
+
+class ZeStretchDifferentialTest : public testing::TestWithParam<int32_t>
+{
+};
+
+TEST_P(ZeStretchDifferentialTest, MatchesPerPixelReference)
+{
+    const int32_t mode = GetParam();
+    const uint32_t seed = 0x57E70000u + static_cast<uint32_t>(mode);
+    std::mt19937 random(seed);
+    auto in = [&random](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    auto real = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    for (int iteration = 0; iteration < 200; ++iteration)
+    {
+        const int32_t w = in(1, 10), h = in(1, 10);
+        GuardedTarget fast(w, h), slow(w, h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                fast.At(x, y) = slow.At(x, y) = static_cast<uint32_t>(random()) & (in(0, 3) ? ~0u : 0xFFFFFFu);
+        const ZeRect clip{in(0, w - 1), in(0, h - 1), in(-1, w - 1), in(-1, h - 1)};
+        fast.target.clip = slow.target.clip = clip;
+        GuardedSource source(in(1, 7), in(1, 7));
+        source.Randomise(random);
+        const int32_t sw = source.width, sh = source.height;
+        const uint8_t alphas[] = {0, 255, static_cast<uint8_t>(in(1, 254))};
+        ZeColor colour = ZeColor::FromUInt32(static_cast<uint32_t>(random()));
+        colour.a = alphas[in(0, 2)];
+        const ZeRect rect{in(-3, w), in(-3, h), in(-1, w + 3), in(-1, h + 3)};
+        // Source rectangles inside the source image, with whole corners half of the time.
+        float sx1 = real(0, static_cast<float>(sw - 1)), sx2 = real(sx1, static_cast<float>(sw - 1));
+        float sy1 = real(0, static_cast<float>(sh - 1)), sy2 = real(sy1, static_cast<float>(sh - 1));
+        if (in(0, 1))
+            sx1 = std::floor(sx1), sy1 = std::floor(sy1), sx2 = std::floor(sx2), sy2 = std::floor(sy2);
+        auto write = [&](int32_t x, int32_t y, uint32_t p)
+        {
+            if (clip.Contains(x, y))
+                slow.At(x, y) = ZeApplyBlendOp(mode, slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
+        };
+        auto bilinear = [&](float x, float y) { return source.bitmap.SampleBilinear(x, y).ToUInt32(); };
+        const char* what = "";
+        switch (iteration % 5)
+        {
+        case 0:
+        {
+            what = "StretchBlt";
+            const int32_t filter = in(0, 2);
+            ZeBlendKernels::StretchBlt(mode, fast.target, rect, source.view, sx1, sy1, sx2, sy2, colour, filter);
+            if (rect.IsEmpty())
+                break;
+            const ReferenceAxis ax(rect.x1, rect.x2, sx1, sx2, clip.x1, clip.x2, sw);
+            const ReferenceAxis ay(rect.y1, rect.y2, sy1, sy2, clip.y1, clip.y2, sh);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                {
+                    float fx, fy;
+                    if (!ax.Position(x, fx) || !ay.Position(y, fy))
+                        continue;
+                    if (filter == 0 || sw == 1 || sh == 1)
+                        write(x, y, source.At(Nearest(fx, sw), Nearest(fy, sh)));
+                    else
+                        write(x, y, filter == 1 ? bilinear(fx, fy) : source.bitmap.SampleBicubic(fx, fy).ToUInt32());
+                }
+            break;
+        }
+        case 1:
+        {
+            what = "StretchBltH";
+            const int32_t r1 = in(-2, sh), r2 = in(-1, sh + 1);
+            ZeBlendKernels::StretchBltH(mode, fast.target, rect, source.view, sx1, r1, sx2, r2, colour);
+            const int32_t first = std::max(r1, 0), count = std::min(r2, sh - 1) - first + 1;
+            if (rect.IsEmpty() || r1 > r2 || count <= 0)
+                break;
+            const ReferenceAxis ax(rect.x1, rect.x2, sx1, sx2, clip.x1, clip.x2, sw);
+            for (int32_t y = std::max(rect.y1, 0); y <= std::min(rect.y2, h - 1); ++y)
+                for (int32_t x = 0; x < w; ++x)
+                {
+                    float fx;
+                    if (!ax.Position(x, fx))
+                        continue;
+                    const int32_t r = first + (y - rect.y1) % count;
+                    write(x, y,
+                          sw >= 2 && sh >= 2 ? bilinear(fx, static_cast<float>(r)) : source.At(Nearest(fx, sw), r));
+                }
+            break;
+        }
+        case 2:
+        {
+            what = "StretchBltV";
+            const int32_t c1 = in(-2, sw), c2 = in(-1, sw + 1);
+            ZeBlendKernels::StretchBltV(mode, fast.target, rect, source.view, c1, sy1, c2, sy2, colour);
+            const int32_t first = std::max(c1, 0), count = std::min(c2, sw - 1) - first + 1;
+            if (rect.IsEmpty() || c1 > c2 || count <= 0)
+                break;
+            const ReferenceAxis ay(rect.y1, rect.y2, sy1, sy2, clip.y1, clip.y2, sh);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = std::max(rect.x1, 0); x <= std::min(rect.x2, w - 1); ++x)
+                {
+                    float fy;
+                    if (!ay.Position(y, fy))
+                        continue;
+                    const int32_t c = first + (x - rect.x1) % count;
+                    write(x, y,
+                          sw >= 2 && sh >= 2 ? bilinear(static_cast<float>(c), fy) : source.At(c, Nearest(fy, sh)));
+                }
+            break;
+        }
+        case 3:
+        {
+            what = "RotatedBlt";
+            const float angle = real(-7.0f, 7.0f);
+            ZeBlendKernels::RotatedBlt(mode, fast.target, rect, source.view, sx1, sy1, sx2, sy2, angle, colour);
+            if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
+                break;
+            const float kx = (sx2 - sx1) / static_cast<float>(rect.x2 - rect.x1);
+            const float ky = (sy2 - sy1) / static_cast<float>(rect.y2 - rect.y1);
+            const float s = std::sin(angle), c = std::cos(angle);
+            const float mx = (sx1 + sx2) * 0.5f, my = (sy1 + sy2) * 0.5f;
+            for (int32_t y = std::max(rect.y1, 0); y <= std::min(rect.y2, h - 1); ++y)
+                for (int32_t x = std::max(rect.x1, 0); x <= std::min(rect.x2, w - 1); ++x)
+                {
+                    const float u = (sx1 - mx) + static_cast<float>(x - rect.x1) * kx;
+                    const float v = (sy1 - my) + static_cast<float>(y - rect.y1) * ky;
+                    const float px = mx + c * u - s * v;
+                    const float py = my + s * u + c * v;
+                    if (px >= sx1 && px <= sx2 && py >= sy1 && py <= sy2)
+                        write(x, y, bilinear(px, py));
+                }
+            break;
+        }
+        default:
+        {
+            what = "StretchBltArc";
+            const double a1 = real(-1.0f, 7.5f), a2 = real(-1.0f, 7.5f);
+            ZeBlendKernels::StretchBltArc(mode, fast.target, rect, source.view, sx1, sy1, sx2, sy2, a1, a2, colour);
+            if (rect.IsEmpty())
+                break;
+            const ReferenceAxis ax(rect.x1, rect.x2, sx1, sx2, clip.x1, clip.x2, sw);
+            const ReferenceAxis ay(rect.y1, rect.y2, sy1, sy2, clip.y1, clip.y2, sh);
+            const double mx = (rect.x1 + rect.x2) / 2.0, my = (rect.y1 + rect.y2) / 2.0;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                {
+                    float fx, fy;
+                    if (!ax.Position(x, fx) || !ay.Position(y, fy))
+                        continue;
+                    const double dx = x - mx, dy = y - my;
+                    const double theta = dx == 0 && dy == 0 ? 0.0 : std::atan2(dy, dx);
+                    const double phi =
+                        theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
+                    if (phi >= std::min(a1, a2) && phi <= std::max(a1, a2))
+                        write(x, y,
+                              source.At(std::min(static_cast<int32_t>(fx), sw - 1),
+                                        std::min(static_cast<int32_t>(fy), sh - 1)));
+                }
+            break;
+        }
+        }
+        ASSERT_TRUE(fast.GuardIntact()) << "seed " << seed << ", iteration " << iteration << ", " << what;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (fast.At(x, y) != slow.At(x, y))
+                    FAIL() << "seed " << seed << ", iteration " << iteration << ", " << what << " (" << rect.x1 << ", "
+                           << rect.y1 << ", " << rect.x2 << ", " << rect.y2 << ") from (" << sx1 << ", " << sy1 << ")-("
+                           << sx2 << ", " << sy2 << ") of " << sw << "x" << sh << " on " << w << "x" << h
+                           << ": first difference at (" << x << ", " << y << "): " << Bytes(fast.At(x, y))
+                           << ", expected " << Bytes(slow.At(x, y));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, ZeStretchDifferentialTest, testing::Range(1, kBlendModeCount + 1),
+                         [](const testing::TestParamInfo<int32_t>& info) { return kBlendModeNames[info.param]; });
