@@ -11,11 +11,6 @@
 
 namespace
 {
-ZeString Z(const std::string& text)
-{
-    return ZeString::FromUTF8(text);
-}
-
 std::string ReadAll(ZeStream& stream)
 {
     std::string bytes;

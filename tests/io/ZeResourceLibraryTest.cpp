@@ -38,6 +38,14 @@ std::string Deflated(const std::string& bytes)
     return std::string(reinterpret_cast<const char*>(target.GetData()), static_cast<size_t>(target.GetSize()));
 }
 
+std::string Inflated(const std::string& bytes)
+{
+    ZeTestMemoryReader source(bytes);
+    ZeZLIBStream decompressor;
+    decompressor.Open(&source, false, 100);
+    return ReadAll(decompressor);
+}
+
 std::string Patterned(size_t size, uint32_t seed)
 {
     std::string bytes(size, '\0');
@@ -158,6 +166,22 @@ TEST_F(ZeResourceLibraryTest, BuiltLibraryLoadsWithItsIndexAndEntries)
     EXPECT_EQ(le32(0), 0u);
     EXPECT_EQ(12u + le32(4) + le32(8), bytes.size());
     EXPECT_EQ(le32(8), static_cast<uint32_t>(library.GetDataBlock().GetSize()));
+    // The index is the tree writer's compressed form: ZBL inside one zlib stream.
+    EXPECT_EQ(Inflated(bytes.substr(12, le32(4))).substr(0, 4), std::string("\0ZBL", 4));
+}
+
+TEST_F(ZeResourceLibraryTest, IndexIsXMLTextWhileZBLIsDisabled)
+{
+    ZeXMLElement::SetDisableZBL(true);
+    const std::string bytes = Build();
+    ZeXMLElement::SetDisableZBL(false);
+    const uint32_t indexSize = uint32_t(uint8_t(bytes[4])) | uint32_t(uint8_t(bytes[5])) << 8 |
+                               uint32_t(uint8_t(bytes[6])) << 16 | uint32_t(uint8_t(bytes[7])) << 24;
+    EXPECT_EQ(Inflated(bytes.substr(12, indexSize)).substr(0, 6), "<style");
+    ZeResourceLibrary library;
+    library.LoadFromFile(m_folder.ZePath("out.zerf"));
+    EXPECT_EQ(library.GetEntryCount(), 4);
+    EXPECT_EQ(ReadAll(library.GetResource(ZeString("packed")).GetStream()), m_packed);
 }
 
 TEST_F(ZeResourceLibraryTest, LookUpIgnoresCaseAndTakesTheFirstOfEqualIds)
