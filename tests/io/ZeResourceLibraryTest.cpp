@@ -667,3 +667,14 @@ TEST_F(ZeResourceFileTest, ProgramStartsWithoutOrWithADamagedResourceFile)
         EXPECT_NE(run.output.find("ENTRIES 0\n"), std::string::npos) << run.output;
     }
 }
+
+TEST(ZeBuiltResourceFileTest, BuildPacksTheProgramsResourceFile)
+{
+    ZeResourceLibrary library;
+    library.LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+    EXPECT_EQ(library.GetIndex().GetName().ToUTF8(), "zevellumareditor");
+    ASSERT_TRUE(library.HasResource(ZeString("ResourceAbout")));
+    ZeResourceEntry& about = library.GetResource(ZeString("resourceabout"));
+    EXPECT_TRUE(about.IsCompressed());
+    EXPECT_EQ(ReadAll(about.GetStream()).substr(0, 17), "ZeVellumarEditor\n");
+}
