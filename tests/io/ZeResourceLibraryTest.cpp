@@ -3,6 +3,7 @@
 #include "io/ZeResourceLibrary.h"
 
 #include "core/ZeFile.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
@@ -677,4 +678,31 @@ TEST(ZeBuiltResourceFileTest, BuildPacksTheProgramsResourceFile)
     ZeResourceEntry& about = library.GetResource(ZeString("resourceabout"));
     EXPECT_TRUE(about.IsCompressed());
     EXPECT_EQ(ReadAll(about.GetStream()).substr(0, 17), "ZeVellumarEditor\n");
+}
+
+TEST_F(ZeResourceLibraryTest, BuiltInLibraryAttachesTheApplicationsBlock)
+{
+    const std::string bytes = Build();
+    ZeResourceLibrary::InstallBuiltIn(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const ZeResourceLibraryHooks& hooks = ZeFrameworkGlobals::GetResourceLibraryHooks();
+    ASSERT_NE(hooks.hasContent, nullptr);
+    // With resources present the module loads no file.
+    EXPECT_TRUE(hooks.hasContent());
+    ZeResourceLibrary& builtIn = ZeResourceLibrary::BuiltIn();
+    EXPECT_TRUE(builtIn.GetDataBlock().IsBorrowed());
+    EXPECT_EQ(ReadAll(builtIn.GetResource(ZeString("resourceabout")).GetStream()), m_plain);
+
+    // The globals' tear-down empties it; the file hook then loads into it.
+    hooks.clear();
+    EXPECT_FALSE(hooks.hasContent());
+    hooks.loadFile(m_folder.ZePath("out.zerf"));
+    EXPECT_FALSE(builtIn.GetDataBlock().IsBorrowed());
+    EXPECT_EQ(builtIn.GetEntryCount(), 4);
+
+    // A damaged block is refused and leaves the library empty.
+    const std::string damaged = bytes.substr(0, bytes.size() - 1);
+    ZeExpectFailure([&] { ZeResourceLibrary::InstallBuiltIn(damaged.data(), static_cast<int64_t>(damaged.size())); },
+                    "Could not read the required data from stream.", 256);
+    EXPECT_FALSE(hooks.hasContent());
+    ZeFrameworkGlobals::SetResourceLibraryHooks(ZeResourceLibraryHooks());
 }
