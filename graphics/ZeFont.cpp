@@ -131,6 +131,14 @@ void ZeFont::ReleaseLibrary()
     globals.library = nullptr;
 }
 
+void ZeFont::InstallModuleHooks() noexcept
+{
+    ZeFontLibraryHooks hooks;
+    hooks.acquire = &ZeFont::InitializeLibrary;
+    hooks.release = &ZeFont::ReleaseLibrary;
+    ZeFrameworkGlobals::SetFontLibraryHooks(hooks);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Descriptor: acquiring shared faces
 

@@ -231,6 +231,9 @@ public:
     /// The last release also empties the system font list and deletes every shared face.
     static void InitializeLibrary();
     static void ReleaseLibrary();
+    /// Lets every module created from now on take and give back the library (the core cannot call
+    /// the raster layer itself). A program calls it once before its module is created.
+    static void InstallModuleHooks() noexcept;
 
     // ---- System font list and caches (ZeFont_SystemFonts.cpp) -----------------------------------
 

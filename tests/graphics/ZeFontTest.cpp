@@ -3,6 +3,7 @@
 #include "graphics/ZeFont.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
@@ -449,3 +450,12 @@ TEST(ZeStringToStdFontTest, KeywordsIgnoringCase)
     }
 }
 } // namespace
+
+TEST(ZeFontModuleHooksTest, TheModuleTakesAndGivesBackTheFontLibrary)
+{
+    ZeFont::InstallModuleHooks();
+    const ZeFontLibraryHooks& hooks = ZeFrameworkGlobals::GetFontLibraryHooks();
+    EXPECT_EQ(hooks.acquire, &ZeFont::InitializeLibrary);
+    EXPECT_EQ(hooks.release, &ZeFont::ReleaseLibrary);
+    ZeFrameworkGlobals::SetFontLibraryHooks(ZeFontLibraryHooks());
+}
