@@ -4,6 +4,7 @@
 #include "core/ZeAssert.h"
 #include "core/ZeColor.h"
 #include "core/ZeRect.h"
+#include "core/ZeString.h"
 #include "graphics/ZeImage.h"
 
 #include <bit>
@@ -17,6 +18,7 @@ struct ZeGradientBevelShader;
 struct ZeHistogram;
 struct ZeHistogramChannel;
 struct ZeOverlayOp;
+class ZeStream;
 
 /// The framework's raster image: every style image, decoded picture, window back buffer and
 /// control picture.
@@ -373,6 +375,75 @@ public:
                                            const ZeGradientBevelShader& shader);
 
     // ---- end of raster operations ----
+    // ==== Image files and codecs ================================================================
+    // ZeBitmap_ImageFiles.cpp (dispatch by extension), ZeBitmap_PNG.cpp, ZeBitmap_JPEG.cpp,
+    // ZeBitmap_TGA.cpp, ZeBitmap_BMP.cpp. Decoders size the bitmap anew for the image they read;
+    // stream operations start at the stream's position. File savers replace a file only once the
+    // whole image has been written (a failed save leaves the old file, or none, behind). Failures
+    // throw ZeException: the codecs' own checks code 0, damaged headers and short reads code 256,
+    // file opening failures of ZeFileStream as they are. No exception ever crosses libpng or
+    // libjpeg: their failures are recorded and raised once the library has returned.
+
+    /// Loads the file by its extension (case ignored): png, zimg, jpg/jpeg, gif, tif/tiff, and
+    /// the TGA decoder for everything else or whatever the earlier decoder refused. Throws
+    /// "Could not load image \"{0}\"." when no decoder took the file.
+    void Load(const ZeString& path);
+    /// Saves to a new file by extension: png, zimg, jpg (quality 0.8), tga, gif (palette mode
+    /// only). Throws "Unknown format to save image \"{0}\"." for anything else, before any file
+    /// is touched.
+    void Save(const ZeString& path);
+    /// Loads path + ".zimg", ".png" or ".jpg", the first that exists; false (bitmap unchanged)
+    /// when none does. Decoding errors propagate.
+    bool LoadByBaseName(const ZeString& path);
+
+    /// Decodes one PNG: RGB, RGBA and grey with alpha become true colour; palette and grey images
+    /// become palette mode (grey as a ramp palette). Throws "Error loading a PNG file." for any
+    /// libpng failure; a stream's own exception passes unchanged.
+    void LoadPNG(ZeStream& stream);
+    void LoadPNGFile(const ZeString& path);
+    /// Decodes from a borrowed block that stays untouched.
+    void LoadPNGFromMemory(const void* data, int64_t size);
+    /// Encodes at compression level 9: palette mode as an 8-bit palette image (tRNS only when an
+    /// entry is not opaque), true colour as 8-bit RGBA. Throws "Empty image cannot be saved to
+    /// PNG." for an empty bitmap.
+    void SavePNG(ZeStream& stream);
+    void SavePNGFile(const ZeString& path);
+
+    /// Decodes a JPEG into opaque true colour (grey files too). libjpeg's fatal errors throw
+    /// "Error loading JPEG file - {0}" with the library's message; a truncated file decodes with
+    /// what it holds.
+    void LoadJPEG(ZeStream& stream);
+    /// Finds the first FF D8 FF E1 sequence in the stream and decodes the JPEG starting there;
+    /// throws "The file doesn't contain any images." when there is none.
+    void LoadEmbeddedJPEG(ZeStream& stream);
+    void LoadJPEGFile(const ZeString& path);
+    void LoadEmbeddedJPEGFile(const ZeString& path);
+    /// Encodes baseline RGB at libjpeg quality (int)(quality x 100); a palette-mode bitmap is
+    /// converted to true colour first. Alpha is dropped.
+    void SaveJPEG(ZeStream& stream, double quality);
+    void SaveJPEGFile(const ZeString& path, double quality);
+
+    /// Decodes TGA (8/16/24/32 bits, colour-mapped, raw or run-length encoded). expand turns a
+    /// colour-mapped image into true colour; otherwise it becomes palette mode.
+    void LoadTGA(ZeStream& stream, bool expand);
+    void LoadTGAFile(const ZeString& path, bool expand);
+    void LoadTGAFromMemory(const void* data, int64_t size, bool expand);
+    /// The block holds zlib data that inflates to the TGA file.
+    void LoadTGAFromCompressedMemory(const void* data, int64_t size, bool expand);
+    /// Writes uncompressed 32-bit or colour-mapped (palette mode) TGA, rows top-down.
+    void SaveTGA(ZeStream& stream);
+    void SaveTGAFile(const ZeString& path);
+
+    /// Reads a BMP (uncompressed or bit-field pixels of 1 to 32 bits) into true colour.
+    void LoadBMP(ZeStream& stream);
+    /// Writes a top-down 32-bit BMP (a palette-mode bitmap is written as its colours and stays
+    /// in palette mode). Throws "Cannot save empty bitmap." for an empty bitmap.
+    void SaveBMP(ZeStream& stream);
+    /// Writes the pixels (or the index plane) as held, optionally as a 32-bit length and zlib data.
+    void WritePixels(ZeStream& stream, bool compressed);
+    /// Reads what WritePixels wrote into a bitmap that already has the size and mode.
+    void ReadPixels(ZeStream& stream, bool compressed);
+    // ==== end of image files and codecs =========================================================
 
     /// Bytes of the palette in palette-mode storage.
     static constexpr int32_t kPaletteBytes = 256 * 4;

@@ -1,0 +1,135 @@
+// Helpers shared by the image codec tests: expected failures, byte streams and files in temporary folders.
+#pragma once
+
+#include "core/ZeException.h"
+#include "core/ZeStream.h"
+#include "graphics/ZeBitmap.h"
+#include "io/ZeMemoryStream.h"
+
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace ze::test
+{
+
+/// Runs call and expects a ZeException with exactly that message and code.
+template <class Call> void ExpectZeFailure(Call call, const std::string& message, int32_t code)
+{
+    try
+    {
+        call();
+        ADD_FAILURE() << "expected ZeException \"" << message << "\"";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), message);
+        EXPECT_EQ(e.GetCode(), code);
+    }
+}
+
+/// The bytes written into a memory stream.
+inline std::vector<uint8_t> BytesOf(const ZeMemoryStream& stream)
+{
+    const uint8_t* data = stream.GetData();
+    return std::vector<uint8_t>(data, data + const_cast<ZeMemoryStream&>(stream).GetSize());
+}
+
+/// A memory stream that reads the given bytes (an owned copy).
+inline ZeMemoryStream StreamOf(const std::vector<uint8_t>& bytes)
+{
+    ZeMemoryStream stream;
+    if (!bytes.empty())
+        stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    return stream;
+}
+
+/// A stream whose every read and write throws ZeException "stream broke" (code 42) once `after`
+/// bytes have passed.
+class ZeBrokenStream : public ZeStream
+{
+public:
+    explicit ZeBrokenStream(std::vector<uint8_t> input = {}, int64_t after = 0)
+        : m_input(std::move(input))
+        , m_after(after)
+    {
+    }
+
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        if (m_position + count > m_after)
+            throw ZeException("", "stream broke", 42);
+        const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(m_input.size()) - m_position);
+        std::copy_n(m_input.data() + m_position, n, static_cast<uint8_t*>(buffer));
+        m_position += n;
+        return n;
+    }
+    void Write(const void*, int64_t count) override
+    {
+        if (m_position + count > m_after)
+            throw ZeException("", "stream broke", 42);
+        m_position += count;
+    }
+    void Flush() override {}
+
+private:
+    std::vector<uint8_t> m_input;
+    int64_t m_after;
+    int64_t m_position = 0;
+};
+
+inline void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// A true-colour bitmap whose pixels differ in every channel (alpha included).
+inline ZeBitmap MakePattern(int32_t width, int32_t height, bool opaque)
+{
+    ZeBitmap bitmap(width, height);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const auto b = static_cast<uint8_t>(x * 37 + y * 11);
+            const auto g = static_cast<uint8_t>(x * 5 + y * 53);
+            const auto r = static_cast<uint8_t>(255 - x * 17 - y * 7);
+            const auto a = opaque ? uint8_t{255} : static_cast<uint8_t>(x * 29 + y * 61);
+            bitmap.GetRow(y)[x] = ZeColor{b, g, r, a}.ToUInt32();
+        }
+    }
+    return bitmap;
+}
+
+/// A palette-mode bitmap: entry i = (i, 255 - i, i / 2, alpha), index (x, y) = (x * 3 + y * 7) mod 256.
+inline ZeBitmap MakePaletteBitmap(int32_t width, int32_t height, uint8_t alpha)
+{
+    ZeBitmap bitmap;
+    bitmap.SetSizePalette(width, height);
+    for (int i = 0; i < 256; ++i)
+        bitmap.GetPalette()[i] =
+            ZeColor{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2), alpha};
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            bitmap.GetIndexPlane()[y * width + x] = static_cast<uint8_t>(x * 3 + y * 7);
+    return bitmap;
+}
+
+inline std::vector<uint8_t> IndexesOf(const ZeBitmap& bitmap)
+{
+    const uint8_t* plane = bitmap.GetIndexPlane();
+    return std::vector<uint8_t>(plane, plane + static_cast<size_t>(bitmap.GetWidth()) * bitmap.GetHeight());
+}
+
+} // namespace ze::test
