@@ -19,6 +19,7 @@ struct ZeHistogram;
 struct ZeHistogramChannel;
 struct ZeOverlayOp;
 class ZeStream;
+struct ZeStoreContext;
 
 /// The framework's raster image: every style image, decoded picture, window back buffer and
 /// control picture.
@@ -103,6 +104,12 @@ public:
     /// colour), resets the clip rectangle and sets the modified flag. A true-colour or empty bitmap
     /// is left alone.
     void ConvertToTrueColor();
+
+    /// Saves the bitmap as PNG file bytes in the context element's buffer value (nothing for an
+    /// empty bitmap), or loads it from there (an element without a buffer value gives the empty
+    /// bitmap). A codec failure is dropped, never thrown: the bitmap keeps what the decoder made
+    /// of the data; anything but a ZeException is logged as a system exception.
+    void Store(ZeStoreContext& context) noexcept;
 
     bool IsPaletteMode() const noexcept { return m_paletteMode; }
 

@@ -227,3 +227,100 @@ TEST(ZeImageStoreTest, AlgorithmNames)
         EXPECT_EQ(loaded.m_algorithm, c.text == nullptr ? 0 : c.expected);
     }
 }
+
+// ---- Bitmaps ----
+
+TEST(ZeImageStoreTest, BitmapRoundTripsAsPNGBytes)
+{
+    ZeBitmap saved(3, 2);
+    const uint32_t words[6] = {0xFF102030u, 0x00FFFFFFu, 0x80C86432u, 0x01000000u, 0xFEABCDEFu, 0x7F7F7F7Fu};
+    std::memcpy(saved.GetPixels(), words, sizeof words);
+
+    ZeXMLElement element(ZeString("Image"));
+    ZeStoreContext save = Saving(element);
+    saved.Store(save);
+    ASSERT_EQ(element.GetValue().GetType(), ZeVariantType::Buffer);
+    const std::vector<uint8_t> bytes = BufferBytes(element);
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::memcmp(bytes.data(), signature, 8), 0);
+
+    for (const bool viaText : {false, true})
+    {
+        SCOPED_TRACE(viaText ? "through XML text" : "in memory");
+        if (viaText)
+            ThroughXMLText(element);
+        ZeBitmap loaded(5, 5);
+        ZeStoreContext load = Loading(element);
+        loaded.Store(load);
+        ASSERT_EQ(loaded.GetWidth(), 3);
+        ASSERT_EQ(loaded.GetHeight(), 2);
+        ASSERT_FALSE(loaded.IsPaletteMode());
+        EXPECT_EQ(std::memcmp(loaded.GetPixels(), words, sizeof words), 0); // alpha included
+    }
+}
+
+TEST(ZeImageStoreTest, PaletteBitmapRoundTripsItsColours)
+{
+    ZeColor palette[256] = {};
+    palette[0] = ZeColor::FromRGBA(10, 20, 30, 255);
+    palette[1] = ZeColor::FromRGBA(200, 100, 0, 128);
+    palette[2] = ZeColor::FromRGBA(1, 2, 3, 0);
+    ZeBitmap saved;
+    saved.SetSizePaletteWithDirectAccess(3, 1, palette);
+    saved.GetIndexPlane()[0] = 2;
+    saved.GetIndexPlane()[1] = 0;
+    saved.GetIndexPlane()[2] = 1;
+
+    ZeXMLElement element(ZeString("Image"));
+    ZeStoreContext save = Saving(element);
+    saved.Store(save);
+    ZeBitmap loaded;
+    ZeStoreContext load = Loading(element);
+    loaded.Store(load);
+    ASSERT_EQ(loaded.GetWidth(), 3);
+    ASSERT_TRUE(loaded.IsPaletteMode());
+    for (int32_t x = 0; x < 3; ++x)
+        EXPECT_EQ(loaded.GetPixel(x, 0), saved.GetPixel(x, 0)) << x;
+}
+
+TEST(ZeImageStoreTest, EmptyBitmapsAndDamagedPNGBytes)
+{
+    ZeXMLElement element(ZeString("Image"));
+    element.SetValue(ZeVariant(ZeString("keep")));
+    ZeBitmap empty;
+    ZeStoreContext save = Saving(element);
+    empty.Store(save);
+    EXPECT_EQ(element.GetValue().ToString(), ZeString("keep"));
+
+    ZeXMLElement bare(ZeString("Image"));
+    ZeBitmap bitmap(2, 2);
+    ZeStoreContext loadBare = Loading(bare);
+    bitmap.Store(loadBare);
+    EXPECT_TRUE(bitmap.IsEmpty());
+
+    // Good PNG bytes cut short at several places, and bytes that are no PNG: the failure stays
+    // inside Store, and the bitmap never keeps its old pixels.
+    ZeBitmap source(4, 4);
+    ZeXMLElement good(ZeString("Image"));
+    ZeStoreContext saveGood = Saving(good);
+    source.Store(saveGood);
+    const std::vector<uint8_t> png = BufferBytes(good);
+    const std::string garbage = "this is no PNG file at all";
+    const std::vector<std::vector<uint8_t>> damaged = {
+        std::vector<uint8_t>(garbage.begin(), garbage.end()),
+        std::vector<uint8_t>(png.begin(), png.begin() + 8),
+        std::vector<uint8_t>(png.begin(), png.begin() + 40),
+        std::vector<uint8_t>(png.begin(), png.end() - 20),
+    };
+    for (const std::vector<uint8_t>& bytes : damaged)
+    {
+        SCOPED_TRACE(bytes.size());
+        ZeXMLElement element2(ZeString("Image"));
+        element2.SetBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), false);
+        ZeBitmap loaded(9, 9);
+        ZeStoreContext load = Loading(element2);
+        loaded.Store(load);
+        EXPECT_NE(loaded.GetWidth(), 9);
+    }
+}
