@@ -94,7 +94,7 @@ template <BlendMode Mode> void ZeBitBlt(benchmark::State& state)
     SetRate(state, CoveredPixels(tiling));
 }
 
-template <BlendMode Mode> void ZeAlphaMask(benchmark::State& state)
+template <BlendMode Mode> void ZeAlphaMaskKernel(benchmark::State& state)
 {
     Setup s;
     std::vector<uint8_t> mask(static_cast<size_t>(kBigWidth) * kBigHeight);
@@ -355,7 +355,7 @@ BENCHMARK(ZeBitBlt<BlendMode::Add>)->Apply(BothTilings);
 BENCHMARK(ZeBitBlt<BlendMode::Copy>)->Apply(BothTilings);
 BENCHMARK(PixmanOver)->Apply(BothTilings);
 BENCHMARK(PixmanAdd)->Apply(BothTilings);
-BENCHMARK(ZeAlphaMask<BlendMode::AlphaBlend>)->Apply(BothTilings);
+BENCHMARK(ZeAlphaMaskKernel<BlendMode::AlphaBlend>)->Apply(BothTilings);
 BENCHMARK(PixmanMaskedOver)->Apply(BothTilings);
 BENCHMARK(ZePatBlt<BlendMode::AlphaBlend>)->Apply(BothTilings);
 BENCHMARK(PixmanRepeatOver)->Apply(BothTilings);

@@ -176,3 +176,30 @@ ZeString ZeFile::GetDirectory(const ZeString& pathText)
     const size_t cut = CutSeparator(path);
     return cut == Text::npos ? ZeString() : FromText(path.substr(0, cut));
 }
+
+ZeString ZeFile::ResolvePath(const ZeString& path)
+{
+    const std::u16string text = GetFullPath(path).ToUTF16();
+    std::u16string result;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        const std::u16string_view part(text.data() + start, end - start);
+        if (part == u"..")
+        {
+            const size_t slash = result.rfind(u'/');
+            result.resize(slash == std::u16string::npos ? 0 : slash);
+        }
+        else if (!part.empty() && part != u".")
+        {
+            result += u'/';
+            result += part;
+        }
+        start = end + 1;
+    }
+    // In the uniform form the root folder is the empty text.
+    return ZeString::FromUTF16(result);
+}

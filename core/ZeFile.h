@@ -74,6 +74,10 @@ public:
     /// The path in the uniform form: a relative path is put under the current directory, every
     /// '\' becomes '/', and one trailing '/' is removed. The empty text stays empty.
     static ZeString GetFullPath(ZeString path);
+    /// GetFullPath with its "." parts dropped and each ".." taking its parent folder away, as text:
+    /// nothing is asked of the file system, so the folders need not exist. ".." above the root stays
+    /// at the root. Used where two spellings of one file must compare equal (include chains).
+    static ZeString ResolvePath(const ZeString& path);
 
     /// The process's current directory in the uniform form (the root is the empty text).
     static ZeString GetCurrentDirectory();

@@ -12,6 +12,7 @@ namespace
 {
 const ZeBuiltInText* s_builtInTexts = nullptr;
 ZeResourceLibraryHooks s_resourceHooks;
+ZeFontLibraryHooks s_fontHooks;
 
 constexpr int32_t kTextDepthLimit = 64;
 
@@ -137,6 +138,16 @@ void ZeFrameworkGlobals::SetResourceLibraryHooks(const ZeResourceLibraryHooks& h
 const ZeResourceLibraryHooks& ZeFrameworkGlobals::GetResourceLibraryHooks() noexcept
 {
     return s_resourceHooks;
+}
+
+void ZeFrameworkGlobals::SetFontLibraryHooks(const ZeFontLibraryHooks& hooks) noexcept
+{
+    s_fontHooks = hooks;
+}
+
+const ZeFontLibraryHooks& ZeFrameworkGlobals::GetFontLibraryHooks() noexcept
+{
+    return s_fontHooks;
 }
 
 ZeBlockPool24& ZeGetBlockPool24() noexcept

@@ -31,6 +31,15 @@ struct ZeResourceLibraryHooks
     void (*clear)() noexcept = nullptr;
 };
 
+/// How the module reaches the font library of the raster layer, which lives above the core: the
+/// module takes a reference at construction and gives it back at destruction. Set by the program
+/// before its module is created (ZeFont::InstallModuleHooks); unset, nothing is called.
+struct ZeFontLibraryHooks
+{
+    void (*acquire)() = nullptr;
+    void (*release)() = nullptr;
+};
+
 /// The framework's process-wide services: the registry lock, the GUI, global and font-list locks,
 /// the three worker pools, the built-in text map, the current language and the node pools of
 /// small blocks and XML nodes. The process-wide object (Get) is built before main and destroyed
@@ -79,6 +88,8 @@ public:
     /// The built-in resource library's hooks. Process-wide; set before the module starts.
     static void SetResourceLibraryHooks(const ZeResourceLibraryHooks& hooks) noexcept;
     static const ZeResourceLibraryHooks& GetResourceLibraryHooks() noexcept;
+    static void SetFontLibraryHooks(const ZeFontLibraryHooks& hooks) noexcept;
+    static const ZeFontLibraryHooks& GetFontLibraryHooks() noexcept;
 
     ZeCriticalSectionLock& GetRegistryLock() noexcept { return m_registryLock; }
     /// The global event lock's critical section (see ZeGlobalEventLock).

@@ -77,6 +77,8 @@ ZeModule::ZeModule()
     // primitives pick their code on first use.
     m_documentWord = "Doc";
     ZeFrameworkGlobals::Get().SetUp();
+    if (const auto acquire = ZeFrameworkGlobals::GetFontLibraryHooks().acquire)
+        acquire();
     m_mainThreadId = ZeProcess::CurrentThreadId();
     ZeEnableDenormalFlush();
 }
@@ -85,6 +87,8 @@ ZeModule::~ZeModule()
 {
     try
     {
+        if (const auto release = ZeFrameworkGlobals::GetFontLibraryHooks().release)
+            release();
         ZeBufferPool::Shared().FreeAll();
         ZeTextCodec::ReleaseCodecs();
     }

@@ -44,6 +44,13 @@ struct ZeRect
     constexpr int32_t GetHeight() const noexcept { return y2 - y1 + 1; }
     constexpr bool Contains(int32_t x, int32_t y) const noexcept { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 
+    /// Cuts the segment p-q to this rectangle (Cohen-Sutherland, integer). Afterwards p has the
+    /// smaller x (equal x keep their order); an end outside is moved along the segment onto the
+    /// edge it crossed, its other coordinate truncated toward zero. Returns false (points then
+    /// meaningless) when the rectangle is empty or the segment misses it. Products are exact for
+    /// any 32-bit input.
+    bool ClipLine(ZePoint& p, ZePoint& q) const noexcept;
+
     bool operator==(const ZeRect&) const = default;
 };
 
@@ -54,6 +61,11 @@ struct ZeRectD
     double y1 = 0.0;
     double x2 = 0.0;
     double y2 = 0.0;
+
+    /// Cuts the segment p-q to this closed rectangle. Returns false, changing nothing, when the
+    /// rectangle is not wider and higher than 1e-10; otherwise p gets the smaller x (equal x keep
+    /// their order), and false means the segment misses the rectangle. The points must be finite.
+    bool ClipLine(ZePointD& p, ZePointD& q) const noexcept;
 
     bool operator==(const ZeRectD&) const = default;
 };

@@ -54,22 +54,24 @@ bool SameWord(const ZeString& a, const ZeString& b) noexcept
 
 // ---- String arrays ------------------------------------------------------------------------------
 
-template <> ZeArray<ZeString>& ZeArray<ZeString>::operator=(const ZeArray<ZeString>& other)
+// Out-of-line members of the class template, instantiated for ZeString below (an explicit
+// specialisation of a constrained member is refused by clang).
+template <class T> ZeArray<T>& ZeArray<T>::operator=(const ZeArray<T>& other) requires std::is_same_v<T, ZeString>
 {
     // Assigning an array to itself keeps it (releasing first would leave nothing to copy).
     if (this == &other)
         return *this;
-    ClearItems();
-    SetCapacity(ZeCapacityFor(other.Count(), kThreshold));
+    this->ClearItems();
+    this->SetCapacity(ZeCapacityFor(other.Count(), this->kThreshold));
     for (const ZeString& item : other)
-        Add(item);
+        this->Add(item);
     return *this;
 }
 
-template <> ZeString ZeArray<ZeString>::Join(const ZeString& separator) const
+template <class T> T ZeArray<T>::Join(const T& separator) const requires std::is_same_v<T, ZeString>
 {
     ZeString result;
-    if (IsEmpty())
+    if (this->IsEmpty())
         return result;
     // Characters gather in a staging buffer and go to the result in runs of up to 255 units.
     constexpr int32_t kRun = 255;
@@ -89,7 +91,7 @@ template <> ZeString ZeArray<ZeString>::Join(const ZeString& separator) const
         }
     };
     put((*this)[0]);
-    for (int32_t i = 1; i < Count(); ++i)
+    for (int32_t i = 1; i < this->Count(); ++i)
     {
         put(separator);
         put((*this)[i]);
@@ -98,6 +100,9 @@ template <> ZeString ZeArray<ZeString>::Join(const ZeString& separator) const
         result.AppendWide(stage, pending);
     return result;
 }
+
+template ZeArray<ZeString>& ZeArray<ZeString>::operator=(const ZeArray<ZeString>& other);
+template ZeString ZeArray<ZeString>::Join(const ZeString& separator) const;
 
 int32_t ZeWordListSimilarity(const ZeArray<ZeString>& a, const ZeArray<ZeString>& b) noexcept
 {

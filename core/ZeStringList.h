@@ -13,8 +13,7 @@ struct ZeStringPair
     ZeString second;
 };
 
-template <> ZeArray<ZeString>& ZeArray<ZeString>::operator=(const ZeArray<ZeString>& other);
-template <> ZeString ZeArray<ZeString>::Join(const ZeString& separator) const;
+// ZeArray<ZeString>::operator= and Join are defined and instantiated in ZeStringList.cpp.
 
 /// How well two word lists match, for finding the parameter whose name (split into words) best
 /// matches a requested name. For each word of a, a position runs over b: an unequal word adds the

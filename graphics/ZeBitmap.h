@@ -115,7 +115,7 @@ public:
     void SaveGIFFile(const ZeString& path);
 
     /// Decodes an 8-bit TIFF: palette images into palette mode, RGB (three or four samples) and
-    /// grey into true colour. Other layouts are refused. See ZeTIFFCodec.h for the messages.
+    /// grey into true colour. Other layouts are refused. See ZeTIFFReader.h for the messages.
     void LoadTIFFFile(const ZeString& path);
     /// Encodes as 8-bit palette (palette mode) or 8-bit RGBA, one row per strip, Deflate when
     /// compress is set.
@@ -125,9 +125,12 @@ public:
     /// corrupt." and "Unknown ZIMG file type. Please update the software." (code 0).
     void LoadZIMG(ZeStream& stream);
     void LoadZIMGFile(const ZeString& path);
+    /// Decodes from a borrowed block that stays untouched.
+    void LoadZIMGFromMemory(const void* data, int64_t size);
     /// Reads and checks only the header and stores the size without pixels: the bitmap then knows
     /// its size but holds nothing to draw until it is really loaded.
     void ReadZIMGSize(ZeStream& stream);
+    void ReadZIMGFileSize(const ZeString& path);
     /// Writes the container in the smallest of its encodings for these settings.
     void SaveZIMG(ZeStream& stream, const ZeZIMGSettings& settings);
     void SaveZIMGFile(const ZeString& path, const ZeZIMGSettings& settings);
@@ -195,6 +198,108 @@ public:
     /// colour's alpha (capped at 255) and its colour moves toward the colour by that alpha. Does
     /// nothing in palette mode.
     void BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, ZeColor color) noexcept;
+
+    // ---- Copy, stretch, rotate and blur kernels (ZeBitmap_Kernels.cpp) ----
+
+    /// Filter qualities of the stretched copy and the resampling operations: 0 nearest pixel,
+    /// 1 bilinear (SampleBilinear), 2 bicubic (SampleBicubic). Other values take the nearest pixel.
+    static constexpr int32_t kQualityNearest = 0;
+    static constexpr int32_t kQualityBilinear = 1;
+    static constexpr int32_t kQualityBicubic = 2;
+
+    /// Writes source's rectangle (sx1, sy1)-(sx2, sy2) (source pixel coordinates) stretched onto the
+    /// inclusive destination rectangle of this bitmap, pixels overwritten, not blended: destination
+    /// column x1 + i reads the source at sx1 + i * (sx2 - sx1) / (x2 - x1) (a step of 0 for a one
+    /// pixel wide rectangle), rows alike. Each written alpha becomes (alpha + 1) * color.a >> 8.
+    /// The rectangle is clipped in place to the clip rectangle and to what the source covers; its
+    /// x1, y1 and x2 then tell the columns and first row written (y2 is left as given). Never reads
+    /// outside the source; does nothing for an empty source, a palette-mode destination or a source
+    /// that is this bitmap (it would read pixels already written).
+    void StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx1, float sy1, float sx2, float sy2,
+                     ZeColor color, int32_t quality) noexcept;
+    /// Writes source's rectangle (sx1, sy1)-(sx2, sy2), turned by angle radians about its centre, into
+    /// the destination rectangle (clipped in place to the clip rectangle): each destination pixel whose
+    /// unturned source point lies inside the source rectangle takes the bilinear sample there with
+    /// its alpha scaled as in StretchCopy; the others are left unchanged.
+    void RotatedCopy(ZeRect& destination, const ZeBitmap& source, float sx1, float sy1, float sx2, float sy2,
+                     float angle, ZeColor color) noexcept;
+    /// One horizontal box-blur pass of 2 * radius + 1 samples over B, G, R and A separately, from this
+    /// bitmap into destination, which must be another true-colour bitmap of the same size (otherwise
+    /// nothing happens). Samples beyond a row's ends repeat its end pixels; each output is
+    /// rint(sum * (1.0 / (2 * radius + 1))). Radius 0 (or less) copies.
+    void BoxBlurH(ZeBitmap& destination, int32_t radius) const noexcept;
+    /// The vertical pass of BoxBlurH, along the columns.
+    void BoxBlurV(ZeBitmap& destination, int32_t radius) const noexcept;
+    /// Reverses every row in place (pixels, or index bytes in palette mode); sets the modified flag.
+    void MirrorHorizontally() noexcept;
+
+    // ---- End of copy, stretch, rotate and blur kernels ----
+
+    // ---- Resampling (ZeBitmap_Resample.cpp) ----
+
+    /// This bitmap becomes source at half size (width / 2 x height / 2, the odd last column and row
+    /// dropped), each pixel the alpha-weighted average of its 2 x 2 block in integer arithmetic. A
+    /// palette-mode source gives a palette-mode result: its palette, and the top-left index of each
+    /// block. Source may be this bitmap. Throws std::bad_alloc when memory runs out.
+    void HalveFrom(const ZeBitmap& source);
+    /// This bitmap becomes source resized to width x height: a plain copy at the same size, exact
+    /// halving at half size, else a stretched copy with quality (raised to bilinear when enlarging
+    /// the width with quality below 2). Throws like SetSize.
+    void ResampleFrom(const ZeBitmap& source, int32_t width, int32_t height, int32_t quality);
+    /// Resizes the bitmap in place as ResampleFrom would; the same size, or 0 x 0, keeps the image.
+    void Resample(int32_t width, int32_t height, int32_t quality);
+    /// Target becomes source resized to width x height: halved exactly while it is at least twice
+    /// the requested size in either direction, then stretched with quality as given. Target may be
+    /// source. Throws like SetSize.
+    static void ResampleSmooth(ZeBitmap& target, const ZeBitmap& source, int32_t width, int32_t height,
+                               int32_t quality);
+
+    // ---- End of resampling ----
+
+    // ---- Geometry and content operations (ZeBitmap_Geometry.cpp) ----
+
+    /// Reverses the order of the rows in place (pixels, or index rows in palette mode).
+    void MirrorVertically() noexcept;
+    /// Target becomes this image turned a quarter clockwise (height x width; source (x, y) goes to
+    /// (height - 1 - y, x)); palette mode is kept with its palette. Target may be this bitmap.
+    void RotateClockwiseInto(ZeBitmap& target) const;
+    /// Target becomes this image turned a quarter counter-clockwise (source (x, y) goes to
+    /// (y, width - 1 - x)); otherwise as RotateClockwiseInto.
+    void RotateCounterClockwiseInto(ZeBitmap& target) const;
+    void RotateClockwise();
+    void RotateCounterClockwise();
+    /// Free rotation about the image centre by angle radians (on screen, positive turns the content
+    /// counter-clockwise), same size, bilinear samples; pixels whose source point falls outside the
+    /// image become transparent black. Palette mode is converted to true colour first.
+    void Rotate(float angle);
+    /// Crops to rect clamped to the image (the clamped corners are written back into rect); the whole
+    /// image changes nothing, an empty intersection empties the bitmap. Palette mode is kept.
+    void Crop(ZeRect& rect);
+    /// Crops to the pixels whose alpha is not 0 plus the margins, clamped to the image, and returns
+    /// where the new origin lay in the old image. No such pixel: the bitmap is cleared and (0, 0)
+    /// returned.
+    ZePoint CropToContent(int32_t marginX, int32_t marginY);
+    /// The smallest rectangle holding every pixel whose alpha is not 0, or (width, height, 0, 0) when
+    /// there is none.
+    ZeRect GetContentBounds() const noexcept;
+    /// Copies source pixels from sourcePoint into the destination rectangle unchanged (no blending),
+    /// clipped by ClipBlit. Returns true, changing nothing, when nothing remains to copy (or this
+    /// bitmap is in palette mode). Source may be this bitmap, overlapping areas included.
+    bool CopyRect(ZeRect destination, const ZeBitmap& source, ZePoint sourcePoint) noexcept;
+    /// Sets every pixel of rect inside the clip rectangle to color (all four bytes).
+    void FillRect(ZeRect rect, ZeColor color) noexcept;
+    /// A Gaussian-like blur of about radius pixels (capped at half the smaller side): four box-blur
+    /// passes in each direction over B, G, R and A. Palette mode is converted first.
+    void Blur(int32_t radius);
+    /// Moves each inner pixel toward the alpha-weighted average of its four edge neighbours by amount
+    /// (0 to 1), in place in row order. Palette mode is converted first.
+    void Smooth(float amount);
+    /// Gives transparent pixels the colour of the nearest visible ones (alpha stays 0), so that
+    /// filtered scaling pulls no dark fringe from them; transparent pixels no visible pixel reaches
+    /// become (B 0, G 0, R 255, A 0). Leaves a palette-mode bitmap unchanged. Throws std::bad_alloc.
+    void BleedColour();
+
+    // ---- End of geometry and content operations ----
 
     /// The integer pen position of the line kernels.
     ZePoint GetPen() const noexcept { return m_pen; }
@@ -299,6 +404,75 @@ public:
                                            const ZeGradientBevelShader& shader);
 
     // ---- end of raster operations ----
+    // ==== Image files and codecs ================================================================
+    // ZeBitmap_ImageFiles.cpp (dispatch by extension), ZeBitmap_PNG.cpp, ZeBitmap_JPEG.cpp,
+    // ZeBitmap_TGA.cpp, ZeBitmap_BMP.cpp. Decoders size the bitmap anew for the image they read;
+    // stream operations start at the stream's position. File savers replace a file only once the
+    // whole image has been written (a failed save leaves the old file, or none, behind). Failures
+    // throw ZeException: the codecs' own checks code 0, damaged headers and short reads code 256,
+    // file opening failures of ZeFileStream as they are. No exception ever crosses libpng or
+    // libjpeg: their failures are recorded and raised once the library has returned.
+
+    /// Loads the file by its extension (case ignored): png, zimg, jpg/jpeg, gif, tif/tiff, and
+    /// the TGA decoder for everything else or whatever the earlier decoder refused. Throws
+    /// "Could not load image \"{0}\"." when no decoder took the file.
+    void Load(const ZeString& path);
+    /// Saves to a new file by extension: png, zimg, jpg (quality 0.8), tga, gif (palette mode
+    /// only). Throws "Unknown format to save image \"{0}\"." for anything else, before any file
+    /// is touched.
+    void Save(const ZeString& path);
+    /// Loads path + ".zimg", ".png" or ".jpg", the first that exists; false (bitmap unchanged)
+    /// when none does. Decoding errors propagate.
+    bool LoadByBaseName(const ZeString& path);
+
+    /// Decodes one PNG: RGB, RGBA and grey with alpha become true colour; palette and grey images
+    /// become palette mode (grey as a ramp palette). Throws "Error loading a PNG file." for any
+    /// libpng failure; a stream's own exception passes unchanged.
+    void LoadPNG(ZeStream& stream);
+    void LoadPNGFile(const ZeString& path);
+    /// Decodes from a borrowed block that stays untouched.
+    void LoadPNGFromMemory(const void* data, int64_t size);
+    /// Encodes at compression level 9: palette mode as an 8-bit palette image (tRNS only when an
+    /// entry is not opaque), true colour as 8-bit RGBA. Throws "Empty image cannot be saved to
+    /// PNG." for an empty bitmap.
+    void SavePNG(ZeStream& stream);
+    void SavePNGFile(const ZeString& path);
+
+    /// Decodes a JPEG into opaque true colour (grey files too). libjpeg's fatal errors throw
+    /// "Error loading JPEG file - {0}" with the library's message; a truncated file decodes with
+    /// what it holds.
+    void LoadJPEG(ZeStream& stream);
+    /// Finds the first FF D8 FF E1 sequence in the stream and decodes the JPEG starting there;
+    /// throws "The file doesn't contain any images." when there is none.
+    void LoadEmbeddedJPEG(ZeStream& stream);
+    void LoadJPEGFile(const ZeString& path);
+    void LoadEmbeddedJPEGFile(const ZeString& path);
+    /// Encodes baseline RGB at libjpeg quality (int)(quality x 100); a palette-mode bitmap is
+    /// converted to true colour first. Alpha is dropped.
+    void SaveJPEG(ZeStream& stream, double quality);
+    void SaveJPEGFile(const ZeString& path, double quality);
+
+    /// Decodes TGA (8/16/24/32 bits, colour-mapped, raw or run-length encoded). expand turns a
+    /// colour-mapped image into true colour; otherwise it becomes palette mode.
+    void LoadTGA(ZeStream& stream, bool expand);
+    void LoadTGAFile(const ZeString& path, bool expand);
+    void LoadTGAFromMemory(const void* data, int64_t size, bool expand);
+    /// The block holds zlib data that inflates to the TGA file.
+    void LoadTGAFromCompressedMemory(const void* data, int64_t size, bool expand);
+    /// Writes uncompressed 32-bit or colour-mapped (palette mode) TGA, rows top-down.
+    void SaveTGA(ZeStream& stream);
+    void SaveTGAFile(const ZeString& path);
+
+    /// Reads a BMP (uncompressed or bit-field pixels of 1 to 32 bits) into true colour.
+    void LoadBMP(ZeStream& stream);
+    /// Writes a top-down 32-bit BMP (a palette-mode bitmap is written as its colours and stays
+    /// in palette mode). Throws "Cannot save empty bitmap." for an empty bitmap.
+    void SaveBMP(ZeStream& stream);
+    /// Writes the pixels (or the index plane) as held, optionally as a 32-bit length and zlib data.
+    void WritePixels(ZeStream& stream, bool compressed);
+    /// Reads what WritePixels wrote into a bitmap that already has the size and mode.
+    void ReadPixels(ZeStream& stream, bool compressed);
+    // ==== end of image files and codecs =========================================================
 
     /// Bytes of the palette in palette-mode storage.
     static constexpr int32_t kPaletteBytes = 256 * 4;

@@ -2,7 +2,7 @@
 #include "core/ZeException.h"
 #include "dsp/ZePalette.h"
 #include "graphics/ZeBitmap.h"
-#include "io/ZeFileStream.h"
+#include "graphics/ZeImageFiles_Internal.h"
 
 #include <exception>
 #include <gif_lib.h>
@@ -199,9 +199,7 @@ void ZeBitmap::LoadGIF(ZeStream& stream)
 
 void ZeBitmap::LoadGIFFile(const ZeString& path)
 {
-    ZeFileStream file(path, ZeFileStream::kRead);
-    LoadGIF(file);
-    file.Close();
+    ze::detail::LoadImageFile(path, [this](ZeStream& stream) { LoadGIF(stream); });
 }
 
 void ZeBitmap::SaveGIF(ZeStream& stream)
@@ -253,15 +251,5 @@ void ZeBitmap::SaveGIFFile(const ZeString& path)
 {
     if (!IsPaletteMode())
         throw ZeException("", "Image must be palletized in order to convert it to a GIF file.");
-    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
-    try
-    {
-        SaveGIF(file);
-    }
-    catch (...)
-    {
-        file.Abandon();
-        throw;
-    }
-    file.Close();
+    ze::detail::SaveImageFile(path, [this](ZeStream& stream) { SaveGIF(stream); });
 }

@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
+class ZeMemoryBlock;
 class ZeStream;
 class ZeSearchFilter;
 class ZeTextStream;
+class ZeWriteBuffer;
 class ZeXMLEntities;
 class ZeXMLElement;
 
@@ -74,9 +76,9 @@ using ZeXMLElementList = ZeList<ZeXMLElement>;
 /// Flags: bits 0 and 1 are marks of the whole tree that other subsystems set on a root; every
 /// operation here that creates, copies or clears an element clears them.
 ///
-/// Stored forms: the XML text reader and writer are members here (ZeXMLElement_Text.cpp); the
-/// store entry points LoadFromStream, LoadFromFile, SaveToStream and SaveToFile are the seam where
-/// the binary and "$" forms join (ZeXMLElement_Storage.cpp).
+/// Stored forms: XML text (ZeXMLElement_Text.cpp), the binary ZBL form (ZeXMLElement_ZBL.cpp),
+/// form detection, files, "$" texts and the tree cache (ZeXMLElement_Storage.cpp), and the
+/// "INCLUDEXML" expansion (ZeXMLElement_Include.cpp).
 ///
 /// Thread: a tree is used by one thread at a time; the pools lock themselves.
 /// Throws ZeException (code 0) for cache misuse and missing required items, and the reader's,
@@ -88,7 +90,7 @@ public:
     /// Flag bits kept on a root by other subsystems.
     static constexpr uint8_t kRootFlag = 0x01;
     static constexpr uint8_t kTreeFlagMask = 0x03;
-    /// Deepest nesting the text reader accepts (the root is level 1); deeper input is damaged.
+    /// Deepest nesting the readers accept (the root is level 1); deeper input is damaged.
     static constexpr int32_t kMaxDepth = 256;
 
     ZeXMLElement() noexcept = default;
@@ -289,22 +291,93 @@ public:
     void WriteCompact(ZeTextStream& text, const ZeXMLEntities& entities, int32_t depth) const;
 
     // ---- Stored forms (ZeXMLElement_Storage.cpp) ------------------------------------------------
+    //
+    // A stored tree is ZBL, ZBL inside zlib, XML text, XML text inside zlib, or "$" and the
+    // BASE64 text of one of these. Every reader checks sizes, counts and nesting depth (kMaxDepth)
+    // against its data and caps what it inflates; damaged or unrecognised data throws.
 
-    /// Loads a stored tree. Recognises the XML text forms (plain and zlib-compressed); anything
-    /// else throws (unrecognised data never gives an empty tree).
+    /// The four bytes that open a ZBL stream.
+    static constexpr uint8_t kZBLMagic[4] = {0x00, 'Z', 'B', 'L'};
+
+    /// Loads a tree in any stored form, detected by trying ZBL (compressed, then plain), XML text
+    /// (compressed, then plain) and the "$" text, each from the stream's position at the call
+    /// (the stream must seek back to it). Throws "Could not read the required data from stream."
+    /// (code 256) for an empty stream, and code 256 for data that no form accepts: the refusing
+    /// reader's message when the data opens like ZBL or XML text, else "Invalid file contents. The
+    /// data is not an element tree in a known form.". The element then keeps what the last
+    /// attempt built (its name may stay).
     void LoadFromStream(ZeStream& stream);
-    /// Opens path for reading and runs LoadFromStream; the file is closed in every case.
+    /// Opens path for reading and runs LoadFromStream; the file is closed in every case. A file
+    /// that cannot be opened throws the file stream's failure (code 257) before anything is read.
     void LoadFromFile(const ZeString& path);
-    /// Writes the stored form of the tree (XML text, indented; compressed with compress).
+    /// Writes the tree as ZBL (through a 1024-byte buffer), or, while ZBL is disabled, as indented
+    /// XML text; with compress inside a zlib stream of level 9. Before anything is written, ZBL
+    /// throws (code 0) "XML tree is nested too deeply." beyond kMaxDepth levels and "ZBL names
+    /// cannot hold a zero character." for names it could not store; the stream's and the XML
+    /// writer's failures pass through.
     void SaveToStream(ZeStream& stream, bool compress) const;
-    /// Saves to path: the old file is replaced only once the new one is complete.
+    /// Saves as SaveToStream does to path: the old file is replaced only once the new one is
+    /// complete, and a failure leaves it as it was.
     void SaveToFile(const ZeString& path, bool compress) const;
+    /// "$" and the BASE64 text of the compressed stored form (SaveToStream with compress).
+    ZeString SaveToString() const;
+    /// Loads a "$" text (any other text is read as hexadecimal digit pairs) with LoadFromStream.
+    void LoadFromString(const ZeString& text);
+    /// The tree of the file at path, loaded on the first call and kept for the life of the process
+    /// (shared: callers must not change or destroy it); null when loading throws, and the next call
+    /// tries again. GUI thread only: the cache has no lock.
+    static ZeXMLElement* LoadCachedFile(const ZeString& path);
+    /// The process-wide switch, clear by default, that makes saving write XML text instead of ZBL;
+    /// the global settings keep it. Loading is not affected. Any thread (relaxed atomic).
+    static void SetDisableZBL(bool disable) noexcept;
+    static bool GetDisableZBL() noexcept;
+
+    // ---- ZBL (ZeXMLElement_ZBL.cpp) -------------------------------------------------------------
+
+    /// Writes this element's record with its subtree; depth 0 ends the record with "~" (the root),
+    /// deeper ones with "/". Integers are written at the narrowest width that holds them.
+    void WriteZBL(ZeWriteBuffer& out, int32_t depth) const;
+    /// Clears the element, checks the magic ("Not an ZBL file."), reads the rest of the stream
+    /// and parses it with ParseZBL. All failures are code 256.
+    void LoadZBL(ZeStream& stream);
+    /// The most bytes a compressed tree may inflate to by default.
+    static constexpr int64_t kMaxInflatedSize = int64_t(1) << 30;
+    /// LoadZBL through a zlib layer that inflates at most maxInflated bytes; when that attempt
+    /// throws, seeks back to the position at the call and runs LoadZBL on the stream itself, whose
+    /// failure propagates.
+    void LoadZBLCompressed(ZeStream& stream, int64_t maxInflated = kMaxInflatedSize);
+    /// Builds the tree from the commands at offset in data (after the magic). Throws (code 256)
+    /// "Incorrect ZBL ending.", "Unexpected ZBL end.", "Incorrect ZBL command identifier.",
+    /// "Unknown variant type.", "Not a terminated string for GetStringLength.", "Data range not
+    /// available." (also for data that ends before the root's "~"), and "Invalid file contents.
+    /// ..." for attributes or values before the first element and nesting deeper than kMaxDepth.
+    /// The element keeps what was built before a failure.
+    void ParseZBL(const ZeMemoryBlock& data, int64_t offset);
+
+    // ---- Include expansion (ZeXMLElement_Include.cpp) -------------------------------------------
+
+    /// Opens path for reading and runs LoadWithIncludes with the file's folder.
+    void LoadFileWithIncludes(const ZeString& path);
+    /// LoadFromStream, then every element named "INCLUDEXML" is replaced by the root of the XML
+    /// file that its "src" names relative to folder, with its "INCLUDEXMLPARAM" sub-items' values
+    /// substituted for the placeholders "{{name}}" and (lower case) "{{_name_}}" in that file's
+    /// text. The element keeps its own attributes and value, adds the included root's other
+    /// attributes and gets the included root's sub-items before its own. Throws "Could not find
+    /// required attribute ({0})." (code 0), the file stream's and the loader's failures, and code
+    /// 256 for a "src" that leaves the including file's folder (absolute, or ".." above it), for
+    /// a file that includes itself directly or through others, and for chains deeper than 32.
+    /// A failure leaves the tree partly expanded.
+    void LoadWithIncludes(ZeStream& stream, const ZeString& folder);
 
 private:
     friend class ZeXMLSubItemIterator;
 
     /// A new element of this one's name, value and attributes (no sub-items), from the pool.
     ZeXMLElement* CopyShallow() const;
+    /// LoadWithIncludes inside the chain of full paths of the files being expanded.
+    void LoadWithIncludes(ZeStream& stream, const ZeString& folder, ZeArray<ZeString>& chain);
+    /// Turns this "INCLUDEXML" element into the included root (which loses its sub-items).
+    void TakeIncludedRoot(ZeXMLElement& included);
     void ResetCachesFor(const ZeXMLElement* removed) noexcept;
     void ResetCachesFor(const ZeXMLAttribute* removed) noexcept;
 

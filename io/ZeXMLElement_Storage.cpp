@@ -1,17 +1,135 @@
-// Stored forms of element trees: loading from streams and files, saving to streams and files.
+// Stored forms of element trees: form detection on load, the configured form on save, files, "$" texts and the tree
+// cache.
 //
-// The XML text forms (plain and zlib-compressed) are the stored forms so far. The binary tree form
-// and the "$" BASE64 text join here: LoadFromStream is where form detection goes, SaveToStream
-// where the choice of form goes; LoadFromFile and SaveToFile only open the file around them.
+// A stored tree is ZBL, ZBL inside zlib, XML text, XML text inside zlib, or "$" followed by the
+// BASE64 text of one of these. Loading tries the forms in that order; saving writes ZBL (or XML
+// text while ZBL is disabled), compressed on request.
+#include "core/ZeException.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeZLIBStream.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace
+{
+std::atomic<bool> s_disableZBL{false};
+
+/// True when a name's ZBL bytes would hold a zero, which ends a name there: U+0000 in either
+/// kind of name, or in an attribute name a character whose folded low byte is zero.
+bool HasZeroByte(ZeTextRef name, bool attribute) noexcept
+{
+    if (name.narrow)
+        return std::memchr(name.narrow, 0, static_cast<size_t>(name.length)) != nullptr;
+    for (int32_t i = 0; i < name.length; ++i)
+    {
+        const char16_t c = name.wide[i];
+        if (c == 0 || (attribute && c >= 256 && (FoldDiacritic(c) & 0xFF) == 0))
+            return true;
+    }
+    return false;
+}
+
+/// Refuses, before anything is written, a tree that the readers could not read back: deeper
+/// than they accept, or with a name the form cannot hold.
+void CheckWritableZBL(const ZeXMLElement& element, int32_t level)
+{
+    if (level > ZeXMLElement::kMaxDepth)
+        throw ZeException(ZeString(), "XML tree is nested too deeply.", ZeErrorCode::General);
+    bool zero = HasZeroByte(element.GetName().Ref(), false);
+    for (const ZeXMLAttribute& a : element.GetAttributeList())
+        zero = zero || HasZeroByte(a.GetName().Text().Ref(), true);
+    if (zero)
+        throw ZeException(ZeString(), "ZBL names cannot hold a zero character.", ZeErrorCode::General);
+    for (const ZeXMLElement& e : element.GetSubItemList())
+        CheckWritableZBL(e, level + 1);
+}
+
+int64_t PositionOrZero(ZeStream& stream)
+{
+    try
+    {
+        return stream.GetPosition();
+    }
+    catch (const ZeException&)
+    {
+        return 0;
+    }
+}
+
+/// The process-wide tree cache of LoadCachedFile, keyed by the exact path (file names are
+/// case-sensitive). Built on first use, so it is destroyed before the element pool it draws from.
+std::unordered_map<std::u16string, std::unique_ptr<ZeXMLElement>>& TreeCache()
+{
+    static std::unordered_map<std::u16string, std::unique_ptr<ZeXMLElement>> cache;
+    return cache;
+}
+} // namespace
+
+void ZeXMLElement::SetDisableZBL(bool disable) noexcept
+{
+    s_disableZBL.store(disable, std::memory_order_relaxed);
+}
+
+bool ZeXMLElement::GetDisableZBL() noexcept
+{
+    return s_disableZBL.load(std::memory_order_relaxed);
+}
+
+// ---- Loading --------------------------------------------------------------------------------------
 
 void ZeXMLElement::LoadFromStream(ZeStream& stream)
 {
-    // Both XML attempts throw for anything that is not XML text, so unrecognised data never
-    // leaves an empty tree behind that a caller could save over a real file.
-    LoadXMLCompressed(stream);
+    const int64_t position = PositionOrZero(stream);
+    ZeException zblFailure(ZeString(), ZeString(), 0);
+    try
+    {
+        LoadZBLCompressed(stream);
+        return;
+    }
+    catch (const ZeException& e)
+    {
+        zblFailure = e;
+    }
+    stream.Seek(position, ZeSeekOrigin::Begin);
+    ZeException xmlFailure(ZeString(), ZeString(), 0);
+    try
+    {
+        LoadXMLCompressed(stream);
+        return;
+    }
+    catch (const ZeException& e)
+    {
+        xmlFailure = e;
+    }
+    stream.Seek(position, ZeSeekOrigin::Begin);
+    uint8_t first = 0;
+    if (stream.Read(&first, 1) != 1)
+        ZeStream::ThrowReadError();
+    if (first == '$')
+    {
+        const ZeString line = stream.ReadLineOrThrow(false);
+        ZeMemoryStream decoded;
+        ZeStream::WriteBase64Text(decoded, line, false);
+        decoded.Seek(0, ZeSeekOrigin::Begin);
+        LoadFromStream(decoded);
+        return;
+    }
+
+    // Nothing recognised the data. An empty tree here would be taken for a loaded file and could
+    // be saved over the real one, so this is a failure. Data that opens like a form reports why
+    // that form's reader refused it; anything else gets the general sentence.
+    if (first == kZBLMagic[0])
+        throw ZeException(ZeString(), zblFailure.GetMessage(), ZeErrorCode::InvalidContent);
+    if (first == '<' || first == 0xEF || first == ' ' || first == '\t' || first == '\r' || first == '\n')
+        throw ZeException(ZeString(), xmlFailure.GetMessage(), ZeErrorCode::InvalidContent);
+    throw ZeException(ZeString(), "Invalid file contents. The data is not an element tree in a known form.",
+                      ZeErrorCode::InvalidContent);
 }
 
 void ZeXMLElement::LoadFromFile(const ZeString& path)
@@ -21,19 +139,82 @@ void ZeXMLElement::LoadFromFile(const ZeString& path)
     file.Close();
 }
 
+void ZeXMLElement::LoadFromString(const ZeString& text)
+{
+    ZeMemoryStream memory;
+    ZeStream::WriteBase64Text(memory, text, true);
+    memory.Seek(0, ZeSeekOrigin::Begin);
+    LoadFromStream(memory);
+}
+
+ZeXMLElement* ZeXMLElement::LoadCachedFile(const ZeString& path)
+{
+    auto& cache = TreeCache();
+    const std::u16string key = path.ToUTF16();
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second.get();
+    auto element = std::make_unique<ZeXMLElement>();
+    try
+    {
+        element->LoadFromFile(path);
+    }
+    catch (const ZeException&)
+    {
+        return nullptr;
+    }
+    ZeXMLElement* const loaded = element.get();
+    cache.emplace(key, std::move(element));
+    return loaded;
+}
+
+// ---- Saving ---------------------------------------------------------------------------------------
+
 void ZeXMLElement::SaveToStream(ZeStream& stream, bool compress) const
 {
-    SaveXML(stream, compress, false);
+    if (GetDisableZBL())
+    {
+        SaveXML(stream, compress, false);
+        return;
+    }
+    if (compress)
+    {
+        ZeZLIBStream zlib;
+        zlib.Open(&stream, true, 100);
+        SaveToStream(zlib, false);
+        zlib.Finish();
+        zlib.Close();
+        return;
+    }
+    CheckWritableZBL(*this, 1);
+    ZeWriteBuffer out(stream, 1024);
+    out.Write(kZBLMagic, 4);
+    WriteZBL(out, 0);
+    out.Flush();
 }
 
 void ZeXMLElement::SaveToFile(const ZeString& path, bool compress) const
 {
-    // The tree is serialised before the file is touched; the file stream then writes a temporary
-    // file beside the old one and renames it into place only when Close has stored it completely.
+    // The file stream writes a temporary file beside the old one and renames it into place only
+    // when Close has stored it completely; a failure before that leaves the old file as it was.
+    if (GetDisableZBL())
+    {
+        ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+        SaveXML(file, compress, false);
+        file.Close();
+        return;
+    }
+    // The tree is serialised before the file is touched at all.
     ZeMemoryStream memory;
     SaveToStream(memory, compress);
     ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
     if (memory.GetSize() > 0)
         file.Write(memory.GetData(), memory.GetSize());
     file.Close();
+}
+
+ZeString ZeXMLElement::SaveToString() const
+{
+    ZeMemoryStream memory;
+    SaveToStream(memory, true);
+    return ZeStream::ReadAllAsBase64Text(memory, true, true);
 }

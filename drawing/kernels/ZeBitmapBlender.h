@@ -10,6 +10,14 @@
 
 class ZeBitmap;
 struct ZeColor;
+// [shapes] types of the line, circle, polygon and round-rectangle members.
+struct ZePoint;
+struct ZePointD;
+struct ZeRect;
+struct ZePolygonEdge;
+template <class T> class ZeArray;
+template <class T, int K> class ZeAlignedArray;
+// [/shapes]
 
 /// The kernels of one blend mode: every member applies ZeBlendOp<Mode> (drawing/kernels/ZeBlendOp.h)
 /// to the pixels it reaches, so the mode is chosen once per call and never per pixel. All members
@@ -115,6 +123,65 @@ public:
     static void StretchBltV(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, int32_t sx1, float sy1, int32_t sx2,
                             float sy2, const ZeColor& colour) noexcept;
     // ---- end of blits ----
+
+    // [shapes] Lines, circles, polygons and round rectangles (ZeBitmapBlender_Lines/_Circles/_Polygons/
+    // _RoundRects.cpp). Each pixel is clip-tested and gets the mode's operation with the coverage
+    // byte the shape gives it; full-coverage runs are clamped to the clip rectangle once.
+
+    /// A one-pixel line between integer points, lightly anti-aliased: a Bresenham walk shares 255
+    /// units of coverage per step between the nearest pixel and its neighbour across the minor
+    /// axis; both ends at full coverage. The points are first clipped to the clip rectangle
+    /// (copies; the caller's stay as they are). Line(a, b) draws what Line(b, a) draws.
+    static void Line(const ZeKernelTarget& target, ZePoint p1, ZePoint p2, const ZeColor& colour) noexcept;
+    /// Line from the bitmap's integer pen to point, then the pen moves to point (unclipped). A
+    /// point equal to the pen draws nothing and leaves the pen.
+    static void LineTo(ZeBitmap& target, const ZePoint& point, const ZeColor& colour) noexcept;
+
+    /// An anti-aliased one-pixel line between double points: samples one unit apart, each spread
+    /// over its four pixels with bilinear weights (a pixel shared by two samples is blended twice).
+    /// The points are working copies: they come back clipped and ordered by x. Lines with a
+    /// non-finite coordinate, and clip rectangles one pixel wide or high, draw nothing.
+    static void Line(const ZeKernelTarget& target, ZePointD& p1, ZePointD& p2, const ZeColor& colour) noexcept;
+    /// Line from the bitmap's double pen to point, then the pen moves to point; a point within
+    /// 1e-10 of the pen in both coordinates draws nothing and leaves the pen.
+    static void LineToF(ZeBitmap& target, const ZePointD& point, const ZeColor& colour) noexcept;
+
+    /// The anti-aliased outline of a circle one pixel thick, by an eight-way symmetric walk in
+    /// single precision. Radius 0 blends the centre four times; a negative radius draws the circle
+    /// of its magnitude only when the signed bounding square meets the clip rectangle.
+    static void Circle(const ZeKernelTarget& target, const ZePoint& centre, int32_t radius,
+                       const ZeColor& colour) noexcept;
+    /// A filled disc with an anti-aliased rim, each pixel blended once; radius 0 or less draws nothing.
+    static void FillCircle(const ZeKernelTarget& target, const ZePoint& centre, int32_t radius,
+                           const ZeColor& colour) noexcept;
+
+    /// Fills the triangle points[0..2] under the non-zero winding rule, outline included.
+    /// Throws std::bad_alloc when the edge lists cannot be allocated (nothing is drawn then).
+    static void FillTriangle(const ZeKernelTarget& target, const ZePoint* points, const ZeColor& colour);
+    /// Fills the polygon of points + offset (coordinates saturate to the 32-bit range). Throws
+    /// std::bad_alloc as FillTriangle.
+    static void FillPolygon(const ZeKernelTarget& target, const ZeArray<ZePoint>& points, const ZePoint& offset,
+                            const ZeColor& colour);
+    /// Fills the polygon of points + offset, each sum truncated toward zero (saturating); a point
+    /// with a NaN coordinate draws nothing. Throws std::bad_alloc as FillTriangle.
+    static void FillPolygon(const ZeKernelTarget& target, const ZeArray<ZePointD>& points, const ZePoint& offset,
+                            const ZeColor& colour);
+    /// The scan converter behind the fills: sorts edges (by y1, xFixed, x2, x1, stably) and fills
+    /// every pixel between an opening and a closing crossing of each row under the non-zero rule,
+    /// each pixel at most once. The list must describe closed outlines. Throws std::bad_alloc when
+    /// its working lists cannot be allocated.
+    static void FillPolygonEdges(const ZeKernelTarget& target, ZeAlignedArray<ZePolygonEdge, 0>& edges,
+                                 const ZeColor& colour);
+
+    /// A filled rectangle (x1 <= x2, y1 <= y2 expected) with anti-aliased corners of the radius
+    /// clamped to half the smaller side; a negative radius counts as 0.
+    static void FillRoundRectangle(const ZeKernelTarget& target, const ZeRect& rect, int32_t radius,
+                                   const ZeColor& colour) noexcept;
+    /// The one-pixel outline of the same shape, corners drawn as anti-aliased arcs; the radius is
+    /// clamped as for FillRoundRectangle.
+    static void RoundRectangle(const ZeKernelTarget& target, const ZeRect& rect, int32_t radius,
+                               const ZeColor& colour) noexcept;
+    // [/shapes]
 };
 
 #define ZE_BLEND_EXTERN_TEMPLATE(value, name) extern template class ZeBitmapBlender<BlendMode::name>;
@@ -140,6 +207,8 @@ struct ZeBlendKernels
     // ---- Blits (same contracts as the ZeBitmapBlender members of the same name) ----
     static void AlphaMask(int32_t mode, const ZeKernelTarget& target, ZeRect rect, const ZeKernelMask& mask,
                           ZePoint maskPosition, const ZeColor& colour) noexcept;
+    static void AlphaMask(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeAlphaMask& mask, ZePoint maskPosition,
+                          const ZeColor& colour) noexcept;
     static void BitBlt(int32_t mode, const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
                        ZePoint sourcePosition, const ZeColor& colour) noexcept;
     static void BitBlt(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeBitmap& source, ZePoint sourcePosition,
@@ -170,4 +239,26 @@ struct ZeBlendKernels
     static void StretchBltV(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeBitmap& source, int32_t sx1, float sy1,
                             int32_t sx2, float sy2, const ZeColor& colour) noexcept;
     // ---- end of blits ----
+
+    // [shapes]
+    static void Line(int32_t mode, const ZeKernelTarget& target, ZePoint p1, ZePoint p2,
+                     const ZeColor& colour) noexcept;
+    static void LineTo(int32_t mode, ZeBitmap& target, const ZePoint& point, const ZeColor& colour) noexcept;
+    static void Line(int32_t mode, const ZeKernelTarget& target, ZePointD& p1, ZePointD& p2,
+                     const ZeColor& colour) noexcept;
+    static void LineToF(int32_t mode, ZeBitmap& target, const ZePointD& point, const ZeColor& colour) noexcept;
+    static void Circle(int32_t mode, const ZeKernelTarget& target, const ZePoint& centre, int32_t radius,
+                       const ZeColor& colour) noexcept;
+    static void FillCircle(int32_t mode, const ZeKernelTarget& target, const ZePoint& centre, int32_t radius,
+                           const ZeColor& colour) noexcept;
+    static void FillTriangle(int32_t mode, const ZeKernelTarget& target, const ZePoint* points, const ZeColor& colour);
+    static void FillPolygon(int32_t mode, const ZeKernelTarget& target, const ZeArray<ZePoint>& points,
+                            const ZePoint& offset, const ZeColor& colour);
+    static void FillPolygon(int32_t mode, const ZeKernelTarget& target, const ZeArray<ZePointD>& points,
+                            const ZePoint& offset, const ZeColor& colour);
+    static void FillRoundRectangle(int32_t mode, const ZeKernelTarget& target, const ZeRect& rect, int32_t radius,
+                                   const ZeColor& colour) noexcept;
+    static void RoundRectangle(int32_t mode, const ZeKernelTarget& target, const ZeRect& rect, int32_t radius,
+                               const ZeColor& colour) noexcept;
+    // [/shapes]
 };

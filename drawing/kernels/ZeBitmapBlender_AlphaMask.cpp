@@ -27,3 +27,9 @@ void ZeBlendKernels::AlphaMask(int32_t mode, const ZeKernelTarget& target, ZeRec
     if (IsDrawingBlendMode(mode))
         kAlphaMask[static_cast<size_t>(mode)](target, rect, mask, maskPosition, colour);
 }
+
+void ZeBlendKernels::AlphaMask(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeAlphaMask& mask,
+                               ZePoint maskPosition, const ZeColor& colour) noexcept
+{
+    AlphaMask(mode, ZeKernelTarget::Of(target), rect, ZeKernelMask::Of(mask), maskPosition, colour);
+}

@@ -3,6 +3,7 @@
 
 #include "core/ZeColor.h"
 #include "drawing/kernels/ZeBlendModes.h"
+#include "graphics/ZeOverlayOp.h"
 
 #include <array>
 #include <cstdint>
@@ -289,13 +290,10 @@ template <> struct ZeBlendOp<BlendMode::Copy>
 // 13 Overlay: dA = 0: the whole pixel becomes (sB, sG, sR, a); else M(s) and dA = min(255, dA + a).
 template <> struct ZeBlendOp<BlendMode::Overlay>
 {
+    // The raster layer's overlay blits use the same rule: it is defined once, there.
     static ZE_FORCEINLINE uint32_t Apply(uint32_t dst, uint32_t src, uint32_t alpha) noexcept
     {
-        const uint32_t targetAlpha = dst >> 24;
-        if (targetAlpha == 0)
-            return ze::detail::Replace(src, alpha);
-        const uint32_t sum = targetAlpha + alpha;
-        return (ze::detail::MixPixel(dst, src, alpha) & ze::detail::kColourMask) | (sum < 255 ? sum : 255) << 24;
+        return ZeOverlayOp::Blend(dst, src, alpha);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class ZeAlphaMask;
 class ZeBitmap;
 
 /// What a blit kernel reads of a 32-bit source image: the pixel address, the row stride in pixels,
@@ -48,6 +49,9 @@ struct ZeKernelMask
     {
         return width > 0 && height > 0 ? ZeKernelMask{bytes, width, width, height} : ZeKernelMask{};
     }
+
+    /// A view of a whole alpha mask (empty for an empty mask).
+    static ZeKernelMask Of(const ZeAlphaMask& mask) noexcept;
 
     bool IsEmpty() const noexcept { return width <= 0 || height <= 0; }
 

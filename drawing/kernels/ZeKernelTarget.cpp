@@ -2,6 +2,7 @@
 #include "drawing/kernels/ZeKernelTarget.h"
 
 #include "drawing/kernels/ZeKernelSource.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 
 #include <algorithm>
@@ -78,4 +79,9 @@ bool ZeKernelTarget::ClipBlit(ZeRect& destination, int32_t sourceWidth, int32_t 
     destination = ZeRect{Saturate(x1), Saturate(y1), Saturate(x2), Saturate(y2)};
     sourcePosition = ZePoint{Saturate(sx), Saturate(sy)};
     return x1 <= x2 && y1 <= y2;
+}
+
+ZeKernelMask ZeKernelMask::Of(const ZeAlphaMask& mask) noexcept
+{
+    return Whole(mask.GetBytes(), mask.GetWidth(), mask.GetHeight());
 }

@@ -95,7 +95,7 @@ std::vector<uint8_t> SaveToBytes(ZeBitmap& bitmap)
 
 TEST(ZeGIFCodecTest, EncoderWritesOneScreenWithAFull256ColourMapAndOneImage)
 {
-    ZeBitmap bitmap = MakePaletteBitmap(4, 3);
+    ZeBitmap bitmap = MakeRampPaletteBitmap(4, 3);
     const std::vector<uint8_t> bytes = SaveToBytes(bitmap);
     ASSERT_GT(bytes.size(), 13u + 768u + 10u);
     // Header, logical screen 4 x 3, global map of 2^8 entries at colour resolution 8, background 0.
@@ -127,12 +127,12 @@ TEST(ZeGIFCodecTest, RoundTripKeepsIndicesAndColoursWithOpaqueAlpha)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeBitmap original = MakePaletteBitmap(c.width, c.height);
+        ZeBitmap original = MakeRampPaletteBitmap(c.width, c.height);
         const ZeBitmap loaded = LoadFromBytes(SaveToBytes(original));
         ASSERT_TRUE(loaded.IsPaletteMode());
         EXPECT_EQ(loaded.GetWidth(), c.width);
         EXPECT_EQ(loaded.GetHeight(), c.height);
-        EXPECT_EQ(IndexBytes(loaded), IndexBytes(original));
+        EXPECT_EQ(IndexesOf(loaded), IndexesOf(original));
         for (int i = 0; i < 256; ++i)
         {
             ZeColor expected = original.GetPalette()[i];
@@ -154,7 +154,7 @@ TEST(ZeGIFCodecTest, InterlacedRowsLandInTheirPlaces)
         spec.rowsInFileOrder.push_back({static_cast<uint8_t>(row)});
     const ZeBitmap loaded = LoadFromBytes(MakeGif(spec));
     ASSERT_EQ(loaded.GetHeight(), 10);
-    EXPECT_EQ(IndexBytes(loaded), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(IndexesOf(loaded), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST(ZeGIFCodecTest, ExtensionsBeforeTheImageAreSkipped)
@@ -166,7 +166,7 @@ TEST(ZeGIFCodecTest, ExtensionsBeforeTheImageAreSkipped)
     spec.controlExtension = true;
     spec.rowsInFileOrder = {{1, 2}, {3, 0}};
     const ZeBitmap loaded = LoadFromBytes(MakeGif(spec));
-    EXPECT_EQ(IndexBytes(loaded), (std::vector<uint8_t>{1, 2, 3, 0}));
+    EXPECT_EQ(IndexesOf(loaded), (std::vector<uint8_t>{1, 2, 3, 0}));
     // Transparency in the control extension is ignored: every entry stays opaque.
     EXPECT_EQ(loaded.GetPalette()[2].a, 255);
 }
@@ -178,7 +178,7 @@ TEST(ZeGIFCodecTest, OnlyExtensionsIsNoImage)
     spec.controlExtension = true;
     spec.image = false;
     const std::vector<uint8_t> bytes = MakeGif(spec);
-    ExpectZeException([&] { LoadFromBytes(bytes); }, "No images found in the GIF file.", 0);
+    ExpectZeFailure([&] { LoadFromBytes(bytes); }, "No images found in the GIF file.", 0);
 }
 
 TEST(ZeGIFCodecTest, PaletteFromTheGlobalMapOrTheWebCube)
@@ -211,10 +211,9 @@ TEST(ZeGIFCodecTest, TrueColourBitmapIsRefusedBeforeAnyFileIsTouched)
     ZeTestTempFolder folder;
     const std::string path = folder.Path() + "/picture.gif";
     ZeBitmap bitmap(2, 2);
-    ExpectZeException([&] { SaveToBytes(bitmap); }, "Image must be palletized in order to convert it to a GIF file.",
-                      0);
-    ExpectZeException([&] { bitmap.SaveGIFFile(ZeString::FromUTF8(path)); },
-                      "Image must be palletized in order to convert it to a GIF file.", 0);
+    ExpectZeFailure([&] { SaveToBytes(bitmap); }, "Image must be palletized in order to convert it to a GIF file.", 0);
+    ExpectZeFailure([&] { bitmap.SaveGIFFile(ZeString::FromUTF8(path)); },
+                    "Image must be palletized in order to convert it to a GIF file.", 0);
     EXPECT_TRUE(FolderEntries(folder.Path()).empty());
 }
 
@@ -222,11 +221,11 @@ TEST(ZeGIFCodecTest, FileRoundTripAndAFailedSaveKeepsTheOldFile)
 {
     ZeTestTempFolder folder;
     const ZeString path = ZeString::FromUTF8(folder.Path() + "/picture.gif");
-    ZeBitmap bitmap = MakePaletteBitmap(5, 4);
+    ZeBitmap bitmap = MakeRampPaletteBitmap(5, 4);
     bitmap.SaveGIFFile(path);
     ZeBitmap loaded;
     loaded.LoadGIFFile(path);
-    EXPECT_EQ(IndexBytes(loaded), IndexBytes(bitmap));
+    EXPECT_EQ(IndexesOf(loaded), IndexesOf(bitmap));
 
     const std::vector<uint8_t> before = ReadFileBytes(folder.Path() + "/picture.gif");
     ZeBitmap trueColour(3, 3);
@@ -237,7 +236,7 @@ TEST(ZeGIFCodecTest, FileRoundTripAndAFailedSaveKeepsTheOldFile)
 
 TEST(ZeGIFCodecTest, WriteFailuresBecomeTheEncodersMessages)
 {
-    ZeBitmap bitmap = MakePaletteBitmap(40, 40);
+    ZeBitmap bitmap = MakeRampPaletteBitmap(40, 40);
     const std::vector<uint8_t> full = SaveToBytes(bitmap);
     struct Case
     {
@@ -257,13 +256,13 @@ TEST(ZeGIFCodecTest, WriteFailuresBecomeTheEncodersMessages)
         SCOPED_TRACE(c.name);
         ZeFailingStream stream;
         stream.writeLimit = c.limit;
-        ExpectZeException([&] { bitmap.SaveGIF(stream); }, c.message, 0);
+        ExpectZeFailure([&] { bitmap.SaveGIF(stream); }, c.message, 0);
     }
 }
 
 TEST(ZeGIFCodecTest, ForeignExceptionsOfTheStreamPassGiflibAndArriveUnchanged)
 {
-    ZeBitmap bitmap = MakePaletteBitmap(8, 8);
+    ZeBitmap bitmap = MakeRampPaletteBitmap(8, 8);
     const std::vector<uint8_t> bytes = SaveToBytes(bitmap);
 
     ZeFailingStream reading(bytes);
@@ -280,7 +279,7 @@ TEST(ZeGIFCodecTest, ForeignExceptionsOfTheStreamPassGiflibAndArriveUnchanged)
 
 TEST(ZeGIFCodecTest, EveryTruncationFailsCleanly)
 {
-    ZeBitmap bitmap = MakePaletteBitmap(13, 7);
+    ZeBitmap bitmap = MakeRampPaletteBitmap(13, 7);
     const std::vector<uint8_t> bytes = SaveToBytes(bitmap);
     // Only the trailer may be missing: the decoder stops after the first image.
     for (size_t length = 0; length + 1 < bytes.size(); ++length)
@@ -291,7 +290,7 @@ TEST(ZeGIFCodecTest, EveryTruncationFailsCleanly)
         EXPECT_EQ(e.GetCode(), 0);
     }
     const std::vector<uint8_t> noTrailer(bytes.begin(), bytes.end() - 1);
-    EXPECT_EQ(IndexBytes(LoadFromBytes(noTrailer)), IndexBytes(bitmap));
+    EXPECT_EQ(IndexesOf(LoadFromBytes(noTrailer)), IndexesOf(bitmap));
 }
 
 TEST(ZeGIFCodecTest, DamagedFilesAreRefused)
@@ -303,7 +302,7 @@ TEST(ZeGIFCodecTest, DamagedFilesAreRefused)
                                     0,     0,   0,      0,   255, 255, 255, 0x2C, 0,    0, 0,    0,
                                     width, 0,   height, 0,   0,   2,   2,   0x4C, 0x01, 0, 0x3B};
     };
-    EXPECT_EQ(IndexBytes(LoadFromBytes(withImage(1, 1))), std::vector<uint8_t>{1});
+    EXPECT_EQ(IndexesOf(LoadFromBytes(withImage(1, 1))), std::vector<uint8_t>{1});
     struct Case
     {
         const char* name;
@@ -321,6 +320,6 @@ TEST(ZeGIFCodecTest, DamagedFilesAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ExpectZeException([&] { LoadFromBytes(c.bytes); }, c.message, c.code);
+        ExpectZeFailure([&] { LoadFromBytes(c.bytes); }, c.message, c.code);
     }
 }

@@ -170,7 +170,7 @@ TEST_F(ZeTIFFCodecTest, TrueColourRoundTripWithAndWithoutDeflate)
 
 TEST_F(ZeTIFFCodecTest, PaletteRoundTripKeepsIndicesAndColours)
 {
-    ZeBitmap original = MakePaletteBitmap(7, 5);
+    ZeBitmap original = MakeRampPaletteBitmap(7, 5);
     const std::string path = PathOf("palette.tiff");
     original.SaveTIFFFile(Z(path), true);
     EXPECT_EQ(TagOf<uint16_t>(path, TIFFTAG_SAMPLESPERPIXEL), 1);
@@ -179,7 +179,7 @@ TEST_F(ZeTIFFCodecTest, PaletteRoundTripKeepsIndicesAndColours)
     ZeBitmap loaded;
     loaded.LoadTIFFFile(Z(path));
     ASSERT_TRUE(loaded.IsPaletteMode());
-    EXPECT_EQ(IndexBytes(loaded), IndexBytes(original));
+    EXPECT_EQ(IndexesOf(loaded), IndexesOf(original));
     for (int i = 0; i < 256; ++i)
     {
         ZeColor expected = original.GetPalette()[i];
@@ -199,7 +199,7 @@ TEST_F(ZeTIFFCodecTest, ForeignPaletteTakesTheHighBytesOfItsColourMap)
     ZeBitmap loaded;
     loaded.LoadTIFFFile(Z(path));
     ASSERT_TRUE(loaded.IsPaletteMode());
-    EXPECT_EQ(IndexBytes(loaded), (std::vector<uint8_t>{0, 1, 16, 17}));
+    EXPECT_EQ(IndexesOf(loaded), (std::vector<uint8_t>{0, 1, 16, 17}));
     EXPECT_EQ(loaded.GetPalette()[0].ToUInt32(), ZeColor::FromRGBA(0, 255, 0x12).ToUInt32());
     EXPECT_EQ(loaded.GetPalette()[200].ToUInt32(), ZeColor::FromRGBA(200, 55, 0x12).ToUInt32());
 }
@@ -280,7 +280,7 @@ TEST_F(ZeTIFFCodecTest, RefusedImages)
         const std::string path = PathOf("refused.tif");
         MakeTiff(path, c.spec);
         ZeBitmap loaded;
-        ExpectZeException([&] { loaded.LoadTIFFFile(Z(path)); }, c.message, 0);
+        ExpectZeFailure([&] { loaded.LoadTIFFFile(Z(path)); }, c.message, 0);
     }
 
     TiffSpec topLeft;
@@ -296,8 +296,8 @@ TEST_F(ZeTIFFCodecTest, MissingAndForeignFiles)
     ZeBitmap loaded;
     EXPECT_EQ(CatchZeException([&] { loaded.LoadTIFFFile(Z(PathOf("absent.tif"))); }).GetCode(), 257);
     WriteFileBytes(PathOf("text.tif"), {'h', 'e', 'l', 'l', 'o', ' ', 't', 'i', 'f', 'f'});
-    ExpectZeException([&] { loaded.LoadTIFFFile(Z(PathOf("text.tif"))); },
-                      "Error opening file \"" + PathOf("text.tif") + "\".", 0);
+    ExpectZeFailure([&] { loaded.LoadTIFFFile(Z(PathOf("text.tif"))); },
+                    "Error opening file \"" + PathOf("text.tif") + "\".", 0);
 }
 
 TEST_F(ZeTIFFCodecTest, DamagedSizesAreRefused)
@@ -400,8 +400,8 @@ TEST_F(ZeTIFFCodecTest, ReaderReportsTheImage)
     reader.ReadRow(row.data());
     reader.ReadRow(row.data());
     EXPECT_EQ(row[0], 16);
-    ExpectZeException([&] { reader.GetPalette(std::vector<ZeColor>(256).data()); }, "Could not retrieve image palette.",
-                      0);
+    ExpectZeFailure([&] { reader.GetPalette(std::vector<ZeColor>(256).data()); }, "Could not retrieve image palette.",
+                    0);
     reader.Close();
     EXPECT_FALSE(reader.IsOpen());
 }

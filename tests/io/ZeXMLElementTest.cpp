@@ -636,6 +636,12 @@ TEST(ZeXMLElementTest, SaveToFileAndLoadBack)
 
 TEST(ZeXMLElementTest, FailedSaveKeepsTheOldFile)
 {
+    // XML text refuses empty names (the ZBL form stores them).
+    struct XMLForm
+    {
+        XMLForm() { ZeXMLElement::SetDisableZBL(true); }
+        ~XMLForm() { ZeXMLElement::SetDisableZBL(false); }
+    } xmlForm;
     ZeTestFolder folder;
     const std::string old = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<old/>\n";
     ZeWriteTestFile(folder.Path("s.xml"), old);

@@ -1,0 +1,38 @@
+// Checks shared by the readers of resource libraries, large libraries and packages.
+#pragma once
+
+#include "core/ZeString.h"
+
+#include <cstdint>
+
+class ZeMemoryStream;
+class ZeStream;
+
+namespace ze::detail
+{
+/// Raises ZeException "Invalid file contents. " followed by detail (code 256).
+[[noreturn]] void ThrowInvalidContent(const ZeString& detail);
+
+/// True when a name taken from a stored definition or index, joined to a folder, stays inside
+/// that folder: not empty, not absolute (no leading '/' or '\', no drive letter and ':'), and no
+/// "." or ".." part between its '/' or '\' separators.
+bool IsNameInsideFolder(const ZeString& name) noexcept;
+
+/// Raises "Invalid file contents. The name \"{0}\" does not stay inside the folder \"{1}\"."
+/// (code 256) unless IsNameInsideFolder.
+void CheckNameInsideFolder(const ZeString& name, const ZeString& folder);
+
+/// True for an element name that begins with "resource", ignoring case.
+bool IsResourceItemName(const ZeString& name) noexcept;
+
+/// Appends exactly count bytes of source to target, in pieces, so that memory grows only as the
+/// bytes arrive (a damaged size cannot make it allocate more than the source holds). Raises the
+/// stream read error when the source ends first.
+void ReadExactlyInto(ZeStream& source, int64_t count, ZeMemoryStream& target);
+
+/// Little-endian values in and out of byte buffers.
+uint32_t ReadLE32(const uint8_t* bytes) noexcept;
+uint64_t ReadLE64(const uint8_t* bytes) noexcept;
+void WriteLE32(uint8_t* bytes, uint32_t value) noexcept;
+void WriteLE64(uint8_t* bytes, uint64_t value) noexcept;
+} // namespace ze::detail

@@ -1,0 +1,307 @@
+// ZBL, the compact binary form of element trees: the writer and the checked readers.
+//
+// A ZBL stream is the magic 00 "ZBL" followed by the root's record: "X" and the name, "A" name
+// value per attribute, "V" value when the value is not empty, the sub-items' records, then "/"
+// (or "~" for the root). Values use ZeVariant's tagged binary form.
+#include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeMemoryBlock.h"
+#include "core/ZeTextCodec.h"
+#include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElement.h"
+#include "io/ZeZLIBStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+[[noreturn]] void ThrowDamaged(const ZeString& message)
+{
+    throw ZeException(ZeString(), message, ZeErrorCode::InvalidContent);
+}
+
+/// Reads through another stream and refuses to read more than a limit.
+class LimitedReader final : public ZeStream
+{
+public:
+    LimitedReader(ZeStream& inner, int64_t limit) noexcept
+        : m_inner(inner)
+        , m_limit(limit)
+    {
+    }
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        const int64_t n = m_inner.Read(buffer, count);
+        m_total += std::max<int64_t>(n, 0);
+        if (m_total > m_limit)
+            ThrowDamaged("Invalid file contents. The compressed tree is too large.");
+        return n;
+    }
+
+private:
+    ZeStream& m_inner;
+    int64_t m_limit;
+    int64_t m_total = 0;
+};
+
+/// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+/// U+10FFFF).
+bool IsWellFormedUTF8(const uint8_t* p, int64_t n) noexcept
+{
+    int64_t i = 0;
+    while (i < n)
+    {
+        const uint8_t c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int32_t more = 0;
+        uint8_t low = 0x80;
+        uint8_t high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return false;
+        if (n - i - 1 < more)
+            return false;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (int32_t k = 2; k <= more; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        i += 1 + more;
+    }
+    return true;
+}
+
+/// The command reader over one data block: every read is checked against the block's end.
+class ZBLCursor
+{
+public:
+    ZBLCursor(const ZeMemoryBlock& data, int64_t offset) noexcept
+        : m_data(data)
+        , m_bytes(data.GetData())
+        , m_size(data.GetSize())
+        , m_position(offset)
+    {
+    }
+
+    uint8_t NextCommand()
+    {
+        if (m_position < 0 || m_position >= m_size)
+            ThrowDamaged("Data range not available.");
+        return m_bytes[m_position++];
+    }
+
+    /// The zero-terminated name at the position (the zero is consumed). Attribute names are one
+    /// byte per character; element names are decoded as UTF-8 when they are well-formed UTF-8
+    /// (which the writer produces), else widened byte by byte.
+    template <int N> ZeStringT<N> NextName(bool decodeUTF8)
+    {
+        const int64_t left = m_size - m_position;
+        const void* zero = left > 0 ? std::memchr(m_bytes + m_position, 0, static_cast<size_t>(left)) : nullptr;
+        if (zero == nullptr)
+            ThrowDamaged("Not a terminated string for GetStringLength.");
+        const uint8_t* start = m_bytes + m_position;
+        const int64_t length = static_cast<const uint8_t*>(zero) - start;
+        if (length > INT32_MAX)
+            ThrowDamaged("Data range not available.");
+        m_position += length + 1;
+        const char* text = reinterpret_cast<const char*>(start);
+        if (decodeUTF8 && IsWellFormedUTF8(start, length))
+        {
+            bool ascii = true;
+            for (int64_t i = 0; i < length && ascii; ++i)
+                ascii = start[i] < 0x80;
+            if (!ascii)
+                return ZeStringT<N>::FromUTF8(std::string_view(text, static_cast<size_t>(length)));
+        }
+        return ZeStringT<N>::FromLatin1(text, static_cast<int32_t>(length));
+    }
+
+    ZeVariant NextValue()
+    {
+        ZeVariant value;
+        m_position = value.ReadBinary(m_data, m_position);
+        return value;
+    }
+
+private:
+    const ZeMemoryBlock& m_data;
+    const uint8_t* m_bytes;
+    int64_t m_size;
+    int64_t m_position;
+};
+
+/// Attribute names read with a blank lose every character up to and including the blank's code.
+ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
+{
+    if (name.FindChar(u' ') < 0)
+        return name;
+    ZeStringT<24> kept;
+    const ZeTextRef ref = name.Ref();
+    for (int32_t i = 0; i < ref.length; ++i)
+        if (ref.At(i) > 32)
+            kept.AppendChar(ref.At(i));
+    return kept;
+}
+} // namespace
+
+// ---- Writing --------------------------------------------------------------------------------------
+
+void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
+{
+    out.Write("X", 1);
+    m_name.WriteUTF8(out, true);
+    for (const ZeXMLAttribute& a : m_attributes)
+    {
+        out.Write("A", 1);
+        a.GetName().Text().WriteLatin1(out, true);
+        a.GetValue().WriteBinary(out);
+    }
+    if (!m_value.IsEmpty())
+    {
+        out.Write("V", 1);
+        m_value.WriteBinary(out);
+    }
+    for (const ZeXMLElement& e : m_subItems)
+        e.WriteZBL(out, depth + 1);
+    out.Write(depth == 0 ? "~" : "/", 1);
+}
+
+// ---- Reading --------------------------------------------------------------------------------------
+
+void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
+{
+    ZBLCursor cursor(data, offset);
+    ZeXMLElement* current = nullptr;
+    int32_t depth = 0;
+    for (;;)
+    {
+        const uint8_t command = cursor.NextCommand();
+        switch (command)
+        {
+        case 'X':
+        {
+            const ZeString name = cursor.NextName<60>(true);
+            if (current == nullptr)
+            {
+                m_name = name;
+                current = this;
+            }
+            else
+            {
+                // The same cap as the text reader: deeper data is damaged, and the tree's
+                // recursive operations must not run out of stack on it.
+                if (depth >= kMaxDepth)
+                    ThrowDamaged("Invalid file contents. The elements are nested too deeply.");
+                current = current->AddSubItem(name);
+            }
+            ++depth;
+            break;
+        }
+        case 'A':
+        {
+            if (current == nullptr)
+                ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
+            const ZeStringT<24> name = WithoutBlanks(cursor.NextName<24>(false));
+            ZeVariant value = cursor.NextValue();
+            current->AppendAttribute(new ZeXMLAttribute(ZeHashedString(name), std::move(value)));
+            break;
+        }
+        case 'V':
+            if (current == nullptr)
+                ThrowDamaged("Invalid file contents. ZBL value outside of any element.");
+            current->m_value = cursor.NextValue();
+            break;
+        case '/':
+            // The element being loaded may itself be a sub-item of another tree: its own level
+            // is the top, whatever parent it has.
+            if (current == nullptr || current == this)
+                ThrowDamaged("Incorrect ZBL ending.");
+            current = current->GetParent();
+            --depth;
+            break;
+        case '~':
+            if (current != this)
+                ThrowDamaged("Unexpected ZBL end.");
+            return;
+        default:
+            ThrowDamaged("Incorrect ZBL command identifier.");
+        }
+    }
+}
+
+void ZeXMLElement::LoadZBL(ZeStream& stream)
+{
+    Clear();
+    uint8_t magic[4] = {};
+    int64_t got = 0;
+    while (got < 4)
+    {
+        const int64_t n = stream.Read(magic + got, 4 - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got < 4 || std::memcmp(magic, kZBLMagic, 4) != 0)
+        ThrowDamaged("Not an ZBL file.");
+    ZeMemoryBlock data;
+    if (auto* source = dynamic_cast<ZeMemoryStream*>(&stream))
+    {
+        // Already in memory: parse the rest in place, leaving the stream at its end as a copy would.
+        const int64_t position = source->GetPosition();
+        data.Attach(source->GetData() + position, source->GetSize() - position);
+        source->Seek(0, ZeSeekOrigin::End);
+        ParseZBL(data, 0);
+        return;
+    }
+    ZeMemoryStream memory;
+    ZeStream::CopyAll(stream, memory);
+    data.Attach(memory.GetData(), memory.GetSize());
+    ParseZBL(data, 0);
+}
+
+void ZeXMLElement::LoadZBLCompressed(ZeStream& stream, int64_t maxInflated)
+{
+    int64_t position = 0;
+    try
+    {
+        position = stream.GetPosition();
+    }
+    catch (const ZeException&)
+    {
+        position = 0;
+    }
+    try
+    {
+        ZeZLIBStream zlib;
+        zlib.Open(&stream, false, 100);
+        // Far beyond any tree the framework stores by default, and small enough that damaged or
+        // hostile data cannot exhaust memory.
+        LimitedReader limited(zlib, maxInflated);
+        LoadZBL(limited);
+        return;
+    }
+    catch (const ZeException&)
+    {
+        // Not a zlib stream of ZBL: read the plain form below, whose failure is the one reported.
+    }
+    stream.Seek(position, ZeSeekOrigin::Begin);
+    LoadZBL(stream);
+}

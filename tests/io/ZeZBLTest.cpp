@@ -1,0 +1,431 @@
+// Tests of the ZBL tree form: exact bytes of small trees, value widths at their boundaries, round
+// trips, the reader's rules and the damaged-data table.
+#include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElement.h"
+#include "io/ZeZLIBStream.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace
+{
+const std::string kMagic("\0ZBL", 4);
+
+std::string Utf8(const ZeString& s)
+{
+    return s.ToUTF8();
+}
+
+std::string Saved(const ZeXMLElement& tree, bool compress = false)
+{
+    ZeMemoryStream memory;
+    tree.SaveToStream(memory, compress);
+    return std::string(reinterpret_cast<const char*>(memory.GetData()), static_cast<size_t>(memory.GetSize()));
+}
+
+void LoadZBL(ZeXMLElement& e, const std::string& bytes)
+{
+    ZeTestMemoryReader stream(bytes);
+    e.LoadZBL(stream);
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes)
+    {
+        if (!text.empty())
+            text += ' ';
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+/// The stored bytes of a root "r" with one attribute "v" of the value.
+std::string SavedWithAttribute(const ZeVariant& value)
+{
+    ZeXMLElement root(ZeString("r"));
+    root.SetAttribute("v", value);
+    return Saved(root);
+}
+
+/// A small tree holding every kind of value, for round trips and the truncation table.
+void FillSmallTree(ZeXMLElement& root)
+{
+    root.SetName(ZeString("root"));
+    root.SetAttribute("i8", ZeVariant(int8_t(-5)));
+    root.SetAttribute("i16", ZeVariant(int16_t(-300)));
+    root.SetAttribute("i32", ZeVariant(int32_t(70000)));
+    root.SetAttribute("i64", ZeVariant(int64_t(1) << 40));
+    root.SetAttribute("f", ZeVariant(0.25f));
+    root.SetAttribute("d", ZeVariant(-2.5));
+    root.SetAttribute("latin", ZeVariant(ZeString::FromUTF16(u"caf\u00E9")));
+    root.SetAttribute("wide", ZeVariant(ZeString::FromUTF16(u"\u20AC 5")));
+    root.SetValue(ZeString("root text"));
+    ZeXMLElement* a = root.AddSubItem(ZeString("a"));
+    const uint8_t bytes[] = {0, 1, 2, 3, 250};
+    a->SetBuffer(bytes, sizeof bytes, false);
+    ZeXMLElement* b = a->AddSubItem(ZeString("b"));
+    b->SetBuffer(bytes, sizeof bytes, true);
+    root.AddSubItem(ZeString("c"))->SetAttribute("x", ZeVariant(true));
+}
+} // namespace
+
+// ---- Writing --------------------------------------------------------------------------------------
+
+TEST(ZeZBLTest, SmallestTreeIsThirteenBytes)
+{
+    ZeXMLElement root(ZeString("a"));
+    root.SetAttribute("x", ZeVariant(int32_t(5)));
+    EXPECT_EQ(Hex(Saved(root)), "00 5A 42 4C 58 61 00 41 78 00 31 05 7E");
+}
+
+TEST(ZeZBLTest, ValueGoesBeforeSubItemsAndEndBytesDifferByLevel)
+{
+    ZeXMLElement root(ZeString("r"));
+    root.SetValue(ZeString("v"));
+    root.AddSubItem(ZeString("s"));
+    EXPECT_EQ(Saved(root), kMagic + "Xr\0"
+                                    "Vsv\0"
+                                    "Xs\0"
+                                    "/~"s);
+}
+
+TEST(ZeZBLTest, EachValueTypeIsWrittenAtItsNarrowestTag)
+{
+    ZeVariant compressed;
+    const uint8_t bytes[] = {7, 7, 7, 7, 7, 7, 7, 7};
+    compressed.SetBuffer(bytes, sizeof bytes, true);
+    const ZeMemoryBlock& stored = compressed.GetBufferBlock();
+    const std::string storedBytes(reinterpret_cast<const char*>(stored.GetData()),
+                                  static_cast<size_t>(stored.GetSize()));
+    ZeVariant plain;
+    plain.SetBuffer("\x01\x02\x03", 3, false);
+
+    struct Case
+    {
+        const char* name;
+        ZeVariant value;
+        std::string payload; // the bytes after "A", "v", 0
+    } cases[] = {
+        {"int8 5", ZeVariant(int8_t(5)), "1\x05"s},
+        {"int64 5", ZeVariant(int64_t(5)), "1\x05"s},
+        {"true", ZeVariant(true), "1\x01"s},
+        {"127", ZeVariant(int32_t(127)), "1\x7F"s},
+        {"128", ZeVariant(int32_t(128)), "2\x80\0"s},
+        {"-128", ZeVariant(int32_t(-128)), "1\x80"s},
+        {"-129", ZeVariant(int64_t(-129)), "2\x7F\xFF"s},
+        {"300", ZeVariant(int32_t(300)), "2\x2C\x01"s},
+        {"32767", ZeVariant(int32_t(32767)), "2\xFF\x7F"s},
+        {"32768", ZeVariant(int32_t(32768)), "4\0\x80\0\0"s},
+        {"-32768", ZeVariant(int32_t(-32768)), "2\0\x80"s},
+        {"-32769", ZeVariant(int32_t(-32769)), "4\xFF\x7F\xFF\xFF"s},
+        {"70000 as int16 type", ZeVariant(int64_t(70000)), "4\x70\x11\x01\0"s},
+        {"int32 max", ZeVariant(int64_t(INT32_MAX)), "4\xFF\xFF\xFF\x7F"s},
+        {"int32 max + 1", ZeVariant(int64_t(INT32_MAX) + 1), "8\0\0\0\x80\0\0\0\0"s},
+        {"int32 min - 1", ZeVariant(int64_t(INT32_MIN) - 1), "8\xFF\xFF\xFF\x7F\xFF\xFF\xFF\xFF"s},
+        {"float 1.5", ZeVariant(1.5f), "f\0\0\xC0\x3F"s},
+        {"double 1.5", ZeVariant(1.5), "d\0\0\0\0\0\0\xF8\x3F"s},
+        {"empty text", ZeVariant(), "s\0"s},
+        {"Latin-1 text", ZeVariant(ZeString::FromUTF16(u"h\u00E9")), "sh\xE9\0"s},
+        {"wide text", ZeVariant(ZeString::FromUTF16(u"\u20AC")), "u\x03\0\0\0\xE2\x82\xAC"s},
+        {"buffer", plain, "b\x03\0\0\0\x01\x02\x03"s},
+        {"compressed buffer", compressed, "z"s + std::string(1, char(storedBytes.size())) + "\0\0\0"s + storedBytes},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Hex(SavedWithAttribute(c.value)), Hex(kMagic +
+                                                        "Xr\0"
+                                                        "Av\0"s +
+                                                        c.payload + "~"));
+    }
+}
+
+TEST(ZeZBLTest, NamesAreWrittenAsUTF8AndAttributeNamesAsFoldedBytes)
+{
+    ZeXMLElement root(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"));
+    root.SetAttribute(ZeHashedString(ZeString::FromUTF16(u"\u00E9\u0106")), ZeVariant(int8_t(1)));
+    EXPECT_EQ(Hex(Saved(root)), Hex(kMagic + "XGr\xC3\xB6\xC3\x9F"
+                                             "e\0"
+                                             "A\xE9"
+                                             "C\0"
+                                             "1\x01~"s));
+
+    // Element names come back decoded; attribute names byte by byte.
+    ZeXMLElement loaded;
+    LoadZBL(loaded, Saved(root));
+    EXPECT_EQ(Utf8(loaded.GetName()), "Gr\xC3\xB6\xC3\x9F"
+                                      "e");
+    EXPECT_EQ(Utf8(ZeString(loaded.GetFirstAttribute()->GetName().Text())), "\xC3\xA9"
+                                                                            "C");
+}
+
+// ---- Reading --------------------------------------------------------------------------------------
+
+TEST(ZeZBLTest, ThirteenBytesLoadAsNarrowInteger)
+{
+    ZeXMLElement e;
+    LoadZBL(e, kMagic + "Xa\0Ax\0"
+                        "1\x05~"s);
+    EXPECT_EQ(Utf8(e.GetName()), "a");
+    ASSERT_EQ(e.GetAttributeCount(), 1);
+    EXPECT_EQ(e.GetRequiredAttribute("x").GetType(), ZeVariantType::Int8);
+    EXPECT_EQ(e.GetRequiredAttribute("x").ToInt(), 5);
+    EXPECT_EQ(e.GetSubItemCount(), 0);
+}
+
+TEST(ZeZBLTest, EveryValueKindRoundTrips)
+{
+    ZeXMLElement tree;
+    FillSmallTree(tree);
+    ZeXMLElement loaded(ZeString("old"));
+    loaded.AddSubItem(ZeString("stale"));
+    LoadZBL(loaded, Saved(tree));
+    EXPECT_EQ(loaded.Compare(tree), 0);
+    EXPECT_EQ(loaded.GetRequiredAttribute("i64").ToInt64(), int64_t(1) << 40);
+    EXPECT_EQ(Utf8(loaded.GetRequiredAttribute("wide").ToString()), "\xE2\x82\xAC 5");
+    // Integers come back at the width they were written with.
+    EXPECT_EQ(loaded.GetRequiredAttribute("i32").GetType(), ZeVariantType::Int32);
+    EXPECT_EQ(loaded.GetRequiredSubItem(ZeString("c"))->GetRequiredAttribute("x").GetType(), ZeVariantType::Int8);
+}
+
+TEST(ZeZBLTest, CompressedBufferKeepsItsFlag)
+{
+    ZeXMLElement tree(ZeString("r"));
+    const std::string bytes(300, 'q');
+    tree.SetBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), true);
+    ZeXMLElement loaded;
+    LoadZBL(loaded, Saved(tree));
+    EXPECT_TRUE(loaded.GetValue().IsCompressed());
+    std::string out(bytes.size(), '\0');
+    EXPECT_EQ(loaded.GetBuffer(out.data(), static_cast<int64_t>(out.size()), false, 0), 300);
+    EXPECT_EQ(out, bytes);
+}
+
+TEST(ZeZBLTest, AttributeNamesLoseBlanksAndDuplicatesStay)
+{
+    ZeXMLElement e;
+    LoadZBL(e, kMagic + "Xr\0"
+                        "Amy value\0"
+                        "1\x01"
+                        "Amy\x01value\0"
+                        "1\x02"
+                        "Amyvalue\0"
+                        "1\x03~"s);
+    ASSERT_EQ(e.GetAttributeCount(), 3);
+    const ZeXMLAttribute* a = e.GetFirstAttribute();
+    EXPECT_EQ(Utf8(ZeString(a->GetName().Text())), "myvalue");
+    EXPECT_EQ(a->GetValue().ToInt(), 1);
+    // Without a blank nothing is removed, control characters included.
+    a = a->GetNext();
+    EXPECT_EQ(Utf8(ZeString(a->GetName().Text())), "my\x01value");
+    a = a->GetNext();
+    EXPECT_EQ(Utf8(ZeString(a->GetName().Text())), "myvalue");
+    EXPECT_EQ(e.GetRequiredAttribute("myvalue").ToInt(), 1);
+}
+
+TEST(ZeZBLTest, DataAfterTheRootEndIsIgnored)
+{
+    ZeXMLElement e;
+    LoadZBL(e, kMagic + "Xa\0~garbage"s);
+    EXPECT_EQ(Utf8(e.GetName()), "a");
+}
+
+TEST(ZeZBLTest, DeepestAllowedNestingLoadsAndOneMoreIsRefused)
+{
+    auto nested = [](int levels)
+    {
+        std::string body;
+        for (int i = 0; i < levels; ++i)
+            body += "Xn\0"s;
+        for (int i = 1; i < levels; ++i)
+            body += "/";
+        return kMagic + body + "~";
+    };
+    ZeXMLElement e;
+    LoadZBL(e, nested(ZeXMLElement::kMaxDepth));
+    EXPECT_EQ(e.GetSubItemCount(), 1);
+    ZeExpectFailure([&] { LoadZBL(e, nested(ZeXMLElement::kMaxDepth + 1)); },
+                    "Invalid file contents. The elements are nested too deeply.", 256);
+}
+
+TEST(ZeZBLTest, WriterRefusesTreesTheReaderWouldRefuse)
+{
+    ZeXMLElement root(ZeString("n"));
+    ZeXMLElement* leaf = &root;
+    for (int i = 1; i < ZeXMLElement::kMaxDepth; ++i)
+        leaf = leaf->AddSubItem(ZeString("n"));
+    ZeXMLElement loaded;
+    LoadZBL(loaded, Saved(root));
+    EXPECT_EQ(loaded.Compare(root), 0);
+
+    leaf->AddSubItem(ZeString("n"));
+    ZeMemoryStream memory;
+    ZeExpectFailure([&] { root.SaveToStream(memory, false); }, "XML tree is nested too deeply.", 0);
+    EXPECT_EQ(memory.GetSize(), 0);
+}
+
+TEST(ZeZBLTest, WriterRefusesNamesWithAZeroByte)
+{
+    // A zero would end the name early and leave a stream that no reader accepts.
+    struct Case
+    {
+        const char* name;
+        std::u16string element;
+        std::u16string attribute;
+    } cases[] = {
+        {"element name", std::u16string(u"a\0b", 3), u"x"},
+        {"attribute name", u"a", std::u16string(u"x\0y", 3)},
+        {"attribute name folding to a zero byte", u"a", u"x\u4E00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement root(ZeString::FromUTF16(c.element));
+        root.AddSubItem(ZeString("sub"))
+            ->SetAttribute(ZeHashedString(ZeString::FromUTF16(c.attribute)), ZeVariant(int8_t(1)));
+        ZeMemoryStream memory;
+        ZeExpectFailure([&] { root.SaveToStream(memory, false); }, "ZBL names cannot hold a zero character.", 0);
+        EXPECT_EQ(memory.GetSize(), 0);
+    }
+}
+
+TEST(ZeZBLTest, DamagedDataIsRefusedWithItsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"empty", "", "Not an ZBL file."},
+        {"short magic", "\0ZB"s, "Not an ZBL file."},
+        {"wrong magic",
+         "\0ZBX"
+         "Xa\0~"s,
+         "Not an ZBL file."},
+        {"XML text", "<a/>", "Not an ZBL file."},
+        {"magic alone", kMagic, "Data range not available."},
+        {"no root end", kMagic + "Xa\0"s, "Data range not available."},
+        {"slash at root level", kMagic + "Xa\0/"s, "Incorrect ZBL ending."},
+        {"slash first", kMagic + "/~"s, "Incorrect ZBL ending."},
+        {"tilde with open sub-item", kMagic + "Xa\0Xb\0~"s, "Unexpected ZBL end."},
+        {"tilde first", kMagic + "~"s, "Unexpected ZBL end."},
+        {"unknown command", kMagic + "Xa\0Q~"s, "Incorrect ZBL command identifier."},
+        {"unknown value type", kMagic + "Xa\0Ax\0q~"s, "Unknown variant type."},
+        {"unterminated element name", kMagic + "Xabc"s, "Not a terminated string for GetStringLength."},
+        {"unterminated attribute name", kMagic + "Xa\0Axy"s, "Not a terminated string for GetStringLength."},
+        {"attribute before element",
+         kMagic + "Ax\0"
+                  "1\x05~"s,
+         "Invalid file contents. ZBL attribute outside of any element."},
+        {"value before element", kMagic + "V1\x05~"s, "Invalid file contents. ZBL value outside of any element."},
+        {"value type missing", kMagic + "Xa\0V"s, "Data range not available."},
+        {"unterminated text", kMagic + "Xa\0Vsabc"s, "Data range not available."},
+        {"huge text count",
+         kMagic + "Xa\0Vu\xFF\xFF\xFF\x7F"
+                  "abc~"s,
+         "Data range not available."},
+        {"negative text count",
+         kMagic + "Xa\0Vu\xFF\xFF\xFF\xFF"
+                  "abc~"s,
+         "Data range not available."},
+        {"huge buffer size",
+         kMagic + "Xa\0Vb\xFF\xFF\xFF\x7F"
+                  "abc~"s,
+         "Data range not available."},
+        {"negative buffer size", kMagic + "Xa\0Vz\xF0\xFF\xFF\xFF~"s, "Data range not available."},
+        {"huge wide buffer size", kMagic + "Xa\0VB\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F~"s, "Data range not available."},
+        {"negative wide buffer size", kMagic + "Xa\0VZ\0\0\0\0\0\0\0\x80~"s, "Data range not available."},
+        {"short double", kMagic + "Xa\0Vd\0\0\0"s, "Data range not available."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement e;
+        ZeExpectFailure([&] { LoadZBL(e, c.bytes); }, c.message, 256);
+    }
+}
+
+TEST(ZeZBLTest, EveryTruncationOfASmallTreeIsRefused)
+{
+    ZeXMLElement tree;
+    FillSmallTree(tree);
+    const std::string whole = Saved(tree);
+    for (size_t n = 0; n < whole.size(); ++n)
+    {
+        SCOPED_TRACE(n);
+        ZeXMLElement e;
+        try
+        {
+            LoadZBL(e, whole.substr(0, n));
+            ADD_FAILURE() << "a truncated tree loaded";
+        }
+        catch (const ZeException& ex)
+        {
+            EXPECT_EQ(ex.GetCode(), 256);
+        }
+        // The form-detecting loader refuses it too.
+        ZeTestMemoryReader stream(whole.substr(0, n));
+        try
+        {
+            e.LoadFromStream(stream);
+            ADD_FAILURE() << "a truncated tree loaded";
+        }
+        catch (const ZeException& ex)
+        {
+            EXPECT_EQ(ex.GetCode(), 256);
+        }
+    }
+}
+
+TEST(ZeZBLTest, SlashAtTheLoadedElementsLevelStaysInside)
+{
+    // Loading into a sub-item of another tree: a "/" at the loaded element's own level is
+    // damage, not a way into the outer tree.
+    ZeXMLElement outer(ZeString("outer"));
+    ZeXMLElement* inner = outer.AddSubItem(ZeString("inner"));
+    ZeExpectFailure([&] { LoadZBL(*inner, kMagic + "Xa\0/Xb\0~"s); }, "Incorrect ZBL ending.", 256);
+    EXPECT_EQ(outer.GetSubItemCount(), 1);
+    EXPECT_EQ(inner->GetSubItemCount(), 0);
+}
+
+TEST(ZeZBLTest, CompressedLoadFallsBackToPlainAndCapsInflating)
+{
+    ZeXMLElement tree;
+    FillSmallTree(tree);
+    for (bool compress : {false, true})
+    {
+        SCOPED_TRACE(compress);
+        ZeTestMemoryReader stream("prefix"s + Saved(tree, compress));
+        stream.Seek(6, ZeSeekOrigin::Begin);
+        ZeXMLElement loaded;
+        loaded.LoadZBLCompressed(stream);
+        EXPECT_EQ(loaded.Compare(tree), 0);
+    }
+
+    // Damaged compressed data reports the plain attempt's failure.
+    std::string damaged = Saved(tree, true);
+    damaged.resize(damaged.size() / 2);
+    ZeXMLElement e;
+    ZeTestMemoryReader stream(damaged);
+    ZeExpectFailure([&] { e.LoadZBLCompressed(stream); }, "Not an ZBL file.", 256);
+
+    // A tree that inflates beyond the cap is refused even though its data is sound.
+    ZeXMLElement big(ZeString("big"));
+    const std::string filler(4000, 'f');
+    big.SetValue(ZeString::FromLatin1(filler.c_str()));
+    const std::string packed = Saved(big, true);
+    ZeTestMemoryReader small(packed);
+    ZeExpectFailure([&] { e.LoadZBLCompressed(small, 1000); }, "Not an ZBL file.", 256);
+    ZeTestMemoryReader enough(packed);
+    e.LoadZBLCompressed(enough, 5000);
+    EXPECT_EQ(e.Compare(big), 0);
+}
