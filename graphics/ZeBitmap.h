@@ -20,6 +20,7 @@ struct ZeHistogramChannel;
 struct ZeOverlayOp;
 class ZeStream;
 struct ZeStoreContext;
+struct ZeZIMGSettings;
 
 /// The framework's raster image: every style image, decoded picture, window back buffer and
 /// control picture.
@@ -110,6 +111,64 @@ public:
     /// bitmap). A codec failure is dropped, never thrown: the bitmap keeps what the decoder made
     /// of the data; anything but a ZeException is logged as a system exception.
     void Store(ZeStoreContext& context) noexcept;
+
+    // ---- GIF, TIFF and ZIMG codecs, knob strips (ZeBitmap_GIF.cpp, ZeBitmap_TIFF.cpp,
+    // ZeBitmap_ZIMG.cpp, ZeBitmap_KnobStrip.cpp) ----
+    // Decoders read from the stream's position and size the bitmap anew. Damaged sizes, counts and
+    // indices are refused with "Invalid file contents. ..." (code 256) before anything is read past
+    // them; the codecs' own messages carry code 0. File savers replace the file only once the whole
+    // image is written: a failed save leaves the old file (or none) behind. No exception crosses
+    // giflib or libtiff: their failures are recorded and raised once the library has returned.
+
+    /// Decodes the first image of a GIF into palette mode (the global colour map, or the web colour
+    /// cube when there is none; unused entries opaque white). Throws "Error initiating GIF input.",
+    /// "Error loading GIF image.", "Error loading GIF image data." or "No images found in the GIF
+    /// file.".
+    void LoadGIF(ZeStream& stream);
+    void LoadGIFFile(const ZeString& path);
+    /// Encodes a palette-mode bitmap as one 8-bit image with a 256-entry global colour map (alpha
+    /// dropped). Throws "Image must be palletized in order to convert it to a GIF file." otherwise.
+    void SaveGIF(ZeStream& stream);
+    /// Checks palette mode before the file is created.
+    void SaveGIFFile(const ZeString& path);
+
+    /// Decodes an 8-bit TIFF: palette images into palette mode, RGB (three or four samples) and
+    /// grey into true colour. Other layouts are refused. See ZeTIFFReader.h for the messages.
+    void LoadTIFFFile(const ZeString& path);
+    /// Encodes as 8-bit palette (palette mode) or 8-bit RGBA, one row per strip, Deflate when
+    /// compress is set.
+    void SaveTIFFFile(const ZeString& path, bool compress);
+
+    /// Decodes a ZIMG container (raw, JPEG, or JPEG plus alpha plane). Throws "ZIMG file is
+    /// corrupt." and "Unknown ZIMG file type. Please update the software." (code 0).
+    void LoadZIMG(ZeStream& stream);
+    void LoadZIMGFile(const ZeString& path);
+    /// Decodes from a borrowed block that stays untouched.
+    void LoadZIMGFromMemory(const void* data, int64_t size);
+    /// Reads and checks only the header and stores the size without pixels: the bitmap then knows
+    /// its size but holds nothing to draw until it is really loaded.
+    void ReadZIMGSize(ZeStream& stream);
+    void ReadZIMGFileSize(const ZeString& path);
+    /// Writes the container in the smallest of its encodings for these settings.
+    void SaveZIMG(ZeStream& stream, const ZeZIMGSettings& settings);
+    void SaveZIMGFile(const ZeString& path, const ZeZIMGSettings& settings);
+    /// Converts to true colour, then fills every pixel's alpha, in order, from width x height bytes.
+    void ReadAlphaPlane(ZeStream& stream);
+    /// Converts to true colour, then writes every pixel's alpha, quantised by shift when it is not 0.
+    void WriteAlphaPlane(ZeStream& stream, int32_t shift);
+
+    /// Codes a vertical strip of frames of frameHeight rows in the smallest of three forms and
+    /// returns it: 0 plain, 1 frame deltas (both "tga"), 2 JPEG plus the alpha plane written to
+    /// alphaStream (name "alpha", extension "jpg"). mode 0 forces form 0, 1 leaves out form 2, 2
+    /// leaves out form 1. Throws "Knob image doesn't have a proper height." (code 0).
+    int32_t EncodeKnobStrip(int32_t frameHeight, ZeString& extension, ZeStream& alphaStream, ZeString& alphaName,
+                            double& ratio, int32_t mode, double quality);
+    /// Turns a form-1 strip back into plain pixels.
+    void DecodeKnobFrameDeltas(int32_t frameHeight);
+    /// Reads the inflated alpha plane of a form-2 strip and undoes its coding against frame 0.
+    void ReadKnobAlpha(int32_t frameHeight, ZeStream& stream);
+
+    // ---- end of GIF, TIFF and ZIMG codecs, knob strips ----
 
     bool IsPaletteMode() const noexcept { return m_paletteMode; }
 
