@@ -14,6 +14,8 @@ packages=(
     libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libglx-mesa0
     # headless displays for end-to-end tests
     xvfb xauth xdotool
+    # a decimal-comma locale, so the tests can show that number texts ignore the process locale
+    locales-all
     # fonts the framework uses
     fonts-dejavu-core fonts-roboto-unhinted
     # libraries the benchmarks compare against
