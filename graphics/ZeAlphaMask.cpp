@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeStream.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
@@ -493,4 +494,34 @@ void ZeAlphaMask::LoadFromMemory(const void* data, int64_t size, bool compressed
         memory.Seek(0, ZeSeekOrigin::Begin);
     }
     ReadFromStream(memory);
+}
+
+void ZeAlphaMask::Store(ZeStoreContext& context) noexcept
+{
+    try
+    {
+        ZeXMLElement& element = *context.element;
+        if (context.IsSaving())
+        {
+            if (IsEmpty())
+                return;
+            ZeMemoryStream memory;
+            WriteToStream(memory);
+            element.SetBuffer(memory.GetData(), memory.GetSize(), false);
+            return;
+        }
+        Clear();
+        ZeMemoryStream memory;
+        element.GetBufferToStream(memory, false);
+        if (memory.GetSize() > 0)
+            ReadFromStream(memory);
+    }
+    catch (const ZeException&)
+    {
+        // Damaged stored data: the mask keeps what reading made of it (empty).
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAlphaMask::Store");
+    }
 }

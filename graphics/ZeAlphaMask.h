@@ -11,6 +11,7 @@
 #include <vector>
 
 class ZeStream;
+struct ZeStoreContext;
 
 /// A coverage or transparency plane: width x height bytes 0-255, rows from the top, stride = width
 /// (value (x, y) is GetBytes()[y * width + x]). The drawers paint colours and bitmaps through it;
@@ -122,6 +123,11 @@ public:
     /// Reads the stream form from size bytes at data; with compressed set the bytes are inflated
     /// first, falling back to the plain bytes when inflating fails. Errors of the final read pass.
     void LoadFromMemory(const void* data, int64_t size, bool compressed);
+    /// Saves the mask as the "MASK" stream in the context element's buffer value (nothing for an
+    /// empty mask), or loads it from there (an element without a buffer value gives the empty
+    /// mask). Damaged data leaves the mask empty: the failure is dropped, never thrown; anything
+    /// but a ZeException is logged as a system exception.
+    void Store(ZeStoreContext& context) noexcept;
 
     /// The bytes (rows of width bytes); null when empty.
     uint8_t* GetBytes() noexcept { return m_bytes.get(); }

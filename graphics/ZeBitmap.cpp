@@ -215,3 +215,37 @@ void ZeBitmap::BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, ZeColor colo
     }
     SetModified();
 }
+
+// A bitmap is plain memory, so "direct access" needs no system bitmap: these sizings give the
+// contents a freshly made drawing surface would have (every byte 0).
+void ZeBitmap::SetSizeWithDirectAccess(int32_t width, int32_t height)
+{
+    if (width == GetWidth() && height == GetHeight() && !m_paletteMode)
+        return;
+    CheckSize(width, height, 4);
+    Clear();
+    if (width <= 0 || height <= 0)
+        return;
+    const int64_t bytes = static_cast<int64_t>(width) * height * 4;
+    m_storage = AllocateStorage(bytes);
+    std::memset(m_storage.get(), 0, static_cast<size_t>(bytes));
+    SetGeometry(width, height);
+}
+
+void ZeBitmap::SetSizePaletteWithDirectAccess(int32_t width, int32_t height, const ZeColor (&palette)[256])
+{
+    if (width != GetWidth() || height != GetHeight() || !m_paletteMode)
+    {
+        CheckSize(width, height, 1);
+        Clear();
+        if (width <= 0 || height <= 0)
+            return;
+        m_storage = AllocateStorage(kPaletteBytes + static_cast<int64_t>(width) * height);
+        m_paletteMode = true;
+        SetGeometry(width, height);
+    }
+    std::memcpy(m_storage.get(), palette, kPaletteBytes);
+    std::memset(m_storage.get() + kPaletteBytes, 0, static_cast<size_t>(static_cast<int64_t>(width) * height));
+    ResetClipRect();
+    SetModified();
+}

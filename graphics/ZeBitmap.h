@@ -19,6 +19,8 @@ struct ZeHistogram;
 struct ZeHistogramChannel;
 struct ZeOverlayOp;
 class ZeStream;
+struct ZeStoreContext;
+struct ZeZIMGSettings;
 
 /// The framework's raster image: every style image, decoded picture, window back buffer and
 /// control picture.
@@ -83,6 +85,17 @@ public:
     /// otherwise the contents and the clip rectangle stay. The modified flag is set.
     void SetSizePalette(int32_t width, int32_t height);
 
+    /// True-colour pixels of that size, all bytes 0 (transparent black), for pixels that are
+    /// written directly (window back buffers). The same size in true-colour mode does nothing at
+    /// all; otherwise the bitmap is cleared and, for a positive size, gets the new pixels and a
+    /// whole-image clip rectangle. The modified flag is not set. Throws as SetSize.
+    void SetSizeWithDirectAccess(int32_t width, int32_t height);
+    /// Palette-mode storage of that size with the 256 given colours and every index 0. A different
+    /// size or a bitmap not in palette mode is cleared first (a non-positive dimension then stops
+    /// with 0 x 0, flag not set). The clip rectangle becomes the whole image and the modified flag
+    /// is set. Throws as SetSizePalette.
+    void SetSizePaletteWithDirectAccess(int32_t width, int32_t height, const ZeColor (&palette)[256]);
+
     /// Moves other's size, mode, pixels and texture into this bitmap (whatever this one held is
     /// freed first) and leaves other empty. The clip rectangle becomes the whole image and the
     /// modified flag is set; attachments stay where they were.
@@ -92,6 +105,70 @@ public:
     /// colour), resets the clip rectangle and sets the modified flag. A true-colour or empty bitmap
     /// is left alone.
     void ConvertToTrueColor();
+
+    /// Saves the bitmap as PNG file bytes in the context element's buffer value (nothing for an
+    /// empty bitmap), or loads it from there (an element without a buffer value gives the empty
+    /// bitmap). A codec failure is dropped, never thrown: the bitmap keeps what the decoder made
+    /// of the data; anything but a ZeException is logged as a system exception.
+    void Store(ZeStoreContext& context) noexcept;
+
+    // ---- GIF, TIFF and ZIMG codecs, knob strips (ZeBitmap_GIF.cpp, ZeBitmap_TIFF.cpp,
+    // ZeBitmap_ZIMG.cpp, ZeBitmap_KnobStrip.cpp) ----
+    // Decoders read from the stream's position and size the bitmap anew. Damaged sizes, counts and
+    // indices are refused with "Invalid file contents. ..." (code 256) before anything is read past
+    // them; the codecs' own messages carry code 0. File savers replace the file only once the whole
+    // image is written: a failed save leaves the old file (or none) behind. No exception crosses
+    // giflib or libtiff: their failures are recorded and raised once the library has returned.
+
+    /// Decodes the first image of a GIF into palette mode (the global colour map, or the web colour
+    /// cube when there is none; unused entries opaque white). Throws "Error initiating GIF input.",
+    /// "Error loading GIF image.", "Error loading GIF image data." or "No images found in the GIF
+    /// file.".
+    void LoadGIF(ZeStream& stream);
+    void LoadGIFFile(const ZeString& path);
+    /// Encodes a palette-mode bitmap as one 8-bit image with a 256-entry global colour map (alpha
+    /// dropped). Throws "Image must be palletized in order to convert it to a GIF file." otherwise.
+    void SaveGIF(ZeStream& stream);
+    /// Checks palette mode before the file is created.
+    void SaveGIFFile(const ZeString& path);
+
+    /// Decodes an 8-bit TIFF: palette images into palette mode, RGB (three or four samples) and
+    /// grey into true colour. Other layouts are refused. See ZeTIFFReader.h for the messages.
+    void LoadTIFFFile(const ZeString& path);
+    /// Encodes as 8-bit palette (palette mode) or 8-bit RGBA, one row per strip, Deflate when
+    /// compress is set.
+    void SaveTIFFFile(const ZeString& path, bool compress);
+
+    /// Decodes a ZIMG container (raw, JPEG, or JPEG plus alpha plane). Throws "ZIMG file is
+    /// corrupt." and "Unknown ZIMG file type. Please update the software." (code 0).
+    void LoadZIMG(ZeStream& stream);
+    void LoadZIMGFile(const ZeString& path);
+    /// Decodes from a borrowed block that stays untouched.
+    void LoadZIMGFromMemory(const void* data, int64_t size);
+    /// Reads and checks only the header and stores the size without pixels: the bitmap then knows
+    /// its size but holds nothing to draw until it is really loaded.
+    void ReadZIMGSize(ZeStream& stream);
+    void ReadZIMGFileSize(const ZeString& path);
+    /// Writes the container in the smallest of its encodings for these settings.
+    void SaveZIMG(ZeStream& stream, const ZeZIMGSettings& settings);
+    void SaveZIMGFile(const ZeString& path, const ZeZIMGSettings& settings);
+    /// Converts to true colour, then fills every pixel's alpha, in order, from width x height bytes.
+    void ReadAlphaPlane(ZeStream& stream);
+    /// Converts to true colour, then writes every pixel's alpha, quantised by shift when it is not 0.
+    void WriteAlphaPlane(ZeStream& stream, int32_t shift);
+
+    /// Codes a vertical strip of frames of frameHeight rows in the smallest of three forms and
+    /// returns it: 0 plain, 1 frame deltas (both "tga"), 2 JPEG plus the alpha plane written to
+    /// alphaStream (name "alpha", extension "jpg"). mode 0 forces form 0, 1 leaves out form 2, 2
+    /// leaves out form 1. Throws "Knob image doesn't have a proper height." (code 0).
+    int32_t EncodeKnobStrip(int32_t frameHeight, ZeString& extension, ZeStream& alphaStream, ZeString& alphaName,
+                            double& ratio, int32_t mode, double quality);
+    /// Turns a form-1 strip back into plain pixels.
+    void DecodeKnobFrameDeltas(int32_t frameHeight);
+    /// Reads the inflated alpha plane of a form-2 strip and undoes its coding against frame 0.
+    void ReadKnobAlpha(int32_t frameHeight, ZeStream& stream);
+
+    // ---- end of GIF, TIFF and ZIMG codecs, knob strips ----
 
     bool IsPaletteMode() const noexcept { return m_paletteMode; }
 
@@ -334,6 +411,25 @@ public:
                                  const ZeRect& sourceRect, int32_t cornerWidth, int32_t cornerHeight, ZeOverlayOp op,
                                  uint8_t centreMode, uint8_t topBottomMode, uint8_t leftRightMode);
 
+    // ---- Fitted drawing (ZeBitmap_Fitted.cpp) ----
+
+    /// Fit flags of DrawFitted: horizontal alignment left or right (neither: centred) or the whole
+    /// target width; vertical alignment top or bottom (neither: centred) or the whole height.
+    static constexpr uint8_t kFitLeft = 1;
+    static constexpr uint8_t kFitRight = 2;
+    static constexpr uint8_t kFitFillWidth = 4;
+    static constexpr uint8_t kFitTop = 8;
+    static constexpr uint8_t kFitBottom = 16;
+    static constexpr uint8_t kFitFillHeight = 32;
+
+    /// Draws the source rectangle into the target rectangle keeping its aspect ratio, never
+    /// enlarged, aligned by the fit flags. Extents are the corner differences (x2 - x1, y2 - y1);
+    /// an extent of 0 or less on either side draws nothing. The fitted size (w, h) becomes the
+    /// destination (x, y)-(x + w, y + h): at the source's own extent a BlitLayer with the colour,
+    /// otherwise a bilinear Overlay stretch with the colour's alpha as opacity.
+    static void DrawFitted(ZeBitmap& target, const ZeRect& targetRect, const ZeBitmap& source, const ZeRect& sourceRect,
+                           uint8_t flags, ZeColor color) noexcept;
+
     // ---- Bevelled rounded-rectangle fills (ZeBitmap_Bevel.cpp) ----
 
     /// Paints a rounded rectangle (anti-aliased corners) shaded by the bevel shader through the
@@ -442,6 +538,12 @@ private:
     ZePoint m_pen;
     ZePointD m_penD;
 };
+
+/// Copies source pixels from (sx, sy) 1:1 into the rectangle (inclusive corners) of target,
+/// clipped to target's clip rectangle and to the source (ZeImage::ClipBlit), by the Overlay rule
+/// (ZeOverlayOp) with the colour's alpha as opacity: coverage accumulates in the target's alpha.
+void BlitLayer(ZeBitmap& target, const ZeRect& rect, const ZeBitmap& source, int32_t sx, int32_t sy,
+               ZeColor color) noexcept;
 
 static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 static_assert(sizeof(ZeColor) == 4, "a colour is one pixel");

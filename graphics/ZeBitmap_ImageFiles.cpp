@@ -4,14 +4,10 @@
 #include "core/ZeFormatter.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeImageFiles_Internal.h"
+#include "graphics/ZeZIMGSettings.h"
 
 namespace
 {
-
-// ---- Formats whose codecs are not part of this library yet ----------------------------------
-// ZIMG, GIF and TIFF have their steps in the chains below, in their places, but no decoder or
-// encoder yet: each step fails here (loading goes on along the chain; saving raises the unknown-
-// format error before any file is created). Replace these when the codecs arrive.
 
 [[noreturn]] void ThrowCouldNotLoad(const ZeString& path)
 {
@@ -21,22 +17,6 @@ namespace
 [[noreturn]] void ThrowUnknownSaveFormat(const ZeString& path)
 {
     throw ZeException("", ZeFormatter(ZeString("Unknown format to save image \"{0}\".")).AddString(path));
-}
-
-// ZIMG loading (not yet available).
-void LoadZIMGFileNotBuilt(const ZeString& path)
-{
-    ThrowCouldNotLoad(path);
-}
-// GIF loading (not yet available).
-void LoadGIFNotBuilt(const ZeString& path)
-{
-    ThrowCouldNotLoad(path);
-}
-// TIFF loading (not yet available).
-void LoadTIFFFileNotBuilt(const ZeString& path)
-{
-    ThrowCouldNotLoad(path);
 }
 
 bool Is(const ZeString& extension, const ZeString& word)
@@ -67,7 +47,7 @@ void ZeBitmap::Load(const ZeString& path)
     {
         if (Is(extension, "zimg"))
         {
-            LoadZIMGFileNotBuilt(path);
+            LoadZIMGFile(path);
             return;
         }
     }
@@ -89,7 +69,7 @@ void ZeBitmap::Load(const ZeString& path)
     {
         if (Is(extension, "gif"))
         {
-            LoadGIFNotBuilt(path);
+            LoadGIFFile(path);
             return;
         }
     }
@@ -100,7 +80,7 @@ void ZeBitmap::Load(const ZeString& path)
     {
         if (Is(extension, "tif") || Is(extension, "tiff"))
         {
-            LoadTIFFFileNotBuilt(path);
+            LoadTIFFFile(path);
             return;
         }
     }
@@ -127,8 +107,7 @@ void ZeBitmap::Save(const ZeString& path)
     }
     else if (Is(extension, "zimg"))
     {
-        // ZIMG saving (not yet available).
-        ThrowUnknownSaveFormat(path);
+        SaveZIMGFile(path, ZeZIMGSettings{});
     }
     else if (Is(extension, "jpg"))
     {
@@ -142,8 +121,7 @@ void ZeBitmap::Save(const ZeString& path)
     {
         if (!IsPaletteMode())
             throw ZeException("", "Image must be palletized in order to convert it to a GIF file.");
-        // GIF saving (not yet available).
-        ThrowUnknownSaveFormat(path);
+        SaveGIFFile(path);
     }
     else
     {
@@ -156,8 +134,7 @@ bool ZeBitmap::LoadByBaseName(const ZeString& path)
     const ZeString zimg = ZeString(path).Append(ZeString(".zimg"));
     if (ZeFile::Exists(zimg, true))
     {
-        // ZIMG loading (not yet available).
-        LoadZIMGFileNotBuilt(zimg);
+        LoadZIMGFile(zimg);
         return true;
     }
     const ZeString png = ZeString(path).Append(ZeString(".png"));

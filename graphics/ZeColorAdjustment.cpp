@@ -2,6 +2,7 @@
 #include "graphics/ZeColorAdjustment.h"
 
 #include "core/ZeKeywordSwitch.h"
+#include "io/ZeXMLElement.h"
 
 #include <cmath>
 
@@ -73,4 +74,52 @@ int32_t ZeColorAdjustment::AlgorithmFromName(const ZeString& text)
 ZeString ZeColorAdjustment::GetAlgorithmName(int32_t algorithm) noexcept
 {
     return ZeString::Borrow(kAlgorithmNames[algorithm >= 0 && algorithm < 3 ? algorithm : 0]);
+}
+
+int32_t ZeColorAdjustment::ReadAlgorithm(const ZeXMLElement& element, const ZeString& attribute, int32_t defaultValue)
+{
+    const ZeXMLAttribute* found = element.FindAttribute(ZeHashedString(attribute));
+    if (found == nullptr)
+        return defaultValue;
+    return AlgorithmFromName(found->GetValue().ToString());
+}
+
+void ZeColorAdjustment::Store(ZeStoreContext& context)
+{
+    ZeXMLElement& element = *context.element;
+    const ZeColorAdjustment defaults;
+    if (context.IsSaving())
+    {
+        if (m_enabled)
+            element.SetAttribute("ColorizeEnable", ZeVariant(true));
+        if (m_color != defaults.m_color)
+            element.SetAttribute("Colorize", ZeVariant(m_color.ToHexString()));
+        if (m_keepColorSaturation)
+            element.SetAttribute("ColorizeSaturation", ZeVariant(true));
+        if (m_mixBrightness)
+            element.SetAttribute("ColorizeBrightness", ZeVariant(true));
+        if (DiffersFrom(m_brightness, defaults.m_brightness))
+            element.SetAttribute("AdjustBrightness", ZeVariant(m_brightness));
+        if (DiffersFrom(m_contrast, defaults.m_contrast))
+            element.SetAttribute("AdjustContrast", ZeVariant(m_contrast));
+        if (DiffersFrom(m_saturation, defaults.m_saturation))
+            element.SetAttribute("AdjustSaturation", ZeVariant(m_saturation));
+        if (DiffersFrom(m_hue, defaults.m_hue))
+            element.SetAttribute("AdjustHue", ZeVariant(m_hue));
+        if (m_algorithm != 0)
+            element.SetAttribute("ColorizeAlgorithm", ZeVariant(GetAlgorithmName(m_algorithm)));
+        return;
+    }
+    m_enabled = element.HasAttribute("ColorizeEnable") ? element.GetAttribute().ToBool() : defaults.m_enabled;
+    m_color =
+        element.HasAttribute("Colorize") ? ZeColor::FromHexString(element.GetAttribute().ToString()) : defaults.m_color;
+    m_keepColorSaturation =
+        element.HasAttribute("ColorizeSaturation") ? element.GetAttribute().ToBool() : defaults.m_keepColorSaturation;
+    m_mixBrightness =
+        element.HasAttribute("ColorizeBrightness") ? element.GetAttribute().ToBool() : defaults.m_mixBrightness;
+    m_brightness = element.HasAttribute("AdjustBrightness") ? element.GetAttribute().ToDouble() : defaults.m_brightness;
+    m_contrast = element.HasAttribute("AdjustContrast") ? element.GetAttribute().ToDouble() : defaults.m_contrast;
+    m_saturation = element.HasAttribute("AdjustSaturation") ? element.GetAttribute().ToDouble() : defaults.m_saturation;
+    m_hue = element.HasAttribute("AdjustHue") ? element.GetAttribute().ToDouble() : defaults.m_hue;
+    m_algorithm = ReadAlgorithm(element, ZeString("ColorizeAlgorithm"), defaults.m_algorithm);
 }

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+class ZeXMLElement;
+struct ZeStoreContext;
+
 /// How an image is recoloured: colorized with a colour (mixed in by its alpha), then adjusted in
 /// brightness, contrast, saturation and hue (ZeBitmap::AdjustColors applies it). Style sections,
 /// custom GUI items and stored images carry one; caches of adjusted images key them by GetKeyText.
@@ -48,4 +51,12 @@ public:
     static int32_t AlgorithmFromName(const ZeString& text);
     /// The stored name of an algorithm number (0 to 2; others give the name of 0).
     static ZeString GetAlgorithmName(int32_t algorithm) noexcept;
+    /// The algorithm stored by name in the attribute: defaultValue when the element has no such
+    /// attribute, otherwise AlgorithmFromName of its text.
+    static int32_t ReadAlgorithm(const ZeXMLElement& element, const ZeString& attribute, int32_t defaultValue);
+
+    /// Saves the settings as attributes of the context's element, each only when it differs from
+    /// its default (existing attributes are not removed), or loads them: present attributes are
+    /// read, absent ones give the defaults. Throws what the variant conversions throw.
+    void Store(ZeStoreContext& context);
 };

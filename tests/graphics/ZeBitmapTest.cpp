@@ -475,3 +475,54 @@ TEST(ZeBitmapTest, BlendVerticalSpan)
     palette.BlendVerticalSpan(1, 0, 2, ZeColor::FromUInt32(0xFF112233u));
     EXPECT_EQ(std::count(palette.GetIndexPlane(), palette.GetIndexPlane() + 9, 4), 9);
 }
+
+TEST(ZeBitmapTest, SizingWithDirectAccess)
+{
+    // A new size gives transparent black pixels and leaves the modified flag alone.
+    ZeBitmap bitmap;
+    bitmap.SetSizeWithDirectAccess(3, 2);
+    ASSERT_EQ(bitmap.GetWidth(), 3);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(bitmap.GetPixels()[i], 0u);
+    EXPECT_FALSE(bitmap.IsModified());
+    EXPECT_EQ(bitmap.GetClipRect(), (ZeRect{0, 0, 2, 1}));
+    // The current true-colour size does nothing at all: pixels, clip and flag stay.
+    bitmap.GetPixels()[4] = 0x11223344u;
+    bitmap.SetClipRect(1, 1, 1, 1);
+    bitmap.SetSizeWithDirectAccess(3, 2);
+    EXPECT_EQ(bitmap.GetPixels()[4], 0x11223344u);
+    EXPECT_EQ(bitmap.GetClipRect(), (ZeRect{1, 1, 1, 1}));
+    EXPECT_FALSE(bitmap.IsModified());
+    // A non-positive dimension empties it.
+    bitmap.SetSizeWithDirectAccess(0, 5);
+    EXPECT_TRUE(bitmap.IsEmpty());
+    EXPECT_TRUE(bitmap.GetClipRect().IsEmpty());
+}
+
+TEST(ZeBitmapTest, PaletteSizingWithDirectAccess)
+{
+    ZeColor palette[256];
+    for (int32_t i = 0; i < 256; ++i)
+        palette[i] = ZeColor::FromRGBA(static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i), 255);
+    ZeBitmap bitmap(4, 4);
+    bitmap.ClearModified();
+    bitmap.SetSizePaletteWithDirectAccess(2, 3, palette);
+    ASSERT_TRUE(bitmap.IsPaletteMode());
+    EXPECT_EQ(bitmap.GetWidth(), 2);
+    EXPECT_EQ(bitmap.GetPalette()[7], palette[7]);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(bitmap.GetIndexPlane()[i], 0);
+    EXPECT_EQ(bitmap.GetPixel(1, 2), palette[0]);
+    EXPECT_TRUE(bitmap.IsModified());
+    // The same size again takes the new palette and starts the indices over.
+    bitmap.GetIndexPlane()[5] = 9;
+    bitmap.SetClipRect(0, 0, 0, 0);
+    palette[0] = ZeColor::FromRGBA(1, 2, 3, 4);
+    bitmap.SetSizePaletteWithDirectAccess(2, 3, palette);
+    EXPECT_EQ(bitmap.GetIndexPlane()[5], 0);
+    EXPECT_EQ(bitmap.GetPixel(1, 2), palette[0]);
+    EXPECT_EQ(bitmap.GetClipRect(), (ZeRect{0, 0, 1, 2}));
+    bitmap.SetSizePaletteWithDirectAccess(-1, 3, palette);
+    EXPECT_TRUE(bitmap.IsEmpty());
+    EXPECT_FALSE(bitmap.IsPaletteMode());
+}

@@ -6,10 +6,15 @@
 #include "graphics/ZeBitmap.h"
 #include "io/ZeMemoryStream.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,6 +135,98 @@ inline std::vector<uint8_t> IndexesOf(const ZeBitmap& bitmap)
 {
     const uint8_t* plane = bitmap.GetIndexPlane();
     return std::vector<uint8_t>(plane, plane + static_cast<size_t>(bitmap.GetWidth()) * bitmap.GetHeight());
+}
+
+/// Reads from `input` and appends writes to `output`. A write that would pass `writeLimit` bytes
+/// throws, and so does a read that would pass `readLimit`: a ZeException (code 256), or with
+/// `foreignFailure` a std::runtime_error, which no codec knows.
+class ZeFailingStream : public ZeStream
+{
+public:
+    ZeFailingStream() = default;
+    explicit ZeFailingStream(std::vector<uint8_t> bytes)
+        : input(std::move(bytes))
+    {
+    }
+
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        if (position + count > readLimit)
+            Fail();
+        const int64_t n = std::min(count, static_cast<int64_t>(input.size()) - position);
+        if (n <= 0)
+            return 0;
+        std::memcpy(buffer, input.data() + position, static_cast<size_t>(n));
+        position += n;
+        return n;
+    }
+
+    void Write(const void* data, int64_t count) override
+    {
+        if (static_cast<int64_t>(output.size()) + count > writeLimit)
+            Fail();
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        output.insert(output.end(), bytes, bytes + count);
+    }
+
+    void Flush() override {}
+    int64_t GetPosition() override { return position; }
+    int64_t GetSize() override { return static_cast<int64_t>(input.size()); }
+
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output;
+    int64_t position = 0;
+    int64_t readLimit = INT64_MAX;
+    int64_t writeLimit = INT64_MAX;
+    bool foreignFailure = false;
+
+private:
+    [[noreturn]] void Fail()
+    {
+        if (foreignFailure)
+            throw std::runtime_error("stream failure");
+        throw ZeException("", "Could not read the required data from stream.", ZeErrorCode::InvalidContent);
+    }
+};
+
+/// Runs body and returns the ZeException it threw; fails the test when it throws nothing.
+inline ZeException CatchZeException(const std::function<void()>& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const ZeException& e)
+    {
+        return e;
+    }
+    ADD_FAILURE() << "no exception";
+    return ZeException("", "", 0);
+}
+
+/// The names of the entries of a folder, sorted.
+inline std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// A palette-mode bitmap: index (x + 3y) mod 256, entry i = (red i, green 255 - i, blue 3i, alpha
+/// i), so that every channel and the alpha of every entry are told apart.
+inline ZeBitmap MakeRampPaletteBitmap(int32_t width, int32_t height)
+{
+    ZeBitmap bitmap;
+    bitmap.SetSizePalette(width, height);
+    for (int32_t i = 0; i < 256; ++i)
+        bitmap.GetPalette()[i] = ZeColor::FromRGBA(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                                   static_cast<uint8_t>(3 * i), static_cast<uint8_t>(i));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            bitmap.GetIndexPlane()[y * width + x] = static_cast<uint8_t>((x + 3 * y) % 256);
+    return bitmap;
 }
 
 } // namespace ze::test

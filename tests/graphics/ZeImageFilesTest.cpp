@@ -44,7 +44,7 @@ std::vector<uint8_t> TGABytes(ZeBitmap& bitmap)
 TEST_F(ZeImageFilesTest, SaveAndLoadByExtensionIgnoringCase)
 {
     ZeBitmap pattern = MakePattern(6, 5, false);
-    for (const char* name : {"a.png", "IMAGE.PNG", "b.tga", "c.Tga"})
+    for (const char* name : {"a.png", "IMAGE.PNG", "b.tga", "c.Tga", "small.zimg"})
     {
         SCOPED_TRACE(name);
         pattern.Save(Path(name));
@@ -88,7 +88,7 @@ TEST_F(ZeImageFilesTest, LoadingFallsBackToTheTGADecoder)
     ExpectZeFailure([&] { loaded.Load(Path("png.bmp")); }, "Could not load image \"" + File("png.bmp") + "\".", 0);
     // A missing file is one more failed step.
     ExpectZeFailure([&] { loaded.Load(Path("none.png")); }, "Could not load image \"" + File("none.png") + "\".", 0);
-    // Formats whose codecs are not here yet fall through to the TGA decoder as well.
+    // A file that its own decoder refuses falls through to the TGA decoder as well.
     for (const char* name : {"x.zimg", "x.gif", "x.tif", "x.tiff"})
     {
         SCOPED_TRACE(name);
@@ -102,16 +102,20 @@ TEST_F(ZeImageFilesTest, LoadingFallsBackToTheTGADecoder)
 TEST_F(ZeImageFilesTest, SavingRefusesUnknownFormatsBeforeTouchingAFile)
 {
     ZeBitmap pattern = MakePattern(3, 3, false);
-    for (const char* name : {"a.jpeg", "a.bmp", "a.tif", "noextension", "a.zimg"})
+    for (const char* name : {"a.jpeg", "a.bmp", "a.tif", "noextension"})
     {
         SCOPED_TRACE(name);
         ExpectZeFailure([&] { pattern.Save(Path(name)); }, "Unknown format to save image \"" + File(name) + "\".", 0);
     }
     ExpectZeFailure([&] { pattern.Save(Path("a.gif")); },
                     "Image must be palletized in order to convert it to a GIF file.", 0);
-    ZeBitmap palette = MakePaletteBitmap(2, 2, 255);
-    ExpectZeFailure([&] { palette.Save(Path("a.gif")); }, "Unknown format to save image \"" + File("a.gif") + "\".", 0);
     EXPECT_EQ(FileCount(), 0u);
+    // A palette-mode bitmap is saved as GIF and loaded back by the chain.
+    ZeBitmap palette = MakePaletteBitmap(2, 2, 255);
+    palette.Save(Path("a.gif"));
+    ZeBitmap loaded;
+    loaded.Load(Path("a.gif"));
+    EXPECT_EQ(IndexesOf(loaded), IndexesOf(palette));
 }
 
 TEST_F(ZeImageFilesTest, AFailedSaveLeavesTheOldFileAndNothingElse)
@@ -149,7 +153,11 @@ TEST_F(ZeImageFilesTest, LoadByBaseNameTakesTheFirstExistingCandidate)
     EXPECT_TRUE(loaded.LoadByBaseName(Path("pic")));
     EXPECT_EQ(Words(loaded), Words(small));
 
-    // A .zimg file comes first; its decoder is not here yet, so the attempt fails.
+    // A .zimg file comes first, and its decoding errors propagate.
+    ZeBitmap other = MakePattern(5, 2, false);
+    other.Save(Path("pic.zimg"));
+    EXPECT_TRUE(loaded.LoadByBaseName(Path("pic")));
+    EXPECT_EQ(Words(loaded), Words(other));
     WriteFileBytes(File("pic.zimg"), {1});
     EXPECT_THROW(loaded.LoadByBaseName(Path("pic")), ZeException);
 }
