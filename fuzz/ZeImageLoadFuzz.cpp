@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes through each image decoder and through loading by extension.
 //
 // One entry is fuzzed per run when ZE_IMAGE_FUZZ_ENTRY names it (png, jpeg, embeddedjpeg, tga,
-// tgaexpand, tgacompressed, bmp, chain); otherwise the first byte of each input picks the entry.
+// tgaexpand, tgacompressed, bmp, gif, tiff, zimg, chain); otherwise the first byte of each input picks the entry.
 // Whatever a decoder accepts must come out as a consistent bitmap that the PNG writer can store
 // and the PNG reader read back with the same pixels.
 #include "core/ZeException.h"
@@ -28,11 +28,15 @@ enum class Entry : int
     TgaExpand,
     TgaCompressed,
     Bmp,
+    Gif,
+    Tiff,
+    Zimg,
     Chain,
     Count,
 };
 
-const char* const kEntryNames[] = {"png", "jpeg", "embeddedjpeg", "tga", "tgaexpand", "tgacompressed", "bmp", "chain"};
+const char* const kEntryNames[] = {"png", "jpeg", "embeddedjpeg", "tga",  "tgaexpand", "tgacompressed",
+                                   "bmp", "gif",  "tiff",         "zimg", "chain"};
 
 // -1: the first byte of each input picks the entry.
 int g_entry = -1;
@@ -54,6 +58,14 @@ void Check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    Check(file != nullptr);
+    Check(std::fwrite(data, 1, size, file) == size);
+    std::fclose(file);
 }
 
 // A decoded bitmap must be whole: a size with pixels for every one, or empty.
@@ -126,6 +138,29 @@ void Decode(Entry entry, const uint8_t* data, size_t size)
     case Entry::Bmp:
         bitmap.LoadBMP(stream);
         break;
+    case Entry::Gif:
+        bitmap.LoadGIF(stream);
+        break;
+    case Entry::Zimg:
+        bitmap.LoadZIMG(stream);
+        break;
+    case Entry::Tiff:
+    {
+        // The TIFF reader takes files only.
+        const std::string path = ChainFile("tif");
+        WriteFile(path, data, size);
+        try
+        {
+            bitmap.LoadTIFFFile(ZeString::FromUTF8(path));
+        }
+        catch (...)
+        {
+            std::remove(path.c_str());
+            throw;
+        }
+        std::remove(path.c_str());
+        break;
+    }
     case Entry::Chain:
     {
         // The first byte picks the extension; the rest is the file.
@@ -133,10 +168,7 @@ void Decode(Entry entry, const uint8_t* data, size_t size)
             return;
         const char* extension = kChainExtensions[data[0] % (sizeof(kChainExtensions) / sizeof(kChainExtensions[0]))];
         const std::string path = ChainFile(extension);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        Check(file != nullptr);
-        Check(std::fwrite(data + 1, 1, size - 1, file) == size - 1);
-        std::fclose(file);
+        WriteFile(path, data + 1, size - 1);
         try
         {
             bitmap.Load(ZeString::FromUTF8(path));
