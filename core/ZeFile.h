@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class ZeBitmap;
 struct ZeDateTime;
 class ZeFileInfo;
 class ZeFileFilter;
@@ -238,5 +239,28 @@ public:
     /// number is drawn from the system's unpredictable random source. Existing files are never
     /// touched.
     static ZeString GetTemporaryFileName(bool sequential, const ZeString& suffix);
+
+    // -- Installed products (ZeFile_Installations.cpp)
+
+    /// The common list of installed products: "ZeInstallations.dat" in the CommonData folder.
+    static ZeString GetInstallationsListPath();
+    /// True when the folder holds "setup.state", the mark a product's installer leaves.
+    static bool IsInstallationFolder(const ZeString& folder);
+    /// The installation folder of the product with that uninstall entry name: the uninstaller's
+    /// folder from the entry (the registry is always empty here, so there is none), else
+    /// ProgramRoot/KorvantaProduction/keyName, else that path with every "KorvantaProduction "
+    /// (ASCII case ignored) removed; the first one that is an installation folder. Throws
+    /// "Software installation has not been found. Please use the newest installer." otherwise.
+    static ZeString GetSoftwareInstallationPath(const ZeString& keyName);
+
+    // -- File and folder pictures (drawing/ZeFile_Icons.cpp). Defined with the drawing kernels that
+    // draw the built-in pictures, in ze_drawing: callers link that library.
+
+    /// The picture shown beside path in folder trees and file lists: a folder's ".directoryicon"
+    /// (PNG) or the nearest one above it, the special folders' own pictures, the shared folder
+    /// picture, or a file picture by the group of the extension. Every picture is made once and
+    /// lives until the process ends; callers neither change nor delete it. GUI thread only (no
+    /// lock). A ".directoryicon" that cannot be decoded throws the PNG reader's exception.
+    static ZeBitmap* GetFileIcon(const ZeString& path);
     // ==== End of file services ==================================================================
 };

@@ -133,7 +133,8 @@ void ZeBitmap::LoadBMP(ZeStream& stream)
         ThrowRefused();
     const int32_t height = storedHeight < 0 ? -storedHeight : storedHeight;
     const int64_t stride = ((static_cast<int64_t>(width) * bitsPerPixel + 31) / 32) * 4;
-    if (stride * height > static_cast<int64_t>(data.size()))
+    // Compared by division: stride x height of a hostile header does not fit 64 bits.
+    if (stride > static_cast<int64_t>(data.size()) / height)
         ThrowRefused();
     const Channel red(0x7C00);
     const Channel green(0x03E0);

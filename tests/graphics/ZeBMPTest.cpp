@@ -151,6 +151,11 @@ TEST(ZeBMPTest, DamagedFilesFailWithTheirMessages)
          "Could not create system bitmap from BMP data.", 0},
         {"too few pixels", MakeBMP(4, 4, 24, {}, {1, 2, 3, 0}), "Could not create system bitmap from BMP data.", 0},
         {"width 0", MakeBMP(0, 1, 24, {}, {}), "Could not create system bitmap from BMP data.", 0},
+        // Rows x height beyond 64 bits must not wrap round to a size the data seems to cover.
+        {"huge width and height", MakeBMP(0x7FFFFFFF, 0x7FFFFFFF, 32, {}, {1, 2, 3, 0}),
+         "Could not create system bitmap from BMP data.", 0},
+        {"huge width and height upside down", MakeBMP(0x7FFFFFFF, -0x7FFFFFFF, 32, {}, {1, 2, 3, 0}),
+         "Could not create system bitmap from BMP data.", 0},
     };
     for (const Case& c : cases)
     {
