@@ -76,7 +76,12 @@ bool ZeImage::ClipBlit(ZeRect& destination, const ZeImage& source, ZePoint& sour
 {
     if (destination.IsEmpty())
         return true;
+    return !ze::detail::ClipBlitOnSizes(m_clip, destination, source.m_width, source.m_height, sourcePosition);
+}
 
+bool ze::detail::ClipBlitOnSizes(const ZeRect& clip, ZeRect& destination, int32_t sourceWidth, int32_t sourceHeight,
+                                 ZePoint& sourcePosition) noexcept
+{
     // Wide arithmetic: a far-off destination or source position must not wrap around into the image.
     int64_t x1 = destination.x1;
     int64_t y1 = destination.y1;
@@ -85,15 +90,15 @@ bool ZeImage::ClipBlit(ZeRect& destination, const ZeImage& source, ZePoint& sour
     int64_t sx = sourcePosition.x;
     int64_t sy = sourcePosition.y;
 
-    if (x1 < m_clip.x1)
+    if (x1 < clip.x1)
     {
-        sx += m_clip.x1 - x1;
-        x1 = m_clip.x1;
+        sx += clip.x1 - x1;
+        x1 = clip.x1;
     }
-    if (y1 < m_clip.y1)
+    if (y1 < clip.y1)
     {
-        sy += m_clip.y1 - y1;
-        y1 = m_clip.y1;
+        sy += clip.y1 - y1;
+        y1 = clip.y1;
     }
     if (sx < 0)
     {
@@ -105,16 +110,16 @@ bool ZeImage::ClipBlit(ZeRect& destination, const ZeImage& source, ZePoint& sour
         y1 -= sy;
         sy = 0;
     }
-    x2 = std::min<int64_t>(x2, m_clip.x2);
-    y2 = std::min<int64_t>(y2, m_clip.y2);
-    if (sx + (x2 - x1) >= source.m_width)
-        x2 = x1 + source.m_width - 1 - sx;
-    if (sy + (y2 - y1) >= source.m_height)
-        y2 = y1 + source.m_height - 1 - sy;
+    x2 = std::min<int64_t>(x2, clip.x2);
+    y2 = std::min<int64_t>(y2, clip.y2);
+    if (sx + (x2 - x1) >= sourceWidth)
+        x2 = x1 + sourceWidth - 1 - sx;
+    if (sy + (y2 - y1) >= sourceHeight)
+        y2 = y1 + sourceHeight - 1 - sy;
 
     destination = ZeRect{Saturate(x1), Saturate(y1), Saturate(x2), Saturate(y2)};
     sourcePosition = ZePoint{Saturate(sx), Saturate(sy)};
-    return x2 < x1 || y2 < y1;
+    return x1 <= x2 && y1 <= y2;
 }
 
 int32_t ze::detail::SampleBytesBilinear(const uint8_t* bytes, int32_t width, int32_t height, float x, float y) noexcept

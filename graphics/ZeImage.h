@@ -131,4 +131,11 @@ namespace ze::detail
 /// into the plane, a plane one pixel wide or high is not blended in that direction, and an empty
 /// plane gives 0.
 int32_t SampleBytesBilinear(const uint8_t* bytes, int32_t width, int32_t height, float x, float y) noexcept;
+
+/// The clipping behind ZeImage::ClipBlit on raw sizes, for code that holds no ZeImage (the blit
+/// kernels): cuts destination to clip and to what a sourceWidth x sourceHeight source holds from
+/// sourcePosition onwards, moving the position with the rectangle's top-left corner. Returns true
+/// when something is left. Arithmetic is done in 64 bits and the results are saturated to 32 bits.
+bool ClipBlitOnSizes(const ZeRect& clip, ZeRect& destination, int32_t sourceWidth, int32_t sourceHeight,
+                     ZePoint& sourcePosition) noexcept;
 } // namespace ze::detail
