@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeStream.h"
+#include "graphics/ZeImageStore_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
@@ -498,30 +499,8 @@ void ZeAlphaMask::LoadFromMemory(const void* data, int64_t size, bool compressed
 
 void ZeAlphaMask::Store(ZeStoreContext& context) noexcept
 {
-    try
-    {
-        ZeXMLElement& element = *context.element;
-        if (context.IsSaving())
-        {
-            if (IsEmpty())
-                return;
-            ZeMemoryStream memory;
-            WriteToStream(memory);
-            element.SetBuffer(memory.GetData(), memory.GetSize(), false);
-            return;
-        }
-        Clear();
-        ZeMemoryStream memory;
-        element.GetBufferToStream(memory, false);
-        if (memory.GetSize() > 0)
-            ReadFromStream(memory);
-    }
-    catch (const ZeException&)
-    {
-        // Damaged stored data: the mask keeps what reading made of it (empty).
-    }
-    catch (...)
-    {
-        ZeLogSystemException("ZeAlphaMask::Store");
-    }
+    // A damaged stored mask reads as empty.
+    ze::detail::StoreThroughBuffer(
+        context, *this, [this](ZeStream& stream) { WriteToStream(stream); },
+        [this](ZeStream& stream) { ReadFromStream(stream); }, "ZeAlphaMask::Store");
 }
