@@ -271,3 +271,27 @@ void ZeWriteBuffer::Flush()
     m_position = 0;
     m_target->Write(m_buffer.get(), n);
 }
+
+int64_t ze::detail::ClampedSeekTarget(int64_t position, int64_t size, int64_t offset, ZeSeekOrigin origin)
+{
+    int64_t base;
+    switch (origin)
+    {
+    case ZeSeekOrigin::Begin:
+        base = 0;
+        break;
+    case ZeSeekOrigin::Current:
+        base = position;
+        break;
+    case ZeSeekOrigin::End:
+        base = size;
+        break;
+    default:
+        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
+    }
+    int64_t target;
+    // An offset that overflows lies beyond one end of the stream: clamp it there.
+    if (__builtin_add_overflow(base, offset, &target))
+        target = offset < 0 ? 0 : size;
+    return target < 0 ? 0 : (target > size ? size : target);
+}

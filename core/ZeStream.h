@@ -215,3 +215,11 @@ private:
     int32_t m_position = 0;
     int64_t m_capacity;
 };
+
+namespace ze::detail
+{
+/// The position a seek lands on in a stream of size bytes (size >= 0) now at position: offset from
+/// the start, the position or the end, clamped into [0, size] (an offset that overflows lies beyond
+/// one end). Throws ZeException "Invalid seek origin." (code 2) for another origin.
+int64_t ClampedSeekTarget(int64_t position, int64_t size, int64_t offset, ZeSeekOrigin origin);
+} // namespace ze::detail

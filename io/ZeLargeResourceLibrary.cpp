@@ -154,22 +154,7 @@ void ZeLargeResourceStream::Seek(int64_t offset, ZeSeekOrigin origin)
         m_window.Seek(offset, origin);
         return;
     }
-    int64_t target = 0;
-    switch (origin)
-    {
-    case ZeSeekOrigin::Begin:
-        target = offset;
-        break;
-    case ZeSeekOrigin::Current:
-        target = m_window.GetPosition() + offset;
-        break;
-    case ZeSeekOrigin::End:
-        target = m_size + offset;
-        break;
-    default:
-        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
-    }
-    target = std::clamp<int64_t>(target, 0, m_size);
+    const int64_t target = ze::detail::ClampedSeekTarget(m_window.GetPosition(), m_size, offset, origin);
     // Compressed content can only be read forwards: going back starts again from the first byte.
     if (target < m_window.GetPosition())
         Restart();

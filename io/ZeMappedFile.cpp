@@ -105,23 +105,5 @@ int64_t ZeMappedFile::Read(void* buffer, int64_t count)
 
 void ZeMappedFile::Seek(int64_t offset, ZeSeekOrigin origin)
 {
-    int64_t base;
-    switch (origin)
-    {
-    case ZeSeekOrigin::Begin:
-        base = 0;
-        break;
-    case ZeSeekOrigin::Current:
-        base = m_position;
-        break;
-    case ZeSeekOrigin::End:
-        base = m_size;
-        break;
-    default:
-        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
-    }
-    int64_t target;
-    if (__builtin_add_overflow(base, offset, &target))
-        target = offset < 0 ? 0 : m_size;
-    m_position = std::clamp(target, int64_t(0), m_size);
+    m_position = ze::detail::ClampedSeekTarget(m_position, m_size, offset, origin);
 }

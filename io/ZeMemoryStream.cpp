@@ -184,26 +184,7 @@ ZeLineResult ZeMemoryStream::ReadLineRaw(char* buffer, int64_t capacity)
 
 void ZeMemoryStream::Seek(int64_t offset, ZeSeekOrigin origin)
 {
-    int64_t base;
-    switch (origin)
-    {
-    case ZeSeekOrigin::Begin:
-        base = 0;
-        break;
-    case ZeSeekOrigin::Current:
-        base = m_position;
-        break;
-    case ZeSeekOrigin::End:
-        base = m_size;
-        break;
-    default:
-        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
-    }
-    int64_t target;
-    // An offset that overflows lies beyond one end of the stream: clamp it there.
-    if (__builtin_add_overflow(base, offset, &target))
-        target = offset < 0 ? 0 : m_size;
-    m_position = target < 0 ? 0 : (target > m_size ? m_size : target);
+    m_position = ze::detail::ClampedSeekTarget(m_position, m_size, offset, origin);
 }
 
 void ZeMemoryStream::AttachBuffer(void* data, int64_t size)

@@ -79,25 +79,7 @@ void ZeSizeStream::Seek(int64_t offset, ZeSeekOrigin origin)
             throw ZeException("", "Seeking operation is forbidden for the size-stream.", ZeErrorCode::InvalidContent);
         return;
     }
-    int64_t from;
-    switch (origin)
-    {
-    case ZeSeekOrigin::Begin:
-        from = 0;
-        break;
-    case ZeSeekOrigin::Current:
-        from = m_position;
-        break;
-    case ZeSeekOrigin::End:
-        from = m_size;
-        break;
-    default:
-        throw ZeException("", "Invalid seek origin.", ZeErrorCode::BadSeekOrigin);
-    }
-    int64_t target;
-    if (__builtin_add_overflow(from, offset, &target))
-        target = offset < 0 ? 0 : m_size;
-    m_position = target < 0 ? 0 : (target > m_size ? m_size : target);
+    m_position = ze::detail::ClampedSeekTarget(m_position, m_size, offset, origin);
     m_inner->Seek(m_base + m_position, ZeSeekOrigin::Begin);
 }
 
