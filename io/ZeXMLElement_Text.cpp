@@ -1,6 +1,7 @@
 // XML text of element trees: the lenient parser, the tree builder, and the indented and compact writers.
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
+#include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
 #include "io/ZeXMLElement.h"
@@ -55,30 +56,6 @@ bool IsSpecial(const ZeString& token) noexcept
     const char16_t c = token[0];
     return c == u'<' || c == u'>' || c == u'"' || c == u'/' || c == u'!' || c == u'=';
 }
-
-/// Reads through another stream and refuses to read more than a limit.
-class LimitedReader final : public ZeStream
-{
-public:
-    LimitedReader(ZeStream& inner, int64_t limit) noexcept
-        : m_inner(inner)
-        , m_limit(limit)
-    {
-    }
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        const int64_t n = m_inner.Read(buffer, count);
-        m_total += std::max<int64_t>(n, 0);
-        if (m_total > m_limit)
-            ThrowInvalid("The XML text is too large.");
-        return n;
-    }
-
-private:
-    ZeStream& m_inner;
-    int64_t m_limit;
-    int64_t m_total = 0;
-};
 
 /// Refuses, before anything is written, a tree that the reader could not read back.
 void CheckWritable(const ZeXMLElement& element, int32_t level)
@@ -321,7 +298,7 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 void ZeXMLElement::LoadXML(ZeStream& stream)
 {
     Clear();
-    LimitedReader reader(stream, kMaxTextBytes);
+    ze::detail::LimitedReader reader(stream, kMaxTextBytes, "Invalid file contents. The XML text is too large.");
     ZeTextStream text;
     text.OpenRead(reader, ZeString("utf-8"), 1024);
     ZeTextTokenizer tokenizer(text);

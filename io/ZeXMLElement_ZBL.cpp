@@ -7,6 +7,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeTextCodec.h"
+#include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
@@ -20,30 +21,6 @@ namespace
 {
     throw ZeException(ZeString(), message, ZeErrorCode::InvalidContent);
 }
-
-/// Reads through another stream and refuses to read more than a limit.
-class LimitedReader final : public ZeStream
-{
-public:
-    LimitedReader(ZeStream& inner, int64_t limit) noexcept
-        : m_inner(inner)
-        , m_limit(limit)
-    {
-    }
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        const int64_t n = m_inner.Read(buffer, count);
-        m_total += std::max<int64_t>(n, 0);
-        if (m_total > m_limit)
-            ThrowDamaged("Invalid file contents. The compressed tree is too large.");
-        return n;
-    }
-
-private:
-    ZeStream& m_inner;
-    int64_t m_limit;
-    int64_t m_total = 0;
-};
 
 /// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
 /// U+10FFFF).
@@ -294,7 +271,8 @@ void ZeXMLElement::LoadZBLCompressed(ZeStream& stream, int64_t maxInflated)
         zlib.Open(&stream, false, 100);
         // Far beyond any tree the framework stores by default, and small enough that damaged or
         // hostile data cannot exhaust memory.
-        LimitedReader limited(zlib, maxInflated);
+        ze::detail::LimitedReader limited(zlib, maxInflated,
+                                          "Invalid file contents. The compressed tree is too large.");
         LoadZBL(limited);
         return;
     }
