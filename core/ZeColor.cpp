@@ -28,6 +28,33 @@ void MixChannels(ZeColor& target, const ZeColor& source, uint32_t alpha) noexcep
     target.r = static_cast<uint8_t>((keep * target.r + alpha * source.r) >> 8);
 }
 
+// Red, green and blue of an HSV colour from its hue sector (0-5, anything else counts as 5), its
+// value and the sector's three ramps: p (lowest), q (falling) and t (rising). Bytes and floats alike.
+template <typename T> void SectorChannels(int32_t sector, T value, T p, T q, T t, T& red, T& green, T& blue) noexcept
+{
+    switch (sector)
+    {
+    case 0:
+        red = value, green = t, blue = p;
+        break;
+    case 1:
+        red = q, green = value, blue = p;
+        break;
+    case 2:
+        red = p, green = value, blue = t;
+        break;
+    case 3:
+        red = p, green = q, blue = value;
+        break;
+    case 4:
+        red = t, green = p, blue = value;
+        break;
+    default:
+        red = value, green = p, blue = q;
+        break;
+    }
+}
+
 int32_t HexValue(char16_t c) noexcept
 {
     if (c >= u'0' && c <= u'9')
@@ -155,27 +182,7 @@ void ZeColor::SetHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept
     const uint8_t p = static_cast<uint8_t>(((255 - s) * (v + 1)) >> 8);
     const uint8_t q = static_cast<uint8_t>(((255 - ((f * (s + 1)) >> 8)) * (v + 1)) >> 8);
     const uint8_t t = static_cast<uint8_t>(((255 - (((255 - f) * (s + 1)) >> 8)) * (v + 1)) >> 8);
-    switch (sector)
-    {
-    case 0:
-        r = value, g = t, b = p;
-        break;
-    case 1:
-        r = q, g = value, b = p;
-        break;
-    case 2:
-        r = p, g = value, b = t;
-        break;
-    case 3:
-        r = p, g = q, b = value;
-        break;
-    case 4:
-        r = t, g = p, b = value;
-        break;
-    default:
-        r = value, g = p, b = q;
-        break;
-    }
+    SectorChannels(sector, value, p, q, t, r, g, b);
 }
 
 void ZeColor::SetHSVFloat(float hue, float saturation, float value) noexcept
@@ -198,27 +205,7 @@ void ZeColor::SetHSVFloat(float hue, float saturation, float value) noexcept
     const float q = value * (1.0f - saturation * f);
     const float t = value * (1.0f - saturation * (1.0f - f));
     float red, green, blue;
-    switch (sector)
-    {
-    case 0:
-        red = value, green = t, blue = p;
-        break;
-    case 1:
-        red = q, green = value, blue = p;
-        break;
-    case 2:
-        red = p, green = value, blue = t;
-        break;
-    case 3:
-        red = p, green = q, blue = value;
-        break;
-    case 4:
-        red = t, green = p, blue = value;
-        break;
-    default:
-        red = value, green = p, blue = q;
-        break;
-    }
+    SectorChannels(sector, value, p, q, t, red, green, blue);
     r = RoundChannel(red);
     g = RoundChannel(green);
     b = RoundChannel(blue);
