@@ -12,16 +12,22 @@ namespace
 
 constexpr uint32_t kBleedMarker = 0x00FF0000u; // B 0, G 0, R 255, A 0
 
+enum class Turn
+{
+    Clockwise,
+    CounterClockwise,
+};
+
 // Turns a plane of T (pixels or index bytes) a quarter: clockwise source (x, y) goes to
 // (height - 1 - y, x), counter-clockwise to (y, width - 1 - x); the target is height x width.
-template <typename T> void TurnPlane(const T* in, T* out, int32_t width, int32_t height, bool clockwise) noexcept
+template <typename T> void TurnPlane(const T* in, T* out, int32_t width, int32_t height, Turn turn) noexcept
 {
     const int64_t w = width;
     const int64_t h = height;
     for (int64_t y = 0; y < h; ++y)
     {
         const T* row = in + y * w;
-        if (clockwise)
+        if (turn == Turn::Clockwise)
         {
             T* column = out + (h - 1 - y);
             for (int64_t x = 0; x < w; ++x)
@@ -34,6 +40,35 @@ template <typename T> void TurnPlane(const T* in, T* out, int32_t width, int32_t
                 column[-x * h] = row[x];
         }
     }
+}
+
+// The quarter turn of source into target (target height x width, palette kept); into itself through
+// a temporary bitmap.
+void TurnInto(const ZeBitmap& source, ZeBitmap& target, Turn turn)
+{
+    if (&target == &source)
+    {
+        ZeBitmap turned;
+        TurnInto(source, turned, turn);
+        target.TakeOver(turned);
+        return;
+    }
+    if (source.IsEmpty())
+    {
+        target.Clear();
+    }
+    else if (source.IsPaletteMode())
+    {
+        target.SetSizePalette(source.GetHeight(), source.GetWidth());
+        std::memcpy(target.GetPalette(), source.GetPalette(), ZeBitmap::kPaletteBytes);
+        TurnPlane(source.GetIndexPlane(), target.GetIndexPlane(), source.GetWidth(), source.GetHeight(), turn);
+    }
+    else
+    {
+        target.SetSize(source.GetHeight(), source.GetWidth());
+        TurnPlane(source.GetPixels(), target.GetPixels(), source.GetWidth(), source.GetHeight(), turn);
+    }
+    target.SetModified();
 }
 
 } // namespace
@@ -51,56 +86,12 @@ void ZeBitmap::MirrorVertically() noexcept
 
 void ZeBitmap::RotateClockwiseInto(ZeBitmap& target) const
 {
-    if (&target == this)
-    {
-        ZeBitmap turned;
-        RotateClockwiseInto(turned);
-        target.TakeOver(turned);
-        return;
-    }
-    if (IsEmpty())
-    {
-        target.Clear();
-    }
-    else if (m_paletteMode)
-    {
-        target.SetSizePalette(GetHeight(), GetWidth());
-        std::memcpy(target.GetPalette(), GetPalette(), kPaletteBytes);
-        TurnPlane(GetIndexPlane(), target.GetIndexPlane(), GetWidth(), GetHeight(), true);
-    }
-    else
-    {
-        target.SetSize(GetHeight(), GetWidth());
-        TurnPlane(GetPixels(), target.GetPixels(), GetWidth(), GetHeight(), true);
-    }
-    target.SetModified();
+    TurnInto(*this, target, Turn::Clockwise);
 }
 
 void ZeBitmap::RotateCounterClockwiseInto(ZeBitmap& target) const
 {
-    if (&target == this)
-    {
-        ZeBitmap turned;
-        RotateCounterClockwiseInto(turned);
-        target.TakeOver(turned);
-        return;
-    }
-    if (IsEmpty())
-    {
-        target.Clear();
-    }
-    else if (m_paletteMode)
-    {
-        target.SetSizePalette(GetHeight(), GetWidth());
-        std::memcpy(target.GetPalette(), GetPalette(), kPaletteBytes);
-        TurnPlane(GetIndexPlane(), target.GetIndexPlane(), GetWidth(), GetHeight(), false);
-    }
-    else
-    {
-        target.SetSize(GetHeight(), GetWidth());
-        TurnPlane(GetPixels(), target.GetPixels(), GetWidth(), GetHeight(), false);
-    }
-    target.SetModified();
+    TurnInto(*this, target, Turn::CounterClockwise);
 }
 
 void ZeBitmap::RotateClockwise()
