@@ -79,17 +79,22 @@ void ZeBitmap::SetSize(int32_t width, int32_t height)
         SetModified();
         return;
     }
+    if (AllocatePixels(width, height, 0xFF))
+        SetModified();
+}
+
+bool ZeBitmap::AllocatePixels(int32_t width, int32_t height, uint8_t fill)
+{
     // Refuse before freeing anything, so that a bad size leaves the old image intact.
     CheckSize(width, height, 4);
     Clear();
     if (width <= 0 || height <= 0)
-        return;
-
+        return false;
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
     m_storage = AllocateStorage(bytes);
-    std::memset(m_storage.get(), 0xFF, static_cast<size_t>(bytes));
+    std::memset(m_storage.get(), fill, static_cast<size_t>(bytes));
     SetGeometry(width, height);
-    SetModified();
+    return true;
 }
 
 void ZeBitmap::SetSizePalette(int32_t width, int32_t height)
@@ -222,28 +227,14 @@ void ZeBitmap::SetSizeWithDirectAccess(int32_t width, int32_t height)
 {
     if (width == GetWidth() && height == GetHeight() && !m_paletteMode)
         return;
-    CheckSize(width, height, 4);
-    Clear();
-    if (width <= 0 || height <= 0)
-        return;
-    const int64_t bytes = static_cast<int64_t>(width) * height * 4;
-    m_storage = AllocateStorage(bytes);
-    std::memset(m_storage.get(), 0, static_cast<size_t>(bytes));
-    SetGeometry(width, height);
+    AllocatePixels(width, height, 0);
 }
 
 void ZeBitmap::SetSizePaletteWithDirectAccess(int32_t width, int32_t height, const ZeColor (&palette)[256])
 {
-    if (width != GetWidth() || height != GetHeight() || !m_paletteMode)
-    {
-        CheckSize(width, height, 1);
-        Clear();
-        if (width <= 0 || height <= 0)
-            return;
-        m_storage = AllocateStorage(kPaletteBytes + static_cast<int64_t>(width) * height);
-        m_paletteMode = true;
-        SetGeometry(width, height);
-    }
+    SetSizePalette(width, height);
+    if (IsEmpty())
+        return;
     std::memcpy(m_storage.get(), palette, kPaletteBytes);
     std::memset(m_storage.get() + kPaletteBytes, 0, static_cast<size_t>(static_cast<int64_t>(width) * height));
     ResetClipRect();

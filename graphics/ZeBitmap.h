@@ -523,6 +523,9 @@ private:
 
     // A block of that many bytes, aligned for the vector kernels; throws std::bad_alloc.
     static Storage AllocateStorage(int64_t bytes);
+    // Replaces the contents with width x height true-colour pixels, every byte fill (checked first);
+    // false, and the bitmap cleared, for an empty size.
+    bool AllocatePixels(int32_t width, int32_t height, uint8_t fill);
 
     uint32_t PixelWord(int32_t x, int32_t y) const noexcept
     {
