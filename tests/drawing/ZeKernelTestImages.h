@@ -57,15 +57,18 @@ struct GuardedTarget
     uint32_t At(int32_t x, int32_t y) const { return target.At(x, y); }
     uint32_t& At(int32_t x, int32_t y) { return target.At(x, y); }
 
-    bool GuardIntact() const
+    /// Empty while the guard frame is intact; otherwise where the first written guard pixel is.
+    std::string GuardDamage() const
     {
         for (int32_t y = -1; y <= height; ++y)
             for (int32_t x = -1; x <= width; ++x)
                 if ((x < 0 || y < 0 || x >= width || y >= height) &&
                     store[static_cast<size_t>((y + 1) * (width + 2) + x + 1)] != kGuard)
-                    return false;
-        return true;
+                    return "guard pixel written at " + std::to_string(x) + "," + std::to_string(y);
+        return std::string();
     }
+
+    bool GuardIntact() const { return GuardDamage().empty(); }
 
     /// The image as rows of '.' (still fill) and '#' (changed).
     std::string Map(uint32_t fill = kBackground) const
@@ -132,4 +135,33 @@ struct GuardedSource
             }
     }
 };
+/// A random integer in [lo, hi].
+inline int32_t RandomIn(std::mt19937& random, int32_t lo, int32_t hi)
+{
+    return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+}
+
+/// Gives two targets of one size the same random pixels (about a quarter of them with alpha 0) and
+/// the same random clip rectangle (empty at times); returns the clip rectangle.
+inline ZeRect RandomiseAlike(GuardedTarget& fast, GuardedTarget& slow, std::mt19937& random)
+{
+    const int32_t w = fast.width, h = fast.height;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            fast.At(x, y) = slow.At(x, y) =
+                static_cast<uint32_t>(random()) & (RandomIn(random, 0, 3) ? ~0u : 0xFFFFFFu);
+    const ZeRect clip{RandomIn(random, 0, w - 1), RandomIn(random, 0, h - 1), RandomIn(random, -1, w - 1),
+                      RandomIn(random, -1, h - 1)};
+    fast.target.clip = slow.target.clip = clip;
+    return clip;
+}
+
+/// A random colour whose alpha is 0, 255 or a random value between.
+inline ZeColor RandomColour(std::mt19937& random)
+{
+    const uint8_t alphas[] = {0, 255, static_cast<uint8_t>(RandomIn(random, 1, 254))};
+    ZeColor colour = ZeColor::FromUInt32(static_cast<uint32_t>(random()));
+    colour.a = alphas[RandomIn(random, 0, 2)];
+    return colour;
+}
 } // namespace ze::test

@@ -3,6 +3,7 @@
 #include "core/ZeColor.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZeBlendOp.h"
+#include "tests/drawing/ZeKernelTestImages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,72 +14,24 @@
 
 namespace
 {
-constexpr uint32_t kBackground = 0x80402010u; // (B 16, G 32, R 64, A 128)
-constexpr uint32_t kGuard = 0xDEADBEEFu;
+using ze::test::Bytes;
+using ze::test::Colour;
+using ze::test::kBackground;
 
-// A small image with a one-pixel guard frame around it that no kernel may touch: the view's
-// stride is two pixels wider than its width, and its first pixel sits inside the frame.
-struct Image
+// A small image with a one-pixel guard frame around it that no kernel may touch.
+struct Image : ze::test::GuardedTarget
 {
-    int32_t width;
-    int32_t height;
-    std::vector<uint32_t> store;
-    ZeKernelTarget target;
+    using GuardedTarget::GuardedTarget;
 
-    Image(int32_t w, int32_t h, uint32_t fill = kBackground)
-        : width(w)
-        , height(h)
-        , store(static_cast<size_t>((w + 2) * (h + 2)), kGuard)
-    {
-        target.pixels = store.data() + (w + 2) + 1;
-        target.stride = w + 2;
-        target.width = w;
-        target.height = h;
-        target.clip = ZeRect{0, 0, w - 1, h - 1};
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                target.At(x, y) = fill;
-    }
-
-    uint32_t At(int32_t x, int32_t y) const { return target.At(x, y); }
-
-    // The image as rows of '.' (untouched) and '#' (changed), guard frame checked on the way.
+    // The image as rows of '.' (untouched) and '#' (changed), or where the guard frame was written.
     std::string Map() const
     {
-        std::string map;
-        for (int32_t y = -1; y <= height; ++y)
-            for (int32_t x = -1; x <= width; ++x)
-            {
-                const uint32_t p = store[static_cast<size_t>((y + 1) * (width + 2) + x + 1)];
-                if (x < 0 || y < 0 || x >= width || y >= height)
-                {
-                    if (p != kGuard)
-                        return "guard pixel written at " + std::to_string(x) + "," + std::to_string(y);
-                    continue;
-                }
-                map += p == kBackground ? '.' : '#';
-                if (x == width - 1)
-                    map += '\n';
-            }
-        return map;
+        std::string damage = GuardDamage();
+        return damage.empty() ? GuardedTarget::Map() : damage;
     }
 };
 
-ZeColor Colour(uint8_t b, uint8_t g, uint8_t r, uint8_t a)
-{
-    ZeColor c;
-    c.b = b, c.g = g, c.r = r, c.a = a;
-    return c;
-}
-
 const ZeColor kOpaqueRed = Colour(0, 0, 255, 255);
-
-std::string Bytes(uint32_t p)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "(B %u, G %u, R %u, A %u)", p & 255, (p >> 8) & 255, (p >> 16) & 255, p >> 24);
-    return text;
-}
 
 using AlphaBlender = ZeBitmapBlender<BlendMode::AlphaBlend>;
 } // namespace
@@ -262,15 +215,8 @@ TEST_P(ZeSpanDifferentialTest, MatchesPerPixelLoop)
     {
         const int32_t w = in(1, 9), h = in(1, 9);
         Image fast(w, h), slow(w, h);
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                fast.target.At(x, y) = slow.target.At(x, y) =
-                    static_cast<uint32_t>(random()) & (in(0, 3) ? ~0u : 0xFFFFFFu);
-        ZeRect clip{in(0, w - 1), in(0, h - 1), in(-1, w - 1), in(-1, h - 1)};
-        fast.target.clip = slow.target.clip = clip;
-        const uint32_t alphas[] = {0, 255, static_cast<uint32_t>(in(1, 254))};
-        ZeColor colour = ZeColor::FromUInt32(static_cast<uint32_t>(random()));
-        colour.a = static_cast<uint8_t>(alphas[in(0, 2)]);
+        const ZeRect clip = ze::test::RandomiseAlike(fast, slow, random);
+        const ZeColor colour = ze::test::RandomColour(random);
         const uint32_t src = colour.ToUInt32();
         auto paint = [&](int32_t x, int32_t y)
         {
