@@ -396,16 +396,10 @@ TEST_P(ZeBlitDifferentialTest, MatchesPerPixelReference)
     {
         const int32_t w = in(1, 9), h = in(1, 9);
         GuardedTarget fast(w, h), slow(w, h);
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                fast.At(x, y) = slow.At(x, y) = static_cast<uint32_t>(random()) & (in(0, 3) ? ~0u : 0xFFFFFFu);
-        const ZeRect clip{in(0, w - 1), in(0, h - 1), in(-1, w - 1), in(-1, h - 1)};
-        fast.target.clip = slow.target.clip = clip;
+        const ZeRect clip = RandomiseAlike(fast, slow, random);
         GuardedSource source(in(1, 7), in(1, 7));
         source.Randomise(random);
-        const uint8_t alphas[] = {0, 255, static_cast<uint8_t>(in(1, 254))};
-        ZeColor colour = ZeColor::FromUInt32(static_cast<uint32_t>(random()));
-        colour.a = alphas[in(0, 2)];
+        const ZeColor colour = RandomColour(random);
         const ZeRect rect{in(-4, w + 3), in(-4, h + 3), in(-4, w + 3), in(-4, h + 3)};
         const ZePoint position{in(-5, source.width + 1), in(-5, source.height + 1)};
         auto write = [&](int32_t x, int32_t y, uint32_t src, uint32_t a)
