@@ -367,6 +367,10 @@ public:
     void FillIndexPlane(uint8_t index) noexcept;
     /// True when any pixel's alpha is below 250; false for the empty bitmap. Leaves the flag alone.
     bool HasTransparency() const noexcept;
+    /// The code of an alpha operation named in a settings text, ignoring case: "" and "None" 0,
+    /// "Set" 256, "Add" 512, "Subtract" 768, "Max" 1024, "Min" 1280, "Mul" 1536. Throws
+    /// "Invalid alpha operation string to parse ({0})." (code 0) for any other text.
+    static int32_t ParseAlphaOperation(const ZeString& text);
 
     // ---- Histogram and levels (ZeBitmap_Histogram.cpp) ----
 
