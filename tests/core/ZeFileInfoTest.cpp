@@ -234,3 +234,48 @@ TEST(ZeFileEntryTest, ANewInfoHasTheDefaultDateAndNoFlags)
     EXPECT_EQ(info.GetModified(), ZeDateTime(1980, 1, 1));
     EXPECT_EQ(info.GetAccessed(), ZeDateTime(1980, 1, 1));
 }
+
+TEST(ZeFileEntryTest, FillFromFindDataTakesFolderSizeAndTheThreeTimesInOrder)
+{
+    // 05:06:07 UTC on 4 March 2021, 2022 and 2023, with sub-second parts that are dropped.
+    ZeFileStatus status;
+    status.isFolder = false;
+    status.size = (int64_t(3) << 32) | 5;
+    status.created = {1614834367, 999999999};
+    status.modified = {1646370367, 500000000};
+    status.accessed = {1677906367, 1000};
+
+    ZeFileInfo info;
+    info.FillFromFindData(status);
+    EXPECT_FALSE(info.IsFolder());
+    EXPECT_EQ(info.GetSize(), (int64_t(3) << 32) | 5);
+    EXPECT_EQ(info.GetCreated(), ZeDateTime(2021, 3, 4, 5, 6, 7));
+    EXPECT_EQ(info.GetModified(), ZeDateTime(2022, 3, 4, 5, 6, 7));
+    EXPECT_EQ(info.GetAccessed(), ZeDateTime(2023, 3, 4, 5, 6, 7));
+    EXPECT_EQ(info.GetCreated().time.microseconds, 0);
+
+    // The plain entry takes only the folder flag.
+    status.isFolder = true;
+    ZeFileEntry entry;
+    entry.FillFromFindData(status);
+    EXPECT_TRUE(entry.IsFolder());
+}
+
+TEST(ZeFileEntryTest, AssignmentCopiesTheNameEveryFlagTheSizeAndTheTimes)
+{
+    ZeFileInfo source;
+    source.SetSpecialFolder(Z("/home/user/Desktop"), true, true);
+    source.SetSize(1234);
+    source.SetTimes(ZeDateTime(2001, 2, 3), ZeDateTime(2004, 5, 6), ZeDateTime(2007, 8, 9));
+
+    ZeFileInfo copy;
+    copy.SetName(Z("old"));
+    copy = source;
+    source.SetName(Z("changed afterwards"));
+    EXPECT_EQ(copy.GetName(), Z("/home/user/Desktop"));
+    EXPECT_TRUE(copy.IsFolder() && copy.IsExtra() && copy.IsSpecialFolder());
+    EXPECT_EQ(copy.GetSize(), 1234);
+    EXPECT_EQ(copy.GetCreated(), ZeDateTime(2001, 2, 3));
+    EXPECT_EQ(copy.GetModified(), ZeDateTime(2004, 5, 6));
+    EXPECT_EQ(copy.GetAccessed(), ZeDateTime(2007, 8, 9));
+}
