@@ -18,6 +18,7 @@ struct ZeGradientBevelShader;
 struct ZeHistogram;
 struct ZeHistogramChannel;
 struct ZeOverlayOp;
+class ZeResourceEntry;
 class ZeStream;
 struct ZeStoreContext;
 struct ZeZIMGSettings;
@@ -473,6 +474,8 @@ public:
     void LoadPNGFile(const ZeString& path);
     /// Decodes from a borrowed block that stays untouched.
     void LoadPNGFromMemory(const void* data, int64_t size);
+    /// Decodes the entry's content (ZeResourceEntry::GetStream: the entry's one reader).
+    void LoadPNGFromResource(ZeResourceEntry& entry);
     /// Encodes at compression level 9: palette mode as an 8-bit palette image (tRNS only when an
     /// entry is not opaque), true colour as 8-bit RGBA. Throws "Empty image cannot be saved to
     /// PNG." for an empty bitmap.
@@ -500,6 +503,8 @@ public:
     void LoadTGAFromMemory(const void* data, int64_t size, bool expand);
     /// The block holds zlib data that inflates to the TGA file.
     void LoadTGAFromCompressedMemory(const void* data, int64_t size, bool expand);
+    /// Decodes the entry's content (ZeResourceEntry::GetStream: the entry's one reader).
+    void LoadTGAFromResource(ZeResourceEntry& entry, bool expand);
     /// Writes uncompressed 32-bit or colour-mapped (palette mode) TGA, rows top-down.
     void SaveTGA(ZeStream& stream);
     void SaveTGAFile(const ZeString& path);
