@@ -106,6 +106,11 @@ public:
     /// colour), resets the clip rectangle and sets the modified flag. A true-colour or empty bitmap
     /// is left alone.
     void ConvertToTrueColor();
+    /// Turns a true-colour bitmap into a palette-mode one of the same size with the given palette,
+    /// each pixel the entry nearest to its B, G and R (ZePalette::NearestIndex; alpha plays no
+    /// part), resets the clip rectangle and sets the modified flag. A palette-mode or empty bitmap
+    /// is left alone.
+    void ConvertToPalette(const ZeColor (&palette)[256]);
 
     /// Saves the bitmap as PNG file bytes in the context element's buffer value (nothing for an
     /// empty bitmap), or loads it from there (an element without a buffer value gives the empty
