@@ -5,6 +5,9 @@
 #include "platform/ZeDirectory.h"
 #include "tests/core/ZeFileTestSupport.h"
 
+#include <string>
+#include <vector>
+
 namespace
 {
 using ZeFileInfoTest = ZeFileServicesTest;
@@ -278,4 +281,98 @@ TEST(ZeFileEntryTest, AssignmentCopiesTheNameEveryFlagTheSizeAndTheTimes)
     EXPECT_EQ(copy.GetCreated(), ZeDateTime(2001, 2, 3));
     EXPECT_EQ(copy.GetModified(), ZeDateTime(2004, 5, 6));
     EXPECT_EQ(copy.GetAccessed(), ZeDateTime(2007, 8, 9));
+}
+
+namespace
+{
+// A stand-in for the package registry: one virtual folder and one virtual file below the test
+// folder, and the paths it was asked about.
+struct FakePackages
+{
+    static inline ZeString s_folder;
+    static inline std::vector<std::string> s_asked;
+
+    static bool IsFolder(const ZeString& path)
+    {
+        s_asked.push_back("folder " + path.ToUTF8());
+        return path == ZeFile::CombinePath(s_folder, Z("pkg"));
+    }
+    static bool IsFile(const ZeString& path)
+    {
+        s_asked.push_back("file " + path.ToUTF8());
+        return path == ZeFile::CombinePath(s_folder, Z("pkg/item.txt"));
+    }
+};
+
+// Installs the fake hooks for one test and takes them away again.
+class ZeVirtualFileHooksTest : public ZeFileServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ZeFileServicesTest::SetUp();
+        FakePackages::s_folder = ZP();
+        FakePackages::s_asked.clear();
+        ZeVirtualFileHooks hooks;
+        hooks.isFolder = &FakePackages::IsFolder;
+        hooks.isFile = &FakePackages::IsFile;
+        ZeFile::SetVirtualFileHooks(hooks);
+    }
+    void TearDown() override
+    {
+        ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+        ZeFileServicesTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(ZeVirtualFileHooksTest, ExistenceTestsAskTheHooksOnlyWithTheVirtualFlag)
+{
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool exists, fileExists, directoryExists;
+    };
+    const Case cases[] = {
+        {"virtual folder", P("pkg"), true, false, true},
+        {"virtual file", P("pkg/item.txt"), true, true, false},
+        {"uniform form: '\\' and a trailing '/'", P("pkg\\item.txt/"), true, true, false},
+        {"neither", P("pkg/other.txt"), false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeString path = Z(c.path);
+        EXPECT_EQ(ZeFile::Exists(path, true), c.exists);
+        EXPECT_EQ(ZeFile::FileExists(path, true), c.fileExists);
+        EXPECT_EQ(ZeFile::DirectoryExists(path, true), c.directoryExists);
+        EXPECT_EQ(ZeFile::DirectoryExistsOnReadyDrive(path, true), c.directoryExists);
+        EXPECT_FALSE(ZeFile::Exists(path, false));
+        EXPECT_FALSE(ZeFile::FileExists(path, false));
+        EXPECT_FALSE(ZeFile::DirectoryExists(path, false));
+    }
+}
+
+TEST_F(ZeVirtualFileHooksTest, TheDiskAnswersFirst)
+{
+    Write("real.txt");
+    FakePackages::s_asked.clear();
+    EXPECT_TRUE(ZeFile::Exists(ZP("real.txt"), true));
+    EXPECT_TRUE(ZeFile::FileExists(ZP("real.txt"), true));
+    EXPECT_TRUE(ZeFile::DirectoryExists(ZP(), true));
+    EXPECT_TRUE(ZeFile::Exists(ZeString(), true));
+    EXPECT_FALSE(ZeFile::FileExists(ZeString(), true));
+    EXPECT_TRUE(FakePackages::s_asked.empty());
+    // A real file is no folder, and a package may still list a folder of that name.
+    EXPECT_FALSE(ZeFile::DirectoryExists(ZP("real.txt"), true));
+    EXPECT_EQ(FakePackages::s_asked, (std::vector<std::string>{"folder " + P("real.txt")}));
+}
+
+TEST_F(ZeFileInfoTest, WithoutHooksOnlyTheDiskAnswers)
+{
+    ASSERT_EQ(ZeFile::GetVirtualFileHooks().isFolder, nullptr);
+    EXPECT_FALSE(ZeFile::Exists(ZP("pkg"), true));
+    EXPECT_FALSE(ZeFile::FileExists(ZP("pkg/item.txt"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(ZP("pkg"), true));
 }
