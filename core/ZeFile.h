@@ -43,6 +43,17 @@ enum class ZeSpecialPath : int32_t
     UserTemp = 21,
 };
 
+/// How the file services reach the registry of package folders, which belongs to the stream
+/// subsystem above the core. ZePackageFolders::RegisterVirtualFiles installs the hooks; with none
+/// installed there are no virtual files or folders. Both are asked with a path in the uniform form.
+struct ZeVirtualFileHooks
+{
+    /// True when the path is a folder of a package.
+    bool (*isFolder)(const ZeString& path) = nullptr;
+    /// True when the path is a file item of a package.
+    bool (*isFile)(const ZeString& path) = nullptr;
+};
+
 /// Static file and path services. Paths travel in one uniform form: absolute (they begin with
 /// '/'), '/' as the only separator, no trailing separator; the root folder itself is the empty
 /// text in that form, as a drive root is written without its separator. '\' is accepted on input
@@ -102,8 +113,8 @@ public:
     // Paths are passed to the system as they are given (the file system is case-sensitive and is
     // asked for exact names); listings compare names ignoring case. Messages of failures end with
     // a blank and the system's error text when there is one; the code is 0 unless a service says
-    // otherwise. includeVirtual asks package folders as well (none are registered yet, so only the
-    // disk answers).
+    // otherwise. includeVirtual asks the package folders as well (through the virtual-file hooks)
+    // when the disk has no such entry.
 
     // -- Path texts and special folders (ZeFile_Folders.cpp)
 
@@ -127,6 +138,10 @@ public:
 
     // -- Existence, attributes, sizes and file times (ZeFile_Info.cpp); only the time calls throw
 
+    /// The hooks that answer includeVirtual. Process-wide; set at start-up (or by a test) while no
+    /// other thread asks.
+    static void SetVirtualFileHooks(const ZeVirtualFileHooks& hooks) noexcept;
+    static const ZeVirtualFileHooks& GetVirtualFileHooks() noexcept;
     /// True for an existing file or folder; the empty path (the root) counts as existing.
     static bool Exists(const ZeString& path, bool includeVirtual);
     /// True for an existing entry that is not a folder; false for the empty path.

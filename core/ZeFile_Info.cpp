@@ -15,24 +15,52 @@ bool StatusOf(const ZeString& path, ZeFileStatus& status)
 {
     return !path.IsEmpty() && ZeDirectory::GetStatus(path.ToUTF8(), status, true) == 0;
 }
+
+ZeVirtualFileHooks s_virtualFileHooks;
+
+bool IsVirtualFolder(const ZeString& path)
+{
+    return s_virtualFileHooks.isFolder && s_virtualFileHooks.isFolder(ZeFile::GetFullPath(path));
+}
+
+bool IsVirtualFile(const ZeString& path)
+{
+    return s_virtualFileHooks.isFile && s_virtualFileHooks.isFile(ZeFile::GetFullPath(path));
+}
 } // namespace
 
-bool ZeFile::Exists(const ZeString& path, bool)
+void ZeFile::SetVirtualFileHooks(const ZeVirtualFileHooks& hooks) noexcept
 {
-    ZeFileStatus status;
-    return path.IsEmpty() || StatusOf(path, status);
+    s_virtualFileHooks = hooks;
 }
 
-bool ZeFile::FileExists(const ZeString& path, bool)
+const ZeVirtualFileHooks& ZeFile::GetVirtualFileHooks() noexcept
 {
-    ZeFileStatus status;
-    return StatusOf(path, status) && !status.isFolder;
+    return s_virtualFileHooks;
 }
 
-bool ZeFile::DirectoryExists(const ZeString& path, bool)
+bool ZeFile::Exists(const ZeString& path, bool includeVirtual)
 {
     ZeFileStatus status;
-    return path.IsEmpty() || (StatusOf(path, status) && status.isFolder);
+    if (path.IsEmpty() || StatusOf(path, status))
+        return true;
+    return includeVirtual && (IsVirtualFolder(path) || IsVirtualFile(path));
+}
+
+bool ZeFile::FileExists(const ZeString& path, bool includeVirtual)
+{
+    ZeFileStatus status;
+    if (StatusOf(path, status) && !status.isFolder)
+        return true;
+    return includeVirtual && !path.IsEmpty() && IsVirtualFile(path);
+}
+
+bool ZeFile::DirectoryExists(const ZeString& path, bool includeVirtual)
+{
+    ZeFileStatus status;
+    if (path.IsEmpty() || (StatusOf(path, status) && status.isFolder))
+        return true;
+    return includeVirtual && IsVirtualFolder(path);
 }
 
 bool ZeFile::DirectoryExistsOnReadyDrive(const ZeString& path, bool includeVirtual)

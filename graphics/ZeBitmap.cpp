@@ -1,6 +1,8 @@
 // ZeBitmap: pixel memory, sizing, copying, taking over, palette conversion and the vertical span.
 #include "graphics/ZeBitmap.h"
 
+#include "dsp/ZePalette.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -170,6 +172,24 @@ void ZeBitmap::ConvertToTrueColor()
         out[i] = palette[indices[i]].ToUInt32();
     m_storage = std::move(pixels);
     m_paletteMode = false;
+    ResetClipRect();
+    SetModified();
+}
+
+void ZeBitmap::ConvertToPalette(const ZeColor (&palette)[256])
+{
+    if (m_paletteMode || IsEmpty())
+        return;
+    const int64_t pixelCount = static_cast<int64_t>(GetWidth()) * GetHeight();
+    Storage converted = AllocateStorage(kPaletteBytes + pixelCount);
+    std::memcpy(converted.get(), palette, kPaletteBytes);
+    uint8_t* indices = converted.get() + kPaletteBytes;
+    const uint32_t* pixels = GetPixels();
+    ZeNearestColorCache cache(palette);
+    for (int64_t i = 0; i < pixelCount; ++i)
+        indices[i] = ZePalette::NearestIndex(cache, ZeColor::FromUInt32(pixels[i]));
+    m_storage = std::move(converted);
+    m_paletteMode = true;
     ResetClipRect();
     SetModified();
 }

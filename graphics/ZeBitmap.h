@@ -18,6 +18,7 @@ struct ZeGradientBevelShader;
 struct ZeHistogram;
 struct ZeHistogramChannel;
 struct ZeOverlayOp;
+class ZeResourceEntry;
 class ZeStream;
 struct ZeStoreContext;
 struct ZeZIMGSettings;
@@ -105,6 +106,11 @@ public:
     /// colour), resets the clip rectangle and sets the modified flag. A true-colour or empty bitmap
     /// is left alone.
     void ConvertToTrueColor();
+    /// Turns a true-colour bitmap into a palette-mode one of the same size with the given palette,
+    /// each pixel the entry nearest to its B, G and R (ZePalette::NearestIndex; alpha plays no
+    /// part), resets the clip rectangle and sets the modified flag. A palette-mode or empty bitmap
+    /// is left alone.
+    void ConvertToPalette(const ZeColor (&palette)[256]);
 
     /// Saves the bitmap as PNG file bytes in the context element's buffer value (nothing for an
     /// empty bitmap), or loads it from there (an element without a buffer value gives the empty
@@ -473,6 +479,8 @@ public:
     void LoadPNGFile(const ZeString& path);
     /// Decodes from a borrowed block that stays untouched.
     void LoadPNGFromMemory(const void* data, int64_t size);
+    /// Decodes the entry's content (ZeResourceEntry::GetStream: the entry's one reader).
+    void LoadPNGFromResource(ZeResourceEntry& entry);
     /// Encodes at compression level 9: palette mode as an 8-bit palette image (tRNS only when an
     /// entry is not opaque), true colour as 8-bit RGBA. Throws "Empty image cannot be saved to
     /// PNG." for an empty bitmap.
@@ -500,6 +508,8 @@ public:
     void LoadTGAFromMemory(const void* data, int64_t size, bool expand);
     /// The block holds zlib data that inflates to the TGA file.
     void LoadTGAFromCompressedMemory(const void* data, int64_t size, bool expand);
+    /// Decodes the entry's content (ZeResourceEntry::GetStream: the entry's one reader).
+    void LoadTGAFromResource(ZeResourceEntry& entry, bool expand);
     /// Writes uncompressed 32-bit or colour-mapped (palette mode) TGA, rows top-down.
     void SaveTGA(ZeStream& stream);
     void SaveTGAFile(const ZeString& path);

@@ -5,6 +5,7 @@
 #include "graphics/ZeImageFiles_Internal.h"
 #include "graphics/ZePNG_Internal.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeResourceLibrary.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -326,4 +327,9 @@ void ZeBitmap::LoadPNGFromMemory(const void* data, int64_t size)
     // The stream only reads: the block stays untouched.
     memory.AttachBuffer(const_cast<void*>(data), size);
     LoadPNG(memory);
+}
+
+void ZeBitmap::LoadPNGFromResource(ZeResourceEntry& entry)
+{
+    LoadPNG(entry.GetStream());
 }

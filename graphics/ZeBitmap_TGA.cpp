@@ -4,6 +4,7 @@
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeResourceLibrary.h"
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
@@ -330,6 +331,11 @@ void ZeBitmap::LoadTGAFromCompressedMemory(const void* data, int64_t size, bool 
     ZeZLIBStream inflater;
     inflater.Open(&memory, false, 100);
     LoadTGA(inflater, expand);
+}
+
+void ZeBitmap::LoadTGAFromResource(ZeResourceEntry& entry, bool expand)
+{
+    LoadTGA(entry.GetStream(), expand);
 }
 
 void ZeBitmap::SaveTGAFile(const ZeString& path)

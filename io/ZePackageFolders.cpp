@@ -86,7 +86,11 @@ ZePackageFolders::ZePackageFolders()
 ZePackageFolders::~ZePackageFolders()
 {
     if (ZeVirtualFileStream::GetProvider() == m_provider.get())
+    {
+        // Registered: the file services' look-ups end with this registry.
         ZeVirtualFileStream::SetProvider(nullptr);
+        ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+    }
     Clear();
 }
 
@@ -101,6 +105,10 @@ ZePackageFolders& ZePackageFolders::Get()
 void ZePackageFolders::RegisterVirtualFiles() noexcept
 {
     ZeVirtualFileStream::SetProvider(Get().m_provider.get());
+    ZeVirtualFileHooks hooks;
+    hooks.isFolder = [](const ZeString& path) { return Get().FindFolder(path) != nullptr; };
+    hooks.isFile = [](const ZeString& path) { return Get().IsFile(path); };
+    ZeFile::SetVirtualFileHooks(hooks);
 }
 
 void ZePackageFolders::Clear() noexcept

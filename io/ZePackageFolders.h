@@ -62,8 +62,8 @@ public:
 
     /// The process-wide registry.
     static ZePackageFolders& Get();
-    /// Makes file streams and the virtual-file look-ups ask the process-wide registry. Once, at
-    /// start-up.
+    /// Makes file streams and the virtual-file look-ups of the file services (ZeFile::Exists and
+    /// its relatives with includeVirtual) ask the process-wide registry. Once, at start-up.
     static void RegisterVirtualFiles() noexcept;
 
     /// The folder node of a path (uniform form), or null when it is neither a package's folder

@@ -5,6 +5,9 @@
 #include "platform/ZeDirectory.h"
 #include "tests/core/ZeFileTestSupport.h"
 
+#include <string>
+#include <vector>
+
 namespace
 {
 using ZeFileInfoTest = ZeFileServicesTest;
@@ -233,4 +236,143 @@ TEST(ZeFileEntryTest, ANewInfoHasTheDefaultDateAndNoFlags)
     EXPECT_EQ(info.GetCreated(), ZeDateTime(1980, 1, 1));
     EXPECT_EQ(info.GetModified(), ZeDateTime(1980, 1, 1));
     EXPECT_EQ(info.GetAccessed(), ZeDateTime(1980, 1, 1));
+}
+
+TEST(ZeFileEntryTest, FillFromFindDataTakesFolderSizeAndTheThreeTimesInOrder)
+{
+    // 05:06:07 UTC on 4 March 2021, 2022 and 2023, with sub-second parts that are dropped.
+    ZeFileStatus status;
+    status.isFolder = false;
+    status.size = (int64_t(3) << 32) | 5;
+    status.created = {1614834367, 999999999};
+    status.modified = {1646370367, 500000000};
+    status.accessed = {1677906367, 1000};
+
+    ZeFileInfo info;
+    info.FillFromFindData(status);
+    EXPECT_FALSE(info.IsFolder());
+    EXPECT_EQ(info.GetSize(), (int64_t(3) << 32) | 5);
+    EXPECT_EQ(info.GetCreated(), ZeDateTime(2021, 3, 4, 5, 6, 7));
+    EXPECT_EQ(info.GetModified(), ZeDateTime(2022, 3, 4, 5, 6, 7));
+    EXPECT_EQ(info.GetAccessed(), ZeDateTime(2023, 3, 4, 5, 6, 7));
+    EXPECT_EQ(info.GetCreated().time.microseconds, 0);
+
+    // The plain entry takes only the folder flag.
+    status.isFolder = true;
+    ZeFileEntry entry;
+    entry.FillFromFindData(status);
+    EXPECT_TRUE(entry.IsFolder());
+}
+
+TEST(ZeFileEntryTest, AssignmentCopiesTheNameEveryFlagTheSizeAndTheTimes)
+{
+    ZeFileInfo source;
+    source.SetSpecialFolder(Z("/home/user/Desktop"), true, true);
+    source.SetSize(1234);
+    source.SetTimes(ZeDateTime(2001, 2, 3), ZeDateTime(2004, 5, 6), ZeDateTime(2007, 8, 9));
+
+    ZeFileInfo copy;
+    copy.SetName(Z("old"));
+    copy = source;
+    source.SetName(Z("changed afterwards"));
+    EXPECT_EQ(copy.GetName(), Z("/home/user/Desktop"));
+    EXPECT_TRUE(copy.IsFolder() && copy.IsExtra() && copy.IsSpecialFolder());
+    EXPECT_EQ(copy.GetSize(), 1234);
+    EXPECT_EQ(copy.GetCreated(), ZeDateTime(2001, 2, 3));
+    EXPECT_EQ(copy.GetModified(), ZeDateTime(2004, 5, 6));
+    EXPECT_EQ(copy.GetAccessed(), ZeDateTime(2007, 8, 9));
+}
+
+namespace
+{
+// A stand-in for the package registry: one virtual folder and one virtual file below the test
+// folder, and the paths it was asked about.
+struct FakePackages
+{
+    static inline ZeString s_folder;
+    static inline std::vector<std::string> s_asked;
+
+    static bool IsFolder(const ZeString& path)
+    {
+        s_asked.push_back("folder " + path.ToUTF8());
+        return path == ZeFile::CombinePath(s_folder, Z("pkg"));
+    }
+    static bool IsFile(const ZeString& path)
+    {
+        s_asked.push_back("file " + path.ToUTF8());
+        return path == ZeFile::CombinePath(s_folder, Z("pkg/item.txt"));
+    }
+};
+
+// Installs the fake hooks for one test and takes them away again.
+class ZeVirtualFileHooksTest : public ZeFileServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ZeFileServicesTest::SetUp();
+        FakePackages::s_folder = ZP();
+        FakePackages::s_asked.clear();
+        ZeVirtualFileHooks hooks;
+        hooks.isFolder = &FakePackages::IsFolder;
+        hooks.isFile = &FakePackages::IsFile;
+        ZeFile::SetVirtualFileHooks(hooks);
+    }
+    void TearDown() override
+    {
+        ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+        ZeFileServicesTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(ZeVirtualFileHooksTest, ExistenceTestsAskTheHooksOnlyWithTheVirtualFlag)
+{
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool exists, fileExists, directoryExists;
+    };
+    const Case cases[] = {
+        {"virtual folder", P("pkg"), true, false, true},
+        {"virtual file", P("pkg/item.txt"), true, true, false},
+        {"uniform form: '\\' and a trailing '/'", P("pkg\\item.txt/"), true, true, false},
+        {"neither", P("pkg/other.txt"), false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeString path = Z(c.path);
+        EXPECT_EQ(ZeFile::Exists(path, true), c.exists);
+        EXPECT_EQ(ZeFile::FileExists(path, true), c.fileExists);
+        EXPECT_EQ(ZeFile::DirectoryExists(path, true), c.directoryExists);
+        EXPECT_EQ(ZeFile::DirectoryExistsOnReadyDrive(path, true), c.directoryExists);
+        EXPECT_FALSE(ZeFile::Exists(path, false));
+        EXPECT_FALSE(ZeFile::FileExists(path, false));
+        EXPECT_FALSE(ZeFile::DirectoryExists(path, false));
+    }
+}
+
+TEST_F(ZeVirtualFileHooksTest, TheDiskAnswersFirst)
+{
+    Write("real.txt");
+    FakePackages::s_asked.clear();
+    EXPECT_TRUE(ZeFile::Exists(ZP("real.txt"), true));
+    EXPECT_TRUE(ZeFile::FileExists(ZP("real.txt"), true));
+    EXPECT_TRUE(ZeFile::DirectoryExists(ZP(), true));
+    EXPECT_TRUE(ZeFile::Exists(ZeString(), true));
+    EXPECT_FALSE(ZeFile::FileExists(ZeString(), true));
+    EXPECT_TRUE(FakePackages::s_asked.empty());
+    // A real file is no folder, and a package may still list a folder of that name.
+    EXPECT_FALSE(ZeFile::DirectoryExists(ZP("real.txt"), true));
+    EXPECT_EQ(FakePackages::s_asked, (std::vector<std::string>{"folder " + P("real.txt")}));
+}
+
+TEST_F(ZeFileInfoTest, WithoutHooksOnlyTheDiskAnswers)
+{
+    ASSERT_EQ(ZeFile::GetVirtualFileHooks().isFolder, nullptr);
+    EXPECT_FALSE(ZeFile::Exists(ZP("pkg"), true));
+    EXPECT_FALSE(ZeFile::FileExists(ZP("pkg/item.txt"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(ZP("pkg"), true));
 }

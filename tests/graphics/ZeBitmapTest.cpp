@@ -4,6 +4,7 @@
 
 #include "ZeGraphicsTestSupport.h"
 #include "core/ZeException.h"
+#include "dsp/ZePalette.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -301,6 +302,45 @@ TEST(ZeBitmapTest, ConvertToTrueColorLooksEveryIndexUp)
     bitmap.ConvertToTrueColor();
     EXPECT_EQ(bitmap.GetPixels(), pixels);
     EXPECT_FALSE(bitmap.IsModified());
+}
+
+TEST(ZeBitmapTest, ConvertToPaletteMapsEveryPixelToItsNearestEntry)
+{
+    ZeColor palette[256];
+    ZePalette::FillWebColors(palette);
+    palette[216] = ZeColor::FromRGBA(10, 20, 30, 0);
+    ZeBitmap bitmap;
+    bitmap.SetSize(3, 2);
+    const uint32_t pixels[6] = {0xFF000000u, 0x00FFFFFFu, 0x80336699u, 0xFF0A141Eu, 0xFFB0B0B0u, 0xFFFF0000u};
+    std::copy(pixels, pixels + 6, bitmap.GetPixels());
+    bitmap.SetClipRect(1, 1, 1, 1);
+    bitmap.ClearModified();
+
+    bitmap.ConvertToPalette(palette);
+    ASSERT_TRUE(bitmap.IsPaletteMode());
+    EXPECT_EQ(bitmap.GetWidth(), 3);
+    EXPECT_EQ(bitmap.GetHeight(), 2);
+    EXPECT_EQ(std::vector<ZeColor>(bitmap.GetPalette(), bitmap.GetPalette() + 256),
+              std::vector<ZeColor>(palette, palette + 256));
+    // Black; white (alpha ignored) is the cube's last entry, not the later white ones; the exact
+    // cube colour; the exact extra entry; 0xB0 lies between 153 and 204, nearer 153; pure red.
+    const std::vector<uint8_t> expected = {0, 215, 1 * 36 + 2 * 6 + 3, 216, 3 * 36 + 3 * 6 + 3, 5 * 36};
+    EXPECT_EQ(std::vector<uint8_t>(bitmap.GetIndexPlane(), bitmap.GetIndexPlane() + 6), expected);
+    EXPECT_EQ(bitmap.GetClipRect(), (ZeRect{0, 0, 2, 1}));
+    EXPECT_TRUE(bitmap.IsModified());
+
+    // A palette-mode or empty bitmap is left alone, flag included.
+    bitmap.ClearModified();
+    const uint8_t* indices = bitmap.GetIndexPlane();
+    ZeColor other[256] = {};
+    bitmap.ConvertToPalette(other);
+    EXPECT_EQ(bitmap.GetIndexPlane(), indices);
+    EXPECT_EQ(bitmap.GetPalette()[0], palette[0]);
+    EXPECT_FALSE(bitmap.IsModified());
+    ZeBitmap empty;
+    empty.ConvertToPalette(palette);
+    EXPECT_FALSE(empty.IsPaletteMode());
+    EXPECT_TRUE(empty.IsEmpty());
 }
 
 TEST(ZeBitmapTest, TakeOverMovesContentsAndEmptiesTheOther)

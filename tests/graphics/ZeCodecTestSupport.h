@@ -5,6 +5,9 @@
 #include "core/ZeStream.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -227,6 +230,36 @@ inline ZeBitmap MakeRampPaletteBitmap(int32_t width, int32_t height)
         for (int32_t x = 0; x < width; ++x)
             bitmap.GetIndexPlane()[y * width + x] = static_cast<uint8_t>((x + 3 * y) % 256);
     return bitmap;
+}
+
+/// One resource of a test library: its id, its bytes and whether they are stored as zlib data.
+struct TestResource
+{
+    const char* id;
+    std::vector<uint8_t> bytes;
+    bool compressed;
+};
+
+/// Fills library with the resources, built the way the program builds its resource files.
+inline void BuildTestLibrary(ZeResourceLibrary& library, const std::vector<TestResource>& resources)
+{
+    ZeTestTempFolder folder;
+    ZeXMLElement definition(ZeString("library"));
+    ZeXMLElement* items = definition.AddSubItem(ZeString("resources"));
+    for (const TestResource& resource : resources)
+    {
+        const std::string file = std::string(resource.id) + ".bin";
+        WriteFileBytes(folder.Path() + "/" + file, resource.bytes);
+        ZeXMLElement* item = items->AddSubItem(ZeString("resource"));
+        item->SetAttribute("id", ZeString::FromUTF8(resource.id));
+        item->SetAttribute("filename", ZeString::FromUTF8(file));
+        if (resource.compressed)
+            item->SetAttribute("compressed", 1);
+    }
+    ZeMemoryStream built;
+    ZeResourceLibrary::BuildFromDefinition(ZeString::FromUTF8(folder.Path()), definition, built);
+    built.Seek(0, ZeSeekOrigin::Begin);
+    library.LoadFromStream(built);
 }
 
 } // namespace ze::test

@@ -370,3 +370,28 @@ TEST(ZePNGCodecTest, RowReaderHandsOverRowsInFileOrder)
     ExpectZeFailure([&] { reader.Open(broken); }, "Error loading a PNG file.", 0);
     EXPECT_FALSE(reader.IsOpen());
 }
+
+TEST(ZePNGCodecTest, ResourceEntriesDecodeStoredOrCompressedAndFromTheStartEachTime)
+{
+    ZeBitmap original = MakePattern(7, 5, false);
+    const std::vector<uint8_t> png = Encode(original);
+    ZeResourceLibrary library;
+    BuildTestLibrary(library,
+                     {{"plain", png, false}, {"packed", png, true}, {"notpng", std::vector<uint8_t>(64, 'x'), false}});
+
+    for (const char* id : {"plain", "packed"})
+    {
+        SCOPED_TRACE(id);
+        ZeResourceEntry& entry = library.GetResource(ZeString::FromUTF8(id));
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            ZeBitmap loaded;
+            loaded.LoadPNGFromResource(entry);
+            EXPECT_EQ(loaded.GetWidth(), 7);
+            EXPECT_EQ(Words(loaded), Words(original));
+        }
+    }
+    ZeBitmap bad;
+    ExpectZeFailure([&] { bad.LoadPNGFromResource(library.GetResource(ZeString("notpng"))); },
+                    "Error loading a PNG file.", 0);
+}

@@ -266,3 +266,34 @@ TEST(ZeTGACodecTest, CompressedMemoryAndFiles)
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/b.tga"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
+
+TEST(ZeTGACodecTest, ResourceEntriesDecodeStoredOrCompressedWithTheExpandFlag)
+{
+    ZeBitmap original = MakeRampPaletteBitmap(6, 4);
+    const std::vector<uint8_t> tga = Encode(original);
+    ZeResourceLibrary library;
+    BuildTestLibrary(library, {{"eqplain", tga, false},
+                               {"eqpacked", tga, true},
+                               {"short", std::vector<uint8_t>(tga.begin(), tga.begin() + 10), false}});
+
+    ZeBitmap expanded = original;
+    expanded.ConvertToTrueColor();
+    for (const char* id : {"eqplain", "eqpacked"})
+    {
+        SCOPED_TRACE(id);
+        ZeResourceEntry& entry = library.GetResource(ZeString::FromUTF8(id));
+        ZeBitmap palette;
+        palette.LoadTGAFromResource(entry, false);
+        ASSERT_TRUE(palette.IsPaletteMode());
+        EXPECT_EQ(IndexesOf(palette), IndexesOf(original));
+        EXPECT_EQ(std::vector<ZeColor>(palette.GetPalette(), palette.GetPalette() + 256),
+                  std::vector<ZeColor>(original.GetPalette(), original.GetPalette() + 256));
+        ZeBitmap trueColor;
+        trueColor.LoadTGAFromResource(entry, true);
+        EXPECT_FALSE(trueColor.IsPaletteMode());
+        EXPECT_EQ(Words(trueColor), Words(expanded));
+    }
+    ZeBitmap bad;
+    ExpectZeFailure([&] { bad.LoadTGAFromResource(library.GetResource(ZeString("short")), false); },
+                    "Invalid file contents. No TGA header present.", 256);
+}

@@ -1,4 +1,5 @@
 // Tests of packages: package folders and their virtual files, and packages appended to other files.
+#include "core/ZeFile.h"
 #include "io/ZeAppendedPackageStream.h"
 #include "io/ZeFileStream.h"
 #include "io/ZePackageFolders.h"
@@ -224,6 +225,28 @@ TEST_F(ZePackageFoldersTest, FileStreamsOpenVirtualFiles)
     ZeExpectFailure([&] { ZeFileStream(F("top.txt"), ZeFileStream::kRead | ZeFileStream::kWrite); },
                     "Cannot rewrite a virtual file.", 0);
     ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
+TEST_F(ZePackageFoldersTest, FileServicesFindVirtualFilesOnceRegistered)
+{
+    EXPECT_FALSE(ZeFile::Exists(F("a/b/x.png"), true));
+    ZePackageFolders::RegisterVirtualFiles();
+    EXPECT_TRUE(ZeFile::Exists(F("a/b/x.png"), true));
+    EXPECT_TRUE(ZeFile::FileExists(F("A/b/X.PNG"), true));
+    EXPECT_TRUE(ZeFile::Exists(F("a/b"), true));
+    EXPECT_TRUE(ZeFile::DirectoryExists(F("a/b"), true));
+    EXPECT_FALSE(ZeFile::FileExists(F("a/b"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F("top.txt"), true));
+    EXPECT_FALSE(ZeFile::Exists(F("a/c"), true));
+    EXPECT_FALSE(ZeFile::Exists(F("a/b/x.png"), false));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F("a"), false));
+    // The package file itself is on disk.
+    EXPECT_TRUE(ZeFile::FileExists(F(".zefiles.zefs"), false));
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+    EXPECT_FALSE(ZeFile::Exists(F("a/b/x.png"), true));
 }
 
 // ---- Appended packages ----------------------------------------------------------------------------
