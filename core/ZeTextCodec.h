@@ -61,7 +61,8 @@ public:
 };
 
 /// "ascii": bytes are the characters 0-255. Encode folds characters from 256 up to their base
-/// letter (else their low 8 bits); Write writes the low 8 bits of every character.
+/// letter (else their low 8 bits); Write writes such a character as its base letter, or '?' when
+/// it has none in 0-255, never as a cut low byte (which could be a terminating zero).
 class ZeASCIICodec final : public ZeTextCodec
 {
 public:

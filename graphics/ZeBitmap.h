@@ -46,7 +46,7 @@ struct ZeZIMGSettings;
 /// Pixel access, sampling and clipping never throw.
 ///
 /// The stored form inside an element (Store: PNG bytes in a buffer value) and loading from a ZIMG
-/// block in memory (LoadFromMemory) join this class with the element tree and the codecs.
+/// block in memory (LoadZIMGFromMemory) join this class with the element tree and the codecs.
 class ZeBitmap : public ZeImage
 {
 public:
