@@ -1,10 +1,49 @@
 # Helpers that turn one source folder into one static library, and one test folder into one test program.
 
+# ze_write_if_changed(<file> <content>): writes generated sources only when they change, so that a
+# new configure does not rebuild them.
+function(ze_write_if_changed path content)
+    set(old "")
+    if(EXISTS "${path}")
+        file(READ "${path}" old)
+    endif()
+    if(NOT old STREQUAL content)
+        file(WRITE "${path}" "${content}")
+    endif()
+endfunction()
+
+# ze_add_kernel_tiers(<sources-var> <tier-sources...>): each vector-kernel tier source
+# (<Family>_Tiers.inl) is compiled three times, as the Base, AVX2 and AVX512 copies of its kernels
+# (see dsp/kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
+# AVX2, FMA and BMI2 with vectors of at most 256 bits. Still no -march and no fast-math: every copy
+# computes the same bits.
+function(ze_add_kernel_tiers sources_var)
+    set(generated "")
+    foreach(tier_source IN LISTS ARGN)
+        file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${tier_source}")
+        string(MAKE_C_IDENTIFIER "${rel}" id)
+        foreach(tier Base AVX2 AVX512)
+            set(tu "${CMAKE_BINARY_DIR}/kernel_tiers/${id}_${tier}.cpp")
+            ze_write_if_changed("${tu}" "#define ZE_TIER ${tier}\n#include \"${rel}\"\n")
+            set(options -O3 -fno-math-errno -Wno-psabi)
+            if(NOT tier STREQUAL "Base")
+                list(APPEND options -mavx2 -mfma -mbmi2)
+            endif()
+            set_source_files_properties("${tu}" PROPERTIES COMPILE_OPTIONS "${options}" OBJECT_DEPENDS "${tier_source}")
+            list(APPEND generated "${tu}")
+        endforeach()
+    endforeach()
+    set(${sources_var} ${${sources_var}} ${generated} PARENT_SCOPE)
+endfunction()
+
 # ze_add_library(<name> FOLDER <dir> [DEPS <targets...>])
-# Every .cpp below the folder is a source; every .h is compiled alone once (header check).
+# Every .cpp below the folder is a source; every .h is compiled alone once (header check); every
+# *_Tiers.inl is compiled once per kernel tier (ze_add_kernel_tiers).
 function(ze_add_library name)
     cmake_parse_arguments(ARG "" "FOLDER" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
+    file(GLOB_RECURSE tier_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*_Tiers.inl")
+    ze_add_kernel_tiers(sources ${tier_sources})
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*.h")
     if(NOT sources)
         # A folder whose classes are still all inline still makes a library others can link.
@@ -24,15 +63,7 @@ function(ze_add_library name)
             file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${header}")
             string(MAKE_C_IDENTIFIER "${rel}" id)
             set(tu "${CMAKE_BINARY_DIR}/header_check/${id}.cpp")
-            set(content "#include \"${rel}\"\n")
-            if(EXISTS "${tu}")
-                file(READ "${tu}" old)
-            else()
-                set(old "")
-            endif()
-            if(NOT old STREQUAL content)
-                file(WRITE "${tu}" "${content}")
-            endif()
+            ze_write_if_changed("${tu}" "#include \"${rel}\"\n")
             list(APPEND check_sources "${tu}")
         endforeach()
         add_library(${name}_header_check OBJECT ${check_sources})

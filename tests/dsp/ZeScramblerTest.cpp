@@ -1,5 +1,7 @@
 // Tests of the byte scrambler: self-inverse, block splitting, zero length and the fixed constants.
-#include "dsp/ZeScrambler.h"
+#include "dsp/kernels/ZeScrambler.h"
+
+#include "tests/support/ZeKernelTiers.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -88,4 +90,17 @@ TEST(ZeScramblerTest, StateRunsThroughAllValuesBeforeRepeating)
         EXPECT_EQ(std::set<uint8_t>(zeros.begin(), zeros.end()).size(), 256u) << "start " << start;
         EXPECT_EQ(state, start);
     }
+}
+
+TEST(ZeScramblerTest, EveryTierScramblesAlike)
+{
+    ZeExpectSameOnEveryTier(scrambleBytes, [](auto entry, std::mt19937& rng, int32_t count) {
+        std::vector<uint8_t> bytes = ZeKernelBuffer<uint8_t>(rng, count < 0 ? count : count * 37, 5);
+        uint8_t state = static_cast<uint8_t>(rng());
+        entry(bytes.data(), count < 0 ? count : count * 37, &state);
+        ZeKernelBytes out;
+        out.Add(bytes);
+        out.Add(state);
+        return out;
+    });
 }

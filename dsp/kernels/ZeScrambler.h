@@ -1,6 +1,8 @@
 // scrambleBytes: the byte scrambler that hides the compressed bytes of scrambled zlib streams.
 #pragma once
 
+#include "dsp/kernels/ZeKernelDispatch.h"
+
 #include <cstdint>
 
 namespace ze::detail
@@ -17,4 +19,4 @@ inline constexpr uint8_t kScrambleMask = 0xA6;
 /// same call undoes itself from the same start state, and a buffer split into pieces scrambles
 /// as one run when the caller carries *state between the calls. length <= 0 changes nothing.
 /// Thread: the state belongs to the caller, who serialises the calls on one state. Never throws.
-void scrambleBytes(uint8_t* buffer, int32_t length, uint8_t* state) noexcept;
+ZE_KERNEL(void, scrambleBytes, (uint8_t* buffer, int32_t length, uint8_t* state));
