@@ -23,6 +23,12 @@ size_t ZePages::PageSize() noexcept
     return size;
 }
 
+uint64_t ZePages::PhysicalMemory() noexcept
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    return pages > 0 ? static_cast<uint64_t>(pages) * PageSize() : 0;
+}
+
 void* ZePages::Reserve(size_t size) noexcept
 {
     void* base = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

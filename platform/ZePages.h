@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 /// Address-space reservations whose pages are committed on demand. A reservation is named by its
 /// base address alone; the layer remembers its size. Any thread; one reservation is used by one
@@ -11,6 +12,9 @@ class ZePages
 public:
     /// The system's page size in bytes.
     static size_t PageSize() noexcept;
+
+    /// The machine's physical memory in bytes (0 when the system does not say).
+    static uint64_t PhysicalMemory() noexcept;
 
     /// Reserves size bytes (a multiple of the page size) of inaccessible address space; null on failure.
     static void* Reserve(size_t size) noexcept;

@@ -1,0 +1,355 @@
+// ZeSampleBuffer PCM conversion (interleaved integer and float bytes in and out) and resampling.
+#include "audio/buffer/ZeSampleBuffer.h"
+
+#include "audio/buffer/ZeSampleKernels_Internal.h"
+#include "core/ZeException.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace ze::detail::audio;
+
+namespace
+{
+// Import scales: the floats nearest 1/127, 1/32767 and 1/8388607.
+constexpr float kScale8 = static_cast<float>(1.0 / 127.0);
+constexpr float kScale16 = static_cast<float>(1.0 / 32767.0);
+constexpr float kScale24 = static_cast<float>(1.0 / 8388607.0);
+
+int32_t Load24(const uint8_t* p) noexcept
+{
+    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16);
+    return static_cast<int32_t>(v << 8) >> 8;
+}
+
+template <class T> T LoadLE(const uint8_t* p) noexcept
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+/// One stored sample of the format into a float (the bytes per sample step is the caller's).
+template <int Bits, bool Float> float ImportSample(const uint8_t* p) noexcept
+{
+    if constexpr (Bits == 8)
+        return static_cast<float>(static_cast<int32_t>(p[0]) - 127) * kScale8;
+    else if constexpr (Bits == 16)
+        return static_cast<float>(LoadLE<int16_t>(p)) * kScale16;
+    else if constexpr (Bits == 24)
+        return static_cast<float>(Load24(p)) * kScale24;
+    else if constexpr (Bits == 32 && Float)
+        return LoadLE<float>(p);
+    else if constexpr (Bits == 32)
+        return static_cast<float>(static_cast<double>(LoadLE<int32_t>(p)) / 2147483647.0);
+    else if constexpr (Float)
+        return std::min(100.0f, std::max(-100.0f, static_cast<float>(LoadLE<double>(p))));
+    else
+        return static_cast<float>(static_cast<double>(LoadLE<int64_t>(p)) * 0x1p-63);
+}
+
+template <int Bits, bool Float>
+void ImportFrames(float* const* channels, int32_t channelCount, int32_t stride, const uint8_t* data, int64_t frames,
+                  int64_t startFrame) noexcept
+{
+    constexpr int32_t kBytes = Bits / 8;
+    const int64_t frameBytes = static_cast<int64_t>(stride) * kBytes;
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        float* out = channels[c] + startFrame;
+        const uint8_t* p = data + static_cast<int64_t>(c) * kBytes;
+        for (int64_t f = 0; f < frames; ++f, p += frameBytes)
+            out[f] = ImportSample<Bits, Float>(p);
+    }
+}
+
+int64_t Truncate64(double v) noexcept
+{
+    if (v >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (v <= -9223372036854775808.0)
+        return INT64_MIN;
+    if (!(v == v))
+        return 0;
+    return static_cast<int64_t>(v);
+}
+
+float ClipIf(float x, bool clip) noexcept
+{
+    return clip ? std::min(1.0f, std::max(-1.0f, x)) : x;
+}
+} // namespace
+
+void ZeSampleBuffer::ImportPCM(const void* data, int64_t byteCount, int32_t bits, int32_t channels, bool isFloat,
+                               int32_t extraChannels, int32_t startFrame)
+{
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64)
+        throw ZeException("", "Invalid source bitrate.");
+    const int32_t stride = channels + extraChannels;
+    if (channels <= 0 || stride <= 0)
+        return;
+    const int64_t frames64 = byteCount / (static_cast<int64_t>(stride) * (bits / 8));
+    if (frames64 > INT32_MAX - 8)
+        throw ZeException("", "Out of memory.");
+    const int32_t frames = static_cast<int32_t>(frames64);
+    if (startFrame <= 0)
+    {
+        SetSize(channels, frames);
+        startFrame = 0;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    float* const* out = m_samples.Items();
+    if (bits == 32 && isFloat && channels == 2 && extraChannels == 0)
+    {
+        Deinterleave2(out[0] + startFrame, out[1] + startFrame, reinterpret_cast<const float*>(bytes), frames64 * 2);
+        return;
+    }
+    if (bits == 32 && isFloat && channels == 1 && extraChannels == 0)
+    {
+        std::memcpy(out[0] + startFrame, bytes, static_cast<size_t>(frames64) * 4);
+        return;
+    }
+    switch (bits)
+    {
+    case 8:
+        ImportFrames<8, false>(out, channels, stride, bytes, frames64, startFrame);
+        break;
+    case 16:
+        ImportFrames<16, false>(out, channels, stride, bytes, frames64, startFrame);
+        break;
+    case 24:
+        ImportFrames<24, false>(out, channels, stride, bytes, frames64, startFrame);
+        break;
+    case 32:
+        if (isFloat)
+            ImportFrames<32, true>(out, channels, stride, bytes, frames64, startFrame);
+        else
+            ImportFrames<32, false>(out, channels, stride, bytes, frames64, startFrame);
+        break;
+    default:
+        if (isFloat)
+            ImportFrames<64, true>(out, channels, stride, bytes, frames64, startFrame);
+        else
+            ImportFrames<64, false>(out, channels, stride, bytes, frames64, startFrame);
+        break;
+    }
+}
+
+void ZeSampleBuffer::ImportChannel(float* out, const void* in, int64_t byteCount, int32_t bits, bool isFloat)
+{
+    const auto* bytes = static_cast<const uint8_t*>(in);
+    float* const channels[1] = {out};
+    switch (bits)
+    {
+    case 8:
+        ImportFrames<8, false>(channels, 1, 1, bytes, byteCount, 0);
+        break;
+    case 16:
+        ImportFrames<16, false>(channels, 1, 1, bytes, byteCount / 2, 0);
+        break;
+    case 24:
+        ImportFrames<24, false>(channels, 1, 1, bytes, byteCount / 3, 0);
+        break;
+    case 32:
+        if (isFloat)
+            std::memcpy(out, bytes, static_cast<size_t>(byteCount / 4) * 4);
+        else
+            ImportFrames<32, false>(channels, 1, 1, bytes, byteCount / 4, 0);
+        break;
+    default:
+        throw ZeException("", "Invalid source bitrate.");
+    }
+}
+
+int64_t ZeSampleBuffer::ExportPCM(void** out, bool clip, bool allocate, int32_t bits, bool isFloat) const
+{
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64)
+        throw ZeException("", "Conversion target is not a supported audio file format.");
+    const int32_t bytesPerSample = bits / 8;
+    const int64_t frames = HasStorage() ? m_length : 0;
+    const int32_t channels = HasStorage() ? m_channels : 0;
+    const int64_t total = frames * channels * bytesPerSample;
+    if (allocate)
+    {
+        const int64_t blockBytes = total + (bits == 24 ? 3 : 0);
+        try
+        {
+            *out = ze::detail::AlignedAllocate(static_cast<size_t>(std::max<int64_t>(blockBytes, 32)));
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw ZeException("", "Out of memory.");
+        }
+        if (bits == 24)
+            std::memset(static_cast<uint8_t*>(*out) + total, 0, 3);
+    }
+    auto* bytes = static_cast<uint8_t*>(*out);
+    const float* const* in = m_samples.Items();
+    switch (bits)
+    {
+    case 8:
+        for (int32_t c = 0; c < channels; ++c)
+            for (int64_t f = 0; f < frames; ++f)
+                bytes[f * channels + c] = static_cast<uint8_t>(static_cast<int32_t>(ClipIf(in[c][f], clip) * 125.0f + 127.0f));
+        break;
+    case 16:
+        FloatToInt16Interleaved(reinterpret_cast<int16_t*>(bytes), in, frames, channels, clip, 1.0f, 0);
+        break;
+    case 24:
+        for (int32_t c = 0; c < channels; ++c)
+            for (int64_t f = 0; f < frames; ++f)
+            {
+                const int32_t v = static_cast<int32_t>(ClipIf(in[c][f], clip) * 8388605.0f);
+                uint8_t* p = bytes + (f * channels + c) * 3;
+                p[0] = static_cast<uint8_t>(v);
+                p[1] = static_cast<uint8_t>(v >> 8);
+                p[2] = static_cast<uint8_t>(v >> 16);
+            }
+        break;
+    case 32:
+        if (isFloat && channels == 2)
+            Interleave2(reinterpret_cast<float*>(bytes), in[0], in[1], frames * 2);
+        else if (isFloat)
+            for (int32_t c = 0; c < channels; ++c)
+                for (int64_t f = 0; f < frames; ++f)
+                    std::memcpy(bytes + (f * channels + c) * 4, &in[c][f], 4);
+        else
+            FloatToInt32Interleaved(reinterpret_cast<int32_t*>(bytes), in, frames, channels, clip, 1.0f, 0);
+        break;
+    default:
+        for (int32_t c = 0; c < channels; ++c)
+            for (int64_t f = 0; f < frames; ++f)
+            {
+                uint8_t* p = bytes + (f * channels + c) * 8;
+                if (isFloat)
+                {
+                    const double v = in[c][f];
+                    std::memcpy(p, &v, 8);
+                }
+                else
+                {
+                    const int64_t v = Truncate64(static_cast<double>(ClipIf(in[c][f], clip)) * 0x1p63);
+                    std::memcpy(p, &v, 8);
+                }
+            }
+        break;
+    }
+    return total;
+}
+
+void ZeSampleBuffer::FreePCM(void* block) noexcept
+{
+    ze::detail::AlignedFree(block);
+}
+
+void ZeSampleBuffer::ExportChannel16(int16_t* out, int32_t channel, bool clip) const noexcept
+{
+    const float* in[1] = {m_samples[channel]};
+    FloatToInt16Interleaved(out, in, m_length, 1, clip, 1.0f, 0);
+}
+
+void ZeSampleBuffer::ExportChannel24(char* out, int32_t channel, bool clip) const noexcept
+{
+    std::memset(out, 0, static_cast<size_t>(m_length) * 3);
+    const float* in = m_samples[channel];
+    for (int32_t i = 0; i < m_length; ++i)
+    {
+        const int32_t v = static_cast<int32_t>(ClipIf(in[i], clip) * 8388605.0f);
+        out[3 * i] = static_cast<char>(v);
+        out[3 * i + 1] = static_cast<char>(v >> 8);
+        out[3 * i + 2] = static_cast<char>(v >> 16);
+    }
+}
+
+void ZeSampleBuffer::ExportChannel32(int32_t* out, int32_t channel, bool clip) const noexcept
+{
+    const float* in[1] = {m_samples[channel]};
+    FloatToInt32Interleaved(out, in, m_length, 1, clip, 1.0f, 0);
+}
+
+const float* ze::detail::audio::SincTable() noexcept
+{
+    // Distances 0 … 19 samples at 128 sub-positions, plus one entry so that the linear step between
+    // sub-positions never reads past the end.
+    static const std::vector<float> table = [] {
+        constexpr int32_t kTaps = 19;
+        constexpr double kCutoff = 0.83;
+        std::vector<float> t(kTaps * 128 + 2, 0.0f);
+        for (int32_t i = 0; i <= kTaps * 128; ++i)
+        {
+            const double x = i / 128.0;
+            const double sinc = x == 0.0 ? 1.0 : std::sin(M_PI * kCutoff * x) / (M_PI * kCutoff * x);
+            const double w = x >= kTaps ? 0.0
+                                        : 0.42 + 0.5 * std::cos(M_PI * x / kTaps) + 0.08 * std::cos(2.0 * M_PI * x / kTaps);
+            t[static_cast<size_t>(i)] = static_cast<float>(kCutoff * sinc * w);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensateGain)
+{
+    if (newLength == m_length)
+        return;
+    const double ratio = static_cast<double>(m_length) / newLength;
+    const float gain = compensateGain ? static_cast<float>(ratio) : 1.0f;
+    ZeSampleBuffer temporary;
+    temporary.m_virtualReserve = m_virtualReserve;
+    temporary.SetFormat(m_channels, m_sampleRate, newLength, false);
+    if (highQuality)
+    {
+        constexpr int32_t kHistory = 18;
+        constexpr int32_t kBlock = 1024;
+        constexpr int32_t kFill = 1043;
+        std::vector<float> window(1064);
+        for (int32_t c = 0; c < m_channels; ++c)
+        {
+            const float* in = m_samples[c];
+            float* out = temporary.m_samples[c];
+            std::fill(window.begin(), window.begin() + kHistory, 0.0f);
+            int32_t k = 0;
+            double p = 0.0;
+            for (int32_t blockStart = 0; blockStart < m_length; blockStart += kBlock)
+            {
+                const int32_t remaining = m_length - blockStart;
+                const int32_t copied = std::min(remaining, kFill);
+                std::memcpy(window.data() + kHistory, in + blockStart, static_cast<size_t>(copied) * 4);
+                std::fill(window.begin() + kHistory + copied, window.begin() + kHistory + kFill, 0.0f);
+                const double blockEnd = blockStart + std::min(remaining, kBlock);
+                while (k < newLength && p < blockEnd)
+                {
+                    const double whole = std::floor(p);
+                    const int32_t at = kHistory + static_cast<int32_t>(whole) - blockStart;
+                    out[k] = SincInterpolate(window.data() + at, p - whole);
+                    ++k;
+                    p += ratio;
+                }
+                std::memmove(window.data(), window.data() + kBlock, kHistory * sizeof(float));
+            }
+            // Rounding of the accumulated position may leave the last outputs unproduced.
+            for (; k < newLength; ++k)
+                out[k] = 0.0f;
+            if (compensateGain)
+                MultiplyConstant(out, newLength, gain);
+        }
+    }
+    else
+    {
+        temporary.MixFromResampled(0, newLength, *this, 0.0, ratio, gain, 0.0f, 1.0f, false);
+    }
+    TakeStorageFrom(temporary);
+}
+
+void ZeSampleBuffer::ChangeSampleRate(double newRate, bool highQuality, bool compensateGain)
+{
+    if (std::llround(m_sampleRate) == std::llround(newRate))
+        return;
+    if (m_length <= 0)
+        return;
+    Resample(static_cast<int32_t>(static_cast<double>(m_length) * newRate / m_sampleRate), highQuality,
+             compensateGain);
+    m_sampleRate = newRate;
+}

@@ -1,0 +1,262 @@
+// Plain-loop array kernels of the sample buffer, each named after the vector kernel it stands for, so
+// that a dispatch pointer can replace it without touching the callers.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace ze::detail::audio
+{
+/// out = min(high, max(low, in)), in place allowed.
+inline void Clamp(float* out, const float* in, int64_t count, float low, float high) noexcept
+{
+    for (int64_t i = 0; i < count; ++i)
+        out[i] = std::min(high, std::max(low, in[i]));
+}
+
+/// Splits count interleaved 32-bit words into two channels (count counts the interleaved words).
+inline void Deinterleave2(float* left, float* right, const float* interleaved, int64_t count) noexcept
+{
+    for (int64_t i = 0; i < count / 2; ++i)
+    {
+        left[i] = interleaved[2 * i];
+        right[i] = interleaved[2 * i + 1];
+    }
+}
+
+inline void Interleave2(float* interleaved, const float* left, const float* right, int64_t count) noexcept
+{
+    for (int64_t i = 0; i < count / 2; ++i)
+    {
+        interleaved[2 * i] = left[i];
+        interleaved[2 * i + 1] = right[i];
+    }
+}
+
+/// out[f × channelCount + c] = trunc(x × 32765 × gain), x limited to [−1, +1] when clip.
+inline void FloatToInt16Interleaved(int16_t* out, const float* const* channels, int64_t frames, int32_t channelCount,
+                                    bool clip, float gain, int64_t startIndex) noexcept
+{
+    const float scale = 32765.0f * gain;
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        const float* in = channels[c] + startIndex;
+        int16_t* o = out + c;
+        for (int64_t f = 0; f < frames; ++f, o += channelCount)
+        {
+            float x = in[f];
+            if (clip)
+                x = std::min(1.0f, std::max(-1.0f, x));
+            *o = static_cast<int16_t>(static_cast<int32_t>(x * scale));
+        }
+    }
+}
+
+/// trunc(x × 2^31 × gain), saturating at 2147483647 (NaN gives 0).
+inline int32_t FloatToInt32Sample(float x, bool clip, float gain) noexcept
+{
+    if (clip)
+        x = std::min(1.0f, std::max(-1.0f, x));
+    const double v = static_cast<double>(x) * 2147483648.0 * gain;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    if (!(v == v))
+        return 0;
+    return static_cast<int32_t>(v);
+}
+
+inline void FloatToInt32Interleaved(int32_t* out, const float* const* channels, int64_t frames, int32_t channelCount,
+                                    bool clip, float gain, int64_t startIndex) noexcept
+{
+    for (int32_t c = 0; c < channelCount; ++c)
+    {
+        const float* in = channels[c] + startIndex;
+        int32_t* o = out + c;
+        for (int64_t f = 0; f < frames; ++f, o += channelCount)
+            *o = FloatToInt32Sample(in[f], clip, gain);
+    }
+}
+
+/// accumulator[i] += factor × source[i].
+inline void MultiplyAdd(float* accumulator, const float* source, int64_t count, float factor) noexcept
+{
+    for (int64_t i = 0; i < count; ++i)
+        accumulator[i] += factor * source[i];
+}
+
+/// out[i] = in[i] × gain, gain starting at startGain and multiplied by ratio after every sample (in
+/// double); returns the next gain.
+inline double MultiplyExponential(float* out, const float* in, int64_t count, double startGain, double ratio) noexcept
+{
+    double gain = startGain;
+    for (int64_t i = 0; i < count; ++i)
+    {
+        out[i] = static_cast<float>(in[i] * gain);
+        gain *= ratio;
+    }
+    return gain;
+}
+
+/// out[i] = in[i] × (start + i × step): the linear gain ramp.
+inline void MultiplyRamp(float* out, const float* in, int64_t count, double start, double step) noexcept
+{
+    for (int64_t i = 0; i < count; ++i)
+        out[i] = static_cast<float>(in[i] * (start + static_cast<double>(i) * step));
+}
+
+inline void MultiplyConstant(float* data, int64_t count, float gain) noexcept
+{
+    for (int64_t i = 0; i < count; ++i)
+        data[i] *= gain;
+}
+
+inline void AddConstant(float* data, int64_t count, float value) noexcept
+{
+    for (int64_t i = 0; i < count; ++i)
+        data[i] += value;
+}
+
+inline void Add(float* target, const float* source, int64_t count) noexcept
+{
+    for (int64_t i = 0; i < count; ++i)
+        target[i] += source[i];
+}
+
+/// target = source × gain (in place allowed).
+inline void MultiplyTo(float* target, const float* source, int64_t count, float gain) noexcept
+{
+    for (int64_t i = 0; i < count; ++i)
+        target[i] = source[i] * gain;
+}
+
+/// Cross-feed balance of two channels; see ZeSampleBuffer::Pan. add accumulates into the outputs.
+/// width ≠ 1 first scales the side signal (L − R) / 2 by width.
+inline void StereoPan(float* outLeft, float* outRight, const float* inLeft, const float* inRight, int64_t count,
+                      float gain, float pan, float width, bool add) noexcept
+{
+    for (int64_t i = 0; i < count; ++i)
+    {
+        float l = inLeft[i];
+        float r = inRight[i];
+        if (width != 1.0f)
+        {
+            const float mid = (l + r) * 0.5f;
+            const float side = (l - r) * 0.5f * width;
+            l = mid + side;
+            r = mid - side;
+        }
+        float nl;
+        float nr;
+        if (pan >= 0.0f)
+        {
+            nl = gain * (1.0f - pan) * l;
+            nr = gain * r + gain * pan * l;
+        }
+        else
+        {
+            nl = gain * l - gain * pan * r;
+            nr = gain * (1.0f + pan) * r;
+        }
+        if (add)
+        {
+            outLeft[i] += nl;
+            outRight[i] += nr;
+        }
+        else
+        {
+            outLeft[i] = nl;
+            outRight[i] = nr;
+        }
+    }
+}
+
+inline double SumDouble(const float* values, int64_t count) noexcept
+{
+    double sum = 0.0;
+    for (int64_t i = 0; i < count; ++i)
+        sum += values[i];
+    return sum;
+}
+
+inline double SumAbsDouble(const float* values, int64_t count) noexcept
+{
+    double sum = 0.0;
+    for (int64_t i = 0; i < count; ++i)
+        sum += std::fabs(values[i]);
+    return sum;
+}
+
+/// The largest absolute value (0 for count ≤ 0).
+inline float MaxAbs(const float* values, int64_t count) noexcept
+{
+    float m = 0.0f;
+    for (int64_t i = 0; i < count; ++i)
+        m = std::max(m, std::fabs(values[i]));
+    return m;
+}
+
+inline float MaxAbsDifference(const float* a, const float* b, int64_t count) noexcept
+{
+    float m = 0.0f;
+    for (int64_t i = 0; i < count; ++i)
+        m = std::max(m, std::fabs(a[i] - b[i]));
+    return m;
+}
+
+inline void ReverseInPlace(float* data, int64_t count) noexcept
+{
+    std::reverse(data, data + count);
+}
+
+/// 4-point (Catmull-Rom) interpolation between y0 and y1 at fraction t, with ym1 before and y2 after.
+inline float Cubic(float ym1, float y0, float y1, float y2, float t) noexcept
+{
+    const float c1 = 0.5f * (y1 - ym1);
+    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    return ((c3 * t + c2) * t + c1) * t + y0;
+}
+
+/// Reads count samples at start + k × step (32.32 fixed point) with 4-point interpolation over
+/// samples i − 1 … i + 2; positions at or past limit give 0.
+inline void ReadCubic(float* out, int64_t count, const float* channelData, int64_t limit, int64_t start,
+                      int64_t step) noexcept
+{
+    int64_t position = start;
+    for (int64_t k = 0; k < count; ++k, position += step)
+    {
+        const int64_t i = position >> 32;
+        if (i >= limit || i < 0)
+        {
+            out[k] = 0.0f;
+            continue;
+        }
+        const float t = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
+        out[k] = Cubic(channelData[i - 1], channelData[i], channelData[i + 1], channelData[i + 2], t);
+    }
+}
+
+/// The windowed-sinc kernel table: kernel values for distances 0 … 19 samples at 128 sub-positions
+/// each, low-pass at 0.83 of the input Nyquist frequency (Blackman window over 19 samples).
+const float* SincTable() noexcept;
+
+/// The 37-tap windowed-sinc interpolation at data[0] + fraction (reads data[−18] … data[18]).
+inline float SincInterpolate(const float* data, double fraction) noexcept
+{
+    const float* table = SincTable();
+    double sum = 0.0;
+    for (int32_t j = -18; j <= 18; ++j)
+    {
+        const double distance = std::fabs(static_cast<double>(j) - fraction) * 128.0;
+        const int32_t index = static_cast<int32_t>(distance);
+        const double f = distance - index;
+        const double k = table[index] + (table[index + 1] - table[index]) * f;
+        sum += data[j] * k;
+    }
+    return static_cast<float>(sum);
+}
+} // namespace ze::detail::audio

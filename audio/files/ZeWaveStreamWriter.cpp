@@ -1,0 +1,80 @@
+// ZeWaveStreamWriter: the provisional and final 84-byte RIFF or RF64 header and the appended samples.
+#include "audio/files/ZeWaveStreamWriter.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeAudioFile_Internal.h"
+#include "core/ZeAssert.h"
+#include "core/ZeStream.h"
+
+#include <cmath>
+
+using namespace ze::detail::audio;
+
+void ZeWaveStreamWriter::Open(ZeStream& stream, int32_t channels, double sampleRate, int32_t bits, bool isFloat)
+{
+    Close();
+    m_stream = &stream;
+    m_channels = channels;
+    m_sampleRate = static_cast<int32_t>(std::lround(sampleRate));
+    m_bits = bits;
+    m_isFloat = isFloat;
+    m_framesWritten = 0;
+    WriteHeader();
+}
+
+void ZeWaveStreamWriter::Write(const ZeSampleBuffer& buffer)
+{
+    ZE_ASSERT(m_stream && buffer.GetChannelCount() == m_channels && "write to an open writer with its channel count");
+    void* pcm = nullptr;
+    const int64_t bytes = buffer.ExportPCM(&pcm, true, true, m_bits, m_isFloat);
+    try
+    {
+        m_stream->Write(pcm, bytes);
+    }
+    catch (...)
+    {
+        ZeSampleBuffer::FreePCM(pcm);
+        throw;
+    }
+    ZeSampleBuffer::FreePCM(pcm);
+    m_framesWritten += buffer.HasStorage() ? buffer.GetLength() : 0;
+}
+
+void ZeWaveStreamWriter::Close()
+{
+    if (!m_stream)
+        return;
+    m_stream->Seek(0, ZeSeekOrigin::Begin);
+    WriteHeader();
+    m_stream = nullptr;
+}
+
+void ZeWaveStreamWriter::WriteHeader()
+{
+    const int64_t blockAlign = static_cast<int64_t>(m_channels) * (m_bits / 8);
+    const int64_t data = blockAlign * m_framesWritten;
+    const bool rf64 = data >= kRF64Threshold;
+    uint8_t h[kHeaderBytes] = {};
+    std::memcpy(h, rf64 ? "RF64" : "RIFF", 4);
+    StoreLE32(h + 4, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data + 76));
+    std::memcpy(h + 8, "WAVE", 4);
+    std::memcpy(h + 12, rf64 ? "ds64" : "JUNK", 4);
+    StoreLE32(h + 16, 32);
+    if (rf64)
+    {
+        StoreLE64(h + 20, static_cast<uint64_t>(data + 76));
+        StoreLE64(h + 28, static_cast<uint64_t>(data));
+        StoreLE64(h + 36, static_cast<uint64_t>(m_channels) * static_cast<uint64_t>(m_framesWritten));
+    }
+    std::memcpy(h + 52, "fmt ", 4);
+    StoreLE32(h + 56, 16);
+    StoreLE16(h + 60, m_bits == 32 && m_isFloat ? 3 : 1);
+    StoreLE16(h + 62, static_cast<uint32_t>(m_channels));
+    StoreLE32(h + 64, static_cast<uint32_t>(m_sampleRate));
+    StoreLE32(h + 68, static_cast<uint32_t>(m_sampleRate * blockAlign));
+    StoreLE16(h + 72, static_cast<uint32_t>(blockAlign));
+    StoreLE16(h + 74, static_cast<uint32_t>(m_bits));
+    std::memcpy(h + 76, "data", 4);
+    StoreLE32(h + 80, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data));
+    m_stream->Write(h, kHeaderBytes);
+}

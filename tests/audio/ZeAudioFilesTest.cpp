@@ -1,0 +1,304 @@
+// Tests of the audio files against reference files made at test time by sox, flac and lame from a
+// seeded signal, and of the readers' answers to damaged files.
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeWaveChunkList.h"
+#include "audio/files/ZeWaveStreamWriter.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
+#include "tests/audio/ZeAudioTestSupport.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int32_t kFrames = 4000;
+constexpr double kRate = 44100.0;
+
+void RunTool(const std::string& command)
+{
+    ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The seeded signal as raw interleaved little-endian floats, the source of every reference file.
+std::string WriteSignalRaw(const ZeTestFolder& folder, const ZeSampleBuffer& signal)
+{
+    std::vector<float> interleaved;
+    for (int32_t i = 0; i < signal.GetLength(); ++i)
+        for (int32_t c = 0; c < signal.GetChannelCount(); ++c)
+            interleaved.push_back(signal.GetChannel(c)[i]);
+    const std::string path = folder.Path("signal.raw");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(interleaved.data()), static_cast<std::streamsize>(interleaved.size() * 4));
+    return path;
+}
+
+std::string RawInput(const std::string& raw, int32_t channels)
+{
+    return "sox -t raw -r 44100 -e floating-point -b 32 -c " + std::to_string(channels) + " " + raw;
+}
+
+/// The samples of any file sox reads, as signed integers of the given width, interleaved.
+std::vector<int64_t> SoxIntegers(const ZeTestFolder& folder, const std::string& file, int32_t bits)
+{
+    const std::string raw = folder.Path("decoded.raw");
+    RunTool("sox " + file + " -t raw -e signed-integer -b " + std::to_string(bits) + " -L " + raw);
+    const std::vector<uint8_t> bytes = ReadBytes(raw);
+    std::vector<int64_t> values;
+    const size_t width = static_cast<size_t>(bits / 8);
+    for (size_t i = 0; i + width <= bytes.size(); i += width)
+    {
+        uint64_t v = 0;
+        for (size_t b = 0; b < width; ++b)
+            v |= static_cast<uint64_t>(bytes[i + b]) << (8 * b);
+        const int shift = 64 - bits;
+        values.push_back(static_cast<int64_t>(v << shift) >> shift);
+    }
+    return values;
+}
+
+/// Our float for a stored integer of the width, as the conversion table gives it.
+float ImportedValue(int64_t v, int32_t bits)
+{
+    switch (bits)
+    {
+    case 8:
+        return static_cast<float>(v) * static_cast<float>(1.0 / 127.0);
+    case 16:
+        return static_cast<float>(v) * static_cast<float>(1.0 / 32767.0);
+    case 24:
+        return static_cast<float>(v) * static_cast<float>(1.0 / 8388607.0);
+    default:
+        return static_cast<float>(static_cast<double>(v) / 2147483647.0);
+    }
+}
+
+/// Expects every sample of the buffer to be the import of the tool's integer of the same place.
+void ExpectSamplesFromIntegers(const ZeSampleBuffer& b, const std::vector<int64_t>& values, int32_t bits)
+{
+    const int32_t channels = b.GetChannelCount();
+    ASSERT_EQ(static_cast<size_t>(b.GetLength()) * static_cast<size_t>(channels), values.size());
+    int64_t mismatches = 0;
+    for (int32_t i = 0; i < b.GetLength() && mismatches < 5; ++i)
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            const float expected = ImportedValue(values[static_cast<size_t>(i * channels + c)], bits);
+            if (b.GetChannel(c)[i] != expected)
+            {
+                ++mismatches;
+                ADD_FAILURE() << "frame " << i << " channel " << c << ": " << b.GetChannel(c)[i] << " != " << expected;
+            }
+        }
+}
+
+/// The integer the writers store for a float sample.
+int64_t ExportedValue(float x, int32_t bits)
+{
+    x = std::min(1.0f, std::max(-1.0f, x));
+    switch (bits)
+    {
+    case 16:
+        return static_cast<int32_t>(x * 32765.0f);
+    case 24:
+        return static_cast<int32_t>(x * 8388605.0f);
+    default:
+        return std::min<int64_t>(2147483647, static_cast<int64_t>(static_cast<double>(x) * 2147483648.0));
+    }
+}
+} // namespace
+
+TEST(ZeAudioFilesTest, ReadsFilesMadeBySoxAndFlac)
+{
+    ZeTestFolder folder;
+    for (int32_t channels : {1, 2, 3})
+    {
+        const ZeSampleBuffer signal = MakeSignal(channels, kFrames, kRate, 1234 + channels);
+        const std::string raw = WriteSignalRaw(folder, signal);
+        struct Case
+        {
+            const char* name;
+            const char* file;
+            const char* soxOutput; // sox options that make the file
+            int32_t bits;
+        };
+        const Case cases[] = {
+            {"WAVE 8-bit", "a.wav", "-e unsigned-integer -b 8", 8},
+            {"WAVE 16-bit", "b.wav", "-e signed-integer -b 16", 16},
+            {"WAVE 24-bit", "c.wav", "-e signed-integer -b 24", 24},
+            {"WAVE 32-bit integer", "d.wav", "-e signed-integer -b 32", 32},
+            {"AIFF 16-bit", "e.aiff", "-e signed-integer -b 16", 16},
+            {"AIFF 24-bit", "f.aif", "-e signed-integer -b 24", 24},
+            {"AIFC 16-bit", "g.aifc", "-e signed-integer -b 16", 16},
+            {"FLAC 16-bit", "h.flac", "-e signed-integer -b 16", 16},
+            {"FLAC 24-bit", "i.flac", "-e signed-integer -b 24", 24},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", channels " + std::to_string(channels));
+            const std::string file = folder.Path(c.file);
+            const bool isFlac = std::strstr(c.file, ".flac") != nullptr;
+            if (isFlac)
+            {
+                RunTool(RawInput(raw, channels) + " " + c.soxOutput + " " + folder.Path("flac-source.wav"));
+                RunTool("flac -s -f --channel-map=none -o " + file + " " + folder.Path("flac-source.wav"));
+            }
+            else
+            {
+                RunTool(RawInput(raw, channels) + " " + c.soxOutput + " " + file);
+            }
+            ZeSampleBuffer b;
+            b.LoadFile(ZeString::FromUTF8(file));
+            EXPECT_EQ(b.GetSampleRate(), kRate);
+            EXPECT_EQ(b.GetBits(), c.bits);
+            EXPECT_EQ(b.GetChannelCount(), channels);
+            if (isFlac)
+            {
+                // FLAC samples arrive scaled to the 32-bit range, then v / 2147483647.
+                const std::vector<int64_t> values = SoxIntegers(folder, file, c.bits);
+                std::vector<int64_t> scaled;
+                for (int64_t v : values)
+                    scaled.push_back(v << (32 - c.bits));
+                ExpectSamplesFromIntegers(b, scaled, 32);
+            }
+            else if (c.bits == 8)
+            {
+                // sox's signed 8-bit value s is the stored byte s + 128; our byte scale centres on 127.
+                std::vector<int64_t> values = SoxIntegers(folder, file, 8);
+                for (int64_t& v : values)
+                    v = v + 128 - 127;
+                ExpectSamplesFromIntegers(b, values, 8);
+            }
+            else
+            {
+                ExpectSamplesFromIntegers(b, SoxIntegers(folder, file, c.bits), c.bits);
+            }
+        }
+        // Float WAVE files are taken bit for bit. sox passes samples through 32-bit integers, so the
+        // float file is made from 24-bit values, which both sides hold exactly.
+        SCOPED_TRACE("WAVE 32-bit float");
+        const std::string file = folder.Path("float.wav");
+        RunTool(RawInput(raw, channels) + " -e signed-integer -b 24 " + folder.Path("float-source.wav"));
+        RunTool("sox " + folder.Path("float-source.wav") + " -e floating-point -b 32 " + file);
+        ZeSampleBuffer b;
+        b.LoadWAVE(ZeString::FromUTF8(file));
+        ASSERT_EQ(b.GetLength(), kFrames);
+        EXPECT_TRUE(b.IsFloat());
+        const std::vector<int64_t> values = SoxIntegers(folder, file, 24);
+        ASSERT_EQ(values.size(), static_cast<size_t>(kFrames * channels));
+        for (int32_t i = 0; i < kFrames; ++i)
+            for (int32_t c = 0; c < channels; ++c)
+                ASSERT_EQ(b.GetChannel(c)[i], static_cast<float>(values[static_cast<size_t>(i * channels + c)]) / 8388608.0f)
+                    << "frame " << i;
+    }
+}
+
+TEST(ZeAudioFilesTest, WrittenFilesReadBackThroughSoxAndFlac)
+{
+    ZeTestFolder folder;
+    for (int32_t channels : {1, 2})
+    {
+        ZeSampleBuffer signal = MakeSignal(channels, kFrames, kRate, 99 + channels);
+        signal.GetChannel(0)[7] = 1.5f; // beyond full scale: clipped by every writer
+        struct Case
+        {
+            const char* name;
+            int32_t bits;
+            bool isFloat;
+            bool flac;
+        };
+        const Case cases[] = {
+            {"WAVE 16", 16, false, false}, {"WAVE 24", 24, false, false}, {"WAVE 32", 32, false, false},
+            {"FLAC 16", 16, false, true},  {"FLAC 24", 24, false, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", channels " + std::to_string(channels));
+            ZeSampleBuffer b = signal;
+            b.SetBits(c.bits);
+            b.SetFloat(c.isFloat);
+            std::string file = folder.Path(c.flac ? "ours.flac" : "ours.wav");
+            if (c.flac)
+            {
+                b.SaveFLAC(ZeString::FromUTF8(file));
+                RunTool("flac -s -t " + file); // the stream and its MD5 check out
+                RunTool("flac -s -f -d -o " + folder.Path("from-flac.wav") + " " + file);
+                file = folder.Path("from-flac.wav");
+            }
+            else
+            {
+                b.SaveWAVE(ZeString::FromUTF8(file), ZeString());
+            }
+            const std::vector<int64_t> values = SoxIntegers(folder, file, c.bits);
+            // 24-bit WAVE data is padded with up to three silent samples to a multiple of 4 bytes.
+            ASSERT_GE(values.size(), static_cast<size_t>(kFrames * channels));
+            for (size_t i = static_cast<size_t>(kFrames * channels); i < values.size(); ++i)
+                EXPECT_EQ(values[i], 0);
+            for (int32_t i = 0; i < kFrames; ++i)
+                for (int32_t ch = 0; ch < channels; ++ch)
+                    ASSERT_EQ(values[static_cast<size_t>(i * channels + ch)], ExportedValue(signal.GetChannel(ch)[i], c.bits))
+                        << "frame " << i << " channel " << ch;
+            // And our own reader gives the samples back within one step of the stored scale.
+            ZeSampleBuffer back;
+            back.LoadFile(ZeString::FromUTF8(file));
+            // Written at 32765 steps, read at 32767: a gain of one part in 16000 plus the truncation.
+            const float step = c.bits == 16 ? 1.0f / 32765 : 1.0f / 8388605;
+            for (int32_t i = 0; i < kFrames; i += 7)
+                EXPECT_NEAR(back.GetChannel(0)[i], std::min(1.0f, signal.GetChannel(0)[i]), 4 * step) << i;
+        }
+    }
+}
+
+TEST(ZeAudioFilesTest, MP3MadeByLameDecodesCloseToLamesOwnDecoder)
+{
+    ZeTestFolder folder;
+    for (int32_t channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        const ZeSampleBuffer signal = MakeSignal(channels, 44100, kRate, 5 + channels);
+        const std::string raw = WriteSignalRaw(folder, signal);
+        RunTool(RawInput(raw, channels) + " -e signed-integer -b 16 " + folder.Path("source.wav"));
+        RunTool("lame --quiet -b 192 " + folder.Path("source.wav") + " " + folder.Path("clip.mp3"));
+        RunTool("lame --quiet --decode " + folder.Path("clip.mp3") + " " + folder.Path("lame.wav"));
+        ZeSampleBuffer ours;
+        ours.LoadFile(ZeString::FromUTF8(folder.Path("clip.mp3")));
+        ZeSampleBuffer theirs;
+        theirs.LoadWAVE(ZeString::FromUTF8(folder.Path("lame.wav")));
+        ASSERT_EQ(ours.GetChannelCount(), channels);
+        EXPECT_EQ(ours.GetSampleRate(), kRate);
+        ASSERT_GT(ours.GetLength(), 40000);
+        // lame's decoder drops the encoder delay that libmad keeps: find the lag, then compare.
+        int32_t bestLag = 0;
+        double bestError = 1e30;
+        for (int32_t lag = 0; lag < 3000; ++lag)
+        {
+            double error = 0;
+            for (int32_t i = 2000; i < 6000; ++i)
+                error += std::fabs(ours.GetChannel(0)[i + lag] - theirs.GetChannel(0)[i]);
+            if (error < bestError)
+                bestError = error, bestLag = lag;
+        }
+        float worst = 0;
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t i = 1000; i < 40000; ++i)
+                worst = std::max(worst, std::fabs(ours.GetChannel(c)[i + bestLag] - theirs.GetChannel(c)[i]));
+        // Two decoders of the same stream agree within a few 16-bit steps.
+        EXPECT_LT(worst, 2e-3f) << "lag " << bestLag;
+    }
+    // An MP3 named .mpeg loads through the chain's last step; named .dat it is unknown.
+    std::filesystem::copy_file(folder.Path("clip.mp3"), folder.Path("clip.mpeg"));
+    std::filesystem::copy_file(folder.Path("clip.mp3"), folder.Path("clip.dat"));
+    ZeSampleBuffer b;
+    b.LoadFile(folder.ZePath("clip.mpeg"));
+    EXPECT_EQ(b.GetChannelCount(), 2);
+    ExpectZeFailure([&] { b.LoadFile(folder.ZePath("clip.dat")); }, "Unknown audio format " + folder.Path("clip.dat") + ".", 0);
+}

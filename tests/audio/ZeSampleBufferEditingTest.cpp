@@ -1,0 +1,365 @@
+// Tests of ZeSampleBuffer editing, measurements, PCM conversion, resampling and mixing.
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeWaveChunkList.h"
+#include "tests/audio/ZeAudioTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using Vec = std::vector<float>;
+
+TEST(ZeSampleBufferEditingTest, LengthChangesAndMoves)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeSampleBuffer&)> edit;
+        Vec expected;
+    };
+    const Case cases[] = {
+        {"Gain clamps the range", [](ZeSampleBuffer& b) { b.Gain(0.5f, -10, 5); }, {0.5f, 1, 1.5f, 2}},
+        {"Gain of nearly 1", [](ZeSampleBuffer& b) { b.Gain(1.00000000001f, 0, 3); }, {1, 2, 3, 4}},
+        {"ZeroRange one sample", [](ZeSampleBuffer& b) { b.ZeroRange(3, 3); }, {1, 2, 3, 0}},
+        {"ZeroRange beyond", [](ZeSampleBuffer& b) { b.ZeroRange(10, 20); }, {1, 2, 3, 4}},
+        {"ZeroRange before", [](ZeSampleBuffer& b) { b.ZeroRange(-5, 1); }, {0, 0, 3, 4}},
+        {"ZeroSamples negative start", [](ZeSampleBuffer& b) { b.ZeroSamples(-1, 3); }, {0, 0, 3, 4}},
+        {"Rotate 1", [](ZeSampleBuffer& b) { b.Rotate(1); }, {4, 1, 2, 3}},
+        {"Rotate by the length", [](ZeSampleBuffer& b) { b.Rotate(8); }, {1, 2, 3, 4}},
+        {"Reverse", [](ZeSampleBuffer& b) { b.Reverse(); }, {4, 3, 2, 1}},
+        {"Shift later", [](ZeSampleBuffer& b) { b.Shift(1); }, {0, 1, 2, 3}},
+        {"Shift earlier", [](ZeSampleBuffer& b) { b.Shift(-2); }, {3, 4, 0, 0}},
+        {"Shift too far", [](ZeSampleBuffer& b) { b.Shift(4); }, {0, 0, 0, 0}},
+        {"ShiftLeft with tail", [](ZeSampleBuffer& b) { b.ShiftLeft(1, true); }, {2, 3, 4, 0}},
+        {"ShiftLeft keeps tail", [](ZeSampleBuffer& b) { b.ShiftLeft(1, false); }, {2, 3, 4, 4}},
+        {"InsertSilence", [](ZeSampleBuffer& b) { b.InsertSilence(2); }, {0, 0, 1, 2, 3, 4}},
+        {"AppendSilence", [](ZeSampleBuffer& b) { b.AppendSilence(1); }, {1, 2, 3, 4, 0}},
+        {"RemoveFromStart", [](ZeSampleBuffer& b) { b.RemoveFromStart(3); }, {4}},
+        {"RemoveFromStart nothing", [](ZeSampleBuffer& b) { b.RemoveFromStart(-1); }, {1, 2, 3, 4}},
+        {"RemoveFromStart all", [](ZeSampleBuffer& b) { b.RemoveFromStart(4); }, {}},
+        {"RemoveFromEnd more", [](ZeSampleBuffer& b) { b.RemoveFromEnd(9); }, {}},
+        {"RemoveFromEnd", [](ZeSampleBuffer& b) { b.RemoveFromEnd(1); }, {1, 2, 3}},
+        {"AppendRange to the end", [](ZeSampleBuffer& b) { b.AppendRange(MakeBuffer({{7, 8, 9}}), 1, 0); }, {1, 2, 3, 4, 8, 9}},
+        {"RemoveDC", [](ZeSampleBuffer& b) { b.RemoveDC(); }, {-1.5f, -0.5f, 0.5f, 1.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSampleBuffer b = MakeBuffer({{1, 2, 3, 4}});
+        c.edit(b);
+        EXPECT_EQ(b.GetLength(), static_cast<int32_t>(c.expected.size()));
+        EXPECT_EQ(b.GetChannelCount(), 1);
+        if (b.GetLength() > 0)
+        {
+            EXPECT_EQ(Samples(b, 0), c.expected);
+        }
+    }
+}
+
+TEST(ZeSampleBufferEditingTest, Trimming)
+{
+    struct Case
+    {
+        const char* name;
+        void (ZeSampleBuffer::*trim)(float);
+        Vec input;
+        Vec expected;
+    };
+    const Case cases[] = {
+        {"TrimStart", &ZeSampleBuffer::TrimStart, {0, 0.1f, 0.7f, 0.2f}, {0.7f, 0.2f}},
+        {"TrimEnd", &ZeSampleBuffer::TrimEnd, {0, 0.1f, 0.7f, 0.2f}, {0, 0.1f, 0.7f, 0.2f}},
+        {"TrimEnd cuts after one more", &ZeSampleBuffer::TrimEnd, {0.7f, 0, 0, 0, 0}, {0.7f, 0}},
+        {"Trim", &ZeSampleBuffer::Trim, {0, 0.1f, 0.7f, 0.2f}, {0.7f, 0.2f}},
+        {"Trim silent", &ZeSampleBuffer::Trim, {0, 0.1f, 0.2f}, {}},
+        {"TrimStart silent", &ZeSampleBuffer::TrimStart, {0, 0.1f}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSampleBuffer b = MakeBuffer({c.input});
+        (b.*c.trim)(0.5f);
+        ASSERT_EQ(b.GetLength(), static_cast<int32_t>(c.expected.size()));
+        if (b.GetLength() > 0)
+        {
+            EXPECT_EQ(Samples(b, 0), c.expected);
+        }
+    }
+}
+
+TEST(ZeSampleBufferEditingTest, Fades)
+{
+    ZeSampleBuffer b = MakeBuffer({Vec(100, 1.0f)});
+    b.FadeOut(0, 99, 1.0f);
+    const double k = std::pow(0.001, 1.0 / 100);
+    EXPECT_NEAR(b.GetChannel(0)[0], k, 1e-6);
+    EXPECT_NEAR(b.GetChannel(0)[99], 0.001, 1e-6);
+    ExpectZeFailure([&] { b.FadeOut(5, 3, 1); }, "Begin cannot follow the end in fade-out processing.", 0);
+    ExpectZeFailure([&] { b.FadeInOut(5, 0, 3, 1, 1); }, "Begin cannot follow the end in fade-in/out processing.", 0);
+
+    ZeSampleBuffer same = MakeBuffer({Vec(20, 1.0f)});
+    same.FadeOut(10, 10, 1.0f);
+    EXPECT_EQ(Samples(same, 0), Vec(20, 1.0f));
+
+    for (float depth : {1.0f, 0.5f})
+    {
+        SCOPED_TRACE(depth);
+        ZeSampleBuffer f = MakeBuffer({Vec(30, 1.0f)});
+        f.FadeInOut(10, 0.0f, 19, 1.0f, depth);
+        const float low = 1.0f - depth;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FLOAT_EQ(f.GetChannel(0)[i], low);
+        EXPECT_FLOAT_EQ(f.GetChannel(0)[10], low);
+        EXPECT_NEAR(f.GetChannel(0)[14], low + (1 - low) * 4 / 9.0f, 1e-6);
+        EXPECT_FLOAT_EQ(f.GetChannel(0)[19], 1.0f);
+        EXPECT_FLOAT_EQ(f.GetChannel(0)[25], 1.0f);
+    }
+}
+
+TEST(ZeSampleBufferEditingTest, PanMixAndTake)
+{
+    ZeSampleBuffer b = MakeBuffer({{0.2f, 0.4f}, {0.1f, 0.3f}});
+    b.Pan(1.0f, 1.0f);
+    EXPECT_EQ(Samples(b, 0), (Vec{0, 0}));
+    EXPECT_EQ(Samples(b, 1), (Vec{0.1f + 0.2f, 0.3f + 0.4f}));
+
+    ZeSampleBuffer target = MakeBuffer({{1, 1, 1}});
+    target.SetFrom(MakeBuffer({{1, 2}}), 2.0f);
+    EXPECT_EQ(Samples(target, 0), (Vec{1, 1, 1}));
+    target.SetFrom(MakeBuffer({{1, 2, 3}}), 2.0f);
+    EXPECT_EQ(Samples(target, 0), (Vec{2, 4, 6}));
+    target.AddFrom(MakeBuffer({{1}}), 1.0f);
+    EXPECT_EQ(Samples(target, 0), (Vec{3, 4, 6}));
+
+    ZeSampleBuffer small = MakeBuffer({{5, 6}});
+    ZeSampleBuffer destination = MakeBuffer({{0, 0, 0}});
+    EXPECT_EQ(small.TakeFromStart(destination), 1);
+    EXPECT_EQ(small.GetLength(), 2);
+    ZeSampleBuffer two = MakeBuffer({{0, 0}});
+    EXPECT_EQ(small.TakeFromStart(two), 0);
+    EXPECT_EQ(Samples(two, 0), (Vec{5, 6}));
+    EXPECT_EQ(small.GetLength(), 0);
+    EXPECT_EQ(small.GetChannelCount(), 1);
+}
+
+TEST(ZeSampleBufferEditingTest, Measurements)
+{
+    ZeSampleBuffer b = MakeBuffer({{0.5f, -0.8f}, {0.1f, 0.2f}});
+    b.SetPeak(0.1f);
+    EXPECT_FLOAT_EQ(b.FindPeak(), 0.8f);
+    EXPECT_FLOAT_EQ(b.GetPeak(), 0.8f);
+    ZeSampleBuffer empty;
+    empty.SetPeak(0.3f);
+    EXPECT_EQ(empty.FindPeak(), 0.0);
+    EXPECT_EQ(empty.GetPeak(), 0.3f);
+
+    ZeSampleBuffer ten = MakeBuffer({{9, 1, 2, 3, 4, 5, 6, 7, 8, 0}});
+    ExpectZeFailure([&] { ten.FindPeakInRange(5, 2); }, "Begin cannot follow the end in maximum detection.", 0);
+    EXPECT_EQ(ten.FindPeakInRange(-10, -1), 0.0);
+    EXPECT_EQ(ten.FindPeakInRange(2, 1000), 8.0);
+
+    EXPECT_FLOAT_EQ(ten.MaxRMS(1.0 / 48000), 9.0f);
+    ZeSampleBuffer ones = MakeBuffer({Vec(10, 1.0f)}, 1000.0);
+    EXPECT_NEAR(ones.MaxRMS(0.04), std::sqrt(10.0 / 40.0), 1e-6);
+
+    EXPECT_TRUE(MakeBuffer({{0.1f, 0.2f}, {0.1f, 0.2f}}).IsMono(0.0f));
+    EXPECT_FALSE(MakeBuffer({{0}, {0}, {0}}).IsMono(0.0f));
+    EXPECT_TRUE(MakeBuffer({{0.3f}}).IsMono(0.0f));
+    EXPECT_NEAR(MakeBuffer({{0.6f, -0.9f, 0.8f}}).AverageAbove(0.5f), 0.7f, 1e-6);
+    EXPECT_TRUE(MakeBuffer({{0.5f, -0.5f}}).AllWithin(0.5f));
+    EXPECT_FALSE(MakeBuffer({{0.51f}}).AllWithin(0.5f));
+    EXPECT_DOUBLE_EQ(MakeBuffer({{0.4f, -0.2f}, {0.2f, 0.1f}}).LevelRatio(1000), 2.0);
+    EXPECT_DOUBLE_EQ(MakeBuffer({{0.4f}}).LevelRatio(1000), 1.0);
+}
+
+TEST(ZeSampleBufferPCMTest, ImportScales)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t bits;
+        bool isFloat;
+        float expected;
+        float tolerance;
+    };
+    const double million = 1e6;
+    std::vector<uint8_t> big(8);
+    std::memcpy(big.data(), &million, 8);
+    const Case cases[] = {
+        {"8-bit 127", {127}, 8, false, 0.0f, 0},
+        {"8-bit 254", {254}, 8, false, 1.0f, 0},
+        {"8-bit 0", {0}, 8, false, -1.0f, 0},
+        {"8-bit 255", {255}, 8, false, 128.0f / 127.0f, 1e-6f},
+        {"16-bit max", {0xFF, 0x7F}, 16, false, 1.0f, 1e-6f},
+        {"24-bit max", {0xFF, 0xFF, 0x7F}, 24, false, 1.0f, 1e-6f},
+        {"24-bit min", {0x00, 0x00, 0x80}, 24, false, -8388608.0f / 8388607.0f, 1e-6f},
+        {"32-bit int max", {0xFF, 0xFF, 0xFF, 0x7F}, 32, false, 1.0f, 0},
+        {"64-bit float limited", big, 64, true, 100.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSampleBuffer b;
+        b.ImportPCM(c.bytes.data(), static_cast<int64_t>(c.bytes.size()), c.bits, 1, c.isFloat, 0, 0);
+        ASSERT_EQ(b.GetLength(), 1);
+        EXPECT_NEAR(b.GetChannel(0)[0], c.expected, c.tolerance);
+    }
+    std::vector<int16_t> frames(500, 1000);
+    ZeSampleBuffer skipping;
+    // 1000 bytes of frames of 4 16-bit samples (2 taken, 2 skipped) are 125 frames.
+    skipping.ImportPCM(frames.data(), 1000, 16, 2, false, 2, 0);
+    EXPECT_EQ(skipping.GetLength(), 125);
+    EXPECT_EQ(skipping.GetChannelCount(), 2);
+    ExpectZeFailure([&] { skipping.ImportPCM(frames.data(), 10, 12, 1, false, 0, 0); }, "Invalid source bitrate.", 0);
+    EXPECT_EQ(skipping.GetLength(), 125);
+}
+
+TEST(ZeSampleBufferPCMTest, ExportScales)
+{
+    ZeSampleBuffer b = MakeBuffer({{0.0f, 1.0f, -1.0f, 0.5f, 1.7f}});
+    struct Case
+    {
+        int32_t bits;
+        std::vector<int64_t> expected;
+    };
+    const Case cases[] = {
+        {8, {127, 252, 2, 189, 252}},
+        {16, {0, 32765, -32765, 16382, 32765}},
+        {24, {0, 8388605, -8388605, 4194302, 8388605}},
+        {32, {0, 2147483647, -2147483647 - 1, 1073741824, 2147483647}},
+        {64, {0, INT64_MAX, INT64_MIN, INT64_C(4611686018427387904), INT64_MAX}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bits);
+        void* out = nullptr;
+        ASSERT_EQ(b.ExportPCM(&out, true, true, c.bits, false), 5 * c.bits / 8);
+        const auto* p = static_cast<const uint8_t*>(out);
+        for (int i = 0; i < 5; ++i)
+        {
+            int64_t v = 0;
+            if (c.bits == 8)
+                v = p[i];
+            else if (c.bits == 16)
+                v = static_cast<int16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+            else if (c.bits == 24)
+                v = static_cast<int32_t>((p[3 * i] | (p[3 * i + 1] << 8) | (p[3 * i + 2] << 16)) << 8) >> 8;
+            else if (c.bits == 32)
+                v = static_cast<int32_t>(p[4 * i] | (p[4 * i + 1] << 8) | (p[4 * i + 2] << 16) | (uint32_t(p[4 * i + 3]) << 24));
+            else
+                std::memcpy(&v, p + 8 * i, 8);
+            EXPECT_EQ(v, c.expected[static_cast<size_t>(i)]) << "sample " << i;
+        }
+        ZeSampleBuffer::FreePCM(out);
+    }
+    ZeSampleBuffer stereo;
+    stereo.SetFormat(2, 48000, 10, true);
+    void* out = nullptr;
+    EXPECT_EQ(stereo.ExportPCM(&out, true, true, 24, false), 60);
+    EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(out) + 60, "\0\0\0", 3), 0);
+    ZeSampleBuffer::FreePCM(out);
+    ExpectZeFailure([&] { stereo.ExportPCM(&out, true, true, 12, false); },
+                    "Conversion target is not a supported audio file format.", 0);
+
+    int16_t c16[5];
+    b.ExportChannel16(c16, 0, true);
+    EXPECT_EQ(c16[1], 32765);
+    char c24[15];
+    b.ExportChannel24(c24, 0, true);
+    EXPECT_EQ(static_cast<uint8_t>(c24[3]), 0xFD);
+    EXPECT_EQ(static_cast<uint8_t>(c24[5]), 0x7F);
+    int32_t c32[5];
+    b.ExportChannel32(c32, 0, true);
+    EXPECT_EQ(c32[4], 2147483647);
+}
+
+TEST(ZeSampleBufferPCMTest, ResampleKeepsFormatAndDropsNameAndChunks)
+{
+    for (bool highQuality : {false, true})
+    {
+        SCOPED_TRACE(highQuality);
+        ZeSampleBuffer b = MakeSignal(2, 48000, 48000, 7);
+        b.SetName(ZeString("x"));
+        b.SetChunkList(std::make_unique<ZeWaveChunkList>());
+        b.SetBits(24);
+        ZeSampleBuffer plain = b;
+        b.Resample(48000, highQuality, true);
+        EXPECT_EQ(b.GetName(), ZeString("x")) << "same length does nothing";
+
+        b.Resample(24000, highQuality, true);
+        plain.Resample(24000, highQuality, false);
+        EXPECT_EQ(b.GetLength(), 24000);
+        EXPECT_EQ(b.GetChannelCount(), 2);
+        EXPECT_EQ(b.GetBits(), 24);
+        EXPECT_TRUE(b.GetName().IsEmpty());
+        EXPECT_EQ(b.GetChunkList(), nullptr);
+        for (int i = 100; i < 23900; i += 997)
+            EXPECT_NEAR(b.GetChannel(1)[i], 2.0f * plain.GetChannel(1)[i], 1e-5) << i;
+    }
+    // A 440 Hz sine keeps its shape through both paths at half the rate.
+    for (bool highQuality : {false, true})
+    {
+        SCOPED_TRACE(highQuality);
+        ZeSampleBuffer sine;
+        sine.SetFormat(1, 48000, 4800, false);
+        for (int i = 0; i < 4800; ++i)
+            sine.GetChannel(0)[i] = static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 48000));
+        sine.ChangeSampleRate(24000, highQuality, false);
+        EXPECT_EQ(sine.GetLength(), 2400);
+        EXPECT_EQ(sine.GetSampleRate(), 24000);
+        for (int i = 100; i < 2300; i += 37)
+            EXPECT_NEAR(sine.GetChannel(0)[i], std::sin(2 * M_PI * 440.0 * i / 24000), highQuality ? 2e-3 : 2e-2) << i;
+    }
+    ZeSampleBuffer rate = MakeSignal(1, 100, 44100, 1);
+    rate.ChangeSampleRate(44100.4, true, false);
+    EXPECT_EQ(rate.GetLength(), 100);
+    rate.ChangeSampleRate(88200, false, false);
+    EXPECT_EQ(rate.GetLength(), 200);
+    ZeSampleBuffer empty;
+    empty.ChangeSampleRate(96000, false, false);
+    EXPECT_EQ(empty.GetSampleRate(), 48000);
+}
+
+TEST(ZeSampleBufferMixTest, MixFromRangesAndRouting)
+{
+    ZeSampleBuffer source = MakeBuffer({{1, 2, 3, 4, 5}});
+    ZeSampleBuffer target = MakeBuffer({Vec(8, 9.0f)});
+    target.MixFrom(0, 8, source, -2, 1.0f, 0.0f, 1.0f, false);
+    EXPECT_EQ(Samples(target, 0), (Vec{0, 0, 1, 2, 3, 4, 5, 0}));
+    ZeSampleBuffer mixed = MakeBuffer({Vec(8, 9.0f)});
+    mixed.MixFrom(0, 8, source, 0, 2.0f, 0.0f, 1.0f, true);
+    EXPECT_EQ(Samples(mixed, 0), (Vec{11, 13, 15, 17, 19, 9, 9, 9}));
+
+    ZeSampleBuffer stereo;
+    stereo.SetFormat(2, 48000, 5, true);
+    stereo.MixFrom(0, 5, source, 0, 1.0f, 0.0f, 1.0f, false);
+    EXPECT_EQ(Samples(stereo, 0), Samples(stereo, 1));
+    ZeSampleBuffer pair = MakeBuffer({{1, 1}, {2, 2}});
+    ZeSampleBuffer panned = MakeBuffer({{0, 0}, {0, 0}});
+    panned.MixFrom(0, 2, pair, 0, 1.0f, 1.0f, 1.0f, false);
+    EXPECT_EQ(Samples(panned, 0), (Vec{0, 0}));
+    EXPECT_EQ(Samples(panned, 1), (Vec{3, 3}));
+}
+
+TEST(ZeSampleBufferMixTest, MixFromResampledStepsAndBlocks)
+{
+    ZeSampleBuffer source;
+    source.SetFormat(1, 48000, 1000, false);
+    for (int i = 0; i < 1000; ++i)
+        source.GetChannel(0)[i] = static_cast<float>(i);
+    ZeSampleBuffer target;
+    target.SetFormat(1, 48000, 1000, false);
+    EXPECT_DOUBLE_EQ(target.MixFromResampled(0, 1000, source, 0.0, 2.0, 1.0f, 0, 1, false), 998.0);
+    EXPECT_FLOAT_EQ(target.GetChannel(0)[498], 996.0f);
+    EXPECT_EQ(target.GetChannel(0)[499], 0.0f);
+
+    ZeSampleBuffer longSource;
+    longSource.SetFormat(1, 48000, 4000, false);
+    for (int i = 0; i < 4000; ++i)
+        longSource.GetChannel(0)[i] = static_cast<float>(i);
+    ZeSampleBuffer longTarget;
+    longTarget.SetFormat(1, 48000, 3000, false);
+    EXPECT_DOUBLE_EQ(longTarget.MixFromResampled(0, 3000, longSource, 0.5, 1.0, 1.0f, 0, 1, false), 3000.5);
+    for (int i : {1, 1023, 1024, 2047, 2048, 2999})
+        EXPECT_FLOAT_EQ(longTarget.GetChannel(0)[i], i + 0.5f) << i;
+}
