@@ -1,45 +1,107 @@
-// Benchmarks of loading and saving a ~10 MB element tree in each stored form, beside pugixml on the same XML text.
+// Benchmarks of loading and saving element trees in each stored form, beside pugixml on the same XML text, for
+// three documents: a ~9 MB style-like library, a ~200 KB layout and a settings file of 100 entries.
+#include "core/ZeNodePool.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <pugixml.hpp>
 #include <string>
 
 namespace
 {
-/// A preset library of about 10 MB as XML text: 24000 presets with texts, integers and doubles
-/// in attributes and four parameters each.
-const ZeXMLElement& Tree()
+/// A preset library of about 9 MB as XML text: 24000 presets with texts, integers and doubles in
+/// attributes and four parameters each.
+ZeXMLElement* BuildLibrary()
 {
-    static ZeXMLElement* const tree = []
+    auto* root = new ZeXMLElement(ZeString("library"));
+    root->SetAttribute("version", ZeVariant(int32_t(3)));
+    char text[96];
+    for (int i = 0; i < 24000; ++i)
     {
-        auto* root = new ZeXMLElement(ZeString("library"));
-        root->SetAttribute("version", ZeVariant(int32_t(3)));
-        char text[96];
-        for (int i = 0; i < 24000; ++i)
+        ZeXMLElement* preset = root->AddSubItem(ZeString("preset"));
+        std::snprintf(text, sizeof text, "Preset number %d", i);
+        preset->SetAttribute("name", ZeVariant(ZeString::FromLatin1(text)));
+        preset->SetAttribute("index", ZeVariant(int32_t(i)));
+        preset->SetAttribute("gain", ZeVariant(i * 0.001 - 3.5));
+        preset->SetAttribute("flags", ZeVariant(int32_t(i * 7919 % 100000)));
+        std::snprintf(text, sizeof text, "Bright lead with a slow filter sweep, variant %d", i % 97);
+        preset->SetAttribute("info", ZeVariant(ZeString::FromLatin1(text)));
+        for (int p = 0; p < 4; ++p)
         {
-            ZeXMLElement* preset = root->AddSubItem(ZeString("preset"));
-            std::snprintf(text, sizeof text, "Preset number %d", i);
-            preset->SetAttribute("name", ZeVariant(ZeString::FromLatin1(text)));
-            preset->SetAttribute("index", ZeVariant(int32_t(i)));
-            preset->SetAttribute("gain", ZeVariant(i * 0.001 - 3.5));
-            preset->SetAttribute("flags", ZeVariant(int32_t(i * 7919 % 100000)));
-            std::snprintf(text, sizeof text, "Bright lead with a slow filter sweep, variant %d", i % 97);
-            preset->SetAttribute("info", ZeVariant(ZeString::FromLatin1(text)));
-            for (int p = 0; p < 4; ++p)
-            {
-                ZeXMLElement* param = preset->AddSubItem(ZeString("param"));
-                param->SetAttribute("id", ZeVariant(int32_t(p * 1000 + i % 1000)));
-                param->SetAttribute("value", ZeVariant(float(i % 128) / 127.0f));
-                std::snprintf(text, sizeof text, "curve %d", (i + p) % 13);
-                param->SetValue(ZeString::FromLatin1(text));
-            }
+            ZeXMLElement* param = preset->AddSubItem(ZeString("param"));
+            param->SetAttribute("id", ZeVariant(int32_t(p * 1000 + i % 1000)));
+            param->SetAttribute("value", ZeVariant(float(i % 128) / 127.0f));
+            std::snprintf(text, sizeof text, "curve %d", (i + p) % 13);
+            param->SetValue(ZeString::FromLatin1(text));
         }
-        return root;
-    }();
-    return *tree;
+    }
+    return root;
+}
+
+/// A window layout of about 200 KB: nested panels down to six levels holding controls with
+/// positions, styles and captions.
+void AddPanel(ZeXMLElement& parent, int depth, int& serial)
+{
+    char text[64];
+    for (int i = 0; i < (depth == 0 ? 6 : 4); ++i)
+    {
+        ZeXMLElement* control = parent.AddSubItem(depth < 3 ? ZeString("panel") : ZeString("control"));
+        std::snprintf(text, sizeof text, "ctl%d", serial++);
+        control->SetAttribute("id", ZeVariant(ZeString::FromLatin1(text)));
+        control->SetAttribute("x", ZeVariant(int32_t(i * 40)));
+        control->SetAttribute("y", ZeVariant(int32_t(depth * 24)));
+        control->SetAttribute("w", ZeVariant(int32_t(120)));
+        control->SetAttribute("h", ZeVariant(int32_t(22)));
+        control->SetAttribute("style", ZeVariant(i % 2 ? ZeString("knob") : ZeString("button")));
+        if (depth < 3)
+            AddPanel(*control, depth + 1, serial);
+        else
+        {
+            std::snprintf(text, sizeof text, "Caption of control %d", serial);
+            control->AddSubItem(ZeString("caption"))->SetValue(ZeString::FromLatin1(text));
+        }
+    }
+}
+
+ZeXMLElement* BuildLayout()
+{
+    auto* root = new ZeXMLElement(ZeString("layout"));
+    root->SetAttribute("width", ZeVariant(int32_t(800)));
+    root->SetAttribute("height", ZeVariant(int32_t(600)));
+    int serial = 0;
+    for (int page = 0; page < 3; ++page)
+        AddPanel(*root->AddSubItem(ZeString("page")), 0, serial);
+    return root;
+}
+
+/// A settings file of 100 entries, each a name and a value.
+ZeXMLElement* BuildSettings()
+{
+    auto* root = new ZeXMLElement(ZeString("settings"));
+    char text[64];
+    for (int i = 0; i < 100; ++i)
+    {
+        ZeXMLElement* entry = root->AddSubItem(ZeString("entry"));
+        std::snprintf(text, sizeof text, "Setting%d", i);
+        entry->SetAttribute("name", ZeVariant(ZeString::FromLatin1(text)));
+        if (i % 3 == 0)
+            entry->SetAttribute("value", ZeVariant(int32_t(i * 13)));
+        else
+        {
+            std::snprintf(text, sizeof text, "/home/user/folder%d/file.txt", i);
+            entry->SetAttribute("value", ZeVariant(ZeString::FromLatin1(text)));
+        }
+    }
+    return root;
+}
+
+const ZeXMLElement& Document(int index)
+{
+    static ZeXMLElement* const documents[3] = {BuildLibrary(), BuildLayout(), BuildSettings()};
+    return *documents[index];
 }
 
 struct Form
@@ -48,11 +110,11 @@ struct Form
     bool compress;
 };
 
-std::string Stored(Form form)
+std::string Stored(int document, Form form)
 {
     ZeXMLElement::SetDisableZBL(form.disableZBL);
     ZeMemoryStream memory;
-    Tree().SaveToStream(memory, form.compress);
+    Document(document).SaveToStream(memory, form.compress);
     ZeXMLElement::SetDisableZBL(false);
     return std::string(reinterpret_cast<const char*>(memory.GetData()), static_cast<size_t>(memory.GetSize()));
 }
@@ -63,9 +125,25 @@ void SetCounters(benchmark::State& state, const std::string& bytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+int64_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+int64_t CountNodes(const ZeXMLElement& e, int64_t& attributes)
+{
+    int64_t elements = 1;
+    attributes += e.GetAttributeCount();
+    for (const ZeXMLElement& s : e.GetSubItemList())
+        elements += CountNodes(s, attributes);
+    return elements;
+}
+
 void Load(benchmark::State& state, Form form)
 {
-    std::string bytes = Stored(form);
+    const int document = static_cast<int>(state.range(0));
+    std::string bytes = Stored(document, form);
     for (auto _ : state)
     {
         ZeMemoryStream stream;
@@ -75,17 +153,31 @@ void Load(benchmark::State& state, Form form)
         benchmark::DoNotOptimize(root.GetSubItemCount());
     }
     SetCounters(state, bytes);
+    // Memory per element of the loaded tree: its pooled nodes (element and attribute nodes) and
+    // what it holds on the heap beyond them, measured on a load after one that warmed the pools.
+    ZeMemoryStream stream;
+    stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const int64_t before = HeapInUse();
+    ZeXMLElement root;
+    root.LoadFromStream(stream);
+    const int64_t heap = HeapInUse() - before;
+    int64_t attributes = 0;
+    const int64_t elements = CountNodes(root, attributes);
+    state.counters["bytes_per_element"] = double(heap + elements * ZeXMLElementPool::kNodeSize +
+                                                 attributes * ZeXMLAttributePool::kNodeSize) /
+                                          double(elements);
 }
 
 void Save(benchmark::State& state, Form form)
 {
-    const std::string bytes = Stored(form);
+    const int document = static_cast<int>(state.range(0));
+    const std::string bytes = Stored(document, form);
     ZeXMLElement::SetDisableZBL(form.disableZBL);
     for (auto _ : state)
     {
         ZeMemoryStream stream;
         stream.SetCapacity(static_cast<int64_t>(bytes.size()) + 1024);
-        Tree().SaveToStream(stream, form.compress);
+        Document(document).SaveToStream(stream, form.compress);
         benchmark::DoNotOptimize(stream.GetSize());
     }
     ZeXMLElement::SetDisableZBL(false);
@@ -129,7 +221,7 @@ void BM_SaveZBLCompressed(benchmark::State& state)
 /// whitespace-only character data dropped), into a fresh document each time.
 void BM_PugixmlParse(benchmark::State& state)
 {
-    const std::string bytes = Stored({true, false});
+    const std::string bytes = Stored(static_cast<int>(state.range(0)), {true, false});
     for (auto _ : state)
     {
         pugi::xml_document document;
@@ -139,12 +231,19 @@ void BM_PugixmlParse(benchmark::State& state)
         benchmark::DoNotOptimize(document.first_child());
     }
     SetCounters(state, bytes);
+    const int64_t before = HeapInUse();
+    pugi::xml_document document;
+    document.load_buffer(bytes.data(), bytes.size());
+    const int64_t heap = HeapInUse() - before;
+    int64_t elements = 0;
+    elements = static_cast<int64_t>(document.select_nodes("//*").size());
+    state.counters["bytes_per_element"] = double(heap) / double(elements);
 }
 
 /// pugixml writing that document back as indented text into memory.
 void BM_PugixmlSave(benchmark::State& state)
 {
-    const std::string bytes = Stored({true, false});
+    const std::string bytes = Stored(static_cast<int>(state.range(0)), {true, false});
     pugi::xml_document document;
     document.load_buffer(bytes.data(), bytes.size());
     struct Writer final : pugi::xml_writer
@@ -163,13 +262,15 @@ void BM_PugixmlSave(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_LoadXMLText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadXMLCompressed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadZBL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadZBLCompressed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveXMLText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveXMLCompressed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveZBL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveZBLCompressed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
+// Argument: 0 the library, 1 the layout, 2 the settings.
+#define ZE_XML_DOCUMENTS ->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_LoadXMLText) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_LoadXMLCompressed) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_LoadZBL) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_LoadZBLCompressed) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_PugixmlParse) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_SaveXMLText) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_SaveXMLCompressed) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_SaveZBL) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_SaveZBLCompressed) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_PugixmlSave) ZE_XML_DOCUMENTS;

@@ -661,7 +661,7 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
     {
         const void* zero = left > 0 ? std::memchr(p, 0, static_cast<size_t>(left)) : nullptr;
         if (!zero)
-            ThrowRangeNotAvailable();
+            throw ZeException(ZeString(), "Not a terminated string for GetStringLength.", ZeErrorCode::InvalidContent);
         const int64_t length = static_cast<const uint8_t*>(zero) - p;
         if (length > INT32_MAX)
             ThrowRangeNotAvailable();

@@ -134,6 +134,11 @@ char16_t ZeTextTokenizer::NextNonBlank()
     }
 }
 
+char16_t ZeTextTokenizer::PeekNonBlank()
+{
+    return SkipBlanks() ? m_line[m_position] : 0;
+}
+
 bool ZeTextTokenizer::ReadNormalised(char16_t delimiter, ZeString& text)
 {
     for (;;)

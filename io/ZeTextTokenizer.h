@@ -45,6 +45,8 @@ public:
     char16_t NextSpecial();
     /// The next character above code 32 whatever its class, across lines, consumed; 0 at the end.
     char16_t NextNonBlank();
+    /// After blanks (by class, across lines): the next character, not consumed; 0 at the end.
+    char16_t PeekNonBlank();
 
     /// The text up to the delimiter with every run of whitespace (codes up to 32 and line ends)
     /// turned into one blank, also at the start and before the delimiter. The delimiter is

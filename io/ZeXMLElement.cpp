@@ -92,7 +92,20 @@ void ZeXMLElement::operator delete(void* node) noexcept
 ZeXMLElement::~ZeXMLElement()
 {
     AttachObject(nullptr, false);
-    // The lists delete their nodes (pooled operator delete); the sub-item list recurses.
+    // The subtree is taken apart level by level instead of recursively, so that a tree of any
+    // depth built in code is destroyed without running out of stack: every element reached moves
+    // its sub-items to the pending list before it is deleted with an empty list.
+    ZeXMLElementList pending(std::move(m_subItems));
+    while (ZeXMLElement* e = pending.GetHead())
+    {
+        pending.Remove(e, true);
+        while (ZeXMLElement* k = e->m_subItems.GetHead())
+        {
+            e->m_subItems.Remove(k, true);
+            pending.PushBack(k);
+        }
+        delete e;
+    }
 }
 
 uint8_t ZeXMLElement::GetRootFlag() const noexcept
@@ -156,11 +169,30 @@ ZeXMLElement* ZeXMLElement::CopyShallow() const
 
 void ZeXMLElement::CopySubItems(ZeXMLElement& target, const ZeXMLElement& source)
 {
-    for (const ZeXMLElement& item : source.m_subItems)
+    // A pre-order walk along the links instead of recursion (trees built in code may be deeper
+    // than the stack allows): to is the copy of from's parent, and both climb together.
+    const ZeXMLElement* from = source.m_subItems.GetHead();
+    ZeXMLElement* to = &target;
+    while (from != nullptr)
     {
-        ZeXMLElement* copy = item.CopyShallow();
-        target.AppendSubItem(copy);
-        CopySubItems(*copy, item);
+        ZeXMLElement* copy = from->CopyShallow();
+        to->AppendSubItem(copy);
+        if (!from->m_subItems.IsEmpty())
+        {
+            to = copy;
+            from = from->m_subItems.GetHead();
+            continue;
+        }
+        while (from != nullptr && from->GetNext() == nullptr)
+        {
+            from = from->m_parent;
+            if (from == &source)
+                from = nullptr;
+            else
+                to = to->m_parent;
+        }
+        if (from != nullptr)
+            from = from->GetNext();
     }
 }
 
@@ -187,7 +219,7 @@ void ZeXMLElement::Merge(const ZeXMLElement& source)
     CopySubItems(*this, source);
 }
 
-int32_t ZeXMLElement::Compare(const ZeXMLElement& other) const noexcept
+int32_t ZeXMLElement::CompareShallow(const ZeXMLElement& other) const noexcept
 {
     if (m_attributes.GetCount() != other.m_attributes.GetCount() ||
         m_subItems.GetCount() != other.m_subItems.GetCount())
@@ -204,12 +236,36 @@ int32_t ZeXMLElement::Compare(const ZeXMLElement& other) const noexcept
         if (const int32_t c = mine->GetValue().Compare(a.GetValue()))
             return c;
     }
-    const ZeXMLElement* mine = m_subItems.GetHead();
-    for (const ZeXMLElement* theirs = other.m_subItems.GetHead(); theirs != nullptr && mine != nullptr;
-         theirs = theirs->GetNext(), mine = mine->GetNext())
-        if (const int32_t c = mine->Compare(*theirs))
-            return c;
     return 0;
+}
+
+int32_t ZeXMLElement::Compare(const ZeXMLElement& other) const noexcept
+{
+    // Pre-order over both trees in step along the links, without recursion (trees built in code
+    // may be deeper than the stack allows); the first difference in that order is the answer.
+    // Equal sub-item counts keep the two walks on the same shape.
+    const ZeXMLElement* mine = this;
+    const ZeXMLElement* theirs = &other;
+    for (;;)
+    {
+        if (const int32_t c = mine->CompareShallow(*theirs))
+            return c;
+        if (!mine->m_subItems.IsEmpty())
+        {
+            mine = mine->m_subItems.GetHead();
+            theirs = theirs->m_subItems.GetHead();
+            continue;
+        }
+        while (mine != this && mine->GetNext() == nullptr)
+        {
+            mine = mine->m_parent;
+            theirs = theirs->m_parent;
+        }
+        if (mine == this)
+            return 0;
+        mine = mine->GetNext();
+        theirs = theirs->GetNext();
+    }
 }
 
 // ---- Attributes -----------------------------------------------------------------------------------

@@ -372,6 +372,8 @@ public:
 private:
     friend class ZeXMLSubItemIterator;
 
+    /// Compare for this element alone: counts, name, value and attributes.
+    int32_t CompareShallow(const ZeXMLElement& other) const noexcept;
     /// A new element of this one's name, value and attributes (no sub-items), from the pool.
     ZeXMLElement* CopyShallow() const;
     /// LoadWithIncludes inside the chain of full paths of the files being expanded.

@@ -10,6 +10,7 @@
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -55,6 +56,55 @@ bool IsSpecial(const ZeString& token) noexcept
         return false;
     const char16_t c = token[0];
     return c == u'<' || c == u'>' || c == u'"' || c == u'/' || c == u'!' || c == u'=';
+}
+
+/// Passes over a markup declaration such as a document type declaration, whose first character
+/// was read: up to the next ">", or, when a "[" comes first, over the bracketed internal subset
+/// (its quoted literals and comments may hold "]" and ">") and then up to the next ">".
+void SkipDeclaration(ZeTextTokenizer& tokenizer)
+{
+    const auto next = [&tokenizer]
+    {
+        const char16_t c = tokenizer.GetChar();
+        if (c == 0 && tokenizer.IsEndReached())
+            ThrowInvalid(ZeString("No ending delimiter found."));
+        return c;
+    };
+    char16_t c = next();
+    while (c != u'>' && c != u'[')
+        c = next();
+    if (c == u'>')
+        return;
+    for (;;)
+    {
+        c = next();
+        if (c == u']')
+            break;
+        if (c == u'"' || c == u'\'')
+        {
+            while (next() != c)
+            {
+            }
+        }
+        else if (c == u'<' && tokenizer.PeekChar() == u'!')
+        {
+            next();
+            if (tokenizer.PeekChar() != u'-')
+                continue;
+            // A comment: up to "-->".
+            int32_t dashes = 0;
+            for (;;)
+            {
+                const char16_t d = next();
+                if (d == u'>' && dashes >= 2)
+                    break;
+                dashes = d == u'-' ? dashes + 1 : 0;
+            }
+        }
+    }
+    while (next() != u'>')
+    {
+    }
 }
 
 /// Refuses, before anything is written, a tree that the reader could not read back.
@@ -149,6 +199,8 @@ bool ZeXMLParser::Parse(ZeTextStream& stream, ZeTextTokenizer& tokenizer, ZeXMLH
                         handler.OnText(content);
                 }
             }
+            else if (c != 0)
+                SkipDeclaration(tokenizer);
             else
                 tokenizer.ReadDelimited(u'>', true);
         }
@@ -193,14 +245,18 @@ bool ZeXMLParser::Parse(ZeTextStream& stream, ZeTextTokenizer& tokenizer, ZeXMLH
                 // A quoted value is taken as it stands; otherwise one word. Another special is
                 // left for the tag's own loop (the value is then empty).
                 ZeString value;
-                const ZeString next = tokenizer.NextToken();
-                if (next == "\"")
+                const char16_t quote = tokenizer.PeekNonBlank();
+                if (quote == u'"' || quote == u'\'')
                 {
                     tokenizer.GetChar();
-                    value = tokenizer.ReadDelimited(u'"', false);
+                    value = tokenizer.ReadDelimited(quote, false);
                 }
-                else if (!IsSpecial(next))
-                    value = next;
+                else
+                {
+                    const ZeString next = tokenizer.NextToken();
+                    if (!IsSpecial(next))
+                        value = next;
+                }
                 attributes.PushBack(new ZeXMLAttribute(ZeHashedString(ZeXMLUnescapeName(attributeName)),
                                                        ZeVariant(entities.Unescape(value))));
             }
@@ -304,7 +360,17 @@ void ZeXMLElement::LoadXML(ZeStream& stream)
     ZeTextTokenizer tokenizer(text);
     tokenizer.SetClasses(ZeString(), ZeString("<>\"/!="));
     ZeXMLTreeBuilder builder(*this);
-    const bool parsed = ZeXMLParser::Parse(text, tokenizer, builder);
+    bool parsed = false;
+    try
+    {
+        parsed = ZeXMLParser::Parse(text, tokenizer, builder);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A text too large for the memory left is refused like one beyond the size limit.
+        text.Detach();
+        ThrowInvalid("The XML text is too large.");
+    }
     text.Detach();
     if (!parsed)
         throw ZeException(ZeString(), "Error parsing a XML file.", ZeErrorCode::General);

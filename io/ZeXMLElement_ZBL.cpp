@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace
 {
@@ -85,30 +87,19 @@ public:
         return m_bytes[m_position++];
     }
 
-    /// The zero-terminated name at the position (the zero is consumed). Attribute names are one
-    /// byte per character; element names are decoded as UTF-8 when they are well-formed UTF-8
-    /// (which the writer produces), else widened byte by byte.
-    template <int N> ZeStringT<N> NextName(bool decodeUTF8)
+    /// The zero-terminated name at the position (the zero is consumed): its first byte and length.
+    const uint8_t* NextName(int64_t& length)
     {
         const int64_t left = m_size - m_position;
         const void* zero = left > 0 ? std::memchr(m_bytes + m_position, 0, static_cast<size_t>(left)) : nullptr;
         if (zero == nullptr)
             ThrowDamaged("Not a terminated string for GetStringLength.");
         const uint8_t* start = m_bytes + m_position;
-        const int64_t length = static_cast<const uint8_t*>(zero) - start;
+        length = static_cast<const uint8_t*>(zero) - start;
         if (length > INT32_MAX)
             ThrowDamaged("Data range not available.");
         m_position += length + 1;
-        const char* text = reinterpret_cast<const char*>(start);
-        if (decodeUTF8 && IsWellFormedUTF8(start, length))
-        {
-            bool ascii = true;
-            for (int64_t i = 0; i < length && ascii; ++i)
-                ascii = start[i] < 0x80;
-            if (!ascii)
-                return ZeStringT<N>::FromUTF8(std::string_view(text, static_cast<size_t>(length)));
-        }
-        return ZeStringT<N>::FromLatin1(text, static_cast<int32_t>(length));
+        return start;
     }
 
     ZeVariant NextValue()
@@ -125,6 +116,22 @@ private:
     int64_t m_position;
 };
 
+/// An element name's bytes: decoded as UTF-8 when they are well-formed UTF-8 (which the writer
+/// produces), else widened byte by byte.
+ZeString DecodeElementName(const uint8_t* start, int64_t length)
+{
+    const char* text = reinterpret_cast<const char*>(start);
+    if (IsWellFormedUTF8(start, length))
+    {
+        bool ascii = true;
+        for (int64_t i = 0; i < length && ascii; ++i)
+            ascii = start[i] < 0x80;
+        if (!ascii)
+            return ZeString::FromUTF8(std::string_view(text, static_cast<size_t>(length)));
+    }
+    return ZeString::FromLatin1(text, static_cast<int32_t>(length));
+}
+
 /// Attribute names read with a blank lose every character up to and including the blank's code.
 ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
 {
@@ -137,6 +144,39 @@ ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
             kept.AppendChar(ref.At(i));
     return kept;
 }
+
+/// The names a tree repeats over and over, decoded once per load: a direct-mapped table keyed by
+/// the name's bytes, which stay in the data block for the whole parse.
+template <class Name> class NameCache
+{
+public:
+    template <class Decode> const Name& Get(const uint8_t* bytes, int64_t length, Decode decode)
+    {
+        const size_t index = length == 0 ? 0
+                                         : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] +
+                                            bytes[length / 2] * 131) %
+                                               kSlots;
+        Slot& slot = m_slots[index];
+        if (slot.bytes == nullptr || slot.length != length ||
+            std::memcmp(slot.bytes, bytes, static_cast<size_t>(length)) != 0)
+        {
+            slot.name = decode(bytes, length);
+            slot.bytes = bytes;
+            slot.length = length;
+        }
+        return slot.name;
+    }
+
+private:
+    static constexpr size_t kSlots = 61;
+    struct Slot
+    {
+        const uint8_t* bytes = nullptr;
+        int64_t length = 0;
+        Name name;
+    };
+    Slot m_slots[kSlots];
+};
 } // namespace
 
 // ---- Writing --------------------------------------------------------------------------------------
@@ -166,6 +206,9 @@ void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     ZBLCursor cursor(data, offset);
+    // Heap-held: the tables are large for a stack frame.
+    const auto elementNames = std::make_unique<NameCache<ZeString>>();
+    const auto attributeNames = std::make_unique<NameCache<ZeHashedString>>();
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
     for (;;)
@@ -175,7 +218,9 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
         case 'X':
         {
-            const ZeString name = cursor.NextName<60>(true);
+            int64_t length = 0;
+            const uint8_t* bytes = cursor.NextName(length);
+            const ZeString& name = elementNames->Get(bytes, length, DecodeElementName);
             if (current == nullptr)
             {
                 m_name = name;
@@ -196,9 +241,15 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
-            const ZeStringT<24> name = WithoutBlanks(cursor.NextName<24>(false));
+            int64_t length = 0;
+            const uint8_t* bytes = cursor.NextName(length);
+            const ZeHashedString& name = attributeNames->Get(bytes, length, [](const uint8_t* b, int64_t n)
+            {
+                return ZeHashedString(
+                    WithoutBlanks(ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(b), static_cast<int32_t>(n))));
+            });
             ZeVariant value = cursor.NextValue();
-            current->AppendAttribute(new ZeXMLAttribute(ZeHashedString(name), std::move(value)));
+            current->AppendAttribute(new ZeXMLAttribute(name, std::move(value)));
             break;
         }
         case 'V':
@@ -224,9 +275,15 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
     }
 }
 
-void ZeXMLElement::LoadZBL(ZeStream& stream)
+namespace
 {
-    Clear();
+/// The most bytes of a plain (not inflated) ZBL stream that are read into memory.
+constexpr int64_t kMaxPlainSize = int64_t(1) << 40;
+/// Read size of streams that are not already in memory.
+constexpr int64_t kReadPiece = 65536;
+
+void ReadMagic(ZeStream& stream)
+{
     uint8_t magic[4] = {};
     int64_t got = 0;
     while (got < 4)
@@ -236,22 +293,71 @@ void ZeXMLElement::LoadZBL(ZeStream& stream)
             break;
         got += n;
     }
-    if (got < 4 || std::memcmp(magic, kZBLMagic, 4) != 0)
+    if (got < 4 || std::memcmp(magic, ZeXMLElement::kZBLMagic, 4) != 0)
         ThrowDamaged("Not an ZBL file.");
-    ZeMemoryBlock data;
-    if (auto* source = dynamic_cast<ZeMemoryStream*>(&stream))
+}
+
+/// The rest of the stream in one owned block of at most limit bytes. The block grows by doubling
+/// but never beyond the limit, so that data larger than the limit is refused with tooLarge before
+/// memory passes it.
+void ReadRemainder(ZeStream& stream, int64_t limit, const ZeString& tooLarge, ZeMemoryBlock& data, int64_t& size)
+{
+    size = 0;
+    for (;;)
     {
-        // Already in memory: parse the rest in place, leaving the stream at its end as a copy would.
-        const int64_t position = source->GetPosition();
-        data.Attach(source->GetData() + position, source->GetSize() - position);
-        source->Seek(0, ZeSeekOrigin::End);
-        ParseZBL(data, 0);
-        return;
+        if (size == data.GetSize())
+        {
+            if (size >= limit)
+            {
+                // Full at the limit: one more byte means too much.
+                uint8_t probe = 0;
+                if (stream.Read(&probe, 1) > 0)
+                    ThrowDamaged(tooLarge);
+                return;
+            }
+            data.Resize(std::min(limit, std::max<int64_t>(kReadPiece, size * 2)));
+        }
+        const int64_t n = stream.Read(data.GetData() + size, std::min(kReadPiece, data.GetSize() - size));
+        if (n <= 0)
+            return;
+        size += n;
     }
-    ZeMemoryStream memory;
-    ZeStream::CopyAll(stream, memory);
-    data.Attach(memory.GetData(), memory.GetSize());
-    ParseZBL(data, 0);
+}
+
+/// Parses the stream's remainder after the magic into element. Memory streams are parsed in
+/// place and left at their end; other streams are read into memory first, at most limit bytes.
+/// Running out of memory is reported as tooLarge (code 256), as damaged data would be.
+void LoadZBLBody(ZeXMLElement& element, ZeStream& stream, int64_t limit, const ZeString& tooLarge)
+{
+    try
+    {
+        ZeMemoryBlock data;
+        if (auto* source = dynamic_cast<ZeMemoryStream*>(&stream))
+        {
+            const int64_t position = source->GetPosition();
+            data.Attach(source->GetData() + position, source->GetSize() - position);
+            source->Seek(0, ZeSeekOrigin::End);
+            element.ParseZBL(data, 0);
+            return;
+        }
+        int64_t size = 0;
+        ReadRemainder(stream, limit, tooLarge, data, size);
+        ZeMemoryBlock used;
+        used.Attach(data.GetData(), size);
+        element.ParseZBL(used, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ThrowDamaged(tooLarge);
+    }
+}
+} // namespace
+
+void ZeXMLElement::LoadZBL(ZeStream& stream)
+{
+    Clear();
+    ReadMagic(stream);
+    LoadZBLBody(*this, stream, kMaxPlainSize, ZeString("Invalid file contents. The tree is too large."));
 }
 
 void ZeXMLElement::LoadZBLCompressed(ZeStream& stream, int64_t maxInflated)
@@ -271,9 +377,11 @@ void ZeXMLElement::LoadZBLCompressed(ZeStream& stream, int64_t maxInflated)
         zlib.Open(&stream, false, 100);
         // Far beyond any tree the framework stores by default, and small enough that damaged or
         // hostile data cannot exhaust memory.
-        ze::detail::LimitedReader limited(zlib, maxInflated,
-                                          "Invalid file contents. The compressed tree is too large.");
-        LoadZBL(limited);
+        const ZeString tooLarge("Invalid file contents. The compressed tree is too large.");
+        ze::detail::LimitedReader limited(zlib, maxInflated, tooLarge);
+        Clear();
+        ReadMagic(limited);
+        LoadZBLBody(*this, limited, maxInflated, tooLarge);
         return;
     }
     catch (const ZeException&)

@@ -73,6 +73,54 @@ bool IsEscapeAt(ZeTextRef text, int32_t position) noexcept
     return true;
 }
 
+/// True for the code points XML text may carry: tab, line feed, carriage return, U+0020 to U+D7FF,
+/// U+E000 to U+FFFD and U+10000 to U+10FFFF.
+bool IsXMLCharacter(uint32_t code) noexcept
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+/// At the ampersand at position: a complete "&#" decimal ";" or "&#x" hexadecimal ";" reference
+/// to an XML character is appended as that character (a surrogate pair above U+FFFF); returns the
+/// units it took, or 0 (nothing appended) for anything else.
+int32_t AppendNumericReference(ZeString& to, ZeTextRef text, int32_t position)
+{
+    int32_t i = position + 1;
+    if (i >= text.length || text.At(i) != u'#')
+        return 0;
+    ++i;
+    const bool hex = i < text.length && (text.At(i) == u'x' || text.At(i) == u'X');
+    if (hex)
+        ++i;
+    const int32_t digitsStart = i;
+    uint32_t code = 0;
+    for (; i < text.length; ++i)
+    {
+        const char16_t c = text.At(i);
+        uint32_t digit = 0;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && IsHexDigit(c))
+            digit = static_cast<uint32_t>(HexValue(c));
+        else
+            break;
+        code = code * (hex ? 16 : 10) + digit;
+        if (code > 0x10FFFF)
+            return 0;
+    }
+    if (i == digitsStart || i >= text.length || text.At(i) != u';' || !IsXMLCharacter(code))
+        return 0;
+    if (code >= 0x10000)
+    {
+        to.AppendChar(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+        to.AppendChar(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    }
+    else
+        to.AppendChar(static_cast<char16_t>(code));
+    return i + 1 - position;
+}
+
 void AppendEscape(ZeString& to, char16_t c)
 {
     static const char kHex[] = "0123456789ABCDEF";
@@ -157,12 +205,21 @@ ZeString ZeXMLEntities::Unescape(const ZeString& text) const
             ++i;
             continue;
         }
+        // A complete numeric reference to a character is one character, "&#10;" included.
+        if (const int32_t used = AppendNumericReference(result, ref, i))
+        {
+            i += used;
+            continue;
+        }
         bool matched = false;
         for (int32_t k = 0; k < m_count && !matched; ++k)
         {
             const Entity& e = m_entities[k];
             const int32_t length = static_cast<int32_t>(std::strlen(e.name));
-            if (MatchesAt(ref, i + 1, e.name, length))
+            // "#10" followed by a further digit is the start of another number, not a line feed.
+            const bool longerNumber = e.name[0] == '#' && i + 1 + length < ref.length &&
+                                      ref.At(i + 1 + length) >= u'0' && ref.At(i + 1 + length) <= u'9';
+            if (!longerNumber && MatchesAt(ref, i + 1, e.name, length))
             {
                 result.AppendChar(e.character);
                 // The ampersand, the name and the place of the semicolon, whatever stands there.

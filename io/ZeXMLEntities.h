@@ -38,8 +38,10 @@ public:
     /// are never escaped.
     ZeString Escape(const ZeString& text) const;
     /// The text with every known reference (names ignoring ASCII case) replaced by its character.
-    /// The character after a known name is dropped whatever it is (the place of the semicolon);
-    /// unknown names, numeric references other than "#10" among them, stay as written.
+    /// A complete decimal or hexadecimal numeric reference ("&#101;", "&#x65;") to a character XML
+    /// allows becomes that character. After any other known name the next character is dropped
+    /// whatever it is (the place of the semicolon), except that "#10" followed by a further digit
+    /// is not taken for the line feed; unknown names stay as written.
     ZeString Unescape(const ZeString& text) const;
 
     int32_t GetCount() const noexcept { return m_count; }

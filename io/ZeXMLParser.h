@@ -21,10 +21,12 @@ public:
 };
 
 /// Cuts XML text into tags and character data and reports them to a handler. It accepts the
-/// subset of XML the framework writes (elements, attributes, character data, the six entities,
-/// comments, CDATA sections, the declaration with its encoding), passes over document type
-/// declarations, and is lenient elsewhere: character data runs of whitespace become one blank,
-/// stray specials are passed over, unquoted attribute values are single words. Element and
+/// subset of XML the framework writes (elements, attributes, character data, the six entities and
+/// numeric character references, comments, CDATA sections, the declaration with its encoding),
+/// passes over document type declarations (an internal subset in brackets included), and is
+/// lenient elsewhere: character data runs of whitespace become one blank, stray specials are
+/// passed over, attribute values stand in quotation marks or apostrophes, unquoted ones are
+/// single words. Element and
 /// attribute names are decoded from their _xHHHH_ escapes (ZeXMLUnescapeName).
 /// Throws ZeException "Invalid file contents. ..." (code 256) for malformed tags and a missing end
 /// delimiter, "No codec found for encoding {0}." for an unknown declared encoding, and whatever the

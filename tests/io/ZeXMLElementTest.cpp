@@ -577,8 +577,9 @@ TEST(ZeXMLElementTest, EntitiesEscapeAndUnescape)
         const char* out;
     } cases[] = {
         {"&amp;lt;", "&lt;"}, {"&AMP;", "&"},  {"&Quot;x", "\"x"}, {"&zz;", "&zz;"},
-        {"&#65;", "&#65;"},   {"&#10;", "\n"}, {"&ltx", "<"},      {"&lt", "<"},
+        {"&#65;", "A"},   {"&#10;", "\n"}, {"&ltx", "<"},      {"&lt", "<"},
         {"&", "&"},           {"a&b", "a&b"},  {"&&amp;", "&&"},   {"&apos;&gt;", "'>"},
+        {"&#101;", "e"},      {"&#x65;&#X65;", "ee"}, {"&#101x", "&#101x"}, {"&#10x", "\n"},
     };
     for (const Case& c : cases)
     {
@@ -724,4 +725,39 @@ TEST(ZeXMLElementTest, StoreContextLoadsAndSavesWithOneRoutine)
     loaded.Store(load);
     EXPECT_EQ(loaded.width, 800);
     EXPECT_EQ(Utf8(loaded.title), "Main");
+}
+
+TEST(ZeXMLElementTest, TreesOfAnyDepthAreCopiedComparedSavedAndDestroyed)
+{
+    // Far deeper than the readers accept, as code may build it: every walk here must get by
+    // without a stack frame per level.
+    constexpr int kLevels = 200000;
+    ZeXMLElement* deep = new ZeXMLElement(ZeString("root"));
+    ZeXMLElement* last = deep;
+    for (int i = 0; i < kLevels; ++i)
+        last = last->AddSubItem(ZeString("n"));
+    last->SetValue(ZeString("bottom"));
+    deep->AddSubItem(ZeString("after"));
+
+    ZeXMLElement copy;
+    copy.Assign(*deep);
+    EXPECT_EQ(copy.Compare(*deep), 0);
+    ZeXMLElement* copied = copy.GetFirstSubItem();
+    while (copied->GetFirstSubItem() != nullptr)
+        copied = copied->GetFirstSubItem();
+    EXPECT_EQ(Utf8(copied->GetValue().ToString()), "bottom");
+    EXPECT_EQ(Utf8(copy.GetLastSubItem()->GetName()), "after");
+    copied->SetValue(ZeString("changed"));
+    EXPECT_NE(copy.Compare(*deep), 0);
+
+    ZeMemoryStream stored;
+    ZeExpectFailure([&] { deep->SaveToStream(stored, false); }, "XML tree is nested too deeply.", 0);
+    ZeExpectFailure([&] { deep->SaveXML(stored, false, false); }, "XML tree is nested too deeply.", 0);
+    EXPECT_EQ(stored.GetSize(), 0);
+
+    ZeXMLElement merged(ZeString("m"));
+    merged.Merge(*deep);
+    merged.RemoveAllSubItems();
+    copy.Clear();
+    delete deep;
 }

@@ -5,6 +5,7 @@
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -75,7 +76,7 @@ TEST(ZeXMLReaderTest, AttributesKeepTheirText)
     Load(e, "<r a=\"  p  q &#10;\" b=\"&#65;&foo;\" c=5 d = \"5\" e=\"0.5\" a=\"second\"\n"
             "  f=\"line\nbreak\" g=\"&lt\" h=\"&amp;lt;\" i=\"&ltx\"/>");
     EXPECT_EQ(Attribute(e, "a"), "  p  q \n");
-    EXPECT_EQ(Attribute(e, "b"), "&#65;&foo;");
+    EXPECT_EQ(Attribute(e, "b"), "A&foo;");
     EXPECT_EQ(Attribute(e, "c"), "5");
     EXPECT_EQ(Attribute(e, "d"), "5");
     EXPECT_EQ(e.GetRequiredAttribute("e").GetType(), ZeVariantType::Text);
@@ -265,4 +266,83 @@ TEST(ZeXMLReaderTest, RoundTripsThroughEveryTextForm)
         EXPECT_EQ(loaded.GetRequiredSubItem(ZeString("data"))->GetBuffer(out, 100, true, 0), 100);
         EXPECT_EQ(std::memcmp(out, bytes, 100), 0);
     }
+}
+
+TEST(ZeXMLReaderTest, NumericReferencesAreDecodedWhole)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char16_t* value;
+    } cases[] = {
+        {"decimal", "<r a=\"&#101;x\">&#101;</r>", u"e"},
+        {"hexadecimal either case", "<r a=\"&#x65;x\">&#X41;&#x3b1;</r>", u"A\u03B1"},
+        {"line feed inside", "<r a=\"&#10;x\">a&#10;b&#xA;c</r>", u"a\nb\nc"},
+        {"above the basic plane", "<r a=\"x\">&#x1F600;&#128512;</r>", u"\U0001F600\U0001F600"},
+        {"leading zeros", "<r a=\"x\">&#00065;&#x0041;</r>", u"AA"},
+        {"not a character stays", "<r a=\"x\">&#0;&#xD800;&#xFFFE;&#x110000;&#99999999999;</r>",
+         u"&#0;&#xD800;&#xFFFE;&#x110000;&#99999999999;"},
+        {"incomplete stays", "<r a=\"x\">&#; &#x; &#65 &#x41</r>", u"&#; &#x; &#65 &#x41"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement e;
+        Load(e, c.text);
+        EXPECT_EQ(e.GetValue().ToString().ToUTF16(), std::u16string(c.value));
+    }
+    // In attribute values too, where blanks are kept as written.
+    ZeXMLElement a;
+    Load(a, "<r a=\"&#101;&#x20;&#x65;\" b=\"&#10;1\"/>");
+    EXPECT_EQ(Attribute(a, "a"), "e e");
+    EXPECT_EQ(Attribute(a, "b"), "\n1");
+}
+
+TEST(ZeXMLReaderTest, DocumentTypeWithInternalSubsetIsPassedOver)
+{
+    ZeXMLElement e;
+    Load(e, "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n  <!ELEMENT r (k)*>\n"
+            "  <!ATTLIST r v CDATA \"a > b ] c\">\n  <!-- a note with > and ] and \"quotes -->\n"
+            "  <!ENTITY e 'x]>y'>\n]\n>\n<r v=\"1\"><k/></r>");
+    EXPECT_EQ(Utf8(e.GetName()), "r");
+    EXPECT_EQ(Attribute(e, "v"), "1");
+    EXPECT_EQ(e.GetSubItemCount(), 1);
+    EXPECT_TRUE(e.GetValue().IsEmpty());
+
+    ZeXMLElement open;
+    ZeExpectFailure([&] { Load(open, "<!DOCTYPE r [ <!ELEMENT r ANY> <r/>"); },
+                    "Invalid file contents. No ending delimiter found.", 256);
+}
+
+TEST(ZeXMLReaderTest, AttributeValuesInApostrophes)
+{
+    ZeXMLElement e;
+    Load(e, "<r a='one two' b = 'say \"hi\"' c='it&apos;s' d=\"it's\" e=''><k f='x'/></r>");
+    EXPECT_EQ(Attribute(e, "a"), "one two");
+    EXPECT_EQ(Attribute(e, "b"), "say \"hi\"");
+    EXPECT_EQ(Attribute(e, "c"), "it's");
+    EXPECT_EQ(Attribute(e, "d"), "it's");
+    EXPECT_EQ(Attribute(e, "e"), "");
+    EXPECT_EQ(e.GetAttributeCount(), 5);
+    EXPECT_EQ(Attribute(*e.GetFirstSubItem(), "f"), "x");
+
+    ZeXMLElement open;
+    ZeExpectFailure([&] { Load(open, "<r a='1/>"); }, "Invalid file contents. No ending delimiter found.", 256);
+}
+
+TEST(ZeXMLReaderTest, SharedMimeDatabaseLoads)
+{
+    const char* const path = "/usr/share/mime/packages/freedesktop.org.xml";
+    struct stat info = {};
+    if (stat(path, &info) != 0)
+        GTEST_SKIP() << "no shared MIME database on this system";
+    ZeXMLElement e;
+    e.LoadFromFile(ZeString::FromUTF8(path));
+    EXPECT_EQ(Utf8(e.GetName()), "mime-info");
+    EXPECT_GT(e.CountSubItems(ZeString("mime-type")), 100);
+    ZeXMLElement* first = e.GetFirstSubItem();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Utf8(first->GetName()), "mime-type");
+    EXPECT_FALSE(first->GetAttributeString("type", ZeString()).IsEmpty());
 }

@@ -5,9 +5,13 @@
 #include "io/ZeZLIBStream.h"
 #include "tests/io/ZeIoTestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace std::string_literals;
 
@@ -328,7 +332,8 @@ TEST(ZeZBLTest, DamagedDataIsRefusedWithItsMessage)
          "Invalid file contents. ZBL attribute outside of any element."},
         {"value before element", kMagic + "V1\x05~"s, "Invalid file contents. ZBL value outside of any element."},
         {"value type missing", kMagic + "Xa\0V"s, "Data range not available."},
-        {"unterminated text", kMagic + "Xa\0Vsabc"s, "Data range not available."},
+        {"unterminated text", kMagic + "Xa\0Vsabc"s, "Not a terminated string for GetStringLength."},
+        {"unterminated attribute text", kMagic + "Xa\0Ab\0sabc"s, "Not a terminated string for GetStringLength."},
         {"huge text count",
          kMagic + "Xa\0Vu\xFF\xFF\xFF\x7F"
                   "abc~"s,
@@ -428,4 +433,77 @@ TEST(ZeZBLTest, CompressedLoadFallsBackToPlainAndCapsInflating)
     ZeTestMemoryReader enough(packed);
     e.LoadZBLCompressed(enough, 5000);
     EXPECT_EQ(e.Compare(big), 0);
+}
+
+namespace
+{
+/// The process's mapped address space in bytes, from /proc.
+int64_t MappedBytes()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmSize: %lld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes < 0 ? -1 : kilobytes * 1024;
+}
+
+/// Loads the compressed bytes with the cap under an address-space limit of what the process maps
+/// now plus headroom; exit code 0 for the reader's own failure (code 256), 1 for std::bad_alloc,
+/// 2 for anything else.
+[[noreturn]] void LoadUnderLimit(ZeMemoryStream& packed, int64_t cap, int64_t headroom)
+{
+    const int64_t mapped = MappedBytes();
+    if (mapped < 0)
+        _exit(3);
+    const rlimit limit = {static_cast<rlim_t>(mapped + headroom), static_cast<rlim_t>(mapped + headroom)};
+    setrlimit(RLIMIT_AS, &limit);
+    try
+    {
+        ZeMemoryStream stream;
+        stream.AttachBuffer(packed.GetData(), packed.GetSize());
+        ZeXMLElement e;
+        e.LoadZBLCompressed(stream, cap);
+    }
+    catch (const ZeException& e)
+    {
+        _exit(e.GetCode() == 256 ? 0 : 2);
+    }
+    catch (const std::bad_alloc&)
+    {
+        _exit(1);
+    }
+    _exit(2);
+}
+} // namespace
+
+TEST(ZeZBLTest, InflatingStopsAtTheCapWithinItsMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+#else
+    // A sound ZBL opening followed by 160 MiB of zeros, inflating far beyond a 96 MiB cap.
+    constexpr int64_t kMiB = int64_t(1) << 20;
+    ZeMemoryStream packed;
+    {
+        ZeZLIBStream zlib;
+        zlib.Open(&packed, true, 11);
+        zlib.Write(kMagic.data(), 4);
+        zlib.Write("Xa\0", 3);
+        const std::string zeros(static_cast<size_t>(kMiB), '\0');
+        for (int i = 0; i < 160; ++i)
+            zlib.Write(zeros.data(), kMiB);
+        zlib.Finish();
+        zlib.Close();
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The data is refused with the reader's error while memory stays near the cap...
+    EXPECT_EXIT(LoadUnderLimit(packed, 96 * kMiB, 120 * kMiB), testing::ExitedWithCode(0), "");
+    // ...and running out of memory below the cap is that same kind of failure, not std::bad_alloc.
+    EXPECT_EXIT(LoadUnderLimit(packed, 96 * kMiB, 40 * kMiB), testing::ExitedWithCode(0), "");
+#endif
 }
