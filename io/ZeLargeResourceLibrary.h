@@ -123,6 +123,20 @@ public:
     /// A new reader of the item's content, from its "filestart" and "filesize" (required).
     std::unique_ptr<ZeLargeResourceStream> OpenEntry(ZeXMLElement& item);
 
+    // ---- Writing (ZeLargeResourceLibrary_Write.cpp) ---------------------------------------------
+
+    /// Appends one "file" element per listed path (relative to the base folder Write is given),
+    /// with the path in its "path" attribute.
+    static void AddFiles(const ZeArray<ZeString>& files, ZeXMLElement& index);
+    /// Writes a library to target: the bytes of every "file" element of the index (anywhere in
+    /// it), read from baseFolder joined with its "path", each compressed on its own with
+    /// kCompressedEntries; then the index, completed with "filestart" and "filesize", compressed
+    /// once more with kCompressedIndex; its digest, size and the flags. Only zlib is written
+    /// (kBzip2 and kScrambled are refused as ZeErrorCode::NotImplemented). A path that leaves
+    /// the base folder throws "Invalid file contents. ..." (code 256); the files' read errors
+    /// pass through.
+    static void Write(const ZeString& baseFolder, ZeXMLElement& index, ZeStream& target, uint32_t flags);
+
 private:
     ZeMappedFile m_mapped;
     ZeStream* m_source = nullptr;

@@ -1,0 +1,424 @@
+// The preset manager: set-up, where the preset file lives, loading and saving it, applying one preset.
+#include "presets/ZePresetManager.h"
+
+#include "core/ZeException.h"
+#include "core/ZeFile.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeModule.h"
+#include "core/ZeModuleRegistry.h"
+#include "io/ZeMemoryStream.h"
+#include "presets/ZePresetManager_Internal.h"
+#include "presets/ZePresetObject.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+std::atomic<bool> g_secretFeatures{false};
+ZePresetDialogHooks g_dialogHooks;
+
+std::mutex& WebAddressLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+ZeString& WebAddress()
+{
+    static ZeString address("https://www.korvantaproduction.com");
+    return address;
+}
+
+// The per-user data path of a file: the application's folder when a module runs, else the root.
+ZeString UserDataFile(const ZeString& name)
+{
+    if (const ZeModule* module = ZeModuleFind(ZeString()))
+        return module->GetDataPath_File_User(name, false);
+    return ZeModule::GetRootDataPath_File_User(name, false);
+}
+
+ZeString MachineDataFile(const ZeString& name)
+{
+    if (const ZeModule* module = ZeModuleFind(ZeString()))
+        return module->GetDataPath_File_Global(name);
+    return ZeModule::GetRootDataPath_File_Global(name);
+}
+
+ZeXMLElement& RootOf(ZeXMLElement& element) noexcept
+{
+    ZeXMLElement* root = &element;
+    while (root->GetParent())
+        root = root->GetParent();
+    return *root;
+}
+} // namespace
+
+namespace ze::detail
+{
+ZeString PresetUserDataFile(const ZeString& name)
+{
+    return UserDataFile(name);
+}
+
+void LoadPresetBuffer(const ZeXMLElement& preset, ZeXMLElement& out)
+{
+    ZeMemoryStream bytes;
+    // The stored value is capped like every other inflated tree, so a crafted preset cannot
+    // make it allocate without bound.
+    if (!preset.GetValue().IsEmpty())
+        preset.GetValue().GetBufferToStream(bytes, true, true, ZeXMLElement::kMaxInflatedSize);
+    bytes.Seek(0, ZeSeekOrigin::Begin);
+    out.LoadFromStream(bytes);
+}
+
+bool IsPresetCompressed(const ZeXMLElement& preset) noexcept
+{
+    return preset.FindAttribute("compressed") != nullptr;
+}
+} // namespace ze::detail
+
+// ---------------------------------------------------------------------------------------------
+// Life and set-up
+
+ZePresetManager::ZePresetManager()
+    : m_fileFilterName("XML files")
+    , m_fileExtension("xml")
+    , m_cachedTime(1980, 1, 1)
+    , m_defaultCaption("Presets")
+{
+    m_exchangeAddress = GetWebAddress();
+    m_exchangeAddress.Append(ZeString("/zeonlinepresetexchangev11.php"));
+}
+
+ZePresetManager::~ZePresetManager()
+{
+    DropPresetWindow();
+    UnsubscribeAll();
+}
+
+void ZePresetManager::Setup(ZePresetObject* owner, const ZeString& name, ZeControl* window,
+                            const ZeString& explicitPath)
+{
+    m_owner = owner;
+    m_window = window;
+    if (name.EqualsNoCase(m_presetName) && explicitPath.EqualsNoCase(m_explicitPath))
+        return;
+    m_tree.Clear();
+    m_presetName = name;
+    m_explicitPath = explicitPath;
+    m_loadError = ZeString();
+    DropPresetWindow();
+}
+
+void ZePresetManager::SetupWithFiles(ZePresetObject* owner, const ZeString& name, ZeControl* window,
+                                     const ZeString& filterName, const ZeString& extension,
+                                     const ZeString& loadTitle, const ZeString& saveTitle,
+                                     const ZeString& explicitPath)
+{
+    Setup(owner, name, window, explicitPath);
+    m_fileFilterName = filterName;
+    m_fileExtension = extension;
+    m_loadTitle = loadTitle;
+    m_saveTitle = saveTitle;
+}
+
+void ZePresetManager::DropPresetWindow() noexcept
+{
+    // The preset browser window is opened, closed and deleted by the browser's own code, which
+    // keeps it beside the manager; the manager itself holds none.
+}
+
+void ZePresetManager::UpdatePresetBar()
+{
+    // The preset bar installs its buttons in m_presetsButton and m_presetButtons and refreshes
+    // them here; without a bar there is nothing to refresh.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void ZePresetManager::SetSecretFeatures(bool on) noexcept
+{
+    g_secretFeatures.store(on, std::memory_order_relaxed);
+}
+
+bool ZePresetManager::GetSecretFeatures() noexcept
+{
+    return g_secretFeatures.load(std::memory_order_relaxed);
+}
+
+void ZePresetManager::SetWebAddress(const ZeString& address)
+{
+    std::lock_guard<std::mutex> guard(WebAddressLock());
+    WebAddress() = address;
+}
+
+ZeString ZePresetManager::GetWebAddress()
+{
+    std::lock_guard<std::mutex> guard(WebAddressLock());
+    return WebAddress();
+}
+
+void ZePresetManager::SetDialogHooks(const ZePresetDialogHooks& hooks) noexcept
+{
+    g_dialogHooks = hooks;
+}
+
+const ZePresetDialogHooks& ZePresetManager::GetDialogHooks() noexcept
+{
+    return g_dialogHooks;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the file lives
+
+ZeString ZePresetManager::GetPresetFileName() const
+{
+    if (!m_explicitPath.IsEmpty())
+        return m_explicitPath;
+    ZeString name = m_presetName;
+    name.Append(ZeString(".presets"));
+    return name;
+}
+
+ZeString ZePresetManager::GetPresetFilePath(bool machineWide) const
+{
+    if (!m_explicitPath.IsEmpty())
+        return m_explicitPath;
+    return machineWide ? MachineDataFile(GetPresetFileName()) : UserDataFile(GetPresetFileName());
+}
+
+ZeString ZePresetManager::GetLegacyFileName() const
+{
+    ZeString name = m_presetName;
+    name.Append(ZeString("presets.xml"));
+    return name;
+}
+
+ZeString ZePresetManager::GetLegacyFilePath() const
+{
+    if (!m_explicitPath.IsEmpty())
+        return ZeString();
+    return UserDataFile(GetLegacyFileName());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and saving
+
+void ZePresetManager::ResetTree()
+{
+    m_tree.Clear();
+    ZeString rootName = m_presetName;
+    rootName.Append(ZeString("presets"));
+    m_tree.SetName(rootName);
+}
+
+void ZePresetManager::SetTreeRootFlag() noexcept
+{
+    m_tree.SetFlags(static_cast<uint8_t>(m_tree.GetFlags() | ZeXMLElement::kRootFlag));
+}
+
+bool ZePresetManager::FileUnchanged(const ZeString& path)
+{
+    try
+    {
+        if (ZeFile::GetFileSize(path) != m_cachedSize)
+            return false;
+        ZeDateTime modified;
+        ZeFile::GetFileTimes(path, nullptr, &modified, nullptr);
+        return modified == m_cachedTime;
+    }
+    catch (const ZeException&)
+    {
+        ZeLogSystemException("LoadXML test cache");
+        return false;
+    }
+}
+
+void ZePresetManager::LoadXML()
+{
+    if (!IsAttached())
+        return;
+    const ZeString path = GetPresetFilePath(false);
+    m_filePath = path;
+    // An unreadable file is tried again every time, so that the manager takes it up once it can.
+    const bool holdsAnything = m_tree.GetAttributeCount() > 0 || m_tree.GetSubItemCount() > 0;
+    if (holdsAnything && m_loadError.IsEmpty() && FileUnchanged(path))
+        return;
+    LoadTree(path, true);
+}
+
+void ZePresetManager::ReloadXML()
+{
+    if (!IsAttached())
+        return;
+    m_filePath = GetPresetFilePath(false);
+    LoadTree(m_filePath, false);
+}
+
+void ZePresetManager::LoadTree(const ZeString& path, bool fallbacks)
+{
+    ResetTree();
+    try
+    {
+        m_tree.LoadFromFile(path);
+        m_loadError = ZeString();
+        if (NormalizePresetTree(m_tree) > 0)
+        {
+            // The tree is good even when it cannot be written back now; the next Save tries again.
+            try
+            {
+                m_tree.SaveToFile(path, false);
+            }
+            catch (const ZeException&)
+            {
+                ZeLogSystemException("LoadXML write normalized file");
+            }
+        }
+    }
+    catch (const ZeException& e)
+    {
+        // Whatever the failed read left is no preset data: the manager works with an empty tree.
+        ResetTree();
+        if (ZeFile::Exists(path, false))
+        {
+            // A file that is there but cannot be read holds the user's presets: it is never
+            // replaced by a fallback or by the next Save (which refuses while this is set).
+            m_loadError = e.GetMessage();
+        }
+        else
+        {
+            m_loadError = ZeString();
+            if (fallbacks)
+            {
+                try
+                {
+                    m_tree.LoadFromFile(GetLegacyFilePath());
+                }
+                catch (const ZeException&)
+                {
+                    ResetTree();
+                    try
+                    {
+                        const ZeString machine = GetPresetFilePath(true);
+                        if (ZeFile::Exists(machine, false))
+                            m_tree.LoadFromFile(machine);
+                    }
+                    catch (const ZeException&)
+                    {
+                        ResetTree();
+                    }
+                }
+            }
+        }
+    }
+    SetTreeRootFlag();
+    UpdateFileCache();
+}
+
+void ZePresetManager::Save()
+{
+    if (!IsAttached())
+        return;
+    if (m_filePath.IsEmpty())
+        m_filePath = GetPresetFilePath(false);
+    if (!m_loadError.IsEmpty())
+        throw ZeException("", ZeFormatter("The preset file \"{0}\" could not be read, so it is not replaced.\n\nError: {1}")
+                                  .AddString(m_filePath)
+                                  .AddString(m_loadError));
+    SetTreeRootFlag();
+    NormalizePresetTree(m_tree);
+    m_tree.SaveToFile(m_filePath, false);
+    SetTreeRootFlag();
+    UpdateFileCache();
+}
+
+void ZePresetManager::UpdateFileCache()
+{
+    if (!IsAttached())
+        return;
+    try
+    {
+        m_cachedSize = ZeFile::GetFileSize(m_filePath);
+        ZeFile::GetFileTimes(m_filePath, nullptr, &m_cachedTime, nullptr);
+    }
+    catch (const ZeException&)
+    {
+        ZeLogSystemException("LoadXML test cache");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Applying a preset
+
+void ZePresetManager::CopySharedAttributes(const ZeXMLElement& stored, ZeXMLElement& expanded)
+{
+    const ZeXMLElement* parent = stored.GetParent();
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        ZeString key("SharedAttribute");
+        key.Append(ZeString::FromInteger(i));
+        const ZeHashedString name(key);
+        const ZeXMLAttribute* found = stored.FindAttribute(name);
+        if (!found && parent)
+            found = parent->FindAttribute(name);
+        if (!found)
+            break;
+        expanded.SetAttribute(name, found->GetValue());
+    }
+}
+
+void ZePresetManager::ExpandPreset(const ZeXMLElement& preset, ZeXMLElement& out)
+{
+    if (ze::detail::IsPresetCompressed(preset))
+        ze::detail::LoadPresetBuffer(preset, out);
+    else
+        out.Assign(preset);
+}
+
+bool ZePresetManager::ApplyPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    if (!IsAttached())
+        return false;
+    ZeXMLElement expanded;
+    ZeXMLElement* handed = &preset;
+    bool result = false;
+    try
+    {
+        if (ze::detail::IsPresetCompressed(preset))
+        {
+            ze::detail::LoadPresetBuffer(preset, expanded);
+            CopySharedAttributes(preset, expanded);
+            handed = &expanded;
+        }
+    }
+    catch (const ZeException&)
+    {
+        // A preset whose stored bytes are damaged is not applied.
+        return false;
+    }
+    ZeXMLElement& root = RootOf(*handed);
+    root.SetFlags(static_cast<uint8_t>(root.GetFlags() | ZeXMLElement::kRootFlag));
+    try
+    {
+        result = m_owner && m_owner->LoadPreset(*handed, window);
+    }
+    catch (const ZeException&)
+    {
+        result = false;
+    }
+    root.SetFlags(static_cast<uint8_t>(root.GetFlags() & ~ZeXMLElement::kRootFlag));
+    if (result)
+        NotifyPresetLoaded();
+    return result;
+}
+
+void ZePresetManager::NotifyPresetLoaded()
+{
+    ZePresetEventArgs args;
+    args.sender = this;
+    args.object = m_window;
+    OnPresetLoaded.ExecuteImmediately(args);
+    // The window's relayout and repaint follow through its own handlers once controls exist.
+}
