@@ -316,6 +316,22 @@ bool ZeFileSystem::IsFile(const std::string& path) noexcept
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool ZeFileSystem::IsRegularFile(const std::string& path) noexcept
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string ZeFileSystem::ResolvedPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
 bool ZeFileSystem::CreateDirectories(const std::string& path, bool& created)
 {
     created = false;

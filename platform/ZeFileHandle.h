@@ -88,6 +88,11 @@ public:
     static bool IsDirectory(const std::string& path) noexcept;
     /// True for an existing file that is not a folder (links followed).
     static bool IsFile(const std::string& path) noexcept;
+    /// True for an existing regular file (links followed): no folder, device, pipe or socket.
+    static bool IsRegularFile(const std::string& path) noexcept;
+    /// The absolute path of an existing entry with every link, "." and ".." resolved; empty when
+    /// it does not exist or cannot be resolved.
+    static std::string ResolvedPath(const std::string& path);
     /// Creates the folder and any missing parents; created tells whether any was made.
     static bool CreateDirectories(const std::string& path, bool& created);
     /// The process's working folder, empty if unknown.
