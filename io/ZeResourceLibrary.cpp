@@ -178,9 +178,11 @@ ZeStream& ZeResourceEntry::GetStream()
     m_bytes.Seek(0, ZeSeekOrigin::Begin);
     if (!m_compressed)
         return m_bytes;
-    m_decompressor.Close();
-    m_decompressor.Open(&m_bytes, false, kBestQuality);
-    return m_decompressor;
+    if (!m_decompressor)
+        m_decompressor = std::make_unique<ZeZLIBStream>();
+    m_decompressor->Close();
+    m_decompressor->Open(&m_bytes, false, kBestQuality);
+    return *m_decompressor;
 }
 
 std::unique_ptr<ZeStream> ZeResourceEntry::CreateStream() const

@@ -259,6 +259,20 @@ TEST_F(ZeResourceLibraryTest, StoredAndCompressedEntriesReadTheirContent)
     EXPECT_EQ(ReadAll(*c), m_plain);
 }
 
+TEST_F(ZeResourceLibraryTest, EntriesCarryNoDecompressorUntilRead)
+{
+    // An index of many entries must not cost a decompressor's buffers per entry: only the entries
+    // read through GetStream get one.
+    EXPECT_LT(sizeof(ZeResourceEntry), 1024u);
+    Build();
+    ZeResourceLibrary library;
+    library.LoadFromFile(m_folder.ZePath("out.zerf"));
+    ZeResourceEntry& packed = library.GetResource(ZeString("Packed"));
+    ASSERT_TRUE(packed.IsCompressed());
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_EQ(ReadAll(packed.GetStream()), m_packed);
+}
+
 TEST_F(ZeResourceLibraryTest, SavedLibraryLoadsBackToTheSameEntries)
 {
     const std::string built = Build();
