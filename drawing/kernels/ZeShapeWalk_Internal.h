@@ -332,11 +332,13 @@ inline RoundRectFrame MakeRoundRectFrame(const ZeRect& rect, int32_t radius) noe
     return f;
 }
 
-// Half-span of the corner row at vertical offset j: trunc(sqrt(a^2 - (|j| - 0.5)^2) + 0.99).
+// Half-span of the corner row at vertical offset j: trunc(sqrt(a^2 - (|j| - 0.5)^2) + 0.99). From
+// a = 8388610 on, single precision can make the value under the root negative; it is held at 0
+// (a negative square would give NaN, and NaN a meaningless count).
 inline int64_t CornerHalfSpan(int64_t a, int64_t j) noexcept
 {
     const float t = static_cast<float>(std::abs(j)) - 0.5f;
-    return static_cast<int64_t>(std::sqrt(std::fma(-t, t, static_cast<float>(a * a))) + 0.99f);
+    return static_cast<int64_t>(std::sqrt(std::max(0.0f, std::fma(-t, t, static_cast<float>(a * a)))) + 0.99f);
 }
 
 template <class Plot> void WalkFilledRoundRect(Plot& plot, const ZeRect& clip, const RoundRectFrame& f)

@@ -246,6 +246,33 @@ TEST(ZeRoundRectKernelsTest, FilledClampZeroAndNegativeRadii)
     EXPECT_TRUE(EachOnce(huge));
 }
 
+TEST(ZeRoundRectKernelsTest, FilledHugeRadiiEndAndKeepTheirSpans)
+{
+    // From radius 8388610 on, single precision rounds the corner's first rows to a negative value
+    // under the root; the half-span is then 0, not the count of a NaN.
+    for (int32_t a : {8388610, 8388611, 20000000, 1000000000})
+    {
+        SCOPED_TRACE(a);
+        const ZeRect rect{0, 0, 2 * a, 2 * a};
+        const ZeRect clip{a - 8, 0, a + 8, 8};
+        // The walk ends and stays in the clip; single precision shapes corners this large only
+        // roughly, as it does for every radius past 2^23.
+        const std::vector<Visit> visits = WalkFill(clip, rect, a);
+        EXPECT_FALSE(visits.empty());
+        EXPECT_LE(visits.size(), 2u * 17 * 9);
+        for (const Visit& v : visits)
+            EXPECT_TRUE(v.x >= clip.x1 && v.x <= clip.x2 && v.y >= clip.y1 && v.y <= clip.y2);
+        std::vector<uint8_t> plane(17 * 9, 0);
+        ZeKernelMaskTarget mask = ZeKernelMaskTarget::Whole(plane.data(), 17, 9);
+        ZeMaskKernels::FillRoundRectangle(mask, {-(a - 8), 0, a + 8, 2 * a}, a, 255);
+        EXPECT_EQ(plane[8], 255);
+        std::vector<uint32_t> pixels(17 * 9, 0xFF000000u);
+        ZeBlendKernels::FillRoundRectangle(1, ZeKernelTarget::Whole(pixels.data(), 17, 9), {-(a - 8), 0, a + 8, 2 * a},
+                                           a, ZeColor::FromRGBA(255, 255, 255, 255));
+        EXPECT_EQ(pixels[8], 0xFFFFFFFFu);
+    }
+}
+
 // ---- Outlined -------------------------------------------------------------------------------
 
 TEST(ZeRoundRectKernelsTest, OutlinedCornersAndSmallRadii)
