@@ -306,6 +306,43 @@ TEST(ZeRoundRectKernelsTest, OutlinedCornersAndSmallRadii)
     EXPECT_EQ(Grid(cut, 1, 1, 1, 2), "164 / 137");
 }
 
+TEST(ZeRoundRectKernelsTest, OutlinedCornersOfLargeRadiiMatchTheReferenceWhenClipped)
+{
+    std::mt19937 random(17);
+    for (int n = 0; n < 300; ++n)
+    {
+        const int32_t a = RandomIn(random, 1, 30000);
+        const ZeRect rect{1000, 2000, 1000 + 2 * a + RandomIn(random, 0, 50), 2000 + 2 * a + RandomIn(random, 0, 50)};
+        // A small clip on one of the four arcs.
+        const int32_t cx = random() % 2 ? rect.x1 + a : rect.x2 - a;
+        const int32_t cy = random() % 2 ? rect.y1 + a : rect.y2 - a;
+        const double angle = RandomIn(random, 0, 3599) * 3.14159265358979 / 1800;
+        const int32_t px = cx + static_cast<int32_t>(a * std::cos(angle));
+        const int32_t py = cy + static_cast<int32_t>(a * std::sin(angle));
+        const ZeRect clip{px - RandomIn(random, 0, 12), py - RandomIn(random, 0, 12), px + RandomIn(random, 0, 12),
+                          py + RandomIn(random, 0, 12)};
+        ASSERT_EQ(WalkOutline(clip, rect, a), ReferenceOutline(clip, rect, a)) << "case " << n << ", radius " << a;
+    }
+}
+
+TEST(ZeRoundRectKernelsTest, OutlinesOfHugeRadiiCostWhatTheyShow)
+{
+    // Corners of radius 10^9 crossing a 24 x 20 target, in every mode: the work follows the few
+    // pixels shown, not the radius.
+    const int32_t a = 1000000000;
+    for (int32_t mode = 1; mode <= kBlendModeCount; ++mode)
+        for (int32_t x : {-30, 3, 12})
+        {
+            std::vector<uint32_t> pixels(24 * 20, 0xFF000000u);
+            ZeBlendKernels::RoundRectangle(mode, ZeKernelTarget::Whole(pixels.data(), 24, 20),
+                                           {x - a, 5, x + a, 5 + 2 * a}, a, ZeColor::FromRGBA(255, 255, 255, 255));
+            if (mode == 12 && x == 12)
+            {
+                EXPECT_EQ(pixels[5 * 24 + 12], 0xFFFFFFFFu);
+            }
+        }
+}
+
 // ---- Coverage mask --------------------------------------------------------------------------
 
 TEST(ZeRoundRectKernelsTest, MaskHoldsTheFilledCoverage)
