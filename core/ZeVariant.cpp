@@ -408,14 +408,13 @@ int32_t ZeVariant::Compare(const ZeVariant& other) const noexcept
             switch (m_type)
             {
             case ZeVariantType::Int64:
+            case ZeVariantType::Int32:
             {
+                // By value: a 32-bit difference would wrap for values far apart.
                 const int64_t a = ToInt64();
                 const int64_t b = other.ToInt64();
                 return a < b ? -1 : (a == b ? 0 : 1);
             }
-            case ZeVariantType::Int32:
-                // The 32-bit difference, which wraps for values far apart.
-                return static_cast<int32_t>(static_cast<uint32_t>(m_bits) - static_cast<uint32_t>(other.m_bits));
             case ZeVariantType::Int16:
             case ZeVariantType::Int8:
                 return static_cast<int32_t>(ToInt64() - other.ToInt64());

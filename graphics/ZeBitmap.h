@@ -514,7 +514,8 @@ public:
     void SaveTGA(ZeStream& stream);
     void SaveTGAFile(const ZeString& path);
 
-    /// Reads a BMP (uncompressed or bit-field pixels of 1 to 32 bits) into true colour.
+    /// Reads an uncompressed BMP of 1, 4, 8, 16 (5-5-5), 24 or 32 bits per pixel into true colour.
+    /// Bit-field and run-length compressed files, other depths and other header sizes are refused.
     void LoadBMP(ZeStream& stream);
     /// Writes a top-down 32-bit BMP (a palette-mode bitmap is written as its colours and stays
     /// in palette mode). Throws "Cannot save empty bitmap." for an empty bitmap.

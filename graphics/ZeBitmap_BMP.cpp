@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 #include "core/ZeStream.h"
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeSizeStream.h"
 #include "io/ZeZLIBStream.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace
@@ -87,6 +89,7 @@ struct Channel
 } // namespace
 
 void ZeBitmap::LoadBMP(ZeStream& stream)
+try
 {
     uint8_t fileHeader[kFileHeaderSize];
     if (stream.Read(fileHeader, kFileHeaderSize) < kFileHeaderSize)
@@ -188,6 +191,11 @@ void ZeBitmap::LoadBMP(ZeStream& stream)
     }
     ResetClipRect();
     SetModified();
+}
+catch (const std::bad_alloc&)
+{
+    // A size that passed every check can still be more than the memory holds.
+    ze::detail::ThrowImageTooLarge();
 }
 
 void ZeBitmap::SaveBMP(ZeStream& stream)

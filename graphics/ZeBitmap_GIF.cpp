@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <gif_lib.h>
+#include <new>
 
 static_assert(GIFLIB_MAJOR == 5, "the codec is written for giflib 5");
 
@@ -109,6 +110,7 @@ struct ColorMapHandle
 } // namespace
 
 void ZeBitmap::LoadGIF(ZeStream& stream)
+try
 {
     GifIO io;
     io.stream = &stream;
@@ -195,6 +197,11 @@ void ZeBitmap::LoadGIF(ZeStream& stream)
         // giflib reports an unknown record byte as an error; anything else is not a GIF record.
         Fail(io, "Error loading GIF image.");
     }
+}
+catch (const std::bad_alloc&)
+{
+    // A size that passed every check can still be more than the memory holds.
+    ze::detail::ThrowImageTooLarge();
 }
 
 void ZeBitmap::LoadGIFFile(const ZeString& path)

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <vector>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -303,6 +304,7 @@ bool Encode(Encoder& encoder, ZeStream& stream, int32_t width, int32_t height, i
 } // namespace
 
 void ZeBitmap::LoadJPEG(ZeStream& stream)
+try
 {
     Decoder decoder;
     if (!StartDecoding(decoder, stream))
@@ -316,6 +318,11 @@ void ZeBitmap::LoadJPEG(ZeStream& stream)
     SetModified();
     if (!ReadScanlines(decoder, rows.data()))
         ThrowJpegFailure(decoder.errors);
+}
+catch (const std::bad_alloc&)
+{
+    // A size that passed every check can still be more than the memory holds.
+    ze::detail::ThrowImageTooLarge();
 }
 
 void ZeBitmap::LoadEmbeddedJPEG(ZeStream& stream)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace ze::detail
@@ -134,6 +135,15 @@ bool PngReadLayout(PngSession& session, PngChannelOrder order, PngLayout& layout
     int colorType = 0;
     int interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    {
+        // The filtered rows deflate to at least 1/1032 of their size: a file much shorter than
+        // that cannot hold the image, which is refused before anything is allocated for it.
+        const int64_t rowBytes = (static_cast<int64_t>(width) * bitDepth * png_get_channels(png, info) + 7) / 8 + 1;
+        const bool indexedImage = colorType == PNG_COLOR_TYPE_PALETTE || colorType == PNG_COLOR_TYPE_GRAY;
+        const int64_t imageBytes = static_cast<int64_t>(width) * height * (indexedImage ? 1 : 4);
+        if (InputCannotHold(session.Stream(), imageBytes, rowBytes * height / kDeflateBestRatio))
+            png_error(png, "image data too short");
+    }
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
         png_set_expand_gray_1_2_4_to_8(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE && bitDepth < 8)
@@ -264,6 +274,7 @@ bool PngWriteImage(PngSession& session, const ZeBitmap& bitmap, png_bytep* rows)
 } // namespace
 
 void ZeBitmap::LoadPNG(ZeStream& stream)
+try
 {
     Clear();
     PngSession session(stream, PngSession::Direction::Read);
@@ -294,6 +305,11 @@ void ZeBitmap::LoadPNG(ZeStream& stream)
     SetModified();
     if (!ze::detail::PngReadRows(session, layout.passes, rows.data(), layout.height))
         session.ThrowFailure("Error loading a PNG file.");
+}
+catch (const std::bad_alloc&)
+{
+    // A size that passed every check can still be more than the memory holds.
+    ze::detail::ThrowImageTooLarge();
 }
 
 void ZeBitmap::SavePNG(ZeStream& stream)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace
@@ -160,6 +161,7 @@ void FlipRows(uint8_t* rows, int32_t height, int64_t rowBytes)
 } // namespace
 
 void ZeBitmap::LoadTGA(ZeStream& stream, bool expand)
+try
 {
     Clear();
     uint8_t header[kHeaderSize];
@@ -181,6 +183,15 @@ void ZeBitmap::LoadTGA(ZeStream& stream, bool expand)
     if (width == 0 || height == 0)
         return;
     const int64_t pixelCount = static_cast<int64_t>(width) * height;
+    const bool knownDepth = depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    // A true-colour depth the decoder does not know would leave the image unread (opaque white).
+    if (!colorMapped && !knownDepth)
+        throw ZeException("", "Invalid file contents. Invalid TGA header.", ZeErrorCode::InvalidContent);
+    // The fewest bytes that can carry the pixels: raw values, or runs of 128 in one packet each.
+    const int64_t valueBytes = colorMapped ? 1 : depth / 8;
+    const int64_t leastBytes = runLength ? (pixelCount + 127) / 128 * (1 + valueBytes) : pixelCount * valueBytes;
+    if (ze::detail::InputCannotHold(stream, pixelCount * (colorMapped && !expand ? 1 : 4), leastBytes))
+        ThrowCorrupt();
 
     if (colorMapped)
     {
@@ -243,8 +254,7 @@ void ZeBitmap::LoadTGA(ZeStream& stream, bool expand)
         SetSize(width, height);
         uint32_t* pixels = GetPixels();
         const int32_t valueSize = depth / 8;
-        const bool knownDepth = depth == 8 || depth == 16 || depth == 24 || depth == 32;
-        if (knownDepth && runLength)
+        if (runLength)
         {
             DecodePackets(stream, pixelCount, valueSize, ShortRawPacket::ReadError,
                           [pixels, depth](int64_t i, const uint8_t* p) { pixels[i] = ConvertPixel(p, depth); });
@@ -254,7 +264,7 @@ void ZeBitmap::LoadTGA(ZeStream& stream, bool expand)
             if (stream.Read(pixels, pixelCount * 4) < pixelCount * 4)
                 ThrowCorrupt();
         }
-        else if (knownDepth)
+        else
         {
             uint8_t chunk[kChunkSize * 3];
             for (int64_t done = 0; done < pixelCount;)
@@ -279,6 +289,11 @@ void ZeBitmap::LoadTGA(ZeStream& stream, bool expand)
     }
     ResetClipRect();
     SetModified();
+}
+catch (const std::bad_alloc&)
+{
+    // A size that passed every check can still be more than the memory holds.
+    ze::detail::ThrowImageTooLarge();
 }
 
 void ZeBitmap::SaveTGA(ZeStream& stream)

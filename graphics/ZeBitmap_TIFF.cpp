@@ -1,10 +1,12 @@
 // ZeBitmap's TIFF codec: 8-bit palette, RGB(A) and grey images in, palette or RGBA images out.
 #include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeImageFiles_Internal.h"
 #include "graphics/ZeTIFFReader.h"
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -42,6 +44,7 @@ uint8_t Unpremultiply(uint8_t channel, uint8_t alpha) noexcept
 } // namespace
 
 void ZeBitmap::LoadTIFFFile(const ZeString& path)
+try
 {
     ZeTIFFReader reader;
     reader.Open(path);
@@ -129,6 +132,11 @@ void ZeBitmap::LoadTIFFFile(const ZeString& path)
     }
     SetModified();
     reader.Close();
+}
+catch (const std::bad_alloc&)
+{
+    // A size that passed every check can still be more than the memory holds.
+    ze::detail::ThrowImageTooLarge();
 }
 
 void ZeBitmap::SaveTIFFFile(const ZeString& path, bool compress)

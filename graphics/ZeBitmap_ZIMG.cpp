@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -248,12 +249,16 @@ void ZeBitmap::SaveZIMG(ZeStream& stream, const ZeZIMGSettings& settings)
 }
 
 void ZeBitmap::LoadZIMG(ZeStream& stream)
+try
 {
     const Header header = ReadHeader(stream);
     switch (header.type)
     {
     case kTypeRaw:
     {
+        const int64_t pixelBytes = static_cast<int64_t>(header.width) * header.height * 4;
+        if (ze::detail::InputCannotHold(stream, pixelBytes, pixelBytes / ze::detail::kDeflateBestRatio))
+            ThrowCorrupt();
         SetSize(header.width, header.height);
         ZeZLIBStream zlib;
         zlib.Open(&stream, false, 0);
@@ -297,6 +302,11 @@ void ZeBitmap::LoadZIMG(ZeStream& stream)
     default:
         throw ZeException("", "Unknown ZIMG file type. Please update the software.");
     }
+}
+catch (const std::bad_alloc&)
+{
+    // A size that passed every check can still be more than the memory holds.
+    ze::detail::ThrowImageTooLarge();
 }
 
 void ZeBitmap::ReadZIMGSize(ZeStream& stream)

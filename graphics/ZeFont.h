@@ -73,7 +73,8 @@ public:
     ZeFontFace* AcquireFace(double height, double width) const;
 
     /// Face name and styles from face 0 of an open FreeType face: the family name, plus a blank
-    /// and the style name unless that is empty, "regular", "italic" or "bold" (ignoring case).
+    /// and the style name unless that is empty, "regular", "italic" or "bold" (ignoring case) or
+    /// the face is the family's upright face of regular weight and normal width (DejaVu's "Book").
     /// Throws "Invalid font family name." when the face has no family name.
     void SetFromFace(FT_FaceRec_* face);
     /// Path, face name, italic and bold.

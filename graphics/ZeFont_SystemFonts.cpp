@@ -14,6 +14,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 namespace
 {
@@ -112,6 +113,17 @@ bool DescribeFontFile(const ZeString& path, ZeFontDescriptor& descriptor)
     descriptor.SetFromFace(face);
     return true;
 }
+// True for the upright face of regular weight (400) and normal width: the family's regular face,
+// whatever its style is called ("Book" in DejaVu). It is the weight by which fontconfig calls a
+// face regular; without the name of the style, asking for the family's plain face finds it
+// instead of falling back to the bold one.
+bool IsRegularFace(FT_Face face) noexcept
+{
+    if ((face->style_flags & (FT_STYLE_FLAG_ITALIC | FT_STYLE_FLAG_BOLD)) != 0)
+        return false;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    return os2 != nullptr && os2->version != 0xFFFF && os2->usWeightClass == 400 && os2->usWidthClass == 5;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -122,7 +134,7 @@ void ZeFontDescriptor::SetFromFace(FT_FaceRec_* face)
     if (face->family_name == nullptr || face->family_name[0] == 0)
         throw ZeException("", "Invalid font family name.", ZeErrorCode::General);
     ZeString name = ZeString::FromLatin1(face->family_name);
-    if (face->style_name != nullptr && face->style_name[0] != 0)
+    if (face->style_name != nullptr && face->style_name[0] != 0 && !IsRegularFace(face))
     {
         const ZeString style = ZeString::FromLatin1(face->style_name);
         if (!style.EqualsNoCase(ZeString("regular")) && !style.EqualsNoCase(ZeString("italic")) &&

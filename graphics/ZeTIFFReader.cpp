@@ -4,6 +4,7 @@
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
+#include "graphics/ZeImageFiles_Internal.h"
 #include "io/ZeFileStream.h"
 
 #include <algorithm>
@@ -165,6 +166,37 @@ TIFF* OpenClient(const ZeString& path, const char* mode, ZeTIFFStatus& status)
     return handle;
 }
 
+// False when the file is too short for imageBytes of a large image at the best ratio of its
+// compression; true where the method has no useful bound (those files are read as they come).
+bool FileCanHoldImage(TIFF* tiff, int64_t imageBytes, ZeStream& file)
+{
+    if (imageBytes < ze::detail::kLargeImageBytes)
+        return true;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    int64_t ratio = 0; // the most image bytes that one byte of the file can carry
+    switch (compression)
+    {
+    case COMPRESSION_NONE:
+        ratio = 1;
+        break;
+    case COMPRESSION_PACKBITS:
+        ratio = 64; // a run of 128 in two bytes
+        break;
+    case COMPRESSION_LZW:
+        ratio = 4096; // one code of 9 to 12 bits for a string of at most 4096 bytes
+        break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        ratio = ze::detail::kDeflateBestRatio;
+        break;
+    default:
+        return true;
+    }
+    const int64_t size = file.GetSize();
+    return size < 0 || size >= imageBytes / ratio;
+}
+
 [[noreturn]] void ThrowInvalid(const char* detail)
 {
     throw ZeException("", ZeString("Invalid file contents. ").Append(ZeString::Borrow(detail)),
@@ -263,6 +295,8 @@ void ZeTIFFReader::Open(const ZeString& path)
     m_status->ThrowIfFailed();
     if (m_scanlineSize <= 0)
         ThrowInvalid("The TIFF scanline size is out of range.");
+    if (!FileCanHoldImage(m_tiff, m_scanlineSize * m_height, *m_stream))
+        ThrowInvalid("The TIFF image data could not be read.");
     m_rowBufferSize = IsPalette() ? m_scanlineSize : m_scanlineSize * 3;
     m_row = 0;
 }

@@ -111,7 +111,7 @@ void ZeFileStream::Open(const ZeString& name, int32_t flags)
         throw ZeException("", "Empty filename cannot be created. This is an internal error.");
     }
 
-    const std::string path = m_fileName.ToUTF8();
+    std::string path = m_fileName.ToUTF8();
     ZeFileHandle handle;
     std::string temporary;
     if (flags & kWrite)
@@ -119,6 +119,8 @@ void ZeFileStream::Open(const ZeString& name, int32_t flags)
         if (flags & kCreate)
         {
             // The new content goes to a temporary file beside the old one; Close renames it over.
+            // A save through a symbolic link replaces the file it names and keeps the link.
+            path = ZeFileSystem::SaveTarget(path);
             if (ZeFileSystem::IsDirectory(path))
                 errno = EISDIR;
             else

@@ -6,7 +6,9 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeResourceLibrary_Internal.h"
+#include "platform/ZeFileHandle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,6 +102,21 @@ void CheckNameInsideFolder(const ZeString& name, const ZeString& folder)
                                 .GetText());
 }
 
+StoredFileKind ClassifyStoredFile(const ZeString& path, const ZeString& folder)
+{
+    const std::string file = ZeFileSystem::ResolvedPath(path.ToUTF8());
+    if (file.empty())
+        return StoredFileKind::Missing;
+    const std::string base = ZeFileSystem::ResolvedPath(folder.ToUTF8());
+    const bool inside =
+        !base.empty() && (base == "/" ? file.size() > 1
+                                      : file.size() > base.size() + 1 && file.compare(0, base.size(), base) == 0 &&
+                                            file[base.size()] == '/');
+    if (!inside)
+        return StoredFileKind::Outside;
+    return ZeFileSystem::IsRegularFile(file) ? StoredFileKind::Regular : StoredFileKind::NotRegular;
+}
+
 bool IsResourceItemName(const ZeString& name) noexcept
 {
     static const ZeString kPrefix("resource");
@@ -161,9 +178,11 @@ ZeStream& ZeResourceEntry::GetStream()
     m_bytes.Seek(0, ZeSeekOrigin::Begin);
     if (!m_compressed)
         return m_bytes;
-    m_decompressor.Close();
-    m_decompressor.Open(&m_bytes, false, kBestQuality);
-    return m_decompressor;
+    if (!m_decompressor)
+        m_decompressor = std::make_unique<ZeZLIBStream>();
+    m_decompressor->Close();
+    m_decompressor->Open(&m_bytes, false, kBestQuality);
+    return *m_decompressor;
 }
 
 std::unique_ptr<ZeStream> ZeResourceEntry::CreateStream() const
@@ -362,12 +381,31 @@ void ZeResourceLibrary::BuildFromDefinition(const ZeString& baseFolder, ZeXMLEle
         // elsewhere could pack any file of the machine into the library.
         ze::detail::CheckNameInsideFolder(fileName, baseFolder);
         const ZeString path = ZeFile::CombinePath(baseFolder, fileName);
+        // The name's text is not enough: a link inside the folder may lead out of it, and a
+        // device or pipe would be read without end or never answer.
+        switch (ze::detail::ClassifyStoredFile(path, baseFolder))
+        {
+        case ze::detail::StoredFileKind::Outside:
+            ze::detail::ThrowInvalidContent(ZeFormatter("The name \"{0}\" does not stay inside the folder \"{1}\".")
+                                                .AddString(fileName)
+                                                .AddString(baseFolder)
+                                                .GetText());
+        case ze::detail::StoredFileKind::NotRegular:
+            ze::detail::ThrowInvalidContent(
+                ZeFormatter("The name \"{0}\" does not name a regular file.").AddString(fileName).GetText());
+        case ze::detail::StoredFileKind::Missing:
+        case ze::detail::StoredFileKind::Regular:
+            break;
+        }
         if (!item->HasAttribute("id"))
             item->SetAttribute("id", ZeVariant(s_nextBuiltId.fetch_add(1)));
         const int64_t offset = data.GetSize();
         item->SetAttribute("offset", ZeVariant(static_cast<int32_t>(offset)));
 
-        ZeFileStream source(path, ZeFileStream::kRead);
+        ZeFileStream file(path, ZeFileStream::kRead);
+        // The bytes actually read are counted, whatever size the file reports.
+        ze::detail::LimitedReader source(file, std::numeric_limits<int32_t>::max() - offset,
+                                         ZeString("The resource library is too large for its stored form."));
         if (compressed)
         {
             ZeZLIBStream compressor;
@@ -377,7 +415,7 @@ void ZeResourceLibrary::BuildFromDefinition(const ZeString& baseFolder, ZeXMLEle
         }
         else
             ZeStream::CopyAll(source, data);
-        source.Close();
+        file.Close();
         if (data.GetSize() > std::numeric_limits<int32_t>::max())
             throw ZeException("", "The resource library is too large for its stored form.", ZeErrorCode::General);
         item->SetAttribute("size", ZeVariant(static_cast<int32_t>(data.GetSize() - offset)));

@@ -12,7 +12,8 @@
 #include <memory>
 
 /// One resource of a library: its name, a memory stream that borrows its stored bytes inside the
-/// library's data block, and a decompressor for resources stored as one zlib stream.
+/// library's data block, and, once a compressed entry is first read through GetStream, a
+/// decompressor (libraries of many entries pay for the buffers only of those read).
 ///
 /// Owned by its library and valid until the library is cleared, reloaded or destroyed; the
 /// streams it hands out borrow the library's data block for the same time. Each entry has one
@@ -49,7 +50,7 @@ private:
 
     ZeString m_name;
     ZeMemoryStream m_bytes;
-    ZeZLIBStream m_decompressor;
+    std::unique_ptr<ZeZLIBStream> m_decompressor; // made by the first GetStream of a compressed entry
     int64_t m_storedSize = 0;
     bool m_compressed = false;
     ZeXMLElement* m_item = nullptr;

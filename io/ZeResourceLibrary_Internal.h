@@ -22,6 +22,19 @@ bool IsNameInsideFolder(const ZeString& name) noexcept;
 /// (code 256) unless IsNameInsideFolder.
 void CheckNameInsideFolder(const ZeString& name, const ZeString& folder);
 
+/// How a file named by stored data lies on the disk, links followed.
+enum class StoredFileKind
+{
+    Missing,    ///< nothing of that name (opening it reports the failure)
+    Outside,    ///< it resolves to a place outside the folder
+    NotRegular, ///< inside, but a folder, device, pipe or socket
+    Regular,    ///< a regular file inside the folder
+};
+
+/// Where path (a name from stored data joined to folder) really lies: a link inside the folder
+/// that points elsewhere makes it Outside, whatever the name's text says.
+StoredFileKind ClassifyStoredFile(const ZeString& path, const ZeString& folder);
+
 /// True for an element name that begins with "resource", ignoring case.
 bool IsResourceItemName(const ZeString& name) noexcept;
 

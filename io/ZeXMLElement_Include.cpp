@@ -4,7 +4,9 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeResourceLibrary_Internal.h"
 #include "io/ZeXMLElement.h"
 
 #include <string>
@@ -66,14 +68,16 @@ void Substitute(ZeString& text, const ZeString& placeholder, const ZeString& val
     text.ReplaceAll(placeholder, value, false);
 }
 
-/// The whole file as UTF-8 text.
+/// The whole file as UTF-8 text. The bytes actually read count against the cap, not the size
+/// the file reports.
 ZeString ReadIncludedText(const ZeString& path)
 {
     ZeFileStream file(path, ZeFileStream::kRead);
-    if (file.GetSize() > kMaxIncludeSize)
-        ThrowInclude("Invalid file contents. The included file \"{0}\" is too large.", path);
+    ZeFormatter tooLarge{ZeString("Invalid file contents. The included file \"{0}\" is too large.")};
+    tooLarge.AddString(path);
+    ze::detail::LimitedReader limited(file, kMaxIncludeSize, tooLarge.GetText());
     ZeMemoryStream bytes;
-    ZeStream::CopyAll(file, bytes);
+    ZeStream::CopyAll(limited, bytes);
     file.Close();
     return ZeUTF8Codec().DecodeBytes(bytes.GetData(), bytes.GetSize());
 }
@@ -117,6 +121,19 @@ void ZeXMLElement::LoadWithIncludes(ZeStream& stream, const ZeString& folder, Ze
         if (chain.Count() >= kMaxIncludeDepth)
             ThrowInclude("Invalid file contents. XML includes are nested too deeply at \"{0}\".", fullPath);
 
+        // The text of src is not enough: a link inside the folder may lead out of it, and a
+        // device or pipe would be read without end or never answer.
+        switch (ze::detail::ClassifyStoredFile(fullPath, folder))
+        {
+        case ze::detail::StoredFileKind::Outside:
+            ThrowInclude(
+                "Invalid file contents. The included file \"{0}\" is outside the folder of the including file.", src);
+        case ze::detail::StoredFileKind::NotRegular:
+            ThrowInclude("Invalid file contents. The included file \"{0}\" is not a regular file.", src);
+        case ze::detail::StoredFileKind::Missing:
+        case ze::detail::StoredFileKind::Regular:
+            break;
+        }
         ZeString text = ReadIncludedText(fullPath);
         for (ZeXMLElement& parameter : include.m_subItems)
         {

@@ -2,17 +2,27 @@
 #include "platform/ZeFileHandle.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-// File names of the temporary files: a dot (hidden), a fixed stem and 16 random letters.
+// File names of the temporary files: ".<target's name>.zetemp-<process id>-<16 random letters>",
+// hidden, recognisably the target's, and telling which process wrote them.
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kRandomLetters = 16;
 constexpr int kTemporaryAttempts = 100;
+constexpr char kTemporaryStem[] = ".zetemp-";
+// The target's name is cut to this many bytes so that the whole name stays within 255 bytes.
+constexpr size_t kNameInTemporary = 200;
+// Symbolic links followed at most when looking for the file a save replaces, as the system does.
+constexpr int kMaxLinks = 40;
 
 std::string FolderOf(const std::string& path)
 {
@@ -22,6 +32,52 @@ std::string FolderOf(const std::string& path)
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".<name>.zetemp-": the start of the temporaries of a target of that name.
+std::string TemporaryPrefix(const std::string& targetPath)
+{
+    return "." + NameOf(targetPath).substr(0, kNameInTemporary) + kTemporaryStem;
+}
+
+// Removes the temporaries of earlier saves of this target that were cut off (the process that
+// wrote them no longer runs): files of ours, named as CreateTemporaryBeside names them. Best effort.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir))
+    {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        // "<process id>-<16 letters>" must follow, and nothing else.
+        const char* p = name + prefix.size();
+        char* afterId = nullptr;
+        errno = 0;
+        const long id = std::strtol(p, &afterId, 10);
+        if (afterId == p || *p < '1' || *p > '9' || errno != 0 || id <= 0 || id > INT32_MAX || *afterId != '-')
+            continue;
+        const char* letters = afterId + 1;
+        if (std::strlen(letters) != kRandomLetters || std::strspn(letters, kLetters) != kRandomLetters)
+            continue;
+        // A process of that id still running may be writing it now.
+        if (kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info;
+        if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        unlinkat(dirfd(dir), name, 0);
+    }
+    closedir(dir);
 }
 
 bool RandomLetters(char* out, int count)
@@ -68,6 +124,12 @@ ZeFileHandle ZeFileHandle::Open(const std::string& path, ZeFileOpenMode mode)
 ZeFileHandle ZeFileHandle::CreateTemporaryBeside(const std::string& targetPath, std::string& tempPath)
 {
     const std::string folder = FolderOf(targetPath);
+    const std::string prefix = TemporaryPrefix(targetPath);
+    RemoveStaleTemporaries(folder, prefix);
+    // The replacement gets the permissions and, where the process may set it, the group of the
+    // file it replaces.
+    struct stat target;
+    const bool replacing = stat(targetPath.c_str(), &target) == 0 && S_ISREG(target.st_mode);
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt)
     {
         char letters[kRandomLetters];
@@ -76,7 +138,9 @@ ZeFileHandle ZeFileHandle::CreateTemporaryBeside(const std::string& targetPath, 
         std::string candidate = folder;
         if (candidate.back() != '/')
             candidate += '/';
-        candidate += ".zetemp-";
+        candidate += prefix;
+        candidate += std::to_string(getpid());
+        candidate += '-';
         candidate.append(letters, kRandomLetters);
         // O_EXCL: the name is ours alone; an existing file (or link) of that name is never touched.
         const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -85,6 +149,14 @@ ZeFileHandle ZeFileHandle::CreateTemporaryBeside(const std::string& targetPath, 
             if (errno == EEXIST)
                 continue;
             return {};
+        }
+        if (replacing)
+        {
+            // The group first: changing it may clear the set-id bits that the mode then restores.
+            if (fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0)
+                errno = 0;
+            if (fchmod(fd, target.st_mode & 07777) != 0)
+                errno = 0;
         }
         std::FILE* file = fdopen(fd, "w+b");
         if (!file)
@@ -199,6 +271,29 @@ bool ZeFileHandle::Close() noexcept
     return file == nullptr || std::fclose(file) == 0;
 }
 
+std::string ZeFileSystem::SaveTarget(const std::string& path)
+{
+    std::string current = path;
+    for (int level = 0; level < kMaxLinks; ++level)
+    {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string text(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(current.c_str(), text.data(), text.size());
+        if (n <= 0 || static_cast<size_t>(n) >= text.size())
+            return current;
+        text.resize(static_cast<size_t>(n));
+        if (text.front() != '/')
+        {
+            const std::string folder = FolderOf(current);
+            text = (folder == "/" ? std::string("/") : folder + "/") + text;
+        }
+        current = std::move(text);
+    }
+    return current;
+}
+
 bool ZeFileSystem::Rename(const std::string& from, const std::string& to) noexcept
 {
     return std::rename(from.c_str(), to.c_str()) == 0;
@@ -219,6 +314,22 @@ bool ZeFileSystem::IsFile(const std::string& path) noexcept
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool ZeFileSystem::IsRegularFile(const std::string& path) noexcept
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string ZeFileSystem::ResolvedPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 bool ZeFileSystem::CreateDirectories(const std::string& path, bool& created)

@@ -26,7 +26,10 @@ public:
     static ZeFileHandle Open(const std::string& path, ZeFileOpenMode mode);
     /// Creates a new, empty file in the folder of targetPath under an unpredictable name that no
     /// existing file has (never replacing one), open for reading and writing; its path goes to
-    /// tempPath. The permissions are those of a newly created file. Invalid on failure.
+    /// tempPath. It gets the permissions (and, where allowed, the group) of the file at targetPath,
+    /// or those of a newly created file when there is none. The name tells the target and the
+    /// process, and the temporaries that earlier, cut-off saves of the same target left behind
+    /// (their process no longer runs) are removed first. Invalid on failure.
     static ZeFileHandle CreateTemporaryBeside(const std::string& targetPath, std::string& tempPath);
     static ZeFileHandle StandardInput() noexcept;
     static ZeFileHandle StandardOutput() noexcept;
@@ -75,6 +78,9 @@ private:
 class ZeFileSystem
 {
 public:
+    /// The file that a save to path replaces: path itself, or for a symbolic link the file that
+    /// the link (and any links it leads to) finally names, which may not exist yet.
+    static std::string SaveTarget(const std::string& path);
     /// Renames from over to, replacing to in one step when it exists.
     static bool Rename(const std::string& from, const std::string& to) noexcept;
     static bool RemoveFile(const std::string& path) noexcept;
@@ -82,6 +88,11 @@ public:
     static bool IsDirectory(const std::string& path) noexcept;
     /// True for an existing file that is not a folder (links followed).
     static bool IsFile(const std::string& path) noexcept;
+    /// True for an existing regular file (links followed): no folder, device, pipe or socket.
+    static bool IsRegularFile(const std::string& path) noexcept;
+    /// The absolute path of an existing entry with every link, "." and ".." resolved; empty when
+    /// it does not exist or cannot be resolved.
+    static std::string ResolvedPath(const std::string& path);
     /// Creates the folder and any missing parents; created tells whether any was made.
     static bool CreateDirectories(const std::string& path, bool& created);
     /// The process's working folder, empty if unknown.

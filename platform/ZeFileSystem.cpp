@@ -42,8 +42,18 @@ int ZeFileSystem::CreateDirectory(const std::string& path) noexcept
     return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
 }
 
-int ZeFileSystem::CopyFile(const std::string& from, const std::string& to, CopyStep& failedStep) noexcept
+int ZeFileSystem::CopyFile(const std::string& from, const std::string& toPath, CopyStep& failedStep) noexcept
 {
+    // A copy onto a symbolic link replaces the file it names, as a save does.
+    std::string to;
+    try
+    {
+        to = SaveTarget(toPath);
+    }
+    catch (...)
+    {
+        return ENOMEM;
+    }
     failedStep = CopyStep::OpenSource;
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)

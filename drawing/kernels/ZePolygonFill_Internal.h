@@ -168,24 +168,115 @@ inline ActiveEdge MakeActiveEdge(const ZePolygonEdge& e, int32_t index, int64_t 
     return a;
 }
 
+/// The sum over i = 0 .. n - 1 of floor((a x i + b) / m), for a, b >= 0 and m > 0, by the
+/// Euclidean reduction (logarithmic in m and a).
+inline __int128 FloorSum(__int128 n, __int128 m, __int128 a, __int128 b) noexcept
+{
+    __int128 sum = 0;
+    while (n > 0)
+    {
+        if (a >= m)
+        {
+            sum += n * (n - 1) / 2 * (a / m);
+            a %= m;
+        }
+        if (b >= m)
+        {
+            sum += n * (b / m);
+            b %= m;
+        }
+        const __int128 top = a * n + b;
+        if (top < m)
+            break;
+        n = top / m;
+        b = top % m;
+        std::swap(m, a);
+    }
+    return sum;
+}
+
+/// The sum of the crossings of an edge over rows r0 to r1 (y1 <= r0 <= r1 <= y2).
+inline __int128 CrossingSum(const ZePolygonEdge& e, int64_t r0, int64_t r1) noexcept
+{
+    // The truncated quotient is the floor of |dx| x 65536 x k / dy, negated for a leftward edge.
+    const int64_t step = (int64_t{e.x2} - e.x1) * 65536;
+    const int64_t magnitude = step < 0 ? -step : step;
+    const int64_t dy = int64_t{e.y2} - e.y1;
+    const __int128 offsets = FloorSum(r1 - e.y1 + 1, dy, magnitude, 0) - FloorSum(r0 - e.y1, dy, magnitude, 0);
+    return static_cast<__int128>(r1 - r0 + 1) * (int64_t{e.x1} * 65536) + (step < 0 ? -offsets : offsets);
+}
+
+/// Which side of -1, 0 and 1 (in 16.16 units) the exact, untruncated distance between the two
+/// edges' lines lies on row r: 0 at or below -1, 1 below 0, 2 below 1, 3 from 1 on. It only ever
+/// grows or only ever shrinks with r, the distance being linear in r.
+inline int32_t DistanceClass(const ZePolygonEdge& a, const ZePolygonEdge& b, int64_t r) noexcept
+{
+    const __int128 dya = int64_t{a.y2} - a.y1;
+    const __int128 dyb = int64_t{b.y2} - b.y1;
+    const __int128 na = static_cast<__int128>(int64_t{a.x1} * 65536) * dya +
+                        static_cast<__int128>((int64_t{a.x2} - a.x1) * 65536) * (r - a.y1);
+    const __int128 nb = static_cast<__int128>(int64_t{b.x1} * 65536) * dyb +
+                        static_cast<__int128>((int64_t{b.x2} - b.x1) * 65536) * (r - b.y1);
+    const __int128 distance = na * dyb - nb * dya; // scaled by dya x dyb
+    const __int128 unit = dya * dyb;
+    return distance <= -unit ? 0 : (distance < 0 ? 1 : (distance < unit ? 2 : 3));
+}
+
+/// The last row from lo to hi on which the two edges' crossings differ, or lo - 1 when they agree
+/// on all of them. Found without visiting the rows: within a stretch where the exact distance of
+/// the lines stays on one side of -1, 0 and 1, the difference of the truncated crossings never
+/// changes sign, so it is zero on every row of a stretch exactly when its sum is, and sums of
+/// crossings over rows have a closed form.
+inline int64_t LastDifferingRow(const ZePolygonEdge& a, const ZePolygonEdge& b, int64_t lo, int64_t hi) noexcept
+{
+    auto differenceSum = [&](int64_t r0, int64_t r1) { return CrossingSum(a, r0, r1) - CrossingSum(b, r0, r1); };
+    while (hi >= lo)
+    {
+        // The stretch that holds hi runs down to stretchLow.
+        const int32_t cls = DistanceClass(a, b, hi);
+        int64_t low = lo, high = hi;
+        while (low < high)
+        {
+            const int64_t mid = low + (high - low) / 2;
+            if (DistanceClass(a, b, mid) == cls)
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        const int64_t stretchLow = low;
+        if (differenceSum(stretchLow, hi) != 0)
+        {
+            // The last row r of the stretch whose sum from r to hi is not zero.
+            low = stretchLow;
+            high = hi;
+            while (low < high)
+            {
+                const int64_t mid = low + (high - low + 1) / 2;
+                if (differenceSum(mid, hi) != 0)
+                    low = mid;
+                else
+                    high = mid - 1;
+            }
+            return low;
+        }
+        hi = stretchLow - 1;
+    }
+    return lo - 1;
+}
+
 /// The order of two active edges on row y as the row-by-row process leaves it: by crossing on
-/// row y, then on the rows before, back to the later of the two first rows; then the edge that
-/// became active earlier; then the order of the sorted list.
+/// row y, then on the last row before it, back to the later of the two first rows, on which the
+/// crossings differ; then the edge that became active earlier; then the order of the sorted list.
 inline bool ActiveBefore(const ZePolygonEdge* sorted, const ActiveEdge& a, const ActiveEdge& b, int64_t y) noexcept
 {
     if (a.x != b.x)
         return a.x < b.x;
     const ZePolygonEdge& ea = sorted[a.index];
     const ZePolygonEdge& eb = sorted[b.index];
-    const bool same = ea.x1 == eb.x1 && ea.y1 == eb.y1 && ea.x2 == eb.x2 && ea.y2 == eb.y2;
-    if (!same)
-        for (int64_t row = y - 1; row >= std::max(ea.y1, eb.y1); --row)
-        {
-            const int64_t xa = CrossingAt(ea, row);
-            const int64_t xb = CrossingAt(eb, row);
-            if (xa != xb)
-                return xa < xb;
-        }
+    const int64_t lo = std::max(ea.y1, eb.y1);
+    const int64_t row = LastDifferingRow(ea, eb, lo, y - 1);
+    if (row >= lo)
+        return CrossingAt(ea, row) < CrossingAt(eb, row);
     if (a.y1 != b.y1)
         return a.y1 < b.y1;
     return a.index < b.index;

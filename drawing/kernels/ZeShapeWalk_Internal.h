@@ -197,6 +197,54 @@ inline CircleStep CircleStepAt(int64_t r2, int64_t w) noexcept
     return step;
 }
 
+// The steps w = 1, 2, ... of the symmetric walks put every pixel at a horizontal offset of +-w
+// from one of two columns or at a vertical offset of +-w from one of two rows. Calls visit(w) in
+// ascending order for the w below end for which some such pixel can lie inside the clip, so that
+// a huge shape costs what it shows rather than its radius.
+template <class Step>
+void ForVisibleSteps(const ZeRect& clip, int64_t left, int64_t right, int64_t top, int64_t bottom, int64_t end,
+                     Step visit)
+{
+    // w with right + w or left - w within the clip's columns, bottom + w or top - w within its rows.
+    int64_t lo[4] = {clip.x1 - right, left - clip.x2, clip.y1 - bottom, top - clip.y2};
+    int64_t hi[4] = {clip.x2 - right, left - clip.x1, clip.y2 - bottom, top - clip.y1};
+    int64_t w = 1;
+    while (w < end)
+    {
+        // The first w at or after the current one that lies in some range.
+        int64_t next = end;
+        for (int k = 0; k < 4; ++k)
+            if (hi[k] >= w)
+                next = std::min(next, std::max(lo[k], w));
+        if (next >= end)
+            return;
+        int64_t stop = next;
+        for (int k = 0; k < 4; ++k)
+            if (lo[k] <= next && hi[k] >= next)
+                stop = std::max(stop, hi[k]);
+        stop = std::min(stop, end - 1);
+        for (w = next; w <= stop; ++w)
+            visit(w);
+    }
+}
+
+// The first step w >= 1 at which a walk's loop ends: major(w) <= w + 1, major(w) never growing
+// with w (single precision rounds monotonically), found by bisection between 1 and limit, where it
+// holds.
+template <class Major> int64_t LastStep(int64_t limit, Major major)
+{
+    int64_t lo = 1, hi = std::max<int64_t>(limit, 1);
+    while (lo < hi)
+    {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (major(mid) <= mid + 1)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 template <class Plot> void WalkCircle(Plot& plot, const ZeRect& clip, int64_t cx, int64_t cy, int64_t r)
 {
     if (cx - r > clip.x2 || cx + r < clip.x1 || cy - r > clip.y2 || cy + r < clip.y1)
@@ -209,10 +257,10 @@ template <class Plot> void WalkCircle(Plot& plot, const ZeRect& clip, int64_t cx
     if (r == 0)
         return;
     const int64_t r2 = r * r;
-    int64_t w = 1;
-    CircleStep s = CircleStepAt(r2, w);
-    while (s.u > w + 1)
+    const int64_t last = LastStep(r < 0 ? -r : r, [&](int64_t w) { return CircleStepAt(r2, w).u; });
+    auto step = [&](int64_t w)
     {
+        const CircleStep s = CircleStepAt(r2, w);
         const int64_t u = s.u;
         const int32_t outer = s.c;
         const int32_t inner = 255 - s.c;
@@ -232,9 +280,10 @@ template <class Plot> void WalkCircle(Plot& plot, const ZeRect& clip, int64_t cx
         put(cx + u - 1, cy - w, inner);
         put(cx - u + 1, cy + w, inner);
         put(cx - u + 1, cy - w, inner);
-        ++w;
-        s = CircleStepAt(r2, w);
-    }
+    };
+    ForVisibleSteps(clip, cx, cx, cy, cy, last, step);
+    const int64_t w = last;
+    const CircleStep s = CircleStepAt(r2, w);
     const int64_t u = s.u;
     put(cx + w, cy + u, s.c);
     put(cx + w, cy - u, s.c);
@@ -332,11 +381,13 @@ inline RoundRectFrame MakeRoundRectFrame(const ZeRect& rect, int32_t radius) noe
     return f;
 }
 
-// Half-span of the corner row at vertical offset j: trunc(sqrt(a^2 - (|j| - 0.5)^2) + 0.99).
+// Half-span of the corner row at vertical offset j: trunc(sqrt(a^2 - (|j| - 0.5)^2) + 0.99). From
+// a = 8388610 on, single precision can make the value under the root negative; it is held at 0
+// (a negative square would give NaN, and NaN a meaningless count).
 inline int64_t CornerHalfSpan(int64_t a, int64_t j) noexcept
 {
     const float t = static_cast<float>(std::abs(j)) - 0.5f;
-    return static_cast<int64_t>(std::sqrt(std::fma(-t, t, static_cast<float>(a * a))) + 0.99f);
+    return static_cast<int64_t>(std::sqrt(std::max(0.0f, std::fma(-t, t, static_cast<float>(a * a)))) + 0.99f);
 }
 
 template <class Plot> void WalkFilledRoundRect(Plot& plot, const ZeRect& clip, const RoundRectFrame& f)
@@ -424,10 +475,10 @@ template <class Plot> void WalkOutlinedRoundRect(Plot& plot, const ZeRect& clip,
     put(f.x2, f.cb, 255);
     put(f.x1, f.cb, 255);
     const int64_t a2 = a * a;
-    int64_t h = 1;
-    ArcStep s = ArcStepAt(a2, h);
-    while (s.g > h + 1)
+    const int64_t last = LastStep(a, [&](int64_t h) { return ArcStepAt(a2, h).g; });
+    auto step = [&](int64_t h)
     {
+        const ArcStep s = ArcStepAt(a2, h);
         const int64_t g = s.g;
         const int32_t j = s.coverage;
         put(f.cr + h, f.cb + g, j);
@@ -449,9 +500,10 @@ template <class Plot> void WalkOutlinedRoundRect(Plot& plot, const ZeRect& clip,
             put(f.cl - g + 1, f.cb + h, 255 - j);
             put(f.cl - g + 1, f.ct - h, 255 - j);
         }
-        ++h;
-        s = ArcStepAt(a2, h);
-    }
+    };
+    ForVisibleSteps(clip, f.cl, f.cr, f.ct, f.cb, last, step);
+    const int64_t h = last;
+    const ArcStep s = ArcStepAt(a2, h);
     const int64_t g = s.g;
     const int32_t i = s.coverage;
     put(f.cr + h, f.cb + g, i);

@@ -254,7 +254,9 @@ TEST(ZeVariantTest, CompareTable)
         {"int64 less", ZeVariant(int64_t(1) << 40), ZeVariant((int64_t(1) << 40) + 1), Less},
         {"int64 equal", ZeVariant(int64_t(-9)), ZeVariant(int64_t(-9)), Equal},
         {"int32 difference", ZeVariant(int32_t(5)), ZeVariant(int32_t(3)), Greater},
-        {"int32 difference wraps", ZeVariant(int32_t(INT32_MAX)), ZeVariant(int32_t(-1)), Less},
+        {"int32 far apart by value", ZeVariant(int32_t(INT32_MAX)), ZeVariant(int32_t(-1)), Greater},
+        {"int32 minimum below one", ZeVariant(int32_t(INT32_MIN)), ZeVariant(int32_t(1)), Less},
+        {"int32 extremes", ZeVariant(int32_t(INT32_MIN)), ZeVariant(int32_t(INT32_MAX)), Less},
         {"int16", ZeVariant(int16_t(-32768)), ZeVariant(int16_t(32767)), Less},
         {"int8", ZeVariant(int8_t(-128)), ZeVariant(int8_t(127)), Less},
         {"float within 1e-10", ZeVariant(1.0f), ZeVariant(1.0f), Equal},
@@ -280,10 +282,7 @@ TEST(ZeVariantTest, CompareTable)
         const int32_t forward = c.a.Compare(c.b);
         const int32_t backward = c.b.Compare(c.a);
         EXPECT_EQ((forward > 0) - (forward < 0), c.expected);
-        if (std::string(c.name) != "int32 difference wraps")
-        {
-            EXPECT_EQ((backward > 0) - (backward < 0), -c.expected);
-        }
+        EXPECT_EQ((backward > 0) - (backward < 0), -c.expected);
     }
 }
 

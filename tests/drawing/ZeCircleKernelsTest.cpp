@@ -203,6 +203,50 @@ TEST(ZeCircleKernelsTest, OutlineLargeRadii)
         ASSERT_TRUE(v.x >= 0 && v.x <= 99 && v.y >= 0 && v.y <= 99);
 }
 
+TEST(ZeCircleKernelsTest, ClippedOutlinesOfLargeRadiiMatchTheReference)
+{
+    // A small clip rectangle anywhere on a large circle: the pixels, in their order, are those of
+    // the whole walk cut to the clip.
+    std::mt19937 random(31);
+    for (int n = 0; n < 300; ++n)
+    {
+        const int32_t r = RandomIn(random, 1, 40000);
+        const double angle = RandomIn(random, 0, 3599) * 3.14159265358979 / 1800;
+        const int32_t cx = 50000, cy = 50000;
+        const int32_t px = cx + static_cast<int32_t>(r * std::cos(angle));
+        const int32_t py = cy + static_cast<int32_t>(r * std::sin(angle));
+        const ZeRect clip{px - RandomIn(random, 0, 20), py - RandomIn(random, 0, 20), px + RandomIn(random, 0, 20),
+                          py + RandomIn(random, 0, 20)};
+        ASSERT_EQ(WalkOutline(clip, cx, cy, r), ReferenceOutline(clip, cx, cy, r)) << "case " << n << ", radius " << r;
+    }
+}
+
+TEST(ZeCircleKernelsTest, OutlinesOfHugeRadiiCostWhatTheyShow)
+{
+    // A circle of radius 2^31 - 2 whose lowest point lies on row 5 of a 24 x 20 target, drawn
+    // in every mode at several places: the work follows the few pixels shown, not the radius.
+    const int32_t r = INT32_MAX - 1;
+    for (int32_t mode = 1; mode <= kBlendModeCount; ++mode)
+        for (int32_t x : {-30, 3, 12, 40})
+        {
+            std::vector<uint32_t> pixels(24 * 20, 0xFF000000u);
+            ZeBlendKernels::Circle(mode, ZeKernelTarget::Whole(pixels.data(), 24, 20), ZePoint{x, 5 - r}, r,
+                                   ZeColor::FromRGBA(255, 255, 255, 255));
+        }
+    // Single precision places the pixels of so large a circle only roughly, as it always has: a
+    // few rows around its lowest point.
+    const std::vector<Visit> low = WalkOutline({0, 0, 23, 19}, 12, 5 - r, r);
+    ASSERT_FALSE(low.empty());
+    for (const Visit& v : low)
+        EXPECT_TRUE(v.y >= 0 && v.y <= 19 && v.x >= 0 && v.x <= 23) << v.x << ", " << v.y;
+    // The same circle's right side crossing a target far from its centre (single precision puts
+    // it within a few hundred pixels of its exact place at this radius).
+    const std::vector<Visit> side = WalkOutline({-1000, 0, 1000, 19}, 5 - r, 10, r);
+    ASSERT_FALSE(side.empty());
+    for (const Visit& v : side)
+        EXPECT_TRUE(v.x >= -1000 && v.x <= 1000 && v.y >= 0 && v.y <= 19) << v.x << ", " << v.y;
+}
+
 // ---- Filled disc and its mask ----------------------------------------------------------------
 
 TEST(ZeCircleKernelsTest, DiscGridsOfSmallRadii)

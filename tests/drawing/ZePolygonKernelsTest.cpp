@@ -375,6 +375,63 @@ TEST(ZePolygonKernelsTest, RandomClipsKeepTheOrderOfTiedCrossings)
     }
 }
 
+TEST(ZePolygonKernelsTest, TiesOfEdgesFromFarAboveAreOrderedAtOnce)
+{
+    // A graph with a sample at minus infinity: two edges run from the first row of the 32-bit
+    // range down to x = 10 and cross at x = 10 on every row. Their order comes without stepping
+    // through the two thousand million rows above the target, in every mode.
+    for (int32_t mode = 1; mode <= kBlendModeCount; ++mode)
+    {
+        SCOPED_TRACE(kBlendModeNames[static_cast<size_t>(mode)]);
+        std::vector<uint32_t> pixels(24 * 20, 0xFF000000u);
+        ZeKernelTarget target = ZeKernelTarget::Whole(pixels.data(), 24, 20);
+        ZeArray<ZePointD> graph;
+        for (ZePointD p : {ZePointD{10, 15}, ZePointD{10.3, -std::numeric_limits<double>::infinity()},
+                           ZePointD{10.6, 12}, ZePointD{20, 12}, ZePointD{20, 15}})
+            graph.Add(p);
+        ZeBlendKernels::FillPolygon(mode, target, graph, ZePoint{}, ZeColor::FromRGBA(200, 100, 50, 255));
+        int32_t painted = 0;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 24; ++x)
+            {
+                const bool inside = (x == 10 && y <= 15) || (x >= 10 && x <= 20 && y >= 12 && y <= 15);
+                painted += pixels[static_cast<size_t>(y * 24 + x)] != 0xFF000000u;
+                if (mode == 12)
+                {
+                    EXPECT_EQ(pixels[static_cast<size_t>(y * 24 + x)] != 0xFF000000u, inside) << x << ", " << y;
+                }
+            }
+        if (mode == 12)
+        {
+            EXPECT_EQ(painted, 56);
+        }
+    }
+}
+
+TEST(ZePolygonKernelsTest, TallNearlyParallelEdgesKeepTheOrderOfTies)
+{
+    // Long edges of nearly equal slope agree and disagree on many rows above the clip; the order
+    // at the clip's first row must be the one that stepping from the top gives.
+    std::mt19937 random(7);
+    for (int n = 0; n < 400; ++n)
+    {
+        std::vector<ZePoint> pts(static_cast<size_t>(RandomIn(random, 3, 9)));
+        ZeArray<ZePoint> array;
+        for (ZePoint& p : pts)
+        {
+            p = random() % 2 ? ZePoint{RandomIn(random, -3, 12), RandomIn(random, -4000, -3000)}
+                             : ZePoint{RandomIn(random, -3, 12), RandomIn(random, 0, 40)};
+            array.Add(p);
+        }
+        Fill fill(12, 40);
+        fill.target.clip = {0, RandomIn(random, 0, 30), 11, 39};
+        ZeBitmapBlender<BlendMode::Add>::FillPolygon(fill.target, array, ZePoint{}, kOne);
+        std::vector<uint32_t> want(480, 0xFF000000u);
+        Replay(15, want, 12, fill.target.clip, ReferenceFill(fill.target.clip, pts), kOne);
+        ASSERT_EQ(FirstDifference(fill.pixels, want, 12), "") << "case " << n;
+    }
+}
+
 // ---- Thick poly-line normals --------------------------------------------------------------------
 
 TEST(ZePolyLineNormalsTest, NormalsBisectorsAndScaling)

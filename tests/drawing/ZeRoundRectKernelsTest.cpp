@@ -246,6 +246,33 @@ TEST(ZeRoundRectKernelsTest, FilledClampZeroAndNegativeRadii)
     EXPECT_TRUE(EachOnce(huge));
 }
 
+TEST(ZeRoundRectKernelsTest, FilledHugeRadiiEndAndKeepTheirSpans)
+{
+    // From radius 8388610 on, single precision rounds the corner's first rows to a negative value
+    // under the root; the half-span is then 0, not the count of a NaN.
+    for (int32_t a : {8388610, 8388611, 20000000, 1000000000})
+    {
+        SCOPED_TRACE(a);
+        const ZeRect rect{0, 0, 2 * a, 2 * a};
+        const ZeRect clip{a - 8, 0, a + 8, 8};
+        // The walk ends and stays in the clip; single precision shapes corners this large only
+        // roughly, as it does for every radius past 2^23.
+        const std::vector<Visit> visits = WalkFill(clip, rect, a);
+        EXPECT_FALSE(visits.empty());
+        EXPECT_LE(visits.size(), 2u * 17 * 9);
+        for (const Visit& v : visits)
+            EXPECT_TRUE(v.x >= clip.x1 && v.x <= clip.x2 && v.y >= clip.y1 && v.y <= clip.y2);
+        std::vector<uint8_t> plane(17 * 9, 0);
+        ZeKernelMaskTarget mask = ZeKernelMaskTarget::Whole(plane.data(), 17, 9);
+        ZeMaskKernels::FillRoundRectangle(mask, {-(a - 8), 0, a + 8, 2 * a}, a, 255);
+        EXPECT_EQ(plane[8], 255);
+        std::vector<uint32_t> pixels(17 * 9, 0xFF000000u);
+        ZeBlendKernels::FillRoundRectangle(1, ZeKernelTarget::Whole(pixels.data(), 17, 9), {-(a - 8), 0, a + 8, 2 * a},
+                                           a, ZeColor::FromRGBA(255, 255, 255, 255));
+        EXPECT_EQ(pixels[8], 0xFFFFFFFFu);
+    }
+}
+
 // ---- Outlined -------------------------------------------------------------------------------
 
 TEST(ZeRoundRectKernelsTest, OutlinedCornersAndSmallRadii)
@@ -277,6 +304,43 @@ TEST(ZeRoundRectKernelsTest, OutlinedCornersAndSmallRadii)
     for (const Visit& v : cut)
         EXPECT_GE(v.x, 1);
     EXPECT_EQ(Grid(cut, 1, 1, 1, 2), "164 / 137");
+}
+
+TEST(ZeRoundRectKernelsTest, OutlinedCornersOfLargeRadiiMatchTheReferenceWhenClipped)
+{
+    std::mt19937 random(17);
+    for (int n = 0; n < 300; ++n)
+    {
+        const int32_t a = RandomIn(random, 1, 30000);
+        const ZeRect rect{1000, 2000, 1000 + 2 * a + RandomIn(random, 0, 50), 2000 + 2 * a + RandomIn(random, 0, 50)};
+        // A small clip on one of the four arcs.
+        const int32_t cx = random() % 2 ? rect.x1 + a : rect.x2 - a;
+        const int32_t cy = random() % 2 ? rect.y1 + a : rect.y2 - a;
+        const double angle = RandomIn(random, 0, 3599) * 3.14159265358979 / 1800;
+        const int32_t px = cx + static_cast<int32_t>(a * std::cos(angle));
+        const int32_t py = cy + static_cast<int32_t>(a * std::sin(angle));
+        const ZeRect clip{px - RandomIn(random, 0, 12), py - RandomIn(random, 0, 12), px + RandomIn(random, 0, 12),
+                          py + RandomIn(random, 0, 12)};
+        ASSERT_EQ(WalkOutline(clip, rect, a), ReferenceOutline(clip, rect, a)) << "case " << n << ", radius " << a;
+    }
+}
+
+TEST(ZeRoundRectKernelsTest, OutlinesOfHugeRadiiCostWhatTheyShow)
+{
+    // Corners of radius 10^9 crossing a 24 x 20 target, in every mode: the work follows the few
+    // pixels shown, not the radius.
+    const int32_t a = 1000000000;
+    for (int32_t mode = 1; mode <= kBlendModeCount; ++mode)
+        for (int32_t x : {-30, 3, 12})
+        {
+            std::vector<uint32_t> pixels(24 * 20, 0xFF000000u);
+            ZeBlendKernels::RoundRectangle(mode, ZeKernelTarget::Whole(pixels.data(), 24, 20),
+                                           {x - a, 5, x + a, 5 + 2 * a}, a, ZeColor::FromRGBA(255, 255, 255, 255));
+            if (mode == 12 && x == 12)
+            {
+                EXPECT_EQ(pixels[5 * 24 + 12], 0xFFFFFFFFu);
+            }
+        }
 }
 
 // ---- Coverage mask --------------------------------------------------------------------------

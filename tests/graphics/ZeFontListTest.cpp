@@ -58,7 +58,8 @@ TEST_F(ZeFontListTest, FirstScanWritesTheCacheAndTheNextRunOpensNothing)
     EXPECT_EQ(cache.CountSubItems("Font"), list.Count());
     ZeXMLElement* dejaVu = cache.FindSubItemByAttribute("Font", "Path", ZeVariant(m_dejaVu));
     ASSERT_NE(dejaVu, nullptr);
-    EXPECT_EQ(dejaVu->GetAttributeString("Face", ""), ZeString("DejaVu Sans Book"));
+    // DejaVu calls its regular face "Book": as the regular-weight upright face it is the family's own.
+    EXPECT_EQ(dejaVu->GetAttributeString("Face", ""), ZeString("DejaVu Sans"));
     EXPECT_EQ(dejaVu->FindAttribute("I"), nullptr);
     EXPECT_EQ(dejaVu->FindAttribute("B"), nullptr);
     ZeXMLElement* bold =
@@ -130,7 +131,7 @@ TEST_F(ZeFontListTest, StaleAndIncompleteCacheEntriesAreDroppedAndTheirFilesOpen
     EXPECT_EQ(rebuilt.CountSubItems("Font"), count);
     ZeXMLElement* again = rebuilt.FindSubItemByAttribute("Font", "Path", ZeVariant(m_dejaVu));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetAttributeString("Face", ""), ZeString("DejaVu Sans Book"));
+    EXPECT_EQ(again->GetAttributeString("Face", ""), ZeString("DejaVu Sans"));
 }
 
 TEST_F(ZeFontListTest, DamagedFontFilesAreSkippedAndTriedAgainNextRun)
@@ -175,10 +176,12 @@ TEST_F(ZeFontListTest, LookupsByNameAndStyles)
         const char* style;
     };
     const Case cases[] = {
-        {"DejaVu Sans Book", false, false, false, "DejaVu Sans", "Book"},
-        {"dejavu sans book", false, false, false, "DejaVu Sans", "Book"},
+        // DejaVu's "Book" is its regular face: asking for regular text gives it, not the bold file.
+        {"DejaVu Sans", false, false, false, "DejaVu Sans", "Book"},
+        {"dejavu sans", false, false, true, "DejaVu Sans", "Book"},
         {"DejaVu Sans", true, false, false, "DejaVu Sans", "Bold"},
-        {"DejaVu Sans", false, false, true, "DejaVu Sans", "Bold"}, // the only regular-named entries are bold
+        {"DejaVu Sans Mono", false, false, false, "DejaVu Sans Mono", "Book"},
+        {"DejaVu Sans Mono", true, false, false, "DejaVu Sans Mono", "Bold"},
         {"Roboto", false, false, false, "Roboto", "Regular"},
         {"Roboto", true, false, false, "Roboto", "Bold"},
         // The bold italic file is listed as "Roboto Bold Italic" (its style name), so a bold italic
@@ -218,7 +221,8 @@ TEST_F(ZeFontListTest, UnknownNamesAndStylesFailWithTheirMessages)
     const Case cases[] = {
         {"Nonexistent Family", false, false, "Font Nonexistent Family was not found in the system."},
         {"", false, false, "Font  was not found in the system."},
-        {"DejaVu Sans Book", true, true, "Font DejaVu Sans Book was not found in the system with correct styles."},
+        {"DejaVu Sans Book", false, false, "Font DejaVu Sans Book was not found in the system."},
+        {"DejaVu Sans", true, true, "Font DejaVu Sans was not found in the system with correct styles."},
         {"Roboto Light", false, true, "Font Roboto Light was not found in the system with correct styles."},
         {"Roboto", true, true, "Font Roboto was not found in the system with correct styles."},
     };
@@ -241,7 +245,7 @@ TEST_F(ZeFontListTest, UnknownNamesAndStylesFailWithTheirMessages)
 TEST_F(ZeFontListTest, FallbackStylesAreMadeSynthetically)
 {
     ZeFontDescription description;
-    description.name = "DejaVu Sans Book";
+    description.name = "DejaVu Sans";
     description.bold = true;
     description.italic = true;
     description.height = 20;
@@ -261,29 +265,29 @@ TEST_F(ZeFontListTest, FallbackStylesAreMadeSynthetically)
 
 TEST_F(ZeFontListTest, NameCacheAnswersRepeatedRequestsAndHealsStaleEntries)
 {
-    const ZeFontDescriptor first = Lookup("DejaVu Sans Book", false, false, false);
+    const ZeFontDescriptor first = Lookup("DejaVu Sans", false, false, false);
     ZeXMLElement cache;
     LoadTree(m_world.NameCachePath(), cache);
     EXPECT_EQ(cache.GetName(), ZeString("ZeSystemFontCache"));
-    EXPECT_EQ(cache.GetAttributeString("DejaVuSansBook00", ""), m_dejaVu);
+    EXPECT_EQ(cache.GetAttributeString("DejaVuSans00", ""), m_dejaVu);
 
     // A cached answer is taken without looking at the list: point it at another existing file.
     const ZeString bold = ze::test::InstalledFontPath("DejaVu Sans", "Bold");
-    cache.SetAttribute("DejaVuSansBook00", ZeVariant(bold));
+    cache.SetAttribute("DejaVuSans00", ZeVariant(bold));
     cache.SaveToFile(ZeString::FromUTF8(m_world.NameCachePath()), false);
     Restart();
-    const ZeFontDescriptor cached = Lookup("DejaVu Sans Book", false, false, false);
+    const ZeFontDescriptor cached = Lookup("DejaVu Sans", false, false, false);
     EXPECT_EQ(cached.GetPath(), bold);
-    EXPECT_EQ(cached.GetFaceName(), ZeString("DejaVu Sans Book")) << "the requested name";
+    EXPECT_EQ(cached.GetFaceName(), ZeString("DejaVu Sans")) << "the requested name";
     EXPECT_TRUE(ZeFont::GetSystemFontList().IsEmpty()) << "no scan was needed";
 
     // An entry whose file has gone is answered afresh and replaced.
-    cache.SetAttribute("DejaVuSansBook00", ZeVariant(ZeString("/nowhere/Gone.ttf")));
+    cache.SetAttribute("DejaVuSans00", ZeVariant(ZeString("/nowhere/Gone.ttf")));
     cache.SaveToFile(ZeString::FromUTF8(m_world.NameCachePath()), false);
-    EXPECT_EQ(Lookup("DejaVu Sans Book", false, false, false).GetPath(), m_dejaVu);
+    EXPECT_EQ(Lookup("DejaVu Sans", false, false, false).GetPath(), m_dejaVu);
     ZeXMLElement healed;
     LoadTree(m_world.NameCachePath(), healed);
-    EXPECT_EQ(healed.GetAttributeString("DejaVuSansBook00", ""), m_dejaVu);
+    EXPECT_EQ(healed.GetAttributeString("DejaVuSans00", ""), m_dejaVu);
 
     // A damaged name cache counts as empty and is written anew.
     ze::test::WriteWholeFile(m_world.NameCachePath(), "\x89garbage<<<");
@@ -373,11 +377,12 @@ TEST_F(ZeFontListTest, FamiliesAndFontFolders)
     ASSERT_NE(roboto, nullptr);
     EXPECT_TRUE(roboto->hasBold && roboto->hasItalic);
     EXPECT_EQ(*roboto->path, ze::test::InstalledFontPath("Roboto", "Regular"));
-    // DejaVu Sans's plain name holds only bold files: the record points at its first (bold) file.
+    // DejaVu Sans's plain name holds its regular ("Book") and bold files: the record points at
+    // the regular one.
     ASSERT_NE(dejaVu, nullptr);
     EXPECT_TRUE(dejaVu->hasBold);
     EXPECT_FALSE(dejaVu->hasItalic) << "its oblique files are named \"DejaVu Sans Oblique\" and so on";
-    EXPECT_EQ(*dejaVu->path, ze::test::InstalledFontPath("DejaVu Sans", "Bold"));
+    EXPECT_EQ(*dejaVu->path, ze::test::InstalledFontPath("DejaVu Sans", "Book"));
 
     EXPECT_TRUE(ZeFont::IsFontFolder(m_dejaVu));
     EXPECT_FALSE(ZeFont::IsFontFolder(ZeString::FromUTF8(m_world.Home() + "/Some.ttf")));

@@ -33,7 +33,7 @@ protected:
     {
         ZeFontDescriptor descriptor;
         descriptor.SetPath(m_path);
-        descriptor.SetFaceName("DejaVu Sans Book");
+        descriptor.SetFaceName("DejaVu Sans");
         descriptor.SetBold(bold);
         descriptor.SetItalic(italic);
         return descriptor;
@@ -69,8 +69,8 @@ TEST_F(ZeFontTest, FaceFromStreamTakesNameStylesAndMetrics)
     LoadBytes(font, m_bytes, 20);
     ASSERT_TRUE(font.HasFace());
     const ZeFontFace& face = *font.GetFace();
-    // The style name "Book" is neither regular, italic nor bold, so it is part of the face name.
-    EXPECT_EQ(face.GetFaceName(), ZeString("DejaVu Sans Book"));
+    // DejaVu's style "Book" names its upright face of regular weight: the face is the family's own.
+    EXPECT_EQ(face.GetFaceName(), ZeString("DejaVu Sans"));
     EXPECT_FALSE(face.IsBold());
     EXPECT_FALSE(face.IsItalic());
     EXPECT_FALSE(face.IsShared());
@@ -263,14 +263,15 @@ TEST_F(ZeFontTest, SyntheticBoldStretchesOnlyFacesThatLackIt)
     boldFile.SetPath(boldPath);
     boldFile.SetFaceName("DejaVu Sans");
     boldFile.SetBold(true);
+    // Another size than the stretched face above, which shares the bold file's name and styles.
     ZeFont realBold;
-    realBold.SetFace(boldFile, 40, 0);
+    realBold.SetFace(boldFile, 41, 0);
     ZeFont unstyled;
     ZeMemoryStream stream;
     const std::string bytes = ze::test::ReadWholeFile(boldPath.ToUTF8());
     stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
     stream.Seek(0, ZeSeekOrigin::Begin);
-    unstyled.LoadFaceFromStream(stream, false, false, 40, 0);
+    unstyled.LoadFaceFromStream(stream, false, false, 41, 0);
     EXPECT_EQ(realBold.GetGlyph(m)->advance, unstyled.GetGlyph(m)->advance);
 
     // Italic shears without widening; bold and italic together widen as well.
@@ -330,7 +331,7 @@ TEST_F(ZeFontTest, StoredFormWritesTheFaceValues)
     ZeXMLElement element("Font");
     font.SaveToXML(element);
     EXPECT_EQ(element.GetAttributeString("filename", ""), m_path);
-    EXPECT_EQ(element.GetAttributeString("face", ""), ZeString("DejaVu Sans Book"));
+    EXPECT_EQ(element.GetAttributeString("face", ""), ZeString("DejaVu Sans"));
     EXPECT_EQ(element.FindAttribute("height")->GetValue().ToDouble(), 18.5);
     EXPECT_EQ(element.FindAttribute("width")->GetValue().ToDouble(), 0.0);
     EXPECT_EQ(element.FindAttribute("bold")->GetValue().ToInt(), 1) << "synthetic bold is written";
@@ -381,7 +382,7 @@ TEST_F(ZeFontTest, LoadingFallsBackFromABadFileToTheFaceName)
         SCOPED_TRACE(c.name);
         ZeXMLElement element("Font");
         element.SetAttribute("filename", ZeVariant(ZeString::FromUTF8(c.fileName)));
-        element.SetAttribute("face", ZeVariant(ZeString("DejaVu Sans Book")));
+        element.SetAttribute("face", ZeVariant(ZeString("DejaVu Sans")));
         ZeFont font;
         font.LoadFromXML(element);
         ASSERT_TRUE(font.HasFace());
@@ -407,7 +408,7 @@ TEST_F(ZeFontTest, LoadingFallsBackFromABadFileToTheFaceName)
 TEST_F(ZeFontTest, SetDescriptionKeepsAnEqualFaceAndTheOldFaceOnAFailedLookup)
 {
     ZeFontDescription description;
-    description.name = "DejaVu Sans Book";
+    description.name = "DejaVu Sans";
     description.height = 14;
     ZeFont font;
     font.SetDescription(description);
@@ -415,7 +416,7 @@ TEST_F(ZeFontTest, SetDescriptionKeepsAnEqualFaceAndTheOldFaceOnAFailedLookup)
     ASSERT_NE(face, nullptr);
 
     ZeFontDescription same = description;
-    same.name = "dejavu sans BOOK";
+    same.name = "dejavu SANS";
     same.height = 14 + 5e-11;
     font.SetDescription(same);
     EXPECT_EQ(font.GetFace(), face);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 using namespace ze::test;
 
@@ -288,6 +289,48 @@ TEST(ZePNGCodecTest, DamagedHeadersFail)
     for (const auto* damaged : {&badCrc, &zeroWidth, &notPng})
     {
         ExpectZeFailure([&] { Decode(*damaged); }, "Error loading a PNG file.", 0);
+    }
+}
+
+namespace
+{
+void AppendChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    const auto size = static_cast<uint32_t>(data.size());
+    const size_t start = out.size();
+    out.insert(out.end(), {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                           static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + start + 4, static_cast<uInt>(4 + data.size()));
+    out.insert(out.end(), {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
+                           static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)});
+}
+} // namespace
+
+TEST(ZePNGCodecTest, HugeDeclaredSizesFailBeforeAllocating)
+{
+    // About a hundred bytes that declare 23000 x 23000 pixels: no deflate stream that short can
+    // hold so many rows, so the decoder fails at once instead of allocating 2 GB.
+    for (const uint8_t colourType : {6, 3, 0})
+    {
+        SCOPED_TRACE(int{colourType});
+        std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        AppendChunk(bytes, "IHDR", {0, 0, 0x59, 0xD8, 0, 0, 0x59, 0xD8, 8, colourType, 0, 0, 0});
+        if (colourType == 3)
+            AppendChunk(bytes, "PLTE", {1, 2, 3});
+        std::vector<uint8_t> zeros(2000, 0);
+        std::vector<uint8_t> packed(compressBound(2000));
+        uLongf packedSize = packed.size();
+        ASSERT_EQ(compress2(packed.data(), &packedSize, zeros.data(), 2000, 9), Z_OK);
+        packed.resize(packedSize);
+        AppendChunk(bytes, "IDAT", packed);
+        AppendChunk(bytes, "IEND", {});
+        ExpectZeFailure([&] { Decode(bytes); }, "Error loading a PNG file.", 0);
+        // The row reader refuses it when it opens, before handing over a row.
+        ZeMemoryStream stream = StreamOf(bytes);
+        ZePNGReader reader;
+        ExpectZeFailure([&] { reader.Open(stream); }, "Error loading a PNG file.", 0);
     }
 }
 

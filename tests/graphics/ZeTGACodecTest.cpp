@@ -5,8 +5,12 @@
 #include "tests/graphics/ZeGraphicsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
+#include <sys/resource.h>
 
 using namespace ze::test;
 
@@ -170,9 +174,96 @@ TEST(ZeTGACodecTest, HeaderEdgeCases)
         ExpectZeFailure([&] { Decode(Join(bad.Bytes(), std::vector<uint8_t>(1000, 0))); },
                         "Invalid file contents. Invalid TGA header.", 256);
     ExpectZeFailure([] { Decode({0, 0, 2}); }, "Invalid file contents. No TGA header present.", 256);
-    // A depth the decoder does not know reads no pixels: the sized bitmap stays white.
-    TgaHeader odd{0, 0, 2, 0, 0, 2, 1, 15, 32};
-    EXPECT_EQ(Words(Decode(odd.Bytes())), (std::vector<uint32_t>{0xFFFFFFFF, 0xFFFFFFFF}));
+    // A depth the decoder does not know is refused, raw or run-length encoded, not loaded as white.
+    for (uint8_t depth : {0, 7, 15, 64})
+        for (uint8_t type : {2, 10})
+        {
+            SCOPED_TRACE(testing::Message() << int{depth} << " " << int{type});
+            TgaHeader odd{0, 0, type, 0, 0, 2, 1, depth, 32};
+            ExpectZeFailure([&] { Decode(Join(odd.Bytes(), std::vector<uint8_t>(64, 0))); },
+                            "Invalid file contents. Invalid TGA header.", 256);
+        }
+}
+
+TEST(ZeTGACodecTest, HugeDeclaredSizesFailBeforeAllocating)
+{
+    // 23000 x 23000 pixels declared in a file of some hundred bytes: no packing of TGA holds that
+    // many pixels in so few bytes, so the decoder refuses at once instead of allocating 2 GB.
+    for (uint8_t type : {2, 10, 1, 9})
+    {
+        SCOPED_TRACE(int{type});
+        const bool mapped = type == 1 || type == 9;
+        TgaHeader huge{0,
+                       static_cast<uint8_t>(mapped ? 1 : 0),
+                       type,
+                       static_cast<uint16_t>(mapped ? 2 : 0),
+                       static_cast<uint8_t>(mapped ? 24 : 0),
+                       23000,
+                       23000,
+                       static_cast<uint8_t>(mapped ? 8 : 32),
+                       32};
+        ExpectZeFailure([&] { Decode(Join(huge.Bytes(), std::vector<uint8_t>(100, 0x7F))); },
+                        "TGA image file is corrupt.", 0);
+        ExpectZeFailure([&] { Decode(Join(huge.Bytes(), std::vector<uint8_t>(100, 0x7F)), true); },
+                        "TGA image file is corrupt.", 0);
+    }
+    // A PNG whose signature lost a byte is no TGA either.
+    ZeBitmap png = MakePattern(300, 200, true);
+    ZeMemoryStream stream;
+    png.SavePNG(stream);
+    std::vector<uint8_t> damaged = BytesOf(stream);
+    damaged[1] = 'Q';
+    ZeBitmap loaded;
+    EXPECT_THROW(loaded.LoadTGAFromMemory(damaged.data(), static_cast<int64_t>(damaged.size()), true), ZeException);
+    EXPECT_TRUE(loaded.IsEmpty());
+}
+
+TEST(ZeTGACodecTest, ImagesBeyondTheMemoryFailWithTheInvalidContentError)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    // 23000 x 23000 pixels in runs of 128: a file of 21 MB that can hold them. With the address
+    // space limited the pixels cannot be had, and the reader says so in its own error.
+    TgaHeader header{0, 0, 10, 0, 0, 23000, 23000, 32, 32};
+    std::vector<uint8_t> bytes = header.Bytes();
+    const int64_t packets = (int64_t{23000} * 23000 + 127) / 128;
+    bytes.reserve(bytes.size() + static_cast<size_t>(packets) * 5);
+    for (int64_t i = 0; i < packets; ++i)
+        bytes.insert(bytes.end(), {0xFF, 1, 2, 3, 4});
+    EXPECT_EXIT(
+        {
+            // Half a gigabyte more than the process has mapped now.
+            unsigned long long pages = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r"))
+            {
+                if (std::fscanf(statm, "%llu", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(pages * 4096 + (1ull << 29));
+            setrlimit(RLIMIT_AS, &limit);
+            try
+            {
+                Decode(bytes);
+            }
+            catch (const ZeException& e)
+            {
+                std::_Exit(e.GetCode() == 256 &&
+                                   e.GetMessage().ToUTF8() == "Invalid file contents. The image is too large to load."
+                               ? 0
+                               : 2);
+            }
+            catch (const std::bad_alloc&)
+            {
+                std::_Exit(3);
+            }
+            std::_Exit(4);
+        },
+        testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(ZeTGACodecTest, RunsPastTheLastPixelAreCutThere)

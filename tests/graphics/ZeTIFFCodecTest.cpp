@@ -5,6 +5,7 @@
 #include "graphics/ZeTIFFReader.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -121,6 +122,32 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ZeTIFFCodecTest, HugeDeclaredSizesFailBeforeAllocating)
+{
+    // A small file that declares 23000 x 23000 uncompressed RGB pixels: it cannot hold them, so
+    // opening fails at once instead of allocating 2 GB and reading rows that are absent.
+    const std::string path = PathOf("huge.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 23000);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 23000);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 23000);
+    std::vector<uint8_t> line(23000 * 3, 0x55);
+    ASSERT_EQ(TIFFWriteScanline(tiff, line.data(), 0, 0), 1);
+    TIFFClose(tiff);
+    ASSERT_LT(std::filesystem::file_size(path), 100000u);
+    ZeTIFFReader reader;
+    ExpectZeFailure([&] { reader.Open(Z(path)); }, "Invalid file contents. The TIFF image data could not be read.",
+                    256);
+    ZeBitmap bitmap;
+    ExpectZeFailure([&] { bitmap.LoadTIFFFile(Z(path)); },
+                    "Invalid file contents. The TIFF image data could not be read.", 256);
+}
 
 TEST_F(ZeTIFFCodecTest, TrueColourRoundTripWithAndWithoutDeflate)
 {

@@ -312,6 +312,18 @@ TEST(ZeZIMGTest, DamagedHeadersAreRefused)
                     "Could not read the required data from stream.", 256);
 }
 
+TEST(ZeZIMGTest, HugeDeclaredSizesFailBeforeAllocating)
+{
+    // A raw-form header of 23000 x 23000 pixels followed by some dozens of deflated bytes: far too
+    // few for that many pixels at deflate's best ratio, so the decoder fails at once.
+    ZeBitmap small = MakeBitmap(2, 2, {0, 0, 0, 0});
+    std::vector<uint8_t> bytes = SaveToBytes(small);
+    SetField(bytes, 4, 23000);
+    SetField(bytes, 8, 23000);
+    SetField(bytes, 16, 0);
+    ExpectZeFailure([&] { LoadFromBytes(bytes); }, "ZIMG file is corrupt.", 0);
+}
+
 TEST(ZeZIMGTest, DamagedJPEGWithAlphaFilesAreRefused)
 {
     ZeBitmap bitmap = MakeImage(300, 300, [](int32_t x, int32_t y) { return static_cast<uint8_t>(x ^ y); });

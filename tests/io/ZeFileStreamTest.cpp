@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -315,6 +317,107 @@ TEST(ZeFileStreamTest, ReplacingAReadOnlyFile)
         WriteText(stream, "new");
     }
     EXPECT_EQ(ZeReadTestFile(path), "new");
+}
+
+namespace
+{
+void SaveText(const std::string& path, const std::string& bytes)
+{
+    ZeFileStream stream(ZeString::FromUTF8(path), ZeFileStream::kWrite | ZeFileStream::kCreate);
+    WriteText(stream, bytes);
+}
+
+struct stat StatOf(const std::string& path, bool followLinks = true)
+{
+    struct stat info = {};
+    EXPECT_EQ(followLinks ? stat(path.c_str(), &info) : lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+} // namespace
+
+TEST(ZeFileStreamTest, ReplacementKeepsTheModeAndGroupOfTheFileItReplaces)
+{
+    ZeTestFolder folder;
+    for (mode_t mode : {0600, 0640, 0755, 0604})
+    {
+        SCOPED_TRACE(mode);
+        const std::string path = folder.Path("private.txt");
+        ZeWriteTestFile(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        SaveText(path, "new");
+        EXPECT_EQ(ZeReadTestFile(path), "new");
+        EXPECT_EQ(StatOf(path).st_mode & 07777, mode);
+    }
+    // A group the process may give its files: any supplementary group other than the file's own.
+    const std::string path = folder.Path("shared.txt");
+    ZeWriteTestFile(path, "old");
+    const gid_t own = StatOf(path).st_gid;
+    gid_t groups[256];
+    const int count = getgroups(256, groups);
+    gid_t other = own;
+    for (int i = 0; i < count && other == own; ++i)
+        if (groups[i] != own && chown(path.c_str(), static_cast<uid_t>(-1), groups[i]) == 0)
+            other = groups[i];
+    if (other == own && geteuid() == 0 && chown(path.c_str(), static_cast<uid_t>(-1), own + 1) == 0)
+        other = own + 1;
+    if (other == own)
+        GTEST_SKIP() << "no second group to give the file";
+    SaveText(path, "new");
+    EXPECT_EQ(StatOf(path).st_gid, other);
+}
+
+TEST(ZeFileStreamTest, SavingThroughALinkReplacesItsTarget)
+{
+    ZeTestFolder folder;
+    std::filesystem::create_directory(folder.Path("real"));
+    const std::string target = folder.Path("real/settings.xml");
+    ZeWriteTestFile(target, "old");
+    struct Case
+    {
+        const char* name;
+        std::string link;
+        std::string pointsTo;
+    };
+    const Case cases[] = {
+        {"relative link", folder.Path("relative.xml"), "real/settings.xml"},
+        {"absolute link", folder.Path("absolute.xml"), target},
+        {"link to a link", folder.Path("chain.xml"), "relative.xml"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_symlink(c.pointsTo, c.link);
+        SaveText(c.link, c.name);
+        EXPECT_TRUE(S_ISLNK(StatOf(c.link, false).st_mode));
+        EXPECT_EQ(ZeReadTestFile(target), c.name);
+    }
+    // A link whose target does not exist yet creates that target.
+    std::filesystem::create_symlink("real/new.xml", folder.Path("dangling.xml"));
+    SaveText(folder.Path("dangling.xml"), "created");
+    EXPECT_TRUE(S_ISLNK(StatOf(folder.Path("dangling.xml"), false).st_mode));
+    EXPECT_EQ(ZeReadTestFile(folder.Path("real/new.xml")), "created");
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"absolute.xml", "chain.xml", "dangling.xml", "real", "relative.xml"}));
+}
+
+TEST(ZeFileStreamTest, NextSaveRemovesTheStaleTemporariesOfAnInterruptedOne)
+{
+    // An interrupted save leaves its temporary file, named after the file and the saving process.
+    // The next save of the same file removes those of processes that no longer run, and nothing else.
+    ZeTestFolder folder;
+    const std::string path = folder.Path("preset.zbl");
+    ZeWriteTestFile(path, "old");
+    const std::string gone = ".preset.zbl.zetemp-2147483000-abcdefghijklmnop";
+    const std::string goneOther = ".other.zbl.zetemp-2147483000-abcdefghijklmnop";
+    const std::string live = ".preset.zbl.zetemp-" + std::to_string(getpid()) + "-abcdefghijklmnop";
+    const std::string notOurs = ".preset.zbl.zetemp-2147483000-short";
+    for (const std::string& name : {gone, goneOther, live, notOurs})
+        ZeWriteTestFile(folder.Path(name), std::string(1000, 'x'));
+    SaveText(path, "new");
+    EXPECT_EQ(ZeReadTestFile(path), "new");
+    std::vector<std::string> kept{goneOther, notOurs, live, "preset.zbl"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(folder.Entries(), kept);
 }
 
 TEST(ZeFileStreamTest, VirtualFileIsReadWhenTheDiskHasNone)

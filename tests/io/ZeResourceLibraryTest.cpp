@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -258,6 +259,20 @@ TEST_F(ZeResourceLibraryTest, StoredAndCompressedEntriesReadTheirContent)
     EXPECT_EQ(ReadAll(*c), m_plain);
 }
 
+TEST_F(ZeResourceLibraryTest, EntriesCarryNoDecompressorUntilRead)
+{
+    // An index of many entries must not cost a decompressor's buffers per entry: only the entries
+    // read through GetStream get one.
+    EXPECT_LT(sizeof(ZeResourceEntry), 1024u);
+    Build();
+    ZeResourceLibrary library;
+    library.LoadFromFile(m_folder.ZePath("out.zerf"));
+    ZeResourceEntry& packed = library.GetResource(ZeString("Packed"));
+    ASSERT_TRUE(packed.IsCompressed());
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_EQ(ReadAll(packed.GetStream()), m_packed);
+}
+
 TEST_F(ZeResourceLibraryTest, SavedLibraryLoadsBackToTheSameEntries)
 {
     const std::string built = Build();
@@ -367,6 +382,51 @@ TEST_F(ZeResourceLibraryTest, DefinitionNamesMustStayInsideTheirFolder)
         // Nothing reaches the target unless every resource was read.
         EXPECT_EQ(target.GetSize(), 0);
     }
+}
+
+TEST_F(ZeResourceLibraryTest, DefinitionEntriesAreConfinedByWhereTheyLeadAndReadOnlyAsRegularFiles)
+{
+    ZeWriteTestFile(m_folder.Path("outside.txt"), "secret");
+    const std::string inner = m_folder.Path("inner");
+    std::filesystem::create_directories(inner + "/deeper");
+    ZeWriteTestFile(inner + "/ok.txt", "ok");
+    std::filesystem::create_symlink("../outside.txt", inner + "/leak.txt");
+    std::filesystem::create_symlink(m_folder.Path(), inner + "/up");
+    std::filesystem::create_symlink("/dev/zero", inner + "/zero.bin");
+    std::filesystem::create_symlink("ok.txt", inner + "/alias.txt");
+    ASSERT_EQ(mkfifo((inner + "/pipe").c_str(), 0600), 0);
+    struct Case
+    {
+        const char* name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"leak.txt", "\" does not stay inside the folder \"" + inner + "\"."},
+        {"up/outside.txt", "\" does not stay inside the folder \"" + inner + "\"."},
+        {"zero.bin", "\" does not stay inside the folder \"" + inner + "\"."}, // a device elsewhere
+        {"pipe", "\" does not name a regular file."},
+        {"deeper", "\" does not name a regular file."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement definition(ZeString("lib"));
+        ZeXMLElement* resources = definition.AddSubItem(ZeString("resources"));
+        resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", "ok.txt");
+        resources->AddSubItem(ZeString("resource"))->SetAttribute("filename", Z(c.name));
+        ZeMemoryStream target;
+        ZeExpectFailure([&] { ZeResourceLibrary::BuildFromDefinition(Z(inner), definition, target); },
+                        std::string("Invalid file contents. The name \"") + c.name + c.message, 256);
+        EXPECT_EQ(target.GetSize(), 0);
+    }
+    // A link that stays inside the folder is read as the file it names.
+    ZeXMLElement definition(ZeString("lib"));
+    definition.AddSubItem(ZeString("resources"))
+        ->AddSubItem(ZeString("resource"))
+        ->SetAttribute("filename", "alias.txt");
+    ZeMemoryStream target;
+    ZeResourceLibrary::BuildFromDefinition(Z(inner), definition, target);
+    EXPECT_GT(target.GetSize(), 0);
 }
 
 TEST_F(ZeResourceLibraryTest, BuildFailuresWriteNothing)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -166,6 +167,41 @@ TEST_F(ZeXMLIncludeTest, PathsOutsideTheIncludingFolderAreRefused)
     ZeXMLElement root;
     Load(root, "sub/main.xml");
     EXPECT_EQ(SubItemNames(root), "x");
+}
+
+TEST_F(ZeXMLIncludeTest, IncludesAreConfinedByWhereTheyLeadAndReadOnlyAsRegularFiles)
+{
+    Write("secret.xml", "<secret/>");
+    Write("sub/inside.xml", "<inside/>");
+    std::filesystem::create_symlink("../secret.xml", m_folder.Path("sub/leak.xml"));
+    std::filesystem::create_symlink(m_folder.Path(), m_folder.Path("sub/up"));
+    std::filesystem::create_symlink("/dev/zero", m_folder.Path("sub/zero.xml"));
+    std::filesystem::create_symlink("inside.xml", m_folder.Path("sub/alias.xml"));
+    ASSERT_EQ(mkfifo(m_folder.Path("sub/pipe.xml").c_str(), 0600), 0);
+    struct Case
+    {
+        const char* src;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"leak.xml", "is outside the folder of the including file."},
+        {"up/secret.xml", "is outside the folder of the including file."},
+        {"zero.xml", "is outside the folder of the including file."}, // a device elsewhere
+        {"pipe.xml", "is not a regular file."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.src);
+        Write("sub/main.xml", std::string("<m><INCLUDEXML src=\"") + c.src + "\"/></m>");
+        ZeXMLElement root;
+        ZeExpectFailure([&] { Load(root, "sub/main.xml"); },
+                        std::string("Invalid file contents. The included file \"") + c.src + "\" " + c.why, 256);
+    }
+    // A link that stays inside the folder is followed.
+    Write("sub/main.xml", "<m><INCLUDEXML src=\"alias.xml\"/></m>");
+    ZeXMLElement root;
+    Load(root, "sub/main.xml");
+    EXPECT_EQ(SubItemNames(root), "inside");
 }
 
 TEST_F(ZeXMLIncludeTest, MissingAttributesAndFilesAreReported)
