@@ -1,9 +1,13 @@
 // XML text of element trees: the lenient parser, the tree builder, and the indented and compact writers.
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
+#include "core/ZeMemoryBlock.h"
+#include "io/ZeFileStream.h"
 #include "io/ZeLimitedReader_Internal.h"
+#include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
+#include "io/ZeXMLByteReader_Internal.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
 #include "io/ZeXMLParser.h"
@@ -23,6 +27,24 @@ constexpr int32_t kMaxIndent = 32;
 constexpr int32_t kValueLineLength = 60;
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+/// Cuts an escaped value into the lines of the indented layout: at the first space at or after
+/// kValueLineLength characters, the space itself dropped; piece(start, count) gets each line.
+template <class Piece> void ForEachValueLine(const ZeString& value, Piece&& piece)
+{
+    const int32_t length = value.Length();
+    int32_t v = 0;
+    while (length - v > kValueLineLength)
+    {
+        const int32_t space = value.FindChar(u' ', v + kValueLineLength);
+        if (space < 0)
+            break;
+        piece(v, space - v);
+        v = space + 1;
+    }
+    if (v < length)
+        piece(v, length - v);
+}
 
 [[noreturn]] void ThrowInvalid(const ZeString& message)
 {
@@ -351,10 +373,75 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 
 // ---- Loading --------------------------------------------------------------------------------------
 
+namespace
+{
+/// Reads the whole text of a memory stream (in place) or a file (read into memory first) with the
+/// quick byte reader. True when that read the tree; false, with the element cleared and its name
+/// as it was, when the text must be read by the parser: then stream is the stream to read it from
+/// (a memory stream over the file's bytes already read, or the stream itself at its position).
+bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held, ZeMemoryStream& heldStream)
+{
+    const uint8_t* data = nullptr;
+    int64_t size = 0;
+    auto* memory = dynamic_cast<ZeMemoryStream*>(stream);
+    if (memory != nullptr)
+    {
+        const int64_t position = memory->GetPosition();
+        data = memory->GetData() + position;
+        size = memory->GetSize() - position;
+    }
+    else if (auto* file = dynamic_cast<ZeFileStream*>(stream))
+    {
+        const int64_t left = file->GetSize() - file->GetPosition();
+        if (left <= 0 || left > kMaxTextBytes)
+            return false;
+        held.Resize(left);
+        int64_t got = 0;
+        while (got < left)
+        {
+            const int64_t n = file->Read(held.GetData() + got, left - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        data = held.GetData();
+        size = got;
+        heldStream.AttachBuffer(held.GetData(), got);
+        stream = &heldStream;
+    }
+    if (data == nullptr || size <= 0 || size > kMaxTextBytes)
+        return false;
+
+    const ZeString name = element.GetName();
+    ZeXMLTreeBuilder builder(element);
+    if (ze::detail::ReadXMLBytes(data, size, builder))
+    {
+        if (memory != nullptr)
+            memory->Seek(0, ZeSeekOrigin::End);
+        return true;
+    }
+    element.Clear();
+    element.SetName(name);
+    return false;
+}
+} // namespace
+
 void ZeXMLElement::LoadXML(ZeStream& stream)
 {
     Clear();
-    ze::detail::LimitedReader reader(stream, kMaxTextBytes, "Invalid file contents. The XML text is too large.");
+    ZeStream* source = &stream;
+    ZeMemoryBlock held;
+    ZeMemoryStream heldStream;
+    try
+    {
+        if (LoadXMLBytes(*this, source, held, heldStream))
+            return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        ThrowInvalid("The XML text is too large.");
+    }
+    ze::detail::LimitedReader reader(*source, kMaxTextBytes, "Invalid file contents. The XML text is too large.");
     ZeTextStream text;
     text.OpenRead(reader, ZeString("utf-8"), 1024);
     ZeTextTokenizer tokenizer(text);
@@ -457,25 +544,14 @@ void ZeXMLElement::WriteIndented(ZeTextStream& text, const ZeXMLEntities& entiti
     if (hasValue)
     {
         const ZeString value = entities.Escape(m_value.ToString());
-        const int32_t length = value.Length();
-        int32_t v = 0;
-        const auto writePiece = [&](int32_t start, int32_t count)
-        {
-            ZeString piece = indent;
-            piece.AppendChar(u'\t');
-            piece.Append(value.Mid(start, count));
-            text.WriteLine(piece);
-        };
-        while (length - v > kValueLineLength)
-        {
-            const int32_t space = value.FindChar(u' ', v + kValueLineLength);
-            if (space < 0)
-                break;
-            writePiece(v, space - v);
-            v = space + 1;
-        }
-        if (v < length)
-            writePiece(v, length - v);
+        ForEachValueLine(value,
+                         [&](int32_t start, int32_t count)
+                         {
+                             ZeString piece = indent;
+                             piece.AppendChar(u'\t');
+                             piece.Append(value.Mid(start, count));
+                             text.WriteLine(piece);
+                         });
     }
 
     for (const ZeXMLElement& e : m_subItems)
