@@ -1,7 +1,10 @@
 // Tests that XML text read in place from memory gives what the line-by-line parser gives (the same
-// tree, or the same failure with the same partial tree).
+// tree, or the same failure with the same partial tree), and that the writer's bytes match the
+// text-stream layouts.
 #include "io/ZeMemoryStream.h"
+#include "io/ZeTextStream.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLEntities.h"
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,5 +145,54 @@ TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
         const Outcome got = LoadInto(read, memory);
         EXPECT_EQ(got.failure, expected.failure);
         EXPECT_EQ(Written(read), Written(parsed));
+    }
+}
+
+TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
+{
+    ZeXMLElement root(ZeString("r\xC3\xA9sum\xC3\xA9"));
+    root.SetAttribute("plain", ZeVariant(ZeString("a & b < c > d ' e \" f\ng")));
+    root.SetAttribute("number", ZeVariant(int32_t(-42)));
+    root.SetAttribute("double", ZeVariant(0.1));
+    root.SetAttribute("float", ZeVariant(1.5f));
+    root.SetAttribute(ZeHashedString(ZeString("needs escape")), ZeVariant(ZeString::FromUTF16(u"\u20AC\U0001F3B5\xD800x")));
+    root.SetValue(ZeVariant(ZeString("a long value that goes on and on, well beyond sixty characters, & is cut at "
+                                     "spaces; averyveryveryverylongwordwithoutanyspaceatallthatrunsforeverandever end")));
+    ZeXMLElement* kid = root.AddSubItem(ZeString("1kid"));
+    kid->SetBuffer("abc", 3, false);
+    ZeXMLElement* level = kid;
+    for (int i = 0; i < 40; ++i)
+        level = level->AddSubItem(ZeString("deep"));
+    level->SetValue(ZeVariant(ZeString("bottom")));
+    root.AddSubItem(ZeString("_x0041_"))->AddSubItem(ZeString("empty"));
+
+    ZeXMLEntities entities;
+    entities.BuildCache();
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        ZeMemoryStream saved;
+        root.SaveXML(saved, false, compact);
+
+        ZeMemoryStream expected;
+        ZeTextStream text;
+        text.OpenWrite(expected, ZeString("utf-8"));
+        text.WriteLine(ZeString("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+        if (compact)
+            root.WriteCompact(text, entities, 0);
+        else
+            root.WriteIndented(text, entities, 0);
+        text.Close();
+
+        const std::string a(reinterpret_cast<const char*>(saved.GetData()), static_cast<size_t>(saved.GetSize()));
+        const std::string b(reinterpret_cast<const char*>(expected.GetData()), static_cast<size_t>(expected.GetSize()));
+        EXPECT_EQ(a, b);
+
+        // And the text reads back, in place, into the same tree.
+        ZeXMLElement back;
+        saved.Seek(0, ZeSeekOrigin::Begin);
+        back.LoadXML(saved);
+        EXPECT_EQ(back.GetSubItemCount(), root.GetSubItemCount());
+        EXPECT_EQ(back.GetName().ToUTF8(), root.GetName().ToUTF8());
     }
 }
