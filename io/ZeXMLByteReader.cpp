@@ -1,11 +1,10 @@
 // The quick reader of XML text held whole in memory: events straight from the UTF-8 bytes.
-#include "io/ZeXMLByteReader_Internal.h"
-
 #include "core/ZeException.h"
 #include "core/ZeTextCodec.h"
+#include "io/ZeXMLByteReader_Internal.h"
 #include "io/ZeXMLEntities.h"
-#include "io/ZeXMLReading_Internal.h"
 #include "io/ZeXMLParser.h"
+#include "io/ZeXMLReading_Internal.h"
 
 #include <cstring>
 #include <memory>
@@ -26,7 +25,8 @@ enum : uint8_t
 struct ByteClasses
 {
     uint8_t of[256];
-    constexpr ByteClasses() : of()
+    constexpr ByteClasses()
+        : of()
     {
         for (int c = 0; c < 256; ++c)
             of[c] = c <= 32 ? kBlank : kWord;
@@ -42,8 +42,14 @@ constexpr ByteClasses kClasses;
 bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
 {
     const auto size = static_cast<size_t>(n);
-    return std::memchr(p, 0, size) == nullptr && std::memchr(p, 0x0D, size) == nullptr &&
-           memmem(p, size, "\xEF\xBB\xBF", 3) == nullptr && ze::detail::IsWellFormedUTF8(p, n);
+    if (std::memchr(p, 0, size) != nullptr || std::memchr(p, 0x0D, size) != nullptr)
+        return false;
+    const uint8_t* const end = p + n;
+    for (const uint8_t* q = p;
+         (q = static_cast<const uint8_t*>(std::memchr(q, 0xEF, static_cast<size_t>(end - q)))) != nullptr; ++q)
+        if (end - q >= 3 && q[1] == 0xBB && q[2] == 0xBF)
+            return false;
+    return ze::detail::IsWellFormedUTF8(p, n);
 }
 
 /// The text of bytes that passed IsPlainUTF8.
@@ -169,8 +175,8 @@ private:
 
     const ZeString& ElementName(const uint8_t* bytes, int64_t length)
     {
-        return m_elementNames->Get(bytes, length, [](const uint8_t* b, int64_t n)
-                                   { return ZeXMLUnescapeName(DecodeText(b, n)); });
+        return m_elementNames->Get(bytes, length,
+                                   [](const uint8_t* b, int64_t n) { return ZeXMLUnescapeName(DecodeText(b, n)); });
     }
 
     /// Character data between tags: runs of whitespace become one blank, entities are decoded,
@@ -282,7 +288,8 @@ private:
 
     const ZeHashedString& AttributeName(const uint8_t* bytes, int64_t length)
     {
-        return m_attributeNames->Get(bytes, length, [](const uint8_t* b, int64_t n)
+        return m_attributeNames->Get(bytes, length,
+                                     [](const uint8_t* b, int64_t n)
                                      { return ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n))); });
     }
 
@@ -297,7 +304,8 @@ private:
             for (const uint8_t* q = start; q < end; ++q)
                 if (*q != '\n')
                     m_scratch.push_back(static_cast<char>(*q));
-            text = DecodeText(reinterpret_cast<const uint8_t*>(m_scratch.data()), static_cast<int64_t>(m_scratch.size()));
+            text =
+                DecodeText(reinterpret_cast<const uint8_t*>(m_scratch.data()), static_cast<int64_t>(m_scratch.size()));
         }
         else
             text = DecodeText(start, length);

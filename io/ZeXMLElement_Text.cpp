@@ -521,10 +521,7 @@ public:
     /// Hands the rest of the buffer to the target.
     void Finish() { Flush(); }
 
-    void Bytes(const char* bytes, size_t count)
-    {
-        m_out.append(bytes, count);
-    }
+    void Bytes(const char* bytes, size_t count) { m_out.append(bytes, count); }
     void Byte(char byte) { m_out.push_back(byte); }
     void Tabs(int32_t count) { m_out.append(static_cast<size_t>(count), '\t'); }
 

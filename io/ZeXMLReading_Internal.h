@@ -63,7 +63,6 @@ inline bool IsWellFormedUTF8(const uint8_t* p, int64_t n) noexcept
     return true;
 }
 
-
 /// The names a tree repeats over and over, decoded once per load: a direct-mapped table keyed by
 /// the name's bytes, which must stay in place (in the data being read) for the table's life. A
 /// slot holds the last name that hashed to it; a different name there is decoded again.
@@ -72,10 +71,11 @@ template <class Name> class XMLNameCache
 public:
     template <class Decode> const Name& Get(const uint8_t* bytes, int64_t length, Decode decode)
     {
-        const size_t index = length == 0 ? 0
-                                         : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] +
-                                            bytes[length / 2] * 131) %
-                                               kSlots;
+        const size_t index =
+            length == 0
+                ? 0
+                : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] + bytes[length / 2] * 131) %
+                      kSlots;
         Slot& slot = m_slots[index];
         if (slot.bytes == nullptr || slot.length != length ||
             (slot.bytes != bytes && std::memcmp(slot.bytes, bytes, static_cast<size_t>(length)) != 0))

@@ -65,7 +65,8 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<r a='x \"y\"' b=\"it's\" c=''/>",
         "<r a=\"\xC3\xA9\" \xC3\xA9=\"1\" _x0032_nd=\"2\"/>",
         // Names, structure and what is passed over.
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text <the root",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text "
+        "<the root",
         "<?xml version=\"1.0\" encoding=\"UTF8\"?><r/>",
         "<my_x0020_item _x0032_nd=\"1\"><_x003F_x/></MY_x0020_ITEM>",
         "<r><!--a-->b<!-- c -- d -->e<! -- f -->g<!-x-->h</r>",
@@ -155,9 +156,11 @@ TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
     root.SetAttribute("number", ZeVariant(int32_t(-42)));
     root.SetAttribute("double", ZeVariant(0.1));
     root.SetAttribute("float", ZeVariant(1.5f));
-    root.SetAttribute(ZeHashedString(ZeString("needs escape")), ZeVariant(ZeString::FromUTF16(u"\u20AC\U0001F3B5\xD800x")));
-    root.SetValue(ZeVariant(ZeString("a long value that goes on and on, well beyond sixty characters, & is cut at "
-                                     "spaces; averyveryveryverylongwordwithoutanyspaceatallthatrunsforeverandever end")));
+    root.SetAttribute(ZeHashedString(ZeString("needs escape")),
+                      ZeVariant(ZeString::FromUTF16(u"\u20AC\U0001F3B5\xD800x")));
+    root.SetValue(
+        ZeVariant(ZeString("a long value that goes on and on, well beyond sixty characters, & is cut at "
+                           "spaces; averyveryveryverylongwordwithoutanyspaceatallthatrunsforeverandever end")));
     ZeXMLElement* kid = root.AddSubItem(ZeString("1kid"));
     kid->SetBuffer("abc", 3, false);
     ZeXMLElement* level = kid;
@@ -194,5 +197,51 @@ TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
         back.LoadXML(saved);
         EXPECT_EQ(back.GetSubItemCount(), root.GetSubItemCount());
         EXPECT_EQ(back.GetName().ToUTF8(), root.GetName().ToUTF8());
+    }
+}
+
+TEST(ZeXMLByteReaderTest, FormsAreFoundFromTheirFirstBytes)
+{
+    ZeXMLElement tree(ZeString("root"));
+    tree.SetAttribute("a", ZeVariant(int32_t(7)));
+    tree.AddSubItem(ZeString("kid"))->SetValue(ZeVariant(ZeString("text")));
+    const auto saved = [&tree](bool disableZBL, bool compress)
+    {
+        ZeXMLElement::SetDisableZBL(disableZBL);
+        ZeMemoryStream out;
+        tree.SaveToStream(out, compress);
+        ZeXMLElement::SetDisableZBL(false);
+        return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
+    };
+    for (const bool xml : {false, true})
+        for (const bool compress : {false, true})
+        {
+            SCOPED_TRACE(std::string(xml ? "XML" : "ZBL") + (compress ? " compressed" : ""));
+            ZeTestMemoryReader stream(saved(xml, compress));
+            ZeXMLElement e;
+            e.LoadFromStream(stream);
+            EXPECT_EQ(e.Compare(tree), 0);
+        }
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"zero, not the magic", "\0ZBX<a/>"s, "Not an ZBL file."},
+        {"short magic", "\0ZB"s, "Not an ZBL file."},
+        {"zero alone", "\0"s, "Not an ZBL file."},
+        {"zlib header, then no deflate data", "\x78\x01<a/>",
+         "Invalid file contents. The data is not an element tree in a known form."},
+        {"closing tag alone", "</a>", "Invalid file contents. Invalid closing element name."},
+        {"blank and unclosed", " <a>", "Invalid file contents. The text ends inside an element."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestMemoryReader stream(c.bytes);
+        ZeXMLElement e;
+        ZeExpectFailure([&] { e.LoadFromStream(stream); }, c.message, 256);
     }
 }
