@@ -1,4 +1,4 @@
-// Lock-guarded node pools.
+// Mutex-guarded node pools.
 #include "core/ZeNodePool.h"
 
 #include <cstring>
@@ -30,7 +30,7 @@ template <int NodeSize, int ChunkSize> ZeNodePool<NodeSize, ChunkSize>::~ZeNodeP
 
 template <int NodeSize, int ChunkSize> void* ZeNodePool<NodeSize, ChunkSize>::Allocate()
 {
-    ZeLockGuard guard(m_lock, true, 1);
+    const std::lock_guard<std::mutex> guard(m_lock);
     if (m_free)
     {
         std::byte* node = m_free;
@@ -54,7 +54,7 @@ template <int NodeSize, int ChunkSize> void ZeNodePool<NodeSize, ChunkSize>::Fre
 {
     if (!node)
         return;
-    ZeLockGuard guard(m_lock, true, 1);
+    const std::lock_guard<std::mutex> guard(m_lock);
     auto* bytes = static_cast<std::byte*>(node);
     WriteLink(bytes, m_free);
     m_free = bytes;
@@ -62,7 +62,7 @@ template <int NodeSize, int ChunkSize> void ZeNodePool<NodeSize, ChunkSize>::Fre
 
 template <int NodeSize, int ChunkSize> int ZeNodePool<NodeSize, ChunkSize>::GetChunkCount() const noexcept
 {
-    ZeLockGuard guard(m_lock, true, 1);
+    const std::lock_guard<std::mutex> guard(m_lock);
     int count = 0;
     for (const std::byte* chunk = m_chunks; chunk; chunk = ReadLink(chunk))
         ++count;

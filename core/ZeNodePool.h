@@ -1,16 +1,16 @@
-// Lock-guarded pools of fixed-size nodes: the 24-byte pool and the XML attribute and element pools.
+// Mutex-guarded pools of fixed-size nodes: the 24-byte pool and the XML attribute and element pools.
 #pragma once
-
-#include "core/ZeLock.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 /// Hands out uninitialised nodes of NodeSize bytes carved from chunks of ChunkSize bytes taken
 /// from the heap, and recycles freed nodes last in, first out. Chunks are kept until the pool is
 /// destroyed (the pools live as long as the process), so the pool's memory only grows. A chunk's
 /// first 8 bytes link it to the previous chunk; its first node starts 8 node sizes in. The caller
-/// constructs its object in a node and destroys it before Free. Any thread (one lock per pool).
+/// constructs its object in a node and destroys it before Free. Any thread (one plain mutex per pool,
+/// held for a few instructions: a node costs one uncontended lock, not a recursive one).
 template <int NodeSize, int ChunkSize> class ZeNodePool
 {
     static_assert(NodeSize >= 8 && NodeSize % 8 == 0, "a node holds the free-list link and stays 8-aligned");
@@ -43,7 +43,7 @@ private:
     std::byte* m_carve = nullptr;
     std::byte* m_limit = nullptr;
     std::byte* m_free = nullptr;
-    mutable ZeCriticalSectionLock m_lock;
+    mutable std::mutex m_lock;
 };
 
 /// Pool of the 24-byte nodes of heap-allocated ZeMemoryBlock objects.

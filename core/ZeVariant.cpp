@@ -619,52 +619,60 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
             ThrowRangeNotAvailable();
     };
 
-    // Parse into a fresh value first, so that a damaged form leaves this variant as it was.
-    ZeVariant value;
+    // Parse into locals first, so that a damaged form leaves this variant as it was; only then
+    // are they stored (nothing below the switch can fail).
+    ZeVariantType type = ZeVariantType::Text;
+    uint64_t bits = 0;
+    ZeStringT<24> text;
+    std::unique_ptr<ZeMemoryBlock> block;
     int64_t used = 0;
     switch (bytes[position])
     {
     case '1':
         need(1);
-        value = ZeVariant(ReadLittle<int8_t>(p));
+        type = ZeVariantType::Int8;
+        bits = static_cast<uint64_t>(ReadLittle<uint8_t>(p));
         used = 1;
         break;
     case '2':
         need(2);
-        value = ZeVariant(ReadLittle<int16_t>(p));
+        type = ZeVariantType::Int16;
+        bits = static_cast<uint64_t>(ReadLittle<uint16_t>(p));
         used = 2;
         break;
     case '4':
         need(4);
-        value = ZeVariant(ReadLittle<int32_t>(p));
+        type = ZeVariantType::Int32;
+        bits = static_cast<uint64_t>(ReadLittle<uint32_t>(p));
         used = 4;
         break;
     case '8':
         need(8);
-        value = ZeVariant(ReadLittle<int64_t>(p));
+        type = ZeVariantType::Int64;
+        bits = ReadLittle<uint64_t>(p);
         used = 8;
         break;
     case 'f':
         need(4);
-        value.m_type = ZeVariantType::Float;
-        value.m_bits = ReadLittle<uint32_t>(p);
+        type = ZeVariantType::Float;
+        bits = ReadLittle<uint32_t>(p);
         used = 4;
         break;
     case 'd':
         need(8);
-        value.m_type = ZeVariantType::Double;
-        value.m_bits = ReadLittle<uint64_t>(p);
+        type = ZeVariantType::Double;
+        bits = ReadLittle<uint64_t>(p);
         used = 8;
         break;
     case 's':
     {
         const void* zero = left > 0 ? std::memchr(p, 0, static_cast<size_t>(left)) : nullptr;
         if (!zero)
-            throw ZeException(ZeString(), "Not a terminated string for GetStringLength.", ZeErrorCode::InvalidContent);
+            ThrowRangeNotAvailable();
         const int64_t length = static_cast<const uint8_t*>(zero) - p;
         if (length > INT32_MAX)
             ThrowRangeNotAvailable();
-        value.m_text = ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+        text = ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
         used = length + 1;
         break;
     }
@@ -675,7 +683,7 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         if (n < 0)
             ThrowRangeNotAvailable();
         need(4 + static_cast<int64_t>(n));
-        value.m_text = ZeUTF8Codec().DecodeBytes(p + 4, n);
+        text = ZeUTF8Codec().DecodeBytes(p + 4, n);
         used = 4 + static_cast<int64_t>(n);
         break;
     }
@@ -691,15 +699,19 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         const int64_t n = wide ? ReadLittle<int64_t>(p) : ReadLittle<int32_t>(p);
         if (n < 0 || n > left - countBytes)
             ThrowRangeNotAvailable();
-        value.m_type = ZeVariantType::Buffer;
-        value.m_bits = (tag == 'z' || tag == 'Z') ? 1 : 0;
-        value.m_block = CopyBlock(p + countBytes, n);
+        type = ZeVariantType::Buffer;
+        bits = (tag == 'z' || tag == 'Z') ? 1 : 0;
+        block = CopyBlock(p + countBytes, n);
         used = countBytes + n;
         break;
     }
     default:
         throw ZeException(ZeString(), "Unknown variant type.", ZeErrorCode::InvalidContent);
     }
-    *this = std::move(value);
+    m_type = type;
+    m_bits = bits;
+    if (!text.IsEmpty() || !m_text.IsEmpty())
+        m_text = std::move(text);
+    m_block = std::move(block);
     return position + 1 + used;
 }

@@ -86,21 +86,53 @@ bool ZeXMLElement::GetDisableZBL() noexcept
 void ZeXMLElement::LoadFromStream(ZeStream& stream)
 {
     const int64_t position = PositionOrZero(stream);
-    ZeException zblFailure(ZeString(), ZeString(), 0);
+    // The first bytes tell which attempts cannot succeed: those are not made (an attempt that
+    // fails costs an exception, which weighs on small trees). Without a zlib header both
+    // compressed attempts fail at once and fall back to their plain forms; without the magic,
+    // the ZBL reader refuses the data with "Not an ZBL file.".
+    // A stream that fails to give them gets every attempt, as before.
+    uint8_t head[4] = {};
+    int64_t got = 0;
+    bool readFailed = false;
     try
     {
-        LoadZBLCompressed(stream);
-        return;
+        while (got < 4)
+        {
+            const int64_t n = stream.Read(head + got, 4 - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
     }
-    catch (const ZeException& e)
+    catch (const ZeException&)
     {
-        zblFailure = e;
+        readFailed = true;
     }
     stream.Seek(position, ZeSeekOrigin::Begin);
+    const bool zlibHeader = readFailed || (got >= 2 && (head[0] & 0x0F) == 8 && (head[0] >> 4) <= 7 &&
+                                           ((head[0] << 8) | head[1]) % 31 == 0);
+    const bool zblMagic = got == 4 && std::memcmp(head, kZBLMagic, 4) == 0;
+
+    ZeException zblFailure(ZeString(), ZeString(), 0);
+    if (zlibHeader || zblMagic)
+    {
+        try
+        {
+            zlibHeader ? LoadZBLCompressed(stream) : LoadZBL(stream);
+            return;
+        }
+        catch (const ZeException& e)
+        {
+            zblFailure = e;
+        }
+        stream.Seek(position, ZeSeekOrigin::Begin);
+    }
+    else
+        zblFailure = ZeException(ZeString(), ZeString("Not an ZBL file."), ZeErrorCode::InvalidContent);
     ZeException xmlFailure(ZeString(), ZeString(), 0);
     try
     {
-        LoadXMLCompressed(stream);
+        zlibHeader ? LoadXMLCompressed(stream) : LoadXML(stream);
         return;
     }
     catch (const ZeException& e)

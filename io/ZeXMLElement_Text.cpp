@@ -1,9 +1,14 @@
 // XML text of element trees: the lenient parser, the tree builder, and the indented and compact writers.
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
+#include "core/ZeMemoryBlock.h"
+#include "core/ZeTextCodec.h"
+#include "io/ZeFileStream.h"
 #include "io/ZeLimitedReader_Internal.h"
+#include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
+#include "io/ZeXMLByteReader_Internal.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
 #include "io/ZeXMLParser.h"
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -23,6 +29,24 @@ constexpr int32_t kMaxIndent = 32;
 constexpr int32_t kValueLineLength = 60;
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+/// Cuts an escaped value into the lines of the indented layout: at the first space at or after
+/// kValueLineLength characters, the space itself dropped; piece(start, count) gets each line.
+template <class Piece> void ForEachValueLine(const ZeString& value, Piece&& piece)
+{
+    const int32_t length = value.Length();
+    int32_t v = 0;
+    while (length - v > kValueLineLength)
+    {
+        const int32_t space = value.FindChar(u' ', v + kValueLineLength);
+        if (space < 0)
+            break;
+        piece(v, space - v);
+        v = space + 1;
+    }
+    if (v < length)
+        piece(v, length - v);
+}
 
 [[noreturn]] void ThrowInvalid(const ZeString& message)
 {
@@ -351,10 +375,75 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 
 // ---- Loading --------------------------------------------------------------------------------------
 
+namespace
+{
+/// Reads the whole text of a memory stream (in place) or a file (read into memory first) with the
+/// quick byte reader. True when that read the tree; false, with the element cleared and its name
+/// as it was, when the text must be read by the parser: then stream is the stream to read it from
+/// (a memory stream over the file's bytes already read, or the stream itself at its position).
+bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held, ZeMemoryStream& heldStream)
+{
+    const uint8_t* data = nullptr;
+    int64_t size = 0;
+    auto* memory = dynamic_cast<ZeMemoryStream*>(stream);
+    if (memory != nullptr)
+    {
+        const int64_t position = memory->GetPosition();
+        data = memory->GetData() + position;
+        size = memory->GetSize() - position;
+    }
+    else if (auto* file = dynamic_cast<ZeFileStream*>(stream))
+    {
+        const int64_t left = file->GetSize() - file->GetPosition();
+        if (left <= 0 || left > kMaxTextBytes)
+            return false;
+        held.Resize(left);
+        int64_t got = 0;
+        while (got < left)
+        {
+            const int64_t n = file->Read(held.GetData() + got, left - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        data = held.GetData();
+        size = got;
+        heldStream.AttachBuffer(held.GetData(), got);
+        stream = &heldStream;
+    }
+    if (data == nullptr || size <= 0 || size > kMaxTextBytes)
+        return false;
+
+    const ZeString name = element.GetName();
+    ZeXMLTreeBuilder builder(element);
+    if (ze::detail::ReadXMLBytes(data, size, builder))
+    {
+        if (memory != nullptr)
+            memory->Seek(0, ZeSeekOrigin::End);
+        return true;
+    }
+    element.Clear();
+    element.SetName(name);
+    return false;
+}
+} // namespace
+
 void ZeXMLElement::LoadXML(ZeStream& stream)
 {
     Clear();
-    ze::detail::LimitedReader reader(stream, kMaxTextBytes, "Invalid file contents. The XML text is too large.");
+    ZeStream* source = &stream;
+    ZeMemoryBlock held;
+    ZeMemoryStream heldStream;
+    try
+    {
+        if (LoadXMLBytes(*this, source, held, heldStream))
+            return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        ThrowInvalid("The XML text is too large.");
+    }
+    ze::detail::LimitedReader reader(*source, kMaxTextBytes, "Invalid file contents. The XML text is too large.");
     ZeTextStream text;
     text.OpenRead(reader, ZeString("utf-8"), 1024);
     ZeTextTokenizer tokenizer(text);
@@ -408,6 +497,196 @@ void ZeXMLElement::LoadXMLCompressed(ZeStream& stream)
     LoadXML(stream);
 }
 
+namespace
+{
+/// Writes the XML text of a tree as UTF-8 bytes (the bytes the UTF-8 text codec gives for the
+/// same texts) gathered in one buffer that goes to the target in large pieces: no string is built
+/// per line or tag. Entity characters are escaped as the entity table says.
+class XMLTextWriter
+{
+public:
+    XMLTextWriter(ZeStream& target, const ZeXMLEntities& entities)
+        : m_target(target)
+        , m_entities(entities)
+    {
+        for (int32_t i = 0; i < entities.GetCount(); ++i)
+        {
+            const ZeXMLEntities::Entity& e = entities.GetEntity(i);
+            if (e.character < 256)
+                m_escapes[e.character] = e.name;
+        }
+        m_out.reserve(kPiece + 4096);
+    }
+
+    /// Hands the rest of the buffer to the target.
+    void Finish() { Flush(); }
+
+    void Bytes(const char* bytes, size_t count) { m_out.append(bytes, count); }
+    void Byte(char byte) { m_out.push_back(byte); }
+    void Tabs(int32_t count) { m_out.append(static_cast<size_t>(count), '\t'); }
+
+    /// The units [start, start + count) of the text, entity characters escaped with escape.
+    void Text(ZeTextRef text, int32_t start, int32_t count, bool escape)
+    {
+        const int32_t end = start + count;
+        int32_t run = start;
+        if (escape)
+            for (int32_t i = start; i < end; ++i)
+            {
+                const char16_t c = text.At(i);
+                if (c < 256 && m_escapes[c] != nullptr)
+                {
+                    Encode(text, run, i - run);
+                    Byte('&');
+                    m_out.append(m_escapes[c]);
+                    Byte(';');
+                    run = i + 1;
+                }
+            }
+        Encode(text, run, end - run);
+    }
+    template <int N> void Text(const ZeStringT<N>& text, bool escape) { Text(text.Ref(), 0, text.Length(), escape); }
+
+    template <int N> void Name(const ZeStringT<N>& name)
+    {
+        if (name.IsEmpty())
+            ThrowEmptyName();
+        // Most names are plain ASCII names, written as they are; anything else (an underscore,
+        // which may open an escape, included) goes through ZeXMLEscapeName.
+        const ZeTextRef ref = name.Ref();
+        for (int32_t i = 0; i < ref.length; ++i)
+        {
+            const char16_t c = ref.At(i);
+            const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u':';
+            const bool other = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+            if (!(letter || (i > 0 && other)))
+            {
+                Text(ZeXMLEscapeName(ZeString(name)), false);
+                return;
+            }
+        }
+        Text(ref, 0, ref.length, false);
+    }
+
+    /// "<", the name and the attributes, as both layouts write them.
+    void OpeningTag(const ZeXMLElement& element)
+    {
+        Byte('<');
+        Name(element.GetName());
+        for (const ZeXMLAttribute& a : element.GetAttributeList())
+        {
+            Byte(' ');
+            Name(a.GetName().Text());
+            Bytes("=\"", 2);
+            Text(a.GetValue().ToString(), true);
+            Byte('"');
+        }
+    }
+
+    void ClosingTag(const ZeXMLElement& element)
+    {
+        Bytes("</", 2);
+        Name(element.GetName());
+        Byte('>');
+    }
+
+    /// Ends a line; hands the buffer to the target once it holds a large piece.
+    void EndLine()
+    {
+        Byte('\n');
+        if (m_out.size() >= kPiece)
+            Flush();
+    }
+
+    void Indented(const ZeXMLElement& element, int32_t depth)
+    {
+        Tabs(depth);
+        OpeningTag(element);
+        const ZeVariant& value = element.GetValue();
+        const bool hasValue = !value.IsEmpty();
+        if (element.GetSubItemCount() == 0 && !hasValue)
+        {
+            Bytes("/>", 2);
+            EndLine();
+            return;
+        }
+        Byte('>');
+        EndLine();
+        if (hasValue)
+        {
+            m_escaped = m_entities.Escape(value.ToString());
+            const ZeTextRef ref = m_escaped.Ref();
+            ForEachValueLine(m_escaped,
+                             [&](int32_t start, int32_t count)
+                             {
+                                 Tabs(depth + 1);
+                                 Text(ref, start, count, false);
+                                 EndLine();
+                             });
+        }
+        for (const ZeXMLElement& e : element.GetSubItemList())
+            Indented(e, std::min(depth + 1, kMaxIndent));
+        Tabs(depth);
+        ClosingTag(element);
+        EndLine();
+    }
+
+    void Compact(const ZeXMLElement& element, int32_t depth)
+    {
+        OpeningTag(element);
+        const bool endsLine = depth <= 1;
+        const ZeVariant& value = element.GetValue();
+        if (element.GetSubItemCount() == 0 && value.IsEmpty())
+        {
+            Bytes("/>", 2);
+            if (endsLine)
+                EndLine();
+            return;
+        }
+        Byte('>');
+        if (!value.IsEmpty())
+            Text(value.ToString(), true);
+        for (const ZeXMLElement& e : element.GetSubItemList())
+            Compact(e, depth + 1);
+        ClosingTag(element);
+        if (endsLine)
+            EndLine();
+    }
+
+private:
+    static constexpr size_t kPiece = 65536;
+
+    void Encode(ZeTextRef text, int32_t start, int32_t count)
+    {
+        if (count <= 0)
+            return;
+        ZeTextRef part;
+        part.length = count;
+        if (text.narrow)
+            part.narrow = text.narrow + start;
+        else
+            part.wide = text.wide + start;
+        const size_t used = m_out.size();
+        m_out.resize(used + 3 * static_cast<size_t>(count) + 1);
+        const int64_t n = ze::detail::EncodeUTF8(part, false, reinterpret_cast<uint8_t*>(m_out.data() + used));
+        m_out.resize(used + static_cast<size_t>(n));
+    }
+
+    void Flush()
+    {
+        if (!m_out.empty())
+            m_target.Write(m_out.data(), static_cast<int64_t>(m_out.size()));
+        m_out.clear();
+    }
+
+    ZeStream& m_target;
+    const char* m_escapes[256] = {};
+    const ZeXMLEntities& m_entities;
+    std::string m_out;
+    ZeString m_escaped;
+};
+} // namespace
+
 // ---- Writing --------------------------------------------------------------------------------------
 
 void ZeXMLElement::SaveXML(ZeStream& target, bool compress, bool compact) const
@@ -419,22 +698,21 @@ void ZeXMLElement::SaveXML(ZeStream& target, bool compress, bool compact) const
     {
         ZeZLIBStream zlib;
         zlib.Open(&target, true, 100);
-        ZeTextStream text;
-        text.OpenWrite(zlib, ZeString("utf-8"));
-        WriteCompact(text, entities, 0);
-        text.Close();
+        XMLTextWriter writer(zlib, entities);
+        writer.Compact(*this, 0);
+        writer.Finish();
         zlib.Finish();
         zlib.Close();
         return;
     }
-    ZeTextStream text;
-    text.OpenWrite(target, ZeString("utf-8"));
-    text.WriteLine(ZeString(kDeclaration));
+    XMLTextWriter writer(target, entities);
+    writer.Bytes(kDeclaration, sizeof kDeclaration - 1);
+    writer.EndLine();
     if (compact)
-        WriteCompact(text, entities, 0);
+        writer.Compact(*this, 0);
     else
-        WriteIndented(text, entities, 0);
-    text.Close();
+        writer.Indented(*this, 0);
+    writer.Finish();
 }
 
 void ZeXMLElement::WriteIndented(ZeTextStream& text, const ZeXMLEntities& entities, int32_t depth) const
@@ -457,25 +735,14 @@ void ZeXMLElement::WriteIndented(ZeTextStream& text, const ZeXMLEntities& entiti
     if (hasValue)
     {
         const ZeString value = entities.Escape(m_value.ToString());
-        const int32_t length = value.Length();
-        int32_t v = 0;
-        const auto writePiece = [&](int32_t start, int32_t count)
-        {
-            ZeString piece = indent;
-            piece.AppendChar(u'\t');
-            piece.Append(value.Mid(start, count));
-            text.WriteLine(piece);
-        };
-        while (length - v > kValueLineLength)
-        {
-            const int32_t space = value.FindChar(u' ', v + kValueLineLength);
-            if (space < 0)
-                break;
-            writePiece(v, space - v);
-            v = space + 1;
-        }
-        if (v < length)
-            writePiece(v, length - v);
+        ForEachValueLine(value,
+                         [&](int32_t start, int32_t count)
+                         {
+                             ZeString piece = indent;
+                             piece.AppendChar(u'\t');
+                             piece.Append(value.Mid(start, count));
+                             text.WriteLine(piece);
+                         });
     }
 
     for (const ZeXMLElement& e : m_subItems)

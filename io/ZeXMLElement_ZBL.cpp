@@ -10,6 +10,7 @@
 #include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLReading_Internal.h"
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
@@ -22,50 +23,6 @@ namespace
 [[noreturn]] void ThrowDamaged(const ZeString& message)
 {
     throw ZeException(ZeString(), message, ZeErrorCode::InvalidContent);
-}
-
-/// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
-/// U+10FFFF).
-bool IsWellFormedUTF8(const uint8_t* p, int64_t n) noexcept
-{
-    int64_t i = 0;
-    while (i < n)
-    {
-        const uint8_t c = p[i];
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        int32_t more = 0;
-        uint8_t low = 0x80;
-        uint8_t high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            more = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            more = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-            return false;
-        if (n - i - 1 < more)
-            return false;
-        if (p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (int32_t k = 2; k <= more; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        i += 1 + more;
-    }
-    return true;
 }
 
 /// The command reader over one data block: every read is checked against the block's end.
@@ -102,11 +59,17 @@ public:
         return start;
     }
 
-    ZeVariant NextValue()
+    /// The value at the position. A text without its terminating zero is refused here with the
+    /// loader's own message (the variant's reader reports it as a range that is not available).
+    void ReadValue(ZeVariant& value)
     {
-        ZeVariant value;
+        if (m_position >= 0 && m_position < m_size && m_bytes[m_position] == 's')
+        {
+            const int64_t left = m_size - m_position - 1;
+            if (left <= 0 || std::memchr(m_bytes + m_position + 1, 0, static_cast<size_t>(left)) == nullptr)
+                ThrowDamaged("Not a terminated string for GetStringLength.");
+        }
         m_position = value.ReadBinary(m_data, m_position);
-        return value;
     }
 
 private:
@@ -121,7 +84,7 @@ private:
 ZeString DecodeElementName(const uint8_t* start, int64_t length)
 {
     const char* text = reinterpret_cast<const char*>(start);
-    if (IsWellFormedUTF8(start, length))
+    if (ze::detail::IsWellFormedUTF8(start, length))
     {
         bool ascii = true;
         for (int64_t i = 0; i < length && ascii; ++i)
@@ -145,38 +108,6 @@ ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
     return kept;
 }
 
-/// The names a tree repeats over and over, decoded once per load: a direct-mapped table keyed by
-/// the name's bytes, which stay in the data block for the whole parse.
-template <class Name> class NameCache
-{
-public:
-    template <class Decode> const Name& Get(const uint8_t* bytes, int64_t length, Decode decode)
-    {
-        const size_t index = length == 0 ? 0
-                                         : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] +
-                                            bytes[length / 2] * 131) %
-                                               kSlots;
-        Slot& slot = m_slots[index];
-        if (slot.bytes == nullptr || slot.length != length ||
-            std::memcmp(slot.bytes, bytes, static_cast<size_t>(length)) != 0)
-        {
-            slot.name = decode(bytes, length);
-            slot.bytes = bytes;
-            slot.length = length;
-        }
-        return slot.name;
-    }
-
-private:
-    static constexpr size_t kSlots = 61;
-    struct Slot
-    {
-        const uint8_t* bytes = nullptr;
-        int64_t length = 0;
-        Name name;
-    };
-    Slot m_slots[kSlots];
-};
 } // namespace
 
 // ---- Writing --------------------------------------------------------------------------------------
@@ -207,8 +138,8 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     ZBLCursor cursor(data, offset);
     // Heap-held: the tables are large for a stack frame.
-    const auto elementNames = std::make_unique<NameCache<ZeString>>();
-    const auto attributeNames = std::make_unique<NameCache<ZeHashedString>>();
+    const auto elementNames = std::make_unique<ze::detail::XMLNameCache<ZeString>>();
+    const auto attributeNames = std::make_unique<ze::detail::XMLNameCache<ZeHashedString>>();
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
     for (;;)
@@ -243,19 +174,23 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
             int64_t length = 0;
             const uint8_t* bytes = cursor.NextName(length);
-            const ZeHashedString& name = attributeNames->Get(bytes, length, [](const uint8_t* b, int64_t n)
-            {
-                return ZeHashedString(
-                    WithoutBlanks(ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(b), static_cast<int32_t>(n))));
-            });
-            ZeVariant value = cursor.NextValue();
-            current->AppendAttribute(new ZeXMLAttribute(name, std::move(value)));
+            const ZeHashedString& name =
+                attributeNames->Get(bytes, length,
+                                    [](const uint8_t* b, int64_t n)
+                                    {
+                                        return ZeHashedString(WithoutBlanks(ZeStringT<24>::FromLatin1(
+                                            reinterpret_cast<const char*>(b), static_cast<int32_t>(n))));
+                                    });
+            // The value is read straight into the new node, which joins the list once it is whole.
+            std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, ZeVariant()));
+            cursor.ReadValue(attribute->GetValue());
+            current->AppendAttribute(attribute.release());
             break;
         }
         case 'V':
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL value outside of any element.");
-            current->m_value = cursor.NextValue();
+            cursor.ReadValue(current->m_value);
             break;
         case '/':
             // The element being loaded may itself be a sub-item of another tree: its own level

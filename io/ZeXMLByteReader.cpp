@@ -1,0 +1,340 @@
+// The quick reader of XML text held whole in memory: events straight from the UTF-8 bytes.
+#include "core/ZeException.h"
+#include "core/ZeTextCodec.h"
+#include "io/ZeXMLByteReader_Internal.h"
+#include "io/ZeXMLEntities.h"
+#include "io/ZeXMLParser.h"
+#include "io/ZeXMLReading_Internal.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+/// Byte classes as the parser's tokenizer sees them: codes up to 32 are blanks (the line feed,
+/// a line end, counts as one too), the six specials, everything else (every byte of a multi-byte
+/// character included) a word character.
+enum : uint8_t
+{
+    kWord = 0,
+    kBlank = 1,
+    kSpecial = 2,
+};
+
+struct ByteClasses
+{
+    uint8_t of[256];
+    constexpr ByteClasses()
+        : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = c <= 32 ? kBlank : kWord;
+        for (const char c : {'<', '>', '"', '/', '!', '='})
+            of[static_cast<uint8_t>(c)] = kSpecial;
+    }
+};
+constexpr ByteClasses kClasses;
+
+/// True when the bytes decode the same way through every path of the text reader: well-formed
+/// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
+/// U+FEFF (which the reader drops too).
+bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
+{
+    const auto size = static_cast<size_t>(n);
+    if (std::memchr(p, 0, size) != nullptr || std::memchr(p, 0x0D, size) != nullptr)
+        return false;
+    const uint8_t* const end = p + n;
+    for (const uint8_t* q = p;
+         (q = static_cast<const uint8_t*>(std::memchr(q, 0xEF, static_cast<size_t>(end - q)))) != nullptr; ++q)
+        if (end - q >= 3 && q[1] == 0xBB && q[2] == 0xBF)
+            return false;
+    return ze::detail::IsWellFormedUTF8(p, n);
+}
+
+/// The text of bytes that passed IsPlainUTF8.
+ZeString DecodeText(const uint8_t* bytes, int64_t length)
+{
+    const char* text = reinterpret_cast<const char*>(bytes);
+    for (int64_t i = 0; i < length; ++i)
+        if (bytes[i] >= 0x80)
+            return ZeString::FromUTF8(std::string_view(text, static_cast<size_t>(length)));
+    return ZeString::FromLatin1(text, static_cast<int32_t>(length));
+}
+
+bool HasByte(const uint8_t* bytes, int64_t length, uint8_t byte) noexcept
+{
+    return length > 0 && std::memchr(bytes, byte, static_cast<size_t>(length)) != nullptr;
+}
+
+/// Gives up on the quick reading; the caller reads the text again with the full parser.
+struct GiveUp
+{
+};
+
+class ByteReader
+{
+public:
+    ByteReader(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
+        : m_p(data)
+        , m_end(data + size)
+        , m_builder(builder)
+        , m_entities(ZeXMLEntities::GetShared())
+        , m_elementNames(std::make_unique<ze::detail::XMLNameCache<ZeString>>())
+        , m_attributeNames(std::make_unique<ze::detail::XMLNameCache<ZeHashedString>>())
+    {
+    }
+
+    /// True once the root closed.
+    bool Read()
+    {
+        for (;;)
+        {
+            // Character data up to the next "<"; the text must go on to one.
+            const uint8_t* const start = m_p;
+            const void* lt = std::memchr(m_p, '<', static_cast<size_t>(m_end - m_p));
+            if (lt == nullptr)
+                throw GiveUp();
+            m_p = static_cast<const uint8_t*>(lt);
+            if (OnText(start, m_p))
+                return true;
+            ++m_p;
+
+            // What follows the "<": blanks, then a special or a name.
+            SkipBlanks();
+            if (m_p == m_end)
+                throw GiveUp();
+            const uint8_t c = *m_p;
+            if (c == '/')
+            {
+                ++m_p;
+                SkipBlanks();
+                const int64_t length = WordLength();
+                if (length == 0)
+                    throw GiveUp();
+                const ZeString& name = ElementName(m_p, length);
+                m_p += length;
+                if (NextSpecial() != '>')
+                    throw GiveUp();
+                ZeXMLAttributeList none;
+                if (m_builder.OnElement(name, none, true))
+                    return true;
+            }
+            else if (c == '!')
+            {
+                // Only comments: "<!" and, after blanks, a "-", then text up to the next "-->".
+                ++m_p;
+                while (m_p < m_end && *m_p <= 32)
+                    ++m_p;
+                if (m_p == m_end || *m_p != '-')
+                    throw GiveUp();
+                ++m_p;
+                const uint8_t* q = m_p;
+                for (;;)
+                {
+                    q = static_cast<const uint8_t*>(std::memchr(q, '-', static_cast<size_t>(m_end - q)));
+                    if (q == nullptr || m_end - q < 3)
+                        throw GiveUp();
+                    if (q[1] == '-' && q[2] == '>')
+                        break;
+                    ++q;
+                }
+                m_p = q + 3;
+            }
+            else if (kClasses.of[c] == kSpecial)
+                throw GiveUp();
+            else if (ReadTag())
+                return true;
+        }
+    }
+
+private:
+    void SkipBlanks() noexcept
+    {
+        while (m_p < m_end && kClasses.of[*m_p] == kBlank)
+            ++m_p;
+    }
+
+    /// The length of the run of word characters at the position.
+    int64_t WordLength() const noexcept
+    {
+        const uint8_t* q = m_p;
+        while (q < m_end && kClasses.of[*q] == kWord)
+            ++q;
+        return q - m_p;
+    }
+
+    /// After blanks: a special, consumed; 0 for anything else (left in place).
+    uint8_t NextSpecial() noexcept
+    {
+        SkipBlanks();
+        if (m_p == m_end || kClasses.of[*m_p] != kSpecial)
+            return 0;
+        return *m_p++;
+    }
+
+    const ZeString& ElementName(const uint8_t* bytes, int64_t length)
+    {
+        return m_elementNames->Get(bytes, length,
+                                   [](const uint8_t* b, int64_t n) { return ZeXMLUnescapeName(DecodeText(b, n)); });
+    }
+
+    /// Character data between tags: runs of whitespace become one blank, entities are decoded,
+    /// and the builder gets what is not blank.
+    bool OnText(const uint8_t* start, const uint8_t* end)
+    {
+        const uint8_t* q = start;
+        while (q < end && *q <= 32)
+            ++q;
+        if (q == end)
+            return false;
+        m_scratch.clear();
+        bool blank = q != start;
+        for (; q < end; ++q)
+        {
+            if (*q <= 32)
+            {
+                blank = true;
+                continue;
+            }
+            if (blank)
+                m_scratch.push_back(' ');
+            blank = false;
+            m_scratch.push_back(static_cast<char>(*q));
+        }
+        if (blank)
+            m_scratch.push_back(' ');
+        const auto* bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
+        const auto length = static_cast<int64_t>(m_scratch.size());
+        ZeString text = DecodeText(bytes, length);
+        if (HasByte(bytes, length, '&'))
+            text = m_entities.Unescape(text);
+        return !text.IsEmpty() && m_builder.OnText(text);
+    }
+
+    /// An opening tag, its name first at the position; true when it closed the root.
+    bool ReadTag()
+    {
+        const uint8_t* const rawName = m_p;
+        const int64_t rawLength = WordLength();
+        m_p += rawLength;
+        ZeXMLAttributeList attributes;
+        bool emptyElement = false;
+        for (;;)
+        {
+            const uint8_t c = NextSpecial();
+            if (c == '>')
+                break;
+            if (c == '/')
+            {
+                if (NextSpecial() != '>')
+                    throw GiveUp();
+                emptyElement = true;
+                break;
+            }
+            if (c != 0 || m_p == m_end)
+                throw GiveUp();
+            const uint8_t* const name = m_p;
+            const int64_t nameLength = WordLength();
+            m_p += nameLength;
+            if (nameLength == 1 && *name == '?')
+            {
+                if (NextSpecial() != '>')
+                    throw GiveUp();
+                emptyElement = true;
+                break;
+            }
+            if (NextSpecial() != '=')
+                throw GiveUp();
+            SkipBlanks();
+            if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+                throw GiveUp();
+            const uint8_t quote = *m_p++;
+            const auto* close = static_cast<const uint8_t*>(std::memchr(m_p, quote, static_cast<size_t>(m_end - m_p)));
+            if (close == nullptr)
+                throw GiveUp();
+            attributes.PushBack(new ZeXMLAttribute(AttributeName(name, nameLength), ZeVariant(Value(m_p, close))));
+            m_p = close + 1;
+        }
+
+        if (*rawName == '?')
+        {
+            // A declaration: its encoding must read as this reader does.
+            for (const ZeXMLAttribute& a : attributes)
+                if (ZeString(a.GetName().Text()).EqualsNoCase(ZeString("encoding")))
+                {
+                    try
+                    {
+                        if (&ZeTextCodec::GetCodec(a.GetValue().ToString()) != &ZeTextCodec::GetCodec("utf-8"))
+                            throw GiveUp();
+                    }
+                    catch (const ZeException&)
+                    {
+                        throw GiveUp();
+                    }
+                }
+            return false;
+        }
+        const ZeString& name = ElementName(rawName, rawLength);
+        if (m_builder.OnElement(name, attributes, false))
+            return true;
+        if (emptyElement)
+        {
+            ZeXMLAttributeList none;
+            return m_builder.OnElement(name, none, true);
+        }
+        return false;
+    }
+
+    const ZeHashedString& AttributeName(const uint8_t* bytes, int64_t length)
+    {
+        return m_attributeNames->Get(bytes, length,
+                                     [](const uint8_t* b, int64_t n)
+                                     { return ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n))); });
+    }
+
+    /// A quoted attribute value: the lines joined without their line ends, entities decoded.
+    ZeString Value(const uint8_t* start, const uint8_t* end)
+    {
+        const int64_t length = end - start;
+        ZeString text;
+        if (HasByte(start, length, '\n'))
+        {
+            m_scratch.clear();
+            for (const uint8_t* q = start; q < end; ++q)
+                if (*q != '\n')
+                    m_scratch.push_back(static_cast<char>(*q));
+            text =
+                DecodeText(reinterpret_cast<const uint8_t*>(m_scratch.data()), static_cast<int64_t>(m_scratch.size()));
+        }
+        else
+            text = DecodeText(start, length);
+        if (HasByte(start, length, '&'))
+            text = m_entities.Unescape(text);
+        return text;
+    }
+
+    const uint8_t* m_p;
+    const uint8_t* const m_end;
+    ZeXMLTreeBuilder& m_builder;
+    const ZeXMLEntities& m_entities;
+    // Heap-held: the tables are large for a stack frame.
+    std::unique_ptr<ze::detail::XMLNameCache<ZeString>> m_elementNames;
+    std::unique_ptr<ze::detail::XMLNameCache<ZeHashedString>> m_attributeNames;
+    std::string m_scratch;
+};
+} // namespace
+
+bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
+{
+    if (!IsPlainUTF8(data, size))
+        return false;
+    try
+    {
+        return ByteReader(data, size, builder).Read();
+    }
+    catch (const GiveUp&)
+    {
+        return false;
+    }
+}

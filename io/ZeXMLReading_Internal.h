@@ -1,0 +1,101 @@
+// Helpers of the tree readers: the per-load table of decoded names and the UTF-8 check.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace ze::detail
+{
+
+/// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+/// U+10FFFF).
+inline bool IsWellFormedUTF8(const uint8_t* p, int64_t n) noexcept
+{
+    int64_t i = 0;
+    while (i < n)
+    {
+        // Runs of ASCII eight bytes at a time.
+        while (n - i >= 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w & 0x8080808080808080ull) != 0)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const uint8_t c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int32_t more = 0;
+        uint8_t low = 0x80;
+        uint8_t high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return false;
+        if (n - i - 1 < more)
+            return false;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (int32_t k = 2; k <= more; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        i += 1 + more;
+    }
+    return true;
+}
+
+/// The names a tree repeats over and over, decoded once per load: a direct-mapped table keyed by
+/// the name's bytes, which must stay in place (in the data being read) for the table's life. A
+/// slot holds the last name that hashed to it; a different name there is decoded again.
+template <class Name> class XMLNameCache
+{
+public:
+    template <class Decode> const Name& Get(const uint8_t* bytes, int64_t length, Decode decode)
+    {
+        const size_t index =
+            length == 0
+                ? 0
+                : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] + bytes[length / 2] * 131) %
+                      kSlots;
+        Slot& slot = m_slots[index];
+        if (slot.bytes == nullptr || slot.length != length ||
+            (slot.bytes != bytes && std::memcmp(slot.bytes, bytes, static_cast<size_t>(length)) != 0))
+        {
+            slot.name = decode(bytes, length);
+            slot.bytes = bytes;
+            slot.length = length;
+        }
+        return slot.name;
+    }
+
+private:
+    static constexpr size_t kSlots = 61;
+    struct Slot
+    {
+        const uint8_t* bytes = nullptr;
+        int64_t length = 0;
+        Name name;
+    };
+    Slot m_slots[kSlots];
+};
+
+} // namespace ze::detail

@@ -1,0 +1,247 @@
+// Tests that XML text read in place from memory gives what the line-by-line parser gives (the same
+// tree, or the same failure with the same partial tree), and that the writer's bytes match the
+// text-stream layouts.
+#include "io/ZeMemoryStream.h"
+#include "io/ZeTextStream.h"
+#include "io/ZeXMLElement.h"
+#include "io/ZeXMLEntities.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace
+{
+/// What a load gave: the failure's message and code (empty when it succeeded) and the tree.
+struct Outcome
+{
+    std::string failure;
+    int32_t code = 0;
+};
+
+Outcome LoadInto(ZeXMLElement& e, ZeStream& stream)
+{
+    Outcome outcome;
+    try
+    {
+        e.LoadXML(stream);
+    }
+    catch (const ZeException& x)
+    {
+        outcome.failure = x.GetMessage().ToUTF8();
+        outcome.code = x.GetCode();
+    }
+    return outcome;
+}
+
+/// The tree as compact text, every attribute in its order (Compare would find the first of
+/// repeated names only).
+std::string Written(const ZeXMLElement& e)
+{
+    if (e.GetName().IsEmpty())
+        return "<no name>";
+    ZeMemoryStream out;
+    e.SaveXML(out, false, true);
+    return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
+}
+} // namespace
+
+TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
+{
+    const std::string documents[] = {
+        // Character data, entities and numeric references.
+        "<r>a<s/>b</r>",
+        "<r>  x   y \n\t z  </r>",
+        "<r>\n\t\tfirst part\n\t\tsecond  part\n</r>",
+        "<r>&#10;x&#10;y&#10;</r>",
+        "<r>&lt;a &amp; b&gt; &quot;&apos;</r>",
+        "<r>&amp x &amp\n</r>",
+        "<r>&#101;&#x65;&#X41;&#1;&#xD800;&#1114112;&#0065;&#10 1</r>",
+        "<r>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5</r>",
+        // Attributes.
+        "<r a=\"  p  q &#10;\" b=\"&#65;&foo;\" d = \"5\" e=\"0.5\" a=\"second\"\n  f=\"line\nbreak\" g=\"&lt\"/>",
+        "<r a='x \"y\"' b=\"it's\" c=''/>",
+        "<r a=\"\xC3\xA9\" \xC3\xA9=\"1\" _x0032_nd=\"2\"/>",
+        // Names, structure and what is passed over.
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text "
+        "<the root",
+        "<?xml version=\"1.0\" encoding=\"UTF8\"?><r/>",
+        "<my_x0020_item _x0032_nd=\"1\"><_x003F_x/></MY_x0020_ITEM>",
+        "<r><!--a-->b<!-- c -- d -->e<! -- f -->g<!-x-->h</r>",
+        "<r\n a\n =\n \"1\"\n /\n >",
+        "< r>x</ r >",
+        "<r>x</r\n>tail",
+        "<root a=\"1\"/> <broken",
+        // Forms the in-place reader hands over to the parser.
+        "\xEF\xBB\xBF<r>x</r>",
+        "<r>a\r\nb\rc</r>",
+        "<r>a\0b</r>"s,
+        "<r>\xFF\xFE</r>",
+        "<r>\xC0\xAF</r>",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\xE9\x80</r>",
+        "<?xml version=\"1.0\" encoding=\"nonsense\"?>\n<r/>",
+        "<!DOCTYPE r [ <!ENTITY x \"]>\"> ]>\n<r>y</r>",
+        "<r><![CDATA[ a &amp; b ]]></r>",
+        "<r c=5 d=/>",
+        "<r>a<\"b</r>",
+        // Damaged text.
+        "",
+        "   \n  ",
+        "text<r/>",
+        "<r>",
+        "<r><s></r>",
+        "<r></s>",
+        "<r a>",
+        "<r a=\"1>",
+        "<r/ x>",
+        "<r><!-- open</r>",
+        "<>",
+        "</r>",
+        "<r>x</>",
+        "<r>x</r/>",
+        "<r><s t=\"1\"><u/></s>text</r>",
+        "<r><s>" + std::string(300, ' ') + "</s></r>",
+    };
+    for (const std::string& text : documents)
+    {
+        SCOPED_TRACE(text);
+        ZeXMLElement parsed(ZeString("before"));
+        ZeTestMemoryReader reader(text);
+        const Outcome expected = LoadInto(parsed, reader);
+
+        ZeXMLElement read(ZeString("before"));
+        ZeMemoryStream memory;
+        std::string bytes = text;
+        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        const Outcome got = LoadInto(read, memory);
+
+        EXPECT_EQ(got.failure, expected.failure);
+        EXPECT_EQ(got.code, expected.code);
+        EXPECT_EQ(read.GetName().ToUTF8(), parsed.GetName().ToUTF8());
+        EXPECT_EQ(Written(read), Written(parsed));
+    }
+}
+
+TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
+{
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<n i=\"" + std::to_string(i) + "\">";
+    std::string shallow = "<r>";
+    for (int i = 0; i < 2000; ++i)
+        shallow += "<e id=\"" + std::to_string(i) + "\" name=\"entry " + std::to_string(i % 70) + "\">v" +
+                   std::to_string(i) + "</e>\n";
+    shallow += "</r>";
+    for (const std::string& text : {deep, shallow})
+    {
+        ZeXMLElement parsed;
+        ZeTestMemoryReader reader(text);
+        const Outcome expected = LoadInto(parsed, reader);
+        ZeXMLElement read;
+        ZeMemoryStream memory;
+        std::string bytes = text;
+        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        const Outcome got = LoadInto(read, memory);
+        EXPECT_EQ(got.failure, expected.failure);
+        EXPECT_EQ(Written(read), Written(parsed));
+    }
+}
+
+TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
+{
+    ZeXMLElement root(ZeString("r\xC3\xA9sum\xC3\xA9"));
+    root.SetAttribute("plain", ZeVariant(ZeString("a & b < c > d ' e \" f\ng")));
+    root.SetAttribute("number", ZeVariant(int32_t(-42)));
+    root.SetAttribute("double", ZeVariant(0.1));
+    root.SetAttribute("float", ZeVariant(1.5f));
+    root.SetAttribute(ZeHashedString(ZeString("needs escape")),
+                      ZeVariant(ZeString::FromUTF16(u"\u20AC\U0001F3B5\xD800x")));
+    root.SetValue(
+        ZeVariant(ZeString("a long value that goes on and on, well beyond sixty characters, & is cut at "
+                           "spaces; averyveryveryverylongwordwithoutanyspaceatallthatrunsforeverandever end")));
+    ZeXMLElement* kid = root.AddSubItem(ZeString("1kid"));
+    kid->SetBuffer("abc", 3, false);
+    ZeXMLElement* level = kid;
+    for (int i = 0; i < 40; ++i)
+        level = level->AddSubItem(ZeString("deep"));
+    level->SetValue(ZeVariant(ZeString("bottom")));
+    root.AddSubItem(ZeString("_x0041_"))->AddSubItem(ZeString("empty"));
+
+    ZeXMLEntities entities;
+    entities.BuildCache();
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        ZeMemoryStream saved;
+        root.SaveXML(saved, false, compact);
+
+        ZeMemoryStream expected;
+        ZeTextStream text;
+        text.OpenWrite(expected, ZeString("utf-8"));
+        text.WriteLine(ZeString("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+        if (compact)
+            root.WriteCompact(text, entities, 0);
+        else
+            root.WriteIndented(text, entities, 0);
+        text.Close();
+
+        const std::string a(reinterpret_cast<const char*>(saved.GetData()), static_cast<size_t>(saved.GetSize()));
+        const std::string b(reinterpret_cast<const char*>(expected.GetData()), static_cast<size_t>(expected.GetSize()));
+        EXPECT_EQ(a, b);
+
+        // And the text reads back, in place, into the same tree.
+        ZeXMLElement back;
+        saved.Seek(0, ZeSeekOrigin::Begin);
+        back.LoadXML(saved);
+        EXPECT_EQ(back.GetSubItemCount(), root.GetSubItemCount());
+        EXPECT_EQ(back.GetName().ToUTF8(), root.GetName().ToUTF8());
+    }
+}
+
+TEST(ZeXMLByteReaderTest, FormsAreFoundFromTheirFirstBytes)
+{
+    ZeXMLElement tree(ZeString("root"));
+    tree.SetAttribute("a", ZeVariant(int32_t(7)));
+    tree.AddSubItem(ZeString("kid"))->SetValue(ZeVariant(ZeString("text")));
+    const auto saved = [&tree](bool disableZBL, bool compress)
+    {
+        ZeXMLElement::SetDisableZBL(disableZBL);
+        ZeMemoryStream out;
+        tree.SaveToStream(out, compress);
+        ZeXMLElement::SetDisableZBL(false);
+        return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
+    };
+    for (const bool xml : {false, true})
+        for (const bool compress : {false, true})
+        {
+            SCOPED_TRACE(std::string(xml ? "XML" : "ZBL") + (compress ? " compressed" : ""));
+            ZeTestMemoryReader stream(saved(xml, compress));
+            ZeXMLElement e;
+            e.LoadFromStream(stream);
+            EXPECT_EQ(e.Compare(tree), 0);
+        }
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"zero, not the magic", "\0ZBX<a/>"s, "Not an ZBL file."},
+        {"short magic", "\0ZB"s, "Not an ZBL file."},
+        {"zero alone", "\0"s, "Not an ZBL file."},
+        {"zlib header, then no deflate data", "\x78\x01<a/>",
+         "Invalid file contents. The data is not an element tree in a known form."},
+        {"closing tag alone", "</a>", "Invalid file contents. Invalid closing element name."},
+        {"blank and unclosed", " <a>", "Invalid file contents. The text ends inside an element."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestMemoryReader stream(c.bytes);
+        ZeXMLElement e;
+        ZeExpectFailure([&] { e.LoadFromStream(stream); }, c.message, 256);
+    }
+}
