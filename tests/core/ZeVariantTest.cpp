@@ -509,20 +509,16 @@ TEST(ZeVariantTest, ReadBinaryRefusesDamagedFormsAndLeavesTheVariantAlone)
                                  ZeVariant(Wide(u"\u20AC")),
                                  BufferOf(kAbc),
                                  BufferOf(kAbc, true)};
-    // Every form cut short at every byte runs past the data; an 8-bit text cut after its tag
-    // lacks its terminating zero, which the reader names as such.
+    // Every form cut short at every byte runs past the data.
     for (const ZeVariant& sample : samples)
     {
         const Bytes full = BinaryOf(sample);
-        const bool narrowText = &sample == &samples[6];
         for (size_t cut = 0; cut < full.size(); ++cut)
         {
             SCOPED_TRACE(sample.ToString().ToUTF8() + " cut at " + std::to_string(cut));
             ZeVariant v(int32_t(77));
             ExpectZeException([&] { v.ReadBinary(BlockOf(Bytes(full.begin(), full.begin() + cut)), 0); },
-                              narrowText && cut > 0 ? "Not a terminated string for GetStringLength."
-                                                    : "Data range not available.",
-                              256);
+                              "Data range not available.", 256);
             EXPECT_EQ(v.GetType(), ZeVariantType::Int32);
             EXPECT_EQ(v.ToInt(), 77);
         }
@@ -542,7 +538,7 @@ TEST(ZeVariantTest, ReadBinaryRefusesDamagedFormsAndLeavesTheVariantAlone)
         {"unknown tag 0xFF", {0xFF}, 0, "Unknown variant type."},
         {"position at the end", {'1', 5}, 2, "Data range not available."},
         {"negative position", {'1', 5}, -1, "Data range not available."},
-        {"text without zero", {'s', 'a', 'b', 'c'}, 0, "Not a terminated string for GetStringLength."},
+        {"text without zero", {'s', 'a', 'b', 'c'}, 0, "Data range not available."},
         {"UTF-8 count too large", {'u', 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, 0, "Data range not available."},
         {"UTF-8 count negative", {'u', 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}, 0, "Data range not available."},
         {"UTF-8 count -4", {'u', 0xFC, 0xFF, 0xFF, 0xFF}, 0, "Data range not available."},
