@@ -123,6 +123,13 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
     try
     {
         state.channelData.resize(static_cast<size_t>(state.channels));
+        // Room for the announced samples up front, so the gathering never copies; an announcement
+        // the file could not hold (beyond 8 samples per byte) is not trusted with memory.
+        const int64_t size = state.source->GetSize();
+        const uint64_t announced = std::min<uint64_t>(info.total_samples, static_cast<uint64_t>(state.sampleLimit));
+        if (size > 0 && announced <= static_cast<uint64_t>(size) * 8)
+            for (auto& channel : state.channelData)
+                channel.reserve(static_cast<size_t>(announced));
     }
     catch (...)
     {

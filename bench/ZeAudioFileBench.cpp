@@ -1,0 +1,191 @@
+// Decoding and encoding a 5-minute stereo 48 kHz file in each audio format, beside libsndfile (WAVE,
+// AIFF, FLAC) and a decoder written like libmad's own example (MP3), in the same run.
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "io/ZeMemoryStream.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mad.h>
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kFrames = 48000 * 300;
+
+/// The folder of the benchmark files, made once: 16-bit WAVE, AIFF and FLAC and a 192 kbit/s MP3.
+const std::string& AudioFolder()
+{
+    static const std::string folder = [] {
+        const std::string path = (std::filesystem::temp_directory_path() / "ze-audio-bench").string();
+        std::filesystem::create_directories(path);
+        if (std::filesystem::exists(path + "/a.mp3"))
+            return path;
+        ZeSampleBuffer b;
+        b.SetFormat(2, 48000, kFrames, false);
+        uint64_t state = 77;
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < kFrames; ++i)
+            {
+                state = (state * 25214903917ull + 11) & ((uint64_t{1} << 48) - 1);
+                b.GetChannel(c)[i] = static_cast<float>(0.6 * std::sin(i * (0.05 + 0.01 * c)) +
+                                                        0.1 * ((state >> 16) / 4294967296.0 - 0.5));
+            }
+        b.SetBits(16);
+        b.SaveWAVE(ZeString::FromUTF8(path + "/a.wav"), ZeString());
+        b.SaveFLAC(ZeString::FromUTF8(path + "/a.flac"));
+        const std::string quiet = " >/dev/null 2>&1";
+        if (std::system(("sox " + path + "/a.wav " + path + "/a.aiff" + quiet).c_str()) != 0 ||
+            std::system(("lame --quiet -b 192 " + path + "/a.wav " + path + "/a.mp3" + quiet).c_str()) != 0)
+            std::abort();
+        return path;
+    }();
+    return folder;
+}
+
+ZeString File(const char* name)
+{
+    return ZeString::FromUTF8(AudioFolder() + "/" + name);
+}
+
+void ZeDecode(benchmark::State& state, const char* name)
+{
+    const ZeString path = File(name);
+    for (auto _ : state)
+    {
+        ZeSampleBuffer b;
+        b.LoadFile(path);
+        benchmark::DoNotOptimize(b.GetChannel(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void SndDecode(benchmark::State& state, const char* name)
+{
+    const std::string path = AudioFolder() + "/" + name;
+    for (auto _ : state)
+    {
+        // A fresh destination each time, as a load into a new buffer has.
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
+        sf_readf_float(file, frames.data(), info.frames);
+        sf_close(file);
+        benchmark::DoNotOptimize(frames.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void ZeEncode(benchmark::State& state, bool flac)
+{
+    ZeSampleBuffer b;
+    b.LoadFile(File("a.wav"));
+    const ZeString path = File(flac ? "out.flac" : "out.wav");
+    for (auto _ : state)
+        flac ? b.SaveFLAC(path) : b.SaveWAVE(path, ZeString());
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void SndEncode(benchmark::State& state, bool flac)
+{
+    std::vector<float> frames(static_cast<size_t>(kFrames) * 2);
+    SF_INFO in{};
+    SNDFILE* source = sf_open((AudioFolder() + "/a.wav").c_str(), SFM_READ, &in);
+    sf_readf_float(source, frames.data(), in.frames);
+    sf_close(source);
+    const std::string path = AudioFolder() + (flac ? "/sf.flac" : "/sf.wav");
+    for (auto _ : state)
+    {
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = 2;
+        info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (flac)
+        {
+            double level = 1.0; // libFLAC's level 8, as ours
+            sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level));
+        }
+        sf_writef_float(file, frames.data(), kFrames);
+        sf_close(file);
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+// A decoder written as libmad's example program does it: the whole file as one input buffer and
+// an output callback that scales each sample to 16 bits.
+struct MiniMad
+{
+    std::vector<unsigned char> bytes;
+    bool given = false;
+    std::vector<int16_t> out;
+};
+
+enum mad_flow MiniInput(void* data, struct mad_stream* stream)
+{
+    auto* m = static_cast<MiniMad*>(data);
+    if (m->given)
+        return MAD_FLOW_STOP;
+    m->given = true;
+    mad_stream_buffer(stream, m->bytes.data(), m->bytes.size());
+    return MAD_FLOW_CONTINUE;
+}
+
+int16_t MiniScale(mad_fixed_t sample)
+{
+    sample += (1L << (MAD_F_FRACBITS - 16));
+    if (sample >= MAD_F_ONE)
+        sample = MAD_F_ONE - 1;
+    else if (sample < -MAD_F_ONE)
+        sample = -MAD_F_ONE;
+    return static_cast<int16_t>(sample >> (MAD_F_FRACBITS + 1 - 16));
+}
+
+enum mad_flow MiniOutput(void* data, struct mad_header const*, struct mad_pcm* pcm)
+{
+    auto* m = static_cast<MiniMad*>(data);
+    for (unsigned i = 0; i < pcm->length; ++i)
+        for (unsigned c = 0; c < pcm->channels; ++c)
+            m->out.push_back(MiniScale(pcm->samples[c][i]));
+    return MAD_FLOW_CONTINUE;
+}
+
+enum mad_flow MiniError(void*, struct mad_stream*, struct mad_frame*)
+{
+    return MAD_FLOW_CONTINUE;
+}
+
+void MadExampleDecode(benchmark::State& state)
+{
+    const std::string path = AudioFolder() + "/a.mp3";
+    for (auto _ : state)
+    {
+        MiniMad m;
+        std::ifstream in(path, std::ios::binary);
+        m.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        struct mad_decoder decoder;
+        mad_decoder_init(&decoder, &m, MiniInput, nullptr, nullptr, MiniOutput, MiniError, nullptr);
+        mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
+        mad_decoder_finish(&decoder);
+        benchmark::DoNotOptimize(m.out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+} // namespace
+
+BENCHMARK_CAPTURE(ZeDecode, WAVE16, "a.wav")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SndDecode, WAVE16, "a.wav")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZeDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SndDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZeDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SndDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZeDecode, MP3, "a.mp3")->Unit(benchmark::kMillisecond);
+BENCHMARK(MadExampleDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZeEncode, WAVE16, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SndEncode, WAVE16, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZeEncode, FLAC16, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SndEncode, FLAC16, true)->Unit(benchmark::kMillisecond);
