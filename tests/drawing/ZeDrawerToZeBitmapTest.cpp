@@ -285,9 +285,13 @@ TEST(ZeDrawerToZeBitmapTest, HugeAndNaNGeometryStaysInsideTheClip)
                 const bool inside = x >= 1 && x <= 4 && y >= 1 && y <= 4;
                 const char at = shape[static_cast<size_t>(y * 7 + x)];
                 if (!inside)
+                {
                     EXPECT_EQ(at, '.') << "pixel " << x << "," << y << " outside the clip changed: " << shape;
+                }
                 else if (c.paintsAll)
+                {
                     EXPECT_EQ(at, '#') << "pixel " << x << "," << y << ": " << shape;
+                }
             }
     }
 }
@@ -645,7 +649,9 @@ TEST_F(ZeDrawerTextTest, TextCases)
         drawer.AlignedTextOut(m_font, c.rect, ZeString::FromLatin1(c.text), 0, c.color, c.mode);
         EXPECT_EQ(drawer.calls, c.calls);
         if (c.mode == static_cast<BlendMode>(27) || c.color.a == 0)
+        {
             EXPECT_EQ(Shape(target, kGrey).find('#'), std::string::npos);
+        }
     }
     // A rectangle one line high paints only the first line.
     ZeBitmap oneLine = Filled(120, 60, kGrey);
