@@ -81,6 +81,8 @@ struct Card
 
     Card()
     {
+        static const bool initialized = (ZeFont::InitializeLibrary(), true);
+        (void)initialized;
         std::ifstream in(DejaVuPath(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ZeMemoryStream stream;
