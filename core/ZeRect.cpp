@@ -1,7 +1,10 @@
 // ZeRect and ZeRectD line clipping: the integer and the double Cohen-Sutherland clippers of the line kernels.
 #include "core/ZeRect.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace
@@ -119,4 +122,34 @@ bool ZeRectD::ClipLine(ZePointD& p, ZePointD& q) const noexcept
         m.y = y2;
     }
     return true;
+}
+
+double ZeRect::FitCorners(ZePoint& cornerSize, double scale, bool& scaled) const noexcept
+{
+    const int64_t extentX = static_cast<int64_t>(x2) - x1;
+    const int64_t extentY = static_cast<int64_t>(y2) - y1;
+    const int64_t cx = cornerSize.x;
+    const int64_t cy = cornerSize.y;
+    if (extentX + 1 >= 2 * cx && extentY + 1 >= 2 * cy && std::fabs(scale - 1.0) < 1e-10)
+    {
+        scaled = false;
+        return scale;
+    }
+    scaled = true;
+    if (cx > 0)
+        scale = std::min(scale, static_cast<double>(extentX) / static_cast<double>(2 * cx));
+    if (cy > 0)
+        scale = std::min(scale, static_cast<double>(extentY) / static_cast<double>(2 * cy));
+    // Truncated toward zero and kept inside the int range: a NaN or huge scale cannot overflow.
+    auto truncate = [](double v) -> int32_t
+    {
+        if (!(v > -2147483648.0))
+            return v != v ? 0 : INT32_MIN;
+        if (v >= 2147483647.0)
+            return INT32_MAX;
+        return static_cast<int32_t>(v);
+    };
+    cornerSize.x = truncate(static_cast<double>(cx) * scale);
+    cornerSize.y = truncate(static_cast<double>(cy) * scale);
+    return scale;
 }

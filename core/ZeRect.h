@@ -51,6 +51,13 @@ struct ZeRect
     /// any 32-bit input.
     bool ClipLine(ZePoint& p, ZePoint& q) const noexcept;
 
+    /// Fits corners of cornerSize into this rectangle at scale. When the rectangle holds two corners
+    /// in each direction (width x2 - x1 + 1) and scale is 1 (within 1e-10), nothing changes and
+    /// scaled is false. Otherwise scaled is true, the scale is lowered to (x2 - x1) / (2 cx) and
+    /// (y2 - y1) / (2 cy) where those corners are positive, and the corner size is multiplied by
+    /// it, truncated toward zero (saturated; a NaN scale gives corners of 0). Returns the scale.
+    double FitCorners(ZePoint& cornerSize, double scale, bool& scaled) const noexcept;
+
     bool operator==(const ZeRect&) const = default;
 };
 

@@ -3,3 +3,9 @@
 
 class ZeDrawer;
 class ZeDrawerToZeBitmap;
+class ZeControlDrawerToZeBitmap;
+class ZeControlPainter;
+class ZeDrawerStateGuard;
+class ZeGraphColorSource;
+struct ZePen;
+struct ZeShapedRectangle;

@@ -325,6 +325,16 @@ public:
 
     // ---- End of geometry and content operations ----
 
+    /// Adds the colour weighted by a = ((A + 1) x extraAlpha) >> 8 to pixel (x, y): each of B, G, R
+    /// grows by ((channel + 1) x a) >> 8, saturating at 255; the alpha byte stays. No clipping: the
+    /// caller passes a pixel inside a true-colour bitmap.
+    void AddPixel(ZeColor color, int32_t x, int32_t y, uint8_t extraAlpha) noexcept;
+    /// Blends the colour into pixel (x, y) with a = ((A + 1) x extraAlpha) >> 8: a transparent pixel
+    /// (alpha 0) becomes the colour with alpha a; otherwise each channel t moves toward the mean m of
+    /// colour and pixel, t = (m x a + (255 - a) x t) >> 8 (m itself at a = 255), alpha kept. No
+    /// clipping, as AddPixel.
+    void BlendPixel(ZeColor color, int32_t x, int32_t y, uint8_t extraAlpha) noexcept;
+
     /// The integer pen position of the line kernels.
     ZePoint GetPen() const noexcept { return m_pen; }
     void SetPen(ZePoint pen) noexcept { m_pen = pen; }

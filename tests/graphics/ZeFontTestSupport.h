@@ -4,6 +4,7 @@
 #include "core/ZeFile_Internal.h"
 #include "core/ZeString.h"
 #include "graphics/ZeFont.h"
+#include "io/ZeMemoryStream.h"
 #include "platform/ZeSystemFonts.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -39,6 +40,21 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Gives font a private face of DejaVu Sans at the height, read from the installed file; false when
+/// the file is missing.
+inline bool LoadDejaVuSans(ZeFont& font, double height)
+{
+    const ZeString path = DejaVuSansPath();
+    if (path.IsEmpty())
+        return false;
+    const std::string bytes = ReadWholeFile(path.ToUTF8());
+    ZeMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    font.LoadFaceFromStream(stream, false, false, height, 0);
+    return true;
 }
 
 /// A test's font world: HOME points at a fresh temporary folder (so the per-user data folder and

@@ -23,13 +23,8 @@ class ZeTextLayoutTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const ZeString path = ze::test::DejaVuSansPath();
-        ASSERT_FALSE(path.IsEmpty()) << "DejaVu Sans is not installed (scripts/deps.sh installs it)";
-        const std::string bytes = ze::test::ReadWholeFile(path.ToUTF8());
-        ZeMemoryStream stream;
-        stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-        stream.Seek(0, ZeSeekOrigin::Begin);
-        m_font.LoadFaceFromStream(stream, false, false, 20, 0);
+        ASSERT_TRUE(ze::test::LoadDejaVuSans(m_font, 20))
+            << "DejaVu Sans is not installed (scripts/deps.sh installs it)";
         m_lineHeight = m_font.GetFace()->GetLineHeight();
     }
 
