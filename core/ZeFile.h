@@ -11,6 +11,7 @@ struct ZeDateTime;
 class ZeFileInfo;
 class ZeFileFilter;
 class ZeFolderVisitor;
+class ZeFileTreeNode;
 
 /// The callback of ZeFile::WalkTree: the path of a file or folder, the caller's context, and
 /// whether the path is a folder.
@@ -277,5 +278,61 @@ public:
     /// lives until the process ends; callers neither change nor delete it. GUI thread only (no
     /// lock). A ".directoryicon" that cannot be decoded throws the PNG reader's exception.
     static ZeBitmap* GetFileIcon(const ZeString& path);
+
+    // -- Folder trees and folder navigation (ZeFile_Trees.cpp)
+
+    /// Appends the files (with includeFiles, first) and then the folders of folder below parent,
+    /// each folder with its own subtree. Throws the listing's failure for a folder it cannot list.
+    static void BuildFileTree(bool includeFiles, const ZeString& folder, ZeFileTreeNode* parent);
+    /// The folder shown just above path in a folder tree (expanded fully when deep).
+    static ZeString GetPreviousFolder(const ZeString& path, bool deep);
+    /// The folder shown just below path in a folder tree; with deep and descend its first
+    /// subfolder. After the last top-level item comes the first one again.
+    static ZeString GetNextFolder(const ZeString& path, bool deep, bool descend);
+
+    // -- Drives and the search path (ZeFile_Drives.cpp)
+
+    /// Appends the machine's drives: "/" and the user's home folder.
+    static void GetDrives(ZeArray<ZeString>& list);
+    /// Volume labels cannot be set from here on this system: nothing happens.
+    static void SetVolumeLabel(const ZeString& root, const ZeString& label);
+    /// Appends the folders of the "PATH" variable, split at ':' (empty parts stay as empty texts).
+    static void GetSystemPathList(ZeArray<ZeString>& list);
+    /// Replaces the process's "PATH" variable with the list joined by ':'.
+    static void SetSystemPathList(const ZeArray<ZeString>& list);
+
+    // -- Running programs, commands and shortcuts (ZeFile_Programs.cpp). Programs are started
+    // from argument vectors, never through a command text.
+
+    /// Starts file with the arguments (may be null); a bare name is looked up in "PATH". With wait
+    /// returns the exit code (-1 when it ended by a signal), else the process id. When the direct
+    /// start fails (or shellOnly), the document or address is opened with its registered program
+    /// ("xdg-open"; only http, https, mailto and file addresses and existing paths), then 0 or,
+    /// with wait, the opener's exit code. Throws "Could not execute file \"{0}\"." when that fails too.
+    static int32_t Execute(const ZeString& file, const ZeArray<ZeString>* arguments, const ZeString& workingFolder,
+                           bool wait, bool shellOnly);
+    /// Opens a web address in the browser; nothing for the empty text; never throws.
+    static void ExecuteWWW(const ZeString& address);
+    /// Opens a new mail to the address ("mailto: " address, "?subject=" subject); never throws.
+    static void ExecuteMail(const ZeString& address, const ZeString& subject);
+    /// Runs the command through the command interpreter ("/bin/sh -c") and returns its exit status.
+    static int32_t RunSystemCommand(const ZeString& command);
+    /// The file, then each argument after a blank; one with a blank and no '"' in double quotes.
+    static ZeString BuildCommandLine(const ZeString& file, const ZeArray<ZeString>* arguments);
+    /// Writes "cd folder" (when not empty) and the command line as lines of a script.
+    static void WriteCommand(ZeStream& stream, const ZeString& file, const ZeArray<ZeString>* arguments,
+                             const ZeString& workingFolder);
+    /// Writes the line "set name=value".
+    static void WriteSetCommand(ZeStream& stream, const ZeString& name, const ZeString& value);
+    /// A web address (holding "://") becomes the internet shortcut linkPath + ".url"; any other
+    /// target the symbolic link linkPath + ".lnk" (arguments and description have no place in it).
+    /// Throws "Could not resolve path {0}." for a target that does not exist or is longer than 259
+    /// characters, "Could not create file link at \"{0}\" to \"{1}\"." when the link cannot be made.
+    static void CreateLink(const ZeString& target, const ZeString& linkPath, const ZeString& arguments,
+                           const ZeString& description);
+    /// Deletes linkPath + ".url" when it exists, else linkPath + ".lnk" (which must exist).
+    static void DeleteLink(const ZeString& linkPath);
+    /// Sends the process's standard output to the file, or back where it went first for the empty path.
+    static void RedirectStandardOutput(const ZeString& path);
     // ==== End of file services ==================================================================
 };

@@ -137,6 +137,22 @@ public:
     /// pass through.
     static void Write(const ZeString& baseFolder, ZeXMLElement& index, ZeStream& target, uint32_t flags);
 
+    // -- Folder packages (ZeLargeResourceLibrary_Packages.cpp)
+
+    /// Appends to parent a "dir" item (path names a folder) or a "file" item, with "path" = path.
+    static void AddPathItem(const ZeString& path, ZeXMLElement& parent);
+    /// As AddPathItem for base/name, with "path" = name and "srcpath" = the joined path.
+    static void AddRelativePathItem(const ZeString& name, ZeXMLElement& parent, const ZeString& base);
+    static void AddPathItems(const ZeArray<ZeString>& paths, ZeXMLElement& parent);
+    static void AddRelativePathItems(const ZeArray<ZeString>& names, ZeXMLElement& parent, const ZeString& base);
+    /// Appends the "path" (required) of every direct "file" sub-item of element.
+    static void GetFilePaths(ZeXMLElement& element, ZeArray<ZeString>& list);
+    /// Writes every "dir" and "file" item below element (the index when null) into target,
+    /// overwriting existing files. Every item's path is checked first: one that is absolute or
+    /// climbs out of the target ("..") raises "Invalid file contents. The package path \"{0}\"
+    /// leaves its folder." (code 256) before anything is written.
+    void ExtractAll(const ZeString& target, ZeXMLElement* element);
+
 private:
     ZeMappedFile m_mapped;
     ZeStream* m_source = nullptr;

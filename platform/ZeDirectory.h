@@ -25,6 +25,17 @@ struct ZeFileStatus
     ZeFileStamp accessed;
 };
 
+/// What the system tells about the file system that holds a path.
+struct ZeVolumeInfo
+{
+    std::string mountPoint; ///< the folder the file system is mounted on
+    std::string source;     ///< what is mounted there (a device path, a server share, a name)
+    std::string type;       ///< the file system's type name ("ext4", "tmpfs", "nfs4", ...)
+    std::string label;      ///< the volume's label where the system lists one, else empty
+    int64_t totalBytes = 0;
+    int64_t freeBytes = 0; ///< available to the calling user
+};
+
 /// Lists the entries of one folder in the system's order. Owns its open folder handle (closed by
 /// Close or the destructor). One thread.
 class ZeDirectoryReader
@@ -72,6 +83,10 @@ public:
     /// The folder the user's XDG user-dirs file names for key ("DOCUMENTS", "DESKTOP", "MUSIC",
     /// "VIDEOS", "PICTURES", "DOWNLOAD"), "$HOME" expanded; empty when the file names none.
     static std::string UserFolder(const std::string& key);
+    /// Describes the file system holding path (ZeVolume.cpp); 0 or the errno value.
+    static int GetVolumeInfo(const std::string& path, ZeVolumeInfo& info);
+    /// Makes path a symbolic link to target; 0 or the errno value.
+    static int CreateSymbolicLink(const std::string& target, const std::string& path) noexcept;
     /// 64 bits from the system's unpredictable random source.
     static uint64_t RandomValue() noexcept;
 };

@@ -1,6 +1,7 @@
 // Process facts over Linux system calls.
 #include "platform/ZeProcess.h"
 
+#include <cstdlib>
 #include <sched.h>
 #include <string.h>
 #include <sys/syscall.h>
@@ -52,4 +53,9 @@ int ZeProcess::LogicalProcessorCount() noexcept
 void ZeProcess::TerminateNow(int exitCode) noexcept
 {
     _exit(exitCode);
+}
+
+bool ZeProcess::SetEnvironment(const std::string& name, const std::string& value) noexcept
+{
+    return setenv(name.c_str(), value.c_str(), 1) == 0;
 }

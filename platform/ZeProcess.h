@@ -23,6 +23,9 @@ public:
     /// Number of logical processors, at least 1.
     static int LogicalProcessorCount() noexcept;
 
+    /// Sets an environment variable of the process; false when the system refuses the name.
+    static bool SetEnvironment(const std::string& name, const std::string& value) noexcept;
+
     /// Ends the process at once with the exit code, without clean-up.
     [[noreturn]] static void TerminateNow(int exitCode) noexcept;
 };

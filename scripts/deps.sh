@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     # build tools
     build-essential cmake ninja-build ccache pkg-config git python3 clang-format
+    # certificates of the loopback HTTPS test servers; the download benchmark's peer
+    openssl curl
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # compression, images, audio, network, fonts

@@ -1,0 +1,481 @@
+// Tests of ZeHTTPClient: URL texts, requests against loopback HTTP and HTTPS servers, verified downloads.
+#include "io/ZeHTTPClient.h"
+
+#include "core/ZeException.h"
+#include "io/ZeHashStream.h"
+#include "io/ZeXMLElement.h"
+#include "tests/io/ZeHTTPTestServer.h"
+#include "tests/io/ZeIoTestSupport.h"
+
+#include <cctype>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+constexpr int64_t kMiB = 1048576;
+
+std::string U(const ZeString& s)
+{
+    return s.ToUTF8();
+}
+
+ZeString Z(const std::string& s)
+{
+    return ZeString::FromUTF8(s);
+}
+
+std::string MD5Text(const std::string& bytes, bool lower)
+{
+    ZeMD5Stream md5;
+    md5.Write(bytes.data(), int64_t(bytes.size()));
+    md5.Finish();
+    std::string text = U(GetDigestText(md5));
+    if (lower)
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+/// The expected chunk digests of the pattern bytes [0, size).
+ZeArray<ZeString> ChunkDigests(int64_t size, bool lower = false)
+{
+    ZeArray<ZeString> digests;
+    const std::string bytes = ZeHTTPTestPattern(0, size);
+    for (int64_t at = 0; at < size; at += kMiB)
+        digests.Add(Z(MD5Text(bytes.substr(size_t(at), size_t(std::min(kMiB, size - at))), lower)));
+    return digests;
+}
+
+class ZeHTTPServerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_plain = new ZeHTTPTestServer(ZeHTTPTestServer::Scheme::Plain);
+        s_tls = new ZeHTTPTestServer(ZeHTTPTestServer::Scheme::TLS);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_plain;
+        delete s_tls;
+        s_plain = s_tls = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_plain->IsRunning());
+        ASSERT_TRUE(s_tls->IsRunning());
+    }
+
+    static std::string Get(ZeHTTPClient& client, const std::string& url)
+    {
+        client.SetRequest(Z(url));
+        client.Execute(0);
+        return U(client.GetResponseText());
+    }
+    static int Hits(const std::string& name)
+    {
+        ZeHTTPClient client;
+        return std::stoi(Get(client, s_plain->URL("/hits/" + name)));
+    }
+
+    static ZeHTTPTestServer* s_plain;
+    static ZeHTTPTestServer* s_tls;
+    ZeTestFolder m_folder;
+};
+
+ZeHTTPTestServer* ZeHTTPServerTest::s_plain = nullptr;
+ZeHTTPTestServer* ZeHTTPServerTest::s_tls = nullptr;
+} // namespace
+
+// ---- Texts -------------------------------------------------------------------------------------
+
+TEST(ZeHTTPClientText, SplitURL)
+{
+    struct Case
+    {
+        const char* url;
+        const char* host;
+        const char* path;
+        uint16_t port;
+    } cases[] = {
+        {"https://example.org:8080/a/b.php", "example.org", "/a/b.php", 8080},
+        {"example.org", "example.org", "/", 443},
+        {"http://example.org:0/x", "example.org", "/x", 443},
+        {"http://host/", "host", "/", 443},
+        {"ftp://h:21", "h", "/", 21},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        ZeString host, path;
+        uint16_t port = 0;
+        ZeHTTPClient::SplitURL(Z(c.url), host, path, port);
+        EXPECT_EQ(U(host), c.host);
+        EXPECT_EQ(U(path), c.path);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
+TEST(ZeHTTPClientText, EncodingsAndAddresses)
+{
+    EXPECT_EQ(U(ZeHTTPClient::URLEncode(Z("aZ09 -\xC3\xA9/"))), "aZ09%20%2D%E9%2F");
+    EXPECT_EQ(U(ZeHTTPClient::EscapeControlCharacters(Z("a b\x01~\xC3\xA9"))), "a%20b%01~%E9");
+    EXPECT_EQ(U(ZeHTTPClient::IPv4ToText(0x7F000001u)), "127.0.0.1");
+
+    struct Case
+    {
+        const char* text;
+        bool invalid;
+        uint32_t address; // network byte order as stored on this little-endian machine
+    } cases[] = {
+        {"127.0.0.1", false, 0x0100007Fu},
+        {"10.1.2.3", false, 0x0302010Au},
+        {"255.255.255.255", false, 0xFFFFFFFFu},
+        {"127.1", false, 0x0100007Fu},
+        {"0x7f.0.0.1", false, 0x0100007Fu},
+        {"256.0.0.1", true, 0},
+        {"1.2.3.4.5", true, 0},
+        {"", true, 0},
+        {"a.b.c.d", true, 0},
+        {"1.2.3.", true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        uint32_t address = 0;
+        EXPECT_EQ(ZeHTTPClient::TextToIPv4(Z(c.text), address), c.invalid);
+        if (!c.invalid)
+        {
+            EXPECT_EQ(address, c.address);
+        }
+    }
+}
+
+TEST(ZeHTTPClientText, RequestURLs)
+{
+    ZeXMLElement parameters;
+    parameters.SetAttribute(ZeHashedString("a"), ZeVariant(int32_t(1)));
+    parameters.SetAttribute(ZeHashedString("b"), ZeVariant(ZeString("x y")));
+    ZeHTTPClient client;
+    client.SetGetRequest("http://h:81", "/u.php", &parameters.GetAttributeList());
+    EXPECT_EQ(U(client.GetURL()), "http://h:81/u.php?a=1&b=x%20y");
+    EXPECT_EQ(client.GetRequestKind(), 0);
+    client.SetGetRequest("http://h", "/u.php", nullptr);
+    EXPECT_EQ(U(client.GetURL()), "http://h/u.php");
+    client.SetPostRequest("https://server.example", "/notes.php", &parameters.GetAttributeList());
+    EXPECT_EQ(U(client.GetURL()), "https://server.example:443/notes.php");
+    EXPECT_EQ(client.GetRequestKind(), 1);
+    EXPECT_EQ(client.GetStatusCode(), -1);
+}
+
+TEST(ZeHTTPClientText, LogLines)
+{
+    ZeMemoryStream log;
+    ZeHTTPClient client;
+    client.WriteToLog("without a stream");
+    client.SetLogStream(&log);
+    client.WriteToLog("hello");
+    const std::string text(reinterpret_cast<const char*>(log.GetData()), size_t(log.GetSize()));
+    ASSERT_EQ(text.size(), std::string("hh:mm:ss hello\r\n").size());
+    EXPECT_EQ(text.substr(2, 1) + text.substr(5, 1), "::");
+    EXPECT_EQ(text.substr(8), " hello\r\n");
+}
+
+// ---- Requests ----------------------------------------------------------------------------------
+
+TEST_F(ZeHTTPServerTest, StatusesRedirectsAndErrors)
+{
+    struct Case
+    {
+        const char* path;
+        int32_t redirects;
+        bool result;
+        const char* error; // libcurl's text, or null when Execute returns
+        int32_t status;
+    } cases[] = {
+        {"/hello", 0, true, nullptr, 200},
+        {"/status/204", 0, true, nullptr, 204},
+        {"/status/300", 0, false, nullptr, 300},
+        {"/status/404", 0, false, "HTTP response code said error", 404},
+        {"/status/500", 0, false, "HTTP response code said error", 500},
+        {"/redirect/3", 0, true, nullptr, 200},
+        {"/redirect/5", 2, false, "Number of redirects hit maximum amount", 302},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        ZeHTTPClient client;
+        client.SetRequest(Z(s_plain->URL(c.path)));
+        if (c.error)
+            ZeExpectFailure([&] { client.Execute(c.redirects); }, c.error, 513);
+        else
+            EXPECT_EQ(client.Execute(c.redirects), c.result);
+        EXPECT_EQ(client.GetStatusCode(), c.status);
+    }
+}
+
+TEST_F(ZeHTTPServerTest, ResponseReaders)
+{
+    ZeHTTPClient client;
+    EXPECT_EQ(Get(client, s_plain->URL("/hello")), "Hello\nWorld\r\nlast");
+    EXPECT_EQ(U(client.ReadResponseLine()), "Hello");
+    EXPECT_EQ(U(client.ReadResponseLine()), "World\r");
+    EXPECT_EQ(U(client.ReadResponseLine()), "last");
+    EXPECT_EQ(U(client.ReadResponseLine()), "");
+    ZeMemoryStream data;
+    data.Write("old", 3);
+    client.GetResponseData(data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.GetData()), size_t(data.GetSize())),
+              "Hello\nWorld\r\nlast");
+}
+
+TEST_F(ZeHTTPServerTest, HeadersAndQueryReachTheServer)
+{
+    ZeXMLElement parameters;
+    parameters.SetAttribute(ZeHashedString("q"), ZeVariant(ZeString("a&b c")));
+    ZeHTTPClient client;
+    client.SetGetRequest(Z(s_plain->Base()), "/echo", &parameters.GetAttributeList());
+    client.AddHeader("X-Test", Z("\xC3\xA9t\xC3\xA9"));
+    ASSERT_TRUE(client.Execute(0));
+    const std::string echo = U(client.GetResponseText());
+    EXPECT_NE(echo.find("\"path\": \"/echo?q=a%26b%20c\""), std::string::npos) << echo;
+    EXPECT_NE(echo.find("\"user-agent\": \"KorvantaProduction plugin manager.\""), std::string::npos) << echo;
+    EXPECT_NE(echo.find("\"accept\": \"*/*\""), std::string::npos) << echo;
+    EXPECT_NE(echo.find("\"accept-language\": \"en-US,en;q=0.9\""), std::string::npos) << echo;
+    // The UTF-8 bytes of the header arrive as they were sent (the server reads them as Latin-1).
+    EXPECT_NE(echo.find("\"x-test\": \"\\u00c3\\u00a9t\\u00c3\\u00a9\""), std::string::npos) << echo;
+}
+
+TEST_F(ZeHTTPServerTest, ChunkedBodyArrivesWhole)
+{
+    ZeHTTPClient client;
+    client.SetRequest(Z(s_plain->URL("/chunked?size=300000&piece=777")));
+    ASSERT_TRUE(client.Execute(0));
+    ZeMemoryStream data;
+    client.GetResponseData(data);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(data.GetData()), size_t(data.GetSize())) ==
+                ZeHTTPTestPattern(0, 300000));
+}
+
+TEST_F(ZeHTTPServerTest, OversizedAndDroppedAnswersFail)
+{
+    ZeHTTPClient big;
+    big.SetMaxResponseSize(1000);
+    big.SetRequest(Z(s_plain->URL("/data?size=5000")));
+    ZeExpectFailure([&] { big.Execute(0); }, "The response is larger than 1000 bytes.", 513);
+
+    ZeHTTPClient bigChunked;
+    bigChunked.SetMaxResponseSize(1000);
+    bigChunked.SetRequest(Z(s_plain->URL("/chunked?size=5000&piece=100")));
+    ZeExpectFailure([&] { bigChunked.Execute(0); }, "The response is larger than 1000 bytes.", 513);
+
+    ZeHTTPClient dropped;
+    dropped.SetRequest(Z(s_plain->URL("/drop?size=10000&after=100")));
+    ZeExpectFailure([&] { dropped.Execute(0); }, "Transferred a partial file", 513);
+}
+
+TEST_F(ZeHTTPServerTest, TimeOutIsRetriedOnceThenRaised)
+{
+    const int before = Hits("slow");
+    ZeHTTPClient client;
+    client.SetTimeouts(2000, 300);
+    client.SetRequest(Z(s_plain->URL("/slow")));
+    ZeExpectFailure([&] { client.Execute(0); }, "Timeout was reached", 513);
+    EXPECT_EQ(Hits("slow") - before, 2);
+}
+
+TEST_F(ZeHTTPServerTest, RefusedConnectionIsRetriedOnceThenRaised)
+{
+    // A port that was just free: nothing listens there.
+    ZeHTTPClient client;
+    client.SetRequest("http://127.0.0.1:1/");
+    ZeExpectFailure([&] { client.Execute(0); }, "Couldn't connect to server", 513);
+}
+
+TEST_F(ZeHTTPServerTest, TLSPeerIsVerified)
+{
+    ZeHTTPClient trusting;
+    trusting.SetCertificateAuthorities(Z(s_tls->CertificatePath()));
+    EXPECT_EQ(Get(trusting, s_tls->URL("/hello")), "Hello\nWorld\r\nlast");
+
+    // Without the test authority the self-signed peer is refused.
+    ZeHTTPClient strict;
+    strict.SetRequest(Z(s_tls->URL("/hello")));
+    try
+    {
+        strict.Execute(0);
+        ADD_FAILURE() << "an unknown peer was accepted";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 513);
+        EXPECT_NE(U(e.GetMessage()).find("certificate"), std::string::npos) << U(e.GetMessage());
+    }
+}
+
+TEST_F(ZeHTTPServerTest, ProgressDisplaySeesTheFraction)
+{
+    struct Display : ZeProgressDisplay
+    {
+        void SetProgress(double fraction) noexcept override { last = fraction; }
+        double last = -1.0;
+    } display;
+    ZeHTTPClient client;
+    client.SetRequest(Z(s_plain->URL("/data?size=2000000")), &display);
+    ASSERT_TRUE(client.Execute(0));
+    EXPECT_DOUBLE_EQ(display.last, 1.0);
+
+    ZeHTTPClient small;
+    small.SetRequest(Z(s_plain->URL("/data?size=1024")), &display);
+    ASSERT_TRUE(small.Execute(0));
+    EXPECT_DOUBLE_EQ(display.last, 0.0);
+}
+
+// ---- Downloads ---------------------------------------------------------------------------------
+
+TEST_F(ZeHTTPServerTest, DownloadsVerifyEveryChunk)
+{
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        int64_t size;
+        int32_t digestCount; // of the body's chunk digests, -1 for all
+        bool lower;
+        const char* error;
+        int64_t partialSize; // verified bytes left in the ".part" file after a failure
+    } cases[] = {
+        {"two whole chunks", "/data?size=2097152", 2 * kMiB, -1, false, nullptr, 0},
+        {"lower-case digests", "/data?size=2097152", 2 * kMiB, -1, true, nullptr, 0},
+        {"chunked transfer", "/chunked?size=2500000&piece=65536", 2500000, -1, false, nullptr, 0},
+        {"short last chunk", "/data?size=1000", 1000, -1, false, nullptr, 0},
+        {"empty body", "/data?size=0", 0, -1, false, nullptr, 0},
+        {"one byte too many", "/data?size=2097153", 2 * kMiB + 1, 2, false, "MD5 mismatch detected after retries.",
+         2 * kMiB},
+        {"no digests", "/data?size=2097152", 2 * kMiB, 0, false, "MD5 mismatch detected, retrying.", 0},
+        {"no digests, short body", "/data?size=1000", 1000, 0, false, "MD5 mismatch detected after retries.", 0},
+        {"wrong second chunk", "/data?size=3000000&corrupt=1500000", 3000000, -1, false,
+         "MD5 mismatch detected, retrying.", kMiB},
+        {"dropped connection", "/drop?size=3000000&after=1500000", 3000000, -1, false, "Transferred a partial file",
+         kMiB},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string target = m_folder.Path(std::string("sub/") + c.name + ".bin");
+        std::filesystem::create_directories(m_folder.Path("sub"));
+        ZeWriteTestFile(target, "old content");
+        ZeArray<ZeString> all = ChunkDigests(c.size, c.lower);
+        ZeArray<ZeString> digests;
+        for (int32_t i = 0; i < all.Count() && (c.digestCount < 0 || i < c.digestCount); ++i)
+            digests.Add(all[i]);
+
+        ZeHTTPClient client;
+        client.SetDownload(Z(s_plain->URL(c.path)), Z(target), 0, digests, nullptr);
+        if (c.error)
+        {
+            ZeExpectFailure([&] { client.Execute(0); }, c.error, 513);
+            // The target keeps its old bytes; only verified chunks were written, to the side.
+            EXPECT_EQ(ZeReadTestFile(target), "old content");
+            EXPECT_EQ(int64_t(std::filesystem::file_size(target + ".part")), c.partialSize);
+            EXPECT_EQ(int64_t(client.GetVerifiedBytes()), c.partialSize);
+            EXPECT_TRUE(ZeReadTestFile(target + ".part") == ZeHTTPTestPattern(0, c.partialSize));
+        }
+        else
+        {
+            EXPECT_TRUE(client.Execute(0));
+            EXPECT_TRUE(ZeReadTestFile(target) == ZeHTTPTestPattern(0, c.size));
+            EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+            EXPECT_EQ(int64_t(client.GetVerifiedBytes()), c.size);
+        }
+    }
+}
+
+TEST_F(ZeHTTPServerTest, DownloadResumesAtTheVerifiedOffset)
+{
+    const int64_t size = 4 * kMiB + 100;
+    const std::string target = m_folder.Path("new/folder/file.bin");
+    ZeArray<ZeString> digests = ChunkDigests(size);
+
+    ZeHTTPClient first;
+    first.SetDownload(Z(s_plain->URL("/data?size=" + std::to_string(size) + "&corrupt=3500000")), Z(target), 0, digests,
+                      nullptr);
+    ZeExpectFailure([&] { first.Execute(0); }, "MD5 mismatch detected, retrying.", 513);
+    const uint64_t offset = first.GetVerifiedBytes();
+    ASSERT_EQ(int64_t(offset), 3 * kMiB);
+    // Bytes behind the verified offset (left by some other writer) are received again.
+    {
+        std::ofstream part(target + ".part", std::ios::binary | std::ios::app);
+        part << "junk";
+    }
+
+    ZeHTTPClient second;
+    second.SetDownload(Z(s_tls->URL("/data?size=" + std::to_string(size) + "&offset=" + std::to_string(offset))),
+                       Z(target), offset, digests, nullptr);
+    second.SetCertificateAuthorities(Z(s_tls->CertificatePath()));
+    ASSERT_TRUE(second.Execute(0));
+    EXPECT_TRUE(ZeReadTestFile(target) == ZeHTTPTestPattern(0, size));
+    EXPECT_EQ(int64_t(second.GetVerifiedBytes()), size);
+}
+
+TEST_F(ZeHTTPServerTest, DownloadTargetThatCannotBeOpened)
+{
+    ZeWriteTestFile(m_folder.Path("file"), "x");
+    ZeHTTPClient client;
+    const std::string target = m_folder.Path("file/below.bin");
+    ZeExpectFailure([&] { client.SetDownload(Z(s_plain->URL("/data?size=10")), Z(target), 0, {}, nullptr); },
+                    "Failed to open file " + target + " for writing.", 513);
+    // Resuming from a partial file that is shorter than the offset.
+    ZeExpectFailure(
+        [&] { client.SetDownload(Z(s_plain->URL("/data?size=10")), m_folder.ZePath("none.bin"), kMiB, {}, nullptr); },
+        "Failed to open file " + m_folder.Path("none.bin") + " for writing.", 513);
+}
+
+TEST_F(ZeHTTPServerTest, DownloadProgressAndAbort)
+{
+    struct Case
+    {
+        const char* name;
+        bool abort;
+        double startFraction;
+        const char* error;
+    } cases[] = {
+        {"runs to the end", false, 0.0, nullptr},
+        {"abort with progress", true, 0.25, "Current download has been aborted."},
+        {"abort before any progress", true, 0.0, ""},
+    };
+    const int64_t size = 8 * kMiB;
+    ZeArray<ZeString> digests = ChunkDigests(size);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeDownloadProgress progress;
+        progress.itemName = "Item";
+        progress.totalSize = double(size);
+        progress.abort = c.abort;
+        progress.progress = c.startFraction;
+        ZeMemoryStream log;
+        ZeHTTPClient client;
+        client.SetLogStream(&log);
+        client.SetDownload(Z(s_plain->URL("/data?size=" + std::to_string(size))),
+                           m_folder.ZePath(std::string(c.name) + ".bin"), 0, digests, &progress);
+        if (c.error)
+        {
+            ZeExpectFailure([&] { client.Execute(0); }, c.error, 513);
+            EXPECT_FALSE(progress.abort);
+            EXPECT_EQ(progress.progress, c.startFraction);
+            // Stopped downloads never reach the target.
+            EXPECT_FALSE(std::filesystem::exists(m_folder.Path(std::string(c.name) + ".bin")));
+        }
+        else
+        {
+            ASSERT_TRUE(client.Execute(0));
+            EXPECT_GT(progress.progress, 0.0);
+            EXPECT_LE(progress.progress, 1.0);
+            EXPECT_EQ(U(progress.status).rfind("Downloading addon Item ... ", 0), 0u) << U(progress.status);
+            EXPECT_GT(log.GetSize(), 0);
+        }
+    }
+}
