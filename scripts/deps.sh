@@ -19,7 +19,7 @@ packages=(
     # fonts the framework uses
     fonts-dejavu-core fonts-roboto-unhinted
     # libraries the benchmarks compare against
-    libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev
+    libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev libssl-dev
 )
 
 missing=()
