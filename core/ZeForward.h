@@ -99,3 +99,8 @@ struct ZeBuiltInText;
 struct ZeResourceLibraryHooks;
 class ZeRandom;
 class ZeGlobalRandom;
+class ZeBigInteger;
+class ZeMultiPrecision;
+class ZeRegistryKey;
+class ZeDynamicLibrary;
+class ZeSystem;

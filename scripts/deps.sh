@@ -21,7 +21,7 @@ packages=(
     # fonts the framework uses
     fonts-dejavu-core fonts-roboto-unhinted
     # libraries the benchmarks compare against
-    libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev libsndfile1-dev
+    libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev libsndfile1-dev libssl-dev
     # tools that make and check reference audio files in the audio tests
     sox flac lame
 )

@@ -1,0 +1,606 @@
+// ZeMultiPrecision: schoolbook multiplication, Knuth's long division and the modular operations built on them.
+#include "core/ZeMultiPrecision.h"
+
+#include "core/ZeException.h"
+#include "platform/ZeClock.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace
+{
+constexpr uint64_t kBase = 1ull << 32;
+
+// Refuses digit counts whose temporaries would not fit the stack buffers.
+void CheckCount(int32_t n, int32_t maximum)
+{
+    if (n < 0 || n > maximum)
+        throw ZeException(ZeString(), ZeString("Big integer is too large."), ZeErrorCode::General);
+}
+
+uint32_t CountLeadingZeros(uint32_t x) noexcept
+{
+    return x == 0 ? 32u : static_cast<uint32_t>(__builtin_clz(x));
+}
+
+// a = b >> bits for any bit count (digits shifted out are lost).
+void ShiftRightBits(uint32_t* a, const uint32_t* b, uint32_t bits, int32_t n) noexcept
+{
+    const int32_t digits = static_cast<int32_t>(bits / 32);
+    if (digits >= n)
+    {
+        ZeMultiPrecision::SetZero(a, n);
+        return;
+    }
+    ZeMultiPrecision::Copy(a, b + digits, n - digits);
+    ZeMultiPrecision::SetZero(a + n - digits, digits);
+    ZeMultiPrecision::ShiftRight(a, a, bits % 32, n);
+}
+
+// The 27 odd primes from 3 to 107: trial divisors before the Rabin-Miller rounds.
+constexpr uint32_t kSmallPrimes[] = {3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37,  41,  43, 47,
+                                     53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107};
+
+// The runtime-style generator: 32-bit linear congruential state, 15-bit draws.
+std::atomic<uint32_t> g_randomState{0};
+std::atomic<bool> g_randomSeeded{false};
+
+uint32_t StepRandom() noexcept
+{
+    uint32_t state = g_randomState.load(std::memory_order_relaxed);
+    uint32_t next;
+    do
+        next = state * 214013u + 2531011u;
+    while (!g_randomState.compare_exchange_weak(state, next, std::memory_order_relaxed));
+    return (next >> 16) & 0x7FFFu;
+}
+} // namespace
+
+uint32_t ZeMultiPrecision::NextRandom() noexcept
+{
+    if (!g_randomSeeded.exchange(true))
+    {
+        g_randomState.store(static_cast<uint32_t>(ZeClock::MonotonicMilliseconds()));
+        const uint32_t skip = StepRandom() & 0xFFu;
+        for (uint32_t i = 0; i < skip; ++i)
+            StepRandom();
+    }
+    return StepRandom();
+}
+
+uint32_t ZeMultiPrecision::RandomDigit(uint32_t lower, uint32_t range) noexcept
+{
+    const double scaled = static_cast<double>(range) * (static_cast<double>(NextRandom()) / 32767.0);
+    return lower + static_cast<uint32_t>(scaled);
+}
+
+const char* ZeMultiPrecision::CreditNotice() noexcept
+{
+    return "Multiple-precision arithmetic: schoolbook products, Knuth's Algorithm D, binary modular powers.";
+}
+
+// [whole numbers] ----------------------------------------------------------------------------
+
+uint32_t ZeMultiPrecision::Add(uint32_t* w, const uint32_t* u, const uint32_t* v, int32_t n) noexcept
+{
+    uint64_t carry = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint64_t sum = static_cast<uint64_t>(u[i]) + v[i] + carry;
+        w[i] = static_cast<uint32_t>(sum);
+        carry = sum >> 32;
+    }
+    return static_cast<uint32_t>(carry);
+}
+
+uint32_t ZeMultiPrecision::Subtract(uint32_t* w, const uint32_t* u, const uint32_t* v, int32_t n) noexcept
+{
+    uint32_t borrow = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint64_t difference = static_cast<uint64_t>(u[i]) - v[i] - borrow;
+        w[i] = static_cast<uint32_t>(difference);
+        borrow = static_cast<uint32_t>(difference >> 63);
+    }
+    return borrow;
+}
+
+int32_t ZeMultiPrecision::Multiply(uint32_t* w, const uint32_t* u, const uint32_t* v, int32_t n) noexcept
+{
+    SetZero(w, 2 * n);
+    for (int32_t j = 0; j < n; ++j)
+    {
+        const uint64_t vj = v[j];
+        if (vj == 0)
+            continue;
+        uint64_t carry = 0;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const uint64_t t = static_cast<uint64_t>(u[i]) * vj + w[i + j] + carry;
+            w[i + j] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        w[j + n] = static_cast<uint32_t>(carry);
+    }
+    return 0;
+}
+
+int32_t ZeMultiPrecision::Divide(uint32_t* q, uint32_t* r, const uint32_t* u, int32_t udigits, const uint32_t* v,
+                                 int32_t vdigits)
+{
+    CheckCount(udigits, kMaxDigits);
+    CheckCount(vdigits, kMaxDigits);
+    SetZero(q, udigits);
+    SetZero(r, udigits);
+    const int32_t m = SignificantDigits(u, udigits);
+    const int32_t nv = SignificantDigits(v, vdigits);
+    if (nv == 0)
+        return -1;
+    if (nv == 1)
+    {
+        r[0] = DivideByDigit(q, u, v[0], udigits);
+        return 0;
+    }
+    if (m < nv)
+    {
+        Copy(r, u, m);
+        return 0;
+    }
+    if (m == nv)
+    {
+        const int32_t order = Compare(u, v, m);
+        if (order < 0)
+        {
+            Copy(r, u, m);
+            return 0;
+        }
+        if (order == 0)
+        {
+            q[0] = 1;
+            return 0;
+        }
+    }
+
+    // Normalise so that the divisor's top bit is set; the dividend gains one digit.
+    uint32_t vn[kMaxDigits];
+    uint32_t un[kMaxDigits + 1];
+    const uint32_t shift = CountLeadingZeros(v[nv - 1]);
+    ShiftLeft(vn, v, shift, nv);
+    un[m] = ShiftLeft(un, u, shift, m);
+
+    const uint64_t vTop = vn[nv - 1];
+    const uint64_t vNext = vn[nv - 2];
+    for (int32_t j = m - nv; j >= 0; --j)
+    {
+        const uint64_t top = (static_cast<uint64_t>(un[j + nv]) << 32) | un[j + nv - 1];
+        uint64_t qhat = top / vTop;
+        uint64_t rhat = top % vTop;
+        while (qhat >= kBase || qhat * vNext > ((rhat << 32) | un[j + nv - 2]))
+        {
+            --qhat;
+            rhat += vTop;
+            if (rhat >= kBase)
+                break;
+        }
+        // Multiply and subtract qhat x vn from un[j .. j + nv].
+        uint64_t carry = 0;
+        uint64_t borrow = 0;
+        for (int32_t i = 0; i < nv; ++i)
+        {
+            const uint64_t product = qhat * vn[i] + carry;
+            carry = product >> 32;
+            const uint64_t difference = static_cast<uint64_t>(un[i + j]) - static_cast<uint32_t>(product) - borrow;
+            un[i + j] = static_cast<uint32_t>(difference);
+            borrow = difference >> 63;
+        }
+        const uint64_t difference = static_cast<uint64_t>(un[j + nv]) - carry - borrow;
+        un[j + nv] = static_cast<uint32_t>(difference);
+        if (difference >> 63)
+        {
+            // The estimate was one too large: add the divisor back.
+            --qhat;
+            uint64_t sumCarry = 0;
+            for (int32_t i = 0; i < nv; ++i)
+            {
+                const uint64_t sum = static_cast<uint64_t>(un[i + j]) + vn[i] + sumCarry;
+                un[i + j] = static_cast<uint32_t>(sum);
+                sumCarry = sum >> 32;
+            }
+            un[j + nv] = static_cast<uint32_t>(un[j + nv] + sumCarry);
+        }
+        q[j] = static_cast<uint32_t>(qhat);
+    }
+    ShiftRight(r, un, shift, nv);
+    return 0;
+}
+
+int32_t ZeMultiPrecision::Modulo(uint32_t* r, const uint32_t* u, int32_t udigits, const uint32_t* v, int32_t vdigits)
+{
+    CheckCount(udigits, kMaxDigits);
+    CheckCount(vdigits, kMaxDigits);
+    uint32_t quotient[kMaxDigits];
+    uint32_t remainder[kMaxDigits];
+    Divide(quotient, remainder, u, udigits, v, vdigits);
+    const int32_t kept = udigits < vdigits ? udigits : vdigits;
+    Copy(r, remainder, kept);
+    SetZero(r + kept, vdigits - kept);
+    return 0;
+}
+
+int32_t ZeMultiPrecision::ModMultiply(uint32_t* a, const uint32_t* x, const uint32_t* y, const uint32_t* m, int32_t n)
+{
+    CheckCount(n, kMaxModularDigits);
+    uint32_t product[kMaxDigits];
+    Multiply(product, x, y, n);
+    return Modulo(a, product, 2 * n, m, n);
+}
+
+int32_t ZeMultiPrecision::ModPower(uint32_t* y, const uint32_t* x, const uint32_t* e, const uint32_t* m, int32_t n)
+{
+    if (n == 0)
+        return -1;
+    CheckCount(n, kMaxModularDigits);
+    uint32_t base[kMaxModularDigits];
+    uint32_t result[kMaxModularDigits];
+    Modulo(base, x, n, m, n);
+
+    const int32_t top = SignificantDigits(e, n);
+    if (top == 0)
+    {
+        uint32_t one[kMaxModularDigits];
+        SetDigit(one, 1, n);
+        Modulo(y, one, n, m, n);
+        return 0;
+    }
+    // y starts as x for the exponent's top set bit; each lower bit squares, set bits multiply.
+    uint32_t mask = 0x80000000u >> CountLeadingZeros(e[top - 1]);
+    Copy(result, base, n);
+    mask >>= 1;
+    for (int32_t i = top - 1; i >= 0; --i)
+    {
+        for (; mask != 0; mask >>= 1)
+        {
+            ModMultiply(result, result, result, m, n);
+            if (e[i] & mask)
+                ModMultiply(result, result, base, m, n);
+        }
+        mask = 0x80000000u;
+    }
+    Copy(y, result, n);
+    return 0;
+}
+
+int32_t ZeMultiPrecision::ModInverse(uint32_t* inv, const uint32_t* u, const uint32_t* v, int32_t n)
+{
+    CheckCount(n, kMaxModularDigits);
+    // Extended Euclid in non-negative numbers; the sign of x1 alternates with every step.
+    uint32_t x1[kMaxModularDigits], x3[kMaxModularDigits], y1[kMaxModularDigits], y3[kMaxModularDigits];
+    uint32_t z1[kMaxModularDigits], q[kMaxModularDigits], z3[kMaxModularDigits];
+    uint32_t product[kMaxDigits];
+    SetDigit(x1, 1, n);
+    Copy(x3, u, n);
+    SetZero(y1, n);
+    Copy(y3, v, n);
+    bool positive = true;
+    while (!IsZero(y3, n))
+    {
+        Divide(q, z3, x3, n, y3, n);
+        Multiply(product, q, y1, n);
+        Add(z1, x1, product, n);
+        Copy(x1, y1, n);
+        Copy(x3, y3, n);
+        Copy(y1, z1, n);
+        Copy(y3, z3, n);
+        positive = !positive;
+    }
+    if (positive)
+        Copy(inv, x1, n);
+    else
+        Subtract(inv, v, x1, n);
+    return 0;
+}
+
+int32_t ZeMultiPrecision::GreatestCommonDivisor(uint32_t* g, const uint32_t* x, const uint32_t* y, int32_t n)
+{
+    CheckCount(n, kMaxModularDigits);
+    uint32_t a[kMaxModularDigits], b[kMaxModularDigits], remainder[kMaxModularDigits];
+    Copy(a, x, n);
+    Copy(b, y, n);
+    while (!IsZero(b, n))
+    {
+        Modulo(remainder, a, n, b, n);
+        Copy(a, b, n);
+        Copy(b, remainder, n);
+    }
+    Copy(g, a, n);
+    return 0;
+}
+
+int32_t ZeMultiPrecision::Compare(const uint32_t* a, const uint32_t* b, int32_t n) noexcept
+{
+    for (int32_t i = n - 1; i >= 0; --i)
+    {
+        if (a[i] != b[i])
+            return a[i] > b[i] ? 1 : -1;
+    }
+    return 0;
+}
+
+int32_t ZeMultiPrecision::Equal(const uint32_t* a, const uint32_t* b, int32_t n) noexcept
+{
+    if (n == 0)
+        return -1;
+    return Compare(a, b, n) == 0 ? 1 : 0;
+}
+
+int32_t ZeMultiPrecision::IsZero(const uint32_t* a, int32_t n) noexcept
+{
+    if (n == 0)
+        return -1;
+    return SignificantDigits(a, n) == 0 ? 1 : 0;
+}
+
+uint32_t ZeMultiPrecision::ShiftLeft(uint32_t* a, const uint32_t* b, uint32_t s, int32_t n) noexcept
+{
+    if (s >= 32)
+        return 0;
+    if (s == 0)
+    {
+        Copy(a, b, n);
+        return 0;
+    }
+    uint32_t carry = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint32_t digit = b[i];
+        a[i] = (digit << s) | carry;
+        carry = digit >> (32 - s);
+    }
+    return carry;
+}
+
+uint32_t ZeMultiPrecision::ShiftRight(uint32_t* a, const uint32_t* b, uint32_t s, int32_t n) noexcept
+{
+    if (s >= 32)
+        return 0;
+    if (s == 0)
+    {
+        Copy(a, b, n);
+        return 0;
+    }
+    uint32_t carry = 0;
+    for (int32_t i = n - 1; i >= 0; --i)
+    {
+        const uint32_t digit = b[i];
+        a[i] = (digit >> s) | carry;
+        carry = digit << (32 - s);
+    }
+    return carry;
+}
+
+void ZeMultiPrecision::SetZero(uint32_t* a, int32_t n) noexcept
+{
+    if (n > 0)
+        std::memset(a, 0, static_cast<size_t>(n) * sizeof(uint32_t));
+}
+
+void ZeMultiPrecision::SetDigit(uint32_t* a, uint32_t d, int32_t n) noexcept
+{
+    if (n <= 0)
+        return;
+    SetZero(a, n);
+    a[0] = d;
+}
+
+void ZeMultiPrecision::Copy(uint32_t* a, const uint32_t* b, int32_t n) noexcept
+{
+    if (n > 0 && a != b)
+        std::memmove(a, b, static_cast<size_t>(n) * sizeof(uint32_t));
+}
+
+int32_t ZeMultiPrecision::SignificantDigits(const uint32_t* a, int32_t n) noexcept
+{
+    while (n > 0 && a[n - 1] == 0)
+        --n;
+    return n > 0 ? n : 0;
+}
+
+int32_t ZeMultiPrecision::IsProbablePrime(const uint32_t* w, int32_t n, int32_t t)
+{
+    CheckCount(n, kMaxModularDigits);
+    const int32_t significant = SignificantDigits(w, n);
+    if (significant == 0 || (w[0] & 1u) == 0)
+        return 0;
+    if (significant == 1 && w[0] < 2)
+        return 0;
+    for (uint32_t prime : kSmallPrimes)
+    {
+        if (ModuloDigit(w, prime, n) == 0)
+            return 0;
+    }
+
+    // w - 1 = 2^s x m with m odd.
+    uint32_t wMinus1[kMaxModularDigits], m[kMaxModularDigits], base[kMaxModularDigits], z[kMaxModularDigits];
+    SubtractDigit(wMinus1, w, 1, n);
+    uint32_t s = 0;
+    for (int32_t i = 0; i < n && wMinus1[i] == 0; ++i)
+        s += 32;
+    s += static_cast<uint32_t>(__builtin_ctz(wMinus1[s / 32]));
+    ShiftRightBits(m, wMinus1, s, n);
+
+    for (int32_t round = 0; round < t; ++round)
+    {
+        do
+            SetDigit(base, RandomDigit(2, 0xFFFFFFFDu), n);
+        while (Compare(base, w, n) >= 0);
+        ModPower(z, base, m, w, n);
+        if (CompareWithDigit(z, 1, n) == 0 || Compare(z, wMinus1, n) == 0)
+            continue;
+        bool passed = false;
+        for (uint32_t j = 1; j < s; ++j)
+        {
+            ModMultiply(z, z, z, w, n);
+            if (Compare(z, wMinus1, n) == 0)
+            {
+                passed = true;
+                break;
+            }
+            if (CompareWithDigit(z, 1, n) == 0)
+                break;
+        }
+        if (!passed)
+            return 0;
+    }
+    return 1;
+}
+
+// [one digit] --------------------------------------------------------------------------------
+
+uint32_t ZeMultiPrecision::AddDigit(uint32_t* w, const uint32_t* u, uint32_t d, int32_t n) noexcept
+{
+    uint64_t carry = d;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint64_t sum = u[i] + carry;
+        w[i] = static_cast<uint32_t>(sum);
+        carry = sum >> 32;
+    }
+    return static_cast<uint32_t>(carry);
+}
+
+uint32_t ZeMultiPrecision::SubtractDigit(uint32_t* w, const uint32_t* u, uint32_t d, int32_t n) noexcept
+{
+    uint32_t borrow = d;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint64_t difference = static_cast<uint64_t>(u[i]) - borrow;
+        w[i] = static_cast<uint32_t>(difference);
+        borrow = static_cast<uint32_t>(difference >> 63);
+    }
+    return borrow;
+}
+
+uint32_t ZeMultiPrecision::MultiplyByDigit(uint32_t* w, const uint32_t* u, uint32_t d, int32_t n) noexcept
+{
+    if (d == 0)
+    {
+        SetZero(w, n);
+        return 0;
+    }
+    uint64_t carry = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint64_t t = static_cast<uint64_t>(u[i]) * d + carry;
+        w[i] = static_cast<uint32_t>(t);
+        carry = t >> 32;
+    }
+    return static_cast<uint32_t>(carry);
+}
+
+uint32_t ZeMultiPrecision::DivideByDigit(uint32_t* q, const uint32_t* u, uint32_t d, int32_t n) noexcept
+{
+    if (d == 0 || n <= 0)
+        return 0;
+    uint64_t remainder = 0;
+    for (int32_t i = n - 1; i >= 0; --i)
+    {
+        const uint64_t t = (remainder << 32) | u[i];
+        q[i] = static_cast<uint32_t>(t / d);
+        remainder = t % d;
+    }
+    return static_cast<uint32_t>(remainder);
+}
+
+uint32_t ZeMultiPrecision::ModuloDigit(const uint32_t* u, uint32_t d, int32_t n) noexcept
+{
+    if (d == 0)
+        return 0;
+    uint64_t remainder = 0;
+    for (int32_t i = n - 1; i >= 0; --i)
+        remainder = ((remainder << 32) | u[i]) % d;
+    return static_cast<uint32_t>(remainder);
+}
+
+int32_t ZeMultiPrecision::CompareWithDigit(const uint32_t* a, uint32_t d, int32_t n) noexcept
+{
+    if (n <= 0)
+        return d == 0 ? 0 : -1;
+    for (int32_t i = 1; i < n; ++i)
+    {
+        if (a[i] != 0)
+            return 1;
+    }
+    return a[0] == d ? 0 : (a[0] > d ? 1 : -1);
+}
+
+uint32_t ZeMultiPrecision::DivideByHalfDigit(uint32_t* q, const uint32_t* u, uint32_t d, int32_t n) noexcept
+{
+    return DivideByDigit(q, u, d, n);
+}
+
+uint32_t ZeMultiPrecision::DivideByHalfDigitBitwise(uint32_t* q, const uint32_t* u, uint32_t d, int32_t n) noexcept
+{
+    if (d == 0 || n <= 0)
+        return 0;
+    uint64_t remainder = 0;
+    for (int32_t i = n - 1; i >= 0; --i)
+    {
+        uint32_t digit = 0;
+        for (int bit = 31; bit >= 0; --bit)
+        {
+            remainder = (remainder << 1) | ((u[i] >> bit) & 1u);
+            if (remainder >= d)
+            {
+                remainder -= d;
+                digit |= 1u << bit;
+            }
+        }
+        q[i] = digit;
+    }
+    return static_cast<uint32_t>(remainder);
+}
+
+uint32_t ZeMultiPrecision::ModuloHalfDigitBitwise(const uint32_t* u, uint32_t d, int32_t n) noexcept
+{
+    if (d == 0)
+        return 0;
+    uint64_t remainder = 0;
+    for (int32_t i = n - 1; i >= 0; --i)
+    {
+        for (int bit = 31; bit >= 0; --bit)
+        {
+            remainder = (remainder << 1) | ((u[i] >> bit) & 1u);
+            if (remainder >= d)
+                remainder -= d;
+        }
+    }
+    return static_cast<uint32_t>(remainder);
+}
+
+int32_t ZeMultiPrecision::MultiplyDigits(uint32_t* p, uint32_t x, uint32_t y) noexcept
+{
+    const uint64_t product = static_cast<uint64_t>(x) * y;
+    p[0] = static_cast<uint32_t>(product);
+    p[1] = static_cast<uint32_t>(product >> 32);
+    return 0;
+}
+
+int32_t ZeMultiPrecision::DivideDoubleDigit(uint32_t* q, uint32_t* r, const uint32_t* u, uint32_t v) noexcept
+{
+    if ((v & 0x80000000u) == 0)
+    {
+        *q = 0;
+        *r = 0;
+        return -1;
+    }
+    const uint64_t dividend = (static_cast<uint64_t>(u[1]) << 32) | u[0];
+    const uint64_t quotient = dividend / v;
+    *q = static_cast<uint32_t>(quotient);
+    *r = static_cast<uint32_t>(dividend % v);
+    return static_cast<int32_t>(quotient >> 32);
+}
+
+bool ZeMultiPrecision::ProductExceeds(uint32_t a, uint32_t b, uint32_t c, uint32_t d) noexcept
+{
+    return static_cast<uint64_t>(a) * c > ((static_cast<uint64_t>(b) << 32) | d);
+}
