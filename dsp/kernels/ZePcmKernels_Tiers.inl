@@ -86,7 +86,11 @@ void Interleave(T* out, const float* const* channels, int32_t frames, int32_t ch
 void convertFloatToPcm16(int16_t* out, const float* in, int32_t count, bool clip, float scale) noexcept
 {
     const float c = scale * 32765.0f;
-    if (clip)
+    if (clip && Abs(c) <= 32767.0f)
+        // Clipped samples times such a factor stay inside int16 (a NaN factor fails the test): no
+        // saturation, and a loop the compiler widens.
+        ConvertRun(out, in, count, [c](float s) { return static_cast<int16_t>(static_cast<int32_t>(Clip(s) * c)); });
+    else if (clip)
         ConvertRun(out, in, count, [c](float s) { return ToPcm16(s, c, true); });
     else
         ConvertRun(out, in, count, [c](float s) { return ToPcm16(s, c, false); });
