@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <immintrin.h>
+#include <type_traits>
 
 namespace ze::tier::ZE_TIER
 {

@@ -1,0 +1,131 @@
+// Table lookups at phases, once per kernel tier.
+#include "dsp/kernels/ZeTableLookups.h"
+
+#include "dsp/kernels/ZeKernelLanes.inl"
+
+namespace ze::tier::ZE_TIER
+{
+namespace
+{
+constexpr int32_t kWavetableSize = 8192;
+
+/// Linear interpolation at fraction t: fma(b - a, t, a). Lanes and scalars alike.
+template <class V>
+ZE_LANE_INLINE V Linear(V a, V b, V t) noexcept
+{
+    return Fma(b - a, t, a);
+}
+
+/// Block grouping of the cubic: c3 = 3(p1 - p2) - p0 + p3, c2 = 2 p2 + p0 - 0.5 (5 p1 + p3), then
+/// ((0.5 c3·t + c2)·t + 0.5 (p2 - p0))·t + p1, each step fused.
+template <class V>
+ZE_LANE_INLINE V CubicBlock(V p0, V p1, V p2, V p3, V t) noexcept
+{
+    const V c3 = ((3.0f * (p1 - p2)) - p0) + p3;
+    const V c2 = ((2.0f * p2) + p0) - 0.5f * (5.0f * p1 + p3);
+    const V c1 = 0.5f * (p2 - p0);
+    return Fma(Fma(Fma(0.5f * c3, t, c2), t, c1), t, p1);
+}
+
+/// Single-element grouping: p1 + (A·t² + (B·t² + C)·t), with A = 2 p2 + p0 - (2.5 p1 + 0.5 p3),
+/// B = 0.5 (3 (p1 - p2) - p0) + 0.5 p3, C = 0.5 (p2 - p0); the two inner steps fused.
+ZE_LANE_INLINE float CubicSingle(float p0, float p1, float p2, float p3, float t) noexcept
+{
+    const float a = ((2.0f * p2) + p0) - (2.5f * p1 + 0.5f * p3);
+    const float b = 0.5f * ((3.0f * (p1 - p2)) - p0) + 0.5f * p3;
+    const float c = 0.5f * (p2 - p0);
+    const float t2 = t * t;
+    return p1 + Fma(a, t2, Fma(b, t2, c) * t);
+}
+
+template <bool kCubic, class Out>
+void Lookup(const float* table, int32_t size, Out* out, const float* phase, int32_t count) noexcept
+{
+    const int32_t mask = size - 1;
+    const float scale = static_cast<float>(size);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const Vec<float> x = Load(phase + i) * scale;
+        const Int32x8 n = TruncInt32(x);
+        const Vec<float> t = x - __builtin_convertvector(n, Vec<float>);
+        Vec<float> p0, p1, p2, p3;
+        for (int32_t k = 0; k < 8; ++k)
+        {
+            p1[k] = table[n[k] & mask];
+            p2[k] = table[(n[k] + 1) & mask];
+            if constexpr (kCubic)
+            {
+                p0[k] = table[(n[k] - 1) & mask];
+                p3[k] = table[(n[k] + 2) & mask];
+            }
+        }
+        Vec<float> r;
+        if constexpr (kCubic)
+            r = CubicBlock(p0, p1, p2, p3, t);
+        else
+            r = Linear(p1, p2, t);
+        for (int32_t k = 0; k < 8; ++k)
+            out[i + k] = static_cast<Out>(r[k]);
+    }
+    const int32_t lanes = i + 4 <= count ? 4 : 0;
+    for (int32_t k = 0; k < lanes; ++k, ++i)
+    {
+        const float x = phase[i] * scale;
+        const int32_t n = TruncInt32(x);
+        const float t = x - static_cast<float>(n);
+        const float p1 = table[n & mask], p2 = table[(n + 1) & mask];
+        if constexpr (kCubic)
+            out[i] = static_cast<Out>(CubicBlock(table[(n - 1) & mask], p1, p2, table[(n + 2) & mask], t));
+        else
+            out[i] = static_cast<Out>(Linear(p1, p2, t));
+    }
+    for (; i < count; ++i)
+    {
+        const double x = static_cast<double>(phase[i]) * size;
+        const int32_t n = TruncInt32(x);
+        const float t = static_cast<float>(x - n);
+        const float p1 = table[n & mask], p2 = table[(n + 1) & mask];
+        if constexpr (kCubic)
+            out[i] = static_cast<Out>(CubicSingle(table[(n - 1) & mask], p1, p2, table[(n + 2) & mask], t));
+        else
+            out[i] = static_cast<Out>(Linear(p1, p2, t));
+    }
+}
+} // namespace
+
+void wavetableLookupLinear(const float* table, float* output, const float* phase, int32_t count) noexcept
+{
+    Lookup<false>(table, kWavetableSize, output, phase, count);
+}
+void wavetableLookupLinearToDouble(const float* table, double* output, const float* phase, int32_t count) noexcept
+{
+    Lookup<false>(table, kWavetableSize, output, phase, count);
+}
+void wavetableLookupCubic(const float* table, float* output, const float* phase, int32_t count) noexcept
+{
+    Lookup<true>(table, kWavetableSize, output, phase, count);
+}
+void wavetableLookupCubicToDouble(const float* table, double* output, const float* phase, int32_t count) noexcept
+{
+    Lookup<true>(table, kWavetableSize, output, phase, count);
+}
+void tableLookupLinear(const KernelLookupTable* table, float* output, const float* phase, int32_t count) noexcept
+{
+    Lookup<false>(table->entries, table->size, output, phase, count);
+}
+void tableLookupLinearToDouble(const KernelLookupTable* table, double* output, const float* phase,
+                               int32_t count) noexcept
+{
+    Lookup<false>(table->entries, table->size, output, phase, count);
+}
+void tableLookupCubic(const KernelLookupTable* table, float* output, const float* phase, int32_t count) noexcept
+{
+    Lookup<true>(table->entries, table->size, output, phase, count);
+}
+void tableLookupCubicToDouble(const KernelLookupTable* table, double* output, const float* phase,
+                              int32_t count) noexcept
+{
+    Lookup<true>(table->entries, table->size, output, phase, count);
+}
+} // namespace ze::tier::ZE_TIER
