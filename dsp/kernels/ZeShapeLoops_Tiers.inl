@@ -45,7 +45,14 @@ template <class T>
 void StairShape(const ShapeLoopParams<T>* p, T* out, const T* in, int32_t count) noexcept
 {
     const T origin = p->origin, scale = p->scale, offset = p->offset, amplitude = p->amplitude;
-    for (int32_t i = 0; i < count; ++i)
+    int32_t i = 0;
+    if constexpr (sizeof(T) == 4)
+        for (; i + 8 <= count; i += 8)
+        {
+            const Int32x8 n = TruncInt32((Load(in + i) - origin) * scale);
+            Store(out + i, Fma(Splat(amplitude), __builtin_convertvector(n, Vec<float>), Splat(offset)));
+        }
+    for (; i < count; ++i)
         out[i] = Fma(amplitude, static_cast<T>(TruncInt32((in[i] - origin) * scale)), offset);
 }
 

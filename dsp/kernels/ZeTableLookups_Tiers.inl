@@ -9,6 +9,34 @@ namespace
 {
 constexpr int32_t kWavetableSize = 8192;
 
+/// table[index[k]] in lane k.
+ZE_LANE_INLINE Vec<float> Gather(const float* table, Int32x8 index) noexcept
+{
+    int32_t at[8];
+    __builtin_memcpy(at, &index, sizeof(at));
+    float r[8];
+    for (int32_t k = 0; k < 8; ++k)
+        r[k] = table[at[k]];
+    return Load(r);
+}
+
+/// table[index[k] - 1] to table[index[k] + 2] as p0 to p3, lane k; the table has a guard entry
+/// before index 0 and two after its last.
+ZE_LANE_INLINE void GatherRuns(const float* table, Int32x8 index, Vec<float>& p0, Vec<float>& p1, Vec<float>& p2,
+                               Vec<float>& p3) noexcept
+{
+    typedef float Quad __attribute__((vector_size(16)));
+    __m128 r[8];
+    for (int32_t k = 0; k < 8; ++k)
+        r[k] = _mm_loadu_ps(table + index[k] - 1);
+    _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+    _MM_TRANSPOSE4_PS(r[4], r[5], r[6], r[7]);
+    p0 = __builtin_shufflevector((Quad)r[0], (Quad)r[4], 0, 1, 2, 3, 4, 5, 6, 7);
+    p1 = __builtin_shufflevector((Quad)r[1], (Quad)r[5], 0, 1, 2, 3, 4, 5, 6, 7);
+    p2 = __builtin_shufflevector((Quad)r[2], (Quad)r[6], 0, 1, 2, 3, 4, 5, 6, 7);
+    p3 = __builtin_shufflevector((Quad)r[3], (Quad)r[7], 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
 /// Linear interpolation at fraction t: fma(b - a, t, a). Lanes and scalars alike.
 template <class V>
 ZE_LANE_INLINE V Linear(V a, V b, V t) noexcept
@@ -38,8 +66,9 @@ ZE_LANE_INLINE float CubicSingle(float p0, float p1, float p2, float p3, float t
     return p1 + Fma(a, t2, Fma(b, t2, c) * t);
 }
 
+/// guarded: the table has the wavetable's guard entries, one before index 0 and two after the last.
 template <bool kCubic, class Out>
-void Lookup(const float* table, int32_t size, Out* out, const float* phase, int32_t count) noexcept
+void Lookup(const float* table, int32_t size, bool guarded, Out* out, const float* phase, int32_t count) noexcept
 {
     const int32_t mask = size - 1;
     const float scale = static_cast<float>(size);
@@ -49,15 +78,21 @@ void Lookup(const float* table, int32_t size, Out* out, const float* phase, int3
         const Vec<float> x = Load(phase + i) * scale;
         const Int32x8 n = TruncInt32(x);
         const Vec<float> t = x - __builtin_convertvector(n, Vec<float>);
-        Vec<float> p0, p1, p2, p3;
-        for (int32_t k = 0; k < 8; ++k)
+        Vec<float> p0{}, p1, p2, p3{};
+        if (guarded)
         {
-            p1[k] = table[n[k] & mask];
-            p2[k] = table[(n[k] + 1) & mask];
+            // Entries i - 1 to i + 2 of every lane in one load each (the guard entries stand in for
+            // the wrapped reads), turned into four vectors.
+            GatherRuns(table, n & mask, p0, p1, p2, p3);
+        }
+        else
+        {
+            p1 = Gather(table, n & mask);
+            p2 = Gather(table, (n + 1) & mask);
             if constexpr (kCubic)
             {
-                p0[k] = table[(n[k] - 1) & mask];
-                p3[k] = table[(n[k] + 2) & mask];
+                p0 = Gather(table, (n - 1) & mask);
+                p3 = Gather(table, (n + 2) & mask);
             }
         }
         Vec<float> r;
@@ -96,36 +131,36 @@ void Lookup(const float* table, int32_t size, Out* out, const float* phase, int3
 
 void wavetableLookupLinear(const float* table, float* output, const float* phase, int32_t count) noexcept
 {
-    Lookup<false>(table, kWavetableSize, output, phase, count);
+    Lookup<false>(table, kWavetableSize, true, output, phase, count);
 }
 void wavetableLookupLinearToDouble(const float* table, double* output, const float* phase, int32_t count) noexcept
 {
-    Lookup<false>(table, kWavetableSize, output, phase, count);
+    Lookup<false>(table, kWavetableSize, true, output, phase, count);
 }
 void wavetableLookupCubic(const float* table, float* output, const float* phase, int32_t count) noexcept
 {
-    Lookup<true>(table, kWavetableSize, output, phase, count);
+    Lookup<true>(table, kWavetableSize, true, output, phase, count);
 }
 void wavetableLookupCubicToDouble(const float* table, double* output, const float* phase, int32_t count) noexcept
 {
-    Lookup<true>(table, kWavetableSize, output, phase, count);
+    Lookup<true>(table, kWavetableSize, true, output, phase, count);
 }
 void tableLookupLinear(const KernelLookupTable* table, float* output, const float* phase, int32_t count) noexcept
 {
-    Lookup<false>(table->entries, table->size, output, phase, count);
+    Lookup<false>(table->entries, table->size, false, output, phase, count);
 }
 void tableLookupLinearToDouble(const KernelLookupTable* table, double* output, const float* phase,
                                int32_t count) noexcept
 {
-    Lookup<false>(table->entries, table->size, output, phase, count);
+    Lookup<false>(table->entries, table->size, false, output, phase, count);
 }
 void tableLookupCubic(const KernelLookupTable* table, float* output, const float* phase, int32_t count) noexcept
 {
-    Lookup<true>(table->entries, table->size, output, phase, count);
+    Lookup<true>(table->entries, table->size, false, output, phase, count);
 }
 void tableLookupCubicToDouble(const KernelLookupTable* table, double* output, const float* phase,
                               int32_t count) noexcept
 {
-    Lookup<true>(table->entries, table->size, output, phase, count);
+    Lookup<true>(table->entries, table->size, false, output, phase, count);
 }
 } // namespace ze::tier::ZE_TIER
