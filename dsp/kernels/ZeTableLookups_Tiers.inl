@@ -37,6 +37,25 @@ ZE_LANE_INLINE void GatherRuns(const float* table, Int32x8 index, Vec<float>& p0
     p3 = __builtin_shufflevector((Quad)r[3], (Quad)r[7], 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
+/// table[index[k]] and table[index[k] + 1] as p1 and p2, lane k; the table has a guard entry after
+/// its last.
+ZE_LANE_INLINE void GatherPairs(const float* table, Int32x8 index, Vec<float>& p1, Vec<float>& p2) noexcept
+{
+    typedef float Pair __attribute__((vector_size(8)));
+    typedef float Quad __attribute__((vector_size(16)));
+    int32_t at[8];
+    __builtin_memcpy(at, &index, sizeof(at));
+    Pair q[8];
+    for (int32_t k = 0; k < 8; ++k)
+        __builtin_memcpy(&q[k], table + at[k], sizeof(Pair));
+    const Quad q01 = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3), q23 = __builtin_shufflevector(q[2], q[3], 0, 1, 2, 3);
+    const Quad q45 = __builtin_shufflevector(q[4], q[5], 0, 1, 2, 3), q67 = __builtin_shufflevector(q[6], q[7], 0, 1, 2, 3);
+    const Vec<float> a = __builtin_shufflevector(q01, q23, 0, 1, 2, 3, 4, 5, 6, 7);
+    const Vec<float> b = __builtin_shufflevector(q45, q67, 0, 1, 2, 3, 4, 5, 6, 7);
+    p1 = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    p2 = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
 /// Linear interpolation at fraction t: fma(b - a, t, a). Lanes and scalars alike.
 template <class V>
 ZE_LANE_INLINE V Linear(V a, V b, V t) noexcept
@@ -81,9 +100,12 @@ void Lookup(const float* table, int32_t size, bool guarded, Out* out, const floa
         Vec<float> p0{}, p1, p2, p3{};
         if (guarded)
         {
-            // Entries i - 1 to i + 2 of every lane in one load each (the guard entries stand in for
-            // the wrapped reads), turned into four vectors.
-            GatherRuns(table, n & mask, p0, p1, p2, p3);
+            // The neighbours of every lane in one load each (the guard entries stand in for the
+            // wrapped reads), turned into vectors.
+            if constexpr (kCubic)
+                GatherRuns(table, n & mask, p0, p1, p2, p3);
+            else
+                GatherPairs(table, n & mask, p1, p2);
         }
         else
         {
@@ -100,8 +122,13 @@ void Lookup(const float* table, int32_t size, bool guarded, Out* out, const floa
             r = CubicBlock(p0, p1, p2, p3, t);
         else
             r = Linear(p1, p2, t);
-        for (int32_t k = 0; k < 8; ++k)
-            out[i + k] = static_cast<Out>(r[k]);
+        if constexpr (sizeof(Out) == sizeof(float))
+            Store(out + i, r);
+        else
+        {
+            Store(out + i, __builtin_convertvector(__builtin_shufflevector(r, r, 0, 1, 2, 3), Vec<double>));
+            Store(out + i + 4, __builtin_convertvector(__builtin_shufflevector(r, r, 4, 5, 6, 7), Vec<double>));
+        }
     }
     const int32_t lanes = i + 4 <= count ? 4 : 0;
     for (int32_t k = 0; k < lanes; ++k, ++i)
