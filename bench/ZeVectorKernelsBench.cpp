@@ -3,9 +3,17 @@
 #include "dsp/kernels/ZeGainKernels.h"
 #include "dsp/kernels/ZeMapKernels.h"
 #include "dsp/kernels/ZeMixKernels.h"
+#include "dsp/kernels/ZeCurveSegments.h"
+#include "dsp/kernels/ZeLaneRoutines.h"
+#include "dsp/kernels/ZePairKernels.h"
+#include "dsp/kernels/ZePolynomialSegments.h"
+#include "dsp/kernels/ZePowerKernels.h"
 #include "dsp/kernels/ZeScrambler.h"
+#include "dsp/kernels/ZeShapeLoops.h"
+#include "dsp/kernels/ZeTableLookups.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -153,4 +161,211 @@ void BM_ScramblePlainLoop(benchmark::State& state)
 BENCHMARK(BM_ScrambleBytes<KernelTier::Base>)->Apply(Sizes);
 BENCHMARK(BM_ScrambleBytes<KernelTier::AVX2>)->Apply(Sizes);
 BENCHMARK(BM_ScramblePlainLoop)->Apply(Sizes);
+} // namespace
+
+// The kernels below run per tier through one helper: Tiered(state, tier, kernel, call) skips a tier
+// the processor lacks and times call(entry, out, a, b, n).
+namespace
+{
+template <class Kernel, class Call>
+void Tiered(benchmark::State& state, KernelTier tier, const Kernel& kernel, Call call)
+{
+    if (!TierRuns(tier))
+        return state.SkipWithError("tier not supported here");
+    const auto entry = kernel.TierEntry(tier);
+    Run(state, [&](float* out, const float* a, const float* b, int32_t n) { call(entry, out, a, b, n); });
+}
+
+#define ZE_TIER_BENCH(name)                                                                                  \
+    BENCHMARK_CAPTURE(name, Base, KernelTier::Base)->Apply(Sizes);                                           \
+    BENCHMARK_CAPTURE(name, AVX2, KernelTier::AVX2)->Apply(Sizes);                                           \
+    BENCHMARK_CAPTURE(name, AVX512, KernelTier::AVX512)->Apply(Sizes)
+
+// Pairs: n floats as n/2 complex numbers.
+void BM_MultiplyConjugateComplexFloat(benchmark::State& state, KernelTier tier)
+{
+    Tiered(state, tier, multiplyConjugateComplexFloat,
+           [](auto e, float* out, const float* a, const float* b, int32_t n) { e(out, a, b, n / 2); });
+}
+void BM_MultiplyConjugatePlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float* b, int32_t n) {
+        for (int32_t i = 0; i < n / 2; ++i)
+        {
+            const float ax = a[2 * i], ay = a[2 * i + 1], bx = b[2 * i], by = b[2 * i + 1];
+            out[2 * i] = ax * bx + ay * by;
+            out[2 * i + 1] = ay * bx - ax * by;
+        }
+    });
+}
+ZE_TIER_BENCH(BM_MultiplyConjugateComplexFloat);
+BENCHMARK(BM_MultiplyConjugatePlainLoop)->Apply(Sizes);
+
+void BM_NormalizePairsFloat(benchmark::State& state, KernelTier tier)
+{
+    Tiered(state, tier, normalizePairsFloat, [](auto e, float* out, const float* a, const float*, int32_t n) { e(out, a, n / 2); });
+}
+void BM_NormalizePairsPlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float*, int32_t n) {
+        for (int32_t i = 0; i < n / 2; ++i)
+        {
+            const float x = a[2 * i], y = a[2 * i + 1];
+            const float r = 1.0f / std::sqrt(std::fmax(x * x + y * y, 1e-10f));
+            out[2 * i] = x * r;
+            out[2 * i + 1] = y * r;
+        }
+    });
+}
+ZE_TIER_BENCH(BM_NormalizePairsFloat);
+BENCHMARK(BM_NormalizePairsPlainLoop)->Apply(Sizes);
+
+// Powers and sums of squares.
+void BM_RaiseToFourthFloat(benchmark::State& state, KernelTier tier)
+{
+    Tiered(state, tier, raiseToFourthFloat, [](auto e, float* out, const float* a, const float*, int32_t n) { e(out, a, n); });
+}
+void BM_RaiseToFourthPlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float s = a[i] * a[i];
+            out[i] = s * s;
+        }
+    });
+}
+ZE_TIER_BENCH(BM_RaiseToFourthFloat);
+BENCHMARK(BM_RaiseToFourthPlainLoop)->Apply(Sizes);
+
+void BM_SumSquaresTwoChannelsFloat(benchmark::State& state, KernelTier tier)
+{
+    Tiered(state, tier, sumSquaresFloat, [](auto e, float* out, const float* a, const float* b, int32_t n) {
+        const float* inputs[] = {a, b};
+        e(out, inputs, 2, n);
+    });
+}
+void BM_SumSquaresPlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float* b, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = a[i] * a[i] + b[i] * b[i];
+    });
+}
+ZE_TIER_BENCH(BM_SumSquaresTwoChannelsFloat);
+BENCHMARK(BM_SumSquaresPlainLoop)->Apply(Sizes);
+
+// Segment evaluators.
+void BM_EvaluateQuadraticSegmentFloat(benchmark::State& state, KernelTier tier)
+{
+    static const QuadraticSegmentRecord record{0.3, -1.7, 2.9};
+    Tiered(state, tier, evaluateQuadraticSegmentFloat,
+           [](auto e, float* out, const float* a, const float*, int32_t n) { e(&record, out, a, n); });
+}
+void BM_EvaluateQuadraticPlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = (0.3f * (a[i] * a[i]) + a[i] * -1.7f) + 2.9f;
+    });
+}
+ZE_TIER_BENCH(BM_EvaluateQuadraticSegmentFloat);
+BENCHMARK(BM_EvaluateQuadraticPlainLoop)->Apply(Sizes);
+
+void BM_EvaluateCubicSegmentFloat(benchmark::State& state, KernelTier tier)
+{
+    static const CubicSegmentRecord record{0.3, -1.7, 2.9, 0.1};
+    Tiered(state, tier, evaluateCubicSegmentFloat,
+           [](auto e, float* out, const float* a, const float*, int32_t n) { e(&record, out, a, n); });
+}
+void BM_EvaluateCubicPlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const double q = a[i];
+            out[i] = static_cast<float>(((0.3 * q - 1.7) * q + 2.9) * q + 0.1);
+        }
+    });
+}
+ZE_TIER_BENCH(BM_EvaluateCubicSegmentFloat);
+BENCHMARK(BM_EvaluateCubicPlainLoop)->Apply(Sizes);
+
+void BM_EvaluateSineSegmentFloat(benchmark::State& state, KernelTier tier)
+{
+    static const SineSegmentRecord record{1, 0.2, 0.5, -0.75, 0.4, 2.5};
+    Tiered(state, tier, evaluateSineSegmentFloat,
+           [](auto e, float* out, const float* a, const float*, int32_t n) { e(&record, out, a, n); });
+}
+void BM_EvaluateSinePlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = -0.75f * std::sin((a[i] - 0.2f) * 2.5f - 1.5707964f) + 0.5f;
+    });
+}
+ZE_TIER_BENCH(BM_EvaluateSineSegmentFloat);
+BENCHMARK(BM_EvaluateSinePlainLoop)->Apply(Sizes);
+
+// Lookups, shapes and rounding.
+const std::vector<float>& BenchWavetable()
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(8195);
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = std::sin(static_cast<float>(i) * 0.001f);
+        return t;
+    }();
+    return table;
+}
+void BM_WavetableLookupLinear(benchmark::State& state, KernelTier tier)
+{
+    Tiered(state, tier, wavetableLookupLinear, [](auto e, float* out, const float* a, const float*, int32_t n) {
+        e(BenchWavetable().data() + 1, out, a, n);
+    });
+}
+void BM_WavetableLookupPlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float*, int32_t n) {
+        const float* t = BenchWavetable().data() + 1;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float x = a[i] * 8192.0f;
+            const int32_t k = static_cast<int32_t>(x);
+            const float f = x - static_cast<float>(k);
+            out[i] = t[k & 8191] + f * (t[(k + 1) & 8191] - t[k & 8191]);
+        }
+    });
+}
+ZE_TIER_BENCH(BM_WavetableLookupLinear);
+BENCHMARK(BM_WavetableLookupPlainLoop)->Apply(Sizes);
+
+void BM_StairShapeLoop(benchmark::State& state, KernelTier tier)
+{
+    static const ShapeLoopParams<> params{0.1f, 7.0f, 0.5f, 0.25f, 0, 0};
+    Tiered(state, tier, stairShapeLoop, [](auto e, float* out, const float* a, const float*, int32_t n) { e(&params, out, a, n); });
+}
+void BM_StairShapePlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = 0.25f * static_cast<float>(static_cast<int32_t>((a[i] - 0.1f) * 7.0f)) + 0.5f;
+    });
+}
+ZE_TIER_BENCH(BM_StairShapeLoop);
+BENCHMARK(BM_StairShapePlainLoop)->Apply(Sizes);
+
+void BM_RoundToInteger(benchmark::State& state, KernelTier tier)
+{
+    Tiered(state, tier, roundToInteger, [](auto e, float* out, const float* a, const float*, int32_t n) { e(out, a, n); });
+}
+void BM_RoundPlainLoop(benchmark::State& state)
+{
+    Run(state, [](float* out, const float* a, const float*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = std::nearbyint(a[i]);
+    });
+}
+ZE_TIER_BENCH(BM_RoundToInteger);
+BENCHMARK(BM_RoundPlainLoop)->Apply(Sizes);
 } // namespace

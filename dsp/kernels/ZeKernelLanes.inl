@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#if defined(__AVX2__)
 #include <immintrin.h>
-#endif
+#include <type_traits>
 
 namespace ze::tier::ZE_TIER
 {
@@ -170,5 +169,65 @@ template <class V>
 ZE_LANE_INLINE V FMax(V a, V b) noexcept
 {
     return ((a > b) | (b != b)) ? a : b;
+}
+/// Even lanes of v each twice ({v0, v0, v2, v2, ...}) and odd lanes each twice ({v1, v1, v3, v3, ...}):
+/// the x and the y of interleaved pairs in both lanes of their pair.
+ZE_LANE_INLINE Vec<float> EvenLanes(Vec<float> v) noexcept
+{
+    return __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6);
+}
+ZE_LANE_INLINE Vec<double> EvenLanes(Vec<double> v) noexcept
+{
+    return __builtin_shufflevector(v, v, 0, 0, 2, 2);
+}
+ZE_LANE_INLINE Vec<float> OddLanes(Vec<float> v) noexcept
+{
+    return __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7);
+}
+ZE_LANE_INLINE Vec<double> OddLanes(Vec<double> v) noexcept
+{
+    return __builtin_shufflevector(v, v, 1, 1, 3, 3);
+}
+/// The two lanes of every pair swapped ({v1, v0, v3, v2, ...}).
+ZE_LANE_INLINE Vec<float> SwapPairs(Vec<float> v) noexcept
+{
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+}
+ZE_LANE_INLINE Vec<double> SwapPairs(Vec<double> v) noexcept
+{
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
+}
+
+/// x truncated toward zero to an int32 as the processor converts: a value outside the int32 range,
+/// an infinity and a NaN give -2147483648.
+ZE_LANE_INLINE int32_t TruncInt32(float x) noexcept
+{
+    return _mm_cvttss_si32(_mm_set_ss(x));
+}
+ZE_LANE_INLINE int32_t TruncInt32(double x) noexcept
+{
+    return _mm_cvttsd_si32(_mm_set_sd(x));
+}
+typedef int32_t Int32x8 __attribute__((vector_size(32)));
+ZE_LANE_INLINE Int32x8 TruncInt32(Vec<float> x) noexcept
+{
+#if defined(__AVX__)
+    return (Int32x8)_mm256_cvttps_epi32((__m256)x);
+#else
+    typedef int32_t HalfInt __attribute__((vector_size(16)));
+    const HalfInt lo = (HalfInt)_mm_cvttps_epi32((__m128)__builtin_shufflevector(x, x, 0, 1, 2, 3));
+    const HalfInt hi = (HalfInt)_mm_cvttps_epi32((__m128)__builtin_shufflevector(x, x, 4, 5, 6, 7));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+#endif
+}
+
+/// x with its sign bit inverted (no arithmetic: NaN payloads kept).
+ZE_LANE_INLINE float FlipSign(float x) noexcept
+{
+    return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, x) ^ 0x80000000u);
+}
+ZE_LANE_INLINE double FlipSign(double x) noexcept
+{
+    return __builtin_bit_cast(double, __builtin_bit_cast(uint64_t, x) ^ 0x8000000000000000ull);
 }
 } // namespace ze::tier::ZE_TIER
