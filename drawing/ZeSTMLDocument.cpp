@@ -689,14 +689,9 @@ void ZeSTMLDocument::OpenImage(const Attributes& attributes)
 {
     if (m_container == nullptr)
         return;
+    // The attributes are read before the image joins its run: later runs may move the run list.
     auto image = std::make_unique<ZeSTMLImage>();
     ZeSTMLImage* imagePtr = image.get();
-    BeginRun();
-    ZeSTMLRun& run = m_paragraph->runs.back();
-    run.item = std::move(image);
-    run.text = ZeString(" ");
-    BeginRun();
-
     ReadItemAttributes(*imagePtr, attributes);
     if (const ZeString* v = FindAttribute(attributes, "id"))
     {
@@ -721,6 +716,11 @@ void ZeSTMLDocument::OpenImage(const Attributes& attributes)
         imagePtr->sourceKind = 2;
         imagePtr->sourceValue = Keyword(*v, {"yes", "no", "notice", "question", "exclamation"}, 0);
     }
+    BeginRun();
+    ZeSTMLRun& run = m_paragraph->runs.back();
+    run.item = std::move(image);
+    run.text = ZeString(" ");
+    BeginRun();
 }
 
 void ZeSTMLDocument::Replay(const ZeString& name, bool closing)

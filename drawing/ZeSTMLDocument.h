@@ -110,6 +110,7 @@ struct ZeSTMLRun
 {
     ZeSTMLRun() = default;
     ZeSTMLRun(const ZeSTMLRun& other);
+    ZeSTMLRun(ZeSTMLRun&& other) noexcept = default;
     ZeSTMLRun& operator=(const ZeSTMLRun&) = delete;
     ~ZeSTMLRun();
 

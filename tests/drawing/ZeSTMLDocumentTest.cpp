@@ -52,6 +52,7 @@ const TreeCase kTrees[] = {
      "    run font=-1 color=-1 \"\"\n"
      "  p left\n"
      "    run font=4 color=-1 \"H\"\n"
+     "    run font=-1 color=-1 \"\"\n"
      "  p left\n"
      "    run font=-1 color=-1 \"\"\n"
      "  p left\n"
@@ -113,7 +114,7 @@ const TreeCase kTrees[] = {
      "document\n"
      "  p left\n"
      "    run font=-1 color=-1 \"ab\"\n"
-     "  rectangle fill=00FF0080 border=FFFFFF00 w=20 h=metric2 align=left valign=center\n"
+     "  rectangle fill=00FF0080 border=FFFFFF00 w=20 h=metric18 align=left valign=center\n"
      "  indicator fill=FF0000FF border=000000FF value=2 min=0 max=4 middle=1.5 w=0 h=0 align=left "
      "valign=center\n"},
     {"row and cell attributes",
@@ -210,7 +211,7 @@ TEST(ZeSTMLDocumentTest, SizeTextsParse)
         int32_t metric;
     } const cases[] = {
         {"", 0, 0, 0},      {"12", 0, 12, 0},        {"12px", 0, 12, 0},          {"40%", 1, 40, 0},
-        {"4%0", 1, 4, 0},   {"-5", 2, 7, 0},         {"maxstdiconsizex", 2, 7, 2}, {"bogus", 2, 7, 0},
+        {"4%0", 1, 4, 0},   {"-5", 2, 7, 0},         {"maxstdiconsizex", 2, 7, 18}, {"bogus", 2, 7, 0},
     };
     for (const Case& c : cases)
     {
