@@ -1,0 +1,142 @@
+// Tests of ZeContent and its shared handle: texts, copies, owned pictures, measuring and loading.
+#include "drawing/ZeContent.h"
+
+#include "drawing/ZeSTMLDocument.h"
+#include "graphics/ZeBitmap.h"
+#include "io/ZeXMLElement.h"
+#include "tests/drawing/ZeSTMLTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(ZeContentTest, DisplayTextDropsHashSeparators)
+{
+    ZeContentPtr content(ZeString("one # two"), 0x18);
+    EXPECT_EQ(content.GetText().ToUTF8(), "one # two");
+    EXPECT_EQ(content.GetDisplayText().ToUTF8(), "one two");
+    EXPECT_EQ(content.Describe().ToUTF8(), "one # two");
+}
+
+TEST(ZeContentTest, Describe)
+{
+    struct Case
+    {
+        const char* name;
+        ZeContentPtr content;
+        const char* expected;
+    };
+    ZeContentPtr callback;
+    callback.Edit().SetTextCallback([](const ZeContentPtr&) { return ZeString("x"); });
+    ZeContentPtr icon;
+    icon.Edit().SetIcon(3);
+    ZeContentPtr owner;
+    owner.Edit().SetOwnerDrawCallback([](const ZeContentPtr&, ZeDrawer&, ZeRect, uint8_t) {});
+    ZeContentPtr stml(std::make_unique<ZeSTMLDocument>());
+    const Case cases[] = {
+        {"text", ZeContentPtr(ZeString("hi"), 0), "hi"}, {"callback", callback, "Text by callback"},
+        {"icon", icon, "Image"},                          {"owner", owner, "Owner-draw"},
+        {"stml", stml, "STML"},                           {"none", ZeContentPtr(), "Unknown ZeContent value"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.content.Describe().ToUTF8(), c.expected);
+    }
+}
+
+TEST(ZeContentTest, ChangeThroughOneHandleLeavesOthers)
+{
+    ZeContentPtr a(ZeString("first"), 0);
+    ZeContentPtr b = a;
+    EXPECT_EQ(a.GetReferenceCount(), 2);
+    b.SetText(ZeString("second"));
+    EXPECT_EQ(a.GetText().ToUTF8(), "first");
+    EXPECT_EQ(b.GetText().ToUTF8(), "second");
+    EXPECT_EQ(a.GetReferenceCount(), 1);
+}
+
+TEST(ZeContentTest, CopyNeverLeavesTwoOwnersOfOnePicture)
+{
+    auto* picture = new ZeBitmap(4, 4);
+    ZeRefPtr<ZeImage> watch(picture);
+    {
+        auto source = std::make_unique<ZeContent>();
+        source->SetOwnedBitmap(picture);
+        {
+            ZeContent copy(*source);
+            EXPECT_EQ(copy.GetOwnedPicture(), picture);
+            EXPECT_EQ(picture->GetRefCount(), 3);
+        }
+        // The copy is gone; the source still shows a live picture.
+        EXPECT_EQ(source->picture, picture);
+        EXPECT_EQ(picture->GetRefCount(), 2);
+        source->Clear();
+        EXPECT_EQ(picture->GetRefCount(), 1);
+    }
+}
+
+TEST(ZeContentTest, LoadKeepsIconOverBitmapAndReadsKeys)
+{
+    ZeXMLElement element;
+    element.SetName(ZeString("label"));
+    element.SetAttribute(ZeHashedString(ZeString("text")), ZeVariant(ZeString("Hello")));
+    element.SetAttribute(ZeHashedString(ZeString("icon")), ZeVariant(ZeString("Help")));
+    element.SetAttribute(ZeHashedString(ZeString("bitmap")), ZeVariant(ZeString("question")));
+    element.SetAttribute(ZeHashedString(ZeString("font")), ZeVariant(ZeString("LARGE2")));
+    element.SetAttribute(ZeHashedString(ZeString("alignment")), ZeVariant(ZeString("right,bottom")));
+    element.SetAttribute(ZeHashedString(ZeString("borderx")), ZeVariant(ZeString("7")));
+    ZeContentPtr content;
+    content.Load(element);
+    const ZeContent& c = *content.Get();
+    EXPECT_EQ(c.pictureKind, 2);
+    EXPECT_EQ(c.pictureIndex, 30);
+    EXPECT_EQ(c.fontIndex, 5);
+    EXPECT_EQ(c.alignment, 10);
+    EXPECT_EQ(c.borderX, 7);
+    EXPECT_EQ(c.flags, ZeContent::kHasText | ZeContent::kHasPicture | ZeContent::kOwnBorderX);
+}
+
+class ZeContentMeasureTest : public ::testing::Test
+{
+protected:
+    ze::test::FontWorld m_world;
+    stmltest::StyleDrawer m_drawer;
+};
+
+TEST_F(ZeContentMeasureTest, Sizes)
+{
+    // Style borders are metrics 2 and 3: 12 and 13; spacing metric 0 is 10.
+    const int32_t line = m_drawer.LineHeight(0);
+    struct Case
+    {
+        const char* name;
+        ZeContentPtr content;
+        int32_t width;
+        int32_t height;
+    };
+    ZeContentPtr empty(ZeString(), 0);
+    ZeContentPtr nothing;
+    nothing.Edit();
+    ZeContentPtr icon;
+    icon.Edit().SetIcon(1);
+    ZeContentPtr iconText(ZeString("ab"), 0);
+    iconText.Edit().SetIcon(1);
+    int32_t abWidth = 0, abHeight = 0;
+    m_drawer.GetStyleFont(0)->GetTextExtent(ZeString("ab"), abWidth, abHeight);
+    const Case cases[] = {
+        {"empty text", empty, 0, line + 26},
+        {"no kind", nothing, 0, 26},
+        {"icon", icon, 9 + 24, 9 + 26},
+        {"icon left of text", iconText, 10 + 9 + abWidth + 24, std::max(9, abHeight) + 26},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t w = -1, h = -1;
+        const_cast<ZeContent*>(c.content.Get())->ComputeSize(c.content, m_drawer, w, h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
+}
+} // namespace
