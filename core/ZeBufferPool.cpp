@@ -3,6 +3,7 @@
 
 #include "core/ZeAssert.h"
 
+#include <cstring>
 #include <new>
 
 namespace
@@ -12,6 +13,12 @@ constexpr std::align_val_t kAlignment{32};
 void* AllocateBlock(int32_t size)
 {
     return ::operator new(static_cast<size_t>(size), kAlignment);
+}
+
+// The bytes of every buffer of a size class: 256, 1024, 4096, 16384 or 65536.
+constexpr int32_t ClassCapacity(int32_t sizeClass) noexcept
+{
+    return int32_t{1} << (2 * sizeClass + 8);
 }
 
 void FreeBlock(void* block) noexcept
@@ -24,6 +31,26 @@ void FreeBlock(void* block) noexcept
 ZePooledBuffer::~ZePooledBuffer()
 {
     FreeBlock(m_data);
+}
+
+void ZePooledBuffer::SetCapacity(int32_t n)
+{
+    ZE_ASSERT(n >= 0 && "negative capacity");
+    if (n < 0)
+        n = 0;
+    void* block = nullptr;
+    if (n > 0)
+    {
+        block = AllocateBlock(n);
+        if (m_data)
+            std::memcpy(block, m_data, static_cast<size_t>(n < m_capacity ? n : m_capacity));
+    }
+    FreeBlock(m_data);
+    m_data = block;
+    m_capacity = n;
+    // A class list hands its buffers out unchecked as holding the class size.
+    if (m_sizeClass != ZeBufferPool::kLargeClass && n != ClassCapacity(m_sizeClass))
+        m_sizeClass = ZeBufferPool::kLargeClass;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,7 +158,7 @@ ZePooledBuffer* ZeBufferPool::Allocate(int32_t n)
         list.Unlink(buffer);
         return buffer;
     }
-    const int32_t capacity = int32_t{1} << (2 * sizeClass + 8);
+    const int32_t capacity = ClassCapacity(sizeClass);
     auto* buffer = new ZePooledBuffer;
     buffer->m_sizeClass = sizeClass;
     buffer->m_capacity = capacity;

@@ -21,6 +21,12 @@ public:
     /// 0 to 4 for the size classes, -1 for a large buffer.
     int32_t GetSizeClass() const noexcept { return m_sizeClass; }
 
+    /// Reallocates the data to n bytes, 32-byte aligned, keeping the contents up to the smaller size;
+    /// n = 0 frees the data (GetData() becomes null). The capacity becomes n. A class buffer whose
+    /// capacity no longer equals its class size becomes a large buffer, so that Release files it
+    /// where requests are matched by capacity. On allocation failure the buffer is unchanged.
+    void SetCapacity(int32_t n);
+
 private:
     friend class ZeBufferPool;
     ZePooledBuffer() = default;

@@ -204,6 +204,14 @@ public:
     int32_t ReplaceChar(char16_t a, char16_t b);
     /// Replaces every non-overlapping match, left to right; replacements are not searched again.
     int32_t ReplaceAll(const ZeStringT& search, const ZeStringT& replacement, bool caseSensitive);
+    /// Every occurrence of c (an ASCII letter in either case, as FindNoCase finds it) becomes text;
+    /// returns how many. The search goes on behind each inserted text, which is never searched.
+    int32_t ReplaceCharacter(char16_t c, const ZeStringT& text);
+    /// Every character becomes its base letter (FoldDiacritic); the string is writable UTF-16 afterwards.
+    void FoldDiacritics();
+    /// Cuts the text to length characters when it is longer (a negative length counts as 0); a
+    /// borrowed literal is widened and a shared block copied first. Otherwise nothing changes.
+    void Truncate(int32_t length);
     /// 'A'-'Z' become 'a'-'z'.
     void MakeLower();
     /// Drops leading and trailing characters with codes 0 to 32.

@@ -1,5 +1,6 @@
 // ZeString editing: cutting, searching, changing in place and export to byte and UTF-16 buffers.
 #include "core/ZeArray.h"
+#include "core/ZeAssert.h"
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeString.h"
 
@@ -272,6 +273,34 @@ int32_t ZeStringT<N>::ReplaceAll(const ZeStringT& search, const ZeStringT& repla
     return replaced;
 }
 
+template <int N> int32_t ZeStringT<N>::ReplaceCharacter(char16_t c, const ZeStringT& text)
+{
+    // The one-character search of ReplaceAll ignoring ASCII case matches exactly what FindNoCase
+    // finds, and it too goes on behind each replacement.
+    ZeStringT search;
+    search.AppendChar(c);
+    return ReplaceAll(search, text, false);
+}
+
+template <int N> void ZeStringT<N>::FoldDiacritics()
+{
+    MakeWritable();
+    char16_t* chars = WritableData();
+    for (int32_t i = 0; i < m_length; ++i)
+        chars[i] = FoldDiacritic(chars[i]);
+}
+
+template <int N> void ZeStringT<N>::Truncate(int32_t length)
+{
+    ZE_ASSERT(length >= 0 && "a length is never negative");
+    if (length < 0)
+        length = 0;
+    if (length >= m_length)
+        return;
+    MakeWritable();
+    SetLength(length);
+}
+
 template <int N> void ZeStringT<N>::MakeLower()
 {
     MakeWritable();
@@ -434,6 +463,9 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template void ZeStringT<N>::Insert(int32_t, const ZeStringT<N>&);                                                  \
     template int32_t ZeStringT<N>::ReplaceChar(char16_t, char16_t);                                                    \
     template int32_t ZeStringT<N>::ReplaceAll(const ZeStringT<N>&, const ZeStringT<N>&, bool);                         \
+    template int32_t ZeStringT<N>::ReplaceCharacter(char16_t, const ZeStringT<N>&);                                    \
+    template void ZeStringT<N>::FoldDiacritics();                                                                      \
+    template void ZeStringT<N>::Truncate(int32_t);                                                                     \
     template void ZeStringT<N>::MakeLower();                                                                           \
     template void ZeStringT<N>::Trim();                                                                                \
     template void ZeStringT<N>::KeepAlphanumeric();                                                                    \

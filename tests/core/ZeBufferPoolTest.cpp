@@ -100,3 +100,65 @@ TEST(ZeBufferPoolTest, LargeRequestWithAnEmptyListGetsExactlyItsSize)
     EXPECT_EQ(pool.Allocate(65538 - 1), buffer);
     pool.Release(buffer);
 }
+
+TEST(ZeBufferPoolTest, SetCapacityKeepsTheContentsUpToTheSmallerSize)
+{
+    ZeBufferPool pool;
+    ZePooledBuffer* buffer = pool.Allocate(100000);
+    auto* bytes = static_cast<uint8_t*>(buffer->GetData());
+    for (int32_t i = 0; i < 100000; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+
+    struct Step
+    {
+        const char* name;
+        int32_t capacity;
+        int32_t kept; ///< leading bytes that must still hold the pattern
+    };
+    const Step steps[] = {
+        {"grow", 150000, 100000},
+        {"shrink", 1000, 1000},
+        {"odd size", 33, 33},
+        {"free", 0, 0},
+        {"grow from nothing", 500, 0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        buffer->SetCapacity(step.capacity);
+        EXPECT_EQ(buffer->GetCapacity(), step.capacity);
+        if (step.capacity == 0)
+        {
+            EXPECT_EQ(buffer->GetData(), nullptr);
+            continue;
+        }
+        ASSERT_NE(buffer->GetData(), nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer->GetData()) % 32, 0u);
+        bytes = static_cast<uint8_t*>(buffer->GetData());
+        for (int32_t i = 0; i < step.kept; ++i)
+            ASSERT_EQ(bytes[i], static_cast<uint8_t>(i * 7)) << "byte " << i;
+    }
+    pool.Release(buffer);
+}
+
+TEST(ZeBufferPoolTest, ResizedClassBufferReturnsToTheLargeList)
+{
+    ZeBufferPool pool;
+    // A class buffer shrunk below its class size must not be handed out again as a class buffer.
+    ZePooledBuffer* shrunk = pool.Allocate(4096);
+    shrunk->SetCapacity(16);
+    EXPECT_EQ(shrunk->GetSizeClass(), ZeBufferPool::kLargeClass);
+    pool.Release(shrunk);
+    EXPECT_EQ(pool.GetListedCount(2), 0);
+    EXPECT_EQ(pool.GetListed(-1, 0), shrunk);
+    ZePooledBuffer* fresh = pool.Allocate(4096);
+    EXPECT_NE(fresh, shrunk);
+    EXPECT_EQ(fresh->GetCapacity(), 4096);
+
+    // Reallocated to its own class size, a buffer stays in its class.
+    fresh->SetCapacity(4096);
+    EXPECT_EQ(fresh->GetSizeClass(), 2);
+    pool.Release(fresh);
+    EXPECT_EQ(pool.Allocate(4000), fresh);
+    pool.Release(fresh);
+}

@@ -264,6 +264,120 @@ TEST(ZeStringEditTest, ReplaceCharAndReplaceAll)
     EXPECT_EQ(self.ToUTF8(), "x");
 }
 
+TEST(ZeStringEditTest, ReplaceCharacterIgnoresAsciiCaseAndSkipsTheInsertedText)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* text;
+        char16_t c;
+        const char16_t* with;
+        const char16_t* expected;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"either case, inserted text not searched", u"aA", u'a', u"aa", u"aaaa", 2},
+        {"upper-case character finds lower case", u"xax", u'A', u"-", u"x-x", 1},
+        {"by nothing", u"a,b,,c", u',', u"", u"abc", 3},
+        {"inserted text holds the other case", u"bBb", u'b', u"B", u"BBB", 3},
+        {"accented letters keep their case", u"\u00C9\u00E9", u'\u00E9', u"e", u"\u00C9e", 1},
+        {"no match leaves the text", u"abc", u'z', u"y", u"abc", 0},
+        {"empty text", u"", u'a', u"b", u"", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString text = Wide(c.text);
+        EXPECT_EQ(text.ReplaceCharacter(c.c, Wide(c.with)), c.count);
+        EXPECT_EQ(text.ToUTF16(), c.expected);
+    }
+
+    // The text may be the string itself: it replaces with the old text.
+    ZeString self("a-b");
+    EXPECT_EQ(self.ReplaceCharacter(u'-', self), 1);
+    EXPECT_EQ(self.ToUTF8(), "aa-bb");
+}
+
+TEST(ZeStringEditTest, FoldDiacriticsGivesBaseLettersInWritableUTF16)
+{
+    struct Case
+    {
+        const char* name;
+        ZeString text;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"accented letters", Wide(u"Cr\u00E8me Br\u00FBl\u00E9e \u0139"), u"Creme Brulee L"},
+        {"letters without a base stay", Wide(u"\u00C6\u00D8\u00DF\u03A9"), u"\u00C6\u00D8\u00DF\u03A9"},
+        {"one step only", Wide(u"\u01E2"), u"\u00C6"},
+        {"below 192 unchanged", Wide(u"\u00BF\u00A9abc"), u"\u00BF\u00A9abc"},
+        {"8-bit literal is widened first", ZeString("caf\xE9 \xC5"), u"cafe A"},
+        {"empty literal", ZeString(), u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString text = c.text;
+        text.FoldDiacritics();
+        EXPECT_EQ(text.ToUTF16(), c.expected);
+        EXPECT_NE(text.Mode(), ZeStringMode::Literal);
+    }
+
+    // A copy that shared the block keeps its accents.
+    std::u16string accented(80, u'\u00E9');
+    const ZeString original = ZeString::FromUTF16(accented);
+    ZeString copy = original;
+    copy.FoldDiacritics();
+    EXPECT_EQ(copy.ToUTF16(), std::u16string(80, u'e'));
+    EXPECT_EQ(original.ToUTF16(), accented);
+}
+
+TEST(ZeStringEditTest, TruncateCutsOnlyLongerTextsAndWritesPrivately)
+{
+    static const char kLiteral[] = "abcdef";
+    struct Case
+    {
+        const char* name;
+        int32_t length;
+        const char* expected;
+        ZeStringMode mode;
+    };
+    const Case literalCases[] = {
+        {"shorter", 3, "abc", ZeStringMode::Inline},
+        {"to nothing", 0, "", ZeStringMode::Inline},
+        {"equal changes nothing", 6, "abcdef", ZeStringMode::Literal},
+        {"longer changes nothing", 50, "abcdef", ZeStringMode::Literal},
+    };
+    for (const Case& c : literalCases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString s(kLiteral);
+        s.Truncate(c.length);
+        EXPECT_EQ(s.ToUTF8(), c.expected);
+        EXPECT_EQ(s.Length(), static_cast<int32_t>(std::strlen(c.expected)));
+        EXPECT_EQ(s.Mode(), c.mode);
+        EXPECT_EQ(s[s.Length()], 0);
+        EXPECT_STREQ(kLiteral, "abcdef");
+    }
+
+    // A shared block: the copy is cut, the original keeps its text and its own reference.
+    const ZeString original = HeapText(100);
+    ZeString copy = original;
+    copy.Truncate(10);
+    EXPECT_EQ(copy.ToUTF8(), "abcdefghij");
+    EXPECT_EQ(copy[10], 0);
+    EXPECT_EQ(original.Length(), 100);
+    EXPECT_EQ(original.ReferenceCount(), 1);
+
+    // A block of its own is cut in place.
+    ZeString own = HeapText(100);
+    const char16_t* block = own.WideData();
+    own.Truncate(70);
+    EXPECT_EQ(own.WideData(), block);
+    EXPECT_EQ(own.Length(), 70);
+    EXPECT_EQ(own[70], 0);
+}
+
 TEST(ZeStringEditTest, CharacterFilters)
 {
     ZeString lower = Wide(u"ABC xyz \u00C0\u00C9[@");
@@ -345,6 +459,8 @@ TEST(ZeStringEditTest, WritingIntoACopyLeavesTheOriginal)
         {"Insert", [](ZeString& s) { s.Insert(0, "x"); }},
         {"ReplaceChar", [](ZeString& s) { s.ReplaceChar(u'a', u'A'); }},
         {"ReplaceAll", [](ZeString& s) { s.ReplaceAll("B", "b", true); }},
+        {"ReplaceCharacter", [](ZeString& s) { s.ReplaceCharacter(u'b', "x"); }},
+        {"Truncate", [](ZeString& s) { s.Truncate(3); }},
         {"MakeLower", [](ZeString& s) { s.MakeLower(); }},
         {"Trim", [](ZeString& s) { s.Trim(); }},
         {"KeepAlphanumeric", [](ZeString& s) { s.KeepAlphanumeric(); }},
