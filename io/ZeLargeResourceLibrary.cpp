@@ -184,6 +184,17 @@ void ZeLargeResourceLibrary::OpenFile(const ZeString& path)
     }
 }
 
+int64_t ZeLargeResourceLibrary::IndexStart(uint64_t indexSize, int64_t end)
+{
+    // An index larger than the cap, or than the file before the trailer, is no library of ours.
+    if (indexSize > kMaxIndexSize || indexSize > static_cast<uint64_t>(end - kTrailerSize))
+        throw ZeException("",
+                          ZeFormatter("Invalid large resource library format (incorrect definition size {0}).")
+                              .AddUnsigned(indexSize),
+                          ZeErrorCode::InvalidContent);
+    return end - kTrailerSize - static_cast<int64_t>(indexSize);
+}
+
 void ZeLargeResourceLibrary::Open(ZeStream& source)
 {
     m_index.Clear();
@@ -200,13 +211,7 @@ void ZeLargeResourceLibrary::Open(ZeStream& source)
     source.ReadExactly(trailer, kTrailerSize);
     const uint64_t indexSize = ze::detail::ReadLE64(trailer + kDigestSize);
     const uint32_t flags = ze::detail::ReadLE32(trailer + kDigestSize + 8);
-    // An index larger than the cap, or than the file before the trailer, is no library of ours.
-    if (indexSize > kMaxIndexSize || indexSize > static_cast<uint64_t>(end - kTrailerSize))
-        throw ZeException("",
-                          ZeFormatter("Invalid large resource library format (incorrect definition size {0}).")
-                              .AddUnsigned(indexSize),
-                          ZeErrorCode::InvalidContent);
-    const int64_t dataEnd = end - kTrailerSize - static_cast<int64_t>(indexSize);
+    const int64_t dataEnd = IndexStart(indexSize, end);
 
     source.Seek(dataEnd, ZeSeekOrigin::Begin);
     ZeMemoryStream stored;

@@ -76,6 +76,27 @@ private:
     Kind m_kind = Kind::Stored;
 };
 
+/// Where the writer of large resource libraries takes the bytes of an index item from.
+class ZeResourceSourceProvider
+{
+public:
+    virtual ~ZeResourceSourceProvider() = default;
+    /// A new stream with the item's bytes, or null when the item has none.
+    virtual std::unique_ptr<ZeStream> OpenSource(const ZeString& baseFolder, ZeXMLElement& item) = 0;
+};
+
+/// The provider over files: every "file" item below the root (ignoring case) is read from the
+/// base folder joined with its "srcpath", or when it has none its "path" (required); other items
+/// and the root have no bytes. With a base folder the name must stay inside it (no absolute
+/// name, no "." or ".." part, no link leading out, a regular file), else "Invalid file contents.
+/// ..." (code 256); an empty base takes names as they are, for callers that store absolute
+/// "srcpath" values.
+class ZeFileResourceProvider : public ZeResourceSourceProvider
+{
+public:
+    std::unique_ptr<ZeStream> OpenSource(const ZeString& baseFolder, ZeXMLElement& item) override;
+};
+
 /// A large resource library: the stored bytes of its entries, then the index tree, a 16-byte MD5
 /// digest of the index, the index size (64-bit) and the library flags (32-bit), all little-endian.
 /// Any element of the index with "filestart" and "filesize" is an entry. Folder packages, preset
@@ -128,14 +149,33 @@ public:
     /// Appends one "file" element per listed path (relative to the base folder Write is given),
     /// with the path in its "path" attribute.
     static void AddFiles(const ZeArray<ZeString>& files, ZeXMLElement& index);
-    /// Writes a library to target: the bytes of every "file" element of the index (anywhere in
-    /// it), read from baseFolder joined with its "path", each compressed on its own with
-    /// kCompressedEntries; then the index, completed with "filestart" and "filesize", compressed
-    /// once more with kCompressedIndex; its digest, size and the flags. Only zlib is written
-    /// (kBzip2 and kScrambled are refused as ZeErrorCode::NotImplemented). A path that leaves
-    /// the base folder throws "Invalid file contents. ..." (code 256); the files' read errors
-    /// pass through.
-    static void Write(const ZeString& baseFolder, ZeXMLElement& index, ZeStream& target, uint32_t flags);
+    /// Writes a complete library to output from its current position L: the bytes of every item
+    /// of the index (pre-order) for which the provider returns a stream, then the index and the
+    /// trailer (WriteIndex). Each such item gets "filestart" (its first stored byte minus L) and
+    /// "filesize" (its content size). With kCompressedEntries every entry is compressed on its own
+    /// (bzip2 with kBzip2, else zlib, scrambled with kScrambled): on worker pool 0, entries in
+    /// the order their compression ends, unless kSequential asks for pre-order on the caller's
+    /// thread. The provider's errors and any entry's failure raise once the entries under way
+    /// have ended; the output then holds no trailer.
+    static void Write(const ZeString& baseFolder, ZeXMLElement& index, ZeStream& output,
+                      ZeResourceSourceProvider& provider, uint32_t flags);
+    /// Write with a ZeFileResourceProvider.
+    static void Write(const ZeString& baseFolder, ZeXMLElement& index, ZeStream& output, uint32_t flags);
+    /// Writes the index (compressed once more with kCompressedIndex), the MD5 digest of its saved
+    /// form, its stored size and the flags at the output's position. An index stored larger than
+    /// kMaxIndexSize raises "Invalid file contents. ..." (code 256) before anything is written.
+    static void WriteIndex(ZeXMLElement& index, ZeStream& output, uint32_t flags);
+    /// Loads the index from the definition file and writes the library file with Write (the file
+    /// is replaced only once complete). An empty base folder means the definition's own folder.
+    static void WriteFromDefinitionFile(const ZeString& baseFolder, const ZeString& definitionPath,
+                                        const ZeString& libraryPath, ZeResourceSourceProvider& provider,
+                                        uint32_t flags);
+    /// Replaces the index of the library file, keeping its entry data and flags: the new index
+    /// must keep the old "filestart"/"filesize" values. The file is replaced only once the new one
+    /// is complete. Raises "Invalid large resource library format (incorrect definition size
+    /// {0})." (code 256) for an index size above 2 MB or beyond the file, and the read error for a
+    /// file shorter than the trailer.
+    static void RewriteIndex(const ZeString& path, ZeXMLElement& index);
 
     // -- Folder packages (ZeLargeResourceLibrary_Packages.cpp)
 
@@ -147,6 +187,12 @@ public:
     static void AddRelativePathItems(const ZeArray<ZeString>& names, ZeXMLElement& parent, const ZeString& base);
     /// Appends the "path" (required) of every direct "file" sub-item of element.
     static void GetFilePaths(ZeXMLElement& element, ZeArray<ZeString>& list);
+    /// Writes the folder package ".zefiles.zefs" of folder: an index "Files" with every file of the
+    /// folder as a "file" item and every sub-folder as a "dir" item holding its own items, all
+    /// with "path" relative to the folder (an existing package is left out); entries compressed in
+    /// parallel when compress, the index always compressed. The old package is replaced only
+    /// once the new one is complete.
+    static void PackFolder(const ZeString& folder, bool compress);
     /// Writes every "dir" and "file" item below element (the index when null) into target,
     /// overwriting existing files. Every item's path is checked first: one that is absolute or
     /// climbs out of the target ("..") raises "Invalid file contents. The package path \"{0}\"
@@ -154,6 +200,10 @@ public:
     void ExtractAll(const ZeString& target, ZeXMLElement* element);
 
 private:
+    /// Where the index of a library of end bytes begins; raises the definition size error for an
+    /// index above kMaxIndexSize or larger than the file before the trailer (end >= kTrailerSize).
+    static int64_t IndexStart(uint64_t indexSize, int64_t end);
+
     ZeMappedFile m_mapped;
     ZeStream* m_source = nullptr;
     uint32_t m_flags = 0;

@@ -42,6 +42,30 @@ ZeString ContainedPath(ZeXMLElement& item)
     return path;
 }
 
+/// The name of the package that stores a whole folder inside itself.
+const char kFolderPackageName[] = ".zefiles.zefs";
+
+/// Appends an item per entry of folder/relative: "dir" items (holding their own items) for
+/// sub-folders, "file" items for the rest, each with "path" relative to folder; the folder package
+/// itself is left out.
+void AddFolderItems(const ZeString& folder, const ZeString& relative, ZeXMLElement& parent)
+{
+    ZeArray<ZeString> names;
+    const ZeString listed = relative.IsEmpty() ? folder : ZeFile::CombinePath(folder, relative);
+    ZeFile::GetFileList(true, true, folder, listed, false, names, nullptr, nullptr);
+    const ZeString package = ZeString::FromUTF8(kFolderPackageName);
+    for (int32_t i = 0; i < names.Count(); ++i)
+    {
+        if (names[i] == package)
+            continue;
+        const bool isFolder = ZeFile::DirectoryExists(ZeFile::CombinePath(folder, names[i]), false);
+        ZeXMLElement* item = parent.AddSubItem(ZeString::FromUTF8(isFolder ? "dir" : "file"));
+        item->SetAttribute(ZeHashedString("path"), ZeVariant(names[i]));
+        if (isFolder)
+            AddFolderItems(folder, names[i], *item);
+    }
+}
+
 void AddItem(const ZeString& full, const ZeString& path, const ZeString* source, ZeXMLElement& parent)
 {
     ZeXMLElement* item = parent.AddSubItem(ZeString::FromUTF8(ZeFile::DirectoryExists(full, true) ? "dir" : "file"));
@@ -81,6 +105,19 @@ void ZeLargeResourceLibrary::GetFilePaths(ZeXMLElement& element, ZeArray<ZeStrin
     walk.Start(element, "file");
     while (walk.Next())
         list.Add(walk.GetCurrent()->GetRequiredAttribute(ZeHashedString("path")).ToString());
+}
+
+void ZeLargeResourceLibrary::PackFolder(const ZeString& folder, bool compress)
+{
+    ZeXMLElement index(ZeString::FromUTF8("Files"));
+    AddFolderItems(folder, ZeString(), index);
+    // The listing is complete before the new package (and its temporary file) appears in the
+    // folder, so neither is packed into itself.
+    ZeFileStream package(ZeFile::CombinePath(folder, ZeString::FromUTF8(kFolderPackageName)),
+                         ZeFileStream::kWrite | ZeFileStream::kCreate);
+    ZeFileResourceProvider files;
+    Write(folder, index, package, files, compress ? kCompressedEntries | kCompressedIndex : kCompressedIndex);
+    package.Close();
 }
 
 void ZeLargeResourceLibrary::ExtractAll(const ZeString& target, ZeXMLElement* element)

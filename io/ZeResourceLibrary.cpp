@@ -102,6 +102,28 @@ void CheckNameInsideFolder(const ZeString& name, const ZeString& folder)
                                 .GetText());
 }
 
+ZeString CheckStoredFile(const ZeString& name, const ZeString& folder)
+{
+    CheckNameInsideFolder(name, folder);
+    const ZeString path = ZeFile::CombinePath(folder, name);
+    // The name's text is not enough: a link inside the folder may lead out of it, and a device or
+    // pipe would be read without end or never answer.
+    switch (ClassifyStoredFile(path, folder))
+    {
+    case StoredFileKind::Outside:
+        ThrowInvalidContent(ZeFormatter("The name \"{0}\" does not stay inside the folder \"{1}\".")
+                                .AddString(name)
+                                .AddString(folder)
+                                .GetText());
+    case StoredFileKind::NotRegular:
+        ThrowInvalidContent(ZeFormatter("The name \"{0}\" does not name a regular file.").AddString(name).GetText());
+    case StoredFileKind::Missing:
+    case StoredFileKind::Regular:
+        break;
+    }
+    return path;
+}
+
 StoredFileKind ClassifyStoredFile(const ZeString& path, const ZeString& folder)
 {
     const std::string file = ZeFileSystem::ResolvedPath(path.ToUTF8());
@@ -379,24 +401,7 @@ void ZeResourceLibrary::BuildFromDefinition(const ZeString& baseFolder, ZeXMLEle
         const bool compressed = item->HasAttribute("compressed") && item->GetAttribute().ToInt() != 0;
         // A definition names files beside it: a name that climbs out of its folder or starts
         // elsewhere could pack any file of the machine into the library.
-        ze::detail::CheckNameInsideFolder(fileName, baseFolder);
-        const ZeString path = ZeFile::CombinePath(baseFolder, fileName);
-        // The name's text is not enough: a link inside the folder may lead out of it, and a
-        // device or pipe would be read without end or never answer.
-        switch (ze::detail::ClassifyStoredFile(path, baseFolder))
-        {
-        case ze::detail::StoredFileKind::Outside:
-            ze::detail::ThrowInvalidContent(ZeFormatter("The name \"{0}\" does not stay inside the folder \"{1}\".")
-                                                .AddString(fileName)
-                                                .AddString(baseFolder)
-                                                .GetText());
-        case ze::detail::StoredFileKind::NotRegular:
-            ze::detail::ThrowInvalidContent(
-                ZeFormatter("The name \"{0}\" does not name a regular file.").AddString(fileName).GetText());
-        case ze::detail::StoredFileKind::Missing:
-        case ze::detail::StoredFileKind::Regular:
-            break;
-        }
+        const ZeString path = ze::detail::CheckStoredFile(fileName, baseFolder);
         if (!item->HasAttribute("id"))
             item->SetAttribute("id", ZeVariant(s_nextBuiltId.fetch_add(1)));
         const int64_t offset = data.GetSize();

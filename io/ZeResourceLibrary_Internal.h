@@ -22,6 +22,12 @@ bool IsNameInsideFolder(const ZeString& name) noexcept;
 /// (code 256) unless IsNameInsideFolder.
 void CheckNameInsideFolder(const ZeString& name, const ZeString& folder);
 
+/// CheckNameInsideFolder, then the file the joined path reaches: one that a link takes outside the
+/// folder raises the same error, a folder, device or pipe "Invalid file contents. The name \"{0}\"
+/// does not name a regular file." (code 256). A missing file passes (opening it reports it).
+/// Returns folder joined with name.
+ZeString CheckStoredFile(const ZeString& name, const ZeString& folder);
+
 /// How a file named by stored data lies on the disk, links followed.
 enum class StoredFileKind
 {
