@@ -1,0 +1,153 @@
+// Block filters per tier beside a plain -O2 loop of the same recurrences, on one second of stereo
+// audio at 48 kHz (48,000 samples per channel); the "xRealTime" counter is seconds of audio per second.
+#include "dsp/kernels/ZeBiquadKernels.h"
+#include "dsp/kernels/ZeFilterKernels.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kRate = 48000;
+
+bool TierRuns(KernelTier tier)
+{
+    return tier == KernelTier::Base ||
+           (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2"));
+}
+
+/// A 4-band equaliser: four peaking sections.
+void DesignBands(ZeBiquad* sections)
+{
+    const double frequencies[4] = {80.0, 400.0, 2500.0, 9000.0};
+    for (int i = 0; i < 4; ++i)
+    {
+        const double A = std::pow(10.0, (i % 2 ? 6.0 : -4.0) / 40.0), w = 2.0 * M_PI * frequencies[i] / kRate;
+        const double alpha = std::sin(w) / 2.0, c = std::cos(w), n = 1.0 + alpha / A;
+        sections[i].SetCoefficients((1.0 + alpha * A) / n, 2.0 * c / n, -2.0 * c / n, -(1.0 - alpha / A) / n,
+                                    (1.0 - alpha * A) / n);
+    }
+}
+
+std::vector<float> Noise()
+{
+    std::vector<float> x(kRate);
+    uint32_t seed = 1;
+    for (float& v : x)
+    {
+        seed = seed * 214013 + 2531011;
+        v = static_cast<float>((seed >> 16) & 32767) / 16384.0f - 1.0f;
+    }
+    return x;
+}
+
+template <class Body>
+void RunStereo(benchmark::State& state, Body body)
+{
+    std::vector<float> left = Noise(), right = Noise();
+    for (auto _ : state)
+    {
+        body(left.data(), 0);
+        body(right.data(), 1);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kRate);
+    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+template <KernelTier Tier>
+void BM_CascadeFloat(benchmark::State& state)
+{
+    if (!TierRuns(Tier))
+        return state.SkipWithError("tier not supported here");
+    const auto entry = filterBiquadCascadeFloat.TierEntry(Tier);
+    const uint8_t pair = static_cast<uint8_t>(state.range(0));
+    std::unique_ptr<ZeBiquad[]> sections[2] = {std::unique_ptr<ZeBiquad[]>(new ZeBiquad[4]),
+                                               std::unique_ptr<ZeBiquad[]>(new ZeBiquad[4])};
+    ZeBiquadSectionState states[2][4] = {};
+    for (auto& s : sections)
+    {
+        DesignBands(s.get());
+        s[0].pair = 1;
+    }
+    RunStereo(state, [&](float* data, int channel) {
+        // Audio arrives in host blocks; 512 samples is a common size.
+        for (int32_t at = 0; at < kRate; at += 512)
+        {
+            const int32_t n = kRate - at < 512 ? kRate - at : 512;
+            entry(sections[channel].get(), states[channel], 4, data + at, data + at, n, pair);
+        }
+    });
+}
+BENCHMARK(BM_CascadeFloat<KernelTier::Base>)->Arg(0)->Arg(1);
+BENCHMARK(BM_CascadeFloat<KernelTier::AVX2>)->Arg(0)->Arg(1);
+BENCHMARK(BM_CascadeFloat<KernelTier::AVX512>)->Arg(0)->Arg(1);
+
+/// The plain loop a user would write: four direct-form sections per sample, double inside.
+void BM_CascadePlainLoop(benchmark::State& state)
+{
+    ZeBiquad sections[4];
+    DesignBands(sections);
+    double history[2][4][4] = {};
+    RunStereo(state, [&](float* data, int channel) {
+        for (int32_t i = 0; i < kRate; ++i)
+        {
+            double v = data[i];
+            for (int k = 0; k < 4; ++k)
+            {
+                const ZeBiquad& s = sections[k];
+                double* h = history[channel][k];
+                const double y = s.b0 * v + s.b1 * h[1] + s.b2 * h[3] + s.a1 * h[0] + s.a2 * h[2];
+                h[3] = h[1];
+                h[1] = v;
+                h[2] = h[0];
+                h[0] = y;
+                v = y;
+            }
+            data[i] = static_cast<float>(v);
+        }
+    });
+}
+BENCHMARK(BM_CascadePlainLoop);
+
+template <KernelTier Tier>
+void BM_SingleSectionFloat(benchmark::State& state)
+{
+    if (!TierRuns(Tier))
+        return state.SkipWithError("tier not supported here");
+    const auto entry = filterBiquadFloat.TierEntry(Tier);
+    ZeBiquad sections[4];
+    DesignBands(sections);
+    ZeBiquadSectionState states[2] = {};
+    RunStereo(state, [&](float* data, int channel) { entry(&sections[1], &states[channel], data, data, kRate); });
+}
+BENCHMARK(BM_SingleSectionFloat<KernelTier::Base>);
+BENCHMARK(BM_SingleSectionFloat<KernelTier::AVX2>);
+
+template <KernelTier Tier>
+void BM_OnePoleBlockFloat(benchmark::State& state)
+{
+    if (!TierRuns(Tier))
+        return state.SkipWithError("tier not supported here");
+    const auto entry = filterOnePoleBlockFloat.TierEntry(Tier);
+    double y[2] = {};
+    RunStereo(state, [&](float* data, int channel) { y[channel] = entry(data, data, kRate, 0.01, 0.99, y[channel]); });
+}
+void BM_OnePolePlainLoop(benchmark::State& state)
+{
+    double y[2] = {};
+    RunStereo(state, [&](float* data, int channel) {
+        double v = y[channel];
+        for (int32_t i = 0; i < kRate; ++i)
+            data[i] = static_cast<float>(v = data[i] * 0.01 + 0.99 * v);
+        y[channel] = v;
+    });
+}
+BENCHMARK(BM_OnePoleBlockFloat<KernelTier::Base>);
+BENCHMARK(BM_OnePoleBlockFloat<KernelTier::AVX2>);
+BENCHMARK(BM_OnePolePlainLoop);
+} // namespace
