@@ -72,7 +72,7 @@ void BM_CascadeFloat(benchmark::State& state)
     for (auto& s : sections)
     {
         DesignBands(s.get());
-        s[0].pair = 1;
+        s[0].pairwise = 1;
     }
     RunStereo(state, [&](float* data, int channel) {
         // Audio arrives in host blocks; 512 samples is a common size.
@@ -101,7 +101,7 @@ void BM_CascadePlainLoop(benchmark::State& state)
             {
                 const ZeBiquad& s = sections[k];
                 double* h = history[channel][k];
-                const double y = s.b0 * v + s.b1 * h[1] + s.b2 * h[3] + s.a1 * h[0] + s.a2 * h[2];
+                const double y = s.b0 * v + s.b1 * h[1] + s.b2 * h[3] + s.c1 * h[0] + s.c2 * h[2];
                 h[3] = h[1];
                 h[1] = v;
                 h[2] = h[0];

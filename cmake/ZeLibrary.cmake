@@ -36,15 +36,21 @@ function(ze_add_kernel_tiers sources_var)
     set(${sources_var} ${${sources_var}} ${generated} PARENT_SCOPE)
 endfunction()
 
-# ze_add_library(<name> FOLDER <dir> [DEPS <targets...>])
+# ze_add_library(<name> FOLDER <dir> [EXCLUDE <sub-folders...>] [DEPS <targets...>])
 # Every .cpp below the folder is a source; every .h is compiled alone once (header check); every
-# *_Tiers.inl is compiled once per kernel tier (ze_add_kernel_tiers).
+# *_Tiers.inl is compiled once per kernel tier (ze_add_kernel_tiers). Sub-folders named in EXCLUDE
+# belong to a library of their own.
 function(ze_add_library name)
-    cmake_parse_arguments(ARG "" "FOLDER" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "FOLDER" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
     file(GLOB_RECURSE tier_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*_Tiers.inl")
-    ze_add_kernel_tiers(sources ${tier_sources})
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*.h")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        foreach(list_var sources tier_sources headers)
+            list(FILTER ${list_var} EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/${excluded}/")
+        endforeach()
+    endforeach()
+    ze_add_kernel_tiers(sources ${tier_sources})
     if(NOT sources)
         # A folder whose classes are still all inline still makes a library others can link.
         set(placeholder "${CMAKE_BINARY_DIR}/placeholder/${name}.cpp")

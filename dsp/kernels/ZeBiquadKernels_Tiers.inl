@@ -45,7 +45,7 @@ template <class T>
 ZE_LANE_INLINE void SectionPerSample(const ZeBiquad* section, ZeBiquadSectionState* state, const T* src, T* dst,
                                      int32_t count, double limit) noexcept
 {
-    const double b0 = section->b0, a1 = section->a1, b1 = section->b1, a2 = section->a2, b2 = section->b2;
+    const double b0 = section->b0, a1 = section->c1, b1 = section->b1, a2 = section->c2, b2 = section->b2;
     double y1 = state->y1, x1 = state->x1, y2 = state->y2, x2 = state->x2;
     int32_t i = 0;
     for (; count - i >= 4; ++i)
@@ -79,7 +79,7 @@ ZE_LANE_INLINE void SectionPerSample(const ZeBiquad* section, ZeBiquadSectionSta
 
 ZE_LANE_INLINE void EnsureLanes(ZeBiquad* section) noexcept
 {
-    if (section->lanes == nullptr || section->stale != 0)
+    if (section->blockMatrix == nullptr || section->changed != 0)
         prepareBiquadLanes(section);
 }
 
@@ -89,7 +89,7 @@ template <class Store>
 ZE_LANE_INLINE void SectionLaneGroups(const ZeBiquad* section, const double* x, int32_t count, double& y1,
                                       double& y2, double limit, Store store) noexcept
 {
-    const double* t = section->lanes;
+    const double* t = section->blockMatrix;
     const D4 r0 = Load(t), r1 = Load(t + 4), r2 = Load(t + 8), r3 = Load(t + 12), r4 = Load(t + 16),
              r5 = Load(t + 20);
     const D4 b0 = Broadcast(section->b0), b1 = Broadcast(section->b1), b2 = Broadcast(section->b2);
@@ -191,7 +191,7 @@ void SaturatedSection(const ZeBiquad* section, ZeBiquadSectionState* state, cons
 {
     if (count <= 0)
         return;
-    const double b0 = section->b0, a1 = section->a1, b1 = section->b1, a2 = section->a2, b2 = section->b2;
+    const double b0 = section->b0, a1 = section->c1, b1 = section->b1, a2 = section->c2, b2 = section->b2;
     const double oneMinusDrive = 1.0 - drive;
     double y1 = state->y1, x1 = state->x1, y2 = state->y2, x2 = state->x2;
     for (int32_t i = 0; i < count; ++i)
@@ -330,7 +330,7 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
         {
             ZeBiquadSectionState* s0 = StateAt(states, stage);
             ZeBiquadSectionState* s1 = StateAt(states, stage + 1);
-            const ZeBiquadPair* p = SectionAt(sections, stage)->GetPairSection(SectionAt(sections, stage + 1), s0, s1);
+            const ZeBiquadPair* p = SectionAt(sections, stage)->GetCascade(SectionAt(sections, stage + 1), s0, s1);
             units[unitCount++] = Unit{nullptr, p, s0, s1, GatherPair(s0, s1)};
         }
     }
@@ -347,7 +347,7 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
         {
             ZeBiquadPairState& h = units[u].h;
             double y;
-            if (const ZeBiquadPair* p = units[u].pair)
+            if (const ZeBiquadPair* p = units[u].pairwise)
             {
                 y = p->B0 * v + p->B1 * h.x1 + p->B2 * h.x2 + p->B3 * h.x3 + p->B4 * h.x4 + p->A1 * h.y1 +
                     p->A2 * h.y2 + p->A3 * h.y3 + p->A4 * h.y4;
@@ -356,7 +356,7 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
             else
             {
                 const ZeBiquad* s = units[u].section;
-                y = LimitSample(((s->a1 * h.y1 + s->a2 * h.y2) + s->b2 * h.x2) + (s->b0 * v + s->b1 * h.x1), kLimit);
+                y = LimitSample(((s->c1 * h.y1 + s->c2 * h.y2) + s->b2 * h.x2) + (s->b0 * v + s->b1 * h.x1), kLimit);
                 h = ZeBiquadPairState{v, h.x1, 0.0, 0.0, y, h.y1, 0.0, 0.0};
             }
             v = y;
@@ -366,7 +366,7 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
     for (int32_t u = 0; u < unitCount; ++u)
     {
         const ZeBiquadPairState& h = units[u].h;
-        if (units[u].pair != nullptr)
+        if (units[u].pairwise != nullptr)
             ScatterPair(h, units[u].first, units[u].second);
         else
             *units[u].first = ZeBiquadSectionState{h.y1, h.x1, h.y2, h.x2};
@@ -381,7 +381,7 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
         return;
     if (stageCount <= 0)
         return CopySamples(dst, src, count);
-    const uint8_t paired = (pair != 0 && SectionAt(sections, 0)->pair != 0) ? 1 : 0;
+    const uint8_t paired = (pair != 0 && SectionAt(sections, 0)->pairwise != 0) ? 1 : 0;
     if (count >= 8)
     {
         const int32_t bulk = count - count % 4;
@@ -401,7 +401,7 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
                 {
                     ZeBiquadSectionState* s0 = StateAt(states, stage);
                     ZeBiquadSectionState* s1 = StateAt(states, stage + 1);
-                    ZeBiquadPair* p = SectionAt(sections, stage)->GetPairSection(SectionAt(sections, stage + 1), s0, s1);
+                    ZeBiquadPair* p = SectionAt(sections, stage)->GetCascade(SectionAt(sections, stage + 1), s0, s1);
                     __builtin_memcpy(other, current, sizeof(double) * chunk);
                     ZeBiquadPairState h = GatherPair(s0, s1);
                     filterBiquadPairBlockDouble(p, &h, other, chunk);
@@ -463,11 +463,11 @@ void filterBiquadBlockTightDouble(ZeBiquad* section, ZeBiquadSectionState* state
 
 void prepareBiquadLanes(ZeBiquad* section) noexcept
 {
-    section->stale = 0;
-    double* t = section->laneStorage;
-    section->lanes = t;
-    const double a1 = section->a1;
-    const double a2 = section->a2;
+    section->changed = 0;
+    double* t = section->blockMatrixStorage;
+    section->blockMatrix = t;
+    const double a1 = section->c1;
+    const double a2 = section->c2;
     const double c = a1 * a1;
     const double d = c + a2;
     const double a2a1 = a2 * a1;
@@ -505,8 +505,8 @@ void filterBiquadSaturatedTightDouble(ZeBiquad* section, ZeBiquadSectionState* s
 
 void combineBiquadPair(ZeBiquadPair* pair, const ZeBiquad* first, const ZeBiquad* second) noexcept
 {
-    const double b0 = first->b0, a1 = first->a1, b1 = first->b1, a2 = first->a2, b2 = first->b2;
-    const double c0 = second->b0, c1 = second->a1, d1 = second->b1, c2 = second->a2, d2 = second->b2;
+    const double b0 = first->b0, a1 = first->c1, b1 = first->b1, a2 = first->c2, b2 = first->b2;
+    const double c0 = second->b0, c1 = second->c1, d1 = second->b1, c2 = second->c2, d2 = second->b2;
     pair->B0 = c0 * b0;
     pair->B1 = Fma(b1, c0, d1 * b0);
     pair->B2 = Fma(b2, c0, Fma(b1, d1, d2 * b0));
@@ -516,14 +516,14 @@ void combineBiquadPair(ZeBiquadPair* pair, const ZeBiquad* first, const ZeBiquad
     pair->A2 = Fma(-a1, c1, c2) + a2;
     pair->A3 = Fma(-a1, c2, -(c1 * a2));
     pair->A4 = -(c2 * a2);
-    pair->stale = 1;
+    pair->changed = 1;
 }
 
 void prepareBiquadPairLanes(ZeBiquadPair* pair) noexcept
 {
-    pair->stale = 0;
-    double* t = pair->laneStorage;
-    pair->lanes = t;
+    pair->changed = 0;
+    double* t = pair->blockMatrixStorage;
+    pair->blockMatrix = t;
     const double B0 = pair->B0, B1 = pair->B1, B2 = pair->B2, B3 = pair->B3, B4 = pair->B4;
     const double A1 = pair->A1, A2 = pair->A2, A3 = pair->A3, A4 = pair->A4;
     const double sq = A1 * A1;
@@ -551,9 +551,9 @@ void prepareBiquadPairLanes(ZeBiquadPair* pair) noexcept
 
 void filterBiquadPairBlockDouble(ZeBiquadPair* pair, ZeBiquadPairState* state, double* buffer, int32_t count) noexcept
 {
-    pair->PrepareIfStale(&prepareBiquadPairLanes);
+    pair->PrepareIfChanged(&prepareBiquadPairLanes);
     ZeBiquadPairState h = *state;
-    const double* t = pair->lanes;
+    const double* t = pair->blockMatrix;
     if (count > 0 && t != nullptr)
     {
         D4 rows[12];

@@ -15,6 +15,13 @@ struct ZeStateVariableFilter
     double m0 = 0.0;
     double m1 = 0.0;
     double m2 = 0.0;
+
+    /// The coefficients of a bell (type 0), low-pass (1), high-pass (2), band-pass (3) or notch (4);
+    /// any other type passes the input (dsp/ZeBiquad.cpp).
+    static void Setup(ZeStateVariableFilter& coefficients, int32_t type, double gainDb, double frequency,
+                      double sampleRate, double q) noexcept;
+    /// One sample through the filter with the two states.
+    double Tick(double x, double& s1, double& s2) const noexcept;
 };
 
 /// History of a state-variable filter: band, low and diff of the last sample (written for inspection,

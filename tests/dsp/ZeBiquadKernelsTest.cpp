@@ -35,7 +35,7 @@ Coefficients Peak(double frequency, double q, double gainDb, double rate = 48000
 
 void Set(ZeBiquad& s, const Coefficients& c)
 {
-    s.SetCoefficients(c.b0, c.a1, c.b1, c.a2, c.b2);
+    s.SetCoefficients(c.b0, c.c1, c.b1, c.c2, c.b2);
 }
 
 double Limit(double s, double limit)
@@ -52,7 +52,7 @@ std::vector<double> Reference(const Coefficients& c, const std::vector<double>& 
     std::vector<double> y(x.size());
     for (size_t i = 0; i < x.size(); ++i)
     {
-        y[i] = Limit(c.b0 * x[i] + c.b1 * h.x1 + c.b2 * h.x2 + c.a1 * h.y1 + c.a2 * h.y2, limit);
+        y[i] = Limit(c.b0 * x[i] + c.b1 * h.x1 + c.b2 * h.x2 + c.c1 * h.y1 + c.c2 * h.y2, limit);
         h = {y[i], x[i], h.y1, h.x1};
     }
     return y;
@@ -127,7 +127,7 @@ TEST(ZeBiquadKernelsTest, SimpleSectionsGiveExactValues)
     EXPECT_EQ(state.x1, 0.0);
     EXPECT_EQ(state.y2, 0.25);
     EXPECT_EQ(state.x2, 0.0);
-    EXPECT_EQ(section.lanes, nullptr) << "short blocks never build the lane table";
+    EXPECT_EQ(section.blockMatrix, nullptr) << "short blocks never build the lane table";
 
     // Identity copies any count, in place or not, held at the limit.
     ZeBiquad identity;
@@ -204,16 +204,16 @@ TEST(ZeBiquadKernelsTest, StaleSectionsRebuildTheirLaneTable)
     ZeBiquadSectionState state{};
     std::vector<double> x = Impulse(8), y(8);
     filterBiquadDouble(&section, &state, x.data(), y.data(), 8);
-    EXPECT_EQ(section.stale, 0);
-    EXPECT_EQ(section.lanes[4 + 1], 0.25) << "row 1 lane 1 is a1² + a2";
+    EXPECT_EQ(section.changed, 0);
+    EXPECT_EQ(section.blockMatrix[4 + 1], 0.25) << "row 1 lane 1 is a1² + a2";
     EXPECT_EQ(y[3], 0.125);
 
-    section.a1 = -0.5;
-    section.stale = 1;
+    section.c1 = -0.5;
+    section.changed = 1;
     state = {};
     filterBiquadDouble(&section, &state, x.data(), y.data(), 8);
     EXPECT_EQ(y[3], -0.125);
-    EXPECT_EQ(section.lanes[4 + 0], -0.5);
+    EXPECT_EQ(section.blockMatrix[4 + 0], -0.5);
 }
 
 TEST(ZeBiquadKernelsTest, BlockKernelWritesTheHistoryInFrontOfItsInput)
@@ -308,7 +308,7 @@ TEST(ZeBiquadKernelsTest, PairsCombineAndFilterAsTwoSectionsInSeries)
     EXPECT_EQ(pair.A2, -0.125);
     EXPECT_EQ(pair.A3, 0.0);
     EXPECT_EQ(pair.A4, 0.0);
-    EXPECT_EQ(pair.stale, 1);
+    EXPECT_EQ(pair.changed, 1);
 
     // Two real designs: the block kernel and the per-sample path against the sections in series.
     const Coefficients c1 = LowPass(800.0, 2.0), c2 = Peak(5000.0, 0.7, 9.0);
@@ -332,14 +332,14 @@ TEST(ZeBiquadKernelsTest, PairsCombineAndFilterAsTwoSectionsInSeries)
             filterBiquadPairFloat(&pair, &fstate, yf.data(), yf.data(), count);
             ExpectNear(expected, As<double>(yf), 1e-6);
         }
-    EXPECT_EQ(pair.stale, 0);
+    EXPECT_EQ(pair.changed, 0);
 
     // The first four outputs of an impulse are lanes 0 to 3 of the x[n] row.
     std::vector<double> buffer = Impulse(4);
     ZeBiquadPairState state{};
     filterBiquadPairBlockDouble(&pair, &state, buffer.data(), 4);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(buffer[k], pair.lanes[16 + k]);
+        EXPECT_EQ(buffer[k], pair.blockMatrix[16 + k]);
 }
 
 TEST(ZeBiquadKernelsTest, PairBlocksLimitButThePerSamplePathDoesNot)
@@ -359,7 +359,7 @@ TEST(ZeBiquadKernelsTest, PairBlocksLimitButThePerSamplePathDoesNot)
     combineBiquadPair(&pair, &one, &two);
     ZeBiquadPairState kept{1, 2, 3, 4, 5, 6, 7, 8};
     filterBiquadPairBlockDouble(&pair, &kept, nullptr, 0);
-    EXPECT_EQ(pair.stale, 0);
+    EXPECT_EQ(pair.changed, 0);
     EXPECT_EQ(kept.x4, 4.0);
     EXPECT_EQ(kept.y4, 8.0);
 }
@@ -379,7 +379,7 @@ struct Cascade
             coefficients.push_back(i == 0 ? LowPass(12000.0, 0.7) : Peak(100.0 * (i * 3 + 1), 1.0 + i, i % 2 ? 6 : -4));
             Set(sections[i], coefficients.back());
         }
-        sections[0].pair = pairByte;
+        sections[0].pairwise = pairByte;
     }
     std::vector<double> Expected(const std::vector<double>& x) const
     {
@@ -423,7 +423,7 @@ TEST(ZeBiquadKernelsTest, CascadesEqualTheirStagesInSeries)
                 std::vector<double> yd(count);
                 filterBiquadCascadeIndirectDouble(sp.data(), st.data(), stages, x.data(), yd.data(), count, pair);
                 ExpectNear(expected, yd, 1e-10);
-                EXPECT_EQ(d.sections[0].pairSection != nullptr, pair != 0 && stages >= 2);
+                EXPECT_EQ(d.sections[0].cascade != nullptr, pair != 0 && stages >= 2);
             }
 }
 
@@ -459,7 +459,7 @@ TEST(ZeBiquadKernelsTest, CascadeEdgeCases)
     Cascade off(2, 0);
     std::vector<double> in = Impulse(11), out(11);
     filterBiquadCascadeDouble(off.sections.get(), off.states.data(), 2, in.data(), out.data(), 11, 1);
-    EXPECT_EQ(off.sections[0].pairSection, nullptr);
+    EXPECT_EQ(off.sections[0].cascade, nullptr);
 
     // The first paired call zeroes the histories before filtering.
     Cascade paired(2);
@@ -473,7 +473,7 @@ TEST(ZeBiquadKernelsTest, CascadeEdgeCases)
     for (uint8_t pair : {0, 1})
     {
         std::unique_ptr<ZeBiquad[]> id(new ZeBiquad[2]);
-        id[0].pair = 1;
+        id[0].pairwise = 1;
         ZeBiquadSectionState st[2] = {};
         std::vector<double> big(11, 1e7), r(11);
         filterBiquadCascadeDouble(id.get(), st, 2, big.data(), r.data(), 11, pair);
@@ -568,7 +568,7 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
         bytes.Add(x);
         bytes.Add(y);
         bytes.Add(&st.y1, 4);
-        bytes.Add(s.laneStorage, 24);
+        bytes.Add(s.blockMatrixStorage, 24);
         return bytes;
     };
     ZeExpectSameOnEveryTier(filterBiquadBlockDouble, blockSection);
@@ -610,7 +610,7 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
         ZeKernelBytes bytes;
         bytes.Add(y);
         bytes.Add(&st.x1, 8);
-        bytes.Add(pair.laneStorage, 48);
+        bytes.Add(pair.blockMatrixStorage, 48);
         return bytes;
     });
     ZeExpectSameOnEveryTier(filterBiquadPairDouble, [](auto entry, std::mt19937& rng, int32_t count) {
@@ -634,7 +634,7 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
         prepareBiquadPairLanes.TierEntry(KernelTier::Base)(&pair);
         ZeKernelBytes bytes;
         bytes.Add(&pair.B0, 9);
-        bytes.Add(pair.laneStorage, 48);
+        bytes.Add(pair.blockMatrixStorage, 48);
         return bytes;
     });
     ZeExpectSameOnEveryTier(prepareBiquadPairLanes, [](auto entry, std::mt19937& rng, int32_t) {
@@ -642,7 +642,7 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
         RandomPair(rng, pair);
         entry(&pair);
         ZeKernelBytes bytes;
-        bytes.Add(pair.laneStorage, 48);
+        bytes.Add(pair.blockMatrixStorage, 48);
         return bytes;
     });
     ZeExpectSameOnEveryTier(prepareBiquadLanes, [](auto entry, std::mt19937& rng, int32_t) {
@@ -650,7 +650,7 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
         RandomSection(rng, a);
         entry(&a);
         ZeKernelBytes bytes;
-        bytes.Add(a.laneStorage, 24);
+        bytes.Add(a.blockMatrixStorage, 24);
         return bytes;
     });
     ZeExpectSameOnEveryTier(filterBiquadPairBlockDouble, [](auto entry, std::mt19937& rng, int32_t count) {
@@ -681,7 +681,7 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
             sp.push_back(&sections[i]);
             st.push_back(&states[i]);
         }
-        sections[0].pair = static_cast<uint8_t>(pairPick(rng));
+        sections[0].pairwise = static_cast<uint8_t>(pairPick(rng));
         std::vector<T> x = Signal<T>(rng, count);
         std::vector<T> y = x;
         if constexpr (requires { entry(sp.data(), st.data(), stages, x.data(), y.data(), count, pair); })

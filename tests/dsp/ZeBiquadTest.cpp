@@ -1,0 +1,240 @@
+// Tests of ZeBiquad coefficients against analytic responses, type names and descriptions, and the
+// state-variable filter's coefficients.
+#include "dsp/ZeBiquad.h"
+
+#include "core/ZeException.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRate = 48000;
+
+// The bilinear transform's warped frequency ratio of f against the corner f0.
+double Warped(double f, double f0)
+{
+    return std::tan(kPi * f / kRate) / std::tan(kPi * f0 / kRate);
+}
+
+} // namespace
+
+TEST(ZeBiquadTest, MagnitudesMatchTheAnalogPrototypes)
+{
+    // Every second-order row is the bilinear image of its analogue prototype, so the magnitude at f
+    // is the prototype's at the warped frequency; checked to 1e-9.
+    const double f0 = 1000, q = 0.8, gainDb = 6;
+    const double A = std::pow(10, gainDb / 40);
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        double (*expected)(double W, double q, double A);
+    } cases[] = {
+        {"low-pass", ZeBiquad::LowPass, [](double W, double q, double) { return 1 / std::hypot(1 - W * W, W / q); }},
+        {"high-pass", ZeBiquad::HighPass, [](double W, double q, double) { return W * W / std::hypot(1 - W * W, W / q); }},
+        {"band-pass", ZeBiquad::BandPass, [](double W, double q, double) { return (W / q) / std::hypot(1 - W * W, W / q); }},
+        {"notch", ZeBiquad::Notch, [](double W, double q, double) { return std::abs(1 - W * W) / std::hypot(1 - W * W, W / q); }},
+        {"all-pass", ZeBiquad::AllPass, [](double, double, double) { return 1.0; }},
+        {"peak", ZeBiquad::Peak,
+         [](double W, double q, double A) { return std::hypot(1 - W * W, W * A / q) / std::hypot(1 - W * W, W / (A * q)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeBiquad s;
+        s.Setup(c.type, gainDb, f0, kRate, q);
+        EXPECT_EQ(s.changed, 1);
+        for (double f : {20.0, 300.0, 999.0, 1000.0, 1500.0, 8000.0, 21000.0})
+            EXPECT_NEAR(s.GetMagnitude(f), c.expected(Warped(f, f0), q, A), 1e-9) << f;
+    }
+}
+
+TEST(ZeBiquadTest, ShelvesAndFirstOrderTypes)
+{
+    const double gainDb = -9;
+    const double G = std::pow(10, gainDb / 20);
+    ZeBiquad low, high;
+    low.Setup(ZeBiquad::LowShelf, gainDb, 500, kRate, 0.7071);
+    high.Setup(ZeBiquad::HighShelf, gainDb, 500, kRate, 0.7071);
+    EXPECT_NEAR(low.GetMagnitude(0), G, 1e-12);
+    EXPECT_NEAR(low.GetMagnitude(kRate / 2), 1, 1e-12);
+    EXPECT_NEAR(high.GetMagnitude(0), 1, 1e-12);
+    EXPECT_NEAR(high.GetMagnitude(kRate / 2), G, 1e-12);
+    EXPECT_NEAR(low.GetMagnitude(500), std::sqrt(G), 1e-9); // half the gain in dB at the corner
+
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        double f;
+        double expected;
+    } cases[] = {
+        {"low-pass 6 at 0 Hz", ZeBiquad::LowPass6, 0, 1},
+        {"high-pass 6 at 0 Hz", ZeBiquad::HighPass6, 0, 0},
+        {"high-pass 6 at Nyquist", ZeBiquad::HighPass6, kRate / 2, 1},
+        {"all-pass 6", ZeBiquad::AllPass6, 3000, 1},
+        {"zero low-pass at 0 Hz", ZeBiquad::LowPass6Zero, 0, 1},
+        {"zero high-pass at 0 Hz", ZeBiquad::HighPass6Zero, 0, 0},
+        {"bilinear low-pass at the corner", ZeBiquad::LowPass6Bilinear, 2000, std::sqrt(0.5)},
+        {"bilinear high-pass at the corner", ZeBiquad::HighPass6Bilinear, 2000, std::sqrt(0.5)},
+        {"bilinear low-pass at Nyquist", ZeBiquad::LowPass6Bilinear, kRate / 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeBiquad s;
+        s.Setup(c.type, 3, 2000, kRate, 1);
+        EXPECT_NEAR(s.GetMagnitude(c.f), c.expected, 1e-9);
+    }
+
+    // The zero low-pass and its complement add up to the identity at every frequency.
+    ZeBiquad lp, hp;
+    lp.Setup(ZeBiquad::LowPass6Zero, 0, 700, kRate, 1);
+    hp.Setup(ZeBiquad::HighPass6Zero, 0, 700, kRate, 1);
+    for (double omega : {0.1, 1.0, 3.0})
+    {
+        double r1, i1, r2, i2;
+        lp.GetResponse(omega, r1, i1);
+        hp.GetResponse(omega, r2, i2);
+        EXPECT_NEAR(r1 + r2, 1, 1e-12);
+        EXPECT_NEAR(i1 + i2, 0, 1e-12);
+    }
+}
+
+TEST(ZeBiquadTest, FirstOrderLeavesTheSecondOrderFieldsAlone)
+{
+    ZeBiquad s;
+    s.Setup(ZeBiquad::Peak, 4, 1000, kRate, 2);
+    const double gain = s.gain, cosW = s.cosW, alpha = s.alpha;
+    s.Setup(ZeBiquad::LowPass6, -3, 2000, kRate, 1);
+    EXPECT_EQ(s.gain, gain);
+    EXPECT_EQ(s.cosW, cosW);
+    EXPECT_EQ(s.alpha, alpha);
+    const double x = std::exp(-2000 * 6.283185307179586 / kRate);
+    EXPECT_EQ(s.b0, 1 - x);
+    EXPECT_EQ(s.c1, x);
+    EXPECT_EQ(s.b1, 0);
+    EXPECT_EQ(s.b2, 0);
+    EXPECT_EQ(s.c2, 0);
+}
+
+TEST(ZeBiquadTest, PeaksAtZeroGainAndTheAnalogPeak)
+{
+    for (double gainDb : {0.0, 0.0001})
+    {
+        ZeBiquad a, b;
+        a.Setup(ZeBiquad::Peak, gainDb, 1000, kRate, 1);
+        b.Setup(ZeBiquad::PeakAnalog, gainDb, 1000, kRate, 1);
+        EXPECT_EQ(a.b0, b.b0);
+        EXPECT_EQ(a.b1, b.b1);
+        EXPECT_EQ(a.b2, b.b2);
+        EXPECT_EQ(a.c1, b.c1);
+        EXPECT_EQ(a.c2, b.c2);
+    }
+    ZeBiquad flat;
+    flat.Setup(ZeBiquad::Peak, 0, 1000, kRate, 1);
+    EXPECT_DOUBLE_EQ(flat.b0, 1);
+    EXPECT_DOUBLE_EQ(flat.b1, -flat.c1);
+    EXPECT_DOUBLE_EQ(flat.b2, -flat.c2);
+
+    // The analogue-matched peak reaches its gain at the centre and the prototype's gain at Nyquist.
+    for (double f0 : {1000.0, 12000.0})
+    {
+        SCOPED_TRACE(f0);
+        ZeBiquad s;
+        const double gainDb = 9, q = 1.5;
+        s.Setup(ZeBiquad::PeakAnalog, gainDb, f0, kRate, q);
+        const double G = std::pow(10, gainDb / 20);
+        EXPECT_NEAR(s.GetMagnitude(f0), G, 1e-6 * G);
+        const double w = 2 * kPi * f0 / kRate, P = kPi * kPi, w2 = w * w;
+        const double G1 = std::sqrt(((w2 - P) * (w2 - P) + G * P * w2 / (q * q)) /
+                                    ((w2 - P) * (w2 - P) + P * w2 / (q * q * G)));
+        EXPECT_NEAR(s.GetMagnitude(kRate / 2), G1, 1e-6);
+    }
+}
+
+TEST(ZeBiquadTest, InvalidTypesRaiseCodeTwo)
+{
+    for (int32_t type : {16, -1})
+    {
+        ZeBiquad s;
+        try
+        {
+            s.Setup(type, 0, 1000, kRate, 1);
+            FAIL();
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage(), ZeString("Invalid filter type."));
+            EXPECT_EQ(error.GetCode(), 2);
+        }
+        EXPECT_EQ(s.changed, 1);
+        EXPECT_EQ(s.frequency, 1000);
+    }
+}
+
+TEST(ZeBiquadTest, ProcessFollowsTheDifferenceEquation)
+{
+    ZeBiquad s;
+    s.Setup(ZeBiquad::LowPass, 0, 100, kRate, 0.7071);
+    std::vector<float> in(20000, 1.0f), out(20000);
+    double state[4] = {};
+    s.Process(state, in.data(), out.data(), 20000);
+    EXPECT_NEAR(out.back(), 1.0, 1e-6); // unity at 0 Hz
+}
+
+TEST(ZeBiquadTest, Descriptions)
+{
+    EXPECT_EQ(FilterTypeDescription(6, 3, ZeString(" ")), ZeString("Low-pass 6 (18 dB/oct)"));
+    EXPECT_EQ(FilterTypeDescription(4, 2, ZeString("<p><i>")), ZeString("Low-pass<p><i>(24 dB/oct)"));
+    EXPECT_EQ(FilterTypeDescription(0, 5, ZeString("x")), ZeString("Peak"));
+    EXPECT_EQ(ExtendedFilterTypeDescription(13, 2, ZeString(" ")), ZeString("Low-pass (resonant, 24 dB/oct)"));
+    EXPECT_EQ(ExtendedFilterTypeDescription(12, 2, ZeString(" ")), ZeString("High-shelf (resonant)"));
+    EXPECT_EQ(ExtendedFilterTypeDescription(2, 2, ZeString(" ")), ZeString("Band-shelf A"));
+    EXPECT_EQ(ExtendedFilterTypeDescription(10, 1, ZeString(" ")), ZeString("Band-pass (12 dB/oct)"));
+    EXPECT_STREQ(GetFilterTypeIconKey(3), "highshelf");
+    EXPECT_STREQ(GetFilterTypeName(11), "All-pass");
+}
+
+TEST(ZeBiquadTest, StateVariableFilter)
+{
+    ZeStateVariableFilter bell;
+    ZeStateVariableFilter::Setup(bell, 0, 0, 1000, kRate, 2);
+    EXPECT_EQ(bell.m1, 0);
+    ZeStateVariableFilter::Setup(bell, 0, 6, 1000, kRate, 2);
+    EXPECT_NEAR(bell.m1, 0.5 * (std::pow(10, 6.0 / 20) - 1), 1e-12);
+
+    // Steady-state amplitude of a sine at the cutoff: q for the low-, high- and (unnormalised)
+    // band-pass outputs, 0 for the notch, 1 for a type that passes the input.
+    struct Case
+    {
+        int32_t type;
+        double expected;
+    } cases[] = {{1, 2.0}, {2, 2.0}, {3, 2.0}, {4, 0.0}, {9, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ZeStateVariableFilter f;
+        ZeStateVariableFilter::Setup(f, c.type, 0, 1000, kRate, 2);
+        double s1 = 0, s2 = 0, peak = 0;
+        for (int32_t i = 0; i < 48000; ++i)
+        {
+            const double y = f.Tick(std::sin(2 * kPi * 1000 * i / kRate), s1, s2);
+            if (i >= 47000)
+                peak = std::max(peak, std::abs(y));
+        }
+        EXPECT_NEAR(peak, c.expected, 2e-3);
+    }
+}
+
+TEST(ZeBiquadTest, ClampedPolynomials)
+{
+    EXPECT_DOUBLE_EQ(ClampedPolynomial6(0), 1.50542227618);
+    EXPECT_DOUBLE_EQ(ClampedPolynomial5(0), 1.58441261057);
+    EXPECT_EQ(ClampedPolynomial6(-100), 1);
+    EXPECT_EQ(ClampedPolynomial5(200), 32);
+}
