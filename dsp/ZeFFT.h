@@ -1,0 +1,56 @@
+// A real FFT of a power-of-two size in packed Perm order, with its tables and work buffer.
+#pragma once
+
+#include <cstdint>
+
+/// A real FFT of size N = 2^order in Perm order (R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1)): the
+/// forward transform is unnormalised; the inverse is divided by N when the divide flag was set at the
+/// last SetSize that rebuilt the transform, else not. The inverse scale is not applied here: the FFT
+/// processors apply it after an inverse transform when it differs from 1 by at least 1e-10.
+/// Owns its tables and its 64-byte aligned work buffer (allocated on first use). One thread at a
+/// time; throws std::bad_alloc only, from SetSize or the first transform.
+class ZeFFT
+{
+public:
+    ZeFFT() noexcept = default;
+    ~ZeFFT();
+    ZeFFT(const ZeFFT&) = delete;
+    ZeFFT& operator=(const ZeFFT&) = delete;
+
+    /// Nothing when the size is unchanged; otherwise frees the tables and the work buffer and builds
+    /// the transform of 2^floor(log2(size)) points with the current divide flag. Sizes below 1 leave
+    /// no transform (transforms then do nothing).
+    void SetSize(int32_t size);
+    int32_t GetSize() const noexcept { return m_size; }
+    int32_t GetOrder() const noexcept { return m_order; }
+
+    /// Whether the inverse divides by N; takes effect when SetSize next rebuilds the transform.
+    void SetDivideInverse(bool divide) noexcept { m_divideInverse = divide; }
+    bool GetDivideInverse() const noexcept { return m_divideInverse; }
+    float GetInverseScale() const noexcept { return m_inverseScale; }
+    void SetInverseScale(float scale) noexcept { m_inverseScale = scale; }
+    /// Bytes of the work buffer the transform needs.
+    int32_t GetWorkBufferSize() const noexcept { return m_workBytes; }
+
+    /// Forward transform of 2^order samples, in place or from src to dst.
+    void ForwardInPlace(float* data) { Forward(data, data); }
+    void Forward(const float* src, float* dst);
+    /// Inverse transform of a Perm spectrum, in place or from src to dst.
+    void InverseInPlace(float* data) { Inverse(data, data); }
+    void Inverse(const float* src, float* dst);
+
+    /// The work buffer, allocated on first call (64-byte aligned).
+    float* WorkBuffer();
+
+private:
+    void Free() noexcept;
+
+    int32_t m_size = 0;
+    int32_t m_order = 0;
+    bool m_divideInverse = true;
+    bool m_builtDividing = true;
+    float m_inverseScale = 1.0f;
+    float* m_work = nullptr;
+    int32_t m_workBytes = 0;
+    float* m_tables = nullptr;
+};
