@@ -1,0 +1,394 @@
+// ZeControl: construction, destruction, tree changes, ids and lookups.
+#include "gui/ZeControl.h"
+
+#include "core/ZeException.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeSortedArray.h"
+
+namespace
+{
+// Orders controls by id without regard to case; keys are ids or other controls.
+struct CompareControlId
+{
+    int32_t operator()(const ZeControl* item, const ZeString& key) const noexcept
+    {
+        return item->id.CompareNoCase(0, key, 0, 2147483647);
+    }
+    int32_t operator()(const ZeControl* item, const ZeControl* key) const noexcept
+    {
+        return (*this)(item, key->id);
+    }
+};
+
+void RemoveFrom(ZeArray<ZeControl*>& list, const ZeControl* control) noexcept
+{
+    for (int32_t i = 0; i < list.Count(); ++i)
+    {
+        if (list[i] == control)
+        {
+            list.RemoveAt(i, true, false);
+            return;
+        }
+    }
+}
+} // namespace
+
+/// Sixteen buckets of controls, each sorted by id; the bucket is the low four bits of the id's
+/// case-insensitive hash.
+struct ZeControl::IdIndex
+{
+    ZeArray<ZeControl*> buckets[16];
+    int32_t count = 0;
+
+    static int Bucket(const ZeString& id) noexcept { return static_cast<int>(id.HashNoCase() & 15u); }
+    void Add(ZeControl* control)
+    {
+        ZeSortedArray::Insert(buckets[Bucket(control->id)], control, CompareControlId{});
+        ++count;
+        for (ZeControl* child : control->children)
+            Add(child);
+    }
+};
+
+ZeControl::ZeControl(RootTag, ZeModule* rootModule) noexcept
+{
+    ApplyDefaults();
+    flags.isRoot = true;
+    module = rootModule;
+}
+
+ZeControl::ZeControl(ZeControl* parentControl, const ZeString& controlId)
+{
+    ZE_ASSERT(parentControl && "a control needs a parent; a window passes the root control");
+    ApplyDefaults();
+    id = controlId;
+    module = parentControl->module;
+    if (parentControl->flags.isRoot)
+    {
+        window = this;
+    }
+    else
+    {
+        parent = parentControl;
+        window = parentControl->window;
+        parentControl->children.Add(this);
+    }
+    colorize = parentControl->colorize;
+    position = {};
+    size = {};
+}
+
+ZeControl* ZeControl::ZeControl_Spacer(ZeControl* parentControl, const ZeString& controlId, ZeSize spacerSize)
+{
+    auto* spacer = new ZeControl(parentControl, controlId);
+    spacer->controlType = 0;
+    spacer->minimalClientSize = spacerSize;
+    spacer->layoutRatio = {0, 0};
+    return spacer;
+}
+
+void ZeControl::ApplyDefaults() noexcept
+{
+    flags = ZeControlFlags{};
+    layer = 0;
+    id = ZeString("IDNotDefined");
+    maximalSize = {2147483647, 2147483647};
+    layoutRatio = {100, 100};
+    plasticAspect = 1.0f;
+    ownCollapsed = false;
+    collapsed = &ownCollapsed;
+    collapsedBound = true;
+    layoutPlacement = 1;
+    captionType = 0;
+    controlType = 4;
+    fontIndex = 0;
+    captionButtonSet = 31;
+    colorize = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
+    resizingBorderSize = 24;
+}
+
+ZeControl::~ZeControl()
+{
+    if (flags.isRoot)
+        return;
+    // Nothing relayouts or paints while the tree comes apart.
+    ZeControl* const win = window;
+    const bool wasLive = win->flags.layoutLive;
+    win->flags.layoutLive = false;
+
+    // A handler that throws is caught and logged by the event itself; nothing escapes here.
+    ZeControlEventArgs args;
+    args.control = this;
+    DestroyEvent.ExecuteImmediately(args);
+
+    for (ZeControl* child : children)
+    {
+        try
+        {
+            child->OnParentDestroying();
+        }
+        catch (...)
+        {
+        }
+    }
+    ResetInteractionState(true);
+    LeaveOwnerLayout();
+    DeleteLayouts();
+    flags.stylePrepared = false;
+    while (!children.IsEmpty())
+        delete children[0];
+    if (parent)
+        RemoveFrom(parent->children, this);
+    idIndex.reset();
+    if (IsWindow())
+    {
+        flags.autoSaveState = false;
+        for (ZeControl* owned : ownedWindows)
+            owned->ownerWindow = nullptr;
+        if (ownerWindow)
+            RemoveFrom(ownerWindow->ownedWindows, this);
+    }
+    if (win != this)
+        win->flags.layoutLive = wasLive;
+}
+
+void ZeControl::LeaveOwnerLayout() noexcept
+{
+    if (ownerLayout)
+    {
+        ownerLayout->RemoveControl(this);
+    }
+    else if (parent && parent->overlayControl == this)
+    {
+        parent->overlayControl = nullptr;
+        flags.layoutManaged = false;
+    }
+}
+
+void ZeControl::DeleteLayouts() noexcept
+{
+    while (!layouts.IsEmpty())
+    {
+        ZeLayout* layout = layouts[layouts.Count() - 1];
+        layouts.RemoveAt(layouts.Count() - 1, true, false);
+        delete layout;
+    }
+}
+
+void ZeControl::ResetInteractionState(bool clearWindowFocus) noexcept
+{
+    if (clearWindowFocus && window)
+        window->focusedControl = nullptr;
+    tabNext = nullptr;
+    tabPrevious = nullptr;
+    scrollOffset = {};
+    hoverChild = nullptr;
+    captureChild = nullptr;
+    focusedControl = nullptr;
+    focusedChild = nullptr;
+    messageFilters.Clear();
+}
+
+void ZeControl::ReleaseStyleResources() noexcept
+{
+    flags.stylePrepared = false;
+    for (ZeControl* child : children)
+        child->ReleaseStyleResources();
+}
+
+int32_t ZeControl::ComputePlasticSize(int32_t, bool)
+{
+    throw ZeException(ZeString(), ZeString("Service \"compute plastic control size\" is not implemented."), 1);
+}
+
+void ZeControl::SetWindowInSubtree(ZeControl* newWindow) noexcept
+{
+    for (ZeControl* child : children)
+    {
+        child->window = newWindow;
+        child->SetWindowInSubtree(newWindow);
+    }
+}
+
+void ZeControl::PropagateWindow() noexcept
+{
+    SetWindowInSubtree(window);
+}
+
+int32_t ZeControl::CountDescendants() const noexcept
+{
+    int32_t n = children.Count();
+    for (const ZeControl* child : children)
+        n += child->CountDescendants();
+    return n;
+}
+
+void ZeControl::SortChildren()
+{
+    children.Sort([](const ZeControl* a, const ZeControl* b) { return int32_t(a->layer) - int32_t(b->layer); });
+}
+
+void ZeControl::BuildIdIndex()
+{
+    auto index = std::make_unique<IdIndex>();
+    index->Add(this);
+    idIndex = std::move(index);
+}
+
+ZeControl* ZeControl::FindControl(const ZeString& key) const
+{
+    if (id.CompareNoCase(0, key, 0, 2147483647) == 0)
+        return const_cast<ZeControl*>(this);
+    if (idIndex)
+    {
+        const ZeArray<ZeControl*>& bucket = idIndex->buckets[IdIndex::Bucket(key)];
+        const int32_t at = ZeSortedArray::Find(bucket, 0, bucket.Count() - 1, key, CompareControlId{});
+        return at >= 0 ? bucket[at] : nullptr;
+    }
+    for (const ZeControl* child : children)
+    {
+        if (ZeControl* found = child->FindControl(key))
+            return found;
+    }
+    return nullptr;
+}
+
+ZeString ZeControl::GetIdPath(int32_t maxLength) const
+{
+    ZeArray<const ZeControl*> chain;
+    for (const ZeControl* c = this; c; c = c->parent)
+        chain.Add(c);
+    ZeString path;
+    bool first = true;
+    for (int32_t i = chain.Count() - 1; i >= 0; --i)
+    {
+        const ZeString& part = chain[i]->id;
+        if (part.Length() == 0)
+            continue;
+        if (!first)
+            path.Append(ZeString("_"));
+        first = false;
+        if (maxLength >= 0 && part.Length() > maxLength)
+            path.Append(part.Mid(0, maxLength));
+        else
+            path.Append(part);
+    }
+    return path;
+}
+
+int32_t ZeControl::FindBackgroundType() const noexcept
+{
+    for (const ZeControl* c = parent; c; c = c->parent)
+    {
+        const int32_t t = c->controlType;
+        if (t == 2 || (t >= 3 && t <= 5) || t == 17 || t == 23)
+            return t;
+    }
+    return 2;
+}
+
+void ZeControl::ApplyColorize() noexcept
+{
+    for (ZeControl* child : children)
+    {
+        child->colorize = colorize;
+        child->ApplyColorize();
+    }
+}
+
+void ZeControl::FireChangeEvent() noexcept
+{
+    ZeControlEventArgs args;
+    args.control = this;
+    ChangeEvent.ExecuteImmediately(args);
+}
+
+bool ZeControl::DeleteChildren(int32_t start)
+{
+    if (captureChild && !IsWindow())
+        captureChild = nullptr;
+    if (overlayControl)
+    {
+        overlayControl->flags.layoutManaged = false;
+        overlayControl = nullptr;
+    }
+    DeleteLayouts();
+    if (start == 0)
+        flags.stylePrepared = false;
+    // The focused control is taken before anything is deleted: each nested deletion clears the
+    // window's focus pointer, which would hide it from the later checks.
+    ZeControl* const focused = window ? window->focusedControl : nullptr;
+    bool focusDeleted = false;
+    int32_t i = start < 0 ? 0 : start;
+    int32_t deleted = 0;
+    while (i < children.Count())
+    {
+        ZeControl* child = children[i];
+        // Only the child that stood first in the list goes regardless of its flag; a flagged child
+        // that moved to the front because earlier ones were deleted stays.
+        if (i + deleted != 0 && child->flags.keepOnDelete)
+        {
+            ++i;
+            continue;
+        }
+        if (captureChild == child && !child->captureChild)
+            captureChild = nullptr;
+        for (const ZeControl* c = focused; c && !focusDeleted; c = c->parent)
+            focusDeleted = c == child;
+        child->DeleteChildren(0);
+        delete child;
+        ++deleted;
+    }
+    ResetInteractionState(true);
+    return focusDeleted;
+}
+
+void ZeControl::MoveChildrenTo(ZeControl* target, bool fullRelayout)
+{
+    (void)fullRelayout;
+    if (!target || target == this)
+        return;
+    target->DeleteChildren(0);
+    for (ZeControl* child : children)
+    {
+        child->ReleaseStyleResources();
+        child->parent = target;
+        child->window = target->window;
+        child->SetWindowInSubtree(target->window);
+        target->children.Add(child);
+    }
+    children.Clear();
+    if (target->overlayControl && target->overlayControl != overlayControl)
+        target->overlayControl->flags.layoutManaged = false;
+    target->overlayControl = overlayControl;
+    overlayControl = nullptr;
+    for (ZeLayout* layout : layouts)
+        target->layouts.Add(layout);
+    layouts.Clear();
+    ResetInteractionState(true);
+    target->ResetInteractionState(true);
+    window->flags.minimalSizeValid = false;
+    target->window->flags.minimalSizeValid = false;
+}
+
+void ZeControl::SetParent(ZeControl* newParent)
+{
+    if (newParent == parent)
+        return;
+    LeaveOwnerLayout();
+    ReleaseStyleResources();
+    if (parent)
+        RemoveFrom(parent->children, this);
+    parent = newParent;
+    if (parent)
+    {
+        window = parent->window;
+        parent->children.Add(this);
+    }
+    else
+    {
+        window = this;
+    }
+    SetWindowInSubtree(window);
+    window->ResetInteractionState(true);
+}

@@ -1,0 +1,272 @@
+// Tests of the control tree: construction, ids, lookups, deletion and moves.
+#include "gui/ZeControl.h"
+
+#include "core/ZeException.h"
+#include "gui/ZeLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+std::string Utf8(const ZeString& s)
+{
+    std::string out;
+    for (int32_t i = 0; i < s.Length(); ++i)
+        out += static_cast<char>(s[i]);
+    return out;
+}
+
+struct Tree : ::testing::Test
+{
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+};
+
+TEST_F(Tree, WindowUnderRootIsNotListedAndChildrenAppend)
+{
+    auto win = std::make_unique<ZeControl>(&root, ZeString("Main"));
+    EXPECT_TRUE(win->IsWindow());
+    EXPECT_EQ(root.children.Count(), 0);
+    EXPECT_EQ(win->parent, nullptr);
+    auto* a = new ZeControl(win.get(), ZeString("A"));
+    auto* b = new ZeControl(win.get(), ZeString("B"));
+    ASSERT_EQ(win->children.Count(), 2);
+    EXPECT_EQ(win->children[0], a);
+    EXPECT_EQ(win->children[1], b);
+    EXPECT_EQ(b->window, win.get());
+    EXPECT_FALSE(b->IsWindow());
+}
+
+TEST_F(Tree, DefaultsAfterConstruction)
+{
+    root.colorize = ZeColor::FromRGBA(1, 2, 3, 4);
+    ZeObject styleObject;
+    root.style = &styleObject;
+    ZeControl win(&root, ZeString("W"));
+    EXPECT_EQ(win.colorize.r, 1);
+    EXPECT_EQ(win.colorize.a, 4);
+    EXPECT_EQ(win.style, nullptr); // colorize is inherited, the style is not
+    EXPECT_EQ(win.controlType, 4);
+    EXPECT_EQ(win.captionButtonSet, 31);
+    EXPECT_EQ(win.resizingBorderSize, 24);
+    EXPECT_EQ(win.layoutRatio.x, 100);
+    EXPECT_EQ(win.maximalSize.width, 2147483647);
+    EXPECT_TRUE(win.flags.enabled);
+    EXPECT_TRUE(win.flags.sizeFollowsMinimal);
+    EXPECT_FALSE(win.flags.layoutLive);
+    EXPECT_TRUE(win.innerRect.IsEmpty());
+    EXPECT_EQ(win.collapsed, &win.ownCollapsed);
+    EXPECT_THROW(win.ComputePlasticSize(10, false), ZeException);
+}
+
+TEST_F(Tree, IdPathsAndLookups)
+{
+    ZeControl win(&root, ZeString("Main"));
+    auto* filter = new ZeControl(&win, ZeString("Filter"));
+    auto* knob = new ZeControl(filter, ZeString("Knob"));
+    auto* unnamed = new ZeControl(filter, ZeString(""));
+    auto* deep = new ZeControl(unnamed, ZeString("Deep"));
+    struct Case
+    {
+        const char* name;
+        const ZeControl* control;
+        int32_t maxLength;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"full path", knob, -1, "Main_Filter_Knob"},
+        {"cut to three", knob, 3, "Mai_Fil_Kno"},
+        {"empty ids skipped", deep, -1, "Main_Filter_Deep"},
+        {"window alone", &win, -1, "Main"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf8(c.control->GetIdPath(c.maxLength)), c.expected);
+    }
+    EXPECT_EQ(win.FindControl(ZeString("kNoB")), knob);
+    EXPECT_EQ(win.FindControl(ZeString("deep")), deep);
+    EXPECT_EQ(win.FindControl(ZeString("missing")), nullptr);
+    EXPECT_EQ(win.CountDescendants(), 4);
+
+    win.BuildIdIndex();
+    auto* late = new ZeControl(&win, ZeString("Late"));
+    EXPECT_EQ(win.FindControl(ZeString("KNOB")), knob);
+    EXPECT_EQ(win.FindControl(ZeString("Late")), nullptr); // added after the index was built
+    EXPECT_EQ(late->FindControl(ZeString("late")), late);
+}
+
+TEST_F(Tree, IdPathOfControlWithUnnamedAncestorsIsItsOwnId)
+{
+    ZeControl win(&root, ZeString(""));
+    auto* mid = new ZeControl(&win, ZeString(""));
+    auto* leaf = new ZeControl(mid, ZeString("Leaf"));
+    EXPECT_EQ(Utf8(leaf->GetIdPath()), "Leaf");
+}
+
+TEST_F(Tree, DeleteChildrenSparesFlaggedChildrenAfterTheFirst)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t start;
+        bool keepFirst, keepSecond;
+        int32_t remaining;
+    };
+    const Case cases[] = {
+        {"start 0, flagged first is deleted, flagged second stays", 0, true, true, 1},
+        {"start 1 keeps flagged index 1", 1, false, true, 2},
+        {"nothing flagged", 0, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeControl win(&root, ZeString("W"));
+        auto* first = new ZeControl(&win, ZeString("1"));
+        auto* second = new ZeControl(&win, ZeString("2"));
+        new ZeControl(&win, ZeString("3"));
+        first->flags.keepOnDelete = c.keepFirst;
+        second->flags.keepOnDelete = c.keepSecond;
+        win.DeleteChildren(c.start);
+        EXPECT_EQ(win.children.Count(), c.remaining);
+    }
+}
+
+TEST_F(Tree, DeleteChildrenReportsTheFocusedControl)
+{
+    ZeControl win(&root, ZeString("W"));
+    auto* panel = new ZeControl(&win, ZeString("P"));
+    auto* edit = new ZeControl(panel, ZeString("E"));
+    auto* other = new ZeControl(&win, ZeString("O"));
+    win.focusedControl = other;
+    EXPECT_FALSE(panel->DeleteChildren(0));
+    EXPECT_EQ(win.focusedControl, nullptr); // cleared by the reset all the same
+    edit = new ZeControl(panel, ZeString("E"));
+    win.focusedControl = edit;
+    EXPECT_TRUE(win.DeleteChildren(0));
+    EXPECT_EQ(win.focusedControl, nullptr);
+    EXPECT_EQ(win.children.Count(), 0);
+}
+
+TEST_F(Tree, DestroyOrderAndHandlersThatThrow)
+{
+    static std::string log;
+    log.clear();
+    auto win = std::make_unique<ZeControl>(&root, ZeString("W"));
+    auto* a = new ZeControl(win.get(), ZeString("A"));
+    auto* b = new ZeControl(a, ZeString("B"));
+    auto record = [](ZeControlEventArgs& e) { log += Utf8(e.control->id); };
+    auto boom = [](ZeControlEventArgs&) { throw ZeException(ZeString(), ZeString("boom"), 1); };
+    win->DestroyEvent.AddHandler(win.get(), record);
+    a->DestroyEvent.AddHandler(a, record);
+    b->DestroyEvent.AddHandler(b, boom);
+    b->DestroyEvent.AddHandler(b, record);
+    EXPECT_NO_THROW(win.reset());
+    // The parent's event fires before its children go; a throwing handler stops neither the other
+    // handlers nor the destruction.
+    EXPECT_EQ(log, "WAB");
+}
+
+TEST_F(Tree, OverlayAndLayoutReleaseOnDestroy)
+{
+    ZeControl win(&root, ZeString("W"));
+    auto* overlay = new ZeControl(&win, ZeString("O"));
+    win.overlayControl = overlay;
+    overlay->flags.layoutManaged = true;
+    delete overlay;
+    EXPECT_EQ(win.overlayControl, nullptr);
+
+    auto* layout = new ZeLayout(&win);
+    auto* x = new ZeControl(&win, ZeString("X"));
+    auto* y = new ZeControl(&win, ZeString("Y"));
+    layout->SetDefaultBorders(3, -1);
+    layout->AddControl(x);
+    layout->InsertControl(0, y);
+    ASSERT_EQ(layout->controls.Count(), 2);
+    EXPECT_EQ(layout->controls[0], y);
+    EXPECT_EQ(x->layoutBorder.x, 3);
+    EXPECT_EQ(x->layoutBorder.y, 0);
+    EXPECT_TRUE(x->flags.layoutManaged);
+    delete y;
+    ASSERT_EQ(layout->controls.Count(), 1);
+    EXPECT_EQ(layout->controls[0], x);
+    win.DeleteChildren(0); // deletes the layout too
+    EXPECT_EQ(win.layouts.Count(), 0);
+}
+
+TEST_F(Tree, SetParentAndMoveChildren)
+{
+    ZeControl w1(&root, ZeString("W1"));
+    ZeControl w2(&root, ZeString("W2"));
+    auto* p = new ZeControl(&w1, ZeString("P"));
+    auto* c = new ZeControl(p, ZeString("C"));
+    p->SetParent(&w2);
+    EXPECT_EQ(w1.children.Count(), 0);
+    ASSERT_EQ(w2.children.Count(), 1);
+    EXPECT_EQ(c->window, &w2);
+    EXPECT_EQ(Utf8(c->GetIdPath()), "W2_P_C");
+
+    auto* old = new ZeControl(&w1, ZeString("Old"));
+    (void)old;
+    auto* layout = new ZeLayout(&w2);
+    layout->AddControl(p);
+    w2.overlayControl = p;
+    w2.MoveChildrenTo(&w1, false);
+    ASSERT_EQ(w1.children.Count(), 1); // the target's own children were deleted
+    EXPECT_EQ(w1.children[0], p);
+    EXPECT_EQ(c->window, &w1);
+    EXPECT_EQ(w1.overlayControl, p);
+    EXPECT_EQ(w1.layouts.Count(), 1);
+    EXPECT_EQ(w2.layouts.Count(), 0);
+    EXPECT_FALSE(w1.flags.minimalSizeValid);
+
+    auto* floating = new ZeControl(&w1, ZeString("F"));
+    floating->SetParent(nullptr);
+    EXPECT_TRUE(floating->IsWindow());
+    EXPECT_EQ(w1.children.Count(), 1);
+    delete floating;
+}
+
+TEST_F(Tree, SortChildrenByLayerIsStable)
+{
+    ZeControl win(&root, ZeString("W"));
+    const int8_t layers[] = {2, 0, 1, 0, 2, -1};
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* c = new ZeControl(&win, ZeString::FromLatin1(std::to_string(i).c_str()));
+        c->layer = layers[i];
+    }
+    win.SortChildren();
+    std::string order;
+    for (ZeControl* c : win.children)
+        order += Utf8(c->id);
+    EXPECT_EQ(order, "513204");
+}
+
+TEST_F(Tree, BackgroundTypeAndColorize)
+{
+    ZeControl win(&root, ZeString("W"));
+    win.controlType = 2;
+    auto* panel = new ZeControl(&win, ZeString("P"));
+    panel->controlType = 8; // a button is no background
+    auto* leaf = new ZeControl(panel, ZeString("L"));
+    EXPECT_EQ(leaf->FindBackgroundType(), 2);
+    panel->controlType = 17;
+    EXPECT_EQ(leaf->FindBackgroundType(), 17);
+    win.colorize = ZeColor::FromRGBA(9, 9, 9, 200);
+    win.ApplyColorize();
+    EXPECT_EQ(leaf->colorize.a, 200);
+}
+
+TEST_F(Tree, SpacerIsEmptyAndNeverStretched)
+{
+    ZeControl win(&root, ZeString("W"));
+    ZeControl* spacer = ZeControl::ZeControl_Spacer(&win, ZeString("S"), ZeSize{5, 7});
+    EXPECT_EQ(spacer->controlType, 0);
+    EXPECT_EQ(spacer->minimalClientSize, (ZeSize{5, 7}));
+    EXPECT_EQ(spacer->layoutRatio.x, 0);
+    EXPECT_EQ(spacer->layoutRatio.y, 0);
+}
+} // namespace
