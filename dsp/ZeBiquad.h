@@ -64,7 +64,8 @@ struct ZeBiquad
     double frequency = 0;
     double sampleRate = 0;
     double q = 0;
-    double b0 = 0;
+    /// 1 in a new section, so that it passes its input through until it is set up.
+    double b0 = 1;
     double c1 = 0;
     double b1 = 0;
     double c2 = 0;

@@ -347,7 +347,7 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
         {
             ZeBiquadPairState& h = units[u].h;
             double y;
-            if (const ZeBiquadPair* p = units[u].pairwise)
+            if (const ZeBiquadPair* p = units[u].pair)
             {
                 y = p->B0 * v + p->B1 * h.x1 + p->B2 * h.x2 + p->B3 * h.x3 + p->B4 * h.x4 + p->A1 * h.y1 +
                     p->A2 * h.y2 + p->A3 * h.y3 + p->A4 * h.y4;
@@ -366,7 +366,7 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
     for (int32_t u = 0; u < unitCount; ++u)
     {
         const ZeBiquadPairState& h = units[u].h;
-        if (units[u].pairwise != nullptr)
+        if (units[u].pair != nullptr)
             ScatterPair(h, units[u].first, units[u].second);
         else
             *units[u].first = ZeBiquadSectionState{h.y1, h.x1, h.y2, h.x2};

@@ -16,7 +16,7 @@ namespace
 {
 struct Coefficients
 {
-    double b0, a1, b1, a2, b2;
+    double b0, c1, b1, c2, b2;
 };
 
 /// Cookbook low-pass and peaking designs, with the feedback signs folded in.
