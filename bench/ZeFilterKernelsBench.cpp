@@ -3,6 +3,8 @@
 #include "dsp/kernels/ZeBiquadKernels.h"
 #include "dsp/kernels/ZeFilterKernels.h"
 
+#include "bench/ZeKernelBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
@@ -11,12 +13,6 @@
 namespace
 {
 constexpr int32_t kRate = 48000;
-
-bool TierRuns(KernelTier tier)
-{
-    return tier == KernelTier::Base ||
-           (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2"));
-}
 
 /// A 4-band equaliser: four peaking sections.
 void DesignBands(ZeBiquad* sections)

@@ -5,6 +5,8 @@
 #include "dsp/kernels/ZePcmKernels.h"
 #include "dsp/kernels/ZeTableLookupKernels.h"
 
+#include "bench/ZeKernelBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
@@ -12,18 +14,6 @@
 
 namespace
 {
-bool TierRuns(KernelTier tier)
-{
-    return tier == KernelTier::Base ||
-           (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2"));
-}
-
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    for (int64_t n : {64, 1024, 1048576})
-        b->Arg(n);
-}
-
 template <class In, class Out, class Body>
 void Run(benchmark::State& state, In fill, Body body)
 {
@@ -46,8 +36,8 @@ void BM_MemcpyOf(benchmark::State& state)
 {
     Run<T, T>(state, T(1), [](T* out, const T* in, int32_t n) { std::memcpy(out, in, sizeof(T) * n); });
 }
-BENCHMARK(BM_MemcpyOf<int16_t>)->Apply(Sizes);
-BENCHMARK(BM_MemcpyOf<int32_t>)->Apply(Sizes);
+BENCHMARK(BM_MemcpyOf<int16_t>)->Apply(KernelSizes);
+BENCHMARK(BM_MemcpyOf<int32_t>)->Apply(KernelSizes);
 
 // Float to 16-bit PCM, clipped.
 template <KernelTier Tier>
@@ -65,10 +55,10 @@ void BM_FloatToPcm16PlainLoop(benchmark::State& state)
             out[i] = static_cast<int16_t>(std::fmax(-1.0f, std::fmin(in[i], 1.0f)) * 32765.0f);
     });
 }
-BENCHMARK(BM_FloatToPcm16<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_FloatToPcm16<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_FloatToPcm16<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_FloatToPcm16PlainLoop)->Apply(Sizes);
+BENCHMARK(BM_FloatToPcm16<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_FloatToPcm16<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_FloatToPcm16<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_FloatToPcm16PlainLoop)->Apply(KernelSizes);
 
 // Float to 32-bit PCM, unclipped.
 template <KernelTier Tier>
@@ -86,10 +76,10 @@ void BM_FloatToPcm32PlainLoop(benchmark::State& state)
             out[i] = static_cast<int32_t>(in[i] * 2147483648.0f);
     });
 }
-BENCHMARK(BM_FloatToPcm32<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_FloatToPcm32<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_FloatToPcm32<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_FloatToPcm32PlainLoop)->Apply(Sizes);
+BENCHMARK(BM_FloatToPcm32<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_FloatToPcm32<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_FloatToPcm32<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_FloatToPcm32PlainLoop)->Apply(KernelSizes);
 
 // int32 times an integer factor into float.
 template <KernelTier Tier>
@@ -107,10 +97,10 @@ void BM_ScaleConvertInt32ToFloatPlainLoop(benchmark::State& state)
             out[i] = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(in[i]) * 3u));
     });
 }
-BENCHMARK(BM_ScaleConvertInt32ToFloat<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_ScaleConvertInt32ToFloat<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_ScaleConvertInt32ToFloat<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_ScaleConvertInt32ToFloatPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_ScaleConvertInt32ToFloat<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_ScaleConvertInt32ToFloat<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_ScaleConvertInt32ToFloat<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_ScaleConvertInt32ToFloatPlainLoop)->Apply(KernelSizes);
 
 // Delta decoding of int16 differences.
 template <KernelTier Tier>
@@ -129,10 +119,10 @@ void BM_DecodeDeltaInt16PlainLoop(benchmark::State& state)
             out[i] = static_cast<int16_t>(s = static_cast<uint16_t>(s + in[i]));
     });
 }
-BENCHMARK(BM_DecodeDeltaInt16<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_DecodeDeltaInt16<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_DecodeDeltaInt16<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_DecodeDeltaInt16PlainLoop)->Apply(Sizes);
+BENCHMARK(BM_DecodeDeltaInt16<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_DecodeDeltaInt16<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_DecodeDeltaInt16<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_DecodeDeltaInt16PlainLoop)->Apply(KernelSizes);
 
 // Linear reading of a 4096-element float table at float positions.
 const std::vector<float>& Table()
@@ -167,8 +157,8 @@ void BM_LookupLinearFloatPlainLoop(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_LookupLinearFloat<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_LookupLinearFloat<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_LookupLinearFloat<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_LookupLinearFloatPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_LookupLinearFloat<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_LookupLinearFloat<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_LookupLinearFloat<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_LookupLinearFloatPlainLoop)->Apply(KernelSizes);
 } // namespace

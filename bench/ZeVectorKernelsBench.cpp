@@ -12,6 +12,8 @@
 #include "dsp/kernels/ZeShapeLoops.h"
 #include "dsp/kernels/ZeTableLookups.h"
 
+#include "bench/ZeKernelBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
@@ -19,18 +21,6 @@
 
 namespace
 {
-bool TierRuns(KernelTier tier)
-{
-    return tier == KernelTier::Base ||
-           (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2"));
-}
-
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    for (int64_t n : {64, 1024, 1048576})
-        b->Arg(n);
-}
-
 template <class Body>
 void Run(benchmark::State& state, Body body)
 {
@@ -50,7 +40,7 @@ void BM_MemcpyFloats(benchmark::State& state)
 {
     Run(state, [](float* out, const float* a, const float*, int32_t n) { std::memcpy(out, a, sizeof(float) * n); });
 }
-BENCHMARK(BM_MemcpyFloats)->Apply(Sizes);
+BENCHMARK(BM_MemcpyFloats)->Apply(KernelSizes);
 
 template <KernelTier Tier>
 void BM_ScaleOffsetFloat(benchmark::State& state)
@@ -67,10 +57,10 @@ void BM_ScaleOffsetPlainLoop(benchmark::State& state)
             out[i] = a[i] * 1.5f + 0.25f;
     });
 }
-BENCHMARK(BM_ScaleOffsetFloat<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_ScaleOffsetFloat<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_ScaleOffsetFloat<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_ScaleOffsetPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_ScaleOffsetFloat<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_ScaleOffsetFloat<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_ScaleOffsetFloat<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_ScaleOffsetPlainLoop)->Apply(KernelSizes);
 
 template <KernelTier Tier>
 void BM_ClampFloat(benchmark::State& state)
@@ -90,10 +80,10 @@ void BM_ClampPlainLoop(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_ClampFloat<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_ClampFloat<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_ClampFloat<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_ClampPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_ClampFloat<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_ClampFloat<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_ClampFloat<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_ClampPlainLoop)->Apply(KernelSizes);
 
 template <KernelTier Tier>
 void BM_AddScaledFloat(benchmark::State& state)
@@ -110,10 +100,10 @@ void BM_AddScaledPlainLoop(benchmark::State& state)
             out[i] = a[i] * 1e-3f + out[i];
     });
 }
-BENCHMARK(BM_AddScaledFloat<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_AddScaledFloat<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_AddScaledFloat<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_AddScaledPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_AddScaledFloat<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_AddScaledFloat<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_AddScaledFloat<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_AddScaledPlainLoop)->Apply(KernelSizes);
 
 template <KernelTier Tier>
 void BM_MixFloat(benchmark::State& state)
@@ -130,10 +120,10 @@ void BM_MixPlainLoop(benchmark::State& state)
             out[i] = a[i] * 0.3f + b[i] * 0.7f;
     });
 }
-BENCHMARK(BM_MixFloat<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_MixFloat<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_MixFloat<KernelTier::AVX512>)->Apply(Sizes);
-BENCHMARK(BM_MixPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_MixFloat<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_MixFloat<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_MixFloat<KernelTier::AVX512>)->Apply(KernelSizes);
+BENCHMARK(BM_MixPlainLoop)->Apply(KernelSizes);
 
 template <KernelTier Tier>
 void BM_ScrambleBytes(benchmark::State& state)
@@ -158,9 +148,9 @@ void BM_ScramblePlainLoop(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_ScrambleBytes<KernelTier::Base>)->Apply(Sizes);
-BENCHMARK(BM_ScrambleBytes<KernelTier::AVX2>)->Apply(Sizes);
-BENCHMARK(BM_ScramblePlainLoop)->Apply(Sizes);
+BENCHMARK(BM_ScrambleBytes<KernelTier::Base>)->Apply(KernelSizes);
+BENCHMARK(BM_ScrambleBytes<KernelTier::AVX2>)->Apply(KernelSizes);
+BENCHMARK(BM_ScramblePlainLoop)->Apply(KernelSizes);
 } // namespace
 
 // The kernels below run per tier through one helper: Tiered(state, tier, kernel, call) skips a tier
@@ -177,9 +167,9 @@ void Tiered(benchmark::State& state, KernelTier tier, const Kernel& kernel, Call
 }
 
 #define ZE_TIER_BENCH(name)                                                                                  \
-    BENCHMARK_CAPTURE(name, Base, KernelTier::Base)->Apply(Sizes);                                           \
-    BENCHMARK_CAPTURE(name, AVX2, KernelTier::AVX2)->Apply(Sizes);                                           \
-    BENCHMARK_CAPTURE(name, AVX512, KernelTier::AVX512)->Apply(Sizes)
+    BENCHMARK_CAPTURE(name, Base, KernelTier::Base)->Apply(KernelSizes);                                           \
+    BENCHMARK_CAPTURE(name, AVX2, KernelTier::AVX2)->Apply(KernelSizes);                                           \
+    BENCHMARK_CAPTURE(name, AVX512, KernelTier::AVX512)->Apply(KernelSizes)
 
 // Pairs: n floats as n/2 complex numbers.
 void BM_MultiplyConjugateComplexFloat(benchmark::State& state, KernelTier tier)
@@ -199,7 +189,7 @@ void BM_MultiplyConjugatePlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_MultiplyConjugateComplexFloat);
-BENCHMARK(BM_MultiplyConjugatePlainLoop)->Apply(Sizes);
+BENCHMARK(BM_MultiplyConjugatePlainLoop)->Apply(KernelSizes);
 
 void BM_NormalizePairsFloat(benchmark::State& state, KernelTier tier)
 {
@@ -218,7 +208,7 @@ void BM_NormalizePairsPlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_NormalizePairsFloat);
-BENCHMARK(BM_NormalizePairsPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_NormalizePairsPlainLoop)->Apply(KernelSizes);
 
 // Powers and sums of squares.
 void BM_RaiseToFourthFloat(benchmark::State& state, KernelTier tier)
@@ -236,7 +226,7 @@ void BM_RaiseToFourthPlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_RaiseToFourthFloat);
-BENCHMARK(BM_RaiseToFourthPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_RaiseToFourthPlainLoop)->Apply(KernelSizes);
 
 void BM_SumSquaresTwoChannelsFloat(benchmark::State& state, KernelTier tier)
 {
@@ -253,7 +243,7 @@ void BM_SumSquaresPlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_SumSquaresTwoChannelsFloat);
-BENCHMARK(BM_SumSquaresPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_SumSquaresPlainLoop)->Apply(KernelSizes);
 
 // Segment evaluators.
 void BM_EvaluateQuadraticSegmentFloat(benchmark::State& state, KernelTier tier)
@@ -270,7 +260,7 @@ void BM_EvaluateQuadraticPlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_EvaluateQuadraticSegmentFloat);
-BENCHMARK(BM_EvaluateQuadraticPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_EvaluateQuadraticPlainLoop)->Apply(KernelSizes);
 
 void BM_EvaluateCubicSegmentFloat(benchmark::State& state, KernelTier tier)
 {
@@ -289,7 +279,7 @@ void BM_EvaluateCubicPlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_EvaluateCubicSegmentFloat);
-BENCHMARK(BM_EvaluateCubicPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_EvaluateCubicPlainLoop)->Apply(KernelSizes);
 
 void BM_EvaluateSineSegmentFloat(benchmark::State& state, KernelTier tier)
 {
@@ -305,7 +295,7 @@ void BM_EvaluateSinePlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_EvaluateSineSegmentFloat);
-BENCHMARK(BM_EvaluateSinePlainLoop)->Apply(Sizes);
+BENCHMARK(BM_EvaluateSinePlainLoop)->Apply(KernelSizes);
 
 // Lookups, shapes and rounding.
 const std::vector<float>& BenchWavetable()
@@ -338,7 +328,7 @@ void BM_WavetableLookupPlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_WavetableLookupLinear);
-BENCHMARK(BM_WavetableLookupPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_WavetableLookupPlainLoop)->Apply(KernelSizes);
 
 void BM_StairShapeLoop(benchmark::State& state, KernelTier tier)
 {
@@ -353,7 +343,7 @@ void BM_StairShapePlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_StairShapeLoop);
-BENCHMARK(BM_StairShapePlainLoop)->Apply(Sizes);
+BENCHMARK(BM_StairShapePlainLoop)->Apply(KernelSizes);
 
 void BM_RoundToInteger(benchmark::State& state, KernelTier tier)
 {
@@ -367,5 +357,5 @@ void BM_RoundPlainLoop(benchmark::State& state)
     });
 }
 ZE_TIER_BENCH(BM_RoundToInteger);
-BENCHMARK(BM_RoundPlainLoop)->Apply(Sizes);
+BENCHMARK(BM_RoundPlainLoop)->Apply(KernelSizes);
 } // namespace
