@@ -3,7 +3,9 @@
 
 #include "core/ZeException.h"
 #include "gui/ZeLayout.h"
+#include "gui/ZePaintDispatch.h"
 #include "gui/ZeSortedArray.h"
+#include "gui/ZeWindowSystem.h"
 
 namespace
 {
@@ -142,6 +144,12 @@ ZeControl::~ZeControl()
     idIndex.reset();
     if (IsWindow())
     {
+        if (flags.hasNativeWindow)
+        {
+            if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+                system->DestroyNativeWindow(this);
+            flags.hasNativeWindow = false;
+        }
         flags.autoSaveState = false;
         for (ZeControl* owned : ownedWindows)
             owned->ownerWindow = nullptr;
@@ -191,12 +199,16 @@ void ZeControl::ResetInteractionState(bool clearWindowFocus) noexcept
 
 void ZeControl::ReleaseStyleResources() noexcept
 {
+    if (!flags.stylePrepared)
+        return;
     flags.stylePrepared = false;
+    if (window && window->paintDispatch)
+        window->paintDispatch->ControlReleased(this);
     for (ZeControl* child : children)
         child->ReleaseStyleResources();
 }
 
-int32_t ZeControl::ComputePlasticSize(int32_t, bool)
+int32_t ZeControl::ComputePlasticSize(int32_t, int32_t)
 {
     throw ZeException(ZeString(), ZeString("Service \"compute plastic control size\" is not implemented."), 1);
 }

@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <memory>
 
+class ZeDrawer;
+class ZeLock;
 class ZeModule;
+class ZePaintDispatch;
 
 /// The argument record of every control event: a code or flag word, the control that fires and,
 /// for pointer events, the pointer position in control coordinates.
@@ -134,6 +137,41 @@ struct ZeSize
     bool operator==(const ZeSize&) const = default;
 };
 
+/// A collapsed state to apply to a control: an outside flag to share (`flag` names it), a value to
+/// write into the flag in use (`flag` names `value` and `valueMark` is set), or the control's own
+/// flag again (`flag` names `value`, mark clear). Copying a value or own binding re-points `flag`.
+struct ZeBoolBinding
+{
+    bool value = false;
+    bool* flag = &value;
+    bool valueMark = false;
+
+    ZeBoolBinding() noexcept = default;
+    ZeBoolBinding(const ZeBoolBinding& other) noexcept { *this = other; }
+    ZeBoolBinding& operator=(const ZeBoolBinding& other) noexcept
+    {
+        value = other.value;
+        valueMark = other.valueMark;
+        flag = other.flag == &other.value ? &value : other.flag;
+        return *this;
+    }
+    /// Shares the flag (not owned; it must outlive every control bound to it).
+    static ZeBoolBinding Outside(bool* sharedFlag) noexcept
+    {
+        ZeBoolBinding b;
+        b.flag = sharedFlag;
+        return b;
+    }
+    static ZeBoolBinding Value(bool v) noexcept
+    {
+        ZeBoolBinding b;
+        b.value = v;
+        b.valueMark = true;
+        return b;
+    }
+    static ZeBoolBinding Own() noexcept { return ZeBoolBinding(); }
+};
+
 /// The base of every window, panel and control. A control owns its children, its layouts and its
 /// id index; it does not own its parent, window, overlay control, twin or owner layout. A control
 /// constructed under the module's root pseudo-control is a window of its own and is not listed
@@ -194,16 +232,176 @@ public:
     // Virtual operations with base behaviour.
     virtual void OnParentDestroying() {}
     virtual void ReleaseStyleResources() noexcept;
+    /// Recomputes `effectiveBorder` and the Help bit of `captionButtonSet`.
+    virtual void UpdateBorders();
     virtual void AdjustMinimalSize(ZeSize&) {}
-    virtual ZeSize GetContentMinimalSize() { return {}; }
-    virtual int32_t ComputePlasticSize(int32_t extent, bool flag);
+    /// The size the content needs for the given size; the base needs nothing.
+    virtual ZeSize GetContentMinimalSize(ZeSize size)
+    {
+        (void)size;
+        return {};
+    }
+    virtual uint8_t GetResizeFlags();
+    /// Axis 0: the inner height for an inner width; axis 1: the inner width for an inner height.
+    /// The base throws; a `plastic` control overrides it.
+    virtual int32_t ComputePlasticSize(int32_t axis, int32_t innerExtent);
     virtual void AdjustRects(ZeRect&, ZeRect&) {}
-    virtual void OnSizeChanged(ZeSize, ZeSize) {}
-    virtual void PaintContents() {}
+    /// Places the control's content and computes its clip rectangle (one step of the placement pass).
+    virtual void UpdateClipRect();
+    virtual void OnSizeChanged(ZeSize newSize, ZeSize oldSize)
+    {
+        (void)newSize;
+        (void)oldSize;
+    }
+    /// Bit 0 enabled up to the root, bit 1 focused, bit 2 hovered with a state look, bit 3 pressed.
+    virtual uint8_t GetPaintState();
+    /// Paints the style's look of the control; answers whether the contents are painted too.
+    virtual bool PaintStandardLook(ZeDrawer& drawer);
+    virtual void PaintContents(ZeDrawer& drawer) { (void)drawer; }
+    /// Marks the whole clip rectangle dirty.
+    virtual void Invalidate();
+    /// Refreshes the control from what it shows; the base repaints.
+    virtual void Actualise() { Invalidate(); }
     virtual bool HasBuiltInHelp() const { return false; }
-    virtual void OnCollapsedChanged(bool*) {}
+    /// Returns the control and its subtree to their default state (expanded, enabled).
+    virtual void ResetState();
+    virtual void OnCollapsedChanged(const ZeBoolBinding&) {}
     virtual ZePoint TransformPoint(ZePoint point) const { return point; }
     virtual int32_t GetResizingBorderSize() const { return resizingBorderSize; }
+
+    // Sizing, geometry and the layout pass.
+    /// The minimal-size pass over the subtree, children first.
+    void ComputeMinimalSize();
+    /// Recomputes the subtree's minimal sizes with the window's layout held; with grow the control
+    /// then takes at least its new shown size.
+    void UpdateMinimalSize(bool grow);
+    void ForceMinimalSize(ZeSize newMinimalSize);
+    void SetFixedSize(ZeSize fixedSize);
+    void ResetSizes() noexcept;
+    void ResetManagedSizes() noexcept;
+    /// Searches the plastic size whose aspect is closest to the monitor's aspect times `plasticAspect`.
+    void AdaptPlasticSize(int32_t& width, int32_t& height);
+    /// The outer extent across for an outer extent along the axis (see ComputePlasticSize).
+    int32_t GetPlasticExtent(int32_t axis, int32_t outerExtent);
+    /// Sets the size and starts the relayout or repaint it needs.
+    void SetSize(ZeSize newSize);
+    void SyncNativeWindowSize();
+    /// Both halves rounded up to the window system's size grid.
+    static ZeSize SnapToSizeGrid(ZeSize value) noexcept;
+    void RequestLayout();
+    /// The full layout pass of a window.
+    void LayoutWindow();
+    void BuildTabRing() noexcept;
+    void ArrangeContent();
+    /// Places this control inside a cell rectangle of its parent (its borders, placement and aspect).
+    void PlaceOverlayControl(ZeRect cell) noexcept;
+    void UpdateClipRectsRecursive();
+    /// Hit test of this control alone; the point is in window coordinates.
+    bool ContainsPoint(ZePoint point) const noexcept;
+    ZePoint GetPositionInParent() const noexcept;
+    int32_t GetPositionInParentX() const noexcept { return GetPositionInParent().x; }
+    int32_t GetPositionInParentY() const noexcept { return GetPositionInParent().y; }
+    void UpdateWindowPosition() noexcept;
+    /// `size`, or for a collapsed control the larger width and the collapsed height.
+    ZeSize GetShownSize() const noexcept;
+    /// The position in the parent and the shown size, inclusive.
+    ZeRect GetLayoutRect() const noexcept;
+    /// Positive shown size and `visible` on the control and every ancestor.
+    bool IsShown() const noexcept;
+    bool IsCollapsed() const noexcept { return *collapsed; }
+    /// A length in style units converted to pixels.
+    int32_t ScaleWidth(int32_t length) const noexcept;
+    int32_t ScaleHeight(int32_t length) const noexcept;
+
+    // Invalidation, repaint and paint dispatch.
+    /// The global paint lock that guards every dirty rectangle (re-entrant).
+    static ZeLock& GetPaintLock() noexcept;
+    /// Marks an area dirty (control coordinates). Any thread; ignored for controls not shown.
+    void InvalidateRect(ZeRect rect);
+    /// Hands the rectangle to the window's paint strategy; false when empty or nothing changed.
+    bool AddDirtyRect(ZeRect rect);
+    bool MarkWholeDirty();
+    /// Merges the rectangle into the control's pending rectangle; false when it lay inside it.
+    static bool MergeDirtyRect(ZeControl* control, ZeRect rect) noexcept;
+    void RequestRepaint();
+    /// Hands a window's native dirty rectangle to the window system.
+    void FlushNativeDirtyRect();
+    void UpdateWindow();
+    void RepaintNow();
+    static void ActualiseControls(const ZeArray<ZeControl*>& controls);
+    /// Paints the window's tree (the window system's paint handler calls it).
+    void PerformPaintDispatch();
+    /// Spreads the pending dirty rectangles down the subtree (paint lock held).
+    void DistributeDirtyRects(const ZeRect* fromParent);
+    void PaintTree();
+    /// Slot 18, then slot 19 when it answers true and the control is not collapsed.
+    void Paint(ZeDrawer& drawer);
+    /// The window's paint strategy (made on first use).
+    ZePaintDispatch* GetPaintDispatch();
+    bool IsEnabledUpToRoot() const noexcept;
+
+    // Visibility, collapse, captions and help.
+    bool SetVisible(bool show);
+    bool IsVisibleWithParents(bool includeTop) const noexcept;
+    void SendHideNotification() noexcept;
+    static void ShowControls(const ZeArray<ZeControl*>& controls, bool show);
+    static void EnableControls(const ZeArray<ZeControl*>& controls, bool enable);
+    static void SetColorizeControls(const ZeArray<ZeControl*>& controls, ZeColor color) noexcept;
+    void SetCollapsed(const ZeBoolBinding& binding);
+    bool CanCollapse() const noexcept { return flags.collapsable && (captionButtonSet & 16) != 0; }
+    /// Makes the control the overlay control (null removes it); answers the previous one.
+    ZeControl* SetOverlayControl(ZeControl* control) noexcept;
+    /// Leaves the owning layout, deleting that layout when asked and it is left empty.
+    void DetachFromLayout(bool removeEmptyLayout);
+    void SetCaption(const ZeString& text, int32_t type);
+    void SetCaptionType(int32_t type);
+    const ZeString& GetCaption() const noexcept { return caption; }
+    void SetFont(int32_t index) noexcept { fontIndex = index; }
+    void SetHelp(const ZeString& text);
+    void AppendHelp(const ZeString& text);
+    bool HasHelp(bool ownQuery) const;
+    bool UpdateHelpButton();
+    /// The last layout of the control; throws when it has none.
+    ZeLayout* GetLastLayout() const;
+
+    /// Restores `styleTextOption` when it ends.
+    class StyleTextOptionGuard
+    {
+    public:
+        explicit StyleTextOptionGuard(ZeControl* control) noexcept
+            : m_control(control)
+            , m_saved(control ? control->flags.styleTextOption : false)
+        {
+        }
+        ~StyleTextOptionGuard()
+        {
+            if (m_control)
+                m_control->flags.styleTextOption = m_saved;
+        }
+        StyleTextOptionGuard(const StyleTextOptionGuard&) = delete;
+        StyleTextOptionGuard& operator=(const StyleTextOptionGuard&) = delete;
+
+    private:
+        ZeControl* m_control;
+        bool m_saved;
+    };
+    /// Restores `colorize` when it ends.
+    class ColorizeGuard
+    {
+    public:
+        explicit ColorizeGuard(ZeControl& control) noexcept
+            : m_control(control)
+            , m_saved(control.colorize)
+        {
+        }
+        ~ColorizeGuard() { m_control.colorize = m_saved; }
+        ColorizeGuard(const ColorizeGuard&) = delete;
+        ColorizeGuard& operator=(const ColorizeGuard&) = delete;
+
+    private:
+        ZeControl& m_control;
+        ZeColor m_saved;
+    };
 
     // Fields.
     ZeControlFlags flags;
@@ -282,6 +480,7 @@ public:
     ZeControl* ownerWindow = nullptr;
     ZeArray<ZeControl*> ownedWindows;
     int8_t resizingBorderSize = 24;
+    std::unique_ptr<ZePaintDispatch> paintDispatch;
 
 private:
     void LeaveOwnerLayout() noexcept;

@@ -91,3 +91,20 @@ void ZeLayout::DeleteAll() noexcept
             controls.RemoveAt(0, true, false);
     }
 }
+
+void ZeLayout::Measure(ZeControl* control, ZeLayoutMeasure& measure, ZeSizeRule rule)
+{
+    (void)control;
+    (void)measure;
+    (void)rule;
+}
+
+void ZeLayout::MeasureMinimal(ZeControl* control, ZeLayoutMeasure& measure)
+{
+    Measure(control, measure, ZeSizeRule::Minimal);
+}
+
+void ZeLayout::MeasureFull(ZeControl* control, ZeLayoutMeasure& measure)
+{
+    Measure(control, measure, ZeSizeRule::Full);
+}

@@ -7,6 +7,32 @@
 
 #include <cstdint>
 
+/// Which sizes of a control a measurement reads: the full rule takes the sizes the controls have
+/// (never below their minimal size), the minimal rule their minimal sizes.
+enum class ZeSizeRule
+{
+    Full,
+    Minimal
+};
+
+/// The eight accumulators of a measurement, in the order the minimal-size pass keeps them: room
+/// consumed along each axis by the layouts measured so far, the least size the area left over must
+/// have, and the spacing at each side of that area that is taken back when nothing ends up there.
+/// The pass starts them all at 0 and measures its layouts in list order.
+struct ZeLayoutMeasure
+{
+    int32_t consumedWidth = 0;
+    int32_t consumedHeight = 0;
+    int32_t requiredWidth = 0;
+    int32_t requiredHeight = 0;
+    int32_t surplusLeft = 0;
+    int32_t surplusTop = 0;
+    int32_t surplusRight = 0;
+    int32_t surplusBottom = 0;
+
+    void ClearSurpluses() noexcept { surplusLeft = surplusTop = surplusRight = surplusBottom = 0; }
+};
+
 /// Places a list of controls inside an area of the control that holds the layout. The layout does
 /// not own its controls; the control it was constructed for owns the layout (its `layouts` list).
 /// GUI thread only.
@@ -34,6 +60,10 @@ public:
     virtual void RemoveControl(ZeControl* control) noexcept { DetachControl(control); }
     /// Places the controls in rect and returns what is left; the base leaves everything.
     virtual ZeRect Place(ZeControl* control, ZeRect rect) { (void)control; return rect; }
+    /// Adds the room the controls need to the accumulators; nothing in the base.
+    virtual void Measure(ZeControl* control, ZeLayoutMeasure& measure, ZeSizeRule rule);
+    virtual void MeasureMinimal(ZeControl* control, ZeLayoutMeasure& measure);
+    virtual void MeasureFull(ZeControl* control, ZeLayoutMeasure& measure);
     /// Bit 0: the layout can use more width; bit 1: more height.
     virtual uint8_t GetResizeFlags() { return 0; }
 

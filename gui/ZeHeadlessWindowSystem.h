@@ -1,0 +1,51 @@
+// ZeHeadlessWindowSystem: a window system without a screen, for tests and benchmarks.
+#pragma once
+
+#include "core/ZeArray.h"
+#include "gui/ZeWindowSystem.h"
+
+#include <memory>
+#include <vector>
+
+class ZeBitmap;
+
+/// A window system whose native windows are records in memory: each has a 32-bit back buffer the
+/// paint dispatch paints into, the rectangle last applied to it and the list of invalidated
+/// rectangles, which PaintNow (or Paint) consumes. Monitors are one configurable work area at scale
+/// 1. It owns its window records; the windows stay owned by their creators, and a window's
+/// destructor removes its record. GUI thread only.
+class ZeHeadlessWindowSystem final : public ZeWindowSystem
+{
+public:
+    ZeHeadlessWindowSystem();
+    ~ZeHeadlessWindowSystem() override;
+
+    void CreateNativeWindow(ZeControl* window) override;
+    void DestroyNativeWindow(ZeControl* window) noexcept override;
+    ZeRect GetWorkArea(ZeControl* window) override;
+    ZeRect GetDefaultWorkArea() override { return workArea; }
+    void Move(ZeControl* window, ZePoint position) override;
+    void SetRect(ZeControl* window, ZeRect rect) override;
+    void InvalidateRect(ZeControl* window, ZeRect rect) override;
+    /// Flushes nothing itself: paints the window (PerformPaintDispatch) into its back buffer when
+    /// something was invalidated, and forgets the invalidations.
+    void PaintNow(ZeControl* window) override;
+    ZeDrawer* GetWindowDrawer(ZeControl* window) override;
+
+    /// The frame tick for one window: flushes its native dirty rectangle, then PaintNow.
+    void Frame(ZeControl* window);
+    /// The window's back buffer (null without a native window).
+    ZeBitmap* GetBackBuffer(ZeControl* window) noexcept;
+    /// The rectangles invalidated since the last paint (right and bottom exclusive).
+    const ZeArray<ZeRect>* GetInvalidations(ZeControl* window) noexcept;
+    /// The rectangle last applied by SetRect or Move (inclusive).
+    ZeRect GetNativeRect(ZeControl* window) noexcept;
+    int32_t GetPaintCount(ZeControl* window) noexcept;
+
+    ZeRect workArea{0, 0, 1919, 1079};
+
+private:
+    struct NativeWindow;
+    NativeWindow* Find(ZeControl* window) noexcept;
+    std::vector<std::unique_ptr<NativeWindow>> m_windows;
+};

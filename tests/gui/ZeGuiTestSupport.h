@@ -1,0 +1,90 @@
+// Helpers of the control tests and benchmarks: a headless window system in place, a simple stacking
+// layout and a control that paints flat colours.
+#pragma once
+
+#include "drawing/ZeDrawer.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/ZeLayout.h"
+
+#include <algorithm>
+
+namespace guitest
+{
+/// Installs a headless window system for the scope and keeps the module's root control.
+struct HeadlessScope
+{
+    ZeHeadlessWindowSystem system;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+
+    HeadlessScope() { ZeWindowSystem::SetCurrent(&system); }
+    ~HeadlessScope() { ZeWindowSystem::SetCurrent(nullptr); }
+};
+
+/// Stacks its visible controls top to bottom, each over the full width at its minimal height, and
+/// leaves what is below them. Stands in for the real layouts in these tests.
+class StackLayout : public ZeLayout
+{
+public:
+    using ZeLayout::ZeLayout;
+
+    ZeRect Place(ZeControl* control, ZeRect rect) override
+    {
+        (void)control;
+        int32_t y = rect.y1;
+        for (ZeControl* c : controls)
+        {
+            if (!c->flags.visible)
+                continue;
+            const int32_t h = c->minimalSize.height + 2 * c->effectiveBorder.y;
+            c->PlaceOverlayControl(ZeRect{rect.x1, y, rect.x2, y + h - 1});
+            y += h;
+        }
+        return ZeRect{rect.x1, y, rect.x2, rect.y2};
+    }
+
+    void Measure(ZeControl* control, ZeLayoutMeasure& m, ZeSizeRule rule) override
+    {
+        (void)control;
+        (void)rule;
+        int32_t height = 0;
+        int32_t width = 0;
+        for (ZeControl* c : controls)
+        {
+            if (!c->flags.visible)
+                continue;
+            height += c->minimalSize.height + 2 * c->effectiveBorder.y;
+            width = std::max(width, c->minimalSize.width + 2 * c->effectiveBorder.x);
+        }
+        m.consumedHeight += height;
+        m.requiredWidth = std::max(m.requiredWidth, width);
+    }
+
+    uint8_t GetResizeFlags() override { return 3; }
+};
+
+/// A control that fills its area with one colour and draws a one-pixel frame in another.
+class ColorBox : public ZeControl
+{
+public:
+    ColorBox(ZeControl* parent, const char* id, ZeColor fill, ZeColor frame = ZeColor::FromRGBA(0, 0, 0, 0))
+        : ZeControl(parent, ZeString::FromUTF8(id))
+        , fillColor(fill)
+        , frameColor(frame)
+    {
+    }
+
+    void PaintContents(ZeDrawer& drawer) override
+    {
+        ++paintCount;
+        const ZeSize s = GetShownSize();
+        drawer.FillRectangle(ZeRect{0, 0, s.width - 1, s.height - 1}, fillColor, BlendMode::AlphaBlend);
+        if (frameColor.a != 0)
+            drawer.Rectangle(ZeRect{0, 0, s.width - 1, s.height - 1}, frameColor, BlendMode::AlphaBlend);
+    }
+
+    ZeColor fillColor;
+    ZeColor frameColor;
+    int32_t paintCount = 0;
+};
+} // namespace guitest
