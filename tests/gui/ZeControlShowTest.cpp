@@ -1,0 +1,235 @@
+// Tests of visibility, collapse, captions, help, the overlay control and state reset.
+#include "core/ZeException.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeLayout.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace
+{
+using guitest::HeadlessScope;
+
+class HookCounter : public ZeControl
+{
+public:
+    using ZeControl::ZeControl;
+    void OnCollapsedChanged(const ZeBoolBinding&) override { ++hooks; }
+    int32_t hooks = 0;
+};
+
+TEST(ControlVisibility, RefusedAndRepeatedChanges)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    auto* c = new ZeControl(&window, ZeString("c"));
+    auto* twin = new ZeControl(&window, ZeString("t"));
+    c->twin = twin;
+    EXPECT_FALSE(c->SetVisible(true));
+    EXPECT_TRUE(c->SetVisible(false));
+    EXPECT_FALSE(twin->flags.visible);
+    c->flags.showable = false;
+    EXPECT_FALSE(c->SetVisible(true));
+    EXPECT_FALSE(c->flags.visible);
+    c->flags.showable = true;
+    ZeArray<ZeControl*> list;
+    list.Add(c);
+    list.Add(twin);
+    ZeControl::ShowControls(list, true);
+    EXPECT_TRUE(c->flags.visible);
+    EXPECT_TRUE(twin->flags.visible);
+}
+
+TEST(ControlVisibility, EnableControlsCarriesTheTwin)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    auto* c = new ZeControl(&window, ZeString("c"));
+    auto* twin = new ZeControl(&window, ZeString("t"));
+    c->twin = twin;
+    ZeArray<ZeControl*> list;
+    list.Add(c);
+    ZeControl::EnableControls(list, false);
+    EXPECT_FALSE(c->flags.enabled);
+    EXPECT_FALSE(twin->flags.enabled);
+    ZeControl::SetColorizeControls(list, ZeColor::FromRGBA(1, 2, 3, 4));
+    EXPECT_EQ(c->colorize.ToUInt32(), ZeColor::FromRGBA(1, 2, 3, 4).ToUInt32());
+}
+
+TEST(ControlCollapse, RingSharesAnOutsideFlagAndTheHookRunsOnce)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    auto* a = new HookCounter(&window, ZeString("a"));
+    auto* b = new HookCounter(&window, ZeString("b"));
+    auto* c = new HookCounter(&window, ZeString("c"));
+    a->collapseRingNext = b;
+    b->collapseRingNext = c;
+    c->collapseRingNext = a;
+    bool shared = false;
+    a->SetCollapsed(ZeBoolBinding::Outside(&shared));
+    EXPECT_EQ(a->collapsed, &shared);
+    EXPECT_EQ(b->collapsed, &shared);
+    EXPECT_EQ(c->collapsed, &shared);
+    EXPECT_EQ(a->hooks, 1);
+    EXPECT_EQ(b->hooks + c->hooks, 0);
+    a->SetCollapsed(ZeBoolBinding::Outside(&shared)); // already bound: nothing happens
+    EXPECT_EQ(a->hooks, 1);
+    b->SetCollapsed(ZeBoolBinding::Value(true));
+    EXPECT_TRUE(shared);
+    EXPECT_TRUE(a->IsCollapsed() && c->IsCollapsed());
+    c->SetCollapsed(ZeBoolBinding::Own());
+    EXPECT_EQ(c->collapsed, &c->ownCollapsed);
+    EXPECT_EQ(a->collapsed, &a->ownCollapsed);
+    // A ring that loops without coming back to the start is walked once.
+    a->collapseRingNext = b;
+    b->collapseRingNext = c;
+    c->collapseRingNext = b;
+    a->SetCollapsed(ZeBoolBinding::Value(true));
+    EXPECT_TRUE(b->IsCollapsed());
+}
+
+TEST(ControlCollapse, ExpandingGrowsTheWindowAndCollapsingShrinksItBack)
+{
+    HeadlessScope scope;
+    ZeControl window(&scope.root, ZeString("W"));
+    window.flags.noResizeQuery = true;
+    auto* panel = new ZeControl(&window, ZeString("panel"));
+    panel->minimalClientSize = {100, 60};
+    panel->collapsedSize = {100, 20};
+    panel->ownCollapsed = true;
+    window.LayoutWindow();
+    EXPECT_EQ(window.size, (ZeSize{100, 20}));
+    panel->SetCollapsed(ZeBoolBinding::Value(false));
+    EXPECT_EQ(window.size, (ZeSize{100, 60}));
+    EXPECT_TRUE(panel->flags.grewWindowHeight);
+    EXPECT_FALSE(panel->flags.grewWindowWidth);
+    panel->SetCollapsed(ZeBoolBinding::Value(true));
+    EXPECT_EQ(window.size, (ZeSize{100, 20}));
+}
+
+TEST(ControlCaption, SameTextInOtherCaseChangesNothing)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    window.SetCaption(ZeString("Filter"), 1);
+    window.SetCaption(ZeString("FILTER"), 1);
+    EXPECT_EQ(window.GetCaption(), ZeString("Filter"));
+    window.SetCaption(ZeString("FILTER"), 2);
+    EXPECT_EQ(window.GetCaption(), ZeString("FILTER"));
+    EXPECT_EQ(window.captionType, 2);
+}
+
+TEST(ControlHelp, HelpTable)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    auto* child = new ZeControl(&window, ZeString("c"));
+    EXPECT_FALSE(window.HasHelp(true));
+    child->SetHelp(ZeString("Turns the filter on."));
+    EXPECT_TRUE(child->HasHelp(false));
+    EXPECT_TRUE(window.HasHelp(true));   // a visible child's help counts for the own query
+    EXPECT_FALSE(window.HasHelp(false)); // asked as a child, only with helpFromChildren
+    window.flags.helpFromChildren = true;
+    EXPECT_TRUE(window.HasHelp(false));
+    child->flags.helpCountsForParent = false;
+    EXPECT_FALSE(window.HasHelp(true));
+    window.captionButtonSet = 31;
+    EXPECT_FALSE(window.UpdateHelpButton());
+    EXPECT_EQ(window.captionButtonSet & 8, 0);
+    window.flags.useParentHelp = true;
+    window.AppendHelp(ZeString("More."));
+    EXPECT_FALSE(window.flags.useParentHelp);
+    EXPECT_EQ(window.captionButtonSet & 8, 8);
+}
+
+TEST(ControlState, ResetStateEnablesAndExpandsTheTree)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    auto* a = new ZeControl(&window, ZeString("a"));
+    auto* b = new ZeControl(a, ZeString("b"));
+    bool shared = true;
+    a->collapsed = &shared;
+    b->ownCollapsed = true;
+    a->flags.enabled = false;
+    b->flags.childrenEnabled = false;
+    window.ResetState();
+    EXPECT_FALSE(shared);
+    EXPECT_FALSE(b->IsCollapsed());
+    EXPECT_TRUE(a->flags.enabled);
+    EXPECT_TRUE(b->flags.childrenEnabled);
+    EXPECT_FALSE(window.flags.autoSaveState);
+}
+
+TEST(ControlLayouts, LastLayoutWithoutAnyIsAClearError)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    try
+    {
+        window.GetLastLayout();
+        FAIL() << "expected an exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), ZeString("The control has no layout to add the new control to."));
+    }
+    auto* layout = new ZeLayout(&window);
+    EXPECT_EQ(window.GetLastLayout(), layout);
+}
+
+TEST(ControlLayouts, DetachFromLayoutRemovesAnEmptyLayout)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    auto* layout = new ZeLayout(&window);
+    auto* a = new ZeControl(&window, ZeString("a"));
+    auto* b = new ZeControl(&window, ZeString("b"));
+    layout->AddControl(a);
+    layout->AddControl(b);
+    a->DetachFromLayout(true);
+    EXPECT_EQ(window.layouts.Count(), 1);
+    EXPECT_FALSE(a->flags.layoutManaged);
+    b->DetachFromLayout(true);
+    EXPECT_EQ(window.layouts.Count(), 0);
+    EXPECT_EQ(b->ownerLayout, nullptr);
+
+    // A layout that is not in the parent's list cannot be removed from it.
+    ZeLayout* loose = ZeLayout::ZeLayout_Embedded();
+    loose->AddControl(a);
+    EXPECT_THROW(a->DetachFromLayout(true), ZeException);
+    delete loose;
+
+    auto* o = new ZeControl(&window, ZeString("o"));
+    EXPECT_EQ(window.SetOverlayControl(o), nullptr);
+    EXPECT_TRUE(o->flags.layoutManaged);
+    EXPECT_EQ(window.SetOverlayControl(b), o);
+    EXPECT_FALSE(o->flags.layoutManaged);
+    b->DetachFromLayout(false);
+    EXPECT_EQ(window.overlayControl, nullptr);
+    EXPECT_FALSE(b->flags.layoutManaged);
+}
+
+TEST(ControlGuards, RestoreTheirValueWhenAnExceptionPasses)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    window.colorize = ZeColor::FromRGBA(1, 1, 1, 1);
+    try
+    {
+        ZeControl::ColorizeGuard colorGuard(window);
+        ZeControl::StyleTextOptionGuard textGuard(&window);
+        ZeControl::StyleTextOptionGuard nothing(nullptr);
+        window.colorize = ZeColor::FromRGBA(9, 9, 9, 9);
+        window.flags.styleTextOption = false;
+        throw std::runtime_error("x");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(window.colorize.ToUInt32(), ZeColor::FromRGBA(1, 1, 1, 1).ToUInt32());
+    EXPECT_TRUE(window.flags.styleTextOption);
+}
+} // namespace
