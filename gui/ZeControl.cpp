@@ -2,10 +2,12 @@
 #include "gui/ZeControl.h"
 
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeSortedArray.h"
 #include "gui/ZeWindowSystem.h"
+#include "io/ZeXMLElement.h"
 
 namespace
 {
@@ -403,4 +405,69 @@ void ZeControl::SetParent(ZeControl* newParent)
     }
     SetWindowInSubtree(window);
     window->ResetInteractionState(true);
+}
+
+void ZeControl::GetHelp(ZeXMLElement& element) const
+{
+    if (help.Length() > 0)
+        element.SetAttribute("info", ZeVariant(help));
+}
+
+bool ZeControl::DragOver(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    return parent ? parent->DragOver(source, text, point) : false;
+}
+
+bool ZeControl::Drop(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    return parent ? parent->Drop(source, text, point) : false;
+}
+
+void ZeControl::DragFinished(ZeControl*, const ZeString&, ZePoint, bool)
+{
+}
+
+bool ZeControl::AcceptFiles(const ZeArray<ZeString>& paths)
+{
+    return parent ? parent->AcceptFiles(paths) : false;
+}
+
+void ZeControl::PostNotify()
+{
+    ZeControlEventArgs args;
+    args.control = this;
+    NotifyEvent.Post(args);
+}
+
+ZeObject* ZeControl::GetStyle() const noexcept
+{
+    return window ? window->style : style;
+}
+
+void ZeControl::SetStyle(ZeObject* newStyle)
+{
+    if (GetScaledStyle() == newStyle)
+        return;
+    ReleaseStyleResources();
+    style = newStyle;
+    if (GetScaledStyle())
+        RequestLayout();
+}
+
+void ZeControl::TakeStyleFrom(const ZeControl* other)
+{
+    if (!other || !other->window || (window && other->window->style == window->style))
+        return;
+    ReleaseStyleResources();
+    style = other->window->style;
+    if (GetScaledStyle())
+        RequestLayout();
+}
+
+void ZeControl::GetColorize(ZeColor& color) const noexcept
+{
+    color = colorize;
+    const ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (system && !(controlType > 6 ? system->colorizeTypesAbove6 : system->colorizeOtherTypes))
+        color.a = 0;
 }

@@ -15,6 +15,7 @@
 
 class ZeDrawer;
 class ZeLock;
+class ZeXMLElement;
 class ZeModule;
 class ZePaintDispatch;
 
@@ -25,6 +26,8 @@ struct ZeControlEventArgs
     int64_t code = 0;
     ZeControl* control = nullptr;
     ZePoint point;
+
+    ZeControl* GetControl() const noexcept { return control; }
 };
 
 using ZeControlEvent = ZeEvent<ZeControlEventArgs>;
@@ -266,8 +269,32 @@ public:
     /// Returns the control and its subtree to their default state (expanded, enabled).
     virtual void ResetState();
     virtual void OnCollapsedChanged(const ZeBoolBinding&) {}
+    /// Writes `help`, when not empty, as the attribute "info" of the element.
+    virtual void GetHelp(ZeXMLElement& element) const;
+    /// A drag over the control (point in control coordinates); the base asks the parent.
+    virtual bool DragOver(ZeControl* source, const ZeString& text, ZePoint point);
+    /// A drop on the control; the base hands it to the parent.
+    virtual bool Drop(ZeControl* source, const ZeString& text, ZePoint point);
+    /// Told on the drag source after a drop; nothing in the base.
+    virtual void DragFinished(ZeControl* target, const ZeString& text, ZePoint point, bool accepted);
+    /// Posts `NotifyEvent` with the control as sender.
+    virtual void PostNotify();
     virtual ZePoint TransformPoint(ZePoint point) const { return point; }
     virtual int32_t GetResizingBorderSize() const { return resizingBorderSize; }
+    /// Dropped file paths; the base hands them to the parent.
+    virtual bool AcceptFiles(const ZeArray<ZeString>& paths);
+
+    // Style.
+    /// The window's style, or null while neither the window nor the module has one.
+    ZeObject* GetStyle() const noexcept;
+    /// The style at the window's scale (the style itself while styles have one scale).
+    ZeObject* GetScaledStyle() const noexcept { return GetStyle(); }
+    /// Releases the tree's style resources, takes the style and asks for a new layout.
+    void SetStyle(ZeObject* newStyle);
+    /// Takes the style of the other control's window.
+    void TakeStyleFrom(const ZeControl* other);
+    /// `colorize`, its alpha 0 when the window system switches colorizing off for the control's kind.
+    void GetColorize(ZeColor& color) const noexcept;
 
     // Sizing, geometry and the layout pass.
     /// The minimal-size pass over the subtree, children first.

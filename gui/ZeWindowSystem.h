@@ -60,4 +60,7 @@ public:
     int32_t sizeGridStep = 1;
     /// Set while windows may be larger than their monitor's work area (screenshots).
     bool noClamp = false;
+    /// Colorizing of controls of type above 6, and of the others.
+    bool colorizeTypesAbove6 = true;
+    bool colorizeOtherTypes = true;
 };
