@@ -64,13 +64,13 @@ void ZePaintDispatch::PaintControl(ZeControl* control, ZeRect rect, ZeControl* w
     ZeBitmap* buffer = GetBackBuffer(control);
     if (!buffer)
     {
-        auto fresh = std::make_unique<ZeBitmap>();
-        fresh->SetSize(shown.width, shown.height);
-        fresh->Fill(ZeColor::FromRGBA(0, 0, 0, 255));
-        buffer = fresh.get();
-        if (control->propertySlots.Insert(kBackBufferTag, ZeSlotValue::Object(fresh.get(), ZeSlotOwnership::Owned)) < 0)
-            return; // every slot taken: the temporary value already deleted the bitmap
-        fresh.release();
+        // Stored first, so the slot owns the bitmap even when sizing it throws; a full table
+        // refuses it and the refused value deletes it.
+        buffer = new ZeBitmap();
+        if (control->propertySlots.Insert(kBackBufferTag, ZeSlotValue::Object(buffer, ZeSlotOwnership::Owned)) < 0)
+            return;
+        buffer->SetSize(shown.width, shown.height);
+        buffer->Fill(ZeColor::FromRGBA(0, 0, 0, 255));
     }
     else if (buffer->GetWidth() != shown.width || buffer->GetHeight() != shown.height)
     {

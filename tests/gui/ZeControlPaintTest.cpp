@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,5 +292,30 @@ TEST(ControlPaintState, Bits)
         k.set(window, *panel, *c);
         EXPECT_EQ(c->GetPaintState(), k.expected);
     }
+}
+} // namespace
+
+namespace
+{
+TEST(ControlInvalidation, IgnoredWithoutALiveNativeWindow)
+{
+    HeadlessScope scope;
+    auto window = std::make_unique<ColorBox>(&scope.root, "W", kA);
+    window->minimalClientSize = {10, 10};
+    window->LayoutWindow(); // live, but without a native window
+    window->InvalidateRect(ZeRect{0, 0, 3, 3});
+    EXPECT_FALSE(window->nativeDirty);
+    EXPECT_FALSE(window->pendingDirty);
+    scope.system.CreateNativeWindow(window.get());
+    window->flags.layoutLive = false;
+    window->InvalidateRect(ZeRect{0, 0, 3, 3});
+    EXPECT_FALSE(window->nativeDirty);
+    window->flags.layoutLive = true;
+    window->InvalidateRect(ZeRect{0, 0, 3, 3});
+    EXPECT_TRUE(window->nativeDirty);
+    // Destroying the window removes its native window record.
+    ZeControl* const gone = window.get();
+    window.reset();
+    EXPECT_EQ(scope.system.GetBackBuffer(gone), nullptr);
 }
 } // namespace
