@@ -388,8 +388,6 @@ public:
     void AppendHelp(const ZeString& text);
     bool HasHelp(bool ownQuery) const;
     bool UpdateHelpButton();
-    /// The last layout of the control; throws when it has none.
-    ZeLayout* GetLastLayout() const;
 
     /// Restores `styleTextOption` when it ends.
     class StyleTextOptionGuard

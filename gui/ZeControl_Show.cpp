@@ -256,13 +256,6 @@ bool ZeControl::UpdateHelpButton()
     return has;
 }
 
-ZeLayout* ZeControl::GetLastLayout() const
-{
-    if (layouts.IsEmpty())
-        throw ZeException(ZeString(), ZeString("The control has no layout to add the new control to."));
-    return layouts[layouts.Count() - 1];
-}
-
 void ZeControl::ResetState()
 {
     SetCollapsed(ZeBoolBinding::Value(false));

@@ -163,23 +163,6 @@ TEST(ControlState, ResetStateEnablesAndExpandsTheTree)
     EXPECT_FALSE(window.flags.autoSaveState);
 }
 
-TEST(ControlLayouts, LastLayoutWithoutAnyIsAClearError)
-{
-    ZeControl root(ZeControl::RootTag::Root, nullptr);
-    ZeControl window(&root, ZeString("W"));
-    try
-    {
-        window.GetLastLayout();
-        FAIL() << "expected an exception";
-    }
-    catch (const ZeException& e)
-    {
-        EXPECT_EQ(e.GetMessage(), ZeString("The control has no layout to add the new control to."));
-    }
-    auto* layout = new ZeLayout(&window);
-    EXPECT_EQ(window.GetLastLayout(), layout);
-}
-
 TEST(ControlLayouts, DetachFromLayoutRemovesAnEmptyLayout)
 {
     ZeControl root(ZeControl::RootTag::Root, nullptr);
