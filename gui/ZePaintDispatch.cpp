@@ -127,3 +127,15 @@ void ZePaintDispatch::ControlReleased(ZeControl* control) noexcept
 {
     ReleaseBackBuffer(control);
 }
+
+ZeScopedControlDrawer::ZeScopedControlDrawer(ZeControl* control)
+    : m_control(control)
+    , m_dispatch(control->GetPaintDispatch())
+    , m_drawer(m_dispatch->CreateDrawer(control))
+{
+}
+
+ZeScopedControlDrawer::~ZeScopedControlDrawer()
+{
+    m_dispatch->DeleteDrawer(m_control, m_drawer);
+}

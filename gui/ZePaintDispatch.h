@@ -48,3 +48,21 @@ public:
     /// Clears the painted area of a parentless control other than a window to opaque black.
     uint8_t secondOption = 1;
 };
+
+/// A measuring drawer for one control, taken from its window's paint strategy for a scope and
+/// given back when the scope ends. GUI thread.
+class ZeScopedControlDrawer
+{
+public:
+    explicit ZeScopedControlDrawer(ZeControl* control);
+    ~ZeScopedControlDrawer();
+    ZeScopedControlDrawer(const ZeScopedControlDrawer&) = delete;
+    ZeScopedControlDrawer& operator=(const ZeScopedControlDrawer&) = delete;
+
+    ZeDrawer& Get() const noexcept { return *m_drawer; }
+
+private:
+    ZeControl* m_control;
+    ZePaintDispatch* m_dispatch;
+    ZeDrawer* m_drawer;
+};

@@ -319,3 +319,47 @@ TEST(ControlInvalidation, IgnoredWithoutALiveNativeWindow)
     EXPECT_EQ(scope.system.GetBackBuffer(gone), nullptr);
 }
 } // namespace
+
+namespace
+{
+class CountingActualise : public ZeControl
+{
+public:
+    using ZeControl::ZeControl;
+    void Actualise() override { order.push_back(id.ToUTF8()); }
+    static inline std::vector<std::string> order;
+};
+
+TEST(ControlRepaint, ActualiseControlsRunsInArrayOrder)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    auto* a = new CountingActualise(&window, ZeString("a"));
+    auto* b = new CountingActualise(&window, ZeString("b"));
+    ZeArray<ZeControl*> list;
+    list.Add(b);
+    list.Add(a);
+    CountingActualise::order.clear();
+    ZeControl::ActualiseControls(list);
+    EXPECT_EQ(CountingActualise::order, (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(PaintTree, RepaintNowPaintsAtOnce)
+{
+    Frame();
+    p->fillColor = kF;
+    p->RepaintNow();
+    EXPECT_EQ(Buffer().GetPixel(10, 10).ToUInt32(), kF.ToUInt32());
+    p->fillColor = kB;
+    p->Invalidate();
+    window.UpdateWindow();
+    EXPECT_EQ(Buffer().GetPixel(10, 10).ToUInt32(), kB.ToUInt32());
+}
+
+TEST_F(PaintTree, MeasuringDrawerCarriesThePaintState)
+{
+    window.focusedControl = p;
+    ZeScopedControlDrawer holder(p);
+    EXPECT_EQ(holder.Get().GetPaintState(), 3);
+}
+} // namespace
