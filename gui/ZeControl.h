@@ -205,6 +205,19 @@ public:
     virtual ZePoint TransformPoint(ZePoint point) const { return point; }
     virtual int32_t GetResizingBorderSize() const { return resizingBorderSize; }
 
+    // Sizing queries the layouts use.
+    /// Bit 0: the control may grow in width; bit 1: in height.
+    virtual uint8_t GetResizeFlags();
+    /// A length in style units in pixels, horizontally or vertically.
+    int32_t ScaleWidth(int32_t length) const noexcept;
+    int32_t ScaleHeight(int32_t length) const noexcept;
+    /// The plastic control's outer extent on the other axis for an outer extent on this one: axis
+    /// 0 gives the height for a width, axis 1 the width for a height.
+    int32_t GetPlasticExtent(int32_t axis, int32_t outerExtent);
+    /// Sets this control's position and size inside the cell a layout (or its parent, for the
+    /// overlay control) gives it: borders, aspect and alignment.
+    void PlaceOverlayControl(ZeRect rect) noexcept;
+
     // Fields.
     ZeControlFlags flags;
     int8_t layer = 0;

@@ -4,3 +4,4 @@
 class ZeControl;
 class ZeLayout;
 struct ZeControlEventArgs;
+struct ZeSize;
