@@ -1,9 +1,12 @@
 // ZeLayout: control list, attach and detach, the size rules, spacing and the per-layout word.
 #include "gui/ZeLayout.h"
 
+#include "core/ZeException.h"
+#include "core/ZeFormatter.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeLayoutGrid.h"
 #include "gui/ZeLayout_Internal.h"
 #include "io/ZeXMLElement.h"
 
@@ -183,6 +186,24 @@ void ZeLayout::DeleteAll() noexcept
         if (!controls.IsEmpty() && controls[0] == first)
             controls.RemoveAt(0, true, false);
     }
+}
+
+ZeLayout* ZeLayout::GetLastLayout(const ZeControl* control)
+{
+    if (control->layouts.IsEmpty())
+    {
+        throw ZeException(ZeString(),
+                          ZeFormatter(ZeString("The control \"{0}\" has no layout to add to.")).AddString(control->id),
+                          1);
+    }
+    return control->layouts[control->layouts.Count() - 1];
+}
+
+ZeLayout* ZeLayout::LastOrNewGrid(ZeControl* control, int32_t columns)
+{
+    if (control->layouts.IsEmpty())
+        return new ZeLayoutGrid(control, columns);
+    return control->layouts[control->layouts.Count() - 1];
 }
 
 int32_t ZeLayout::GetSpacing(bool zeroWhenEmpty) const

@@ -94,6 +94,12 @@ public:
     /// Deletes the first control until none is left (each leaves the list as it goes).
     void DeleteAll() noexcept;
 
+    /// The control's last layout, for the builders that add to it. Throws "The control \"{0}\" has
+    /// no layout to add to." (the control's id) when it has none.
+    static ZeLayout* GetLastLayout(const ZeControl* control);
+    /// The control's last layout, or a new grid of the given columns on it when it has none.
+    static ZeLayout* LastOrNewGrid(ZeControl* control, int32_t columns);
+
     /// max(0, the style's "DefLayoutSpace" + space); without controls 0 when zeroWhenEmpty, else
     /// max(0, space).
     int32_t GetSpacing(bool zeroWhenEmpty) const;

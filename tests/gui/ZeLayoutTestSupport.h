@@ -77,6 +77,14 @@ inline ZeRect RectOf(const ZeControl* c)
     return {c->position.x, c->position.y, c->position.x + c->size.width - 1, c->position.y + c->size.height - 1};
 }
 
+inline std::string Utf8Of(const ZeString& s)
+{
+    std::string out;
+    for (int32_t i = 0; i < s.Length(); ++i)
+        out += static_cast<char>(s[i]);
+    return out;
+}
+
 inline std::string Show(const ZeRect& r)
 {
     return "(" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ", " + std::to_string(r.x2) + ", " +
