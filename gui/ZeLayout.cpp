@@ -26,6 +26,19 @@ ZeLayout::ZeLayout(ZeControl* control)
     control->layouts.Add(this);
 }
 
+void ZeLayout::Unregister(ZeControl* control) noexcept
+{
+    ZeArray<ZeLayout*>& list = control->layouts;
+    for (int32_t i = list.Count() - 1; i >= 0; --i)
+    {
+        if (list[i] == this)
+        {
+            list.RemoveAt(i, true, false);
+            return;
+        }
+    }
+}
+
 ZeLayout* ZeLayout::ZeLayout_Embedded()
 {
     return new ZeLayout(EmbeddedTag{});

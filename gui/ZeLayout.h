@@ -136,6 +136,9 @@ protected:
     {
     };
     explicit ZeLayout(EmbeddedTag) noexcept {}
+    /// Takes this layout out of the control's layout list again: a subclass constructor that fails
+    /// after the base registered the layout calls it before the exception passes on.
+    void Unregister(ZeControl* control) noexcept;
 };
 
 /// Stacks its controls in a strip along one side of the rectangle it is given ("left", "right",
@@ -226,4 +229,80 @@ public:
 
 private:
     explicit ZeLineLayout(EmbeddedTag tag, int32_t lineDirection) noexcept;
+};
+
+/// All its controls share the whole rectangle ("overlay"); only the first visible one is placed, and
+/// nothing is left for later layouts. Pages are switched by showing one control at a time; the
+/// minimal size covers every page, shown or not, so switching does not resize the window.
+class ZeOverlayLayout : public ZeLayout
+{
+public:
+    explicit ZeOverlayLayout(ZeControl* control)
+        : ZeLayout(control)
+    {
+    }
+
+    ZeRect Place(ZeControl* control, ZeRect rect) override;
+    void Measure(ZeControl* control, ZeLayoutMeasure& measure, ZeSizeRule rule) override;
+    uint8_t GetResizeFlags() override;
+
+    /// Measure counts hidden controls too.
+    bool includeHidden = true;
+};
+
+/// Holds no controls; takes fixed margins (in style units) off the rectangle for the layouts and
+/// the client control that follow it ("occupyborder").
+class ZeOccupyBorderLayout : public ZeLayout
+{
+public:
+    ZeOccupyBorderLayout(ZeControl* control, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+    /// The base keys, then "x1" (left), "y1" (top) and "x2" (right); the bottom has no key.
+    void LoadProperties(ZeXMLElement* element) override;
+    /// Does nothing: the layout never holds controls.
+    void AddControl(ZeControl*) override {}
+    /// Shrinks the rectangle by the margins scaled by the control's style; the right and bottom
+    /// edges never pass the new left and top edges.
+    ZeRect Place(ZeControl* control, ZeRect rect) override;
+    void Measure(ZeControl* control, ZeLayoutMeasure& measure, ZeSizeRule rule) override;
+
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+/// Four corner controls and four edge strips around the rectangle ("corner"); each control chooses
+/// its place by its "target" attribute. The edges are line layouts owned by this layout and listed
+/// nowhere else; corner controls are also in this layout's own control list.
+class ZeCornerLayout : public ZeLayout
+{
+public:
+    explicit ZeCornerLayout(ZeControl* control);
+    /// Destroys the four edges, each detaching its controls.
+    ~ZeCornerLayout() override;
+
+    /// Reads the required "target": "corner0" to "corner3" take a corner (detaching the control
+    /// already there), "left", "top", "right" and "bottom" add the control to that edge. Any other
+    /// word throws "Invalid target for corner layout.".
+    void LoadControlProperties(ZeControl* control, ZeXMLElement* element) override;
+    /// Also empties the corner the control held.
+    void DetachControl(ZeControl* control) noexcept override;
+    /// Does nothing: a control is placed by its target.
+    void AddControl(ZeControl*) override {}
+    ZeRect Place(ZeControl* control, ZeRect rect) override;
+    void Measure(ZeControl* control, ZeLayoutMeasure& measure, ZeSizeRule rule) override;
+    uint8_t GetResizeFlags() override;
+
+    /// Puts a control into corner 0 (top-left) to 3 (bottom-right), detaching the one there.
+    void SetCorner(int32_t index, ZeControl* control);
+
+    /// Edges in order: left (vertical), right (vertical), top (horizontal), bottom (horizontal).
+    ZeLineLayout* edges[4] = {};
+    /// Corners in order: top-left, top-right, bottom-left, bottom-right; null when empty.
+    ZeControl* corners[4] = {};
+
+private:
+    struct EdgeMeasure;
+    EdgeMeasure MeasureEdges(ZeControl* control);
 };

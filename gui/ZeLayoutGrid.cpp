@@ -57,7 +57,15 @@ ZeLayoutGrid::ZeLayoutGrid(ZeControl* control, int32_t columns)
     : ZeLayout(control)
     , m_columns(std::clamp(columns, 1, kMaxColumns))
 {
-    AddRow();
+    try
+    {
+        AddRow();
+    }
+    catch (...)
+    {
+        Unregister(control);
+        throw;
+    }
 }
 
 ZeControl* ZeLayoutGrid::GetCell(int32_t column, int32_t row) const noexcept
@@ -154,11 +162,9 @@ void ZeLayoutGrid::DetachControl(ZeControl* control) noexcept
     }
 }
 
-void ZeLayoutGrid::TakeCurrentCell(ZeControl* control)
+void ZeLayoutGrid::PutIntoCell(int32_t index, ZeControl* control)
 {
-    if (currentRow >= rows.Count())
-        AddRow();
-    ZeControl*& cell = cells[currentRow * m_columns + currentColumn];
+    ZeControl*& cell = cells[index];
     if (cell)
         DetachControl(cell);
     cell = control;
@@ -168,6 +174,13 @@ void ZeLayoutGrid::TakeCurrentCell(ZeControl* control)
         SetColumnSpan(control, 1, false);
         SetCellHigh(control, 1);
     }
+}
+
+void ZeLayoutGrid::TakeCurrentCell(ZeControl* control)
+{
+    if (currentRow >= rows.Count())
+        AddRow();
+    PutIntoCell(currentRow * m_columns + currentColumn, control);
 }
 
 void ZeLayoutGrid::AddControl(ZeControl* control)
@@ -213,16 +226,7 @@ void ZeLayoutGrid::SetCell(int32_t column, int32_t row, ZeControl* control)
         AddRow();
     currentRow = keptRow;
     currentColumn = keptColumn;
-    ZeControl*& cell = cells[row * m_columns + column];
-    if (cell)
-        DetachControl(cell);
-    cell = control;
-    if (control)
-    {
-        AttachControl(control);
-        SetColumnSpan(control, 1, false);
-        SetCellHigh(control, 1);
-    }
+    PutIntoCell(row * m_columns + column, control);
 }
 
 ZeControl* ZeLayoutGrid::AddSeparatorRow(int32_t index, ZeControl* parent)

@@ -78,6 +78,8 @@ public:
     int16_t columnGroups = 1;
 
 private:
+    /// Detaches a control already in the cell, then attaches the control there with spans 1.
+    void PutIntoCell(int32_t index, ZeControl* control);
     void TakeCurrentCell(ZeControl* control);
 
     int32_t m_columns = 1;
