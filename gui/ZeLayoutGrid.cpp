@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 
+using ze::detail::ClampToInt;
 using ze::detail::IsCollapsed;
 using ze::detail::IsVisible;
 using ze::detail::RatioX;
@@ -27,11 +28,6 @@ void Fill(Scratch& scratch, int32_t count)
     scratch.ClearItems();
     for (int32_t i = 0; i < count; ++i)
         scratch.Add(0);
-}
-
-int32_t ClampToInt(int64_t value) noexcept
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // Spans of 0 or less (from a layout file) count as 1, so every control covers at least its cell.

@@ -3,6 +3,7 @@
 
 #include "gui/ZeControl.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ze::detail
@@ -17,6 +18,12 @@ extern int32_t g_layoutStyleMetrics[50];
 
 /// The integer metric of the style of the control's window.
 int32_t LayoutStyleMetric(const ZeControl* control, int32_t index) noexcept;
+
+/// A 64-bit intermediate brought back into 32 bits, saturating.
+inline int32_t ClampToInt(int64_t value) noexcept
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // Layout ratios below 0 count as 0, so no weight total can reach 0 while a weighted control is left.
 inline int32_t RatioX(const ZeControl* c) noexcept

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+using ze::detail::ClampToInt;
 using ze::detail::IsCollapsed;
 using ze::detail::IsVisible;
 using ze::detail::RatioX;
@@ -18,11 +19,6 @@ using ze::detail::RatioY;
 
 namespace
 {
-int32_t ClampToInt(int64_t value) noexcept
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 [[noreturn]] void ThrowInvalidDirection()
 {
     throw ZeException(ZeString(), ZeString("Invalid side-layout direction."), 1);
@@ -48,169 +44,174 @@ void ZeSideLayout::LoadControlProperties(ZeControl* control, ZeXMLElement* eleme
         SetCellWord(control, element->GetAttribute().ToInt());
 }
 
-int32_t ZeSideLayout::MaxChildWidth(ZeSizeRule rule, int32_t& width) const noexcept
-{
-    int32_t counted = 0;
-    width = 0;
-    for (const ZeControl* c : controls)
-    {
-        if (!IsVisible(c))
-            continue;
-        width = std::max(width, WidthByRule(c, rule));
-        if (!c->flags.notCounted)
-            ++counted;
-    }
-    return counted;
-}
-
-int32_t ZeSideLayout::MaxChildHeight(ZeSizeRule rule, int32_t& height) const noexcept
-{
-    int32_t counted = 0;
-    height = 0;
-    for (const ZeControl* c : controls)
-    {
-        if (!IsVisible(c))
-            continue;
-        height = std::max(height, HeightByRule(c, rule));
-        if (!c->flags.notCounted)
-            ++counted;
-    }
-    return counted;
-}
-
-int32_t ZeSideLayout::SumVertical(int32_t thickness, ZeSizeRule rule, int32_t spacing, StripSums& sums)
-{
-    sums = {};
-    int32_t visible = 0;
-    for (ZeControl* c : controls)
-    {
-        if (!IsVisible(c))
-            continue;
-        ++visible;
-        const int32_t ratio = RatioY(c);
-        if (c->flags.plastic)
-        {
-            const int32_t outer = c->GetPlasticExtent(0, thickness - 2 * c->effectiveBorder.x);
-            c->size.height = outer;
-            (ratio != 0 ? sums.plasticWithRatio : sums.plasticWithoutRatio) += outer;
-            sums.weight += ratio;
-        }
-        else if (ratio == 0 || IsCollapsed(c))
-            sums.fixed += HeightByRule(c, rule);
-        else
-            sums.weight += ratio;
-        sums.fixed += spacing + GetCellWord(c);
-    }
-    return visible;
-}
-
-int32_t ZeSideLayout::SumHorizontal(int32_t thickness, ZeSizeRule rule, int32_t spacing, StripSums& sums)
-{
-    sums = {};
-    int32_t visible = 0;
-    for (ZeControl* c : controls)
-    {
-        if (!IsVisible(c))
-            continue;
-        ++visible;
-        const int32_t ratio = RatioX(c);
-        if (c->flags.plastic)
-        {
-            const int32_t outer = c->GetPlasticExtent(1, thickness - 2 * c->effectiveBorder.y);
-            c->size.width = outer;
-            (ratio != 0 ? sums.plasticWithRatio : sums.plasticWithoutRatio) += outer;
-            sums.weight += ratio;
-        }
-        else if (ratio == 0)
-            sums.fixed += WidthByRule(c, rule);
-        else
-            sums.weight += ratio;
-        sums.fixed += spacing + GetCellWord(c);
-    }
-    return visible;
-}
-
-int32_t ZeSideLayout::MinStretchHeight(int32_t fixed, int32_t weight, ZeSizeRule rule, int32_t spacing) const noexcept
-{
-    int64_t most = 0;
-    if (weight != 0)
-    {
-        for (const ZeControl* c : controls)
-        {
-            const int32_t ratio = RatioY(c);
-            if (!IsVisible(c) || c->flags.plastic || ratio <= 0 || IsCollapsed(c))
-                continue;
-            most = std::max(most, int64_t(HeightByRule(c, rule)) * weight / ratio);
-        }
-    }
-    return ClampToInt(std::max<int64_t>(0, int64_t(fixed) + most - spacing));
-}
-
-int32_t ZeSideLayout::MinStretchWidth(int32_t fixed, int32_t weight, ZeSizeRule rule, int32_t spacing) const noexcept
-{
-    int64_t most = 0;
-    if (weight != 0)
-    {
-        for (const ZeControl* c : controls)
-        {
-            const int32_t ratio = RatioX(c);
-            if (!IsVisible(c) || c->flags.plastic || ratio <= 0)
-                continue;
-            most = std::max(most, int64_t(WidthByRule(c, rule)) * weight / ratio);
-        }
-    }
-    return ClampToInt(std::max<int64_t>(0, int64_t(fixed) + most - spacing));
-}
-
 namespace
 {
-// The visible controls of a strip; with exactly one, it takes the whole strip. Answers whether the
-// shared distribution is still to run, and whether any visible control keeps its aspect.
-bool PrepareDistribution(const ZeArray<ZeControl*>& controls, ZeRect strip, bool& aspectMode)
+// One axis of a strip. The vertical form stacks controls top to bottom and reads heights, vertical
+// ratios, borders and caps; the horizontal form reads the same along x.
+struct StripAxis
 {
+    bool vertical;
+
+    int32_t Ratio(const ZeControl* c) const noexcept { return vertical ? RatioY(c) : RatioX(c); }
+    int32_t ByRule(const ZeControl* c, ZeSizeRule rule) const noexcept
+    {
+        return vertical ? ZeLayout::HeightByRule(c, rule) : ZeLayout::WidthByRule(c, rule);
+    }
+    int32_t Along(const ZeSize& size) const noexcept { return vertical ? size.height : size.width; }
+    int32_t& AlongOf(ZeSize& size) const noexcept { return vertical ? size.height : size.width; }
+    int32_t Border(const ZeControl* c) const noexcept { return vertical ? c->effectiveBorder.y : c->effectiveBorder.x; }
+    int32_t BorderAcross(const ZeControl* c) const noexcept
+    {
+        return vertical ? c->effectiveBorder.x : c->effectiveBorder.y;
+    }
+    // Only the vertical form looks at collapse when it sorts fixed from weighted controls.
+    bool IsFixed(const ZeControl* c) const noexcept { return Ratio(c) == 0 || (vertical && IsCollapsed(c)); }
+    // A fixed control's length: the vertical form its collapsed height when collapsed, else its
+    // height; the horizontal form its width, raised to its collapsed width when collapsed.
+    int32_t FixedLength(const ZeControl* c) const noexcept
+    {
+        int32_t length;
+        if (vertical)
+            length = IsCollapsed(c) ? c->collapsedSize.height : c->size.height;
+        else
+            length = IsCollapsed(c) ? std::max(c->size.width, c->collapsedSize.width) : c->size.width;
+        return length + 2 * Border(c);
+    }
+    // A weighted control's share capped at its maximal length (resizable) or its minimal length
+    // (not); the cap counts below INT_MAX and is scaled by the style first.
+    int32_t Capped(const ZeControl* c, int32_t share) const noexcept
+    {
+        const bool resizable = vertical ? c->flags.resizableHeight : c->flags.resizableWidth;
+        const int32_t cap = resizable ? Along(c->maximalSize) : Along(c->minimalSize);
+        if (cap >= INT32_MAX)
+            return share;
+        return std::min(share, vertical ? c->ScaleHeight(cap) : c->ScaleWidth(cap));
+    }
+    int32_t& Start(ZeRect& r) const noexcept { return vertical ? r.y1 : r.x1; }
+    int32_t& End(ZeRect& r) const noexcept { return vertical ? r.y2 : r.x2; }
+};
+
+int32_t MaxChildExtent(const ZeArray<ZeControl*>& controls, bool widths, ZeSizeRule rule, int32_t& extent) noexcept
+{
+    int32_t counted = 0;
+    extent = 0;
+    for (const ZeControl* c : controls)
+    {
+        if (!IsVisible(c))
+            continue;
+        extent = std::max(extent, widths ? ZeLayout::WidthByRule(c, rule) : ZeLayout::HeightByRule(c, rule));
+        if (!c->flags.notCounted)
+            ++counted;
+    }
+    return counted;
+}
+
+int32_t SumStrip(const ZeArray<ZeControl*>& controls, StripAxis axis, int32_t thickness, ZeSizeRule rule,
+                 int32_t spacing, ZeSideLayout::StripSums& sums)
+{
+    sums = {};
+    int32_t visible = 0;
+    for (ZeControl* c : controls)
+    {
+        if (!IsVisible(c))
+            continue;
+        ++visible;
+        const int32_t ratio = axis.Ratio(c);
+        if (c->flags.plastic)
+        {
+            // The length along the strip that belongs to the thickness across it.
+            const int32_t outer = c->GetPlasticExtent(axis.vertical ? 0 : 1, thickness - 2 * axis.BorderAcross(c));
+            axis.AlongOf(c->size) = outer;
+            (ratio != 0 ? sums.plasticWithRatio : sums.plasticWithoutRatio) += outer;
+            sums.weight += ratio;
+        }
+        else if (axis.IsFixed(c))
+            sums.fixed += axis.ByRule(c, rule);
+        else
+            sums.weight += ratio;
+        sums.fixed += spacing + ZeLayout::GetCellWord(c);
+    }
+    return visible;
+}
+
+int32_t MinStretch(const ZeArray<ZeControl*>& controls, StripAxis axis, int32_t fixed, int32_t weight, ZeSizeRule rule,
+                   int32_t spacing) noexcept
+{
+    int64_t most = 0;
+    if (weight != 0)
+    {
+        for (const ZeControl* c : controls)
+        {
+            const int32_t ratio = axis.Ratio(c);
+            if (!IsVisible(c) || c->flags.plastic || ratio <= 0 || (axis.vertical && IsCollapsed(c)))
+                continue;
+            most = std::max(most, int64_t(axis.ByRule(c, rule)) * weight / ratio);
+        }
+    }
+    return ClampToInt(std::max<int64_t>(0, int64_t(fixed) + most - spacing));
+}
+
+// The length an aspect-keeping control of a horizontal strip takes: as wide as its minimal aspect
+// allows in the strip's height, leaving the minimal widths of the controls after it.
+int32_t AspectLength(const ZeArray<ZeControl*>& controls, int32_t index, int32_t amount, ZeRect strip) noexcept
+{
+    const ZeControl* c = controls[index];
+    int64_t after = 0;
+    for (int32_t j = index + 1; j < controls.Count(); ++j)
+        after += controls[j] ? controls[j]->minimalSize.width : 0;
+    const int64_t room = int64_t(amount) - after;
+    const int64_t byHeight = int64_t(strip.GetHeight() - 2 * c->effectiveBorder.y) * c->minimalSize.width;
+    return ClampToInt(std::max<int64_t>(0, std::min(room * c->minimalSize.height, byHeight) / c->minimalSize.height));
+}
+
+void Distribute(const ZeArray<ZeControl*>& controls, StripAxis axis, bool reversed, ZeRect strip, int32_t fixed,
+                int32_t weight, int32_t spacing)
+{
+    // With one visible control, it takes the whole strip.
     int32_t visible = 0;
     ZeControl* only = nullptr;
-    aspectMode = false;
+    bool aspectMode = false;
     for (ZeControl* c : controls)
     {
         if (!IsVisible(c))
             continue;
         ++visible;
         only = c;
-        if (c->flags.layoutSaveRatioX || c->flags.layoutSaveRatioY)
-            aspectMode = true;
+        aspectMode |= c->flags.layoutSaveRatioX || c->flags.layoutSaveRatioY;
     }
     if (visible == 1)
         only->PlaceOverlayControl(strip);
-    return visible > 1;
-}
-
-} // namespace
-
-void ZeSideLayout::DistributeVertically(ZeRect strip, int32_t fixed, int32_t weight, int32_t spacing)
-{
-    bool aspectMode = false;
-    if (!PrepareDistribution(controls, strip, aspectMode))
+    if (visible < 2)
         return;
-    const int32_t length = strip.GetHeight();
+
+    const int32_t length = axis.vertical ? strip.GetHeight() : strip.GetWidth();
     int32_t amount = std::max(0, length - (aspectMode ? spacing : fixed - spacing));
     const int32_t count = controls.Count();
-    int32_t position = reversed ? strip.y2 : strip.y1;
+    int32_t position = reversed ? axis.End(strip) : axis.Start(strip);
+    const int32_t stripStart = axis.Start(strip);
     for (int32_t k = 0; k < count; ++k)
     {
-        ZeControl* c = controls[reversed ? count - 1 - k : k];
+        const int32_t index = reversed ? count - 1 - k : k;
+        ZeControl* c = controls[index];
         if (!IsVisible(c))
             continue;
-        const int32_t ratio = RatioY(c);
+        const int32_t ratio = axis.Ratio(c);
         int32_t extent;
-        if (ratio == 0 || IsCollapsed(c))
-            extent = (IsCollapsed(c) ? c->collapsedSize.height : c->size.height) + 2 * c->effectiveBorder.y;
+        if (!axis.vertical && (c->flags.layoutSaveRatioX || c->flags.layoutSaveRatioY) && c->minimalSize.width > 0 &&
+            c->minimalSize.height > 0)
+        {
+            extent = AspectLength(controls, index, amount, strip);
+            amount -= extent;
+            weight -= ratio;
+        }
+        else if (!axis.vertical && index == 0 && c->flags.decoration)
+            extent = position - stripStart + 1;
+        else if (axis.IsFixed(c))
+            extent = axis.FixedLength(c);
         else
         {
             const int32_t share = WeightedShare(ratio, amount, weight);
-            // Capped at the maximal height (resizable) or the minimal height (not).
-            const int32_t cap = c->flags.resizableHeight ? c->maximalSize.height : c->minimalSize.height;
-            extent = cap < INT32_MAX ? std::min(share, c->ScaleHeight(cap)) : share;
+            extent = axis.Capped(c, share);
             // What a capped control leaves stays unused: the others keep their own shares.
             amount -= share;
             weight -= ratio;
@@ -218,81 +219,62 @@ void ZeSideLayout::DistributeVertically(ZeRect strip, int32_t fixed, int32_t wei
         ZeRect cell = strip;
         if (reversed)
         {
-            cell.y2 = position;
-            cell.y1 = position - extent + 1;
-            position = cell.y1 - 1 - GetCellWord(c) - spacing;
+            axis.End(cell) = position;
+            axis.Start(cell) = position - extent + 1;
+            position = axis.Start(cell) - 1 - ZeLayout::GetCellWord(c) - spacing;
         }
         else
         {
-            cell.y1 = position;
-            cell.y2 = position + extent - 1;
-            position = cell.y2 + 1 + GetCellWord(c) + spacing;
+            axis.Start(cell) = position;
+            axis.End(cell) = position + extent - 1;
+            position = axis.End(cell) + 1 + ZeLayout::GetCellWord(c) + spacing;
         }
         c->PlaceOverlayControl(cell);
     }
 }
 
+constexpr StripAxis kVertical{true};
+constexpr StripAxis kHorizontal{false};
+} // namespace
+
+int32_t ZeSideLayout::MaxChildWidth(ZeSizeRule rule, int32_t& width) const noexcept
+{
+    return MaxChildExtent(controls, true, rule, width);
+}
+
+int32_t ZeSideLayout::MaxChildHeight(ZeSizeRule rule, int32_t& height) const noexcept
+{
+    return MaxChildExtent(controls, false, rule, height);
+}
+
+int32_t ZeSideLayout::SumVertical(int32_t thickness, ZeSizeRule rule, int32_t spacing, StripSums& sums)
+{
+    return SumStrip(controls, kVertical, thickness, rule, spacing, sums);
+}
+
+int32_t ZeSideLayout::SumHorizontal(int32_t thickness, ZeSizeRule rule, int32_t spacing, StripSums& sums)
+{
+    return SumStrip(controls, kHorizontal, thickness, rule, spacing, sums);
+}
+
+int32_t ZeSideLayout::MinStretchHeight(int32_t fixed, int32_t weight, ZeSizeRule rule, int32_t spacing) const noexcept
+{
+    return MinStretch(controls, kVertical, fixed, weight, rule, spacing);
+}
+
+int32_t ZeSideLayout::MinStretchWidth(int32_t fixed, int32_t weight, ZeSizeRule rule, int32_t spacing) const noexcept
+{
+    return MinStretch(controls, kHorizontal, fixed, weight, rule, spacing);
+}
+
+void ZeSideLayout::DistributeVertically(ZeRect strip, int32_t fixed, int32_t weight, int32_t spacing)
+{
+    Distribute(controls, kVertical, reversed, strip, fixed, weight, spacing);
+}
+
 void ZeSideLayout::DistributeHorizontally(ZeRect strip, int32_t fixed, int32_t weight, int32_t spacing)
 {
-    bool aspectMode = false;
-    if (!PrepareDistribution(controls, strip, aspectMode))
-        return;
-    const int32_t length = strip.GetWidth();
-    int32_t amount = std::max(0, length - (aspectMode ? spacing : fixed - spacing));
-    const int32_t count = controls.Count();
-    int32_t position = reversed ? strip.x2 : strip.x1;
-    for (int32_t k = 0; k < count; ++k)
-    {
-        const int32_t index = reversed ? count - 1 - k : k;
-        ZeControl* c = controls[index];
-        if (!IsVisible(c))
-            continue;
-        const int32_t ratio = RatioX(c);
-        const ZeSize minimal = c->minimalSize;
-        int32_t extent;
-        if ((c->flags.layoutSaveRatioX || c->flags.layoutSaveRatioY) && minimal.width > 0 && minimal.height > 0)
-        {
-            // As wide as its aspect allows in the strip's height, leaving the minimal widths of the
-            // controls after it.
-            int64_t after = 0;
-            for (int32_t j = index + 1; j < count; ++j)
-                after += controls[j] ? controls[j]->minimalSize.width : 0;
-            const int64_t room = int64_t(amount) - after;
-            const int64_t byHeight = int64_t(strip.GetHeight() - 2 * c->effectiveBorder.y) * minimal.width;
-            extent = ClampToInt(std::max<int64_t>(0, std::min(room * minimal.height, byHeight) / minimal.height));
-            amount -= extent;
-            weight -= ratio;
-        }
-        else if (index == 0 && c->flags.decoration)
-            extent = position - strip.x1 + 1;
-        else if (ratio == 0)
-        {
-            const int32_t width = IsCollapsed(c) ? std::max(c->size.width, c->collapsedSize.width) : c->size.width;
-            extent = width + 2 * c->effectiveBorder.x;
-        }
-        else
-        {
-            const int32_t share = WeightedShare(ratio, amount, weight);
-            const int32_t cap = c->flags.resizableWidth ? c->maximalSize.width : minimal.width;
-            extent = cap < INT32_MAX ? std::min(share, c->ScaleWidth(cap)) : share;
-            amount -= share;
-            weight -= ratio;
-        }
-        ZeRect cell = strip;
-        if (reversed)
-        {
-            cell.x2 = position;
-            cell.x1 = position - extent + 1;
-            position = cell.x1 - 1 - GetCellWord(c) - spacing;
-        }
-        else
-        {
-            cell.x1 = position;
-            cell.x2 = position + extent - 1;
-            position = cell.x2 + 1 + GetCellWord(c) + spacing;
-        }
-        c->PlaceOverlayControl(cell);
-    }
+    Distribute(controls, kHorizontal, reversed, strip, fixed, weight, spacing);
 }
 
 void ZeSideLayout::AdaptSinglePlastic(int32_t length)
