@@ -321,3 +321,40 @@ TEST_F(Grid, ResizeFlagsOfWeightedCells)
     EXPECT_EQ(grid->GetResizeFlags(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(Grid, LayoutFileKeysSetSpansAndSpacing)
+{
+    auto* grid = new ZeLayoutGrid(window.get(), 2);
+    ZeXMLElement gridElement(ZeString("grid"));
+    gridElement.SetAttribute("layoutspace", ZeVariant(int32_t(3)));
+    gridElement.SetAttribute("deflayoutborderx", ZeVariant(int32_t(2)));
+    grid->LoadProperties(&gridElement);
+    EXPECT_EQ(grid->space, 3);
+    EXPECT_EQ(grid->defaultBorderX, 2);
+    EXPECT_EQ(grid->defaultBorderY, -1);
+
+    ZeControl* a = Fill(10, 10);
+    ZeControl* b = Fill(10, 10);
+    grid->AddControl(a);
+    EXPECT_EQ(a->layoutBorder.x, 2);
+    ZeXMLElement spans(ZeString("c"));
+    spans.SetAttribute("hspan", ZeVariant(int32_t(2)));
+    spans.SetAttribute("vspan", ZeVariant(int32_t(3)));
+    grid->LoadControlProperties(a, &spans);
+    EXPECT_EQ(ZeLayout::GetCellLow(a), 2);
+    EXPECT_EQ(ZeLayout::GetCellHigh(a), 3);
+    grid->AddControl(b);
+    EXPECT_EQ(grid->GetCell(0, 1), b);
+
+    // A huge span moves on at most one row: it never adds rows without end.
+    ZeXMLElement huge(ZeString("c"));
+    huge.SetAttribute("hspan", ZeVariant(int32_t(2000000000)));
+    grid->LoadControlProperties(b, &huge);
+    EXPECT_EQ(ZeLayout::GetCellLow(b), 32767);
+    EXPECT_LE(grid->GetRowCount(), 3);
+    grid->SetColumnSpan(b, 2000000000, true);
+    EXPECT_LE(grid->GetRowCount(), 4);
+}
+} // namespace

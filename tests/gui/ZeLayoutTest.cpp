@@ -3,6 +3,8 @@
 
 #include "ZeLayoutTestSupport.h"
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
+#include "io/ZeXMLElement.h"
 
 #include <climits>
 
@@ -446,5 +448,27 @@ TEST_F(LayoutBase, MoveInOwnerRatiosAndNumbering)
     EXPECT_EQ(a->layoutRatio.x, 0);
     EXPECT_EQ(b->layoutRatio.x, 1);
     EXPECT_EQ(b->layoutRatio.y, 7);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SideLayouts, SpaceKeyAndDefaultBordersFromTheLayoutFile)
+{
+    auto* layout = ZeSideLayout::ZeSideLayout_Top(window.get());
+    ZeXMLElement element(ZeString("top"));
+    element.SetAttribute("deflayoutbordery", ZeVariant(int32_t(0)));
+    layout->LoadProperties(&element);
+    EXPECT_EQ(layout->defaultBorderX, -1);
+    EXPECT_EQ(layout->defaultBorderY, 0);
+    ZeControl* a = Child(10, 10);
+    a->layoutBorder = {5, 5};
+    layout->AddControl(a);
+    EXPECT_EQ(a->layoutBorder.x, 5); // unset defaults leave the control's border
+    EXPECT_EQ(a->layoutBorder.y, 0);
+    ZeXMLElement child(ZeString("c"));
+    child.SetAttribute("space", ZeVariant(int32_t(9)));
+    layout->LoadControlProperties(a, &child);
+    EXPECT_EQ(ZeLayout::GetCellWord(a), 9);
 }
 } // namespace
