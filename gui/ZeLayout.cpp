@@ -78,6 +78,10 @@ void ZeLayout::LoadControlProperties(ZeControl*, ZeXMLElement*)
 
 void ZeLayout::AttachControl(ZeControl* control)
 {
+    // A control belongs to one layout at a time: one it is still in lets it go first, so no list
+    // or cell keeps a pointer that the control's destructor would not clear.
+    if (control->ownerLayout)
+        control->ownerLayout->RemoveControl(control);
     control->flags.layoutManaged = true;
     if (defaultBorderX >= 0)
         control->layoutBorder.x = defaultBorderX;

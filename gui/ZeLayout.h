@@ -59,8 +59,8 @@ public:
     virtual void LoadProperties(ZeXMLElement* element);
     /// Reads the attributes a control's element holds for this layout; nothing in the base.
     virtual void LoadControlProperties(ZeControl* control, ZeXMLElement* element);
-    /// Marks the control layout-managed, copies the default borders set (0 or more), makes this
-    /// layout its owner and appends it.
+    /// Takes the control out of the layout it is in (if any), marks it layout-managed, copies the
+    /// default borders set (0 or more), makes this layout its owner and appends it.
     virtual void AttachControl(ZeControl* control);
     /// Removes the first occurrence of the control and clears its `layoutManaged` and
     /// `ownerLayout` (also when it was not in the list).

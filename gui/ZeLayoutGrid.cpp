@@ -160,6 +160,9 @@ void ZeLayoutGrid::DetachControl(ZeControl* control) noexcept
 
 void ZeLayoutGrid::PutIntoCell(int32_t index, ZeControl* control)
 {
+    // A control moving within the grid leaves its old cell before it takes the new one.
+    if (control && control->ownerLayout)
+        control->ownerLayout->RemoveControl(control);
     ZeControl*& cell = cells[index];
     if (cell)
         DetachControl(cell);

@@ -358,3 +358,32 @@ TEST_F(Grid, LayoutFileKeysSetSpansAndSpacing)
     EXPECT_LE(grid->GetRowCount(), 4);
 }
 } // namespace
+
+namespace
+{
+TEST_F(Grid, AControlLivesInOneCellOfOneLayout)
+{
+    auto* grid = new ZeLayoutGrid(window.get(), 2);
+    auto* other = ZeSideLayout::ZeSideLayout_Left(window.get());
+    ZeControl* a = Fill(10, 10);
+    grid->AddControl(a);
+    grid->SetCell(1, 2, a);
+    EXPECT_EQ(grid->GetCell(0, 0), nullptr);
+    EXPECT_EQ(grid->GetCell(1, 2), a);
+    EXPECT_EQ(grid->controls.Count(), 1);
+    other->AddControl(a);
+    EXPECT_EQ(grid->GetCell(1, 2), nullptr);
+    EXPECT_TRUE(grid->controls.IsEmpty());
+    EXPECT_EQ(a->ownerLayout, other);
+
+    // A deleted control leaves its cell.
+    ZeControl* b = Fill(10, 10);
+    grid->AddControl(b);
+    delete b;
+    EXPECT_TRUE(grid->controls.IsEmpty());
+    for (int32_t r = 0; r < grid->GetRowCount(); ++r)
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_EQ(grid->GetCell(c, r), nullptr);
+    grid->Place(window.get(), {0, 0, 99, 99});
+}
+} // namespace

@@ -140,6 +140,16 @@ TEST_F(CornerLayouts, TargetsReplaceCornersAndBadTargetsRaise)
     EXPECT_THROW(corner->LoadControlProperties(stray, &noTarget), ZeException);
     EXPECT_FALSE(stray->flags.layoutManaged);
 
+    // A control moved from a corner to an edge or another corner leaves its old place.
+    Target(corner, second, "corner1");
+    EXPECT_EQ(corner->corners[3], nullptr);
+    EXPECT_EQ(corner->corners[1], second);
+    Target(corner, second, "top");
+    EXPECT_EQ(corner->corners[1], nullptr);
+    EXPECT_TRUE(corner->controls.IsEmpty());
+    EXPECT_EQ(second->ownerLayout, corner->edges[2]);
+    Target(corner, second, "corner3");
+
     // A deleted corner control leaves its corner empty.
     delete second;
     EXPECT_EQ(corner->corners[3], nullptr);
