@@ -387,3 +387,22 @@ TEST_F(Grid, AControlLivesInOneCellOfOneLayout)
     grid->Place(window.get(), {0, 0, 99, 99});
 }
 } // namespace
+
+namespace
+{
+TEST_F(Grid, ColumnsAfterControlsClearTheCellsButKeepTheControlsAttached)
+{
+    auto* grid = new ZeLayoutGrid(window.get(), 2);
+    ZeControl* a = Fill(10, 10);
+    grid->AddControl(a);
+    a->position = {-5, -5};
+    grid->SetColumns(3);
+    EXPECT_EQ(grid->GetColumns(), 3);
+    EXPECT_EQ(grid->cells.Count(), 3);
+    EXPECT_EQ(grid->GetCell(0, 0), nullptr);
+    EXPECT_EQ(a->ownerLayout, grid);
+    EXPECT_EQ(grid->controls.Count(), 1);
+    grid->Place(window.get(), {0, 0, 99, 99});
+    EXPECT_EQ(a->position.x, -5); // no longer placed
+}
+} // namespace
