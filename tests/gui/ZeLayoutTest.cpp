@@ -163,6 +163,13 @@ TEST_F(SideLayouts, AspectControlsKeepTheirMinimalAspect)
     // A = 200; thickness 10; a: min((200 - 30) x 10, 10 x 20) / 10 = 20; b: 100 x 180 / 100.
     EXPECT_EQ(a->position.x, 0);
     EXPECT_RECT(RectOf(b), 20, 0, 199, 9);
+
+    // When the controls after it need more than is left, the aspect control gets nothing, never a
+    // negative width.
+    b->minimalSize.width = 300;
+    layout->Place(window.get(), {0, 0, 199, 39});
+    EXPECT_EQ(a->size.width, 0);
+    EXPECT_RECT(RectOf(b), 0, 0, 199, 9);
 }
 
 TEST_F(SideLayouts, NegativeRatiosCountAsZero)
