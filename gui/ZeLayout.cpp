@@ -20,6 +20,11 @@ int32_t ze::detail::LayoutStyleMetric(const ZeControl* control, int32_t index) n
     return index >= 0 && index < 50 ? g_layoutStyleMetrics[index] : 0;
 }
 
+int32_t ze::detail::LayoutLengthAttribute(ZeXMLElement* element)
+{
+    return std::clamp(element->GetAttribute().ToInt(), -kMaxLayoutLength, kMaxLayoutLength);
+}
+
 ZeLayout::ZeLayout(ZeControl* control)
 {
     ZE_ASSERT(control && "a layout needs the control that holds it");
@@ -65,11 +70,11 @@ ZeLayout::~ZeLayout()
 void ZeLayout::LoadProperties(ZeXMLElement* element)
 {
     if (element->HasAttribute("layoutspace"))
-        space = element->GetAttribute().ToInt();
+        space = ze::detail::LayoutLengthAttribute(element);
     if (element->HasAttribute("deflayoutborderx"))
-        defaultBorderX = element->GetAttribute().ToInt();
+        defaultBorderX = ze::detail::LayoutLengthAttribute(element);
     if (element->HasAttribute("deflayoutbordery"))
-        defaultBorderY = element->GetAttribute().ToInt();
+        defaultBorderY = ze::detail::LayoutLengthAttribute(element);
 }
 
 void ZeLayout::LoadControlProperties(ZeControl*, ZeXMLElement*)

@@ -3,6 +3,8 @@
 
 #include "gui/ZeControl.h"
 
+class ZeXMLElement;
+
 #include <algorithm>
 #include <cstdint>
 
@@ -24,6 +26,13 @@ inline int32_t ClampToInt(int64_t value) noexcept
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
+
+/// Lengths read from a layout file (spacings, borders, margins) are kept within a million pixels,
+/// so that the sums over a window's controls stay inside 32 bits.
+inline constexpr int32_t kMaxLayoutLength = 1000000;
+
+/// The attribute the element's last HasAttribute found, as a length within kMaxLayoutLength.
+int32_t LayoutLengthAttribute(ZeXMLElement* element);
 
 // Layout ratios below 0 count as 0, so no weight total can reach 0 while a weighted control is left.
 inline int32_t RatioX(const ZeControl* c) noexcept

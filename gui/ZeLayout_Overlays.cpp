@@ -73,11 +73,11 @@ void ZeOccupyBorderLayout::LoadProperties(ZeXMLElement* element)
 {
     ZeLayout::LoadProperties(element);
     if (element->HasAttribute("x1"))
-        left = element->GetAttribute().ToInt();
+        left = ze::detail::LayoutLengthAttribute(element);
     if (element->HasAttribute("y1"))
-        top = element->GetAttribute().ToInt();
+        top = ze::detail::LayoutLengthAttribute(element);
     if (element->HasAttribute("x2"))
-        right = element->GetAttribute().ToInt();
+        right = ze::detail::LayoutLengthAttribute(element);
 }
 
 namespace

@@ -41,7 +41,7 @@ ZeSideLayout::ZeSideLayout(ZeControl* control, int32_t sideDirection)
 void ZeSideLayout::LoadControlProperties(ZeControl* control, ZeXMLElement* element)
 {
     if (element->HasAttribute("space"))
-        SetCellWord(control, element->GetAttribute().ToInt());
+        SetCellWord(control, ze::detail::LayoutLengthAttribute(element));
 }
 
 namespace

@@ -171,3 +171,28 @@ TEST_F(CornerLayouts, ResizeFlagsComeFromTheEdgesOnly)
     EXPECT_FALSE(topLeft->flags.layoutManaged);
 }
 } // namespace
+
+namespace
+{
+TEST_F(OverlayLayouts, LengthsFromLayoutFilesStayWithinAMillionPixels)
+{
+    auto* border = new ZeOccupyBorderLayout(window.get(), 0, 0, 0, 0);
+    ZeXMLElement element(ZeString("occupyborder"));
+    element.SetAttribute("x1", ZeVariant(int32_t(2147483647)));
+    element.SetAttribute("x2", ZeVariant(int32_t(-2147483647)));
+    element.SetAttribute("layoutspace", ZeVariant(int32_t(2147483647)));
+    border->LoadProperties(&element);
+    EXPECT_EQ(border->left, 1000000);
+    EXPECT_EQ(border->right, -1000000);
+    EXPECT_EQ(border->space, 1000000);
+    EXPECT_RECT(border->Place(window.get(), {0, 0, 99, 99}), 1000000, 0, 1000099, 99);
+
+    auto* side = ZeSideLayout::ZeSideLayout_Left(window.get());
+    ZeControl* a = Child(10, 10);
+    side->AddControl(a);
+    ZeXMLElement child(ZeString("c"));
+    child.SetAttribute("space", ZeVariant(int32_t(-2147483647)));
+    side->LoadControlProperties(a, &child);
+    EXPECT_EQ(ZeLayout::GetCellWord(a), -1000000);
+}
+} // namespace
