@@ -332,6 +332,65 @@ TEST_F(XMLStyleTest, MessageBitmapsSkipWhatCannotBeShown)
     }
 }
 
+TEST_F(XMLStyleTest, AlphaMaskResourcesLoadScaleAndSwallowDamage)
+{
+    ZeAlphaMask source(4, 6);
+    source.Fill(200);
+    ZeMemoryStream maskBytes;
+    source.WriteToStream(maskBytes);
+    const std::string mask(reinterpret_cast<const char*>(maskBytes.GetData()),
+                           static_cast<size_t>(maskBytes.GetSize()));
+    auto style = Prepare("Resize=\"2\"", "", {{"good", mask}, {"bad", "MASK and nothing more"}});
+    ZeAlphaMask loaded;
+    style->LoadAlphaMaskResource(loaded, ZeString("good"), true);
+    EXPECT_EQ(loaded.GetWidth(), 8);
+    EXPECT_EQ(loaded.GetHeight(), 12);
+    EXPECT_EQ(loaded.GetRow(5)[3], 200);
+    EXPECT_FALSE(loaded.IsScalable());
+    ZeAlphaMask unscaled;
+    style->LoadAlphaMaskResource(unscaled, ZeString("good"), false);
+    EXPECT_EQ(unscaled.GetWidth(), 4);
+    ZeAlphaMask damaged;
+    EXPECT_NO_THROW(style->LoadAlphaMaskResource(damaged, ZeString("bad"), true));
+    EXPECT_EQ(damaged.GetWidth(), 0);
+    style->LoadAlphaMaskResource(loaded, ZeString("missing"), true);
+    EXPECT_EQ(loaded.GetWidth(), 0);
+}
+
+TEST_F(XMLStyleTest, PreparingTwiceGivesTheSameStyle)
+{
+    auto style = Prepare("Resize=\"1.5\" MainColor2=\"336699FF\" NoColor2ForTextAndShapes=\"0\"",
+                         "<colors green=\"00FF00FF\" clickedalpha=\"0.8\"/>");
+    int32_t values[ZeXMLStyle::kStyleValueCount];
+    ZeColor colors[ZeXMLStyle::kColorCount];
+    for (int32_t i = 0; i < ZeXMLStyle::kStyleValueCount; ++i)
+        values[i] = style->GetStyleValue(i);
+    for (int32_t i = 0; i < ZeXMLStyle::kColorCount; ++i)
+        colors[i] = style->GetTableColor(i);
+    const double height = style->GetFont(0, nullptr)->GetDescription().height;
+    style->PrepareElements(nullptr);
+    for (int32_t i = 0; i < ZeXMLStyle::kStyleValueCount; ++i)
+        EXPECT_EQ(style->GetStyleValue(i), values[i]) << ZeXMLStyle::GetStyleValueName(i);
+    for (int32_t i = 0; i < ZeXMLStyle::kColorCount; ++i)
+        EXPECT_EQ(style->GetTableColor(i), colors[i]) << i;
+    EXPECT_EQ(style->GetFont(0, nullptr)->GetDescription().height, height);
+    EXPECT_EQ(height, 20.0); // 13 x 1.5, halves to even
+}
+
+TEST_F(XMLStyleTest, BarMeterAndColorizedValueColours)
+{
+    auto plain = Prepare("");
+    ZeStyleTarget target;
+    EXPECT_EQ(plain->GetBarMeterColor(target), plain->GetColor(1, &target, kPaintStateEnabled));
+    auto tinted = Prepare("BarMeterColorize=\"255\" MainColor0=\"FF0000FF\" MainColor3=\"0000FFFF\"");
+    const ZeColor meter = tinted->GetBarMeterColor(target);
+    EXPECT_EQ(meter, ZeColor::FromRGBA(0xFF, 0, 0, 0xFF)); // full tint: the hue of main colour 0 at the text's value
+    target.colorizeAmount = 255;
+    const ZeColor value = tinted->GetValueControlColor(target);
+    EXPECT_EQ(value.a, 255); // alpha setting 0 leaves the alpha
+    EXPECT_GT(value.b, value.r);
+}
+
 TEST_F(XMLStyleTest, IconTableAndSizeFollowTheResizeFactor)
 {
     struct Case
