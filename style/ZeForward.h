@@ -1,0 +1,8 @@
+// Forward declarations of the style model's classes.
+#pragma once
+
+class ZeStyle;
+class ZeXMLStyle;
+class ZeVellumar;
+struct ZeStyleTarget;
+struct ZeStyleCursor;

@@ -1,0 +1,61 @@
+// ZeVellumar: the style object: style selection from a configuration, scaled copies and clones.
+#pragma once
+
+#include "core/ZeArray.h"
+#include "io/ZeXMLElement.h"
+#include "style/ZeXMLStyle.h"
+
+#include <memory>
+
+/// A record that describes a style type.
+struct ZeStyleDescription
+{
+    int32_t first = 0;
+    int32_t second = 0;
+    ZeString typeName;
+    ZeString description;
+    ZeString notice;
+};
+
+/// The style object through which every window and control gets its look. Chooses and loads its
+/// style file from a style configuration (with the fallbacks "Charcoal", then the first style file
+/// of the styles folder), writes its choice back, recognises a matching configuration, and keeps
+/// copies of itself for windows of other scales (owned here; a copy of a style whose definition is
+/// fixed borrows that definition).
+///
+/// Owned by the window system's style list or by the style that made it as a scaled copy. GUI
+/// thread under the global GUI lock. LoadSettings throws "No styles are available. Please reinstall
+/// the software." when no style can be loaded at all.
+class ZeVellumar : public ZeXMLStyle
+{
+public:
+    ZeVellumar();
+    ~ZeVellumar() override;
+
+    void GetDescription(ZeStyleDescription& record) const;
+    ZeStyle* Clone() override;
+
+    void LoadSettings(ZeXMLElement& configuration) override;
+    void SaveSettings(ZeXMLElement& configuration) override;
+    bool MatchesSettings(ZeXMLElement& configuration) override;
+    /// Drops the scaled copies, takes the GUI scale as the style's scale, and reads everything from
+    /// the definition.
+    void PrepareElements(ZeModule* module) override;
+    /// This style when windowScale equals its scale, else a scaled copy (made on first request).
+    /// A copy that cannot be made leaves this style to paint.
+    ZeStyle* GetForScale(double windowScale) override;
+
+    const ZeString& GetStyleName() const noexcept { return m_styleName; }
+    double GetScale() const noexcept { return m_scale; }
+    ZeXMLElement& GetConfiguration() noexcept { return m_configuration; }
+    int32_t GetScaledCopyCount() const noexcept { return m_scaledCopies.Count(); }
+
+private:
+    void LoadStyleFile(const ZeString& path);
+    void DeleteScaledCopies() noexcept;
+
+    ZeString m_styleName;
+    double m_scale = 1.0;
+    ZeXMLElement m_configuration;
+    ZeArray<std::unique_ptr<ZeVellumar>> m_scaledCopies;
+};

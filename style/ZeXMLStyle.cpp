@@ -1,0 +1,194 @@
+// ZeXMLStyle: the definition (loading, adopting, saving, the styles folder, listing) and the order of preparation.
+#include "style/ZeXMLStyle.h"
+
+#include "core/ZeArray.h"
+#include "core/ZeException.h"
+#include "core/ZeFile.h"
+#include "core/ZeFileFinder.h"
+#include "core/ZeModule.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
+#include "platform/ZeProcess.h"
+
+namespace
+{
+const ZeString kStylesFolderName("ZeVellumars");
+
+// Accepts the files with the extension given (any case).
+class ExtensionFilter final : public ZeFileFilter
+{
+public:
+    explicit ExtensionFilter(const char* extension)
+        : m_extension(ZeString::FromUTF8(extension))
+    {
+    }
+    bool Accept(const ZeString& name) override
+    {
+        const int32_t dot = name.Length() > 0 ? name.ReverseFindChar(u'.', name.Length() - 1) : -1;
+        return dot >= 0 && name.Mid(dot + 1, name.Length() - dot - 1).EqualsNoCase(m_extension);
+    }
+
+private:
+    ZeString m_extension;
+};
+} // namespace
+
+ZeXMLStyle::ZeXMLStyle()
+{
+    for (ZeColor& color : m_colors)
+        color = ZeColor::FromRGBA(255, 255, 255, 255);
+    for (int32_t i = 0; i < kMainColorCount; ++i)
+        m_mainColors[i] = m_configuredMainColors[i] = ZeColor::FromRGBA(127, 127, 127, 255);
+}
+
+ZeXMLStyle::~ZeXMLStyle()
+{
+    DropDefinition();
+}
+
+void ZeXMLStyle::DropDefinition() noexcept
+{
+    if (m_definitionBorrowed)
+        (void)m_definition.release();
+    m_definition.reset();
+    m_definitionBorrowed = false;
+}
+
+void ZeXMLStyle::BorrowDefinition(ZeResourceLibrary& library) noexcept
+{
+    DropDefinition();
+    m_definition.reset(&library);
+    m_definitionBorrowed = true;
+    m_definitionFixed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Definition
+
+void ZeXMLStyle::LoadDefinition(ZeStream& stream)
+{
+    // The new library is read completely before it replaces the old one: a damaged stream leaves
+    // the style with the definition it had.
+    auto library = std::make_unique<ZeResourceLibrary>();
+    library->LoadFromStream(stream);
+    DropDefinition();
+    m_definition = std::move(library);
+}
+
+void ZeXMLStyle::SetDefinition(std::unique_ptr<ZeResourceLibrary> library)
+{
+    DropDefinition();
+    m_definition = std::move(library);
+    m_definitionFixed = true;
+}
+
+void ZeXMLStyle::SaveDefinition(ZeStream& stream)
+{
+    GetDefinition().SaveToStream(stream);
+}
+
+void ZeXMLStyle::SaveDefinitionToFile(const ZeString& path)
+{
+    ZeResourceLibrary& definition = GetDefinition();
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    try
+    {
+        definition.SaveToStream(file);
+        file.Close();
+    }
+    catch (...)
+    {
+        file.Abandon();
+        throw;
+    }
+}
+
+ZeResourceLibrary& ZeXMLStyle::GetDefinition()
+{
+    if (!m_definition)
+        throw ZeException("", "Style resources have not been loaded.", ZeErrorCode::General);
+    return *m_definition;
+}
+
+ZeString ZeXMLStyle::GetStylesFolder()
+{
+    if (!GetStylesFolderOverride().IsEmpty())
+        return GetStylesFolderOverride();
+    // A data folder that cannot be created (read-only file system, no permission) is passed over:
+    // the next candidate still gives the user a folder to read styles from.
+    try
+    {
+        const ZeString global = ZeModule::GetDataPath_Global(kStylesFolderName);
+        if (ZeFile::Exists(global, false))
+            return global;
+    }
+    catch (const ZeException&)
+    {
+    }
+    try
+    {
+        const ZeString user = ZeModule::GetDataPath_User(kStylesFolderName, false);
+        if (ZeFile::Exists(user, false))
+            return user;
+    }
+    catch (const ZeException&)
+    {
+    }
+    if (GetModule() && !GetModule()->GetExecutablePath().IsEmpty())
+        return ZeFile::GetDirectory(GetModule()->GetExecutablePath());
+    return ZeFile::GetDirectory(ZeString::FromUTF8(ZeProcess::ExecutablePath()));
+}
+
+void ZeXMLStyle::ListFilesSorted(const ZeString& folder, const char* extension, ZeArray<ZeString>& files)
+{
+    ExtensionFilter filter(extension);
+    ZeFile::GetFileList(false, true, ZeString(), folder, false, files, &filter, nullptr);
+    files.Sort([](const ZeString& a, const ZeString& b) { return a.CompareNoCase(0, b, 0, 2147483647); });
+}
+
+void ZeXMLStyle::ListStyles(ZeArray<ZeString>& names)
+{
+    ListFilesSorted(GetStylesFolder(), "zestyle", names);
+    for (ZeString& name : names)
+    {
+        const ZeString file = ZeFile::GetFileName(name);
+        const int32_t dot = file.Length() > 0 ? file.ReverseFindChar(u'.', file.Length() - 1) : -1;
+        name = dot >= 0 ? file.Mid(0, dot) : file;
+    }
+}
+
+void ZeXMLStyle::LoadBuiltInDefinition()
+{
+    try
+    {
+        ZeResourceEntry& entry = ZeResourceLibrary::BuiltIn().GetResource(ZeString("zestyle"));
+        LoadDefinition(entry.GetStream());
+    }
+    catch (const ZeException&)
+    {
+        ZeXMLElement empty;
+        LoadSettings(empty);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preparation
+
+void ZeXMLStyle::PrepareElements(ZeModule* module)
+{
+    SetModule(module);
+    if (!m_definition)
+        LoadBuiltInDefinition();
+    ZeXMLElement& root = GetDefinition().GetIndex();
+    LoadMainColors(root);
+    m_defaultLayoutBorders[0][0] = m_defaultLayoutBorders[0][1] = 0;
+    m_defaultLayoutBorders[1][0] = m_defaultLayoutBorders[1][1] = 0;
+    m_defaultLayoutBorders[2][0] = m_defaultLayoutBorders[2][1] = 0;
+    LoadStyleValues(root);
+    ChooseStandardIcons();
+    LoadMessageBitmaps(root);
+    LoadFonts(root);
+    LoadColors(root);
+    LoadTextShadowAlphas(root);
+}

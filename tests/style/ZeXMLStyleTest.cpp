@@ -1,0 +1,479 @@
+// Tests of the style definition: loading and saving, preparation, settings, colours, fonts and pictures.
+#include "style/ZeXMLStyle.h"
+
+#include "ZeStyleTestSupport.h"
+#include "core/ZeException.h"
+#include "style/ZeVellumar.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+class XMLStyleTest : public ::testing::Test
+{
+protected:
+    // A prepared style from the definition text.
+    std::unique_ptr<ZeVellumar> Prepare(const std::string& attributes, const std::string& children = "",
+                                        const std::map<std::string, std::string>& files = {})
+    {
+        auto style = std::make_unique<ZeVellumar>();
+        ZeMemoryStream stream;
+        FillStream(stream, BuildStyleBytes(m_files.Path(), attributes, children, files));
+        style->LoadDefinition(stream);
+        style->PrepareElements(nullptr);
+        return style;
+    }
+
+    StyleWorld m_world;
+    ZeTestTempFolder m_files;
+};
+
+ZeColor Hex(const char* text)
+{
+    return ZeColor::FromHexString(ZeString::FromUTF8(text));
+}
+
+TEST_F(XMLStyleTest, DefinitionIsRequiredAndNamed)
+{
+    ZeVellumar style;
+    try
+    {
+        style.GetDefinition();
+        FAIL() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Style resources have not been loaded.");
+    }
+    ZeMemoryStream out;
+    EXPECT_THROW(style.SaveDefinition(out), ZeException);
+    EXPECT_EQ(out.GetSize(), 0);
+}
+
+TEST_F(XMLStyleTest, SavedDefinitionLoadsBackWithEveryValue)
+{
+    auto first =
+        Prepare("Resize=\"1\" MainColor2=\"202020FF\" NoColor2ForTextAndShapes=\"0\" TabSetLeftSize=\"17\"",
+                "<colors red=\"FF0000FF\" disabledalpha=\"0.5\"/>", {{"bitmapyes", MakeTGA(32, 32, Hex("FFFFFFFF"))}});
+    ZeMemoryStream saved;
+    first->SaveDefinition(saved);
+    saved.Seek(0, ZeSeekOrigin::Begin);
+    ZeVellumar second;
+    second.LoadDefinition(saved);
+    second.PrepareElements(nullptr);
+    for (int32_t i = 0; i < ZeXMLStyle::kStyleValueCount; ++i)
+        EXPECT_EQ(second.GetStyleValue(i), first->GetStyleValue(i)) << ZeXMLStyle::GetStyleValueName(i);
+    for (int32_t i = 0; i < ZeXMLStyle::kColorCount; ++i)
+        EXPECT_EQ(second.GetTableColor(i), first->GetTableColor(i)) << i;
+    EXPECT_EQ(second.GetStyleValue(12), 17);
+    EXPECT_EQ(second.GetBitmap(0)->GetWidth(), 32);
+    // The preparation added "colors" and "contentrendering" to the definition, so the saved copy has them.
+    EXPECT_NE(second.GetDefinition().GetIndex().FindSubItem(ZeString("contentrendering")), nullptr);
+    EXPECT_EQ(second.GetDefinition().GetIndex().FindSubItem(ZeString("contentrendering"))->GetSubItemCount(), 25);
+}
+
+TEST_F(XMLStyleTest, DamagedDefinitionFailsAndKeepsTheCurrentOne)
+{
+    auto style = Prepare("TabSetLeftSize=\"21\"");
+    const std::string good = BuildStyleBytes(m_files.Path(), "", "");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    std::string badIndex = good;
+    badIndex[7] = '\x7f'; // an index size far beyond the file
+    const Case cases[] = {
+        {"empty", ""},
+        {"truncated header", good.substr(0, 7)},
+        {"truncated data", good.substr(0, good.size() - 20)},
+        {"index size too large", badIndex},
+        {"text", "this is not a style"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeMemoryStream stream;
+        FillStream(stream, c.bytes);
+        try
+        {
+            style->LoadDefinition(stream);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const ZeException& e)
+        {
+            EXPECT_EQ(e.GetCode(), 256) << e.GetMessage().ToUTF8();
+        }
+        ASSERT_TRUE(style->HasDefinition());
+        style->PrepareElements(nullptr);
+        EXPECT_EQ(style->GetStyleValue(12), 21);
+    }
+}
+
+TEST_F(XMLStyleTest, MissingFontsStopPreparationWithTheSubitemText)
+{
+    auto style = std::make_unique<ZeVellumar>();
+    ZeMemoryStream stream;
+    FillStream(stream, BuildStyleBytes(m_files.Path(), "", "", {}, false));
+    style->LoadDefinition(stream);
+    try
+    {
+        style->PrepareElements(nullptr);
+        FAIL() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not find required subitem (fonts).");
+    }
+}
+
+TEST_F(XMLStyleTest, StyleValuesTakeDefaultsScalingAndAdjustments)
+{
+    auto plain = Prepare("");
+    EXPECT_EQ(plain->GetStyleValue(0), 4);
+    EXPECT_EQ(plain->GetStyleValue(4), 1);
+    EXPECT_EQ(plain->GetStyleValue(26), 255);
+    EXPECT_EQ(plain->GetStyleValue(35), 200);
+    auto scaled = Prepare("Resize=\"1.5\" AutoColorInvertLimit=\"0\" YSpaceInZeContent=\"3\"");
+    EXPECT_EQ(scaled->GetStyleValue(0), 6);   // 4 x 1.5
+    EXPECT_EQ(scaled->GetStyleValue(1), 3);   // not scaled
+    EXPECT_EQ(scaled->GetStyleValue(4), 2);   // 1 + ScaleX(2) - 2
+    EXPECT_EQ(scaled->GetStyleValue(18), 24); // 16 x 1.5
+    EXPECT_EQ(scaled->GetStyleValue(27), 128);
+}
+
+TEST_F(XMLStyleTest, EveryStyleValueIsReadByItsName)
+{
+    std::string attributes;
+    for (int32_t i = 0; i < ZeXMLStyle::kStyleValueCount; ++i)
+        attributes += std::string(ZeXMLStyle::GetStyleValueName(i)) + "=\"" + std::to_string(100 + i) + "\" ";
+    auto style = Prepare(attributes);
+    for (int32_t i = 0; i < ZeXMLStyle::kStyleValueCount; ++i)
+        EXPECT_EQ(style->GetStyleValue(i), 100 + i) << ZeXMLStyle::GetStyleValueName(i);
+    // Names match without regard to case.
+    auto lower = Prepare("tabsetleftsize=\"33\"");
+    EXPECT_EQ(lower->GetStyleValue(12), 33);
+}
+
+TEST_F(XMLStyleTest, ScalingRoundsHalvesToEvenOutsideTheDeadBand)
+{
+    struct Case
+    {
+        const char* resize;
+        int32_t length;
+        int32_t expected;
+    };
+    const Case cases[] = {{"1.005", 13, 13}, {"1.005", 100, 100}, {"1.01", 100, 101}, {"1.5", 3, 4},
+                          {"1.5", 5, 8},     {"1.5", 13, 20},     {"0.8", 32, 26},    {"0.05", 13, 13}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.resize) + " x " + std::to_string(c.length));
+        auto style = Prepare(std::string("Resize=\"") + c.resize + "\"");
+        EXPECT_EQ(style->ScaleX(c.length), c.expected);
+        EXPECT_EQ(style->ScaleY(c.length), c.expected);
+    }
+}
+
+TEST_F(XMLStyleTest, ResizeBelowATenthPreparesAsOneAndSavesAsOne)
+{
+    auto style = Prepare("Resize=\"0.05\"");
+    EXPECT_EQ(style->GetResize(), 1.0);
+    ZeXMLElement configuration;
+    style->SaveSettings(configuration);
+    EXPECT_EQ(configuration.GetAttributeString(ZeHashedString("Resize"), ZeString()).ToUTF8(), "1");
+}
+
+TEST_F(XMLStyleTest, MainColorsInversionAndDefaults)
+{
+    auto style = Prepare("InvertColors=\"1\" MainColor0=\"404040FF\" MainColor1=\"000000FF\" MainColor3=\"3366CCFF\"");
+    EXPECT_EQ(style->GetMainColor(0), Hex("BFBFBFFF"));
+    EXPECT_EQ(style->GetMainColor(1), Hex("FFFFFFFF"));
+    EXPECT_EQ(style->GetConfiguredMainColor(0), Hex("404040FF"));
+    EXPECT_EQ(style->GetMainColor(2), Hex("808080FF")); // default grey 127, inverted
+    EXPECT_EQ(style->GetConfiguredMainColor(4), Hex("3366CC00"));
+}
+
+TEST_F(XMLStyleTest, TextColoursFollowNoColor2)
+{
+    auto defaults = Prepare("MainColor2=\"202020FF\"");
+    EXPECT_EQ(defaults->GetTableColor(0), Hex("FFFFFFFF"));
+    EXPECT_EQ(defaults->GetTableColor(6), Hex("000000FF"));
+    auto dark = Prepare("MainColor2=\"202020FF\" NoColor2ForTextAndShapes=\"0\"");
+    EXPECT_EQ(dark->GetTableColor(0), Hex("FFFFFFFF")); // the contrasting colour of a dark text colour
+    EXPECT_EQ(dark->GetTableColor(5), Hex("202020FF"));
+    auto light = Prepare("MainColor2=\"E0E0E0FF\" NoColor2ForTextAndShapes=\"0\"");
+    EXPECT_EQ(light->GetTableColor(1), Hex("E0E0E0FF"));
+    EXPECT_EQ(light->GetTableColor(6), Hex("000000FF"));
+}
+
+TEST_F(XMLStyleTest, ExtraColoursAndStateAlphas)
+{
+    auto style = Prepare("", "<colors red=\"FF0000FF\" disabledalpha=\"0.5\" focusedalpha=\"2.0\"/>");
+    EXPECT_EQ(style->GetTableColor(2), Hex("FF0000FF"));
+    EXPECT_EQ(style->GetTableColor(7), Hex("800000FF"));
+    EXPECT_EQ(style->GetTableColor(3), Hex("FFFFFFFF")); // missing green: grey at text brightness
+
+    ZeStyleTarget target;
+    EXPECT_EQ(style->GetColor(0, nullptr, 0).a, 255);
+    EXPECT_EQ(style->GetColor(0, &target, 0).a, 127);
+    ZeColor faint = style->GetColor(0, &target, kPaintStateEnabled | kPaintStateFocused);
+    EXPECT_EQ(faint.a, 255);
+    target.bright = true;
+    EXPECT_EQ(style->GetColor(0, &target, kPaintStateEnabled), Hex("000000FF"));
+    target.invertedColors = true;
+    EXPECT_EQ(style->GetColor(0, &target, kPaintStateEnabled), Hex("FFFFFFFF"));
+    EXPECT_EQ(style->ApplyStateAlpha(200, kPaintStateEnabled | kPaintStateFocused), 255);
+}
+
+TEST_F(XMLStyleTest, DefinitionWithoutColorsGetsGreyAndNeutralAlphas)
+{
+    auto style = Prepare("");
+    EXPECT_FLOAT_EQ(style->GetStateAlphaFactor(0), 1.0f);
+    EXPECT_EQ(style->GetTableColor(4), Hex("FFFFFFFF"));
+    EXPECT_EQ(style->GetTableColor(9), Hex("808080FF"));
+    EXPECT_NE(style->GetDefinition().GetIndex().FindSubItem(ZeString("colors")), nullptr);
+    EXPECT_EQ(style->GetTextShadowAlphaOfType(14), 0);
+}
+
+TEST_F(XMLStyleTest, ReadableAndTintedColours)
+{
+    auto style = Prepare("ValueButtonAlpha=\"50\" NoColor2ForTextAndShapes=\"0\" MainColor2=\"808080FF\"");
+    ZeStyleTarget target;
+    // Text of brightness 128 on a normal background: the readable target is 0.
+    const ZeColor bright = style->GetReadableColor(Hex("FAFAFAFF"), &target, kPaintStateEnabled);
+    uint8_t h = 0, s = 0, v = 0;
+    bright.ToHSV(h, s, v);
+    EXPECT_EQ(v, 96);
+    EXPECT_EQ(style->GetReadableColor(Hex("404040FF"), &target, kPaintStateEnabled), Hex("404040FF"));
+
+    target.colorizeAmount = 0;
+    target.alpha = 0;
+    EXPECT_EQ(style->GetValueControlColor(target), style->GetColor(1, &target, kPaintStateEnabled));
+    EXPECT_EQ(style->GetSelectorColor(target).a, 0);
+    target.alpha = -1;
+    EXPECT_EQ(style->GetSelectorColor(target).a, (256 * 50) / 256);
+}
+
+TEST_F(XMLStyleTest, HalfTintColourHalvesTheOverlayAlpha)
+{
+    auto style = Prepare("MainColor4=\"10203080\"");
+    EXPECT_EQ(style->GetHalfTintColor(ZeColor{}), Hex("10203040"));
+}
+
+TEST_F(XMLStyleTest, FontsSizesSpacingAndFallbacks)
+{
+    auto style = Prepare("", "", {});
+    ZeFont* normal = style->GetFont(0, nullptr);
+    ASSERT_TRUE(normal->HasFace());
+    EXPECT_EQ(normal->GetDescription().height, 13.0);
+    EXPECT_EQ(normal->GetDescription().width, 13.0);
+    // "large4" missing: "large3" three times.
+    EXPECT_EQ(style->GetFont(7, nullptr)->GetDescription().height, 60.0);
+    // Faces that are not installed fall back to Roboto (or the next font that is).
+    EXPECT_TRUE(style->GetFont(1, nullptr)->HasFace());
+
+    auto spaced = std::make_unique<ZeVellumar>();
+    ZeMemoryStream stream;
+    FillStream(stream, BuildStyleBytes(m_files.Path(), "EnableUpperCase=\"1\"",
+                                       "<fonts><normal height=\"10\" width=\"0.5\" spacebetweenchars=\"0.3\" "
+                                       "verticalshift=\"2\"><face name=\"\"/><face name=\"No Such Face 12\"/>"
+                                       "<face name=\"DejaVu Sans\" bold=\"1\"/></normal><bold/><italic/><small/>"
+                                       "<large1/><large2/><large3/></fonts>"
+                                       "<contentrendering><knob textshadowalpha=\"300\"/></contentrendering>",
+                                       {}, false));
+    spaced->LoadDefinition(stream);
+    spaced->PrepareElements(nullptr);
+    ZeFont* font = spaced->GetFont(0, nullptr);
+    EXPECT_EQ(font->GetDescription().name.ToUTF8(), "DejaVu Sans");
+    EXPECT_TRUE(font->GetDescription().bold);
+    EXPECT_EQ(font->GetDescription().width, 10.0);
+    EXPECT_EQ(font->GetCharacterSpacing(), 19);
+    EXPECT_EQ(font->GetVerticalShift(), 2);
+    EXPECT_TRUE(font->GetCapitals());
+    ZeStyleTarget noCapitals;
+    noCapitals.capitals = false;
+    EXPECT_FALSE(spaced->GetFont(0, &noCapitals)->GetCapitals());
+    // Without "height" a font is 12 pixels high, not scaled.
+    EXPECT_EQ(spaced->GetFont(1, nullptr)->GetDescription().height, 12.0);
+    EXPECT_EQ(spaced->GetTextShadowAlphaOfType(14), 44);
+    ZeStyleTarget knob;
+    knob.controlType = static_cast<int32_t>(ZeControlType::Knob);
+    EXPECT_EQ(spaced->GetTextShadowAlpha(&knob), 44);
+}
+
+TEST_F(XMLStyleTest, MessageBitmapsSkipWhatCannotBeShown)
+{
+    const std::map<std::string, std::string> files = {
+        {"bitmapyes", MakeTGA(32, 32, Hex("FFFFFFFF"))},
+        {"bitmapno", "neither a TGA nor a JPEG image"},
+        {"bitmapnotice", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\0\0\0\0\x20\x28", 18)}, // a 0 x 0 TGA
+    };
+    auto style = Prepare("invertbitmaps=\"1\"", "", files);
+    EXPECT_EQ(style->GetBitmap(0)->GetWidth(), 32);
+    EXPECT_EQ(style->GetBitmap(0)->GetPixel(3, 3), Hex("000000FF"));
+    for (int32_t i = 1; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(style->GetBitmap(i)->GetWidth(), 1);
+        EXPECT_EQ(style->GetBitmap(i)->GetHeight(), 1);
+    }
+    struct Case
+    {
+        const char* resize;
+        int32_t expected;
+    };
+    for (const Case c : {Case{"1.25", 32}, Case{"2", 64}, Case{"0.8", 26}})
+    {
+        SCOPED_TRACE(c.resize);
+        auto scaled = Prepare(std::string("Resize=\"") + c.resize + "\"", "", {{"bitmapyes", files.at("bitmapyes")}});
+        EXPECT_EQ(scaled->GetBitmap(0)->GetWidth(), c.expected);
+    }
+}
+
+TEST_F(XMLStyleTest, AlphaMaskResourcesLoadScaleAndSwallowDamage)
+{
+    ZeAlphaMask source(4, 6);
+    source.Fill(200);
+    ZeMemoryStream maskBytes;
+    source.WriteToStream(maskBytes);
+    const std::string mask(reinterpret_cast<const char*>(maskBytes.GetData()),
+                           static_cast<size_t>(maskBytes.GetSize()));
+    auto style = Prepare("Resize=\"2\"", "", {{"good", mask}, {"bad", "MASK and nothing more"}});
+    ZeAlphaMask loaded;
+    style->LoadAlphaMaskResource(loaded, ZeString("good"), true);
+    EXPECT_EQ(loaded.GetWidth(), 8);
+    EXPECT_EQ(loaded.GetHeight(), 12);
+    EXPECT_EQ(loaded.GetRow(5)[3], 200);
+    EXPECT_FALSE(loaded.IsScalable());
+    ZeAlphaMask unscaled;
+    style->LoadAlphaMaskResource(unscaled, ZeString("good"), false);
+    EXPECT_EQ(unscaled.GetWidth(), 4);
+    ZeAlphaMask damaged;
+    EXPECT_NO_THROW(style->LoadAlphaMaskResource(damaged, ZeString("bad"), true));
+    EXPECT_EQ(damaged.GetWidth(), 0);
+    style->LoadAlphaMaskResource(loaded, ZeString("missing"), true);
+    EXPECT_EQ(loaded.GetWidth(), 0);
+}
+
+TEST_F(XMLStyleTest, PreparingTwiceGivesTheSameStyle)
+{
+    auto style = Prepare("Resize=\"1.5\" MainColor2=\"336699FF\" NoColor2ForTextAndShapes=\"0\"",
+                         "<colors green=\"00FF00FF\" clickedalpha=\"0.8\"/>");
+    int32_t values[ZeXMLStyle::kStyleValueCount];
+    ZeColor colors[ZeXMLStyle::kColorCount];
+    for (int32_t i = 0; i < ZeXMLStyle::kStyleValueCount; ++i)
+        values[i] = style->GetStyleValue(i);
+    for (int32_t i = 0; i < ZeXMLStyle::kColorCount; ++i)
+        colors[i] = style->GetTableColor(i);
+    const double height = style->GetFont(0, nullptr)->GetDescription().height;
+    style->PrepareElements(nullptr);
+    for (int32_t i = 0; i < ZeXMLStyle::kStyleValueCount; ++i)
+        EXPECT_EQ(style->GetStyleValue(i), values[i]) << ZeXMLStyle::GetStyleValueName(i);
+    for (int32_t i = 0; i < ZeXMLStyle::kColorCount; ++i)
+        EXPECT_EQ(style->GetTableColor(i), colors[i]) << i;
+    EXPECT_EQ(style->GetFont(0, nullptr)->GetDescription().height, height);
+    EXPECT_EQ(height, 20.0); // 13 x 1.5, halves to even
+}
+
+TEST_F(XMLStyleTest, BarMeterAndColorizedValueColours)
+{
+    auto plain = Prepare("");
+    ZeStyleTarget target;
+    EXPECT_EQ(plain->GetBarMeterColor(target), plain->GetColor(1, &target, kPaintStateEnabled));
+    auto tinted = Prepare("BarMeterColorize=\"255\" MainColor0=\"FF0000FF\" MainColor3=\"0000FFFF\"");
+    const ZeColor meter = tinted->GetBarMeterColor(target);
+    EXPECT_EQ(meter, ZeColor::FromRGBA(0xFF, 0, 0, 0xFF)); // full tint: the hue of main colour 0 at the text's value
+    target.colorizeAmount = 255;
+    const ZeColor value = tinted->GetValueControlColor(target);
+    EXPECT_EQ(value.a, 255); // alpha setting 0 leaves the alpha
+    EXPECT_GT(value.b, value.r);
+}
+
+TEST_F(XMLStyleTest, IconTableAndSizeFollowTheResizeFactor)
+{
+    struct Case
+    {
+        const char* resize;
+        int32_t size;
+    };
+    for (const Case c : {Case{"1", 13}, Case{"1.3", 17}, Case{"1.5", 20}})
+    {
+        SCOPED_TRACE(c.resize);
+        auto style = Prepare(std::string("Resize=\"") + c.resize + "\"");
+        EXPECT_EQ(style->GetStandardIconSize(), c.size);
+        for (int32_t i = 0; i < ZeXMLStyle::kIconCount; ++i)
+        {
+            ZeAlphaMask* icon = style->GetStandardIcon(i);
+            ASSERT_EQ(icon->GetWidth(), c.size) << ZeXMLStyle::GetStandardIconName(i);
+            ASSERT_EQ(icon->GetHeight(), c.size);
+            int32_t ink = 0;
+            for (int32_t y = 0; y < c.size; ++y)
+                for (int32_t x = 0; x < c.size; ++x)
+                    ink += icon->GetRow(y)[x];
+            EXPECT_GT(ink, 255 * 4) << ZeXMLStyle::GetStandardIconName(i) << " is blank";
+        }
+        EXPECT_EQ(style->GetStandardIcon(5), style->GetStandardIcon(5));
+    }
+}
+
+TEST_F(XMLStyleTest, IconNamesAndCursors)
+{
+    EXPECT_EQ(ZeXMLStyle::FindStandardIcon(ZeString("Rotate-Left")), 18);
+    EXPECT_EQ(ZeXMLStyle::FindStandardIcon(ZeString("stepsequencer")), 137);
+    EXPECT_EQ(ZeXMLStyle::FindStandardIcon(ZeString("nothing")), 0);
+    auto style = Prepare("");
+    const int32_t hotspots[16][2] = {{1, 1},  {14, 22}, {25, 22}, {13, 19}, {19, 1},  {25, 18}, {8, 0}, {14, 5},
+                                     {10, 0}, {35, 33}, {30, 18}, {30, 23}, {36, 16}, {10, 0},  {1, 1}, {1, 1}};
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        SCOPED_TRACE(i);
+        ZeStyleCursor* cursor = style->GetCursor(i);
+        ASSERT_NE(cursor->bitmap, nullptr);
+        EXPECT_EQ(cursor->bitmap->GetWidth(), 64);
+        EXPECT_EQ(cursor->bitmap->GetResolution(), 2);
+        EXPECT_EQ(cursor->hotspotX, hotspots[i][0]);
+        EXPECT_EQ(cursor->hotspotY, hotspots[i][1]);
+        EXPECT_EQ(cursor->alphaThreshold, 50);
+        EXPECT_GE(cursor->slots.Find(0x53637269u), 0);
+        EXPECT_EQ(style->GetCursor(i), cursor);
+    }
+}
+
+TEST_F(XMLStyleTest, ListStylesSortsAndCutsNames)
+{
+    ZeTestTempFolder folder;
+    for (const char* name : {"Charcoal.zestyle", "blue.zestyle", "notes.txt", "My.Style.zestyle"})
+        WriteStyleTestFile(folder.Path() + "/" + name, "x");
+    ZeVellumar style;
+    style.SetStylesFolderOverride(ZeString::FromUTF8(folder.Path()));
+    ZeArray<ZeString> names;
+    style.ListStyles(names);
+    ASSERT_EQ(names.Count(), 3);
+    EXPECT_EQ(names[0].ToUTF8(), "blue");
+    EXPECT_EQ(names[1].ToUTF8(), "Charcoal");
+    EXPECT_EQ(names[2].ToUTF8(), "My.Style");
+}
+
+TEST_F(XMLStyleTest, StylesFolderFallsBackWhenDataFoldersCannotBeMade)
+{
+    // HOME is a file, so neither data folder can be created: the program's folder is used.
+    const std::string blocker = m_world.Home() + "/blocker";
+    WriteStyleTestFile(blocker, "x");
+    ZeTestEnvironment home("HOME", blocker.c_str());
+    ze::detail::ResetSpecialPathCache();
+    ZeVellumar style;
+    ZeString folder;
+    EXPECT_NO_THROW(folder = style.GetStylesFolder());
+    EXPECT_FALSE(folder.IsEmpty());
+    EXPECT_EQ(folder.ToUTF8().find("blocker"), std::string::npos);
+    ze::detail::ResetSpecialPathCache();
+}
+
+TEST_F(XMLStyleTest, StylesFolderIsTheMachineWideOneByDefault)
+{
+    ZeVellumar style;
+    EXPECT_EQ(style.GetStylesFolder().ToUTF8(), m_world.Home() + "/.local/share/KorvantaProduction/Common/ZeVellumars");
+}
+} // namespace
