@@ -432,7 +432,107 @@ public:
         }
     }
 
+    // The numeric sorts. Floating-point values closer than 1e-10 count as equal and keep their
+    // input order.
+
+    /// Ascending: doubles and floats with the tolerance (float differences taken in double),
+    /// 32-bit integers exactly.
+    void Sort()
+        requires(std::is_same_v<T, double> || std::is_same_v<T, float> || std::is_same_v<T, int32_t>)
+    {
+        if constexpr (std::is_same_v<T, int32_t>)
+            Sort([](int32_t l, int32_t r) noexcept { return l > r ? 1 : 0; });
+        else
+            Sort([](T l, T r) noexcept { return static_cast<double>(l) - static_cast<double>(r) > 1e-10 ? 1 : 0; });
+    }
+    /// Ascending magnitude of floats.
+    void SortByMagnitude()
+        requires std::is_same_v<T, float>
+    {
+        Sort([](float l, float r) noexcept
+             { return static_cast<double>(Magnitude(l)) - Magnitude(r) > 1e-10 ? 1 : 0; });
+    }
+    /// Descending magnitude of floats.
+    void SortByMagnitudeDescending()
+        requires std::is_same_v<T, float>
+    {
+        Sort([](float l, float r) noexcept
+             { return static_cast<double>(Magnitude(r)) - Magnitude(l) > 1e-10 ? 1 : 0; });
+    }
+    /// 32-bit values in the comparator's order: the right item goes first when comparator(left,
+    /// right) > 0 (CompareDescending sorts unsigned values from large to small).
+    void SortWith(int32_t (*comparator)(const uint32_t*, const uint32_t*))
+        requires(std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>)
+    {
+        Sort([comparator](const T& l, const T& r)
+             { return comparator(reinterpret_cast<const uint32_t*>(&l), reinterpret_cast<const uint32_t*>(&r)); });
+    }
+    /// Records that begin with a signed 64-bit time (timed events), ascending; equal times keep
+    /// the order in which they were added.
+    void SortByTime()
+        requires(std::is_standard_layout_v<T> && sizeof(T) >= sizeof(int64_t))
+    {
+        Sort([](const T& l, const T& r) noexcept { return LeadingField<int64_t>(l) > LeadingField<int64_t>(r) ? 1 : 0; });
+    }
+    /// Records that begin with a double key (curve points by position), ascending with the tolerance.
+    void SortByKey()
+        requires(std::is_standard_layout_v<T> && sizeof(T) >= sizeof(double))
+    {
+        Sort([](const T& l, const T& r) noexcept
+             { return LeadingField<double>(l) - LeadingField<double>(r) > 1e-10 ? 1 : 0; });
+    }
+    /// Inserts value into an ascending array of doubles, before the first item not below it by more
+    /// than 1e-10 (short arrays are scanned, longer ones bisected within the tolerance); returns the index.
+    int32_t InsertSorted(double value)
+        requires std::is_same_v<T, double>
+    {
+        return InsertImpl(SortedPositionWithTolerance(value), value);
+    }
+
 private:
+    static float Magnitude(float v) noexcept { return v < 0 ? -v : v; }
+
+    template <class F> static F LeadingField(const T& item) noexcept
+    {
+        F field;
+        std::memcpy(&field, static_cast<const void*>(&item), sizeof field);
+        return field;
+    }
+
+    int32_t SortedPositionWithTolerance(double value) const noexcept
+    {
+        const int32_t n = m_count;
+        if (n < 8)
+        {
+            int32_t i = 0;
+            while (i < n && m_items[i] - value < -1e-10)
+                ++i;
+            return i;
+        }
+        if (m_items[n - 1] - value <= 1e-10)
+            return n;
+        if (m_items[0] - value >= -1e-10)
+            return 0;
+        int32_t lo = 0, hi = n - 1;
+        for (;;)
+        {
+            if (lo == hi - 1)
+                return hi;
+            const int32_t len = hi - lo + 1;
+            const int32_t half = len / 2;
+            if (half == 0)
+                return lo;
+            const int32_t mid = lo + half - ((len & 1) == 0 ? 1 : 0);
+            const double d = m_items[mid] - value;
+            if (d < -1e-10)
+                lo = mid;
+            else if (d > 1e-10)
+                hi = mid;
+            else
+                return mid;
+        }
+    }
+
     static void AlignedFreeThunk(void* p) { AlignedFree(p); }
     static void PlainFreeThunk(void* p) { PlainFree(p); }
 
@@ -693,6 +793,13 @@ private:
     [[no_unique_address]] InlineRoom<T, K> m_room;
 };
 } // namespace ze::detail
+
+/// The comparator of descending unsigned order for SortWith: *b - *a as a wrapping 32-bit
+/// difference read as signed (values more than 2^31 apart compare the wrong way round).
+inline int32_t CompareDescending(const uint32_t* a, const uint32_t* b) noexcept
+{
+    return static_cast<int32_t>(*b - *a);
+}
 
 /// A growable array whose items always live on the heap (capacities 1, 2, 4, 8, ...).
 ///

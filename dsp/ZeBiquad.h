@@ -134,6 +134,10 @@ struct ZeBiquadPair
     alignas(32) double blockMatrixStorage[48] = {};
     double* blockMatrix = nullptr;
     std::mutex lock;
+    /// The second section and the ten coefficients (b0, c1, b1, c2, b2 of each) the pair was combined
+    /// from: GetCascade recombines whenever they differ, whatever the sections' change flags say.
+    const ZeBiquad* combinedWith = nullptr;
+    double combinedFrom[10] = {};
 
     /// Takes the lock and runs prepare (a tier entry of the matrix builder) when the pair changed.
     void PrepareIfChanged(void (*prepare)(ZeBiquadPair*) noexcept) noexcept;

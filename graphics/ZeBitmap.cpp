@@ -185,9 +185,9 @@ void ZeBitmap::ConvertToPalette(const ZeColor (&palette)[256])
     std::memcpy(converted.get(), palette, kPaletteBytes);
     uint8_t* indices = converted.get() + kPaletteBytes;
     const uint32_t* pixels = GetPixels();
-    ZeNearestColorCache cache(palette);
+    ZePaletteIndexCache cache(palette);
     for (int64_t i = 0; i < pixelCount; ++i)
-        indices[i] = ZePalette::NearestIndex(cache, ZeColor::FromUInt32(pixels[i]));
+        indices[i] = cache.GetIndex(ZeColor::FromUInt32(pixels[i]));
     m_storage = std::move(converted);
     m_paletteMode = true;
     ResetClipRect();

@@ -107,7 +107,7 @@ public:
     /// is left alone.
     void ConvertToTrueColor();
     /// Turns a true-colour bitmap into a palette-mode one of the same size with the given palette,
-    /// each pixel the entry nearest to its B, G and R (ZePalette::NearestIndex; alpha plays no
+    /// each pixel the entry nearest to its B, G and R (ZePaletteIndexCache::GetIndex; alpha plays no
     /// part), resets the clip rectangle and sets the modified flag. A palette-mode or empty bitmap
     /// is left alone.
     void ConvertToPalette(const ZeColor (&palette)[256]);

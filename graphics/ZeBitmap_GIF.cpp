@@ -121,7 +121,7 @@ try
         Fail(io, "Error initiating GIF input.");
     GifFileType* gif = handle.gif;
 
-    ZeColor palette[ZePalette::kEntryCount];
+    ZeColor palette[kPaletteEntryCount];
     if (gif->SColorMap != nullptr)
     {
         for (ZeColor& entry : palette)
@@ -129,13 +129,13 @@ try
         const ColorMapObject* map = gif->SColorMap;
         if (map->Colors == nullptr || map->ColorCount < 0)
             ThrowInvalid("The GIF colour map is damaged.");
-        const int count = map->ColorCount < ZePalette::kEntryCount ? map->ColorCount : ZePalette::kEntryCount;
+        const int count = map->ColorCount < kPaletteEntryCount ? map->ColorCount : kPaletteEntryCount;
         for (int i = 0; i < count; ++i)
             palette[i] = ZeColor::FromRGBA(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue, 255);
     }
     else
     {
-        ZePalette::FillWebColors(palette);
+        MakeWebSafePalette(palette);
     }
 
     for (;;)
@@ -154,7 +154,7 @@ try
             if (width <= 0 || height <= 0)
                 ThrowInvalid("The GIF image has no pixels.");
             SetSizePalette(width, height);
-            for (int i = 0; i < ZePalette::kEntryCount; ++i)
+            for (int i = 0; i < kPaletteEntryCount; ++i)
                 GetPalette()[i] = palette[i];
             uint8_t* plane = GetIndexPlane();
             auto readRow = [&](int y)
@@ -223,11 +223,11 @@ void ZeBitmap::SaveGIF(ZeStream& stream)
         Fail(io, "Error initiating GIF output.");
 
     ColorMapHandle colors;
-    colors.map = GifMakeMapObject(ZePalette::kEntryCount, nullptr);
+    colors.map = GifMakeMapObject(kPaletteEntryCount, nullptr);
     if (colors.map == nullptr)
         throw std::bad_alloc();
     const ZeColor* palette = GetPalette();
-    for (int i = 0; i < ZePalette::kEntryCount; ++i)
+    for (int i = 0; i < kPaletteEntryCount; ++i)
     {
         colors.map->Colors[i].Red = palette[i].r;
         colors.map->Colors[i].Green = palette[i].g;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class ZeEnvelopeFunction;
 class ZeLock;
 class ZeStream;
 class ZeWaveChunkList;
@@ -202,12 +203,21 @@ public:
 
     // [Mixing] ZeSampleBuffer_Mix.cpp
 
+    // The envelope, when given, is a gain over the source position in samples, multiplied by gain;
+    // evaluating it moves its cursor, so it belongs to the calling thread.
+
     /// Renders source 1:1 from sourceStart into targetStart … (mix adds, otherwise replaces).
     void MixFrom(int32_t targetStart, int32_t count, const ZeSampleBuffer& source, int32_t sourceStart, float gain,
-                 float pan, float width, bool mix);
+                 float pan, float width, ZeEnvelopeFunction* envelope, bool mix);
     /// Plays source from position at a constant step; returns the position after the last frame.
     double MixFromResampled(int32_t targetStart, int32_t count, const ZeSampleBuffer& source, double position,
-                            double step, float gain, float pan, float width, bool mix);
+                            double step, float gain, float pan, float width, ZeEnvelopeFunction* envelope, bool mix);
+    /// Plays source from position at the speed 2^pitch, the pitch envelope's value in octaves at the
+    /// source position, evaluated once per 8 frames; stops where the position reaches endSample.
+    /// Returns the position after the last frame rendered.
+    double MixFromPitched(int32_t targetStart, int32_t count, const ZeSampleBuffer& source, double position,
+                          double endSample, float gain, float pan, float width, ZeEnvelopeFunction& pitchEnvelope,
+                          ZeEnvelopeFunction* envelope, bool mix);
 
     // [Audio files] audio/files/
 

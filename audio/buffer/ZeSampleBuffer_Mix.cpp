@@ -1,9 +1,13 @@
-// ZeSampleBuffer mixing: rendering one buffer into a range of another, 1:1 or at a fractional step.
+// ZeSampleBuffer mixing: rendering one buffer into a range of another, 1:1, at a fractional step or
+// at a speed that follows a pitch envelope, with an optional gain envelope.
 #include "audio/buffer/ZeSampleBuffer.h"
 
 #include "audio/buffer/ZeSampleKernels_Internal.h"
+#include "dsp/ZeEnvelopeFunction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace ze::detail::audio;
@@ -17,40 +21,80 @@ void ZeroFrames(ZeSampleBuffer& target, int32_t start, int32_t count) noexcept
     target.ZeroSamples(start, count);
 }
 
+bool IsPanned(float pan, float width) noexcept
+{
+    return std::fabs(pan) >= 1e-10f || std::fabs(width - 1.0f) >= 1e-10f;
+}
+
+/// out (+)= in x gains[i] (a gain block) or in x gain.
+void ApplyChannel(float* out, const float* in, int32_t n, float gain, const float* gains, bool mix) noexcept
+{
+    if (gains == nullptr)
+    {
+        if (mix)
+            MultiplyAdd(out, in, n, gain);
+        else
+            MultiplyTo(out, in, n, gain);
+        return;
+    }
+    if (mix)
+        for (int32_t i = 0; i < n; ++i)
+            out[i] += in[i] * gains[i];
+    else
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = in[i] * gains[i];
+}
+
 /// Routes n frames of the source channels into the target from targetStart: stereo pan and width,
-/// mono spreading, or channel i from source channel i modulo the source's count.
+/// mono spreading, or channel i from source channel i modulo the source's count. With a gain block
+/// (the envelope times the gain) the per-sample gains take the place of gain.
 void RouteBlock(ZeSampleBuffer& target, int32_t targetStart, const float* const* source, int32_t sourceChannels,
-                int32_t n, float gain, float pan, float width, bool mix) noexcept
+                int32_t n, float gain, float pan, float width, const float* gains, bool mix) noexcept
 {
     if (n <= 0 || sourceChannels <= 0)
         return;
     const int32_t targetChannels = target.GetChannelCount();
-    const bool panned = std::fabs(pan) >= 1e-10f || std::fabs(width - 1.0f) >= 1e-10f;
-    if (targetChannels == 2 && panned)
+    if (targetChannels == 2 && IsPanned(pan, width))
     {
+        const float* left = source[0];
         const float* right = sourceChannels >= 2 ? source[1] : source[0];
-        StereoPan(target.GetChannel(0) + targetStart, target.GetChannel(1) + targetStart, source[0], right, n, gain,
-                  pan, width, mix);
+        alignas(32) float scaled[2][kBlockFrames];
+        if (gains != nullptr)
+        {
+            // The pan kernel is linear in its inputs: the gain block goes onto them first.
+            for (int32_t i = 0; i < n; ++i)
+            {
+                scaled[0][i] = left[i] * gains[i];
+                scaled[1][i] = right[i] * gains[i];
+            }
+            left = scaled[0];
+            right = scaled[1];
+            gain = 1.0f;
+        }
+        StereoPan(target.GetChannel(0) + targetStart, target.GetChannel(1) + targetStart, left, right, n, gain, pan,
+                  width, mix);
         return;
     }
     for (int32_t c = 0; c < targetChannels; ++c)
     {
         const float* in = source[targetChannels == 2 && sourceChannels == 1 ? 0 : c % sourceChannels];
-        float* out = target.GetChannel(c) + targetStart;
-        if (mix)
-            MultiplyAdd(out, in, n, gain);
-        else
-            MultiplyTo(out, in, n, gain);
+        ApplyChannel(target.GetChannel(c) + targetStart, in, n, gain, gains, mix);
     }
+}
+
+void ScaleGains(float* gains, int32_t n, float gain) noexcept
+{
+    for (int32_t i = 0; i < n; ++i)
+        gains[i] *= gain;
 }
 } // namespace
 
 void ZeSampleBuffer::MixFrom(int32_t targetStart, int32_t count, const ZeSampleBuffer& source, int32_t sourceStart,
-                             float gain, float pan, float width, bool mix)
+                             float gain, float pan, float width, ZeEnvelopeFunction* envelope, bool mix)
 {
     while (count > kBlockFrames)
     {
-        MixFrom(targetStart, kBlockFrames, source, sourceStart, gain, pan, width, mix);
+        MixFrom(targetStart, kBlockFrames, source, sourceStart, gain, pan, width, envelope, mix);
         targetStart += kBlockFrames;
         sourceStart += kBlockFrames;
         count -= kBlockFrames;
@@ -72,10 +116,17 @@ void ZeSampleBuffer::MixFrom(int32_t targetStart, int32_t count, const ZeSampleB
     n -= skip;
     if (n > 0 && source.HasStorage())
     {
+        alignas(32) float gains[kBlockFrames];
+        if (envelope != nullptr)
+        {
+            envelope->Render(gains, sourceStart, 1.0, n);
+            ScaleGains(gains, n, gain);
+        }
         ZeSmallArray<const float*, 8> channels;
         for (int32_t c = 0; c < source.m_channels; ++c)
             channels.Add(source.m_samples[c] + sourceStart);
-        RouteBlock(*this, targetStart, channels.Items(), source.m_channels, n, gain, pan, width, mix);
+        RouteBlock(*this, targetStart, channels.Items(), source.m_channels, n, gain, pan, width,
+                   envelope != nullptr ? gains : nullptr, mix);
     }
     n = std::max(n, 0);
     if (!mix && skip + n < count)
@@ -83,11 +134,13 @@ void ZeSampleBuffer::MixFrom(int32_t targetStart, int32_t count, const ZeSampleB
 }
 
 double ZeSampleBuffer::MixFromResampled(int32_t targetStart, int32_t count, const ZeSampleBuffer& source,
-                                        double position, double step, float gain, float pan, float width, bool mix)
+                                        double position, double step, float gain, float pan, float width,
+                                        ZeEnvelopeFunction* envelope, bool mix)
 {
     while (count > kBlockFrames)
     {
-        position = MixFromResampled(targetStart, kBlockFrames, source, position, step, gain, pan, width, mix);
+        position =
+            MixFromResampled(targetStart, kBlockFrames, source, position, step, gain, pan, width, envelope, mix);
         targetStart += kBlockFrames;
         count -= kBlockFrames;
     }
@@ -109,15 +162,22 @@ double ZeSampleBuffer::MixFromResampled(int32_t targetStart, int32_t count, cons
     n = std::min(n, std::max(0, m_length - targetStart));
     if (n > 0 && source.HasStorage())
     {
+        alignas(32) float gains[kBlockFrames];
+        const float* gainBlock = nullptr;
+        if (envelope != nullptr)
+        {
+            envelope->Render(gains, position, step, n);
+            ScaleGains(gains, n, gain);
+            gainBlock = gains;
+        }
         alignas(32) float work[2][kBlockFrames];
         const int32_t sourceChannels = source.m_channels;
-        const bool panned = std::fabs(pan) >= 1e-10f || std::fabs(width - 1.0f) >= 1e-10f;
-        if (m_channels == 2 && panned)
+        if (m_channels == 2 && IsPanned(pan, width))
         {
             source.ReadInterpolated(work[0], n, 0, position, step);
             source.ReadInterpolated(work[1], n, sourceChannels >= 2 ? 1 : 0, position, step);
             const float* channels[2] = {work[0], work[1]};
-            RouteBlock(*this, targetStart, channels, 2, n, gain, pan, width, mix);
+            RouteBlock(*this, targetStart, channels, 2, n, gain, pan, width, gainBlock, mix);
         }
         else
         {
@@ -126,15 +186,99 @@ double ZeSampleBuffer::MixFromResampled(int32_t targetStart, int32_t count, cons
             {
                 const int32_t from = (m_channels == 2 && sourceChannels == 1) ? 0 : c % sourceChannels;
                 source.ReadInterpolated(work[0], n, from, position, step);
-                float* out = m_samples[c] + targetStart;
-                if (mix)
-                    MultiplyAdd(out, work[0], n, gain);
-                else
-                    MultiplyTo(out, work[0], n, gain);
+                ApplyChannel(m_samples[c] + targetStart, work[0], n, gain, gainBlock, mix);
             }
         }
     }
     if (!mix && n < count)
         ZeroFrames(*this, targetStart + n, count - n);
     return position + n * step;
+}
+
+double ZeSampleBuffer::MixFromPitched(int32_t targetStart, int32_t count, const ZeSampleBuffer& source,
+                                      double position, double endSample, float gain, float pan, float width,
+                                      ZeEnvelopeFunction& pitchEnvelope, ZeEnvelopeFunction* envelope, bool mix)
+{
+    while (count > kBlockFrames)
+    {
+        position = MixFromPitched(targetStart, kBlockFrames, source, position, endSample, gain, pan, width,
+                                  pitchEnvelope, envelope, mix);
+        targetStart += kBlockFrames;
+        count -= kBlockFrames;
+    }
+    if (count <= 0 || !HasStorage())
+        return position;
+    if (position < 0.0)
+    {
+        const int32_t k = static_cast<int32_t>(std::min<double>(count, std::ceil(-position)));
+        if (!mix)
+            ZeroFrames(*this, targetStart, k);
+        targetStart += k;
+        count -= k;
+        position = std::max(0.0, position + k);
+        if (count <= 0)
+            return position;
+    }
+    // Positions in 32.32 fixed point; the pitch is evaluated once per group of 8 frames. Positions
+    // past the source read zeros; the end and the steps saturate instead of overflowing.
+    static constexpr double kFixedLimit = 9.2e18;
+    const int32_t limitFrames = std::min(count, std::max(0, m_length - targetStart));
+    auto toFixed = [](double samples) noexcept
+    {
+        const double v = samples * 4294967296.0;
+        return v > 0 ? static_cast<int64_t>(std::min(v, kFixedLimit)) : int64_t{0};
+    };
+    const int64_t endFixed = toFixed(endSample);
+    int64_t fixed = toFixed(position);
+    alignas(32) int64_t positions[kBlockFrames];
+    alignas(32) float floatPositions[kBlockFrames];
+    int32_t n = 0;
+    while (n < limitFrames && fixed < endFixed)
+    {
+        const double speed = std::exp2(pitchEnvelope.GetValue(static_cast<double>(fixed) * (1.0 / 4294967296.0)));
+        const double stepValue = std::min(speed * 4294967296.0, kFixedLimit);
+        const int64_t step = stepValue > 0 ? static_cast<int64_t>(stepValue) : 0;
+        for (int32_t g = 0; g < 8 && n < limitFrames && fixed < endFixed; ++g)
+        {
+            positions[n] = fixed;
+            floatPositions[n] = static_cast<float>(static_cast<double>(fixed) * (1.0 / 4294967296.0));
+            ++n;
+            fixed = step > INT64_MAX - fixed ? INT64_MAX : fixed + step;
+        }
+        if (step == 0)
+            break;
+    }
+    if (n > 0 && source.HasStorage())
+    {
+        alignas(32) float gains[kBlockFrames];
+        const float* gainBlock = nullptr;
+        if (envelope != nullptr)
+        {
+            envelope->ProcessBuffer(gains, floatPositions, n);
+            ScaleGains(gains, n, gain);
+            gainBlock = gains;
+        }
+        alignas(32) float work[2][kBlockFrames];
+        const int32_t sourceChannels = source.m_channels;
+        const int64_t limit = source.m_length - 2;
+        if (m_channels == 2 && IsPanned(pan, width))
+        {
+            ReadCubicAt(work[0], n, source.m_samples[0], limit, positions);
+            ReadCubicAt(work[1], n, source.m_samples[sourceChannels >= 2 ? 1 : 0], limit, positions);
+            const float* channels[2] = {work[0], work[1]};
+            RouteBlock(*this, targetStart, channels, 2, n, gain, pan, width, gainBlock, mix);
+        }
+        else
+        {
+            for (int32_t c = 0; c < m_channels; ++c)
+            {
+                const int32_t from = (m_channels == 2 && sourceChannels == 1) ? 0 : c % sourceChannels;
+                ReadCubicAt(work[0], n, source.m_samples[from], limit, positions);
+                ApplyChannel(m_samples[c] + targetStart, work[0], n, gain, gainBlock, mix);
+            }
+        }
+    }
+    if (!mix && n < count)
+        ZeroFrames(*this, targetStart + n, count - n);
+    return static_cast<double>(fixed) * (1.0 / 4294967296.0);
 }

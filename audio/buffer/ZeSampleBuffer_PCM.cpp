@@ -338,7 +338,7 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
     }
     else
     {
-        temporary.MixFromResampled(0, newLength, *this, 0.0, ratio, gain, 0.0f, 1.0f, false);
+        temporary.MixFromResampled(0, newLength, *this, 0.0, ratio, gain, 0.0f, 1.0f, nullptr, false);
     }
     TakeStorageFrom(temporary);
 }

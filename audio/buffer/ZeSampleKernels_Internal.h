@@ -240,6 +240,24 @@ inline void ReadCubic(float* out, int64_t count, const float* channelData, int64
     }
 }
 
+/// Reads count samples at the given 32.32 fixed-point positions with the same 4-point interpolation;
+/// positions at or past limit, or before sample 0, give 0.
+inline void ReadCubicAt(float* out, int64_t count, const float* channelData, int64_t limit,
+                        const int64_t* positions) noexcept
+{
+    for (int64_t k = 0; k < count; ++k)
+    {
+        const int64_t i = positions[k] >> 32;
+        if (i >= limit || i < 0)
+        {
+            out[k] = 0.0f;
+            continue;
+        }
+        const float t = static_cast<float>(static_cast<uint32_t>(positions[k])) * (1.0f / 4294967296.0f);
+        out[k] = Cubic(channelData[i - 1], channelData[i], channelData[i + 1], channelData[i + 2], t);
+    }
+}
+
 /// The windowed-sinc kernel table: kernel values for distances 0 … 19 samples at 128 sub-positions
 /// each, low-pass at 0.83 of the input Nyquist frequency (Blackman window over 19 samples).
 const float* SincTable() noexcept;

@@ -4,6 +4,8 @@
 
 #include "dsp/kernels/ZeBiquadKernels.h"
 
+#include <cstring>
+
 ZeBiquad::ZeBiquad() = default;
 ZeBiquad::~ZeBiquad() = default;
 
@@ -20,7 +22,11 @@ void ZeBiquad::SetCoefficients(double nb0, double nc1, double nb1, double nc2, d
 ZeBiquadPair* ZeBiquad::GetCascade(ZeBiquad* second, ZeBiquadSectionState* firstState,
                                    ZeBiquadSectionState* secondState)
 {
-    if (cascade != nullptr && changed == 0 && second->changed == 0)
+    // The change flags also drive the sections' own lane tables, and a section run on its own
+    // clears its flag; the pair therefore also checks what it was combined from.
+    const double from[10] = {b0, c1, b1, c2, b2, second->b0, second->c1, second->b1, second->c2, second->b2};
+    if (cascade != nullptr && changed == 0 && second->changed == 0 && cascade->combinedWith == second &&
+        std::memcmp(from, cascade->combinedFrom, sizeof from) == 0)
         return cascade.get();
     if (cascade == nullptr)
     {
@@ -36,6 +42,8 @@ ZeBiquadPair* ZeBiquad::GetCascade(ZeBiquad* second, ZeBiquadSectionState* first
     if (second->blockMatrix == nullptr || second->changed != 0)
         prepareBiquadLanes(second);
     combineBiquadPair(cascade.get(), this, second);
+    cascade->combinedWith = second;
+    std::memcpy(cascade->combinedFrom, from, sizeof from);
     return cascade.get();
 }
 

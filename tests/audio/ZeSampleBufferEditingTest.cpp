@@ -1,6 +1,8 @@
 // Tests of ZeSampleBuffer editing, measurements, PCM conversion, resampling and mixing.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeWaveChunkList.h"
+#include "dsp/ZeEnvelope.h"
+#include "dsp/ZeEnvelopeFunction.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 
 #include <cmath>
@@ -324,19 +326,19 @@ TEST(ZeSampleBufferMixTest, MixFromRangesAndRouting)
 {
     ZeSampleBuffer source = MakeBuffer({{1, 2, 3, 4, 5}});
     ZeSampleBuffer target = MakeBuffer({Vec(8, 9.0f)});
-    target.MixFrom(0, 8, source, -2, 1.0f, 0.0f, 1.0f, false);
+    target.MixFrom(0, 8, source, -2, 1.0f, 0.0f, 1.0f, nullptr, false);
     EXPECT_EQ(Samples(target, 0), (Vec{0, 0, 1, 2, 3, 4, 5, 0}));
     ZeSampleBuffer mixed = MakeBuffer({Vec(8, 9.0f)});
-    mixed.MixFrom(0, 8, source, 0, 2.0f, 0.0f, 1.0f, true);
+    mixed.MixFrom(0, 8, source, 0, 2.0f, 0.0f, 1.0f, nullptr, true);
     EXPECT_EQ(Samples(mixed, 0), (Vec{11, 13, 15, 17, 19, 9, 9, 9}));
 
     ZeSampleBuffer stereo;
     stereo.SetFormat(2, 48000, 5, true);
-    stereo.MixFrom(0, 5, source, 0, 1.0f, 0.0f, 1.0f, false);
+    stereo.MixFrom(0, 5, source, 0, 1.0f, 0.0f, 1.0f, nullptr, false);
     EXPECT_EQ(Samples(stereo, 0), Samples(stereo, 1));
     ZeSampleBuffer pair = MakeBuffer({{1, 1}, {2, 2}});
     ZeSampleBuffer panned = MakeBuffer({{0, 0}, {0, 0}});
-    panned.MixFrom(0, 2, pair, 0, 1.0f, 1.0f, 1.0f, false);
+    panned.MixFrom(0, 2, pair, 0, 1.0f, 1.0f, 1.0f, nullptr, false);
     EXPECT_EQ(Samples(panned, 0), (Vec{0, 0}));
     EXPECT_EQ(Samples(panned, 1), (Vec{3, 3}));
 }
@@ -349,7 +351,7 @@ TEST(ZeSampleBufferMixTest, MixFromResampledStepsAndBlocks)
         source.GetChannel(0)[i] = static_cast<float>(i);
     ZeSampleBuffer target;
     target.SetFormat(1, 48000, 1000, false);
-    EXPECT_DOUBLE_EQ(target.MixFromResampled(0, 1000, source, 0.0, 2.0, 1.0f, 0, 1, false), 998.0);
+    EXPECT_DOUBLE_EQ(target.MixFromResampled(0, 1000, source, 0.0, 2.0, 1.0f, 0, 1, nullptr, false), 998.0);
     EXPECT_FLOAT_EQ(target.GetChannel(0)[498], 996.0f);
     EXPECT_EQ(target.GetChannel(0)[499], 0.0f);
 
@@ -359,7 +361,134 @@ TEST(ZeSampleBufferMixTest, MixFromResampledStepsAndBlocks)
         longSource.GetChannel(0)[i] = static_cast<float>(i);
     ZeSampleBuffer longTarget;
     longTarget.SetFormat(1, 48000, 3000, false);
-    EXPECT_DOUBLE_EQ(longTarget.MixFromResampled(0, 3000, longSource, 0.5, 1.0, 1.0f, 0, 1, false), 3000.5);
+    EXPECT_DOUBLE_EQ(longTarget.MixFromResampled(0, 3000, longSource, 0.5, 1.0, 1.0f, 0, 1, nullptr, false), 3000.5);
     for (int i : {1, 1023, 1024, 2047, 2048, 2999})
         EXPECT_FLOAT_EQ(longTarget.GetChannel(0)[i], i + 0.5f) << i;
+}
+
+namespace
+{
+// A function over source positions 0 … length: from startY to endY along the envelope's curve.
+void MakeRamp(ZeEnvelope& envelope, ZeEnvelopeFunction& function, double startY, double endY, double length)
+{
+    envelope.Reset(startY, endY);
+    envelope.ScaleX(length, true);
+    envelope.Changed();
+    function.Build(envelope, false, true);
+}
+} // namespace
+
+TEST(ZeSampleBufferMixTest, GainEnvelopeFollowsTheSourcePosition)
+{
+    ZeSampleBuffer source;
+    source.SetFormat(2, 48000, 3000, false);
+    for (int i = 0; i < 3000; ++i)
+    {
+        source.GetChannel(0)[i] = 1.0f;
+        source.GetChannel(1)[i] = -0.5f;
+    }
+    ZeEnvelope envelope;
+    ZeEnvelopeFunction function;
+    MakeRamp(envelope, function, 0.0, 1.0, 3000);
+
+    for (bool mix : {false, true})
+    {
+        SCOPED_TRACE(mix);
+        ZeSampleBuffer target;
+        target.SetFormat(2, 48000, 2500, false);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 2500; ++i)
+                target.GetChannel(c)[i] = 0.25f;
+        // Source 500 … 2999 into target 0 … 2499, in blocks of 1024 with the envelope carried along.
+        target.MixFrom(0, 2500, source, 500, 2.0f, 0.0f, 1.0f, &function, mix);
+        const float base = mix ? 0.25f : 0.0f;
+        for (int i : {0, 1023, 1024, 2048, 2499})
+        {
+            const float g = 2.0f * static_cast<float>(function.GetValue(500.0 + i));
+            EXPECT_NEAR(target.GetChannel(0)[i], base + g, 1e-5) << i;
+            EXPECT_NEAR(target.GetChannel(1)[i], base - 0.5f * g, 1e-5) << i;
+        }
+        EXPECT_GT(target.GetChannel(0)[2499], target.GetChannel(0)[0]);
+    }
+
+    // Panned: the per-sample gains go through the balance kernel (pan 1 moves left into right).
+    ZeSampleBuffer panned;
+    panned.SetFormat(2, 48000, 100, false);
+    panned.MixFrom(0, 100, source, 0, 1.0f, 1.0f, 1.0f, &function, false);
+    for (int i : {0, 50, 99})
+    {
+        const float g = static_cast<float>(function.GetValue(i));
+        EXPECT_NEAR(panned.GetChannel(0)[i], 0.0f, 1e-6);
+        EXPECT_NEAR(panned.GetChannel(1)[i], 0.5f * g, 1e-6) << i;
+    }
+
+    // Resampled: the envelope is read at the fractional positions.
+    ZeSampleBuffer mono;
+    mono.SetFormat(1, 48000, 400, false);
+    EXPECT_DOUBLE_EQ(mono.MixFromResampled(0, 400, source, 10.25, 1.5, 1.0f, 0, 1, &function, false), 10.25 + 600);
+    for (int i : {0, 100, 399})
+        EXPECT_NEAR(mono.GetChannel(0)[i], function.GetValue(10.25 + 1.5 * i), 1e-5) << i;
+}
+
+TEST(ZeSampleBufferMixTest, PitchedPlaybackFollowsThePitchEnvelope)
+{
+    ZeSampleBuffer source;
+    source.SetFormat(1, 48000, 4000, false);
+    for (int i = 0; i < 4000; ++i)
+        source.GetChannel(0)[i] = static_cast<float>(i) / 4000.0f;
+    struct Case
+    {
+        const char* name;
+        double octaves;
+        double speed;
+    } cases[] = {{"own speed", 0.0, 1.0}, {"an octave up", 1.0, 2.0}, {"half an octave up", 0.5, std::sqrt(2.0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelope pitch;
+        ZeEnvelopeFunction pitchFunction;
+        MakeRamp(pitch, pitchFunction, c.octaves, c.octaves, 4000);
+        ZeSampleBuffer target;
+        target.SetFormat(2, 48000, 1500, false);
+        const double end = target.MixFromPitched(0, 1500, source, 3.0, 1e9, 1.0f, 0, 1, pitchFunction, nullptr, false);
+        EXPECT_NEAR(end, 3.0 + 1500 * c.speed, 1e-5);
+        for (int i : {0, 7, 8, 1023, 1024, 1499})
+        {
+            EXPECT_NEAR(target.GetChannel(0)[i], (3.0 + i * c.speed) / 4000.0, 1e-5) << i;
+            EXPECT_EQ(target.GetChannel(0)[i], target.GetChannel(1)[i]);
+        }
+    }
+}
+
+TEST(ZeSampleBufferMixTest, PitchedPlaybackStopsAtTheEndAndSkipsNegativePositions)
+{
+    ZeSampleBuffer source;
+    source.SetFormat(1, 48000, 100, false);
+    for (int i = 0; i < 100; ++i)
+        source.GetChannel(0)[i] = 1.0f;
+    ZeEnvelope pitch, gain;
+    ZeEnvelopeFunction pitchFunction, gainFunction;
+    MakeRamp(pitch, pitchFunction, 1.0, 1.0, 100);
+    MakeRamp(gain, gainFunction, 0.5, 0.5, 100);
+
+    ZeSampleBuffer target;
+    target.SetFormat(1, 48000, 50, false);
+    for (int i = 0; i < 50; ++i)
+        target.GetChannel(0)[i] = 9.0f;
+    // Double speed from -4: four frames skipped (zeroed), then 20 → 2 … 40 at 2 samples a frame up to the end.
+    const double end = target.MixFromPitched(0, 50, source, -4.0, 40.0, 2.0f, 0, 1, pitchFunction, &gainFunction, false);
+    EXPECT_DOUBLE_EQ(end, 40.0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(target.GetChannel(0)[i], 0.0f) << i;
+    EXPECT_FLOAT_EQ(target.GetChannel(0)[4], 1.0f); // gain 2 x envelope 0.5
+    EXPECT_FLOAT_EQ(target.GetChannel(0)[23], 1.0f);
+    EXPECT_EQ(target.GetChannel(0)[24], 0.0f); // after the end: zeroed when replacing
+    EXPECT_EQ(target.GetChannel(0)[49], 0.0f);
+
+    // A position past the end renders nothing and returns it; mixing leaves the target alone.
+    ZeSampleBuffer untouched;
+    untouched.SetFormat(1, 48000, 10, false);
+    untouched.GetChannel(0)[3] = 7.0f;
+    EXPECT_DOUBLE_EQ(untouched.MixFromPitched(0, 10, source, 60.0, 50.0, 1.0f, 0, 1, pitchFunction, nullptr, true), 60.0);
+    EXPECT_EQ(untouched.GetChannel(0)[3], 7.0f);
 }

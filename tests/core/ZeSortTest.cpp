@@ -250,3 +250,134 @@ TEST(ZeSortTest, ScratchComesFromTheHeapFrom200KB)
     EXPECT_FALSE(ze::detail::SortScratchOnHeap(1599, sizeof(ZeString)));
     static_assert(sizeof(ZeString) == 128);
 }
+
+// The numeric sort family: floating-point values within 1e-10 keep their input order.
+TEST(ZeSortTest, NumericSortsKeepNearEqualValuesInOrder)
+{
+    ZeArray<double> a;
+    for (double v : {1.0, 1.0 + 1e-11, 0.5})
+        *a.AddEmpty() = v;
+    a.Sort();
+    EXPECT_EQ(a[0], 0.5);
+    EXPECT_EQ(a[1], 1.0);
+    EXPECT_EQ(a[2], 1.0 + 1e-11);
+
+    ZeArray<double> b;
+    for (double v : {1.0 + 1e-11, 1.0, 0.5})
+        *b.AddEmpty() = v;
+    b.Sort();
+    EXPECT_EQ(b[1], 1.0 + 1e-11);
+    EXPECT_EQ(b[2], 1.0);
+
+    ZeArray<float> f;
+    for (float v : {-3.0f, 1.0f, 2.0f})
+        *f.AddEmpty() = v;
+    f.SortByMagnitudeDescending();
+    EXPECT_EQ(f[0], -3.0f);
+    EXPECT_EQ(f[1], 2.0f);
+    EXPECT_EQ(f[2], 1.0f);
+    f.SortByMagnitude();
+    EXPECT_EQ(f[0], 1.0f);
+    f.Sort();
+    EXPECT_EQ(f[0], -3.0f);
+
+    ZeArray<int32_t> i;
+    for (int32_t v : {2147483647, int32_t(-2147483647 - 1), 0})
+        *i.AddEmpty() = v;
+    i.Sort();
+    EXPECT_EQ(i[0], -2147483647 - 1);
+    EXPECT_EQ(i[1], 0);
+    EXPECT_EQ(i[2], 2147483647);
+
+    ZeArray<uint32_t> u;
+    for (uint32_t v : {5u, 70000u, 3u, 70000u})
+        *u.AddEmpty() = v;
+    u.SortWith(&CompareDescending);
+    EXPECT_EQ(u[0], 70000u);
+    EXPECT_EQ(u[2], 5u);
+    EXPECT_EQ(u[3], 3u);
+}
+
+TEST(ZeSortTest, RecordSortsByLeadingField)
+{
+    struct Point
+    {
+        double key;
+        int32_t tag;
+    };
+    struct Event
+    {
+        int64_t time;
+        uint8_t bytes[3];
+    };
+    ZeArray<Point> points;
+    for (Point p : {Point{2.0, 0}, Point{1.0, 1}, Point{2.0 + 1e-12, 2}, Point{-1.0, 3}})
+        *points.AddEmpty() = p;
+    points.SortByKey();
+    const int32_t order[4] = {3, 1, 0, 2};
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(points[k].tag, order[k]);
+
+    ZeArray<Event> events;
+    for (int64_t t : {int64_t{10}, int64_t{-5}, int64_t{10}, int64_t{1} << 40})
+    {
+        const Event event{t, {static_cast<uint8_t>(events.Count()), 0, 0}};
+        *events.AddEmpty() = event;
+    }
+    events.SortByTime();
+    EXPECT_EQ(events[0].time, -5);
+    EXPECT_EQ(events[1].bytes[0], 0);
+    EXPECT_EQ(events[2].bytes[0], 2);
+    EXPECT_EQ(events[3].time, int64_t{1} << 40);
+}
+
+TEST(ZeSortTest, NumericSortOnBothSidesOfTheStackLimit)
+{
+    for (int32_t n : {25599, 25600, 100001})
+    {
+        ZeArray<double> a;
+        uint64_t x = 35;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            *a.AddEmpty() = static_cast<double>(x >> 40);
+        }
+        a.Sort();
+        for (int32_t k = 1; k < n; ++k)
+            ASSERT_LE(a[k - 1], a[k]) << n;
+    }
+}
+
+TEST(ZeSortTest, InsertSortedWithTolerance)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> items;
+        double value;
+        int32_t index;
+    } cases[] = {
+        {"short, before the equal item", {1, 2, 3}, 2.0, 1},
+        {"short, empty", {}, 4.0, 0},
+        {"short, past the end", {1, 2}, 9.0, 2},
+        {"short, within the tolerance", {1, 2, 3}, 2.0 + 1e-11, 1},
+        {"long, last equal appends", {-5, -4, -3, -2, -1, 0, 1, 2.0}, 2.0, 8},
+        {"long, first", {1, 2, 3, 4, 5, 6, 7, 8}, 0.5, 0},
+        {"long, first equal", {1, 2, 3, 4, 5, 6, 7, 8}, 1.0, 0},
+        {"long, between", {1, 2, 3, 4, 5, 6, 7, 8}, 4.5, 4},
+        {"long, equal middle", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 5.0, 4},
+        {"long, odd count", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 2.5, 2},
+        {"long, near the end", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 8.5, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<double> a;
+        for (double v : c.items)
+            *a.AddEmpty() = v;
+        EXPECT_EQ(a.InsertSorted(c.value), c.index);
+        EXPECT_EQ(a[c.index], c.value);
+        for (int32_t k = 1; k < a.Count(); ++k)
+            EXPECT_LE(a[k - 1], a[k] + 1e-10);
+    }
+}

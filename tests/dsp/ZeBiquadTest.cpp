@@ -3,6 +3,7 @@
 #include "dsp/ZeBiquad.h"
 
 #include "core/ZeException.h"
+#include "dsp/kernels/ZeBiquadKernels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -237,4 +238,38 @@ TEST(ZeBiquadTest, ClampedPolynomials)
     EXPECT_DOUBLE_EQ(ClampedPolynomial5(0), 1.58441261057);
     EXPECT_EQ(ClampedPolynomial6(-100), 1);
     EXPECT_EQ(ClampedPolynomial5(200), 32);
+}
+
+// The fourth-order pair of two sections must follow their coefficients even when a section's change
+// flag was cleared elsewhere (running it alone rebuilds its own lane table and clears the flag), and
+// must not be reused for another partner.
+TEST(ZeBiquadTest, CascadePairFollowsItsSectionsAndItsPartner)
+{
+    ZeBiquad a, b, c;
+    a.Setup(ZeBiquad::LowPass, 0, 1000, 48000, 0.7);
+    b.Setup(ZeBiquad::HighPass, 0, 200, 48000, 0.7);
+    c.Setup(ZeBiquad::Peak, 6, 3000, 48000, 1.5);
+    auto expectCombined = [](const ZeBiquadPair* pair, ZeBiquad& first, ZeBiquad& second)
+    {
+        ZeBiquadPair fresh;
+        combineBiquadPair(&fresh, &first, &second);
+        const double got[9] = {pair->B0, pair->B1, pair->B2, pair->B3, pair->B4,
+                               pair->A1, pair->A2, pair->A3, pair->A4};
+        const double want[9] = {fresh.B0, fresh.B1, fresh.B2, fresh.B3, fresh.B4,
+                                fresh.A1, fresh.A2, fresh.A3, fresh.A4};
+        for (int32_t i = 0; i < 9; ++i)
+            EXPECT_EQ(got[i], want[i]) << i;
+    };
+    expectCombined(a.GetCascade(&b, nullptr, nullptr), a, b);
+
+    a.Setup(ZeBiquad::LowPass, 0, 3000, 48000, 0.7);
+    ZeBiquadSectionState state{};
+    float block[16] = {1};
+    filterBiquadFloat(&a, &state, block, block, 16);
+    ASSERT_EQ(a.changed, 0);
+    expectCombined(a.GetCascade(&b, nullptr, nullptr), a, b);
+    expectCombined(a.GetCascade(&c, nullptr, nullptr), a, c);
+    // Unchanged sections keep the very same record.
+    const ZeBiquadPair* kept = a.GetCascade(&c, nullptr, nullptr);
+    EXPECT_EQ(a.GetCascade(&c, nullptr, nullptr), kept);
 }

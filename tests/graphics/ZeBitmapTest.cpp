@@ -307,7 +307,7 @@ TEST(ZeBitmapTest, ConvertToTrueColorLooksEveryIndexUp)
 TEST(ZeBitmapTest, ConvertToPaletteMapsEveryPixelToItsNearestEntry)
 {
     ZeColor palette[256];
-    ZePalette::FillWebColors(palette);
+    MakeWebSafePalette(palette);
     palette[216] = ZeColor::FromRGBA(10, 20, 30, 0);
     ZeBitmap bitmap;
     bitmap.SetSize(3, 2);

@@ -1,0 +1,205 @@
+// Tests of ZeSaturator: worked values of the shapes, the linear region, folding, normalisation,
+// anti-aliasing, mixing and ramps.
+#include "dsp/ZeSaturator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+float ShapeOne(ZeSaturator& s, float x, float mix = 1.0f, float asymmetry = 0.0f)
+{
+    ZeSaturatorState state;
+    float out = 0;
+    s.Process(state, &x, &out, 1, mix, 0, asymmetry, 0);
+    return out;
+}
+
+} // namespace
+
+TEST(ZeSaturatorTest, TypesAboveEightPassTheInputWhateverTheMix)
+{
+    for (int32_t type : {9, 12, -1})
+    {
+        ZeSaturator s;
+        s.Setup(type, 0.3, true, false);
+        for (float x : {-2.5f, 0.0f, 0.4f, 7.0f})
+            EXPECT_EQ(ShapeOne(s, x, 0.7f, 0.5f), x) << type;
+    }
+}
+
+TEST(ZeSaturatorTest, NormalisedTanhWorkedValues)
+{
+    ZeSaturator s;
+    s.Setup(4, 0, true, false);
+    EXPECT_NEAR(ShapeOne(s, 1.0f), 1.0, 1e-6);
+    EXPECT_NEAR(ShapeOne(s, 0.5f), std::tanh(kPi / 2) / std::tanh(kPi), 1e-6);
+    EXPECT_NEAR(ShapeOne(s, -0.5f), -std::tanh(kPi / 2) / std::tanh(kPi), 1e-6);
+    EXPECT_EQ(ShapeOne(s, 3.0f), 1.0f);
+    EXPECT_EQ(ShapeOne(s, -3.0f), -1.0f);
+}
+
+TEST(ZeSaturatorTest, UnnormalisedShapesHaveSlopeOneAtZero)
+{
+    for (bool antiAlias : {false, true})
+        for (int32_t type = 0; type <= 8; ++type)
+        {
+            ZeSaturator s;
+            s.Setup(type, 0, false, antiAlias);
+            ZeSaturatorState state;
+            const float in[2] = {1e-4f, 1e-4f};
+            float out[2];
+            s.Process(state, in, out, 2, 1, 0, 0, 0);
+            SCOPED_TRACE(type);
+            EXPECT_NEAR(out[1] / in[1], 1.0, 1e-3);
+            EXPECT_EQ(s.antiAliased != 0, antiAlias && type <= 6);
+        }
+}
+
+TEST(ZeSaturatorTest, ThresholdKeepsTheLinearRegionAndIsContinuous)
+{
+    ZeSaturator s;
+    s.Setup(0, 0.5, false, true);
+    EXPECT_EQ(s.antiAliased, 0); // a threshold switches the anti-aliasing off
+    for (float x : {0.1f, 0.3f, 0.49f, -0.2f})
+        EXPECT_EQ(ShapeOne(s, x), x);
+    EXPECT_NEAR(ShapeOne(s, 0.5001f), 0.5001, 1e-4);
+    // Full scale: shape(0.5) + 0.5 is also the clip level beyond it.
+    const float below = ShapeOne(s, 0.99999f);
+    EXPECT_NEAR(below, ShapeOne(s, 1.0f), 1e-4);
+    EXPECT_EQ(ShapeOne(s, 1.0f), ShapeOne(s, 4.0f));
+    EXPECT_NEAR(ShapeOne(s, 1.0f), 0.5 + 0.5 * std::sin(kPi / 2) * 2 / kPi, 1e-6);
+
+    s.Setup(0, 0.5, true, false);
+    EXPECT_NEAR(ShapeOne(s, 1.0f), 1.0, 1e-6);
+    EXPECT_NEAR(ShapeOne(s, 0.25f), 0.25 / (s.fullScaleValue + 0.5), 1e-6);
+}
+
+TEST(ZeSaturatorTest, FoldingTypesFoldAboveFullScale)
+{
+    ZeSaturator s;
+    s.Setup(8, 0, false, false);
+    const float shape05 = static_cast<float>(s.Shape(0.5));
+    EXPECT_FLOAT_EQ(ShapeOne(s, 1.5f), shape05);
+    EXPECT_FLOAT_EQ(ShapeOne(s, 2.5f), shape05);
+    EXPECT_FLOAT_EQ(ShapeOne(s, -2.5f), -shape05);
+    EXPECT_FLOAT_EQ(ShapeOne(s, 1.25f), static_cast<float>(s.Shape(0.75)));
+    EXPECT_NEAR(s.Shape(0.5), std::atan(kPi) / (2 * kPi), 1e-6);
+
+    // With a threshold the excess is folded in its own scale.
+    s.Setup(7, 0.5, false, false);
+    EXPECT_EQ(ShapeOne(s, 0.25f), 0.25f);
+    EXPECT_FLOAT_EQ(ShapeOne(s, 1.25f), static_cast<float>(s.Shape(0.25) + 0.5)); // 0.75 x 2 = 1.5 folds to 0.5, x 0.5
+}
+
+TEST(ZeSaturatorTest, AntiAliasedHeldInputSettlesOnTheShape)
+{
+    for (int32_t type = 0; type <= 6; ++type)
+    {
+        ZeSaturator s;
+        s.Setup(type, 0, false, true);
+        ZeSaturatorState state;
+        std::vector<float> in(8, 0.6f), out(8);
+        s.Process(state, in.data(), out.data(), 8, 1, 0, 0, 0);
+        SCOPED_TRACE(type);
+        EXPECT_NEAR(out[7], s.Shape(0.6), 1e-5);
+        // Beyond full scale the continuation holds the full-scale value: the clip.
+        std::vector<float> loud(4, 3.0f);
+        s.Process(state, loud.data(), out.data(), 4, 1, 0, 0, 0);
+        EXPECT_NEAR(out[3], s.fullScaleValue, 1e-5);
+    }
+}
+
+TEST(ZeSaturatorTest, AntiAliasedStepIsTheMeanOfTheShapeOverTheStep)
+{
+    ZeSaturator s;
+    s.Setup(6, 0, false, true);
+    ZeSaturatorState state;
+    const float in[2] = {0.1f, 0.3f};
+    float out[2];
+    s.Process(state, in, out, 2, 1, 0, 0, 0);
+    // (F(v1) - F(v0)) / (v1 - v0) with F(w) = w atan(w) - ln(1 + w²) / 2, times the output factor.
+    auto F = [](double w) { return w * std::atan(w) - 0.5 * std::log(1 + w * w); };
+    const double k = 6.2831855f;
+    const double v0 = k * 0.1f, v1 = k * 0.3f;
+    EXPECT_NEAR(out[1], (F(v1) - F(v0)) / (v1 - v0) * 0.15915494f, 1e-6);
+    EXPECT_NEAR(state.previousInput, v1, 1e-12);
+}
+
+TEST(ZeSaturatorTest, AntialiasingSettingSwitchesTheFamily)
+{
+    SetSaturationAntialiasing(false);
+    ZeSaturator s;
+    s.Setup(4, 0, false, true);
+    EXPECT_EQ(s.antiAliased, 0);
+    SetSaturationAntialiasing(true);
+    s.Setup(4, 0, false, true);
+    EXPECT_EQ(s.antiAliased, 1);
+}
+
+TEST(ZeSaturatorTest, MixAndAsymmetry)
+{
+    ZeSaturator s;
+    s.Setup(4, 0, true, false);
+    for (float x : {-0.7f, 0.3f, 2.0f})
+        EXPECT_EQ(ShapeOne(s, x, 0.0f, 0.9f), x);
+    const float y = ShapeOne(s, 0.5f);
+    EXPECT_FLOAT_EQ(ShapeOne(s, 0.5f, 0.5f), 0.5f + 0.5f * (y - 0.5f));
+    const float q = std::min(std::abs(y), std::abs(y - 0.5f));
+    EXPECT_FLOAT_EQ(ShapeOne(s, 0.5f, 1.0f, 2.0f), 0.5f + (y + 2.0f * q * q - 0.5f));
+    // Mix 1 without asymmetry gives the shaped value exactly, at any input.
+    for (float x : {0.3f, 0.9f, 4.0f})
+    {
+        ZeSaturator plain;
+        plain.Setup(4, 0, true, false);
+        const float shaped = x >= 1 ? 1.0f : static_cast<float>(plain.Shape(x) * plain.gain);
+        EXPECT_EQ(ShapeOne(plain, x), shaped) << x;
+    }
+}
+
+TEST(ZeSaturatorTest, RampsAdvancePerSample)
+{
+    ZeSaturator s;
+    s.Setup(2, 0, false, false);
+    const float in[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    float out[4];
+    ZeSaturatorState state;
+    s.ProcessMix(state, in, out, 4, 0.0, 0.25);
+    const float y = static_cast<float>(s.Shape(0.5));
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(out[i], 0.5f + 0.25f * i * (y - 0.5f)) << i;
+    EXPECT_FLOAT_EQ(s.mix, 0.75f);
+
+    // The channel form with ramps restarts them per channel and ramps the input gain.
+    float left[4], right[4];
+    const float* inputs[2] = {in, in};
+    float* outputs[2] = {left, right};
+    ZeSaturatorState states[2];
+    s.ProcessChannels(states, inputs, outputs, 4, 2, true, 1, 0, 0, 0.5, 0, 0);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(left[i], static_cast<float>(s.Shape(0.25 * i))) << i;
+        EXPECT_EQ(left[i], right[i]);
+    }
+    // Without ramps: a constant gain first, then the block in place.
+    s.ProcessChannels(states, inputs, outputs, 4, 2, false, 1, 0, 2, 0, 0, 0);
+    EXPECT_FLOAT_EQ(left[0], static_cast<float>(s.clipLevel));
+}
+
+TEST(ZeSaturatorTest, SetupTwiceChangesNothing)
+{
+    ZeSaturator s;
+    s.Setup(5, 0.2, true, false);
+    const float gain = s.gain;
+    s.gain = 123.0f; // a marker that a repeated set-up would overwrite
+    s.Setup(5, 0.2 + 1e-12, true, false);
+    EXPECT_EQ(s.gain, 123.0f);
+    s.Setup(5, 0.25, true, false);
+    EXPECT_NE(s.gain, gain);
+    EXPECT_NE(s.gain, 123.0f);
+}
