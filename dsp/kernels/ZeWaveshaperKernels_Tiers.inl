@@ -9,35 +9,51 @@ namespace ze::tier::ZE_TIER
 {
 namespace
 {
-/// S(u) of the curve at excess w (u = w·inputScale); Rational gives its whole curve part
-/// w / (1 + u·u), which takes the place of outputScale·S(u).
-template <int C>
-ZE_LANE_INLINE float Curve(const WaveshaperParams& p, float w) noexcept
+/// Calls the C library's function lane by lane (a scalar is one lane).
+template <class V, class F>
+ZE_LANE_INLINE V PerLane(V u, F f) noexcept
 {
-    const float u = w * p.inputScale;
+    if constexpr (sizeof(V) == sizeof(float))
+        return f(u);
+    else
+    {
+        V r;
+        for (int32_t k = 0; k < kLanes<float>; ++k)
+            r[k] = f(u[k]);
+        return r;
+    }
+}
+
+/// S(u) of the curve at excess w (u = w·inputScale); Rational gives its whole curve part
+/// w / (1 + u·u), which takes the place of outputScale·S(u). V is a float or 8 float lanes; both
+/// compute every lane alike.
+template <int C, class V>
+ZE_LANE_INLINE V Curve(const WaveshaperParams& p, V w) noexcept
+{
+    const V u = w * p.inputScale;
     if constexpr (C == 0)
-        return __builtin_sinf(u);
+        return PerLane(u, [](float t) { return __builtin_sinf(t); });
     else if constexpr (C == 1)
     {
-        const float f = u * 0.15f * u;
+        const V f = u * 0.15f * u;
         return Fma(-u, f, u - f);
     }
     else if constexpr (C == 2)
     {
-        const float e = Fma(w, p.inputScale, -1.0f);
-        return Fma(-e, e, 1.0f);
+        const V e = Fma(w, As<V>(p.inputScale), As<V>(-1.0f));
+        return Fma(-e, e, As<V>(1.0f));
     }
     else if constexpr (C == 3)
         return w / (1.0f + u * u);
     else if constexpr (C == 4)
-        return __builtin_tanhf(u);
+        return PerLane(u, [](float t) { return __builtin_tanhf(t); });
     else if constexpr (C == 5)
     {
-        const float u2 = u * u;
+        const V u2 = u * u;
         return u * (u2 + 27.0f) / (9.0f * u2 + 27.0f);
     }
     else
-        return __builtin_atanf(u);
+        return PerLane(u, [](float t) { return __builtin_atanf(t); });
 }
 
 /// fold(t): the fraction f of t, mirrored (1 - f) on odd whole parts.
@@ -47,49 +63,65 @@ ZE_LANE_INLINE float FoldBack(float t) noexcept
     const float f = t - static_cast<float>(i);
     return (i & 1) ? 1.0f - f : f;
 }
-
-/// One output sample. Wide is the form of the 8- and 4-sample steps: the fold is applied to every
-/// sample (it is the identity up to full scale) and the mix is (y + k e²)·mix + v·(1 - mix); the
-/// single samples fold only beyond full scale and mix as mix·(y + k e²) + (v - v·mix).
-template <int C, bool Knee, bool Fold, bool Asym, bool Wide>
-ZE_LANE_INLINE float Sample(const WaveshaperParams& p, float v) noexcept
+ZE_LANE_INLINE Vec<float> FoldBack(Vec<float> t) noexcept
 {
-    const float a = Abs(v);
+    const Int32x8 i = TruncInt32(t);
+    const Vec<float> f = t - __builtin_convertvector(i, Vec<float>);
+    return (i & 1) != 0 ? 1.0f - f : f;
+}
+
+/// Output samples. Wide is the form of the 8- and 4-sample steps (V may be a vector there): the
+/// fold is applied to every sample (it is the identity up to full scale) and the mix is
+/// (y + k e²)·mix + v·(1 - mix); single samples fold only beyond full scale and mix as
+/// mix·(y + k e²) + (v - v·mix).
+template <int C, bool Knee, bool Fold, bool Asym, bool Wide, class V>
+ZE_LANE_INLINE V Sample(const WaveshaperParams& p, V v) noexcept
+{
+    const V a = Abs(v);
     const float x = Knee ? p.threshold : 0.0f;
-    float w = Knee ? a - x : a;
+    V w = Knee ? a - x : a;
     if constexpr (Fold)
-        if (Wide || a > 1.0f)
+    {
+        if constexpr (Wide)
             w = Knee ? FoldBack(w * p.foldScale) * (1.0f - x) : FoldBack(a);
-    const float s = Curve<C>(p, w);
-    float m;
+        else if (a > 1.0f)
+            w = Knee ? FoldBack(w * p.foldScale) * (1.0f - x) : FoldBack(a);
+    }
+    const V s = Curve<C>(p, w);
+    V m;
     if constexpr (Knee)
-        m = (C == 3 ? x + s : Fma(p.outputScale, s, x)) * p.gain;
+        m = (C == 3 ? x + s : Fma(As<V>(p.outputScale), s, As<V>(x))) * p.gain;
     else
         m = (C == 3 ? s : s * p.outputScale) * p.gain;
-    if (!Fold && a >= 1.0f)
-        m = p.clipLevel;
-    if (Knee && a < x)
-        m = a * p.gain;
-    float y = v < 0.0f ? -m : m;
+    if constexpr (!Fold)
+        m = a >= 1.0f ? As<V>(p.clipLevel) : m;
+    if constexpr (Knee)
+        m = a < x ? a * p.gain : m;
+    V y = v < 0.0f ? -m : m;
     if constexpr (Asym)
     {
-        const float e = FMin(Abs(y), Abs(y - v));
-        y = Fma(p.asymmetry, e * e, y);
+        const V e = FMin(Abs(y), Abs(y - v));
+        y = Fma(As<V>(p.asymmetry), e * e, y);
     }
     if constexpr (Wide)
-        return Fma(y, p.mix, v * (1.0f - p.mix));
+        return Fma(y, As<V>(p.mix), v * (1.0f - p.mix));
     else
-        return Fma(p.mix, y, Fma(-v, p.mix, v));
+        return Fma(As<V>(p.mix), y, Fma(-v, As<V>(p.mix), v));
 }
 
 template <int C, bool Knee, bool Fold, bool Asym, int32_t n>
 ZE_LANE_INLINE void Block(const WaveshaperParams& p, const float* in, float* out) noexcept
 {
-    float r[n];
-    for (int32_t k = 0; k < n; ++k)
-        r[k] = Sample<C, Knee, Fold, Asym, true>(p, in[k]);
-    for (int32_t k = 0; k < n; ++k)
-        out[k] = r[k];
+    if constexpr (n == 8)
+        Store(out, Sample<C, Knee, Fold, Asym, true>(p, Load(in)));
+    else
+    {
+        float r[n];
+        for (int32_t k = 0; k < n; ++k)
+            r[k] = Sample<C, Knee, Fold, Asym, true>(p, in[k]);
+        for (int32_t k = 0; k < n; ++k)
+            out[k] = r[k];
+    }
 }
 
 template <int C, bool Knee, bool Fold, bool Asym>
