@@ -51,10 +51,11 @@ ZE_TRANSFORM_AUDIO_RATE(transformReversedAM);
 #undef ZE_TRANSFORM_AUDIO_RATE
 
 // Control-rate loops: (out, in, depth, start, shift, progress, count); sample i uses
-// depth[(start + i) >> shift], shift 1..63. From *progress on they run blocks of 8 while more than 7
-// samples remain, then of 4 while more than 3 remain, storing the new progress after each block;
-// the at most three samples left are the caller's. The three loops with two transcendental calls
-// per lane run their 8-sample blocks and then call their 4-sample continuation (`...Decimated4`).
+// depth[(start + i) >> shift], shift 1..63 (any other shift is held to 0..63). From *progress on
+// they run blocks of 8 while more than 7 samples remain, then of 4 while more than 3 remain,
+// storing the new progress after each block; the at most three samples left are the caller's. The
+// three loops with two transcendental calls per lane run their 8-sample blocks and then call their
+// 4-sample continuation (`...Decimated4`).
 #define ZE_TRANSFORM_CONTROL_RATE(name)                                                                     \
     ZE_KERNEL(void, name,                                                                                    \
               (float* out, const float* in, const float* depth, int64_t start, int32_t shift, int32_t* progress, \
@@ -81,7 +82,8 @@ ZE_TRANSFORM_CONTROL_RATE(transformReversedAMDecimated);
 #undef ZE_TRANSFORM_CONTROL_RATE
 
 // Complete loops at either rate: (out, in, depth, start, shift, count); sample i uses
-// depth[start + i] when shift is 0, else depth[(start + i) >> shift]; every sample is done.
+// depth[start + i] when shift is 0, else depth[(start + i) >> shift] (shift held to 0..63); every
+// sample is done.
 /// Sync: fma(15, p, 1)·x.
 ZE_KERNEL(void, runTransformSync,
           (float* out, const float* in, const float* depth, int64_t start, int32_t shift, int32_t count));

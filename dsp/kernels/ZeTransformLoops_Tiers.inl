@@ -156,7 +156,8 @@ struct ModeReversedAM
     static float Apply(float r, float v, float p) noexcept { return v + p * (v * r - v); }
 };
 
-/// Where a sample's depth comes from: depth[i] (audio rate) or depth[(start + i) >> shift].
+/// Where a sample's depth comes from: depth[i] (audio rate) or depth[(start + i) >> shift]. A shift
+/// outside 0..63 would be undefined; it is held to that range.
 struct AudioDepth
 {
     const float* depth;
@@ -169,6 +170,11 @@ struct HeldDepth
     int32_t shift;
     ZE_LANE_INLINE float operator()(int32_t i) const noexcept { return depth[(start + i) >> shift]; }
 };
+
+ZE_LANE_INLINE HeldDepth Held(const float* depth, int64_t start, int32_t shift) noexcept
+{
+    return HeldDepth{depth, start, shift < 0 ? 0 : shift > 63 ? 63 : shift};
+}
 
 /// n samples from i: every input of the block is read before any output is written.
 template <class Mode, int32_t n, class Depth>
@@ -216,7 +222,7 @@ template <class Mode, bool Eights, bool Fours>
 void ControlRate(float* out, const float* in, const float* depth, int64_t start, int32_t shift, int32_t* progress,
                  int32_t count) noexcept
 {
-    const HeldDepth held{depth, start, shift};
+    const HeldDepth held = Held(depth, start, shift);
     if constexpr (Eights)
         for (int32_t d = *progress; count - d > 7; d = *progress)
         {
@@ -244,7 +250,7 @@ void Complete(void (*audio)(float*, const float*, const float*, int32_t) noexcep
     }
     int32_t progress = 0;
     control(out, in, depth, start, shift, &progress, count);
-    const HeldDepth held{depth, start, shift};
+    const HeldDepth held = Held(depth, start, shift);
     for (int32_t i = progress; i < count; ++i)
         Block<Mode, 1>(out, in, held, i);
 }
@@ -334,7 +340,7 @@ void runTransformPhase(float* out, const float* in, const float* depth, int64_t 
     // No control-rate loop of its own: the same blocks of 8 and 4 with gathered depths, then singles.
     int32_t progress = 0;
     ControlRate<ModePhase, true, true>(out, in, depth, start, shift, &progress, count);
-    const HeldDepth held{depth, start, shift};
+    const HeldDepth held = Held(depth, start, shift);
     for (int32_t i = progress; i < count; ++i)
         Block<ModePhase, 1>(out, in, held, i);
 }

@@ -236,6 +236,14 @@ TEST(ZeTransformLoopsTest, ControlRateProgressAndDepthIndexing)
     int32_t progress = 0;
     transformReverseDecimated(out.data(), in.data(), depth.data(), 1000, 63, &progress, 12);
     EXPECT_EQ(out, std::vector<float>(12, 0.5f));
+    // Shifts outside 0..63 are held to that range instead of shifting by an undefined amount.
+    progress = 0;
+    transformReverseDecimated(out.data(), in.data(), depth.data(), 1000, 200, &progress, 12);
+    EXPECT_EQ(out, std::vector<float>(12, 0.5f));
+    std::vector<float> x0(12, 0.0f), phases(12);
+    progress = 0;
+    runTransformPhase(phases.data(), x0.data(), depth.data(), 2, -5, 12);
+    EXPECT_EQ(phases, std::vector<float>(depth.begin() + 2, depth.begin() + 14));
 
     // Complete loops: shift 2, start 6, count 5 read depth 1, 1, 2, 2, 2; shift 0, start 5 reads 5 + i.
     std::vector<float> phase(5), x(5, 0.0f), d{0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
