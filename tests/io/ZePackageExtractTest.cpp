@@ -327,3 +327,45 @@ TEST(ZePackageInstall, InstalledProductsFolderIsMadeInTheUserDataFolder)
     EXPECT_EQ(path, folder.Path("KorvantaProduction/InstalledProducts"));
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
+
+TEST(ZePackageInstall, BadItemsAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        const char* kind;
+        const char* path; // null: no "path" attribute
+        const char* message;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"parent", "file", "../escape.txt",
+         "Invalid file contents. The package path \"../escape.txt\" leaves its folder.", 256},
+        {"absolute folder", "dir", "/tmp/x", "Invalid file contents. The package path \"/tmp/x\" leaves its folder.",
+         256},
+        {"no path", "file", nullptr, "Could not find required attribute (path).", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestFolder folder;
+        ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
+        writer.AddEntry(*Item(writer.Index(), "file", "good.txt"), "good");
+        Item(writer.Index(), "dir", "folder");
+        ZeXMLElement* bad = writer.Index().AddSubItem(ZeString::FromUTF8(c.kind));
+        if (c.path)
+            bad->SetAttribute(ZeHashedString("path"), ZeVariant(ZeString::FromUTF8(c.path)));
+        if (std::string(c.kind) == "file")
+            writer.AddEntry(*bad, "evil");
+        ZeWriteTestFile(folder.Path("lib.zefs"), writer.Finish());
+        std::filesystem::create_directories(folder.Path("out"));
+        ZeLargeResourceLibrary library;
+        library.OpenFile(folder.ZePath("lib.zefs"));
+        ZeXMLElement log;
+        ZeExpectFailure([&] { library.Install(folder.ZePath("out"), nullptr, nullptr, &log, false); }, c.message,
+                        c.code);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path("out")));
+        EXPECT_EQ(log.GetFirstSubItem(), nullptr);
+        EXPECT_EQ(log.FindAttribute(ZeHashedString(ZeString::FromUTF8("size"))), nullptr);
+    }
+}
