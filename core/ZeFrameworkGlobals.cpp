@@ -1,10 +1,13 @@
 // The framework globals: set-up, tear-down, built-in texts and the process-wide object.
 #include "core/ZeFrameworkGlobals.h"
 
+#include "core/ZeArray.h"
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
+#include "core/ZeLanguageCodes.h"
 #include "core/ZeTextCodec.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -13,6 +16,9 @@ namespace
 const ZeBuiltInText* s_builtInTexts = nullptr;
 ZeResourceLibraryHooks s_resourceHooks;
 ZeFontLibraryHooks s_fontHooks;
+ZeTranslationHooks s_translationHooks;
+const void* s_translationBlock = nullptr;
+int64_t s_translationSize = 0;
 
 constexpr int32_t kTextDepthLimit = 64;
 
@@ -153,4 +159,81 @@ const ZeFontLibraryHooks& ZeFrameworkGlobals::GetFontLibraryHooks() noexcept
 ZeBlockPool24& ZeGetBlockPool24() noexcept
 {
     return ZeFrameworkGlobals::Get().GetBlockPool();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Translations
+
+void ZeFrameworkGlobals::LoadTranslation(int32_t language)
+{
+    m_currentLanguage = language;
+    if (!s_translationHooks.fromCompiled)
+        return;
+    try
+    {
+        m_translation =
+            s_translationHooks.fromCompiled(language, s_translationBlock, s_translationBlock ? s_translationSize : 0);
+    }
+    catch (...)
+    {
+        // A damaged built-in block leaves the texts as they were.
+    }
+}
+
+void ZeFrameworkGlobals::LoadTranslationFromXML(ZeXMLElement& tree, int32_t language)
+{
+    m_currentLanguage = language;
+    if (s_translationHooks.fromXML)
+        m_translation = s_translationHooks.fromXML(tree, language);
+}
+
+void ZeFrameworkGlobals::GetLanguages(ZeArray<int32_t>& list)
+{
+    list.Add(ZeLanguageCodes::kEnglish);
+    if (s_translationBlock && s_translationSize > 0 && s_translationHooks.languagesOfCompiled)
+    {
+        try
+        {
+            s_translationHooks.languagesOfCompiled(s_translationBlock, s_translationSize, list);
+        }
+        catch (...)
+        {
+            // A damaged block lists no language of its own.
+        }
+    }
+    auto name = [](int32_t index)
+    {
+        const char* text = ZeLanguageCodes::GetName(index);
+        return ZeString::Borrow(text ? text : "");
+    };
+    std::stable_sort(list.begin(), list.end(),
+                     [&](int32_t a, int32_t b) { return name(a).CompareNoCase(0, name(b), 0, 2147483647) < 0; });
+}
+
+void ZeFrameworkGlobals::GetLanguagesFromXML(ZeXMLElement& tree, ZeArray<int32_t>& list)
+{
+    list.Add(ZeLanguageCodes::kEnglish);
+    if (s_translationHooks.languagesOfXML)
+        s_translationHooks.languagesOfXML(tree, list);
+}
+
+ZeString ZeFrameworkGlobals::Translate(const ZeString& original, const ZeString& info) const
+{
+    return m_translation ? m_translation->Translate(original, info) : original;
+}
+
+void ZeFrameworkGlobals::SetBuiltInTranslation(const void* block, int64_t size) noexcept
+{
+    s_translationBlock = block;
+    s_translationSize = block ? std::max<int64_t>(size, 0) : 0;
+}
+
+void ZeFrameworkGlobals::SetTranslationHooks(const ZeTranslationHooks& hooks) noexcept
+{
+    s_translationHooks = hooks;
+}
+
+const ZeTranslationHooks& ZeFrameworkGlobals::GetTranslationHooks() noexcept
+{
+    return s_translationHooks;
 }

@@ -5,9 +5,11 @@
 #include "core/ZeLock.h"
 #include "core/ZeNodePool.h"
 #include "core/ZeString.h"
+#include "core/ZeTextTranslator.h"
 #include "core/ZeThreadPool.h"
 
 #include <cstdint>
+#include <memory>
 
 /// One pair of the linked-in text table: an 8-bit key and its 8-bit text. A table ends with a pair
 /// whose key is null.
@@ -107,6 +109,31 @@ public:
     int32_t GetCurrentLanguage() const noexcept { return m_currentLanguage; }
     void SetCurrentLanguage(int32_t language) noexcept { m_currentLanguage = language; }
 
+    // Translations. The global table is replaced whole by the two loaders and deleted with this
+    // object; it is replaced without a lock, so languages change while no other thread translates.
+
+    /// Makes the language current and replaces the global table by one of that language, filled from
+    /// the built-in translation block when there is one. A failure keeps the old table and is not
+    /// reported.
+    void LoadTranslation(int32_t language);
+    /// The same from a translation tree; a failure keeps the old table and is raised.
+    void LoadTranslationFromXML(ZeXMLElement& tree, int32_t language);
+    /// Appends English, then the languages of the built-in block, and sorts the list by language
+    /// name (stable). Failures are ignored.
+    static void GetLanguages(ZeArray<int32_t>& list);
+    /// Appends English, then the languages of the tree (not sorted); raises the tree's errors.
+    static void GetLanguagesFromXML(ZeXMLElement& tree, ZeArray<int32_t>& list);
+    /// The text in the current translation, else the original.
+    ZeString Translate(const ZeString& original, const ZeString& info) const;
+    /// The global table, or null before the first load.
+    const ZeTextTranslator* GetTranslationTable() const noexcept { return m_translation.get(); }
+
+    /// The compiled translation linked into the program (null or size 0: none). The block must live
+    /// as long as the process. Process-wide; set before the first load.
+    static void SetBuiltInTranslation(const void* block, int64_t size) noexcept;
+    static void SetTranslationHooks(const ZeTranslationHooks& hooks) noexcept;
+    static const ZeTranslationHooks& GetTranslationHooks() noexcept;
+
     ZeXMLAttributePool& GetXMLAttributePool() noexcept { return m_xmlAttributePool; }
     ZeBlockPool24& GetBlockPool() noexcept { return m_blockPool; }
     ZeXMLElementPool& GetXMLElementPool() noexcept { return m_xmlElementPool; }
@@ -127,4 +154,6 @@ private:
     ZeXMLAttributePool m_xmlAttributePool;
     ZeBlockPool24 m_blockPool;
     ZeXMLElementPool m_xmlElementPool;
+    // Last, so that it goes before the pools its texts may draw from.
+    std::unique_ptr<ZeTextTranslator> m_translation;
 };

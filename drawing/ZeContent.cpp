@@ -4,6 +4,7 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "drawing/ZeSTMLDocument_Internal.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
@@ -12,28 +13,13 @@
 
 #include <algorithm>
 
+using ze::detail::CombineAlpha;
+using ze::detail::FontHeight;
+using ze::detail::Keyword;
+using ze::detail::PictureSize;
+
 namespace
 {
-uint8_t CombineAlpha(uint8_t a, uint8_t b)
-{
-    return static_cast<uint8_t>(((a + 1) * b) >> 8);
-}
-
-int32_t FontHeight(ZeFont* font)
-{
-    return font != nullptr && font->HasFace() ? font->GetFace()->GetLineHeight() : 0;
-}
-
-ZePoint PictureSize(ZeDrawer& drawer, const ZeImage* picture)
-{
-    if (picture == nullptr)
-        return ZePoint{};
-    if ((picture->GetFlags() & 4) != 0 && picture->GetResolution() != 0)
-        return ZePoint{drawer.ScaleX(picture->GetWidth()) / picture->GetResolution(),
-                       drawer.ScaleY(picture->GetHeight()) / picture->GetResolution()};
-    return ZePoint{picture->GetWidth(), picture->GetHeight()};
-}
-
 const ZeString* Attribute(const ZeXMLElement& element, const char* name)
 {
     const ZeXMLAttribute* a = element.FindAttribute(ZeHashedString(ZeString::FromUTF8(name)));
@@ -42,18 +28,6 @@ const ZeString* Attribute(const ZeXMLElement& element, const char* name)
         return nullptr;
     value = a->GetValue().ToString();
     return &value;
-}
-
-int32_t Keyword(const ZeString& text, std::initializer_list<const char*> words)
-{
-    int32_t index = 0;
-    for (const char* w : words)
-    {
-        if (text.EqualsNoCase(ZeString::FromUTF8(w)))
-            return index;
-        ++index;
-    }
-    return 0;
 }
 
 bool Stacked(int32_t arrangement)
@@ -604,10 +578,10 @@ void ZeContent::Load(const ZeXMLElement& element)
         if (const ZeString* v = Attribute(element, "icon"))
             SetIcon(ZeSTMLDocument::StdIconIndex(*v));
         else if (const ZeString* b = Attribute(element, "bitmap"))
-            SetStdBitmap(Keyword(*b, {"yes", "no", "notice", "question", "exclamation"}));
+            SetStdBitmap(Keyword(*b, {"yes", "no", "notice", "question", "exclamation"}, 0));
     }
     if (const ZeString* v = Attribute(element, "font"))
-        fontIndex = Keyword(*v, {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"});
+        fontIndex = Keyword(*v, {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"}, 0);
     if (const ZeString* v = Attribute(element, "alignment"))
     {
         static const char* const kNames[] = {"center,center", "left,center", "right,center", "", "center,top",

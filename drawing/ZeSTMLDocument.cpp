@@ -4,12 +4,15 @@
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeSTMLDocument_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
 #include "io/ZeXMLEntities.h"
 
 #include <algorithm>
+
+using ze::detail::Keyword;
 
 namespace
 {
@@ -82,18 +85,6 @@ bool ReadColor(const Attributes& attributes, const char* name, ZeColor& out)
         return true;
     }
     return false;
-}
-
-int32_t Keyword(const ZeString& text, std::initializer_list<const char*> words, int32_t fallback)
-{
-    int32_t index = 0;
-    for (const char* w : words)
-    {
-        if (text.EqualsNoCase(ZeString::FromUTF8(w)))
-            return index;
-        ++index;
-    }
-    return fallback;
 }
 
 void ReadBackground(ZeSTMLBlock& block, const Attributes& attributes)

@@ -1,7 +1,7 @@
 // ZeSTMLDocument: measuring, laying out and painting the block tree through a ZeDrawer.
-#include "drawing/ZeSTMLDocument.h"
-
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeSTMLDocument.h"
+#include "drawing/ZeSTMLDocument_Internal.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
@@ -10,14 +10,13 @@
 #include <algorithm>
 #include <climits>
 
+using ze::detail::CombineAlpha;
+using ze::detail::FontHeight;
+using ze::detail::PictureSize;
+
 namespace
 {
 constexpr BlendMode kBlend = BlendMode::AlphaBlend;
-
-uint8_t CombineAlpha(uint8_t a, uint8_t b)
-{
-    return static_cast<uint8_t>(((a + 1) * b) >> 8);
-}
 
 ZeColor Inverted(ZeColor c)
 {
@@ -65,11 +64,6 @@ void GlassFill(ZeDrawer& drawer, ZeRect r, ZeColor c)
     const ZeColor shade = Shade(c);
     drawer.FillRectangleGradient(ZeRect{r.x1, r.y1, r.x2, mid}, c, shade, 2, kBlend);
     drawer.FillRectangleGradient(ZeRect{r.x1, mid + 1, r.x2, r.y2}, shade, c, 2, kBlend);
-}
-
-int32_t FontHeight(ZeFont* font)
-{
-    return font != nullptr && font->HasFace() ? font->GetFace()->GetLineHeight() : 0;
 }
 
 int32_t Percent(int32_t size, int32_t value)
@@ -352,17 +346,6 @@ void ZeSTMLItem::Paint(ZeSTMLPaintContext& context, ZeRect r, bool inverted)
                  inverted);
 }
 
-namespace
-{
-ZePoint PictureSize(ZeDrawer& drawer, const ZeImage& picture)
-{
-    if ((picture.GetFlags() & 4) != 0 && picture.GetResolution() != 0)
-        return ZePoint{drawer.ScaleX(picture.GetWidth()) / picture.GetResolution(),
-                       drawer.ScaleY(picture.GetHeight()) / picture.GetResolution()};
-    return ZePoint{picture.GetWidth(), picture.GetHeight()};
-}
-} // namespace
-
 ZePoint ZeSTMLImage::GetNaturalSize(ZeSTMLPaintContext& context)
 {
     ZeDrawer& drawer = *context.drawer;
@@ -380,7 +363,7 @@ ZePoint ZeSTMLImage::GetNaturalSize(ZeSTMLPaintContext& context)
     ZeAlphaMask* mask = nullptr;
     if (context.document == nullptr || !context.document->FindPicture(sourceValue, bitmap, mask))
         return ZePoint{};
-    return bitmap != nullptr ? PictureSize(drawer, *bitmap) : PictureSize(drawer, *mask);
+    return bitmap != nullptr ? PictureSize(drawer, bitmap) : PictureSize(drawer, mask);
 }
 
 void ZeSTMLImage::PaintContent(ZeSTMLPaintContext& context, ZeRect rect, bool inverted)

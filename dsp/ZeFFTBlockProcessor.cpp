@@ -1,45 +1,37 @@
 #include "dsp/ZeFFTBlockProcessor.h"
 
+#include "dsp/ZeBlockVectors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace
+using ze::detail::AddFloats;
+using ze::detail::CopyFloats;
+using ze::detail::GrowFloats;
+using ze::detail::MoveFloats;
+using ze::detail::MultiplyFloats;
+using ze::detail::ScaleFloats;
+using ze::detail::ZeroFloats;
+
+void ze::detail::PrepareResynthesis(ZeFFT& fft, const ZeSignalWindow& window, const ZeBlockOverlap& overlap,
+                                    bool synthesisWindow)
 {
-/// Grows the array to n values (new ones zero); never shrinks.
-void GrowTo(ZeAlignedArray<float>& a, int32_t n)
-{
-    if (a.Count() >= n)
-        return;
-    a.Reserve(n);
-    while (a.Count() < n)
-        *a.AddEmpty() = 0.0f;
+    const double d = synthesisWindow ? window.GetSumOfSquares() : window.GetSum();
+    fft.SetDivideInverse(false);
+    fft.SetInverseScale(static_cast<float>(overlap.m_hopFraction / d));
+    fft.SetSize(overlap.m_blockSize);
 }
 
-void Zero(ZeAlignedArray<float>& a)
+void ze::detail::Resynthesise(ZeFFT& fft, const ZeSignalWindow& window, float* work, int32_t size, bool synthesisWindow)
 {
-    if (a.Count() > 0)
-        std::memset(a.Items(), 0, sizeof(float) * static_cast<size_t>(a.Count()));
+    fft.InverseInPlace(work);
+    const float scale = fft.GetInverseScale();
+    if (std::fabs(scale - 1.0) >= 1e-10)
+        ScaleFloats(work, scale, size);
+    if (synthesisWindow)
+        MultiplyFloats(work, work, window.GetTable(), size);
 }
-
-void Multiply(float* out, const float* a, const float* b, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = a[i] * b[i];
-}
-
-void AddTo(float* acc, const float* in, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        acc[i] += in[i];
-}
-
-void MoveFloats(float* dst, const float* src, int32_t n)
-{
-    if (n > 0)
-        std::memmove(dst, src, sizeof(float) * static_cast<size_t>(n));
-}
-} // namespace
 
 bool ZeBlockOverlap::Update() noexcept
 {
@@ -61,8 +53,8 @@ void ZeFFTBlockProcessor::UpdateBlockSize()
     m_fill = std::min(m_fill, m_overlap.m_blockSize);
     m_window.Set(m_overlap.m_blockSize, 2, false);
     m_overlap.Update();
-    GrowTo(m_input, m_overlap.m_blockSize);
-    GrowTo(m_output, m_overlap.m_blockSize);
+    GrowFloats(m_input, m_overlap.m_blockSize);
+    GrowFloats(m_output, m_overlap.m_blockSize);
 }
 
 void ZeFFTBlockProcessor::Reset()
@@ -70,8 +62,8 @@ void ZeFFTBlockProcessor::Reset()
     if (m_overlap.m_blockSize == 0)
         return;
     m_fill = 0;
-    Zero(m_input);
-    Zero(m_output);
+    ZeroFloats(m_input);
+    ZeroFloats(m_output);
 }
 
 void ZeFFTBlockProcessor::Process(const float* samples, int32_t count)
@@ -93,17 +85,17 @@ void ZeFFTBlockProcessor::Run(const float* samples, int32_t count)
         const int32_t take = std::min(count, size - m_fill);
         if (samples)
         {
-            std::memcpy(m_input.Items() + m_fill, samples, sizeof(float) * static_cast<size_t>(take));
+            CopyFloats(m_input.Items() + m_fill, samples, take);
             samples += take;
         }
         else
-            std::memset(m_input.Items() + m_fill, 0, sizeof(float) * static_cast<size_t>(take));
+            ZeroFloats(m_input.Items() + m_fill, take);
         m_fill += take;
         count -= take;
         if (m_fill < size)
             break;
         OnBlock(size, m_input.Items());
-        Multiply(m_output.Items(), m_input.Items(), m_window.GetTable(), size);
+        MultiplyFloats(m_output.Items(), m_input.Items(), m_window.GetTable(), size);
         OnWindowedBlock(size, m_output.Items());
         m_fft.ForwardInPlace(m_output.Items());
         OnSpectrum(size, m_output.Items());
@@ -141,12 +133,12 @@ void ZeSpectralProcessor::Reset()
     m_overlap.Update();
     m_fill = m_overlap.m_overlapSamples;
     m_outputPosition = 0;
-    GrowTo(m_input, size);
-    GrowTo(m_accumulator, 2 * size);
-    GrowTo(m_work, size);
-    Zero(m_input);
-    Zero(m_accumulator);
-    Zero(m_work);
+    GrowFloats(m_input, size);
+    GrowFloats(m_accumulator, 2 * size);
+    GrowFloats(m_work, size);
+    ZeroFloats(m_input);
+    ZeroFloats(m_accumulator);
+    ZeroFloats(m_work);
 }
 
 void ZeSpectralProcessor::Rewind()
@@ -160,15 +152,12 @@ void ZeSpectralProcessor::Rewind()
 
 void ZeSpectralProcessor::ApplyWindow(const float* source, float* target) const
 {
-    Multiply(target, source, m_window.GetTable(), m_overlap.m_blockSize);
+    MultiplyFloats(target, source, m_window.GetTable(), m_overlap.m_blockSize);
 }
 
 void ZeSpectralProcessor::Start()
 {
-    const double d = m_synthesisWindow ? m_window.GetSumOfSquares() : m_window.GetSum();
-    m_fft.SetDivideInverse(false);
-    m_fft.SetInverseScale(static_cast<float>(m_overlap.m_hopFraction / d));
-    m_fft.SetSize(m_overlap.m_blockSize);
+    ze::detail::PrepareResynthesis(m_fft, m_window, m_overlap, m_synthesisWindow);
 }
 
 void ZeSpectralProcessor::TransformBlock()
@@ -176,17 +165,11 @@ void ZeSpectralProcessor::TransformBlock()
     const int32_t size = m_overlap.m_blockSize;
     float* work = m_work.Items();
     OnBlock(size, m_input.Items());
-    Multiply(work, m_input.Items(), m_window.GetTable(), size);
+    MultiplyFloats(work, m_input.Items(), m_window.GetTable(), size);
     OnWindowedBlock(size, work);
     m_fft.ForwardInPlace(work);
     OnSpectrum(size, work);
-    m_fft.InverseInPlace(work);
-    const float scale = m_fft.GetInverseScale();
-    if (std::fabs(scale - 1.0) >= 1e-10)
-        for (int32_t i = 0; i < size; ++i)
-            work[i] *= scale;
-    if (m_synthesisWindow)
-        Multiply(work, work, m_window.GetTable(), size);
+    ze::detail::Resynthesise(m_fft, m_window, work, size, m_synthesisWindow);
 }
 
 void ZeSpectralProcessor::ProcessPush(const float* samples, int32_t count)
@@ -196,7 +179,7 @@ void ZeSpectralProcessor::ProcessPush(const float* samples, int32_t count)
     while (count > 0)
     {
         const int32_t take = std::min(count, size - m_fill);
-        std::memcpy(m_input.Items() + m_fill, samples, sizeof(float) * static_cast<size_t>(take));
+        CopyFloats(m_input.Items() + m_fill, samples, take);
         samples += take;
         m_fill += take;
         count -= take;
@@ -205,10 +188,10 @@ void ZeSpectralProcessor::ProcessPush(const float* samples, int32_t count)
         TransformBlock();
         const int32_t overlap = m_overlap.m_overlapSamples, hop = size - overlap;
         float* acc = m_accumulator.Items();
-        AddTo(acc, m_work.Items(), size);
+        AddFloats(acc, m_work.Items(), size);
         OnOutput(acc, hop);
         MoveFloats(acc, acc + hop, overlap);
-        std::memset(acc + overlap, 0, sizeof(float) * static_cast<size_t>(size - overlap));
+        ZeroFloats(acc + overlap, size - overlap);
         MoveFloats(m_input.Items(), m_input.Items() + size - overlap, overlap);
         m_fill = overlap;
     }
@@ -222,7 +205,7 @@ void ZeSpectralProcessor::Process(const float* input, float* output, int32_t cou
     while (count > 0)
     {
         const int32_t take = std::min(count, size - m_fill);
-        std::memcpy(m_input.Items() + m_fill, input, sizeof(float) * static_cast<size_t>(take));
+        CopyFloats(m_input.Items() + m_fill, input, take);
         input += take;
         m_fill += take;
         count -= take;
@@ -231,20 +214,20 @@ void ZeSpectralProcessor::Process(const float* input, float* output, int32_t cou
         TransformBlock();
         const int32_t overlap = m_overlap.m_overlapSamples, hop = size - overlap;
         float* acc = m_accumulator.Items();
-        AddTo(acc + hop, m_work.Items(), size);
+        AddFloats(acc + hop, m_work.Items(), size);
         const int32_t c = std::min(hop, owed);
-        std::memcpy(output, acc + m_outputPosition, sizeof(float) * static_cast<size_t>(c));
+        CopyFloats(output, acc + m_outputPosition, c);
         output += c;
         owed -= c;
         m_outputPosition += c - hop;
         MoveFloats(acc, acc + hop, size + overlap);
-        std::memset(acc + size + overlap, 0, sizeof(float) * static_cast<size_t>(size - overlap));
+        ZeroFloats(acc + size + overlap, size - overlap);
         MoveFloats(m_input.Items(), m_input.Items() + size - overlap, overlap);
         m_fill = overlap;
     }
     if (owed > 0)
     {
-        std::memcpy(output, m_accumulator.Items() + m_outputPosition, sizeof(float) * static_cast<size_t>(owed));
+        CopyFloats(output, m_accumulator.Items() + m_outputPosition, owed);
         m_outputPosition += owed;
     }
 }

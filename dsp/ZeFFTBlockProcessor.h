@@ -89,3 +89,13 @@ private:
     void Start();
     void TransformBlock();
 };
+
+namespace ze::detail
+{
+/// The start of every resynthesis run: the inverse transform stops dividing by N and scales by
+/// hop fraction / D instead, where D is the window's sum of squares (synthesis window) or its sum;
+/// then the transform is sized to the block.
+void PrepareResynthesis(ZeFFT& fft, const ZeSignalWindow& window, const ZeBlockOverlap& overlap, bool synthesisWindow);
+/// Inverse transform of a spectrum of size floats in place, its scale, and the synthesis window.
+void Resynthesise(ZeFFT& fft, const ZeSignalWindow& window, float* work, int32_t size, bool synthesisWindow);
+} // namespace ze::detail

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+class ZeDateTime;
+
 /// The reader of one entry of a large resource library: stored bytes through a window of the
 /// entry's size, or a zlib or bzip2 stream decompressed on the fly and cut after the content size.
 ///
@@ -96,6 +98,43 @@ class ZeFileResourceProvider : public ZeResourceSourceProvider
 public:
     std::unique_ptr<ZeStream> OpenSource(const ZeString& baseFolder, ZeXMLElement& item) override;
 };
+
+/// What an installation reports to: the installer's processing dialog (an info line and a progress
+/// bar), a status line or a progress bar. The windows live above the stream subsystem and come in
+/// through this interface; the installation never owns them.
+class ZeInstallDisplay
+{
+public:
+    virtual ~ZeInstallDisplay() = default;
+    /// Shows a text (the dialog's first info line or the status line); repaints when forced.
+    virtual void SetText(const ZeString& text, bool force) = 0;
+    /// Sets the progress range 0 … range and the value 0.
+    virtual void SetProgressRange(int64_t range) = 0;
+    virtual void AdvanceProgress(int64_t amount) = 0;
+};
+
+/// The progress record of an installation; each display may be null. Owns none of them.
+struct ZeInstallProgress
+{
+    ZeInstallDisplay* m_dialog = nullptr;
+    ZeInstallDisplay* m_status = nullptr;
+    ZeInstallDisplay* m_progress = nullptr;
+    /// Milliseconds (monotonic clock) of the last status repaint.
+    uint64_t m_lastRepaint = 0;
+
+    /// Sets the status line's text; it is repainted when forced or when 100 ms have passed since the
+    /// last repaint. Nothing without a status line.
+    void SetStatus(const ZeString& text, bool force);
+};
+
+/// Merges an incoming preset file into the existing one at path (the preset manager installs it).
+/// owner is the display that owns the merge's questions.
+using ZePresetMergeHook = void (*)(ZeInstallDisplay* owner, const ZeString& path, ZeStream& incoming,
+                                   const ZeDateTime& timeStamp);
+
+/// The folder of installed products' logs: the per-user data folder's "InstalledProducts", created
+/// when missing.
+ZeString GetInstalledProductsPath();
 
 /// A large resource library: the stored bytes of its entries, then the index tree, a 16-byte MD5
 /// digest of the index, the index size (64-bit) and the library flags (32-bit), all little-endian.
@@ -198,6 +237,17 @@ public:
     /// climbs out of the target ("..") raises "Invalid file contents. The package path \"{0}\"
     /// leaves its folder." (code 256) before anything is written.
     void ExtractAll(const ZeString& target, ZeXMLElement* element);
+    /// Installs the direct "dir" and "file" items of element (the index when null) into target:
+    /// folders first, then files, each safely replacing an existing file; with merge, an existing
+    /// ".presets" file is merged (through the preset merge hook) instead. Paths are checked as in
+    /// ExtractAll before anything is written. With a log element, one "dir" or "file" sub-element
+    /// per item and the totals "size" (bytes) and "count" (files) added to the log and its
+    /// ancestors. A merge without a dialog or a progress bar raises "Error retrieving progress
+    /// control.". A failure stops at that item; the items before it stay installed.
+    void Install(const ZeString& target, ZeInstallProgress* progress, ZeXMLElement* element, ZeXMLElement* log,
+                 bool merge);
+    /// The preset merge used by Install (null: an existing preset file is kept as it is). Process-wide.
+    static void SetPresetMergeHook(ZePresetMergeHook hook) noexcept;
 
 private:
     /// Where the index of a library of end bytes begins; raises the definition size error for an

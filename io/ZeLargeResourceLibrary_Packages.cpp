@@ -1,12 +1,18 @@
 // ZeLargeResourceLibrary: the file vocabulary of packages ("dir" and "file" items) and extraction into a folder.
 #include "core/ZeArray.h"
+#include "core/ZeDateTime.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
+#include "core/ZeModule.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeLargeResourceLibrary.h"
+#include "platform/ZeClock.h"
+#include "platform/ZeDirectory.h"
 
+#include <atomic>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -19,6 +25,13 @@ bool IsNamed(const ZeXMLElement& element, const char* name)
 
 /// The item's path with '\' as '/'; raises when it is absolute or any part of it is "..", since
 /// such a path would reach outside the folder it is written into.
+[[noreturn]] void ThrowLeavesFolder(const ZeString& path)
+{
+    throw ZeException("",
+                      ZeFormatter("Invalid file contents. The package path \"{0}\" leaves its folder.").AddString(path),
+                      ZeErrorCode::InvalidContent);
+}
+
 ZeString ContainedPath(ZeXMLElement& item)
 {
     const ZeString given = item.GetRequiredAttribute(ZeHashedString("path")).ToString();
@@ -36,11 +49,96 @@ ZeString ContainedPath(ZeXMLElement& item)
         start = end + 1;
     }
     if (bad)
-        throw ZeException(
-            "", ZeFormatter("Invalid file contents. The package path \"{0}\" leaves its folder.").AddString(path),
-            ZeErrorCode::InvalidContent);
+        ThrowLeavesFolder(path);
     return path;
 }
+
+/// Where the items of a package are written: the target folder as the file system resolves it, so
+/// that a link already inside the target cannot carry an item out of it.
+class ConfinedTarget
+{
+public:
+    explicit ConfinedTarget(const ZeString& target)
+        : m_target(target)
+    {
+        ZeFile::CreatePath(target);
+        m_resolved = ZeDirectory::CanonicalPath(target.ToUTF8());
+    }
+
+    /// target/relative (relative checked by ContainedPath) after checking that every part of it that
+    /// already exists resolves inside the target; parts that do not exist yet will be made inside.
+    ZeString Join(const ZeString& relative) const
+    {
+        const ZeString full = ZeFile::CombinePath(m_target, relative);
+        if (m_resolved.empty())
+            return full;
+        int32_t end = 0;
+        while (end < relative.Length())
+        {
+            end = relative.FindChar(u'/', end + 1);
+            if (end < 0)
+                end = relative.Length();
+            const ZeString part = ZeFile::CombinePath(m_target, relative.Mid(0, end));
+            const std::string resolved = ZeDirectory::CanonicalPath(part.ToUTF8());
+            if (resolved.empty())
+                break;
+            if (resolved != m_resolved &&
+                (resolved.size() <= m_resolved.size() || resolved.compare(0, m_resolved.size(), m_resolved) != 0 ||
+                 (m_resolved != "/" && resolved[m_resolved.size()] != '/')))
+                ThrowLeavesFolder(relative);
+        }
+        return full;
+    }
+
+private:
+    ZeString m_target;
+    std::string m_resolved;
+};
+
+/// Copies an entry into a file in pieces of kCopyPiece bytes (the file replaced safely on Close);
+/// each piece read is reported to progress. Returns the bytes written.
+template <class Progress> int64_t CopyEntry(ZeStream& entry, const ZeString& path, uint8_t* buffer, Progress&& progress)
+{
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    int64_t total = 0, n = 0;
+    do
+    {
+        n = entry.Read(buffer, kCopyPiece);
+        if (n > 0)
+        {
+            file.Write(buffer, n);
+            total += n;
+        }
+        progress(n);
+    } while (n == kCopyPiece);
+    file.Close();
+    return total;
+}
+
+/// A decimal integer with an optional leading '-'; digits up to the first other character; empty: 0.
+int64_t ParseDecimal(const ZeString& text)
+{
+    int32_t i = 0;
+    const bool negative = text.Length() > 0 && text[0] == u'-';
+    if (negative)
+        i = 1;
+    uint64_t value = 0;
+    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = value * 10 + static_cast<uint64_t>(text[i] - u'0');
+    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+}
+
+int64_t AttributeNumber(const ZeXMLElement& element, const char* name)
+{
+    return ParseDecimal(element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString()));
+}
+
+void AppendLogItem(ZeXMLElement& log, const char* name, const ZeString& path)
+{
+    log.AddSubItem(ZeString::FromUTF8(name))->SetValue(ZeVariant(path));
+}
+
+std::atomic<ZePresetMergeHook> s_presetMerge{nullptr};
 
 /// The name of the package that stores a whole folder inside itself.
 const char kFolderPackageName[] = ".zefiles.zefs";
@@ -128,30 +226,157 @@ void ZeLargeResourceLibrary::ExtractAll(const ZeString& target, ZeXMLElement* el
         if (IsNamed(*walk.GetCurrent(), "dir") || IsNamed(*walk.GetCurrent(), "file"))
             ContainedPath(*walk.GetCurrent());
 
+    const ConfinedTarget confined(target);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyPiece]);
     for (ZeXMLTreeIterator walk(root); walk.Next();)
     {
         ZeXMLElement& item = *walk.GetCurrent();
         if (IsNamed(item, "dir"))
         {
-            ZeFile::CreatePath(ZeFile::CombinePath(target, ContainedPath(item)));
+            ZeFile::CreatePath(confined.Join(ContainedPath(item)));
             continue;
         }
         if (!IsNamed(item, "file"))
             continue;
-        const ZeString full = ZeFile::CombinePath(target, ContainedPath(item));
-        const ZeString folder = ZeFile::GetDirectory(full);
+        const ZeString relative = ContainedPath(item);
+        const ZeString folder = ZeFile::GetDirectory(ZeFile::CombinePath(target, relative));
+        confined.Join(relative);
         if (!folder.IsEmpty())
             ZeFile::CreatePath(folder);
         std::unique_ptr<ZeLargeResourceStream> entry = OpenEntry(item);
-        ZeFileStream file(full, ZeFileStream::kWrite | ZeFileStream::kCreate);
-        int64_t n = 0;
-        do
+        CopyEntry(*entry, confined.Join(relative), buffer.get(), [](int64_t) {});
+    }
+}
+
+void ZeInstallProgress::SetStatus(const ZeString& text, bool force)
+{
+    if (!m_status)
+        return;
+    const uint64_t now = ZeClock::MonotonicMilliseconds();
+    const bool repaint = force || now - m_lastRepaint >= 100;
+    m_status->SetText(text, repaint);
+    if (repaint)
+        m_lastRepaint = now;
+}
+
+ZeString GetInstalledProductsPath()
+{
+    return ZeModule::GetDataPath_User(ZeString::FromUTF8("InstalledProducts"), false);
+}
+
+void ZeLargeResourceLibrary::SetPresetMergeHook(ZePresetMergeHook hook) noexcept
+{
+    s_presetMerge.store(hook, std::memory_order_relaxed);
+}
+
+void ZeLargeResourceLibrary::Install(const ZeString& target, ZeInstallProgress* progress, ZeXMLElement* element,
+                                     ZeXMLElement* log, bool merge)
+{
+    ZeXMLElement& root = element ? *element : m_index;
+    ZeInstallDisplay* dialog = progress ? progress->m_dialog : nullptr;
+    ZeInstallDisplay* bar = progress ? progress->m_progress : nullptr;
+
+    // Every path is checked before the first byte is written.
+    for (ZeXMLElement* item = root.GetFirstSubItem(); item; item = item->GetNext())
+        if (IsNamed(*item, "dir") || IsNamed(*item, "file"))
+            ContainedPath(*item);
+
+    if (progress && (dialog || progress->m_status || bar))
+    {
+        int64_t total = 0;
+        for (ZeXMLElement* item = root.GetFirstSubItem(); item; item = item->GetNext())
+            if (IsNamed(*item, "file"))
+                total += AttributeNumber(*item, "filesize");
+        const int64_t range = std::max<int64_t>(1, total);
+        progress->SetStatus(ZeString(), true);
+        if (dialog)
         {
-            n = entry->Read(buffer.get(), kCopyPiece);
-            if (n > 0)
-                file.Write(buffer.get(), n);
-        } while (n == kCopyPiece);
-        file.Close();
+            dialog->SetText(ZeString(), false);
+            dialog->SetProgressRange(range);
+        }
+        if (bar)
+            bar->SetProgressRange(range);
+    }
+
+    const ConfinedTarget confined(target);
+    for (ZeXMLElement* item = root.GetFirstSubItem(); item; item = item->GetNext())
+    {
+        if (!IsNamed(*item, "dir"))
+            continue;
+        const ZeString relative = ContainedPath(*item);
+        ZeFile::CreatePath(confined.Join(relative));
+        if (log)
+            AppendLogItem(*log, "dir", item->GetRequiredAttribute(ZeHashedString("path")).ToString());
+    }
+
+    std::unique_ptr<uint8_t[]> buffer;
+    int64_t bytes = 0;
+    int32_t files = 0;
+    for (ZeXMLElement* item = root.GetFirstSubItem(); item; item = item->GetNext())
+    {
+        if (!IsNamed(*item, "file"))
+            continue;
+        const ZeString path = item->GetRequiredAttribute(ZeHashedString("path")).ToString();
+        const ZeString status = ZeFormatter("Extracting {0}").AddString(path);
+        if (progress)
+            progress->SetStatus(status, false);
+        if (dialog)
+            dialog->SetText(status, false);
+
+        const ZeString relative = ContainedPath(*item);
+        const ZeString full = confined.Join(relative);
+        const ZeString folder = ZeFile::GetDirectory(full);
+        if (log)
+        {
+            AppendLogItem(*log, "file", path);
+            if (!folder.IsEmpty() && !ZeFile::DirectoryExists(folder, false))
+                AppendLogItem(*log, "dir", ZeFile::GetDirectory(path));
+        }
+        if (!folder.IsEmpty())
+            ZeFile::CreatePath(folder);
+        std::unique_ptr<ZeLargeResourceStream> entry = OpenEntry(*item);
+
+        if (merge && ZeFile::FileExists(full, false) &&
+            ZeFile::GetFileExtension(full).EqualsNoCase(ZeString::FromUTF8("presets")))
+        {
+            ZeMemoryStream incoming;
+            if (!buffer)
+                buffer.reset(new uint8_t[kCopyPiece]);
+            for (int64_t n = kCopyPiece; n == kCopyPiece;)
+            {
+                n = entry->Read(buffer.get(), kCopyPiece);
+                if (n > 0)
+                    incoming.Write(buffer.get(), n);
+            }
+            incoming.Seek(0, ZeSeekOrigin::Begin);
+            const ZeDateTime stamp = ZeDateTime::GetLocalTime();
+            ZeInstallDisplay* owner = dialog ? dialog : bar;
+            if (!owner)
+                throw ZeException("", "Error retrieving progress control.");
+            // Without a preset manager in the program the user's presets are kept as they are.
+            if (const ZePresetMergeHook mergeFile = s_presetMerge.load(std::memory_order_relaxed))
+                mergeFile(owner, full, incoming, stamp);
+        }
+        else
+        {
+            if (!buffer)
+                buffer.reset(new uint8_t[kCopyPiece]);
+            bytes += CopyEntry(*entry, full, buffer.get(),
+                               [&](int64_t n)
+                               {
+                                   if (dialog)
+                                       dialog->AdvanceProgress(n);
+                                   if (bar)
+                                       bar->AdvanceProgress(n);
+                               });
+        }
+        ++files;
+    }
+
+    for (ZeXMLElement* node = log; node; node = node->GetParent())
+    {
+        node->SetAttribute(ZeHashedString("size"), ZeVariant(AttributeNumber(*node, "size") + bytes));
+        node->SetAttribute(ZeHashedString("count"),
+                           ZeVariant(static_cast<int32_t>(AttributeNumber(*node, "count") + files)));
     }
 }

@@ -2,6 +2,7 @@
 #include "io/ZeTranslationTable.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeLanguageCodes.h"
 #include "core/ZeStream.h"
 #include "io/ZeMemoryStream.h"
@@ -348,4 +349,54 @@ void ZeTranslationTable::GetLanguagesFromXML(ZeXMLElement& tree, ZeArray<int32_t
         if (index > 0)
             list.Add(index);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The global table's hooks
+
+namespace
+{
+/// The built-in block is only read; a memory stream borrows it.
+void AttachBlock(ZeMemoryStream& memory, const void* block, int64_t size)
+{
+    memory.AttachBuffer(const_cast<void*>(block), size);
+}
+
+std::unique_ptr<ZeTextTranslator> TableFromCompiled(int32_t language, const void* block, int64_t size)
+{
+    auto table = std::make_unique<ZeTranslationTable>();
+    table->SetLanguage(language);
+    if (block && size > 0)
+    {
+        ZeMemoryStream memory;
+        AttachBlock(memory, block, size);
+        table->LoadFromStream(memory);
+    }
+    return table;
+}
+
+std::unique_ptr<ZeTextTranslator> TableFromXML(ZeXMLElement& tree, int32_t language)
+{
+    auto table = std::make_unique<ZeTranslationTable>();
+    table->SetLanguage(language);
+    table->LoadFromXML(tree);
+    return table;
+}
+
+void LanguagesOfCompiled(const void* block, int64_t size, ZeArray<int32_t>& list)
+{
+    ZeMemoryStream memory;
+    AttachBlock(memory, block, size);
+    ZeTranslationTable::GetLanguagesFromStream(memory, list);
+}
+} // namespace
+
+void ZeTranslationTable::InstallGlobalHooks() noexcept
+{
+    ZeTranslationHooks hooks;
+    hooks.fromCompiled = &TableFromCompiled;
+    hooks.fromXML = &TableFromXML;
+    hooks.languagesOfCompiled = &LanguagesOfCompiled;
+    hooks.languagesOfXML = &ZeTranslationTable::GetLanguagesFromXML;
+    ZeFrameworkGlobals::SetTranslationHooks(hooks);
 }

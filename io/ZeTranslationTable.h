@@ -3,6 +3,7 @@
 
 #include "core/ZeArray.h"
 #include "core/ZeString.h"
+#include "core/ZeTextTranslator.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,11 +35,11 @@ struct ZeTranslationEntry
 /// Owns its entries. One thread. Throws the tree's required-subitem and required-attribute
 /// messages, the stream read error for short input, and "Invalid file contents. The compiled
 /// translation is damaged." (code 256) for counts and sizes that the input cannot hold.
-class ZeTranslationTable
+class ZeTranslationTable : public ZeTextTranslator
 {
 public:
     ZeTranslationTable();
-    ~ZeTranslationTable();
+    ~ZeTranslationTable() override;
     ZeTranslationTable(const ZeTranslationTable&) = delete;
     ZeTranslationTable& operator=(const ZeTranslationTable&) = delete;
 
@@ -53,7 +54,11 @@ public:
     /// skipping the blocks of the other languages.
     void LoadFromStream(ZeStream& stream);
     /// The translation of the entry with that original and info (case ignored), else the original.
-    ZeString Translate(const ZeString& original, const ZeString& info) const;
+    ZeString Translate(const ZeString& original, const ZeString& info) const override;
+
+    /// Gives the framework globals their way to the tables (ZeFrameworkGlobals::LoadTranslation and
+    /// the language lists). Called once at start-up, before the first load; any later call is harmless.
+    static void InstallGlobalHooks() noexcept;
 
     /// Writes the compiled form of the trees: the languages of the first tree that some item
     /// translates, and the items that have an attribute of at least one of them.

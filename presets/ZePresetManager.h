@@ -216,6 +216,10 @@ public:
     /// merging failed, else the number of presets added or replaced. Entries go to the log.
     static int32_t MergeIntoPresetFile(ZeControl* window, const ZeString& path, ZeStream& incoming,
                                        const ZeDateTime& timeStamp, ZeString& log);
+    /// Makes package installation (ZeLargeResourceLibrary::Install) merge existing preset files
+    /// through MergeIntoPresetFile; its questions go to the dialog hooks without a window. Called once
+    /// at start-up.
+    static void InstallPackageMergeHook() noexcept;
     /// Appends a line feed when the log is not empty, then the line.
     static void AppendLogLine(ZeString& log, const ZeString& line);
 

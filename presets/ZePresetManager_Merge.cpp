@@ -1,11 +1,11 @@
 // Merging preset trees and files, and the installer's merge of an incoming preset file.
-#include "presets/ZePresetManager.h"
-
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeHashMap.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeLargeResourceLibrary.h"
+#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 
 #include <utility>
@@ -330,4 +330,15 @@ int32_t ZePresetManager::MergeIntoPresetFile(ZeControl* window, const ZeString& 
     ZeStream::CopyAll(incoming, file);
     file.Close();
     return kWrittenAsNewFile;
+}
+
+void ZePresetManager::InstallPackageMergeHook() noexcept
+{
+    ZeLargeResourceLibrary::SetPresetMergeHook(
+        [](ZeInstallDisplay*, const ZeString& path, ZeStream& incoming, const ZeDateTime& timeStamp)
+        {
+            // The installer's display is not a window the questions could belong to yet.
+            ZeString log;
+            MergeIntoPresetFile(nullptr, path, incoming, timeStamp, log);
+        });
 }

@@ -2,6 +2,7 @@
 #include "io/ZeTranslationTable.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeLanguageCodes.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
@@ -201,4 +202,100 @@ TEST(ZeTranslationTable, DamagedCompiledInputFailsCleanly)
         table.SetLanguage(kFrench);
         ZeExpectFailure([&] { table.LoadFromStream(input); }, c.message, 256);
     }
+}
+
+namespace
+{
+std::vector<int32_t> Listed(const ZeArray<int32_t>& list)
+{
+    return std::vector<int32_t>(list.begin(), list.end());
+}
+
+/// Restores the process-wide translation state when a test ends.
+struct GlobalTranslationScope
+{
+    GlobalTranslationScope() { ZeTranslationTable::InstallGlobalHooks(); }
+    ~GlobalTranslationScope()
+    {
+        ZeFrameworkGlobals::SetBuiltInTranslation(nullptr, 0);
+        ZeFrameworkGlobals::Get().LoadTranslation(ZeLanguageCodes::kEnglish);
+    }
+};
+} // namespace
+
+TEST(ZeTranslationGlobals, LoadTranslationReadsTheBuiltInBlock)
+{
+    GlobalTranslationScope scope;
+    ZeMemoryStream compiled;
+    Compiled(compiled);
+    ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
+    ZeFrameworkGlobals::SetBuiltInTranslation(compiled.GetData(), compiled.GetSize());
+
+    globals.LoadTranslation(kFrench);
+    EXPECT_EQ(globals.GetCurrentLanguage(), kFrench);
+    EXPECT_EQ(U(globals.Translate("Open", "")), "Ouvrir");
+    EXPECT_EQ(U(globals.Translate("open", "MENU")), "Ouvre");
+    globals.LoadTranslation(kItalian);
+    EXPECT_EQ(U(globals.Translate("Open", "")), "Open");
+
+    // A damaged block keeps the table that was there, without a word.
+    globals.LoadTranslation(kFrench);
+    ZeFrameworkGlobals::SetBuiltInTranslation(compiled.GetData(), 11);
+    globals.LoadTranslation(kGerman);
+    EXPECT_EQ(globals.GetCurrentLanguage(), kGerman);
+    EXPECT_EQ(U(globals.Translate("Open", "")), "Ouvrir");
+}
+
+TEST(ZeTranslationGlobals, LoadTranslationFromXMLRaisesAndKeepsTheOldTable)
+{
+    GlobalTranslationScope scope;
+    ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
+    ZeXMLElement tree;
+    BuildTree(tree, {{"Open", nullptr,
+                      "\xC3\x96"
+                      "ffnen",
+                      "Ouvrir"},
+                     {"Open", "menu", "Auf", "Ouvre"},
+                     {"Close", nullptr, "", ""}});
+    globals.LoadTranslationFromXML(tree, kGerman);
+    EXPECT_EQ(U(globals.Translate("Open", "")), "\xC3\x96"
+                                                "ffnen");
+    EXPECT_EQ(U(globals.Translate("Close", "")), "Close");
+
+    ZeXMLElement broken;
+    broken.AddSubItem("languages")
+        ->AddSubItem("language")
+        ->SetAttribute(ZeHashedString("code"), ZeVariant(ZeString::FromUTF8("fr")));
+    ZeExpectFailure([&] { globals.LoadTranslationFromXML(broken, kFrench); },
+                    "Could not find required subitem (items).", 0);
+    EXPECT_EQ(U(globals.Translate("Open", "menu")), "Auf");
+}
+
+TEST(ZeTranslationGlobals, LanguageLists)
+{
+    GlobalTranslationScope scope;
+    ZeMemoryStream compiled;
+    Compiled(compiled);
+
+    ZeArray<int32_t> none;
+    ZeFrameworkGlobals::GetLanguages(none);
+    EXPECT_EQ(Listed(none), (std::vector<int32_t>{ZeLanguageCodes::kEnglish}));
+
+    // English, French and German, sorted by name (Italian is translated by no item).
+    ZeFrameworkGlobals::SetBuiltInTranslation(compiled.GetData(), compiled.GetSize());
+    ZeArray<int32_t> sorted;
+    ZeFrameworkGlobals::GetLanguages(sorted);
+    EXPECT_EQ(Listed(sorted), (std::vector<int32_t>{ZeLanguageCodes::kEnglish, kFrench, kGerman}));
+
+    // Errors are ignored: a language table cut short adds nothing.
+    ZeFrameworkGlobals::SetBuiltInTranslation(compiled.GetData(), 14);
+    ZeArray<int32_t> damaged;
+    ZeFrameworkGlobals::GetLanguages(damaged);
+    EXPECT_EQ(Listed(damaged), (std::vector<int32_t>{ZeLanguageCodes::kEnglish}));
+
+    ZeXMLElement tree;
+    BuildTree(tree, kItems);
+    ZeArray<int32_t> fromTree;
+    ZeFrameworkGlobals::GetLanguagesFromXML(tree, fromTree);
+    EXPECT_EQ(Listed(fromTree), (std::vector<int32_t>{ZeLanguageCodes::kEnglish, kGerman, kFrench, kItalian}));
 }

@@ -1,8 +1,9 @@
 // Tests of merging preset trees and the installer's merge of an incoming preset file.
-#include "presets/ZePresetManager.h"
-
 #include "core/ZeDateTime.h"
 #include "core/ZeFile.h"
+#include "io/ZeLargeResourceLibrary.h"
+#include "presets/ZePresetManager.h"
+#include "tests/io/ZeLargeLibraryTestSupport.h"
 #include "tests/presets/ZePresetTestSupport.h"
 
 namespace
@@ -273,4 +274,47 @@ TEST_F(ZePresetMergeTest, DamagedUserFileAnswers)
     EXPECT_EQ(ZePresetManager::MergeIntoPresetFile(nullptr, Z(path), incoming, ZeDateTime(2030, 1, 1), log), -1);
     EXPECT_NE(U(log).find("Cannot merge: Cannot merge presets without names."), std::string::npos);
     EXPECT_EQ(ReadFile(path), "<x><preset><S/></preset></x>");
+}
+
+namespace
+{
+class SilentBar : public ZeInstallDisplay
+{
+public:
+    void SetText(const ZeString&, bool) override {}
+    void SetProgressRange(int64_t) override {}
+    void AdvanceProgress(int64_t) override {}
+};
+} // namespace
+
+// A product package installed over the user's preset file merges into it instead of replacing it.
+TEST_F(ZePresetMergeTest, PackageInstallationMergesPresetFiles)
+{
+    ZeXMLElement incomingTree;
+    ParseXML(incomingTree, "<zesynthpresets><preset name=\"B\" v=\"2\"/><preset name=\"C\" v=\"2\"/></zesynthpresets>");
+    ZeMemoryStream incoming = StreamOf(incomingTree);
+    ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
+    ZeXMLElement* item = writer.Index().AddSubItem("file");
+    item->SetAttribute("path", ZeVariant(ZeString("zesynth.presets")));
+    writer.AddEntry(
+        *item, std::string(reinterpret_cast<const char*>(incoming.GetData()), static_cast<size_t>(incoming.GetSize())));
+    const std::string package = Data("product.zefs");
+    WriteFile(package, writer.Finish());
+    WriteFile(Data("zesynth.presets"),
+              "<zesynthpresets><preset name=\"A\" v=\"1\"/><preset name=\"B\" v=\"1\"/></zesynthpresets>");
+
+    ZePresetManager::InstallPackageMergeHook();
+    ZeLargeResourceLibrary library;
+    library.OpenFile(Z(package));
+    SilentBar bar;
+    ZeInstallProgress progress;
+    progress.m_progress = &bar;
+    std::string folder = Data("");
+    folder.pop_back();
+    library.Install(Z(folder), &progress, nullptr, nullptr, true);
+    ZeLargeResourceLibrary::SetPresetMergeHook(nullptr);
+
+    ZeXMLElement merged;
+    merged.LoadFromFile(Z(Data("zesynth.presets")));
+    EXPECT_EQ(Presets(merged), "A:1,B:2#0,C:2#0");
 }

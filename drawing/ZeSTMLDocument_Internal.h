@@ -1,0 +1,50 @@
+// Small helpers shared by the rich-text layout and the contents: alpha, font and picture sizes, keywords.
+#pragma once
+
+#include "core/ZeString.h"
+#include "drawing/ZeDrawer.h"
+#include "graphics/ZeFont.h"
+#include "graphics/ZeImage.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace ze::detail
+{
+/// The product of two alpha values, (a + 1) × b / 256.
+inline uint8_t CombineAlpha(uint8_t a, uint8_t b) noexcept
+{
+    return static_cast<uint8_t>(((a + 1) * b) >> 8);
+}
+
+/// The line height of a font with a face, else 0.
+inline int32_t FontHeight(ZeFont* font)
+{
+    return font != nullptr && font->HasFace() ? font->GetFace()->GetLineHeight() : 0;
+}
+
+/// The size a picture is shown at: scaled by the drawer and divided by the picture's resolution when
+/// its flag 4 asks for it, else its own size; (0, 0) without a picture.
+inline ZePoint PictureSize(ZeDrawer& drawer, const ZeImage* picture)
+{
+    if (picture == nullptr)
+        return ZePoint{};
+    if ((picture->GetFlags() & 4) != 0 && picture->GetResolution() != 0)
+        return ZePoint{drawer.ScaleX(picture->GetWidth()) / picture->GetResolution(),
+                       drawer.ScaleY(picture->GetHeight()) / picture->GetResolution()};
+    return ZePoint{picture->GetWidth(), picture->GetHeight()};
+}
+
+/// The index of the first word that equals the text ignoring case, else the fallback.
+inline int32_t Keyword(const ZeString& text, std::initializer_list<const char*> words, int32_t fallback)
+{
+    int32_t index = 0;
+    for (const char* w : words)
+    {
+        if (text.EqualsNoCase(ZeString::FromUTF8(w)))
+            return index;
+        ++index;
+    }
+    return fallback;
+}
+} // namespace ze::detail
