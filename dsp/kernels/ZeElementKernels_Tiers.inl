@@ -16,58 +16,50 @@ ZE_LANE_INLINE void Map(T* out, const T* in, int32_t count, Op op) noexcept
         out[i] = op(in[i]);
 }
 
-/// The negative-half saturation; c are the constants in the element type.
-template <class T>
-ZE_LANE_INLINE T TanhNegative(T x) noexcept
+/// The negative-half saturation, lanes and scalars alike: both branches are evaluated and one chosen.
+template <class T, class V>
+ZE_LANE_INLINE V TanhNegative(V x) noexcept
 {
-    if (x >= T(0))
-        return x;
-    if (T(-2.65) < x)
-    {
-        const T c0 = T(0.9987566805102688), c1 = T(-0.04239076087833382), c2 = T(-0.5168815521901706),
-                c3 = T(0.3059115174837643), c4 = T(0.07531478194505326), c5 = T(0.006991251452063807);
-        T p = Fma(c1, x, c0);
-        p = Fma(x * c2, x, p);
-        p = Fma(-((x * c3) * x), x, p);
-        p = Fma(-x, (x * x) * (x * c4), p);
-        p = Fma(-(((x * c5) * x) * (x * x)), x, p);
-        return p * x;
-    }
+    const T c0 = T(0.9987566805102688), c1 = T(-0.04239076087833382), c2 = T(-0.5168815521901706),
+            c3 = T(0.3059115174837643), c4 = T(0.07531478194505326), c5 = T(0.006991251452063807);
+    V p = Fma(As<V>(c1), x, As<V>(c0));
+    p = Fma(x * c2, x, p);
+    p = Fma(-((x * c3) * x), x, p);
+    p = Fma(-x, (x * x) * (x * c4), p);
+    p = Fma(-(((x * c5) * x) * (x * x)), x, p);
+    const V curve = p * x;
     const T k1 = T(-0.016643047382363805), k2 = T(0.04410407556326408), k3 = T(0.9902065466922298);
-    return -(Fma(k1, x, -k2) + k3);
+    const V line = -(Fma(As<V>(k1), x, As<V>(-k2)) + k3);
+    return x >= T(0) ? x : (T(-2.65) < x ? curve : line);
 }
 
 ZE_LANE_INLINE float Trunc(float x) noexcept { return __builtin_truncf(x); }
 ZE_LANE_INLINE double Trunc(double x) noexcept { return __builtin_trunc(x); }
-ZE_LANE_INLINE float Floor(float x) noexcept { return __builtin_floorf(x); }
-ZE_LANE_INLINE double Floor(double x) noexcept { return __builtin_floor(x); }
 ZE_LANE_INLINE float Ceil(float x) noexcept { return __builtin_ceilf(x); }
 ZE_LANE_INLINE double Ceil(double x) noexcept { return __builtin_ceil(x); }
 ZE_LANE_INLINE float FMod(float x, float y) noexcept { return __builtin_fmodf(x, y); }
 ZE_LANE_INLINE double FMod(double x, double y) noexcept { return __builtin_fmod(x, y); }
 ZE_LANE_INLINE float Tanh(float x) noexcept { return __builtin_tanhf(x); }
 ZE_LANE_INLINE double Tanh(double x) noexcept { return __builtin_tanh(x); }
-ZE_LANE_INLINE float CopySign(float x, float s) noexcept { return __builtin_copysignf(x, s); }
-ZE_LANE_INLINE double CopySign(double x, double s) noexcept { return __builtin_copysign(x, s); }
 
 /// c0 + c1·u + ... + c9·u^9 in the reference order: powers by repeated multiplication, the terms of
 /// c2, c5 and c8 fused, c0 added last.
-template <class T>
-ZE_LANE_INLINE T PhasePolynomial(T x, const T (&c)[10]) noexcept
+template <class V, class T>
+ZE_LANE_INLINE V PhasePolynomial(V x, const T (&c)[10]) noexcept
 {
-    const T u = x - Floor(x);
-    T p[10];
+    const V u = x - Floor(x);
+    V p[10];
     p[1] = u;
     for (int32_t k = 2; k < 10; ++k)
         p[k] = p[k - 1] * u;
-    T s = c[1] * u;
-    s = Fma(c[2], p[2], s);
+    V s = c[1] * u;
+    s = Fma(As<V>(c[2]), p[2], s);
     s = s + c[3] * p[3];
     s = s + c[4] * p[4];
-    s = Fma(c[5], p[5], s);
+    s = Fma(As<V>(c[5]), p[5], s);
     s = s + c[6] * p[6];
     s = s + c[7] * p[7];
-    s = Fma(c[8], p[8], s);
+    s = Fma(As<V>(c[8]), p[8], s);
     s = s + c[9] * p[9];
     return s + c[0];
 }
@@ -83,39 +75,43 @@ constexpr double kCosineDouble[10] = {0.999887407917,    0.01215581595897675, -2
                                       42.88757038116455, 75.8526840209961,    -241.121280670166,  184.9065475463867,
                                       -46.13598823547363, -0.0380558967590332};
 
-ZE_LANE_INLINE float FastTanh(float x) noexcept
+/// The constants of the fast tanh in the element type: threshold, line value and slope, then the
+/// polynomial's coefficients c0 to c5.
+template <class T>
+struct FastTanhConstants;
+template <>
+struct FastTanhConstants<float>
 {
-    const float a = Abs(x);
-    float y;
-    if (a >= 2.65f)
-        y = Fma(0.0166430473f, a - 2.65f, 0.99020654f);
-    else
-    {
-        float t = Fma(0.04239076f, a, 0.998756707f);
-        t = t - a * (a * 0.516881526f);
-        t = t + a * ((a * 0.305911511f) * a);
-        t = t - a * ((a * a) * (a * 0.0753147826f));
-        t = t + a * (((a * a) * a) * (a * 0.00699125137f));
-        y = t * a;
-    }
-    return CopySign(y, x);
-}
-ZE_LANE_INLINE double FastTanh(double x) noexcept
+    static constexpr float k[9] = {2.65f,        0.99020654f,  0.0166430473f, 0.998756707f, 0.04239076f,
+                                   0.516881526f, 0.305911511f, 0.0753147826f, 0.00699125137f};
+};
+template <>
+struct FastTanhConstants<double>
 {
-    const double a = Abs(x);
-    double y;
-    if (a >= 2.65)
-        y = Fma(0.016643047382363805, a - 2.65, 0.9902065466922298);
-    else
-    {
-        double t = Fma(0.04239076087833382, a, 0.9987566805102688);
-        t = t - a * (a * 0.5168815521901706);
-        t = t + a * ((a * 0.3059115174837643) * a);
-        t = t - a * ((a * a) * (a * 0.07531478194505326));
-        t = t + a * (((a * a) * a) * (a * 0.006991251452063807));
-        y = t * a;
-    }
-    return CopySign(y, x);
+    static constexpr double k[9] = {2.65,
+                                    0.9902065466922298,
+                                    0.016643047382363805,
+                                    0.9987566805102688,
+                                    0.04239076087833382,
+                                    0.5168815521901706,
+                                    0.3059115174837643,
+                                    0.07531478194505326,
+                                    0.006991251452063807};
+};
+
+/// y(|x|) with the sign of x, lanes and scalars alike: the line at and above 2.65, the quintic below.
+template <class T, class V>
+ZE_LANE_INLINE V FastTanh(V x) noexcept
+{
+    const T(&k)[9] = FastTanhConstants<T>::k;
+    const V a = Abs(x);
+    const V line = Fma(As<V>(k[2]), a - k[0], As<V>(k[1]));
+    V t = Fma(As<V>(k[4]), a, As<V>(k[3]));
+    t = t - a * (a * k[5]);
+    t = t + a * ((a * k[6]) * a);
+    t = t - a * ((a * a) * (a * k[7]));
+    t = t + a * (((a * a) * a) * (a * k[8]));
+    return CopySign(a >= k[0] ? line : t * a, x);
 }
 } // namespace
 
@@ -162,7 +158,7 @@ ZE_LANE_INLINE double FastTanh(double x) noexcept
     }                                                                                                                  \
     void approximateTanhNegative##Suffix(T* out, const T* in, int32_t count) noexcept                                  \
     {                                                                                                                  \
-        Map(out, in, count, [](T x) { return TanhNegative(x); });                                                      \
+        MapLanes(out, count, [](auto x) { return TanhNegative<T>(x); }, in);                                                      \
     }
 
 #define ZE_ROUNDING_KERNELS(Suffix, T)                                                                                 \
@@ -193,11 +189,11 @@ ZE_LANE_INLINE double FastTanh(double x) noexcept
     }                                                                                                                  \
     void approximateSine##Suffix(T* out, const T* in, int32_t count) noexcept                                          \
     {                                                                                                                  \
-        Map(out, in, count, [](T x) { return PhasePolynomial(x, kSine##Suffix); });                                    \
+        MapLanes(out, count, [](auto x) { return PhasePolynomial(x, kSine##Suffix); }, in);                                    \
     }                                                                                                                  \
     void approximateCosine##Suffix(T* out, const T* in, int32_t count) noexcept                                        \
     {                                                                                                                  \
-        Map(out, in, count, [](T x) { return PhasePolynomial(x, kCosine##Suffix); });                                  \
+        MapLanes(out, count, [](auto x) { return PhasePolynomial(x, kCosine##Suffix); }, in);                                  \
     }                                                                                                                  \
     void applyTanh##Suffix(T* out, const T* in, int32_t count) noexcept                                                \
     {                                                                                                                  \
@@ -205,7 +201,7 @@ ZE_LANE_INLINE double FastTanh(double x) noexcept
     }                                                                                                                  \
     void approximateTanh##Suffix(T* out, const T* in, int32_t count) noexcept                                          \
     {                                                                                                                  \
-        Map(out, in, count, [](T x) { return FastTanh(x); });                                                          \
+        MapLanes(out, count, [](auto x) { return FastTanh<T>(x); }, in);                                                          \
     }
 
 ZE_SIGN_KERNELS(Float, float)

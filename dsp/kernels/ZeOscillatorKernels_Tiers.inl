@@ -136,7 +136,6 @@ ZE_LANE_INLINE float Pow(float x, float y) noexcept { return __builtin_powf(x, y
 ZE_LANE_INLINE float Exp(float x) noexcept { return __builtin_expf(x); }
 ZE_LANE_INLINE float Sin(float x) noexcept { return __builtin_sinf(x); }
 ZE_LANE_INLINE float Cos(float x) noexcept { return __builtin_cosf(x); }
-ZE_LANE_INLINE float Floor(float x) noexcept { return __builtin_floorf(x); }
 ZE_LANE_INLINE float Clamp(float v, float lo, float hi) noexcept { return FMax(lo, FMin(hi, v)); }
 
 /// Fades in over the first quarter of the cycle and out over the last.

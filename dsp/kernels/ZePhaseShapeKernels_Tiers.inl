@@ -42,27 +42,26 @@ struct Poly
     }
 };
 
-/// c0 + c1·t + ... as a chain of fused steps over the powers of t, the highest term first.
-template <class T, int N>
-ZE_LANE_INLINE T Evaluate(const Poly<T, N>& p, T t) noexcept
+/// c0 + c1·t + ... as a chain of fused steps over the powers of t, the highest term first; lanes and
+/// scalars alike.
+template <class T, int N, class V>
+ZE_LANE_INLINE V Evaluate(const Poly<T, N>& p, V t) noexcept
 {
-    T powers[N];
-    powers[0] = T(1);
-    for (int k = 1; k < N; ++k)
+    V powers[N];
+    powers[1] = t;
+    for (int k = 2; k < N; ++k)
         powers[k] = powers[k - 1] * t;
-    T s = p.c[N - 1] * powers[N - 1];
+    V s = p.c[N - 1] * powers[N - 1];
     for (int k = N - 2; k >= 1; --k)
-        s = Fma(p.c[k], powers[k], s);
+        s = Fma(As<V>(p.c[k]), powers[k], s);
     return s + p.c[0];
 }
 
-ZE_LANE_INLINE float Floor(float x) noexcept { return __builtin_floorf(x); }
-ZE_LANE_INLINE double Floor(double x) noexcept { return __builtin_floor(x); }
 ZE_LANE_INLINE int64_t TruncInt64(float x) noexcept { return _mm_cvttss_si64(_mm_set_ss(x)); }
 ZE_LANE_INLINE int64_t TruncInt64(double x) noexcept { return _mm_cvttsd_si64(_mm_set_sd(x)); }
 
-template <class T>
-ZE_LANE_INLINE T Fraction(T x) noexcept
+template <class V>
+ZE_LANE_INLINE V Fraction(V x) noexcept
 {
     return x - Floor(x);
 }
@@ -78,16 +77,19 @@ template <class T, int N>
 ZE_LANE_INLINE void Shape(const T* in, T* out, int32_t count, const double (&coefficients)[N], Symmetry symmetry) noexcept
 {
     const Poly<T, N> p(coefficients);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const T f = Fraction(in[i]);
-        if (symmetry == Symmetry::Plain)
-            out[i] = Evaluate(p, f);
-        else if (f < T(0.5))
-            out[i] = Evaluate(p, f);
-        else
-            out[i] = -Evaluate(p, symmetry == Symmetry::Mirrored ? T(1) - f : f - T(0.5));
-    }
+    if (symmetry == Symmetry::Plain)
+        return MapLanes(out, count, [&](auto x) { return Evaluate(p, Fraction(x)); }, in);
+    const bool mirrored = symmetry == Symmetry::Mirrored;
+    // The first half as it is; the second half mirrored or repeated, negated.
+    MapLanes(
+        out, count,
+        [&](auto x) {
+            const auto f = Fraction(x);
+            const auto first = f < T(0.5);
+            const auto v = Evaluate(p, first ? f : (mirrored ? T(1) - f : f - T(0.5)));
+            return first ? v : -v;
+        },
+        in);
 }
 
 template <class T, class Op>
@@ -95,6 +97,13 @@ ZE_LANE_INLINE void Map(const T* in, T* out, int32_t count, Op op) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = op(in[i]);
+}
+
+/// As Map, lanes at a time: op computes a lane as it computes an element.
+template <class T, class Op>
+ZE_LANE_INLINE void MapWide(const T* in, T* out, int32_t count, Op op) noexcept
+{
+    MapLanes(out, count, op, in);
 }
 } // namespace
 
@@ -129,11 +138,11 @@ ZE_LANE_INLINE void Map(const T* in, T* out, int32_t count, Op op) noexcept
     }                                                                                                                  \
     void evaluateTrianglePhase##Suffix(const T* in, T* out, int32_t count) noexcept                                    \
     {                                                                                                                  \
-        Map(in, out, count, [](T x) { return T(1) - Abs(Fma(T(4), Fraction(x + T(0.25)), T(-2))); });                  \
+        MapWide(in, out, count, [](auto x) { return T(1) - Abs(Fma(As<decltype(x)>(T(4)), Fraction(x + T(0.25)), As<decltype(x)>(T(-2)))); });                  \
     }                                                                                                                  \
     void evaluateSkewedVPhase##Suffix(const T* in, T* out, int32_t count) noexcept                                     \
     {                                                                                                                  \
-        Map(in, out, count, [](T x) { return T(2) * Abs(Fma(T(-1.5), Fraction(x), T(1))) - T(1); });                   \
+        MapWide(in, out, count, [](auto x) { return T(2) * Abs(Fma(As<decltype(x)>(T(-1.5)), Fraction(x), As<decltype(x)>(T(1)))) - T(1); });                   \
     }                                                                                                                  \
     void evaluateHalfSinePhase##Suffix(const T* in, T* out, int32_t count) noexcept                                    \
     {                                                                                                                  \
@@ -146,7 +155,7 @@ ZE_LANE_INLINE void Map(const T* in, T* out, int32_t count, Op op) noexcept
     }                                                                                                                  \
     void evaluateSawPhase##Suffix(const T* in, T* out, int32_t count) noexcept                                         \
     {                                                                                                                  \
-        Map(in, out, count, [](T x) { return Fma(T(2), Fraction(x), T(-1)); });                                        \
+        MapWide(in, out, count, [](auto x) { return Fma(As<decltype(x)>(T(2)), Fraction(x), As<decltype(x)>(T(-1))); });                                        \
     }
 
 ZE_PHASE_SHAPES(Float, float)
