@@ -5,6 +5,7 @@
 #include "dsp/kernels/ZeElementKernels.h"
 #include "dsp/kernels/ZeLayoutKernels.h"
 #include "dsp/kernels/ZeMeasureKernels.h"
+#include "dsp/kernels/ZeOscillatorKernels.h"
 #include "dsp/kernels/ZePhaseShapeKernels.h"
 #include "dsp/kernels/ZePrecisionKernels.h"
 #include "dsp/kernels/ZeStereoKernels.h"
@@ -281,6 +282,76 @@ ZE_ARRAY_BENCH(WidenStereoFloat, widenStereoFloat,
                    {
                        x.out1[i] = 0.79f * x.a[i] - 0.16f * x.b[i];
                        x.out2[i] = -0.16f * x.a[i] + 0.79f * x.b[i];
+                   }
+               });
+
+// Oscillators: a sine wavetable with its guards.
+const WavetableOwner* SineTable()
+{
+    static std::vector<float> storage = [] {
+        std::vector<float> t(8195);
+        for (int32_t i = 0; i < 8195; ++i)
+            t[i] = static_cast<float>(std::sin((i - 1) * (6.283185307179586 / 8192)));
+        return t;
+    }();
+    static const WavetableOwner owner{storage.data() + 1};
+    return &owner;
+}
+ZE_ARRAY_BENCH(GeneratePhase, generatePhase, { benchmark::DoNotOptimize(e(x.out1.data(), 0.1, 0.0123, n)); },
+               {
+                   uint32_t ph = 429496729u;
+                   for (int32_t i = 0; i < n; ++i)
+                   {
+                       x.out1[i] = static_cast<float>(ph * 2.3283064370807974e-10);
+                       ph += 52828800u;
+                   }
+               });
+ZE_ARRAY_BENCH(RenderWavetableLinear, renderWavetableLinear,
+               { benchmark::DoNotOptimize(e(SineTable(), x.out1.data(), 0.1, 0.0123, n)); },
+               {
+                   const float* t = SineTable()->table;
+                   uint32_t ph = 429496729u;
+                   for (int32_t i = 0; i < n; ++i)
+                   {
+                       const uint32_t k = ph >> 19;
+                       const float f = static_cast<float>(ph & 0x7FFFF) * (1.0f / 524288);
+                       x.out1[i] = t[k] + f * (t[k + 1] - t[k]);
+                       ph += 52828800u;
+                   }
+               });
+ZE_ARRAY_BENCH(RenderShapePwm, renderShapePwm,
+               { e(SineTable(), x.out1.data(), x.c.data(), x.c.data(), 30, n, 0); },
+               {
+                   const float* t = SineTable()->table;
+                   const float c = 0.98f * x.c[0] + 0.01f;
+                   for (int32_t i = 0; i < n; ++i)
+                   {
+                       const float v = x.c[i];
+                       const float u = (v <= c ? 0.5f * v / c : 0.5f + 0.5f * (v - c) / (1 - c)) * 8192;
+                       const int32_t k = static_cast<int32_t>(u);
+                       const float f = u - k;
+                       x.out1[i] = t[k & 8191] + f * (t[(k + 1) & 8191] - t[k & 8191]);
+                   }
+               });
+// n - 16 outputs of a 16-tap head (the inputs before them are the history).
+ZE_ARRAY_BENCH(ConvolveAccumulate16Taps, convolveAccumulate,
+               { e(x.a.data() + 16, x.out1.data(), n - 16, x.b.data(), 16); },
+               {
+                   for (int32_t j = 0; j < n - 16; ++j)
+                   {
+                       float s = x.out1[j];
+                       for (int32_t t = 0; t < 16; ++t)
+                           s += x.b[t] * x.a[16 + j - t];
+                       x.out1[j] = s;
+                   }
+               });
+ZE_ARRAY_BENCH(ExponentiateComplexFloat, exponentiateComplexFloat, { e(x.out1.data(), x.a.data(), n / 2); },
+               {
+                   for (int32_t k = 0; k < n / 2; ++k)
+                   {
+                       const float m = std::exp(x.a[2 * k]);
+                       x.out1[2 * k] = m * std::cos(x.a[2 * k + 1]);
+                       x.out1[2 * k + 1] = m * std::sin(x.a[2 * k + 1]);
                    }
                });
 #undef ZE_ARRAY_BENCH

@@ -276,12 +276,33 @@ ZE_LANE_INLINE float AsyncPhase(float x, float p) noexcept
     return Fma(15.0f * p, x * x, x);
 }
 
+/// Eight outputs j .. j + 7 as lanes: every tap group's products summed lane by lane in the order of
+/// the single-output form below, so that a lane computes exactly what one output computes.
+ZE_LANE_INLINE void ConvolveEight(const float* in, float* out, const float* c, int32_t groups8) noexcept
+{
+    Vec<float> acc = Load(out);
+    for (int32_t t = 0; t < groups8; t += 8)
+    {
+        Vec<float> p[8];
+        for (int32_t k = 0; k < 8; ++k)
+            p[k] = c[t + k] * Load(in - t - k);
+        acc = acc + (((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7])));
+    }
+    Store(out, acc);
+}
+
 ZE_LANE_INLINE void Convolve(const float* in, float* out, int32_t count, const float* c, int32_t taps) noexcept
 {
+    if (taps <= 0)
+        return;
     const int32_t whole8 = count / 8 * 8;
     const int32_t whole4 = whole8 + ((count - whole8) >= 4 ? 4 : 0);
     const int32_t groups8 = taps / 8 * 8, groups4 = taps / 4 * 4;
-    for (int32_t j = 0; j < count; ++j)
+    int32_t j = 0;
+    if (groups8 == taps)
+        for (; j < whole8; j += 8)
+            ConvolveEight(in + j, out + j, c, groups8);
+    for (; j < count; ++j)
     {
         float acc = out[j];
         int32_t t = 0;

@@ -308,6 +308,27 @@ TEST(ZeOscillatorKernelsTest, BesideTheOscillatorCases)
             sum += double(c[t]) * in[j - t];
         EXPECT_NEAR(acc[j], sum, 1e-5) << j;
     }
+    // Every output in its group's order: eight-tap sums for outputs 0-7, four-tap sums for 8-11, single
+    // fused taps for 12, whatever the lanes.
+    for (int j = 0; j < 13; ++j)
+    {
+        float r = 0.5f;
+        if (j < 8)
+            for (int t = 0; t < 16; t += 8)
+            {
+                float p[8];
+                for (int k = 0; k < 8; ++k)
+                    p[k] = c[t + k] * in[j - t - k];
+                r += ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
+            }
+        else if (j < 12)
+            for (int t = 0; t < 16; t += 4)
+                r += (c[t] * in[j - t] + c[t + 1] * in[j - t - 1]) + (c[t + 2] * in[j - t - 2] + c[t + 3] * in[j - t - 3]);
+        else
+            for (int t = 0; t < 16; ++t)
+                r = std::fma(c[t], in[j - t], r);
+        EXPECT_EQ(acc[j], r) << j;
+    }
     acc.assign(4, 3.0f);
     convolveAccumulate(in, acc.data(), 4, c.data(), 0);
     EXPECT_EQ(acc, std::vector<float>(4, 3.0f));
