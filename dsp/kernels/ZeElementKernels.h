@@ -20,11 +20,11 @@ ZE_KERNEL(void, complementInPlaceDouble, (double* data, int32_t count));
 ZE_KERNEL(void, complementFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, complementDouble, (double* out, const double* in, int32_t count));
 /// flags[i] = 1 where in[i] < 0 (not for -0 or NaN), else 0.
-ZE_KERNEL(void, flagNegativeFloat, (uint8_t* flags, const float* in, int32_t count));
-ZE_KERNEL(void, flagNegativeDouble, (uint8_t* flags, const double* in, int32_t count));
+ZE_KERNEL(void, flagNegativeFloat, (uint8_t * flags, const float* in, int32_t count));
+ZE_KERNEL(void, flagNegativeDouble, (uint8_t * flags, const double* in, int32_t count));
 /// out[i] = |in[i]| (sign bit cleared); flags[i] = 0 where in[i] > 0, else 1 (so +0, -0 and NaN give 1).
-ZE_KERNEL(void, splitMagnitudeSignFloat, (uint8_t* flags, float* out, const float* in, int32_t count));
-ZE_KERNEL(void, splitMagnitudeSignDouble, (uint8_t* flags, double* out, const double* in, int32_t count));
+ZE_KERNEL(void, splitMagnitudeSignFloat, (uint8_t * flags, float* out, const float* in, int32_t count));
+ZE_KERNEL(void, splitMagnitudeSignDouble, (uint8_t * flags, double* out, const double* in, int32_t count));
 /// out[i] = in[i] with its sign bit flipped where flags[i] is non-zero.
 ZE_KERNEL(void, applySignFlagsFloat, (float* out, const float* in, const uint8_t* flags, int32_t count));
 ZE_KERNEL(void, applySignFlagsDouble, (double* out, const double* in, const uint8_t* flags, int32_t count));

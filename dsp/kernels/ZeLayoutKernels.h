@@ -26,8 +26,7 @@ ZE_KERNEL(void, secondDifferenceDouble,
 ZE_KERNEL(void, deinterleaveStereoFloat, (float* left, float* right, const float* interleaved, int32_t count));
 ZE_KERNEL(void, deinterleaveStereoDouble, (double* left, double* right, const double* interleaved, int32_t count));
 ZE_KERNEL(void, interleaveStereoFloat, (float* interleaved, const float* left, const float* right, int32_t count));
-ZE_KERNEL(void, interleaveStereoDouble,
-          (double* interleaved, const double* left, const double* right, int32_t count));
+ZE_KERNEL(void, interleaveStereoDouble, (double* interleaved, const double* left, const double* right, int32_t count));
 /// out[2i] = out[2i + 1] = in[i]; in place (out = in) too.
 ZE_KERNEL(void, duplicateSamplesFloat, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, duplicateSamplesDouble, (double* out, const double* in, int32_t count));

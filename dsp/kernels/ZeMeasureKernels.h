@@ -61,16 +61,12 @@ ZE_KERNEL(double, sumPowerAbsDifferencesDouble, (const double* a, const double* 
 ZE_KERNEL(float, sumAbsDifferencesFlooredFloat, (const float* a, const float* b, int32_t count, float floor));
 ZE_KERNEL(double, sumAbsDifferencesFlooredDouble, (const double* a, const double* b, int32_t count, double floor));
 ZE_KERNEL(double, sumAbsDifferencesFlooredWideFloat, (const float* a, const float* b, int32_t count, float floor));
-ZE_KERNEL(double, sumAbsDifferencesFlooredWideDouble,
-          (const double* a, const double* b, int32_t count, double floor));
+ZE_KERNEL(double, sumAbsDifferencesFlooredWideDouble, (const double* a, const double* b, int32_t count, double floor));
 ZE_KERNEL(double, sumSquaredDifferencesFlooredFloat, (const float* a, const float* b, int32_t count, float floor));
-ZE_KERNEL(double, sumSquaredDifferencesFlooredDouble,
-          (const double* a, const double* b, int32_t count, double floor));
+ZE_KERNEL(double, sumSquaredDifferencesFlooredDouble, (const double* a, const double* b, int32_t count, double floor));
 ZE_KERNEL(double, sumCubedAbsDifferencesFlooredFloat, (const float* a, const float* b, int32_t count, float floor));
-ZE_KERNEL(double, sumCubedAbsDifferencesFlooredDouble,
-          (const double* a, const double* b, int32_t count, double floor));
-ZE_KERNEL(double, sumFourthPowerDifferencesFlooredFloat,
-          (const float* a, const float* b, int32_t count, float floor));
+ZE_KERNEL(double, sumCubedAbsDifferencesFlooredDouble, (const double* a, const double* b, int32_t count, double floor));
+ZE_KERNEL(double, sumFourthPowerDifferencesFlooredFloat, (const float* a, const float* b, int32_t count, float floor));
 ZE_KERNEL(double, sumFourthPowerDifferencesFlooredDouble,
           (const double* a, const double* b, int32_t count, double floor));
 /// Note the order: exponent before floor.
@@ -83,7 +79,8 @@ ZE_KERNEL(double, sumPowerAbsDifferencesFlooredDouble,
 // inputs outside the array count as zero. Two running sums in double, so each output costs the same
 // whatever N. out and in are different arrays; count <= 0 writes nothing.
 /// out[i] = window sum · (1/N); with clipNegatives, results below 0 become 0 (a NaN stays).
-ZE_KERNEL(void, filterMovingAverageFloat, (float* out, const float* in, int32_t count, int32_t window, uint8_t clipNegatives));
+ZE_KERNEL(void, filterMovingAverageFloat,
+          (float* out, const float* in, int32_t count, int32_t window, uint8_t clipNegatives));
 ZE_KERNEL(void, filterMovingAverageDouble,
           (double* out, const double* in, int32_t count, int32_t window, uint8_t clipNegatives));
 /// out[i] = sqrt(fmax(window sum of squares, 0)) · (1/N).
@@ -93,6 +90,8 @@ ZE_KERNEL(void, filterMovingRootSumSquaresDouble, (double* out, const double* in
 /// double in eight lane sums ((p2 + p6) + (p3 + p7)) + ((p0 + p4) + (p1 + p5)). Needs window >= 1 and
 /// lagCount <= length.
 ZE_KERNEL(void, computeAmdfFloat,
-          (float* values, int32_t lagCount, const float* signal, int32_t length, const float* reference, int32_t window));
-ZE_KERNEL(void, computeAmdfDouble, (double* values, int32_t lagCount, const double* signal, int32_t length,
-                                    const double* reference, int32_t window));
+          (float* values, int32_t lagCount, const float* signal, int32_t length, const float* reference,
+           int32_t window));
+ZE_KERNEL(void, computeAmdfDouble,
+          (double* values, int32_t lagCount, const double* signal, int32_t length, const double* reference,
+           int32_t window));

@@ -72,8 +72,9 @@ ZE_KERNEL(double, generatePhase, (float* out, double phase, double increment, in
 /// As generatePhase, with the accumulator reset to 0 where the sync signal rises from below 0 (or
 /// NaN) to 0 or more: every sample when blockLength <= 1, else once per block of blockLength samples
 /// at sync[d >> shift]. *lastSync carries the last sync value tested.
-ZE_KERNEL(double, generatePhaseSynced, (float* out, const float* sync, float* lastSync, double phase, double increment,
-                                        int32_t count, int32_t blockLength, int32_t shift));
+ZE_KERNEL(double, generatePhaseSynced,
+          (float* out, const float* sync, float* lastSync, double phase, double increment, int32_t count,
+           int32_t blockLength, int32_t shift));
 /// Table at the accumulator (index ph >> 19, fraction of the low 19 bits); returns the double form.
 ZE_KERNEL(double, renderWavetableLinear,
           (const WavetableOwner* owner, float* out, double phase, double increment, int32_t count));
@@ -95,7 +96,7 @@ ZE_KERNEL(double, readWavetableRampLinearToDouble,
 // Shaped oscillator: out[i] from the phase x = phases[i] and the amount p = params[i >> shift] by the
 // shape's formula, every table read linear or (cubic non-zero) Catmull-Rom. out, phases and params are
 // distinct arrays; count <= 0 writes nothing.
-#define ZE_OSCILLATOR_SHAPE(name)                                                                                       \
+#define ZE_OSCILLATOR_SHAPE(name)                                                                                      \
     ZE_KERNEL(void, name,                                                                                              \
               (const WavetableOwner* owner, float* out, const float* phases, const float* params, int32_t shift,       \
                int32_t count, uint8_t cubic))

@@ -33,14 +33,14 @@ ZE_KERNEL(void, scaleConvertDoubleToDouble, (double* out, const double* in, int3
 ZE_KERNEL(void, convertScaleDoubleToDouble, (double* out, const double* in, int32_t count, double scale));
 
 /// out[i] = the integer of scale·in[i], the product in the input's precision.
-ZE_KERNEL(void, scaleConvertFloatToInt16, (int16_t* out, const float* in, int32_t count, float scale));
-ZE_KERNEL(void, scaleConvertFloatToInt32, (int32_t* out, const float* in, int32_t count, float scale));
-ZE_KERNEL(void, scaleConvertFloatToInt64, (int64_t* out, const float* in, int32_t count, float scale));
-ZE_KERNEL(void, scaleConvertDoubleToInt16, (int16_t* out, const double* in, int32_t count, double scale));
-ZE_KERNEL(void, scaleConvertDoubleToInt32, (int32_t* out, const double* in, int32_t count, double scale));
-ZE_KERNEL(void, scaleConvertDoubleToInt64, (int64_t* out, const double* in, int32_t count, double scale));
-ZE_KERNEL(void, convertFloatToInt64, (int64_t* out, const float* in, int32_t count));
-ZE_KERNEL(void, convertDoubleToInt64, (int64_t* out, const double* in, int32_t count));
+ZE_KERNEL(void, scaleConvertFloatToInt16, (int16_t * out, const float* in, int32_t count, float scale));
+ZE_KERNEL(void, scaleConvertFloatToInt32, (int32_t * out, const float* in, int32_t count, float scale));
+ZE_KERNEL(void, scaleConvertFloatToInt64, (int64_t * out, const float* in, int32_t count, float scale));
+ZE_KERNEL(void, scaleConvertDoubleToInt16, (int16_t * out, const double* in, int32_t count, double scale));
+ZE_KERNEL(void, scaleConvertDoubleToInt32, (int32_t * out, const double* in, int32_t count, double scale));
+ZE_KERNEL(void, scaleConvertDoubleToInt64, (int64_t * out, const double* in, int32_t count, double scale));
+ZE_KERNEL(void, convertFloatToInt64, (int64_t * out, const float* in, int32_t count));
+ZE_KERNEL(void, convertDoubleToInt64, (int64_t * out, const double* in, int32_t count));
 /// whole[i] = trunc32(in[i]); fraction[i] = in[i] - whole[i] (exact within the int32 range).
-ZE_KERNEL(void, splitIntegerFractionFloat, (int32_t* whole, float* fraction, const float* in, int32_t count));
-ZE_KERNEL(void, splitIntegerFractionDouble, (int32_t* whole, double* fraction, const double* in, int32_t count));
+ZE_KERNEL(void, splitIntegerFractionFloat, (int32_t * whole, float* fraction, const float* in, int32_t count));
+ZE_KERNEL(void, splitIntegerFractionDouble, (int32_t * whole, double* fraction, const double* in, int32_t count));

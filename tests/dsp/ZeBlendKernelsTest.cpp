@@ -15,8 +15,7 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-template <class T>
-bool Same(T a, T b)
+template <class T> bool Same(T a, T b)
 {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(T)) == 0;
 }
@@ -181,7 +180,8 @@ TEST(ZeBlendKernelsTest, CubicBlendCases)
                                  r2 = ZeRandomValues<float>(rng, count), r3 = ZeRandomValues<float>(rng, count);
         std::vector<float> acc(count, 0.25f), weighted(count, 0.25f);
         blendCubic4AddFloat(acc.data(), r0.data(), r1.data(), r2.data(), r3.data(), count, 0.37f);
-        blendCubic4WeightedAddFloat(weighted.data(), r0.data(), r1.data(), r2.data(), r3.data(), count, 0.37f, 1, 1, 1, 1);
+        blendCubic4WeightedAddFloat(weighted.data(), r0.data(), r1.data(), r2.data(), r3.data(), count, 0.37f, 1, 1, 1,
+                                    1);
         const float t = 0.37f, t2 = t * t, t3 = t2 * t, d2 = t2 + t2;
         const float c0 = (d2 - t3) - t, c1 = (t3 - d2) + 1, c2 = (t2 - t3) + t, c3 = t3 - t2;
         const int32_t grouped = count / 8 * 8;
@@ -283,17 +283,19 @@ TEST(ZeBlendKernelsTest, ModulationBlendCases)
 TEST(ZeBlendKernelsTest, EveryTierComputesTheSameBits)
 {
 #define ZE_THREE_IN(kernel, T, ...)                                                                                    \
-    ZeExpectSameOnEveryTier(kernel, [](auto e, std::mt19937& r, int32_t n) {                                           \
-        auto a = ZeKernelBuffer<T>(r, n), b = ZeKernelBuffer<T>(r, n), c = ZeKernelBuffer<T>(r, n),                    \
-             out = ZeKernelBuffer<T>(r, n);                                                                            \
-        e(out.data(), a.data(), b.data(), n, __VA_ARGS__);                                                             \
-        e(a.data(), a.data(), b.data(), n, __VA_ARGS__);                                                               \
-        ZeKernelBytes bytes;                                                                                           \
-        bytes.Add(out);                                                                                                \
-        bytes.Add(a);                                                                                                  \
-        (void)c;                                                                                                       \
-        return bytes;                                                                                                  \
-    })
+    ZeExpectSameOnEveryTier(kernel,                                                                                    \
+                            [](auto e, std::mt19937& r, int32_t n)                                                     \
+                            {                                                                                          \
+                                auto a = ZeKernelBuffer<T>(r, n), b = ZeKernelBuffer<T>(r, n),                         \
+                                     c = ZeKernelBuffer<T>(r, n), out = ZeKernelBuffer<T>(r, n);                       \
+                                e(out.data(), a.data(), b.data(), n, __VA_ARGS__);                                     \
+                                e(a.data(), a.data(), b.data(), n, __VA_ARGS__);                                       \
+                                ZeKernelBytes bytes;                                                                   \
+                                bytes.Add(out);                                                                        \
+                                bytes.Add(a);                                                                          \
+                                (void)c;                                                                               \
+                                return bytes;                                                                          \
+                            })
     ZE_THREE_IN(multiplyScaledFloat, float, 0.7f);
     ZE_THREE_IN(multiplyScaledAddDouble, double, -0.7);
     ZE_THREE_IN(multiplyScaledAddFloat, float, 1.3f);
@@ -308,65 +310,83 @@ TEST(ZeBlendKernelsTest, EveryTierComputesTheSameBits)
     ZE_THREE_IN(crossfadeBoostDouble, double, c.data());
     ZE_THREE_IN(crossfadeBoostSignedFloat, float, c.data());
 #undef ZE_THREE_IN
-    ZeExpectSameOnEveryTier(scaleRampConvertDoubleToFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<double>(r, n);
-        auto out = ZeKernelBuffer<float>(r, n);
-        e(out.data(), in.data(), n, 0.5, 0.01);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(blendCubic4WeightedAddFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto p0 = ZeKernelBuffer<float>(r, n), p1 = ZeKernelBuffer<float>(r, n), p2 = ZeKernelBuffer<float>(r, n),
-             p3 = ZeKernelBuffer<float>(r, n), acc = ZeKernelBuffer<float>(r, n);
-        e(acc.data(), p0.data(), p1.data(), p2.data(), p3.data(), n, 0.3f, 0.5f, 2.0f, -1.0f, 0.25f);
-        ZeKernelBytes bytes;
-        bytes.Add(acc);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(blendCubic4Double, [](auto e, std::mt19937& r, int32_t n) {
-        auto p0 = ZeKernelBuffer<double>(r, n), p1 = ZeKernelBuffer<double>(r, n), p2 = ZeKernelBuffer<double>(r, n),
-             p3 = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
-        e(out.data(), p0.data(), p1.data(), p2.data(), p3.data(), n, 0.7);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(crossMixPairFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto x = ZeKernelBuffer<float>(r, n), y = ZeKernelBuffer<float>(r, n);
-        e(x.data(), y.data(), x.data(), y.data(), n, 0.8, 0.3);
-        ZeKernelBytes bytes;
-        bytes.Add(x);
-        bytes.Add(y);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(sumDifferenceHalvedDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto x = ZeKernelBuffer<double>(r, n), y = ZeKernelBuffer<double>(r, n);
-        e(x.data(), y.data(), x.data(), y.data(), n);
-        ZeKernelBytes bytes;
-        bytes.Add(x);
-        bytes.Add(y);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(blendAddScalarFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto x = ZeKernelBuffer<float>(r, n);
-        e(x.data(), n, 0.25f, 0.6f);
-        ZeKernelBytes bytes;
-        bytes.Add(x);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(blendMaxArrayDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto x = ZeKernelBuffer<double>(r, n), y = ZeKernelBuffer<double>(r, n);
-        e(x.data(), y.data(), n, 0.6);
-        ZeKernelBytes bytes;
-        bytes.Add(x);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(blendMultiplyArrayFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto x = ZeKernelBuffer<float>(r, n), y = ZeKernelBuffer<float>(r, n);
-        e(x.data(), y.data(), n, -0.6f);
-        ZeKernelBytes bytes;
-        bytes.Add(x);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(scaleRampConvertDoubleToFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<double>(r, n);
+                                auto out = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), in.data(), n, 0.5, 0.01);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(
+        blendCubic4WeightedAddFloat,
+        [](auto e, std::mt19937& r, int32_t n)
+        {
+            auto p0 = ZeKernelBuffer<float>(r, n), p1 = ZeKernelBuffer<float>(r, n), p2 = ZeKernelBuffer<float>(r, n),
+                 p3 = ZeKernelBuffer<float>(r, n), acc = ZeKernelBuffer<float>(r, n);
+            e(acc.data(), p0.data(), p1.data(), p2.data(), p3.data(), n, 0.3f, 0.5f, 2.0f, -1.0f, 0.25f);
+            ZeKernelBytes bytes;
+            bytes.Add(acc);
+            return bytes;
+        });
+    ZeExpectSameOnEveryTier(blendCubic4Double,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto p0 = ZeKernelBuffer<double>(r, n), p1 = ZeKernelBuffer<double>(r, n),
+                                     p2 = ZeKernelBuffer<double>(r, n), p3 = ZeKernelBuffer<double>(r, n),
+                                     out = ZeKernelBuffer<double>(r, n);
+                                e(out.data(), p0.data(), p1.data(), p2.data(), p3.data(), n, 0.7);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(crossMixPairFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto x = ZeKernelBuffer<float>(r, n), y = ZeKernelBuffer<float>(r, n);
+                                e(x.data(), y.data(), x.data(), y.data(), n, 0.8, 0.3);
+                                ZeKernelBytes bytes;
+                                bytes.Add(x);
+                                bytes.Add(y);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(sumDifferenceHalvedDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto x = ZeKernelBuffer<double>(r, n), y = ZeKernelBuffer<double>(r, n);
+                                e(x.data(), y.data(), x.data(), y.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(x);
+                                bytes.Add(y);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(blendAddScalarFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto x = ZeKernelBuffer<float>(r, n);
+                                e(x.data(), n, 0.25f, 0.6f);
+                                ZeKernelBytes bytes;
+                                bytes.Add(x);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(blendMaxArrayDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto x = ZeKernelBuffer<double>(r, n), y = ZeKernelBuffer<double>(r, n);
+                                e(x.data(), y.data(), n, 0.6);
+                                ZeKernelBytes bytes;
+                                bytes.Add(x);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(blendMultiplyArrayFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto x = ZeKernelBuffer<float>(r, n), y = ZeKernelBuffer<float>(r, n);
+                                e(x.data(), y.data(), n, -0.6f);
+                                ZeKernelBytes bytes;
+                                bytes.Add(x);
+                                return bytes;
+                            });
 }

@@ -16,13 +16,11 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-template <class T>
-bool SameBits(T a, T b)
+template <class T> bool SameBits(T a, T b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
-template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
+template <class T> bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
@@ -86,8 +84,11 @@ TEST(ZeElementKernelsTest, NegativeHalfSaturation)
         float expected;
         float tolerance;
     };
-    const Case cases[] = {{0.7f, 0.7f, 0}, {-1, -0.76185f, 2e-5f}, {-2.65f, -0.9902065f, 1e-6f},
-                          {-10, -1.11253f, 2e-5f}, {-0.5f, -0.46224f, 2e-5f}};
+    const Case cases[] = {{0.7f, 0.7f, 0},
+                          {-1, -0.76185f, 2e-5f},
+                          {-2.65f, -0.9902065f, 1e-6f},
+                          {-10, -1.11253f, 2e-5f},
+                          {-0.5f, -0.46224f, 2e-5f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.x);
@@ -154,7 +155,8 @@ TEST(ZeElementKernelsTest, RoundingMatchesTheLibrary)
     std::fesetround(FE_UPWARD);
     std::vector<float> out(in.size()), y = ZeRandomValues<float>(rng, 259, 5.0f);
     std::vector<double> outd(ind.size());
-    const auto check = [&](const auto& kernel, auto reference, const auto& input, auto& output) {
+    const auto check = [&](const auto& kernel, auto reference, const auto& input, auto& output)
+    {
         auto copy = input;
         kernel(output.data(), input.data(), static_cast<int32_t>(input.size()));
         kernel(copy.data(), copy.data(), static_cast<int32_t>(copy.size()));
@@ -165,17 +167,25 @@ TEST(ZeElementKernelsTest, RoundingMatchesTheLibrary)
             EXPECT_TRUE(SameBits(copy[i], output[i]));
         }
     };
-    check(truncateFloat, [](float x) { return std::trunc(x); }, in, out);
-    check(floorFloat, [](float x) { return std::floor(x); }, in, out);
-    check(ceilDouble, [](double x) { return std::ceil(x); }, ind, outd);
-    check(takeFractionDouble, [](double x) { return x - std::floor(x); }, ind, outd);
-    check(roundDouble, [](double x) { // halves to even, whatever the mode
-        std::fesetround(FE_TONEAREST);
-        const double r = std::nearbyint(x);
-        std::fesetround(FE_UPWARD);
-        return r;
-    }, ind, outd);
-    check(applyTanhFloat, [](float x) { return std::tanh(x); }, in, out);
+    check(
+        truncateFloat, [](float x) { return std::trunc(x); }, in, out);
+    check(
+        floorFloat, [](float x) { return std::floor(x); }, in, out);
+    check(
+        ceilDouble, [](double x) { return std::ceil(x); }, ind, outd);
+    check(
+        takeFractionDouble, [](double x) { return x - std::floor(x); }, ind, outd);
+    check(
+        roundDouble,
+        [](double x) { // halves to even, whatever the mode
+            std::fesetround(FE_TONEAREST);
+            const double r = std::nearbyint(x);
+            std::fesetround(FE_UPWARD);
+            return r;
+        },
+        ind, outd);
+    check(
+        applyTanhFloat, [](float x) { return std::tanh(x); }, in, out);
     std::fesetround(FE_TONEAREST);
     fmodFloat(out.data(), in.data(), y.data(), 259);
     for (size_t i = 0; i < in.size(); ++i)
@@ -236,15 +246,17 @@ TEST(ZeElementKernelsTest, FastFunctionCases)
 TEST(ZeElementKernelsTest, EveryTierComputesTheSameBits)
 {
 #define ZE_UNARY(kernel, T, ...)                                                                                       \
-    ZeExpectSameOnEveryTier(kernel, [](auto e, std::mt19937& r, int32_t n) {                                           \
-        auto in = ZeKernelBuffer<T>(r, n), out = ZeKernelBuffer<T>(r, n);                                              \
-        e(out.data(), in.data(), n __VA_OPT__(, ) __VA_ARGS__);                                                        \
-        e(in.data(), in.data(), n __VA_OPT__(, ) __VA_ARGS__);                                                         \
-        ZeKernelBytes bytes;                                                                                           \
-        bytes.Add(out);                                                                                                \
-        bytes.Add(in);                                                                                                 \
-        return bytes;                                                                                                  \
-    })
+    ZeExpectSameOnEveryTier(kernel,                                                                                    \
+                            [](auto e, std::mt19937& r, int32_t n)                                                     \
+                            {                                                                                          \
+                                auto in = ZeKernelBuffer<T>(r, n), out = ZeKernelBuffer<T>(r, n);                      \
+                                e(out.data(), in.data(), n __VA_OPT__(, ) __VA_ARGS__);                                \
+                                e(in.data(), in.data(), n __VA_OPT__(, ) __VA_ARGS__);                                 \
+                                ZeKernelBytes bytes;                                                                   \
+                                bytes.Add(out);                                                                        \
+                                bytes.Add(in);                                                                         \
+                                return bytes;                                                                          \
+                            })
     ZE_UNARY(complementFloat, float);
     ZE_UNARY(complementDouble, double);
     ZE_UNARY(approximateTanhNegativeFloat, float);
@@ -269,37 +281,46 @@ TEST(ZeElementKernelsTest, EveryTierComputesTheSameBits)
     ZE_UNARY(approximateTanhFloat, float);
     ZE_UNARY(approximateTanhDouble, double);
 #undef ZE_UNARY
-    ZeExpectSameOnEveryTier(negateFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-        e(out.data(), in.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(splitMagnitudeSignDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
-        std::vector<uint8_t> flags(out.size(), 7);
-        e(flags.data(), out.data(), in.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(out);
-        bytes.AddRaw(flags);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(applySignFlagsFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-        std::vector<uint8_t> flags(out.size());
-        for (auto& f : flags)
-            f = static_cast<uint8_t>(r() % 3);
-        e(out.data(), in.data(), flags.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(fmodDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto x = ZeKernelBuffer<double>(r, n), y = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
-        e(out.data(), x.data(), y.data(), n);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(negateFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(splitMagnitudeSignDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
+                                std::vector<uint8_t> flags(out.size(), 7);
+                                e(flags.data(), out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(out);
+                                bytes.AddRaw(flags);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(applySignFlagsFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                std::vector<uint8_t> flags(out.size());
+                                for (auto& f : flags)
+                                    f = static_cast<uint8_t>(r() % 3);
+                                e(out.data(), in.data(), flags.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(fmodDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto x = ZeKernelBuffer<double>(r, n), y = ZeKernelBuffer<double>(r, n),
+                                     out = ZeKernelBuffer<double>(r, n);
+                                e(out.data(), x.data(), y.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
 }

@@ -127,7 +127,8 @@ TEST(ZeLayoutKernelsTest, UpsampleLinearMatchesSlowReference)
                 const double wPrev = (factor - 1 - k) * (1.0 / factor);
                 const float r = static_cast<float>(std::fma(double(in[i]), 1.0 - wPrev, p * wPrev));
                 const float o = out[i * factor + k];
-                EXPECT_TRUE(std::bit_cast<uint32_t>(o) == std::bit_cast<uint32_t>(r) || (std::isnan(o) && std::isnan(r)));
+                EXPECT_TRUE(std::bit_cast<uint32_t>(o) == std::bit_cast<uint32_t>(r) ||
+                            (std::isnan(o) && std::isnan(r)));
             }
             p = in[i];
         }
@@ -186,117 +187,154 @@ TEST(ZeLayoutKernelsTest, UtilityCases)
 
 TEST(ZeLayoutKernelsTest, EveryTierComputesTheSameBits)
 {
-    ZeExpectSameOnEveryTier(integrateFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<float>(r, n + 1), out = ZeKernelBuffer<float>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(out.data(), in.data(), n, 0.5f));
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(differenceDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(out.data(), in.data(), n, 0.5));
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(secondDifferenceFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-        float pv = 0.25f, pd = 1;
-        e(out.data(), in.data(), n, &pv, &pd);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        bytes.Add(pv);
-        bytes.Add(pd);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(deinterleaveStereoDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<double>(r, n), left = ZeKernelBuffer<double>(r, n), right = ZeKernelBuffer<double>(r, n);
-        e(left.data(), right.data(), in.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(left);
-        bytes.AddRaw(right);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(interleaveStereoFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto out = ZeKernelBuffer<float>(r, n), left = ZeKernelBuffer<float>(r, n), right = ZeKernelBuffer<float>(r, n);
-        e(out.data(), left.data(), right.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(duplicateSamplesFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<float>(r, 2 * std::max(n, 0)), out = ZeKernelBuffer<float>(r, 2 * std::max(n, 0));
-        e(out.data(), in.data(), n);
-        e(in.data(), in.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(out);
-        bytes.AddRaw(in);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(takeEvenSamplesDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<double>(r, 2 * std::max(n, 0)), out = ZeKernelBuffer<double>(r, n);
-        e(out.data(), in.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(out);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(integrateFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, n + 1), out = ZeKernelBuffer<float>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(out.data(), in.data(), n, 0.5f));
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(differenceDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(out.data(), in.data(), n, 0.5));
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(secondDifferenceFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                float pv = 0.25f, pd = 1;
+                                e(out.data(), in.data(), n, &pv, &pd);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                bytes.Add(pv);
+                                bytes.Add(pd);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(deinterleaveStereoDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<double>(r, n), left = ZeKernelBuffer<double>(r, n),
+                                     right = ZeKernelBuffer<double>(r, n);
+                                e(left.data(), right.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(left);
+                                bytes.AddRaw(right);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(interleaveStereoFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto out = ZeKernelBuffer<float>(r, n), left = ZeKernelBuffer<float>(r, n),
+                                     right = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), left.data(), right.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(duplicateSamplesFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, 2 * std::max(n, 0)),
+                                     out = ZeKernelBuffer<float>(r, 2 * std::max(n, 0));
+                                e(out.data(), in.data(), n);
+                                e(in.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(out);
+                                bytes.AddRaw(in);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(takeEvenSamplesDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<double>(r, 2 * std::max(n, 0)),
+                                     out = ZeKernelBuffer<double>(r, n);
+                                e(out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(out);
+                                return bytes;
+                            });
     for (int32_t factor : {1, 2, 5})
     {
         const int32_t f = factor;
-        ZeExpectSameOnEveryTier(decimateFloat, [f](auto e, std::mt19937& r, int32_t n) {
-            auto in = ZeKernelBuffer<float>(r, std::max(n, 0) * f), out = ZeKernelBuffer<float>(r, n);
-            e(out.data(), in.data(), n, f);
-            ZeKernelBytes bytes;
-            bytes.AddRaw(out);
-            return bytes;
-        });
-        ZeExpectSameOnEveryTier(decimateAddDouble, [f](auto e, std::mt19937& r, int32_t n) {
-            auto in = ZeKernelBuffer<double>(r, std::max(n, 0) * f), acc = ZeKernelBuffer<double>(r, n);
-            e(acc.data(), in.data(), n, f);
-            ZeKernelBytes bytes;
-            bytes.Add(acc);
-            return bytes;
-        });
-        ZeExpectSameOnEveryTier(upsampleZeroStuffFloat, [f](auto e, std::mt19937& r, int32_t n) {
-            auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, std::max(n, 0) * f);
-            e(out.data(), in.data(), n, f);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
-        ZeExpectSameOnEveryTier(upsampleLinearDouble, [f](auto e, std::mt19937& r, int32_t n) {
-            auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, std::max(n, 0) * f);
-            double state = 0.75;
-            e(out.data(), in.data(), n, f, &state);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            bytes.Add(state);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(decimateFloat,
+                                [f](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    auto in = ZeKernelBuffer<float>(r, std::max(n, 0) * f),
+                                         out = ZeKernelBuffer<float>(r, n);
+                                    e(out.data(), in.data(), n, f);
+                                    ZeKernelBytes bytes;
+                                    bytes.AddRaw(out);
+                                    return bytes;
+                                });
+        ZeExpectSameOnEveryTier(decimateAddDouble,
+                                [f](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    auto in = ZeKernelBuffer<double>(r, std::max(n, 0) * f),
+                                         acc = ZeKernelBuffer<double>(r, n);
+                                    e(acc.data(), in.data(), n, f);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(acc);
+                                    return bytes;
+                                });
+        ZeExpectSameOnEveryTier(upsampleZeroStuffFloat,
+                                [f](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    auto in = ZeKernelBuffer<float>(r, n),
+                                         out = ZeKernelBuffer<float>(r, std::max(n, 0) * f);
+                                    e(out.data(), in.data(), n, f);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
+        ZeExpectSameOnEveryTier(upsampleLinearDouble,
+                                [f](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    auto in = ZeKernelBuffer<double>(r, n),
+                                         out = ZeKernelBuffer<double>(r, std::max(n, 0) * f);
+                                    double state = 0.75;
+                                    e(out.data(), in.data(), n, f, &state);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    bytes.Add(state);
+                                    return bytes;
+                                });
     }
-    ZeExpectSameOnEveryTier(swapArraysFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n);
-        e(a.data(), b.data(), n);
-        ZeKernelBytes bytes;
-        bytes.AddRaw(a);
-        bytes.AddRaw(b);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(multiplySquareMatricesDouble, [](auto e, std::mt19937& r, int32_t n) {
-        const int32_t side = n % 13; // small matrices, negative sides included
-        const int32_t cells = side > 0 ? side * side : 0;
-        auto a = ZeKernelBuffer<double>(r, cells), b = ZeKernelBuffer<double>(r, cells), c = ZeKernelBuffer<double>(r, cells);
-        e(c.data(), a.data(), b.data(), side);
-        ZeKernelBytes bytes;
-        bytes.Add(c);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(multiplyGeometricFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-        e(out.data(), in.data(), n, 0.97);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(swapArraysFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<float>(r, n), b = ZeKernelBuffer<float>(r, n);
+                                e(a.data(), b.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.AddRaw(a);
+                                bytes.AddRaw(b);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(multiplySquareMatricesDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                const int32_t side = n % 13; // small matrices, negative sides included
+                                const int32_t cells = side > 0 ? side * side : 0;
+                                auto a = ZeKernelBuffer<double>(r, cells), b = ZeKernelBuffer<double>(r, cells),
+                                     c = ZeKernelBuffer<double>(r, cells);
+                                e(c.data(), a.data(), b.data(), side);
+                                ZeKernelBytes bytes;
+                                bytes.Add(c);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(multiplyGeometricFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                e(out.data(), in.data(), n, 0.97);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
 }

@@ -13,15 +13,13 @@ namespace
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-template <class T>
-bool SameValue(T a, T b)
+template <class T> bool SameValue(T a, T b)
 {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 /// The documented lane order of the double sums, written out the slow way.
-template <class Term>
-double ReferenceEightLaneSum(int32_t count, Term term)
+template <class Term> double ReferenceEightLaneSum(int32_t count, Term term)
 {
     double sum = 0;
     int32_t whole = count >= 8 ? count / 8 * 8 : 0;
@@ -116,16 +114,19 @@ TEST(ZeMeasureKernelsTest, ReductionsMatchSlowReference)
         const std::vector<float> a = ZeKernelBuffer<float>(rng, count), b = ZeKernelBuffer<float>(rng, count);
         const std::vector<double> ad = ZeKernelBuffer<double>(rng, count), bd = ZeKernelBuffer<double>(rng, count);
         const auto diff = [&](int32_t i) { return a[i] - b[i]; };
-        EXPECT_TRUE(SameValue(sumFloat(a.data(), count), ReferenceEightLaneSum(count, [&](int32_t i) { return double(a[i]); })));
+        EXPECT_TRUE(SameValue(sumFloat(a.data(), count),
+                              ReferenceEightLaneSum(count, [&](int32_t i) { return double(a[i]); })));
         EXPECT_TRUE(SameValue(sumAbsDifferencesWideFloat(a.data(), b.data(), count),
                               ReferenceEightLaneSum(count, [&](int32_t i) { return double(std::fabs(diff(i))); })));
         EXPECT_TRUE(SameValue(sumSquaredDifferencesFloat(a.data(), b.data(), count),
                               ReferenceEightLaneSum(count, [&](int32_t i) { return double(diff(i) * diff(i)); })));
         EXPECT_TRUE(SameValue(sumSquaredDifferencesDouble(ad.data(), bd.data(), count),
-                              ReferenceEightLaneSum(count, [&](int32_t i) {
-                                  const double d = ad[i] - bd[i];
-                                  return d * d;
-                              })) ||
+                              ReferenceEightLaneSum(count,
+                                                    [&](int32_t i)
+                                                    {
+                                                        const double d = ad[i] - bd[i];
+                                                        return d * d;
+                                                    })) ||
                     count >= 8); // the lane groups fuse; checked on ordinary values below
         // Float sums: sixteen lanes in float.
         float fs = 0;
@@ -269,25 +270,31 @@ TEST(ZeMeasureKernelsTest, AmdfCases)
 TEST(ZeMeasureKernelsTest, EveryTierComputesTheSameBits)
 {
     // Searches.
-    ZeExpectSameOnEveryTier(findLastMagnitudeAtLeastFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto a = ZeKernelBuffer<float>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(a.data(), n, 1.5f));
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(findFirstAtLeastDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto a = ZeKernelBuffer<double>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(a.data(), n, 1.5));
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(findLastMagnitudeAtLeastFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<float>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(a.data(), n, 1.5f));
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(findFirstAtLeastDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<double>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(a.data(), n, 1.5));
+                                return bytes;
+                            });
 #define ZE_TWO_ARRAYS(kernel, T, ...)                                                                                  \
-    ZeExpectSameOnEveryTier(kernel, [](auto e, std::mt19937& r, int32_t n) {                                           \
-        auto a = ZeKernelBuffer<T>(r, n), b = ZeKernelBuffer<T>(r, n);                                                 \
-        ZeKernelBytes bytes;                                                                                           \
-        bytes.Add(e(a.data(), b.data(), n __VA_OPT__(, ) __VA_ARGS__));                                                \
-        return bytes;                                                                                                  \
-    })
+    ZeExpectSameOnEveryTier(kernel,                                                                                    \
+                            [](auto e, std::mt19937& r, int32_t n)                                                     \
+                            {                                                                                          \
+                                auto a = ZeKernelBuffer<T>(r, n), b = ZeKernelBuffer<T>(r, n);                         \
+                                ZeKernelBytes bytes;                                                                   \
+                                bytes.Add(e(a.data(), b.data(), n __VA_OPT__(, ) __VA_ARGS__));                        \
+                                return bytes;                                                                          \
+                            })
     ZE_TWO_ARRAYS(minAbsDifferenceFloat, float);
     ZE_TWO_ARRAYS(maxAbsDifferenceDouble, double);
     ZE_TWO_ARRAYS(maxRatioFloat, float);
@@ -307,40 +314,51 @@ TEST(ZeMeasureKernelsTest, EveryTierComputesTheSameBits)
     ZE_TWO_ARRAYS(sumFourthPowerDifferencesFlooredDouble, double, -0.5);
     ZE_TWO_ARRAYS(sumPowerAbsDifferencesFlooredFloat, float, 2.5f, -0.5f);
 #undef ZE_TWO_ARRAYS
-    ZeExpectSameOnEveryTier(sumFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto a = ZeKernelBuffer<float>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(a.data(), n));
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(sumAbsDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto a = ZeKernelBuffer<double>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(a.data(), n));
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(sumFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<float>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(a.data(), n));
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(sumAbsDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto a = ZeKernelBuffer<double>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(a.data(), n));
+                                return bytes;
+                            });
     for (int32_t window : {1, 4, 7, 40})
     {
-        ZeExpectSameOnEveryTier(filterMovingAverageFloat, [window](auto e, std::mt19937& r, int32_t n) {
-            auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-            e(out.data(), in.data(), n, window, 1);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
-        ZeExpectSameOnEveryTier(filterMovingRootSumSquaresDouble, [window](auto e, std::mt19937& r, int32_t n) {
-            auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
-            e(out.data(), in.data(), n, window);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(filterMovingAverageFloat,
+                                [window](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                    e(out.data(), in.data(), n, window, 1);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
+        ZeExpectSameOnEveryTier(filterMovingRootSumSquaresDouble,
+                                [window](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
+                                    e(out.data(), in.data(), n, window);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
     }
-    ZeExpectSameOnEveryTier(computeAmdfFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto signal = ZeKernelBuffer<float>(r, n), reference = ZeKernelBuffer<float>(r, n), values = ZeKernelBuffer<float>(r, n);
-        e(values.data(), n, signal.data(), n, reference.data(), 11);
-        ZeKernelBytes bytes;
-        bytes.Add(values);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(computeAmdfFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto signal = ZeKernelBuffer<float>(r, n), reference = ZeKernelBuffer<float>(r, n),
+                                     values = ZeKernelBuffer<float>(r, n);
+                                e(values.data(), n, signal.data(), n, reference.data(), 11);
+                                ZeKernelBytes bytes;
+                                bytes.Add(values);
+                                return bytes;
+                            });
 }

@@ -56,23 +56,44 @@ bool SameBits(float a, float b)
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
 }
 
-using ShapeKernel = const ZeKernel<void(const WavetableOwner*, float*, const float*, const float*, int32_t, int32_t, uint8_t)>;
-ShapeKernel* const kShapes[] = {
-    &renderShapePwm,           &renderShapePwmSmooth,      &renderShapePwmPadded,         &renderShapeSync,
-    &renderShapeSyncHalfWindowed, &renderShapeSyncWindowed, &renderShapeSyncAm,           &renderShapeAsync,
-    &renderShapeAsyncHalfWindowed, &renderShapeAsyncWindowed, &renderShapeBend,           &renderShapePhase,
-    &renderShapeMirror,        &renderShapeMirrorPwm,      &renderShapeMirrorSmooth,      &renderShapeReverse,
-    &renderShapeReverseBlend,  &renderShapeInvert,         &renderShapeInvertVertical,    &renderShapeMaximize,
-    &renderShapeZeroUnder,     &renderShapePower,          &renderShapeQuantize,          &renderShapeSelfAm,
-    &renderShapeReversedAm,    &renderShapeRecurse1,       &renderShapeRecurse2,          &renderShapeRecurseSynced1,
-    &renderShapeRecurseSynced2};
+using ShapeKernel =
+    const ZeKernel<void(const WavetableOwner*, float*, const float*, const float*, int32_t, int32_t, uint8_t)>;
+ShapeKernel* const kShapes[] = {&renderShapePwm,
+                                &renderShapePwmSmooth,
+                                &renderShapePwmPadded,
+                                &renderShapeSync,
+                                &renderShapeSyncHalfWindowed,
+                                &renderShapeSyncWindowed,
+                                &renderShapeSyncAm,
+                                &renderShapeAsync,
+                                &renderShapeAsyncHalfWindowed,
+                                &renderShapeAsyncWindowed,
+                                &renderShapeBend,
+                                &renderShapePhase,
+                                &renderShapeMirror,
+                                &renderShapeMirrorPwm,
+                                &renderShapeMirrorSmooth,
+                                &renderShapeReverse,
+                                &renderShapeReverseBlend,
+                                &renderShapeInvert,
+                                &renderShapeInvertVertical,
+                                &renderShapeMaximize,
+                                &renderShapeZeroUnder,
+                                &renderShapePower,
+                                &renderShapeQuantize,
+                                &renderShapeSelfAm,
+                                &renderShapeReversedAm,
+                                &renderShapeRecurse1,
+                                &renderShapeRecurse2,
+                                &renderShapeRecurseSynced1,
+                                &renderShapeRecurseSynced2};
 
 std::vector<float> Shape(OscillatorShape type, const std::vector<float>& phases, const std::vector<float>& params,
                          int32_t shift = 0, bool cubic = false)
 {
     std::vector<float> out(phases.size());
     (*kShapes[static_cast<int>(type) - 1])(&Sine().owner, out.data(), phases.data(), params.data(), shift,
-                                            static_cast<int32_t>(phases.size()), cubic);
+                                           static_cast<int32_t>(phases.size()), cubic);
     return out;
 }
 
@@ -238,7 +259,8 @@ TEST(ZeOscillatorKernelsTest, MultiReadShapesMatchSlowReference)
     const auto clamp = [](float v, float lo, float hi) { return std::fmax(lo, std::fmin(hi, v)); };
     for (bool cubic : {false, true})
     {
-        const auto SameBits = [cubic](float a, float b) { return cubic ? std::fabs(a - b) <= 1e-5f : ::SameBits(a, b); };
+        const auto SameBits = [cubic](float a, float b)
+        { return cubic ? std::fabs(a - b) <= 1e-5f : ::SameBits(a, b); };
         SCOPED_TRACE(cubic);
         const auto blend = Shape(OscillatorShape::ReverseBlend, x, params, 2, cubic);
         const auto selfAm = Shape(OscillatorShape::SelfAm, x, params, 2, cubic);
@@ -323,7 +345,8 @@ TEST(ZeOscillatorKernelsTest, BesideTheOscillatorCases)
             }
         else if (j < 12)
             for (int t = 0; t < 16; t += 4)
-                r += (c[t] * in[j - t] + c[t + 1] * in[j - t - 1]) + (c[t + 2] * in[j - t - 2] + c[t + 3] * in[j - t - 3]);
+                r += (c[t] * in[j - t] + c[t + 1] * in[j - t - 1]) +
+                     (c[t + 2] * in[j - t - 2] + c[t + 3] * in[j - t - 3]);
         else
             for (int t = 0; t < 16; ++t)
                 r = std::fma(c[t], in[j - t], r);
@@ -347,7 +370,8 @@ TEST(ZeOscillatorKernelsTest, EveryTierComputesTheSameBits)
             for (uint8_t cubic : {0, 1})
                 ZeExpectSameOnEveryTier(
                     *shape,
-                    [=](auto e, std::mt19937& r, int32_t n) {
+                    [=](auto e, std::mt19937& r, int32_t n)
+                    {
                         std::vector<float> phases = ZeKernelBuffer<float>(r, n), params = ZeKernelBuffer<float>(r, n),
                                            out = ZeKernelBuffer<float>(r, n);
                         for (float& x : phases)
@@ -360,48 +384,62 @@ TEST(ZeOscillatorKernelsTest, EveryTierComputesTheSameBits)
                         return bytes;
                     },
                     1);
-    ZeExpectSameOnEveryTier(generatePhaseSynced, [](auto e, std::mt19937& r, int32_t n) {
-        auto sync = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-        float last = -1;
-        ZeKernelBytes bytes;
-        bytes.Add(e(out.data(), sync.data(), &last, 0.3, 0.0371, n, 1, 0));
-        bytes.Add(out);
-        bytes.Add(last);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(renderWavetableCubic, [](auto e, std::mt19937& r, int32_t n) {
-        auto out = ZeKernelBuffer<float>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(&Sine().owner, out.data(), 0.3, 0.0371, n));
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(renderWavetableLinearToDouble, [](auto e, std::mt19937& r, int32_t n) {
-        auto out = ZeKernelBuffer<double>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(&Sine().owner, out.data(), 0.3, 0.0371, n));
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(readWavetableRampLinear, [](auto e, std::mt19937& r, int32_t n) {
-        auto out = ZeKernelBuffer<float>(r, n);
-        ZeKernelBytes bytes;
-        bytes.Add(e(&Sine().owner, out.data(), 0.1, 0.013, n, 0.9));
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(convolveAccumulate, [](auto e, std::mt19937& r, int32_t n) {
-        auto buffer = ZeKernelBuffer<float>(r, n + 24), c = ZeKernelBuffer<float>(r, 24), out = ZeKernelBuffer<float>(r, n);
-        e(buffer.data() + 23, out.data(), n, c.data(), 24);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
-    ZeExpectSameOnEveryTier(exponentiateComplexFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<float>(r, 2 * std::max(n, 0)), out = ZeKernelBuffer<float>(r, 2 * std::max(n, 0));
-        e(out.data(), in.data(), n);
-        ZeKernelBytes bytes;
-        bytes.Add(out);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(generatePhaseSynced,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto sync = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                float last = -1;
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(out.data(), sync.data(), &last, 0.3, 0.0371, n, 1, 0));
+                                bytes.Add(out);
+                                bytes.Add(last);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(renderWavetableCubic,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto out = ZeKernelBuffer<float>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(&Sine().owner, out.data(), 0.3, 0.0371, n));
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(renderWavetableLinearToDouble,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto out = ZeKernelBuffer<double>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(&Sine().owner, out.data(), 0.3, 0.0371, n));
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(readWavetableRampLinear,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto out = ZeKernelBuffer<float>(r, n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(e(&Sine().owner, out.data(), 0.1, 0.013, n, 0.9));
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(convolveAccumulate,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto buffer = ZeKernelBuffer<float>(r, n + 24), c = ZeKernelBuffer<float>(r, 24),
+                                     out = ZeKernelBuffer<float>(r, n);
+                                e(buffer.data() + 23, out.data(), n, c.data(), 24);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(exponentiateComplexFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, 2 * std::max(n, 0)),
+                                     out = ZeKernelBuffer<float>(r, 2 * std::max(n, 0));
+                                e(out.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
 }

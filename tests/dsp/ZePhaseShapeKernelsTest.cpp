@@ -74,7 +74,8 @@ TEST(ZePhaseShapeKernelsTest, ShapesFollowTheirCurves)
         {"sine", &evaluateSinePhaseDouble, s, 3.1e-5},
         {"two partials", &evaluateTwoPartialPhaseDouble, [&](double f) { return (s(f) + s(2 * f)) / 1.7602; }, 2e-3},
         {"sine squared", &evaluateSineSquaredPhaseDouble, [&](double f) { return s(f) * std::fabs(s(f)); }, 2e-3},
-        {"saturated", &evaluateSaturatedSinePhaseDouble, [&](double f) { return std::tanh(2 * s(f)) / std::tanh(2.0); }, 5e-3},
+        {"saturated", &evaluateSaturatedSinePhaseDouble, [&](double f) { return std::tanh(2 * s(f)) / std::tanh(2.0); },
+         5e-3},
         {"rounded square", &evaluateRoundedSquarePhaseDouble,
          [&](double f) { return std::tanh(3 * s(f)) / std::tanh(3.0); }, 5e-3},
     };
@@ -100,25 +101,29 @@ TEST(ZePhaseShapeKernelsTest, EveryTierComputesTheSameBits)
           &evaluateSineSquaredPhaseFloat, &evaluateSaturatedSinePhaseFloat, &evaluateRoundedSquarePhaseFloat,
           &evaluateTrianglePhaseFloat, &evaluateSineRootPhaseFloat, &evaluateSkewedVPhaseFloat,
           &evaluateHalfSinePhaseFloat, &evaluateSquarePhaseFloat, &evaluateSawPhaseFloat})
-        ZeExpectSameOnEveryTier(*shape, [](auto e, std::mt19937& r, int32_t n) {
-            auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
-            e(in.data(), out.data(), n);
-            e(in.data(), in.data(), n);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            bytes.Add(in);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(*shape,
+                                [](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    auto in = ZeKernelBuffer<float>(r, n), out = ZeKernelBuffer<float>(r, n);
+                                    e(in.data(), out.data(), n);
+                                    e(in.data(), in.data(), n);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    bytes.Add(in);
+                                    return bytes;
+                                });
     for (DoubleShape* shape :
          {&evaluateSinePhaseDouble, &evaluateTwoPartialPhaseDouble, &evaluateThreePartialPhaseDouble,
           &evaluateSineSquaredPhaseDouble, &evaluateSaturatedSinePhaseDouble, &evaluateRoundedSquarePhaseDouble,
           &evaluateTrianglePhaseDouble, &evaluateSineRootPhaseDouble, &evaluateSkewedVPhaseDouble,
           &evaluateHalfSinePhaseDouble, &evaluateSquarePhaseDouble, &evaluateSawPhaseDouble})
-        ZeExpectSameOnEveryTier(*shape, [](auto e, std::mt19937& r, int32_t n) {
-            auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
-            e(in.data(), out.data(), n);
-            ZeKernelBytes bytes;
-            bytes.Add(out);
-            return bytes;
-        });
+        ZeExpectSameOnEveryTier(*shape,
+                                [](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    auto in = ZeKernelBuffer<double>(r, n), out = ZeKernelBuffer<double>(r, n);
+                                    e(in.data(), out.data(), n);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
 }

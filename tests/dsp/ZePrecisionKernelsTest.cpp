@@ -14,10 +14,10 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// Truncation as the kernels define it: toward zero, the most negative value outside the range.
-template <class I, class T>
-I Truncated(T x)
+template <class I, class T> I Truncated(T x)
 {
-    if (!(x > static_cast<T>(std::numeric_limits<I>::min()) - T(1) && x < -static_cast<T>(std::numeric_limits<I>::min())))
+    if (!(x > static_cast<T>(std::numeric_limits<I>::min()) - T(1) &&
+          x < -static_cast<T>(std::numeric_limits<I>::min())))
         return std::numeric_limits<I>::min();
     return static_cast<I>(x);
 }
@@ -129,14 +129,16 @@ TEST(ZePrecisionKernelsTest, IntegerConversionsMatchSlowReference)
 TEST(ZePrecisionKernelsTest, EveryTierComputesTheSameBits)
 {
 #define ZE_CONVERT(kernel, Out, In, ...)                                                                               \
-    ZeExpectSameOnEveryTier(kernel, [](auto e, std::mt19937& r, int32_t n) {                                           \
-        auto in = ZeKernelBuffer<In>(r, n);                                                                            \
-        auto out = ZeKernelBuffer<Out>(r, n);                                                                          \
-        e(out.data(), in.data(), n __VA_OPT__(, ) __VA_ARGS__);                                                        \
-        ZeKernelBytes bytes;                                                                                           \
-        bytes.Add(out);                                                                                                \
-        return bytes;                                                                                                  \
-    })
+    ZeExpectSameOnEveryTier(kernel,                                                                                    \
+                            [](auto e, std::mt19937& r, int32_t n)                                                     \
+                            {                                                                                          \
+                                auto in = ZeKernelBuffer<In>(r, n);                                                    \
+                                auto out = ZeKernelBuffer<Out>(r, n);                                                  \
+                                e(out.data(), in.data(), n __VA_OPT__(, ) __VA_ARGS__);                                \
+                                ZeKernelBytes bytes;                                                                   \
+                                bytes.Add(out);                                                                        \
+                                return bytes;                                                                          \
+                            })
     ZE_CONVERT(addToFloat, float, float);
     ZE_CONVERT(addFloatToDouble, double, float);
     ZE_CONVERT(addDoubleToFloat, float, double);
@@ -154,13 +156,15 @@ TEST(ZePrecisionKernelsTest, EveryTierComputesTheSameBits)
     ZE_CONVERT(scaleConvertDoubleToInt32, int32_t, double, 1e9);
     ZE_CONVERT(convertFloatToInt64, int64_t, float);
 #undef ZE_CONVERT
-    ZeExpectSameOnEveryTier(splitIntegerFractionFloat, [](auto e, std::mt19937& r, int32_t n) {
-        auto in = ZeKernelBuffer<float>(r, n), fraction = ZeKernelBuffer<float>(r, n);
-        auto whole = ZeKernelBuffer<int32_t>(r, n);
-        e(whole.data(), fraction.data(), in.data(), n);
-        ZeKernelBytes bytes;
-        bytes.Add(whole);
-        bytes.Add(fraction);
-        return bytes;
-    });
+    ZeExpectSameOnEveryTier(splitIntegerFractionFloat,
+                            [](auto e, std::mt19937& r, int32_t n)
+                            {
+                                auto in = ZeKernelBuffer<float>(r, n), fraction = ZeKernelBuffer<float>(r, n);
+                                auto whole = ZeKernelBuffer<int32_t>(r, n);
+                                e(whole.data(), fraction.data(), in.data(), n);
+                                ZeKernelBytes bytes;
+                                bytes.Add(whole);
+                                bytes.Add(fraction);
+                                return bytes;
+                            });
 }

@@ -19,8 +19,8 @@ struct Pair
 Pair Pan(float gain, float pan, const std::vector<float>& in1, const std::vector<float>& in2)
 {
     Pair out{std::vector<float>(in1.size()), std::vector<float>(in1.size())};
-    panStereoFloat(out.left.data(), out.right.data(), in1.data(), in2.data(), static_cast<int32_t>(in1.size()), gain, pan,
-                   0, nullptr);
+    panStereoFloat(out.left.data(), out.right.data(), in1.data(), in2.data(), static_cast<int32_t>(in1.size()), gain,
+                   pan, 0, nullptr);
     return out;
 }
 } // namespace
@@ -71,7 +71,8 @@ TEST(ZeStereoKernelsTest, LawAndWidthCases)
     const std::vector<float> l = ZeRandomValues<float>(rng, 13), r = ZeRandomValues<float>(rng, 13);
     const Pair plain = Pan(0.7f, 0.4f, l, r);
     std::vector<float> o1(13), o2(13);
-    const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+    const auto same = [](const std::vector<float>& a, const std::vector<float>& b)
+    {
         ZeKernelBytes x, y;
         x.Add(a), y.Add(b);
         return x.Bytes() == y.Bytes();
@@ -121,8 +122,10 @@ TEST(ZeStereoKernelsTest, PanRampMatchesSlowReference)
             for (float& x : c)
                 x = fused ? std::fma(x, std::fma(ap, kf, -ap), x) : (ap * (kf - 1.0f) + 1.0f) * x;
             const double x1 = env[i] * l[i], x2 = env[i] * r[i];
-            const double y1 = fused ? std::fma(double(c[1]), x2, double(c[0]) * x1) : double(c[0]) * x1 + double(c[1]) * x2;
-            const double y2 = fused ? std::fma(double(c[3]), x2, double(c[2]) * x1) : double(c[2]) * x1 + double(c[3]) * x2;
+            const double y1 =
+                fused ? std::fma(double(c[1]), x2, double(c[0]) * x1) : double(c[0]) * x1 + double(c[1]) * x2;
+            const double y2 =
+                fused ? std::fma(double(c[3]), x2, double(c[2]) * x1) : double(c[2]) * x1 + double(c[3]) * x2;
             const double e1 = y1 + 0.5, e2 = y2 - 0.5;
             EXPECT_TRUE(o1[i] == e1 || (std::isnan(o1[i]) && std::isnan(e1))) << i;
             EXPECT_TRUE(o2[i] == e2 || (std::isnan(o2[i]) && std::isnan(e2))) << i;
@@ -179,19 +182,22 @@ TEST(ZeStereoKernelsTest, WidthCases)
 TEST(ZeStereoKernelsTest, EveryTierComputesTheSameBits)
 {
 #define ZE_STEREO(kernel, T, ...)                                                                                      \
-    ZeExpectSameOnEveryTier(kernel, [](auto e, std::mt19937& r, int32_t n) {                                           \
-        auto in1 = ZeKernelBuffer<T>(r, n), in2 = ZeKernelBuffer<T>(r, n), env = ZeKernelBuffer<T>(r, n),              \
-             out1 = ZeKernelBuffer<T>(r, n), out2 = ZeKernelBuffer<T>(r, n);                                           \
-        (void)env;                                                                                                     \
-        e(out1.data(), out2.data(), in1.data(), in2.data(), n, __VA_ARGS__);                                           \
-        e(in1.data(), in2.data(), in1.data(), in2.data(), n, __VA_ARGS__);                                             \
-        ZeKernelBytes bytes;                                                                                           \
-        bytes.Add(out1);                                                                                               \
-        bytes.Add(out2);                                                                                               \
-        bytes.Add(in1);                                                                                                \
-        bytes.Add(in2);                                                                                                \
-        return bytes;                                                                                                  \
-    })
+    ZeExpectSameOnEveryTier(kernel,                                                                                    \
+                            [](auto e, std::mt19937& r, int32_t n)                                                     \
+                            {                                                                                          \
+                                auto in1 = ZeKernelBuffer<T>(r, n), in2 = ZeKernelBuffer<T>(r, n),                     \
+                                     env = ZeKernelBuffer<T>(r, n), out1 = ZeKernelBuffer<T>(r, n),                    \
+                                     out2 = ZeKernelBuffer<T>(r, n);                                                   \
+                                (void)env;                                                                             \
+                                e(out1.data(), out2.data(), in1.data(), in2.data(), n, __VA_ARGS__);                   \
+                                e(in1.data(), in2.data(), in1.data(), in2.data(), n, __VA_ARGS__);                     \
+                                ZeKernelBytes bytes;                                                                   \
+                                bytes.Add(out1);                                                                       \
+                                bytes.Add(out2);                                                                       \
+                                bytes.Add(in1);                                                                        \
+                                bytes.Add(in2);                                                                        \
+                                return bytes;                                                                          \
+                            })
     ZE_STEREO(panStereoFloat, float, 0.8f, 0.3f, 0, nullptr);
     ZE_STEREO(panStereoDouble, double, 0.8, -0.3, 1, env.data());
     ZE_STEREO(panStereoRampFloat, float, 0.8f, 0.01f, -0.3f, 0.02f, 1, env.data());
