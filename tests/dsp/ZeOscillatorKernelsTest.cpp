@@ -190,7 +190,8 @@ TEST(ZeOscillatorKernelsTest, ReaderCases)
 {
     std::vector<float> out(5);
     EXPECT_EQ(readWavetableRampLinear(&Ramp().owner, out.data(), 0.9, 0.05, 5, 1.0), 1.0);
-    EXPECT_EQ(out[0], 0.9f * 8192 - std::fmod(0.9f * 8192, 1.0f) + std::fmod(0.9f * 8192, 1.0f));
+    EXPECT_NEAR(out[0], 0.9f * 8192, 1e-3f); // the identity table read at 0.9
+    EXPECT_NEAR(out[1], 0.95f * 8192, 1e-3f);
     EXPECT_EQ(out[2], 0.0f);
     EXPECT_EQ(out[4], 0.0f); // held at the limit, 1.0 reads entry 0
     EXPECT_EQ(readWavetableRampLinear(&Ramp().owner, out.data(), 2, 0.05, 5, 1.0), 1.0);
