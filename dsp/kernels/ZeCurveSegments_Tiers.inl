@@ -125,15 +125,6 @@ struct Periodic
     ZE_LANE_INLINE T Alternate(T x) const noexcept { return (TruncInt32(Phase(x)) & 1) != 0 ? second : first; }
 };
 
-ZE_LANE_INLINE float Floor(float x) noexcept
-{
-    return __builtin_floorf(x);
-}
-ZE_LANE_INLINE double Floor(double x) noexcept
-{
-    return __builtin_floor(x);
-}
-
 /// x as the kernel's arithmetic type: a render position rounded to float for the Float kernels.
 template <class T>
 ZE_LANE_INLINE T At(double x) noexcept

@@ -230,4 +230,55 @@ ZE_LANE_INLINE double FlipSign(double x) noexcept
 {
     return __builtin_bit_cast(double, __builtin_bit_cast(uint64_t, x) ^ 0x8000000000000000ull);
 }
+/// Largest integral value not above x, exact (no rounding mode involved); lanes and scalars alike.
+ZE_LANE_INLINE float Floor(float x) noexcept
+{
+    return __builtin_floorf(x);
+}
+ZE_LANE_INLINE double Floor(double x) noexcept
+{
+    return __builtin_floor(x);
+}
+ZE_LANE_INLINE Vec<float> Floor(Vec<float> x) noexcept
+{
+#if defined(__AVX__)
+    return _mm256_round_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#else
+    Vec<float> r;
+    for (int32_t k = 0; k < 8; ++k)
+        r[k] = __builtin_floorf(x[k]);
+    return r;
+#endif
+}
+ZE_LANE_INLINE Vec<double> Floor(Vec<double> x) noexcept
+{
+#if defined(__AVX__)
+    return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#else
+    Vec<double> r;
+    for (int32_t k = 0; k < 4; ++k)
+        r[k] = __builtin_floor(x[k]);
+    return r;
+#endif
+}
+
+/// |y| with the sign bit of s; lanes and scalars alike.
+ZE_LANE_INLINE float CopySign(float y, float s) noexcept
+{
+    return __builtin_copysignf(y, s);
+}
+ZE_LANE_INLINE double CopySign(double y, double s) noexcept
+{
+    return __builtin_copysign(y, s);
+}
+ZE_LANE_INLINE Vec<float> CopySign(Vec<float> y, Vec<float> s) noexcept
+{
+    typedef int32_t Bits __attribute__((vector_size(32)));
+    return (Vec<float>)(((Bits)y & 0x7FFFFFFF) | ((Bits)s & (int32_t)0x80000000u));
+}
+ZE_LANE_INLINE Vec<double> CopySign(Vec<double> y, Vec<double> s) noexcept
+{
+    typedef int64_t Bits __attribute__((vector_size(32)));
+    return (Vec<double>)(((Bits)y & 0x7FFFFFFFFFFFFFFF) | ((Bits)s & (int64_t)0x8000000000000000ull));
+}
 } // namespace ze::tier::ZE_TIER
