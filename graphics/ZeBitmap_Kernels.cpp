@@ -1,5 +1,6 @@
 // ZeBitmap copy kernels: stretched and rotated copies, box-blur passes and the horizontal mirror.
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapRows.h"
 #include "graphics/ZeBitmapStretch_Internal.h"
 #include "graphics/ZeImage.h"
 
@@ -359,31 +360,19 @@ void ZeBitmap::StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx
     }
     else if (quality == kQualityBilinear && !source.m_paletteMode)
     {
-        // SampleBilinear inlined for true-colour sources of at least 2 x 2 pixels. Every row of a
-        // stretch shares its columns' cells, so they are found once per strip of columns (on the
-        // stack) rather than once per pixel; each pixel's value is the same either way.
-        constexpr int32_t kStrip = 512;
-        Cell columns[kStrip];
+        // SampleBilinear of a true-colour source of at least 2 x 2 pixels, a row at a time through the
+        // vector row sampler (the same bytes as pixel by pixel), then the opacity.
         const uint32_t* pixels = source.GetPixels();
         const int64_t targetWidth = GetWidth();
-        for (int64_t x0 = span.x1; x0 <= span.x2; x0 += kStrip)
+        const int32_t count = span.x2 - span.x1 + 1;
+        for (int32_t y = span.y1; y <= span.lastRow; ++y)
         {
-            const auto count = static_cast<int32_t>(std::min<int64_t>(kStrip, span.x2 - x0 + 1));
-            for (int32_t i = 0; i < count; ++i)
-                columns[i] = BilinearCell(span.sx1 + static_cast<float>(x0 + i - span.x1) * span.dx, width);
-            for (int32_t y = span.y1; y <= span.lastRow; ++y)
-            {
-                const Cell row = BilinearCell(span.sy1 + static_cast<float>(y - span.y1) * span.dy, height);
-                const uint32_t* top = pixels + static_cast<int64_t>(row.start) * width;
-                uint32_t* out = target + y * targetWidth + x0;
+            uint32_t* out = target + y * targetWidth + span.x1;
+            bilinearRow(out, count, pixels, width, width, height, span.sx1, span.dx, 0,
+                        span.sy1 + static_cast<float>(y - span.y1) * span.dy);
+            if (opacity != 255)
                 for (int32_t i = 0; i < count; ++i)
-                {
-                    const uint32_t* p = top + columns[i].start;
-                    const uint32_t upper = Mix(p[0], p[1], columns[i].weight);
-                    const uint32_t lower = Mix(p[width], p[width + 1], columns[i].weight);
-                    out[i] = ScaleAlpha(Mix(upper, lower, row.weight), opacity);
-                }
-            }
+                    out[i] = ScaleAlpha(out[i], opacity);
         }
     }
     else

@@ -1,0 +1,116 @@
+// Bilinear sampling of a row and the Overlay rule over a row, once per kernel tier.
+#include "graphics/ZeBitmapRows.h"
+
+#include "graphics/ZePixelLanes.inl"
+
+namespace ze::tier::ZE_TIER
+{
+namespace
+{
+/// A position clamped into [0, last] (not-a-number gives 0), its cell start (at most size - 2) and
+/// the 8-bit weight of its fraction, rounded to even as the processor rounds by default.
+ZE_PIXEL_INLINE void Cell(float v, int32_t size, int32_t& start, uint32_t& weight) noexcept
+{
+    const float last = static_cast<float>(size - 1);
+    if (!(v >= 0.0f))
+        v = 0.0f;
+    else if (v > last)
+        v = last;
+    int32_t c = static_cast<int32_t>(v);
+    if (c >= size - 1)
+        c = size - 2;
+    start = c;
+    weight = static_cast<uint32_t>(_mm_cvtss_si32(_mm_set_ss((v - static_cast<float>(c)) * 255.0f)));
+}
+
+ZE_PIXEL_INLINE uint32_t MixOne(uint32_t p, uint32_t q, uint32_t w) noexcept
+{
+    if (w == 0)
+        return p;
+    if (w >= 255)
+        return q;
+    const uint32_t iw = 255 - w;
+    const uint32_t rb = (((q & 0x00FF00FFu) * w + (p & 0x00FF00FFu) * iw) >> 8) & 0x00FF00FFu;
+    const uint32_t ag = (((q >> 8) & 0x00FF00FFu) * w + ((p >> 8) & 0x00FF00FFu) * iw) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+ZE_PIXEL_INLINE uint32_t OverlayOne(uint32_t target, uint32_t source, uint32_t a) noexcept
+{
+    const uint32_t targetAlpha = target >> 24;
+    if (targetAlpha == 0)
+        return (source & 0x00FFFFFFu) | a << 24;
+    const uint32_t alpha = targetAlpha + a < 255 ? targetAlpha + a : 255;
+    uint32_t colour;
+    if (a == 255)
+        colour = source & 0x00FFFFFFu;
+    else if (a == 0)
+        colour = target & 0x00FFFFFFu;
+    else
+    {
+        const uint32_t ia = 255 - a;
+        const uint32_t rb = (((source & 0x00FF00FFu) * a + (target & 0x00FF00FFu) * ia) >> 8) & 0x00FF00FFu;
+        const uint32_t g = (((source & 0x0000FF00u) * a + (target & 0x0000FF00u) * ia) >> 8) & 0x0000FF00u;
+        colour = rb | g;
+    }
+    return colour | alpha << 24;
+}
+} // namespace
+
+void bilinearRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height,
+                 float x0, float dx, int32_t index0, float y) noexcept
+{
+    int32_t r;
+    uint32_t wy;
+    Cell(y, height, r, wy);
+    const uint32_t* top = pixels + static_cast<intptr_t>(r) * stride;
+    const uint32_t* bottom = top + stride;
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const __m256 start = _mm256_set1_ps(x0);
+    const __m256 step = _mm256_set1_ps(dx);
+    const __m256 last = _mm256_set1_ps(static_cast<float>(width - 1));
+    const __m256i lastCell = _mm256_set1_epi32(width - 2);
+    const __m256i rowWeight = _mm256_set1_epi32(static_cast<int32_t>(wy));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    {
+        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(index0 + i), lanes);
+        // The same float steps as the scalar form: a product, then a sum (no fused multiply-add).
+        __m256 v = _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(index), step));
+        v = _mm256_and_ps(v, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ));
+        v = _mm256_min_ps(v, last);
+        const __m256i c = _mm256_min_epi32(_mm256_cvttps_epi32(v), lastCell);
+        const __m256i w = _mm256_cvtps_epi32(
+            _mm256_mul_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(c)), _mm256_set1_ps(255.0f)));
+        const auto* t = reinterpret_cast<const int*>(top);
+        const auto* b = reinterpret_cast<const int*>(bottom);
+        const __m256i c1 = _mm256_add_epi32(c, _mm256_set1_epi32(1));
+        const __m256i upper = MixBytes(_mm256_i32gather_epi32(t, c, 4), _mm256_i32gather_epi32(t, c1, 4), w);
+        const __m256i lower = MixBytes(_mm256_i32gather_epi32(b, c, 4), _mm256_i32gather_epi32(b, c1, 4), w);
+        StorePixels(out + i, MixBytes(upper, lower, rowWeight));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        int32_t c;
+        uint32_t wx;
+        Cell(x0 + static_cast<float>(index0 + i) * dx, width, c, wx);
+        out[i] = MixOne(MixOne(top[c], top[c + 1], wx), MixOne(bottom[c], bottom[c + 1], wx), wy);
+    }
+}
+
+void overlayRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t opacity) noexcept
+{
+    int32_t i = 0;
+#if defined(__AVX2__)
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    {
+        const Pixels8 src = LoadPixels(in + i);
+        StorePixels(out + i, OverlayPixels(LoadPixels(out + i), src, ScaleLanes(AlphaOf(src), opacity)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = OverlayOne(out[i], in[i], (((in[i] >> 24) + 1) * opacity) >> 8);
+}
+} // namespace ze::tier::ZE_TIER

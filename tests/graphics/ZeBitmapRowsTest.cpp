@@ -1,0 +1,109 @@
+// Tests of the bitmap row kernels on every tier this processor runs: the bilinear row sampler against
+// ZeBitmap::SampleBilinear and the Overlay row against ZeOverlayOp::Blend, on seeded random images,
+// positions (outside the image and not-a-number included), lengths and alphas.
+#include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapRows.h"
+#include "graphics/ZeOverlayOp.h"
+#include "tests/support/ZeKernelTiers.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr KernelTier kTiers[] = {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512};
+constexpr uint32_t kGuard = 0xDEADBEEFu;
+
+uint32_t RandomPixel(std::mt19937& random)
+{
+    uint32_t p = static_cast<uint32_t>(random());
+    switch (random() % 5)
+    {
+    case 0: return p | 0xFF000000u;
+    case 1: return p & 0x00FFFFFFu;
+    case 2: return p | 0x00FF00FFu;
+    default: return p;
+    }
+}
+} // namespace
+
+TEST(ZeBitmapRowsTest, BilinearRowMatchesSampleBilinear)
+{
+    std::mt19937 random(0xB111u);
+    auto in = [&random](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    auto real = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    for (int iteration = 0; iteration < 400; ++iteration)
+    {
+        ZeBitmap source(in(2, 40), in(2, 12));
+        for (int32_t y = 0; y < source.GetHeight(); ++y)
+            for (int32_t x = 0; x < source.GetWidth(); ++x)
+                source.GetRow(y)[x] = RandomPixel(random);
+        const float w = static_cast<float>(source.GetWidth());
+        const float h = static_cast<float>(source.GetHeight());
+        // Steps that shrink, enlarge, stand still or run backwards; starts before, inside and past the
+        // image; rows on whole pixels, between them and outside.
+        float x0 = real(-3.0f, w + 3.0f), dx = real(-0.5f, 2.5f);
+        if (iteration % 7 == 0)
+            dx = 0.0f;
+        if (iteration % 5 == 0)
+            x0 = std::floor(x0), dx = 0.5f;
+        float y = iteration % 3 == 0 ? static_cast<float>(in(0, source.GetHeight() - 1)) : real(-2.0f, h + 2.0f);
+        if (iteration % 50 == 1)
+            y = std::numeric_limits<float>::quiet_NaN();
+        if (iteration % 50 == 2)
+            x0 = std::numeric_limits<float>::quiet_NaN();
+        const int32_t count = kZeKernelCounts[static_cast<size_t>(iteration) % std::size(kZeKernelCounts)];
+        const int32_t index0 = in(-5, 300);
+        for (KernelTier tier : kTiers)
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            std::vector<uint32_t> out(static_cast<size_t>(count > 0 ? count : 0) + 2, kGuard);
+            bilinearRow.TierEntry(tier)(out.data() + 1, count, source.GetPixels(), source.GetWidth(),
+                                        source.GetWidth(), source.GetHeight(), x0, dx, index0, y);
+            ASSERT_EQ(out.front(), kGuard);
+            ASSERT_EQ(out.back(), kGuard);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const float x = x0 + static_cast<float>(index0 + i) * dx;
+                ASSERT_EQ(out[static_cast<size_t>(i) + 1], source.SampleBilinear(x, y).ToUInt32())
+                    << "tier " << static_cast<int>(tier) << ", iteration " << iteration << ", pixel " << i << " at ("
+                    << x << ", " << y << ") of " << source.GetWidth() << "x" << source.GetHeight();
+            }
+        }
+    }
+}
+
+TEST(ZeBitmapRowsTest, OverlayRowMatchesTheOverlayRule)
+{
+    for (KernelTier tier : kTiers)
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        for (uint32_t opacity : {0u, 1u, 128u, 254u, 255u})
+            for (int32_t count : kZeKernelCounts)
+                for (int32_t offset = 0; offset < 3; ++offset)
+                {
+                    std::mt19937 random(static_cast<uint32_t>(opacity * 7919 + count * 13 + offset));
+                    const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+                    std::vector<uint32_t> source(n + 1), target(n + 2 + offset, kGuard), expected;
+                    for (uint32_t& p : source)
+                        p = RandomPixel(random);
+                    for (size_t i = 1 + offset; i < n + 1 + offset; ++i)
+                        target[i] = RandomPixel(random);
+                    expected = target;
+                    const ZeOverlayOp op = ZeOverlayOp::WithOpacity(static_cast<uint8_t>(opacity));
+                    for (size_t i = 0; i < n; ++i)
+                    {
+                        uint32_t& p = expected[i + 1 + offset];
+                        p = ZeOverlayOp::Blend(p, source[i + 1], op.ScaleAlpha(source[i + 1]));
+                    }
+                    overlayRow.TierEntry(tier)(target.data() + 1 + offset, source.data() + 1, count, opacity);
+                    ASSERT_EQ(target, expected) << "tier " << static_cast<int>(tier) << ", opacity " << opacity
+                                                << ", count " << count << ", offset " << offset;
+                }
+    }
+}
