@@ -100,6 +100,51 @@ void bilinearRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t 
     }
 }
 
+void bilinearSpan(uint32_t* out, int32_t count, const uint32_t* row, int32_t width, float x0, float dx,
+                  int32_t index0) noexcept
+{
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const __m256 start = _mm256_set1_ps(x0);
+    const __m256 step = _mm256_set1_ps(dx);
+    const __m256 last = _mm256_set1_ps(static_cast<float>(width - 1));
+    const __m256i lastCell = _mm256_set1_epi32(width - 2);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto* r = reinterpret_cast<const int*>(row);
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    {
+        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(index0 + i), lanes);
+        __m256 v = _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(index), step));
+        v = _mm256_and_ps(v, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ));
+        v = _mm256_min_ps(v, last);
+        const __m256i c = _mm256_min_epi32(_mm256_cvttps_epi32(v), lastCell);
+        const __m256i w = _mm256_cvtps_epi32(
+            _mm256_mul_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(c)), _mm256_set1_ps(255.0f)));
+        const __m256i c1 = _mm256_add_epi32(c, _mm256_set1_epi32(1));
+        StorePixels(out + i, MixBytes(_mm256_i32gather_epi32(r, c, 4), _mm256_i32gather_epi32(r, c1, 4), w));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        int32_t c;
+        uint32_t wx;
+        Cell(x0 + static_cast<float>(index0 + i) * dx, width, c, wx);
+        out[i] = MixOne(row[c], row[c + 1], wx);
+    }
+}
+
+void mixRows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int32_t count, uint32_t weight) noexcept
+{
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const Pixels8 w = Splat(weight);
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+        StorePixels(out + i, MixBytes(LoadPixels(upper + i), LoadPixels(lower + i), w));
+#endif
+    for (; i < count; ++i)
+        out[i] = MixOne(upper[i], lower[i], weight);
+}
+
 void overlayRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t opacity) noexcept
 {
     int32_t i = 0;

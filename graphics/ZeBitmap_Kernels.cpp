@@ -360,19 +360,25 @@ void ZeBitmap::StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx
     }
     else if (quality == kQualityBilinear && !source.m_paletteMode)
     {
-        // SampleBilinear of a true-colour source of at least 2 x 2 pixels, a row at a time through the
-        // vector row sampler (the same bytes as pixel by pixel), then the opacity.
+        // SampleBilinear of a true-colour source of at least 2 x 2 pixels, a strip of columns at a
+        // time: each source row's horizontal mixes are made once per strip (the same bytes as pixel
+        // by pixel), then the opacity.
         const uint32_t* pixels = source.GetPixels();
         const int64_t targetWidth = GetWidth();
-        const int32_t count = span.x2 - span.x1 + 1;
-        for (int32_t y = span.y1; y <= span.lastRow; ++y)
+        for (int32_t x0 = span.x1; x0 <= span.x2; x0 += ZeBilinearStrip::kColumns)
         {
-            uint32_t* out = target + y * targetWidth + span.x1;
-            bilinearRow(out, count, pixels, width, width, height, span.sx1, span.dx, 0,
-                        span.sy1 + static_cast<float>(y - span.y1) * span.dy);
-            if (opacity != 255)
-                for (int32_t i = 0; i < count; ++i)
-                    out[i] = ScaleAlpha(out[i], opacity);
+            const int32_t count = std::min(ZeBilinearStrip::kColumns, span.x2 - x0 + 1);
+            ZeBilinearStrip strip(pixels, width, width, height, span.sx1, span.dx, x0 - span.x1, count);
+            for (int32_t y = span.y1; y <= span.lastRow; ++y)
+            {
+                uint32_t* out = target + y * targetWidth + x0;
+                const uint32_t* samples = strip.Sample(span.sy1 + static_cast<float>(y - span.y1) * span.dy, out);
+                if (samples != out)
+                    std::memcpy(out, samples, static_cast<size_t>(count) * sizeof(uint32_t));
+                if (opacity != 255)
+                    for (int32_t i = 0; i < count; ++i)
+                        out[i] = ScaleAlpha(out[i], opacity);
+            }
         }
     }
     else

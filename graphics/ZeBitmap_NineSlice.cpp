@@ -37,7 +37,7 @@ void OverlayRun(uint32_t* out, const uint32_t* in, int32_t count, ZeOverlayOp op
 }
 
 // Samples a stretching copy a row piece at a time before laying it over the target.
-constexpr int32_t kSampleChunk = 256;
+constexpr int32_t kSampleChunk = ZeBilinearStrip::kColumns;
 
 bool SamePixels(const ZeBitmap& target, const ZeBitmap& source) noexcept
 {
@@ -111,27 +111,30 @@ void ZeBitmap::OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitm
     {
         // A row piece of samples at a time (bilinear rows through the vector sampler), then laid over
         // the target as one row: the same samples and the same blends as pixel by pixel.
+        // Bilinear strips mix each source row once per strip of columns.
         uint32_t samples[kSampleChunk];
-        for (int32_t j = 0; ys.d1 + j <= ys.d2; ++j)
+        for (int32_t x0 = xs.d1; x0 <= xs.d2; x0 += kSampleChunk)
         {
-            const float y = ys.s1 + static_cast<float>(j) * ys.step;
-            uint32_t* out = target.GetRow(ys.d1 + j);
-            const uint32_t* nearestRow = source.GetRow(ze::detail::NearestIndex(y, source.GetHeight()));
-            for (int32_t x0 = xs.d1; x0 <= xs.d2; x0 += kSampleChunk)
+            const int32_t n = std::min(kSampleChunk, xs.d2 - x0 + 1);
+            ZeBilinearStrip strip(source.GetPixels(), source.GetWidth(), source.GetWidth(), source.GetHeight(), xs.s1,
+                                  xs.step, x0 - xs.d1, n);
+            for (int32_t j = 0; ys.d1 + j <= ys.d2; ++j)
             {
-                const int32_t n = std::min(kSampleChunk, xs.d2 - x0 + 1);
+                const float y = ys.s1 + static_cast<float>(j) * ys.step;
+                uint32_t* out = target.GetRow(ys.d1 + j) + x0;
+                const uint32_t* row = samples;
                 if (nearest)
                 {
+                    const uint32_t* nearestRow = source.GetRow(ze::detail::NearestIndex(y, source.GetHeight()));
                     for (int32_t i = 0; i < n; ++i)
                         samples[i] = nearestRow[ze::detail::NearestIndex(
                             xs.s1 + static_cast<float>(x0 - xs.d1 + i) * xs.step, source.GetWidth())];
                 }
                 else
                 {
-                    bilinearRow(samples, n, source.GetPixels(), source.GetWidth(), source.GetWidth(),
-                                source.GetHeight(), xs.s1, xs.step, x0 - xs.d1, y);
+                    row = strip.Sample(y, samples);
                 }
-                overlayRow(out + x0, samples, n, op.color.a);
+                overlayRow(out, row, n, op.color.a);
             }
         }
         target.SetModified();

@@ -214,31 +214,32 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
     const bool nearest = source.width <= 1 || source.height <= 1 || filter == 0;
     if ((nearest || filter == 1) && !ze::detail::SharesPixels(target, source))
     {
-        // A row piece of samples at a time (bilinear rows through the vector sampler), then blended
-        // as one blit row: the same samples and the same blends as pixel by pixel.
+        // A strip of columns at a time, row after row: the samples of a row piece (bilinear strips
+        // mix each source row once per strip), then blended as one blit row. The same samples and
+        // the same blends as pixel by pixel.
         uint32_t samples[ze::detail::kSampleChunk];
-        for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+        for (int32_t x0 = ax.first; x0 <= ax.last; x0 += ze::detail::kSampleChunk)
         {
-            const float fy = ay.start + static_cast<float>(j) * ay.step;
-            const uint32_t* in =
-                nearest ? source.Row(ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow)) : nullptr;
-            uint32_t* out = target.Row(y);
-            for (int32_t x0 = ax.first; x0 <= ax.last; x0 += ze::detail::kSampleChunk)
+            const int32_t first = x0 - ax.first;
+            const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
+            ZeBilinearStrip strip(source.pixels, source.stride, source.width, source.height, ax.start, ax.step, first,
+                                  n);
+            for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
             {
-                const int32_t first = x0 - ax.first;
-                const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
+                const float fy = ay.start + static_cast<float>(j) * ay.step;
+                const uint32_t* row = samples;
                 if (nearest)
                 {
+                    const uint32_t* in = source.Row(ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow));
                     for (int32_t i = 0; i < n; ++i)
                         samples[i] = in[ze::detail::ClampIndex(
                             ze::detail::RoundHalfEven(ax.start + static_cast<float>(first + i) * ax.step), lastColumn)];
                 }
                 else
                 {
-                    bilinearRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start,
-                                ax.step, first, fy);
+                    row = strip.Sample(fy, samples);
                 }
-                ze::detail::BlitRow<Mode>(out + x0, samples, n, callAlpha);
+                ze::detail::BlitRow<Mode>(target.Row(y) + x0, row, n, callAlpha);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "drawing/kernels/ZeBlendRows.h"
 #include "drawing/kernels/ZeKernelSource.h"
 #include "drawing/kernels/ZeKernelTarget.h"
+#include "graphics/ZeBitmapRows.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,7 +34,7 @@ ZE_FORCEINLINE void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, ui
 }
 
 /// Pixels a stretching kernel samples into before blending them a row piece at a time.
-inline constexpr int32_t kSampleChunk = 256;
+inline constexpr int32_t kSampleChunk = ZeBilinearStrip::kColumns;
 
 /// True when the target's and the source's pixel areas overlap: a stretch then reads and writes one
 /// image pixel by pixel, and sampling ahead into a buffer would change what it reads.

@@ -107,3 +107,77 @@ TEST(ZeBitmapRowsTest, OverlayRowMatchesTheOverlayRule)
                 }
     }
 }
+
+TEST(ZeBitmapRowsTest, SpanAndRowMixMatchSampleBilinearOnEveryTier)
+{
+    std::mt19937 random(0x5BA9u);
+    for (int iteration = 0; iteration < 200; ++iteration)
+    {
+        ZeBitmap source(2 + static_cast<int32_t>(random() % 40), 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < source.GetWidth(); ++x)
+                source.GetRow(y)[x] = RandomPixel(random);
+        const float x0 = std::uniform_real_distribution<float>(-3.0f, source.GetWidth() + 3.0f)(random);
+        const float dx = std::uniform_real_distribution<float>(-0.7f, 1.9f)(random);
+        const int32_t count = kZeKernelCounts[static_cast<size_t>(iteration) % std::size(kZeKernelCounts)];
+        const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+        const uint32_t weight = iteration % 4 == 0 ? 0u : iteration % 4 == 1 ? 255u : random() % 256;
+        for (KernelTier tier : kTiers)
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            // Row 0 alone (the row weight of a whole row is 0), then rows 0 and 1 mixed by the weight.
+            std::vector<uint32_t> upper(n + 2, kGuard), lower(n + 2, kGuard), mixed(n + 2, kGuard);
+            bilinearSpan.TierEntry(tier)(upper.data() + 1, count, source.GetRow(0), source.GetWidth(), x0, dx, 7);
+            bilinearSpan.TierEntry(tier)(lower.data() + 1, count, source.GetRow(1), source.GetWidth(), x0, dx, 7);
+            mixRows.TierEntry(tier)(mixed.data() + 1, upper.data() + 1, lower.data() + 1, count, weight);
+            ASSERT_EQ(mixed.front(), kGuard);
+            ASSERT_EQ(mixed.back(), kGuard);
+            const float y = static_cast<float>(weight) / 255.0f;
+            for (size_t i = 0; i < n; ++i)
+            {
+                const float x = x0 + static_cast<float>(7 + static_cast<int32_t>(i)) * dx;
+                ASSERT_EQ(upper[i + 1], source.SampleBilinear(x, 0.0f).ToUInt32()) << "tier " << static_cast<int>(tier);
+                // The weight of y = w / 255 is w again, so the mix is SampleBilinear's.
+                ASSERT_EQ(mixed[i + 1], source.SampleBilinear(x, y).ToUInt32())
+                    << "tier " << static_cast<int>(tier) << ", weight " << weight << ", pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(ZeBitmapRowsTest, StripMatchesSampleBilinearWhicheverWayTheRowsGo)
+{
+    std::mt19937 random(0x57A1u);
+    for (int iteration = 0; iteration < 60; ++iteration)
+    {
+        ZeBitmap source(2 + static_cast<int32_t>(random() % 30), 2 + static_cast<int32_t>(random() % 10));
+        for (int32_t y = 0; y < source.GetHeight(); ++y)
+            for (int32_t x = 0; x < source.GetWidth(); ++x)
+                source.GetRow(y)[x] = RandomPixel(random);
+        const float h = static_cast<float>(source.GetHeight());
+        const float x0 = std::uniform_real_distribution<float>(-2.0f, 4.0f)(random);
+        const float dx = std::uniform_real_distribution<float>(0.05f, 1.5f)(random);
+        const int32_t count = 1 + static_cast<int32_t>(random() % ZeBilinearStrip::kColumns);
+        const int32_t index0 = static_cast<int32_t>(random() % 50);
+        ZeBilinearStrip strip(source.GetPixels(), source.GetWidth(), source.GetWidth(), source.GetHeight(), x0, dx,
+                              index0, count);
+        // Heights rising slowly (rows kept), falling, jumping about, on whole rows and past the ends.
+        std::vector<float> heights;
+        for (float y = -1.0f; y < h + 1.0f; y += 0.3f)
+            heights.push_back(y);
+        for (float y = h; y > -1.0f; y -= 0.45f)
+            heights.push_back(y);
+        for (int k = 0; k < 20; ++k)
+            heights.push_back(static_cast<float>(random() % static_cast<uint32_t>(source.GetHeight())) +
+                              (k % 2 ? 0.5f : 0.0f));
+        std::vector<uint32_t> scratch(static_cast<size_t>(count));
+        for (float y : heights)
+        {
+            const uint32_t* samples = strip.Sample(y, scratch.data());
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(samples[i], source.SampleBilinear(x0 + static_cast<float>(index0 + i) * dx, y).ToUInt32())
+                    << "iteration " << iteration << ", y " << y << ", pixel " << i;
+        }
+    }
+}
