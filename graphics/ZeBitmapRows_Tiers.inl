@@ -55,6 +55,25 @@ ZE_PIXEL_INLINE uint32_t OverlayOne(uint32_t target, uint32_t source, uint32_t a
     }
     return colour | alpha << 24;
 }
+#if defined(__AVX2__)
+/// p = row[c] and q = row[c + 1] for the eight cells c: one 8-byte load per cell, then the pairs
+/// sorted into two vectors (cheaper than gathers on every processor that runs this tier).
+ZE_PIXEL_INLINE void LoadPairs(const uint32_t* row, __m256i c, Pixels8& p, Pixels8& q) noexcept
+{
+    alignas(32) int32_t cell[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cell), c);
+    auto pair = [row](int32_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + k)); };
+    // a = (p0 q0 p1 q1 | p4 q4 p5 q5), b = (p2 q2 p3 q3 | p6 q6 p7 q7).
+    const __m256i a = _mm256_set_m128i(_mm_unpacklo_epi64(pair(cell[4]), pair(cell[5])),
+                                       _mm_unpacklo_epi64(pair(cell[0]), pair(cell[1])));
+    const __m256i b = _mm256_set_m128i(_mm_unpacklo_epi64(pair(cell[6]), pair(cell[7])),
+                                       _mm_unpacklo_epi64(pair(cell[2]), pair(cell[3])));
+    const __m256i as = _mm256_shuffle_epi32(a, 0xD8); // (p0 p1 q0 q1 | p4 p5 q4 q5)
+    const __m256i bs = _mm256_shuffle_epi32(b, 0xD8); // (p2 p3 q2 q3 | p6 p7 q6 q7)
+    p = _mm256_unpacklo_epi64(as, bs);
+    q = _mm256_unpackhi_epi64(as, bs);
+}
+#endif
 } // namespace
 
 void bilinearRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height,
@@ -83,11 +102,11 @@ void bilinearRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t 
         const __m256i c = _mm256_min_epi32(_mm256_cvttps_epi32(v), lastCell);
         const __m256i w = _mm256_cvtps_epi32(
             _mm256_mul_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(c)), _mm256_set1_ps(255.0f)));
-        const auto* t = reinterpret_cast<const int*>(top);
-        const auto* b = reinterpret_cast<const int*>(bottom);
-        const __m256i c1 = _mm256_add_epi32(c, _mm256_set1_epi32(1));
-        const __m256i upper = MixBytes(_mm256_i32gather_epi32(t, c, 4), _mm256_i32gather_epi32(t, c1, 4), w);
-        const __m256i lower = MixBytes(_mm256_i32gather_epi32(b, c, 4), _mm256_i32gather_epi32(b, c1, 4), w);
+        Pixels8 p, q;
+        LoadPairs(top, c, p, q);
+        const __m256i upper = MixBytes(p, q, w);
+        LoadPairs(bottom, c, p, q);
+        const __m256i lower = MixBytes(p, q, w);
         StorePixels(out + i, MixBytes(upper, lower, rowWeight));
     }
 #endif
@@ -110,7 +129,6 @@ void bilinearSpan(uint32_t* out, int32_t count, const uint32_t* row, int32_t wid
     const __m256 last = _mm256_set1_ps(static_cast<float>(width - 1));
     const __m256i lastCell = _mm256_set1_epi32(width - 2);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const auto* r = reinterpret_cast<const int*>(row);
     for (; i + kPixelLanes <= count; i += kPixelLanes)
     {
         const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(index0 + i), lanes);
@@ -120,8 +138,9 @@ void bilinearSpan(uint32_t* out, int32_t count, const uint32_t* row, int32_t wid
         const __m256i c = _mm256_min_epi32(_mm256_cvttps_epi32(v), lastCell);
         const __m256i w = _mm256_cvtps_epi32(
             _mm256_mul_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(c)), _mm256_set1_ps(255.0f)));
-        const __m256i c1 = _mm256_add_epi32(c, _mm256_set1_epi32(1));
-        StorePixels(out + i, MixBytes(_mm256_i32gather_epi32(r, c, 4), _mm256_i32gather_epi32(r, c1, 4), w));
+        Pixels8 p, q;
+        LoadPairs(row, c, p, q);
+        StorePixels(out + i, MixBytes(p, q, w));
     }
 #endif
     for (; i < count; ++i)
