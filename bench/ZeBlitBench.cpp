@@ -7,6 +7,8 @@
 #include "drawing/kernels/ZeBitmapBlender.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <pixman.h>
 #include <vector>
@@ -358,22 +360,28 @@ void PixmanRepeatOver(benchmark::State& state)
     SetRate(state, CoveredPixels(tiling));
 }
 
-// Scaled OVER: the source drawn at twice its size (the big case), or 8 x 8 onto 16 x 16 per call;
-// filter 0 nearest, 1 bilinear; or rotated by 0.3 radians with bilinear filtering (filter 2).
+// Scaled OVER: the source drawn at twice its size (the big case), or half the cell onto each cell;
+// filter 0 nearest, 1 bilinear, 2 cubic (pixman's separable cubic convolution, the bicubic peer).
 void PixmanTransformedOver(benchmark::State& state)
 {
     PixmanSetup s;
     const auto tiling = static_cast<Tiling>(state.range(0));
     const auto filter = static_cast<int32_t>(state.range(1));
     pixman_transform_t transform;
+    pixman_transform_init_scale(&transform, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+    pixman_image_set_transform(s.sourceImage, &transform);
     if (filter == 2)
     {
-        pixman_transform_init_rotate(&transform, pixman_double_to_fixed(0.955336), pixman_double_to_fixed(0.295520));
+        int values = 0;
+        pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+            &values, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5), PIXMAN_KERNEL_CUBIC,
+            PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 4, 4);
+        pixman_image_set_filter(s.sourceImage, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, values);
+        free(params);
     }
     else
-        pixman_transform_init_scale(&transform, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-    pixman_image_set_transform(s.sourceImage, &transform);
-    pixman_image_set_filter(s.sourceImage, filter == 0 ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_filter(s.sourceImage, filter == 0 ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
+                                0);
     for (auto _ : state)
     {
         Cover(tiling,
@@ -388,6 +396,35 @@ void PixmanTransformedOver(benchmark::State& state)
 }
 
 // tiling 0: one call over 1920 x 1080; 1: 16 x 16 calls; 2: 64 x 64 calls.
+// Rotated OVER with the bilinear filter, as ZeRotatedBlt: each cell's source (the same area) turned by
+// 0.3 radians about the cell's centre.
+void PixmanRotatedOver(benchmark::State& state)
+{
+    PixmanSetup s;
+    const auto tiling = static_cast<Tiling>(state.range(0));
+    pixman_image_set_filter(s.sourceImage, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state)
+    {
+        Cover(tiling,
+              [&](ZeRect r)
+              {
+                  // Target point t maps to source centre + R(-0.3) (t - centre) with the cell's own centre.
+                  const double cx = (r.x1 + r.x2) * 0.5 + 0.5, cy = (r.y1 + r.y2) * 0.5 + 0.5;
+                  pixman_f_transform f;
+                  pixman_f_transform_init_translate(&f, -cx, -cy);
+                  pixman_f_transform_rotate(&f, nullptr, std::cos(0.3), -std::sin(0.3));
+                  pixman_f_transform_translate(&f, nullptr, cx - r.x1, cy - r.y1);
+                  pixman_transform_t t;
+                  pixman_transform_from_pixman_f_transform(&t, &f);
+                  pixman_image_set_transform(s.sourceImage, &t);
+                  pixman_image_composite32(PIXMAN_OP_OVER, s.sourceImage, nullptr, s.targetImage, r.x1, r.y1, 0, 0,
+                                           r.x1, r.y1, r.GetWidth(), r.GetHeight());
+              });
+        benchmark::ClobberMemory();
+    }
+    SetRate(state, CoveredPixels(tiling));
+}
+
 void BothTilings(benchmark::internal::Benchmark* b)
 {
     b->ArgName("tiling")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -417,4 +454,5 @@ BENCHMARK(PixmanTransformedOver)->Apply(BothTilingsAndFilters);
 BENCHMARK(ZeStretchBltH<BlendMode::AlphaBlend>)->Apply(BothTilings);
 BENCHMARK(ZeStretchBltV<BlendMode::AlphaBlend>)->Apply(BothTilings);
 BENCHMARK(ZeRotatedBlt<BlendMode::AlphaBlend>)->Apply(BothTilings);
+BENCHMARK(PixmanRotatedOver)->Apply(BothTilings);
 BENCHMARK(ZeStretchBltArc<BlendMode::AlphaBlend>)->Apply(BothTilings);

@@ -189,6 +189,45 @@ void BM_PixmanBoxBlur(benchmark::State& state)
     SetRate(state, static_cast<int64_t>(kWidth) * kHeight);
 }
 
+// The plain blur a user would write instead: a running sum per channel along each row, then along
+// each column (edges padded with the edge pixel), dividing each sum by the tap count.
+void PlainBoxPass(const uint32_t* in, uint32_t* out, int32_t count, intptr_t step, int32_t radius)
+{
+    const int32_t taps = 2 * radius + 1;
+    uint32_t sum[4] = {};
+    auto at = [&](int32_t i) { return in[static_cast<intptr_t>(i < 0 ? 0 : i >= count ? count - 1 : i) * step]; };
+    for (int32_t i = -radius; i <= radius; ++i)
+        for (int k = 0; k < 4; ++k)
+            sum[k] += (at(i) >> (8 * k)) & 255;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint32_t p = 0;
+        for (int k = 0; k < 4; ++k)
+            p |= (sum[k] / static_cast<uint32_t>(taps)) << (8 * k);
+        out[static_cast<intptr_t>(i) * step] = p;
+        const uint32_t leaving = at(i - radius), entering = at(i + radius + 1);
+        for (int k = 0; k < 4; ++k)
+            sum[k] += ((entering >> (8 * k)) & 255) - ((leaving >> (8 * k)) & 255);
+    }
+}
+
+void BM_PlainRunningSumBoxBlur(benchmark::State& state)
+{
+    const auto radius = static_cast<int32_t>(state.range(0));
+    const ZeBitmap& source = Picture();
+    std::vector<uint32_t> buffer(static_cast<size_t>(kWidth) * kHeight), target(buffer.size());
+    for (auto _ : state)
+    {
+        for (int32_t y = 0; y < kHeight; ++y)
+            PlainBoxPass(source.GetPixels() + static_cast<intptr_t>(y) * kWidth,
+                         buffer.data() + static_cast<intptr_t>(y) * kWidth, kWidth, 1, radius);
+        for (int32_t x = 0; x < kWidth; ++x)
+            PlainBoxPass(buffer.data() + x, target.data() + x, kHeight, kWidth, radius);
+        benchmark::DoNotOptimize(target.data());
+    }
+    SetRate(state, static_cast<int64_t>(kWidth) * kHeight);
+}
+
 // The whole Gaussian-like blur (four pass pairs), measured alone.
 void BM_ZeBlur(benchmark::State& state)
 {
@@ -254,6 +293,7 @@ BENCHMARK(BM_ZeHalve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeResampleSmoothTo240x135)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRunningSumBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeBlur)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeRotate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanRotate)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,18 @@ ZE_KERNEL(void, bilinearRow,
           (uint32_t * out, int32_t count, const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height,
            float x0, float dx, int32_t index0, float y));
 
+/// Bilinear samples at scattered points: out[i] is ZeBitmap::SampleBilinear at (xs[i], ys[i]) of a
+/// source of at least 2 x 2 pixels whose rows are `stride` pixels apart (stride x height < 2^31).
+ZE_KERNEL(void, bilinearPoints,
+          (uint32_t * out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels, intptr_t stride,
+           int32_t width, int32_t height));
+
+/// Nearest samples along one row: out[i] = row[k], k = x0 + float(index0 + i) x dx rounded to the
+/// nearest int (ties to even, as the processor rounds by default; not-a-number and values outside
+/// the int range give the most negative int), then clamped into 0..last.
+ZE_KERNEL(void, nearestRow,
+          (uint32_t * out, int32_t count, const uint32_t* row, int32_t last, float x0, float dx, int32_t index0));
+
 /// The horizontal half of bilinearRow on one source row: out[i] = the mix of row[c] and row[c + 1] with
 /// the cell c and 8-bit weight of position x0 + float(index0 + i) x dx (clamped into 0..width - 1;
 /// width >= 2).

@@ -152,6 +152,73 @@ void bilinearSpan(uint32_t* out, int32_t count, const uint32_t* row, int32_t wid
     }
 }
 
+void bilinearPoints(uint32_t* out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels,
+                    intptr_t stride, int32_t width, int32_t height) noexcept
+{
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const __m256 lastX = _mm256_set1_ps(static_cast<float>(width - 1));
+    const __m256 lastY = _mm256_set1_ps(static_cast<float>(height - 1));
+    const __m256i lastColumn = _mm256_set1_epi32(width - 2);
+    const __m256i lastRow = _mm256_set1_epi32(height - 2);
+    const __m256i rowStep = _mm256_set1_epi32(static_cast<int32_t>(stride));
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    {
+        __m256 x = _mm256_loadu_ps(xs + i);
+        __m256 y = _mm256_loadu_ps(ys + i);
+        x = _mm256_min_ps(_mm256_and_ps(x, _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GE_OQ)), lastX);
+        y = _mm256_min_ps(_mm256_and_ps(y, _mm256_cmp_ps(y, _mm256_setzero_ps(), _CMP_GE_OQ)), lastY);
+        const __m256i c = _mm256_min_epi32(_mm256_cvttps_epi32(x), lastColumn);
+        const __m256i r = _mm256_min_epi32(_mm256_cvttps_epi32(y), lastRow);
+        const __m256i wx = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(c)), scale));
+        const __m256i wy = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_sub_ps(y, _mm256_cvtepi32_ps(r)), scale));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(r, rowStep), c);
+        Pixels8 p, q;
+        LoadPairs(pixels, at, p, q);
+        const Pixels8 upper = MixBytes(p, q, wx);
+        LoadPairs(pixels + stride, at, p, q);
+        StorePixels(out + i, MixBytes(upper, MixBytes(p, q, wx), wy));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        int32_t c, r;
+        uint32_t wx, wy;
+        Cell(xs[i], width, c, wx);
+        Cell(ys[i], height, r, wy);
+        const uint32_t* top = pixels + static_cast<intptr_t>(r) * stride + c;
+        out[i] = MixOne(MixOne(top[0], top[1], wx), MixOne(top[stride], top[stride + 1], wx), wy);
+    }
+}
+
+void nearestRow(uint32_t* out, int32_t count, const uint32_t* row, int32_t last, float x0, float dx,
+                int32_t index0) noexcept
+{
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const __m256 start = _mm256_set1_ps(x0);
+    const __m256 step = _mm256_set1_ps(dx);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lastIndex = _mm256_set1_epi32(last);
+    alignas(32) int32_t cell[8];
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    {
+        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(index0 + i), lanes);
+        const __m256 v = _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(index), step));
+        const __m256i k = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(v), _mm256_setzero_si256()), lastIndex);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(cell), k);
+        for (int32_t j = 0; j < kPixelLanes; ++j)
+            out[i + j] = row[cell[j]];
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const int32_t k = _mm_cvtss_si32(_mm_set_ss(x0 + static_cast<float>(index0 + i) * dx));
+        out[i] = row[k < 0 ? 0 : k > last ? last : k];
+    }
+}
+
 void mixRows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int32_t count, uint32_t weight) noexcept
 {
     int32_t i = 0;

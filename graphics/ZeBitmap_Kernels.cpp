@@ -433,6 +433,35 @@ void ZeBitmap::RotatedCopy(ZeRect& destination, const ZeBitmap& source, float sx
     const int32_t sourceHeight = source.GetHeight();
     const uint32_t* in = source.GetPixels();
     const bool inlineSample = in != nullptr && sourceWidth >= 2 && sourceHeight >= 2;
+    if (inlineSample && static_cast<int64_t>(sourceWidth) * sourceHeight < (int64_t{1} << 31))
+    {
+        // The source points of a row piece, then all their samples at once through the vector
+        // sampler; the points inside the source rectangle are written. The same bytes as pixel by pixel.
+        constexpr int32_t kPiece = 256;
+        float xs[kPiece], ys[kPiece];
+        uint32_t samples[kPiece];
+        for (int32_t y = destination.y1; y <= destination.y2; ++y)
+        {
+            const float v = sy1 + static_cast<float>(y - originY) * dy - cy;
+            uint32_t* row = pixels + static_cast<int64_t>(y) * width;
+            for (int32_t x0 = destination.x1; x0 <= destination.x2; x0 += kPiece)
+            {
+                const int32_t n = std::min(kPiece, destination.x2 - x0 + 1);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    const float u = sx1 + static_cast<float>(x0 + i - originX) * dx - cx;
+                    xs[i] = u * c - v * s + cx;
+                    ys[i] = u * s + v * c + cy;
+                }
+                bilinearPoints(samples, n, xs, ys, in, sourceWidth, sourceWidth, sourceHeight);
+                for (int32_t i = 0; i < n; ++i)
+                    if (xs[i] >= sx1 && xs[i] <= sx2 && ys[i] >= sy1 && ys[i] <= sy2)
+                        row[x0 + i] = ScaleAlpha(samples[i], opacity);
+            }
+        }
+        SetModified();
+        return;
+    }
     for (int32_t y = destination.y1; y <= destination.y2; ++y)
     {
         const float v = sy1 + static_cast<float>(y - originY) * dy - cy;

@@ -134,6 +134,48 @@ void ZeBitmapBlender<Mode>::RotatedBlt(const ZeKernelTarget& target, ZeRect rect
     const float hiY = sy2 < static_cast<float>(source.height - 1) ? sy2 : static_cast<float>(source.height - 1);
     const bool linear = source.width >= 2 && source.height >= 2;
     const uint32_t callAlpha = colour.a;
+    if (linear && !ze::detail::SharesPixels(target, source) &&
+        static_cast<int64_t>(source.stride) * source.height < (int64_t{1} << 31))
+    {
+        // The source points of a row piece, then all their samples at once; each run of points inside
+        // the source rectangle is blended as one blit row. The same points, samples and blends as
+        // pixel by pixel.
+        float xs[ze::detail::kSampleChunk], ys[ze::detail::kSampleChunk];
+        uint32_t samples[ze::detail::kSampleChunk];
+        for (int32_t y = rect.y1; y <= rect.y2; ++y)
+        {
+            const float v = ov + static_cast<float>(static_cast<int64_t>(y) - ty1) * ky;
+            const float sv = s * v;
+            const float cv = c * v;
+            uint32_t* out = target.Row(y);
+            for (int32_t x0 = rect.x1; x0 <= rect.x2; x0 += ze::detail::kSampleChunk)
+            {
+                const int32_t n = rect.x2 - x0 + 1 < ze::detail::kSampleChunk ? rect.x2 - x0 + 1 : ze::detail::kSampleChunk;
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    const float u = ou + static_cast<float>(static_cast<int64_t>(x0 + i) - tx1) * kx;
+                    xs[i] = mx + c * u - sv;
+                    ys[i] = my + s * u + cv;
+                }
+                bilinearPoints(samples, n, xs, ys, source.pixels, source.stride, source.width, source.height);
+                auto inside = [&](int32_t i) { return xs[i] >= loX && xs[i] <= hiX && ys[i] >= loY && ys[i] <= hiY; };
+                for (int32_t i = 0; i < n;)
+                {
+                    if (!inside(i))
+                    {
+                        ++i;
+                        continue;
+                    }
+                    int32_t j = i + 1;
+                    while (j < n && inside(j))
+                        ++j;
+                    ze::detail::BlitRow<Mode>(out + x0 + i, samples + i, j - i, callAlpha);
+                    i = j;
+                }
+            }
+        }
+        return;
+    }
     for (int32_t y = rect.y1; y <= rect.y2; ++y)
     {
         const float v = ov + static_cast<float>(static_cast<int64_t>(y) - ty1) * ky;
@@ -230,10 +272,8 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                 const uint32_t* row = samples;
                 if (nearest)
                 {
-                    const uint32_t* in = source.Row(ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow));
-                    for (int32_t i = 0; i < n; ++i)
-                        samples[i] = in[ze::detail::ClampIndex(
-                            ze::detail::RoundHalfEven(ax.start + static_cast<float>(first + i) * ax.step), lastColumn)];
+                    nearestRow(samples, n, source.Row(ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow)),
+                               lastColumn, ax.start, ax.step, first);
                 }
                 else
                 {

@@ -181,3 +181,84 @@ TEST(ZeBitmapRowsTest, StripMatchesSampleBilinearWhicheverWayTheRowsGo)
         }
     }
 }
+
+TEST(ZeBitmapRowsTest, NearestRowRoundsToEvenAndClampsOnEveryTier)
+{
+    std::mt19937 random(0x4EA7u);
+    std::vector<uint32_t> row(37);
+    for (uint32_t& p : row)
+        p = RandomPixel(random);
+    const int32_t last = static_cast<int32_t>(row.size()) - 1;
+    const float starts[] = {-3.0f, -0.5f, 0.0f, 0.5f, 2.5f, 30.0f, 3.0e9f, -3.0e9f, std::numeric_limits<float>::quiet_NaN()};
+    const float steps[] = {0.0f, 0.25f, 0.5f, 1.0f, 1.5f, -0.75f, 3.0f};
+    for (KernelTier tier : kTiers)
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        for (float x0 : starts)
+            for (float dx : steps)
+                for (int32_t count : kZeKernelCounts)
+                {
+                    const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+                    std::vector<uint32_t> out(n + 2, kGuard);
+                    nearestRow.TierEntry(tier)(out.data() + 1, count, row.data(), last, x0, dx, 3);
+                    ASSERT_EQ(out.front(), kGuard);
+                    ASSERT_EQ(out.back(), kGuard);
+                    for (size_t i = 0; i < n; ++i)
+                    {
+                        const float v = x0 + static_cast<float>(3 + static_cast<int32_t>(i)) * dx;
+                        // Ties to even; NaN and values past the int range count as the most negative int.
+                        const int64_t k = v == v && v > -2.0e9f && v < 2.0e9f ? static_cast<int64_t>(std::nearbyint(v))
+                                                                                : std::numeric_limits<int32_t>::min();
+                        const int64_t clamped = k < 0 ? 0 : k > last ? last : k;
+                        ASSERT_EQ(out[i + 1], row[static_cast<size_t>(clamped)])
+                            << "tier " << static_cast<int>(tier) << ", x " << v;
+                    }
+                }
+    }
+}
+
+TEST(ZeBitmapRowsTest, BilinearPointsMatchSampleBilinearOnEveryTier)
+{
+    std::mt19937 random(0x9017u);
+    for (int iteration = 0; iteration < 150; ++iteration)
+    {
+        ZeBitmap source(2 + static_cast<int32_t>(random() % 30), 2 + static_cast<int32_t>(random() % 30));
+        for (int32_t y = 0; y < source.GetHeight(); ++y)
+            for (int32_t x = 0; x < source.GetWidth(); ++x)
+                source.GetRow(y)[x] = RandomPixel(random);
+        const int32_t count = kZeKernelCounts[static_cast<size_t>(iteration) % std::size(kZeKernelCounts)];
+        const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+        std::vector<float> xs(n), ys(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            // Points inside, on whole pixels, on the last row and column, outside and not-a-number.
+            const auto pick = [&](int32_t size)
+            {
+                switch (random() % 6)
+                {
+                case 0: return static_cast<float>(random() % static_cast<uint32_t>(size));
+                case 1: return static_cast<float>(size - 1);
+                case 2: return std::uniform_real_distribution<float>(-5.0f, size + 5.0f)(random);
+                case 3: return i % 17 == 0 ? std::numeric_limits<float>::quiet_NaN() : -0.0f;
+                default: return std::uniform_real_distribution<float>(0.0f, static_cast<float>(size - 1))(random);
+                }
+            };
+            xs[i] = pick(source.GetWidth());
+            ys[i] = pick(source.GetHeight());
+        }
+        for (KernelTier tier : kTiers)
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            std::vector<uint32_t> out(n + 2, kGuard);
+            bilinearPoints.TierEntry(tier)(out.data() + 1, count, xs.data(), ys.data(), source.GetPixels(),
+                                           source.GetWidth(), source.GetWidth(), source.GetHeight());
+            ASSERT_EQ(out.front(), kGuard);
+            ASSERT_EQ(out.back(), kGuard);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(out[i + 1], source.SampleBilinear(xs[i], ys[i]).ToUInt32())
+                    << "tier " << static_cast<int>(tier) << " at (" << xs[i] << ", " << ys[i] << ")";
+        }
+    }
+}
