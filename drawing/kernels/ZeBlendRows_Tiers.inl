@@ -66,8 +66,46 @@ ZE_PIXEL_INLINE Pixels8 CoverageAlpha(const uint8_t* coverage, uint32_t colourAl
     return _mm256_srli_epi32(_mm256_mullo_epi16(m, Splat(colourAlpha + 1)), 8);
 }
 
+/// An AlphaBlend fill at one alpha between 1 and 254: the source's share (x a per channel) is the
+/// same for every pixel, so each pixel costs one multiply per channel pair.
+void FillRowMix(uint32_t* out, int32_t count, uint32_t src, uint32_t alpha) noexcept
+{
+    const Pixels8 zero = _mm256_setzero_si256();
+    const Pixels8 keep = _mm256_set1_epi16(static_cast<int16_t>(255 - alpha));
+    // The source channels times a, in the 16-bit lanes of unpacked pixels (the alpha lane's share is 0).
+    const Pixels8 share = _mm256_mullo_epi16(_mm256_unpacklo_epi8(Splat(src & 0x00FFFFFFu), zero),
+                                             _mm256_set1_epi16(static_cast<int16_t>(alpha)));
+    const Pixels8 colour = Splat(0x00FFFFFFu);
+    auto mix = [&](Pixels8 d) noexcept
+    {
+        const Pixels8 lo =
+            _mm256_srli_epi16(_mm256_add_epi16(share, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep)), 8);
+        const Pixels8 hi =
+            _mm256_srli_epi16(_mm256_add_epi16(share, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep)), 8);
+        return _mm256_blendv_epi8(d, _mm256_packus_epi16(lo, hi), colour);
+    };
+    int32_t i = 0;
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+        StorePixels(out + i, mix(LoadPixels(out + i)));
+    if (i < count)
+    {
+        const Pixels8 mask = TailMask(count - i);
+        StoreTail(out + i, mask, mix(LoadTail(out + i, mask)));
+    }
+}
+
 template <BlendMode Mode> void FillRow(uint32_t* out, int32_t count, uint32_t src, uint32_t alpha) noexcept
 {
+    if constexpr (Mode == BlendMode::AlphaBlend)
+    {
+        if (alpha == 0)
+            return;
+        if (alpha != 255)
+        {
+            FillRowMix(out, count, src, alpha);
+            return;
+        }
+    }
     const Pixels8 s = Splat(src);
     const Pixels8 a = Splat(alpha);
     int32_t i = 0;
