@@ -19,6 +19,12 @@ ZE_KERNEL(void, bilinearPoints,
           (uint32_t * out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels, intptr_t stride,
            int32_t width, int32_t height));
 
+/// Bicubic samples along one row: out[i] is ZeBitmap::SampleBicubic at (x0 + float(index0 + i) x dx, y)
+/// of a source (rows `stride` pixels apart) of at least one pixel, byte for byte.
+ZE_KERNEL(void, bicubicRow,
+          (uint32_t * out, int32_t count, const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height,
+           float x0, float dx, int32_t index0, float y));
+
 /// Nearest samples along one row: out[i] = row[k], k = x0 + float(index0 + i) x dx rounded to the
 /// nearest int (ties to even, as the processor rounds by default; not-a-number and values outside
 /// the int range give the most negative int), then clamped into 0..last.

@@ -192,6 +192,164 @@ void bilinearPoints(uint32_t* out, int32_t count, const float* xs, const float* 
     }
 }
 
+namespace
+{
+ZE_PIXEL_INLINE int32_t ClampIndex(int32_t v, int32_t last) noexcept
+{
+    return v < 0 ? 0 : v > last ? last : v;
+}
+
+/// The cubic's position on one axis as SampleBicubic finds it: the coordinate limited to
+/// [-2, size + 1] (not-a-number gives 0), its integer part and its fraction limited to [0, 1].
+ZE_PIXEL_INLINE void CubicCell(float v, int32_t size, int32_t& cell, float& t) noexcept
+{
+    const float f = v == v ? (v < -2.0f ? -2.0f : v > static_cast<float>(size) + 1.0f ? static_cast<float>(size) + 1.0f : v)
+                           : 0.0f;
+    cell = static_cast<int32_t>(f);
+    const float fraction = f - static_cast<float>(cell);
+    t = fraction < 0.0f ? 0.0f : fraction > 1.0f ? 1.0f : fraction;
+}
+
+/// The Catmull-Rom cubic through p1 (t = 0) and p2 (t = 1) on four lanes, each step as the scalar
+/// form takes it (no fused multiply-add).
+template <class V, class Ops> ZE_PIXEL_INLINE V CatmullRomLanes(V p0, V p1, V p2, V p3, V t, Ops o) noexcept
+{
+    const V t2 = o.mul(t, t);
+    const V t3 = o.mul(t2, t);
+    const V a = o.add(p1, o.mul(o.mul(t, o.set(0.5f)), o.sub(p2, p0)));
+    const V b = o.sub(o.add(o.sub(p0, o.mul(o.set(2.5f), p1)), o.mul(o.set(2.0f), p2)), o.mul(o.set(0.5f), p3));
+    const V c = o.add(o.mul(o.set(1.5f), o.sub(p1, p2)), o.mul(o.set(0.5f), o.sub(p3, p0)));
+    return o.add(o.add(a, o.mul(t2, b)), o.mul(t3, c));
+}
+
+struct ScalarOps
+{
+    static float mul(float a, float b) { return a * b; }
+    static float add(float a, float b) { return a + b; }
+    static float sub(float a, float b) { return a - b; }
+    static float set(float a) { return a; }
+};
+
+ZE_PIXEL_INLINE float ClampTruncate(float value) noexcept
+{
+    if (value <= 0.0f)
+        return 0.0f;
+    if (value >= 255.0f)
+        return 255.0f;
+    return static_cast<float>(static_cast<int32_t>(value));
+}
+
+uint32_t BicubicOne(const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height, float x, float y) noexcept
+{
+    int32_t c, r;
+    float tx, ty;
+    CubicCell(x, width, c, tx);
+    CubicCell(y, height, r, ty);
+    float across[4][4];
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        const uint32_t* row = pixels + static_cast<intptr_t>(ClampIndex(r - 1 + j, height - 1)) * stride;
+        uint32_t p[4];
+        for (int32_t i = 0; i < 4; ++i)
+            p[i] = row[ClampIndex(c - 1 + i, width - 1)];
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            const int shift = 8 * k;
+            across[j][k] = ClampTruncate(CatmullRomLanes(
+                static_cast<float>((p[0] >> shift) & 255), static_cast<float>((p[1] >> shift) & 255),
+                static_cast<float>((p[2] >> shift) & 255), static_cast<float>((p[3] >> shift) & 255), tx, ScalarOps{}));
+        }
+    }
+    uint32_t result = 0;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const float v =
+            ClampTruncate(CatmullRomLanes(across[0][k], across[1][k], across[2][k], across[3][k], ty, ScalarOps{}));
+        result |= static_cast<uint32_t>(v) << (8 * k);
+    }
+    return result;
+}
+
+#if defined(__AVX2__)
+struct LaneOps
+{
+    static __m256 mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+    static __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+    static __m256 sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
+    static __m256 set(float a) { return _mm256_set1_ps(a); }
+};
+
+/// ClampTruncate on every lane: 0 at or below 0, 255 at or above 255, else truncated.
+ZE_PIXEL_INLINE __m256 ClampTruncateLanes(__m256 v) noexcept
+{
+    const __m256 t = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_min_ps(v, _mm256_set1_ps(255.0f))));
+    return _mm256_max_ps(t, _mm256_setzero_ps());
+}
+
+/// The four channels of two pixels as floats: (p channels | q channels).
+ZE_PIXEL_INLINE __m256 ChannelsOf(uint32_t p, uint32_t q) noexcept
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_set_epi32(0, 0, static_cast<int32_t>(q), static_cast<int32_t>(p))));
+}
+
+/// SampleBicubic with the four rows' horizontal passes two rows to a vector and the vertical pass on
+/// the channels of two samples at once.
+ZE_PIXEL_INLINE __m256 BicubicAcross(const uint32_t* const rows[4], const int32_t columns[4], int32_t j, float tx) noexcept
+{
+    // Rows j and j + 1: lanes 0-3 channels of row j, lanes 4-7 of row j + 1.
+    const uint32_t* a = rows[j];
+    const uint32_t* b = rows[j + 1];
+    return ClampTruncateLanes(CatmullRomLanes(ChannelsOf(a[columns[0]], b[columns[0]]), ChannelsOf(a[columns[1]], b[columns[1]]),
+                                              ChannelsOf(a[columns[2]], b[columns[2]]), ChannelsOf(a[columns[3]], b[columns[3]]),
+                                              _mm256_set1_ps(tx), LaneOps{}));
+}
+#endif
+} // namespace
+
+void bicubicRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height,
+                float x0, float dx, int32_t index0, float y) noexcept
+{
+    int32_t i = 0;
+#if defined(__AVX2__)
+    int32_t r;
+    float ty;
+    CubicCell(y, height, r, ty);
+    const uint32_t* rows[4];
+    for (int32_t j = 0; j < 4; ++j)
+        rows[j] = pixels + static_cast<intptr_t>(ClampIndex(r - 1 + j, height - 1)) * stride;
+    const __m256 tyLanes = _mm256_set1_ps(ty);
+    // Two samples at a time: their across values, then one vertical pass over both.
+    for (; i + 2 <= count; i += 2)
+    {
+        __m256 across[2][2]; // [sample][row pair]
+        for (int32_t s = 0; s < 2; ++s)
+        {
+            int32_t c;
+            float tx;
+            CubicCell(x0 + static_cast<float>(index0 + i + s) * dx, width, c, tx);
+            int32_t columns[4];
+            for (int32_t k = 0; k < 4; ++k)
+                columns[k] = ClampIndex(c - 1 + k, width - 1);
+            across[s][0] = BicubicAcross(rows, columns, 0, tx);
+            across[s][1] = BicubicAcross(rows, columns, 2, tx);
+        }
+        // Row j of both samples: (sample 0 | sample 1).
+        const __m256 row0 = _mm256_permute2f128_ps(across[0][0], across[1][0], 0x20);
+        const __m256 row1 = _mm256_permute2f128_ps(across[0][0], across[1][0], 0x31);
+        const __m256 row2 = _mm256_permute2f128_ps(across[0][1], across[1][1], 0x20);
+        const __m256 row3 = _mm256_permute2f128_ps(across[0][1], across[1][1], 0x31);
+        const __m256i v = _mm256_cvttps_epi32(ClampTruncateLanes(CatmullRomLanes(row0, row1, row2, row3, tyLanes, LaneOps{})));
+        // Each lane holds one channel (0..255): pack the bytes of each sample.
+        const __m256i bytes = _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                                      0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        out[i] = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 0));
+        out[i + 1] = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = BicubicOne(pixels, stride, width, height, x0 + static_cast<float>(index0 + i) * dx, y);
+}
+
 void nearestRow(uint32_t* out, int32_t count, const uint32_t* row, int32_t last, float x0, float dx,
                 int32_t index0) noexcept
 {

@@ -381,6 +381,22 @@ void ZeBitmap::StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx
             }
         }
     }
+    else if (quality == kQualityBicubic && !source.m_paletteMode)
+    {
+        // SampleBicubic a row at a time through the vector row sampler, then the opacity.
+        const uint32_t* pixels = source.GetPixels();
+        const int64_t targetWidth = GetWidth();
+        const int32_t count = span.x2 - span.x1 + 1;
+        for (int32_t y = span.y1; y <= span.lastRow; ++y)
+        {
+            uint32_t* out = target + y * targetWidth + span.x1;
+            bicubicRow(out, count, pixels, width, width, height, span.sx1, span.dx, 0,
+                       span.sy1 + static_cast<float>(y - span.y1) * span.dy);
+            if (opacity != 255)
+                for (int32_t i = 0; i < count; ++i)
+                    out[i] = ScaleAlpha(out[i], opacity);
+        }
+    }
     else
     {
         struct FilterSample

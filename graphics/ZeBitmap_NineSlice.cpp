@@ -27,7 +27,9 @@ bool CanDraw(const ZeBitmap& target, const ZeBitmap& source) noexcept
 // drawn onto itself) keeps the pixel-by-pixel loop, whose reads see its own earlier writes.
 void OverlayRun(uint32_t* out, const uint32_t* in, int32_t count, ZeOverlayOp op) noexcept
 {
-    if (out > in && out < in + count)
+    const auto o = reinterpret_cast<uintptr_t>(out);
+    const auto i = reinterpret_cast<uintptr_t>(in);
+    if (o > i && o < i + static_cast<uintptr_t>(count > 0 ? count : 0) * sizeof(uint32_t))
     {
         for (int32_t i = 0; i < count; ++i)
             out[i] = ZeOverlayOp::Blend(out[i], in[i], op.ScaleAlpha(in[i]));
@@ -107,7 +109,7 @@ void ZeBitmap::OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitm
         !ze::detail::ClipStretchAxis(ys, sy2, clip.y1, clip.y2, source.GetHeight()))
         return;
     const bool nearest = filter == 0 || source.GetWidth() < 2 || source.GetHeight() < 2;
-    if ((nearest || filter == 1) && !SamePixels(target, source))
+    if ((nearest || filter == 1 || filter == 2) && !SamePixels(target, source))
     {
         // A row piece of samples at a time (bilinear rows through the vector sampler), then laid over
         // the target as one row: the same samples and the same blends as pixel by pixel.
@@ -129,6 +131,11 @@ void ZeBitmap::OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitm
                     for (int32_t i = 0; i < n; ++i)
                         samples[i] = nearestRow[ze::detail::NearestIndex(
                             xs.s1 + static_cast<float>(x0 - xs.d1 + i) * xs.step, source.GetWidth())];
+                }
+                else if (filter == 2)
+                {
+                    bicubicRow(samples, n, source.GetPixels(), source.GetWidth(), source.GetWidth(), source.GetHeight(),
+                               xs.s1, xs.step, x0 - xs.d1, y);
                 }
                 else
                 {

@@ -254,7 +254,7 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
     const int32_t lastColumn = source.width - 1;
     const int32_t lastRow = source.height - 1;
     const bool nearest = source.width <= 1 || source.height <= 1 || filter == 0;
-    if ((nearest || filter == 1) && !ze::detail::SharesPixels(target, source))
+    if ((nearest || filter == 1 || filter == 2) && !ze::detail::SharesPixels(target, source))
     {
         // A strip of columns at a time, row after row: the samples of a row piece (bilinear strips
         // mix each source row once per strip), then blended as one blit row. The same samples and
@@ -274,6 +274,11 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                 {
                     nearestRow(samples, n, source.Row(ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow)),
                                lastColumn, ax.start, ax.step, first);
+                }
+                else if (filter == 2)
+                {
+                    bicubicRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start,
+                               ax.step, first, fy);
                 }
                 else
                 {

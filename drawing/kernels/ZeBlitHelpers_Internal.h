@@ -20,6 +20,15 @@ template <BlendMode Mode> ZE_FORCEINLINE void BlitOne(uint32_t& dst, uint32_t sr
     dst = ZeBlendOp<Mode>::Apply(dst, src, ZeBlitAlpha(src >> 24, callAlpha));
 }
 
+/// True when the target row starts inside the source row after its first pixel (addresses compared
+/// as integers: the rows may belong to different images).
+ZE_FORCEINLINE bool StartsInside(const uint32_t* out, const uint32_t* in, int32_t count) noexcept
+{
+    const auto o = reinterpret_cast<uintptr_t>(out);
+    const auto i = reinterpret_cast<uintptr_t>(in);
+    return o > i && o < i + static_cast<uintptr_t>(count > 0 ? count : 0) * sizeof(uint32_t);
+}
+
 /// Blends count source pixels into a row with BlitOne. Rows of the modes with vector row copies go
 /// to blendBlitRow, unless the target row starts inside the source row after its first pixel: a
 /// forward per-pixel loop then reads pixels it has already written, and only that loop gives its bytes.
@@ -27,7 +36,7 @@ template <BlendMode Mode>
 ZE_FORCEINLINE void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
 {
     if constexpr (kBlendRowMode<Mode>)
-        if (!(out > in && out < in + count) && blendBlitRow(out, in, count, callAlpha, static_cast<int32_t>(Mode)))
+        if (!StartsInside(out, in, count) && blendBlitRow(out, in, count, callAlpha, static_cast<int32_t>(Mode)))
             return;
     for (int32_t i = 0; i < count; ++i)
         BlitOne<Mode>(out[i], in[i], callAlpha);

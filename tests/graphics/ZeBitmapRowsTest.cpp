@@ -262,3 +262,44 @@ TEST(ZeBitmapRowsTest, BilinearPointsMatchSampleBilinearOnEveryTier)
         }
     }
 }
+
+TEST(ZeBitmapRowsTest, BicubicRowMatchesSampleBicubicOnEveryTier)
+{
+    std::mt19937 random(0xB1C0u);
+    auto real = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    for (int iteration = 0; iteration < 200; ++iteration)
+    {
+        ZeBitmap source(1 + static_cast<int32_t>(random() % 30), 1 + static_cast<int32_t>(random() % 12));
+        for (int32_t y = 0; y < source.GetHeight(); ++y)
+            for (int32_t x = 0; x < source.GetWidth(); ++x)
+                source.GetRow(y)[x] = RandomPixel(random);
+        const float w = static_cast<float>(source.GetWidth()), h = static_cast<float>(source.GetHeight());
+        float x0 = real(-4.0f, w + 4.0f), dx = real(-0.6f, 2.2f);
+        if (iteration % 5 == 0)
+            x0 = std::floor(x0), dx = 0.25f;
+        float y = iteration % 3 == 0 ? std::floor(real(0.0f, h)) : real(-4.0f, h + 4.0f);
+        if (iteration % 40 == 7)
+            y = std::numeric_limits<float>::quiet_NaN();
+        if (iteration % 40 == 9)
+            x0 = std::numeric_limits<float>::quiet_NaN();
+        const int32_t count = kZeKernelCounts[static_cast<size_t>(iteration) % std::size(kZeKernelCounts)];
+        const int32_t index0 = static_cast<int32_t>(random() % 20) - 5;
+        for (KernelTier tier : kTiers)
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            std::vector<uint32_t> out(static_cast<size_t>(count > 0 ? count : 0) + 2, kGuard);
+            bicubicRow.TierEntry(tier)(out.data() + 1, count, source.GetPixels(), source.GetWidth(), source.GetWidth(),
+                                       source.GetHeight(), x0, dx, index0, y);
+            ASSERT_EQ(out.front(), kGuard);
+            ASSERT_EQ(out.back(), kGuard);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const float x = x0 + static_cast<float>(index0 + i) * dx;
+                ASSERT_EQ(out[static_cast<size_t>(i) + 1], source.SampleBicubic(x, y).ToUInt32())
+                    << "tier " << static_cast<int>(tier) << ", iteration " << iteration << ", pixel " << i << " at ("
+                    << x << ", " << y << ")";
+            }
+        }
+    }
+}

@@ -267,8 +267,8 @@ TEST(ZeNineSliceTest, EmptyAndPaletteImagesDrawNothing)
 }
 
 // Seeded random stretches on rows wider than one strip of samples, against the pixel-by-pixel rule:
-// each pixel of the clipped span is the Overlay rule with SampleBilinear (or the nearest pixel) at
-// its source point.
+// each pixel of the clipped span is the Overlay rule with SampleBilinear, SampleBicubic or the nearest
+// pixel at its source point.
 TEST(ZeNineSliceTest, WideStretchesMatchThePerPixelRule)
 {
     std::mt19937 random(0x0E51u);
@@ -279,7 +279,7 @@ TEST(ZeNineSliceTest, WideStretchesMatchThePerPixelRule)
             for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
                 bitmap.GetRow(y)[x] = static_cast<uint32_t>(random()) & (in(0, 3) ? ~0u : 0x00FFFFFFu);
     };
-    for (int iteration = 0; iteration < 24; ++iteration)
+    for (int iteration = 0; iteration < 30; ++iteration)
     {
         ZeBitmap source(in(iteration % 6 == 5 ? 1 : 2, 40), in(2, 12));
         noisy(source);
@@ -290,7 +290,7 @@ TEST(ZeNineSliceTest, WideStretchesMatchThePerPixelRule)
         const float sx1 = static_cast<float>(in(-4, 10)) * 0.25f, sx2 = sx1 + static_cast<float>(in(0, 170)) * 0.25f;
         const float sy1 = static_cast<float>(in(-2, 4)) * 0.25f, sy2 = sy1 + static_cast<float>(in(0, 50)) * 0.25f;
         const ZeOverlayOp op = ZeOverlayOp::WithOpacity(static_cast<uint8_t>(iteration % 3 == 0 ? 255 : in(0, 255)));
-        const int32_t filter = iteration % 2;
+        const int32_t filter = iteration % 3;
         ZeBitmap::OverlayStretch(fast, destination, source, sx1, sy1, sx2, sy2, op, filter);
 
         ze::detail::StretchAxis xs{destination.x1, destination.x2, sx1, 0.0f};
@@ -310,7 +310,8 @@ TEST(ZeNineSliceTest, WideStretchesMatchThePerPixelRule)
                     const uint32_t sample =
                         nearest ? source.GetRow(ze::detail::NearestIndex(y, source.GetHeight()))[ze::detail::NearestIndex(
                                       sx, source.GetWidth())]
-                                : source.SampleBilinear(sx, y).ToUInt32();
+                        : filter == 2 ? source.SampleBicubic(sx, y).ToUInt32()
+                                      : source.SampleBilinear(sx, y).ToUInt32();
                     out[x] = ZeOverlayOp::Blend(out[x], sample, op.ScaleAlpha(sample));
                 }
             }
