@@ -122,7 +122,8 @@ void BM_PixmanResampleUp(benchmark::State& state)
     PixmanResample(state, 1280, 720, kWidth, kHeight);
 }
 
-// Exact halving and repeated halving have no pixman equivalent; measured alone.
+// Exact halving; its peer is pixman's bilinear scaling by one half, whose sample points fall between
+// the four pixels of each 2 x 2 block and so average them. Repeated halving is measured alone.
 void BM_ZeHalve(benchmark::State& state)
 {
     const ZeBitmap& source = Picture();
@@ -133,6 +134,11 @@ void BM_ZeHalve(benchmark::State& state)
         benchmark::DoNotOptimize(target.GetPixels());
     }
     SetRate(state, static_cast<int64_t>(kWidth / 2) * (kHeight / 2));
+}
+
+void BM_PixmanHalve(benchmark::State& state)
+{
+    PixmanResample(state, kWidth, kHeight, kWidth / 2, kHeight / 2);
 }
 
 void BM_ZeResampleSmoothTo240x135(benchmark::State& state)
@@ -290,6 +296,7 @@ BENCHMARK(BM_PixmanResampleDown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeResampleUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanResampleUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeHalve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanHalve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeResampleSmoothTo240x135)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
