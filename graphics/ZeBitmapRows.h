@@ -25,6 +25,12 @@ ZE_KERNEL(void, bicubicRow,
           (uint32_t * out, int32_t count, const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height,
            float x0, float dx, int32_t index0, float y));
 
+/// One row of an exact 2 x 2 halving: out[x] from upper[2x], upper[2x + 1], lower[2x], lower[2x + 1].
+/// Four opaque pixels give their channel sums >> 2 and alpha 255; otherwise, with S the sum of the four
+/// alphas, alpha S >> 2 and each channel the alpha-weighted sum / S; S = 0 gives upper[2x]'s colour with
+/// alpha 0.
+ZE_KERNEL(void, halveRow, (uint32_t * out, const uint32_t* upper, const uint32_t* lower, int32_t count));
+
 /// Nearest samples along one row: out[i] = row[k], k = x0 + float(index0 + i) x dx rounded to the
 /// nearest int (ties to even, as the processor rounds by default; not-a-number and values outside
 /// the int range give the most negative int), then clamped into 0..last.

@@ -350,6 +350,81 @@ void bicubicRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t s
         out[i] = BicubicOne(pixels, stride, width, height, x0 + static_cast<float>(index0 + i) * dx, y);
 }
 
+namespace
+{
+uint32_t HalveOne(const uint32_t* upper, const uint32_t* lower) noexcept
+{
+    const uint32_t p[4] = {upper[0], upper[1], lower[0], lower[1]};
+    uint32_t alphaSum = 0;
+    for (uint32_t q : p)
+        alphaSum += q >> 24;
+    uint32_t b = 0, g = 0, r = 0;
+    if (alphaSum == 4 * 255)
+    {
+        for (uint32_t q : p)
+        {
+            b += q & 0xFF;
+            g += (q >> 8) & 0xFF;
+            r += (q >> 16) & 0xFF;
+        }
+        return 0xFF000000u | (r >> 2) << 16 | (g >> 2) << 8 | (b >> 2);
+    }
+    if (alphaSum == 0)
+        return p[0] & 0x00FFFFFFu;
+    // Weighting by alpha keeps transparent pixels from darkening the block.
+    for (uint32_t q : p)
+    {
+        const uint32_t a = q >> 24;
+        b += (q & 0xFF) * a;
+        g += ((q >> 8) & 0xFF) * a;
+        r += ((q >> 16) & 0xFF) * a;
+    }
+    return (alphaSum >> 2) << 24 | (r / alphaSum) << 16 | (g / alphaSum) << 8 | (b / alphaSum);
+}
+
+#if defined(__AVX2__)
+/// Four opaque 2 x 2 blocks from eight pixels of each row: their channel sums >> 2, in the low
+/// 128 bits (blocks in order).
+ZE_PIXEL_INLINE __m128i HalveOpaque4(Pixels8 upper, Pixels8 lower) noexcept
+{
+    const Pixels8 zero = _mm256_setzero_si256();
+    // Each 128-bit lane of an unpacked half holds one block's two columns.
+    Pixels8 lo = _mm256_add_epi16(_mm256_unpacklo_epi8(upper, zero), _mm256_unpacklo_epi8(lower, zero));
+    Pixels8 hi = _mm256_add_epi16(_mm256_unpackhi_epi8(upper, zero), _mm256_unpackhi_epi8(lower, zero));
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_shuffle_epi32(lo, 0x4E)), 2);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_shuffle_epi32(hi, 0x4E)), 2);
+    // Lane 0: block 0, 0, 1, 1; lane 1: block 2, 2, 3, 3.
+    const Pixels8 packed = _mm256_packus_epi16(lo, hi);
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+}
+#endif
+} // namespace
+
+void halveRow(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int32_t count) noexcept
+{
+    int32_t x = 0;
+#if defined(__AVX2__)
+    const Pixels8 opaque = Splat(0xFF000000u);
+    for (; x + 8 <= count; x += 8)
+    {
+        const Pixels8 u0 = LoadPixels(upper + 2 * x), u1 = LoadPixels(upper + 2 * x + 8);
+        const Pixels8 l0 = LoadPixels(lower + 2 * x), l1 = LoadPixels(lower + 2 * x + 8);
+        const Pixels8 all = _mm256_and_si256(_mm256_and_si256(u0, u1), _mm256_and_si256(l0, l1));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
+        {
+            for (int32_t k = 0; k < 8; ++k)
+                out[x + k] = HalveOne(upper + 2 * (x + k), lower + 2 * (x + k));
+            continue;
+        }
+        const __m128i first = HalveOpaque4(u0, l0);
+        const __m128i second = HalveOpaque4(u1, l1);
+        StorePixels(out + x, _mm256_set_m128i(second, first));
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = HalveOne(upper + 2 * x, lower + 2 * x);
+}
+
 void nearestRow(uint32_t* out, int32_t count, const uint32_t* row, int32_t last, float x0, float dx,
                 int32_t index0) noexcept
 {

@@ -303,3 +303,53 @@ TEST(ZeBitmapRowsTest, BicubicRowMatchesSampleBicubicOnEveryTier)
         }
     }
 }
+
+TEST(ZeBitmapRowsTest, HalveRowAveragesEveryBlockOnEveryTier)
+{
+    // The halving rule, pixel by pixel: opaque blocks average, others weigh by alpha, clear ones keep
+    // the first pixel's colour.
+    auto block = [](uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3)
+    {
+        const uint32_t p[4] = {p0, p1, p2, p3};
+        uint32_t sum = 0;
+        for (uint32_t q : p)
+            sum += q >> 24;
+        if (sum == 0)
+            return p0 & 0x00FFFFFFu;
+        uint32_t result = (sum >> 2) << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            uint32_t c = 0;
+            for (uint32_t q : p)
+                c += ((q >> shift) & 255) * (sum == 1020 ? 1 : q >> 24);
+            result |= (sum == 1020 ? c >> 2 : c / sum) << shift;
+        }
+        return result;
+    };
+    std::mt19937 random(0x4A1Fu);
+    for (KernelTier tier : kTiers)
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        for (int32_t count : kZeKernelCounts)
+            for (int opaqueShare = 0; opaqueShare < 3; ++opaqueShare)
+            {
+                const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+                std::vector<uint32_t> upper(2 * n + 1), lower(2 * n + 1);
+                for (size_t i = 0; i < upper.size(); ++i)
+                {
+                    // All opaque, mostly opaque, or anything (clear blocks included).
+                    const bool opaque = opaqueShare == 0 || (opaqueShare == 1 && random() % 16 != 0);
+                    upper[i] = opaque ? RandomPixel(random) | 0xFF000000u : RandomPixel(random) & (random() % 3 ? ~0u : 0xFFFFFFu);
+                    lower[i] = opaque ? RandomPixel(random) | 0xFF000000u : RandomPixel(random) & (random() % 3 ? ~0u : 0xFFFFFFu);
+                }
+                std::vector<uint32_t> out(n + 2, kGuard);
+                halveRow.TierEntry(tier)(out.data() + 1, upper.data(), lower.data(), count);
+                ASSERT_EQ(out.front(), kGuard);
+                ASSERT_EQ(out.back(), kGuard);
+                for (size_t x = 0; x < n; ++x)
+                    ASSERT_EQ(out[x + 1], block(upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]))
+                        << "tier " << static_cast<int>(tier) << ", count " << count << ", block " << x;
+            }
+    }
+}
