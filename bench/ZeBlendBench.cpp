@@ -1,9 +1,11 @@
 // Benchmarks of the rectangle fill and span kernels (AlphaBlend, Add, Copy) beside pixman's solid
-// fill, OVER and ADD on the same image sizes, in the same run.
+// fill, OVER and ADD and memcpy of the same bytes, on the same image sizes, in the same run.
 #include "core/ZeColor.h"
+#include "bench/ZeKernelBenchSupport.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <pixman.h>
 #include <vector>
 
@@ -54,6 +56,7 @@ template <BlendMode Mode> void ZeFillRectangle(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     SetRate(state, width, height);
+    state.SetLabel(BoundTierName());
 }
 
 template <BlendMode Mode> void ZeHLineSpans(benchmark::State& state)
@@ -69,6 +72,7 @@ template <BlendMode Mode> void ZeHLineSpans(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     SetRate(state, width, height);
+    state.SetLabel(BoundTierName());
 }
 
 // pixman works on premultiplied colour: the same colour with alpha 128 is premultiplied here.
@@ -138,11 +142,28 @@ template <pixman_op_t Op, bool HalfTransparent> void PixmanCompositeSpans(benchm
     SetRate(state, width, height);
 }
 
+// memcpy of the same bytes from a second image: the floor a fill or a copy is measured against.
+void MemcpyImage(benchmark::State& state)
+{
+    const auto width = static_cast<int32_t>(state.range(0));
+    const auto height = static_cast<int32_t>(state.range(1));
+    Canvas from(width, height), to(width, height);
+    for (auto _ : state)
+    {
+        std::memcpy(to.pixels.data(), from.pixels.data(), to.pixels.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    SetRate(state, width, height);
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({1920, 1080})->Args({16, 16});
+    b->Args({1920, 1080})->Args({64, 64})->Args({16, 16});
 }
 } // namespace
+
+BENCHMARK(MemcpyImage)->Apply(Sizes);
 
 // Rectangle fills: ours beside pixman's counterpart (Copy / solid fill, AlphaBlend / OVER, Add / ADD).
 BENCHMARK(ZeFillRectangle<BlendMode::Copy>)->Apply(Sizes);

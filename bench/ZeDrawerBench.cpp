@@ -1,6 +1,7 @@
 // Benchmark of a software repaint of a typical 800 x 600 window card through ZeDrawerToZeBitmap (frame and
 // panel nine-part images, 40 lines of text, gradients, round rectangles, 20 knob images), beside the same card
 // drawn by cairo on an image surface. Budget: well inside one 25 ms frame.
+#include "bench/ZeKernelBenchSupport.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
@@ -135,6 +136,7 @@ void BM_DrawerCard(benchmark::State& state)
         card.Paint(drawer);
         benchmark::DoNotOptimize(window.GetPixels());
     }
+    state.SetLabel(BoundTierName());
 }
 BENCHMARK(BM_DrawerCard)->Unit(benchmark::kMillisecond);
 

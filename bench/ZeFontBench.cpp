@@ -1,6 +1,7 @@
 // Benchmarks of text layout with the glyph cache: glyphs per second for laying out a 10 KB text
 // and handing out its rendered glyphs, with a cold cache (a new face, every glyph rendered by
-// FreeType) and a warm one (every glyph from the cache).
+// FreeType) and a warm one (every glyph from the cache); beside FreeType itself rendering each
+// distinct glyph of the text once on a new face of the same font and size, in the same run.
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeFont.h"
 #include "graphics/ZeTextLayout.h"
@@ -8,6 +9,9 @@
 #include "platform/ZeSystemFonts.h"
 
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -121,6 +125,43 @@ void BM_TextLayout_ColdGlyphCache(benchmark::State& state)
     state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextLayout_ColdGlyphCache)->Unit(benchmark::kMillisecond);
+
+// The peer of the cold cache: FreeType loading and rendering (auto-hinted, 8-bit coverage) each
+// distinct character of the text once, on a new 16-pixel face of the same font.
+void BM_FreeType_RenderDistinctGlyphs(benchmark::State& state)
+{
+    if (FontBytes().empty())
+    {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    const ZeString& text = Text();
+    std::set<char32_t> distinct;
+    for (int32_t i = 0; i < text.Length(); ++i)
+        distinct.insert(text[i]);
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    uint64_t checksum = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        FT_Face face = nullptr;
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(FontBytes().data()),
+                           static_cast<FT_Long>(FontBytes().size()), 0, &face);
+        FT_Set_Char_Size(face, 0, 16 * 64, 0, 0);
+        state.ResumeTiming();
+        for (char32_t c : distinct)
+            if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT) == 0 &&
+                face->glyph->bitmap.buffer != nullptr)
+                checksum += face->glyph->bitmap.buffer[0];
+        state.PauseTiming();
+        FT_Done_Face(face);
+        state.ResumeTiming();
+    }
+    FT_Done_FreeType(library);
+    benchmark::DoNotOptimize(checksum);
+}
+BENCHMARK(BM_FreeType_RenderDistinctGlyphs)->Unit(benchmark::kMillisecond);
 
 void BM_TextLayout_WarmGlyphCache(benchmark::State& state)
 {

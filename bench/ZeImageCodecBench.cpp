@@ -175,7 +175,7 @@ void DirectJPEGDecode(const std::vector<uint8_t>& file, std::vector<uint8_t>& pi
     jpeg_destroy_decompress(&info);
 }
 
-std::vector<uint8_t> DirectJPEGEncode(const ZeBitmap& bitmap, std::vector<uint8_t>& row)
+std::vector<uint8_t> DirectJPEGEncode(const ZeBitmap& bitmap)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -186,22 +186,16 @@ std::vector<uint8_t> DirectJPEGEncode(const ZeBitmap& bitmap, std::vector<uint8_
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(bitmap.GetWidth());
     info.image_height = static_cast<JDIMENSION>(bitmap.GetHeight());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    // BGRA rows handed over as they lie in memory, as the library's own encoder does.
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRA;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 80, TRUE);
     jpeg_start_compress(&info, TRUE);
-    row.resize(static_cast<size_t>(bitmap.GetWidth()) * 3);
     while (info.next_scanline < info.image_height)
     {
-        const uint32_t* pixels = bitmap.GetRow(static_cast<int32_t>(info.next_scanline));
-        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
-        {
-            row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(pixels[x] >> 16);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(pixels[x] >> 8);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(pixels[x]);
-        }
-        JSAMPROW pointer = row.data();
+        auto* pointer = reinterpret_cast<JSAMPROW>(
+            const_cast<uint32_t*>(bitmap.GetRow(static_cast<int32_t>(info.next_scanline))));
         jpeg_write_scanlines(&info, &pointer, 1);
     }
     jpeg_finish_compress(&info);
@@ -297,10 +291,9 @@ void ZeBitmap_JPEGEncode(benchmark::State& state)
 void Direct_JPEGEncode(benchmark::State& state)
 {
     const ZeBitmap& bitmap = SourceImage();
-    std::vector<uint8_t> row;
     for (auto _ : state)
     {
-        std::vector<uint8_t> bytes = DirectJPEGEncode(bitmap, row);
+        std::vector<uint8_t> bytes = DirectJPEGEncode(bitmap);
         benchmark::DoNotOptimize(bytes.data());
     }
 }

@@ -14,6 +14,20 @@ inline bool TierRuns(KernelTier tier)
            (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2"));
 }
 
+/// The name of the tier the dispatch binds on this processor, for the labels of the benchmarks.
+inline const char* BoundTierName()
+{
+    switch (ze::detail::BindingKernelTier())
+    {
+    case KernelTier::Base:
+        return "tier Base";
+    case KernelTier::AVX2:
+        return "tier AVX2";
+    default:
+        return "tier AVX512";
+    }
+}
+
 /// 64, 1024 and 1,048,576 elements: a control's block, a typical buffer and a memory-bound run.
 inline void KernelSizes(benchmark::internal::Benchmark* b)
 {

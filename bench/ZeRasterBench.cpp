@@ -122,7 +122,8 @@ void BM_PixmanResampleUp(benchmark::State& state)
     PixmanResample(state, 1280, 720, kWidth, kHeight);
 }
 
-// Exact halving and repeated halving have no pixman equivalent; measured alone.
+// Exact halving; its peer is pixman's bilinear scaling by one half, whose sample points fall between
+// the four pixels of each 2 x 2 block and so average them. Repeated halving is measured alone.
 void BM_ZeHalve(benchmark::State& state)
 {
     const ZeBitmap& source = Picture();
@@ -133,6 +134,11 @@ void BM_ZeHalve(benchmark::State& state)
         benchmark::DoNotOptimize(target.GetPixels());
     }
     SetRate(state, static_cast<int64_t>(kWidth / 2) * (kHeight / 2));
+}
+
+void BM_PixmanHalve(benchmark::State& state)
+{
+    PixmanResample(state, kWidth, kHeight, kWidth / 2, kHeight / 2);
 }
 
 void BM_ZeResampleSmoothTo240x135(benchmark::State& state)
@@ -186,6 +192,45 @@ void BM_PixmanBoxBlur(benchmark::State& state)
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
+    SetRate(state, static_cast<int64_t>(kWidth) * kHeight);
+}
+
+// The plain blur a user would write instead: a running sum per channel along each row, then along
+// each column (edges padded with the edge pixel), dividing each sum by the tap count.
+void PlainBoxPass(const uint32_t* in, uint32_t* out, int32_t count, intptr_t step, int32_t radius)
+{
+    const int32_t taps = 2 * radius + 1;
+    uint32_t sum[4] = {};
+    auto at = [&](int32_t i) { return in[static_cast<intptr_t>(i < 0 ? 0 : i >= count ? count - 1 : i) * step]; };
+    for (int32_t i = -radius; i <= radius; ++i)
+        for (int k = 0; k < 4; ++k)
+            sum[k] += (at(i) >> (8 * k)) & 255;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint32_t p = 0;
+        for (int k = 0; k < 4; ++k)
+            p |= (sum[k] / static_cast<uint32_t>(taps)) << (8 * k);
+        out[static_cast<intptr_t>(i) * step] = p;
+        const uint32_t leaving = at(i - radius), entering = at(i + radius + 1);
+        for (int k = 0; k < 4; ++k)
+            sum[k] += ((entering >> (8 * k)) & 255) - ((leaving >> (8 * k)) & 255);
+    }
+}
+
+void BM_PlainRunningSumBoxBlur(benchmark::State& state)
+{
+    const auto radius = static_cast<int32_t>(state.range(0));
+    const ZeBitmap& source = Picture();
+    std::vector<uint32_t> buffer(static_cast<size_t>(kWidth) * kHeight), target(buffer.size());
+    for (auto _ : state)
+    {
+        for (int32_t y = 0; y < kHeight; ++y)
+            PlainBoxPass(source.GetPixels() + static_cast<intptr_t>(y) * kWidth,
+                         buffer.data() + static_cast<intptr_t>(y) * kWidth, kWidth, 1, radius);
+        for (int32_t x = 0; x < kWidth; ++x)
+            PlainBoxPass(buffer.data() + x, target.data() + x, kHeight, kWidth, radius);
+        benchmark::DoNotOptimize(target.data());
+    }
     SetRate(state, static_cast<int64_t>(kWidth) * kHeight);
 }
 
@@ -251,9 +296,11 @@ BENCHMARK(BM_PixmanResampleDown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeResampleUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanResampleUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeHalve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanHalve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeResampleSmoothTo240x135)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRunningSumBoxBlur)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeBlur)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeRotate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanRotate)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // ZeBitmap copy kernels: stretched and rotated copies, box-blur passes and the horizontal mirror.
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapRows.h"
 #include "graphics/ZeBitmapStretch_Internal.h"
 #include "graphics/ZeImage.h"
 
@@ -359,31 +360,41 @@ void ZeBitmap::StretchCopy(ZeRect& destination, const ZeBitmap& source, float sx
     }
     else if (quality == kQualityBilinear && !source.m_paletteMode)
     {
-        // SampleBilinear inlined for true-colour sources of at least 2 x 2 pixels. Every row of a
-        // stretch shares its columns' cells, so they are found once per strip of columns (on the
-        // stack) rather than once per pixel; each pixel's value is the same either way.
-        constexpr int32_t kStrip = 512;
-        Cell columns[kStrip];
+        // SampleBilinear of a true-colour source of at least 2 x 2 pixels, a strip of columns at a
+        // time: each source row's horizontal mixes are made once per strip (the same bytes as pixel
+        // by pixel), then the opacity.
         const uint32_t* pixels = source.GetPixels();
         const int64_t targetWidth = GetWidth();
-        for (int64_t x0 = span.x1; x0 <= span.x2; x0 += kStrip)
+        for (int32_t x0 = span.x1; x0 <= span.x2; x0 += ZeBilinearStrip::kColumns)
         {
-            const auto count = static_cast<int32_t>(std::min<int64_t>(kStrip, span.x2 - x0 + 1));
-            for (int32_t i = 0; i < count; ++i)
-                columns[i] = BilinearCell(span.sx1 + static_cast<float>(x0 + i - span.x1) * span.dx, width);
+            const int32_t count = std::min(ZeBilinearStrip::kColumns, span.x2 - x0 + 1);
+            ZeBilinearStrip strip(pixels, width, width, height, span.sx1, span.dx, x0 - span.x1, count);
             for (int32_t y = span.y1; y <= span.lastRow; ++y)
             {
-                const Cell row = BilinearCell(span.sy1 + static_cast<float>(y - span.y1) * span.dy, height);
-                const uint32_t* top = pixels + static_cast<int64_t>(row.start) * width;
                 uint32_t* out = target + y * targetWidth + x0;
-                for (int32_t i = 0; i < count; ++i)
-                {
-                    const uint32_t* p = top + columns[i].start;
-                    const uint32_t upper = Mix(p[0], p[1], columns[i].weight);
-                    const uint32_t lower = Mix(p[width], p[width + 1], columns[i].weight);
-                    out[i] = ScaleAlpha(Mix(upper, lower, row.weight), opacity);
-                }
+                const uint32_t* samples = strip.Sample(span.sy1 + static_cast<float>(y - span.y1) * span.dy, out);
+                if (samples != out)
+                    std::memcpy(out, samples, static_cast<size_t>(count) * sizeof(uint32_t));
+                if (opacity != 255)
+                    for (int32_t i = 0; i < count; ++i)
+                        out[i] = ScaleAlpha(out[i], opacity);
             }
+        }
+    }
+    else if (quality == kQualityBicubic && !source.m_paletteMode)
+    {
+        // SampleBicubic a row at a time through the vector row sampler, then the opacity.
+        const uint32_t* pixels = source.GetPixels();
+        const int64_t targetWidth = GetWidth();
+        const int32_t count = span.x2 - span.x1 + 1;
+        for (int32_t y = span.y1; y <= span.lastRow; ++y)
+        {
+            uint32_t* out = target + y * targetWidth + span.x1;
+            bicubicRow(out, count, pixels, width, width, height, span.sx1, span.dx, 0,
+                       span.sy1 + static_cast<float>(y - span.y1) * span.dy);
+            if (opacity != 255)
+                for (int32_t i = 0; i < count; ++i)
+                    out[i] = ScaleAlpha(out[i], opacity);
         }
     }
     else
@@ -438,6 +449,35 @@ void ZeBitmap::RotatedCopy(ZeRect& destination, const ZeBitmap& source, float sx
     const int32_t sourceHeight = source.GetHeight();
     const uint32_t* in = source.GetPixels();
     const bool inlineSample = in != nullptr && sourceWidth >= 2 && sourceHeight >= 2;
+    if (inlineSample && static_cast<int64_t>(sourceWidth) * sourceHeight < (int64_t{1} << 31))
+    {
+        // The source points of a row piece, then all their samples at once through the vector
+        // sampler; the points inside the source rectangle are written. The same bytes as pixel by pixel.
+        constexpr int32_t kPiece = 256;
+        float xs[kPiece], ys[kPiece];
+        uint32_t samples[kPiece];
+        for (int32_t y = destination.y1; y <= destination.y2; ++y)
+        {
+            const float v = sy1 + static_cast<float>(y - originY) * dy - cy;
+            uint32_t* row = pixels + static_cast<int64_t>(y) * width;
+            for (int32_t x0 = destination.x1; x0 <= destination.x2; x0 += kPiece)
+            {
+                const int32_t n = std::min(kPiece, destination.x2 - x0 + 1);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    const float u = sx1 + static_cast<float>(x0 + i - originX) * dx - cx;
+                    xs[i] = u * c - v * s + cx;
+                    ys[i] = u * s + v * c + cy;
+                }
+                bilinearPoints(samples, n, xs, ys, in, sourceWidth, sourceWidth, sourceHeight);
+                for (int32_t i = 0; i < n; ++i)
+                    if (xs[i] >= sx1 && xs[i] <= sx2 && ys[i] >= sy1 && ys[i] <= sy2)
+                        row[x0 + i] = ScaleAlpha(samples[i], opacity);
+            }
+        }
+        SetModified();
+        return;
+    }
     for (int32_t y = destination.y1; y <= destination.y2; ++y)
     {
         const float v = sy1 + static_cast<float>(y - originY) * dy - cy;

@@ -1,6 +1,7 @@
 // ZeBitmap overlay kernels (blit, tile, stretches) and the aligned and nine-slice image processing.
 #include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapRows.h"
 #include "graphics/ZeOverlayOp.h"
 #include "graphics/ZeStretchClip_Internal.h"
 
@@ -21,6 +22,30 @@ bool CanDraw(const ZeBitmap& target, const ZeBitmap& source) noexcept
     return target.GetPixels() != nullptr && source.GetPixels() != nullptr;
 }
 
+// Lays count source pixels over a row with the Overlay rule. The vector row reads ahead of what it
+// writes, so a target row that starts inside the source row after its first pixel (one image
+// drawn onto itself) keeps the pixel-by-pixel loop, whose reads see its own earlier writes.
+void OverlayRun(uint32_t* out, const uint32_t* in, int32_t count, ZeOverlayOp op) noexcept
+{
+    const auto o = reinterpret_cast<uintptr_t>(out);
+    const auto i = reinterpret_cast<uintptr_t>(in);
+    if (o > i && o < i + static_cast<uintptr_t>(count > 0 ? count : 0) * sizeof(uint32_t))
+    {
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = ZeOverlayOp::Blend(out[i], in[i], op.ScaleAlpha(in[i]));
+        return;
+    }
+    overlayRow(out, in, count, op.color.a);
+}
+
+// Samples a stretching copy a row piece at a time before laying it over the target.
+constexpr int32_t kSampleChunk = ZeBilinearStrip::kColumns;
+
+bool SamePixels(const ZeBitmap& target, const ZeBitmap& source) noexcept
+{
+    return &target == &source || target.GetPixels() == source.GetPixels();
+}
+
 } // namespace
 
 void ZeBitmap::OverlayBlit(ZeBitmap& target, ZeRect destination, const ZeBitmap& source, int32_t sx, int32_t sy,
@@ -33,11 +58,8 @@ void ZeBitmap::OverlayBlit(ZeBitmap& target, ZeRect destination, const ZeBitmap&
         return;
     for (int32_t y = destination.y1; y <= destination.y2; ++y)
     {
-        uint32_t* out = target.GetRow(y) + destination.x1;
-        const uint32_t* in = source.GetRow(position.y + (y - destination.y1)) + position.x;
-        const int32_t count = destination.x2 - destination.x1 + 1;
-        for (int32_t i = 0; i < count; ++i)
-            out[i] = ZeOverlayOp::Blend(out[i], in[i], op.ScaleAlpha(in[i]));
+        OverlayRun(target.GetRow(y) + destination.x1, source.GetRow(position.y + (y - destination.y1)) + position.x,
+                   destination.x2 - destination.x1 + 1, op);
     }
     target.SetModified();
 }
@@ -63,11 +85,13 @@ void ZeBitmap::OverlayTile(ZeBitmap& target, ZeRect destination, const ZeBitmap&
         uint32_t* out = target.GetRow(y);
         const uint32_t* in = source.GetRow(tile.y1 + Phase(int64_t{y} - offsetY, h)) + tile.x1;
         int32_t column = Phase(int64_t{destination.x1} - offsetX, w);
-        for (int32_t x = destination.x1; x <= destination.x2; ++x)
+        for (int32_t x = destination.x1; x <= destination.x2;)
         {
-            out[x] = ZeOverlayOp::Blend(out[x], in[column], op.ScaleAlpha(in[column]));
-            if (++column == w)
-                column = 0;
+            // One stretch of the tile row: from the current column to the tile's end or the row's end.
+            const int32_t run = std::min(w - column, destination.x2 - x + 1);
+            OverlayRun(out + x, in + column, run, op);
+            x += run;
+            column = 0;
         }
     }
     target.SetModified();
@@ -85,6 +109,44 @@ void ZeBitmap::OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitm
         !ze::detail::ClipStretchAxis(ys, sy2, clip.y1, clip.y2, source.GetHeight()))
         return;
     const bool nearest = filter == 0 || source.GetWidth() < 2 || source.GetHeight() < 2;
+    if ((nearest || filter == 1 || filter == 2) && !SamePixels(target, source))
+    {
+        // A row piece of samples at a time (bilinear rows through the vector sampler), then laid over
+        // the target as one row: the same samples and the same blends as pixel by pixel.
+        // Bilinear strips mix each source row once per strip of columns.
+        uint32_t samples[kSampleChunk];
+        for (int32_t x0 = xs.d1; x0 <= xs.d2; x0 += kSampleChunk)
+        {
+            const int32_t n = std::min(kSampleChunk, xs.d2 - x0 + 1);
+            ZeBilinearStrip strip(source.GetPixels(), source.GetWidth(), source.GetWidth(), source.GetHeight(), xs.s1,
+                                  xs.step, x0 - xs.d1, n);
+            for (int32_t j = 0; ys.d1 + j <= ys.d2; ++j)
+            {
+                const float y = ys.s1 + static_cast<float>(j) * ys.step;
+                uint32_t* out = target.GetRow(ys.d1 + j) + x0;
+                const uint32_t* row = samples;
+                if (nearest)
+                {
+                    const uint32_t* nearestRow = source.GetRow(ze::detail::NearestIndex(y, source.GetHeight()));
+                    for (int32_t i = 0; i < n; ++i)
+                        samples[i] = nearestRow[ze::detail::NearestIndex(
+                            xs.s1 + static_cast<float>(x0 - xs.d1 + i) * xs.step, source.GetWidth())];
+                }
+                else if (filter == 2)
+                {
+                    bicubicRow(samples, n, source.GetPixels(), source.GetWidth(), source.GetWidth(), source.GetHeight(),
+                               xs.s1, xs.step, x0 - xs.d1, y);
+                }
+                else
+                {
+                    row = strip.Sample(y, samples);
+                }
+                overlayRow(out, row, n, op.color.a);
+            }
+        }
+        target.SetModified();
+        return;
+    }
     for (int32_t j = 0; ys.d1 + j <= ys.d2; ++j)
     {
         const float y = ys.s1 + static_cast<float>(j) * ys.step;
@@ -121,11 +183,24 @@ void ZeBitmap::OverlayStretchH(ZeBitmap& target, ZeRect destination, const ZeBit
     const int32_t y1 = std::max(destination.y1, clip.y1);
     const int32_t y2 = std::min(destination.y2, clip.y2);
     const bool nearest = source.GetWidth() < 2 || source.GetHeight() < 2;
+    const bool buffered = !nearest && !SamePixels(target, source);
     for (int32_t y = y1; y <= y2; ++y)
     {
         const int32_t row = firstRow + Phase(int64_t{y} - top, rows);
         const uint32_t* in = source.GetRow(row);
         uint32_t* out = target.GetRow(y);
+        if (buffered)
+        {
+            uint32_t samples[kSampleChunk];
+            for (int32_t x0 = xs.d1; x0 <= xs.d2; x0 += kSampleChunk)
+            {
+                const int32_t n = std::min(kSampleChunk, xs.d2 - x0 + 1);
+                bilinearRow(samples, n, source.GetPixels(), source.GetWidth(), source.GetWidth(), source.GetHeight(),
+                            xs.s1, xs.step, x0 - xs.d1, static_cast<float>(row));
+                overlayRow(out + x0, samples, n, op.color.a);
+            }
+            continue;
+        }
         for (int32_t x = xs.d1; x <= xs.d2; ++x)
         {
             const float sx = xs.s1 + static_cast<float>(x - xs.d1) * xs.step;

@@ -1,5 +1,6 @@
 // ZeBitmap resampling: exact 2 x 2 halving, resizing through the stretched copy, and repeated halving.
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,44 +62,7 @@ void ZeBitmap::HalveFrom(const ZeBitmap& source)
     for (int32_t y = 0; y < height; ++y)
     {
         const uint32_t* upper = in + 2 * y * sourceWidth;
-        const uint32_t* lower = upper + sourceWidth;
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const uint32_t p[4] = {upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]};
-            uint32_t alphaSum = 0;
-            for (uint32_t q : p)
-                alphaSum += q >> 24;
-            uint32_t result;
-            if (alphaSum == 4 * 255)
-            {
-                uint32_t b = 0, g = 0, r = 0;
-                for (uint32_t q : p)
-                {
-                    b += q & 0xFF;
-                    g += (q >> 8) & 0xFF;
-                    r += (q >> 16) & 0xFF;
-                }
-                result = 0xFF000000u | (r >> 2) << 16 | (g >> 2) << 8 | (b >> 2);
-            }
-            else if (alphaSum > 0)
-            {
-                // Weighting by alpha keeps transparent pixels from darkening the block.
-                uint32_t b = 0, g = 0, r = 0;
-                for (uint32_t q : p)
-                {
-                    const uint32_t a = q >> 24;
-                    b += (q & 0xFF) * a;
-                    g += ((q >> 8) & 0xFF) * a;
-                    r += ((q >> 16) & 0xFF) * a;
-                }
-                result = (alphaSum >> 2) << 24 | (r / alphaSum) << 16 | (g / alphaSum) << 8 | (b / alphaSum);
-            }
-            else
-            {
-                result = p[0] & 0x00FFFFFFu;
-            }
-            *out++ = result;
-        }
+        halveRow(out + static_cast<int64_t>(y) * width, upper, upper + sourceWidth, width);
     }
     SetModified();
 }

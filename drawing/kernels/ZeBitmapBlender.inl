@@ -4,6 +4,7 @@
 #include "core/ZeColor.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZeBlendOp.h"
+#include "drawing/kernels/ZeBlendRows.h"
 
 #include <type_traits>
 
@@ -11,10 +12,14 @@ namespace ze::detail
 {
 /// Applies the mode's operation to count pixels step apart. The loop is instantiated three times,
 /// for a = 255, a = 0 and any other a, so that the operation's tests of a fold away in the two
-/// constant cases; the bytes written are the same in every copy.
+/// constant cases; the bytes written are the same in every copy. A row (step 1) of a mode with
+/// vector row copies goes to blendFillRow when the processor has one.
 template <BlendMode Mode>
 ZE_FORCEINLINE void BlendRun(uint32_t* pixel, int32_t count, intptr_t step, uint32_t src, uint32_t a) noexcept
 {
+    if constexpr (kBlendRowMode<Mode>)
+        if (step == 1 && blendFillRow(pixel, count, src, a, static_cast<int32_t>(Mode)))
+            return;
     auto run = [=](auto alpha) noexcept
     {
         uint32_t* p = pixel;

@@ -5,6 +5,7 @@
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZeBlendOp.h"
 #include "drawing/kernels/ZeBlitHelpers_Internal.h"
+#include "graphics/ZeBitmapRows.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,9 @@ void ZeBitmapBlender<Mode>::AlphaMask(const ZeKernelTarget& target, ZeRect rect,
     {
         uint32_t* out = target.Row(y) + rect.x1;
         const uint8_t* coverage = mask.Row(my) + maskPosition.x;
+        if constexpr (kBlendRowMode<Mode>)
+            if (blendMaskRow(out, coverage, count, src, colourAlpha, static_cast<int32_t>(Mode)))
+                continue;
         for (int32_t i = 0; i < count; ++i)
             out[i] = ZeBlendOp<Mode>::Apply(out[i], src, ZeCoverageAlpha(colourAlpha, coverage[i]));
     }
@@ -59,12 +63,7 @@ void ZeBitmapBlender<Mode>::BitBlt(const ZeKernelTarget& target, ZeRect rect, co
     {
         const uint32_t callAlpha = colour.a;
         for (int32_t y = rect.y1, sy = sourcePosition.y; y <= rect.y2; ++y, ++sy)
-        {
-            uint32_t* out = target.Row(y) + rect.x1;
-            const uint32_t* in = source.Row(sy) + sourcePosition.x;
-            for (int32_t i = 0; i < count; ++i)
-                ze::detail::BlitOne<Mode>(out[i], in[i], callAlpha);
-        }
+            ze::detail::BlitRow<Mode>(target.Row(y) + rect.x1, source.Row(sy) + sourcePosition.x, count, callAlpha);
     }
 }
 
@@ -97,9 +96,7 @@ void ZeBitmapBlender<Mode>::PatBlt(const ZeKernelTarget& target, ZeRect rect, co
         {
             // One stretch of the tile row: from the current column to the tile's end or the row's end.
             const intptr_t run = tileWidth - column < end - out ? tileWidth - column : end - out;
-            const uint32_t* in = tileRow + column;
-            for (intptr_t i = 0; i < run; ++i)
-                ze::detail::BlitOne<Mode>(out[i], in[i], callAlpha);
+            ze::detail::BlitRow<Mode>(out, tileRow + column, static_cast<int32_t>(run), callAlpha);
             out += run;
             column = 0;
         }
@@ -137,6 +134,48 @@ void ZeBitmapBlender<Mode>::RotatedBlt(const ZeKernelTarget& target, ZeRect rect
     const float hiY = sy2 < static_cast<float>(source.height - 1) ? sy2 : static_cast<float>(source.height - 1);
     const bool linear = source.width >= 2 && source.height >= 2;
     const uint32_t callAlpha = colour.a;
+    if (linear && !ze::detail::SharesPixels(target, source) &&
+        static_cast<int64_t>(source.stride) * source.height < (int64_t{1} << 31))
+    {
+        // The source points of a row piece, then all their samples at once; each run of points inside
+        // the source rectangle is blended as one blit row. The same points, samples and blends as
+        // pixel by pixel.
+        float xs[ze::detail::kSampleChunk], ys[ze::detail::kSampleChunk];
+        uint32_t samples[ze::detail::kSampleChunk];
+        for (int32_t y = rect.y1; y <= rect.y2; ++y)
+        {
+            const float v = ov + static_cast<float>(static_cast<int64_t>(y) - ty1) * ky;
+            const float sv = s * v;
+            const float cv = c * v;
+            uint32_t* out = target.Row(y);
+            for (int32_t x0 = rect.x1; x0 <= rect.x2; x0 += ze::detail::kSampleChunk)
+            {
+                const int32_t n = rect.x2 - x0 + 1 < ze::detail::kSampleChunk ? rect.x2 - x0 + 1 : ze::detail::kSampleChunk;
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    const float u = ou + static_cast<float>(static_cast<int64_t>(x0 + i) - tx1) * kx;
+                    xs[i] = mx + c * u - sv;
+                    ys[i] = my + s * u + cv;
+                }
+                bilinearPoints(samples, n, xs, ys, source.pixels, source.stride, source.width, source.height);
+                auto inside = [&](int32_t i) { return xs[i] >= loX && xs[i] <= hiX && ys[i] >= loY && ys[i] <= hiY; };
+                for (int32_t i = 0; i < n;)
+                {
+                    if (!inside(i))
+                    {
+                        ++i;
+                        continue;
+                    }
+                    int32_t j = i + 1;
+                    while (j < n && inside(j))
+                        ++j;
+                    ze::detail::BlitRow<Mode>(out + x0 + i, samples + i, j - i, callAlpha);
+                    i = j;
+                }
+            }
+        }
+        return;
+    }
     for (int32_t y = rect.y1; y <= rect.y2; ++y)
     {
         const float v = ov + static_cast<float>(static_cast<int64_t>(y) - ty1) * ky;
@@ -214,7 +253,42 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
     const uint32_t callAlpha = colour.a;
     const int32_t lastColumn = source.width - 1;
     const int32_t lastRow = source.height - 1;
-    if (source.width <= 1 || source.height <= 1 || filter == 0)
+    const bool nearest = source.width <= 1 || source.height <= 1 || filter == 0;
+    if ((nearest || filter == 1 || filter == 2) && !ze::detail::SharesPixels(target, source))
+    {
+        // A strip of columns at a time, row after row: the samples of a row piece (bilinear strips
+        // mix each source row once per strip), then blended as one blit row. The same samples and
+        // the same blends as pixel by pixel.
+        uint32_t samples[ze::detail::kSampleChunk];
+        for (int32_t x0 = ax.first; x0 <= ax.last; x0 += ze::detail::kSampleChunk)
+        {
+            const int32_t first = x0 - ax.first;
+            const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
+            ZeBilinearStrip strip(source.pixels, source.stride, source.width, source.height, ax.start, ax.step, first,
+                                  n);
+            for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+            {
+                const float fy = ay.start + static_cast<float>(j) * ay.step;
+                const uint32_t* row = samples;
+                if (nearest)
+                {
+                    nearestRow(samples, n, source.Row(ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow)),
+                               lastColumn, ax.start, ax.step, first);
+                }
+                else if (filter == 2)
+                {
+                    bicubicRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start,
+                               ax.step, first, fy);
+                }
+                else
+                {
+                    row = strip.Sample(fy, samples);
+                }
+                ze::detail::BlitRow<Mode>(target.Row(y) + x0, row, n, callAlpha);
+            }
+        }
+    }
+    else if (nearest)
     {
         // Nearest; the rounded index is kept inside the image for positions within half a pixel
         // past its last column or row.
@@ -273,12 +347,26 @@ void ZeBitmapBlender<Mode>::StretchBltH(const ZeKernelTarget& target, ZeRect rec
     const bool linear = source.width >= 2 && source.height >= 2;
     const int32_t lastColumn = source.width - 1;
     const uint32_t callAlpha = colour.a;
+    const bool buffered = linear && !ze::detail::SharesPixels(target, source);
     for (int32_t y = rect.y1; y <= rect.y2; ++y)
     {
         const int32_t r = firstRow + ze::detail::FloorMod(static_cast<int64_t>(y) - top, rowCount);
         const uint32_t* in = source.Row(r);
         uint32_t* out = target.Row(y);
-        if (linear)
+        if (buffered)
+        {
+            // Row r's bilinear samples are the two-row samples at height r (the row weight is 0, or
+            // 255 onto row r from the row above on the last row).
+            uint32_t samples[ze::detail::kSampleChunk];
+            for (int32_t x0 = ax.first; x0 <= ax.last; x0 += ze::detail::kSampleChunk)
+            {
+                const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
+                bilinearRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start, ax.step,
+                            x0 - ax.first, static_cast<float>(r));
+                ze::detail::BlitRow<Mode>(out + x0, samples, n, callAlpha);
+            }
+        }
+        else if (linear)
         {
             for (int32_t i = 0, x = ax.first; x <= ax.last; ++i, ++x)
                 ze::detail::BlitOne<Mode>(

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "drawing/kernels/ZeBlendOp.h"
+#include "drawing/kernels/ZeBlendRows.h"
 #include "drawing/kernels/ZeKernelSource.h"
+#include "drawing/kernels/ZeKernelTarget.h"
+#include "graphics/ZeBitmapRows.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,6 +18,42 @@ namespace ze::detail
 template <BlendMode Mode> ZE_FORCEINLINE void BlitOne(uint32_t& dst, uint32_t src, uint32_t callAlpha) noexcept
 {
     dst = ZeBlendOp<Mode>::Apply(dst, src, ZeBlitAlpha(src >> 24, callAlpha));
+}
+
+/// True when the target row starts inside the source row after its first pixel (addresses compared
+/// as integers: the rows may belong to different images).
+ZE_FORCEINLINE bool StartsInside(const uint32_t* out, const uint32_t* in, int32_t count) noexcept
+{
+    const auto o = reinterpret_cast<uintptr_t>(out);
+    const auto i = reinterpret_cast<uintptr_t>(in);
+    return o > i && o < i + static_cast<uintptr_t>(count > 0 ? count : 0) * sizeof(uint32_t);
+}
+
+/// Blends count source pixels into a row with BlitOne. Rows of the modes with vector row copies go
+/// to blendBlitRow, unless the target row starts inside the source row after its first pixel: a
+/// forward per-pixel loop then reads pixels it has already written, and only that loop gives its bytes.
+template <BlendMode Mode>
+ZE_FORCEINLINE void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
+{
+    if constexpr (kBlendRowMode<Mode>)
+        if (!StartsInside(out, in, count) && blendBlitRow(out, in, count, callAlpha, static_cast<int32_t>(Mode)))
+            return;
+    for (int32_t i = 0; i < count; ++i)
+        BlitOne<Mode>(out[i], in[i], callAlpha);
+}
+
+/// Pixels a stretching kernel samples into before blending them a row piece at a time.
+inline constexpr int32_t kSampleChunk = ZeBilinearStrip::kColumns;
+
+/// True when the target's and the source's pixel areas overlap: a stretch then reads and writes one
+/// image pixel by pixel, and sampling ahead into a buffer would change what it reads.
+inline bool SharesPixels(const ZeKernelTarget& target, const ZeKernelSource& source) noexcept
+{
+    const auto t = reinterpret_cast<uintptr_t>(target.pixels);
+    const auto s = reinterpret_cast<uintptr_t>(source.pixels);
+    const uintptr_t tEnd = t + static_cast<uintptr_t>(target.stride) * static_cast<uintptr_t>(target.height) * 4u;
+    const uintptr_t sEnd = s + static_cast<uintptr_t>(source.stride) * static_cast<uintptr_t>(source.height) * 4u;
+    return t < sEnd && s < tEnd;
 }
 
 /// The nearest int, the even one at a tie (the processor's default rounding), for any float whose

@@ -394,10 +394,12 @@ TEST_P(ZeBlitDifferentialTest, MatchesPerPixelReference)
     auto in = [&random](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
     for (int iteration = 0; iteration < 240; ++iteration)
     {
-        const int32_t w = in(1, 9), h = in(1, 9);
+        // Every fourth image is wide enough for the vector rows, their tails and odd starts.
+        const bool wide = iteration % 4 == 3;
+        const int32_t w = wide ? in(10, 45) : in(1, 9), h = in(1, 9);
         GuardedTarget fast(w, h), slow(w, h);
         const ZeRect clip = RandomiseAlike(fast, slow, random);
-        GuardedSource source(in(1, 7), in(1, 7));
+        GuardedSource source(wide ? in(8, 40) : in(1, 7), in(1, 7));
         source.Randomise(random);
         const ZeColor colour = RandomColour(random);
         const ZeRect rect{in(-4, w + 3), in(-4, h + 3), in(-4, w + 3), in(-4, h + 3)};

@@ -213,7 +213,8 @@ TEST_P(ZeSpanDifferentialTest, MatchesPerPixelLoop)
     auto in = [&random](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
     for (int iteration = 0; iteration < 300; ++iteration)
     {
-        const int32_t w = in(1, 9), h = in(1, 9);
+        // Every fourth image is wide enough for the vector rows, their tails and odd starts.
+        const int32_t w = iteration % 4 == 3 ? in(10, 45) : in(1, 9), h = in(1, 9);
         Image fast(w, h), slow(w, h);
         const ZeRect clip = ze::test::RandomiseAlike(fast, slow, random);
         const ZeColor colour = ze::test::RandomColour(random);

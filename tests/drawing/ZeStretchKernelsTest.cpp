@@ -443,10 +443,12 @@ TEST_P(ZeStretchDifferentialTest, MatchesPerPixelReference)
     auto real = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
     for (int iteration = 0; iteration < 200; ++iteration)
     {
-        const int32_t w = in(1, 10), h = in(1, 10);
+        // Every fourth image is wide enough for the vector rows, their tails and odd starts.
+        const bool wide = iteration % 4 == 3;
+        const int32_t w = wide ? in(10, 45) : in(1, 10), h = in(1, 10);
         GuardedTarget fast(w, h), slow(w, h);
         const ZeRect clip = RandomiseAlike(fast, slow, random);
-        GuardedSource source(in(1, 7), in(1, 7));
+        GuardedSource source(wide ? in(2, 30) : in(1, 7), in(1, 7));
         source.Randomise(random);
         const int32_t sw = source.width, sh = source.height;
         const ZeColor colour = RandomColour(random);

@@ -2,9 +2,12 @@
 #include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeOverlayOp.h"
+#include "graphics/ZeStretchClip_Internal.h"
 #include "tests/graphics/ZeGraphicsTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 using ze::test::MakeBitmap;
@@ -261,4 +264,61 @@ TEST(ZeNineSliceTest, EmptyAndPaletteImagesDrawNothing)
     ZeBitmap::OverlayBlit(empty, ZeRect{0, 0, 1, 1}, source, 0, 0, kOpaque);
     ZeBitmap::OverlayStretch(empty, ZeRect{0, 0, 1, 1}, source, 0.0f, 0.0f, 0.0f, 0.0f, kOpaque, 0);
     EXPECT_TRUE(empty.IsEmpty());
+}
+
+// Seeded random stretches on rows wider than one strip of samples, against the pixel-by-pixel rule:
+// each pixel of the clipped span is the Overlay rule with SampleBilinear, SampleBicubic or the nearest
+// pixel at its source point.
+TEST(ZeNineSliceTest, WideStretchesMatchThePerPixelRule)
+{
+    std::mt19937 random(0x0E51u);
+    auto in = [&random](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    auto noisy = [&](ZeBitmap& bitmap)
+    {
+        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+            for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+                bitmap.GetRow(y)[x] = static_cast<uint32_t>(random()) & (in(0, 3) ? ~0u : 0x00FFFFFFu);
+    };
+    for (int iteration = 0; iteration < 30; ++iteration)
+    {
+        ZeBitmap source(in(iteration % 6 == 5 ? 1 : 2, 40), in(2, 12));
+        noisy(source);
+        ZeBitmap fast(in(250, 600), in(3, 9));
+        noisy(fast);
+        ZeBitmap slow(fast);
+        const ZeRect destination{in(-20, 10), in(-2, 2), fast.GetWidth() + in(-10, 30), fast.GetHeight() + in(-3, 3)};
+        const float sx1 = static_cast<float>(in(-4, 10)) * 0.25f, sx2 = sx1 + static_cast<float>(in(0, 170)) * 0.25f;
+        const float sy1 = static_cast<float>(in(-2, 4)) * 0.25f, sy2 = sy1 + static_cast<float>(in(0, 50)) * 0.25f;
+        const ZeOverlayOp op = ZeOverlayOp::WithOpacity(static_cast<uint8_t>(iteration % 3 == 0 ? 255 : in(0, 255)));
+        const int32_t filter = iteration % 3;
+        ZeBitmap::OverlayStretch(fast, destination, source, sx1, sy1, sx2, sy2, op, filter);
+
+        ze::detail::StretchAxis xs{destination.x1, destination.x2, sx1, 0.0f};
+        ze::detail::StretchAxis ys{destination.y1, destination.y2, sy1, 0.0f};
+        const ZeRect& clip = slow.GetClipRect();
+        if (ze::detail::ClipStretchAxis(xs, sx2, clip.x1, clip.x2, source.GetWidth()) &&
+            ze::detail::ClipStretchAxis(ys, sy2, clip.y1, clip.y2, source.GetHeight()))
+        {
+            const bool nearest = filter == 0 || source.GetWidth() < 2 || source.GetHeight() < 2;
+            for (int32_t j = 0; ys.d1 + j <= ys.d2; ++j)
+            {
+                const float y = ys.s1 + static_cast<float>(j) * ys.step;
+                uint32_t* out = slow.GetRow(ys.d1 + j);
+                for (int32_t x = xs.d1; x <= xs.d2; ++x)
+                {
+                    const float sx = xs.s1 + static_cast<float>(x - xs.d1) * xs.step;
+                    const uint32_t sample =
+                        nearest ? source.GetRow(ze::detail::NearestIndex(y, source.GetHeight()))[ze::detail::NearestIndex(
+                                      sx, source.GetWidth())]
+                        : filter == 2 ? source.SampleBicubic(sx, y).ToUInt32()
+                                      : source.SampleBilinear(sx, y).ToUInt32();
+                    out[x] = ZeOverlayOp::Blend(out[x], sample, op.ScaleAlpha(sample));
+                }
+            }
+        }
+        for (int32_t y = 0; y < fast.GetHeight(); ++y)
+            for (int32_t x = 0; x < fast.GetWidth(); ++x)
+                ASSERT_EQ(fast.GetRow(y)[x], slow.GetRow(y)[x])
+                    << "iteration " << iteration << " at (" << x << ", " << y << "), filter " << filter;
+    }
 }

@@ -1,0 +1,32 @@
+// ZeBlendRows: vector copies of the row loops of the commonest blend modes (fills, blits, masks).
+#pragma once
+
+#include "drawing/kernels/ZeBlendModes.h"
+#include "dsp/kernels/ZeKernelDispatch.h"
+
+#include <cstdint>
+
+// Each kernel applies one mode's operation (drawing/kernels/ZeBlendOp.h) to count pixels of one row,
+// byte for byte as the per-pixel operation does, and returns true; it returns false, touching nothing,
+// when its tier has no copy of the mode: then the caller runs its own scalar loop. The Base tier has
+// no copies (the scalar loops are its copy); the AVX2 and AVX512 tiers have one for every mode that
+// kBlendRowMode lists. count <= 0 writes nothing.
+
+/// out[i] = Apply(out[i], src, alpha): a rectangle fill or span at one effective alpha.
+ZE_KERNEL(bool, blendFillRow, (uint32_t * out, int32_t count, uint32_t src, uint32_t alpha, int32_t mode));
+
+/// out[i] = Apply(out[i], in[i], ((in[i] alpha + 1) x callAlpha) >> 8): one row of a blit. out and in
+/// do not overlap.
+ZE_KERNEL(bool, blendBlitRow, (uint32_t * out, const uint32_t* in, int32_t count, uint32_t callAlpha, int32_t mode));
+
+/// out[i] = Apply(out[i], src, ((colourAlpha + 1) x coverage[i]) >> 8): one row of a mask.
+ZE_KERNEL(bool, blendMaskRow,
+          (uint32_t * out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode));
+
+/// The modes that have vector row copies; callers skip the kernels for the others.
+template <BlendMode Mode>
+inline constexpr bool kBlendRowMode = Mode == BlendMode::AlphaBlend || Mode == BlendMode::Copy ||
+                                      Mode == BlendMode::Overlay || Mode == BlendMode::Invert ||
+                                      Mode == BlendMode::Add || Mode == BlendMode::Subtract ||
+                                      Mode == BlendMode::Average || Mode == BlendMode::Min ||
+                                      Mode == BlendMode::Max || Mode == BlendMode::Difference;

@@ -1,0 +1,217 @@
+// Vector copies of the fill, blit and mask rows of the commonest blend modes, once per kernel tier.
+#include "drawing/kernels/ZeBlendRows.h"
+
+#include "graphics/ZePixelLanes.inl"
+
+namespace ze::tier::ZE_TIER
+{
+#if defined(__AVX2__)
+namespace
+{
+/// One mode's operation on eight target pixels d with source colours s and effective alphas a (one
+/// per 32-bit lane), as ZeBlendOp<Mode>::Apply computes it for each.
+template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 Op(Pixels8 d, Pixels8 s, Pixels8 a) noexcept
+{
+    const Pixels8 replaced = _mm256_or_si256(ColourBytes(s), _mm256_slli_epi32(a, 24));
+    if constexpr (Mode == BlendMode::AlphaBlend)
+        return MixColour(d, s, a);
+    else if constexpr (Mode == BlendMode::Copy)
+        return replaced;
+    else if constexpr (Mode == BlendMode::Overlay)
+        return OverlayPixels(d, s, a);
+    else if constexpr (Mode == BlendMode::Invert)
+        return MixColour(d, _mm256_xor_si256(d, Splat(0xFFFFFFFFu)), a);
+    else if constexpr (Mode == BlendMode::Add)
+        return _mm256_adds_epu8(d, ScaledColour(s, a));
+    else if constexpr (Mode == BlendMode::Subtract)
+        return _mm256_subs_epu8(d, ScaledColour(s, a));
+    else if constexpr (Mode == BlendMode::Average)
+    {
+        // Per-byte halving without carries: (s + d) >> 1 = (s & d) + ((s ^ d) >> 1).
+        const Pixels8 half = _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(s, d), 1), Splat(0x7F7F7F7Fu));
+        const Pixels8 average = _mm256_add_epi32(_mm256_and_si256(s, d), half);
+        return Select(LanesEqual(AlphaOf(d), 0), replaced, MixColour(d, average, a));
+    }
+    else if constexpr (Mode == BlendMode::Min)
+        return MixColour(d, _mm256_min_epu8(s, d), a);
+    else if constexpr (Mode == BlendMode::Max)
+        return MixColour(d, _mm256_max_epu8(s, d), a);
+    else
+    {
+        static_assert(Mode == BlendMode::Difference);
+        return MixColour(d, _mm256_subs_epu8(s, d), a);
+    }
+}
+
+/// The lanes below n (0 < n < 8) as a mask for the masked loads and stores of a row's tail.
+ZE_PIXEL_INLINE Pixels8 TailMask(int32_t n) noexcept
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+ZE_PIXEL_INLINE Pixels8 LoadTail(const uint32_t* p, Pixels8 mask) noexcept
+{
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+}
+
+ZE_PIXEL_INLINE void StoreTail(uint32_t* p, Pixels8 mask, Pixels8 v) noexcept
+{
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, v);
+}
+
+/// ((colourAlpha + 1) x m) >> 8 for eight coverage bytes m.
+ZE_PIXEL_INLINE Pixels8 CoverageAlpha(const uint8_t* coverage, uint32_t colourAlpha) noexcept
+{
+    const Pixels8 m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)));
+    return _mm256_srli_epi32(_mm256_mullo_epi16(m, Splat(colourAlpha + 1)), 8);
+}
+
+/// An AlphaBlend fill at one alpha between 1 and 254: the source's share (x a per channel) is the
+/// same for every pixel, so each pixel costs one multiply per channel pair.
+void FillRowMix(uint32_t* out, int32_t count, uint32_t src, uint32_t alpha) noexcept
+{
+    const Pixels8 zero = _mm256_setzero_si256();
+    const Pixels8 keep = _mm256_set1_epi16(static_cast<int16_t>(255 - alpha));
+    // The source channels times a, in the 16-bit lanes of unpacked pixels (the alpha lane's share is 0).
+    const Pixels8 share = _mm256_mullo_epi16(_mm256_unpacklo_epi8(Splat(src & 0x00FFFFFFu), zero),
+                                             _mm256_set1_epi16(static_cast<int16_t>(alpha)));
+    const Pixels8 colour = Splat(0x00FFFFFFu);
+    auto mix = [&](Pixels8 d) noexcept
+    {
+        const Pixels8 lo =
+            _mm256_srli_epi16(_mm256_add_epi16(share, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep)), 8);
+        const Pixels8 hi =
+            _mm256_srli_epi16(_mm256_add_epi16(share, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep)), 8);
+        return _mm256_blendv_epi8(d, _mm256_packus_epi16(lo, hi), colour);
+    };
+    int32_t i = 0;
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+        StorePixels(out + i, mix(LoadPixels(out + i)));
+    if (i < count)
+    {
+        const Pixels8 mask = TailMask(count - i);
+        StoreTail(out + i, mask, mix(LoadTail(out + i, mask)));
+    }
+}
+
+template <BlendMode Mode> void FillRow(uint32_t* out, int32_t count, uint32_t src, uint32_t alpha) noexcept
+{
+    if constexpr (Mode == BlendMode::AlphaBlend)
+    {
+        if (alpha == 0)
+            return;
+        if (alpha != 255)
+        {
+            FillRowMix(out, count, src, alpha);
+            return;
+        }
+    }
+    const Pixels8 s = Splat(src);
+    const Pixels8 a = Splat(alpha);
+    int32_t i = 0;
+    for (; i + 2 * kPixelLanes <= count; i += 2 * kPixelLanes)
+    {
+        StorePixels(out + i, Op<Mode>(LoadPixels(out + i), s, a));
+        StorePixels(out + i + kPixelLanes, Op<Mode>(LoadPixels(out + i + kPixelLanes), s, a));
+    }
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+        StorePixels(out + i, Op<Mode>(LoadPixels(out + i), s, a));
+    if (i < count)
+    {
+        const Pixels8 mask = TailMask(count - i);
+        StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, a));
+    }
+}
+
+template <BlendMode Mode> void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
+{
+    int32_t i = 0;
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    {
+        const Pixels8 s = LoadPixels(in + i);
+        StorePixels(out + i, Op<Mode>(LoadPixels(out + i), s, ScaleLanes(AlphaOf(s), callAlpha)));
+    }
+    if (i < count)
+    {
+        const Pixels8 mask = TailMask(count - i);
+        const Pixels8 s = LoadTail(in + i, mask);
+        StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, ScaleLanes(AlphaOf(s), callAlpha)));
+    }
+}
+
+template <BlendMode Mode>
+void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha) noexcept
+{
+    const Pixels8 s = Splat(src);
+    int32_t i = 0;
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+        StorePixels(out + i, Op<Mode>(LoadPixels(out + i), s, CoverageAlpha(coverage + i, colourAlpha)));
+    if (i < count)
+    {
+        uint8_t tail[kPixelLanes] = {};
+        for (int32_t k = 0; i + k < count; ++k)
+            tail[k] = coverage[i + k];
+        const Pixels8 mask = TailMask(count - i);
+        StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, CoverageAlpha(tail, colourAlpha)));
+    }
+}
+
+/// Runs body.template operator()<Mode>() for a mode that has a vector copy; false for the others.
+template <class Body> ZE_PIXEL_INLINE bool ForRowMode(int32_t mode, Body body) noexcept
+{
+    switch (static_cast<BlendMode>(mode))
+    {
+#define ZE_ROW_MODE(name)                                                                                              \
+    case BlendMode::name:                                                                                              \
+        body.template operator()<BlendMode::name>();                                                                   \
+        return true;
+        ZE_ROW_MODE(AlphaBlend)
+        ZE_ROW_MODE(Copy)
+        ZE_ROW_MODE(Overlay)
+        ZE_ROW_MODE(Invert)
+        ZE_ROW_MODE(Add)
+        ZE_ROW_MODE(Subtract)
+        ZE_ROW_MODE(Average)
+        ZE_ROW_MODE(Min)
+        ZE_ROW_MODE(Max)
+        ZE_ROW_MODE(Difference)
+#undef ZE_ROW_MODE
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool blendFillRow(uint32_t* out, int32_t count, uint32_t src, uint32_t alpha, int32_t mode) noexcept
+{
+    return ForRowMode(mode, [=]<BlendMode Mode>() { FillRow<Mode>(out, count, src, alpha); });
+}
+
+bool blendBlitRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha, int32_t mode) noexcept
+{
+    return ForRowMode(mode, [=]<BlendMode Mode>() { BlitRow<Mode>(out, in, count, callAlpha); });
+}
+
+bool blendMaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha,
+                  int32_t mode) noexcept
+{
+    return ForRowMode(mode, [=]<BlendMode Mode>() { MaskRow<Mode>(out, coverage, count, src, colourAlpha); });
+}
+#else
+// The Base tier's copies are the callers' own scalar loops.
+bool blendFillRow(uint32_t*, int32_t, uint32_t, uint32_t, int32_t) noexcept
+{
+    return false;
+}
+
+bool blendBlitRow(uint32_t*, const uint32_t*, int32_t, uint32_t, int32_t) noexcept
+{
+    return false;
+}
+
+bool blendMaskRow(uint32_t*, const uint8_t*, int32_t, uint32_t, uint32_t, int32_t) noexcept
+{
+    return false;
+}
+#endif
+} // namespace ze::tier::ZE_TIER

@@ -1,0 +1,86 @@
+// Row kernels of the bitmap layer: a row of bilinear samples and the Overlay rule over a row, each with
+// vector copies chosen by processor level.
+#pragma once
+
+#include "dsp/kernels/ZeKernelDispatch.h"
+
+#include <cstdint>
+
+/// Bilinear samples of a source of at least 2 x 2 pixels (rows `stride` pixels apart) along one row:
+/// out[i] is ZeBitmap::SampleBilinear at (x0 + float(index0 + i) x dx, y), byte for byte (positions
+/// clamped into the image, 8-bit weights rounded to even). count <= 0 writes nothing.
+ZE_KERNEL(void, bilinearRow,
+          (uint32_t * out, int32_t count, const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height,
+           float x0, float dx, int32_t index0, float y));
+
+/// Bilinear samples at scattered points: out[i] is ZeBitmap::SampleBilinear at (xs[i], ys[i]) of a
+/// source of at least 2 x 2 pixels whose rows are `stride` pixels apart (stride x height < 2^31).
+ZE_KERNEL(void, bilinearPoints,
+          (uint32_t * out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels, intptr_t stride,
+           int32_t width, int32_t height));
+
+/// Bicubic samples along one row: out[i] is ZeBitmap::SampleBicubic at (x0 + float(index0 + i) x dx, y)
+/// of a source (rows `stride` pixels apart) of at least one pixel, byte for byte.
+ZE_KERNEL(void, bicubicRow,
+          (uint32_t * out, int32_t count, const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height,
+           float x0, float dx, int32_t index0, float y));
+
+/// One row of an exact 2 x 2 halving: out[x] from upper[2x], upper[2x + 1], lower[2x], lower[2x + 1].
+/// Four opaque pixels give their channel sums >> 2 and alpha 255; otherwise, with S the sum of the four
+/// alphas, alpha S >> 2 and each channel the alpha-weighted sum / S; S = 0 gives upper[2x]'s colour with
+/// alpha 0.
+ZE_KERNEL(void, halveRow, (uint32_t * out, const uint32_t* upper, const uint32_t* lower, int32_t count));
+
+/// Nearest samples along one row: out[i] = row[k], k = x0 + float(index0 + i) x dx rounded to the
+/// nearest int (ties to even, as the processor rounds by default; not-a-number and values outside
+/// the int range give the most negative int), then clamped into 0..last.
+ZE_KERNEL(void, nearestRow,
+          (uint32_t * out, int32_t count, const uint32_t* row, int32_t last, float x0, float dx, int32_t index0));
+
+/// The horizontal half of bilinearRow on one source row: out[i] = the mix of row[c] and row[c + 1] with
+/// the cell c and 8-bit weight of position x0 + float(index0 + i) x dx (clamped into 0..width - 1;
+/// width >= 2).
+ZE_KERNEL(void, bilinearSpan,
+          (uint32_t * out, int32_t count, const uint32_t* row, int32_t width, float x0, float dx, int32_t index0));
+
+/// The vertical half: out[i] = upper[i] weighted 255 - weight and lower[i] weighted weight, per byte
+/// (exact at 0 and 255, else (lower x w + upper x (255 - w)) >> 8).
+ZE_KERNEL(void, mixRows, (uint32_t * out, const uint32_t* upper, const uint32_t* lower, int32_t count, uint32_t weight));
+
+/// The Overlay rule (ZeOverlayOp::Blend) over a row: out[i] gets in[i] with
+/// a = ((in[i] alpha + 1) x opacity) >> 8. count <= 0 writes nothing; out and in must not overlap
+/// unless they are the same.
+ZE_KERNEL(void, overlayRow, (uint32_t * out, const uint32_t* in, int32_t count, uint32_t opacity));
+
+/// The bilinear samples of a stretch over one strip of at most kColumns target columns, taken row
+/// after row: the horizontal mixes of a source row are made once and kept while the following target
+/// rows still use it, so an enlargement mixes each source row once per strip instead of once per
+/// target row. The bytes are bilinearRow's (ZeBitmap::SampleBilinear's); a source of at least 2 x 2.
+class ZeBilinearStrip
+{
+public:
+    static constexpr int32_t kColumns = 256;
+
+    /// Columns index0 .. index0 + count - 1 (count <= kColumns) of a stretch whose column i samples at
+    /// x0 + float(i) x dx.
+    ZeBilinearStrip(const uint32_t* pixels, intptr_t stride, int32_t width, int32_t height, float x0, float dx,
+                    int32_t index0, int32_t count) noexcept;
+
+    /// The strip's samples at height y: a pointer to count pixels, either a kept row or scratch
+    /// (which must hold count pixels) filled with them. Valid until the next call.
+    const uint32_t* Sample(float y, uint32_t* scratch) noexcept;
+
+private:
+    const uint32_t* Mixed(int32_t row, int32_t keep) noexcept;
+
+    const uint32_t* m_pixels;
+    intptr_t m_stride;
+    int32_t m_width;
+    int32_t m_height;
+    float m_x0;
+    float m_dx;
+    int32_t m_index0;
+    int32_t m_count;
+    int32_t m_rowOf[2] = {-1, -1};
+    uint32_t m_rows[2][kColumns];
+};
