@@ -4,6 +4,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeValueText.h"
 #include "core/ZeVariant.h"
+#include "drawing/ZeContent.h"
 #include "io/ZeXMLElement.h"
 
 #include <algorithm>
@@ -19,7 +20,10 @@ constexpr double kTinyValue = 1e-10;
 constexpr double kSmallestLogMinimum = 1e-3;
 
 // Percents typed by the user as the ratio they stand for.
-double ReadPercent(const ZeString& text) noexcept { return text.ToDouble() * 0.01; }
+double ReadPercent(const ZeString& text) noexcept
+{
+    return text.ToDouble() * 0.01;
+}
 } // namespace
 
 // ---- ZeValueBindingStepDouble -------------------------------------------------------------------
@@ -283,4 +287,105 @@ ZeString ZeValueBinding_MillisecondsMinTextSqrt::FormatValue(double value)
     if (value <= m_minimum + kTinyValue)
         return m_minimumText;
     return ZeSquareLawBinding::FormatValue(value);
+}
+
+// ---- Integer bindings with their own texts ------------------------------------------------------
+
+namespace
+{
+constexpr uint8_t kValueTextFlags = 0x18;
+
+ZeString PowerOfTwoText(const ZeStringT<4>& format, int32_t exponent)
+{
+    // The exponent modulo 32 as an unsigned shift: never a negative or oversized shift.
+    const uint32_t number = 1u << (static_cast<uint32_t>(exponent) & 31u);
+    if (!format.IsEmpty())
+    {
+        try
+        {
+            ZeFormatter formatter(format);
+            formatter.AddUnsigned(number);
+            return formatter.GetText();
+        }
+        catch (const ZeException&)
+        {
+            // A broken format shows the plain number.
+        }
+    }
+    return ZeString::FromUnsigned(number);
+}
+
+// The number of halvings that bring a typed number down to 1: 1000 gives 9; 0 and below give 0.
+int32_t ExponentOf(const ZeString& text)
+{
+    const int32_t number = text.ToInt(10);
+    uint32_t n = number > 0 ? static_cast<uint32_t>(number) : 0u;
+    int32_t exponent = 0;
+    while (n > 1)
+    {
+        n >>= 1;
+        ++exponent;
+    }
+    return exponent;
+}
+} // namespace
+
+ZeString ZeValueBinding_PowerOfTwo::FormatValue(int32_t value)
+{
+    return PowerOfTwoText(m_format, value);
+}
+
+ZeString ZeValueBinding_PowerOfTwo::NormalizedToText(double position)
+{
+    const double exponent = std::rint(position * (static_cast<double>(m_maximum) - m_minimum) + m_minimum);
+    return PowerOfTwoText(m_format, std::isfinite(exponent) ? static_cast<int32_t>(std::fmod(exponent, 32.0)) : 0);
+}
+
+bool ZeValueBinding_PowerOfTwo::ParseText(const ZeString& text, int32_t& out)
+{
+    out = ExponentOf(text);
+    return true;
+}
+
+double ZeValueBinding_PowerOfTwo::TextToNormalized(const ZeString& text)
+{
+    return ValueToNormalized(ExponentOf(text));
+}
+
+ZeValueBinding_IntSpecialValue::ZeValueBinding_IntSpecialValue(const ZeValueRef<int32_t>& ref, int32_t minimum,
+                                                               int32_t maximum, int32_t specialValue,
+                                                               const ZeString& specialText)
+    : ZeValueBindingInt(ref, minimum, maximum)
+    , m_specialValue(specialValue)
+    , m_specialText(specialText)
+{
+}
+
+ZeString ZeValueBinding_IntSpecialValue::FormatValue(int32_t value)
+{
+    if (value == m_specialValue)
+        return m_specialText;
+    return ZeValueBindingInt::FormatValue(value);
+}
+
+ZeContentPtr ZeValueBinding_IntSpecialValue::GetItemContent(int32_t index)
+{
+    // Items count from the minimum: the special item is the one whose value is the special value.
+    if (static_cast<int64_t>(m_minimum) + index == m_specialValue)
+        return ZeContentPtr(m_specialText, kValueTextFlags);
+    return ZeValueBindingInt::GetItemContent(index);
+}
+
+ZeString ZeValueBinding_MIDINote::FormatValue(int32_t value)
+{
+    if (value < 0)
+        return "Off";
+    ZeFormatter formatter(ZeString("{0} ({1})"));
+    formatter.AddInteger(value).AddString(FormatNoteName(value));
+    return formatter.GetText();
+}
+
+ZeContentPtr ZeValueBinding_MIDINote::GetItemContent(int32_t index)
+{
+    return ZeContentPtr(index > 127 ? ZeString("Off") : FormatValue(index), kValueTextFlags);
 }

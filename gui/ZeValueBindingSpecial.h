@@ -198,3 +198,47 @@ protected:
 private:
     ZeString m_minimumText;
 };
+
+/// An integer exponent shown as the power of two it stands for ("512", or through the format "{0}x");
+/// typed numbers are read back to their exponent (1000 gives 9).
+class ZeValueBinding_PowerOfTwo : public ZeValueBindingInt
+{
+public:
+    using ZeValueBindingInt::ZeValueBindingInt;
+
+    ZeString NormalizedToText(double position) override;
+    double TextToNormalized(const ZeString& text) override;
+
+protected:
+    ZeString FormatValue(int32_t value) override;
+    bool ParseText(const ZeString& text, int32_t& out) override;
+};
+
+/// An integer range with one value shown by a text of its own ("Off").
+class ZeValueBinding_IntSpecialValue : public ZeValueBindingInt
+{
+public:
+    ZeValueBinding_IntSpecialValue(const ZeValueRef<int32_t>& ref, int32_t minimum, int32_t maximum,
+                                   int32_t specialValue, const ZeString& specialText);
+    /// The special text for the item whose value is the special value; else the item's number.
+    ZeContentPtr GetItemContent(int32_t index) override;
+
+protected:
+    ZeString FormatValue(int32_t value) override;
+
+private:
+    int32_t m_specialValue;
+    ZeString m_specialText;
+};
+
+/// A MIDI note number shown as "60 (C4)"; negative values show "Off".
+class ZeValueBinding_MIDINote : public ZeValueBindingInt
+{
+public:
+    using ZeValueBindingInt::ZeValueBindingInt;
+    /// "Off" outside 0..127, else the note text of the index.
+    ZeContentPtr GetItemContent(int32_t index) override;
+
+protected:
+    ZeString FormatValue(int32_t value) override;
+};

@@ -31,6 +31,12 @@ ZeString Text(const char* s)
 {
     return ZeString::FromLatin1(s);
 }
+ZeString NoteText(int32_t note)
+{
+    ZeString text = ZeString::FromInteger(note);
+    text.Append(ZeString(" (")).Append(FormatNoteName(note)).Append(ZeString(")"));
+    return text;
+}
 } // namespace
 
 // ---- value reference -----------------------------------------------------------------------------
@@ -701,4 +707,49 @@ TEST(ZeCurrentPreset, StoresTheIdAndDerivesTheName)
     q.Store(loadNone);
     EXPECT_TRUE(q.id.IsEmpty());
     EXPECT_TRUE(q.name.IsEmpty());
+}
+
+// ---- integer bindings with their own texts -------------------------------------------------------
+
+TEST(ZeValueBindingSpecial, PowerOfTwoTexts)
+{
+    ZeValueBinding_PowerOfTwo p(ZeValueRef<int32_t>(10), 8, 15);
+    EXPECT_EQ(p.GetText(), Text("1024"));
+    EXPECT_EQ(p.NormalizedToText(0.0), Text("256"));
+    EXPECT_EQ(p.NormalizedToText(1.0), Text("32768"));
+    struct Case
+    {
+        const char* typed;
+        int32_t exponent;
+    } cases[] = {{"1000", 9}, {"8x", 8}, {"-4", 8}, {"", 8}, {"4096", 12}, {"99999999", 15}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        p.SetText(Text(c.typed));
+        EXPECT_EQ(p.GetValue(), c.exponent); // clamped into 8..15
+    }
+    EXPECT_DOUBLE_EQ(p.TextToNormalized(Text("1024")), 2.0 / 7.0);
+    p.SetFormat(Text("{0}x"));
+    p.SetValue(9);
+    EXPECT_EQ(p.GetText(), Text("512x"));
+    ZeValueBinding_PowerOfTwo wide(ZeValueRef<int32_t>(-1), -40, 40); // exponents wrap modulo 32
+    EXPECT_EQ(wide.GetText(), Text("2147483648"));
+}
+
+TEST(ZeValueBindingSpecial, SpecialValueAndMidiNoteTexts)
+{
+    ZeValueBinding_IntSpecialValue s(ZeValueRef<int32_t>(1), 1, 100, 1, Text("Off"));
+    EXPECT_EQ(s.GetText(), Text("Off"));
+    EXPECT_EQ(s.GetItemContent(0).GetText(), Text("Off"));
+    EXPECT_EQ(s.GetItemContent(49).GetText(), s.NormalizedToText(49.0 / 99.0));
+    EXPECT_EQ(s.NormalizedToText(49.0 / 99.0), Text("50"));
+    s.SetValue(7);
+    EXPECT_EQ(s.GetText(), Text("7"));
+
+    ZeValueBinding_MIDINote n(ZeValueRef<int32_t>(-1), -1, 127);
+    EXPECT_EQ(n.GetText(), Text("Off"));
+    n.SetValue(0);
+    EXPECT_EQ(n.GetText(), NoteText(0));
+    EXPECT_EQ(n.GetItemContent(128).GetText(), Text("Off"));
+    EXPECT_EQ(n.GetItemContent(60).GetText(), NoteText(60));
 }
