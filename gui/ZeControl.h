@@ -16,6 +16,7 @@
 class ZeDrawer;
 class ZeLock;
 class ZeXMLElement;
+class ZeValueBinding;
 class ZeModule;
 class ZePaintDispatch;
 
@@ -366,6 +367,16 @@ public:
     /// The window's paint strategy (made on first use).
     ZePaintDispatch* GetPaintDispatch();
     bool IsEnabledUpToRoot() const noexcept;
+
+    // Layout files.
+    /// Reads the attributes every control understands, then creates the element's sub-elements as
+    /// children. Derived controls call this first and read their own attributes afterwards.
+    virtual void LoadProperties(ZeXMLElement& element);
+    /// Builds every sub-element that names a layout or control word on control; others are skipped.
+    static void CreateChildren(ZeControl* control, ZeXMLElement& element, bool addToLayout);
+    /// The binding named by the element's required "type" (owned by the caller); null for an unknown
+    /// type. A missing "type" throws the element's own error.
+    static std::unique_ptr<ZeValueBinding> CreateValueBinding(ZeXMLElement& element);
 
     // Visibility, collapse, captions and help.
     bool SetVisible(bool show);

@@ -1,0 +1,244 @@
+// The special double bindings (snapped values, percent, panning, pitch, time, gain, frequencies) and
+// the square-law bindings that give a control finer travel near the bottom of the range.
+#pragma once
+
+#include "gui/ZeValueBinding.h"
+
+/// A double snapped to a step (0.01 by default) on every validation.
+class ZeValueBindingStepDouble : public ZeValueBindingDouble
+{
+public:
+    /// Range 0..1, value and default 0, step 0.01.
+    explicit ZeValueBindingStepDouble(const ZeValueRef<double>& ref);
+    /// Also reads "step"; a step that is not a positive finite number keeps the previous one.
+    void Load(ZeXMLElement& element) override;
+    void Validate() override;
+    /// Sets the snapping step; false (nothing changed) for a step that is not positive and finite.
+    bool SetStep(double step) noexcept;
+    double GetStep() const noexcept { return m_step; }
+
+private:
+    double m_step = 0.01;
+    double m_inverseStep = 100.0;
+};
+
+/// A ratio shown in percent; typed texts are percents.
+class ZeValueBindingPercent : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+
+protected:
+    ZeString FormatValue(double value) override;
+    bool ParseText(const ZeString& text, double& out) override;
+};
+
+/// -1 (left) .. 1 (right), centred at position 0.5; typed texts are percents.
+class ZeValueBindingPanorama : public ZeValueBindingDouble
+{
+public:
+    ZeValueBindingPanorama(const ZeValueRef<double>& ref, double minimum, double maximum);
+
+protected:
+    ZeString FormatValue(double value) override;
+    bool ParseText(const ZeString& text, double& out) override;
+};
+
+/// Semitones, centred, shown with a sign and two decimals; a value near zero shows "0".
+class ZeValueBindingPitch : public ZeValueBindingDouble
+{
+public:
+    ZeValueBindingPitch(const ZeValueRef<double>& ref, double minimum, double maximum);
+
+protected:
+    ZeString FormatValue(double value) override;
+};
+
+/// Seconds shown and typed in milliseconds; a period sets the value directly.
+class ZeValueBindingTime : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+    bool SetFromPeriod(double periodSeconds) override;
+
+protected:
+    ZeString FormatValue(double value) override;
+    bool ParseText(const ZeString& text, double& out) override;
+};
+
+/// A linear gain shown and typed in decibels.
+class ZeValueBindingVolume : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+
+protected:
+    ZeString FormatValue(double value) override;
+    bool ParseText(const ZeString& text, double& out) override;
+};
+
+/// A frequency in Hz ("kHz" typed multiplies by 1000); steps of 1 and 100 Hz when built in code; the
+/// wheel moves by positions.
+class ZeValueBindingFrequency : public ZeValueBindingDouble
+{
+public:
+    ZeValueBindingFrequency(const ZeValueRef<double>& ref, double minimum, double maximum);
+    bool StepByWheel(int32_t notches) override;
+    bool SetFromPeriod(double periodSeconds) override;
+
+protected:
+    ZeString FormatValue(double value) override;
+    bool ParseText(const ZeString& text, double& out) override;
+};
+
+/// A frequency on a logarithmic position scale. A minimum that is not positive cannot carry that scale:
+/// UpdateSteps then raises it to the smallest positive frequency that keeps the range (1e-3 Hz, or a
+/// thousandth of the maximum below that), so positions stay finite.
+class ZeValueBindingFrequencyLog : public ZeValueBindingFrequency
+{
+public:
+    ZeValueBindingFrequencyLog(const ZeValueRef<double>& ref, double minimum, double maximum);
+    void UpdateSteps() override;
+    double ValueToNormalized(double value) override;
+    double NormalizedToValue(double position) override;
+    void NormalizedToValues(double* positions, int32_t count) override;
+    void NormalizedToValues(float* positions, int32_t count) override;
+
+private:
+    double m_logMinimum = 0.0;
+    double m_logMaximum = 0.0;
+};
+
+/// The base-10 logarithm of a frequency, shown and typed as the frequency.
+class ZeValueBindingLog10Frequency : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+    bool SetFromPeriod(double periodSeconds) override;
+
+protected:
+    ZeString FormatValue(double value) override;
+    bool ParseText(const ZeString& text, double& out) override;
+};
+
+/// The square-law position curve over any range binding: position = sqrt(linear), value travel grows
+/// with the square of the position. Clamped forms take the root of max(0, p).
+template <typename Base, bool Clamped = true> class ZeSquareLawBinding : public Base
+{
+public:
+    using Base::Base;
+    double WarpPosition(double position) override
+    {
+        return Clamped ? SquareRoot(position > 0.0 ? position : 0.0) : SquareRoot(position);
+    }
+    double UnwarpPosition(double position) override { return position * position; }
+    void UnwarpPositions(double* positions, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            positions[i] *= positions[i];
+    }
+    void UnwarpPositions(float* positions, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            positions[i] *= positions[i];
+    }
+
+private:
+    static double SquareRoot(double x) noexcept;
+};
+
+extern template class ZeSquareLawBinding<ZeValueBindingPercent>;
+extern template class ZeSquareLawBinding<ZeValueBindingDouble>;
+extern template class ZeSquareLawBinding<ZeValueBindingInt>;
+extern template class ZeSquareLawBinding<ZeValueBindingTime>;
+extern template class ZeSquareLawBinding<ZeValueBindingVolume>;
+extern template class ZeSquareLawBinding<ZeValueBindingTime, false>;
+
+class ZeValueBinding_PercentQuadratic final : public ZeSquareLawBinding<ZeValueBindingPercent>
+{
+public:
+    using ZeSquareLawBinding::ZeSquareLawBinding;
+};
+class ZeValueBinding_DoubleQuadratic final : public ZeSquareLawBinding<ZeValueBindingDouble>
+{
+public:
+    using ZeSquareLawBinding::ZeSquareLawBinding;
+};
+class ZeValueBinding_IntRangeQuadratic final : public ZeSquareLawBinding<ZeValueBindingInt>
+{
+public:
+    using ZeSquareLawBinding::ZeSquareLawBinding;
+};
+class ZeValueBinding_MillisecondsQuadratic final : public ZeSquareLawBinding<ZeValueBindingTime>
+{
+public:
+    using ZeSquareLawBinding::ZeSquareLawBinding;
+};
+class ZeValueBinding_DecibelsQuadratic final : public ZeSquareLawBinding<ZeValueBindingVolume>
+{
+public:
+    using ZeSquareLawBinding::ZeSquareLawBinding;
+};
+class ZeValueBinding_MillisecondsSqrt final : public ZeSquareLawBinding<ZeValueBindingTime, false>
+{
+public:
+    using ZeSquareLawBinding::ZeSquareLawBinding;
+};
+
+/// Milliseconds on the square-law curve, with a fixed text ("Off") at the bottom of the range.
+class ZeValueBinding_MillisecondsMinTextSqrt final : public ZeSquareLawBinding<ZeValueBindingTime, false>
+{
+public:
+    ZeValueBinding_MillisecondsMinTextSqrt(const ZeValueRef<double>& ref, double minimum, double maximum,
+                                           const ZeString& minimumText);
+
+protected:
+    ZeString FormatValue(double value) override;
+
+private:
+    ZeString m_minimumText;
+};
+
+/// An integer exponent shown as the power of two it stands for ("512", or through the format "{0}x");
+/// typed numbers are read back to their exponent (1000 gives 9).
+class ZeValueBinding_PowerOfTwo : public ZeValueBindingInt
+{
+public:
+    using ZeValueBindingInt::ZeValueBindingInt;
+
+    ZeString NormalizedToText(double position) override;
+    double TextToNormalized(const ZeString& text) override;
+
+protected:
+    ZeString FormatValue(int32_t value) override;
+    bool ParseText(const ZeString& text, int32_t& out) override;
+};
+
+/// An integer range with one value shown by a text of its own ("Off").
+class ZeValueBinding_IntSpecialValue : public ZeValueBindingInt
+{
+public:
+    ZeValueBinding_IntSpecialValue(const ZeValueRef<int32_t>& ref, int32_t minimum, int32_t maximum,
+                                   int32_t specialValue, const ZeString& specialText);
+    /// The special text for the item whose value is the special value; else the item's number.
+    ZeContentPtr GetItemContent(int32_t index) override;
+
+protected:
+    ZeString FormatValue(int32_t value) override;
+
+private:
+    int32_t m_specialValue;
+    ZeString m_specialText;
+};
+
+/// A MIDI note number shown as "60 (C4)"; negative values show "Off".
+class ZeValueBinding_MIDINote : public ZeValueBindingInt
+{
+public:
+    using ZeValueBindingInt::ZeValueBindingInt;
+    /// "Off" outside 0..127, else the note text of the index.
+    ZeContentPtr GetItemContent(int32_t index) override;
+
+protected:
+    ZeString FormatValue(int32_t value) override;
+};
