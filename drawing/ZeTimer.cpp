@@ -115,6 +115,19 @@ int32_t ZeTimer::DispatchDue(int64_t nowMs)
     return ticks;
 }
 
+int64_t ZeTimer::NextDue(int64_t nowMs) noexcept
+{
+    std::lock_guard<std::mutex> lock(g_timerMutex);
+    int64_t next = -1;
+    for (const Entry& e : g_entries)
+    {
+        const int64_t due = e.due < 0 ? nowMs + e.period : e.due;
+        if (next < 0 || due < next)
+            next = due;
+    }
+    return next;
+}
+
 int32_t ZeTimer::GetLiveCount() noexcept
 {
     return g_liveTimers.load();
