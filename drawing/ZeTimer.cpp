@@ -119,11 +119,12 @@ int64_t ZeTimer::NextDue(int64_t nowMs) noexcept
 {
     std::lock_guard<std::mutex> lock(g_timerMutex);
     int64_t next = -1;
-    for (const Entry& e : g_entries)
+    for (Entry& e : g_entries)
     {
-        const int64_t due = e.due < 0 ? nowMs + e.period : e.due;
-        if (next < 0 || due < next)
-            next = due;
+        if (e.due < 0)
+            e.due = nowMs + e.period;
+        if (next < 0 || e.due < next)
+            next = e.due;
     }
     return next;
 }

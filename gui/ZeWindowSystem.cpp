@@ -2,6 +2,7 @@
 #include "gui/ZeWindowSystem.h"
 
 #include "gui/ZeControl.h"
+#include "gui/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -54,6 +55,8 @@ void ZeWindowSystem::RegisterWindow(ZeControl* window)
 {
     if (!FindWindow(HandleOf(window)))
         m_registered.Add(window);
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->AddWindow(window);
 }
 
 void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
@@ -66,6 +69,8 @@ void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
         }
     m_queue->ForgetWindow(HandleOf(window));
     MarkModalEnd(window);
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->RemoveWindow(window);
 }
 
 void ZeWindowSystem::MarkModalEnd(ZeControl* window) noexcept

@@ -2,6 +2,7 @@
 #include "gui/ZeGlobalSettings.h"
 #include "gui/ZeHeadlessWindowSystem.h"
 #include "gui/ZeWindows.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -130,5 +131,95 @@ TEST_F(Settings, PointerInputIsSuppressedFor100Ms)
     EXPECT_FALSE(windows.IsPointerInputAllowed());
     headless->clockMs = 1100;
     EXPECT_TRUE(windows.IsPointerInputAllowed());
+}
+} // namespace
+
+namespace
+{
+using guitest::ColorBox;
+
+// The frame timer ticks through the window system's queue: WM_TIMER of the framework timers.
+struct FrameTick : Settings
+{
+    std::unique_ptr<ZeWindows> windows;
+    ZeHeadlessWindowSystem* system = nullptr;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    std::unique_ptr<ColorBox> window;
+
+    void SetUp() override
+    {
+        Settings::SetUp();
+        Write("<GPU FPS=\"40\"/>");
+        auto owned = std::make_unique<ZeHeadlessWindowSystem>();
+        system = owned.get();
+        system->clockMs = 10000;
+        windows = std::make_unique<ZeWindows>(path);
+        windows->InitializeWindowSystem(std::move(owned));
+        window = std::make_unique<ColorBox>(&root, "W", ZeColor::FromRGBA(9, 9, 9, 255));
+        system->CreateNativeWindow(window.get());
+        window->minimalClientSize = {20, 10};
+        window->LayoutWindow();
+        Pump();
+    }
+    void TearDown() override
+    {
+        system->DestroyNativeWindow(window.get());
+        window.reset();
+        windows.reset();
+        Settings::TearDown();
+    }
+    int32_t Pump()
+    {
+        int32_t total = 0;
+        while (int32_t n = system->ProcessMessages())
+            total += n;
+        return total;
+    }
+};
+
+TEST_F(FrameTick, TicksEvery25MsAndRepaintsDeferredControlsOnce)
+{
+    EXPECT_TRUE(windows->IsRegisteredWindow(window.get()));
+    int ticks = 0;
+    windows->TickEvent.AddHandler(windows.get(), [&ticks](ZeTimerEventArgs&) { ++ticks; });
+    // The first fetch anchors the timer; it is due 25 ms later.
+    Pump();
+    system->clockMs += 24;
+    Pump();
+    EXPECT_EQ(ticks, 0);
+    system->clockMs += 1;
+    const int32_t paintsBefore = system->GetPaintCount(window.get());
+    windows->AddDeferredInvalidate(window.get());
+    windows->AddDeferredInvalidate(window.get());
+    Pump();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(system->GetPaintCount(window.get()), paintsBefore + 1);
+    system->clockMs += 25;
+    Pump();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(system->GetPaintCount(window.get()), paintsBefore + 1); // nothing new to paint
+}
+
+TEST_F(FrameTick, NothingHappensWhileAWarningBoxIsOpen)
+{
+    int ticks = 0;
+    windows->TickEvent.AddHandler(windows.get(), [&ticks](ZeTimerEventArgs&) { ++ticks; });
+    Pump();
+    ZeWindows::s_warningBoxOpen = true;
+    windows->AddDeferredInvalidate(window.get());
+    system->clockMs += 25;
+    Pump();
+    ZeWindows::s_warningBoxOpen = false;
+    EXPECT_EQ(ticks, 0);
+    system->clockMs += 25;
+    Pump();
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(FrameTick, DestroyedWindowsLeaveTheList)
+{
+    system->DestroyNativeWindow(window.get());
+    EXPECT_FALSE(windows->IsRegisteredWindow(window.get()));
+    EXPECT_TRUE(windows->GetWindows().IsEmpty());
 }
 } // namespace
