@@ -214,3 +214,13 @@ ZePoint ZeSdlWindowSystem::GetCursorPositionInWindow(ZeControl* window)
         ZeSdlVideo::GetPointerInWindow(record->id, p.x, p.y);
     return p;
 }
+
+void ZeSdlWindowSystem::SetClipboardText(const ZeString& text)
+{
+    ZeSdlVideo::SetClipboardText(text.ToUTF8());
+}
+
+ZeString ZeSdlWindowSystem::GetClipboardText()
+{
+    return ZeString::FromUTF8(ZeSdlVideo::GetClipboardText(kMaxClipboardBytes));
+}

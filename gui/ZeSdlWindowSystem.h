@@ -35,6 +35,8 @@ public:
     void SetMouseCapture(ZeControl* window, bool capture) override;
     uint8_t GetModifierKeys() override;
     ZePoint GetCursorPositionInWindow(ZeControl* window) override;
+    void SetClipboardText(const ZeString& text) override;
+    ZeString GetClipboardText() override;
 
 private:
     struct NativeWindow;

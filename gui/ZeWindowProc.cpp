@@ -1,4 +1,5 @@
 // The window procedure: queued native messages turned into control messages and window changes.
+#include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeWindowSystem.h"
@@ -39,6 +40,27 @@ const MouseKind* FindMouseKind(uint32_t message) noexcept
 } // namespace
 
 int64_t ZeWindowSystem::WindowProc(const ZeMessage& m)
+{
+    try
+    {
+        ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::CheckOnly);
+        return HandleMessage(m);
+    }
+    catch (const ZeException&)
+    {
+        // Refused or failed: a paint is asked for again later, anything else is dropped.
+        if (m.message == WM_PAINT && FindWindow(m.window))
+            GetQueue().Invalidate(m.window);
+        return 0;
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeWindowProc (messages)");
+        return 0;
+    }
+}
+
+int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
 {
     ZeMessageQueue& queue = GetQueue();
     if (m.window == 0)

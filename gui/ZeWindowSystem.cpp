@@ -1,15 +1,28 @@
 // ZeWindowSystem: the process's current window system and its message loops.
 #include "gui/ZeWindowSystem.h"
 
+#include "core/ZeException.h"
+#include "core/ZeString.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
+#include <mutex>
+#include <thread>
+
 namespace
 {
 ZeWindowSystem* g_currentWindowSystem = nullptr;
 } // namespace
+
+/// The count of open window-system operations and the thread that last opened one.
+struct ZeWindowSystem::LoopCounter
+{
+    std::mutex lock;
+    int32_t count = 0;
+    std::thread::id thread;
+};
 
 int32_t ZeWindowSystem::s_pumpEnable = 1;
 
@@ -23,6 +36,8 @@ struct ZeWindowSystem::ModalRun
 
 ZeWindowSystem::ZeWindowSystem()
     : m_queue(std::make_unique<ZeMessageQueue>())
+    , m_loopCounter(std::make_unique<LoopCounter>())
+    , m_clipboard(std::make_unique<ZeString>())
 {
     m_queue->dispatcher = [this](const ZeMessage& m) { return WindowProc(m); };
 }
@@ -80,10 +95,45 @@ void ZeWindowSystem::MarkModalEnd(ZeControl* window) noexcept
             run->endRequested = true;
 }
 
+ZeMessageLoopGuard::ZeMessageLoopGuard(ZeWindowSystem* system, Mode mode)
+    : m_system(system)
+    , m_mode(mode)
+{
+    ZeWindowSystem::LoopCounter& c = *system->m_loopCounter;
+    std::lock_guard lock(c.lock);
+    if (mode == Mode::Counting)
+    {
+        ++c.count;
+        c.thread = std::this_thread::get_id();
+    }
+    else if (c.count > 0 && c.thread != std::this_thread::get_id())
+        throw ZeException(ZeString(), ZeString::Borrow("MessageLoopCounter not available."));
+}
+
+ZeMessageLoopGuard::~ZeMessageLoopGuard()
+{
+    if (m_mode != Mode::Counting)
+        return;
+    ZeWindowSystem::LoopCounter& c = *m_system->m_loopCounter;
+    std::lock_guard lock(c.lock);
+    --c.count;
+}
+
+void ZeWindowSystem::SetClipboardText(const ZeString& text)
+{
+    *m_clipboard = text;
+}
+
+ZeString ZeWindowSystem::GetClipboardText()
+{
+    return *m_clipboard;
+}
+
 int32_t ZeWindowSystem::ProcessMessages()
 {
     if (s_pumpEnable <= 0 || !m_queue->IsOwnerThread())
         return 0;
+    ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     int32_t dispatched = 0;
     int32_t paintOrTimerRun = 0;
     ZeMessage m;
@@ -144,6 +194,9 @@ void ZeWindowSystem::EndModalLoop(ZeControl* window, int32_t result)
 
 void ZeWindowSystem::RunUntilQuit()
 {
+    if (!m_queue->IsOwnerThread())
+        return;
+    ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::Counting);
     ZeMessage m;
     while (m_queue->Get(m))
         m_queue->Dispatch(m);

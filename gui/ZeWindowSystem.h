@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ZeArray.h"
+#include "core/ZeForward.h"
 #include "core/ZeRect.h"
 #include "gui/ZeForward.h"
 
@@ -91,7 +92,17 @@ public:
         return {};
     }
 
-    // Message queue and loops (ZeWindowSystem_Loops.cpp).
+    /// Bit 0: the system reports when the mouse leaves a window; bit 1: windows move and resize
+    /// live while dragged.
+    virtual int32_t GetCapabilities() { return 3; }
+    /// Unicode text on the clipboard (the base keeps it inside the process).
+    virtual void SetClipboardText(const ZeString& text);
+    /// The clipboard's text; other programs' data is read as text only, and text beyond
+    /// kMaxClipboardBytes of UTF-8 is refused as empty.
+    virtual ZeString GetClipboardText();
+    static constexpr size_t kMaxClipboardBytes = size_t(4) << 20;
+
+    // Message queue and loops.
     ZeMessageQueue& GetQueue() noexcept { return *m_queue; }
     /// The queue handle of a window control.
     static uintptr_t HandleOf(const ZeControl* window) noexcept { return reinterpret_cast<uintptr_t>(window); }
@@ -135,10 +146,37 @@ public:
     bool colorizeOtherTypes = true;
 
 private:
+    friend class ZeMessageLoopGuard;
     struct ModalRun;
+    struct LoopCounter;
+    std::unique_ptr<LoopCounter> m_loopCounter;
+    std::unique_ptr<ZeString> m_clipboard;
+    int64_t HandleMessage(const ZeMessage& message);
     /// Ends the running modal loop of the window as soon as control returns to it.
     void MarkModalEnd(ZeControl* window) noexcept;
     std::unique_ptr<ZeMessageQueue> m_queue;
     ZeArray<ZeControl*> m_registered;
     ModalRun* m_modalRuns = nullptr;
+};
+
+/// Keeps the window procedure from running while another thread is inside a window-system
+/// operation. A counting guard (the pumping loops, and native operations) counts the operation and
+/// records its thread; a check-only guard (the window procedure) throws "MessageLoopCounter not
+/// available." when operations of another thread are open. A stack object; any thread.
+class ZeMessageLoopGuard
+{
+public:
+    enum class Mode
+    {
+        Counting,
+        CheckOnly
+    };
+    ZeMessageLoopGuard(ZeWindowSystem* system, Mode mode);
+    ~ZeMessageLoopGuard();
+    ZeMessageLoopGuard(const ZeMessageLoopGuard&) = delete;
+    ZeMessageLoopGuard& operator=(const ZeMessageLoopGuard&) = delete;
+
+private:
+    ZeWindowSystem* m_system;
+    Mode m_mode;
 };

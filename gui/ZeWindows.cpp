@@ -129,6 +129,10 @@ void ZeWindows::OnTimer()
     {
         // The next tick starts afresh.
     }
+    catch (...)
+    {
+        ZeLogSystemException("ZeWindows::OnTimer");
+    }
 }
 
 void ZeWindows::StoreSettings(ZeStoreContext& context)

@@ -1,4 +1,5 @@
 // Tests of the message loops, the window procedure and modal runs on the headless window system.
+#include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeMessageQueue.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -224,5 +227,55 @@ TEST_F(Loops, FocusLossOfAFreshCloseOnDeactivateModalIsIgnored)
     EXPECT_EQ(routed[0].code, ZeControlMessage::Activation);
     EXPECT_EQ(routed[0].param1, 0);
     EXPECT_EQ(routed[0].param2, reinterpret_cast<intptr_t>(&other));
+}
+} // namespace
+
+namespace
+{
+TEST_F(Loops, WindowProcRefusesWhileAnotherThreadIsInsideTheWindowSystem)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    bool release = false;
+    std::thread other([&] {
+        ZeMessageLoopGuard guard(&scope.system, ZeMessageLoopGuard::Mode::Counting);
+        std::unique_lock lock(m);
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    // A message dispatched outside the pump (which would make this thread the owner again).
+    Queue().Send(H(&window), WM_LBUTTONDOWN);
+    EXPECT_TRUE(routed.empty());
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    other.join();
+    Queue().Send(H(&window), WM_LBUTTONDOWN);
+    EXPECT_EQ(routed.size(), 1u);
+}
+
+TEST_F(Loops, ExceptionsOfHandlersStayInsideTheWindowProcedure)
+{
+    scope.system.routeMessage = [](ZeControl*, ZeControlMessage&) -> int32_t {
+        throw ZeException(ZeString(), ZeString::Borrow("handler failed"));
+    };
+    Queue().Post(H(&window), WM_KEYDOWN, VK_ESCAPE);
+    Queue().Post(H(&window), WM_KEYUP, VK_ESCAPE);
+    EXPECT_EQ(scope.system.ProcessMessages(), 2);
+}
+
+TEST(ZeWindowSystemClipboard, HeadlessKeepsTextInsideTheProcess)
+{
+    HeadlessScope scope;
+    scope.system.SetClipboardText(ZeString::FromUTF8("caf\xc3\xa9 \xf0\x9f\x8e\xb5"));
+    EXPECT_EQ(scope.system.GetClipboardText().ToUTF8(), "caf\xc3\xa9 \xf0\x9f\x8e\xb5");
 }
 } // namespace
