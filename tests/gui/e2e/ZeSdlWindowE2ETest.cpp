@@ -136,6 +136,11 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
         shot.SavePNGFile(ZeString::FromUTF8(out + "/sdl-window-screen.png"));
     }
 
+    // Unicode text through the X clipboard; text beyond the cap is refused as empty.
+    system.SetClipboardText(ZeString::FromUTF8("Gr\xc3\xbc\xc3\x9f \xe2\x99\xab"));
+    EXPECT_EQ(system.GetClipboardText().ToUTF8(), "Gr\xc3\xbc\xc3\x9f \xe2\x99\xab");
+    EXPECT_EQ(ZeSdlVideo::GetClipboardText(4), "");
+
     const int rc = std::system("xdotool mousemove 70 75 click 1 >/dev/null 2>&1");
     if (rc != 0)
         GTEST_SKIP() << "xdotool is not available";
