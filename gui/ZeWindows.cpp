@@ -154,6 +154,7 @@ void ZeWindows::StoreSettings(ZeStoreContext& context)
     StoreInt(context, "SampleMaxMemory", s.sampleMaxMemory, 4000);
     StoreBool(context, "SampleMinimizeSize", s.sampleMinimizeSize, true);
     StoreBool(context, "DisableZBL", s.disableZBL, false);
+    ZeXMLElement::SetDisableZBL(s.disableZBL);
     StoreInt(context, "ParallelLoadingThreads", s.parallelLoadingThreads, 4);
     {
         ZeXMLElement& e = *context.element;
