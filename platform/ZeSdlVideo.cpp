@@ -1,6 +1,7 @@
 // ZeSdlVideo: SDL2 windows and events turned into the framework's queue messages.
 #include "platform/ZeSdlVideo.h"
 
+#include "platform/ZeFocusTracker.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -18,11 +19,8 @@ bool g_initialized = false;
 uint32_t g_wakeEvent = 0;
 std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue handle
 
-// SDL does not say which window takes the focus when one loses it: the loss is held until the next
-// gain (which names the taker) or until the grace time has passed (nobody of ours took it).
-constexpr uint32_t kFocusGraceMs = 60;
-uintptr_t g_pendingFocusLoss = 0;
-uint32_t g_focusLossTime = 0;
+// SDL does not say which window takes the focus when one loses it.
+ZeFocusTracker g_focus;
 
 uintptr_t HandleOf(uint32_t windowId)
 {
@@ -217,16 +215,10 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
             queue.Post(h, WM_CLOSE);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (g_pendingFocusLoss && g_pendingFocusLoss != h)
-                queue.Post(g_pendingFocusLoss, WM_KILLFOCUS, h);
-            g_pendingFocusLoss = 0;
-            queue.Post(h, WM_SETFOCUS);
+            g_focus.Gained(queue, h);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (g_pendingFocusLoss && g_pendingFocusLoss != h)
-                queue.Post(g_pendingFocusLoss, WM_KILLFOCUS, 0);
-            g_pendingFocusLoss = h;
-            g_focusLossTime = SDL_GetTicks();
+            g_focus.Lost(queue, h, SDL_GetTicks64());
             break;
         case SDL_WINDOWEVENT_LEAVE:
             queue.Post(h, WM_MOUSELEAVE);
@@ -293,8 +285,7 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
         SDL_DestroyWindow(w);
-    if (g_pendingFocusLoss == HandleOf(id))
-        g_pendingFocusLoss = 0;
+    g_focus.Forget(HandleOf(id));
     g_handles.erase(id);
 }
 
@@ -438,19 +429,16 @@ void ZeSdlVideo::Feed(ZeMessageQueue& queue)
     while (SDL_PollEvent(&e))
         if (e.type != g_wakeEvent)
             Translate(queue, e);
-    if (g_pendingFocusLoss && SDL_GetTicks() - g_focusLossTime >= kFocusGraceMs)
-    {
-        queue.Post(g_pendingFocusLoss, WM_KILLFOCUS, 0);
-        g_pendingFocusLoss = 0;
-    }
+    g_focus.Flush(queue, static_cast<int64_t>(SDL_GetTicks64()));
 }
 
 void ZeSdlVideo::Wait(int32_t timeoutMs) noexcept
 {
     if (!g_initialized)
         return;
-    if (g_pendingFocusLoss && timeoutMs > static_cast<int32_t>(kFocusGraceMs))
-        timeoutMs = kFocusGraceMs;
+    const int64_t focusDue = g_focus.TimeToDue(static_cast<int64_t>(SDL_GetTicks64()));
+    if (focusDue >= 0 && timeoutMs > focusDue)
+        timeoutMs = static_cast<int32_t>(focusDue);
     SDL_WaitEventTimeout(nullptr, timeoutMs);
 }
 
