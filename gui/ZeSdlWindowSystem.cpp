@@ -5,8 +5,10 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeGlobalSettings.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 
@@ -176,7 +178,7 @@ void ZeSdlWindowSystem::ShowNativeWindow(ZeControl* window)
     if (!GetQueue().IsOwnerThread())
     {
         // Windows are shown on the GUI thread; another thread asks it to.
-        GetQueue().Post(HandleOf(window), 0x0400 + 2);
+        GetQueue().Post(HandleOf(window), WM_USER + 2);
         return;
     }
     ZeSdlVideo::Show(record->id);
@@ -223,4 +225,34 @@ void ZeSdlWindowSystem::SetClipboardText(const ZeString& text)
 ZeString ZeSdlWindowSystem::GetClipboardText()
 {
     return ZeString::FromUTF8(ZeSdlVideo::GetClipboardText(kMaxClipboardBytes));
+}
+
+void ZeSdlWindowSystem::SetWindowCursor(ZeControl* window, int32_t kind)
+{
+    (void)window;
+    ZeSdlVideo::SetSystemCursor(kind);
+}
+
+bool ZeSdlWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return false;
+    ZePoint now;
+    ZeSdlVideo::GetPointerInWindow(record->id, now.x, now.y);
+    if (now.x != point.x || now.y != point.y)
+    {
+        ZeSdlVideo::WarpPointer(record->id, point.x, point.y);
+        // The moves that led here are stale once the pointer jumped.
+        GetQueue().RemovePosted(WM_MOUSEMOVE);
+    }
+    return true;
+}
+
+double ZeSdlWindowSystem::GetScale(ZeControl* window)
+{
+    if (!ZeGetGlobalSettings().hdpi)
+        return 1.0;
+    const ZePoint p = window ? window->windowPosition : ZePoint{};
+    return ZeSdlVideo::GetDisplayScale(p.x, p.y);
 }

@@ -92,6 +92,19 @@ public:
         return {};
     }
 
+    /// Shows a cursor kind (0 arrow to 15, 13 hides the pointer) over the window.
+    virtual void SetWindowCursor(ZeControl* window, int32_t kind)
+    {
+        (void)window;
+        (void)kind;
+    }
+    /// Moves the pointer to a point of the window (client coordinates); false when refused.
+    virtual bool SetNativeCursorPosition(ZeControl* window, ZePoint point)
+    {
+        (void)window;
+        (void)point;
+        return false;
+    }
     /// Bit 0: the system reports when the mouse leaves a window; bit 1: windows move and resize
     /// live while dragged.
     virtual int32_t GetCapabilities() { return 3; }

@@ -21,6 +21,20 @@ std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue han
 
 // SDL does not say which window takes the focus when one loses it.
 ZeFocusTracker g_focus;
+SDL_Cursor* g_systemCursors[SDL_NUM_SYSTEM_CURSORS] = {};
+SDL_Cursor* g_colorCursor = nullptr;
+
+int DisplayAt(int32_t x, int32_t y) noexcept
+{
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0 && x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h)
+            return i;
+    }
+    return 0;
+}
 
 uintptr_t HandleOf(uint32_t windowId)
 {
@@ -258,6 +272,15 @@ void ZeSdlVideo::Shutdown() noexcept
     if (!g_initialized)
         return;
     g_handles.clear();
+    for (SDL_Cursor*& c : g_systemCursors)
+    {
+        if (c)
+            SDL_FreeCursor(c);
+        c = nullptr;
+    }
+    if (g_colorCursor)
+        SDL_FreeCursor(g_colorCursor);
+    g_colorCursor = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_initialized = false;
 }
@@ -360,17 +383,7 @@ bool ZeSdlVideo::Present(uint32_t id, const void* pixels, int32_t width, int32_t
 
 void ZeSdlVideo::GetUsableBounds(int32_t x, int32_t y, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) noexcept
 {
-    int display = 0;
-    const int count = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < count; ++i)
-    {
-        SDL_Rect b;
-        if (SDL_GetDisplayBounds(i, &b) == 0 && x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h)
-        {
-            display = i;
-            break;
-        }
-    }
+    const int display = DisplayAt(x, y);
     SDL_Rect r{0, 0, 1920, 1080};
     if (SDL_GetDisplayUsableBounds(display, &r) != 0)
         SDL_GetDisplayBounds(display, &r);
@@ -404,6 +417,75 @@ void ZeSdlVideo::GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcep
 uint8_t ZeSdlVideo::GetModifierByte() noexcept
 {
     return CurrentModifiers();
+}
+
+void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
+{
+    if (!g_initialized)
+        return;
+    if (kind == 13)
+    {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (kind)
+    {
+    case 1: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case 2: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+    case 3: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+    case 4:
+    case 14: id = SDL_SYSTEM_CURSOR_HAND; break;
+    case 5:
+    case 15: id = SDL_SYSTEM_CURSOR_NO; break;
+    case 9: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+    case 10: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+    case 11: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+    case 12: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+    default: break; // 0, 6, 7, 8: the arrow
+    }
+    if (!g_systemCursors[id])
+        g_systemCursors[id] = SDL_CreateSystemCursor(id);
+    if (g_systemCursors[id])
+        SDL_SetCursor(g_systemCursors[id]);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool ZeSdlVideo::SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
+                                uint8_t alphaThreshold) noexcept
+{
+    if (!g_initialized || !pixels || width <= 0 || height <= 0)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint32_t p = pixels[y * width + x];
+            row[x] = (p >> 24) < alphaThreshold ? 0u : (p | 0xFF000000u);
+        }
+    }
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
+    SDL_FreeSurface(surface);
+    if (!cursor)
+        return false;
+    SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_ENABLE);
+    if (g_colorCursor)
+        SDL_FreeCursor(g_colorCursor);
+    g_colorCursor = cursor;
+    return true;
+}
+
+double ZeSdlVideo::GetDisplayScale(int32_t x, int32_t y) noexcept
+{
+    float hdpi = 96.0f;
+    if (!g_initialized || SDL_GetDisplayDPI(DisplayAt(x, y), nullptr, &hdpi, nullptr) != 0 || !(hdpi > 0.0f))
+        return 1.0;
+    return std::max(1.0, static_cast<double>(hdpi) / 96.0);
 }
 
 bool ZeSdlVideo::SetClipboardText(const std::string& utf8) noexcept

@@ -38,6 +38,14 @@ public:
     static void WarpPointer(uint32_t id, int32_t x, int32_t y) noexcept;
     static void GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcept;
     static uint8_t GetModifierByte() noexcept;
+    /// Shows a standard cursor by the framework's cursor kind (0 arrow to 15); 13 hides the pointer.
+    static void SetSystemCursor(int32_t kind) noexcept;
+    /// Shows a cursor made from BGRA pixels: alpha below the threshold is transparent, the rest
+    /// opaque. The cursor is kept until the next one replaces it.
+    static bool SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
+                               uint8_t alphaThreshold) noexcept;
+    /// The scale of the display showing the point: its horizontal DPI / 96, at least 1.
+    static double GetDisplayScale(int32_t x, int32_t y) noexcept;
     static bool SetClipboardText(const std::string& utf8) noexcept;
     /// Text only, at most maxBytes (longer text is refused as empty).
     static std::string GetClipboardText(size_t maxBytes);

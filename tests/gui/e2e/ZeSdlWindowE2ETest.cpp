@@ -156,6 +156,18 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     }
     EXPECT_TRUE(down);
     EXPECT_TRUE(up);
+
+    // Pointer warp, cursors and the display scale.
+    EXPECT_TRUE(system.SetNativeCursorPosition(&window, ZePoint{5, 7}));
+    pump(100);
+    const ZePoint p = system.GetCursorPositionInWindow(&window);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 7);
+    for (int32_t kind : {0, 1, 4, 11, 13, 2})
+        system.SetWindowCursor(&window, kind);
+    const uint32_t arrow[4] = {0xFF000000u, 0x10FFFFFFu, 0xFFFFFFFFu, 0x00000000u};
+    EXPECT_TRUE(ZeSdlVideo::SetColorCursor(arrow, 2, 2, 0, 0, 128));
+    EXPECT_GE(system.GetScale(&window), 1.0);
     system.DestroyNativeWindow(&window);
     ZeWindowSystem::SetCurrent(nullptr);
 }
