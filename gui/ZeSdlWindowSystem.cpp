@@ -256,3 +256,11 @@ double ZeSdlWindowSystem::GetScale(ZeControl* window)
     const ZePoint p = window ? window->windowPosition : ZePoint{};
     return ZeSdlVideo::GetDisplayScale(p.x, p.y);
 }
+
+ZeArray<ZeString> ZeSdlWindowSystem::TakeDroppedFiles(uint64_t dropId)
+{
+    ZeArray<ZeString> list = ZeWindowSystem::TakeDroppedFiles(dropId); // drops posted in-process
+    for (const std::string& path : ZeSdlVideo::TakeDroppedFiles(dropId))
+        list.Add(ZeString::FromUTF8(path));
+    return list;
+}

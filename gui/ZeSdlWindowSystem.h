@@ -36,6 +36,7 @@ public:
     uint8_t GetModifierKeys() override;
     ZePoint GetCursorPositionInWindow(ZeControl* window) override;
     void SetClipboardText(const ZeString& text) override;
+    ZeArray<ZeString> TakeDroppedFiles(uint64_t dropId) override;
     void SetWindowCursor(ZeControl* window, int32_t kind) override;
     bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
     /// The display's scale (DPI / 96, at least 1); 1 while the "HDPI" setting is off.

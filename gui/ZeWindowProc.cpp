@@ -1,5 +1,6 @@
 // The window procedure: queued native messages turned into control messages and window changes.
 #include "core/ZeException.h"
+#include "core/ZeFile.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeWindowSystem.h"
@@ -29,6 +30,19 @@ constexpr MouseKind kMouseKinds[] = {
     {WM_MBUTTONDBLCLK, ZeControlMessage::MiddleDoubleClick, true},
     {WM_MOUSEWHEEL, ZeControlMessage::Wheel, false},
 };
+
+// The deepest shown control at a point of the window (window coordinates); the later of two
+// overlapping siblings wins, as it paints on top.
+ZeControl* ControlAt(ZeControl* control, ZePoint point) noexcept
+{
+    for (int32_t i = control->children.Count() - 1; i >= 0; --i)
+    {
+        ZeControl* child = control->children[i];
+        if (child->flags.visible && child->ContainsPoint(point))
+            return ControlAt(child, point);
+    }
+    return control;
+}
 
 const MouseKind* FindMouseKind(uint32_t message) noexcept
 {
@@ -176,6 +190,15 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         if (static_cast<uintptr_t>(m.lParam) == m.window)
             MarkModalEnd(window);
         return 0;
+    case WM_DROPFILES:
+    {
+        ZeArray<ZeString> paths = TakeDroppedFiles(m.wParam);
+        if (!window->flags.acceptsDroppedFiles || paths.IsEmpty())
+            return 0;
+        for (ZeString& path : paths)
+            path = ZeFile::GetFullPath(path);
+        return ControlAt(window, GetCursorPositionInWindow(window))->AcceptFiles(paths) ? 1 : 0;
+    }
     case WM_USER + 2:
         ShowNativeWindow(window);
         return 0;

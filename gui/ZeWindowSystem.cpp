@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace
 {
@@ -38,6 +39,7 @@ ZeWindowSystem::ZeWindowSystem()
     : m_queue(std::make_unique<ZeMessageQueue>())
     , m_loopCounter(std::make_unique<LoopCounter>())
     , m_clipboard(std::make_unique<ZeString>())
+    , m_drops(std::make_unique<Drops>())
 {
     m_queue->dispatcher = [this](const ZeMessage& m) { return WindowProc(m); };
 }
@@ -93,6 +95,40 @@ void ZeWindowSystem::MarkModalEnd(ZeControl* window) noexcept
     for (ModalRun* run = m_modalRuns; run; run = run->outer)
         if (run->window == window)
             run->endRequested = true;
+}
+
+/// Drops posted through PostDroppedFiles, waiting for their WM_DROPFILES.
+struct ZeWindowSystem::Drops
+{
+    std::mutex lock;
+    std::unordered_map<uint64_t, ZeArray<ZeString>> lists;
+    uint64_t next = uint64_t(1) << 63; // apart from the ids of native drops
+};
+
+void ZeWindowSystem::PostDroppedFiles(ZeControl* window, const ZeArray<ZeString>& paths)
+{
+    uint64_t id = 0;
+    {
+        std::lock_guard lock(m_drops->lock);
+        id = m_drops->next++;
+        ZeArray<ZeString>& list = m_drops->lists[id];
+        for (const ZeString& p : paths)
+            list.Add(p);
+    }
+    m_queue->Post(HandleOf(window), WM_DROPFILES, id);
+}
+
+ZeArray<ZeString> ZeWindowSystem::TakeDroppedFiles(uint64_t dropId)
+{
+    std::lock_guard lock(m_drops->lock);
+    ZeArray<ZeString> list;
+    const auto it = m_drops->lists.find(dropId);
+    if (it != m_drops->lists.end())
+    {
+        std::swap(list, it->second);
+        m_drops->lists.erase(it);
+    }
+    return list;
 }
 
 ZeMessageLoopGuard::ZeMessageLoopGuard(ZeWindowSystem* system, Mode mode)

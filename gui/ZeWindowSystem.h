@@ -105,6 +105,12 @@ public:
         (void)point;
         return false;
     }
+    /// Hands a list of dropped files to the window through the queue (WM_DROPFILES); what a file
+    /// manager does to a real window. Any thread.
+    void PostDroppedFiles(ZeControl* window, const ZeArray<ZeString>& paths);
+    /// The paths of the drop that a WM_DROPFILES message names; empty once taken.
+    virtual ZeArray<ZeString> TakeDroppedFiles(uint64_t dropId);
+
     /// Bit 0: the system reports when the mouse leaves a window; bit 1: windows move and resize
     /// live while dragged.
     virtual int32_t GetCapabilities() { return 3; }
@@ -164,6 +170,8 @@ private:
     struct LoopCounter;
     std::unique_ptr<LoopCounter> m_loopCounter;
     std::unique_ptr<ZeString> m_clipboard;
+    struct Drops;
+    std::unique_ptr<Drops> m_drops;
     int64_t HandleMessage(const ZeMessage& message);
     /// Ends the running modal loop of the window as soon as control returns to it.
     void MarkModalEnd(ZeControl* window) noexcept;

@@ -24,6 +24,12 @@ ZeFocusTracker g_focus;
 SDL_Cursor* g_systemCursors[SDL_NUM_SYSTEM_CURSORS] = {};
 SDL_Cursor* g_colorCursor = nullptr;
 
+// Files dropped on a window arrive one event each; they are collected until the drop completes.
+constexpr size_t kMaxDroppedFiles = 4096;
+std::vector<std::string> g_dropping;
+std::unordered_map<uint64_t, std::vector<std::string>> g_drops;
+uint64_t g_nextDrop = 1;
+
 int DisplayAt(int32_t x, int32_t y) noexcept
 {
     const int count = SDL_GetNumVideoDisplays();
@@ -214,6 +220,26 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
     case SDL_TEXTINPUT:
         if (uintptr_t h = HandleOf(e.text.windowID))
             PostUtf8Characters(queue, h, e.text.text);
+        break;
+    case SDL_DROPBEGIN:
+        g_dropping.clear();
+        break;
+    case SDL_DROPFILE:
+        if (e.drop.file && g_dropping.size() < kMaxDroppedFiles)
+            g_dropping.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
+    case SDL_DROPTEXT:
+        SDL_free(e.drop.file);
+        break;
+    case SDL_DROPCOMPLETE:
+        if (uintptr_t h = HandleOf(e.drop.windowID); h && !g_dropping.empty())
+        {
+            const uint64_t id = g_nextDrop++;
+            g_drops[id] = std::move(g_dropping);
+            queue.Post(h, WM_DROPFILES, id);
+        }
+        g_dropping.clear();
         break;
     case SDL_WINDOWEVENT:
     {
@@ -501,6 +527,18 @@ std::string ZeSdlVideo::GetClipboardText(size_t maxBytes)
         result = text;
     SDL_free(text);
     return result;
+}
+
+std::vector<std::string> ZeSdlVideo::TakeDroppedFiles(uint64_t dropId)
+{
+    std::vector<std::string> files;
+    const auto it = g_drops.find(dropId);
+    if (it != g_drops.end())
+    {
+        files = std::move(it->second);
+        g_drops.erase(it);
+    }
+    return files;
 }
 
 void ZeSdlVideo::Feed(ZeMessageQueue& queue)

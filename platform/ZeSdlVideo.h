@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ZeMessageQueue;
 
@@ -49,6 +50,9 @@ public:
     static bool SetClipboardText(const std::string& utf8) noexcept;
     /// Text only, at most maxBytes (longer text is refused as empty).
     static std::string GetClipboardText(size_t maxBytes);
+
+    /// The paths of the drop that WM_DROPFILES (wParam) announced, UTF-8; empty once taken.
+    static std::vector<std::string> TakeDroppedFiles(uint64_t dropId);
 
     /// Moves every pending SDL event into the queue.
     static void Feed(ZeMessageQueue& queue);

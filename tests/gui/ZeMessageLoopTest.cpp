@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -277,5 +279,47 @@ TEST(ZeWindowSystemClipboard, HeadlessKeepsTextInsideTheProcess)
     HeadlessScope scope;
     scope.system.SetClipboardText(ZeString::FromUTF8("caf\xc3\xa9 \xf0\x9f\x8e\xb5"));
     EXPECT_EQ(scope.system.GetClipboardText().ToUTF8(), "caf\xc3\xa9 \xf0\x9f\x8e\xb5");
+}
+} // namespace
+
+namespace
+{
+class FileTarget : public ColorBox
+{
+public:
+    using ColorBox::ColorBox;
+    bool AcceptFiles(const ZeArray<ZeString>& paths) override
+    {
+        for (const ZeString& p : paths)
+            received.push_back(p.ToUTF8());
+        return true;
+    }
+    std::vector<std::string> received;
+};
+
+TEST(ZeWindowProcDrop, DroppedFilesGoAbsoluteToTheControlUnderThePointer)
+{
+    HeadlessScope scope;
+    ColorBox window{&scope.root, "W", ZeColor::FromRGBA(1, 2, 3, 255)};
+    scope.system.CreateNativeWindow(&window);
+    window.minimalClientSize = {40, 30};
+    window.flags.encloseChildren = false;
+    auto* target = new FileTarget(&window, "T", ZeColor::FromRGBA(5, 5, 5, 255));
+    target->minimalClientSize = {10, 10};
+    window.LayoutWindow();
+    ASSERT_TRUE(target->ContainsPoint(ZePoint{0, 0}));
+    ZeArray<ZeString> paths;
+    paths.Add(ZeString::Borrow("/tmp/a.wav"));
+    paths.Add(ZeString::Borrow("rel/c.wav"));
+    scope.system.PostDroppedFiles(&window, paths);
+    scope.system.ProcessMessages();
+    EXPECT_TRUE(target->received.empty()); // the window does not take files
+    window.flags.acceptsDroppedFiles = true;
+    scope.system.PostDroppedFiles(&window, paths);
+    scope.system.ProcessMessages();
+    ASSERT_EQ(target->received.size(), 2u);
+    EXPECT_EQ(target->received[0], "/tmp/a.wav");
+    EXPECT_EQ(target->received[1], std::filesystem::current_path().string() + "/rel/c.wav");
+    EXPECT_TRUE(scope.system.TakeDroppedFiles(1).IsEmpty());
 }
 } // namespace
