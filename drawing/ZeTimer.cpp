@@ -115,6 +115,20 @@ int32_t ZeTimer::DispatchDue(int64_t nowMs)
     return ticks;
 }
 
+int64_t ZeTimer::NextDue(int64_t nowMs) noexcept
+{
+    std::lock_guard<std::mutex> lock(g_timerMutex);
+    int64_t next = -1;
+    for (Entry& e : g_entries)
+    {
+        if (e.due < 0)
+            e.due = nowMs + e.period;
+        if (next < 0 || e.due < next)
+            next = e.due;
+    }
+    return next;
+}
+
 int32_t ZeTimer::GetLiveCount() noexcept
 {
     return g_liveTimers.load();

@@ -37,6 +37,10 @@ public:
     /// due timer once, in start order. Called by the GUI thread's message loop when its queue is
     /// empty; answers the number of ticks run.
     static int32_t DispatchDue(int64_t nowMs);
+    /// The earliest due time of the running timers at nowMs, or -1 when none runs; a timer not yet
+    /// anchored to the clock is anchored at nowMs, as DispatchDue would. Lets a message loop sleep
+    /// until the next tick.
+    static int64_t NextDue(int64_t nowMs) noexcept;
     /// Number of live timers (the shared timer table exists while it is above 0).
     static int32_t GetLiveCount() noexcept;
 

@@ -4,6 +4,7 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
+#include "platform/ZeMessageQueue.h"
 
 struct ZeHeadlessWindowSystem::NativeWindow
 {
@@ -13,9 +14,13 @@ struct ZeHeadlessWindowSystem::NativeWindow
     ZeArray<ZeRect> invalidations;
     ZeRect nativeRect;
     int32_t paintCount = 0;
+    bool visible = false;
 };
 
-ZeHeadlessWindowSystem::ZeHeadlessWindowSystem() = default;
+ZeHeadlessWindowSystem::ZeHeadlessWindowSystem()
+{
+    GetQueue().clock = [this] { return clockMs; };
+}
 
 ZeHeadlessWindowSystem::~ZeHeadlessWindowSystem()
 {
@@ -42,6 +47,7 @@ void ZeHeadlessWindowSystem::CreateNativeWindow(ZeControl* window)
     m_windows.push_back(std::move(record));
     window->flags.hasNativeWindow = true;
     window->GetPaintDispatch();
+    RegisterWindow(window);
 }
 
 void ZeHeadlessWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
@@ -52,6 +58,7 @@ void ZeHeadlessWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
         {
             m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
             window->flags.hasNativeWindow = false;
+            UnregisterWindow(window);
             return;
         }
     }
@@ -81,7 +88,31 @@ void ZeHeadlessWindowSystem::SetRect(ZeControl* window, ZeRect rect)
 void ZeHeadlessWindowSystem::InvalidateRect(ZeControl* window, ZeRect rect)
 {
     if (NativeWindow* record = Find(window))
+    {
         record->invalidations.Add(rect);
+        GetQueue().Invalidate(HandleOf(window));
+    }
+}
+
+void ZeHeadlessWindowSystem::ShowNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+    {
+        record->visible = true;
+        lastShowTime = clockMs;
+    }
+}
+
+void ZeHeadlessWindowSystem::HideNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        record->visible = false;
+}
+
+bool ZeHeadlessWindowSystem::IsNativeWindowVisible(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record && record->visible;
 }
 
 void ZeHeadlessWindowSystem::PaintNow(ZeControl* window)

@@ -12,7 +12,8 @@ class ZeBitmap;
 /// A window system whose native windows are records in memory: each has a 32-bit back buffer the
 /// paint dispatch paints into, the rectangle last applied to it and the list of invalidated
 /// rectangles, which PaintNow (or Paint) consumes. Monitors are one configurable work area at scale
-/// 1. It owns its window records; the windows stay owned by their creators, and a window's
+/// 1. Its message queue runs on the manual clock `clockMs`; input is posted to it as native
+/// messages. It owns its window records; the windows stay owned by their creators, and a window's
 /// destructor removes its record. GUI thread only.
 class ZeHeadlessWindowSystem final : public ZeWindowSystem
 {
@@ -31,6 +32,9 @@ public:
     /// something was invalidated, and forgets the invalidations.
     void PaintNow(ZeControl* window) override;
     ZeDrawer* GetWindowDrawer(ZeControl* window) override;
+    void ShowNativeWindow(ZeControl* window) override;
+    void HideNativeWindow(ZeControl* window) override;
+    bool IsNativeWindowVisible(ZeControl* window) override;
 
     /// The frame tick for one window: flushes its native dirty rectangle, then PaintNow.
     void Frame(ZeControl* window);
@@ -43,6 +47,8 @@ public:
     int32_t GetPaintCount(ZeControl* window) noexcept;
 
     ZeRect workArea{0, 0, 1919, 1079};
+    /// The manual clock of the message queue (milliseconds); tests advance it.
+    int64_t clockMs = 0;
 
 private:
     struct NativeWindow;

@@ -1,0 +1,266 @@
+// ZeSdlWindowSystem: SDL2 windows with a software back buffer shown by dirty rectangle.
+#include "gui/ZeSdlWindowSystem.h"
+
+#include "core/ZeException.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeGlobalSettings.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeSdlVideo.h"
+#include "platform/ZeWindowMessages.h"
+
+#include <algorithm>
+
+struct ZeSdlWindowSystem::NativeWindow
+{
+    ZeControl* window = nullptr;
+    uint32_t id = 0;
+    ZeBitmap backBuffer;
+    ZeDrawerToZeBitmap drawer{&backBuffer};
+    ZeRect dirty; // window coordinates, inclusive; empty when clean
+};
+
+ZeSdlWindowSystem::ZeSdlWindowSystem()
+{
+    ZeMessageQueue& queue = GetQueue();
+    queue.feeder = [&queue] { ZeSdlVideo::Feed(queue); };
+    queue.waiter = [](int32_t timeoutMs) { ZeSdlVideo::Wait(timeoutMs); };
+    queue.waker = [] { ZeSdlVideo::Wake(); };
+}
+
+ZeSdlWindowSystem::~ZeSdlWindowSystem()
+{
+    GetQueue().feeder = nullptr;
+    GetQueue().waiter = nullptr;
+    GetQueue().waker = nullptr;
+    for (auto& record : m_windows)
+    {
+        ZeSdlVideo::DestroyWindow(record->id);
+        record->window->flags.hasNativeWindow = false;
+    }
+    m_windows.clear();
+    ZeSdlVideo::Shutdown();
+}
+
+void ZeSdlWindowSystem::Initialize()
+{
+    std::string error;
+    if (!ZeSdlVideo::Initialize(error))
+        throw ZeException(ZeString(), ZeString::FromUTF8("Could not start the window system: " + error));
+    GetQueue().SetOwnerThread(std::this_thread::get_id());
+}
+
+ZeSdlWindowSystem::NativeWindow* ZeSdlWindowSystem::Find(ZeControl* window) noexcept
+{
+    for (auto& record : m_windows)
+        if (record->window == window)
+            return record.get();
+    return nullptr;
+}
+
+void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
+{
+    if (Find(window))
+        return;
+    const ZeSize shown = window->GetShownSize();
+    auto record = std::make_unique<NativeWindow>();
+    record->window = window;
+    record->id = ZeSdlVideo::CreateWindow(HandleOf(window), window->GetCaption().ToUTF8(), window->windowPosition.x,
+                                          window->windowPosition.y, shown.width, shown.height,
+                                          !window->flags.mainWindow);
+    if (record->id == 0)
+        throw ZeException(ZeString(), ZeString::Borrow("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
+    m_windows.push_back(std::move(record));
+    window->flags.hasNativeWindow = true;
+    window->GetPaintDispatch();
+    RegisterWindow(window);
+}
+
+void ZeSdlWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
+{
+    for (size_t i = 0; i < m_windows.size(); ++i)
+        if (m_windows[i]->window == window)
+        {
+            ZeSdlVideo::DestroyWindow(m_windows[i]->id);
+            m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
+            window->flags.hasNativeWindow = false;
+            UnregisterWindow(window);
+            return;
+        }
+}
+
+ZeRect ZeSdlWindowSystem::GetWorkArea(ZeControl* window)
+{
+    ZeRect r;
+    const ZePoint p = window ? window->windowPosition : ZePoint{};
+    ZeSdlVideo::GetUsableBounds(p.x, p.y, r.x1, r.y1, r.x2, r.y2);
+    return r;
+}
+
+ZeRect ZeSdlWindowSystem::GetDefaultWorkArea()
+{
+    ZeRect r;
+    ZeSdlVideo::GetUsableBounds(0, 0, r.x1, r.y1, r.x2, r.y2);
+    return r;
+}
+
+void ZeSdlWindowSystem::SetCaption(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::SetCaption(record->id, window->GetCaption().ToUTF8());
+}
+
+void ZeSdlWindowSystem::Move(ZeControl* window, ZePoint position)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::Move(record->id, position.x, position.y);
+}
+
+void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::SetRect(record->id, rect.x1, rect.y1, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
+}
+
+void ZeSdlWindowSystem::InvalidateRect(ZeControl* window, ZeRect rect)
+{
+    NativeWindow* record = Find(window);
+    if (!record || rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
+        return;
+    // The rectangle comes right and bottom exclusive; the record keeps it inclusive.
+    const ZeRect r{rect.x1, rect.y1, rect.x2 - 1, rect.y2 - 1};
+    if (record->dirty.x2 < record->dirty.x1)
+        record->dirty = r;
+    else
+        record->dirty = {std::min(record->dirty.x1, r.x1), std::min(record->dirty.y1, r.y1),
+                         std::max(record->dirty.x2, r.x2), std::max(record->dirty.y2, r.y2)};
+    GetQueue().Invalidate(HandleOf(window));
+}
+
+void ZeSdlWindowSystem::PaintNow(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    if (!record || record->dirty.x2 < record->dirty.x1)
+        return;
+    const ZeSize shown = window->GetShownSize();
+    ZeRect paint = record->dirty;
+    if (record->backBuffer.GetWidth() != shown.width || record->backBuffer.GetHeight() != shown.height)
+    {
+        // A new back buffer holds nothing yet: the whole window is painted and shown.
+        record->backBuffer.SetSizeWithDirectAccess(shown.width, shown.height);
+        window->MarkWholeDirty();
+        paint = ZeRect::FromSize(shown.width, shown.height);
+    }
+    record->dirty = ZeRect{};
+    record->backBuffer.ResetClipRect();
+    window->PerformPaintDispatch();
+    ZeSdlVideo::Present(record->id, record->backBuffer.GetPixels(), record->backBuffer.GetWidth(),
+                        record->backBuffer.GetHeight(), record->backBuffer.GetWidth() * 4, paint.x1, paint.y1,
+                        paint.x2, paint.y2);
+}
+
+ZeDrawer* ZeSdlWindowSystem::GetWindowDrawer(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return nullptr;
+    record->backBuffer.ResetClipRect();
+    return &record->drawer;
+}
+
+void ZeSdlWindowSystem::ShowNativeWindow(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    lastShowTime = GetQueue().Now();
+    if (!GetQueue().IsOwnerThread())
+    {
+        // Windows are shown on the GUI thread; another thread asks it to.
+        GetQueue().Post(HandleOf(window), WM_USER + 2);
+        return;
+    }
+    ZeSdlVideo::Show(record->id);
+    const ZeSize shown = window->GetShownSize();
+    InvalidateRect(window, ZeRect{0, 0, shown.width, shown.height});
+}
+
+void ZeSdlWindowSystem::HideNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::Hide(record->id);
+}
+
+bool ZeSdlWindowSystem::IsNativeWindowVisible(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record && ZeSdlVideo::IsVisible(record->id);
+}
+
+void ZeSdlWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
+{
+    (void)window;
+    ZeSdlVideo::SetCapture(capture);
+}
+
+uint8_t ZeSdlWindowSystem::GetModifierKeys()
+{
+    return ZeSdlVideo::GetModifierByte();
+}
+
+ZePoint ZeSdlWindowSystem::GetCursorPositionInWindow(ZeControl* window)
+{
+    ZePoint p;
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::GetPointerInWindow(record->id, p.x, p.y);
+    return p;
+}
+
+void ZeSdlWindowSystem::SetClipboardText(const ZeString& text)
+{
+    ZeSdlVideo::SetClipboardText(text.ToUTF8());
+}
+
+ZeString ZeSdlWindowSystem::GetClipboardText()
+{
+    return ZeString::FromUTF8(ZeSdlVideo::GetClipboardText(kMaxClipboardBytes));
+}
+
+void ZeSdlWindowSystem::SetWindowCursor(ZeControl* window, int32_t kind)
+{
+    (void)window;
+    ZeSdlVideo::SetSystemCursor(kind);
+}
+
+bool ZeSdlWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return false;
+    ZePoint now;
+    ZeSdlVideo::GetPointerInWindow(record->id, now.x, now.y);
+    if (now.x != point.x || now.y != point.y)
+    {
+        ZeSdlVideo::WarpPointer(record->id, point.x, point.y);
+        // The moves that led here are stale once the pointer jumped.
+        GetQueue().RemovePosted(WM_MOUSEMOVE);
+    }
+    return true;
+}
+
+double ZeSdlWindowSystem::GetScale(ZeControl* window)
+{
+    if (!ZeGetGlobalSettings().hdpi)
+        return 1.0;
+    const ZePoint p = window ? window->windowPosition : ZePoint{};
+    return ZeSdlVideo::GetDisplayScale(p.x, p.y);
+}
+
+ZeArray<ZeString> ZeSdlWindowSystem::TakeDroppedFiles(uint64_t dropId)
+{
+    ZeArray<ZeString> list = ZeWindowSystem::TakeDroppedFiles(dropId); // drops posted in-process
+    for (const std::string& path : ZeSdlVideo::TakeDroppedFiles(dropId))
+        list.Add(ZeString::FromUTF8(path));
+    return list;
+}

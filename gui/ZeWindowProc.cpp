@@ -1,0 +1,211 @@
+// The window procedure: queued native messages turned into control messages and window changes.
+#include "core/ZeException.h"
+#include "core/ZeFile.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeWindowSystem.h"
+#include "gui/ZeWindows.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
+
+namespace
+{
+struct MouseKind
+{
+    uint32_t message;
+    int32_t code;
+    bool activating;
+};
+
+constexpr MouseKind kMouseKinds[] = {
+    {WM_MOUSEMOVE, ZeControlMessage::MouseMove, false},
+    {WM_LBUTTONDOWN, ZeControlMessage::LeftDown, true},
+    {WM_RBUTTONDOWN, ZeControlMessage::RightDown, true},
+    {WM_MBUTTONDOWN, ZeControlMessage::MiddleDown, true},
+    {WM_LBUTTONUP, ZeControlMessage::LeftUp, false},
+    {WM_RBUTTONUP, ZeControlMessage::RightUp, false},
+    {WM_MBUTTONUP, ZeControlMessage::MiddleUp, false},
+    {WM_LBUTTONDBLCLK, ZeControlMessage::LeftDoubleClick, true},
+    {WM_RBUTTONDBLCLK, ZeControlMessage::RightDoubleClick, true},
+    {WM_MBUTTONDBLCLK, ZeControlMessage::MiddleDoubleClick, true},
+    {WM_MOUSEWHEEL, ZeControlMessage::Wheel, false},
+};
+
+// The deepest shown control at a point of the window (window coordinates); the later of two
+// overlapping siblings wins, as it paints on top.
+ZeControl* ControlAt(ZeControl* control, ZePoint point) noexcept
+{
+    for (int32_t i = control->children.Count() - 1; i >= 0; --i)
+    {
+        ZeControl* child = control->children[i];
+        if (child->flags.visible && child->ContainsPoint(point))
+            return ControlAt(child, point);
+    }
+    return control;
+}
+
+const MouseKind* FindMouseKind(uint32_t message) noexcept
+{
+    for (const MouseKind& k : kMouseKinds)
+        if (k.message == message)
+            return &k;
+    return nullptr;
+}
+} // namespace
+
+int64_t ZeWindowSystem::WindowProc(const ZeMessage& m)
+{
+    try
+    {
+        ZeMessageLoopGuard guard(this, ZeMessageLoopGuard::Mode::CheckOnly);
+        return HandleMessage(m);
+    }
+    catch (const ZeException&)
+    {
+        // Refused or failed: a paint is asked for again later, anything else is dropped.
+        if (m.message == WM_PAINT && FindWindow(m.window))
+            GetQueue().Invalidate(m.window);
+        return 0;
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeWindowProc (messages)");
+        return 0;
+    }
+}
+
+int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
+{
+    ZeMessageQueue& queue = GetQueue();
+    if (m.window == 0)
+    {
+        // Thread messages: the framework timers (the frame timer among them).
+        if (m.message == WM_TIMER && m.wParam == 0)
+            ZeTimer::DispatchDue(queue.Now());
+        return 0;
+    }
+    ZeControl* window = FindWindow(m.window);
+    if (!window)
+        return 0;
+
+    auto route = [&](ZeControlMessage& message) -> int64_t {
+        message.target = window;
+        return routeMessage ? routeMessage(window, message) : 0;
+    };
+
+    if (const MouseKind* kind = FindMouseKind(m.message))
+    {
+        ZeControlMessage message;
+        message.code = kind->code;
+        // Mouse messages carry the position in lParam and the modifier byte in the low byte of
+        // wParam; the wheel delta rides in its high 16 bits.
+        message.x = ZePointParamX(m.lParam);
+        message.y = ZePointParamY(m.lParam);
+        message.modifiers = static_cast<uint8_t>(m.wParam & 0xFF);
+        if (kind->code == ZeControlMessage::Wheel)
+            message.wheelDelta = static_cast<int16_t>((m.wParam >> 16) & 0xFFFF);
+        if (!window->flags.active && kind->activating)
+        {
+            window->flags.active = true;
+            window->activationTime = queue.Now();
+        }
+        if (kind->code != ZeControlMessage::MouseMove)
+            if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
+                return 1;
+        int64_t result = route(message);
+        if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
+            kind->code <= ZeControlMessage::MiddleDoubleClick)
+        {
+            // A double click nobody takes arrives as a plain press.
+            message.code = kind->code - ZeControlMessage::LeftDoubleClick;
+            result = route(message);
+        }
+        return result;
+    }
+
+    switch (m.message)
+    {
+    case WM_PAINT:
+        queue.Validate(m.window);
+        PaintNow(window);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    {
+        ZeControlMessage message;
+        message.code = m.message == WM_CHAR ? ZeControlMessage::Character
+                       : (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ? ZeControlMessage::KeyDown
+                                                                                 : ZeControlMessage::KeyUp;
+        if (m.message == WM_CHAR)
+            message.character = static_cast<char16_t>(m.wParam & 0xFFFF);
+        else
+            message.key = static_cast<int32_t>(m.wParam);
+        const ZePoint cursor = GetCursorPositionInWindow(window);
+        message.x = cursor.x;
+        message.y = cursor.y;
+        message.modifiers = static_cast<uint8_t>(m.lParam & 0xFF);
+        return route(message);
+    }
+    case WM_SETFOCUS:
+    {
+        window->flags.active = true;
+        ZeControlMessage message;
+        message.code = ZeControlMessage::Activation;
+        message.param1 = 1;
+        return route(message), 0;
+    }
+    case WM_KILLFOCUS:
+    {
+        // wParam names the window that takes the focus; only a registered window counts.
+        ZeControl* gaining = FindWindow(static_cast<uintptr_t>(m.wParam));
+        if (window->flags.modal && window->flags.closeOnDeactivate && queue.Now() - lastShowTime < 100)
+            return 0;
+        window->flags.active = false;
+        ZeControlMessage message;
+        message.code = ZeControlMessage::Activation;
+        message.param2 = reinterpret_cast<intptr_t>(gaining);
+        return route(message), 0;
+    }
+    case WM_CAPTURECHANGED:
+    {
+        ZeControlMessage message;
+        message.code = ZeControlMessage::CaptureLost;
+        return route(message), 0;
+    }
+    case WM_CLOSE:
+        // Every close asks the window first, the native one included.
+        if (queryClose && !queryClose(window))
+            return 0;
+        if (window->flags.modal)
+            queue.Post(m.window, WM_USER, 0, static_cast<int64_t>(m.window));
+        else if (closeWindow)
+            closeWindow(window);
+        return 0;
+    case WM_USER:
+        // An end request fetched by the loop of another (inner) modal window: the loop of the
+        // addressed window ends as soon as control returns to it.
+        if (static_cast<uintptr_t>(m.lParam) == m.window)
+            MarkModalEnd(window);
+        return 0;
+    case WM_DROPFILES:
+    {
+        ZeArray<ZeString> paths = TakeDroppedFiles(m.wParam);
+        if (!window->flags.acceptsDroppedFiles || paths.IsEmpty())
+            return 0;
+        for (ZeString& path : paths)
+            path = ZeFile::GetFullPath(path);
+        return ControlAt(window, GetCursorPositionInWindow(window))->AcceptFiles(paths) ? 1 : 0;
+    }
+    case WM_USER + 2:
+        ShowNativeWindow(window);
+        return 0;
+    case WM_USER + 3:
+        HideNativeWindow(window);
+        return 0;
+    default:
+        return 0;
+    }
+}

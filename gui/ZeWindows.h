@@ -1,0 +1,88 @@
+// ZeWindows: the GUI manager with its frame timer, window list, settings file and pointer guards.
+#pragma once
+
+#include "core/ZeArray.h"
+#include "core/ZeEvent.h"
+#include "core/ZeString.h"
+#include "drawing/ZeTimer.h"
+#include "gui/ZeForward.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class ZeWindowSystem;
+struct ZeStoreContext;
+class ZeXMLElement;
+
+/// The one GUI manager of the process: it holds the window system, the windows that have a native
+/// window, the deferred invalidations, the forced cursor and the pointer suppression after a window
+/// is hidden, and runs the frame timer whose tick fires `TickEvent`, runs the global event queue,
+/// invalidates the deferred controls and hands every window's dirty rectangle to the window system.
+/// Its constructor loads "GPU.xml". The window system it is given or creates is owned by it.
+/// GUI thread, except AddDeferredInvalidate (any thread).
+class ZeWindows : public ZeEventReceiver, public ZeTimer
+{
+public:
+    /// Loads the settings file (a missing or damaged file leaves the defaults) and starts the frame
+    /// timer. The settings file path is "GPU.xml" in the user's data root unless one is given.
+    explicit ZeWindows(const ZeString& settingsPath = ZeString());
+    ~ZeWindows() override;
+
+    /// The instance, or null.
+    static ZeWindows* Get() noexcept;
+
+    /// Takes the window system (owned from now on) and initialises it; once only. Null makes the
+    /// SDL window system.
+    void InitializeWindowSystem(std::unique_ptr<ZeWindowSystem> system);
+    ZeWindowSystem* GetWindowSystem() const noexcept { return m_windowSystem.get(); }
+
+    /// The frame tick.
+    void OnTimer() override;
+
+    /// Reads or writes every setting on the context's element (bit 0 set: saving).
+    static void StoreSettings(ZeStoreContext& context);
+    /// Loads "GPU.xml" into the settings and the start-up flags; false when it could not be read.
+    bool LoadSettings();
+    /// Writes the settings to "GPU.xml" (keeping attributes it does not know), through a
+    /// temporary file, then restarts the frame timer with the current "FPS".
+    void SaveSettings();
+    const ZeString& GetSettingsPath() const noexcept { return m_settingsPath; }
+
+    void AddWindow(ZeControl* window);
+    void RemoveWindow(ZeControl* window) noexcept;
+    bool IsRegisteredWindow(const ZeControl* window) const noexcept;
+    bool AnyWindowVisible() const noexcept;
+    const ZeArray<ZeControl*>& GetWindows() const noexcept { return m_windows; }
+
+    /// Queues the control for invalidation at the next tick (once); any thread.
+    void AddDeferredInvalidate(ZeControl* control);
+    void RemoveDeferredInvalidate(ZeControl* control) noexcept;
+
+    int32_t GetForcedCursor() const noexcept { return m_forcedCursor; }
+    void SetForcedCursor(int32_t cursor) noexcept { m_forcedCursor = cursor; }
+    void BeginWaitCursor() noexcept { m_forcedCursor = 1; }
+    void EndWaitCursor() noexcept { m_forcedCursor = -1; }
+
+    /// Ignores pointer buttons for the next milliseconds; answers the end time.
+    int64_t SuppressPointerInput(int32_t milliseconds) noexcept;
+    bool IsPointerInputAllowed() noexcept;
+
+    /// Runs until the quit message when a registered window is visible.
+    void Run();
+    bool IsMainLoopRunning() const noexcept { return m_mainLoopRunning; }
+
+    /// Set while a framework warning box is open: ticks do nothing.
+    static bool s_warningBoxOpen;
+
+private:
+    ZeString m_settingsPath;
+    std::unique_ptr<ZeWindowSystem> m_windowSystem;
+    ZeArray<ZeControl*> m_windows;
+    int64_t m_suppressUntil = 0;
+    int64_t m_suppressStart = 0;
+    int32_t m_forcedCursor = -1;
+    ZeArray<ZeControl*> m_deferred;
+    std::mutex m_deferredLock;
+    bool m_mainLoopRunning = false;
+};

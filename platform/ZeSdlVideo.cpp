@@ -1,0 +1,592 @@
+// ZeSdlVideo: SDL2 windows and events turned into the framework's queue messages.
+#include "platform/ZeSdlVideo.h"
+
+#include "platform/ZeFocusTracker.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace
+{
+bool g_initialized = false;
+uint32_t g_wakeEvent = 0;
+std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue handle
+
+// SDL does not say which window takes the focus when one loses it.
+ZeFocusTracker g_focus;
+SDL_Cursor* g_systemCursors[SDL_NUM_SYSTEM_CURSORS] = {};
+SDL_Cursor* g_colorCursor = nullptr;
+
+// Files dropped on a window arrive one event each; they are collected until the drop completes.
+constexpr size_t kMaxDroppedFiles = 4096;
+std::vector<std::string> g_dropping;
+std::unordered_map<uint64_t, std::vector<std::string>> g_drops;
+uint64_t g_nextDrop = 1;
+
+int DisplayAt(int32_t x, int32_t y) noexcept
+{
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0 && x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h)
+            return i;
+    }
+    return 0;
+}
+
+uintptr_t HandleOf(uint32_t windowId)
+{
+    const auto it = g_handles.find(windowId);
+    return it == g_handles.end() ? 0 : it->second;
+}
+
+SDL_Window* WindowOf(uint32_t id) noexcept
+{
+    return id ? SDL_GetWindowFromID(id) : nullptr;
+}
+
+uint8_t ModifiersOf(uint16_t keyMods, uint32_t buttons) noexcept
+{
+    uint8_t m = 0;
+    if (buttons & SDL_BUTTON_LMASK)
+        m |= kModifierLeftButton;
+    if (buttons & SDL_BUTTON_MMASK)
+        m |= kModifierMiddleButton;
+    if (buttons & SDL_BUTTON_RMASK)
+        m |= kModifierRightButton;
+    if (keyMods & KMOD_CTRL)
+        m |= kModifierControl;
+    if (keyMods & KMOD_ALT)
+        m |= kModifierAlt;
+    if (keyMods & KMOD_SHIFT)
+        m |= kModifierShift;
+    return m;
+}
+
+uint8_t CurrentModifiers() noexcept
+{
+    return ModifiersOf(static_cast<uint16_t>(SDL_GetModState()), SDL_GetMouseState(nullptr, nullptr));
+}
+
+int32_t VirtualKeyOf(SDL_Keycode key) noexcept
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return VK_F1 + (key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
+    switch (key)
+    {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    default: return 0;
+    }
+}
+
+void PostUtf8Characters(ZeMessageQueue& queue, uintptr_t handle, const char* text)
+{
+    // UTF-8 to UTF-16 units, one WM_CHAR per unit; malformed bytes are skipped.
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p)
+    {
+        uint32_t cp = 0;
+        int extra = 0;
+        if (*p < 0x80)
+            cp = *p;
+        else if ((*p & 0xE0) == 0xC0)
+            cp = *p & 0x1F, extra = 1;
+        else if ((*p & 0xF0) == 0xE0)
+            cp = *p & 0x0F, extra = 2;
+        else if ((*p & 0xF8) == 0xF0)
+            cp = *p & 0x07, extra = 3;
+        else
+        {
+            ++p;
+            continue;
+        }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i, ++p)
+        {
+            if ((*p & 0xC0) != 0x80)
+            {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF)
+            continue;
+        if (cp >= 0x10000)
+        {
+            cp -= 0x10000;
+            queue.Post(handle, WM_CHAR, 0xD800 + (cp >> 10), 0);
+            queue.Post(handle, WM_CHAR, 0xDC00 + (cp & 0x3FF), 0);
+        }
+        else
+            queue.Post(handle, WM_CHAR, cp, 0);
+    }
+}
+
+void Translate(ZeMessageQueue& queue, const SDL_Event& e)
+{
+    switch (e.type)
+    {
+    case SDL_MOUSEMOTION:
+        if (uintptr_t h = HandleOf(e.motion.windowID))
+            queue.Post(h, WM_MOUSEMOVE, ModifiersOf(static_cast<uint16_t>(SDL_GetModState()), e.motion.state),
+                       ZeMakePointParam(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    {
+        const uintptr_t h = HandleOf(e.button.windowID);
+        if (!h)
+            break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        const int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                               : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        if (index < 0)
+            break;
+        static constexpr uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+        static constexpr uint32_t kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+        static constexpr uint32_t kDouble[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+        const uint32_t message = !down ? kUp[index] : (e.button.clicks == 2 ? kDouble[index] : kDown[index]);
+        queue.Post(h, message, CurrentModifiers(), ZeMakePointParam(e.button.x, e.button.y));
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+    {
+        const uintptr_t h = HandleOf(e.wheel.windowID);
+        if (!h || e.wheel.y == 0)
+            break;
+        int32_t x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const int32_t delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * kWheelDelta;
+        const uint64_t wParam = (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | CurrentModifiers();
+        queue.Post(h, WM_MOUSEWHEEL, wParam, ZeMakePointParam(x, y));
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (uintptr_t h = HandleOf(e.key.windowID))
+        {
+            const int32_t vk = VirtualKeyOf(e.key.keysym.sym);
+            if (vk == 0)
+                break;
+            const uint8_t mods = ModifiersOf(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+            queue.Post(h, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<uint64_t>(vk), mods);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (uintptr_t h = HandleOf(e.text.windowID))
+            PostUtf8Characters(queue, h, e.text.text);
+        break;
+    case SDL_DROPBEGIN:
+        g_dropping.clear();
+        break;
+    case SDL_DROPFILE:
+        if (e.drop.file && g_dropping.size() < kMaxDroppedFiles)
+            g_dropping.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
+    case SDL_DROPTEXT:
+        SDL_free(e.drop.file);
+        break;
+    case SDL_DROPCOMPLETE:
+        if (uintptr_t h = HandleOf(e.drop.windowID); h && !g_dropping.empty())
+        {
+            const uint64_t id = g_nextDrop++;
+            g_drops[id] = std::move(g_dropping);
+            queue.Post(h, WM_DROPFILES, id);
+        }
+        g_dropping.clear();
+        break;
+    case SDL_WINDOWEVENT:
+    {
+        const uintptr_t h = HandleOf(e.window.windowID);
+        if (!h)
+            break;
+        switch (e.window.event)
+        {
+        case SDL_WINDOWEVENT_EXPOSED:
+            queue.Invalidate(h);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            queue.Post(h, WM_CLOSE);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            g_focus.Gained(queue, h);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            g_focus.Lost(queue, h, SDL_GetTicks64());
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            queue.Post(h, WM_MOUSELEAVE);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace
+
+bool ZeSdlVideo::Initialize(std::string& error)
+{
+    if (g_initialized)
+        return true;
+    // X11 is chosen in code: it runs on X11 displays and under XWayland alike.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        error = SDL_GetError();
+        return false;
+    }
+    g_wakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    g_initialized = true;
+    return true;
+}
+
+void ZeSdlVideo::Shutdown() noexcept
+{
+    if (!g_initialized)
+        return;
+    g_handles.clear();
+    for (SDL_Cursor*& c : g_systemCursors)
+    {
+        if (c)
+            SDL_FreeCursor(c);
+        c = nullptr;
+    }
+    if (g_colorCursor)
+        SDL_FreeCursor(g_colorCursor);
+    g_colorCursor = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_initialized = false;
+}
+
+bool ZeSdlVideo::IsInitialized() noexcept
+{
+    return g_initialized;
+}
+
+uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
+                                  int32_t width, int32_t height, bool toolWindow)
+{
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    if (toolWindow)
+        flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+    SDL_Window* w = SDL_CreateWindow(captionUtf8.c_str(), x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
+    if (!w)
+        return 0;
+    const uint32_t id = SDL_GetWindowID(w);
+    g_handles[id] = handle;
+    return id;
+}
+
+void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_DestroyWindow(w);
+    g_focus.Forget(HandleOf(id));
+    g_handles.erase(id);
+}
+
+void ZeSdlVideo::Show(uint32_t id) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+    {
+        SDL_ShowWindow(w);
+        SDL_RaiseWindow(w);
+    }
+}
+
+void ZeSdlVideo::Hide(uint32_t id) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_HideWindow(w);
+}
+
+bool ZeSdlVideo::IsVisible(uint32_t id) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void ZeSdlVideo::SetCaption(uint32_t id, const std::string& captionUtf8) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_SetWindowTitle(w, captionUtf8.c_str());
+}
+
+void ZeSdlVideo::SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+    {
+        SDL_SetWindowSize(w, width > 0 ? width : 1, height > 0 ? height : 1);
+        SDL_SetWindowPosition(w, x, y);
+    }
+}
+
+void ZeSdlVideo::Move(uint32_t id, int32_t x, int32_t y) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_SetWindowPosition(w, x, y);
+}
+
+bool ZeSdlVideo::Present(uint32_t id, const void* pixels, int32_t width, int32_t height, int32_t stride, int32_t x1,
+                         int32_t y1, int32_t x2, int32_t y2) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    if (!w || !pixels)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    if (!surface)
+        return false;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min({x2, width - 1, surface->w - 1});
+    y2 = std::min({y2, height - 1, surface->h - 1});
+    if (x2 < x1 || y2 < y1)
+        return true;
+    const auto* src = static_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y1) * stride + x1 * 4;
+    auto* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y1) * surface->pitch + x1 * 4;
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    const int rc = SDL_ConvertPixels(x2 - x1 + 1, y2 - y1 + 1, SDL_PIXELFORMAT_ARGB8888, src, stride,
+                                     surface->format->format, dst, surface->pitch);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    SDL_Rect r{x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+    return rc == 0 && SDL_UpdateWindowSurfaceRects(w, &r, 1) == 0;
+}
+
+void ZeSdlVideo::GetUsableBounds(int32_t x, int32_t y, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) noexcept
+{
+    const int display = DisplayAt(x, y);
+    SDL_Rect r{0, 0, 1920, 1080};
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0)
+        SDL_GetDisplayBounds(display, &r);
+    x1 = r.x;
+    y1 = r.y;
+    x2 = r.x + r.w - 1;
+    y2 = r.y + r.h - 1;
+}
+
+void ZeSdlVideo::SetCapture(bool capture) noexcept
+{
+    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+void ZeSdlVideo::WarpPointer(uint32_t id, int32_t x, int32_t y) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_WarpMouseInWindow(w, x, y);
+}
+
+void ZeSdlVideo::GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcept
+{
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    if (SDL_Window* w = WindowOf(id))
+        SDL_GetWindowPosition(w, &wx, &wy);
+    x = gx - wx;
+    y = gy - wy;
+}
+
+uint8_t ZeSdlVideo::GetModifierByte() noexcept
+{
+    return CurrentModifiers();
+}
+
+void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
+{
+    if (!g_initialized)
+        return;
+    if (kind == 13)
+    {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (kind)
+    {
+    case 1: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case 2: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+    case 3: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+    case 4:
+    case 14: id = SDL_SYSTEM_CURSOR_HAND; break;
+    case 5:
+    case 15: id = SDL_SYSTEM_CURSOR_NO; break;
+    case 9: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+    case 10: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+    case 11: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+    case 12: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+    default: break; // 0, 6, 7, 8: the arrow
+    }
+    if (!g_systemCursors[id])
+        g_systemCursors[id] = SDL_CreateSystemCursor(id);
+    if (g_systemCursors[id])
+        SDL_SetCursor(g_systemCursors[id]);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool ZeSdlVideo::SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
+                                uint8_t alphaThreshold) noexcept
+{
+    if (!g_initialized || !pixels || width <= 0 || height <= 0)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint32_t p = pixels[y * width + x];
+            row[x] = (p >> 24) < alphaThreshold ? 0u : (p | 0xFF000000u);
+        }
+    }
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
+    SDL_FreeSurface(surface);
+    if (!cursor)
+        return false;
+    SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_ENABLE);
+    if (g_colorCursor)
+        SDL_FreeCursor(g_colorCursor);
+    g_colorCursor = cursor;
+    return true;
+}
+
+double ZeSdlVideo::GetDisplayScale(int32_t x, int32_t y) noexcept
+{
+    float hdpi = 96.0f;
+    if (!g_initialized || SDL_GetDisplayDPI(DisplayAt(x, y), nullptr, &hdpi, nullptr) != 0 || !(hdpi > 0.0f))
+        return 1.0;
+    return std::max(1.0, static_cast<double>(hdpi) / 96.0);
+}
+
+bool ZeSdlVideo::SetClipboardText(const std::string& utf8) noexcept
+{
+    return SDL_SetClipboardText(utf8.c_str()) == 0;
+}
+
+std::string ZeSdlVideo::GetClipboardText(size_t maxBytes)
+{
+    char* text = SDL_GetClipboardText();
+    std::string result;
+    if (text && std::strlen(text) <= maxBytes)
+        result = text;
+    SDL_free(text);
+    return result;
+}
+
+std::vector<std::string> ZeSdlVideo::TakeDroppedFiles(uint64_t dropId)
+{
+    std::vector<std::string> files;
+    const auto it = g_drops.find(dropId);
+    if (it != g_drops.end())
+    {
+        files = std::move(it->second);
+        g_drops.erase(it);
+    }
+    return files;
+}
+
+void ZeSdlVideo::Feed(ZeMessageQueue& queue)
+{
+    if (!g_initialized)
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (e.type != g_wakeEvent)
+            Translate(queue, e);
+    g_focus.Flush(queue, static_cast<int64_t>(SDL_GetTicks64()));
+}
+
+void ZeSdlVideo::Wait(int32_t timeoutMs) noexcept
+{
+    if (!g_initialized)
+        return;
+    const int64_t focusDue = g_focus.TimeToDue(static_cast<int64_t>(SDL_GetTicks64()));
+    if (focusDue >= 0 && timeoutMs > focusDue)
+        timeoutMs = static_cast<int32_t>(focusDue);
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+void ZeSdlVideo::Wake() noexcept
+{
+    if (!g_initialized)
+        return;
+    SDL_Event e{};
+    e.type = g_wakeEvent;
+    SDL_PushEvent(&e);
+}
+
+bool ZeSdlVideo::ReadScreen(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) noexcept
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+    {
+        XCloseDisplay(display);
+        return false;
+    }
+    for (int32_t j = 0; j < height; ++j)
+        for (int32_t i = 0; i < width; ++i)
+            out[j * width + i] = static_cast<uint32_t>(XGetPixel(image, i, j)) | 0xFF000000u;
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    return true;
+}

@@ -1,0 +1,66 @@
+// ZeSdlVideo: native windows through SDL2 (X11 driver), feeding the framework's message queue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ZeMessageQueue;
+
+/// The SDL2 video layer: borderless native windows identified by the queue handle the caller
+/// gives, blitting 32-bit BGRA pixel rows to them, pointer and keyboard state, the clipboard, and
+/// the translation of SDL events into queue messages (mouse and key messages with the modifier
+/// byte, wheel steps of 120, paint requests on exposure, close requests, focus changes with the
+/// window that takes the focus). Only the thread that called Initialize uses it.
+class ZeSdlVideo
+{
+public:
+    /// Starts SDL video with the X11 driver; false with the reason in error.
+    static bool Initialize(std::string& error);
+    static void Shutdown() noexcept;
+    static bool IsInitialized() noexcept;
+
+    /// Creates a hidden borderless window; tool windows stay off the task bar. 0 on failure.
+    static uint32_t CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
+                                 int32_t width, int32_t height, bool toolWindow);
+    static void DestroyWindow(uint32_t id) noexcept;
+    static void Show(uint32_t id) noexcept;
+    static void Hide(uint32_t id) noexcept;
+    static bool IsVisible(uint32_t id) noexcept;
+    static void SetCaption(uint32_t id, const std::string& captionUtf8) noexcept;
+    static void SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
+    static void Move(uint32_t id, int32_t x, int32_t y) noexcept;
+    /// Copies the rectangle of the pixel rows (BGRA, 32 bits, stride in bytes) to the window.
+    static bool Present(uint32_t id, const void* pixels, int32_t width, int32_t height, int32_t stride, int32_t x1,
+                        int32_t y1, int32_t x2, int32_t y2) noexcept;
+    /// The usable bounds of the display showing the point (inclusive).
+    static void GetUsableBounds(int32_t x, int32_t y, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) noexcept;
+    static void SetCapture(bool capture) noexcept;
+    static void WarpPointer(uint32_t id, int32_t x, int32_t y) noexcept;
+    static void GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcept;
+    static uint8_t GetModifierByte() noexcept;
+    /// Shows a standard cursor by the framework's cursor kind (0 arrow to 15); 13 hides the pointer.
+    static void SetSystemCursor(int32_t kind) noexcept;
+    /// Shows a cursor made from BGRA pixels: alpha below the threshold is transparent, the rest
+    /// opaque. The cursor is kept until the next one replaces it.
+    static bool SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
+                               uint8_t alphaThreshold) noexcept;
+    /// The scale of the display showing the point: its horizontal DPI / 96, at least 1.
+    static double GetDisplayScale(int32_t x, int32_t y) noexcept;
+    static bool SetClipboardText(const std::string& utf8) noexcept;
+    /// Text only, at most maxBytes (longer text is refused as empty).
+    static std::string GetClipboardText(size_t maxBytes);
+
+    /// The paths of the drop that WM_DROPFILES (wParam) announced, UTF-8; empty once taken.
+    static std::vector<std::string> TakeDroppedFiles(uint64_t dropId);
+
+    /// Moves every pending SDL event into the queue.
+    static void Feed(ZeMessageQueue& queue);
+    /// Waits up to the milliseconds for an SDL event (left pending for Feed).
+    static void Wait(int32_t timeoutMs) noexcept;
+    /// Interrupts Wait from any thread.
+    static void Wake() noexcept;
+
+    /// Reads the screen pixels (BGRA) of a rectangle of the X display, for end-to-end tests.
+    static bool ReadScreen(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) noexcept;
+};

@@ -1,0 +1,325 @@
+// Tests of the message loops, the window procedure and modal runs on the headless window system.
+#include "core/ZeException.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeControlMessage.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using guitest::ColorBox;
+using guitest::HeadlessScope;
+
+struct Loops : ::testing::Test
+{
+    HeadlessScope scope;
+    ColorBox window{&scope.root, "W", ZeColor::FromRGBA(1, 2, 3, 255)};
+    std::vector<ZeControlMessage> routed;
+    ZeMessageQueue& Queue() { return scope.system.GetQueue(); }
+    uintptr_t H(ZeControl* w) { return ZeWindowSystem::HandleOf(w); }
+
+    void SetUp() override
+    {
+        scope.system.CreateNativeWindow(&window);
+        window.minimalClientSize = {40, 30};
+        window.LayoutWindow();
+        scope.system.routeMessage = [this](ZeControl*, ZeControlMessage& m) -> int32_t {
+            routed.push_back(m);
+            return m.code == ZeControlMessage::LeftDoubleClick ? 0 : 1;
+        };
+        ZeMessage m;
+        while (Queue().Peek(m)) // drop what the layout queued
+            if (m.message == WM_PAINT)
+                Queue().Validate(m.window);
+    }
+};
+
+TEST_F(Loops, PumpStopsAt1024AndLosesNothing)
+{
+    for (int i = 0; i < 2000; ++i)
+        Queue().Post(H(&window), WM_MOUSEMOVE, 0, ZeMakePointParam(i % 40, 1));
+    EXPECT_EQ(scope.system.ProcessMessages(), 1024);
+    EXPECT_EQ(Queue().GetPostedCount(), 2000 - 1024);
+    EXPECT_EQ(scope.system.ProcessMessages(), 2000 - 1024);
+}
+
+TEST_F(Loops, PumpStopsAfterEleventhPaintInARow)
+{
+    // The routed paint never validates this handle-less mark, so paint keeps coming.
+    scope.system.routeMessage = nullptr;
+    Queue().Invalidate(12345);
+    EXPECT_EQ(scope.system.ProcessMessages(), 11);
+}
+
+TEST_F(Loops, PumpDoesNothingWhileDisabledOrOffTheGuiThread)
+{
+    Queue().Post(H(&window), WM_MOUSEMOVE);
+    ZeWindowSystem::s_pumpEnable = 0;
+    EXPECT_EQ(scope.system.ProcessMessages(), 0);
+    ZeWindowSystem::s_pumpEnable = 1;
+    int32_t fromOther = -1;
+    std::thread([&] { fromOther = scope.system.ProcessMessages(); }).join();
+    EXPECT_EQ(fromOther, 0);
+    EXPECT_EQ(scope.system.ProcessMessages(), 1);
+}
+
+TEST_F(Loops, MouseKeysAndWheelBecomeControlMessages)
+{
+    const uint64_t wheel = (static_cast<uint64_t>(static_cast<uint16_t>(-240)) << 16) | kModifierShift;
+    Queue().Post(H(&window), WM_LBUTTONDOWN, kModifierLeftButton | kModifierControl, ZeMakePointParam(3, 4));
+    Queue().Post(H(&window), WM_LBUTTONUP, kModifierControl, ZeMakePointParam(3, 4));
+    Queue().Post(H(&window), WM_MOUSEWHEEL, wheel, ZeMakePointParam(5, 6));
+    Queue().Post(H(&window), WM_LBUTTONDBLCLK, 0, ZeMakePointParam(7, 8));
+    Queue().Post(H(&window), WM_KEYDOWN, VK_TAB, kModifierShift);
+    Queue().Post(H(&window), WM_CHAR, u'\u00e9');
+    scope.system.ProcessMessages();
+    ASSERT_EQ(routed.size(), 7u);
+    EXPECT_EQ(routed[0].code, ZeControlMessage::LeftDown);
+    EXPECT_EQ(routed[0].x, 3);
+    EXPECT_EQ(routed[0].y, 4);
+    EXPECT_EQ(routed[0].modifiers, kModifierLeftButton | kModifierControl);
+    EXPECT_EQ(routed[0].target, &window);
+    EXPECT_EQ(routed[1].code, ZeControlMessage::LeftUp);
+    EXPECT_EQ(routed[2].code, ZeControlMessage::Wheel);
+    EXPECT_EQ(routed[2].wheelDelta, -240);
+    EXPECT_EQ(routed[2].GetWheelSteps(), -2);
+    // A double click nobody takes comes again as a press.
+    EXPECT_EQ(routed[3].code, ZeControlMessage::LeftDoubleClick);
+    EXPECT_EQ(routed[4].code, ZeControlMessage::LeftDown);
+    EXPECT_EQ(routed[5].code, ZeControlMessage::KeyDown);
+    EXPECT_EQ(routed[5].key, VK_TAB);
+    EXPECT_EQ(routed[5].modifiers, kModifierShift);
+    EXPECT_EQ(routed[6].code, ZeControlMessage::Character);
+    EXPECT_EQ(routed[6].character, u'\u00e9');
+}
+
+TEST_F(Loops, WheelStepsRoundTowardZeroButNeverVanish)
+{
+    struct Case
+    {
+        int32_t delta;
+        int32_t steps;
+    };
+    for (const Case& c : {Case{120, 1}, Case{-120, -1}, Case{30, 1}, Case{-1, -1}, Case{0, 0}, Case{359, 2}})
+    {
+        ZeControlMessage m;
+        m.wheelDelta = c.delta;
+        EXPECT_EQ(m.GetWheelSteps(), c.steps) << c.delta;
+    }
+}
+
+TEST_F(Loops, MessagesForDestroyedWindowsAreDropped)
+{
+    Queue().Post(H(&window), WM_LBUTTONDOWN);
+    scope.system.DestroyNativeWindow(&window);
+    Queue().Post(H(&window), WM_LBUTTONDOWN); // a late post from elsewhere
+    scope.system.ProcessMessages();
+    EXPECT_TRUE(routed.empty());
+}
+
+TEST_F(Loops, InvalidationPaintsThroughTheQueue)
+{
+    const int32_t before = scope.system.GetPaintCount(&window);
+    window.InvalidateRect(ZeRect{0, 0, 9, 9});
+    window.FlushNativeDirtyRect();
+    EXPECT_EQ(scope.system.ProcessMessages(), 1);
+    EXPECT_EQ(scope.system.GetPaintCount(&window), before + 1);
+    EXPECT_FALSE(Queue().NeedsPaint(H(&window)));
+}
+
+TEST_F(Loops, ModalLoopEndsWithTheFirstResult)
+{
+    window.flags.modal = true;
+    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t {
+        if (m.code == ZeControlMessage::LeftDown)
+        {
+            scope.system.EndModalLoop(w, 3);
+            scope.system.EndModalLoop(w, 4);
+        }
+        return 1;
+    };
+    Queue().Post(H(&window), WM_LBUTTONDOWN);
+    Queue().Post(H(&window), WM_USER + 99); // never reached
+    scope.system.RunModalLoop(&window);
+    EXPECT_EQ(window.modalResult, 3);
+    EXPECT_GE(Queue().GetPostedCount(), 1);
+}
+
+TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndEndsWithZero)
+{
+    window.flags.modal = true;
+    int asked = 0;
+    bool allow = false;
+    scope.system.queryClose = [&](ZeControl*) {
+        ++asked;
+        return allow;
+    };
+    Queue().Post(H(&window), WM_CLOSE);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Queue().GetPostedCount(), 0); // refused: no end request
+    allow = true;
+    Queue().Post(H(&window), WM_CLOSE);
+    scope.system.RunModalLoop(&window);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(window.modalResult, 0);
+}
+
+TEST_F(Loops, EndRequestForOuterWindowIsNotLostInInnerLoop)
+{
+    ColorBox inner{&scope.root, "I", ZeColor::FromRGBA(0, 0, 0, 255)};
+    scope.system.CreateNativeWindow(&inner);
+    int outerRuns = 0;
+    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t {
+        if (w == &window && m.code == ZeControlMessage::LeftDown)
+        {
+            // The outer window opens an inner one; a request to end the outer arrives meanwhile
+            // with no result, then the inner ends.
+            Queue().Post(H(&window), WM_USER, 0, static_cast<int64_t>(H(&window)));
+            Queue().Post(H(&inner), WM_LBUTTONDOWN);
+            scope.system.RunModalLoop(&inner);
+            ++outerRuns;
+        }
+        if (w == &inner && m.code == ZeControlMessage::LeftDown)
+            scope.system.EndModalLoop(&inner, 1);
+        return 1;
+    };
+    Queue().Post(H(&window), WM_LBUTTONDOWN);
+    Queue().Post(H(&window), WM_USER + 7);
+    scope.system.RunModalLoop(&window);
+    EXPECT_EQ(outerRuns, 1);
+    EXPECT_EQ(inner.modalResult, 1);
+    EXPECT_EQ(Queue().GetPostedCount(), 1); // the outer loop ended before WM_USER + 7
+}
+
+TEST_F(Loops, QuitEndsTheModalLoopAndIsConsumed)
+{
+    Queue().PostQuit();
+    scope.system.RunModalLoop(&window);
+    ZeMessage m;
+    EXPECT_FALSE(Queue().Peek(m));
+}
+
+TEST_F(Loops, FocusLossOfAFreshCloseOnDeactivateModalIsIgnored)
+{
+    window.flags.modal = true;
+    window.flags.closeOnDeactivate = true;
+    scope.system.clockMs = 500;
+    scope.system.ShowNativeWindow(&window);
+    scope.system.clockMs = 550;
+    Queue().Post(H(&window), WM_KILLFOCUS);
+    scope.system.ProcessMessages();
+    EXPECT_TRUE(routed.empty());
+    ColorBox other{&scope.root, "O", ZeColor::FromRGBA(0, 0, 0, 255)};
+    scope.system.CreateNativeWindow(&other);
+    scope.system.clockMs = 600;
+    Queue().Post(H(&window), WM_KILLFOCUS, H(&other));
+    scope.system.ProcessMessages();
+    ASSERT_EQ(routed.size(), 1u);
+    EXPECT_EQ(routed[0].code, ZeControlMessage::Activation);
+    EXPECT_EQ(routed[0].param1, 0);
+    EXPECT_EQ(routed[0].param2, reinterpret_cast<intptr_t>(&other));
+}
+} // namespace
+
+namespace
+{
+TEST_F(Loops, WindowProcRefusesWhileAnotherThreadIsInsideTheWindowSystem)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    bool release = false;
+    std::thread other([&] {
+        ZeMessageLoopGuard guard(&scope.system, ZeMessageLoopGuard::Mode::Counting);
+        std::unique_lock lock(m);
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    // A message dispatched outside the pump (which would make this thread the owner again).
+    Queue().Send(H(&window), WM_LBUTTONDOWN);
+    EXPECT_TRUE(routed.empty());
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    other.join();
+    Queue().Send(H(&window), WM_LBUTTONDOWN);
+    EXPECT_EQ(routed.size(), 1u);
+}
+
+TEST_F(Loops, ExceptionsOfHandlersStayInsideTheWindowProcedure)
+{
+    scope.system.routeMessage = [](ZeControl*, ZeControlMessage&) -> int32_t {
+        throw ZeException(ZeString(), ZeString::Borrow("handler failed"));
+    };
+    Queue().Post(H(&window), WM_KEYDOWN, VK_ESCAPE);
+    Queue().Post(H(&window), WM_KEYUP, VK_ESCAPE);
+    EXPECT_EQ(scope.system.ProcessMessages(), 2);
+}
+
+TEST(ZeWindowSystemClipboard, HeadlessKeepsTextInsideTheProcess)
+{
+    HeadlessScope scope;
+    scope.system.SetClipboardText(ZeString::FromUTF8("caf\xc3\xa9 \xf0\x9f\x8e\xb5"));
+    EXPECT_EQ(scope.system.GetClipboardText().ToUTF8(), "caf\xc3\xa9 \xf0\x9f\x8e\xb5");
+}
+} // namespace
+
+namespace
+{
+class FileTarget : public ColorBox
+{
+public:
+    using ColorBox::ColorBox;
+    bool AcceptFiles(const ZeArray<ZeString>& paths) override
+    {
+        for (const ZeString& p : paths)
+            received.push_back(p.ToUTF8());
+        return true;
+    }
+    std::vector<std::string> received;
+};
+
+TEST(ZeWindowProcDrop, DroppedFilesGoAbsoluteToTheControlUnderThePointer)
+{
+    HeadlessScope scope;
+    ColorBox window{&scope.root, "W", ZeColor::FromRGBA(1, 2, 3, 255)};
+    scope.system.CreateNativeWindow(&window);
+    window.minimalClientSize = {40, 30};
+    window.flags.encloseChildren = false;
+    auto* target = new FileTarget(&window, "T", ZeColor::FromRGBA(5, 5, 5, 255));
+    target->minimalClientSize = {10, 10};
+    window.LayoutWindow();
+    ASSERT_TRUE(target->ContainsPoint(ZePoint{0, 0}));
+    ZeArray<ZeString> paths;
+    paths.Add(ZeString::Borrow("/tmp/a.wav"));
+    paths.Add(ZeString::Borrow("rel/c.wav"));
+    scope.system.PostDroppedFiles(&window, paths);
+    scope.system.ProcessMessages();
+    EXPECT_TRUE(target->received.empty()); // the window does not take files
+    window.flags.acceptsDroppedFiles = true;
+    scope.system.PostDroppedFiles(&window, paths);
+    scope.system.ProcessMessages();
+    ASSERT_EQ(target->received.size(), 2u);
+    EXPECT_EQ(target->received[0], "/tmp/a.wav");
+    EXPECT_EQ(target->received[1], std::filesystem::current_path().string() + "/rel/c.wav");
+    EXPECT_TRUE(scope.system.TakeDroppedFiles(1).IsEmpty());
+}
+} // namespace

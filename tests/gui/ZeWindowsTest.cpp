@@ -1,0 +1,225 @@
+// Tests of the GUI manager: the settings file "GPU.xml", the frame period and pointer suppression.
+#include "gui/ZeGlobalSettings.h"
+#include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/ZeWindows.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+struct Settings : ::testing::Test
+{
+    std::filesystem::path folder;
+    ZeString path;
+    ZeGlobalSettings saved;
+
+    void SetUp() override
+    {
+        saved = ZeGetGlobalSettings();
+        folder = std::filesystem::temp_directory_path() /
+                 ("ze-gpu-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        path = ZeString::FromUTF8((folder / "GPU.xml").string());
+    }
+    void TearDown() override
+    {
+        ZeGetGlobalSettings() = saved;
+        std::filesystem::remove_all(folder);
+    }
+    void Write(const std::string& text) { std::ofstream(folder / "GPU.xml") << text; }
+    std::string Read()
+    {
+        std::ifstream in(folder / "GPU.xml");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(Settings, DefaultsWriteAnEmptyRootExceptTheFirstStartSampleMemory)
+{
+    ZeGetGlobalSettings() = ZeGlobalSettings();
+    ZeWindows windows(path);
+    windows.SaveSettings();
+    const std::string text = Read();
+    EXPECT_NE(text.find("<GPU"), std::string::npos);
+    // Before any file was read "SampleMaxMemory" is 10000, which differs from its default 4000.
+    EXPECT_NE(text.find("SampleMaxMemory=\"10000\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("FPS"), std::string::npos);
+    EXPECT_EQ(text.find("Enable="), std::string::npos);
+}
+
+TEST_F(Settings, FpsRoundTripsAndHandEditedRatesAreClamped)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        int32_t fps;
+        int32_t period;
+    };
+    const Case cases[] = {
+        {"sixty", "<GPU FPS=\"60\"/>", 60, 16},
+        {"default", "<GPU/>", 40, 25},
+        {"thirty", "<GPU FPS=\"30\"/>", 30, 33},
+        {"zero", "<GPU FPS=\"0\"/>", 10, 100},
+        {"negative", "<GPU FPS=\"-5\"/>", 10, 100},
+        {"huge", "<GPU FPS=\"5000\"/>", 100, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Write(c.file);
+        ZeWindows windows(path);
+        EXPECT_EQ(ZeGetGlobalSettings().fps, c.fps);
+        EXPECT_EQ(ZeGetGlobalSettings().GetFramePeriod(), c.period);
+    }
+    Write("<GPU FPS=\"60\"/>");
+    {
+        ZeWindows windows(path);
+        windows.SaveSettings();
+    }
+    EXPECT_NE(Read().find("FPS=\"60\""), std::string::npos);
+}
+
+TEST_F(Settings, UnknownAttributesAndStartUpFlagsSurviveASave)
+{
+    Write("<GPU Doc=\"1\" Mystery=\"x\" TabletMode=\"1\" SampleRoot=\"/no/such/folder\"/>");
+    ZeWindows windows(path);
+    EXPECT_EQ(ZeGetGlobalSettings().doc, 1);
+    EXPECT_TRUE(ZeGetGlobalSettings().tabletMode);
+    EXPECT_TRUE(ZeGetGlobalSettings().sampleRoot.EqualsNoCase(ZeGlobalSettings::GetDefaultSampleRoot()));
+    windows.SaveSettings();
+    const std::string text = Read();
+    EXPECT_NE(text.find("Doc=\"1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Mystery=\"x\""), std::string::npos);
+    EXPECT_EQ(text.find("SampleRoot"), std::string::npos);
+}
+
+TEST_F(Settings, DamagedFileLeavesSettingsAndIsReplacedWhole)
+{
+    ZeGetGlobalSettings().fps = 55;
+    Write("\x01\x02 not xml");
+    ZeWindows windows(path);
+    EXPECT_EQ(ZeGetGlobalSettings().fps, 55);
+    windows.SaveSettings();
+    EXPECT_NE(Read().find("FPS=\"55\""), std::string::npos);
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(Settings, PointerInputIsSuppressedFor100Ms)
+{
+    ZeWindows windows(path);
+    auto system = std::make_unique<ZeHeadlessWindowSystem>();
+    ZeHeadlessWindowSystem* headless = system.get();
+    windows.InitializeWindowSystem(std::move(system));
+    headless->clockMs = 1000;
+    EXPECT_TRUE(windows.IsPointerInputAllowed());
+    windows.SuppressPointerInput(100);
+    headless->clockMs = 1099;
+    EXPECT_FALSE(windows.IsPointerInputAllowed());
+    headless->clockMs = 1100;
+    EXPECT_TRUE(windows.IsPointerInputAllowed());
+}
+} // namespace
+
+namespace
+{
+using guitest::ColorBox;
+
+// The frame timer ticks through the window system's queue: WM_TIMER of the framework timers.
+struct FrameTick : Settings
+{
+    std::unique_ptr<ZeWindows> windows;
+    ZeHeadlessWindowSystem* system = nullptr;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    std::unique_ptr<ColorBox> window;
+
+    void SetUp() override
+    {
+        Settings::SetUp();
+        Write("<GPU FPS=\"40\"/>");
+        auto owned = std::make_unique<ZeHeadlessWindowSystem>();
+        system = owned.get();
+        system->clockMs = 10000;
+        windows = std::make_unique<ZeWindows>(path);
+        windows->InitializeWindowSystem(std::move(owned));
+        window = std::make_unique<ColorBox>(&root, "W", ZeColor::FromRGBA(9, 9, 9, 255));
+        system->CreateNativeWindow(window.get());
+        window->minimalClientSize = {20, 10};
+        window->LayoutWindow();
+        Pump();
+    }
+    void TearDown() override
+    {
+        system->DestroyNativeWindow(window.get());
+        window.reset();
+        windows.reset();
+        Settings::TearDown();
+    }
+    int32_t Pump()
+    {
+        int32_t total = 0;
+        while (int32_t n = system->ProcessMessages())
+            total += n;
+        return total;
+    }
+};
+
+TEST_F(FrameTick, TicksEvery25MsAndRepaintsDeferredControlsOnce)
+{
+    EXPECT_TRUE(windows->IsRegisteredWindow(window.get()));
+    int ticks = 0;
+    windows->TickEvent.AddHandler(windows.get(), [&ticks](ZeTimerEventArgs&) { ++ticks; });
+    // The first fetch anchors the timer; it is due 25 ms later.
+    Pump();
+    system->clockMs += 24;
+    Pump();
+    EXPECT_EQ(ticks, 0);
+    system->clockMs += 1;
+    const int32_t paintsBefore = system->GetPaintCount(window.get());
+    windows->AddDeferredInvalidate(window.get());
+    windows->AddDeferredInvalidate(window.get());
+    Pump();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(system->GetPaintCount(window.get()), paintsBefore + 1);
+    system->clockMs += 25;
+    Pump();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(system->GetPaintCount(window.get()), paintsBefore + 1); // nothing new to paint
+}
+
+TEST_F(FrameTick, NothingHappensWhileAWarningBoxIsOpen)
+{
+    int ticks = 0;
+    windows->TickEvent.AddHandler(windows.get(), [&ticks](ZeTimerEventArgs&) { ++ticks; });
+    Pump();
+    ZeWindows::s_warningBoxOpen = true;
+    windows->AddDeferredInvalidate(window.get());
+    system->clockMs += 25;
+    Pump();
+    ZeWindows::s_warningBoxOpen = false;
+    EXPECT_EQ(ticks, 0);
+    system->clockMs += 25;
+    Pump();
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(FrameTick, DestroyedWindowsLeaveTheList)
+{
+    system->DestroyNativeWindow(window.get());
+    EXPECT_FALSE(windows->IsRegisteredWindow(window.get()));
+    EXPECT_TRUE(windows->GetWindows().IsEmpty());
+}
+} // namespace

@@ -1,0 +1,174 @@
+// End-to-end test: a real SDL2 window under X (Xvfb when no display is set) shows the software
+// drawer's bytes, and a click made with xdotool arrives as a control message.
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeSdlWindowSystem.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeSdlVideo.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Starts Xvfb on a free display number when DISPLAY is unset; stops it at the end.
+struct XServer
+{
+    pid_t pid = 0;
+    bool ready = false;
+
+    XServer()
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display)
+        {
+            ready = true;
+            return;
+        }
+        for (int n = 90 + static_cast<int>(getpid() % 100); n < 400 && !ready; n += 7)
+        {
+            const std::string name = ":" + std::to_string(n);
+            pid = fork();
+            if (pid == 0)
+            {
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const std::string lock = "/tmp/.X11-unix/X" + std::to_string(n);
+            for (int i = 0; i < 100; ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid)
+                {
+                    pid = 0;
+                    break;
+                }
+                if (access(lock.c_str(), F_OK) == 0)
+                {
+                    setenv("DISPLAY", name.c_str(), 1);
+                    ready = true;
+                    break;
+                }
+            }
+        }
+    }
+    ~XServer()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            unsetenv("DISPLAY");
+        }
+    }
+};
+
+TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
+{
+    XServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZeSdlWindowSystem system;
+    system.Initialize();
+    ZeWindowSystem::SetCurrent(&system);
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    const ZeColor fill = ZeColor::FromRGBA(200, 40, 10, 255);
+    const ZeColor frame = ZeColor::FromRGBA(0, 90, 255, 255);
+    guitest::ColorBox window{&root, "W", fill, frame};
+    window.windowPosition = {50, 60};
+    window.minimalClientSize = {80, 50};
+    window.flags.encloseChildren = false;
+    system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    std::vector<ZeControlMessage> routed;
+    system.routeMessage = [&](ZeControl*, ZeControlMessage& m) -> int32_t {
+        routed.push_back(m);
+        return 1;
+    };
+    system.SetRect(&window, ZeRect{50, 60, 129, 109});
+    system.ShowNativeWindow(&window);
+    auto pump = [&](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            system.ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    pump(400);
+    window.InvalidateRect(ZeRect{0, 0, 79, 49});
+    window.FlushNativeDirtyRect();
+    pump(300);
+
+    // The screen must hold exactly what the drawer painted into the back buffer.
+    ZeDrawer* drawer = system.GetWindowDrawer(&window);
+    ASSERT_NE(drawer, nullptr);
+    std::vector<uint32_t> screen(80 * 50);
+    ASSERT_TRUE(ZeSdlVideo::ReadScreen(50, 60, 80, 50, screen.data()));
+    int32_t differences = 0;
+    for (int32_t y = 0; y < 50; ++y)
+        for (int32_t xx = 0; xx < 80; ++xx)
+        {
+            const ZeColor c = (xx == 0 || y == 0 || xx == 79 || y == 49) ? frame : fill;
+            const uint32_t expected = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+            differences += (screen[y * 80 + xx] & 0xFFFFFF) != expected;
+        }
+    EXPECT_EQ(differences, 0);
+    {
+        const char* folder = std::getenv("ZE_TEST_OUTPUT");
+        const std::string out = folder && *folder ? folder : "test-output";
+        std::filesystem::create_directories(out);
+        ZeBitmap shot(80, 50);
+        std::memcpy(shot.GetPixels(), screen.data(), screen.size() * 4);
+        shot.SavePNGFile(ZeString::FromUTF8(out + "/sdl-window-screen.png"));
+    }
+
+    // Unicode text through the X clipboard; text beyond the cap is refused as empty.
+    system.SetClipboardText(ZeString::FromUTF8("Gr\xc3\xbc\xc3\x9f \xe2\x99\xab"));
+    EXPECT_EQ(system.GetClipboardText().ToUTF8(), "Gr\xc3\xbc\xc3\x9f \xe2\x99\xab");
+    EXPECT_EQ(ZeSdlVideo::GetClipboardText(4), "");
+
+    const int rc = std::system("xdotool mousemove 70 75 click 1 >/dev/null 2>&1");
+    if (rc != 0)
+        GTEST_SKIP() << "xdotool is not available";
+    pump(500);
+    bool down = false;
+    bool up = false;
+    for (const ZeControlMessage& m : routed)
+    {
+        if (m.code == ZeControlMessage::LeftDown && m.x == 20 && m.y == 15)
+            down = true;
+        if (m.code == ZeControlMessage::LeftUp && m.x == 20 && m.y == 15)
+            up = true;
+    }
+    EXPECT_TRUE(down);
+    EXPECT_TRUE(up);
+
+    // Pointer warp, cursors and the display scale.
+    EXPECT_TRUE(system.SetNativeCursorPosition(&window, ZePoint{5, 7}));
+    pump(100);
+    const ZePoint p = system.GetCursorPositionInWindow(&window);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 7);
+    for (int32_t kind : {0, 1, 4, 11, 13, 2})
+        system.SetWindowCursor(&window, kind);
+    const uint32_t arrow[4] = {0xFF000000u, 0x10FFFFFFu, 0xFFFFFFFFu, 0x00000000u};
+    EXPECT_TRUE(ZeSdlVideo::SetColorCursor(arrow, 2, 2, 0, 0, 128));
+    EXPECT_GE(system.GetScale(&window), 1.0);
+    system.DestroyNativeWindow(&window);
+    ZeWindowSystem::SetCurrent(nullptr);
+}
+} // namespace
