@@ -226,6 +226,41 @@ public:
             ShrinkToFit();
     }
 
+    /// Moves the item at from to to (both cut to 0 .. count - 1), shifting the items between them
+    /// by one place; nothing when they are equal or the array is empty.
+    void Move(int32_t from, int32_t to)
+    {
+        if (m_count == 0)
+            return;
+        from = from < 0 ? 0 : (from >= m_count ? m_count - 1 : from);
+        to = to < 0 ? 0 : (to >= m_count ? m_count - 1 : to);
+        if (from == to)
+            return;
+        T item = std::move(m_items[from]);
+        for (int32_t i = from; i < to; ++i)
+            m_items[i] = std::move(m_items[i + 1]);
+        for (int32_t i = from; i > to; --i)
+            m_items[i] = std::move(m_items[i - 1]);
+        m_items[to] = std::move(item);
+    }
+
+    /// Hands every item to other: an empty other takes the storage over, otherwise the items are
+    /// appended to it. This array is left empty.
+    void MoveAllTo(ArrayCore& other)
+    {
+        if (&other == this)
+            return;
+        if (other.IsEmpty())
+        {
+            other = std::move(*this);
+            return;
+        }
+        other.Reserve(other.m_count + m_count);
+        for (int32_t i = 0; i < m_count; ++i)
+            other.Add(std::move(m_items[i]));
+        Free();
+    }
+
     /// Grows to the capacity rule for n unless the capacity already holds n. Never shrinks.
     void Reserve(int32_t n)
     {
@@ -402,6 +437,16 @@ public:
     template <class Compare> int32_t InsertSorted(T&& item, Compare compare)
     {
         return InsertImpl(SortedPosition(item, compare), std::move(item));
+    }
+
+    /// Inserts the item at its sorted place unless an equal item is already there; answers true
+    /// when one was found (nothing added).
+    template <class Compare> bool AddSortedUnique(const T& item, Compare compare)
+    {
+        if (BinarySearch(item, compare) >= 0)
+            return true;
+        InsertImpl(SortedPosition(item, compare), item);
+        return false;
     }
 
     /// Stable bottom-up merge sort. Items that move as bytes take a stack scratch buffer below

@@ -271,6 +271,48 @@ void ZeColor::InvertBrightness() noexcept
     r = static_cast<uint8_t>(r * (255 - m) / m);
 }
 
+void ZeColor::MakeContrasting() noexcept
+{
+    const int32_t m = std::max({b, g, r});
+    if (m == 0)
+    {
+        b = g = r = 255;
+        return;
+    }
+    if (m >= 128)
+    {
+        b = g = r = 0;
+        return;
+    }
+    b = static_cast<uint8_t>(b * 255 / m);
+    g = static_cast<uint8_t>(g * 255 / m);
+    r = static_cast<uint8_t>(r * 255 / m);
+}
+
+uint8_t ZeColor::MatchBrightness(const ZeColor& reference) noexcept
+{
+    const int32_t target = std::max({reference.b, reference.g, reference.r});
+    const int32_t m = std::max({b, g, r});
+    if (target >= 128)
+    {
+        if (m == 0)
+        {
+            b = g = r = static_cast<uint8_t>(target);
+            return b;
+        }
+    }
+    else
+    {
+        if (m <= 128)
+            return b;
+    }
+    const int32_t wanted = target >= 128 ? target : 128;
+    b = static_cast<uint8_t>(b * wanted / m);
+    g = static_cast<uint8_t>(g * wanted / m);
+    r = static_cast<uint8_t>(r * wanted / m);
+    return b;
+}
+
 void ZeColor::BlendCopyS(ZeColor& source) noexcept
 {
     uint8_t targetHue, targetSaturation, targetValue;

@@ -70,6 +70,15 @@ struct ZeColor
     /// Mirrors the brightness and keeps hue and saturation: with m the largest of B, G and R, each
     /// becomes channel * (255 - m) / m (integer division); black becomes white. Alpha unchanged.
     void InvertBrightness() noexcept;
+    /// A colour that stands out against this one: with m the largest of B, G and R, a colour with
+    /// m below 128 is scaled so that m becomes 255 (each channel * 255 / m), one with m of 128 or
+    /// more becomes black, and black becomes white. Alpha unchanged.
+    void MakeContrasting() noexcept;
+    /// Matches this colour's brightness to a reference: when the reference's largest of B, G, R
+    /// is 128 or more, this colour is scaled so that its largest channel equals it (black takes
+    /// that value in all three); otherwise this colour's largest channel is scaled down to 128
+    /// when above it (black stays black). Answers the new blue channel. Alpha unchanged.
+    uint8_t MatchBrightness(const ZeColor& reference) noexcept;
     /// Blend mode CopyS on this target pixel: the source is rebuilt in place (B, G, R) from this
     /// pixel's hue and value and its own saturation, then mixed into this pixel's B, G, R by the
     /// source's alpha byte (255 replaces, 0 keeps, else ((255 - a) x pixel + a x new) >> 8). This

@@ -172,6 +172,8 @@ public:
     /// Appends count UTF-16 units; they may lie inside this string's own characters.
     ZeStringT& AppendWide(const char16_t* units, int32_t count);
     ZeStringT& AppendChar(char16_t c);
+    /// Appends the unit count times; a count of 0 or less changes nothing.
+    ZeStringT& AppendRepeated(char16_t c, int32_t count);
 
     // ---- Editing, searching, export and numbers (ZeStringEdit.cpp, ZeStringNumber.cpp) ----------
     // Searches never write or allocate; they return -1 when nothing is found. Positions and counts
@@ -195,6 +197,10 @@ public:
     void Split(char16_t separator, ZeArray<ZeStringT>& parts, const ZeStringT& emptyPart) const;
     /// Split with the empty text for empty parts.
     void SplitByChar(char16_t separator, ZeArray<ZeStringT>& parts) const;
+    /// Cuts the text, leading white space skipped, where a character with code 32 or less is
+    /// followed by an ASCII capital; appends each piece, trimmed, to parts. A blank text adds
+    /// nothing.
+    void SplitAtCapitals(ZeArray<ZeStringT>& parts) const;
 
     /// Removes count characters from position (cut to the text; nothing for a negative position).
     void Delete(int32_t position, int32_t count);
@@ -216,6 +222,10 @@ public:
     void MakeLower();
     /// Drops leading and trailing characters with codes 0 to 32.
     void Trim();
+    /// Drops the leading characters with codes 0 to 32 only.
+    void TrimLeft();
+    /// Every CR LF pair becomes LF and every lone CR becomes LF.
+    void NormalizeLineBreaks();
     /// Keeps only 'a'-'z', 'A'-'Z' and '0'-'9'.
     void KeepAlphanumeric();
     /// & < > ' " and line feed become &amp; &lt; &gt; &apos; &quot; &#10;.

@@ -180,6 +180,32 @@ template <int N> void ZeStringT<N>::SplitByChar(char16_t separator, ZeArray<ZeSt
     Split(separator, parts, ZeStringT());
 }
 
+template <int N> void ZeStringT<N>::SplitAtCapitals(ZeArray<ZeStringT>& parts) const
+{
+    int32_t start = 0;
+    while (start < m_length && (*this)[start] <= 32)
+        ++start;
+    if (start == m_length)
+        return;
+    auto addPiece = [&](int32_t end)
+    {
+        ZeStringT piece = Mid(start, end - start);
+        piece.Trim();
+        if (!piece.IsEmpty())
+            parts.Add(piece);
+    };
+    for (int32_t i = start + 1; i < m_length; ++i)
+    {
+        const char16_t c = (*this)[i];
+        if (c >= u'A' && c <= u'Z' && (*this)[i - 1] <= 32)
+        {
+            addPiece(i);
+            start = i;
+        }
+    }
+    addPiece(m_length);
+}
+
 template <int N> void ZeStringT<N>::Delete(int32_t position, int32_t count)
 {
     if (position < 0)
@@ -325,6 +351,51 @@ template <int N> void ZeStringT<N>::Trim()
     SetLength(end);
 }
 
+template <int N> void ZeStringT<N>::TrimLeft()
+{
+    MakeWritable();
+    const char16_t* chars = WritableData();
+    int32_t lead = 0;
+    while (lead < m_length && chars[lead] <= 32)
+        ++lead;
+    if (lead > 0)
+        Delete(0, lead);
+}
+
+template <int N> void ZeStringT<N>::NormalizeLineBreaks()
+{
+    MakeWritable();
+    char16_t* chars = WritableData();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_length; ++i)
+    {
+        if (chars[i] == u'\r')
+        {
+            chars[kept++] = u'\n';
+            if (i + 1 < m_length && chars[i + 1] == u'\n')
+                ++i;
+        }
+        else
+        {
+            chars[kept++] = chars[i];
+        }
+    }
+    SetLength(kept);
+}
+
+template <int N> ZeStringT<N>& ZeStringT<N>::AppendRepeated(char16_t c, int32_t count)
+{
+    if (count <= 0)
+        return *this;
+    const int32_t start = m_length;
+    Reserve(start + count);
+    char16_t* chars = WritableData();
+    for (int32_t i = 0; i < count; ++i)
+        chars[start + i] = c;
+    SetLength(start + count);
+    return *this;
+}
+
 template <int N> void ZeStringT<N>::KeepAlphanumeric()
 {
     MakeWritable();
@@ -459,6 +530,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template int32_t ZeStringT<N>::FindReverseNoCase(const ZeStringT<N>&, int32_t) const noexcept;                     \
     template void ZeStringT<N>::Split(char16_t, ZeArray<ZeStringT<N>>&, const ZeStringT<N>&) const;                    \
     template void ZeStringT<N>::SplitByChar(char16_t, ZeArray<ZeStringT<N>>&) const;                                   \
+    template void ZeStringT<N>::SplitAtCapitals(ZeArray<ZeStringT<N>>&) const;                                         \
     template void ZeStringT<N>::Delete(int32_t, int32_t);                                                              \
     template void ZeStringT<N>::Insert(int32_t, const ZeStringT<N>&);                                                  \
     template int32_t ZeStringT<N>::ReplaceChar(char16_t, char16_t);                                                    \
@@ -468,6 +540,9 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template void ZeStringT<N>::Truncate(int32_t);                                                                     \
     template void ZeStringT<N>::MakeLower();                                                                           \
     template void ZeStringT<N>::Trim();                                                                                \
+    template void ZeStringT<N>::TrimLeft();                                                                            \
+    template void ZeStringT<N>::NormalizeLineBreaks();                                                                 \
+    template ZeStringT<N>& ZeStringT<N>::AppendRepeated(char16_t, int32_t);                                            \
     template void ZeStringT<N>::KeepAlphanumeric();                                                                    \
     template void ZeStringT<N>::EncodeEntities();                                                                      \
     template void ZeStringT<N>::RemoveControlCharacters();                                                             \

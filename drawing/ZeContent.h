@@ -51,6 +51,9 @@ public:
     static constexpr uint16_t kOwnerDrawOwned = 0x10;
     static constexpr uint16_t kOwnBorderX = 0x20;
     static constexpr uint16_t kOwnBorderY = 0x40;
+    /// Marks a content used as a control's caption (a bit of its own: 0x10 says the owner-draw
+    /// object is owned).
+    static constexpr uint16_t kCaption = 0x80;
 
     ZeContent();
     ZeContent(const ZeContent& other);

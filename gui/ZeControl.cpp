@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
+#include "drawing/ZeContent.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeSortedArray.h"

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 
+class ZeContentPtr;
 class ZeDrawer;
+class ZeLayoutGrid;
 class ZeLock;
 class ZeXMLElement;
 class ZeValueBinding;
@@ -394,11 +396,28 @@ public:
     void SetCaption(const ZeString& text, int32_t type);
     void SetCaptionType(int32_t type);
     const ZeString& GetCaption() const noexcept { return caption; }
+    /// Holds a share of the content as the caption content (made the holder's own, and marked as a
+    /// caption, when it is not marked yet) and answers it.
+    ZeContentPtr SetCaptionContent(const ZeContentPtr& content);
+    /// The caption content, or a new one-line content of `caption` marked as a caption.
+    ZeContentPtr GetCaptionContent() const;
     void SetFont(int32_t index) noexcept { fontIndex = index; }
     void SetHelp(const ZeString& text);
     void AppendHelp(const ZeString& text);
     bool HasHelp(bool ownQuery) const;
     bool UpdateHelpButton();
+
+    // Helpers that put children into layouts.
+    /// One new line layout (0 horizontal, 1 vertical) taking every child from start on that is in
+    /// no layout and is not the overlay control.
+    void AddLineLayoutForChildren(int32_t start, int32_t direction);
+    /// A new top side layout of its own for every child from start on that is in no layout and is
+    /// not the overlay control.
+    void AddTopLayoutsForChildren(int32_t start);
+    /// Puts the children from start on into the cells of the grid's last row, column by column,
+    /// going on in a new row when the row is full; a control already in a cell is detached. Without
+    /// a grid a new one of the given columns is made. Answers the grid.
+    ZeLayoutGrid* AddChildrenToGridRow(int32_t start, int32_t columns, ZeLayoutGrid* grid);
 
     /// Restores `styleTextOption` when it ends.
     class StyleTextOptionGuard
@@ -489,6 +508,7 @@ public:
     bool nativeDirty = false;
     ZeString caption;
     int32_t captionType = 0;
+    std::unique_ptr<ZeContentPtr> captionContent;
     int32_t controlType = 4;
     int32_t fontIndex = 0;
     uint8_t captionButtonSet = 31;

@@ -8,6 +8,9 @@
 
 namespace ze::detail
 {
+/// The mode every user of the paint lock asks for (it is only ever taken exclusively).
+inline constexpr int32_t kExclusive = 1;
+
 /// Larger left and top, smaller right and bottom (may come out empty).
 inline ZeRect Intersect(const ZeRect& a, const ZeRect& b) noexcept
 {

@@ -4,6 +4,7 @@
 // without frame: its client rectangle is its whole area, the outer size equals the client size,
 // lengths in style units are pixels and a collapsed control keeps the collapsed size it was given.
 #include "core/ZeException.h"
+#include "core/ZeLock.h"
 #include "core/ZeScopeHolders.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
@@ -64,13 +65,15 @@ ZePoint ZeControl::GetPositionInParent() const noexcept
 
 void ZeControl::UpdateWindowPosition() noexcept
 {
-    if (!parent)
+    ZePoint next;
+    if (parent)
     {
-        windowPosition = {};
-        return;
+        const ZePoint p = GetPositionInParent();
+        next = {parent->windowPosition.x + p.x, parent->windowPosition.y + p.y};
     }
-    const ZePoint p = GetPositionInParent();
-    windowPosition = {parent->windowPosition.x + p.x, parent->windowPosition.y + p.y};
+    // Threads that invalidate read the position under the paint lock.
+    ZeLockGuard guard(GetPaintLock(), true, ze::detail::kExclusive);
+    windowPosition = next;
 }
 
 ZeRect ZeControl::GetLayoutRect() const noexcept
@@ -548,19 +551,22 @@ void ZeControl::UpdateClipRect()
     flags.stylePrepared = true;
     ArrangeContent();
     const ZeSize shown = GetShownSize();
-    if (!parent)
+    ZeRect next{0, 0, shown.width - 1, shown.height - 1};
+    if (parent)
     {
-        clipRect = ZeRect{0, 0, shown.width - 1, shown.height - 1};
-        return;
+        const ZeRect g = GetLayoutRect();
+        if (flags.overlay)
+            next = Intersect(g, parent->clipRect);
+        else
+            next = Intersect(Intersect(g, flags.layoutManaged ? parent->layoutRect : parent->clientRect),
+                             parent->clipRect);
+        const ZePoint p = GetPositionInParent();
+        next = ze::detail::Offset(next, ZePoint{-p.x, -p.y});
     }
-    const ZeRect g = GetLayoutRect();
-    if (flags.overlay)
-        clipRect = Intersect(g, parent->clipRect);
-    else
-        clipRect =
-            Intersect(Intersect(g, flags.layoutManaged ? parent->layoutRect : parent->clientRect), parent->clipRect);
-    const ZePoint p = GetPositionInParent();
-    clipRect = ze::detail::Offset(clipRect, ZePoint{-p.x, -p.y});
+    // Threads that invalidate read the clip rectangle under the paint lock, so it is only ever
+    // seen whole and in control coordinates.
+    ZeLockGuard guard(GetPaintLock(), true, ze::detail::kExclusive);
+    clipRect = next;
 }
 
 void ZeControl::ArrangeContent()

@@ -7,12 +7,11 @@
 #include "gui/ZeWindowSystem.h"
 
 using ze::detail::Intersect;
+using ze::detail::kExclusive;
 using ze::detail::Union;
 
 namespace
 {
-constexpr int32_t kExclusive = 1;
-
 // An exclusive rectangle (right and bottom outside) is empty when it has no column or row.
 bool IsEmptyExclusive(const ZeRect& r) noexcept
 {
@@ -90,7 +89,13 @@ void ZeControl::InvalidateRect(ZeRect rect)
 
 void ZeControl::Invalidate()
 {
-    InvalidateRect(clipRect);
+    // The layout pass may be writing the clip rectangle on the GUI thread; read it whole.
+    ZeRect rect;
+    {
+        ZeLockGuard guard(GetPaintLock(), true, kExclusive);
+        rect = clipRect;
+    }
+    InvalidateRect(rect);
 }
 
 void ZeControl::RequestRepaint()

@@ -1,7 +1,9 @@
 // ZeControl: showing and hiding, collapsing, captions, help, overlay control and state reset.
 #include "core/ZeException.h"
+#include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeLayout.h"
+#include "gui/ZeLayoutGrid.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeWindowSystem.h"
 
@@ -190,6 +192,7 @@ void ZeControl::DetachFromLayout(bool removeEmptyLayout)
 
 void ZeControl::SetCaption(const ZeString& text, int32_t type)
 {
+    captionContent.reset();
     if (type == captionType && text.CompareNoCase(0, caption, 0, 2147483647) == 0)
         return;
     caption = text;
@@ -205,6 +208,68 @@ void ZeControl::SetCaptionType(int32_t type)
             system->SetCaption(this);
     }
     RequestRepaint();
+}
+
+ZeContentPtr ZeControl::SetCaptionContent(const ZeContentPtr& content)
+{
+    auto holder = std::make_unique<ZeContentPtr>(content);
+    // The mark goes on the holder's own copy when the content is shared, so no other holder of
+    // the content sees it change.
+    const ZeContent* shared = holder->Get();
+    if (!shared || (shared->flags & ZeContent::kCaption) == 0)
+        holder->Edit().flags |= ZeContent::kCaption;
+    captionContent = std::move(holder);
+    return *captionContent;
+}
+
+ZeContentPtr ZeControl::GetCaptionContent() const
+{
+    if (captionContent)
+        return *captionContent;
+    ZeContentPtr made(caption, 24);
+    made.Edit().flags |= ZeContent::kCaption;
+    return made;
+}
+
+void ZeControl::AddLineLayoutForChildren(int32_t start, int32_t direction)
+{
+    ZeLineLayout* layout = new ZeLineLayout(this, direction);
+    for (int32_t i = std::max(0, start); i < children.Count(); ++i)
+    {
+        ZeControl* child = children[i];
+        if (!child->ownerLayout && child != overlayControl)
+            layout->AddControl(child);
+    }
+}
+
+void ZeControl::AddTopLayoutsForChildren(int32_t start)
+{
+    for (int32_t i = std::max(0, start); i < children.Count(); ++i)
+    {
+        ZeControl* child = children[i];
+        if (!child->ownerLayout && child != overlayControl)
+            ZeSideLayout::ZeSideLayout_Top(this)->AddControl(child);
+    }
+}
+
+ZeLayoutGrid* ZeControl::AddChildrenToGridRow(int32_t start, int32_t columns, ZeLayoutGrid* grid)
+{
+    if (!grid)
+        grid = new ZeLayoutGrid(this, columns);
+    int32_t row = std::max(0, grid->GetRowCount() - 1);
+    int32_t column = 0;
+    for (int32_t i = std::max(0, start); i < children.Count(); ++i)
+    {
+        grid->SetCell(column, row, children[i]);
+        if (++column >= grid->GetColumns())
+        {
+            column = 0;
+            ++row;
+        }
+    }
+    // Later additions go on after the children placed here.
+    grid->SetCurrentCell(column, row);
+    return grid;
 }
 
 void ZeControl::SetHelp(const ZeString& text)

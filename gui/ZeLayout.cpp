@@ -210,6 +210,43 @@ void ZeLayout::DeleteAll() noexcept
     }
 }
 
+void ZeLayout::ShowOnly(ZeControl* control, bool relayout)
+{
+    if (controls.IsEmpty())
+        return;
+    ZeControl* host = control ? control->parent : controls[0]->parent;
+    ZeControl* win = host ? host->window : nullptr;
+    if (!win)
+    {
+        for (int32_t i = 0; i < controls.Count(); ++i)
+            controls[i]->SetVisible(controls[i] == control);
+        return;
+    }
+    // Each show or hide alone would start a repaint of its own; the switch repaints once.
+    {
+        struct LiveFlagHold
+        {
+            ZeControl* window;
+            bool saved;
+            ~LiveFlagHold() { window->flags.layoutLive = saved; }
+        } hold{win, win->flags.layoutLive};
+        win->flags.layoutLive = false;
+        for (int32_t i = 0; i < controls.Count(); ++i)
+            controls[i]->SetVisible(controls[i] == control);
+    }
+    if (!relayout || !win->flags.layoutLive)
+        return;
+    if (host == win)
+    {
+        host->LayoutWindow();
+    }
+    else if (host->flags.visible)
+    {
+        host->Invalidate();
+        host->UpdateClipRectsRecursive();
+    }
+}
+
 ZeLayout* ZeLayout::GetLastLayout(const ZeControl* control)
 {
     if (control->layouts.IsEmpty())

@@ -89,6 +89,11 @@ public:
     void SetRatioYOfAll(int32_t value) noexcept;
     /// Sets every control's horizontal layout ratio to its index in the list.
     void NumberControls() noexcept;
+    /// Shows the control and hides every other control of the list (pages sharing one area), with
+    /// the window's live flag held clear meanwhile. With relayout and a live window, a host that is
+    /// the window is laid out again, another visible host is repainted and its clip rectangles
+    /// recomputed. The host is the control's parent, or the first control's when none is given.
+    void ShowOnly(ZeControl* control, bool relayout);
     /// Detaches the first control until none is left.
     void RemoveAll() noexcept;
     /// Deletes the first control until none is left (each leaves the list as it goes).

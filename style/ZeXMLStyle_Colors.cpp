@@ -79,19 +79,6 @@ uint8_t Brightest(ZeColor c) noexcept
     return std::max({c.r, c.g, c.b});
 }
 
-// The colour scaled to full brightness when it is dark, black when it is bright, white when it is
-// black; alpha kept.
-ZeColor MakeContrasting(ZeColor c) noexcept
-{
-    const int32_t m = Brightest(c);
-    if (m == 0)
-        return ZeColor::FromRGBA(255, 255, 255, c.a);
-    if (m >= 128)
-        return ZeColor::FromRGBA(0, 0, 0, c.a);
-    return ZeColor::FromRGBA(static_cast<uint8_t>(c.r * 255 / m), static_cast<uint8_t>(c.g * 255 / m),
-                             static_cast<uint8_t>(c.b * 255 / m), c.a);
-}
-
 ZeColor WithHSV(ZeColor c, uint8_t hue, uint8_t saturation, uint8_t value) noexcept
 {
     c.SetHSV(hue, saturation, value);
@@ -133,7 +120,8 @@ void ZeXMLStyle::LoadColors(ZeXMLElement& root)
     if (m_styleValues[kNoColor2ForTextAndShapes] == 0)
     {
         const ZeColor text = m_mainColors[2];
-        const ZeColor contrast = MakeContrasting(text);
+        ZeColor contrast = text;
+        contrast.MakeContrasting();
         const bool dark = Brightest(text) < 128;
         m_colors[0] = m_colors[1] = dark ? contrast : text;
         m_colors[5] = m_colors[6] = dark ? text : contrast;

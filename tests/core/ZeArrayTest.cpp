@@ -416,3 +416,68 @@ TEST(ZeArrayTest, AlignedArraysUseAlignedBlocks)
     EXPECT_TRUE(PointsIntoItself(lines));
     EXPECT_EQ(lines[7], 7.0);
 }
+
+TEST(ZeArrayMembers, MoveShiftsTheItemsBetween)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t from, to;
+        const char* expected;
+    } cases[] = {
+        {"forward", 1, 3, "acdbe"},           {"backward", 3, 0, "dabce"},       {"same place", 2, 2, "abcde"},
+        {"cut to the ends", -5, 99, "bcdea"}, {"last to first", 9, -1, "eabcd"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<ZeString> items;
+        for (const char* s : {"a", "b", "c", "d", "e"})
+            items.Add(ZeString::FromUTF8(s));
+        items.Move(c.from, c.to);
+        std::string joined;
+        for (int32_t i = 0; i < items.Count(); ++i)
+            joined += items[i].ToUTF8();
+        EXPECT_EQ(joined, c.expected);
+    }
+    ZeArray<int> empty;
+    empty.Move(0, 1);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST(ZeArrayMembers, MoveAllToTakesOverOrAppends)
+{
+    ZeArray<int> source;
+    source.Add(1);
+    source.Add(2);
+    const int* block = source.Items();
+    ZeArray<int> empty;
+    source.MoveAllTo(empty);
+    EXPECT_TRUE(source.IsEmpty());
+    ASSERT_EQ(empty.Count(), 2);
+    EXPECT_EQ(empty.Items(), block); // the storage itself was handed over
+    ZeArray<int> more;
+    more.Add(3);
+    more.MoveAllTo(empty);
+    ASSERT_EQ(empty.Count(), 3);
+    EXPECT_EQ(empty[2], 3);
+    EXPECT_TRUE(more.IsEmpty());
+    empty.MoveAllTo(empty);
+    EXPECT_EQ(empty.Count(), 3);
+}
+
+TEST(ZeArrayMembers, AddSortedUniqueKeepsOneOfEachIgnoringCase)
+{
+    // Past seven strings the place is found by bisection; below, by a scan.
+    ZeArray<ZeString> names;
+    for (const char* s : {"delta", "Alpha", "charlie", "ALPHA", "bravo", "echo", "foxtrot", "golf", "hotel", "Bravo",
+                          "india", "apple", "zulu", "Golf"})
+        names.AddSortedUnique(ZeString::FromUTF8(s), ZeCompareNoCase());
+    std::string joined;
+    for (const ZeString& name : names)
+        joined += name.ToUTF8() + " ";
+    EXPECT_EQ(joined, "Alpha apple bravo charlie delta echo foxtrot golf hotel india zulu ");
+    EXPECT_TRUE(names.AddSortedUnique(ZeString("HOTEL"), ZeCompareNoCase()));
+    EXPECT_FALSE(names.AddSortedUnique(ZeString("kilo"), ZeCompareNoCase()));
+    EXPECT_EQ(names[10].ToUTF8(), "kilo");
+}

@@ -250,3 +250,56 @@ TEST(ZeColorTest, InvertBrightnessMirrorsTheLargestChannel)
         ExpectColor(color, c.expected);
     }
 }
+
+TEST(ZeColorTest, MakeContrastingScalesDarkColoursUpAndBlackensBrightOnes)
+{
+    struct Case
+    {
+        const char* name;
+        Rgba in;
+        Rgba expected;
+    } cases[] = {
+        {"black becomes white", {0, 0, 0, 7}, {255, 255, 255, 7}},
+        {"dark colour scaled to 255", {100, 50, 10, 9}, {255, 127, 25, 9}},
+        {"largest 127 still scaled", {127, 0, 1, 9}, {255, 0, 2, 9}},
+        {"largest 128 becomes black", {128, 0, 1, 9}, {0, 0, 0, 9}},
+        {"white becomes black", {255, 255, 255, 255}, {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeColor color = ZeColor::FromRGBA(static_cast<uint8_t>(c.in.r), static_cast<uint8_t>(c.in.g),
+                                          static_cast<uint8_t>(c.in.b), static_cast<uint8_t>(c.in.a));
+        color.MakeContrasting();
+        ExpectColor(color, c.expected);
+    }
+}
+
+TEST(ZeColorTest, MatchBrightnessScalesToTheReferenceOrLimitsTo128)
+{
+    struct Case
+    {
+        const char* name;
+        Rgba in;
+        Rgba reference;
+        Rgba expected;
+    } cases[] = {
+        {"bright reference scales up", {50, 100, 20, 9}, {0, 200, 0, 1}, {100, 200, 40, 9}},
+        {"bright reference scales down", {255, 51, 0, 9}, {128, 0, 0, 1}, {128, 25, 0, 9}},
+        {"black takes the reference's value", {0, 0, 0, 9}, {10, 0, 160, 1}, {160, 160, 160, 9}},
+        {"dark reference limits to 128", {0, 255, 102, 9}, {0, 0, 127, 1}, {0, 128, 51, 9}},
+        {"dark reference keeps a dark colour", {40, 128, 3, 9}, {0, 0, 0, 1}, {40, 128, 3, 9}},
+        {"dark reference keeps black", {0, 0, 0, 9}, {90, 0, 0, 1}, {0, 0, 0, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeColor color = ZeColor::FromRGBA(static_cast<uint8_t>(c.in.r), static_cast<uint8_t>(c.in.g),
+                                          static_cast<uint8_t>(c.in.b), static_cast<uint8_t>(c.in.a));
+        const ZeColor reference =
+            ZeColor::FromRGBA(static_cast<uint8_t>(c.reference.r), static_cast<uint8_t>(c.reference.g),
+                              static_cast<uint8_t>(c.reference.b), static_cast<uint8_t>(c.reference.a));
+        EXPECT_EQ(color.MatchBrightness(reference), static_cast<uint8_t>(c.expected.b));
+        ExpectColor(color, c.expected);
+    }
+}

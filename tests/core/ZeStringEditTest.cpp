@@ -581,3 +581,85 @@ TEST(ZeStringEditTest, OtherInlineSizesEditAlike)
     tiny.Delete(0, 3);
     EXPECT_EQ(tiny.ToUTF8(), "def");
 }
+
+TEST(ZeStringEdit, TrimLeftKeepsTheTail)
+{
+    struct Case
+    {
+        const char* in;
+        const char* expected;
+    } cases[] = {{"  \t ab c  ", "ab c  "}, {"", ""}, {"   ", ""}, {"x", "x"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        ZeString text = ZeString::FromUTF8(c.in);
+        text.TrimLeft();
+        EXPECT_EQ(text.ToUTF8(), c.expected);
+    }
+    ZeString literal(" \t lit"); // a borrowed literal is widened into the string's own storage
+    literal.TrimLeft();
+    EXPECT_EQ(literal.ToUTF8(), "lit");
+    ZeString shared = ZeString::FromUTF8(std::string(80, ' ') + "tail");
+    ZeString copy = shared;
+    copy.TrimLeft();
+    EXPECT_EQ(copy.ToUTF8(), "tail");
+    EXPECT_EQ(shared.Length(), 84); // the other owner keeps its text
+}
+
+TEST(ZeStringEdit, NormalizeLineBreaksTurnsEveryBreakIntoLineFeed)
+{
+    struct Case
+    {
+        const char* in;
+        const char* expected;
+    } cases[] = {{"a\r\nb", "a\nb"}, {"a\rb\r", "a\nb\n"}, {"\r\r\n\n", "\n\n\n"}, {"plain", "plain"}, {"", ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        ZeString text = ZeString::FromUTF8(c.in);
+        text.NormalizeLineBreaks();
+        EXPECT_EQ(text.ToUTF8(), c.expected);
+    }
+}
+
+TEST(ZeStringEdit, AppendRepeatedAddsTheUnitCountTimes)
+{
+    ZeString text("ab");
+    text.AppendRepeated(u'-', 3);
+    EXPECT_EQ(text.ToUTF8(), "ab---");
+    text.AppendRepeated(u'x', 0);
+    text.AppendRepeated(u'x', -2);
+    EXPECT_EQ(text.ToUTF8(), "ab---");
+    ZeString longer;
+    longer.AppendRepeated(u'z', 100);
+    EXPECT_EQ(longer.Length(), 100);
+    EXPECT_EQ(longer[99], u'z');
+}
+
+TEST(ZeStringEdit, SplitAtCapitalsCutsBeforeCapitalsAfterBlanks)
+{
+    struct Case
+    {
+        const char* in;
+        const char* expected;
+    } cases[] = {
+        {"  Low Cut Filter", "Low|Cut|Filter|"},
+        {"Gain of the Left channel ", "Gain of the|Left channel|"},
+        {"MidSide\tWidth", "MidSide|Width|"},
+        {"lower only", "lower only|"},
+        {"", ""},
+        {" \t  ", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        ZeArray<ZeString> parts;
+        parts.Add(ZeString("kept"));
+        ZeString::FromUTF8(c.in).SplitAtCapitals(parts);
+        std::string joined;
+        for (int32_t i = 1; i < parts.Count(); ++i)
+            joined += parts[i].ToUTF8() + "|";
+        EXPECT_EQ(parts[0].ToUTF8(), "kept");
+        EXPECT_EQ(joined, c.expected);
+    }
+}

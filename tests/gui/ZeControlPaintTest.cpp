@@ -1,10 +1,12 @@
 // Tests of dirty rectangles, the paint walk and the per-control back buffers.
+#include "core/ZeLock.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZePaintDispatch.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -244,6 +246,50 @@ TEST_F(PaintTree, MarksFromOtherThreadsAreNeverLost)
     for (int32_t y = 5; y <= 14; ++y)
         for (int32_t x = 5; x <= 24; ++x)
             ASSERT_EQ(Buffer().GetPixel(x, y).ToUInt32(), kF.ToUInt32()) << x << "," << y;
+}
+
+// The layout pass writes a control's clip rectangle and window position under the paint lock, so a
+// thread that invalidates (and reads them under that lock) never sees a half-written value: the
+// clip rectangle is always in control coordinates and the position one of the two the control
+// takes in turn.
+TEST_F(PaintTree, InvalidatingThreadsReadWholePlacements)
+{
+    Frame();
+    std::atomic<bool> done{false};
+    int32_t torn = 0;
+    int32_t reads = 0;
+    std::thread reader(
+        [&]
+        {
+            while (!done.load())
+            {
+                ZeRect clip;
+                ZePoint at;
+                {
+                    ZeLockGuard guard(ZeControl::GetPaintLock(), true, 1); // exclusive
+                    clip = p->clipRect;
+                    at = p->windowPosition;
+                }
+                const bool clipWhole = clip.x1 == 0 && clip.y1 == 0 && clip.x2 == 19 && clip.y2 == 9;
+                const bool atKnown = (at.x == 5 && at.y == 5) || (at.x == 12 && at.y == 15);
+                if (!clipWhole || !atKnown)
+                    ++torn;
+                ++reads;
+                p->Invalidate();
+            }
+        });
+    for (int32_t i = 0; i < 3000; ++i)
+    {
+        p->position = (i & 1) != 0 ? ZePoint{5, 5} : ZePoint{12, 15};
+        window.LayoutWindow();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    p->position = {5, 5};
+    window.LayoutWindow();
+    Frame();
+    EXPECT_EQ(Buffer().GetPixel(5, 5).ToUInt32(), kC.ToUInt32());
 }
 
 TEST(ControlPaintState, Bits)

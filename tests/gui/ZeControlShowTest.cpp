@@ -1,7 +1,9 @@
 // Tests of visibility, collapse, captions, help, the overlay control and state reset.
 #include "core/ZeException.h"
+#include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeLayout.h"
+#include "gui/ZeLayoutGrid.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -214,5 +216,149 @@ TEST(ControlGuards, RestoreTheirValueWhenAnExceptionPasses)
     }
     EXPECT_EQ(window.colorize.ToUInt32(), ZeColor::FromRGBA(1, 1, 1, 1).ToUInt32());
     EXPECT_TRUE(window.flags.styleTextOption);
+}
+} // namespace
+
+namespace
+{
+// An owner-draw object that counts its own deletions.
+class CountingDraw : public ZeContentOwnerDraw
+{
+public:
+    explicit CountingDraw(int* deletions)
+        : m_deletions(deletions)
+    {
+    }
+    ~CountingDraw() override { ++*m_deletions; }
+    std::unique_ptr<ZeContentOwnerDraw> Clone() const override { return std::make_unique<CountingDraw>(m_deletions); }
+    void Paint(const ZeContentPtr&, ZeDrawer&, ZeRect, uint8_t) override {}
+    void ComputeSize(const ZeContentPtr&, ZeDrawer&, int32_t& width, int32_t& height) override { width = height = 0; }
+    bool DependsOnWidth(const ZeContentPtr&) override { return false; }
+    int32_t GetWidthForHeight(const ZeContentPtr&, ZeDrawer&, int32_t) override { return 0; }
+    int32_t GetHeightForWidth(const ZeContentPtr&, ZeDrawer&, int32_t, int32_t& widest) override
+    {
+        widest = 0;
+        return 0;
+    }
+    int32_t GetMinimumWidth(const ZeContentPtr&, ZeDrawer&) override { return 0; }
+    int32_t GetNaturalHeight(const ZeContentPtr&, ZeDrawer&) override { return 0; }
+
+private:
+    int* m_deletions;
+};
+
+// The caption mark is a flag of its own: a caption content drawn by a borrowed object never takes
+// ownership of it, and the content the caller keeps is not marked.
+TEST(ControlCaption, CaptionMarkNeverClaimsABorrowedOwnerDrawObject)
+{
+    int deletions = 0;
+    {
+        CountingDraw borrowed(&deletions);
+        ZeContentPtr content;
+        content.Edit().SetOwnerDraw(&borrowed, false);
+        {
+            ZeControl root(ZeControl::RootTag::Root, nullptr);
+            ZeControl window(&root, ZeString("W"));
+            const ZeContentPtr caption = window.SetCaptionContent(content);
+            EXPECT_NE(caption.Get()->flags & ZeContent::kCaption, 0);
+            EXPECT_EQ(caption.Get()->flags & ZeContent::kOwnerDrawOwned, 0);
+            EXPECT_EQ(content.Get()->flags & ZeContent::kCaption, 0);
+            EXPECT_EQ(window.GetCaptionContent().Get(), caption.Get());
+            // A marked content is shared as it is.
+            const ZeContentPtr again = window.SetCaptionContent(caption);
+            EXPECT_EQ(again.Get(), caption.Get());
+        }
+        EXPECT_EQ(deletions, 0);
+    }
+    EXPECT_EQ(deletions, 1); // only the object's own end
+}
+
+TEST(ControlCaption, CaptionContentFromTheTextAndDroppedBySetCaption)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    window.SetCaption(ZeString("Delay"), 1);
+    const ZeContentPtr made = window.GetCaptionContent();
+    ASSERT_NE(made.Get(), nullptr);
+    EXPECT_EQ(made.GetText(), ZeString("Delay"));
+    EXPECT_EQ(made.Get()->textFlags, 24);
+    EXPECT_NE(made.Get()->flags & ZeContent::kCaption, 0);
+    EXPECT_EQ(window.captionContent, nullptr);
+
+    window.SetCaptionContent(ZeContentPtr(ZeString("Own"), 8));
+    window.SetCaption(ZeString("DELAY"), 1); // same text and type: nothing else changes
+    EXPECT_EQ(window.captionContent, nullptr);
+    EXPECT_EQ(window.GetCaptionContent().GetText(), ZeString("Delay"));
+}
+
+TEST(ControlLayouts, HelpersPutFreeChildrenIntoNewLayouts)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    ZeControl* c[5];
+    for (int i = 0; i < 5; ++i)
+        c[i] = new ZeControl(&window, ZeString("c"));
+    auto* other = new ZeSideLayout(&window, 0);
+    other->AddControl(c[2]);
+    window.SetOverlayControl(c[4]);
+
+    window.AddLineLayoutForChildren(1, 1);
+    ASSERT_EQ(window.layouts.Count(), 2);
+    auto* line = dynamic_cast<ZeLineLayout*>(window.layouts[1]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->direction, 1);
+    ASSERT_EQ(line->controls.Count(), 2);
+    EXPECT_EQ(line->controls[0], c[1]);
+    EXPECT_EQ(line->controls[1], c[3]);
+    EXPECT_EQ(c[2]->ownerLayout, other);
+    EXPECT_EQ(c[4]->ownerLayout, nullptr);
+
+    c[3]->DetachFromLayout(false);
+    c[1]->DetachFromLayout(false);
+    window.AddTopLayoutsForChildren(0);
+    ASSERT_EQ(window.layouts.Count(), 5);
+    for (int i : {0, 1, 3})
+    {
+        auto* top = dynamic_cast<ZeSideLayout*>(c[i]->ownerLayout);
+        ASSERT_NE(top, nullptr) << i;
+        EXPECT_EQ(top->direction, 2);
+        EXPECT_EQ(top->controls.Count(), 1);
+    }
+    EXPECT_EQ(ZeLayout::GetLastLayout(&window), c[3]->ownerLayout);
+}
+
+TEST(ControlLayouts, ChildrenFillTheGridRowAndGoOnInTheNextOne)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    ZeControl* c[5];
+    for (int i = 0; i < 5; ++i)
+        c[i] = new ZeControl(&window, ZeString("c"));
+    ZeLayoutGrid* grid = window.AddChildrenToGridRow(0, 2, nullptr);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(ZeLayout::GetLastLayout(&window), grid);
+    const int expected[3][2] = {{0, 1}, {2, 3}, {4, -1}};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 2; ++column)
+        {
+            const int i = expected[row][column];
+            EXPECT_EQ(grid->GetCell(column, row), i < 0 ? nullptr : c[i]) << column << "," << row;
+        }
+    for (ZeControl* child : c)
+    {
+        EXPECT_EQ(child->ownerLayout, grid);
+        EXPECT_EQ(ZeLayout::GetCellLow(child), 1);
+        EXPECT_EQ(ZeLayout::GetCellHigh(child), 1);
+    }
+    // The next control added to the grid takes the cell after them.
+    auto* more = new ZeControl(&window, ZeString("more"));
+    grid->AddControl(more);
+    EXPECT_EQ(grid->GetCell(1, 2), more);
+
+    // Into a given grid's last row: the control in a cell is detached.
+    ZeLayoutGrid* same = window.AddChildrenToGridRow(4, 2, grid);
+    EXPECT_EQ(same, grid);
+    EXPECT_EQ(grid->GetCell(0, 2), c[4]);
+    EXPECT_EQ(grid->GetCell(1, 2), more);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/ZeVariant.h"
 #include "gui/ZeLayout.h"
 #include "io/ZeXMLElement.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 
 namespace
 {
@@ -194,5 +195,85 @@ TEST_F(OverlayLayouts, LengthsFromLayoutFilesStayWithinAMillionPixels)
     child.SetAttribute("space", ZeVariant(int32_t(-2147483647)));
     side->LoadControlProperties(a, &child);
     EXPECT_EQ(ZeLayout::GetCellWord(a), -1000000);
+}
+} // namespace
+
+namespace
+{
+// Pages whose minimal size comes from their client size, in a window laid out by the layout pass.
+struct PageSwitch : LayoutFixture
+{
+    guitest::HeadlessScope scope;
+
+    void SetUp() override
+    {
+        LayoutFixture::SetUp();
+        window->flags.noResizeQuery = true;
+    }
+
+    ZeControl* Page(int32_t width, int32_t height, ZeControl* parent = nullptr)
+    {
+        ZeControl* page = Child(0, 0, 100, 100, parent);
+        page->minimalClientSize = {width, height};
+        return page;
+    }
+};
+
+TEST_F(PageSwitch, ShowOnlyShowsOnePageAndLaysTheWindowOut)
+{
+    auto* overlay = new ZeOverlayLayout(window.get());
+    ZeControl* pages[3] = {Page(50, 20), Page(30, 40), Page(10, 10)};
+    for (ZeControl* p : pages)
+        overlay->AddControl(p);
+    window->LayoutWindow();
+    ASSERT_TRUE(window->flags.layoutLive);
+    EXPECT_EQ(window->size, (ZeSize{50, 40}));
+
+    pages[1]->size = {};
+    overlay->ShowOnly(pages[1], true);
+    EXPECT_FALSE(pages[0]->flags.visible);
+    EXPECT_TRUE(pages[1]->flags.visible);
+    EXPECT_FALSE(pages[2]->flags.visible);
+    EXPECT_TRUE(window->flags.layoutLive);       // held clear only during the switch
+    EXPECT_EQ(pages[1]->size, (ZeSize{50, 40})); // the pass placed the new page
+    EXPECT_EQ(window->size, (ZeSize{50, 40}));   // every page counts, shown or not
+
+    // Without relayout only the flags change; with no control every page is hidden.
+    pages[2]->size = {};
+    overlay->ShowOnly(pages[2], false);
+    EXPECT_TRUE(pages[2]->flags.visible);
+    EXPECT_EQ(pages[2]->size, (ZeSize{}));
+    overlay->ShowOnly(nullptr, true);
+    for (ZeControl* p : pages)
+        EXPECT_FALSE(p->flags.visible);
+
+    // A window that is not live stays so.
+    window->flags.layoutLive = false;
+    overlay->ShowOnly(pages[0], true);
+    EXPECT_TRUE(pages[0]->flags.visible);
+    EXPECT_FALSE(window->flags.layoutLive);
+    auto* empty = new ZeOverlayLayout(window.get());
+    empty->ShowOnly(pages[1], true);
+    EXPECT_FALSE(pages[1]->flags.visible);
+}
+
+TEST_F(PageSwitch, ShowOnlyInAPanelPlacesThePageInThePanel)
+{
+    ZeControl* panel = Page(0, 0);
+    new ZeSideLayout(window.get(), 2);
+    window->layouts[0]->AddControl(panel);
+    auto* overlay = new ZeOverlayLayout(panel);
+    ZeControl* first = Page(60, 30, panel);
+    ZeControl* second = Page(20, 10, panel);
+    overlay->AddControl(first);
+    overlay->AddControl(second);
+    window->LayoutWindow();
+    EXPECT_EQ(first->size, (ZeSize{60, 30}));
+
+    overlay->ShowOnly(second, true);
+    EXPECT_FALSE(first->flags.visible);
+    EXPECT_EQ(second->size, (ZeSize{60, 30}));
+    EXPECT_EQ(second->clipRect.x2, 59);
+    EXPECT_EQ(second->clipRect.y2, 29);
 }
 } // namespace
