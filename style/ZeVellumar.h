@@ -7,6 +7,11 @@
 
 #include <memory>
 
+class ZeDrawer;
+struct ZeCaptionLook;
+struct ZeStandardLookRequest;
+struct ZeStyleLooks;
+
 /// A record that describes a style type.
 struct ZeStyleDescription
 {
@@ -45,6 +50,29 @@ public:
     /// A copy that cannot be made leaves this style to paint.
     ZeStyle* GetForScale(double windowScale) override;
 
+    // Looks of the controls (ZeVellumar_Looks.cpp).
+    /// The looks read by the last preparation.
+    ZeStyleLooks& GetLooks() noexcept { return *m_looks; }
+    /// Paints the standard look of a control of the request's type and paint state into the
+    /// drawer at (0, 0); true when the control's own contents are to be painted afterwards.
+    bool PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept;
+    /// Sets the target's bright flag from the state image that paints its kind and paint state.
+    void UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) noexcept;
+    /// The border pair of a control type's kind metrics.
+    ZePoint GetKindBorder(int32_t controlType) const noexcept;
+    /// The window border pair ("WindowBorderSizeX", "WindowBorderSizeY").
+    ZePoint GetWindowBorder() noexcept;
+    /// Caption height of a frame type's caption look (plus its top border unless noTopBorder); 0 for
+    /// other types and caption types.
+    int32_t GetCaptionHeight(int32_t controlType, int32_t captionType, bool noTopBorder) noexcept;
+    ZeCaptionLook* GetCaptionLook(int32_t controlType, int32_t captionType) noexcept;
+    /// The client and content rectangles of a control (frame borders, caption, content offset).
+    void GetClientRects(const ZeStandardLookRequest& request, ZeRect& client, ZeRect& content);
+    /// The size a control needs around a client size.
+    ZePoint GetMinimalSize(const ZeStandardLookRequest& request, ZePoint clientSize);
+    /// The target's bright flag, mirrored by its inversion and by clicking for kinds that ask so.
+    bool IsBackgroundBright(const ZeStyleTarget* target, uint8_t paintState) override;
+
     const ZeString& GetStyleName() const noexcept { return m_styleName; }
     double GetScale() const noexcept { return m_scale; }
     ZeXMLElement& GetConfiguration() noexcept { return m_configuration; }
@@ -58,4 +86,5 @@ private:
     double m_scale = 1.0;
     ZeXMLElement m_configuration;
     ZeArray<std::unique_ptr<ZeVellumar>> m_scaledCopies;
+    std::unique_ptr<ZeStyleLooks> m_looks;
 };

@@ -1,0 +1,161 @@
+// ZeElementLooks: the looks a style paints controls with (frames and captions, buttons, check boxes, item lists),
+// the per-kind metrics, and the record of everything ZeVellumar prepares from its definition.
+#pragma once
+
+#include "core/ZeRect.h"
+#include "style/ZeStateImage.h"
+
+#include <cstdint>
+
+class ZeXMLElement;
+
+/// The caption strip of a frame for one caption size: its states and its geometry.
+struct ZeCaptionLook
+{
+    ZeElementStates states;
+    bool textColorBW = true;
+    int32_t captionFont = 0;
+    int32_t captionHeight = 0;
+    int32_t topBorder = 0;
+    int32_t captionImageHeight = 0;
+    int32_t contentTopBorder = 0;
+    int32_t contentBottomBorder = 0;
+    int32_t contentLeftBorder = 0;
+    int32_t contentRightBorder = 0;
+    int32_t captionTextOffset = 0;
+    bool backgroundUnderCaption = false;
+    bool paintHighCaption = true;
+    bool centerText = true;
+
+    /// Reads a caption element; frameOversampling is the frame pictures' oversampling.
+    void Load(ZeXMLElement& element, ZeXMLStyle& style, int32_t frameOversampling);
+    /// The standard font index of a "captionfont" name; 0 for an empty or unknown one.
+    static int32_t FontFromName(const ZeString& name) noexcept;
+};
+
+/// Per-kind metrics of a control type: border, content offset, the invert-clicked flag and the
+/// states that paint the kind (not owned; null for kinds without a look).
+struct ZeKindMetrics
+{
+    ZePoint border;
+    ZePoint contentOffset;
+    bool invertClicked = false;
+    ZeElementStates* states = nullptr;
+};
+
+/// A frame (window, panel, control, display, editor, edit box, menu): background states and
+/// small, normal and large caption looks.
+struct ZeFrameLook
+{
+    ZeElementStates image;
+    ZeCaptionLook captions[3];
+
+    void Load(ZeXMLElement& element, ZeXMLStyle& style);
+    void Clear() noexcept;
+    /// The caption look of caption type 1 to 3, or null.
+    ZeCaptionLook* GetCaption(int32_t captionType) noexcept;
+    /// Grows the record's border by the style's enlargement of eight pixels (not for oversampled frames).
+    void AdjustCaptionArea(ZeKindMetrics& metrics, ZeXMLStyle& style);
+    /// Paints background and caption strip into rect for the caption type (0 none, 1 to 3); the
+    /// caption text belongs to the caption panel of the control. Returns 0.
+    int32_t Paint(const ZeStyleTarget& target, ZeDrawer& drawer, ZeRect rect, uint8_t paintState, int32_t captionType,
+                  bool collapsed) noexcept;
+};
+
+struct ZeButtonLook
+{
+    ZeElementStates image;
+    int32_t contentMoveX = 0;
+    int32_t contentMoveY = 0;
+
+    void Load(ZeXMLElement& element, ZeXMLStyle& style);
+};
+
+struct ZeCheckLook
+{
+    ZeElementStates image;
+    ZeElementStates on;
+    ZeElementStates off;
+    ZeElementStates grayed;
+    int32_t contentSpace = 2;
+
+    void Load(ZeXMLElement& element, ZeXMLStyle& style);
+    /// The states of check state 0 off, 1 on, 2 grayed.
+    ZeElementStates& ForCheckState(int32_t state) noexcept;
+};
+
+struct ZeItemListLook
+{
+    ZeElementStates image;
+    ZeElementStates item;
+    ZeElementStates selectedItem;
+
+    void Load(ZeXMLElement& element, ZeXMLStyle& style);
+};
+
+/// Everything a style prepares to paint controls: the looks, the effective looks that stand in for
+/// missing ones (pointers into this record) and the 25 kind metrics. Owned by the style.
+struct ZeStyleLooks
+{
+    ZeFrameLook window;
+    ZeFrameLook panel;
+    ZeFrameLook control;
+    ZeFrameLook display;
+    ZeFrameLook editor;
+    ZeFrameLook edit;
+    ZeFrameLook menu;
+    ZeFrameLook* effectiveDisplay = &control;
+    ZeFrameLook* effectiveEditor = &control;
+    ZeElementStates value;
+    ZeElementStates selector;
+    ZeElementStates* effectiveValue = &edit.image;
+    ZeElementStates* effectiveSelector = &edit.image;
+    ZeButtonLook button;
+    ZeButtonLook captionButton;
+    ZeCheckLook checkBox;
+    ZeCheckLook radioButton;
+    /// Background states of the trackers, progress bar, knobs and scroll bars ("image" of each).
+    ZeElementStates tracker;
+    ZeElementStates vtracker;
+    ZeElementStates progressBar;
+    ZeElementStates knob;
+    ZeElementStates rotator;
+    ZeElementStates hScrollBar;
+    ZeElementStates vScrollBar;
+    ZeItemListLook tabSet;
+    ZeItemListLook menuBar;
+    ZeElementStates listSelector;
+    ZeElementStates listSelectedItem;
+    ZeElementStates menuSelector;
+    ZeElementStates menuSelectedItem;
+    bool treeInvertLineColor = false;
+    int32_t treeParentCrossOffset = 3;
+    ZeElementStates splitterV;
+    ZeElementStates splitterH;
+    ZeKindMetrics metrics[25];
+
+    ZeStyleLooks() = default;
+    ZeStyleLooks(const ZeStyleLooks&) = delete;
+    ZeStyleLooks& operator=(const ZeStyleLooks&) = delete;
+
+    /// Reads every look from the definition's element tree and fills the kind metrics; the
+    /// default layout borders of the kinds that have one go into layoutBorders.
+    void Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutBorders)[25][2]);
+    /// The frame look of a frame type (2 to 6, 17, 23), or null.
+    ZeFrameLook* GetFrameLook(int32_t controlType) noexcept;
+};
+
+/// What the standard look of a control needs besides its style target: its size, caption, check
+/// state and the flags of the size grip. The control tree fills one per paint; a plain value.
+struct ZeStandardLookRequest
+{
+    ZeStyleTarget* target = nullptr; ///< not owned; its bright flag may be updated
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t captionType = 0; ///< 0 none, 1 small, 2 normal, 3 large
+    bool collapsed = false;
+    int32_t checkState = 0; ///< check boxes: 0 off, 1 on, 2 grayed
+    bool radio = false;     ///< check boxes: a radio button or a member of a radio group
+    bool window = false;    ///< a top-level window (frame metrics take the window borders)
+    bool sizeGrip = false;  ///< windows: a resizable top-level window with its grip flag
+};
