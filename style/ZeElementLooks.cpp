@@ -206,6 +206,217 @@ void ZeItemListLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
     LoadStates(selectedItem, e, "selecteditem", style, 0);
 }
 
+// ---- Trackers and progress bars -------------------------------------------------------------------
+
+void ZeTrackerLook::Clear() noexcept
+{
+    image.Clear();
+    selector.Clear();
+    valueButton.Clear();
+    pointer.Clear();
+}
+
+void ZeTrackerLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
+{
+    Clear();
+    image.Load(Sub(e, "image"), style, 0);
+    selector.Load(Sub(e, "selector"), style, 0);
+    selectorOverlay = ReadInt(e, "selectoroverlay", 0);
+    borderSize = ReadInt(e, "bordersize", 0);
+    valueBorderSize = ReadInt(e, "valuebordersize", 0);
+    valueButtonEnabled = ReadBool(e, "enablevaluebutton", false);
+    if (valueButtonEnabled)
+    {
+        valueButton.Load(Sub(e, "valuebutton"), style, 0);
+        ZeStateImage& normal = valueButton.GetImage(ZeElementStates::Normal);
+        if (normal.HasLayers())
+            normal.GetLayer(0).geometry.minWidth = style.ScaleX(std::max(normal.GetLayer(0).geometry.minWidth, 60));
+        normal.shape.width = style.ScaleX(std::max(normal.shape.width, 60));
+    }
+    pointerEnabled = ReadBool(e, "enablepointer", false);
+    if (pointerEnabled)
+    {
+        resizePointerX = ReadInt(e, "resizepointerx", 1);
+        resizePointerY = ReadInt(e, "resizepointery", 1);
+        pointer.Load(Sub(e, "pointer"), style, 0);
+    }
+}
+
+int32_t ZeTrackerLook::Geometry::PositionOf(double value) const noexcept
+{
+    return start + static_cast<int32_t>((end - start - 1) * value);
+}
+
+ZeTrackerLook::Geometry ZeTrackerLook::ComputeGeometry(ZeRect r, bool show, ZeXMLStyle& style) noexcept
+{
+    Geometry g;
+    if (show && valueButtonEnabled)
+    {
+        const ZePoint size = valueButton.GetImage(ZeElementStates::Normal).GetShapeSize();
+        if (vertical)
+        {
+            const int32_t h = std::max(style.ScaleY(16), size.y);
+            g.valueButton = ZeRect{r.x1, r.y2 - h, r.x2, r.y2};
+            r.y2 = g.valueButton.y1 - 1;
+        }
+        else if (size.x * 1.3 <= r.GetWidth())
+        {
+            g.valueButton = ZeRect{r.x2 - size.x, r.y1, r.x2, r.y2};
+            r.x2 = g.valueButton.x1 - 1;
+        }
+    }
+    if (vertical)
+    {
+        r.y1 += borderSize;
+        r.y2 -= borderSize;
+        g.start = r.y2;
+        g.end = r.y1;
+    }
+    else
+    {
+        r.x1 += borderSize;
+        r.x2 -= borderSize;
+        g.start = r.x1;
+        g.end = r.x2;
+    }
+    if (pointerEnabled)
+    {
+        ZePoint size = pointer.GetImage(ZeElementStates::Normal).GetShapeSize();
+        if (vertical)
+        {
+            const int32_t w = r.GetWidth();
+            if (resizePointerX != 0 && size.x > 0 && size.x < w)
+            {
+                if (resizePointerY != 0)
+                    size.y = (w * (size.y + 1) - 1) / size.x;
+                size.x = w;
+            }
+            g.start -= size.y / 2;
+            g.end += size.y / 2;
+        }
+        else
+        {
+            const int32_t h = r.GetHeight();
+            if (resizePointerY != 0 && size.y > 0 && size.y < h)
+            {
+                if (resizePointerX != 0)
+                    size.x = ((size.x + 1) * h - 1) / size.y;
+                size.y = h;
+            }
+            g.start += size.x / 2;
+            g.end -= size.x / 2;
+        }
+        g.pointerSize = size;
+    }
+    if (vertical)
+    {
+        g.start -= valueBorderSize;
+        g.end += valueBorderSize;
+    }
+    else
+    {
+        g.start += valueBorderSize;
+        g.end -= valueBorderSize;
+    }
+    g.track = r;
+    return g;
+}
+
+namespace
+{
+/// Paints the states over rect, clipped to the part (nothing when the part misses the clip).
+void PaintClipped(ZeElementStates& states, const ZeStyleTarget& target, ZeDrawer& drawer, ZeRect rect, ZeRect part,
+                  uint8_t flags) noexcept
+{
+    const ZeRect old = drawer.GetClipRect();
+    const ZeRect clip{std::max(old.x1, part.x1), std::max(old.y1, part.y1), std::min(old.x2, part.x2),
+                      std::min(old.y2, part.y2)};
+    if (clip.IsEmpty())
+        return;
+    drawer.SetClipRect(clip);
+    states.Paint(target, drawer, rect, flags, true);
+    drawer.SetClipRect(old);
+}
+} // namespace
+
+bool ZeTrackerLook::Paint(const ZeStandardLookRequest& request, ZeDrawer& drawer, double x, double a, ZeRect rect,
+                          uint8_t flags, bool show, bool progressBar, ZeXMLStyle& style) noexcept
+{
+    ZeStyleTarget fallback;
+    const ZeStyleTarget& target = request.target != nullptr ? *request.target : fallback;
+    const Geometry g = ComputeGeometry(rect, show, style);
+    if (!g.valueButton.IsEmpty())
+        valueButton.Paint(target, drawer, g.valueButton, flags, true);
+    ZeRect track = g.track;
+    int32_t c = 0;
+    int32_t d = 0;
+    if (vertical)
+    {
+        c = a != kNoValue ? g.PositionOf(a) : track.y1;
+        d = x != kNoValue ? g.PositionOf(x) : track.y2;
+    }
+    else
+    {
+        c = x != kNoValue ? g.PositionOf(x) : track.x1;
+        d = a != kNoValue ? g.PositionOf(a) : track.x2;
+    }
+    if (pointerEnabled && resizePointerY == 0)
+    {
+        // The track keeps its picture's natural thickness, centred across the axis.
+        const ZePoint natural = image.GetImage(ZeElementStates::Normal).GetShapeSize();
+        if (vertical)
+        {
+            track.x1 = (track.x1 + track.x2 + 1 - natural.x) / 2;
+            track.x2 = track.x1 + natural.x - 1;
+        }
+        else
+        {
+            track.y1 = (track.y1 + track.y2 + 1 - natural.y) / 2;
+            track.y2 = track.y1 + natural.y - 1;
+        }
+    }
+    const ZeRect before =
+        vertical ? ZeRect{track.x1, track.y1, track.x2, c - 1} : ZeRect{track.x1, track.y1, c - 1, track.y2};
+    const ZeRect after =
+        vertical ? ZeRect{track.x1, d + 1, track.x2, track.y2} : ZeRect{d + 1, track.y1, track.x2, track.y2};
+    const ZeRect selected = vertical ? ZeRect{track.x1, c, track.x2, d} : ZeRect{c, track.y1, d, track.y2};
+    if (selectorOverlay != 0)
+        image.Paint(target, drawer, track, flags, true);
+    else
+    {
+        PaintClipped(image, target, drawer, track, before, flags);
+        PaintClipped(image, target, drawer, track, after, flags);
+    }
+    PaintClipped(selector, target, drawer, track, selected, flags);
+    if (!pointerEnabled || progressBar)
+        return true;
+    if (request.paintContents != nullptr)
+        request.paintContents(request.paintContext, drawer);
+    auto paintPointer = [&](int32_t position)
+    {
+        const ZePoint size = g.pointerSize;
+        ZeRect r = vertical ? ZeRect{0, position - size.y / 2, 0, 0} : ZeRect{position - size.x / 2, 0, 0, 0};
+        if (vertical)
+        {
+            r.x1 = (track.x1 + track.x2 + 1 - size.x) / 2;
+            r.y2 = r.y1 + size.y - 1;
+        }
+        else
+        {
+            r.y1 = (track.y1 + track.y2 + 1 - size.y) / 2;
+            r.x2 = r.x1 + size.x - 1;
+        }
+        r.x2 = r.x1 + size.x - 1;
+        r.y2 = r.y1 + size.y - 1;
+        pointer.Paint(target, drawer, r, flags, true);
+    };
+    if (x != kNoValue || a != kNoValue)
+        paintPointer(vertical ? c : d);
+    if (x != kNoValue && a != kNoValue)
+        paintPointer(vertical ? d : c);
+    return false;
+}
+
 // ---- The whole record ------------------------------------------------------------------------------
 
 ZeFrameLook* ZeStyleLooks::GetFrameLook(int32_t type) noexcept
@@ -271,16 +482,20 @@ void ZeStyleLooks::Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutB
     captionButton.Load(Sub(root, "captionbutton"), style);
     radioButton.Load(Sub(root, "radiobutton"), style);
     checkBox.Load(Sub(root, "checkbox"), style);
-    LoadStates(tracker, Sub(root, "tracker"), "image", style, 0);
+    tracker.Load(Sub(root, "tracker"), style);
+    vtracker.vertical = true;
     ZeXMLElement* vertical = root.FindSubItem(ZeString("vtracker"));
     if (HasContent(vertical))
-        LoadStates(vtracker, *vertical, "image", style, 0);
+        vtracker.Load(*vertical, style);
     else
     {
-        LoadStates(vtracker, Sub(root, "tracker"), "image", style, 0);
-        vtracker.SwapAxes();
+        // The horizontal look turned upright; its value button stays as it is.
+        vtracker.Load(Sub(root, "tracker"), style);
+        vtracker.image.SwapAxes();
+        vtracker.selector.SwapAxes();
+        vtracker.pointer.SwapAxes();
     }
-    LoadStates(progressBar, Sub(root, "progressbar"), "image", style, 0);
+    progressBar.Load(Sub(root, "progressbar"), style);
     LoadStates(knob, Sub(root, "knob"), "image", style, 0);
     LoadStates(rotator, Sub(root, "rotator"), "image", style, 0);
     LoadStates(hScrollBar, Sub(root, "hscrollbar"), "image", style, 0);
@@ -335,9 +550,9 @@ void ZeStyleLooks::Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutB
         m.border.x += grow;
         m.contentOffset.x += grow;
     }
-    set(ZeControlType::Tracker, tracker, tracker, true);
-    set(ZeControlType::VTracker, vtracker, vtracker, true);
-    set(ZeControlType::ProgressBar, progressBar, progressBar, true);
+    set(ZeControlType::Tracker, tracker.image, tracker.MetricStates(), true);
+    set(ZeControlType::VTracker, vtracker.image, vtracker.MetricStates(), true);
+    set(ZeControlType::ProgressBar, progressBar.image, progressBar.MetricStates(), true);
     set(ZeControlType::Rotator, rotator, rotator, true);
     set(ZeControlType::Knob, knob, knob, true);
     set(ZeControlType::HScrollBar, hScrollBar, hScrollBar, true);

@@ -93,6 +93,53 @@ struct ZeItemListLook
     void Load(ZeXMLElement& element, ZeXMLStyle& style);
 };
 
+struct ZeStandardLookRequest;
+
+/// The look of trackers, vertical trackers and progress bars: a track, a selector revealed over the
+/// selected range, an optional value button at the track's end and optional pointers at the values.
+struct ZeTrackerLook
+{
+    /// The value of a control that has no such value.
+    static constexpr double kNoValue = 1.7e308;
+
+    /// Track geometry: the track rectangle (narrowed by the value button and borders), the value
+    /// button's rectangle (empty without one), the pointer size, and the positions of values 0 and 1.
+    struct Geometry
+    {
+        ZeRect track;
+        ZeRect valueButton{0, 0, -1, -1};
+        ZePoint pointerSize;
+        int32_t start = 0;
+        int32_t end = 0;
+
+        /// The position of a value 0..1 along the track.
+        int32_t PositionOf(double value) const noexcept;
+    };
+
+    bool vertical = false;
+    ZeElementStates image;
+    ZeElementStates selector;
+    ZeElementStates valueButton;
+    ZeElementStates pointer;
+    int32_t selectorOverlay = 0;
+    int32_t borderSize = 0;
+    int32_t valueBorderSize = 0;
+    int32_t resizePointerX = 1;
+    int32_t resizePointerY = 1;
+    bool valueButtonEnabled = false;
+    bool pointerEnabled = false;
+
+    void Load(ZeXMLElement& element, ZeXMLStyle& style);
+    void Clear() noexcept;
+    Geometry ComputeGeometry(ZeRect track, bool showValueButton, ZeXMLStyle& style) noexcept;
+    /// Paints track, selector, value button and pointers for the values (kNoValue for none); true
+    /// when the control's contents are still to be painted (they are painted before the pointers).
+    bool Paint(const ZeStandardLookRequest& request, ZeDrawer& drawer, double first, double second, ZeRect rect,
+               uint8_t paintState, bool showValueButton, bool progressBar, ZeXMLStyle& style) noexcept;
+    /// The states that paint the kind: the value button's when it is enabled, else the track's.
+    ZeElementStates& MetricStates() noexcept { return valueButtonEnabled ? valueButton : image; }
+};
+
 /// Everything a style prepares to paint controls: the looks, the effective looks that stand in for
 /// missing ones (pointers into this record) and the 25 kind metrics. Owned by the style.
 struct ZeStyleLooks
@@ -114,10 +161,10 @@ struct ZeStyleLooks
     ZeButtonLook captionButton;
     ZeCheckLook checkBox;
     ZeCheckLook radioButton;
-    /// Background states of the trackers, progress bar, knobs and scroll bars ("image" of each).
-    ZeElementStates tracker;
-    ZeElementStates vtracker;
-    ZeElementStates progressBar;
+    ZeTrackerLook tracker;
+    ZeTrackerLook vtracker;
+    ZeTrackerLook progressBar;
+    /// Background states of the knobs and scroll bars ("image" of each).
     ZeElementStates knob;
     ZeElementStates rotator;
     ZeElementStates hScrollBar;
@@ -146,7 +193,7 @@ struct ZeStyleLooks
 };
 
 /// What the standard look of a control needs besides its style target: its size, caption, check
-/// state and the flags of the size grip. The control tree fills one per paint; a plain value.
+/// state, tracker values and the flags of the size grip. The control tree fills one per paint; a plain value.
 struct ZeStandardLookRequest
 {
     ZeStyleTarget* target = nullptr; ///< not owned; its bright flag may be updated
@@ -158,4 +205,12 @@ struct ZeStandardLookRequest
     bool radio = false;     ///< check boxes: a radio button or a member of a radio group
     bool window = false;    ///< a top-level window (frame metrics take the window borders)
     bool sizeGrip = false;  ///< windows: a resizable top-level window with its grip flag
+    /// Trackers: the first and second value 0..1 (ZeTrackerLook::kNoValue for none); progress bars
+    /// pass their progress as the second.
+    double firstValue = 1.7e308;
+    double secondValue = 1.7e308;
+    bool showValueButton = false;
+    /// Trackers with pointers: paints the control's own contents before the pointers (may be null).
+    void (*paintContents)(void* context, ZeDrawer& drawer) = nullptr;
+    void* paintContext = nullptr;
 };

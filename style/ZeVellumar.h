@@ -60,6 +60,10 @@ public:
     void UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) noexcept;
     /// The border pair of a control type's kind metrics.
     ZePoint GetKindBorder(int32_t controlType) const noexcept;
+    /// The value 0..1 (not clamped) at a position along a horizontal tracker of the request's size.
+    double GetTrackerValueAt(const ZeStandardLookRequest& request, int32_t position) noexcept;
+    /// The value button's rectangle of a tracker of the request's size (empty without one).
+    ZeRect GetTrackerValueButtonRect(const ZeStandardLookRequest& request, bool vertical) noexcept;
     /// The window border pair ("WindowBorderSizeX", "WindowBorderSizeY").
     ZePoint GetWindowBorder() noexcept;
     /// Caption height of a frame type's caption look (plus its top border unless noTopBorder); 0 for

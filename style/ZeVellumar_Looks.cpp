@@ -19,12 +19,6 @@ ZeElementStates* PlainStates(ZeStyleLooks& looks, int32_t type) noexcept
         return &looks.button.image;
     case ZeControlType::CaptionButton:
         return &looks.captionButton.image;
-    case ZeControlType::Tracker:
-        return &looks.tracker;
-    case ZeControlType::VTracker:
-        return &looks.vtracker;
-    case ZeControlType::ProgressBar:
-        return &looks.progressBar;
     case ZeControlType::Rotator:
         return &looks.rotator;
     case ZeControlType::Knob:
@@ -99,6 +93,15 @@ bool ZeVellumar::PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawe
         states.Paint(target, drawer, ZeRect{left, top, left + size.x - 1, top + size.y - 1}, flags, false);
         return true;
     }
+    case ZeControlType::Tracker:
+    case ZeControlType::VTracker:
+    {
+        ZeTrackerLook& look = type == static_cast<int32_t>(ZeControlType::Tracker) ? looks.tracker : looks.vtracker;
+        return look.Paint(request, drawer, request.firstValue, request.secondValue, r, flags, request.showValueButton,
+                          false, *this);
+    }
+    case ZeControlType::ProgressBar:
+        return looks.progressBar.Paint(request, drawer, 0.0, request.secondValue, r, flags, false, true, *this);
     default:
         if (ZeElementStates* states = PlainStates(looks, type))
             states->Paint(target, drawer, r, flags, true);
@@ -140,6 +143,22 @@ int32_t ZeVellumar::GetCaptionHeight(int32_t controlType, int32_t captionType, b
     return caption->captionHeight + (noTopBorder ? 0 : caption->topBorder);
 }
 
+double ZeVellumar::GetTrackerValueAt(const ZeStandardLookRequest& request, int32_t position) noexcept
+{
+    const ZeTrackerLook::Geometry g = m_looks->tracker.ComputeGeometry(
+        ZeRect{0, 0, request.width - 1, request.height - 1}, request.showValueButton, *this);
+    if (g.end == g.start)
+        return 0.0;
+    return static_cast<double>(position - g.start) / (g.end - g.start);
+}
+
+ZeRect ZeVellumar::GetTrackerValueButtonRect(const ZeStandardLookRequest& request, bool vertical) noexcept
+{
+    ZeTrackerLook& look = vertical ? m_looks->vtracker : m_looks->tracker;
+    return look.ComputeGeometry(ZeRect{0, 0, request.width - 1, request.height - 1}, request.showValueButton, *this)
+        .valueButton;
+}
+
 ZePoint ZeVellumar::GetWindowBorder() noexcept
 {
     static const int32_t xIndex = FindStyleValue("WindowBorderSizeX");
@@ -157,6 +176,23 @@ void ZeVellumar::GetClientRects(const ZeStandardLookRequest& request, ZeRect& cl
         border = GetWindowBorder();
     const int32_t w = request.width;
     const int32_t h = request.height;
+    if ((type == static_cast<int32_t>(ZeControlType::Tracker) ||
+         type == static_cast<int32_t>(ZeControlType::VTracker)) &&
+        request.showValueButton)
+    {
+        const bool vertical = type == static_cast<int32_t>(ZeControlType::VTracker);
+        if ((vertical ? m_looks->vtracker : m_looks->tracker).valueButtonEnabled)
+        {
+            const ZeRect button = GetTrackerValueButtonRect(request, vertical);
+            if (!button.IsEmpty())
+            {
+                const ZePoint offset = m_looks->metrics[type].contentOffset;
+                client = ZeRect{button.x1 + offset.x, button.y1 + offset.y, button.x2 + offset.x, button.y2 + offset.y};
+                content = client;
+                return;
+            }
+        }
+    }
     client = ZeRect{border.x, border.y, w - border.x - 1, h - border.y - 1};
     if (request.captionType != 0)
         client.y1 = GetCaptionHeight(type, request.captionType, request.window);
@@ -194,7 +230,7 @@ ZePoint ZeVellumar::GetMinimalSize(const ZeStandardLookRequest& request, ZePoint
     }
     else if (type == static_cast<int32_t>(ZeControlType::ProgressBar))
     {
-        const ZeShapeSettings shape = shapeOf(m_looks->progressBar);
+        const ZeShapeSettings shape = shapeOf(m_looks->progressBar.image);
         out = {std::max(shape.width, out.x), std::max(shape.height, out.y)};
     }
     return out;

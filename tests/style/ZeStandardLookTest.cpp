@@ -108,7 +108,12 @@ protected:
         request.radio = cell.radio;
         request.window = type == static_cast<int32_t>(ZeControlType::Window);
         request.sizeGrip = request.window;
-        EXPECT_TRUE(m_style->PaintStandardLook(request, drawer));
+        // Trackers show one value, the progress bar its progress.
+        request.secondValue = 0.6;
+        // Trackers with pointers paint the contents themselves, before their pointers.
+        const bool pointers = type == static_cast<int32_t>(ZeControlType::Tracker) ||
+                              type == static_cast<int32_t>(ZeControlType::VTracker);
+        EXPECT_EQ(m_style->PaintStandardLook(request, drawer), !pointers);
         return bitmap;
     }
 

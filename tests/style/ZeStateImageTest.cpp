@@ -29,11 +29,7 @@ protected:
     TestStyle& MakeStyle(const std::string& attributes, const std::string& children,
                          const std::map<std::string, std::string>& files = {})
     {
-        m_style = std::make_unique<TestStyle>();
-        ZeMemoryStream stream;
-        FillStream(stream, BuildStyleBytes(m_files.Path(), attributes, children, files));
-        m_style->LoadDefinition(stream);
-        m_style->PrepareElements(nullptr);
+        m_style = MakePreparedStyle<TestStyle>(m_files.Path(), attributes, children, files);
         return *m_style;
     }
     ZeXMLElement& Element(const char* name)
