@@ -9,6 +9,7 @@
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace
@@ -417,7 +418,190 @@ bool ZeTrackerLook::Paint(const ZeStandardLookRequest& request, ZeDrawer& drawer
     return false;
 }
 
+// ---- Knobs and rotators ---------------------------------------------------------------------------
+
+void ZeKnobLook::Clear() noexcept
+{
+    for (ZeElementStates* states : {&image, &center, &selector, &arc, &background, &valueButton})
+        states->Clear();
+    hasCenter = hasArc = hasBackground = valueButtonEnabled = pointerEnabled = multiImage = false;
+}
+
+void ZeKnobLook::Load(ZeXMLElement& e, ZeXMLStyle& style, bool rotator)
+{
+    Clear();
+    if (ZeXMLElement* item = e.FindSubItem(ZeString("image")))
+    {
+        image.Load(*item, style, -1);
+        ZeXMLElement* centerItem = e.FindSubItem(ZeString("imagecenter"));
+        hasCenter = ReadBool(e, "hascenterimage", false) && centerItem != nullptr;
+        if (hasCenter)
+            center.Load(*centerItem, style, -1);
+    }
+    if (ZeXMLElement* item = e.FindSubItem(ZeString("selector")))
+        selector.Load(*item, style, -1);
+    enabled = ReadBool(e, "enabled", false);
+    hasArc = ReadBool(e, "hasarc", false);
+    if (hasArc)
+        arc.Load(Sub(e, "imagearc"), style, 1);
+    hasBackground = ReadBool(e, "hasbackground", false);
+    if (hasBackground)
+        background.Load(Sub(e, "imagebackground"), style, 1);
+    baseAngle = e.HasAttribute(ZeHashedString("baseangle")) ? e.GetAttribute().ToDouble() : 0.7853981633974483;
+    selectorRatio = e.HasAttribute(ZeHashedString("selectorratio")) ? e.GetAttribute().ToDouble() : 0.5;
+    valueButtonEnabled = ReadBool(e, "enablevaluebutton", false);
+    pointerEnabled = ReadBool(e, "enablepointer", false);
+    multiImage = ReadBool(e, "enablemultiimage", false);
+    const bool rotation = ReadBool(e, "enablerotation", false);
+    centerText = ReadBool(e, "centertext", true);
+    upperCaseName = ReadBool(e, "uppercasename", true);
+    valueButtonOffsetX = ReadInt(e, "valuebuttonoffsetx", 0);
+    valueButtonOffsetY = ReadInt(e, "valuebuttonoffsety", 0);
+    labelFont = ZeCaptionLook::FontFromName(
+        e.GetAttributeString(ZeHashedString("fontlabel"), ZeString::FromUTF8(rotator ? "large1" : "bold")));
+    unitsFont = ZeCaptionLook::FontFromName(e.GetAttributeString(ZeHashedString("fontunits"), ZeString("normal")));
+    const ZeImageRecolor fresh;
+    ZeImageRecolor::Load(labelRecolor, e, style, fresh, "label");
+    ZeImageRecolor::Load(unitsRecolor, e, style, fresh, "units");
+    valueAlpha = static_cast<uint8_t>(ReadInt(e, "valuealpha", 255));
+    valueLightness = ReadInt(e, "valuelightness", 0);
+    if (valueButtonEnabled)
+    {
+        valueButton.Load(Sub(e, "valuebutton"), style, 0);
+        ZeStateImage& normal = valueButton.GetImage(ZeElementStates::Normal);
+        if (normal.HasLayers())
+            normal.GetLayer(0).geometry.minWidth = style.ScaleX(std::max(normal.GetLayer(0).geometry.minWidth, 60));
+        normal.shape.width = style.ScaleX(std::max(normal.shape.width, 60));
+    }
+    image.SetRotation(&currentValue, &currentDefault, rotation, false, baseAngle);
+    if (hasCenter)
+        center.SetRotation(&currentValue, &currentDefault, rotation, false, baseAngle);
+    if (hasArc)
+        arc.SetRotation(&currentValue, &currentDefault, false, true, baseAngle);
+    for (ZeElementStates* states : {&image, &center})
+        for (int32_t i = 0; i < ZeElementStates::StateCount; ++i)
+        {
+            if (multiImage && style.ScaleX(100) <= 100)
+                ZeStateImage::ReduceOversampling(states->GetImage(i));
+            else if (!multiImage && style.ScaleX(100) != 100)
+                ZeStateImage::ScaleLayers(states->GetImage(i), style);
+        }
+}
+
+int32_t ZeKnobLook::GetKnobSize(ZeXMLStyle& style) noexcept
+{
+    ZeStateImage& normal = image.GetImage(ZeElementStates::Normal);
+    if (!normal.HasLayers())
+        return style.ScaleY(0);
+    const ZeStateImageLayer& layer = normal.GetLayer(0);
+    const int32_t o = std::max(layer.geometry.oversampling, 1);
+    // A strip of frames is as high as it is wide.
+    const int32_t height = normal.GetNominalSize().y;
+    return style.ScaleY(height / o);
+}
+
+ZeRect ZeKnobLook::GetClientRect(ZeXMLStyle& style, const ZeStandardLookRequest& request, ZePoint border) noexcept
+{
+    const int32_t k = GetKnobSize(style);
+    const int32_t top = (request.height - k) / 2;
+    ZeRect r{valueButtonEnabled ? k - 1 : 0, top, request.width - 1, top + k - 1};
+    const int32_t bx = style.ScaleX(border.x);
+    const int32_t by = style.ScaleY(border.y);
+    return ZeRect{r.x1 + bx, r.y1 + by, r.x2 - bx, r.y2 - by};
+}
+
+ZePoint ZeKnobLook::GetMinimalSize(ZeXMLStyle& style, ZePoint border, ZePoint content) noexcept
+{
+    const int32_t k = GetKnobSize(style);
+    const int32_t bx = style.ScaleX(border.x);
+    const int32_t by = style.ScaleY(border.y);
+    if (valueButtonEnabled)
+        return {content.x + 2 * bx + k, std::max(content.y + 2 * by, k)};
+    return {std::max(content.x + 2 * bx, k), std::max(content.y + 2 * by, k)};
+}
+
+void ZeKnobLook::Paint(ZeXMLStyle& style, ZeDrawer& drawer, const ZeStandardLookRequest& request,
+                       uint8_t flags) noexcept
+{
+    ZeStyleTarget fallback;
+    const ZeStyleTarget& target = request.target != nullptr ? *request.target : fallback;
+    const double v = request.knobBound ? std::clamp(request.knobValue, 0.0, 1.0) : 0.0;
+    const double d0 = request.knobBound ? std::clamp(request.knobDefault, 0.0, 1.0) : 0.0;
+    const int32_t k = GetKnobSize(style);
+    const int32_t y0 = (request.height - k) / 2;
+    const int32_t y1 = y0 + k - 1;
+    const int32_t cy = (y0 + y1) / 2;
+    ZeRect square;
+    if (valueButtonEnabled)
+    {
+        square = ZeRect{0, y0, k - 1, y1};
+        const int32_t bh = style.ScaleY(valueButton.GetImage(ZeElementStates::Normal).shape.height);
+        const int32_t top = cy + valueButtonOffsetY - bh / 2;
+        valueButton.Paint(target, drawer, ZeRect{k - 1 + valueButtonOffsetX, top, request.width - 1, top + bh - 1},
+                          flags, true);
+    }
+    else
+    {
+        const int32_t x0 = (request.width - k) / 2;
+        square = ZeRect{x0, y0, x0 + k - 1, y1};
+    }
+    const int32_t cx = (square.x1 + square.x2) / 2;
+    if (hasBackground)
+        background.Paint(target, drawer, square, flags, true);
+
+    // The picture fitted into the square, centred on the middle row but not above the square.
+    ZeStateImage& normal = image.GetImage(ZeElementStates::Normal);
+    int32_t pw = 0;
+    int32_t ph = 0;
+    if (normal.HasLayers())
+    {
+        const ZePoint size = normal.GetNominalSize();
+        const int32_t o = std::max(normal.GetLayer(0).geometry.oversampling, 1);
+        pw = size.x / o;
+        ph = size.y / o;
+    }
+    int32_t a = pw;
+    int32_t b = ph;
+    if (pw > 0 && ph > 0 && square.GetWidth() > 0 && square.GetHeight() > 0)
+    {
+        const double scale =
+            std::max(static_cast<double>(pw) / square.GetWidth(), static_cast<double>(ph) / square.GetHeight());
+        a = static_cast<int32_t>(pw / scale);
+        b = static_cast<int32_t>(ph / scale);
+    }
+    const int32_t top = std::max(cy - b / 2, y0);
+    const int32_t left = cx - a / 2;
+    const ZeRect picture{left, top, left + a - 1, top + b - 1};
+    currentValue = v;
+    currentDefault = d0;
+    const bool bipolar = hasCenter && request.knobBound && std::fabs(d0 - 0.5) < 1e-5;
+    (bipolar ? center : image).Paint(target, drawer, picture, flags, true);
+    if (hasArc)
+        arc.Paint(target, drawer, picture, flags, true);
+    if (pointerEnabled)
+    {
+        const double pi = 3.14159265358979323846;
+        const double theta = baseAngle + v * (2 * pi - 2 * baseAngle) - pi / 2;
+        const ZePoint size = selector.GetImage(ZeElementStates::Normal).GetShapeSize();
+        const int32_t dx =
+            static_cast<int32_t>(std::nearbyint(static_cast<int32_t>(-(a / 2) * std::cos(theta)) * selectorRatio));
+        const int32_t dy =
+            static_cast<int32_t>(std::nearbyint(static_cast<int32_t>(-(b / 2) * std::sin(theta)) * selectorRatio));
+        const int32_t x = cx + dx - size.x / 2;
+        const int32_t y = cy + dy - size.y / 2;
+        selector.Paint(target, drawer, ZeRect{x, y, x + size.x - 1, y + size.y - 1}, flags, true);
+    }
+}
+
 // ---- The whole record ------------------------------------------------------------------------------
+
+ZeKnobLook& ZeStyleLooks::GetKnobLook(bool rotator, int32_t placement) noexcept
+{
+    // Controls, displays and editors (types 4 to 6) have variants; other placements the plain look.
+    if (placement >= 4 && placement <= 6)
+        return rotator ? *effectiveRotators[placement - 4] : *effectiveKnobs[placement - 4];
+    return rotator ? this->rotator : knob;
+}
 
 ZeFrameLook* ZeStyleLooks::GetFrameLook(int32_t type) noexcept
 {
@@ -496,8 +680,33 @@ void ZeStyleLooks::Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutB
         vtracker.pointer.SwapAxes();
     }
     progressBar.Load(Sub(root, "progressbar"), style);
-    LoadStates(knob, Sub(root, "knob"), "image", style, 0);
-    LoadStates(rotator, Sub(root, "rotator"), "image", style, 0);
+    knob.Load(Sub(root, "knob"), style, false);
+    rotator.Load(Sub(root, "rotator"), style, true);
+    // Placement variants stand in only when the style has them and enables them.
+    struct Variant
+    {
+        const char* name;
+        ZeKnobLook& look;
+        ZeKnobLook*& effective;
+        ZeKnobLook& plain;
+        bool rotator;
+    };
+    const Variant variants[] = {{"knobincontrol", knobInControl, effectiveKnobs[0], knob, false},
+                                {"knobindisplay", knobInDisplay, effectiveKnobs[1], knob, false},
+                                {"knobineditor", knobInEditor, effectiveKnobs[2], knob, false},
+                                {"rotatorincontrol", rotatorInControl, effectiveRotators[0], rotator, true},
+                                {"rotatorindisplay", rotatorInDisplay, effectiveRotators[1], rotator, true},
+                                {"rotatorineditor", rotatorInEditor, effectiveRotators[2], rotator, true}};
+    for (const Variant& v : variants)
+    {
+        ZeXMLElement* e = root.FindSubItem(ZeString::FromUTF8(v.name));
+        v.effective = &v.plain;
+        if (e != nullptr && ReadBool(*e, "enabled", false))
+        {
+            v.look.Load(*e, style, v.rotator);
+            v.effective = &v.look;
+        }
+    }
     LoadStates(hScrollBar, Sub(root, "hscrollbar"), "image", style, 0);
     LoadStates(vScrollBar, Sub(root, "vscrollbar"), "image", style, 0);
     tabSet.Load(Sub(root, "tabset"), style);
@@ -553,8 +762,8 @@ void ZeStyleLooks::Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutB
     set(ZeControlType::Tracker, tracker.image, tracker.MetricStates(), true);
     set(ZeControlType::VTracker, vtracker.image, vtracker.MetricStates(), true);
     set(ZeControlType::ProgressBar, progressBar.image, progressBar.MetricStates(), true);
-    set(ZeControlType::Rotator, rotator, rotator, true);
-    set(ZeControlType::Knob, knob, knob, true);
+    set(ZeControlType::Rotator, rotator.image, rotator.MetricStates(), true);
+    set(ZeControlType::Knob, knob.image, knob.MetricStates(), true);
     set(ZeControlType::HScrollBar, hScrollBar, hScrollBar, true);
     set(ZeControlType::VScrollBar, vScrollBar, vScrollBar, true);
     set(ZeControlType::Edit, edit.image, edit.image, true);

@@ -140,6 +140,55 @@ struct ZeTrackerLook
     ZeElementStates& MetricStates() noexcept { return valueButtonEnabled ? valueButton : image; }
 };
 
+/// The look of knobs and rotators: a picture (still, rotating or a strip of frames) in a square,
+/// with optional centre picture for bipolar values, arc, background, pointer dot and value button.
+/// The label and value texts belong to the control.
+struct ZeKnobLook
+{
+    bool enabled = false;
+    ZeElementStates image;
+    ZeElementStates center;
+    ZeElementStates selector;
+    ZeElementStates arc;
+    ZeElementStates background;
+    ZeElementStates valueButton;
+    double baseAngle = 0.7853981633974483;
+    double selectorRatio = 0.5;
+    int32_t valueButtonOffsetX = 0;
+    int32_t valueButtonOffsetY = 0;
+    bool hasCenter = false;
+    bool hasArc = false;
+    bool hasBackground = false;
+    bool valueButtonEnabled = false;
+    bool pointerEnabled = false;
+    bool multiImage = false;
+    bool centerText = true;
+    bool upperCaseName = true;
+    /// Written at every paint; the state images read them as their rotation inputs.
+    double currentValue = 0.0;
+    double currentDefault = 0.0;
+    int32_t labelFont = 1;
+    int32_t unitsFont = 0;
+    ZeImageRecolor labelRecolor;
+    ZeImageRecolor unitsRecolor;
+    uint8_t valueAlpha = 255;
+    int32_t valueLightness = 0;
+
+    ZeKnobLook() = default;
+    ZeKnobLook(const ZeKnobLook&) = delete;
+    ZeKnobLook& operator=(const ZeKnobLook&) = delete;
+
+    void Load(ZeXMLElement& element, ZeXMLStyle& style, bool rotator);
+    void Clear() noexcept;
+    /// The knob's side in pixels (the picture's height at the style scale).
+    int32_t GetKnobSize(ZeXMLStyle& style) noexcept;
+    ZeRect GetClientRect(ZeXMLStyle& style, const ZeStandardLookRequest& request, ZePoint kindBorder) noexcept;
+    ZePoint GetMinimalSize(ZeXMLStyle& style, ZePoint kindBorder, ZePoint contentSize) noexcept;
+    /// Paints value button, background, picture, arc and pointer dot for the request's knob value.
+    void Paint(ZeXMLStyle& style, ZeDrawer& drawer, const ZeStandardLookRequest& request, uint8_t paintState) noexcept;
+    ZeElementStates& MetricStates() noexcept { return valueButtonEnabled ? valueButton : image; }
+};
+
 /// Everything a style prepares to paint controls: the looks, the effective looks that stand in for
 /// missing ones (pointers into this record) and the 25 kind metrics. Owned by the style.
 struct ZeStyleLooks
@@ -164,9 +213,19 @@ struct ZeStyleLooks
     ZeTrackerLook tracker;
     ZeTrackerLook vtracker;
     ZeTrackerLook progressBar;
-    /// Background states of the knobs and scroll bars ("image" of each).
-    ZeElementStates knob;
-    ZeElementStates rotator;
+    ZeKnobLook knob;
+    ZeKnobLook rotator;
+    ZeKnobLook knobInControl;
+    ZeKnobLook knobInDisplay;
+    ZeKnobLook knobInEditor;
+    ZeKnobLook rotatorInControl;
+    ZeKnobLook rotatorInDisplay;
+    ZeKnobLook rotatorInEditor;
+    /// The looks for knobs and rotators placed in controls, displays and editors (the plain look when
+    /// the style has no enabled variant).
+    ZeKnobLook* effectiveKnobs[3] = {&knob, &knob, &knob};
+    ZeKnobLook* effectiveRotators[3] = {&rotator, &rotator, &rotator};
+    /// Background states of the scroll bars ("image" of each).
     ZeElementStates hScrollBar;
     ZeElementStates vScrollBar;
     ZeItemListLook tabSet;
@@ -188,6 +247,8 @@ struct ZeStyleLooks
     /// Reads every look from the definition's element tree and fills the kind metrics; the
     /// default layout borders of the kinds that have one go into layoutBorders.
     void Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutBorders)[25][2]);
+    /// The knob or rotator look for a placement (the control type of the nearest frame ancestor).
+    ZeKnobLook& GetKnobLook(bool rotator, int32_t placement) noexcept;
     /// The frame look of a frame type (2 to 6, 17, 23), or null.
     ZeFrameLook* GetFrameLook(int32_t controlType) noexcept;
 };
@@ -210,6 +271,12 @@ struct ZeStandardLookRequest
     double firstValue = 1.7e308;
     double secondValue = 1.7e308;
     bool showValueButton = false;
+    /// Knobs: the value and the default value 0..1, whether a value binding exists, and the control
+    /// type of the nearest frame ancestor (4 control, 5 display, 6 editor pick the variants).
+    double knobValue = 0.0;
+    double knobDefault = 0.0;
+    bool knobBound = false;
+    int32_t placement = 2;
     /// Trackers with pointers: paints the control's own contents before the pointers (may be null).
     void (*paintContents)(void* context, ZeDrawer& drawer) = nullptr;
     void* paintContext = nullptr;

@@ -19,10 +19,6 @@ ZeElementStates* PlainStates(ZeStyleLooks& looks, int32_t type) noexcept
         return &looks.button.image;
     case ZeControlType::CaptionButton:
         return &looks.captionButton.image;
-    case ZeControlType::Rotator:
-        return &looks.rotator;
-    case ZeControlType::Knob:
-        return &looks.knob;
     case ZeControlType::HScrollBar:
         return &looks.hScrollBar;
     case ZeControlType::VScrollBar:
@@ -100,6 +96,11 @@ bool ZeVellumar::PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawe
         return look.Paint(request, drawer, request.firstValue, request.secondValue, r, flags, request.showValueButton,
                           false, *this);
     }
+    case ZeControlType::Rotator:
+    case ZeControlType::Knob:
+        looks.GetKnobLook(type == static_cast<int32_t>(ZeControlType::Rotator), request.placement)
+            .Paint(*this, drawer, request, flags);
+        return true;
     case ZeControlType::ProgressBar:
         return looks.progressBar.Paint(request, drawer, 0.0, request.secondValue, r, flags, false, true, *this);
     default:
@@ -113,6 +114,8 @@ void ZeVellumar::UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) 
 {
     const int32_t type = target.controlType;
     ZeElementStates* states = type >= 0 && type < kControlTypeCount ? m_looks->metrics[type].states : nullptr;
+    if (type == static_cast<int32_t>(ZeControlType::Rotator) || type == static_cast<int32_t>(ZeControlType::Knob))
+        states = &m_looks->GetKnobLook(type == static_cast<int32_t>(ZeControlType::Rotator), 2).valueButton;
     if (states == nullptr)
     {
         target.bright = parentBright;
@@ -176,6 +179,15 @@ void ZeVellumar::GetClientRects(const ZeStandardLookRequest& request, ZeRect& cl
         border = GetWindowBorder();
     const int32_t w = request.width;
     const int32_t h = request.height;
+    if (type == static_cast<int32_t>(ZeControlType::Rotator) || type == static_cast<int32_t>(ZeControlType::Knob))
+    {
+        ZeKnobLook& look = type == static_cast<int32_t>(ZeControlType::Rotator) ? m_looks->rotator : m_looks->knob;
+        const ZePoint offset = m_looks->metrics[type].contentOffset;
+        const ZeRect r = look.GetClientRect(*this, request, GetKindBorder(type));
+        client = ZeRect{r.x1 + offset.x, r.y1 + offset.y, r.x2 + offset.x, r.y2 + offset.y};
+        content = client;
+        return;
+    }
     if ((type == static_cast<int32_t>(ZeControlType::Tracker) ||
          type == static_cast<int32_t>(ZeControlType::VTracker)) &&
         request.showValueButton)
@@ -221,6 +233,11 @@ ZePoint ZeVellumar::GetMinimalSize(const ZeStandardLookRequest& request, ZePoint
                 request.captionType != 0
                     ? clientSize.y + border.y + GetCaptionHeight(type, request.captionType, request.window)
                     : clientSize.y + 2 * border.y};
+    if (type == static_cast<int32_t>(ZeControlType::Rotator) || type == static_cast<int32_t>(ZeControlType::Knob))
+    {
+        ZeKnobLook& look = type == static_cast<int32_t>(ZeControlType::Rotator) ? m_looks->rotator : m_looks->knob;
+        return look.GetMinimalSize(*this, GetKindBorder(type), clientSize);
+    }
     auto shapeOf = [](ZeElementStates& states) { return states.GetImage(ZeElementStates::Normal).shape; };
     if (type == static_cast<int32_t>(ZeControlType::HScrollBar) ||
         type == static_cast<int32_t>(ZeControlType::VScrollBar))

@@ -136,6 +136,9 @@ std::vector<std::pair<std::string, ZeBitmap>> ZeDrawLookPictures()
                                                   const double v = 0x4C - 0x14 * y / 24;
                                                   Over(p, v, v + 2, v + 6, 1.0);
                                               }));
+    pictures.emplace_back("lookdot", Draw(6, 6,
+                                          [](Rgba& p, double x, double y)
+                                          { Over(p, 0xF5, 0x98, 0x3C, Coverage(std::hypot(x - 3, y - 3) - 2.6)); }));
     pictures.emplace_back("lookpointer", Box(12, 18, 4, 0x8C, 0x64, 0x9C, 0.15));
     pictures.emplace_back("lookgroove", Box(12, 8, 3, 0x1A, 0x20, 0x4A, 0));
     pictures.emplace_back("lookscroll", Box(14, 14, 6, 0x26, 0x22, 0x2E, 0));

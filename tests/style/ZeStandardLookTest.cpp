@@ -110,6 +110,8 @@ protected:
         request.sizeGrip = request.window;
         // Trackers show one value, the progress bar its progress.
         request.secondValue = 0.6;
+        request.knobBound = true;
+        request.knobValue = 0.6;
         // Trackers with pointers paint the contents themselves, before their pointers.
         const bool pointers = type == static_cast<int32_t>(ZeControlType::Tracker) ||
                               type == static_cast<int32_t>(ZeControlType::VTracker);
