@@ -73,6 +73,16 @@ TEST_F(TrackerLookTest, BorderSizeSetsTheValueRange)
     EXPECT_DOUBLE_EQ(style.GetTrackerValueAt(request, 95), 1.0);
 }
 
+// A track whose value range has no length (narrower than its borders) answers 0 instead of dividing by zero.
+TEST_F(TrackerLookTest, ValueAtOnATrackWithoutRange)
+{
+    ZeVellumar& style = MakeStyle("");
+    ZeStandardLookRequest request;
+    request.width = 1;
+    request.height = 10;
+    EXPECT_EQ(style.GetTrackerValueAt(request, 5), 0.0);
+}
+
 TEST_F(TrackerLookTest, ValueButtonNeedsRoom)
 {
     ZeVellumar& style = MakeStyle("enablevaluebutton=\"1\"", "<valuebutton><normal width=\"80\"/></valuebutton>");
