@@ -60,6 +60,17 @@ public:
     void UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) noexcept;
     /// The border pair of a control type's kind metrics.
     ZePoint GetKindBorder(int32_t controlType) const noexcept;
+    /// Length plus (AddBorders) or minus (SubtractBorders) twice the control's border along the axis.
+    int32_t AddBorders(const ZeStandardLookRequest& request, bool vertical, int32_t length) noexcept;
+    int32_t SubtractBorders(const ZeStandardLookRequest& request, bool vertical, int32_t length) noexcept;
+    /// Whether a point lies in the caption strip (or, without caption, in the top border).
+    bool IsInCaption(const ZeStandardLookRequest& request, ZePoint point) noexcept;
+    /// How far the content may grow over a frame whose border is negative: (max(0, -2x), max(0, -2y)).
+    ZePoint GetBorderOverflow(const ZeStandardLookRequest& request) noexcept;
+    /// The default layout border of a control type; (0, 0) outside the table.
+    ZePoint GetDefaultLayoutBorder(int32_t controlType) const noexcept;
+    /// The caption height with a caption type, else the type's y border.
+    int32_t GetTopInset(int32_t controlType, int32_t captionType) noexcept;
     /// The value 0..1 (not clamped) at a position along a horizontal tracker of the request's size.
     double GetTrackerValueAt(const ZeStandardLookRequest& request, int32_t position) noexcept;
     /// The value button's rectangle of a tracker of the request's size (empty without one).

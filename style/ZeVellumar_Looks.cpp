@@ -264,3 +264,52 @@ bool ZeVellumar::IsBackgroundBright(const ZeStyleTarget* target, uint8_t paintSt
         bright = !bright;
     return bright;
 }
+
+namespace
+{
+int32_t TypeOf(const ZeStandardLookRequest& request) noexcept
+{
+    return request.target != nullptr ? request.target->controlType : static_cast<int32_t>(ZeControlType::Control);
+}
+} // namespace
+
+int32_t ZeVellumar::AddBorders(const ZeStandardLookRequest& request, bool vertical, int32_t length) noexcept
+{
+    const ZePoint border = request.window ? GetWindowBorder() : GetKindBorder(TypeOf(request));
+    return length + 2 * (vertical ? border.y : border.x);
+}
+
+int32_t ZeVellumar::SubtractBorders(const ZeStandardLookRequest& request, bool vertical, int32_t length) noexcept
+{
+    const ZePoint border = request.window ? GetWindowBorder() : GetKindBorder(TypeOf(request));
+    return length - 2 * (vertical ? border.y : border.x);
+}
+
+bool ZeVellumar::IsInCaption(const ZeStandardLookRequest& request, ZePoint point) noexcept
+{
+    const int32_t type = TypeOf(request);
+    if (request.captionType != 0)
+        return point.y < GetCaptionHeight(type, request.captionType, false);
+    return point.y < GetKindBorder(type).y;
+}
+
+ZePoint ZeVellumar::GetBorderOverflow(const ZeStandardLookRequest& request) noexcept
+{
+    const int32_t type = TypeOf(request);
+    if (type < 0 || type >= kControlTypeCount)
+        return {};
+    const ZePoint border = request.window ? GetWindowBorder() : GetKindBorder(type);
+    return {std::max(0, -2 * border.x), std::max(0, -2 * border.y)};
+}
+
+ZePoint ZeVellumar::GetDefaultLayoutBorder(int32_t controlType) const noexcept
+{
+    if (controlType < 0 || controlType >= kControlTypeCount)
+        return {};
+    return {m_defaultLayoutBorders[controlType][0], m_defaultLayoutBorders[controlType][1]};
+}
+
+int32_t ZeVellumar::GetTopInset(int32_t controlType, int32_t captionType) noexcept
+{
+    return captionType != 0 ? GetCaptionHeight(controlType, captionType, false) : GetKindBorder(controlType).y;
+}

@@ -246,6 +246,33 @@ TEST_F(StandardLookTest, KindQueries)
     EXPECT_FALSE(target.bright);
 }
 
+TEST_F(StandardLookTest, FrameMetrics)
+{
+    ZeStyleTarget target;
+    target.controlType = static_cast<int32_t>(ZeControlType::Window);
+    ZeStandardLookRequest request;
+    request.target = &target;
+    request.window = true;
+    request.width = 200;
+    request.height = 100;
+    ZeRect client;
+    ZeRect content;
+    m_style->GetClientRects(request, client, content);
+    EXPECT_EQ(client, (ZeRect{3, 3, 196, 96})); // "WindowBorderSizeX" and "Y" 3
+    request.captionType = 2;
+    m_style->GetClientRects(request, client, content);
+    EXPECT_EQ(client.y1, 24);
+    EXPECT_TRUE(m_style->IsInCaption(request, ZePoint{50, 23}));
+    EXPECT_FALSE(m_style->IsInCaption(request, ZePoint{50, 24}));
+    EXPECT_EQ(m_style->GetMinimalSize(request, ZePoint{100, 50}), (ZePoint{106, 50 + 3 + 24}));
+    EXPECT_EQ(m_style->SubtractBorders(request, true, m_style->AddBorders(request, true, 77)), 77);
+    EXPECT_EQ(m_style->GetBorderOverflow(request), (ZePoint{0, 0}));
+    EXPECT_EQ(m_style->GetDefaultLayoutBorder(30), (ZePoint{0, 0}));
+    EXPECT_EQ(m_style->GetDefaultLayoutBorder(static_cast<int32_t>(ZeControlType::Panel)), (ZePoint{4, 4}));
+    EXPECT_EQ(m_style->GetDefaultLayoutBorder(static_cast<int32_t>(ZeControlType::Window)), (ZePoint{0, 0}));
+    EXPECT_EQ(m_style->GetTopInset(static_cast<int32_t>(ZeControlType::Button), 0), 4);
+}
+
 TEST_F(StandardLookTest, ContactSheetOfEveryKindAndState)
 {
     constexpr int32_t kCellWidth = 108;
