@@ -5,6 +5,7 @@
 #include "core/ZeFile.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeResourceLibrary.h"
+#include "style/ZeElementLooks.h"
 
 #include <cmath>
 
@@ -18,7 +19,10 @@ ZeString StyleFilePath(const ZeString& folder, const ZeString& name)
 }
 } // namespace
 
-ZeVellumar::ZeVellumar() = default;
+ZeVellumar::ZeVellumar()
+    : m_looks(std::make_unique<ZeStyleLooks>())
+{
+}
 
 ZeVellumar::~ZeVellumar()
 {
@@ -113,6 +117,7 @@ void ZeVellumar::PrepareElements(ZeModule* module)
     DeleteScaledCopies();
     m_scale = GetGUIScale();
     ZeXMLStyle::PrepareElements(module);
+    m_looks->Load(GetDefinition().GetIndex(), *this, m_defaultLayoutBorders);
 }
 
 ZeStyle* ZeVellumar::GetForScale(double windowScale)

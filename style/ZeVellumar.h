@@ -7,6 +7,11 @@
 
 #include <memory>
 
+class ZeDrawer;
+struct ZeCaptionLook;
+struct ZeStandardLookRequest;
+struct ZeStyleLooks;
+
 /// A record that describes a style type.
 struct ZeStyleDescription
 {
@@ -45,6 +50,44 @@ public:
     /// A copy that cannot be made leaves this style to paint.
     ZeStyle* GetForScale(double windowScale) override;
 
+    // Looks of the controls (ZeVellumar_Looks.cpp).
+    /// The looks read by the last preparation.
+    ZeStyleLooks& GetLooks() noexcept { return *m_looks; }
+    /// Paints the standard look of a control of the request's type and paint state into the
+    /// drawer at (0, 0); true when the control's own contents are to be painted afterwards.
+    bool PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept;
+    /// Sets the target's bright flag from the state image that paints its kind and paint state.
+    void UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) noexcept;
+    /// The border pair of a control type's kind metrics.
+    ZePoint GetKindBorder(int32_t controlType) const noexcept;
+    /// Length plus (AddBorders) or minus (SubtractBorders) twice the control's border along the axis.
+    int32_t AddBorders(const ZeStandardLookRequest& request, bool vertical, int32_t length) noexcept;
+    int32_t SubtractBorders(const ZeStandardLookRequest& request, bool vertical, int32_t length) noexcept;
+    /// Whether a point lies in the caption strip (or, without caption, in the top border).
+    bool IsInCaption(const ZeStandardLookRequest& request, ZePoint point) noexcept;
+    /// How far the content may grow over a frame whose border is negative: (max(0, -2x), max(0, -2y)).
+    ZePoint GetBorderOverflow(const ZeStandardLookRequest& request) noexcept;
+    /// The default layout border of a control type; (0, 0) outside the table.
+    ZePoint GetDefaultLayoutBorder(int32_t controlType) const noexcept;
+    /// The caption height with a caption type, else the type's y border.
+    int32_t GetTopInset(int32_t controlType, int32_t captionType) noexcept;
+    /// The value 0..1 (not clamped) at a position along a horizontal tracker of the request's size.
+    double GetTrackerValueAt(const ZeStandardLookRequest& request, int32_t position) noexcept;
+    /// The value button's rectangle of a tracker of the request's size (empty without one).
+    ZeRect GetTrackerValueButtonRect(const ZeStandardLookRequest& request, bool vertical) noexcept;
+    /// The window border pair ("WindowBorderSizeX", "WindowBorderSizeY").
+    ZePoint GetWindowBorder() noexcept;
+    /// Caption height of a frame type's caption look (plus its top border unless noTopBorder); 0 for
+    /// other types and caption types.
+    int32_t GetCaptionHeight(int32_t controlType, int32_t captionType, bool noTopBorder) noexcept;
+    ZeCaptionLook* GetCaptionLook(int32_t controlType, int32_t captionType) noexcept;
+    /// The client and content rectangles of a control (frame borders, caption, content offset).
+    void GetClientRects(const ZeStandardLookRequest& request, ZeRect& client, ZeRect& content);
+    /// The size a control needs around a client size.
+    ZePoint GetMinimalSize(const ZeStandardLookRequest& request, ZePoint clientSize);
+    /// The target's bright flag, mirrored by its inversion and by clicking for kinds that ask so.
+    bool IsBackgroundBright(const ZeStyleTarget* target, uint8_t paintState) override;
+
     const ZeString& GetStyleName() const noexcept { return m_styleName; }
     double GetScale() const noexcept { return m_scale; }
     ZeXMLElement& GetConfiguration() noexcept { return m_configuration; }
@@ -58,4 +101,5 @@ private:
     double m_scale = 1.0;
     ZeXMLElement m_configuration;
     ZeArray<std::unique_ptr<ZeVellumar>> m_scaledCopies;
+    std::unique_ptr<ZeStyleLooks> m_looks;
 };

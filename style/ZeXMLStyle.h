@@ -88,6 +88,8 @@ public:
     int32_t GetStyleValue(int32_t index) override { return m_styleValues[index]; }
     /// The name of style value 0 to 49.
     static const char* GetStyleValueName(int32_t index) noexcept;
+    /// The index of the style value of that exact name; -1 for none.
+    static int32_t FindStyleValue(const char* name) noexcept;
     ZeColor GetColor(int32_t index, const ZeStyleTarget* target, uint8_t paintState) override;
     ZeColor GetHalfTintColor(ZeColor color) override;
     ZeColor GetReadableColor(ZeColor color, const ZeStyleTarget* target, uint8_t paintState) override;

@@ -3,6 +3,7 @@
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -94,6 +95,14 @@ uint8_t ScaleAlpha(uint8_t alpha, int32_t amount) noexcept
 const char* ZeXMLStyle::GetStyleValueName(int32_t index) noexcept
 {
     return index >= 0 && index < kStyleValueCount ? kStyleValues[index].name : "";
+}
+
+int32_t ZeXMLStyle::FindStyleValue(const char* name) noexcept
+{
+    for (int32_t i = 0; i < kStyleValueCount; ++i)
+        if (std::strcmp(kStyleValues[i].name, name) == 0)
+            return i;
+    return -1;
 }
 
 void ZeXMLStyle::LoadStyleValues(ZeXMLElement& root)

@@ -2,8 +2,10 @@
 //
 //   zestylegen icons <tables.cpp> <sheet.png>   the standard icons (13 and 26 pixels) and the 16 cursors
 //                                               as compressed tables of C++ source, and a contact sheet
-//   zestylegen bitmaps <folder> <sheet.png>     the five message bitmaps as TGA files, and a contact sheet
+//   zestylegen bitmaps <folder> <sheet.png>     the five message bitmaps and the looks' pictures as TGA files,
+//                                               and a contact sheet
 #include "ZeIconArt.h"
+#include "ZeLookArt.h"
 #include "core/ZeException.h"
 #include "core/ZeString.h"
 #include "graphics/ZeAlphaMask.h"
@@ -157,13 +159,20 @@ int RunIcons(const std::string& tablesPath, const std::string& sheetPath)
 int RunBitmaps(const std::string& folder, const std::string& sheetPath)
 {
     ZeBitmap sheet;
-    MakeSheet(sheet, 5 * 56 + 8, 64);
+    MakeSheet(sheet, 9 * 56 + 8, 128);
     for (int32_t i = 0; i < 5; ++i)
     {
         ZeBitmap image;
         ZeDrawMessageBitmap(i, 48, image);
         image.SaveTGAFile(ZeString::FromUTF8(folder + "/" + kBitmapNames[i] + ".tga"));
         Paint(sheet, image, 8 + i * 56, 8);
+    }
+    int32_t column = 0;
+    auto pictures = ZeDrawLookPictures();
+    for (auto& [name, image] : pictures)
+    {
+        image.SaveTGAFile(ZeString::FromUTF8(folder + "/" + name + ".tga"));
+        Paint(sheet, image, 8 + column++ * 56, 72);
     }
     sheet.SavePNGFile(ZeString::FromUTF8(sheetPath));
     return 0;

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 /// HOME and the data folders point into a fresh temporary folder, and FreeType is in use. Declare
@@ -101,4 +102,18 @@ inline std::string MakeTGA(int32_t width, int32_t height, ZeColor color)
     ZeMemoryStream stream;
     bitmap.SaveTGA(stream);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+/// A style of class T loaded from a definition built from the root attributes, elements and files, and
+/// prepared.
+template <class T>
+std::unique_ptr<T> MakePreparedStyle(const std::string& folder, const std::string& attributes,
+                                     const std::string& children, const std::map<std::string, std::string>& files = {})
+{
+    auto style = std::make_unique<T>();
+    ZeMemoryStream stream;
+    FillStream(stream, BuildStyleBytes(folder, attributes, children, files));
+    style->LoadDefinition(stream);
+    style->PrepareElements(nullptr);
+    return style;
 }

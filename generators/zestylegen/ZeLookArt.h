@@ -1,0 +1,11 @@
+// ZeLookArt: the pictures of the built-in style's control looks, drawn by coverage of simple shapes.
+#pragma once
+
+#include "graphics/ZeBitmap.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+/// The looks' pictures with their resource names, in a fixed order.
+std::vector<std::pair<std::string, ZeBitmap>> ZeDrawLookPictures();
