@@ -89,22 +89,46 @@ void ZeXMLElement::operator delete(void* node) noexcept
 
 // ---- Life, links, flags ---------------------------------------------------------------------------
 
+namespace
+{
+/// Deletes the attributes of a list from the tail: the pool hands freed nodes out last in, first
+/// out, so the next element built gets them back in list order.
+void DeleteAttributesFromTail(ZeXMLAttributeList& attributes) noexcept
+{
+    while (ZeXMLAttribute* a = attributes.GetTail())
+        attributes.Remove(a, false);
+}
+} // namespace
+
 ZeXMLElement::~ZeXMLElement()
 {
     AttachObject(nullptr, false);
-    // The subtree is taken apart level by level instead of recursively, so that a tree of any
-    // depth built in code is destroyed without running out of stack: every element reached moves
-    // its sub-items to the pending list before it is deleted with an empty list.
-    ZeXMLElementList pending(std::move(m_subItems));
-    while (ZeXMLElement* e = pending.GetHead())
+    DestroySubItems();
+    DeleteAttributesFromTail(m_attributes);
+}
+
+void ZeXMLElement::DestroySubItems() noexcept
+{
+    // The subtree is taken apart without recursion, so that a tree of any depth built in code is
+    // destroyed without running out of stack, and in reverse document order (the last leaf
+    // first, every element after its sub-items). The pools hand freed nodes out last in, first
+    // out: a tree read next gets its nodes back in document order, in the order they lie in
+    // memory, instead of scattered over the pool.
+    ZeXMLElement* e = m_subItems.GetTail();
+    while (e != nullptr)
     {
-        pending.Remove(e, true);
-        while (ZeXMLElement* k = e->m_subItems.GetHead())
+        if (ZeXMLElement* last = e->m_subItems.GetTail())
         {
-            e->m_subItems.Remove(k, true);
-            pending.PushBack(k);
+            e = last;
+            continue;
         }
+        ZeXMLElement* const owner = e->m_parent;
+        ZE_ASSERT(owner != nullptr && "a sub-item knows the element that holds it");
+        ZeXMLElement* const previous = e->GetPrev();
+        owner->m_subItems.Remove(e, true);
+        DeleteAttributesFromTail(e->m_attributes);
         delete e;
+        e = previous != nullptr ? previous : (owner == this ? nullptr : owner);
     }
 }
 
@@ -143,8 +167,8 @@ void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
 void ZeXMLElement::Clear() noexcept
 {
     m_value.Clear();
-    m_attributes.Clear();
-    m_subItems.Clear();
+    DeleteAttributesFromTail(m_attributes);
+    DestroySubItems();
     m_attributeCache = nullptr;
     m_subItemCache = nullptr;
     m_flags &= static_cast<uint8_t>(~kTreeFlagMask);
@@ -466,7 +490,7 @@ void ZeXMLElement::RemoveSubItems(const ZeString& name) noexcept
 
 void ZeXMLElement::RemoveAllSubItems() noexcept
 {
-    m_subItems.Clear();
+    DestroySubItems();
     m_subItemCache = nullptr;
 }
 

@@ -381,6 +381,8 @@ private:
     /// Turns this "INCLUDEXML" element into the included root (which loses its sub-items).
     void TakeIncludedRoot(ZeXMLElement& included);
     void ResetCachesFor(const ZeXMLElement* removed) noexcept;
+    /// Destroys the whole subtree below this element, the last leaf first.
+    void DestroySubItems() noexcept;
     void ResetCachesFor(const ZeXMLAttribute* removed) noexcept;
 
     ZeXMLElement* m_parent = nullptr;
