@@ -56,8 +56,8 @@ class ZeXMLAttributePool final : public ZeNodePool<160, 1048576>
 {
 };
 
-/// Pool of the 376-byte XML element nodes.
-class ZeXMLElementPool final : public ZeNodePool<376, 1048576>
+/// Pool of the 192-byte XML element nodes.
+class ZeXMLElementPool final : public ZeNodePool<192, 1048576>
 {
 };
 
@@ -67,4 +67,4 @@ ZeBlockPool24& ZeGetBlockPool24() noexcept;
 
 extern template class ZeNodePool<24, 4096>;
 extern template class ZeNodePool<160, 1048576>;
-extern template class ZeNodePool<376, 1048576>;
+extern template class ZeNodePool<192, 1048576>;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -24,6 +25,74 @@ ZeXMLAttributePool& AttributePool() noexcept
 {
     static ZeXMLAttributePool* const pool = new ZeXMLAttributePool;
     return *pool;
+}
+
+/// The process-wide table of interned element names: each distinct name is kept once, for the
+/// life of the process, and elements point to it. It takes at most kMaxNames names of at most
+/// kMaxLength characters, so that names made from data cannot grow it without end; elements keep
+/// other names to themselves.
+class NameTable
+{
+public:
+    static constexpr int32_t kMaxNames = 16384;
+    static constexpr int32_t kMaxLength = 128;
+
+    /// The interned text equal to name, added when new; null when the table does not take it.
+    const ZeString* Intern(const ZeString& name)
+    {
+        if (name.Length() > kMaxLength)
+            return nullptr;
+        const uint32_t hash = name.HashNoCase();
+        const std::lock_guard<std::mutex> guard(m_lock);
+        for (uint32_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1))
+        {
+            const ZeString* entry = m_slots[i];
+            if (entry == nullptr)
+            {
+                if (m_count >= kMaxNames)
+                    return nullptr;
+                // An owned copy: the name may borrow a text that dies before the table.
+                const ZeTextRef ref = name.Ref();
+                entry = new ZeString(ref.narrow != nullptr ? ZeString::FromLatin1(ref.narrow, ref.length)
+                                                           : ZeString::FromUTF16(ref.wide, ref.length));
+                m_slots[i] = entry;
+                ++m_count;
+                return entry;
+            }
+            if (*entry == name)
+                return entry;
+        }
+    }
+
+private:
+    /// Twice the most names: probes stay short.
+    static constexpr uint32_t kSlots = 2 * kMaxNames;
+
+    std::mutex m_lock;
+    int32_t m_count = 0;
+    const ZeString* m_slots[kSlots] = {};
+};
+
+const ZeString* InternName(const ZeString& name)
+{
+    if (name.IsEmpty())
+        return nullptr;
+    // Readers pass the same name objects again and again: a few recent ones are answered without
+    // the table's lock.
+    struct Recent
+    {
+        const ZeString* source;
+        const ZeString* interned;
+    };
+    thread_local Recent recent[16] = {};
+    Recent& r = recent[(reinterpret_cast<uintptr_t>(&name) >> 4) & 15];
+    if (r.source == &name && *r.interned == name)
+        return r.interned;
+    static NameTable* const table = new NameTable;
+    const ZeString* interned = table->Intern(name);
+    if (interned != nullptr)
+        r = {&name, interned};
+    return interned;
 }
 
 static_assert(sizeof(ZeXMLElement) <= ZeXMLElementPool::kNodeSize, "an element fits its pool node");
@@ -89,22 +158,92 @@ void ZeXMLElement::operator delete(void* node) noexcept
 
 // ---- Life, links, flags ---------------------------------------------------------------------------
 
+namespace
+{
+/// Deletes the attributes of a list from the tail: the pool hands freed nodes out last in, first
+/// out, so the next element built gets them back in list order.
+void DeleteAttributesFromTail(ZeXMLAttributeList& attributes) noexcept
+{
+    while (ZeXMLAttribute* a = attributes.GetTail())
+        attributes.Remove(a, false);
+}
+} // namespace
+
+const ZeString ZeXMLElement::s_emptyName;
+
+ZeXMLElement::ZeXMLElement(const ZeString& name)
+{
+    SetName(name);
+}
+
 ZeXMLElement::~ZeXMLElement()
 {
     AttachObject(nullptr, false);
-    // The subtree is taken apart level by level instead of recursively, so that a tree of any
-    // depth built in code is destroyed without running out of stack: every element reached moves
-    // its sub-items to the pending list before it is deleted with an empty list.
-    ZeXMLElementList pending(std::move(m_subItems));
-    while (ZeXMLElement* e = pending.GetHead())
+    DestroySubItems();
+    DeleteAttributesFromTail(m_attributes);
+    ReleaseName();
+}
+
+void ZeXMLElement::ReleaseName() noexcept
+{
+    if (m_nameOwned)
+        delete m_name;
+    m_name = &s_emptyName;
+    m_nameOwned = false;
+}
+
+void ZeXMLElement::SetName(const ZeString& name)
+{
+    if (&name == m_name)
+        return;
+    const ZeString* interned = InternName(name);
+    if (interned == nullptr && !name.IsEmpty())
     {
-        pending.Remove(e, true);
-        while (ZeXMLElement* k = e->m_subItems.GetHead())
+        // Copied before the old name goes: name may be the old name itself.
+        const ZeString* owned = new ZeString(name);
+        ReleaseName();
+        m_name = owned;
+        m_nameOwned = true;
+        return;
+    }
+    ReleaseName();
+    if (interned != nullptr)
+        m_name = interned;
+}
+
+void ZeXMLElement::CopyNameFrom(const ZeXMLElement& other)
+{
+    if (other.m_nameOwned)
+        SetName(*other.m_name);
+    else
+    {
+        ReleaseName();
+        m_name = other.m_name;
+    }
+}
+
+void ZeXMLElement::DestroySubItems() noexcept
+{
+    // The subtree is taken apart without recursion, so that a tree of any depth built in code is
+    // destroyed without running out of stack, and in reverse document order (the last leaf
+    // first, every element after its sub-items). The pools hand freed nodes out last in, first
+    // out: a tree read next gets its nodes back in document order, in the order they lie in
+    // memory, instead of scattered over the pool.
+    ZeXMLElement* e = m_subItems.GetTail();
+    while (e != nullptr)
+    {
+        if (ZeXMLElement* last = e->m_subItems.GetTail())
         {
-            e->m_subItems.Remove(k, true);
-            pending.PushBack(k);
+            e = last;
+            continue;
         }
+        ZeXMLElement* const owner = e->m_parent;
+        ZE_ASSERT(owner != nullptr && "a sub-item knows the element that holds it");
+        ZeXMLElement* const previous = e->GetPrev();
+        owner->m_subItems.Remove(e, true);
+        DeleteAttributesFromTail(e->m_attributes);
         delete e;
+        e = previous != nullptr ? previous : (owner == this ? nullptr : owner);
     }
 }
 
@@ -143,8 +282,8 @@ void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
 void ZeXMLElement::Clear() noexcept
 {
     m_value.Clear();
-    m_attributes.Clear();
-    m_subItems.Clear();
+    DeleteAttributesFromTail(m_attributes);
+    DestroySubItems();
     m_attributeCache = nullptr;
     m_subItemCache = nullptr;
     m_flags &= static_cast<uint8_t>(~kTreeFlagMask);
@@ -152,9 +291,10 @@ void ZeXMLElement::Clear() noexcept
 
 ZeXMLElement* ZeXMLElement::CopyShallow() const
 {
-    auto* copy = new ZeXMLElement(m_name);
+    auto* copy = new ZeXMLElement();
     try
     {
+        copy->CopyNameFrom(*this);
         copy->m_value = m_value;
         for (const ZeXMLAttribute& a : m_attributes)
             copy->m_attributes.PushBack(new ZeXMLAttribute(a.GetName(), a.GetValue()));
@@ -203,7 +343,7 @@ ZeXMLElement& ZeXMLElement::Assign(const ZeXMLElement& source)
         ZE_ASSERT(e != this && "ZeXMLElement::Assign: the source is this element or one of its descendants");
 #endif
     Clear();
-    m_name = source.m_name;
+    CopyNameFrom(source);
     m_value = source.m_value;
     for (const ZeXMLAttribute& a : source.m_attributes)
         m_attributes.PushBack(new ZeXMLAttribute(a.GetName(), a.GetValue()));
@@ -224,7 +364,7 @@ int32_t ZeXMLElement::CompareShallow(const ZeXMLElement& other) const noexcept
     if (m_attributes.GetCount() != other.m_attributes.GetCount() ||
         m_subItems.GetCount() != other.m_subItems.GetCount())
         return 1;
-    if (const int32_t c = m_name.CompareNoCase(0, other.m_name, 0, 2147483647))
+    if (const int32_t c = m_name->CompareNoCase(0, *other.m_name, 0, 2147483647))
         return c;
     if (const int32_t c = m_value.Compare(other.m_value))
         return c;
@@ -337,7 +477,7 @@ void ZeXMLElement::AppendAttribute(ZeXMLAttribute* attribute) noexcept
 ZeXMLElement* ZeXMLElement::FindSubItem(const ZeString& name) const noexcept
 {
     for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr; e = e->GetNext())
-        if (e->m_name.EqualsNoCase(name))
+        if (e->m_name->EqualsNoCase(name))
             return e;
     return nullptr;
 }
@@ -420,7 +560,7 @@ ZeXMLElement* ZeXMLElement::FindSubItemByAttribute(const ZeString& name, const Z
 {
     const ZeHashedString key(attribute);
     for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr; e = e->GetNext())
-        if (e->m_name.EqualsNoCase(name) && e->HasAttribute(key) && e->GetAttribute().Compare(value) == 0)
+        if (e->m_name->EqualsNoCase(name) && e->HasAttribute(key) && e->GetAttribute().Compare(value) == 0)
             return e;
     return nullptr;
 }
@@ -439,7 +579,7 @@ ZeXMLElement* ZeXMLElement::FindSubItemByValue(const ZeString& name, const ZeStr
 {
     const ZeVariant key(text);
     for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr; e = e->GetNext())
-        if (e->m_name.EqualsNoCase(name) && e->m_value.Compare(key) == 0)
+        if (e->m_name->EqualsNoCase(name) && e->m_value.Compare(key) == 0)
             return e;
     return nullptr;
 }
@@ -458,7 +598,7 @@ void ZeXMLElement::RemoveSubItems(const ZeString& name) noexcept
     for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr;)
     {
         ZeXMLElement* const next = e->GetNext();
-        if (e->m_name.EqualsNoCase(name))
+        if (e->m_name->EqualsNoCase(name))
             RemoveSubItem(e);
         e = next;
     }
@@ -466,7 +606,7 @@ void ZeXMLElement::RemoveSubItems(const ZeString& name) noexcept
 
 void ZeXMLElement::RemoveAllSubItems() noexcept
 {
-    m_subItems.Clear();
+    DestroySubItems();
     m_subItemCache = nullptr;
 }
 
@@ -474,22 +614,22 @@ int32_t ZeXMLElement::CountSubItems(const ZeString& name) const noexcept
 {
     int32_t count = 0;
     for (const ZeXMLElement& e : m_subItems)
-        count += e.m_name.EqualsNoCase(name) ? 1 : 0;
+        count += e.m_name->EqualsNoCase(name) ? 1 : 0;
     return count;
 }
 
 void ZeXMLElement::GetSubItems(const ZeString& name, ZeArray<ZeXMLElement*>& items) const
 {
     for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr; e = e->GetNext())
-        if (e->m_name.EqualsNoCase(name))
+        if (e->m_name->EqualsNoCase(name))
             items.Add(e);
 }
 
 void ZeXMLElement::EmptySubItemNames(const ZeString& name) noexcept
 {
     for (ZeXMLElement& e : m_subItems)
-        if (e.m_name.EqualsNoCase(name))
-            e.m_name = ZeString();
+        if (e.m_name->EqualsNoCase(name))
+            e.SetName(ZeString());
 }
 
 // ---- Buffers --------------------------------------------------------------------------------------

@@ -94,10 +94,7 @@ public:
     static constexpr int32_t kMaxDepth = 256;
 
     ZeXMLElement() noexcept = default;
-    explicit ZeXMLElement(const ZeString& name)
-        : m_name(name)
-    {
-    }
+    explicit ZeXMLElement(const ZeString& name);
     ZeXMLElement(const ZeXMLElement&) = delete;
     ZeXMLElement& operator=(const ZeXMLElement&) = delete;
     /// Deletes an owned attached object, the attributes, the value and the whole subtree.
@@ -110,8 +107,8 @@ public:
 
     // ---- Name, value, links, flags --------------------------------------------------------------
 
-    const ZeString& GetName() const noexcept { return m_name; }
-    void SetName(const ZeString& name) { m_name = name; }
+    const ZeString& GetName() const noexcept { return *m_name; }
+    void SetName(const ZeString& name);
     /// The value, read and written directly with the variant's conversions.
     ZeVariant& GetValue() noexcept { return m_value; }
     const ZeVariant& GetValue() const noexcept { return m_value; }
@@ -381,17 +378,28 @@ private:
     /// Turns this "INCLUDEXML" element into the included root (which loses its sub-items).
     void TakeIncludedRoot(ZeXMLElement& included);
     void ResetCachesFor(const ZeXMLElement* removed) noexcept;
+    /// Destroys the whole subtree below this element, the last leaf first.
+    void DestroySubItems() noexcept;
+    /// Takes other's name (shared when it is interned).
+    void CopyNameFrom(const ZeXMLElement& other);
+    void ReleaseName() noexcept;
+
+    /// The name every element starts with.
+    static const ZeString s_emptyName;
     void ResetCachesFor(const ZeXMLAttribute* removed) noexcept;
 
     ZeXMLElement* m_parent = nullptr;
     ZeXMLElementList m_subItems;
-    ZeString m_name;
+    /// Names are interned in a process-wide table (one shared text per distinct name); a name
+    /// the table does not take (too long, or the table full) is owned by the element alone.
+    const ZeString* m_name = &s_emptyName;
     ZeVariant m_value;
     ZeXMLAttributeList m_attributes;
     ZeXMLAttribute* m_attributeCache = nullptr;
     ZeXMLElement* m_subItemCache = nullptr;
     ZeObject* m_attached = nullptr;
     bool m_attachedOwned = false;
+    bool m_nameOwned = false;
     uint8_t m_flags = 0;
 };
 

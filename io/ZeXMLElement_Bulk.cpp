@@ -208,7 +208,7 @@ void ZeXMLElement::RemoveDuplicateSubItems() noexcept
         for (ZeXMLElement* later = e->GetNext(); later != nullptr;)
         {
             ZeXMLElement* const next = later->GetNext();
-            if (later->m_name.EqualsNoCase(e->m_name))
+            if (later->GetName().EqualsNoCase(e->GetName()))
                 RemoveSubItem(later);
             later = next;
         }
@@ -266,7 +266,9 @@ void ZeXMLElement::InheritAttributes(bool includeOwnLevel)
 
 void ZeXMLElement::MakeNamesLower()
 {
-    m_name.MakeLower();
+    ZeString lower = GetName();
+    lower.MakeLower();
+    SetName(lower);
     for (ZeXMLAttribute& a : m_attributes)
     {
         ZeString name(a.GetName().Text());
@@ -311,16 +313,16 @@ void ZeXMLElement::StripNamePrefix(const ZeString& prefix)
     }
     for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr;)
     {
-        if (!StartsWithNoCase(e->m_name, prefix))
+        if (!StartsWithNoCase(e->GetName(), prefix))
         {
             e = e->GetNext();
             continue;
         }
-        const ZeString shorter = e->m_name.Mid(length, 2147483647);
+        const ZeString shorter = e->GetName().Mid(length, 2147483647);
         for (ZeXMLElement* other = m_subItems.GetHead(); other != nullptr;)
         {
             ZeXMLElement* const next = other->GetNext();
-            if (other != e && other->m_name.EqualsNoCase(shorter))
+            if (other != e && other->GetName().EqualsNoCase(shorter))
                 RemoveSubItem(other);
             other = next;
         }
@@ -328,7 +330,7 @@ void ZeXMLElement::StripNamePrefix(const ZeString& prefix)
         if (shorter.IsEmpty())
             RemoveSubItem(e);
         else
-            e->m_name = shorter;
+            e->SetName(shorter);
         e = next;
     }
 }
@@ -359,14 +361,14 @@ void ZeXMLElement::GroupPrefixed(const ZeString& prefix, const ZeString& groupNa
     // The group itself is the last sub-item now and is never gathered into itself.
     for (ZeXMLElement* e = m_subItems.GetHead(); e != nullptr && e != group; e = e->GetNext())
     {
-        if (!StartsWithNoCase(e->m_name, prefix))
+        if (!StartsWithNoCase(e->GetName(), prefix))
             continue;
         ZeXMLElement* copy = e->CopyShallow();
-        copy->m_name = e->m_name.Mid(length, 2147483647);
+        copy->SetName(e->GetName().Mid(length, 2147483647));
         group->AppendSubItem(copy);
         CopySubItems(*copy, *e);
     }
-    group->m_name = groupName;
+    group->SetName(groupName);
 }
 
 // ---- Random cross-over ----------------------------------------------------------------------------
@@ -380,8 +382,8 @@ void ZeXMLElement::RandomCombine(ZeXMLElement& source, bool recurse)
     for (ZeXMLElement* s = m_subItems.GetHead(); s != nullptr;)
     {
         ZeXMLElement* next = s->GetNext();
-        const bool duplicate = next != nullptr && next->m_name.EqualsNoCase(s->m_name);
-        ZeXMLElement* found = source.FindSubItem(s->m_name);
+        const bool duplicate = next != nullptr && next->GetName().EqualsNoCase(s->GetName());
+        ZeXMLElement* found = source.FindSubItem(s->GetName());
         if (found == nullptr)
         {
             s = next;

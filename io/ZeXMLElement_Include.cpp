@@ -106,7 +106,7 @@ void ZeXMLElement::LoadWithIncludes(ZeStream& stream, const ZeString& folder, Ze
     while (walk.Next())
     {
         ZeXMLElement& include = *walk.GetCurrent();
-        if (!include.m_name.EqualsNoCase(ZeString("INCLUDEXML")))
+        if (!include.GetName().EqualsNoCase(ZeString("INCLUDEXML")))
             continue;
 
         const ZeString src = include.GetRequiredAttribute("src").ToString();
@@ -137,7 +137,7 @@ void ZeXMLElement::LoadWithIncludes(ZeStream& stream, const ZeString& folder, Ze
         ZeString text = ReadIncludedText(fullPath);
         for (ZeXMLElement& parameter : include.m_subItems)
         {
-            if (!parameter.m_name.EqualsNoCase(ZeString("INCLUDEXMLPARAM")))
+            if (!parameter.GetName().EqualsNoCase(ZeString("INCLUDEXMLPARAM")))
                 continue;
             const ZeString name = parameter.GetRequiredAttribute("name").ToString();
             const ZeString value = parameter.GetRequiredAttribute("value").ToString();
@@ -168,7 +168,7 @@ void ZeXMLElement::LoadWithIncludes(ZeStream& stream, const ZeString& folder, Ze
 
 void ZeXMLElement::TakeIncludedRoot(ZeXMLElement& included)
 {
-    m_name = included.m_name;
+    CopyNameFrom(included);
     RemoveSubItems(ZeString("INCLUDEXMLPARAM"));
     for (const ZeXMLAttribute& a : included.m_attributes)
         if (FindAttribute(a.GetName()) == nullptr)

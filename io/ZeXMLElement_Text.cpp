@@ -377,10 +377,11 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 
 namespace
 {
-/// Reads the whole text of a memory stream (in place) or a file (read into memory first) with the
-/// quick byte reader. True when that read the tree; false, with the element cleared and its name
-/// as it was, when the text must be read by the parser: then stream is the stream to read it from
-/// (a memory stream over the file's bytes already read, or the stream itself at its position).
+/// Reads the whole text of a memory stream (in place) or any other stream (read into memory
+/// first) with the quick byte reader. True when that read the tree; false, with the element
+/// cleared and its name as it was, when the text must be read by the parser: then stream is the
+/// stream to read it from (a memory stream over the bytes already read, or the stream itself at
+/// its position).
 bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held, ZeMemoryStream& heldStream)
 {
     const uint8_t* data = nullptr;
@@ -392,19 +393,39 @@ bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held,
         data = memory->GetData() + position;
         size = memory->GetSize() - position;
     }
-    else if (auto* file = dynamic_cast<ZeFileStream*>(stream))
+    else
     {
-        const int64_t left = file->GetSize() - file->GetPosition();
-        if (left <= 0 || left > kMaxTextBytes)
-            return false;
-        held.Resize(left);
         int64_t got = 0;
-        while (got < left)
+        if (auto* file = dynamic_cast<ZeFileStream*>(stream))
         {
-            const int64_t n = file->Read(held.GetData() + got, left - got);
-            if (n <= 0)
-                break;
-            got += n;
+            const int64_t left = file->GetSize() - file->GetPosition();
+            if (left <= 0 || left > kMaxTextBytes)
+                return false;
+            held.Resize(left);
+            while (got < left)
+            {
+                const int64_t n = file->Read(held.GetData() + got, left - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+        }
+        else
+        {
+            // Any other stream (a zlib layer, for one) is read whole first, within the size
+            // limit: past kMaxTextBytes the limited reader refuses the text.
+            ze::detail::LimitedReader reader(*stream, kMaxTextBytes,
+                                             ZeString("Invalid file contents. The XML text is too large."));
+            held.Resize(65536);
+            for (;;)
+            {
+                if (got == held.GetSize())
+                    held.Resize(std::min(2 * held.GetSize(), kMaxTextBytes + 1));
+                const int64_t n = reader.Read(held.GetData() + got, held.GetSize() - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
         }
         data = held.GetData();
         size = got;

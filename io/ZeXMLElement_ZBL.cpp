@@ -115,7 +115,7 @@ ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
 void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 {
     out.Write("X", 1);
-    m_name.WriteUTF8(out, true);
+    m_name->WriteUTF8(out, true);
     for (const ZeXMLAttribute& a : m_attributes)
     {
         out.Write("A", 1);
@@ -154,7 +154,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
             const ZeString& name = elementNames->Get(bytes, length, DecodeElementName);
             if (current == nullptr)
             {
-                m_name = name;
+                SetName(name);
                 current = this;
             }
             else

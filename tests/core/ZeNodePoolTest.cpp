@@ -53,7 +53,7 @@ TEST(ZeNodePoolTest, LargePoolsFillTheirChunksBeforeOpeningAnother)
     EXPECT_EQ(attributes.GetChunkCount(), 2);
 
     ZeXMLElementPool elements;
-    for (int i = 0; i < 2780; ++i)
+    for (int i = 0; i < 5453; ++i)
         elements.Allocate();
     EXPECT_EQ(elements.GetChunkCount(), 1);
     elements.Allocate();

@@ -10,6 +10,7 @@
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -760,4 +761,47 @@ TEST(ZeXMLElementTest, TreesOfAnyDepthAreCopiedComparedSavedAndDestroyed)
     merged.RemoveAllSubItems();
     copy.Clear();
     delete deep;
+}
+
+// ---- Names ----------------------------------------------------------------------------------------
+
+// Names are shared between elements when the name table takes them and kept by the element
+// otherwise (long names, names beyond the table's capacity); every way of naming, renaming and
+// copying keeps the exact text, case included.
+TEST(ZeXMLElementTest, NamesKeepTheirTextWhetherSharedOrOwned)
+{
+    ZeString longName;
+    for (int i = 0; i < 300; ++i)
+        longName.AppendChar(static_cast<char16_t>(u'a' + i % 26));
+    const ZeString wide = ZeString::FromUTF16(u"\u00C9l\u00E9ment");
+    for (const ZeString& name : {ZeString("Panel"), ZeString("panel"), longName, wide})
+    {
+        ZeXMLElement root(name);
+        EXPECT_TRUE(root.GetName() == name);
+        ZeXMLElement* child = root.AddSubItem(name);
+        child->SetName(child->GetName()); // renaming to its own name
+        EXPECT_TRUE(child->GetName() == name);
+        ZeXMLElement copy;
+        copy.Assign(root);
+        EXPECT_TRUE(copy.GetName() == name);
+        EXPECT_TRUE(copy.GetFirstSubItem()->GetName() == name);
+        EXPECT_EQ(copy.Compare(root), 0);
+        copy.SetName(ZeString());
+        EXPECT_TRUE(copy.GetName().IsEmpty());
+    }
+    EXPECT_FALSE(ZeXMLElement(ZeString("Panel")).GetName() == ZeString("panel"));
+
+    // Many distinct names: the table fills up, later names are owned, all stay exact.
+    ZeXMLElement root(ZeString("root"));
+    for (int i = 0; i < 20000; ++i)
+        root.AddSubItem(ZeString::FromLatin1(("distinct-name-" + std::to_string(i)).c_str()));
+    int i = 0;
+    for (const ZeXMLElement& e : root.GetSubItemList())
+        EXPECT_TRUE(e.GetName() == ZeString::FromLatin1(("distinct-name-" + std::to_string(i++)).c_str()));
+    ZeXMLElement lowered;
+    lowered.Assign(root);
+    lowered.AddSubItem(longName)->SetName(ZeString("MiXeD"));
+    lowered.MakeNamesLower();
+    EXPECT_TRUE(lowered.GetLastSubItem()->GetName() == ZeString("mixed"));
+    EXPECT_TRUE(lowered.GetFirstSubItem()->GetName() == ZeString("distinct-name-0"));
 }

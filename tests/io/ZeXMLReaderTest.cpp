@@ -2,6 +2,7 @@
 // table, depth limits and round trips through the writer.
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeZLIBStream.h"
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,31 @@ TEST(ZeXMLReaderTest, CompressedTextAndItsFallbacks)
     ZeTestMemoryReader cut(bytes.substr(0, bytes.size() / 2));
     ZeXMLElement e;
     EXPECT_THROW(e.LoadXMLCompressed(cut), ZeException);
+}
+
+// Compressed text is inflated whole before it is read; text that the quick reader leaves to the
+// full parser (a document type with an internal subset, CDATA, another encoding) is read from the
+// inflated bytes, and a damaged stream still fails.
+TEST(ZeXMLReaderTest, CompressedTextThatNeedsTheFullParser)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+                             "<!DOCTYPE r [ <!ENTITY x \"]>\"> ]>\n"
+                             "<r a='1'><s><![CDATA[<raw>]]></s><t>\xE9&#101;</t></r>\n";
+    ZeMemoryStream packed;
+    {
+        ZeZLIBStream zlib;
+        zlib.Open(&packed, true, 100);
+        zlib.Write(text.data(), static_cast<int64_t>(text.size()));
+        zlib.Finish();
+        zlib.Close();
+    }
+    packed.Seek(0, ZeSeekOrigin::Begin);
+    ZeXMLElement loaded;
+    loaded.LoadXMLCompressed(packed);
+    EXPECT_TRUE(loaded.GetName() == ZeString("r"));
+    EXPECT_EQ(loaded.GetAttributeString("a", ZeString()), ZeString("1"));
+    EXPECT_EQ(loaded.GetRequiredSubItem(ZeString("s"))->GetValue().ToString(), ZeString("<raw>"));
+    EXPECT_EQ(loaded.GetRequiredSubItem(ZeString("t"))->GetValue().ToString(), ZeString::FromUTF16(u"\u00E9e"));
 }
 
 namespace
