@@ -43,8 +43,8 @@ private:
     bool m_divideInverse = true;
     bool m_builtDividing = true;
     double m_inverseScale = 1.0;
-    std::vector<double> m_cos;     // cos(2πk/N), k < N/2
-    std::vector<double> m_sin;     // sin(2πk/N), k < N/2
+    std::vector<double> m_cos;      // cos(2πk/N), k < N/2
+    std::vector<double> m_sin;      // sin(2πk/N), k < N/2
     std::vector<int32_t> m_reverse; // bit reversal of the half-size complex transform
     mutable std::vector<double> m_work;
 };

@@ -2,9 +2,8 @@
 // FFT filter against direct convolution.
 #include "dsp/ZeFFTFilter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 

@@ -4,10 +4,9 @@
 
 #include "dsp/ZeCrossoverFilter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <complex>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 

@@ -7,9 +7,8 @@
 #include "graphics/ZeBitmap.h"
 #include "io/ZeResourceLibrary.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace
 {
