@@ -6,6 +6,7 @@
 #include "dsp/ZeFFTDouble.h"
 #include "dsp/ZeSignalWindow.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
