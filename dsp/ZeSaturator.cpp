@@ -109,14 +109,38 @@ float Output(float x, float y, float mix, float asymmetry) noexcept
     return static_cast<float>(xd + mix * (yd + asymmetry * q * q - xd));
 }
 
-double PlainShape(const ZeSaturator& s, double m) noexcept
+// The plain core curve of curve C with the current scales.
+template <int C> double CoreShape(const ZeSaturator& s, double m) noexcept
 {
-    if (s.type == 3)
+    if constexpr (C == 3)
     {
         const double u = m * s.inputScale;
         return m / (1 + u * u);
     }
-    return BareShape(s.type, m * s.inputScale) * s.outputScale;
+    else
+        return BareShape(C, m * s.inputScale) * s.outputScale;
+}
+
+double PlainShape(const ZeSaturator& s, double m) noexcept
+{
+    switch (s.type)
+    {
+    case 0:
+        return CoreShape<0>(s, m);
+    case 1:
+    case 7:
+        return CoreShape<1>(s, m);
+    case 2:
+        return CoreShape<2>(s, m);
+    case 3:
+        return CoreShape<3>(s, m);
+    case 4:
+        return CoreShape<4>(s, m);
+    case 5:
+        return CoreShape<5>(s, m);
+    default:
+        return CoreShape<6>(s, m);
+    }
 }
 
 double PassShape(const ZeSaturator&, double m) noexcept
@@ -129,58 +153,94 @@ float PassSample(ZeSaturator&, ZeSaturatorState&, float x) noexcept
     return x;
 }
 
-float PlainSample(ZeSaturator& s, ZeSaturatorState&, float x) noexcept
+float Signed(float x, double c) noexcept
 {
-    double m = std::abs(x);
-    double c;
-    if (s.type >= 7)
-    {
-        if (m > 1)
-            m = Fold(m);
-        c = s.shapeRoutine(s, m) * s.gain;
-    }
-    else
-    {
-        c = m >= 1 ? s.clipLevel : s.shapeRoutine(s, m) * s.gain;
-    }
-    const float y = static_cast<float>(x < 0 ? -c : c);
-    return Output(x, y, s.mix, s.asymmetry);
+    return static_cast<float>(x < 0 ? -c : c);
 }
 
-float ThresholdSample(ZeSaturator& s, ZeSaturatorState&, float x) noexcept
+// Plain: clipped at full scale.
+template <int C> float PlainSample(ZeSaturator& s, ZeSaturatorState&, float x) noexcept
+{
+    const double m = std::abs(x);
+    const double c = m >= 1 ? s.clipLevel : CoreShape<C>(s, m) * s.gain;
+    return Output(x, Signed(x, c), s.mix, s.asymmetry);
+}
+
+// Folding: magnitudes above full scale fold back into 0..1.
+template <int C> float FoldSample(ZeSaturator& s, ZeSaturatorState&, float x) noexcept
+{
+    double m = std::abs(x);
+    if (m > 1)
+        m = Fold(m);
+    return Output(x, Signed(x, CoreShape<C>(s, m) * s.gain), s.mix, s.asymmetry);
+}
+
+// Knee: linear below the threshold, the curve above it, clipped at full scale.
+template <int C> float KneeSample(ZeSaturator& s, ZeSaturatorState&, float x) noexcept
 {
     const double m = std::abs(x);
     const double t = s.threshold;
     double c;
     if (m < t)
         c = m * s.gain;
-    else if (s.type >= 7)
+    else
+        c = m >= 1 ? s.clipLevel : (CoreShape<C>(s, m - t) + t) * s.gain;
+    return Output(x, Signed(x, c), s.mix, s.asymmetry);
+}
+
+// Knee with folding: linear below the threshold; the excess above full scale folds in its own scale.
+template <int C> float KneeFoldSample(ZeSaturator& s, ZeSaturatorState&, float x) noexcept
+{
+    const double m = std::abs(x);
+    const double t = s.threshold;
+    double c;
+    if (m < t)
+        c = m * s.gain;
+    else
     {
         double e = m - t;
         if (m > 1)
             e = Fold(e * s.foldScale) * (1 - t);
-        c = (s.shapeRoutine(s, e) + t) * s.gain;
+        c = (CoreShape<C>(s, e) + t) * s.gain;
     }
-    else
-        c = m >= 1 ? s.clipLevel : (s.shapeRoutine(s, m - t) + t) * s.gain;
-    const float y = static_cast<float>(x < 0 ? -c : c);
-    return Output(x, y, s.mix, s.asymmetry);
+    return Output(x, Signed(x, c), s.mix, s.asymmetry);
 }
 
 // First-order antiderivative anti-aliasing: the difference quotient of the antiderivative between
 // the previous and the present scaled input. Where the step is too small for the quotient, the
 // shape is taken at the midpoint of the step, so that a held input settles on the shape's value.
-float AntiAliasedSample(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept
+template <int C> float AntiAliasedSample(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept
 {
     const double v = static_cast<double>(s.inputScale) * x;
-    const double f = Antiderivative(s.type, v);
+    const double f = Antiderivative(C, v);
     const double dv = v - state.previousInput;
     const double r = std::abs(dv) > 1e-10 ? (f - state.previousAntiderivative) / dv
-                                          : AntiderivativeSlope(s.type, 0.5 * (v + state.previousInput));
+                                          : AntiderivativeSlope(C, 0.5 * (v + state.previousInput));
     state.previousInput = v;
     state.previousAntiderivative = f;
     state.previousResult = r;
     return Output(x, static_cast<float>(r * s.gain), s.mix, s.asymmetry);
+}
+
+// The block twin of a per-sample routine (the state is not used by these).
+template <ZeSaturator::SampleRoutine Sample>
+void SampleLoop(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept
+{
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = Sample(s, state, in[i]);
+}
+
+// The block twin of an anti-aliased routine: the bare curve on the signed input times the gain,
+// without clipping and without the antiderivative. The anti-aliased gain already holds the output
+// factor, so the curve is taken without it, at the level of the per-sample routine.
+template <int C>
+void AntiAliasedLoop(ZeSaturator& s, ZeSaturatorState&, const float* in, float* out, int32_t n) noexcept
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double c = BareShape(C, std::abs(in[i]) * static_cast<double>(s.inputScale)) * s.gain;
+        out[i] = Output(in[i], Signed(in[i], c), s.mix, s.asymmetry);
+    }
 }
 
 void PassBlock(ZeSaturator&, ZeSaturatorState&, const float* in, float* out, int32_t n) noexcept
@@ -189,8 +249,7 @@ void PassBlock(ZeSaturator&, ZeSaturatorState&, const float* in, float* out, int
         std::memmove(out, in, static_cast<size_t>(n) * sizeof(float));
 }
 
-// The per-sample formula over a block. Until the waveshaper kernels serve the block routine, this
-// loop is the block routine of every family.
+// The per-sample routine over a block.
 void SampleBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept
 {
     const ZeSaturator::SampleRoutine routine = s.sampleRoutine;
@@ -198,22 +257,73 @@ void SampleBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float
         out[i] = routine(s, state, in[i]);
 }
 
-// The scalar block routine: the plain and threshold families as per sample; the anti-aliased family
-// shapes the signed input without clipping and without the antiderivative.
-void ScalarBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept
+} // namespace
+
+// The named callbacks: curve C of the seven in each mode, and their block twins.
+#define ZE_SATURATOR_CALLBACK(Name, Routine)                                                                           \
+    float Name(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept                                              \
+    {                                                                                                                  \
+        return Routine(s, state, x);                                                                                   \
+    }                                                                                                                  \
+    void Name##Block(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept         \
+    {                                                                                                                  \
+        SampleLoop<&Routine>(s, state, in, out, n);                                                                    \
+    }
+#define ZE_SATURATOR_CURVE(Curve, C)                                                                                   \
+    float Shape##Curve##AA(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept                                  \
+    {                                                                                                                  \
+        return AntiAliasedSample<C>(s, state, x);                                                                      \
+    }                                                                                                                  \
+    void Shape##Curve##AABlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out,                   \
+                               int32_t n) noexcept                                                                     \
+    {                                                                                                                  \
+        AntiAliasedLoop<C>(s, state, in, out, n);                                                                      \
+    }                                                                                                                  \
+    ZE_SATURATOR_CALLBACK(Shape##Curve##Knee, KneeSample<C>)                                                           \
+    ZE_SATURATOR_CALLBACK(Shape##Curve, PlainSample<C>)
+ZE_SATURATOR_CURVE(Sine, 0)
+ZE_SATURATOR_CURVE(Cubic, 1)
+ZE_SATURATOR_CURVE(Parabola, 2)
+ZE_SATURATOR_CURVE(Rational, 3)
+ZE_SATURATOR_CURVE(Tanh, 4)
+ZE_SATURATOR_CURVE(TanhApprox, 5)
+ZE_SATURATOR_CURVE(Atan, 6)
+ZE_SATURATOR_CALLBACK(ShapeCubicKneeFold, KneeFoldSample<1>)
+ZE_SATURATOR_CALLBACK(ShapeAtanKneeFold, KneeFoldSample<6>)
+ZE_SATURATOR_CALLBACK(ShapeCubicFold, FoldSample<1>)
+ZE_SATURATOR_CALLBACK(ShapeAtanFold, FoldSample<6>)
+#undef ZE_SATURATOR_CURVE
+#undef ZE_SATURATOR_CALLBACK
+
+namespace
 {
-    if (!s.antiAliased)
-    {
-        SampleBlock(s, state, in, out, n);
-        return;
-    }
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const double u = std::abs(in[i]) * static_cast<double>(s.inputScale);
-        const double c = BareShape(s.type, u) * s.gain;
-        out[i] = Output(in[i], static_cast<float>(in[i] < 0 ? -c : c), s.mix, s.asymmetry);
-    }
-}
+struct Callbacks
+{
+    ZeSaturator::SampleRoutine sample;
+    ZeSaturator::BlockRoutine block;
+};
+
+// Per shape type 0 to 8: the anti-aliased, knee and plain pairs (types 7 and 8 fold instead).
+const Callbacks kAntiAliased[7] = {
+    {&ShapeSineAA, &ShapeSineAABlock},         {&ShapeCubicAA, &ShapeCubicAABlock},
+    {&ShapeParabolaAA, &ShapeParabolaAABlock}, {&ShapeRationalAA, &ShapeRationalAABlock},
+    {&ShapeTanhAA, &ShapeTanhAABlock},         {&ShapeTanhApproxAA, &ShapeTanhApproxAABlock},
+    {&ShapeAtanAA, &ShapeAtanAABlock},
+};
+const Callbacks kKnee[9] = {
+    {&ShapeSineKnee, &ShapeSineKneeBlock},         {&ShapeCubicKnee, &ShapeCubicKneeBlock},
+    {&ShapeParabolaKnee, &ShapeParabolaKneeBlock}, {&ShapeRationalKnee, &ShapeRationalKneeBlock},
+    {&ShapeTanhKnee, &ShapeTanhKneeBlock},         {&ShapeTanhApproxKnee, &ShapeTanhApproxKneeBlock},
+    {&ShapeAtanKnee, &ShapeAtanKneeBlock},         {&ShapeCubicKneeFold, &ShapeCubicKneeFoldBlock},
+    {&ShapeAtanKneeFold, &ShapeAtanKneeFoldBlock},
+};
+const Callbacks kPlain[9] = {
+    {&ShapeSine, &ShapeSineBlock},         {&ShapeCubic, &ShapeCubicBlock},
+    {&ShapeParabola, &ShapeParabolaBlock}, {&ShapeRational, &ShapeRationalBlock},
+    {&ShapeTanh, &ShapeTanhBlock},         {&ShapeTanhApprox, &ShapeTanhApproxBlock},
+    {&ShapeAtan, &ShapeAtanBlock},         {&ShapeCubicFold, &ShapeCubicFoldBlock},
+    {&ShapeAtanFold, &ShapeAtanFoldBlock},
+};
 
 } // namespace
 
@@ -242,8 +352,8 @@ double ZeSaturator::Shape(double m) const noexcept
 
 void ZeSaturator::Setup(int32_t newType, double newThreshold, bool newNormalize, bool antiAlias) noexcept
 {
-    const bool active = GetSaturationAntialiasing() && antiAlias && newThreshold <= 1e-8 && newType >= 0 &&
-                        newType <= 6;
+    const bool active =
+        GetSaturationAntialiasing() && antiAlias && newThreshold <= 1e-8 && newType >= 0 && newType <= 6;
     if (newType == type && active == (antiAliased != 0) && newNormalize == (normalize != 0) &&
         std::abs(threshold - static_cast<float>(newThreshold)) < 1e-10)
         return;
@@ -277,8 +387,11 @@ void ZeSaturator::Setup(int32_t newType, double newThreshold, bool newNormalize,
     inputScale *= kFactors[newType].input;
     outputScale *= kFactors[newType].output;
     shapeRoutine = &PlainShape;
-    sampleRoutine = active ? &AntiAliasedSample : newThreshold > 1e-8 ? &ThresholdSample : &PlainSample;
-    scalarBlockRoutine = &ScalarBlock;
+    const Callbacks& callbacks = active                ? kAntiAliased[newType]
+                                 : newThreshold > 1e-8 ? kKnee[newType]
+                                                       : kPlain[newType];
+    sampleRoutine = callbacks.sample;
+    scalarBlockRoutine = callbacks.block;
     blockRoutine = &SampleBlock;
 
     gain = clipLevel = fullScaleValue = 1.0f;

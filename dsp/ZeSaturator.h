@@ -70,3 +70,60 @@ struct ZeSaturator
                          int32_t channels, bool ramp, double mix, double mixStep, double inputGain,
                          double inputGainStep, double asymmetry, double asymmetryStep) noexcept;
 };
+
+// The shaping routines that ZeSaturator::Setup installs, named after the curve and the mode: AA the
+// anti-aliased evaluation (types 0 to 6 without a threshold), Knee the linear region below the
+// threshold, KneeFold and Fold the folding types 7 and 8 with and without a threshold, and no suffix
+// the plain curve clipped at full scale. Each per-sample routine returns the output for one input;
+// its Block twin shapes n samples (in may be out) by the same rule, except that the AA twins apply
+// the plain curve to the signed input without clipping and without the antiderivative.
+float ShapeSineAA(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeCubicAA(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeParabolaAA(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeRationalAA(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeTanhAA(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeTanhApproxAA(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeAtanAA(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeSineKnee(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeCubicKnee(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeParabolaKnee(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeRationalKnee(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeTanhKnee(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeTanhApproxKnee(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeAtanKnee(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeCubicKneeFold(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeAtanKneeFold(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeCubicFold(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeAtanFold(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeSine(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeCubic(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeParabola(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeRational(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeTanh(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeTanhApprox(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+float ShapeAtan(ZeSaturator& s, ZeSaturatorState& state, float x) noexcept;
+void ShapeSineAABlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeCubicAABlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeParabolaAABlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeRationalAABlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeTanhAABlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeTanhApproxAABlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeAtanAABlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeSineKneeBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeCubicKneeBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeParabolaKneeBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeRationalKneeBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeTanhKneeBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeTanhApproxKneeBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeAtanKneeBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeCubicKneeFoldBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeAtanKneeFoldBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeCubicFoldBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeAtanFoldBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeSineBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeCubicBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeParabolaBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeRationalBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeTanhBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeTanhApproxBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;
+void ShapeAtanBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept;

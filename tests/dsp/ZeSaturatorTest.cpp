@@ -2,9 +2,8 @@
 // anti-aliasing, mixing and ramps.
 #include "dsp/ZeSaturator.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -202,4 +201,85 @@ TEST(ZeSaturatorTest, SetupTwiceChangesNothing)
     s.Setup(5, 0.25, true, false);
     EXPECT_NE(s.gain, gain);
     EXPECT_NE(s.gain, 123.0f);
+}
+
+TEST(ZeSaturatorTest, SetupInstallsTheNamedRoutineOfTypeAndMode)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        double threshold;
+        bool antiAlias;
+        ZeSaturator::SampleRoutine sample;
+        ZeSaturator::BlockRoutine block;
+    };
+    const Case cases[] = {
+        {"tanh plain", 4, 0, false, &ShapeTanh, &ShapeTanhBlock},
+        {"sine anti-aliased", 0, 0, true, &ShapeSineAA, &ShapeSineAABlock},
+        {"tanh approximation anti-aliased", 5, 0, true, &ShapeTanhApproxAA, &ShapeTanhApproxAABlock},
+        {"rational knee", 3, 0.2, true, &ShapeRationalKnee, &ShapeRationalKneeBlock},
+        {"cubic fold", 7, 0, true, &ShapeCubicFold, &ShapeCubicFoldBlock},
+        {"arctangent knee fold", 8, 0.3, false, &ShapeAtanKneeFold, &ShapeAtanKneeFoldBlock},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSaturator s;
+        s.Setup(c.type, c.threshold, false, c.antiAlias);
+        EXPECT_EQ(s.sampleRoutine, c.sample);
+        EXPECT_EQ(s.scalarBlockRoutine, c.block);
+    }
+}
+
+TEST(ZeSaturatorTest, NamedRoutinesFollowTheirModes)
+{
+    ZeSaturatorState state;
+    // Mix 0 returns the input from every routine.
+    const ZeSaturator::SampleRoutine all[] = {
+        &ShapeSineAA,       &ShapeCubicAA,   &ShapeParabolaAA,     &ShapeRationalAA, &ShapeTanhAA,
+        &ShapeTanhApproxAA, &ShapeAtanAA,    &ShapeSineKnee,       &ShapeCubicKnee,  &ShapeParabolaKnee,
+        &ShapeRationalKnee, &ShapeTanhKnee,  &ShapeTanhApproxKnee, &ShapeAtanKnee,   &ShapeCubicKneeFold,
+        &ShapeAtanKneeFold, &ShapeCubicFold, &ShapeAtanFold,       &ShapeSine,       &ShapeCubic,
+        &ShapeParabola,     &ShapeRational,  &ShapeTanh,           &ShapeTanhApprox, &ShapeAtan,
+    };
+    ZeSaturator s;
+    s.Setup(6, 0.25, false, false);
+    s.mix = 0;
+    for (auto routine : all)
+        for (float x : {-1.5f, -0.3f, 0.0f, 0.7f, 2.0f})
+            EXPECT_EQ(routine(s, state, x), x);
+
+    // Knee: unit slope times the gain just below the amount; exactly 1.0 gives the saturation.
+    s.mix = 1;
+    EXPECT_FLOAT_EQ(ShapeAtanKnee(s, state, 0.2499f), 0.2499f * s.gain);
+    EXPECT_EQ(ShapeAtanKnee(s, state, 1.0f), s.clipLevel);
+
+    // Folding: 1.25 folds to 0.75 (odd), 2.25 to 0.25 (even), a negative input keeps its sign.
+    ZeSaturator f;
+    f.Setup(8, 0, false, false);
+    EXPECT_FLOAT_EQ(ShapeAtanFold(f, state, 1.25f), static_cast<float>(f.Shape(0.75) * f.gain));
+    EXPECT_FLOAT_EQ(ShapeAtanFold(f, state, 2.25f), static_cast<float>(f.Shape(0.25) * f.gain));
+    EXPECT_FLOAT_EQ(ShapeAtanFold(f, state, -2.25f), -static_cast<float>(f.Shape(0.25) * f.gain));
+
+    // Block twins: the per-sample rule over the block (in place allowed); the anti-aliased twin is
+    // the bare curve on the signed input times the gain (which holds the output factor), unclipped.
+    float block[3] = {0.4f, -1.25f, 2.25f};
+    ShapeAtanFoldBlock(f, state, block, block, 3);
+    EXPECT_EQ(block[1], ShapeAtanFold(f, state, -1.25f));
+    EXPECT_EQ(block[2], ShapeAtanFold(f, state, 2.25f));
+    ZeSaturator a;
+    a.Setup(4, 0, true, true);
+    const float in[2] = {-0.5f, 2.0f};
+    float out[2];
+    ShapeTanhAABlock(a, state, in, out, 2);
+    EXPECT_FLOAT_EQ(out[0], -static_cast<float>(std::tanh(a.inputScale * 0.5) * a.gain));
+    EXPECT_FLOAT_EQ(out[1], static_cast<float>(std::tanh(a.inputScale * 2.0) * a.gain));
+
+    // Anti-aliased: the first call after a zeroed state divides by the distance from 0.
+    ZeSaturatorState fresh;
+    ZeSaturator r;
+    r.Setup(3, 0, false, true);
+    const double v = 0.5; // rational: input factor 1
+    EXPECT_FLOAT_EQ(ShapeRationalAA(r, fresh, 0.5f), static_cast<float>(0.5 * std::log(1 + v * v) / v * r.gain));
 }

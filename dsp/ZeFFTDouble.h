@@ -1,0 +1,50 @@
+// A double-precision real FFT of a power-of-two size in packed Perm order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/// A real FFT of size N = 2^order in double precision, in the same packed order as ZeFFT (R0,
+/// R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1)): the forward transform is unnormalised; the inverse is
+/// divided by N when the divide flag was set at the SetSize that built the transform. Callers
+/// multiply by GetInverseScale() after an inverse when it differs from 1 by at least 1e-10.
+/// Owns its tables. One thread at a time; throws std::bad_alloc only, from SetSize.
+class ZeFFTDouble
+{
+public:
+    /// Nothing when the size is unchanged; otherwise builds the transform of 2^floor(log2(size))
+    /// points with the current divide flag. Sizes below 1 leave no transform.
+    void SetSize(int32_t size);
+    int32_t GetSize() const noexcept { return m_size; }
+    int32_t GetOrder() const noexcept { return m_order; }
+
+    void SetDivideInverse(bool divide) noexcept { m_divideInverse = divide; }
+    bool GetDivideInverse() const noexcept { return m_divideInverse; }
+    double GetInverseScale() const noexcept { return m_inverseScale; }
+    void SetInverseScale(double scale) noexcept { m_inverseScale = scale; }
+
+    /// Forward transform of 2^order samples; src may be dst.
+    void Forward(const double* src, double* dst) noexcept;
+    void ForwardInPlace(double* data) noexcept { Forward(data, data); }
+    /// Inverse transform of a packed spectrum; src may be dst.
+    void Inverse(const double* src, double* dst) noexcept;
+    void InverseInPlace(double* data) noexcept { Inverse(data, data); }
+
+    /// Sets the size to count (a power of two), copies sourceCount values of source into destination
+    /// (zero-padded to count; the two may be the same array) and replaces them by the causal
+    /// linear-phase response with the same magnitude, centred on count / 2.
+    void MakeLinearPhase(const double* source, int32_t sourceCount, double* destination, int32_t count);
+
+private:
+    void Complex(double* re, double* im, int32_t sign) const noexcept;
+
+    int32_t m_size = 0;
+    int32_t m_order = 0;
+    bool m_divideInverse = true;
+    bool m_builtDividing = true;
+    double m_inverseScale = 1.0;
+    std::vector<double> m_cos;      // cos(2πk/N), k < N/2
+    std::vector<double> m_sin;      // sin(2πk/N), k < N/2
+    std::vector<int32_t> m_reverse; // bit reversal of the half-size complex transform
+    mutable std::vector<double> m_work;
+};
