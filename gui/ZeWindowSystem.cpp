@@ -36,10 +36,10 @@ struct ZeWindowSystem::ModalRun
 };
 
 ZeWindowSystem::ZeWindowSystem()
-    : m_queue(std::make_unique<ZeMessageQueue>())
-    , m_loopCounter(std::make_unique<LoopCounter>())
+    : m_loopCounter(std::make_unique<LoopCounter>())
     , m_clipboard(std::make_unique<ZeString>())
     , m_drops(std::make_unique<Drops>())
+    , m_queue(std::make_unique<ZeMessageQueue>())
 {
     m_queue->dispatcher = [this](const ZeMessage& m) { return WindowProc(m); };
 }
