@@ -84,11 +84,12 @@ function(ze_add_test_folder folder)
     set(target ze_${folder}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ze_test_main)
-    # Most of a test file's compile time is GoogleTest's header and the debug information of its
-    # templates: parse the header once per program and keep line tables only (enough for
-    # backtraces and for stepping through a failing test).
+    # Most of a test file's compile time is GoogleTest's header, the debug information of its
+    # templates and optimising its generated test bodies: parse the header once per program, keep
+    # line tables only (enough for backtraces and for stepping through a failing test) and optimise
+    # test code lightly. The code under test is built with the libraries' own flags.
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-O1>)
     # With the header precompiled, GCC 12 no longer treats the standard library's inlined
     # std::string copies as system-header code and reports its known false positives there.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
