@@ -5,6 +5,7 @@
 #include "core/ZeKeywordSwitch.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeShapeNames.h"
 #include "io/ZeXMLElement.h"
 
 #include <algorithm>
@@ -77,21 +78,6 @@ constexpr const char* kBlendMode[] = {"None",
                                       "DarkenByContrast"};
 constexpr const char* kBrightnessMode[] = {"Full brightness", "Linear brightness", "Brightness only saturated",
                                            "Stretch"};
-constexpr const char* kInversion[] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
-constexpr const char* kShape[] = {"Normal",
-                                  "Round",
-                                  "Round exterior",
-                                  "Round left line",
-                                  "Round right line",
-                                  "Round left & right line",
-                                  "Round top line",
-                                  "Round bottom line",
-                                  "Round top & bottom line",
-                                  "Triangle",
-                                  "Triangle exterior"};
-constexpr const char* kOrientation[] = {
-    "Vertical",   "Vertical inverted",   "Vertical double",   "Vertical double inverted",
-    "Horizontal", "Horizontal inverted", "Horizontal double", "Horizontal double inverted"};
 
 // One keyword switch per name array, built on its first lookup.
 template <auto& Names> int32_t FindIn(const ZeString& text)
@@ -137,9 +123,9 @@ const ZeNameTable kTables[] = {
     ZE_TABLE(nullptr, kBlendMode, 0, 0),
     // The fourth brightness name is shown for the value 3 but is not one of the steps.
     {nullptr, kBrightnessMode, 3, 4, 0, 0, &FindIn<kBrightnessMode>},
-    ZE_TABLE(nullptr, kInversion, 0, 0),
-    ZE_TABLE(nullptr, kShape, 0, 0),
-    ZE_TABLE(nullptr, kOrientation, 0, 0),
+    ZE_TABLE(nullptr, kZeInversionNames, 0, 0),
+    ZE_TABLE(nullptr, kZeCornerTypeNames, 0, 0),
+    ZE_TABLE(nullptr, kZeGradientTypeNames, 0, 0),
     ZE_TABLE(nullptr, kStdFont, 0, 0),
 };
 #undef ZE_TABLE

@@ -6,6 +6,7 @@
 #include "core/ZeString.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeShapeNames.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "io/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
@@ -52,21 +53,6 @@ int32_t ReadEnum(ZeXMLElement& element, const std::string& name, const char* con
 }
 
 constexpr const char* kFillModeNames[] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
-constexpr const char* kGradientTypeNames[] = {
-    "Vertical",   "Vertical inverted",   "Vertical double",   "Vertical double inverted",
-    "Horizontal", "Horizontal inverted", "Horizontal double", "Horizontal double inverted"};
-constexpr const char* kCornerTypeNames[] = {"Normal",
-                                            "Round",
-                                            "Round exterior",
-                                            "Round left line",
-                                            "Round right line",
-                                            "Round left & right line",
-                                            "Round top line",
-                                            "Round bottom line",
-                                            "Round top & bottom line",
-                                            "Triangle",
-                                            "Triangle exterior"};
-constexpr const char* kInversionNames[] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
 
 ZeColor WithScaledAlpha(ZeColor color, int32_t amount) noexcept
 {
@@ -209,9 +195,9 @@ void ZeShapeSettings::Load(ZeShapeSettings& out, ZeXMLElement& element, ZeXMLSty
     out.rectangleOffsetX = ReadInt(element, "rectangleofsx", d.rectangleOffsetX);
     out.rectangleOffsetY = ReadInt(element, "rectangleofsy", d.rectangleOffsetY);
     out.gradient = ReadInt(element, "gradient", d.gradient);
-    out.gradientType = ReadEnum(element, "gradienttype", kGradientTypeNames, 8, d.gradientType, 2);
-    out.cornerType = ReadEnum(element, "cornertype", kCornerTypeNames, 11, d.cornerType, 1);
-    out.inversion = ReadEnum(element, "inversion", kInversionNames, 4, d.inversion, 3);
+    out.gradientType = ReadEnum(element, "gradienttype", kZeGradientTypeNames, 8, d.gradientType, 2);
+    out.cornerType = ReadEnum(element, "cornertype", kZeCornerTypeNames, 11, d.cornerType, 1);
+    out.inversion = ReadEnum(element, "inversion", kZeInversionNames, 4, d.inversion, 3);
 }
 
 // ---- Layers ----------------------------------------------------------------------------------------
