@@ -87,9 +87,10 @@ function(ze_add_test_folder folder)
     # Most of a test file's compile time is GoogleTest's header, the debug information of its
     # templates and optimising its generated test bodies: parse the header once per program, keep
     # line tables only (enough for backtraces and for stepping through a failing test) and optimise
-    # test code lightly. The code under test is built with the libraries' own flags.
+    # test code only as far as debugging allows (-Og costs less than half of -O1's optimising time
+    # on assertion-heavy code). The code under test is built with the libraries' own flags.
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-Og>)
     # With the header precompiled, GCC 12 no longer treats the standard library's inlined
     # std::string copies as system-header code and reports its known false positives there.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -171,7 +171,10 @@ template <> struct ZeBlendOp<BlendMode::Modulate>
 {
     static ZE_FORCEINLINE uint32_t Apply(uint32_t dst, uint32_t src, uint32_t alpha) noexcept
     {
-        return ze::detail::MixPixel(dst, ze::detail::MapChannels(dst, src, ze::detail::ModulateChannel), alpha);
+        // A lambda rather than the function itself: a call through a function pointer is not
+        // inlined at every optimisation level, and the helper must be.
+        const auto channel = [](uint32_t s, uint32_t d) { return ze::detail::ModulateChannel(s, d); };
+        return ze::detail::MixPixel(dst, ze::detail::MapChannels(dst, src, channel), alpha);
     }
 };
 
@@ -180,7 +183,8 @@ template <> struct ZeBlendOp<BlendMode::Screen>
 {
     static ZE_FORCEINLINE uint32_t Apply(uint32_t dst, uint32_t src, uint32_t alpha) noexcept
     {
-        return ze::detail::MixPixel(dst, ze::detail::MapChannels(dst, src, ze::detail::ScreenChannel), alpha);
+        const auto channel = [](uint32_t s, uint32_t d) { return ze::detail::ScreenChannel(s, d); };
+        return ze::detail::MixPixel(dst, ze::detail::MapChannels(dst, src, channel), alpha);
     }
 };
 
