@@ -2,12 +2,17 @@
 #include "gui/ZeControlHelp.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFile_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "gui/ZeControl.h"
 #include "io/ZeXMLElement.h"
+#include "tests/drawing/ZeDrawerTestSupport.h"
+#include "tests/drawing/ZeSTMLTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -322,6 +327,7 @@ TEST_F(HelpTree, WrittenPageHoldsTheHelpAsHTML)
 {
     ZeTestTempFolder data;
     ZeTestEnvironment home("XDG_DATA_HOME", data.Path().c_str());
+    ze::detail::ResetSpecialPathCache();
     window->SetCaption(Z("Mixer & Co"), 2);
     auto* knob = new UsageControl(window.get(), "Gain/Knob", "Drag it.", {"Wheel <b>turns</b> it."});
     knob->SetHelp(Z("Sets the <name>Gain</name> <foo>."));
@@ -333,5 +339,54 @@ TEST_F(HelpTree, WrittenPageHoldsTheHelpAsHTML)
     EXPECT_NE(html.find("<p>Sets the <span class=\"name\">Gain</span> &lt;foo&gt;.</p>"), std::string::npos) << html;
     EXPECT_NE(html.find("<h2>General control usage</h2>\n<p>Drag it.</p>"), std::string::npos) << html;
     EXPECT_NE(html.find("<li>Wheel &lt;b&gt;turns&lt;/b&gt; it.</li>"), std::string::npos) << html;
+}
+// ---- The page as painted ----------------------------------------------------------------------
+
+std::string OutputPath(const std::string& name)
+{
+    const char* folder = std::getenv("ZE_TEST_OUTPUT");
+    const std::string path = folder != nullptr && *folder != 0 ? folder : "test-output";
+    std::filesystem::create_directories(path);
+    return path + "/" + name;
+}
+
+TEST_F(HelpTree, RenderedPageMatchesTheStoredPicture)
+{
+    ze::test::FontWorld world;
+    stmltest::StyleDrawer drawer;
+    auto* knob = new UsageControl(window.get(), "Knob",
+                                  "Drag the knob up or down, or turn the <control>mouse wheel</control> over it.",
+                                  {"<shortcut>Double-click</shortcut> resets it to its default value.",
+                                   "Hold <shortcutnop>Shift</shortcutnop> for fine steps."});
+    knob->SetHelp(Z("<name>Gain</name> sets the output level in <symbol>dB</symbol>, from <range>-60</range> to "
+                    "<range>+12</range>; <value>0</value> leaves the signal as it is. See <reference>Meters</reference>"
+                    " and the <module>Limiter</module> module, for example <example>-6 dB for headroom</example>."));
+    const ZeControlHelpPage page = BuildControlHelpPage(knob);
+    ZeSTMLDocument document;
+    document.Parse(page.text);
+
+    constexpr int32_t kWidth = 360;
+    int32_t widest = 0;
+    const int32_t height = document.GetHeightForWidth(drawer, kWidth - 8, widest, -1);
+    ZeBitmap bitmap = drawertest::Filled(kWidth, height + 8, ZeColor::FromRGBA(250, 248, 240));
+    drawer.SetTarget(&bitmap);
+    document.Paint(drawer, ZeRect{4, 4, kWidth - 5, height + 3}, false, -1, ZeColor());
+    const std::string actual = OutputPath("help-page.png");
+    bitmap.SavePNGFile(ZeString::FromUTF8(actual));
+
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/gui/help-page.png"));
+    ASSERT_EQ(expected.GetWidth(), bitmap.GetWidth()) << "see " << actual;
+    ASSERT_EQ(expected.GetHeight(), bitmap.GetHeight()) << "see " << actual;
+    int32_t differing = 0;
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+            if (bitmap.GetPixel(x, y) != expected.GetPixel(x, y))
+            {
+                if (differing == 0)
+                    ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
+                ++differing;
+            }
+    EXPECT_EQ(differing, 0);
 }
 } // namespace
