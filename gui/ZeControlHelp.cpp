@@ -250,6 +250,7 @@ void ShowControlHelp(bool asked, ZeControl* control)
             ShowHelpMessage(window, ZeContentPtr(kNoHelp, kMessageTextFlags));
         return;
     }
+    ZeContentPtr content;
     auto document = std::make_unique<ZeSTMLDocument>();
     try
     {
@@ -261,9 +262,19 @@ void ShowControlHelp(bool asked, ZeControl* control)
         // user still reads what the help says and the help keys never see the parse error.
         page = BuildControlHelpPage(control, ZeHelpTextMode::PlainText);
         document = std::make_unique<ZeSTMLDocument>();
-        document->Parse(page.text);
+        try
+        {
+            document->Parse(page.text);
+        }
+        catch (const ZeException& e)
+        {
+            // Characters the markup reader refuses in any text: the reader's own message instead.
+            document.reset();
+            content = ZeContentPtr(e.GetMessage(), kMessageTextFlags);
+        }
     }
-    const ZeContentPtr content(std::move(document));
+    if (document)
+        content = ZeContentPtr(std::move(document));
     if (!ShowHelpDialog(window, content, ZeString("Help"), true))
         return;
     try

@@ -306,6 +306,19 @@ TEST_F(HelpShowing, MalformedHelpMarkupShowsAsPlainText)
     }
 }
 
+TEST_F(HelpShowing, HelpTextWithRefusedCharactersStillShowsSomething)
+{
+    ZeString help = Z("Level ");
+    help.AppendChar(u'\x01');
+    help.Append(Z(" <b"));
+    ZeControl* child = Add(window.get(), "Child", nullptr);
+    child->SetHelp(help);
+    EXPECT_NO_THROW(ShowControlHelp(false, child));
+    ASSERT_EQ(dialogs.size(), 1u);
+    ASSERT_NE(dialogs[0].content.Get(), nullptr);
+    EXPECT_FALSE(dialogs[0].content.IsEmpty());
+}
+
 TEST_F(HelpTree, DefaultDialogReadsTheWordsAsAMessageBox)
 {
     ZeTestMessageBoxes::Clear();
