@@ -279,6 +279,24 @@ TEST_F(HelpShowing, PageFailureGoesToTheErrorBox)
     EXPECT_EQ(errors[0].content.Get()->textFlags, 0x18);
 }
 
+TEST_F(HelpShowing, UnwritableDataFolderGoesToTheErrorBox)
+{
+    ZeTestTempFolder temp;
+    const std::string blocker = temp.Path() + "/file";
+    std::ofstream(blocker) << "not a folder";
+    ZeTestEnvironment data("XDG_DATA_HOME", blocker.c_str());
+    ze::detail::ResetSpecialPathCache();
+    GetHelpHooks().writePage = nullptr; // the real page writer
+    ZeControl* child = Add(window.get(), "Child", "Help.");
+    chooseBrowser = true;
+    EXPECT_NO_THROW(ShowControlHelp(false, child));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0].content.GetText().IsEmpty());
+    EXPECT_THROW(WriteControlHelpPage(child), ZeException);
+    ze::detail::ResetSpecialPathCache();
+}
+
 TEST_F(HelpShowing, MalformedHelpMarkupShowsAsPlainText)
 {
     struct Case
@@ -352,6 +370,7 @@ TEST_F(HelpTree, WrittenPageHoldsTheHelpAsHTML)
     EXPECT_NE(html.find("<p>Sets the <span class=\"name\">Gain</span> &lt;foo&gt;.</p>"), std::string::npos) << html;
     EXPECT_NE(html.find("<h2>General control usage</h2>\n<p>Drag it.</p>"), std::string::npos) << html;
     EXPECT_NE(html.find("<li>Wheel &lt;b&gt;turns&lt;/b&gt; it.</li>"), std::string::npos) << html;
+    ze::detail::ResetSpecialPathCache(); // the folder goes with the test
 }
 // ---- The page as painted ----------------------------------------------------------------------
 
