@@ -21,10 +21,9 @@ using Attributes = std::vector<ZeSTMLTagSet::Attribute>;
 // The last occurrence of an attribute wins.
 const ZeString* FindAttribute(const Attributes& attributes, const char* name)
 {
-    const ZeString key = ZeString::FromUTF8(name);
     const ZeString* found = nullptr;
     for (const ZeSTMLTagSet::Attribute& a : attributes)
-        if (a.name.EqualsNoCase(key))
+        if (ze::detail::EqualsWordNoCase(a.name, name))
             found = &a.value;
     return found;
 }
@@ -193,7 +192,7 @@ void ZeSTMLSize::Parse(const ZeString& text)
     mode = 2;
     metricIndex = 0;
     for (int32_t i = 0; i < ZeDrawer::kStyleMetricCount; ++i)
-        if (text.EqualsNoCase(ZeString::FromUTF8(ZeDrawer::kStyleMetricNames[i])))
+        if (ze::detail::EqualsWordNoCase(text, ZeDrawer::kStyleMetricNames[i]))
         {
             metricIndex = i;
             break;
@@ -419,7 +418,7 @@ const char* const ZeSTMLDocument::kStdIconNames[kStdIconCount] = {
 int32_t ZeSTMLDocument::StdIconIndex(const ZeString& name)
 {
     for (int32_t i = 0; i < kStdIconCount; ++i)
-        if (name.EqualsNoCase(ZeString::FromUTF8(kStdIconNames[i])))
+        if (ze::detail::EqualsWordNoCase(name, kStdIconNames[i]))
             return i;
     return 0;
 }
@@ -749,7 +748,7 @@ void ZeSTMLDocument::Replay(const ZeString& name, bool closing)
 
 bool ZeSTMLDocument::OnTag(const ZeString& name, const Attributes& attributes, bool closing)
 {
-    auto is = [&name](const char* word) { return name.EqualsNoCase(ZeString::FromUTF8(word)); };
+    auto is = [&name](const char* word) { return ze::detail::EqualsWordNoCase(name, word); };
 
     if (is("tagset"))
     {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 namespace ze::detail
 {
@@ -35,13 +36,23 @@ inline ZePoint PictureSize(ZeDrawer& drawer, const ZeImage* picture)
     return ZePoint{picture->GetWidth(), picture->GetHeight()};
 }
 
+/// Whether the text equals the ASCII word ignoring case; makes no string of the word, as the
+/// parser compares every tag and attribute name with many words.
+inline bool EqualsWordNoCase(const ZeString& text, const char* word) noexcept
+{
+    ZeTextRef ref;
+    ref.narrow = word;
+    ref.length = static_cast<int32_t>(std::char_traits<char>::length(word));
+    return ref.length == text.Length() && CompareNoCase(text.Ref(), 0, ref, 0, ref.length) == 0;
+}
+
 /// The index of the first word that equals the text ignoring case, else the fallback.
 inline int32_t Keyword(const ZeString& text, std::initializer_list<const char*> words, int32_t fallback)
 {
     int32_t index = 0;
     for (const char* w : words)
     {
-        if (text.EqualsNoCase(ZeString::FromUTF8(w)))
+        if (EqualsWordNoCase(text, w))
             return index;
         ++index;
     }

@@ -125,6 +125,24 @@ const TreeCase kTrees[] = {
      "    td width=0% padding=2 valign=2 border=2 borderalpha=255 autosize fill=FF000080\n"
      "      p left\n"
      "        run font=-1 color=-1 \"x\"\n"},
+    {"nested colour tags each pop their own colour", "<cred>a<c color=00FF00>b</c>c</cred>d",
+     "document\n"
+     "  p left\n"
+     "    run font=-1 color=2 \"a\"\n"
+     "    run font=-1 color=0 rgba=00FF00FF \"b\"\n"
+     "    run font=-1 color=2 \"c\"\n"
+     "    run font=-1 color=-1 \"d\"\n"},
+    {"stray closing colour tag pops nothing", "<cred>a</c>b</cred>c",
+     "document\n"
+     "  p left\n"
+     "    run font=-1 color=2 \"ab\"\n"
+     "    run font=-1 color=-1 \"c\"\n"},
+    {"a tag set used twice by another is no loop",
+     "<tagset name=a><b></tagset><tagset name=two><a><a></tagset><two>x</two>y",
+     "document\n"
+     "  p left\n"
+     "    run font=1 color=-1 \"x\"\n"
+     "    run font=-1 color=-1 \"y\"\n"},
     {"spacer and unknown tag", "a<spacer><nothing>b",
      "document\n"
      "  p left\n"

@@ -1,0 +1,79 @@
+// F1 help: the help page of a control, gathered from it, the ancestors it defers to and its
+// sub-controls, and the dialogs that show it.
+#pragma once
+
+#include "core/ZeString.h"
+
+#include <functional>
+
+class ZeContentPtr;
+class ZeControl;
+
+/// The help page of a control as `ShowControlHelp` builds it, before anything is shown.
+struct ZeControlHelpPage
+{
+    /// The control reached through `useParentHelp` (its window owns the dialogs); null without one.
+    ZeControl* control = nullptr;
+    /// The predefined tag sets followed by the body.
+    ZeString text;
+    /// Whether any help entry was found.
+    bool hasHelp = false;
+};
+
+/// Which way help texts go into a page: as markup, or escaped so that they read as plain text.
+enum class ZeHelpTextMode
+{
+    Markup,
+    PlainText,
+};
+
+/// The ten tag sets every help page starts with ("<name>", "<shortcut>", "<reference>", ...).
+const ZeString& GetHelpPageTagSets();
+
+/// Builds the help page of the control (null: an empty page without control).
+ZeControlHelpPage BuildControlHelpPage(ZeControl* control, ZeHelpTextMode mode = ZeHelpTextMode::Markup);
+
+/// The markup of the sub-control part of a control's help page: the help of its shown caption
+/// buttons and of its visible children that count for it; empty without `showSubControlHelp`.
+ZeString CollectSubControlHelp(ZeControl* control, ZeHelpTextMode mode = ZeHelpTextMode::Markup);
+
+/// Builds and shows the help of a control in the modal help dialog over its window; asked is true
+/// when the user asked through the caption Help button, so that a control without help gets an
+/// explicit answer. Help markup that does not parse is shown as plain text: nothing of a help text
+/// leaves this call as an exception. Failures of the browser page are shown in an error box. GUI
+/// thread.
+void ShowControlHelp(bool asked, ZeControl* control);
+
+/// Shows a content in the help dialog over the window with the title "Help"; answers whether the
+/// user chose "Display in web browser".
+bool ShowHelpMessage(ZeControl* window, const ZeContentPtr& content);
+
+/// The modal help dialog: the content, "Display in web browser" and "Close"; answers true only for
+/// "Display in web browser". frameButtons gives the window its close, maximize, minimize and
+/// collapse caption buttons. Goes through the help hooks.
+bool ShowHelpDialog(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool frameButtons);
+
+/// The modal error box with the message content; an empty title gives "Error". Goes through the
+/// help hooks.
+void ShowErrorBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& title);
+
+/// Writes the help of the control as an HTML page into the per-user "Help" folder and answers the
+/// page's path. Throws ZeException when the folder or the file cannot be written.
+ZeString WriteControlHelpPage(ZeControl* control);
+
+/// What the help window calls to show and open things; tests replace them so that nothing waits on
+/// a screen or starts a browser, and the window system's dialogs plug in here. Empty members mean
+/// the built-in behaviour: the help dialog's words and the error box go to the message-box service
+/// (ZeMessageBox; the dialog then answers false), the page is written by WriteControlHelpPage and
+/// opened with ZeFile::ExecuteWWW.
+struct ZeHelpHooks
+{
+    std::function<bool(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool frameButtons)>
+        showHelpDialog;
+    std::function<void(ZeControl* owner, const ZeContentPtr& message, const ZeString& title)> showErrorBox;
+    std::function<ZeString(ZeControl* control)> writePage;
+    std::function<void(const ZeString& path)> openPage;
+};
+
+/// The process-wide hooks (GUI thread).
+ZeHelpHooks& GetHelpHooks() noexcept;
