@@ -188,6 +188,18 @@ public:
     T& Add(const T& item) { return AddImpl(item); }
     T& Add(T&& item) { return AddImpl(std::move(item)); }
 
+    /// Appends n copies of the item, room for all of them made first; nothing for n <= 0. The item
+    /// may be one of this array's own.
+    void AddCopies(int32_t n, const T& item)
+    {
+        if (n <= 0)
+            return;
+        const T copy(item);
+        Reserve(m_count + n);
+        for (int32_t i = 0; i < n; ++i)
+            AddImpl(copy);
+    }
+
     /// Appends a default-initialised slot for the caller to fill.
     T* AddEmpty()
     {

@@ -3,6 +3,8 @@
 
 #include "core/ZeException.h"
 
+#include <cstring>
+
 // ---------------------------------------------------------------------------------------------
 // ZeEventReceiver
 
@@ -88,6 +90,23 @@ void ZeEventBase::AddHandlerRecord(const ZeEventHandler& handler)
         m_handlers.RemoveAt(m_handlers.Count() - 1, true, true);
         throw;
     }
+}
+
+bool ZeEventBase::AddHandlerRecordUnique(const ZeEventHandler& handler)
+{
+    ZE_ASSERT(handler.receiver != nullptr && "an event handler needs a receiver");
+    ZeGlobalEventLock lock;
+    // A member-function pointer keeps its function in the first 8 bytes and the receiver
+    // adjustment in the next ones; a zero function word (no function) compares on that alone.
+    uint64_t headWord = 0;
+    std::memcpy(&headWord, handler.bound, sizeof(headWord));
+    const size_t compared = headWord != 0 ? 12 : 8;
+    for (const ZeEventHandler& existing : m_handlers)
+        if (existing.receiver == handler.receiver && existing.thunk == handler.thunk &&
+            std::memcmp(existing.bound, handler.bound, compared) == 0)
+            return false;
+    AddHandlerRecord(handler);
+    return true;
 }
 
 void ZeEventBase::RemoveHandlersOf(ZeEventReceiver* receiver) noexcept

@@ -94,6 +94,10 @@ protected:
 
     /// Appends a handler record and records the subscription with its receiver.
     void AddHandlerRecord(const ZeEventHandler& handler);
+    /// As AddHandlerRecord, unless a handler of the same receiver and thunk is already there whose
+    /// bound bytes begin with the same 8 and, when those are not all zero, go on with the same 4.
+    /// True when the handler was added.
+    bool AddHandlerRecordUnique(const ZeEventHandler& handler);
     /// Calls every handler present at entry, in subscription order, with the record. Swallows what
     /// handlers throw (a ZeException silently, anything else reported under `where`). True when at
     /// least one handler returned normally.
@@ -187,16 +191,7 @@ public:
     requires std::is_member_function_pointer_v<Method> && std::is_base_of_v<ZeEventReceiver, R>
     void AddHandler(R* receiver, Method method)
     {
-        static_assert(sizeof(Method) <= ZeEventHandler::kBoundSize, "member-function pointer too large");
-        ZeEventHandler handler;
-        handler.receiver = receiver;
-        ::new (static_cast<void*>(handler.bound)) Method(method);
-        handler.thunk = [](ZeEventReceiver* owner, const void* bound, void* record)
-        {
-            const Method m = *static_cast<const Method*>(bound);
-            std::invoke(m, static_cast<R*>(owner), *static_cast<Args*>(record));
-        };
-        AddHandlerRecord(handler);
+        AddHandlerRecord(MakeMethodHandler(receiver, method));
     }
 
     /// Subscribes a callable invoked with (Args&) on behalf of the receiver, which is the owner that
@@ -205,18 +200,23 @@ public:
     requires(!std::is_member_function_pointer_v<std::decay_t<F>>) && std::is_invocable_v<F&, Args&> void AddHandler(
                                                                          ZeEventReceiver* receiver, F callable)
     {
-        static_assert(std::is_trivially_copyable_v<F>, "a handler callable must be trivially copyable");
-        static_assert(sizeof(F) <= ZeEventHandler::kBoundSize, "a handler callable holds at most 16 bytes");
-        static_assert(alignof(F) <= alignof(ZeEventHandler), "a handler callable is over-aligned");
-        ZeEventHandler handler;
-        handler.receiver = receiver;
-        ::new (static_cast<void*>(handler.bound)) F(callable);
-        handler.thunk = [](ZeEventReceiver*, const void* bound, void* record)
-        {
-            F f = *static_cast<const F*>(bound);
-            f(*static_cast<Args*>(record));
-        };
-        AddHandlerRecord(handler);
+        AddHandlerRecord(MakeCallableHandler(receiver, callable));
+    }
+
+    /// As AddHandler, unless the receiver already has this handler on the event (same member
+    /// function or same callable with the same bound bytes); then nothing changes. True when the
+    /// handler was added. For code that may subscribe one handler more than once.
+    template <class R, class Method>
+    requires std::is_member_function_pointer_v<Method> && std::is_base_of_v<ZeEventReceiver, R>
+    bool AddHandlerUnique(R* receiver, Method method)
+    {
+        return AddHandlerRecordUnique(MakeMethodHandler(receiver, method));
+    }
+    template <class F>
+    requires(!std::is_member_function_pointer_v<std::decay_t<F>>) && std::is_invocable_v<F&, Args&> bool
+        AddHandlerUnique(ZeEventReceiver* receiver, F callable)
+    {
+        return AddHandlerRecordUnique(MakeCallableHandler(receiver, callable));
     }
 
     /// Runs every handler now on this thread. True when at least one handler returned normally.
@@ -284,5 +284,35 @@ public:
     const Args& GetPending(int32_t index) const noexcept { return m_pending[index]; }
 
 private:
+    template <class R, class Method> static ZeEventHandler MakeMethodHandler(R* receiver, Method method) noexcept
+    {
+        static_assert(sizeof(Method) <= ZeEventHandler::kBoundSize, "member-function pointer too large");
+        ZeEventHandler handler;
+        handler.receiver = receiver;
+        ::new (static_cast<void*>(handler.bound)) Method(method);
+        handler.thunk = [](ZeEventReceiver* owner, const void* bound, void* record)
+        {
+            const Method m = *static_cast<const Method*>(bound);
+            std::invoke(m, static_cast<R*>(owner), *static_cast<Args*>(record));
+        };
+        return handler;
+    }
+
+    template <class F> static ZeEventHandler MakeCallableHandler(ZeEventReceiver* receiver, F callable) noexcept
+    {
+        static_assert(std::is_trivially_copyable_v<F>, "a handler callable must be trivially copyable");
+        static_assert(sizeof(F) <= ZeEventHandler::kBoundSize, "a handler callable holds at most 16 bytes");
+        static_assert(alignof(F) <= alignof(ZeEventHandler), "a handler callable is over-aligned");
+        ZeEventHandler handler;
+        handler.receiver = receiver;
+        ::new (static_cast<void*>(handler.bound)) F(callable);
+        handler.thunk = [](ZeEventReceiver*, const void* bound, void* record)
+        {
+            F f = *static_cast<const F*>(bound);
+            f(*static_cast<Args*>(record));
+        };
+        return handler;
+    }
+
     ZeSmallArray<Args, 1> m_pending;
 };

@@ -3,6 +3,7 @@
 
 #include "core/ZeAssert.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -39,13 +40,32 @@ private:
 /// Ownership: the list owns its nodes. Removing or clearing without keep deletes them (through
 /// T's destructor and T's operator delete, which gives pooled nodes back to their pool); with keep
 /// the caller takes the unlinked nodes over. The destructor deletes the nodes still linked.
-/// Move-only; takes no lock (the owner guards it).
+/// Movable; copy-assignable only for node classes that clone themselves; takes no lock (the owner
+/// guards it).
 template <class T> class ZeList
 {
 public:
     ZeList() noexcept = default;
     ZeList(const ZeList&) = delete;
-    ZeList& operator=(const ZeList&) = delete;
+
+    /// Replaces this list's nodes by copies of other's, in order, for node classes that copy
+    /// themselves (`static T* CloneNode(const T&)`). The copies are made before anything is
+    /// deleted, so a copy that throws leaves this list as it was.
+    ZeList& operator=(const ZeList& other) requires requires(const T& node)
+    {
+        {
+            T::CloneNode(node)
+            } -> std::same_as<T*>;
+    }
+    {
+        if (this == &other)
+            return *this;
+        ZeList copies;
+        for (const T* node = other.m_head; node != nullptr; node = node->ZeListNode<T>::m_next)
+            copies.PushBack(T::CloneNode(*node));
+        *this = std::move(copies);
+        return *this;
+    }
 
     /// Takes over other's nodes; other is left empty.
     ZeList(ZeList&& other) noexcept

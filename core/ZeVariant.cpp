@@ -3,6 +3,8 @@
 
 #include "core/ZeBase64.h"
 #include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeRect.h"
 #include "core/ZeStream.h"
 #include "core/ZeTextCodec.h"
 
@@ -205,6 +207,11 @@ ZeVariant::ZeVariant(float value) noexcept
 ZeVariant::ZeVariant(double value) noexcept
     : m_type(ZeVariantType::Double)
     , m_bits(std::bit_cast<uint64_t>(value))
+{
+}
+
+ZeVariant::ZeVariant(const ZePoint& point)
+    : m_text(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(point.x).AddInteger(point.y).GetText())
 {
 }
 

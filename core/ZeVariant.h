@@ -10,6 +10,7 @@
 
 class ZeStream;
 class ZeWriteBuffer;
+struct ZePoint;
 
 /// The kinds a variant holds; the numbers are the type codes the framework stores and compares.
 enum class ZeVariantType : int32_t
@@ -73,6 +74,8 @@ public:
         : m_text(text)
     {
     }
+    /// A point as the text "x,y" in decimal (how positions are stored as attribute values).
+    explicit ZeVariant(const ZePoint& point);
     template <size_t L>
     ZeVariant(const char (&literal)[L]) noexcept
         : m_text(literal)

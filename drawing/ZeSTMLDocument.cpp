@@ -5,6 +5,7 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument_Internal.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
@@ -399,26 +400,10 @@ void ZeSTMLIndicator::Dump(std::string& out, int32_t depth) const
 
 // ---- The document --------------------------------------------------------------------------------
 
-const char* const ZeSTMLDocument::kStdIconNames[kStdIconCount] = {
-    "left", "right", "up", "down", "leftthin", "rightthin", "upthin", "downthin", "righttriangle", "lefttriangle",
-    "uptriangle", "downtriangle", "add", "delete", "duplicate", "report", "list", "eye", "rotate-left",
-    "rotate-right", "reorder", "sort", "sortdown", "minus", "mul", "div", "close", "maximize", "unmaximize",
-    "minimize", "help", "collapse", "collapseh", "fullscreen", "showpopup", "load", "save", "saveas", "download",
-    "upload", "export", "import", "directory", "directoryup", "drive", "ok", "cancel", "enable", "pencil",
-    "selector", "eraser", "hand", "aim", "arrow", "undo", "redo", "snaphorizontal", "snapvertical", "grid",
-    "fadeout", "fadein", "lock", "unlock", "clipboardcopy", "clipboardpaste", "play", "mute", "pause", "record",
-    "start", "stop", "repeat", "rewindleft", "rewindright", "nextsong", "prevsong", "input", "sidechain", "output",
-    "invertphase", "panic", "sound", "zoomin", "zoomout", "zoomdefault", "parallel", "serial", "swap", "feedback",
-    "bullet1", "bullet2", "bullet3", "checkboxoff", "checkboxon", "checkboxgrayed", "www", "mail", "message",
-    "phone", "video", "audio", "midi", "facebook", "twitter", "youtube", "thumbup", "thumbdown", "starfull",
-    "starempty", "heartfull", "heartempty", "presets", "randomize", "process", "settings", "menu", "reset",
-    "meters", "metervu", "analyse", "normalize", "search", "dragndrop", "keyboard", "tap", "eq", "graph", "clock",
-    "layout", "morphing", "network", "link", "bypass", "user", "signal", "pin", "bell", "stepsequencer"};
-
 int32_t ZeSTMLDocument::StdIconIndex(const ZeString& name)
 {
-    for (int32_t i = 0; i < kStdIconCount; ++i)
-        if (ze::detail::EqualsWordNoCase(name, kStdIconNames[i]))
+    for (int32_t i = 0; i < kZeStandardIconCount; ++i)
+        if (ze::detail::EqualsWordNoCase(name, ZeStandardIconNames[i]))
             return i;
     return 0;
 }
@@ -1006,9 +991,9 @@ ZeString ZeSTMLDocument::MakeIconTextRow(const ZeString& title, const ZeString& 
     if (emphasis)
         shownTitle = ZeString("<b>").Append(shownTitle).Append(ZeString("</b>"));
     ZeString icon;
-    if (iconIndex >= 0 && iconIndex < kStdIconCount)
+    if (iconIndex >= 0 && iconIndex < kZeStandardIconCount)
         icon = ZeString("<img icon=")
-                   .Append(ZeString::FromUTF8(kStdIconNames[iconIndex]))
+                   .Append(ZeString::FromUTF8(ZeStandardIconNames[iconIndex]))
                    .Append(ZeString(" align=center valign=center>"));
     ZeString row("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 "
                  "padding=3><center>");

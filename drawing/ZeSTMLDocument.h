@@ -359,9 +359,7 @@ public:
     static ZeString MakeIconTextRow(const ZeString& title, const ZeString& description, int32_t iconIndex,
                                     bool emphasis);
 
-    /// The names of the standard icons in index order, and the lookup (unknown names give 0).
-    static constexpr int32_t kStdIconCount = 138;
-    static const char* const kStdIconNames[kStdIconCount];
+    /// The index of a standard icon name (ZeStandardIconNames); unknown names give 0.
     static int32_t StdIconIndex(const ZeString& name);
 
     using ZeSTMLBlockList::GetHeightForWidth;

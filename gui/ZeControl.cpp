@@ -8,6 +8,7 @@
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeSortedArray.h"
 #include "gui/ZeWindowSystem.h"
+#include "gui/ZeWindows.h"
 #include "io/ZeXMLElement.h"
 
 namespace
@@ -112,8 +113,17 @@ void ZeControl::ApplyDefaults() noexcept
     resizingBorderSize = 24;
 }
 
+void ZeControl::RequestDeferredUpdate()
+{
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->AddDeferredInvalidate(this);
+}
+
 ZeControl::~ZeControl()
 {
+    // A control waiting for the next tick must not be invalidated after it is gone.
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->RemoveDeferredInvalidate(this);
     if (flags.isRoot)
         return;
     // Nothing relayouts or paints while the tree comes apart.

@@ -248,6 +248,14 @@ public:
         return {};
     }
     virtual uint8_t GetResizeFlags();
+    /// The size of what the control shows beyond its frame (all rows of a list, all items of a
+    /// menu); answers the width. The base shows nothing more: 0 by 0.
+    virtual int32_t GetContentSize(int32_t& width, int32_t& height)
+    {
+        width = 0;
+        height = 0;
+        return 0;
+    }
     /// Axis 0: the inner height for an inner width; axis 1: the inner width for an inner height.
     /// The base throws; a `plastic` control overrides it.
     virtual int32_t ComputePlasticSize(int32_t axis, int32_t innerExtent);
@@ -269,6 +277,9 @@ public:
     /// Refreshes the control from what it shows; the base repaints.
     virtual void Actualise() { Invalidate(); }
     virtual bool HasBuiltInHelp() const { return false; }
+    /// Called for each control by the documentation pass while the "Doc" setting is on; the base
+    /// does nothing.
+    virtual void DocumentationHook(void* argument) { (void)argument; }
     /// Returns the control and its subtree to their default state (expanded, enabled).
     virtual void ResetState();
     virtual void OnCollapsedChanged(const ZeBoolBinding&) {}
@@ -354,6 +365,9 @@ public:
     /// Merges the rectangle into the control's pending rectangle; false when it lay inside it.
     static bool MergeDirtyRect(ZeControl* control, ZeRect rect) noexcept;
     void RequestRepaint();
+    /// Invalidates the control at the frame timer's next tick, once however often it is asked
+    /// before then (sets `deferredUpdate` meanwhile). Any thread; nothing without a GUI manager.
+    void RequestDeferredUpdate();
     /// Hands a window's native dirty rectangle to the window system.
     void FlushNativeDirtyRect();
     void UpdateWindow();

@@ -6,6 +6,7 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeShapeNames.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "io/ZeXMLElement.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ const ZeNameTable kTables[] = {
     ZE_TABLE("stdfont", kStdFont, 0, 0),
     ZE_TABLE("stdcursor", kStdCursor, 0, 0),
     ZE_TABLE("controltype", kControlType, 2, 0),
-    ZE_TABLE("stdicon", kStdIcon, 0, 0),
+    ZE_TABLE("stdicon", ZeStandardIconNames, 0, 0),
     ZE_TABLE("language", kLanguage, 31, 0),
     ZE_TABLE("country", kCountry, 0, 0),
     ZE_TABLE(nullptr, kAlignmentWords, 0, 0),

@@ -86,3 +86,22 @@ private:
     std::mutex m_deferredLock;
     bool m_mainLoopRunning = false;
 };
+
+/// Shows the wait cursor in every window for a scope: BeginWaitCursor on construction and
+/// EndWaitCursor on every way out, also by exception. Nothing without a GUI manager. GUI thread.
+class ZeWaitCursorGuard
+{
+public:
+    ZeWaitCursorGuard() noexcept
+    {
+        if (ZeWindows* windows = ZeWindows::Get())
+            windows->BeginWaitCursor();
+    }
+    ~ZeWaitCursorGuard()
+    {
+        if (ZeWindows* windows = ZeWindows::Get())
+            windows->EndWaitCursor();
+    }
+    ZeWaitCursorGuard(const ZeWaitCursorGuard&) = delete;
+    ZeWaitCursorGuard& operator=(const ZeWaitCursorGuard&) = delete;
+};

@@ -41,6 +41,10 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* node) noexcept;
 
+    /// A new pooled, unlinked node with the same name (and hash) and a copy of the value; what
+    /// copying an attribute list (ZeXMLAttributeList's operator=) makes of each node.
+    static ZeXMLAttribute* CloneNode(const ZeXMLAttribute& other) { return new ZeXMLAttribute(other.m_name, other.m_value); }
+
     const ZeHashedString& GetName() const noexcept { return m_name; }
     /// Renames the attribute; the hash is recomputed from the text.
     void SetName(const ZeString& name) { m_name = ZeHashedString(name); }
@@ -52,7 +56,7 @@ private:
     ZeVariant m_value;
 };
 
-/// The attribute list of an element (owns its nodes).
+/// The attribute list of an element (owns its nodes). Copy-assignable: the copy gets its own nodes.
 using ZeXMLAttributeList = ZeList<ZeXMLAttribute>;
 /// The sub-item list of an element (owns its elements).
 using ZeXMLElementList = ZeList<ZeXMLElement>;

@@ -57,3 +57,23 @@ bool ZePresetObject::LoadPreset(ZeXMLElement&, ZeControl*)
 {
     return false;
 }
+
+bool ZeStoredPresetObject::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent,
+                                      bool alreadyNamed, const ZeString& proposedName)
+{
+    if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+        return false;
+    ZeStoreContext context;
+    context.flags = ZeStoreContext::kSaving;
+    context.element = &preset;
+    Store(context);
+    return true;
+}
+
+bool ZeStoredPresetObject::LoadPreset(ZeXMLElement& preset, ZeControl*)
+{
+    ZeStoreContext context;
+    context.element = &preset;
+    Store(context);
+    return true;
+}

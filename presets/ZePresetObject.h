@@ -8,6 +8,7 @@
 
 class ZeControl;
 class ZeXMLElement;
+struct ZeStoreContext;
 
 /// One showing of the name-and-note dialog: title, the name and the note to edit (in and out) and
 /// the note's caption. True for "Ok", false for "Cancel" or a closed dialog. The window system
@@ -28,6 +29,8 @@ public:
     ZePresetObject() noexcept = default;
     ~ZePresetObject() override = default;
 
+    /// Whether the object draws a preview of a preset's content (none here).
+    virtual bool HasContentPreview() const { return false; }
     /// Whether GetPresetName needs the expanded content of a compressed preset (never, here).
     virtual bool NamesNeedContent() const { return false; }
     /// False when the element has no "name" (text untouched); otherwise text becomes the name, or
@@ -45,4 +48,22 @@ public:
 
     /// Installs the name-and-note dialog (null: none, SavePreset then cancels). Returns the old one.
     static ZePresetNameDialog SetNameDialog(ZePresetNameDialog dialog) noexcept;
+};
+
+/// A preset object whose whole preset goes through one Store routine that both loads and saves
+/// (envelope generators, colour settings, preset managers of plug-ins, designer panels): saving
+/// names the preset first (ZePresetObject::SavePreset) and then stores into the element; loading
+/// stores out of it. Failures of Store pass to the caller.
+class ZeStoredPresetObject : public ZePresetObject
+{
+public:
+    /// Reads (context not saving) or writes (saving) the object's settings on context.element.
+    virtual void Store(ZeStoreContext& context) = 0;
+
+    /// The base naming; when it succeeds, Store with a saving context on the element. Answers
+    /// the base's result.
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName) override;
+    /// Store with a loading context on the element; true.
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
 };

@@ -25,6 +25,3 @@ extern const ZeStandardIconData g_zeSmallStandardIcons[138];
 extern const ZeStandardIconData g_zeLargeStandardIcons[138];
 /// The 16 cursors.
 extern const ZeStandardCursorData g_zeStandardCursors[16];
-
-/// Icon names by index, as the markup's image tag and controls name them.
-extern const char* const g_zeStandardIconNames[138];

@@ -6,6 +6,7 @@
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
+#include "presets/ZePresetObject.h"
 #include "style/ZeStyle.h"
 
 #include <cstdint>
@@ -13,11 +14,28 @@
 
 struct ZeStandardIconData;
 class ZePresetManager;
-class ZePresetObject;
+class ZeXMLStyle;
 
 /// Sets the preset manager up for the colour schemes of a style: the preset name "StyleSettings_"
 /// followed by the style name's ASCII letters and digits, no window, no explicit path.
 void SetupColorSchemePresets(ZePresetManager& presets, ZePresetObject* owner, const ZeString& styleName);
+
+/// The preset object of a style's colour schemes: a scheme holds the configured main colours as
+/// "MainColor0" to "MainColor4" (RRGGBBAA texts), "InvertColors" and "EnableUpperCase". Loading a
+/// scheme gives the style those colours (configured and shown, missing ones defaulting as in the
+/// style settings) and the two flags; saving writes the style's. The style is not owned.
+class ZeStyleSettingsPresetObject final : public ZeStoredPresetObject
+{
+public:
+    explicit ZeStyleSettingsPresetObject(ZeXMLStyle* style) noexcept
+        : m_style(style)
+    {
+    }
+    void Store(ZeStoreContext& context) override;
+
+private:
+    ZeXMLStyle* m_style;
+};
 
 /// The style whose whole look comes from a style definition: a resource library whose index root
 /// holds the settings and whose entries hold the images and fonts. Keeps the definition (owned,
@@ -161,6 +179,8 @@ protected:
     float m_highlightedAlpha = 1.0f;
     float m_clickedAlpha = 1.0f;
     std::unique_ptr<ZeResourceLibrary> m_definition;
+    friend class ZeStyleSettingsPresetObject;
+
     bool m_invertColors = false;
     bool m_upperCase = true;
     ZeColor m_mainColors[kMainColorCount];

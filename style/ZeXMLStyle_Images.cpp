@@ -1,5 +1,6 @@
 // ZeXMLStyle: standard icons and cursors unpacked on first use, message bitmaps and image resources of the definition.
 #include "core/ZeException.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
@@ -19,15 +20,17 @@ void MakeEmptyBitmap(ZeBitmap& bitmap)
 }
 } // namespace
 
+static_assert(ZeXMLStyle::kIconCount == kZeStandardIconCount, "one icon per standard icon name");
+
 const char* ZeXMLStyle::GetStandardIconName(int32_t index) noexcept
 {
-    return index >= 0 && index < kIconCount ? g_zeStandardIconNames[index] : "";
+    return index >= 0 && index < kIconCount ? ZeStandardIconNames[index] : "";
 }
 
 int32_t ZeXMLStyle::FindStandardIcon(const ZeString& name) noexcept
 {
     for (int32_t i = 0; i < kIconCount; ++i)
-        if (name.EqualsNoCase(ZeString::FromUTF8(g_zeStandardIconNames[i])))
+        if (name.EqualsNoCase(ZeString::FromUTF8(ZeStandardIconNames[i])))
             return i;
     return 0;
 }

@@ -34,11 +34,6 @@ int32_t ParseLeadingInteger(const ZeString& text) noexcept
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-// The owner of a colour-scheme preset manager: the presets are only read here.
-class ColorSchemePresetObject final : public ZePresetObject
-{
-};
-
 int32_t ScaleLength(int32_t length, double factor) noexcept
 {
     if (std::fabs(factor - 1.0) < 0.01)
@@ -46,6 +41,32 @@ int32_t ScaleLength(int32_t length, double factor) noexcept
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(length) * factor));
 }
 } // namespace
+
+void ZeStyleSettingsPresetObject::Store(ZeStoreContext& context)
+{
+    ZeXMLElement& preset = *context.element;
+    if (context.IsSaving())
+    {
+        for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
+            preset.SetAttribute(ZeHashedString(MainColorKey(i)),
+                                ZeVariant(m_style->m_configuredMainColors[i].ToHexString()));
+        preset.SetAttribute(ZeHashedString("InvertColors"), ZeVariant(m_style->m_invertColors));
+        preset.SetAttribute(ZeHashedString("EnableUpperCase"), ZeVariant(m_style->m_upperCase));
+        return;
+    }
+    // Everything is read before the style changes.
+    ZeColor colors[ZeXMLStyle::kMainColorCount];
+    ZeXMLStyle::ReadMainColors(preset, colors);
+    const bool invert = preset.HasAttribute(ZeHashedString("InvertColors")) && preset.GetAttribute().ToInt() != 0;
+    const bool upper = !preset.HasAttribute(ZeHashedString("EnableUpperCase")) || preset.GetAttribute().ToInt() != 0;
+    for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
+    {
+        m_style->m_configuredMainColors[i] = colors[i];
+        m_style->m_mainColors[i] = colors[i];
+    }
+    m_style->m_invertColors = invert;
+    m_style->m_upperCase = upper;
+}
 
 void SetupColorSchemePresets(ZePresetManager& presets, ZePresetObject* owner, const ZeString& styleName)
 {
@@ -128,7 +149,7 @@ void ZeXMLStyle::ApplyDefaultColorScheme(ZeXMLElement& configuration)
         ZeString styleName = configuration.GetAttributeString(ZeHashedString("Style"), ZeString());
         if (styleName.IsEmpty())
             styleName = ZeString("Charcoal");
-        ColorSchemePresetObject owner;
+        ZeStyleSettingsPresetObject owner(this);
         ZePresetManager presets;
         SetupColorSchemePresets(presets, &owner, styleName);
         presets.LoadXML();

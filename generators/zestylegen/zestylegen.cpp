@@ -8,6 +8,7 @@
 #include "ZeLookArt.h"
 #include "core/ZeException.h"
 #include "core/ZeString.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"
@@ -19,10 +20,8 @@
 
 namespace
 {
-constexpr int32_t kIconCount = 138;
-constexpr const char* kIconNames[kIconCount] = {
-#include "style/ZeStandardIconNames.inc"
-};
+constexpr int32_t kIconCount = kZeStandardIconCount;
+constexpr const auto& kIconNames = ZeStandardIconNames;
 constexpr const char* kBitmapNames[5] = {"bitmapyes", "bitmapno", "bitmapnotice", "bitmapquestion",
                                          "bitmapexclamation"};
 

@@ -417,6 +417,68 @@ TEST(ZeArrayTest, AlignedArraysUseAlignedBlocks)
     EXPECT_EQ(lines[7], 7.0);
 }
 
+TEST(ZeArrayTest, ShrinkToFitKeepsThePowerOfTwoAboveTheCount)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        int32_t capacity;
+    };
+    const Case cases[] = {
+        {"five items keep eight", 5, 8}, {"two items keep two", 2, 2}, {"one item keeps one", 1, 1},
+        {"seventeen keep thirty-two", 17, 32}, {"no items free the block", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAlignedArray<double> values;
+        ZeArray<int*> pointers;
+        values.SetCapacity(64);
+        pointers.SetCapacity(64);
+        for (int32_t i = 0; i < c.count; ++i)
+        {
+            values.Add(i * 0.5);
+            pointers.Add(nullptr);
+        }
+        values.ShrinkToFit();
+        pointers.ShrinkToFit();
+        EXPECT_EQ(values.Capacity(), c.capacity);
+        EXPECT_EQ(pointers.Capacity(), c.capacity);
+        EXPECT_EQ(values.Count(), c.count);
+        if (c.count == 0)
+        {
+            EXPECT_EQ(values.Items(), nullptr);
+            EXPECT_EQ(pointers.Items(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(values.Items()) % 32, 0u);
+            EXPECT_EQ(values[c.count - 1], (c.count - 1) * 0.5);
+        }
+        // Already fitting: the block stays where it is.
+        const double* before = values.Items();
+        values.ShrinkToFit();
+        EXPECT_EQ(values.Items(), before);
+    }
+}
+
+TEST(ZeArrayMembers, AddCopiesAppendsCopiesEvenOfItsOwnItems)
+{
+    ZeArray<ZeString> texts;
+    texts.AddCopies(0, ZeString("none"));
+    texts.AddCopies(-3, ZeString("none"));
+    EXPECT_TRUE(texts.IsEmpty());
+    texts.AddCopies(3, ZeString("ab"));
+    ASSERT_EQ(texts.Count(), 3);
+    EXPECT_EQ(texts.Capacity(), 4);
+    // The source is an item of the array itself, which moves when the array grows.
+    texts.AddCopies(6, texts[1]);
+    ASSERT_EQ(texts.Count(), 9);
+    for (const ZeString& text : texts)
+        EXPECT_EQ(text, ZeString("ab"));
+}
+
 TEST(ZeArrayMembers, MoveShiftsTheItemsBetween)
 {
     struct Case

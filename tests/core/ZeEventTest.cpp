@@ -431,3 +431,43 @@ TEST_F(ZeEventTest, SubscribingWhileAnotherThreadExecutesImmediately)
     EXPECT_EQ(event.GetHandlerCount(), 1);
 }
 } // namespace
+
+TEST_F(ZeEventTest, AddHandlerUniqueSkipsWhatTheReceiverAlreadyHas)
+{
+    ZeEvent<Payload> event;
+    Recorder a(&m_log, "A");
+    Recorder b(&m_log, "B");
+    EXPECT_TRUE(event.AddHandlerUnique(&a, &Recorder::OnEvent));
+    EXPECT_FALSE(event.AddHandlerUnique(&a, &Recorder::OnEvent));
+    // Another method of the same receiver and the same method of another receiver are new.
+    EXPECT_TRUE(event.AddHandlerUnique(&a, &Recorder::OnEventConst));
+    EXPECT_TRUE(event.AddHandlerUnique(&b, &Recorder::OnEvent));
+    // A plain AddHandler still adds a second copy, which AddHandlerUnique then finds.
+    event.AddHandler(&b, &Recorder::OnEventConst);
+    EXPECT_FALSE(event.AddHandlerUnique(&b, &Recorder::OnEventConst));
+    EXPECT_EQ(event.GetHandlerCount(), 4);
+    EXPECT_EQ(a.GetSubscriptionCount(), 1);
+
+    event.ExecuteImmediately(Payload{7});
+    EXPECT_EQ(m_log, (Log{"A:7", "A/7", "B:7", "B/7"}));
+}
+
+TEST_F(ZeEventTest, AddHandlerUniqueComparesTheBoundBytesOfCallables)
+{
+    ZeEvent<Payload> event;
+    Recorder a(&m_log, "A");
+    int first = 0;
+    int second = 0;
+    auto count = [](int* counter) { return [counter](Payload& p) { *counter += p.value; }; };
+    EXPECT_TRUE(event.AddHandlerUnique(&a, count(&first)));
+    EXPECT_FALSE(event.AddHandlerUnique(&a, count(&first)));
+    EXPECT_TRUE(event.AddHandlerUnique(&a, count(&second)));
+    // Two different captureless callables carry no bytes; they differ by what they call.
+    EXPECT_TRUE(event.AddHandlerUnique(&a, [](Payload& p) { p.value += 100; }));
+    EXPECT_TRUE(event.AddHandlerUnique(&a, [](Payload& p) { p.value += 1000; }));
+    Payload p{1};
+    event.ExecuteImmediately(p);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(p.value, 1101);
+}

@@ -2,6 +2,7 @@
 #include "core/ZeVariant.h"
 
 #include "core/ZeException.h"
+#include "core/ZeRect.h"
 #include "core/ZeStream.h"
 #include "tests/support/ZeTestStream.h"
 
@@ -110,6 +111,29 @@ TEST(ZeVariantTest, KindsOfConstructionAndTheClearedState)
     EXPECT_EQ(v.GetType(), ZeVariantType::Text);
     EXPECT_TRUE(v.IsEmpty());
     ExpectZeException([&] { v.GetBufferBlock(); }, "Not a buffer variant.", 0);
+}
+
+TEST(ZeVariantTest, PointsBecomeCommaSeparatedTexts)
+{
+    struct Case
+    {
+        const char* name;
+        ZePoint point;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"origin", {0, 0}, "0,0"},
+        {"positive", {12, 345}, "12,345"},
+        {"negative", {-7, -2147483647 - 1}, "-7,-2147483648"},
+        {"largest", {2147483647, 1}, "2147483647,1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeVariant v(c.point);
+        EXPECT_EQ(v.GetType(), ZeVariantType::Text);
+        EXPECT_EQ(v.ToString(), ZeString::FromUTF8(c.expected));
+    }
 }
 
 TEST(ZeVariantTest, CopiesOwnTheirBytesAndMovesLeaveTheSourceCleared)

@@ -44,6 +44,11 @@ TEST(ControlDefaults, PlainControlAnswers)
     EXPECT_EQ(window.GetContentMinimalSize(ZeSize{}), (ZeSize{}));
     EXPECT_FALSE(window.HasBuiltInHelp());
     EXPECT_EQ(window.GetResizingBorderSize(), 24);
+    int32_t width = 7;
+    int32_t height = 9;
+    EXPECT_EQ(window.GetContentSize(width, height), 0);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
     ZeControlEventArgs args;
     args.control = &window;
     EXPECT_EQ(args.GetControl(), &window);

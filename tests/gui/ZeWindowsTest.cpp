@@ -200,6 +200,43 @@ TEST_F(FrameTick, TicksEvery25MsAndRepaintsDeferredControlsOnce)
     EXPECT_EQ(system->GetPaintCount(window.get()), paintsBefore + 1); // nothing new to paint
 }
 
+TEST_F(FrameTick, DeferredUpdatesWaitForTheTickAndForgetDestroyedControls)
+{
+    Pump();
+    auto child = std::make_unique<ColorBox>(window.get(), "C", ZeColor::FromRGBA(1, 2, 3, 255));
+    window->LayoutWindow();
+    Pump();
+    const int32_t paintsBefore = system->GetPaintCount(window.get());
+    window->RequestDeferredUpdate();
+    window->RequestDeferredUpdate();
+    child->RequestDeferredUpdate();
+    EXPECT_TRUE(window->flags.deferredUpdate);
+    EXPECT_TRUE(child->flags.deferredUpdate);
+    // Destroyed while it waits: the tick must not reach it.
+    child.reset();
+    Pump();
+    EXPECT_EQ(system->GetPaintCount(window.get()), paintsBefore); // not before the tick
+    system->clockMs += 25;
+    Pump();
+    EXPECT_FALSE(window->flags.deferredUpdate);
+    EXPECT_EQ(system->GetPaintCount(window.get()), paintsBefore + 1);
+}
+
+TEST_F(FrameTick, TheWaitCursorLastsForTheGuardsScopeEvenWhenItThrows)
+{
+    EXPECT_EQ(windows->GetForcedCursor(), -1);
+    try
+    {
+        ZeWaitCursorGuard guard;
+        EXPECT_EQ(windows->GetForcedCursor(), 1);
+        throw 5;
+    }
+    catch (int)
+    {
+    }
+    EXPECT_EQ(windows->GetForcedCursor(), -1);
+}
+
 TEST_F(FrameTick, NothingHappensWhileAWarningBoxIsOpen)
 {
     int ticks = 0;

@@ -59,6 +59,43 @@ TEST(ZeXMLElementTest, AttributeCacheFollowsTheLastLookup)
     EXPECT_THROW(e.GetAttribute(), ZeException);
 }
 
+TEST(ZeXMLElementTest, AttributeListAssignmentCopiesEveryNodeInOrder)
+{
+    ZeXMLElement source{ZeString("source")};
+    source.SetAttribute("Width", ZeVariant(int32_t(640)));
+    source.SetAttribute("title", ZeVariant(ZeString("Main")));
+    // A second node with the same name stays a node of its own.
+    source.AppendAttribute(new ZeXMLAttribute(ZeHashedString("width"), ZeVariant(1.5)));
+    ZeXMLAttributeList copy;
+    copy.PushBack(new ZeXMLAttribute(ZeHashedString("old"), ZeVariant(int32_t(1))));
+
+    copy = source.GetAttributeList();
+    ASSERT_EQ(copy.GetCount(), 3);
+    const ZeXMLAttribute* node = copy.GetHead();
+    const ZeXMLAttribute* original = source.GetAttributeList().GetHead();
+    for (; node != nullptr; node = node->GetNext(), original = original->GetNext())
+    {
+        EXPECT_NE(node, original);
+        EXPECT_EQ(node->GetName().Text(), original->GetName().Text());
+        EXPECT_EQ(node->GetName().Hash(), original->GetName().Hash());
+        EXPECT_EQ(node->GetValue().GetType(), original->GetValue().GetType());
+        EXPECT_EQ(node->GetValue().Compare(original->GetValue()), 0);
+    }
+    EXPECT_EQ(copy.GetTail()->GetValue().ToDouble(), 1.5);
+
+    // The copy owns its nodes: changing the source leaves it alone.
+    source.SetAttribute("title", ZeVariant(ZeString("Changed")));
+    EXPECT_EQ(copy.GetHead()->GetNext()->GetValue().ToString(), ZeString("Main"));
+
+    // Self-assignment keeps the nodes; an empty list empties the copy.
+    const ZeXMLAttributeList& self = copy;
+    copy = self;
+    EXPECT_EQ(copy.GetCount(), 3);
+    copy = ZeXMLAttributeList();
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(copy.GetTail(), nullptr);
+}
+
 TEST(ZeXMLElementTest, AttributeNamesIgnoreAsciiCaseButNotAccents)
 {
     ZeXMLElement e(ZeString("e"));

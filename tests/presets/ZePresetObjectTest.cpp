@@ -103,3 +103,71 @@ TEST_F(ZePresetObjectTest, AlreadyNamedTouchesNothing)
     EXPECT_TRUE(g_proposed.empty());
     EXPECT_EQ(preset.GetAttributeCount(), 0);
 }
+
+namespace
+{
+// A preset object with one setting that its Store reads or writes as "Level".
+class LevelObject final : public ZeStoredPresetObject
+{
+public:
+    void Store(ZeStoreContext& context) override
+    {
+        ++stores;
+        if (context.IsSaving())
+            context.element->SetAttribute("Level", ZeVariant(level));
+        else if (context.element->HasAttribute("Level"))
+            level = context.element->GetAttribute().ToInt();
+        else if (throwOnMissing)
+            throw ZeException(ZeString(), ZeString("Level missing."), 256);
+    }
+    int32_t level = 3;
+    int32_t stores = 0;
+    bool throwOnMissing = false;
+};
+} // namespace
+
+TEST_F(ZePresetObjectTest, StoredObjectsSaveThroughStoreOnlyAfterTheNameIsConfirmed)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> script;
+        bool alreadyNamed;
+        bool expected;
+        int32_t attributes; // name, info and Level, or nothing
+    };
+    const Case cases[] = {
+        {"named by the user", {"Loud"}, false, true, 3},
+        {"cancelled: nothing stored", {}, false, false, 0},
+        {"already named: only the settings", {}, true, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_script = c.script;
+        LevelObject object;
+        object.level = 9;
+        ZeXMLElement preset(ZeString("preset"));
+        EXPECT_EQ(object.SavePreset(preset, 0, nullptr, c.alreadyNamed, ZeString()), c.expected);
+        EXPECT_EQ(object.stores, c.expected ? 1 : 0);
+        EXPECT_EQ(preset.GetAttributeCount(), c.attributes);
+        if (c.expected)
+            EXPECT_EQ(U(preset.GetAttributeString("Level", ZeString())), "9");
+    }
+}
+
+TEST_F(ZePresetObjectTest, StoredObjectsLoadThroughStoreAndPassItsFailuresOn)
+{
+    LevelObject object;
+    ZeXMLElement preset(ZeString("preset"));
+    preset.SetAttribute("level", ZeVariant(int32_t(12)));
+    EXPECT_TRUE(object.LoadPreset(preset, nullptr));
+    EXPECT_EQ(object.level, 12);
+    EXPECT_EQ(object.stores, 1);
+    EXPECT_EQ(preset.GetAttributeCount(), 1); // loading writes nothing
+
+    object.throwOnMissing = true;
+    ZeXMLElement empty(ZeString("preset"));
+    EXPECT_THROW(object.LoadPreset(empty, nullptr), ZeException);
+    EXPECT_EQ(object.level, 12);
+}

@@ -401,3 +401,43 @@ TEST_F(VellumarTest, AbstractStyleAnswersNeutrally)
     EXPECT_FALSE(style.MatchesSettings(*std::make_unique<ZeXMLElement>()));
 }
 } // namespace
+
+TEST_F(VellumarTest, ColorSchemePresetObjectLoadsAndSavesTheStylesColours)
+{
+    ZeVellumar style;
+    ZeStyleSettingsPresetObject object(&style);
+    ZeXMLElement scheme(ZeString("preset"));
+    Configure(scheme, {{"MainColor1", "11223344"}, {"MainColor3", "3366CCFF"}, {"InvertColors", "1"},
+                       {"EnableUpperCase", "0"}});
+    EXPECT_TRUE(object.LoadPreset(scheme, nullptr));
+    struct Case
+    {
+        int32_t index;
+        const char* color;
+    };
+    // Missing colours take the defaults of the style settings: grey, and colour 3 without alpha.
+    const Case cases[] = {{0, "7F7F7FFF"}, {1, "11223344"}, {2, "7F7F7FFF"}, {3, "3366CCFF"}, {4, "3366CC00"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(style.GetConfiguredMainColor(c.index), ZeColor::FromHexString(ZeString::FromUTF8(c.color)));
+        EXPECT_EQ(style.GetMainColor(c.index), ZeColor::FromHexString(ZeString::FromUTF8(c.color)));
+    }
+    EXPECT_TRUE(style.GetInvertColors());
+    EXPECT_FALSE(style.GetUpperCase());
+
+    // Saving an already named preset writes the seven keys the scheme file holds.
+    ZeXMLElement saved(ZeString("preset"));
+    EXPECT_TRUE(object.SavePreset(saved, 0, nullptr, true, ZeString()));
+    EXPECT_EQ(saved.GetAttributeCount(), 7);
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("MainColor1"), ZeString()), ZeString("11223344"));
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("MainColor4"), ZeString()), ZeString("3366CC00"));
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("InvertColors"), ZeString()), ZeString("1"));
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("EnableUpperCase"), ZeString()), ZeString("0"));
+
+    // An empty scheme gives the defaults: not inverted, upper case on.
+    ZeXMLElement empty(ZeString("preset"));
+    object.LoadPreset(empty, nullptr);
+    EXPECT_FALSE(style.GetInvertColors());
+    EXPECT_TRUE(style.GetUpperCase());
+}
