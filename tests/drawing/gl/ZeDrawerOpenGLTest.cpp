@@ -8,6 +8,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace
@@ -266,5 +268,78 @@ TEST(ZeDrawerOpenGLShapes, EdgeCasesOfTheRoundShapesAndBlits)
     const ZeColor left = ZeColor::FromUInt32(shot.GetRow(205)[0]);
     EXPECT_GT(left.r, 240);
     EXPECT_LT(left.b, 15);
+}
+} // namespace
+
+namespace
+{
+bool Painted(const ZeBitmap& shot, int32_t x, int32_t y)
+{
+    return (shot.GetRow(y)[x] & 0xFFFFFFu) != 0;
+}
+
+TEST(ZeDrawerOpenGLShapes, ArcsRotationsLargeRoundShapesAndGraphs)
+{
+    gltest::Window window(440, 240);
+    ZE_REQUIRE_GL(window);
+    ZeBitmap halves(20, 20);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            halves.GetRow(y)[x] = (x < 10 ? ZeColor::FromRGBA(255, 0, 0) : ZeColor::FromRGBA(0, 0, 255)).ToUInt32();
+    ZeBitmap solid(8, 8);
+    solid.Fill(ZeColor::FromRGBA(255, 255, 0));
+    const ZeColor white = ZeColor::FromRGBA(255, 255, 255);
+    ZeArray<ZePointD> graph;
+    for (int32_t i = 0; i < 60; ++i)
+        graph.Add(ZePointD{320.0 + i, 60.0 + 20.0 * std::sin(i / 6.0)});
+    ZeArray<ZePointD> lower;
+    for (int32_t i = 0; i < 60; ++i)
+        lower.Add(ZePointD{320.0 + i, 100.0});
+    ZeArray<ZePointD> upper;
+    for (int32_t i = 0; i < 60; ++i)
+        upper.Add(ZePointD{320.0 + i, 90.0});
+    ZeGraphColorPair graphColors(ZeColor::FromRGBA(0, 255, 120), ZeColor::FromRGBA(0, 255, 120));
+    ZeBitmap shot = window.Frame([&](ZeDrawer& d) {
+        // The sector from straight down (0) to the left edge (pi/2) through the bottom-left corner.
+        d.StretchBltArc(ZeRect{0, 0, 99, 99}, solid, ZeRect{0, 0, 7, 7}, 0.0, std::numbers::pi / 2, 255,
+                        BlendMode::Copy);
+        // A quarter turn counter-clockwise: the left (red) half ends at the bottom.
+        d.RotatedBlt(ZeRect{110, 0, 149, 39}, halves, ZeRect{0, 0, 19, 19}, static_cast<float>(std::numbers::pi / 2),
+                     255, BlendMode::Copy);
+        d.FillCircle(ZePoint{230, 110}, 65, white, BlendMode::AlphaBlend);
+        // Radius 10 on a 10 x 6 rectangle is cut to 2.
+        d.FillRoundRectangle(ZeRect{110, 60, 119, 65}, 10, white, BlendMode::AlphaBlend);
+        d.FillRoundRectangle(ZeRect{10, 110, 209, 230}, 65, ZeColor::FromRGBA(90, 90, 255), BlendMode::AlphaBlend);
+        d.FillRectangleGradient(ZeRect{110, 80, 119, 99}, white, ZeColor::FromRGBA(0, 0, 0), 0, BlendMode::Copy);
+        d.PaintHorizontalPolyLine(graph, ZePen{white, 3, BlendMode::AlphaBlend}, ZePoint{});
+        d.PaintHorizontalIntervalGraph(upper, lower, ZeColor::FromRGBA(255, 80, 0), BlendMode::AlphaBlend, ZePoint{});
+        d.PaintHorizontalGraph(graph, 140, graphColors, BlendMode::AlphaBlend, ZePoint{0, 80});
+        ZeArray<ZePoint> star;
+        for (ZePoint p : {ZePoint{400, 10}, ZePoint{430, 40}, ZePoint{400, 70}, ZePoint{370, 40}})
+            star.Add(p);
+        d.FillPolygon(star, ZeColor::FromRGBA(200, 0, 200), BlendMode::AlphaBlend, ZePoint{});
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    });
+    shot.SavePNGFile(ZeString::FromUTF8(drawertest::OutputPath("gl-shapes.png")));
+    // Sector: the bottom-left quarter is painted, the top and right are not.
+    EXPECT_TRUE(Painted(shot, 20, 80));
+    EXPECT_TRUE(Painted(shot, 48, 95));
+    EXPECT_FALSE(Painted(shot, 80, 80));
+    EXPECT_FALSE(Painted(shot, 20, 20));
+    // Rotation: red at the bottom, blue at the top.
+    EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(35)[130]), ZeColor::FromRGBA(255, 0, 0));
+    EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(4)[130]), ZeColor::FromRGBA(0, 0, 255));
+    // The large circle: its centre and a point inside its rim, nothing beyond it.
+    EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(110)[230 + 63]), white);
+    EXPECT_FALSE(Painted(shot, 230 + 67, 110));
+    // The small round rectangle keeps its middle and loses its very corner.
+    EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(62)[114]), white);
+    EXPECT_NE(ZeColor::FromUInt32(shot.GetRow(60)[110]), white);
+    // Vertical gradient: the top row takes the first colour.
+    EXPECT_GT(ZeColor::FromUInt32(shot.GetRow(80)[115]).r, 240);
+    EXPECT_LT(ZeColor::FromUInt32(shot.GetRow(99)[115]).r, 15);
+    // The interval band and the polygon.
+    EXPECT_TRUE(Painted(shot, 350, 95));
+    EXPECT_TRUE(Painted(shot, 400, 40));
 }
 } // namespace
