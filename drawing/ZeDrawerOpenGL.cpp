@@ -198,8 +198,16 @@ int32_t ZeDrawerOpenGL::ResizeFrameTexture()
     m_frameTextureWidth = w;
     m_frameTextureHeight = h;
     glBindTexture(GL_TEXTURE_2D, m_frameTexture);
-    // A frame texture needs at least one texel for the frame buffer to be complete.
+    // A frame texture needs at least one texel for the frame buffer to be complete. A size the
+    // driver refuses leaves the old image in place: the frame buffer is given up then as well.
+    ClearGLErrors();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, std::max(w, 1), std::max(h, 1), 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    if (glGetError() != GL_NO_ERROR)
+    {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        DeleteFrameBuffer();
+        return 0;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -78,6 +78,8 @@ public:
     bool HasFrameBuffer() const noexcept { return m_frameBuffer != 0; }
     const ZeString& GetErrorText() const noexcept { return m_errorText; }
     uint32_t GetWindowId() const noexcept { return m_windowId; }
+    uint32_t GetFrameBufferName() const noexcept { return m_frameBuffer; }
+    uint32_t GetFrameTextureName() const noexcept { return m_frameTexture; }
     int32_t GetFrameTextureWidth() const noexcept { return m_frameTextureWidth; }
     int32_t GetFrameTextureHeight() const noexcept { return m_frameTextureHeight; }
     int32_t GetPathPointCount() const noexcept { return m_pathPointCount; }

@@ -343,3 +343,45 @@ TEST(ZeDrawerOpenGLShapes, ArcsRotationsLargeRoundShapesAndGraphs)
     EXPECT_TRUE(Painted(shot, 400, 40));
 }
 } // namespace
+
+namespace
+{
+TEST(ZeDrawerOpenGLFrame, AnIncompleteFrameBufferIsDeletedAndTheWindowRepaintsWhole)
+{
+    gltest::Window window(64, 32);
+    ZE_REQUIRE_GL(window);
+    ASSERT_TRUE(window.drawer.HasFrameBuffer());
+    const GLuint frameBuffer = window.drawer.GetFrameBufferName();
+    const GLuint frameTexture = window.drawer.GetFrameTextureName();
+    // A first frame wider than any texture the driver makes leaves the frame buffer without an image.
+    const int32_t tooWide = ZeDrawerOpenGL::GetMaxTextureSize() + 64;
+    window.drawer.BeginFrame(tooWide, 8, 1.0, 1.0);
+    EXPECT_FALSE(window.drawer.HasFrameBuffer());
+    EXPECT_TRUE(window.owner.fullRepaint);
+    EXPECT_FALSE(glIsFramebuffer(frameBuffer));
+    EXPECT_FALSE(glIsTexture(frameTexture));
+    window.drawer.EndFrame();
+    // From then on every frame is drawn straight into the back buffer.
+    const ZeBitmap shot = window.Frame([](ZeDrawer& d) {
+        d.FillRectangle(ZeRect{0, 0, 63, 31}, ZeColor::FromRGBA(5, 6, 7), BlendMode::Copy);
+    });
+    EXPECT_FALSE(window.drawer.HasFrameBuffer());
+    EXPECT_TRUE(window.owner.fullRepaint);
+    ASSERT_EQ(shot.GetWidth(), 64);
+    EXPECT_EQ(ZeColor::FromUInt32(shot.GetRow(10)[10]), ZeColor::FromRGBA(5, 6, 7));
+}
+
+TEST(ZeDrawerOpenGLFrame, AFrameTextureTheDriverRefusesGivesUpTheFrameBuffer)
+{
+    gltest::Window window(64, 32);
+    ZE_REQUIRE_GL(window);
+    window.Frame([](ZeDrawer&) {});
+    ASSERT_TRUE(window.drawer.HasFrameBuffer());
+    const GLuint frameBuffer = window.drawer.GetFrameBufferName();
+    window.drawer.BeginFrame(ZeDrawerOpenGL::GetMaxTextureSize() + 64, 8, 1.0, 1.0);
+    EXPECT_FALSE(window.drawer.HasFrameBuffer());
+    EXPECT_TRUE(window.owner.fullRepaint);
+    EXPECT_FALSE(glIsFramebuffer(frameBuffer));
+    window.drawer.EndFrame();
+}
+} // namespace
