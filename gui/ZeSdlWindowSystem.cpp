@@ -6,7 +6,9 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGlobalSettings.h"
+#include "gui/ZeSdlGLContext.h"
 #include "platform/ZeMessageQueue.h"
+#include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -19,6 +21,7 @@ struct ZeSdlWindowSystem::NativeWindow
     ZeBitmap backBuffer;
     ZeDrawerToZeBitmap drawer{&backBuffer};
     ZeRect dirty; // window coordinates, inclusive; empty when clean
+    std::unique_ptr<ZeSdlGLWindow> gl; // the OpenGL side, while the window has a context
 };
 
 ZeSdlWindowSystem::ZeSdlWindowSystem()
@@ -36,10 +39,14 @@ ZeSdlWindowSystem::~ZeSdlWindowSystem()
     GetQueue().waker = nullptr;
     for (auto& record : m_windows)
     {
+        record->gl.reset();
         ZeSdlVideo::DestroyWindow(record->id);
         record->window->flags.hasNativeWindow = false;
     }
     m_windows.clear();
+    // Every window is gone: the textures and the share context follow while SDL still runs.
+    if (ZeSdlVideo::IsInitialized())
+        ZeDrawerOpenGL::ShutdownGlobal();
     ZeSdlVideo::Shutdown();
 }
 
@@ -66,14 +73,17 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     const ZeSize shown = window->GetShownSize();
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
+    ZeSdlGL::SetOpenGLWindows(ZeGetGlobalSettings().enable != 0);
     record->id = ZeSdlVideo::CreateWindow(HandleOf(window), window->GetCaption().ToUTF8(), window->windowPosition.x,
                                           window->windowPosition.y, shown.width, shown.height,
                                           !window->flags.mainWindow);
     if (record->id == 0)
         throw ZeException(ZeString(), ZeString::Borrow("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
+    NativeWindow& added = *record;
     m_windows.push_back(std::move(record));
     window->flags.hasNativeWindow = true;
     window->GetPaintDispatch();
+    added.gl = ZeSdlGLWindow::Attach(window, added.id);
     RegisterWindow(window);
 }
 
@@ -82,6 +92,7 @@ void ZeSdlWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
     for (size_t i = 0; i < m_windows.size(); ++i)
         if (m_windows[i]->window == window)
         {
+            m_windows[i]->gl.reset();
             ZeSdlVideo::DestroyWindow(m_windows[i]->id);
             m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
             window->flags.hasNativeWindow = false;
@@ -141,6 +152,14 @@ void ZeSdlWindowSystem::InvalidateRect(ZeControl* window, ZeRect rect)
 void ZeSdlWindowSystem::PaintNow(ZeControl* window)
 {
     NativeWindow* record = Find(window);
+    if (record && record->gl)
+    {
+        // An OpenGL frame is shown whole, so every paint request (an exposure too) runs one: the
+        // kept frame with its dirty areas painted again, or everything when nothing is kept.
+        record->dirty = ZeRect{};
+        record->gl->Paint();
+        return;
+    }
     if (!record || record->dirty.x2 < record->dirty.x1)
         return;
     const ZeSize shown = window->GetShownSize();
@@ -165,6 +184,12 @@ ZeDrawer* ZeSdlWindowSystem::GetWindowDrawer(ZeControl* window)
     NativeWindow* record = Find(window);
     if (!record)
         return nullptr;
+    if (record->gl)
+    {
+        ZeDrawerOpenGL& gl = record->gl->GetDrawer();
+        gl.SetClipRect(ZeRect{0, 0, gl.GetWidth() - 1, gl.GetHeight() - 1});
+        return &gl;
+    }
     record->backBuffer.ResetClipRect();
     return &record->drawer;
 }

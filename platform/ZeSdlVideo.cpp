@@ -3,6 +3,7 @@
 
 #include "platform/ZeFocusTracker.h"
 #include "platform/ZeMessageQueue.h"
+#include "platform/ZeSdlGL.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <SDL.h>
@@ -322,6 +323,8 @@ uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUt
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     if (toolWindow)
         flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+    if (ZeSdlGL::GetOpenGLWindows())
+        flags |= SDL_WINDOW_OPENGL;
     SDL_Window* w = SDL_CreateWindow(captionUtf8.c_str(), x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
     if (!w)
         return 0;

@@ -13,7 +13,7 @@ packages=(
     zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
     libflac-dev libmad0-dev libcurl4-openssl-dev libfreetype-dev libfontconfig-dev
     # windows and drawing
-    libsdl2-dev libx11-dev libglew-dev libgl-dev libgl1-mesa-dri libglx-mesa0
+    libsdl2-dev libx11-dev libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
     # headless displays for end-to-end tests
     xvfb xauth xdotool
     # a decimal-comma locale, so the tests can show that number texts ignore the process locale

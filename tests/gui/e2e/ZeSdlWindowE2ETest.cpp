@@ -2,10 +2,12 @@
 // drawer's bytes, and a click made with xdotool arrives as a control message.
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeGlobalSettings.h"
 #include "gui/ZeSdlWindowSystem.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/support/ZeTestXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,65 +24,14 @@
 
 namespace
 {
-// Starts Xvfb on a free display number when DISPLAY is unset; stops it at the end.
-struct XServer
-{
-    pid_t pid = 0;
-    bool ready = false;
-
-    XServer()
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (display && *display)
-        {
-            ready = true;
-            return;
-        }
-        for (int n = 90 + static_cast<int>(getpid() % 100); n < 400 && !ready; n += 7)
-        {
-            const std::string name = ":" + std::to_string(n);
-            pid = fork();
-            if (pid == 0)
-            {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const std::string lock = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100; ++i)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid)
-                {
-                    pid = 0;
-                    break;
-                }
-                if (access(lock.c_str(), F_OK) == 0)
-                {
-                    setenv("DISPLAY", name.c_str(), 1);
-                    ready = true;
-                    break;
-                }
-            }
-        }
-    }
-    ~XServer()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            unsetenv("DISPLAY");
-        }
-    }
-};
-
 TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
 {
-    XServer x;
+    ze::test::XServer x;
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    // Software drawing ("Enable" 0): the screen must hold the back buffer's exact bytes.
+    const int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeGetGlobalSettings().enable = 0;
     ZeSdlWindowSystem system;
     system.Initialize();
     ZeWindowSystem::SetCurrent(&system);
@@ -170,5 +121,6 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     EXPECT_GE(system.GetScale(&window), 1.0);
     system.DestroyNativeWindow(&window);
     ZeWindowSystem::SetCurrent(nullptr);
+    ZeGetGlobalSettings().enable = gpuMode;
 }
 } // namespace

@@ -1,0 +1,153 @@
+// ZeSdlGL: SDL2 OpenGL contexts sharing one hidden window's context.
+#include "platform/ZeSdlGL.h"
+
+#include <SDL.h>
+
+namespace
+{
+bool g_openGLWindows = false;
+bool g_libraryLoaded = false; // kept loaded for the process
+SDL_Window* g_hiddenWindow = nullptr;
+SDL_GLContext g_shareContext = nullptr;
+
+// The attributes every context of the process is made with.
+void SetAttributes(bool share) noexcept
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0);
+}
+} // namespace
+
+void ZeSdlGL::SetOpenGLWindows(bool on) noexcept
+{
+    g_openGLWindows = on;
+}
+
+bool ZeSdlGL::GetOpenGLWindows() noexcept
+{
+    return g_openGLWindows;
+}
+
+int32_t ZeSdlGL::CreateShareContext(std::string& error)
+{
+    if (g_shareContext)
+        return 0;
+    if (!g_libraryLoaded)
+    {
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+        {
+            error = SDL_GetError();
+            return 1;
+        }
+        g_libraryLoaded = true;
+    }
+    if (!g_hiddenWindow)
+    {
+        g_hiddenWindow = SDL_CreateWindow("", 0, 0, 1, 1,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_OPENGL |
+                                              SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY);
+        if (!g_hiddenWindow)
+        {
+            error = SDL_GetError();
+            return 2;
+        }
+    }
+    SetAttributes(false);
+    g_shareContext = SDL_GL_CreateContext(g_hiddenWindow);
+    if (!g_shareContext)
+    {
+        error = SDL_GetError();
+        return 3;
+    }
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    return 0;
+}
+
+bool ZeSdlGL::HasShareContext() noexcept
+{
+    return g_shareContext != nullptr;
+}
+
+bool ZeSdlGL::MakeShareCurrent() noexcept
+{
+    return g_shareContext && SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) == 0;
+}
+
+void ZeSdlGL::DestroyShareContext() noexcept
+{
+    if (g_shareContext)
+    {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(g_shareContext);
+        g_shareContext = nullptr;
+    }
+    if (g_hiddenWindow)
+    {
+        SDL_DestroyWindow(g_hiddenWindow);
+        g_hiddenWindow = nullptr;
+    }
+}
+
+void* ZeSdlGL::CreateContext(uint32_t windowId, std::string& error)
+{
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    if (!w)
+    {
+        error = "No such window.";
+        return nullptr;
+    }
+    if (!g_shareContext || SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) != 0)
+    {
+        error = g_shareContext ? SDL_GetError() : "No share context.";
+        return nullptr;
+    }
+    SetAttributes(true);
+    SDL_GLContext context = SDL_GL_CreateContext(w);
+    if (!context)
+        error = SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    return context;
+}
+
+void ZeSdlGL::DeleteContext(void* context) noexcept
+{
+    if (context)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+}
+
+bool ZeSdlGL::MakeCurrent(uint32_t windowId, void* context) noexcept
+{
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    return w && context && SDL_GL_MakeCurrent(w, static_cast<SDL_GLContext>(context)) == 0;
+}
+
+void ZeSdlGL::ReleaseCurrent() noexcept
+{
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+}
+
+bool ZeSdlGL::HasCurrentContext() noexcept
+{
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
+
+void ZeSdlGL::SwapWindow(uint32_t windowId) noexcept
+{
+    if (SDL_Window* w = SDL_GetWindowFromID(windowId))
+        SDL_GL_SwapWindow(w);
+}
+
+void ZeSdlGL::GetDrawableSize(uint32_t windowId, int32_t& width, int32_t& height) noexcept
+{
+    width = height = 0;
+    if (SDL_Window* w = SDL_GetWindowFromID(windowId))
+        SDL_GL_GetDrawableSize(w, &width, &height);
+}

@@ -1,0 +1,41 @@
+// ZeSdlGL: OpenGL contexts on SDL2 windows (compatibility profile, objects shared with one hidden window's context).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The OpenGL side of the SDL2 video layer. One process-wide share context lives on a hidden
+/// 1 x 1 window; every window context is created sharing its objects. A window can carry a
+/// context only when it was created while OpenGL windows were asked for (SetOpenGLWindows), as
+/// SDL fixes that at creation. Contexts are opaque pointers. Only the GUI thread uses it; every
+/// failure answers false or null with SDL's reason in error.
+class ZeSdlGL
+{
+public:
+    /// Windows created from now on can carry an OpenGL context (ZeSdlVideo::CreateWindow asks).
+    static void SetOpenGLWindows(bool on) noexcept;
+    static bool GetOpenGLWindows() noexcept;
+
+    /// Loads the OpenGL library and makes the hidden window and its context when there is none
+    /// yet: double buffered, 24 colour bits, 16 depth bits, no alpha or stencil bits,
+    /// compatibility profile. Answers the step that failed: 0 none, 1 loading the library, 2 the
+    /// hidden window, 3 its context. Objects made before a failure stay for the next try.
+    static int32_t CreateShareContext(std::string& error);
+    static bool HasShareContext() noexcept;
+    /// Makes the share context current on its hidden window (teardown work); false without one.
+    static bool MakeShareCurrent() noexcept;
+    /// Deletes the share context and destroys the hidden window.
+    static void DestroyShareContext() noexcept;
+
+    /// A context for the window sharing the share context's objects; null on failure. The share
+    /// context must exist. Leaves no context current.
+    static void* CreateContext(uint32_t windowId, std::string& error);
+    static void DeleteContext(void* context) noexcept;
+    static bool MakeCurrent(uint32_t windowId, void* context) noexcept;
+    static void ReleaseCurrent() noexcept;
+    /// Whether the calling thread has a context current.
+    static bool HasCurrentContext() noexcept;
+    static void SwapWindow(uint32_t windowId) noexcept;
+    /// The window's drawable size in pixels.
+    static void GetDrawableSize(uint32_t windowId, int32_t& width, int32_t& height) noexcept;
+};

@@ -1,0 +1,266 @@
+// End-to-end: windows of the SDL window system painted through OpenGL (Mesa under Xvfb when no display
+// is set), the choice by "Enable", and the switch to software drawing when a context cannot be made.
+#include "drawing/ZeDrawerOpenGL.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeGlobalSettings.h"
+#include "gui/ZeSdlGLContext.h"
+#include "gui/ZeSdlWindowSystem.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeSdlGL.h"
+#include "platform/ZeSdlVideo.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestXServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// The GPU mode for one test, restored afterwards.
+struct GpuMode
+{
+    int32_t kept;
+    explicit GpuMode(int32_t mode)
+        : kept(ZeGetGlobalSettings().enable)
+    {
+        ZeGetGlobalSettings().enable = mode;
+    }
+    ~GpuMode() { ZeGetGlobalSettings().enable = kept; }
+};
+
+struct Scene
+{
+    ze::test::XServer x;
+    ZeSdlWindowSystem system;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(30, 140, 230, 255)};
+    bool ready = false;
+
+    Scene()
+    {
+        if (!x.ready)
+            return;
+        system.Initialize();
+        ZeWindowSystem::SetCurrent(&system);
+        window.windowPosition = {20, 30};
+        window.minimalClientSize = {60, 40};
+        window.flags.encloseChildren = false;
+        ready = true;
+    }
+    ~Scene()
+    {
+        if (window.flags.hasNativeWindow)
+            system.DestroyNativeWindow(&window);
+        ZeWindowSystem::SetCurrent(nullptr);
+    }
+    void Open()
+    {
+        system.CreateNativeWindow(&window);
+        window.LayoutWindow();
+        system.SetRect(&window, ZeRect{20, 30, 79, 69});
+        system.ShowNativeWindow(&window);
+    }
+    void Pump(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            system.ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+TEST(ZeSdlGLWindowE2E, EnableOnePaintsTheWindowThroughOpenGL)
+{
+    GpuMode mode(1);
+    ZeTestMessageBoxes::Clear();
+    Scene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    scene.Open();
+    ZeDrawer* drawer = scene.system.GetWindowDrawer(&scene.window);
+    auto* gl = dynamic_cast<ZeDrawerOpenGL*>(drawer);
+    if (!gl)
+        GTEST_SKIP() << "no OpenGL here: " << (ZeTestMessageBoxes::Take().empty() ? "" : "context failed");
+    EXPECT_TRUE(gl->HasFrameBuffer());
+    scene.Pump(400);
+    scene.window.InvalidateRect(ZeRect{0, 0, 59, 39});
+    scene.window.FlushNativeDirtyRect();
+    scene.Pump(300);
+    EXPECT_GT(scene.window.paintCount, 0);
+    // A kept frame: repaint requests are dirty rectangles again.
+    EXPECT_FALSE(scene.window.flags.fullRepaint);
+    EXPECT_EQ(gl->GetWidth(), 60);
+    EXPECT_EQ(gl->GetHeight(), 40);
+    std::vector<uint32_t> screen(60 * 40);
+    ASSERT_TRUE(ZeSdlVideo::ReadScreen(20, 30, 60, 40, screen.data()));
+    int32_t differences = 0;
+    for (uint32_t p : screen)
+        differences += (p & 0xFFFFFF) != 0x1E8CE6u;
+    EXPECT_EQ(differences, 0);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+TEST(ZeSdlGLWindowE2E, EnableTwoDrawsWithoutAFrameBufferAndRepaintsWhole)
+{
+    GpuMode mode(2);
+    Scene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    scene.Open();
+    auto* gl = dynamic_cast<ZeDrawerOpenGL*>(scene.system.GetWindowDrawer(&scene.window));
+    if (!gl)
+        GTEST_SKIP() << "no OpenGL here";
+    EXPECT_FALSE(gl->HasFrameBuffer());
+    scene.Pump(400);
+    scene.window.InvalidateRect(ZeRect{0, 0, 9, 9});
+    scene.window.FlushNativeDirtyRect();
+    scene.Pump(300);
+    EXPECT_TRUE(scene.window.flags.fullRepaint);
+    std::vector<uint32_t> screen(60 * 40);
+    ASSERT_TRUE(ZeSdlVideo::ReadScreen(20, 30, 60, 40, screen.data()));
+    EXPECT_EQ(screen[20 * 60 + 30] & 0xFFFFFF, 0x1E8CE6u);
+}
+
+TEST(ZeSdlGLWindowE2E, EnableZeroKeepsTheSoftwareBackBuffer)
+{
+    GpuMode mode(0);
+    Scene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    scene.Open();
+    EXPECT_EQ(dynamic_cast<ZeDrawerOpenGL*>(scene.system.GetWindowDrawer(&scene.window)), nullptr);
+}
+
+TEST(ZeSdlGLWindowE2E, AFailedContextSwitchesTheProcessToSoftwareAndTellsTheUserOnce)
+{
+    GpuMode mode(1);
+    Scene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ZeSdlGLWindow::ResetToldUserForTests();
+    ZeTestMessageBoxes::Clear();
+    // A window made without OpenGL support cannot take a context.
+    ZeSdlGL::SetOpenGLWindows(false);
+    const uint32_t plain = ZeSdlVideo::CreateWindow(7, "plain", 0, 0, 40, 30, true);
+    ASSERT_NE(plain, 0u);
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    guitest::ColorBox window{&root, "P", ZeColor::FromRGBA(1, 2, 3, 255)};
+    EXPECT_EQ(ZeSdlGLWindow::Attach(&window, plain), nullptr);
+    EXPECT_EQ(ZeGetGlobalSettings().enable, 0);
+    EXPECT_FALSE(window.flags.fullRepaint);
+    ASSERT_NE(window.paintDispatch, nullptr);
+    EXPECT_EQ(dynamic_cast<ZeOpenGLPaintDispatch*>(window.paintDispatch.get()), nullptr);
+    // A second failure (after someone turned OpenGL back on) is not told again.
+    ZeGetGlobalSettings().enable = 1;
+    EXPECT_EQ(ZeSdlGLWindow::Attach(&window, plain), nullptr);
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(ZeSdlGLWindow::kOutOfGpuResources, 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Error creating OpenGL context. "), std::string::npos) << boxes[0].text;
+    ZeSdlVideo::DestroyWindow(plain);
+
+    // Windows made after the switch paint through software.
+    scene.Open();
+    EXPECT_EQ(dynamic_cast<ZeDrawerOpenGL*>(scene.system.GetWindowDrawer(&scene.window)), nullptr);
+    scene.Pump(300);
+    std::vector<uint32_t> screen(60 * 40);
+    ASSERT_TRUE(ZeSdlVideo::ReadScreen(20, 30, 60, 40, screen.data()));
+    EXPECT_EQ(screen[20 * 60 + 30] & 0xFFFFFF, 0x1E8CE6u);
+}
+
+// A control whose painting fails.
+class FailingBox : public guitest::ColorBox
+{
+public:
+    using ColorBox::ColorBox;
+    bool fail = false;
+    void PaintContents(ZeDrawer& drawer) override
+    {
+        ColorBox::PaintContents(drawer);
+        drawer.LineTo(ZePoint{1, 1}, ZePen{ZeColor::FromRGBA(255, 255, 255), 1});
+        drawer.LineTo(ZePoint{5, 5}, ZePen{ZeColor::FromRGBA(255, 255, 255), 1});
+        if (fail)
+            throw std::runtime_error("paint failed");
+        drawer.LineToF();
+    }
+};
+
+TEST(ZeSdlGLWindowE2E, AnExceptionWhilePaintingEndsTheFrame)
+{
+    GpuMode mode(1);
+    ze::test::XServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    std::string error;
+    ASSERT_TRUE(ZeSdlVideo::Initialize(error)) << error;
+    {
+        ZeSdlGL::SetOpenGLWindows(true);
+        const uint32_t id = ZeSdlVideo::CreateWindow(9, "failing", 0, 0, 40, 30, true);
+        ZeControl root{ZeControl::RootTag::Root, nullptr};
+        FailingBox window{&root, "F", ZeColor::FromRGBA(1, 2, 3, 255)};
+        window.minimalClientSize = {40, 30};
+        window.flags.hasNativeWindow = true;
+        std::unique_ptr<ZeSdlGLWindow> gl = ZeSdlGLWindow::Attach(&window, id);
+        if (!gl)
+            GTEST_SKIP() << "no OpenGL here";
+        window.LayoutWindow();
+        window.fail = true;
+        EXPECT_THROW(gl->Paint(), std::runtime_error);
+        EXPECT_FALSE(gl->GetDrawer().IsInFrame());
+        EXPECT_EQ(gl->GetDrawer().GetPathPointCount(), 0);
+        EXPECT_FALSE(ZeSdlGL::HasCurrentContext());
+        EXPECT_TRUE(window.flags.fullRepaint);
+        window.fail = false;
+        EXPECT_NO_THROW(gl->Paint());
+        ZeBitmap shot;
+        gl->GetScreenShot(shot);
+        ASSERT_EQ(shot.GetWidth(), 40);
+        EXPECT_EQ(shot.GetRow(20)[30], 0xFF010203u);
+        gl.reset();
+        window.flags.hasNativeWindow = false;
+        ZeSdlVideo::DestroyWindow(id);
+    }
+    ZeDrawerOpenGL::ShutdownGlobal();
+    ZeSdlVideo::Shutdown();
+}
+} // namespace
+
+namespace
+{
+// A window made able to carry a context may still end up without one (its context failed): its
+// software back buffer must reach the screen all the same.
+TEST(ZeSdlGLWindowE2E, AnOpenGLCapableWindowShowsASoftwareBackBuffer)
+{
+    ze::test::XServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    std::string error;
+    ASSERT_TRUE(ZeSdlVideo::Initialize(error)) << error;
+    ZeSdlGL::SetOpenGLWindows(true);
+    const uint32_t id = ZeSdlVideo::CreateWindow(11, "capable", 10, 10, 32, 24, true);
+    ZeSdlGL::SetOpenGLWindows(false);
+    ASSERT_NE(id, 0u);
+    ZeSdlVideo::Show(id);
+    std::vector<uint32_t> pixels(32 * 24, 0xFF336699u);
+    std::vector<uint32_t> screen(32 * 24);
+    bool shown = false;
+    for (int attempt = 0; attempt < 40 && !shown; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ZeMessageQueue queue;
+        ZeSdlVideo::Feed(queue);
+        ASSERT_TRUE(ZeSdlVideo::Present(id, pixels.data(), 32, 24, 32 * 4, 0, 0, 31, 23));
+        shown = ZeSdlVideo::ReadScreen(10, 10, 32, 24, screen.data()) && (screen[12 * 32 + 16] & 0xFFFFFF) == 0x336699u;
+    }
+    EXPECT_TRUE(shown);
+    ZeSdlVideo::DestroyWindow(id);
+    ZeSdlVideo::Shutdown();
+}
+} // namespace
