@@ -92,6 +92,10 @@ public:
     /// The caption panel's rectangle in a frame of the request's type, size and caption type (empty
     /// without a caption look).
     ZeRect GetCaptionPanelRect(const ZeStandardLookRequest& request) noexcept;
+    /// The size of a frame's caption: without a caption look (0, twice the y border); with one, the caption
+    /// height (plus the y border unless the background lies under the caption) and the caption panel's
+    /// minimal width (0 without a panel).
+    ZePoint GetCaptionSize(const ZeStandardLookRequest& request, int32_t panelMinimalWidth) noexcept;
     /// Draws the request's caption text into its text area in the caption look's font and colour.
     int32_t PaintCaptionText(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept;
     /// Grows width and height to hold the knob's label and, when it shows units, its value text.

@@ -192,6 +192,16 @@ ZeRect ZeVellumar::GetCaptionPanelRect(const ZeStandardLookRequest& request) noe
     return ZeRect{c->contentLeftBorder, c->contentTopBorder, c->contentLeftBorder + w - 1, c->contentTopBorder + h - 1};
 }
 
+ZePoint ZeVellumar::GetCaptionSize(const ZeStandardLookRequest& request, int32_t panelMinimalWidth) noexcept
+{
+    const int32_t type = request.target != nullptr ? request.target->controlType : 0;
+    const ZePoint border = GetKindBorder(type);
+    const ZeCaptionLook* c = GetCaptionLook(type, request.captionType);
+    if (c == nullptr)
+        return {0, 2 * border.y};
+    return {panelMinimalWidth, c->captionHeight + (c->backgroundUnderCaption ? 0 : border.y)};
+}
+
 int32_t ZeVellumar::PaintCaptionText(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept
 {
     if (request.target == nullptr || request.captionText == nullptr || request.captionText->IsEmpty())

@@ -434,6 +434,22 @@ TEST_F(ItemLookTest, CaptionTextIsBlackOnBrightCaptionsAndWhiteOnDarkOnes)
     }
 }
 
+TEST_F(ItemLookTest, CaptionSizeAddsTheBorderUnlessTheBackgroundLiesUnderTheCaption)
+{
+    ZeVellumar& style = MakeStyle("<panel><image bordery=\"5\"/><normalcaption captionheight=\"20\"/>"
+                                  "<largecaption captionheight=\"30\" backgroundundercaption=\"1\"/></panel>");
+    ZeStyleTarget target;
+    target.controlType = static_cast<int32_t>(ZeControlType::Panel);
+    ZeStandardLookRequest request;
+    request.target = &target;
+    request.captionType = 0;
+    EXPECT_EQ(style.GetCaptionSize(request, 70), (ZePoint{0, 10}));
+    request.captionType = 2;
+    EXPECT_EQ(style.GetCaptionSize(request, 70), (ZePoint{70, 25}));
+    request.captionType = 3;
+    EXPECT_EQ(style.GetCaptionSize(request, 70), (ZePoint{70, 30}));
+}
+
 TEST_F(ItemLookTest, CaptionTextWiderThanItsAreaStartsAtTheLeftEdgeAndIsClipped)
 {
     const ZeBitmap bitmap = PaintCaptioned(MakeStyle(CaptionedPanel("303030")),
