@@ -64,6 +64,14 @@ public:
 
     /// Every byte v becomes 255 - v. The modified flag is not touched.
     void Invert() noexcept;
+    /// Lowers the bytes inside the rounded rectangle by alpha (at the corners by alpha times the
+    /// coverage), not below 0, inside the clip rectangle: the same shape as the rounded-rectangle
+    /// fill, so a fill and a subtraction of the same rectangle at alpha 255 leave nothing.
+    void SubtractRoundRect(const ZeRect& rect, int32_t radius, uint8_t alpha) noexcept;
+    /// Adds a soft one-pixel stroke from one point to the other, cut to the clip rectangle: unit steps
+    /// along the segment, each spread over its four pixels with bilinear weights and the strength
+    /// intensity + 1, every byte saturating at 255.
+    void AddLine(ZePointD from, ZePointD to, uint8_t intensity) noexcept;
     /// Scales the bytes so that the largest becomes 255 (rounded down); an all-zero mask stays. The
     /// modified flag is not touched.
     void Normalize() noexcept;

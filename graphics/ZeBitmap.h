@@ -375,6 +375,10 @@ public:
     void ToGreyscale() noexcept;
     /// Every pixel's alpha = alpha.
     void SetAlpha(uint8_t alpha) noexcept;
+    /// Sets the alpha of the pixels inside the rounded rectangle (radius at most half its extents) to
+    /// alpha, anti-aliased at the corners like the masks' rounded-rectangle fill; the colour bytes,
+    /// the pixels outside the shape and those outside the clip rectangle stay.
+    void SetAlphaRoundRect(const ZeRect& rect, int32_t radius, uint8_t alpha) noexcept;
     /// Every pixel's B, G, R = the colour's; alpha kept.
     void SetRGB(ZeColor color) noexcept;
     /// Every pixel = the colour, alpha included.

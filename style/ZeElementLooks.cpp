@@ -207,6 +207,45 @@ void ZeItemListLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
     LoadStates(selectedItem, e, "selecteditem", style, 0);
 }
 
+// ---- Scroll bars -----------------------------------------------------------------------------------
+
+void ZeScrollBarLook::Clear() noexcept
+{
+    for (ZeElementStates* states : {&image, &locator, &darkImage, &darkLocator})
+        states->Clear();
+    hasDarkImage = hasDarkLocator = false;
+}
+
+void ZeScrollBarLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
+{
+    Clear();
+    image.Load(Sub(e, "image"), style, 1);
+    locator.Load(Sub(e, "locator"), style, 1);
+    // Without dark variants the ordinary states paint on dark parents too (ImageFor, LocatorFor).
+    if (ZeXMLElement* item = e.FindSubItem(ZeString("imagedark")))
+    {
+        darkImage.Load(*item, style, 1);
+        hasDarkImage = true;
+    }
+    if (ZeXMLElement* item = e.FindSubItem(ZeString("locatordark")))
+    {
+        darkLocator.Load(*item, style, 1);
+        hasDarkLocator = true;
+    }
+    const int32_t a = ReadInt(e, "arrowsize", 16);
+    arrowSize = {style.ScaleX(a), style.ScaleY(a)};
+    scrollBarSize = style.ScaleX(ReadInt(e, "scrollbarsize", 12));
+    ZeStateImage& normal = locator.GetImage(ZeElementStates::Normal);
+    int32_t w = 16;
+    int32_t h = 16;
+    if (normal.HasLayers())
+    {
+        w = normal.GetLayer(0).picture.GetWidth();
+        h = normal.GetLayer(0).picture.GetHeight();
+    }
+    locatorMinimum = {style.ScaleX(std::max(16, w)), style.ScaleY(std::max(16, h))};
+}
+
 // ---- Trackers and progress bars -------------------------------------------------------------------
 
 void ZeTrackerLook::Clear() noexcept
@@ -707,10 +746,23 @@ void ZeStyleLooks::Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutB
             v.effective = &v.look;
         }
     }
-    LoadStates(hScrollBar, Sub(root, "hscrollbar"), "image", style, 0);
-    LoadStates(vScrollBar, Sub(root, "vscrollbar"), "image", style, 0);
+    hScrollBar.Load(Sub(root, "hscrollbar"), style);
+    vScrollBar.Load(Sub(root, "vscrollbar"), style);
     tabSet.Load(Sub(root, "tabset"), style);
     menuBar.Load(Sub(root, "menubar"), style);
+    {
+        // The icons are required: a definition without them cannot paint check boxes in lists and trees.
+        ZeXMLElement& icons = Sub(root, "controlcheckbox");
+        // Read in the order on, off, grayed; kept by check state (off, on, grayed).
+        const char* const names[3] = {"iconon", "iconoff", "icongrayed"};
+        const int32_t slots[3] = {1, 0, 2};
+        ZeString ids[3];
+        for (int32_t i = 0; i < 3; ++i)
+            ids[i] = icons.GetRequiredAttribute(ZeHashedString(ZeString::FromUTF8(names[i]))).ToString();
+        for (int32_t i = 0; i < 3; ++i)
+            style.LoadAlphaMaskResource(checkIcons[slots[i]], ids[i], true);
+        checkIconAlpha = static_cast<uint8_t>(ReadInt(icons, "alpha", 255));
+    }
     ZeXMLElement& list = Sub(root, "listcontrol");
     LoadStates(listSelector, list, "selector", style, 0);
     LoadStates(listSelectedItem, list, "selecteditem", style, 0);
@@ -764,8 +816,8 @@ void ZeStyleLooks::Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutB
     set(ZeControlType::ProgressBar, progressBar.image, progressBar.MetricStates(), true);
     set(ZeControlType::Rotator, rotator.image, rotator.MetricStates(), true);
     set(ZeControlType::Knob, knob.image, knob.MetricStates(), true);
-    set(ZeControlType::HScrollBar, hScrollBar, hScrollBar, true);
-    set(ZeControlType::VScrollBar, vScrollBar, vScrollBar, true);
+    set(ZeControlType::HScrollBar, hScrollBar.image, hScrollBar.image, true);
+    set(ZeControlType::VScrollBar, vScrollBar.image, vScrollBar.image, true);
     set(ZeControlType::Edit, edit.image, edit.image, true);
     set(ZeControlType::Switcher, *effectiveValue, *effectiveValue, true);
     set(ZeControlType::Value, *effectiveValue, *effectiveValue, true);

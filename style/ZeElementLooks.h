@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeRect.h"
+#include "graphics/ZeAlphaMask.h"
 #include "style/ZeStateImage.h"
 
 #include <cstdint>
@@ -91,6 +92,31 @@ struct ZeItemListLook
     ZeElementStates selectedItem;
 
     void Load(ZeXMLElement& element, ZeXMLStyle& style);
+};
+
+/// The look of a horizontal or vertical scroll bar: the track and the locator, each with a dark
+/// variant for bars on dark parents (the ordinary states stand in when the style has none), the arrow
+/// size, the locator's minimal size and the bar's thickness, all at the style scale.
+struct ZeScrollBarLook
+{
+    ZeElementStates image;
+    ZeElementStates locator;
+    ZeElementStates darkImage;
+    ZeElementStates darkLocator;
+    bool hasDarkImage = false;
+    bool hasDarkLocator = false;
+    ZePoint arrowSize{16, 16};
+    ZePoint locatorMinimum{16, 16};
+    int32_t scrollBarSize = 12;
+
+    ZeScrollBarLook() = default;
+    ZeScrollBarLook(const ZeScrollBarLook&) = delete;
+    ZeScrollBarLook& operator=(const ZeScrollBarLook&) = delete;
+
+    void Load(ZeXMLElement& element, ZeXMLStyle& style);
+    void Clear() noexcept;
+    ZeElementStates& ImageFor(bool dark) noexcept { return dark && hasDarkImage ? darkImage : image; }
+    ZeElementStates& LocatorFor(bool dark) noexcept { return dark && hasDarkLocator ? darkLocator : locator; }
 };
 
 struct ZeStandardLookRequest;
@@ -225,15 +251,17 @@ struct ZeStyleLooks
     /// the style has no enabled variant).
     ZeKnobLook* effectiveKnobs[3] = {&knob, &knob, &knob};
     ZeKnobLook* effectiveRotators[3] = {&rotator, &rotator, &rotator};
-    /// Background states of the scroll bars ("image" of each).
-    ZeElementStates hScrollBar;
-    ZeElementStates vScrollBar;
+    ZeScrollBarLook hScrollBar;
+    ZeScrollBarLook vScrollBar;
     ZeItemListLook tabSet;
     ZeItemListLook menuBar;
     ZeElementStates listSelector;
     ZeElementStates listSelectedItem;
     ZeElementStates menuSelector;
     ZeElementStates menuSelectedItem;
+    /// The icons of check boxes drawn inside lists and trees: off, on, grayed (check states 0 to 2).
+    ZeAlphaMask checkIcons[3];
+    uint8_t checkIconAlpha = 255;
     bool treeInvertLineColor = false;
     int32_t treeParentCrossOffset = 3;
     ZeElementStates splitterV;
@@ -280,4 +308,30 @@ struct ZeStandardLookRequest
     /// Trackers with pointers: paints the control's own contents before the pointers (may be null).
     void (*paintContents)(void* context, ZeDrawer& drawer) = nullptr;
     void* paintContext = nullptr;
+
+    /// Frames with a caption: the caption text (not owned; null or empty: no text), the text area of
+    /// the caption panel in control pixels (empty: the whole caption panel) and the caption panel's
+    /// own target, whose bright flag the caption states set (not owned; null: a panel that takes its
+    /// state from the control).
+    const ZeString* captionText = nullptr;
+    ZeRect captionTextRect{0, 0, -1, -1};
+    ZeStyleTarget* captionTarget = nullptr;
+
+    /// Knobs: the label and the value or units text (not owned; null: none), whether the value
+    /// text shows units (drawn unclipped), and the label's horizontal inset.
+    const ZeString* knobLabel = nullptr;
+    const ZeString* knobValueText = nullptr;
+    bool knobShowsUnits = false;
+    int32_t knobLabelInset = 0;
+
+    /// Check boxes with their own content for the check state: its width and its painter (given
+    /// paintContext and the box column's rectangle); null paints the standard box.
+    int32_t checkContentWidth = 0;
+    void (*paintCheckContent)(void* context, ZeDrawer& drawer, ZeRect rect) = nullptr;
+
+    /// Scroll bars: the locator's first and last pixel along the bar (last < first: no locator) and
+    /// whether the bar's parent is dark (colour 1 with B, G and R below 128).
+    int32_t locatorStart = 0;
+    int32_t locatorEnd = -1;
+    bool darkParent = false;
 };

@@ -8,7 +8,9 @@
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeShapeNames.h"
 #include "graphics/ZeColorAdjustment.h"
+#include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeZLIBStream.h"
 #include "style/ZeXMLStyle.h"
 
 #include <algorithm>
@@ -214,9 +216,18 @@ void ZeStateImageLayer::Load(ZeStateImageLayer& layer, ZeXMLElement& element, Ze
     const ZeString id = element.GetRequiredAttribute(ZeHashedString("id")).ToString();
     style.LoadBitmapResource(layer.picture, id, false);
     ZeBitmap& picture = layer.picture;
-    if (ReadInt(element, "knobcompression", 0) == 1 && picture.GetWidth() > 0 &&
-        picture.GetHeight() % picture.GetWidth() == 0)
+    const int32_t compression = ReadInt(element, "knobcompression", 0);
+    if (compression == 1 && picture.GetWidth() > 0 && picture.GetHeight() % picture.GetWidth() == 0)
         picture.DecodeKnobFrameDeltas(picture.GetWidth());
+    else if (compression == 2 && picture.GetWidth() > 0)
+    {
+        // The strip's alpha plane is stored apart, deflated, as deltas against the first frame.
+        ZeString alphaName = id;
+        alphaName.AppendAscii("alpha", 5);
+        ZeZLIBStream inflater;
+        inflater.Open(&style.GetDefinition().GetResource(alphaName).GetStream(), false, 0);
+        picture.ReadKnobAlpha(picture.GetWidth(), inflater);
+    }
     if (style.GetInvertColors())
         picture.InvertBrightness();
     const double contrast = ReadDouble(element, "changecontrast", 1.0);
@@ -313,8 +324,11 @@ int32_t ZeStateImage::Load(ZeStateImage& s, ZeXMLElement& e, ZeXMLStyle& style, 
         if (mode == 1 || (mode == 0 && o > 1))
         {
             result = o;
-            layer.picture.Resample(style.ScaleX(layer.picture.GetWidth() / o),
-                                   style.ScaleY(layer.picture.GetHeight() / o), ZeBitmap::kQualityBicubic);
+            const int32_t w = style.ScaleX(layer.picture.GetWidth() / o);
+            const int32_t h = style.ScaleY(layer.picture.GetHeight() / o);
+            // A picture already at its size is kept as it is: resampling it would only soften it.
+            if (w != layer.picture.GetWidth() || h != layer.picture.GetHeight())
+                layer.picture.Resample(w, h, ZeBitmap::kQualityBicubic);
             layer.geometry.hCorner = style.ScaleX(layer.geometry.hCorner / o);
             layer.geometry.vCorner = style.ScaleY(layer.geometry.vCorner / o);
         }
@@ -333,6 +347,24 @@ int32_t ZeStateImage::Load(ZeStateImage& s, ZeXMLElement& e, ZeXMLStyle& style, 
     }
     Finish(s, style);
     return result;
+}
+
+void ZeStateImage::LoadSettings(ZeStateImage& s, ZeXMLElement& element, ZeXMLStyle& style)
+{
+    const ZeImageGeometry geometry = s.layerDefaults;
+    const ZeShapeSettings shape = s.shape;
+    ZeImageGeometry::Load(s.layerDefaults, element, style, geometry);
+    ZeShapeSettings::Load(s.shape, element, style, shape);
+}
+
+void ZeStateImage::Reset(ZeStateImage& s, ZeXMLStyle& style)
+{
+    s.DropLayers();
+    s.shape.rectangleColor.a = 0;
+    s.shape.color = ZeColor::FromRGBA(0x7F, 0x00, 0x00, 0xFF);
+    s.shape.height = 255;
+    s.layerDefaults.recolor.imageAmounts[1] = 255;
+    Finish(s, style);
 }
 
 void ZeStateImage::Finish(ZeStateImage& s, ZeXMLStyle& style)

@@ -130,6 +130,11 @@ public:
     /// pictures, 1 resamples all of them to the style scale.
     static int32_t Load(ZeStateImage& image, ZeXMLElement& element, ZeXMLStyle& style, const ZeStateImage& defaults,
                         int32_t mode);
+    /// Reads the geometry and shape keys of the element over the image's own settings.
+    static void LoadSettings(ZeStateImage& image, ZeXMLElement& element, ZeXMLStyle& style);
+    /// Drops the layers and makes the image a plain dark red shape (fill 7F0000FF, no outline, 255
+    /// high, tinted towards main colour 1), then finishes it.
+    static void Reset(ZeStateImage& image, ZeXMLStyle& style);
     /// Recomputes nominal and shape size and recolours the shape colours after loading.
     static void Finish(ZeStateImage& image, ZeXMLStyle& style);
     /// Resamples oversampled layers down to their nominal size.

@@ -146,6 +146,8 @@ public:
     // Colours and values.
     virtual ZeColor GetColor(int32_t index, const ZeStyleTarget* target, uint8_t paintState);
     virtual ZeColor GetHalfTintColor(ZeColor color) { return color; }
+    /// The colour laid over content to dim it; 0 in all four bytes here.
+    virtual ZeColor GetOverlayColor() { return ZeColor{}; }
     virtual ZeColor GetReadableColor(ZeColor color, const ZeStyleTarget* target, uint8_t paintState);
     /// The colour adapted to the style and paint state; the base gives it back unchanged.
     virtual ZeColor AdjustColor(ZeColor color, uint8_t paintState, uint32_t flags);

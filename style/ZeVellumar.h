@@ -9,6 +9,7 @@
 
 class ZeDrawer;
 struct ZeCaptionLook;
+struct ZeKnobLook;
 struct ZeStandardLookRequest;
 struct ZeStyleLooks;
 
@@ -88,12 +89,55 @@ public:
     /// The target's bright flag, mirrored by its inversion and by clicking for kinds that ask so.
     bool IsBackgroundBright(const ZeStyleTarget* target, uint8_t paintState) override;
 
+    /// The caption panel's rectangle in a frame of the request's type, size and caption type (empty
+    /// without a caption look).
+    ZeRect GetCaptionPanelRect(const ZeStandardLookRequest& request) noexcept;
+    /// The size of a frame's caption: without a caption look (0, twice the y border); with one, the caption
+    /// height (plus the y border unless the background lies under the caption) and the caption panel's
+    /// minimal width (0 without a panel).
+    ZePoint GetCaptionSize(const ZeStandardLookRequest& request, int32_t panelMinimalWidth) noexcept;
+    /// Draws the request's caption text into its text area in the caption look's font and colour.
+    int32_t PaintCaptionText(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept;
+    /// Grows width and height to hold the knob's label and, when it shows units, its value text.
+    void MeasureKnobText(const ZeStandardLookRequest& request, int32_t& width, int32_t& height);
+    /// The colour of a knob's value text for the target.
+    ZeColor GetKnobValueColor(const ZeKnobLook& look, const ZeStyleTarget& target) noexcept;
+
+    // Parts of controls painted on request (ZeVellumar_Items.cpp). The item's paint state is the
+    // drawer's; defaultBright is the bright flag the control has when no item image decides it.
+    /// Item flags of list and menu items.
+    static constexpr uint32_t kItemEnabled = 4;
+    static constexpr uint32_t kItemSelected = 8;
+    /// Scroll bars: the arrow length and the locator's minimal length along the bar, and its thickness.
+    int32_t GetScrollBarArrowLength(bool vertical) noexcept;
+    int32_t GetScrollBarLocatorMinimum(bool vertical) noexcept;
+    int32_t GetScrollBarSize(bool vertical) noexcept;
+    /// The check icon of state 0 off, 1 or 3 on, 2 grayed, fitted and centred into rect.
+    void PaintCheckIcon(const ZeStyleTarget& target, ZeDrawer& drawer, int32_t checkState, ZeRect rect) noexcept;
+    /// A list or menu item's selected background and selector; sets the target's bright flag.
+    void PaintListItem(ZeStyleTarget& target, ZeDrawer& drawer, ZeRect rect, uint32_t itemFlags, bool withSelector,
+                       bool defaultBright) noexcept;
+    void PaintTabItem(ZeStyleTarget& target, ZeDrawer& drawer, ZeRect rect, bool selected, bool defaultBright) noexcept;
+    void PaintMenuBarItem(ZeStyleTarget& target, ZeDrawer& drawer, ZeRect rect, bool selected, bool enabled,
+                          bool defaultBright) noexcept;
+    /// A splitter of orientation 2 (vertical) or another (horizontal); clicked while dragged.
+    void PaintSplitter(const ZeStyleTarget& target, ZeDrawer& drawer, ZeRect rect, int32_t orientation,
+                       bool dragging) noexcept;
+    /// The colour of tree lines: the shape colour, or black or white against it when the style inverts it.
+    ZeColor GetTreeLineColor(const ZeStyleTarget& target) noexcept;
+    /// The expand box of a tree node in rect; a cross through (cx, cy) unless plain.
+    void PaintTreeExpander(const ZeStyleTarget& target, ZeDrawer& drawer, ZeRect rect, int32_t cx, int32_t cy,
+                           bool plain) noexcept;
+    void PaintTreeLine(const ZeStyleTarget& target, ZeDrawer& drawer, ZePoint from, ZePoint to) noexcept;
+
     const ZeString& GetStyleName() const noexcept { return m_styleName; }
     double GetScale() const noexcept { return m_scale; }
     ZeXMLElement& GetConfiguration() noexcept { return m_configuration; }
     int32_t GetScaledCopyCount() const noexcept { return m_scaledCopies.Count(); }
 
 private:
+    void PaintKnobTexts(ZeKnobLook& look, const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept;
+    void PaintScrollBar(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept;
     void LoadStyleFile(const ZeString& path);
     void DeleteScaledCopies() noexcept;
 

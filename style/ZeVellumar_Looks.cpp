@@ -19,10 +19,6 @@ ZeElementStates* PlainStates(ZeStyleLooks& looks, int32_t type) noexcept
         return &looks.button.image;
     case ZeControlType::CaptionButton:
         return &looks.captionButton.image;
-    case ZeControlType::HScrollBar:
-        return &looks.hScrollBar;
-    case ZeControlType::VScrollBar:
-        return &looks.vScrollBar;
     case ZeControlType::Switcher:
     case ZeControlType::Value:
         return looks.effectiveValue;
@@ -65,6 +61,7 @@ bool ZeVellumar::PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawe
             drawer.FillTriangle(ZePoint{r.x2 - v, r.y2 - t}, ZePoint{r.x2 - t, r.y2 - t}, ZePoint{r.x2 - t, r.y2 - v},
                                 ZeColor::FromRGBA(0, 0, 0, 255), BlendMode::AlphaBlend);
         }
+        PaintCaptionText(request, drawer);
         return true;
     }
     case ZeControlType::Panel:
@@ -74,6 +71,7 @@ bool ZeVellumar::PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawe
     case ZeControlType::Edit:
     case ZeControlType::Menu:
         looks.GetFrameLook(type)->Paint(target, drawer, r, flags, request.captionType, request.collapsed);
+        PaintCaptionText(request, drawer);
         return true;
     case ZeControlType::CheckBox:
     {
@@ -82,6 +80,13 @@ bool ZeVellumar::PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawe
         const int32_t x1 = r.x1 + look.image.border.x;
         // The box column has the width of the check box's "on" picture, for radio buttons too.
         const int32_t m = looks.checkBox.on.GetImage(ZeElementStates::Normal).shape.width;
+        if (request.paintCheckContent != nullptr)
+        {
+            // The control's own picture of its check state stands in for the box, at full alpha.
+            request.paintCheckContent(request.paintContext, drawer,
+                                      ZeRect{x1, r.y1, x1 + std::max(m, request.checkContentWidth), r.y2});
+            return true;
+        }
         ZeElementStates& states = look.ForCheckState(request.checkState);
         const ZePoint size = states.GetImage(ZeElementStates::Normal).GetShapeSize();
         const int32_t left = (2 * x1 + m - size.x + 1) / 2;
@@ -98,8 +103,15 @@ bool ZeVellumar::PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawe
     }
     case ZeControlType::Rotator:
     case ZeControlType::Knob:
-        looks.GetKnobLook(type == static_cast<int32_t>(ZeControlType::Rotator), request.placement)
-            .Paint(*this, drawer, request, flags);
+    {
+        ZeKnobLook& look = looks.GetKnobLook(type == static_cast<int32_t>(ZeControlType::Rotator), request.placement);
+        look.Paint(*this, drawer, request, flags);
+        PaintKnobTexts(look, request, drawer);
+        return true;
+    }
+    case ZeControlType::HScrollBar:
+    case ZeControlType::VScrollBar:
+        PaintScrollBar(request, drawer);
         return true;
     case ZeControlType::ProgressBar:
         return looks.progressBar.Paint(request, drawer, 0.0, request.secondValue, r, flags, false, true, *this);
@@ -108,6 +120,20 @@ bool ZeVellumar::PaintStandardLook(const ZeStandardLookRequest& request, ZeDrawe
             states->Paint(target, drawer, r, flags, true);
         return true;
     }
+}
+
+void ZeVellumar::PaintScrollBar(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept
+{
+    const ZeStyleTarget& target = *request.target;
+    const bool vertical = target.controlType == static_cast<int32_t>(ZeControlType::VScrollBar);
+    ZeScrollBarLook& look = vertical ? m_looks->vScrollBar : m_looks->hScrollBar;
+    const ZeRect r{0, 0, request.width - 1, request.height - 1};
+    look.ImageFor(request.darkParent).Paint(target, drawer, r, target.paintState, true);
+    if (request.locatorEnd < request.locatorStart)
+        return;
+    const ZeRect locator = vertical ? ZeRect{0, request.locatorStart, r.x2, request.locatorEnd}
+                                    : ZeRect{request.locatorStart, 0, request.locatorEnd, r.y2};
+    look.LocatorFor(request.darkParent).Paint(target, drawer, locator, target.paintState, true);
 }
 
 void ZeVellumar::UpdateControlOpacity(ZeStyleTarget& target, bool parentBright) noexcept
@@ -242,7 +268,7 @@ ZePoint ZeVellumar::GetMinimalSize(const ZeStandardLookRequest& request, ZePoint
     if (type == static_cast<int32_t>(ZeControlType::HScrollBar) ||
         type == static_cast<int32_t>(ZeControlType::VScrollBar))
     {
-        const ZeShapeSettings shape = shapeOf(type == 15 ? m_looks->hScrollBar : m_looks->vScrollBar);
+        const ZeShapeSettings shape = shapeOf(type == 15 ? m_looks->hScrollBar.image : m_looks->vScrollBar.image);
         out = {std::max(shape.width, clientSize.x), std::max(shape.height, clientSize.y)};
     }
     else if (type == static_cast<int32_t>(ZeControlType::ProgressBar))

@@ -110,6 +110,8 @@ public:
     static int32_t FindStyleValue(const char* name) noexcept;
     ZeColor GetColor(int32_t index, const ZeStyleTarget* target, uint8_t paintState) override;
     ZeColor GetHalfTintColor(ZeColor color) override;
+    /// The last main colour at half its alpha ((A + 1) / 2).
+    ZeColor GetOverlayColor() override;
     ZeColor GetReadableColor(ZeColor color, const ZeStyleTarget* target, uint8_t paintState) override;
     bool IsBackgroundBright(const ZeStyleTarget* target, uint8_t paintState) override;
     ZeColor GetValueControlColor(const ZeStyleTarget& target);

@@ -202,6 +202,11 @@ ZeColor ZeXMLStyle::GetColor(int32_t index, const ZeStyleTarget* target, uint8_t
 
 ZeColor ZeXMLStyle::GetHalfTintColor(ZeColor)
 {
+    return GetOverlayColor();
+}
+
+ZeColor ZeXMLStyle::GetOverlayColor()
+{
     ZeColor out = m_mainColors[4];
     out.a = static_cast<uint8_t>((out.a + 1) / 2);
     return out;

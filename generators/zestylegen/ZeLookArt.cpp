@@ -144,3 +144,36 @@ std::vector<std::pair<std::string, ZeBitmap>> ZeDrawLookPictures()
     pictures.emplace_back("lookscroll", Box(14, 14, 6, 0x26, 0x22, 0x2E, 0));
     return pictures;
 }
+
+std::vector<std::pair<std::string, ZeAlphaMask>> ZeDrawCheckIcons()
+{
+    // 12 x 12 masks: a ring box, the box with a tick, the box with a bar.
+    auto draw = [](const std::function<double(double, double)>& coverage)
+    {
+        ZeAlphaMask mask;
+        mask.SetSize(12, 12);
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 12; ++x)
+                mask.GetRow(y)[x] =
+                    static_cast<uint8_t>(std::lround(255 * std::clamp(coverage(x + 0.5, y + 0.5), 0.0, 1.0)));
+        return mask;
+    };
+    auto ring = [](double x, double y)
+    {
+        const double d = RoundRectDistance(x, y, 0.5, 0.5, 11.5, 11.5, 2.5);
+        return Coverage(d) - Coverage(d + 1.2);
+    };
+    std::vector<std::pair<std::string, ZeAlphaMask>> icons;
+    icons.emplace_back("lookiconon", draw(
+                                         [&](double x, double y)
+                                         {
+                                             const double s = std::min(SegmentDistance(x, y, 3, 6.2, 5.2, 8.6),
+                                                                       SegmentDistance(x, y, 5.2, 8.6, 9.2, 3.6));
+                                             return std::max(ring(x, y), Coverage(s - 0.9));
+                                         }));
+    icons.emplace_back("lookiconoff", draw(ring));
+    icons.emplace_back("lookicongrayed",
+                       draw([&](double x, double y)
+                            { return std::max(ring(x, y), Coverage(RoundRectDistance(x, y, 3, 5, 9, 7, 0.5))); }));
+    return icons;
+}

@@ -3,7 +3,7 @@
 //   zestylegen icons <tables.cpp> <sheet.png>   the standard icons (13 and 26 pixels) and the 16 cursors
 //                                               as compressed tables of C++ source, and a contact sheet
 //   zestylegen bitmaps <folder> <sheet.png>     the five message bitmaps and the looks' pictures as TGA files,
-//                                               and a contact sheet
+//                                               the check icons as alpha masks, and a contact sheet
 #include "ZeIconArt.h"
 #include "ZeLookArt.h"
 #include "core/ZeException.h"
@@ -172,6 +172,12 @@ int RunBitmaps(const std::string& folder, const std::string& sheetPath)
     {
         image.SaveTGAFile(ZeString::FromUTF8(folder + "/" + name + ".tga"));
         Paint(sheet, image, 8 + column++ * 56, 72);
+    }
+    for (auto& [name, mask] : ZeDrawCheckIcons())
+    {
+        ZeFileStream file(ZeString::FromUTF8(folder + "/" + name + ".mask"),
+                          ZeFileStream::kWrite | ZeFileStream::kCreate);
+        mask.WriteToStream(file);
     }
     sheet.SavePNGFile(ZeString::FromUTF8(sheetPath));
     return 0;

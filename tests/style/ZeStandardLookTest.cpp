@@ -1,12 +1,14 @@
 // Tests of the standard look: every control kind of the built-in style painted in each paint state, checked by key
 // pixels and against a contact sheet made once and checked by eye.
 #include "ZeStyleTestSupport.h"
+#include "drawing/ZeControlDrawerToZeBitmap.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -61,7 +63,7 @@ KindCell CellOf(int32_t type)
         return {100, 22, 0, 1, false};
     case ZeControlType::Knob:
     case ZeControlType::Rotator:
-        return {40, 40, 0, 0, false};
+        return {100, 56, 0, 0, false};
     case ZeControlType::VTracker:
         return {22, 56, 0, 0, false};
     case ZeControlType::VScrollBar:
@@ -112,6 +114,14 @@ protected:
         request.secondValue = 0.6;
         request.knobBound = true;
         request.knobValue = 0.6;
+        // Captions and knobs show their texts, scroll bars their locators.
+        request.captionText = &m_caption;
+        request.knobLabel = &m_knobLabel;
+        request.knobValueText = &m_knobValue;
+        if (type == static_cast<int32_t>(ZeControlType::HScrollBar))
+            request.locatorStart = 30, request.locatorEnd = 59;
+        else if (type == static_cast<int32_t>(ZeControlType::VScrollBar))
+            request.locatorStart = 16, request.locatorEnd = 35;
         // Trackers with pointers paint the contents themselves, before their pointers.
         const bool pointers = type == static_cast<int32_t>(ZeControlType::Tracker) ||
                               type == static_cast<int32_t>(ZeControlType::VTracker);
@@ -121,7 +131,33 @@ protected:
 
     StyleWorld m_world;
     std::unique_ptr<ZeVellumar> m_style;
+    const ZeString m_caption = ZeString::FromUTF8("Caption");
+    const ZeString m_knobLabel = ZeString::FromUTF8("Gain");
+    const ZeString m_knobValue = ZeString::FromUTF8("0.6");
 };
+
+/// Saves the sheet under the test output and compares it pixel for pixel with the stored one of that name; the
+/// first difference names its cell.
+void CompareWithStored(ZeBitmap& sheet, const std::string& name, int32_t cellWidth, int32_t cellHeight)
+{
+    const std::string actual = OutputPath(name);
+    sheet.SavePNGFile(ZeString::FromUTF8(actual));
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/style/" + name));
+    ASSERT_EQ(expected.GetWidth(), sheet.GetWidth());
+    ASSERT_EQ(expected.GetHeight(), sheet.GetHeight());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < sheet.GetHeight(); ++y)
+        for (int32_t x = 0; x < sheet.GetWidth(); ++x)
+            if (sheet.GetPixel(x, y) != expected.GetPixel(x, y))
+            {
+                if (differing == 0)
+                    ADD_FAILURE() << "first difference at " << x << "," << y << " (row " << y / cellHeight << ", state "
+                                  << kStates[x / cellWidth].name << "); see " << actual;
+                ++differing;
+            }
+    EXPECT_EQ(differing, 0);
+}
 
 std::string PixelText(const ZeBitmap& bitmap)
 {
@@ -289,8 +325,6 @@ TEST_F(StandardLookTest, ContactSheetOfEveryKindAndState)
             const int32_t y = type * kCellHeight + 4;
             sheet.CopyRect(ZeRect{x, y, x + cell.width - 1, y + cell.height - 1}, one, ZePoint{0, 0});
         }
-    const std::string actual = OutputPath("standard-looks.png");
-    sheet.SavePNGFile(ZeString::FromUTF8(actual));
     {
         // Buttons to knobs enlarged, for looking at edges and corners.
         ZeBitmap part(sheet.GetWidth(), 7 * kCellHeight);
@@ -299,20 +333,68 @@ TEST_F(StandardLookTest, ContactSheetOfEveryKindAndState)
         enlarged.ResampleFrom(part, part.GetWidth() * 2, part.GetHeight() * 2, ZeBitmap::kQualityNearest);
         enlarged.SavePNGFile(ZeString::FromUTF8(OutputPath("standard-looks-buttons-x2.png")));
     }
-    ZeBitmap expected;
-    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/style/standard-looks.png"));
-    ASSERT_EQ(expected.GetWidth(), sheet.GetWidth());
-    ASSERT_EQ(expected.GetHeight(), sheet.GetHeight());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < sheet.GetHeight(); ++y)
-        for (int32_t x = 0; x < sheet.GetWidth(); ++x)
-            if (sheet.GetPixel(x, y) != expected.GetPixel(x, y))
-            {
-                if (differing == 0)
-                    ADD_FAILURE() << "first difference at " << x << "," << y << " (kind " << y / kCellHeight
-                                  << ", state " << kStates[x / kCellWidth].name << "); see " << actual;
-                ++differing;
-            }
-    EXPECT_EQ(differing, 0);
+    CompareWithStored(sheet, "standard-looks.png", kCellWidth, kCellHeight);
+}
+
+TEST_F(StandardLookTest, ContactSheetOfItemsInEveryState)
+{
+    constexpr int32_t kCellWidth = 108;
+    constexpr int32_t kCellHeight = 28;
+    constexpr int32_t kColumns = static_cast<int32_t>(std::size(kStates));
+    ZeVellumar& style = *m_style;
+    const ZeRect item{0, 0, 99, 19};
+    using Painter = std::function<void(ZeStyleTarget&, ZeDrawer&)>;
+    const Painter rows[] = {
+        [&](ZeStyleTarget& t, ZeDrawer& d)
+        { style.PaintListItem(t, d, item, ZeVellumar::kItemEnabled | ZeVellumar::kItemSelected, false, false); },
+        [&](ZeStyleTarget& t, ZeDrawer& d) { style.PaintListItem(t, d, item, ZeVellumar::kItemEnabled, true, false); },
+        [&](ZeStyleTarget& t, ZeDrawer& d)
+        {
+            t.controlType = static_cast<int32_t>(ZeControlType::Menu);
+            style.PaintListItem(t, d, item, ZeVellumar::kItemEnabled | ZeVellumar::kItemSelected, true, false);
+        },
+        [&](ZeStyleTarget& t, ZeDrawer& d) { style.PaintTabItem(t, d, item, false, false); },
+        [&](ZeStyleTarget& t, ZeDrawer& d) { style.PaintTabItem(t, d, item, true, false); },
+        [&](ZeStyleTarget& t, ZeDrawer& d) { style.PaintMenuBarItem(t, d, item, false, true, false); },
+        [&](ZeStyleTarget& t, ZeDrawer& d) { style.PaintMenuBarItem(t, d, item, true, true, false); },
+        [&](ZeStyleTarget& t, ZeDrawer& d) { style.PaintMenuBarItem(t, d, item, true, false, false); },
+        [&](ZeStyleTarget& t, ZeDrawer& d) {
+            style.PaintSplitter(t, d, ZeRect{0, 0, 99, 7}, 1, false);
+        },
+        [&](ZeStyleTarget& t, ZeDrawer& d) {
+            style.PaintSplitter(t, d, ZeRect{0, 0, 7, 19}, 2, true);
+        },
+        [&](ZeStyleTarget& t, ZeDrawer& d)
+        {
+            style.PaintTreeLine(t, d, ZePoint{5, 0}, ZePoint{5, 19});
+            style.PaintTreeLine(t, d, ZePoint{5, 10}, ZePoint{40, 10});
+            style.PaintTreeExpander(t, d, ZeRect{45, 5, 55, 15}, 50, 10, false);
+            style.PaintTreeExpander(t, d, ZeRect{65, 5, 75, 15}, 70, 10, true);
+        },
+        [&](ZeStyleTarget& t, ZeDrawer& d)
+        {
+            for (int32_t s = 0; s < 3; ++s)
+                style.PaintCheckIcon(t, d, s, ZeRect{s * 24, 2, s * 24 + 15, 17});
+        },
+    };
+    const int32_t rowCount = static_cast<int32_t>(std::size(rows));
+    ZeBitmap sheet(kColumns * kCellWidth, rowCount * kCellHeight);
+    sheet.Fill(kSheetBackground);
+    for (int32_t row = 0; row < rowCount; ++row)
+        for (int32_t column = 0; column < kColumns; ++column)
+        {
+            // Items lie on a list's dark body; the drawer holds the item's paint state.
+            ZeBitmap one(100, 20);
+            one.Fill(ZeColor::FromRGBA(0x2B, 0x2D, 0x31, 255));
+            ZeControlDrawerToZeBitmap drawer(nullptr, &style, kStates[column].paintState);
+            drawer.SetTarget(&one);
+            ZeStyleTarget target;
+            target.paintState = kStates[column].paintState;
+            rows[row](target, drawer);
+            const int32_t x = column * kCellWidth + 4;
+            const int32_t y = row * kCellHeight + 4;
+            sheet.CopyRect(ZeRect{x, y, x + 99, y + 19}, one, ZePoint{0, 0});
+        }
+    CompareWithStored(sheet, "item-looks.png", kCellWidth, kCellHeight);
 }
 } // namespace

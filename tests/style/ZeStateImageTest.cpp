@@ -3,7 +3,9 @@
 #include "style/ZeStateImage.h"
 
 #include "ZeStyleTestSupport.h"
+#include "core/ZeException.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
+#include "io/ZeZLIBStream.h"
 #include "style/ZeVellumar.h"
 
 #include <gtest/gtest.h>
@@ -388,5 +390,81 @@ TEST_F(StateImageTest, SwapAxesTurnsPicturesAndSettings)
     EXPECT_EQ(normal.GetLayer(0).geometry.vCorner, 1);
     EXPECT_EQ(normal.shape.rectangleBorderY, 3);
     EXPECT_EQ(states.border, (ZePoint{1, 5}));
+}
+} // namespace
+
+namespace
+{
+std::string Deflated(const std::string& bytes)
+{
+    ZeMemoryStream packed;
+    ZeZLIBStream deflater;
+    deflater.Open(&packed, true, 100);
+    deflater.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    deflater.Finish();
+    deflater.Close();
+    return std::string(reinterpret_cast<const char*>(packed.GetData()), static_cast<size_t>(packed.GetSize()));
+}
+
+TEST_F(StateImageTest, KnobStripWithASeparateAlphaPlane)
+{
+    // Two 4 x 4 frames; frame 0's alpha is 100, frame 1 stores its difference to frame 0 plus 128.
+    std::string alpha(16, static_cast<char>(100));
+    alpha += std::string(16, static_cast<char>(60 - 100 + 128));
+    MakeStyle("",
+              "<strip><image id=\"knob\" knobcompression=\"2\"/></strip>"
+              "<broken><image id=\"lost\" knobcompression=\"2\"/></broken>",
+              {{"knob", MakeTGA(4, 8, ZeColor::FromRGBA(10, 20, 30, 255))},
+               {"knobalpha", Deflated(alpha)},
+               {"lost", MakeTGA(4, 8, ZeColor::FromRGBA(10, 20, 30, 255))}});
+    ZeStateImage image;
+    LoadImage(image, "strip");
+    const ZeBitmap& picture = image.GetLayer(0).picture;
+    EXPECT_EQ(picture.GetPixel(1, 1), ZeColor::FromRGBA(10, 20, 30, 100));
+    EXPECT_EQ(picture.GetPixel(2, 6), ZeColor::FromRGBA(10, 20, 30, 60));
+    // Without its alpha resource the strip cannot be read.
+    ZeStateImage lost;
+    try
+    {
+        LoadImage(lost, "broken");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Cannot find requested resource (lostalpha).");
+    }
+}
+
+TEST_F(StateImageTest, ResetMakesAPlainRecolouredShape)
+{
+    TestStyle& style = MakeStyle("MainColor1=\"00FF00FF\"", "<plain><image id=\"pic\"/></plain>",
+                                 {{"pic", MakeTGA(4, 4, ZeColor::FromRGBA(1, 2, 3, 255))}});
+    ZeStateImage image;
+    LoadImage(image, "plain");
+    ASSERT_TRUE(image.HasLayers());
+    ZeStateImage::Reset(image, style);
+    EXPECT_FALSE(image.HasLayers());
+    EXPECT_TRUE(image.IsFinished());
+    EXPECT_EQ(image.shape.rectangleColor.a, 0);
+    EXPECT_EQ(image.shape.height, 255);
+    EXPECT_EQ(image.layerDefaults.recolor.imageAmounts[1], 255);
+    ZeImageRecolor towardsOne;
+    towardsOne.imageAmounts[1] = 255;
+    EXPECT_EQ(image.shape.color, towardsOne.ApplyToColor(ZeColor::FromRGBA(0x7F, 0, 0, 0xFF), false, style));
+}
+
+TEST_F(StateImageTest, LoadSettingsReadsOverTheImagesOwnValues)
+{
+    TestStyle& style = MakeStyle("", "<first hcorner=\"3\" color=\"102030FF\" Oversampling=\"2\"/>"
+                                     "<second cornersize=\"5\" fill=\"Pattern\"/>");
+    ZeStateImage image;
+    LoadImage(image, "first");
+    ZeStateImage::LoadSettings(image, Element("second"), style);
+    EXPECT_EQ(image.layerDefaults.hCorner, 3);
+    EXPECT_EQ(image.layerDefaults.fill, 3);
+    // Oversampling is never inherited.
+    EXPECT_EQ(image.layerDefaults.oversampling, 1);
+    EXPECT_EQ(image.shape.cornerSize, 5);
+    EXPECT_EQ(image.shape.color, ZeColor::FromHexString(ZeString("102030FF")));
 }
 } // namespace

@@ -74,8 +74,13 @@ inline std::string BuildStyleBytes(const std::string& folder, const std::string&
         resources += "<resource id=\"" + name + "\" filename=\"" + name + ".bin\"/>";
     }
     resources += "</resources>";
+    // Every style needs its check icons; definitions that do not name them get icons without pictures.
+    const std::string icons =
+        children.find("<controlcheckbox") == std::string::npos
+            ? "<controlcheckbox iconon=\"checkon\" iconoff=\"checkoff\" icongrayed=\"checkgrayed\"/>"
+            : "";
     const std::string text =
-        "<style " + rootAttributes + ">" + (withFonts ? kTestFonts : "") + children + resources + "</style>";
+        "<style " + rootAttributes + ">" + (withFonts ? kTestFonts : "") + children + icons + resources + "</style>";
     ZeMemoryStream source;
     source.Write(text.data(), static_cast<int64_t>(text.size()));
     source.Seek(0, ZeSeekOrigin::Begin);

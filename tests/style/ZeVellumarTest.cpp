@@ -397,6 +397,7 @@ TEST_F(VellumarTest, AbstractStyleAnswersNeutrally)
     const ZeColor color = ZeColor::FromRGBA(1, 2, 3, 4);
     EXPECT_EQ(style.AdjustColor(color, 0, 0), color);
     EXPECT_EQ(style.GetHalfTintColor(color), color);
+    EXPECT_EQ(style.GetOverlayColor(), ZeColor{});
     EXPECT_EQ(style.GetColor(0, nullptr, 1), ZeColor{});
     EXPECT_FALSE(style.MatchesSettings(*std::make_unique<ZeXMLElement>()));
 }

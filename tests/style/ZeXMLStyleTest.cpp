@@ -260,6 +260,22 @@ TEST_F(XMLStyleTest, HalfTintColourHalvesTheOverlayAlpha)
 {
     auto style = Prepare("MainColor4=\"10203080\"");
     EXPECT_EQ(style->GetHalfTintColor(ZeColor{}), Hex("10203040"));
+    EXPECT_EQ(style->GetOverlayColor(), Hex("10203040"));
+}
+
+TEST_F(XMLStyleTest, OverlayColourRoundsItsHalvedAlphaUp)
+{
+    struct Case
+    {
+        const char* mainColor4;
+        const char* overlay;
+    };
+    for (const Case& c : {Case{"102030FF", "10203080"}, Case{"10203000", "10203000"}, Case{"10203001", "10203001"}})
+    {
+        SCOPED_TRACE(c.mainColor4);
+        auto style = Prepare(std::string("MainColor4=\"") + c.mainColor4 + "\"");
+        EXPECT_EQ(style->GetOverlayColor(), Hex(c.overlay));
+    }
 }
 
 TEST_F(XMLStyleTest, FontsSizesSpacingAndFallbacks)
