@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 using namespace ze::test;
@@ -202,6 +203,51 @@ TEST(ZeStretchKernelsTest, StretchBltArcDocumentedCases)
         EXPECT_EQ(image.Map(), "#####....\n#####....\n");
         EXPECT_EQ(SourceX(image.At(4, 0)), 4);
     }
+}
+
+// The arc test's quick estimate stays far within its margin, and its decisions are the exact
+// rule's: on random whole and half-pixel offsets, with range ends drawn at random and ends placed on
+// the exact scale of a nearby offset (and one step either side of it).
+TEST(ZeStretchKernelsTest, ArcTestDecidesAsTheExactArcScale)
+{
+    std::mt19937 random(0xA7C0u);
+    std::uniform_real_distribution<double> any(-3000.0, 3000.0);
+    double worst = 0.0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double x = i % 7 == 0 ? 0.0 : any(random), y = i % 11 == 0 ? 0.0 : any(random);
+        worst = std::max(worst, std::fabs(ze::detail::RoughAtan2(y, x) - (x == 0 && y == 0 ? 0.0 : std::atan2(y, x))));
+    }
+    EXPECT_LT(worst, 0.002);
+
+    auto offset = [&random] { return std::uniform_int_distribution<int32_t>(-1200, 1200)(random) * 0.5; };
+    for (int i = 0; i < 400000; ++i)
+    {
+        const double dx = i % 13 == 0 ? 0.0 : offset(), dy = i % 17 == 0 ? 0.0 : offset();
+        double lo, hi;
+        if (i % 2 == 0)
+        {
+            lo = std::uniform_real_distribution<double>(-1.0, 7.5)(random);
+            hi = std::uniform_real_distribution<double>(-1.0, 7.5)(random);
+        }
+        else
+        {
+            // An end on the scale of this offset or a neighbour, nudged by at most one step.
+            const double edge = ze::detail::ArcScale(dx + (i % 3 == 0 ? 0.0 : 0.5), dy);
+            const double nudged = i % 5 == 1   ? std::nextafter(edge, 0.0)
+                                  : i % 5 == 2 ? std::nextafter(edge, 9.0)
+                                               : edge;
+            lo = i % 4 == 1 ? nudged : std::uniform_real_distribution<double>(-1.0, nudged)(random);
+            hi = i % 4 == 1 ? std::uniform_real_distribution<double>(nudged, 7.5)(random) : nudged;
+        }
+        const double phi = ze::detail::ArcScale(dx, dy);
+        ASSERT_EQ(ze::detail::InArc(dx, dy, lo, hi), lo <= phi && phi <= hi)
+            << "(" << dx << ", " << dy << ") in " << lo << " .. " << hi;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(ze::detail::InArc(3.0, 4.0, nan, 7.0));
+    EXPECT_FALSE(ze::detail::InArc(3.0, 4.0, 0.0, nan));
+    EXPECT_TRUE(ze::detail::InArc(0.0, 0.0, 0.0, 7.0));
 }
 
 TEST(ZeStretchKernelsTest, StretchBltDocumentedCases)
@@ -429,6 +475,52 @@ int32_t Nearest(float v, int32_t size)
     return std::clamp(static_cast<int32_t>(std::nearbyint(v)), 0, size - 1);
 }
 } // namespace
+
+// Rows far longer than a tile, and tiles from one column to wider than the kernels' sample buffer
+// (repeated tiles, a tile split into pieces, start phases anywhere in the tile), against the per-pixel rule.
+TEST(ZeStretchKernelsTest, StretchBltVLongRowsAndWideTilesMatchPerPixelReference)
+{
+    std::mt19937 random(0x5B17u);
+    struct Case
+    {
+        int32_t targetWidth;
+        int32_t tileColumns;
+    };
+    const Case cases[] = {{600, 1}, {600, 3}, {700, 85}, {700, 128}, {700, 129}, {640, 256}, {700, 300}, {90, 300}};
+    const BlendMode modes[] = {BlendMode::AlphaBlend, BlendMode::Copy, BlendMode::Add, BlendMode::Overlay,
+                               BlendMode::Modulate};
+    for (const Case& c : cases)
+        for (BlendMode mode : modes)
+        {
+            GuardedSource source(320, 5);
+            source.Randomise(random);
+            GuardedTarget fast(c.targetWidth, 4), slow(c.targetWidth, 4);
+            RandomiseAlike(fast, slow, random);
+            fast.target.clip = slow.target.clip = ZeRect{1, 0, c.targetWidth - 2, 3};
+            const int32_t c1 = RandomIn(random, 0, 320 - c.tileColumns);
+            const int32_t left = RandomIn(random, -400, 0);
+            const ZeRect rect{left, 0, c.targetWidth + 5, 3};
+            const ZeColor colour = RandomColour(random);
+            ZeBlendKernels::StretchBltV(static_cast<int32_t>(mode), fast.target, rect, source.view, c1, 0.5f,
+                                        c1 + c.tileColumns - 1, 3.75f, colour);
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 1; x < c.targetWidth - 1; ++x)
+                {
+                    const uint32_t p = source.bitmap
+                                           .SampleBilinear(static_cast<float>(c1 + (x - left) % c.tileColumns),
+                                                           0.5f + static_cast<float>(y) * (3.25f / 3.0f))
+                                           .ToUInt32();
+                    slow.At(x, y) =
+                        ZeApplyBlendOp(static_cast<int32_t>(mode), slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
+                }
+            ASSERT_TRUE(fast.GuardIntact());
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < c.targetWidth; ++x)
+                    ASSERT_EQ(fast.At(x, y), slow.At(x, y))
+                        << kBlendModeNames[static_cast<int32_t>(mode)] << ", " << c.tileColumns << " columns from "
+                        << c1 << " onto " << c.targetWidth << " from " << left << ", at (" << x << ", " << y << ")";
+        }
+}
 
 class ZeStretchDifferentialTest : public testing::TestWithParam<int32_t>
 {
