@@ -73,7 +73,8 @@ void ZeBitmapBlender<Mode>::BitBlt(const ZeKernelTarget& target, ZeRect rect, co
             const uint32_t* inEnd = source.Row(sourcePosition.y + rows - 1) + sourcePosition.x + count;
             const auto address = [](const uint32_t* p) { return reinterpret_cast<uintptr_t>(p); };
             if ((address(outEnd) <= address(in) || address(inEnd) <= address(out)) &&
-                blendBlitRect(out, target.stride, in, source.stride, rows, count, callAlpha, static_cast<int32_t>(Mode)))
+                blendBlitRect(out, target.stride, in, source.stride, rows, count, callAlpha,
+                              static_cast<int32_t>(Mode)))
                 return;
         }
         for (int32_t y = rect.y1, sy = sourcePosition.y; y <= rect.y2; ++y, ++sy)
@@ -229,6 +230,10 @@ void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect r
     const double lo = angle1 < angle2 ? angle1 : angle2;
     const double hi = angle1 < angle2 ? angle2 : angle1;
     const uint32_t callAlpha = colour.a;
+    // Runs of pixels inside the sector are sampled into a buffer and blended as blit rows, unless the
+    // target and the source share pixels (then pixel by pixel, reading what earlier pixels wrote).
+    const bool buffered = !ze::detail::SharesPixels(target, source);
+    uint32_t samples[ze::detail::kSampleChunk];
     for (int32_t y = ay.first; y <= ay.last; ++y)
     {
         const int32_t sr = ze::detail::ClampIndex(
@@ -236,13 +241,30 @@ void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect r
         const uint32_t* in = source.Row(sr);
         uint32_t* out = target.Row(y);
         const double dy = y - my;
-        for (int32_t x = ax.first; x <= ax.last; ++x)
+        auto sampleAt = [&](int32_t x)
+        {
+            return in[ze::detail::ClampIndex(
+                static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1)];
+        };
+        for (int32_t x = ax.first; x <= ax.last;)
         {
             if (!ze::detail::InArc(x - mx, dy, lo, hi))
+            {
+                ++x;
                 continue;
-            const int32_t sc = ze::detail::ClampIndex(
-                static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1);
-            ze::detail::BlitOne<Mode>(out[x], in[sc], callAlpha);
+            }
+            if (!buffered)
+            {
+                ze::detail::BlitOne<Mode>(out[x], sampleAt(x), callAlpha);
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            int32_t n = 0;
+            do
+                samples[n++] = sampleAt(x++);
+            while (x <= ax.last && n < ze::detail::kSampleChunk && ze::detail::InArc(x - mx, dy, lo, hi));
+            ze::detail::BlitRow<Mode>(out + start, samples, n, callAlpha);
         }
     }
 }
@@ -413,7 +435,13 @@ void StretchBltVRows(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSo
                      int32_t columnCount, int32_t startPhase, const FittedAxis& ay, uint32_t callAlpha) noexcept
 {
     uint32_t samples[kSampleChunk];
-    const int32_t repeats = kSampleChunk / columnCount;
+    // The tiles the buffer holds, and the tiles the row reaches into from its start phase: a row that
+    // fits is blended in one piece from as many tiles as it needs, a longer one in runs of whole tiles.
+    const int32_t fit = kSampleChunk / columnCount;
+    const int32_t length = rect.x2 - rect.x1 + 1;
+    const int64_t needed = (static_cast<int64_t>(startPhase) + length + columnCount - 1) / columnCount;
+    const int32_t repeats = needed < fit ? static_cast<int32_t>(needed) : fit;
+    const intptr_t period = needed <= fit ? length : static_cast<intptr_t>(fit - 1) * columnCount;
     for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
     {
         int32_t r;
@@ -423,13 +451,12 @@ void StretchBltVRows(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSo
         const uint32_t* lower = upper + source.stride;
         uint32_t* out = target.Row(y) + rect.x1;
         uint32_t* const end = target.Row(y) + rect.x2 + 1;
-        if (repeats >= 2)
+        if (fit >= 2)
         {
-            // The tile repeated; reading from the start phase, any run of (repeats - 1) tiles stays inside.
+            // The tile repeated; reading from the start phase, a run of `period` pixels stays inside.
             mixRows(samples, upper, lower, columnCount, wy);
             for (int32_t k = 1; k < repeats; ++k)
                 std::memcpy(samples + k * columnCount, samples, static_cast<size_t>(columnCount) * sizeof(uint32_t));
-            const intptr_t period = static_cast<intptr_t>(repeats - 1) * columnCount;
             for (; out < end; out += period)
                 BlitRow<Mode>(out, samples + startPhase, static_cast<int32_t>(end - out < period ? end - out : period),
                               callAlpha);

@@ -6,6 +6,7 @@
 #include "drawing/kernels/ZeBlitHelpers_Internal.h"
 #include "tests/drawing/ZeKernelTestImages.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -519,6 +520,55 @@ TEST(ZeStretchKernelsTest, StretchBltVLongRowsAndWideTilesMatchPerPixelReference
                     ASSERT_EQ(fast.At(x, y), slow.At(x, y))
                         << kBlendModeNames[static_cast<int32_t>(mode)] << ", " << c.tileColumns << " columns from "
                         << c1 << " onto " << c.targetWidth << " from " << left << ", at (" << x << ", " << y << ")";
+        }
+}
+
+// Sectors over rows longer than the kernels' sample buffer: runs inside the sector of any length, and
+// the per-pixel rule (nearest by truncation, the exact arc scale) for every pixel.
+TEST(ZeStretchKernelsTest, StretchBltArcLongRowsMatchPerPixelReference)
+{
+    std::mt19937 random(0xA5C5u);
+    const std::array<double, 2> kRanges[] = {{0.3, 6.1}, {4.0, 4.9}};
+    for (BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Add, BlendMode::Modulate})
+        for (const std::array<double, 2>& angles : kRanges)
+        {
+            constexpr int32_t kW = 700, kH = 7;
+            GuardedSource source(300, 4);
+            source.Randomise(random);
+            GuardedTarget fast(kW, kH), slow(kW, kH);
+            RandomiseAlike(fast, slow, random);
+            fast.target.clip = slow.target.clip = ZeRect{0, 0, kW - 1, kH - 1};
+            const ZeColor colour = RandomColour(random);
+            const ZeRect rect{-20, -3, kW + 30, kH + 2};
+            ZeBlendKernels::StretchBltArc(static_cast<int32_t>(mode), fast.target, rect, source.view, 0.0f, 0.0f,
+                                          299.0f, 3.0f, angles[0], angles[1], colour);
+            const ReferenceAxis ax(rect.x1, rect.x2, 0.0f, 299.0f, 0, kW - 1, 300);
+            const ReferenceAxis ay(rect.y1, rect.y2, 0.0f, 3.0f, 0, kH - 1, 4);
+            int32_t drawn = 0;
+            const double mx = (rect.x1 + rect.x2) / 2.0, my = (rect.y1 + rect.y2) / 2.0;
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                {
+                    float fx, fy;
+                    if (!ax.Position(x, fx) || !ay.Position(y, fy))
+                        continue;
+                    const double theta = std::atan2(y - my, x - mx);
+                    const double phi =
+                        theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
+                    if (phi < angles[0] || phi > angles[1])
+                        continue;
+                    const uint32_t p =
+                        source.At(std::min(static_cast<int32_t>(fx), 299), std::min(static_cast<int32_t>(fy), 3));
+                    ++drawn;
+                    slow.At(x, y) =
+                        ZeApplyBlendOp(static_cast<int32_t>(mode), slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
+                }
+            EXPECT_GT(drawn, kW); // runs far longer than the sample buffer
+            ASSERT_TRUE(fast.GuardIntact());
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                    ASSERT_EQ(fast.At(x, y), slow.At(x, y))
+                        << kBlendModeNames[static_cast<int32_t>(mode)] << " at (" << x << ", " << y << ")";
         }
 }
 
