@@ -471,6 +471,16 @@ struct ReferenceAxis
     }
 };
 
+// Whether pixel (x, y) lies in the sector lo..hi of a sector drawn into rect: its arc scale from the
+// rectangle's middle (0 straight down, growing clockwise), in plain double arithmetic.
+bool InSectorReference(int32_t x, int32_t y, ZeRect rect, double lo, double hi)
+{
+    const double dx = x - (rect.x1 + rect.x2) / 2.0, dy = y - (rect.y1 + rect.y2) / 2.0;
+    const double theta = dx == 0 && dy == 0 ? 0.0 : std::atan2(dy, dx);
+    const double phi = theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
+    return phi >= lo && phi <= hi;
+}
+
 int32_t Nearest(float v, int32_t size)
 {
     return std::clamp(static_cast<int32_t>(std::nearbyint(v)), 0, size - 1);
@@ -545,17 +555,13 @@ TEST(ZeStretchKernelsTest, StretchBltArcLongRowsMatchPerPixelReference)
             const ReferenceAxis ax(rect.x1, rect.x2, 0.0f, 299.0f, 0, kW - 1, 300);
             const ReferenceAxis ay(rect.y1, rect.y2, 0.0f, 3.0f, 0, kH - 1, 4);
             int32_t drawn = 0;
-            const double mx = (rect.x1 + rect.x2) / 2.0, my = (rect.y1 + rect.y2) / 2.0;
             for (int32_t y = 0; y < kH; ++y)
                 for (int32_t x = 0; x < kW; ++x)
                 {
                     float fx, fy;
                     if (!ax.Position(x, fx) || !ay.Position(y, fy))
                         continue;
-                    const double theta = std::atan2(y - my, x - mx);
-                    const double phi =
-                        theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
-                    if (phi < angles[0] || phi > angles[1])
+                    if (!InSectorReference(x, y, rect, angles[0], angles[1]))
                         continue;
                     const uint32_t p =
                         source.At(std::min(static_cast<int32_t>(fx), 299), std::min(static_cast<int32_t>(fy), 3));
@@ -705,18 +711,13 @@ TEST_P(ZeStretchDifferentialTest, MatchesPerPixelReference)
                 break;
             const ReferenceAxis ax(rect.x1, rect.x2, sx1, sx2, clip.x1, clip.x2, sw);
             const ReferenceAxis ay(rect.y1, rect.y2, sy1, sy2, clip.y1, clip.y2, sh);
-            const double mx = (rect.x1 + rect.x2) / 2.0, my = (rect.y1 + rect.y2) / 2.0;
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x)
                 {
                     float fx, fy;
                     if (!ax.Position(x, fx) || !ay.Position(y, fy))
                         continue;
-                    const double dx = x - mx, dy = y - my;
-                    const double theta = dx == 0 && dy == 0 ? 0.0 : std::atan2(dy, dx);
-                    const double phi =
-                        theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
-                    if (phi >= std::min(a1, a2) && phi <= std::max(a1, a2))
+                    if (InSectorReference(x, y, rect, std::min(a1, a2), std::max(a1, a2)))
                         write(x, y,
                               source.At(std::min(static_cast<int32_t>(fx), sw - 1),
                                         std::min(static_cast<int32_t>(fy), sh - 1)));
