@@ -66,6 +66,35 @@ void BM_BrightnessContrast(benchmark::State& state)
 }
 BENCHMARK(BM_BrightnessContrast)->Unit(benchmark::kMillisecond);
 
+// The peer of BM_BrightnessContrast: what a user writes instead, the same 256-entry table applied to
+// B, G and R of every pixel in a plain loop over the 32-bit words (the alpha byte kept).
+void BM_PlainLoopBrightnessContrast(benchmark::State& state)
+{
+    ZeBitmap bitmap(kWidth, kHeight);
+    Paint(bitmap);
+    const int32_t c = 280; // rint(1.1 x 255), the tie to even
+    const int32_t b = 5;   // rint(0.02 x 255)
+    uint8_t table[256];
+    for (int32_t v = 0; v < 256; ++v)
+    {
+        const int64_t t = int64_t{c} * (v - 127) / 255 + b + 127;
+        table[v] = static_cast<uint8_t>(t < 0 ? 0 : t > 255 ? 255 : t);
+    }
+    uint32_t* pixels = bitmap.GetPixels();
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < kPixels; ++i)
+        {
+            const uint32_t p = pixels[i];
+            pixels[i] = (p & 0xFF000000u) | uint32_t{table[(p >> 16) & 255]} << 16 |
+                        uint32_t{table[(p >> 8) & 255]} << 8 | table[p & 255];
+        }
+        benchmark::DoNotOptimize(pixels[0]);
+    }
+    Report(state);
+}
+BENCHMARK(BM_PlainLoopBrightnessContrast)->Unit(benchmark::kMillisecond);
+
 // A 64 x 64 element image with 16-pixel corners drawn over the whole target.
 constexpr int32_t kSource = 64;
 constexpr int32_t kCorner = 16;

@@ -13,8 +13,9 @@ function(ze_write_if_changed path content)
 endfunction()
 
 # ze_add_kernel_tiers(<sources-var> <tier-sources...>): each vector-kernel tier source
-# (<Family>_Tiers.inl) is compiled three times, as the Base, AVX2 and AVX512 copies of its kernels
-# (see dsp/kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
+# (<Family>_Tiers.inl) is compiled twice, as the Base and AVX2 copies of its kernels, and a third time
+# as the AVX512 copy when it starts with "// Kernel tiers: Base, AVX2 and AVX512" (see
+# dsp/kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
 # AVX2, FMA and BMI2 with vectors of at most 256 bits. Still no -march and no fast-math: every copy
 # computes the same bits.
 function(ze_add_kernel_tiers sources_var)
@@ -22,7 +23,14 @@ function(ze_add_kernel_tiers sources_var)
     foreach(tier_source IN LISTS ARGN)
         file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${tier_source}")
         string(MAKE_C_IDENTIFIER "${rel}" id)
-        foreach(tier Base AVX2 AVX512)
+        # The AVX512 level binds the AVX2 copy (ZE_KERNEL), unless the family has a copy of its own
+        # (ZE_KERNEL_OWN_AVX512) and says so at the top of its tier source.
+        file(STRINGS "${tier_source}" own_avx512 LIMIT_COUNT 1 REGEX "^// Kernel tiers: Base, AVX2 and AVX512$")
+        set(tiers Base AVX2)
+        if(own_avx512)
+            list(APPEND tiers AVX512)
+        endif()
+        foreach(tier IN LISTS tiers)
             set(tu "${CMAKE_BINARY_DIR}/kernel_tiers/${id}_${tier}.cpp")
             ze_write_if_changed("${tu}" "#define ZE_TIER ${tier}\n#include \"${rel}\"\n")
             set(options -O3 -fno-math-errno -Wno-psabi)

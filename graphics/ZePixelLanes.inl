@@ -47,30 +47,25 @@ ZE_PIXEL_INLINE Pixels8 ScaleLanes(Pixels8 alpha, uint32_t scale) noexcept
     return _mm256_srli_epi32(product, 8);
 }
 
-/// Copies the low byte of each 32-bit lane into all four of its bytes.
-ZE_PIXEL_INLINE Pixels8 SpreadLowByte(Pixels8 w) noexcept
+/// The weight w (0..255) of each 32-bit lane in both of its 16-bit halves.
+ZE_PIXEL_INLINE Pixels8 WordWeights(Pixels8 w) noexcept
 {
-    const Pixels8 spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
-                                            8, 8, 8, 8, 12, 12, 12, 12);
-    return _mm256_shuffle_epi8(w, spread);
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
 }
 
 /// (q x w + p x (255 - w)) >> 8 per byte, alpha included, with the weight w (0..255) of each pixel in
-/// its 32-bit lane; no exact ends. Each 16-bit sum is at most 255 x 255.
+/// its 32-bit lane; no exact ends. The even bytes (B, R) and the odd bytes (G, A) are mixed in 16-bit
+/// lanes where they lie, without unpacking: each 16-bit sum is at most 255 x 255.
 ZE_PIXEL_INLINE Pixels8 MixBytesRaw(Pixels8 p, Pixels8 q, Pixels8 w) noexcept
 {
-    const Pixels8 zero = _mm256_setzero_si256();
-    const Pixels8 wb = SpreadLowByte(w);
-    const Pixels8 ib = _mm256_xor_si256(wb, _mm256_set1_epi8(-1));
-    const Pixels8 lo = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), _mm256_unpacklo_epi8(wb, zero)),
-                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(ib, zero))),
-        8);
-    const Pixels8 hi = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), _mm256_unpackhi_epi8(wb, zero)),
-                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(ib, zero))),
-        8);
-    return _mm256_packus_epi16(lo, hi);
+    const Pixels8 low = _mm256_set1_epi16(0x00FF);
+    const Pixels8 w16 = WordWeights(w);
+    const Pixels8 i16 = _mm256_sub_epi16(low, w16);
+    const Pixels8 even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(q, low), w16),
+                                          _mm256_mullo_epi16(_mm256_and_si256(p, low), i16));
+    const Pixels8 odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(q, 8), w16),
+                                         _mm256_mullo_epi16(_mm256_srli_epi16(p, 8), i16));
+    return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(low, odd));
 }
 
 /// Lanes of `whenTrue` where the mask lane is all ones, else of `whenFalse`.
@@ -110,17 +105,16 @@ ZE_PIXEL_INLINE Pixels8 MixColour(Pixels8 dst, Pixels8 x, Pixels8 a) noexcept
     return Select(LanesEqual(a, 0), dst, Select(LanesEqual(a, 255), full, mixed));
 }
 
-/// (s + 1) x a >> 8 for B, G and R of s, with the alpha a of each lane; alpha byte 0.
+/// (s + 1) x a >> 8 for B, G and R of s, with the alpha a of each lane; alpha byte 0. The even and
+/// odd bytes are scaled in the 16-bit lanes where they lie: the high half of (s + 1) x (a << 8).
 ZE_PIXEL_INLINE Pixels8 ScaledColour(Pixels8 s, Pixels8 a) noexcept
 {
-    const Pixels8 zero = _mm256_setzero_si256();
+    const Pixels8 low = _mm256_set1_epi16(0x00FF);
     const Pixels8 one = _mm256_set1_epi16(1);
-    const Pixels8 ab = SpreadLowByte(a);
-    const Pixels8 lo = _mm256_srli_epi16(
-        _mm256_mullo_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(s, zero), one), _mm256_unpacklo_epi8(ab, zero)), 8);
-    const Pixels8 hi = _mm256_srli_epi16(
-        _mm256_mullo_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(s, zero), one), _mm256_unpackhi_epi8(ab, zero)), 8);
-    return ColourBytes(_mm256_packus_epi16(lo, hi));
+    const Pixels8 a16 = _mm256_slli_epi16(WordWeights(a), 8);
+    const Pixels8 even = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_and_si256(s, low), one), a16);
+    const Pixels8 odd = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_srli_epi16(s, 8), one), a16);
+    return ColourBytes(_mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
 }
 
 /// The Overlay rule on eight pixels with the scaled source alpha a of each lane: a transparent target

@@ -26,13 +26,14 @@ void ZeBitmapBlender<Mode>::AlphaMask(const ZeKernelTarget& target, ZeRect rect,
     const uint32_t src = colour.ToUInt32();
     const uint32_t colourAlpha = colour.a;
     const int32_t count = rect.x2 - rect.x1 + 1;
+    if constexpr (kBlendRowMode<Mode>)
+        if (blendMaskRect(target.Row(rect.y1) + rect.x1, target.stride, mask.Row(maskPosition.y) + maskPosition.x,
+                          mask.stride, rect.y2 - rect.y1 + 1, count, src, colourAlpha, static_cast<int32_t>(Mode)))
+            return;
     for (int32_t y = rect.y1, my = maskPosition.y; y <= rect.y2; ++y, ++my)
     {
         uint32_t* out = target.Row(y) + rect.x1;
         const uint8_t* coverage = mask.Row(my) + maskPosition.x;
-        if constexpr (kBlendRowMode<Mode>)
-            if (blendMaskRow(out, coverage, count, src, colourAlpha, static_cast<int32_t>(Mode)))
-                continue;
         for (int32_t i = 0; i < count; ++i)
             out[i] = ZeBlendOp<Mode>::Apply(out[i], src, ZeCoverageAlpha(colourAlpha, coverage[i]));
     }
@@ -62,6 +63,20 @@ void ZeBitmapBlender<Mode>::BitBlt(const ZeKernelTarget& target, ZeRect rect, co
     else
     {
         const uint32_t callAlpha = colour.a;
+        if constexpr (kBlendRowMode<Mode>)
+        {
+            // Areas that share no address take all rows in one call.
+            const int32_t rows = rect.y2 - rect.y1 + 1;
+            uint32_t* out = target.Row(rect.y1) + rect.x1;
+            const uint32_t* in = source.Row(sourcePosition.y) + sourcePosition.x;
+            const uint32_t* outEnd = target.Row(rect.y2) + rect.x2 + 1;
+            const uint32_t* inEnd = source.Row(sourcePosition.y + rows - 1) + sourcePosition.x + count;
+            const auto address = [](const uint32_t* p) { return reinterpret_cast<uintptr_t>(p); };
+            if ((address(outEnd) <= address(in) || address(inEnd) <= address(out)) &&
+                blendBlitRect(out, target.stride, in, source.stride, rows, count, callAlpha,
+                              static_cast<int32_t>(Mode)))
+                return;
+        }
         for (int32_t y = rect.y1, sy = sourcePosition.y; y <= rect.y2; ++y, ++sy)
             ze::detail::BlitRow<Mode>(target.Row(y) + rect.x1, source.Row(sy) + sourcePosition.x, count, callAlpha);
     }
@@ -150,7 +165,8 @@ void ZeBitmapBlender<Mode>::RotatedBlt(const ZeKernelTarget& target, ZeRect rect
             uint32_t* out = target.Row(y);
             for (int32_t x0 = rect.x1; x0 <= rect.x2; x0 += ze::detail::kSampleChunk)
             {
-                const int32_t n = rect.x2 - x0 + 1 < ze::detail::kSampleChunk ? rect.x2 - x0 + 1 : ze::detail::kSampleChunk;
+                const int32_t n =
+                    rect.x2 - x0 + 1 < ze::detail::kSampleChunk ? rect.x2 - x0 + 1 : ze::detail::kSampleChunk;
                 for (int32_t i = 0; i < n; ++i)
                 {
                     const float u = ou + static_cast<float>(static_cast<int64_t>(x0 + i) - tx1) * kx;
@@ -207,13 +223,17 @@ void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect r
     // The sector's centre is the middle of the rectangle as passed; clipping never moves it.
     const double mx = (static_cast<double>(rect.x1) + rect.x2) / 2.0;
     const double my = (static_cast<double>(rect.y1) + rect.y2) / 2.0;
-    ze::detail::StretchAxis ax, ay;
+    ze::detail::FittedAxis ax, ay;
     if (!ze::detail::FitStretchAxis(rect.x1, rect.x2, sx1, sx2, target.clip.x1, target.clip.x2, source.width, ax) ||
         !ze::detail::FitStretchAxis(rect.y1, rect.y2, sy1, sy2, target.clip.y1, target.clip.y2, source.height, ay))
         return;
     const double lo = angle1 < angle2 ? angle1 : angle2;
     const double hi = angle1 < angle2 ? angle2 : angle1;
     const uint32_t callAlpha = colour.a;
+    // Runs of pixels inside the sector are sampled into a buffer and blended as blit rows, unless the
+    // target and the source share pixels (then pixel by pixel, reading what earlier pixels wrote).
+    const bool buffered = !ze::detail::SharesPixels(target, source);
+    uint32_t samples[ze::detail::kSampleChunk];
     for (int32_t y = ay.first; y <= ay.last; ++y)
     {
         const int32_t sr = ze::detail::ClampIndex(
@@ -221,17 +241,30 @@ void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect r
         const uint32_t* in = source.Row(sr);
         uint32_t* out = target.Row(y);
         const double dy = y - my;
-        for (int32_t x = ax.first; x <= ax.last; ++x)
+        auto sampleAt = [&](int32_t x)
         {
-            const double dx = x - mx;
-            const double theta = std::fabs(dx) >= 1e-10 || std::fabs(dy) >= 1e-10 ? std::atan2(dy, dx) : 0.0;
-            // The arc scale: 0 straight down, growing clockwise on screen, every direction in (0, 2 pi].
-            const double phi = theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
-            if (!(lo <= phi && phi <= hi))
+            return in[ze::detail::ClampIndex(
+                static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1)];
+        };
+        for (int32_t x = ax.first; x <= ax.last;)
+        {
+            if (!ze::detail::InArc(x - mx, dy, lo, hi))
+            {
+                ++x;
                 continue;
-            const int32_t sc = ze::detail::ClampIndex(
-                static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1);
-            ze::detail::BlitOne<Mode>(out[x], in[sc], callAlpha);
+            }
+            if (!buffered)
+            {
+                ze::detail::BlitOne<Mode>(out[x], sampleAt(x), callAlpha);
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            int32_t n = 0;
+            do
+                samples[n++] = sampleAt(x++);
+            while (x <= ax.last && n < ze::detail::kSampleChunk && ze::detail::InArc(x - mx, dy, lo, hi));
+            ze::detail::BlitRow<Mode>(out + start, samples, n, callAlpha);
         }
     }
 }
@@ -246,7 +279,7 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
     if (source.IsEmpty() || rect.IsEmpty() || !ze::detail::IsDrawableSpan(sx1, sx2) ||
         !ze::detail::IsDrawableSpan(sy1, sy2))
         return;
-    ze::detail::StretchAxis ax, ay;
+    ze::detail::FittedAxis ax, ay;
     if (!ze::detail::FitStretchAxis(rect.x1, rect.x2, sx1, sx2, target.clip.x1, target.clip.x2, source.width, ax) ||
         !ze::detail::FitStretchAxis(rect.y1, rect.y2, sy1, sy2, target.clip.y1, target.clip.y2, source.height, ay))
         return;
@@ -266,19 +299,23 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
             const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
             ZeBilinearStrip strip(source.pixels, source.stride, source.width, source.height, ax.start, ax.step, first,
                                   n);
+            int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
             for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
             {
                 const float fy = ay.start + static_cast<float>(j) * ay.step;
                 const uint32_t* row = samples;
                 if (nearest)
                 {
-                    nearestRow(samples, n, source.Row(ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow)),
-                               lastColumn, ax.start, ax.step, first);
+                    // Enlarging, consecutive target rows sample the same source row: sampled once.
+                    const int32_t sr = ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow);
+                    if (sr != sampledRow)
+                        nearestRow(samples, n, source.Row(sr), lastColumn, ax.start, ax.step, first);
+                    sampledRow = sr;
                 }
                 else if (filter == 2)
                 {
-                    bicubicRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start,
-                               ax.step, first, fy);
+                    bicubicRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start, ax.step,
+                               first, fy);
                 }
                 else
                 {
@@ -339,7 +376,7 @@ void ZeBitmapBlender<Mode>::StretchBltH(const ZeKernelTarget& target, ZeRect rec
     if (source.IsEmpty() || rect.IsEmpty() || sy1 > sy2 || !ze::detail::IsDrawableSpan(sx1, sx2))
         return;
     const int32_t top = rect.y1; // the tiling is anchored to the unclipped top
-    ze::detail::StretchAxis ax;
+    ze::detail::FittedAxis ax;
     int32_t firstRow, rowCount;
     if (!ze::detail::FitStretchAxis(rect.x1, rect.x2, sx1, sx2, target.clip.x1, target.clip.x2, source.width, ax) ||
         !ze::detail::FitTiledRange(sy1, sy2, source.height, firstRow, rowCount) || !target.ClipRect(rect))
@@ -360,7 +397,8 @@ void ZeBitmapBlender<Mode>::StretchBltH(const ZeKernelTarget& target, ZeRect rec
             uint32_t samples[ze::detail::kSampleChunk];
             for (int32_t x0 = ax.first; x0 <= ax.last; x0 += ze::detail::kSampleChunk)
             {
-                const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
+                const int32_t n =
+                    ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
                 bilinearRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start, ax.step,
                             x0 - ax.first, static_cast<float>(r));
                 ze::detail::BlitRow<Mode>(out + x0, samples, n, callAlpha);
@@ -385,6 +423,60 @@ void ZeBitmapBlender<Mode>::StretchBltH(const ZeKernelTarget& target, ZeRect rec
     }
 }
 
+namespace ze::detail
+{
+/// The rows of a vertical stretch whose target and source share no pixels (source at least 2 x 2):
+/// every pixel of a target row samples its column at the row's one height, so the row's samples are
+/// the mix of two source rows over the tile's columns. They are mixed once per row into a buffer that
+/// holds the tile repeated (a narrow tile) or per piece of the tile (a wide one), then blended as blit
+/// rows: the same samples and blends as pixel by pixel.
+template <BlendMode Mode>
+void StretchBltVRows(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source, int32_t firstColumn,
+                     int32_t columnCount, int32_t startPhase, const FittedAxis& ay, uint32_t callAlpha) noexcept
+{
+    uint32_t samples[kSampleChunk];
+    // The tiles the buffer holds, and the tiles the row reaches into from its start phase: a row that
+    // fits is blended in one piece from as many tiles as it needs, a longer one in runs of whole tiles.
+    const int32_t fit = kSampleChunk / columnCount;
+    const int32_t length = rect.x2 - rect.x1 + 1;
+    const int64_t needed = (static_cast<int64_t>(startPhase) + length + columnCount - 1) / columnCount;
+    const int32_t repeats = needed < fit ? static_cast<int32_t>(needed) : fit;
+    const intptr_t period = needed <= fit ? length : static_cast<intptr_t>(fit - 1) * columnCount;
+    for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+    {
+        int32_t r;
+        uint32_t wy;
+        LinearCell(ClampPosition(ay.start + static_cast<float>(j) * ay.step, source.height - 1), source.height, r, wy);
+        const uint32_t* upper = source.Row(r) + firstColumn;
+        const uint32_t* lower = upper + source.stride;
+        uint32_t* out = target.Row(y) + rect.x1;
+        uint32_t* const end = target.Row(y) + rect.x2 + 1;
+        if (fit >= 2)
+        {
+            // The tile repeated; reading from the start phase, a run of `period` pixels stays inside.
+            mixRows(samples, upper, lower, columnCount, wy);
+            for (int32_t k = 1; k < repeats; ++k)
+                std::memcpy(samples + k * columnCount, samples, static_cast<size_t>(columnCount) * sizeof(uint32_t));
+            for (; out < end; out += period)
+                BlitRow<Mode>(out, samples + startPhase, static_cast<int32_t>(end - out < period ? end - out : period),
+                              callAlpha);
+            continue;
+        }
+        for (int32_t column = startPhase; out < end; column = 0)
+        {
+            const intptr_t run = columnCount - column < end - out ? columnCount - column : end - out;
+            for (intptr_t k = 0; k < run; k += kSampleChunk)
+            {
+                const int32_t n = static_cast<int32_t>(run - k < kSampleChunk ? run - k : kSampleChunk);
+                mixRows(samples, upper + column + k, lower + column + k, n, wy);
+                BlitRow<Mode>(out + k, samples, n, callAlpha);
+            }
+            out += run;
+        }
+    }
+}
+} // namespace ze::detail
+
 template <BlendMode Mode>
 void ZeBitmapBlender<Mode>::StretchBltV(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
                                         int32_t sx1, float sy1, int32_t sx2, float sy2, const ZeColor& colour) noexcept
@@ -392,7 +484,7 @@ void ZeBitmapBlender<Mode>::StretchBltV(const ZeKernelTarget& target, ZeRect rec
     if (source.IsEmpty() || rect.IsEmpty() || sx1 > sx2 || !ze::detail::IsDrawableSpan(sy1, sy2))
         return;
     const int32_t left = rect.x1; // the tiling is anchored to the unclipped left edge
-    ze::detail::StretchAxis ay;
+    ze::detail::FittedAxis ay;
     int32_t firstColumn, columnCount;
     if (!ze::detail::FitStretchAxis(rect.y1, rect.y2, sy1, sy2, target.clip.y1, target.clip.y2, source.height, ay) ||
         !ze::detail::FitTiledRange(sx1, sx2, source.width, firstColumn, columnCount) || !target.ClipRect(rect))
@@ -401,6 +493,11 @@ void ZeBitmapBlender<Mode>::StretchBltV(const ZeKernelTarget& target, ZeRect rec
     const int32_t lastRow = source.height - 1;
     const uint32_t callAlpha = colour.a;
     const int32_t startPhase = ze::detail::FloorMod(static_cast<int64_t>(rect.x1) - left, columnCount);
+    if (linear && !ze::detail::SharesPixels(target, source))
+    {
+        ze::detail::StretchBltVRows<Mode>(target, rect, source, firstColumn, columnCount, startPhase, ay, callAlpha);
+        return;
+    }
     for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
     {
         const float fy = ay.start + static_cast<float>(j) * ay.step;

@@ -23,6 +23,19 @@ ZE_KERNEL(bool, blendBlitRow, (uint32_t * out, const uint32_t* in, int32_t count
 ZE_KERNEL(bool, blendMaskRow,
           (uint32_t * out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode));
 
+/// The row kernels over `rows` rows of a rectangle, one call for all of them (small rectangles, such as
+/// the fills, blits and glyph masks of controls, would otherwise pay a call per row). Strides are in
+/// pixels (in bytes for the coverage); the rows of out must not overlap those of in. Each row is as the
+/// row kernel writes it; false, touching nothing, where the row kernel would return false.
+ZE_KERNEL(bool, blendFillRect,
+          (uint32_t * out, intptr_t stride, int32_t rows, int32_t count, uint32_t src, uint32_t alpha, int32_t mode));
+ZE_KERNEL(bool, blendBlitRect,
+          (uint32_t * out, intptr_t stride, const uint32_t* in, intptr_t inStride, int32_t rows, int32_t count,
+           uint32_t callAlpha, int32_t mode));
+ZE_KERNEL(bool, blendMaskRect,
+          (uint32_t * out, intptr_t stride, const uint8_t* coverage, intptr_t coverageStride, int32_t rows,
+           int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode));
+
 /// The modes that have vector row copies; callers skip the kernels for the others.
 template <BlendMode Mode>
 inline constexpr bool kBlendRowMode = Mode == BlendMode::AlphaBlend || Mode == BlendMode::Copy ||

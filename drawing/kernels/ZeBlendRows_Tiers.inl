@@ -197,6 +197,39 @@ bool blendMaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_
 {
     return ForRowMode(mode, [=]<BlendMode Mode>() { MaskRow<Mode>(out, coverage, count, src, colourAlpha); });
 }
+
+bool blendFillRect(uint32_t* out, intptr_t stride, int32_t rows, int32_t count, uint32_t src, uint32_t alpha,
+                   int32_t mode) noexcept
+{
+    return ForRowMode(mode,
+                      [=]<BlendMode Mode>()
+                      {
+                          for (int32_t r = 0; r < rows; ++r)
+                              FillRow<Mode>(out + r * stride, count, src, alpha);
+                      });
+}
+
+bool blendBlitRect(uint32_t* out, intptr_t stride, const uint32_t* in, intptr_t inStride, int32_t rows, int32_t count,
+                   uint32_t callAlpha, int32_t mode) noexcept
+{
+    return ForRowMode(mode,
+                      [=]<BlendMode Mode>()
+                      {
+                          for (int32_t r = 0; r < rows; ++r)
+                              BlitRow<Mode>(out + r * stride, in + r * inStride, count, callAlpha);
+                      });
+}
+
+bool blendMaskRect(uint32_t* out, intptr_t stride, const uint8_t* coverage, intptr_t coverageStride, int32_t rows,
+                   int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode) noexcept
+{
+    return ForRowMode(mode,
+                      [=]<BlendMode Mode>()
+                      {
+                          for (int32_t r = 0; r < rows; ++r)
+                              MaskRow<Mode>(out + r * stride, coverage + r * coverageStride, count, src, colourAlpha);
+                      });
+}
 #else
 // The Base tier's copies are the callers' own scalar loops.
 bool blendFillRow(uint32_t*, int32_t, uint32_t, uint32_t, int32_t) noexcept
@@ -210,6 +243,22 @@ bool blendBlitRow(uint32_t*, const uint32_t*, int32_t, uint32_t, int32_t) noexce
 }
 
 bool blendMaskRow(uint32_t*, const uint8_t*, int32_t, uint32_t, uint32_t, int32_t) noexcept
+{
+    return false;
+}
+
+bool blendFillRect(uint32_t*, intptr_t, int32_t, int32_t, uint32_t, uint32_t, int32_t) noexcept
+{
+    return false;
+}
+
+bool blendBlitRect(uint32_t*, intptr_t, const uint32_t*, intptr_t, int32_t, int32_t, uint32_t, int32_t) noexcept
+{
+    return false;
+}
+
+bool blendMaskRect(uint32_t*, intptr_t, const uint8_t*, intptr_t, int32_t, int32_t, uint32_t, uint32_t,
+                   int32_t) noexcept
 {
     return false;
 }

@@ -236,7 +236,7 @@ inline uint32_t SampleBicubic(const ZeKernelSource& source, float x, float y) no
 }
 
 /// One axis of a stretch after fitting: target pixels first..last sample at start + i x step.
-struct StretchAxis
+struct FittedAxis
 {
     int32_t first;
     int32_t last;
@@ -251,7 +251,7 @@ struct StretchAxis
 /// reaches the last column). Beyond that a span that lies wholly before or after the image is
 /// emptied. False when nothing is left to draw. Single precision throughout.
 inline bool FitStretchAxis(int32_t t1, int32_t t2, float s1, float s2, int32_t c1, int32_t c2, int32_t size,
-                           StretchAxis& axis) noexcept
+                           FittedAxis& axis) noexcept
 {
     const float step = t2 == t1 ? 0.0f : (s2 - s1) / static_cast<float>(static_cast<int64_t>(t2) - t1);
     const float inverse = step == 0.0f ? 0.0f : 1.0f / step;
@@ -284,6 +284,52 @@ inline bool FitStretchAxis(int32_t t1, int32_t t2, float s1, float s2, int32_t c
     axis.start = s1;
     axis.step = step;
     return true;
+}
+
+/// atan2(y, x) to within 0.0015 radians (a cubic per octant), for quick decisions that keep a margin
+/// well above that; (0, 0) gives 0.
+inline double RoughAtan2(double y, double x) noexcept
+{
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const double big = ax > ay ? ax : ay;
+    if (!(big > 0.0))
+        return 0.0;
+    const double t = (ax > ay ? ay : ax) / big;
+    double a = 0.7853981633974483 * t - t * (t - 1.0) * (0.2447 + 0.0663 * t);
+    if (ay > ax)
+        a = 1.5707963267948966 - a;
+    if (x < 0.0)
+        a = 3.141592653589793 - a;
+    return y < 0.0 ? -a : a;
+}
+
+/// The arc scale of a direction (dx, dy) from a sector's centre: 0 straight down, growing clockwise
+/// on screen, every direction in (0, 2 pi]; the centre itself counts as angle 0 (scale 3 pi / 2).
+inline double ArcScale(double dx, double dy) noexcept
+{
+    const double theta = std::fabs(dx) >= 1e-10 || std::fabs(dy) >= 1e-10 ? std::atan2(dy, dx) : 0.0;
+    return theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
+}
+
+/// True when the arc scale of (dx, dy) lies in lo..hi, as ArcScale decides it. Directions well inside
+/// or well outside the range (by RoughAtan2, with a margin many times its error) are decided without
+/// the exact arc tangent; those near an end of the range, near the scale's wrap straight down, or at
+/// the centre ask ArcScale.
+inline bool InArc(double dx, double dy, double lo, double hi) noexcept
+{
+    constexpr double kMargin = 0.01;
+    const double rough = RoughAtan2(dy, dx);
+    if (std::fabs(rough - 1.5707963267948966) > kMargin && (std::fabs(dx) >= 1e-10 || std::fabs(dy) >= 1e-10))
+    {
+        const double phi = rough > 1.5707963267948966 ? rough - 1.5707963267948966 : rough + 4.71238898038469;
+        if (phi < lo - kMargin || phi > hi + kMargin)
+            return false;
+        if (phi >= lo + kMargin && phi <= hi - kMargin)
+            return true;
+    }
+    const double phi = ArcScale(dx, dy);
+    return lo <= phi && phi <= hi;
 }
 
 /// The finite, ordered source span a stretch needs: not-a-number and infinite corners draw nothing.

@@ -3,6 +3,7 @@
 
 #include "core/ZeArray.h"
 #include "core/ZeRect.h"
+#include "drawing/ZeDrawer_Internal.h"
 #include "drawing/kernels/ZeKernelTarget.h"
 #include "drawing/kernels/ZePolygonEdge.h"
 
@@ -13,11 +14,6 @@
 
 namespace ze::detail
 {
-inline int32_t SaturateToInt32(int64_t v) noexcept
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 /// x + offset truncated toward zero, limited to the 32-bit range; NaN gives false.
 inline bool ToPixel(double v, int32_t offset, int32_t& out) noexcept
 {

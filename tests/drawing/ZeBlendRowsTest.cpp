@@ -218,3 +218,57 @@ TEST(ZeBlendRowsTest, BlitWithinOneImageKeepsTheForwardLoopsBytes)
             ASSERT_EQ(fast, slow) << "mode " << kBlendModeNames[mode] << ", shift " << shift;
         }
 }
+
+// The rectangle kernels: rows of a few lengths at a stride wider than the row, every tier and mode,
+// against the per-pixel operation; the pixels between and around the rows keep their values.
+TEST(ZeBlendRowsTest, RectangleKernelsMatchThePerPixelOperation)
+{
+    constexpr int32_t kStride = 41, kRows = 5;
+    for (KernelTier tier : kTiers)
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        for (int32_t mode = 1; mode <= kBlendModeCount; ++mode)
+            for (int32_t count : {1, 7, 8, 17, 33})
+                for (int32_t kernel = 0; kernel < 3; ++kernel)
+                {
+                    std::mt19937 random(static_cast<uint32_t>(mode * 7919 + count * 31 + kernel));
+                    std::vector<uint32_t> fast(kStride * (kRows + 2)), in(kStride * kRows);
+                    std::vector<uint8_t> coverage(kStride * kRows);
+                    for (uint32_t& p : fast)
+                        p = RandomPixel(random);
+                    for (uint32_t& p : in)
+                        p = RandomPixel(random);
+                    for (uint8_t& m : coverage)
+                        m = static_cast<uint8_t>(RandomAlpha(random));
+                    const uint32_t src = RandomPixel(random), alpha = RandomAlpha(random);
+                    std::vector<uint32_t> slow = fast;
+                    uint32_t* out = fast.data() + kStride + 3; // one row down, three pixels in
+                    bool taken = false;
+                    if (kernel == 0)
+                        taken = blendFillRect.TierEntry(tier)(out, kStride, kRows, count, src, alpha, mode);
+                    else if (kernel == 1)
+                        taken = blendBlitRect.TierEntry(tier)(out, kStride, in.data() + 1, kStride, kRows, count,
+                                                              alpha, mode);
+                    else
+                        taken = blendMaskRect.TierEntry(tier)(out, kStride, coverage.data() + 2, kStride, kRows,
+                                                              count, src, alpha, mode);
+                    ASSERT_EQ(taken, HasRowCopy(tier, mode)) << "kernel " << kernel << ", mode " << kBlendModeNames[mode];
+                    if (taken)
+                        for (int32_t r = 0; r < kRows; ++r)
+                            for (int32_t i = 0; i < count; ++i)
+                            {
+                                uint32_t& d = slow[static_cast<size_t>((r + 1) * kStride + 3 + i)];
+                                const size_t at = static_cast<size_t>(r * kStride + i);
+                                if (kernel == 0)
+                                    d = ZeApplyBlendOp(mode, d, src, alpha);
+                                else if (kernel == 1)
+                                    d = ZeApplyBlendOp(mode, d, in[at + 1], ZeBlitAlpha(in[at + 1] >> 24, alpha));
+                                else
+                                    d = ZeApplyBlendOp(mode, d, src, ZeCoverageAlpha(alpha, coverage[at + 2]));
+                            }
+                    ASSERT_EQ(fast, slow) << "tier " << static_cast<int>(tier) << ", kernel " << kernel << ", mode "
+                                          << kBlendModeNames[mode] << ", count " << count;
+                }
+    }
+}

@@ -6,8 +6,10 @@
 #include "drawing/kernels/ZeBlitHelpers_Internal.h"
 #include "tests/drawing/ZeKernelTestImages.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 using namespace ze::test;
@@ -202,6 +204,51 @@ TEST(ZeStretchKernelsTest, StretchBltArcDocumentedCases)
         EXPECT_EQ(image.Map(), "#####....\n#####....\n");
         EXPECT_EQ(SourceX(image.At(4, 0)), 4);
     }
+}
+
+// The arc test's quick estimate stays far within its margin, and its decisions are the exact
+// rule's: on random whole and half-pixel offsets, with range ends drawn at random and ends placed on
+// the exact scale of a nearby offset (and one step either side of it).
+TEST(ZeStretchKernelsTest, ArcTestDecidesAsTheExactArcScale)
+{
+    std::mt19937 random(0xA7C0u);
+    std::uniform_real_distribution<double> any(-3000.0, 3000.0);
+    double worst = 0.0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double x = i % 7 == 0 ? 0.0 : any(random), y = i % 11 == 0 ? 0.0 : any(random);
+        worst = std::max(worst, std::fabs(ze::detail::RoughAtan2(y, x) - (x == 0 && y == 0 ? 0.0 : std::atan2(y, x))));
+    }
+    EXPECT_LT(worst, 0.002);
+
+    auto offset = [&random] { return std::uniform_int_distribution<int32_t>(-1200, 1200)(random) * 0.5; };
+    for (int i = 0; i < 400000; ++i)
+    {
+        const double dx = i % 13 == 0 ? 0.0 : offset(), dy = i % 17 == 0 ? 0.0 : offset();
+        double lo, hi;
+        if (i % 2 == 0)
+        {
+            lo = std::uniform_real_distribution<double>(-1.0, 7.5)(random);
+            hi = std::uniform_real_distribution<double>(-1.0, 7.5)(random);
+        }
+        else
+        {
+            // An end on the scale of this offset or a neighbour, nudged by at most one step.
+            const double edge = ze::detail::ArcScale(dx + (i % 3 == 0 ? 0.0 : 0.5), dy);
+            const double nudged = i % 5 == 1   ? std::nextafter(edge, 0.0)
+                                  : i % 5 == 2 ? std::nextafter(edge, 9.0)
+                                               : edge;
+            lo = i % 4 == 1 ? nudged : std::uniform_real_distribution<double>(-1.0, nudged)(random);
+            hi = i % 4 == 1 ? std::uniform_real_distribution<double>(nudged, 7.5)(random) : nudged;
+        }
+        const double phi = ze::detail::ArcScale(dx, dy);
+        ASSERT_EQ(ze::detail::InArc(dx, dy, lo, hi), lo <= phi && phi <= hi)
+            << "(" << dx << ", " << dy << ") in " << lo << " .. " << hi;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(ze::detail::InArc(3.0, 4.0, nan, 7.0));
+    EXPECT_FALSE(ze::detail::InArc(3.0, 4.0, 0.0, nan));
+    EXPECT_TRUE(ze::detail::InArc(0.0, 0.0, 0.0, 7.0));
 }
 
 TEST(ZeStretchKernelsTest, StretchBltDocumentedCases)
@@ -424,11 +471,112 @@ struct ReferenceAxis
     }
 };
 
+// Whether pixel (x, y) lies in the sector lo..hi of a sector drawn into rect: its arc scale from the
+// rectangle's middle (0 straight down, growing clockwise), in plain double arithmetic.
+bool InSectorReference(int32_t x, int32_t y, ZeRect rect, double lo, double hi)
+{
+    const double dx = x - (rect.x1 + rect.x2) / 2.0, dy = y - (rect.y1 + rect.y2) / 2.0;
+    const double theta = dx == 0 && dy == 0 ? 0.0 : std::atan2(dy, dx);
+    const double phi = theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
+    return phi >= lo && phi <= hi;
+}
+
 int32_t Nearest(float v, int32_t size)
 {
     return std::clamp(static_cast<int32_t>(std::nearbyint(v)), 0, size - 1);
 }
 } // namespace
+
+// Rows far longer than a tile, and tiles from one column to wider than the kernels' sample buffer
+// (repeated tiles, a tile split into pieces, start phases anywhere in the tile), against the per-pixel rule.
+TEST(ZeStretchKernelsTest, StretchBltVLongRowsAndWideTilesMatchPerPixelReference)
+{
+    std::mt19937 random(0x5B17u);
+    struct Case
+    {
+        int32_t targetWidth;
+        int32_t tileColumns;
+    };
+    const Case cases[] = {{600, 1}, {600, 3}, {700, 85}, {700, 128}, {700, 129}, {640, 256}, {700, 300}, {90, 300}};
+    const BlendMode modes[] = {BlendMode::AlphaBlend, BlendMode::Copy, BlendMode::Add, BlendMode::Overlay,
+                               BlendMode::Modulate};
+    for (const Case& c : cases)
+        for (BlendMode mode : modes)
+        {
+            GuardedSource source(320, 5);
+            source.Randomise(random);
+            GuardedTarget fast(c.targetWidth, 4), slow(c.targetWidth, 4);
+            RandomiseAlike(fast, slow, random);
+            fast.target.clip = slow.target.clip = ZeRect{1, 0, c.targetWidth - 2, 3};
+            const int32_t c1 = RandomIn(random, 0, 320 - c.tileColumns);
+            const int32_t left = RandomIn(random, -400, 0);
+            const ZeRect rect{left, 0, c.targetWidth + 5, 3};
+            const ZeColor colour = RandomColour(random);
+            ZeBlendKernels::StretchBltV(static_cast<int32_t>(mode), fast.target, rect, source.view, c1, 0.5f,
+                                        c1 + c.tileColumns - 1, 3.75f, colour);
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 1; x < c.targetWidth - 1; ++x)
+                {
+                    const uint32_t p = source.bitmap
+                                           .SampleBilinear(static_cast<float>(c1 + (x - left) % c.tileColumns),
+                                                           0.5f + static_cast<float>(y) * (3.25f / 3.0f))
+                                           .ToUInt32();
+                    slow.At(x, y) =
+                        ZeApplyBlendOp(static_cast<int32_t>(mode), slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
+                }
+            ASSERT_TRUE(fast.GuardIntact());
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < c.targetWidth; ++x)
+                    ASSERT_EQ(fast.At(x, y), slow.At(x, y))
+                        << kBlendModeNames[static_cast<int32_t>(mode)] << ", " << c.tileColumns << " columns from "
+                        << c1 << " onto " << c.targetWidth << " from " << left << ", at (" << x << ", " << y << ")";
+        }
+}
+
+// Sectors over rows longer than the kernels' sample buffer: runs inside the sector of any length, and
+// the per-pixel rule (nearest by truncation, the exact arc scale) for every pixel.
+TEST(ZeStretchKernelsTest, StretchBltArcLongRowsMatchPerPixelReference)
+{
+    std::mt19937 random(0xA5C5u);
+    const std::array<double, 2> kRanges[] = {{0.3, 6.1}, {4.0, 4.9}};
+    for (BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Add, BlendMode::Modulate})
+        for (const std::array<double, 2>& angles : kRanges)
+        {
+            constexpr int32_t kW = 700, kH = 7;
+            GuardedSource source(300, 4);
+            source.Randomise(random);
+            GuardedTarget fast(kW, kH), slow(kW, kH);
+            RandomiseAlike(fast, slow, random);
+            fast.target.clip = slow.target.clip = ZeRect{0, 0, kW - 1, kH - 1};
+            const ZeColor colour = RandomColour(random);
+            const ZeRect rect{-20, -3, kW + 30, kH + 2};
+            ZeBlendKernels::StretchBltArc(static_cast<int32_t>(mode), fast.target, rect, source.view, 0.0f, 0.0f,
+                                          299.0f, 3.0f, angles[0], angles[1], colour);
+            const ReferenceAxis ax(rect.x1, rect.x2, 0.0f, 299.0f, 0, kW - 1, 300);
+            const ReferenceAxis ay(rect.y1, rect.y2, 0.0f, 3.0f, 0, kH - 1, 4);
+            int32_t drawn = 0;
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                {
+                    float fx, fy;
+                    if (!ax.Position(x, fx) || !ay.Position(y, fy))
+                        continue;
+                    if (!InSectorReference(x, y, rect, angles[0], angles[1]))
+                        continue;
+                    const uint32_t p =
+                        source.At(std::min(static_cast<int32_t>(fx), 299), std::min(static_cast<int32_t>(fy), 3));
+                    ++drawn;
+                    slow.At(x, y) =
+                        ZeApplyBlendOp(static_cast<int32_t>(mode), slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
+                }
+            EXPECT_GT(drawn, kW); // runs far longer than the sample buffer
+            ASSERT_TRUE(fast.GuardIntact());
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                    ASSERT_EQ(fast.At(x, y), slow.At(x, y))
+                        << kBlendModeNames[static_cast<int32_t>(mode)] << " at (" << x << ", " << y << ")";
+        }
+}
 
 class ZeStretchDifferentialTest : public testing::TestWithParam<int32_t>
 {
@@ -563,18 +711,13 @@ TEST_P(ZeStretchDifferentialTest, MatchesPerPixelReference)
                 break;
             const ReferenceAxis ax(rect.x1, rect.x2, sx1, sx2, clip.x1, clip.x2, sw);
             const ReferenceAxis ay(rect.y1, rect.y2, sy1, sy2, clip.y1, clip.y2, sh);
-            const double mx = (rect.x1 + rect.x2) / 2.0, my = (rect.y1 + rect.y2) / 2.0;
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x)
                 {
                     float fx, fy;
                     if (!ax.Position(x, fx) || !ay.Position(y, fy))
                         continue;
-                    const double dx = x - mx, dy = y - my;
-                    const double theta = dx == 0 && dy == 0 ? 0.0 : std::atan2(dy, dx);
-                    const double phi =
-                        theta > 1.5707963267948966 ? theta - 1.5707963267948966 : theta + 4.71238898038469;
-                    if (phi >= std::min(a1, a2) && phi <= std::max(a1, a2))
+                    if (InSectorReference(x, y, rect, std::min(a1, a2), std::max(a1, a2)))
                         write(x, y,
                               source.At(std::min(static_cast<int32_t>(fx), sw - 1),
                                         std::min(static_cast<int32_t>(fy), sh - 1)));

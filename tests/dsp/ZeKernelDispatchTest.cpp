@@ -7,11 +7,13 @@
 #include <thread>
 #include <vector>
 
-// Two kernels of the tests' own, whose tier entries tell which one ran.
-ZE_KERNEL(double, probeKernel,
-          (int32_t tag, bool flag, int16_t half, float f, double d, int64_t wide, const int32_t* p));
-ZE_KERNEL(float, idleKernel, (float x));
-ZE_KERNEL(float, raceKernel, (float x));
+// Kernels of the tests' own, with three entries each, whose tier entries tell which one ran.
+ZE_KERNEL_OWN_AVX512(double, probeKernel,
+                     (int32_t tag, bool flag, int16_t half, float f, double d, int64_t wide, const int32_t* p));
+ZE_KERNEL_OWN_AVX512(float, idleKernel, (float x));
+ZE_KERNEL_OWN_AVX512(float, raceKernel, (float x));
+// A kernel declared the usual way: two copies, the AVX2 one bound at level 9 too.
+ZE_KERNEL(float, sharedKernel, (float x));
 
 namespace
 {
@@ -40,6 +42,8 @@ float ze::tier::AVX512::idleKernel(float x) noexcept { return x; }
 float ze::tier::Base::raceKernel(float x) noexcept { return x * 2; }
 float ze::tier::AVX2::raceKernel(float x) noexcept { return x * 2; }
 float ze::tier::AVX512::raceKernel(float x) noexcept { return x * 2; }
+float ze::tier::Base::sharedKernel(float x) noexcept { return x + 1; }
+float ze::tier::AVX2::sharedKernel(float x) noexcept { return x + 2; }
 
 namespace
 {
@@ -109,4 +113,11 @@ TEST(ZeKernelDispatchTest, ThreadsRacingTheFirstCallAllGetTheResult)
     for (size_t t = 0; t < results.size(); ++t)
         EXPECT_EQ(results[t], 2.0f * (static_cast<float>(t) + 0.5f));
     EXPECT_EQ(raceKernel.Current(), raceKernel.TierEntry(ze::detail::ChooseKernelTier(&detectInstructionSet)));
+}
+
+TEST(ZeKernelDispatchTest, UsualKernelBindsItsAVX2CopyAtTheAVX512Level)
+{
+    EXPECT_EQ(sharedKernel.TierEntry(KernelTier::AVX512), sharedKernel.TierEntry(KernelTier::AVX2));
+    EXPECT_NE(sharedKernel.TierEntry(KernelTier::Base), sharedKernel.TierEntry(KernelTier::AVX2));
+    EXPECT_EQ(sharedKernel.TierEntry(KernelTier::AVX512)(1.0f), 3.0f);
 }
