@@ -36,20 +36,45 @@ struct ByteClasses
 };
 constexpr ByteClasses kClasses;
 
+using ByteVector = uint8_t __attribute__((vector_size(16)));
+
 /// True when the bytes decode the same way through every path of the text reader: well-formed
 /// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
-/// U+FEFF (which the reader drops too).
+/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time.
 bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
 {
-    const auto size = static_cast<size_t>(n);
-    if (std::memchr(p, 0, size) != nullptr || std::memchr(p, 0x0D, size) != nullptr)
-        return false;
-    const uint8_t* const end = p + n;
-    for (const uint8_t* q = p;
-         (q = static_cast<const uint8_t*>(std::memchr(q, 0xEF, static_cast<size_t>(end - q)))) != nullptr; ++q)
-        if (end - q >= 3 && q[1] == 0xBB && q[2] == 0xBF)
+    int64_t i = 0;
+    while (i < n)
+    {
+        while (n - i >= 16)
+        {
+            ByteVector v;
+            std::memcpy(&v, p + i, sizeof v);
+            const ByteVector bad = (v >= uint8_t(0x80)) | (v == uint8_t(0)) | (v == uint8_t(0x0D));
+            uint64_t halves[2];
+            std::memcpy(halves, &bad, sizeof halves);
+            if ((halves[0] | halves[1]) != 0)
+                break;
+            i += 16;
+        }
+        if (i >= n)
+            break;
+        const uint8_t c = p[i];
+        if (c < 0x80)
+        {
+            if (c == 0 || c == 0x0D)
+                return false;
+            ++i;
+            continue;
+        }
+        if (c == 0xEF && n - i >= 3 && p[i + 1] == 0xBB && p[i + 2] == 0xBF)
             return false;
-    return ze::detail::IsWellFormedUTF8(p, n);
+        const int32_t length = ze::detail::UTF8SequenceLength(p + i, n - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 /// The text of bytes that passed IsPlainUTF8.
@@ -188,6 +213,22 @@ private:
             ++q;
         if (q == end)
             return false;
+        // Most character data is one word or words parted by single blanks: the blanks around it
+        // go (the builder trims them anyway) and the bytes are decoded where they lie.
+        const uint8_t* last = end;
+        while (last[-1] <= 32)
+            --last;
+        bool single = true;
+        for (const uint8_t* r = q; r < last && single; ++r)
+            single = *r > 32 || (*r == ' ' && r[1] > 32);
+        if (single)
+        {
+            const int64_t length = last - q;
+            ZeString text = DecodeText(q, length);
+            if (HasByte(q, length, '&'))
+                text = m_entities.Unescape(text);
+            return !text.IsEmpty() && m_builder.OnText(text);
+        }
         m_scratch.clear();
         bool blank = q != start;
         for (; q < end; ++q)

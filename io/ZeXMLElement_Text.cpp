@@ -357,7 +357,8 @@ bool ZeXMLTreeBuilder::OnElement(const ZeString& name, ZeXMLAttributeList& attri
 bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 {
     ZeString trimmed = text;
-    trimmed.Trim();
+    if (!text.IsEmpty() && (text[0] <= 32 || text[text.Length() - 1] <= 32))
+        trimmed.Trim();
     if (trimmed.IsEmpty())
         return false;
     if (m_current == nullptr)
@@ -367,6 +368,12 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
         throw ZeException(ZeString(), message, ZeErrorCode::General);
     }
     ZeVariant& value = m_current->GetValue();
+    if (value.GetType() == ZeVariantType::Text && value.IsEmpty())
+    {
+        // The first piece of an element's text, the common case: taken over as it is.
+        value = ZeVariant(trimmed);
+        return false;
+    }
     if (value.GetType() != ZeVariantType::Text)
         value = ZeVariant(value.ToString());
     if (!value.IsEmpty())
