@@ -103,6 +103,13 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<r>x</r/>",
         "<r><s t=\"1\"><u/></s>text</r>",
         "<r><s>" + std::string(300, ' ') + "</s></r>",
+        // Character data with single blanks, runs of blanks, other blanks and entities at its ends.
+        "<r> a b </r>",
+        "<r>a  b</r>",
+        "<r>a\tb c</r>",
+        "<r>&amp;a b&#32;</r>",
+        "<r>&#32; a</r>",
+        "<r>a<s/> b c <s/>d</r>",
     };
     for (const std::string& text : documents)
     {
@@ -122,6 +129,33 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         EXPECT_EQ(read.GetName().ToUTF8(), parsed.GetName().ToUTF8());
         EXPECT_EQ(Written(read), Written(parsed));
     }
+}
+
+// The bytes are checked sixteen at a time: what the in-place reader must hand over (or may read)
+// is found wherever it stands in a block.
+TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
+{
+    const std::string pieces[] = {
+        "\xEF\xBB\xBF", "\r", "\0"s, "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5",
+        "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xC1\xBF",
+    };
+    for (const std::string& piece : pieces)
+        for (size_t offset = 0; offset < 40; ++offset)
+        {
+            const std::string text = "<r a=\"" + std::string(offset, 'x') + piece + "\">" + std::string(offset, 'y') +
+                                     piece + " z</r>";
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", piece of " << piece.size() << " bytes");
+            ZeXMLElement parsed;
+            ZeTestMemoryReader reader(text);
+            const Outcome expected = LoadInto(parsed, reader);
+            ZeXMLElement read;
+            ZeMemoryStream memory;
+            std::string bytes = text;
+            memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+            const Outcome got = LoadInto(read, memory);
+            EXPECT_EQ(got.failure, expected.failure);
+            EXPECT_EQ(Written(read), Written(parsed));
+        }
 }
 
 TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
