@@ -15,6 +15,7 @@
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -540,9 +541,12 @@ using HalfByteVector = uint8_t __attribute__((vector_size(8)));
 class XMLTextWriter
 {
 public:
-    XMLTextWriter(ZeStream& target, const ZeXMLEntities& entities)
+    /// Writes root's tree; nothing reaches the target before the whole tree is known to be
+    /// writable (see EndLine).
+    XMLTextWriter(ZeStream& target, const ZeXMLEntities& entities, const ZeXMLElement& root)
         : m_target(target)
         , m_entities(entities)
+        , m_root(root)
     {
         for (int32_t i = 0; i < entities.GetCount(); ++i)
         {
@@ -565,6 +569,9 @@ public:
         }
         Grow(kPiece + 4096);
     }
+    XMLTextWriter(const XMLTextWriter&) = delete;
+    XMLTextWriter& operator=(const XMLTextWriter&) = delete;
+    ~XMLTextWriter() { std::free(m_buffer); }
 
     /// Hands the rest of the buffer to the target.
     void Finish() { Flush(); }
@@ -643,15 +650,38 @@ public:
     }
 
     /// Ends a line; hands the buffer to the target once it holds a large piece.
+    ///
+    /// The writer checks each element as it comes (its name, its level, its attributes' names, in
+    /// the order CheckWritable does), so a tree whose text fits kHeld bytes is written with one walk
+    /// and refused before a byte reaches the target. A larger one is checked whole by CheckWritable
+    /// before its first piece goes out, and then goes out in pieces of kPiece bytes.
     void EndLine()
     {
         Byte('\n');
-        if (m_size >= kPiece)
+        if (m_size >= m_flushAt)
+        {
+            if (!m_checked)
+            {
+                CheckWritable(m_root, 1);
+                m_checked = true;
+                m_flushAt = kPiece;
+            }
             Flush();
+        }
+    }
+
+    /// The checks of CheckWritable for one element at level (the root is 1), before its tag.
+    void Check(const ZeXMLElement& element, int32_t level) const
+    {
+        if (element.GetName().IsEmpty())
+            ThrowEmptyName();
+        if (level > ZeXMLElement::kMaxDepth)
+            throw ZeException(ZeString(), "XML tree is nested too deeply.", ZeErrorCode::General);
     }
 
     void Indented(const ZeXMLElement& element, int32_t depth)
     {
+        Check(element, ++m_level);
         Tabs(depth);
         OpeningTag(element);
         const ZeVariant& value = element.GetValue();
@@ -660,6 +690,7 @@ public:
         {
             Bytes("/>", 2);
             EndLine();
+            --m_level;
             return;
         }
         Byte('>');
@@ -681,10 +712,12 @@ public:
         Tabs(depth);
         ClosingTag(element);
         EndLine();
+        --m_level;
     }
 
     void Compact(const ZeXMLElement& element, int32_t depth)
     {
+        Check(element, depth + 1);
         OpeningTag(element);
         const bool endsLine = depth <= 1;
         const ZeVariant& value = element.GetValue();
@@ -707,22 +740,24 @@ public:
 
 private:
     static constexpr size_t kPiece = 65536;
+    static constexpr size_t kHeld = size_t(64) << 20;
 
     /// Room for count more bytes at the end of the buffer (not yet counted in its size).
     char* Room(size_t count)
     {
         if (m_capacity - m_size < count)
             Grow(count);
-        return m_buffer.get() + m_size;
+        return m_buffer + m_size;
     }
 
     void Grow(size_t count)
     {
+        // realloc moves large blocks by remapping their pages rather than copying them.
         const size_t capacity = std::max(m_size + count, 2 * m_capacity);
-        auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-        if (m_size > 0)
-            std::memcpy(buffer.get(), m_buffer.get(), m_size);
-        m_buffer = std::move(buffer);
+        void* buffer = std::realloc(m_buffer, capacity);
+        if (buffer == nullptr)
+            throw std::bad_alloc();
+        m_buffer = static_cast<char*>(buffer);
         m_capacity = capacity;
     }
 
@@ -781,7 +816,7 @@ private:
             }
             if (c < 256 && escaped[c])
             {
-                m_size = static_cast<size_t>(out - m_buffer.get());
+                m_size = static_cast<size_t>(out - m_buffer);
                 const size_t length = m_escapeLengths[c];
                 out = Room(length + 2 + 3 * static_cast<size_t>(count - i));
                 *out++ = '&';
@@ -803,13 +838,13 @@ private:
             out += ze::detail::EncodeUTF8(part, false, reinterpret_cast<uint8_t*>(out));
             i = j;
         }
-        m_size = static_cast<size_t>(out - m_buffer.get());
+        m_size = static_cast<size_t>(out - m_buffer);
     }
 
     void Flush()
     {
         if (m_size > 0)
-            m_target.Write(m_buffer.get(), static_cast<int64_t>(m_size));
+            m_target.Write(m_buffer, static_cast<int64_t>(m_size));
         m_size = 0;
     }
 
@@ -824,9 +859,15 @@ private:
     bool m_isEscaped[256] = {};
     bool m_isNotEscaped[256] = {};
     const ZeXMLEntities& m_entities;
-    std::unique_ptr<char[]> m_buffer;
+    const ZeXMLElement& m_root;
+    char* m_buffer = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
+    /// The buffer goes out once it holds this much: kHeld until the tree is checked, then kPiece.
+    size_t m_flushAt = kHeld;
+    bool m_checked = false;
+    /// Level of the element being written in the indented layout (the root is 1).
+    int32_t m_level = 0;
     ZeString m_escaped;
 };
 
@@ -857,21 +898,22 @@ template <> struct XMLTextWriter::Block<char16_t>
 
 void ZeXMLElement::SaveXML(ZeStream& target, bool compress, bool compact) const
 {
-    CheckWritable(*this, 1);
     ZeXMLEntities entities;
     entities.BuildCache();
     if (compress)
     {
+        // Checked before the zlib layer writes its header.
+        CheckWritable(*this, 1);
         ZeZLIBStream zlib;
         zlib.Open(&target, true, 100);
-        XMLTextWriter writer(zlib, entities);
+        XMLTextWriter writer(zlib, entities, *this);
         writer.Compact(*this, 0);
         writer.Finish();
         zlib.Finish();
         zlib.Close();
         return;
     }
-    XMLTextWriter writer(target, entities);
+    XMLTextWriter writer(target, entities, *this);
     writer.Bytes(kDeclaration, sizeof kDeclaration - 1);
     writer.EndLine();
     if (compact)

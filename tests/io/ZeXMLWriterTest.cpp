@@ -148,6 +148,43 @@ TEST(ZeXMLWriterTest, EmptyNamesAreRefusedInEveryLayout)
     ZeExpectFailure([&] { attribute.SaveXML(m, false, false); }, "XML entity cannot have empty name.", 0);
 }
 
+// A problem found late in a tree whose text spans many pieces still leaves the target untouched.
+TEST(ZeXMLWriterTest, ProblemsLateInALargeTreeWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(ZeXMLElement& last);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty element name", [](ZeXMLElement& last) { last.AddSubItem(ZeString()); },
+         "XML entity cannot have empty name."},
+        {"empty attribute name", [](ZeXMLElement& last) { last.SetAttribute(ZeHashedString(), 1); },
+         "XML entity cannot have empty name."},
+        {"too deep",
+         [](ZeXMLElement& last)
+         {
+             ZeXMLElement* e = &last;
+             for (int i = 0; i < ZeXMLElement::kMaxDepth; ++i)
+                 e = e->AddSubItem(ZeString("n"));
+         },
+         "XML tree is nested too deeply."},
+    };
+    for (const Case& c : cases)
+        for (bool compact : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (compact ? ", compact" : ", indented"));
+            ZeXMLElement root(ZeString("r"));
+            for (int i = 0; i < 4000; ++i)
+                root.AddSubItem(ZeString("item"))->SetAttribute("text", ZeVariant(ZeString("some words of text")));
+            c.spoil(*root.GetLastSubItem());
+            ZeMemoryStream m;
+            ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, c.message, 0);
+            EXPECT_EQ(m.GetSize(), 0);
+        }
+}
+
 TEST(ZeXMLWriterTest, NamesThatAreNoXMLNamesAreEscaped)
 {
     ZeXMLElement e(ZeString("my item"));
