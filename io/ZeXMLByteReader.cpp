@@ -81,9 +81,18 @@ bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
 ZeString DecodeText(const uint8_t* bytes, int64_t length)
 {
     const char* text = reinterpret_cast<const char*>(bytes);
-    for (int64_t i = 0; i < length; ++i)
-        if (bytes[i] >= 0x80)
-            return ZeString::FromUTF8(std::string_view(text, static_cast<size_t>(length)));
+    int64_t i = 0;
+    bool ascii = true;
+    for (; i + 8 <= length && ascii; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        ascii = (word & 0x8080808080808080ull) == 0;
+    }
+    for (; i < length && ascii; ++i)
+        ascii = bytes[i] < 0x80;
+    if (!ascii)
+        return ZeString::FromUTF8(std::string_view(text, static_cast<size_t>(length)));
     return ZeString::FromLatin1(text, static_cast<int32_t>(length));
 }
 
@@ -91,6 +100,28 @@ bool HasByte(const uint8_t* bytes, int64_t length, uint8_t byte) noexcept
 {
     return length > 0 && std::memchr(bytes, byte, static_cast<size_t>(length)) != nullptr;
 }
+
+/// What the scan of an attribute value notes about its bytes.
+enum : uint8_t
+{
+    kLineFeed = 1,
+    kAmpersand = 2,
+    kNonASCII = 4,
+};
+
+struct ValueMarks
+{
+    uint8_t of[256];
+    constexpr ValueMarks()
+        : of()
+    {
+        for (int c = 0x80; c < 256; ++c)
+            of[c] = kNonASCII;
+        of[static_cast<uint8_t>('\n')] = kLineFeed;
+        of[static_cast<uint8_t>('&')] = kAmpersand;
+    }
+};
+constexpr ValueMarks kValueMarks;
 
 /// Gives up on the quick reading; the caller reads the text again with the full parser.
 struct GiveUp
@@ -291,10 +322,12 @@ private:
             if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
                 throw GiveUp();
             const uint8_t quote = *m_p++;
-            const auto* close = static_cast<const uint8_t*>(std::memchr(m_p, quote, static_cast<size_t>(m_end - m_p)));
+            uint8_t marks = 0;
+            const uint8_t* const close = FindQuote(quote, marks);
             if (close == nullptr)
                 throw GiveUp();
-            attributes.PushBack(new ZeXMLAttribute(AttributeName(name, nameLength), ZeVariant(Value(m_p, close))));
+            attributes.PushBack(
+                new ZeXMLAttribute(AttributeName(name, nameLength), ZeVariant(Value(m_p, close, marks))));
             m_p = close + 1;
         }
 
@@ -335,11 +368,46 @@ private:
     }
 
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.
-    ZeString Value(const uint8_t* start, const uint8_t* end)
+    /// The closing quote of a value that starts at the position, or null; marks gathers the
+    /// kLineFeed, kAmpersand and kNonASCII bits of what stands before it.
+    const uint8_t* FindQuote(uint8_t quote, uint8_t& marks) const noexcept
+    {
+        const uint8_t* q = m_p;
+        for (;;)
+        {
+            // Sixteen bytes at a time up to the first byte that is the quote or gets a mark.
+            while (m_end - q >= 16)
+            {
+                ByteVector v;
+                std::memcpy(&v, q, sizeof v);
+                const ByteVector hit = (v == quote) | (v == uint8_t('&')) | (v == uint8_t('\n')) | (v >= uint8_t(0x80));
+                uint64_t halves[2];
+                std::memcpy(halves, &hit, sizeof halves);
+                if ((halves[0] | halves[1]) == 0)
+                {
+                    q += 16;
+                    continue;
+                }
+                q += halves[0] != 0 ? __builtin_ctzll(halves[0]) / 8 : 8 + __builtin_ctzll(halves[1]) / 8;
+                break;
+            }
+            while (q < m_end && *q != quote && kValueMarks.of[*q] == 0)
+                ++q;
+            if (q == m_end)
+                return nullptr;
+            if (*q == quote)
+                return q;
+            marks |= kValueMarks.of[*q++];
+        }
+    }
+
+    ZeString Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
     {
         const int64_t length = end - start;
         ZeString text;
-        if (HasByte(start, length, '\n'))
+        if ((marks & kNonASCII) == 0 && (marks & kLineFeed) == 0)
+            text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
+        else if ((marks & kLineFeed) != 0)
         {
             m_scratch.clear();
             for (const uint8_t* q = start; q < end; ++q)
@@ -350,7 +418,7 @@ private:
         }
         else
             text = DecodeText(start, length);
-        if (HasByte(start, length, '&'))
+        if ((marks & kAmpersand) != 0)
             text = m_entities.Unescape(text);
         return text;
     }

@@ -138,6 +138,7 @@ TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
     const std::string pieces[] = {
         "\xEF\xBB\xBF", "\r", "\0"s, "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5",
         "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xC1\xBF",
+        "&amp;", "&#10;", "\n", "'", "&lt;\n\xC3\xA9",
     };
     for (const std::string& piece : pieces)
         for (size_t offset = 0; offset < 40; ++offset)
