@@ -22,19 +22,27 @@ enum : uint8_t
     kSpecial = 2,
 };
 
-struct ByteClasses
+/// One entry per byte value, filled at compile time.
+struct ByteTable
 {
     uint8_t of[256];
-    constexpr ByteClasses()
-        : of()
-    {
-        for (int c = 0; c < 256; ++c)
-            of[c] = c <= 32 ? kBlank : kWord;
-        for (const char c : {'<', '>', '"', '/', '!', '='})
-            of[static_cast<uint8_t>(c)] = kSpecial;
-    }
 };
-constexpr ByteClasses kClasses;
+
+template <class Classify> constexpr ByteTable MakeByteTable(Classify classify)
+{
+    ByteTable table{};
+    for (int c = 0; c < 256; ++c)
+        table.of[c] = classify(static_cast<uint8_t>(c));
+    return table;
+}
+
+constexpr ByteTable kClasses = MakeByteTable(
+    [](uint8_t c) -> uint8_t
+    {
+        if (c == '<' || c == '>' || c == '"' || c == '/' || c == '!' || c == '=')
+            return kSpecial;
+        return c <= 32 ? kBlank : kWord;
+    });
 
 using ByteVector = uint8_t __attribute__((vector_size(16)));
 
@@ -109,19 +117,13 @@ enum : uint8_t
     kNonASCII = 4,
 };
 
-struct ValueMarks
-{
-    uint8_t of[256];
-    constexpr ValueMarks()
-        : of()
+constexpr ByteTable kValueMarks = MakeByteTable(
+    [](uint8_t c) -> uint8_t
     {
-        for (int c = 0x80; c < 256; ++c)
-            of[c] = kNonASCII;
-        of[static_cast<uint8_t>('\n')] = kLineFeed;
-        of[static_cast<uint8_t>('&')] = kAmpersand;
-    }
-};
-constexpr ValueMarks kValueMarks;
+        if (c >= 0x80)
+            return kNonASCII;
+        return c == '\n' ? kLineFeed : c == '&' ? kAmpersand : 0;
+    });
 
 /// Gives up on the quick reading; the caller reads the text again with the full parser.
 struct GiveUp
