@@ -27,6 +27,67 @@ ZeXMLAttributePool& AttributePool() noexcept
     return *pool;
 }
 
+/// Free nodes that one thread keeps in front of a pool: a tree destroyed and another built on the
+/// same thread (a reload, a copy) recycle their nodes without taking the pool's lock. A thread keeps
+/// at most kMaxLocalNodes of each kind, last in, first out as the pool; the rest go to the pool, and
+/// so does everything it keeps when it ends.
+struct LocalFreeList
+{
+    void* head;
+    int32_t count;
+};
+
+constexpr int32_t kMaxLocalNodes = 65536;
+
+// Plain data, usable until the thread's very end; t_localClosed is set once the lists were handed
+// back, after which the thread's frees go straight to the pools.
+thread_local constinit LocalFreeList t_localElements = {nullptr, 0};
+thread_local constinit LocalFreeList t_localAttributes = {nullptr, 0};
+thread_local constinit bool t_localClosed = false;
+
+/// Hands a thread's free lists back to the pools when the thread ends.
+struct LocalFreeListOwner
+{
+    bool active = false;
+    ~LocalFreeListOwner();
+};
+thread_local LocalFreeListOwner t_localOwner;
+
+template <class Pool> void* AllocateNode(Pool& pool, LocalFreeList& local)
+{
+    if (void* node = local.head)
+    {
+        local.head = *static_cast<void**>(node);
+        --local.count;
+        return node;
+    }
+    return pool.Allocate();
+}
+
+template <class Pool> void FreeNode(Pool& pool, LocalFreeList& local, void* node) noexcept
+{
+    if (local.count >= kMaxLocalNodes || t_localClosed)
+    {
+        pool.Free(node);
+        return;
+    }
+    if (!t_localOwner.active)
+        t_localOwner.active = true; // constructs the owner, whose destructor runs at the thread's end
+    *static_cast<void**>(node) = local.head;
+    local.head = node;
+    ++local.count;
+}
+
+template <class Pool> void ReturnNodes(Pool& pool, LocalFreeList& local) noexcept
+{
+    while (void* node = local.head)
+    {
+        local.head = *static_cast<void**>(node);
+        pool.Free(node);
+    }
+    local.count = 0;
+}
+
 /// The process-wide table of interned element names: each distinct name is kept once, for the
 /// life of the process, and elements point to it. It takes at most kMaxNames names of at most
 /// kMaxLength characters, so that names made from data cannot grow it without end; elements keep
@@ -132,28 +193,38 @@ template <size_t L> [[noreturn]] void ThrowMissing(const char (&format)[L], cons
 
 // ---- Pools ----------------------------------------------------------------------------------------
 
+namespace
+{
+LocalFreeListOwner::~LocalFreeListOwner()
+{
+    t_localClosed = true;
+    ReturnNodes(ElementPool(), t_localElements);
+    ReturnNodes(AttributePool(), t_localAttributes);
+}
+} // namespace
+
 void* ZeXMLAttribute::operator new(std::size_t size)
 {
     ZE_ASSERT(size <= ZeXMLAttributePool::kNodeSize && "attribute nodes come from the attribute pool");
     (void)size;
-    return AttributePool().Allocate();
+    return AllocateNode(AttributePool(), t_localAttributes);
 }
 
 void ZeXMLAttribute::operator delete(void* node) noexcept
 {
-    AttributePool().Free(node);
+    FreeNode(AttributePool(), t_localAttributes, node);
 }
 
 void* ZeXMLElement::operator new(std::size_t size)
 {
     ZE_ASSERT(size <= ZeXMLElementPool::kNodeSize && "elements come from the element pool");
     (void)size;
-    return ElementPool().Allocate();
+    return AllocateNode(ElementPool(), t_localElements);
 }
 
 void ZeXMLElement::operator delete(void* node) noexcept
 {
-    ElementPool().Free(node);
+    FreeNode(ElementPool(), t_localElements, node);
 }
 
 // ---- Life, links, flags ---------------------------------------------------------------------------
