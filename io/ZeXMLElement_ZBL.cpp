@@ -63,13 +63,21 @@ public:
     /// loader's own message (the variant's reader reports it as a range that is not available).
     void ReadValue(ZeVariant& value)
     {
-        if (m_position >= 0 && m_position < m_size && m_bytes[m_position] == 's')
+        try
         {
-            const int64_t left = m_size - m_position - 1;
-            if (left <= 0 || std::memchr(m_bytes + m_position + 1, 0, static_cast<size_t>(left)) == nullptr)
-                ThrowDamaged("Not a terminated string for GetStringLength.");
+            m_position = value.ReadBinary(m_data, m_position);
         }
-        m_position = value.ReadBinary(m_data, m_position);
+        catch (const ZeException&)
+        {
+            // Told apart only once the variant refused it, so that good texts are scanned once.
+            if (m_position >= 0 && m_position < m_size && m_bytes[m_position] == 's')
+            {
+                const int64_t left = m_size - m_position - 1;
+                if (left <= 0 || std::memchr(m_bytes + m_position + 1, 0, static_cast<size_t>(left)) == nullptr)
+                    ThrowDamaged("Not a terminated string for GetStringLength.");
+            }
+            throw;
+        }
     }
 
 private:

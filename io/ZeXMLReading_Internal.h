@@ -85,11 +85,10 @@ public:
         const size_t index =
             length == 0
                 ? 0
-                : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] + bytes[length / 2] * 131) %
-                      kSlots;
+                : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] + bytes[length / 2] * 131) &
+                      (kSlots - 1);
         Slot& slot = m_slots[index];
-        if (slot.bytes == nullptr || slot.length != length ||
-            (slot.bytes != bytes && std::memcmp(slot.bytes, bytes, static_cast<size_t>(length)) != 0))
+        if (slot.bytes == nullptr || slot.length != length || (slot.bytes != bytes && !SameBytes(slot.bytes, bytes, length)))
         {
             slot.name = decode(bytes, length);
             slot.bytes = bytes;
@@ -99,7 +98,16 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 61;
+    /// Names are short: compared in place rather than through a call.
+    static bool SameBytes(const uint8_t* a, const uint8_t* b, int64_t length) noexcept
+    {
+        for (int64_t i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    static constexpr size_t kSlots = 64;
     struct Slot
     {
         const uint8_t* bytes = nullptr;
