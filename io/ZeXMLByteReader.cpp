@@ -366,7 +366,10 @@ private:
     {
         return m_attributeNames->Get(bytes, length,
                                      [](const uint8_t* b, int64_t n)
-                                     { return ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n))); });
+                                     {
+                                         return ze::detail::SharedAttributeName(
+                                             ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n))));
+                                     });
     }
 
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.

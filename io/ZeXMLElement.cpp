@@ -6,6 +6,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeNodePool.h"
 #include "core/ZeStream.h"
+#include "io/ZeXMLReading_Internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -156,6 +157,69 @@ const ZeString* InternName(const ZeString& name)
     return interned;
 }
 
+/// The attribute names that the readers meet, each kept once for the life of the process as an
+/// 8-bit text, so that the attributes of a loaded tree borrow their names instead of holding
+/// copies. Bounded as the element name table is; names it does not take stay copies.
+class AttributeNameTable
+{
+public:
+    static constexpr int32_t kMaxNames = 16384;
+    static constexpr int32_t kMaxLength = 128;
+
+    /// The kept text equal to name, added when new; null when the table does not take it (too
+    /// long, a character above U+00FF or a zero, or the table full).
+    const char* Intern(const ZeHashedString& name)
+    {
+        const ZeTextRef ref = name.Text().Ref();
+        if (ref.length == 0 || ref.length > kMaxLength)
+            return nullptr;
+        for (int32_t i = 0; i < ref.length; ++i)
+            if (ref.At(i) == 0 || ref.At(i) > 0xFF)
+                return nullptr;
+        const std::lock_guard<std::mutex> guard(m_lock);
+        for (uint32_t i = name.Hash() & (kSlots - 1);; i = (i + 1) & (kSlots - 1))
+        {
+            Entry& entry = m_slots[i];
+            if (entry.text == nullptr)
+            {
+                if (m_count >= kMaxNames)
+                    return nullptr;
+                char* text = new char[static_cast<size_t>(ref.length) + 1];
+                for (int32_t k = 0; k < ref.length; ++k)
+                    text[k] = static_cast<char>(ref.At(k));
+                text[ref.length] = 0;
+                entry = {text, ref.length, name.Hash()};
+                ++m_count;
+                return text;
+            }
+            if (entry.hash == name.Hash() && entry.length == ref.length && Same(entry.text, ref))
+                return entry.text;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        const char* text;
+        int32_t length;
+        uint32_t hash;
+    };
+
+    static bool Same(const char* text, ZeTextRef ref) noexcept
+    {
+        for (int32_t k = 0; k < ref.length; ++k)
+            if (static_cast<unsigned char>(text[k]) != ref.At(k))
+                return false;
+        return true;
+    }
+
+    static constexpr uint32_t kSlots = 2 * kMaxNames;
+
+    std::mutex m_lock;
+    int32_t m_count = 0;
+    Entry m_slots[kSlots] = {};
+};
+
 static_assert(sizeof(ZeXMLElement) <= ZeXMLElementPool::kNodeSize, "an element fits its pool node");
 static_assert(sizeof(ZeXMLAttribute) <= ZeXMLAttributePool::kNodeSize, "an attribute fits its pool node");
 
@@ -190,6 +254,13 @@ template <size_t L> [[noreturn]] void ThrowMissing(const char (&format)[L], cons
     throw ZeException(ZeString(), message, ZeErrorCode::General);
 }
 } // namespace
+
+ZeHashedString ze::detail::SharedAttributeName(const ZeHashedString& name)
+{
+    static AttributeNameTable* const table = new AttributeNameTable;
+    const char* text = table->Intern(name);
+    return text != nullptr ? ZeHashedString(ZeStringT<24>::Borrow(text)) : name;
+}
 
 // ---- Pools ----------------------------------------------------------------------------------------
 

@@ -186,8 +186,9 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
                 attributeNames->Get(bytes, length,
                                     [](const uint8_t* b, int64_t n)
                                     {
-                                        return ZeHashedString(WithoutBlanks(ZeStringT<24>::FromLatin1(
-                                            reinterpret_cast<const char*>(b), static_cast<int32_t>(n))));
+                                        return ze::detail::SharedAttributeName(
+                                            ZeHashedString(WithoutBlanks(ZeStringT<24>::FromLatin1(
+                                                reinterpret_cast<const char*>(b), static_cast<int32_t>(n)))));
                                     });
             // The value is read straight into the new node, which joins the list once it is whole.
             std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, ZeVariant()));

@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
+class ZeHashedString;
+
 namespace ze::detail
 {
+/// The same name borrowing a text kept for the life of the process (one per distinct name), which
+/// the readers' attributes then share; the name itself when it is not kept (see ZeXMLElement.cpp).
+ZeHashedString SharedAttributeName(const ZeHashedString& name);
+
 
 /// The length (2 to 4) of the well-formed multi-byte UTF-8 sequence that starts with the byte at
 /// p (at or above 0x80), left bytes being readable; 0 when it is not one (an overlong form, a
