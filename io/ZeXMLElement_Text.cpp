@@ -15,6 +15,7 @@
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -610,6 +611,26 @@ public:
     {
         if (name.IsEmpty())
             ThrowEmptyName();
+        // A tree repeats a few names over and over, and their texts stay in place while it is
+        // written (interned element names, attribute names borrowed from literals or kept by the
+        // readers): their bytes are remembered by the address of their characters.
+        const ZeTextRef ref = name.Ref();
+        const void* const key = ref.narrow != nullptr ? static_cast<const void*>(ref.narrow) : ref.wide;
+        NameBytes& known = m_names[(reinterpret_cast<uintptr_t>(key) >> 3) % kNameSlots];
+        if (known.key == key && known.length == ref.length)
+        {
+            Bytes(known.bytes.data(), known.bytes.size());
+            return;
+        }
+        const size_t start = m_size;
+        WriteName(name);
+        known.key = key;
+        known.length = ref.length;
+        known.bytes.assign(m_buffer + start, m_size - start);
+    }
+
+    template <int N> void WriteName(const ZeStringT<N>& name)
+    {
         // Most names are plain ASCII names, written as they are; anything else (an underscore,
         // which may open an escape, included) goes through ZeXMLEscapeName.
         const ZeTextRef ref = name.Ref();
@@ -637,8 +658,27 @@ public:
             Byte(' ');
             Name(a.GetName().Text());
             Bytes("=\"", 2);
-            Text(a.GetValue().ToString(), true);
+            Value(a.GetValue());
             Byte('"');
+        }
+    }
+
+    /// An attribute's value: integers straight as their decimal digits, anything else as its text.
+    void Value(const ZeVariant& value)
+    {
+        switch (value.GetType())
+        {
+        case ZeVariantType::Int64:
+        case ZeVariantType::Int32:
+        case ZeVariantType::Int16:
+        case ZeVariantType::Int8:
+        {
+            char* out = Room(24);
+            m_size += static_cast<size_t>(std::to_chars(out, out + 24, value.ToInt64()).ptr - out);
+            return;
+        }
+        default:
+            Text(value.ToString(), true);
         }
     }
 
@@ -740,6 +780,14 @@ public:
 
 private:
     static constexpr size_t kPiece = 65536;
+    static constexpr size_t kNameSlots = 61;
+
+    struct NameBytes
+    {
+        const void* key = nullptr;
+        int32_t length = 0;
+        std::string bytes;
+    };
     static constexpr size_t kHeld = size_t(64) << 20;
 
     /// Room for count more bytes at the end of the buffer (not yet counted in its size).
@@ -868,6 +916,7 @@ private:
     bool m_checked = false;
     /// Level of the element being written in the indented layout (the root is 1).
     int32_t m_level = 0;
+    NameBytes m_names[kNameSlots];
     ZeString m_escaped;
 };
 

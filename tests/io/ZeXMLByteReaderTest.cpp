@@ -203,6 +203,20 @@ TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
         level = level->AddSubItem(ZeString("deep"));
     level->SetValue(ZeVariant(ZeString("bottom")));
     root.AddSubItem(ZeString("_x0041_"))->AddSubItem(ZeString("empty"));
+    // Many names of one length, held by their elements and attributes or shared, and integers of
+    // every width: the writer's remembered names and its digits must agree with the text stream.
+    const std::string longName(150, 'L');
+    for (int i = 0; i < 150; ++i)
+    {
+        const std::string name = "n" + std::to_string(100 + i);
+        ZeXMLElement* e = root.AddSubItem(ZeString::FromLatin1(i % 3 == 0 ? (longName + name).c_str() : name.c_str()));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("a" + std::to_string(100 + i % 7)).c_str())),
+                        ZeVariant(int64_t(-9223372036854775807 - 1) + i));
+        e->SetAttribute("b", ZeVariant(int8_t(-128 + i)));
+        e->SetAttribute("c", ZeVariant(int16_t(-32768 + 400 * i)));
+        e->SetAttribute("d", ZeVariant(i % 2 == 0));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("x" + std::to_string(i)).c_str())), ZeVariant(i));
+    }
 
     ZeXMLEntities entities;
     entities.BuildCache();
