@@ -409,6 +409,9 @@ private:
     ZeString Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
     {
         const int64_t length = end - start;
+        // The common value, plain ASCII, is built where the caller wants it.
+        if (marks == 0)
+            return ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
         ZeString text;
         if ((marks & kNonASCII) == 0 && (marks & kLineFeed) == 0)
             text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));

@@ -358,9 +358,15 @@ bool ZeXMLTreeBuilder::OnElement(const ZeString& name, ZeXMLAttributeList& attri
 
 bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 {
-    ZeString trimmed = text;
-    if (!text.IsEmpty() && (text[0] <= 32 || text[text.Length() - 1] <= 32))
-        trimmed.Trim();
+    // Copied only when there is something to trim.
+    const bool padded = !text.IsEmpty() && (text[0] <= 32 || text[text.Length() - 1] <= 32);
+    ZeString trimmedCopy;
+    if (padded)
+    {
+        trimmedCopy = text;
+        trimmedCopy.Trim();
+    }
+    const ZeString& trimmed = padded ? trimmedCopy : text;
     if (trimmed.IsEmpty())
         return false;
     if (m_current == nullptr)
