@@ -46,6 +46,22 @@ std::string Written(const ZeXMLElement& e)
     e.SaveXML(out, false, true);
     return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
 }
+/// Loads text with the parser (from a plain stream) and in place (from memory): the same failure
+/// and the same tree.
+void ExpectSameAsParser(const std::string& text)
+{
+    ZeXMLElement parsed;
+    ZeTestMemoryReader reader(text);
+    const Outcome expected = LoadInto(parsed, reader);
+    ZeXMLElement read;
+    ZeMemoryStream memory;
+    std::string bytes = text;
+    memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const Outcome got = LoadInto(read, memory);
+    EXPECT_EQ(got.failure, expected.failure);
+    EXPECT_EQ(got.code, expected.code);
+    EXPECT_EQ(Written(read), Written(parsed));
+}
 } // namespace
 
 TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
@@ -146,16 +162,7 @@ TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
             const std::string text = "<r a=\"" + std::string(offset, 'x') + piece + "\">" + std::string(offset, 'y') +
                                      piece + " z</r>";
             SCOPED_TRACE(testing::Message() << "offset " << offset << ", piece of " << piece.size() << " bytes");
-            ZeXMLElement parsed;
-            ZeTestMemoryReader reader(text);
-            const Outcome expected = LoadInto(parsed, reader);
-            ZeXMLElement read;
-            ZeMemoryStream memory;
-            std::string bytes = text;
-            memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-            const Outcome got = LoadInto(read, memory);
-            EXPECT_EQ(got.failure, expected.failure);
-            EXPECT_EQ(Written(read), Written(parsed));
+            ExpectSameAsParser(text);
         }
 }
 
@@ -170,18 +177,7 @@ TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
                    std::to_string(i) + "</e>\n";
     shallow += "</r>";
     for (const std::string& text : {deep, shallow})
-    {
-        ZeXMLElement parsed;
-        ZeTestMemoryReader reader(text);
-        const Outcome expected = LoadInto(parsed, reader);
-        ZeXMLElement read;
-        ZeMemoryStream memory;
-        std::string bytes = text;
-        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-        const Outcome got = LoadInto(read, memory);
-        EXPECT_EQ(got.failure, expected.failure);
-        EXPECT_EQ(Written(read), Written(parsed));
-    }
+        ExpectSameAsParser(text);
 }
 
 TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
