@@ -46,20 +46,21 @@ std::string Written(const ZeXMLElement& e)
     e.SaveXML(out, false, true);
     return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
 }
-/// Loads text with the parser (from a plain stream) and in place (from memory): the same failure
-/// and the same tree.
-void ExpectSameAsParser(const std::string& text)
+/// Loads text with the parser (from a plain stream) and in place (from memory) into roots of that
+/// name: the same failure and the same tree, the root's name included.
+void ExpectSameAsParser(const std::string& text, const ZeString& rootName = ZeString())
 {
-    ZeXMLElement parsed;
+    ZeXMLElement parsed(rootName);
     ZeTestMemoryReader reader(text);
     const Outcome expected = LoadInto(parsed, reader);
-    ZeXMLElement read;
+    ZeXMLElement read(rootName);
     ZeMemoryStream memory;
     std::string bytes = text;
     memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     const Outcome got = LoadInto(read, memory);
     EXPECT_EQ(got.failure, expected.failure);
     EXPECT_EQ(got.code, expected.code);
+    EXPECT_EQ(read.GetName().ToUTF8(), parsed.GetName().ToUTF8());
     EXPECT_EQ(Written(read), Written(parsed));
 }
 } // namespace
@@ -130,20 +131,7 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
     for (const std::string& text : documents)
     {
         SCOPED_TRACE(text);
-        ZeXMLElement parsed(ZeString("before"));
-        ZeTestMemoryReader reader(text);
-        const Outcome expected = LoadInto(parsed, reader);
-
-        ZeXMLElement read(ZeString("before"));
-        ZeMemoryStream memory;
-        std::string bytes = text;
-        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-        const Outcome got = LoadInto(read, memory);
-
-        EXPECT_EQ(got.failure, expected.failure);
-        EXPECT_EQ(got.code, expected.code);
-        EXPECT_EQ(read.GetName().ToUTF8(), parsed.GetName().ToUTF8());
-        EXPECT_EQ(Written(read), Written(parsed));
+        ExpectSameAsParser(text, ZeString("before"));
     }
 }
 
