@@ -22,43 +22,85 @@ enum : uint8_t
     kSpecial = 2,
 };
 
-struct ByteClasses
+/// One entry per byte value, filled at compile time.
+struct ByteTable
 {
     uint8_t of[256];
-    constexpr ByteClasses()
-        : of()
-    {
-        for (int c = 0; c < 256; ++c)
-            of[c] = c <= 32 ? kBlank : kWord;
-        for (const char c : {'<', '>', '"', '/', '!', '='})
-            of[static_cast<uint8_t>(c)] = kSpecial;
-    }
 };
-constexpr ByteClasses kClasses;
+
+template <class Classify> constexpr ByteTable MakeByteTable(Classify classify)
+{
+    ByteTable table{};
+    for (int c = 0; c < 256; ++c)
+        table.of[c] = classify(static_cast<uint8_t>(c));
+    return table;
+}
+
+constexpr ByteTable kClasses = MakeByteTable(
+    [](uint8_t c) -> uint8_t
+    {
+        if (c == '<' || c == '>' || c == '"' || c == '/' || c == '!' || c == '=')
+            return kSpecial;
+        return c <= 32 ? kBlank : kWord;
+    });
+
+using ByteVector = uint8_t __attribute__((vector_size(16)));
 
 /// True when the bytes decode the same way through every path of the text reader: well-formed
 /// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
-/// U+FEFF (which the reader drops too).
+/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time.
 bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
 {
-    const auto size = static_cast<size_t>(n);
-    if (std::memchr(p, 0, size) != nullptr || std::memchr(p, 0x0D, size) != nullptr)
-        return false;
-    const uint8_t* const end = p + n;
-    for (const uint8_t* q = p;
-         (q = static_cast<const uint8_t*>(std::memchr(q, 0xEF, static_cast<size_t>(end - q)))) != nullptr; ++q)
-        if (end - q >= 3 && q[1] == 0xBB && q[2] == 0xBF)
+    int64_t i = 0;
+    while (i < n)
+    {
+        while (n - i >= 16)
+        {
+            ByteVector v;
+            std::memcpy(&v, p + i, sizeof v);
+            const ByteVector bad = (v >= uint8_t(0x80)) | (v == uint8_t(0)) | (v == uint8_t(0x0D));
+            uint64_t halves[2];
+            std::memcpy(halves, &bad, sizeof halves);
+            if ((halves[0] | halves[1]) != 0)
+                break;
+            i += 16;
+        }
+        if (i >= n)
+            break;
+        const uint8_t c = p[i];
+        if (c < 0x80)
+        {
+            if (c == 0 || c == 0x0D)
+                return false;
+            ++i;
+            continue;
+        }
+        if (c == 0xEF && n - i >= 3 && p[i + 1] == 0xBB && p[i + 2] == 0xBF)
             return false;
-    return ze::detail::IsWellFormedUTF8(p, n);
+        const int32_t length = ze::detail::UTF8SequenceLength(p + i, n - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 /// The text of bytes that passed IsPlainUTF8.
 ZeString DecodeText(const uint8_t* bytes, int64_t length)
 {
     const char* text = reinterpret_cast<const char*>(bytes);
-    for (int64_t i = 0; i < length; ++i)
-        if (bytes[i] >= 0x80)
-            return ZeString::FromUTF8(std::string_view(text, static_cast<size_t>(length)));
+    int64_t i = 0;
+    bool ascii = true;
+    for (; i + 8 <= length && ascii; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        ascii = (word & 0x8080808080808080ull) == 0;
+    }
+    for (; i < length && ascii; ++i)
+        ascii = bytes[i] < 0x80;
+    if (!ascii)
+        return ZeString::FromUTF8(std::string_view(text, static_cast<size_t>(length)));
     return ZeString::FromLatin1(text, static_cast<int32_t>(length));
 }
 
@@ -66,6 +108,22 @@ bool HasByte(const uint8_t* bytes, int64_t length, uint8_t byte) noexcept
 {
     return length > 0 && std::memchr(bytes, byte, static_cast<size_t>(length)) != nullptr;
 }
+
+/// What the scan of an attribute value notes about its bytes.
+enum : uint8_t
+{
+    kLineFeed = 1,
+    kAmpersand = 2,
+    kNonASCII = 4,
+};
+
+constexpr ByteTable kValueMarks = MakeByteTable(
+    [](uint8_t c) -> uint8_t
+    {
+        if (c >= 0x80)
+            return kNonASCII;
+        return c == '\n' ? kLineFeed : c == '&' ? kAmpersand : 0;
+    });
 
 /// Gives up on the quick reading; the caller reads the text again with the full parser.
 struct GiveUp
@@ -188,6 +246,22 @@ private:
             ++q;
         if (q == end)
             return false;
+        // Most character data is one word or words parted by single blanks: the blanks around it
+        // go (the builder trims them anyway) and the bytes are decoded where they lie.
+        const uint8_t* last = end;
+        while (last[-1] <= 32)
+            --last;
+        bool single = true;
+        for (const uint8_t* r = q; r < last && single; ++r)
+            single = *r > 32 || (*r == ' ' && r[1] > 32);
+        if (single)
+        {
+            const int64_t length = last - q;
+            ZeString text = DecodeText(q, length);
+            if (HasByte(q, length, '&'))
+                text = m_entities.Unescape(text);
+            return !text.IsEmpty() && m_builder.OnText(text);
+        }
         m_scratch.clear();
         bool blank = q != start;
         for (; q < end; ++q)
@@ -250,10 +324,12 @@ private:
             if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
                 throw GiveUp();
             const uint8_t quote = *m_p++;
-            const auto* close = static_cast<const uint8_t*>(std::memchr(m_p, quote, static_cast<size_t>(m_end - m_p)));
+            uint8_t marks = 0;
+            const uint8_t* const close = FindQuote(quote, marks);
             if (close == nullptr)
                 throw GiveUp();
-            attributes.PushBack(new ZeXMLAttribute(AttributeName(name, nameLength), ZeVariant(Value(m_p, close))));
+            attributes.PushBack(
+                new ZeXMLAttribute(AttributeName(name, nameLength), ZeVariant(Value(m_p, close, marks))));
             m_p = close + 1;
         }
 
@@ -290,15 +366,56 @@ private:
     {
         return m_attributeNames->Get(bytes, length,
                                      [](const uint8_t* b, int64_t n)
-                                     { return ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n))); });
+                                     {
+                                         return ze::detail::SharedAttributeName(
+                                             ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n))));
+                                     });
     }
 
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.
-    ZeString Value(const uint8_t* start, const uint8_t* end)
+    /// The closing quote of a value that starts at the position, or null; marks gathers the
+    /// kLineFeed, kAmpersand and kNonASCII bits of what stands before it.
+    const uint8_t* FindQuote(uint8_t quote, uint8_t& marks) const noexcept
+    {
+        const uint8_t* q = m_p;
+        for (;;)
+        {
+            // Sixteen bytes at a time up to the first byte that is the quote or gets a mark.
+            while (m_end - q >= 16)
+            {
+                ByteVector v;
+                std::memcpy(&v, q, sizeof v);
+                const ByteVector hit = (v == quote) | (v == uint8_t('&')) | (v == uint8_t('\n')) | (v >= uint8_t(0x80));
+                uint64_t halves[2];
+                std::memcpy(halves, &hit, sizeof halves);
+                if ((halves[0] | halves[1]) == 0)
+                {
+                    q += 16;
+                    continue;
+                }
+                q += halves[0] != 0 ? __builtin_ctzll(halves[0]) / 8 : 8 + __builtin_ctzll(halves[1]) / 8;
+                break;
+            }
+            while (q < m_end && *q != quote && kValueMarks.of[*q] == 0)
+                ++q;
+            if (q == m_end)
+                return nullptr;
+            if (*q == quote)
+                return q;
+            marks |= kValueMarks.of[*q++];
+        }
+    }
+
+    ZeString Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
     {
         const int64_t length = end - start;
+        // The common value, plain ASCII, is built where the caller wants it.
+        if (marks == 0)
+            return ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
         ZeString text;
-        if (HasByte(start, length, '\n'))
+        if ((marks & kNonASCII) == 0 && (marks & kLineFeed) == 0)
+            text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
+        else if ((marks & kLineFeed) != 0)
         {
             m_scratch.clear();
             for (const uint8_t* q = start; q < end; ++q)
@@ -309,7 +426,7 @@ private:
         }
         else
             text = DecodeText(start, length);
-        if (HasByte(start, length, '&'))
+        if ((marks & kAmpersand) != 0)
             text = m_entities.Unescape(text);
         return text;
     }

@@ -6,6 +6,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeNodePool.h"
 #include "core/ZeStream.h"
+#include "io/ZeXMLReading_Internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,67 @@ ZeXMLAttributePool& AttributePool() noexcept
 {
     static ZeXMLAttributePool* const pool = new ZeXMLAttributePool;
     return *pool;
+}
+
+/// Free nodes that one thread keeps in front of a pool: a tree destroyed and another built on the
+/// same thread (a reload, a copy) recycle their nodes without taking the pool's lock. A thread keeps
+/// at most kMaxLocalNodes of each kind, last in, first out as the pool; the rest go to the pool, and
+/// so does everything it keeps when it ends.
+struct LocalFreeList
+{
+    void* head;
+    int32_t count;
+};
+
+constexpr int32_t kMaxLocalNodes = 65536;
+
+// Plain data, usable until the thread's very end; t_localClosed is set once the lists were handed
+// back, after which the thread's frees go straight to the pools.
+thread_local constinit LocalFreeList t_localElements = {nullptr, 0};
+thread_local constinit LocalFreeList t_localAttributes = {nullptr, 0};
+thread_local constinit bool t_localClosed = false;
+
+/// Hands a thread's free lists back to the pools when the thread ends.
+struct LocalFreeListOwner
+{
+    bool active = false;
+    ~LocalFreeListOwner();
+};
+thread_local LocalFreeListOwner t_localOwner;
+
+template <class Pool> void* AllocateNode(Pool& pool, LocalFreeList& local)
+{
+    if (void* node = local.head)
+    {
+        local.head = *static_cast<void**>(node);
+        --local.count;
+        return node;
+    }
+    return pool.Allocate();
+}
+
+template <class Pool> void FreeNode(Pool& pool, LocalFreeList& local, void* node) noexcept
+{
+    if (local.count >= kMaxLocalNodes || t_localClosed)
+    {
+        pool.Free(node);
+        return;
+    }
+    if (!t_localOwner.active)
+        t_localOwner.active = true; // constructs the owner, whose destructor runs at the thread's end
+    *static_cast<void**>(node) = local.head;
+    local.head = node;
+    ++local.count;
+}
+
+template <class Pool> void ReturnNodes(Pool& pool, LocalFreeList& local) noexcept
+{
+    while (void* node = local.head)
+    {
+        local.head = *static_cast<void**>(node);
+        pool.Free(node);
+    }
+    local.count = 0;
 }
 
 /// The process-wide table of interned element names: each distinct name is kept once, for the
@@ -95,6 +157,69 @@ const ZeString* InternName(const ZeString& name)
     return interned;
 }
 
+/// The attribute names that the readers meet, each kept once for the life of the process as an
+/// 8-bit text, so that the attributes of a loaded tree borrow their names instead of holding
+/// copies. Bounded as the element name table is; names it does not take stay copies.
+class AttributeNameTable
+{
+public:
+    static constexpr int32_t kMaxNames = 16384;
+    static constexpr int32_t kMaxLength = 128;
+
+    /// The kept text equal to name, added when new; null when the table does not take it (too
+    /// long, a character above U+00FF or a zero, or the table full).
+    const char* Intern(const ZeHashedString& name)
+    {
+        const ZeTextRef ref = name.Text().Ref();
+        if (ref.length == 0 || ref.length > kMaxLength)
+            return nullptr;
+        for (int32_t i = 0; i < ref.length; ++i)
+            if (ref.At(i) == 0 || ref.At(i) > 0xFF)
+                return nullptr;
+        const std::lock_guard<std::mutex> guard(m_lock);
+        for (uint32_t i = name.Hash() & (kSlots - 1);; i = (i + 1) & (kSlots - 1))
+        {
+            Entry& entry = m_slots[i];
+            if (entry.text == nullptr)
+            {
+                if (m_count >= kMaxNames)
+                    return nullptr;
+                char* text = new char[static_cast<size_t>(ref.length) + 1];
+                for (int32_t k = 0; k < ref.length; ++k)
+                    text[k] = static_cast<char>(ref.At(k));
+                text[ref.length] = 0;
+                entry = {text, ref.length, name.Hash()};
+                ++m_count;
+                return text;
+            }
+            if (entry.hash == name.Hash() && entry.length == ref.length && Same(entry.text, ref))
+                return entry.text;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        const char* text;
+        int32_t length;
+        uint32_t hash;
+    };
+
+    static bool Same(const char* text, ZeTextRef ref) noexcept
+    {
+        for (int32_t k = 0; k < ref.length; ++k)
+            if (static_cast<unsigned char>(text[k]) != ref.At(k))
+                return false;
+        return true;
+    }
+
+    static constexpr uint32_t kSlots = 2 * kMaxNames;
+
+    std::mutex m_lock;
+    int32_t m_count = 0;
+    Entry m_slots[kSlots] = {};
+};
+
 static_assert(sizeof(ZeXMLElement) <= ZeXMLElementPool::kNodeSize, "an element fits its pool node");
 static_assert(sizeof(ZeXMLAttribute) <= ZeXMLAttributePool::kNodeSize, "an attribute fits its pool node");
 
@@ -130,30 +255,47 @@ template <size_t L> [[noreturn]] void ThrowMissing(const char (&format)[L], cons
 }
 } // namespace
 
+ZeHashedString ze::detail::SharedAttributeName(const ZeHashedString& name)
+{
+    static AttributeNameTable* const table = new AttributeNameTable;
+    const char* text = table->Intern(name);
+    return text != nullptr ? ZeHashedString(ZeStringT<24>::Borrow(text)) : name;
+}
+
 // ---- Pools ----------------------------------------------------------------------------------------
+
+namespace
+{
+LocalFreeListOwner::~LocalFreeListOwner()
+{
+    t_localClosed = true;
+    ReturnNodes(ElementPool(), t_localElements);
+    ReturnNodes(AttributePool(), t_localAttributes);
+}
+} // namespace
 
 void* ZeXMLAttribute::operator new(std::size_t size)
 {
     ZE_ASSERT(size <= ZeXMLAttributePool::kNodeSize && "attribute nodes come from the attribute pool");
     (void)size;
-    return AttributePool().Allocate();
+    return AllocateNode(AttributePool(), t_localAttributes);
 }
 
 void ZeXMLAttribute::operator delete(void* node) noexcept
 {
-    AttributePool().Free(node);
+    FreeNode(AttributePool(), t_localAttributes, node);
 }
 
 void* ZeXMLElement::operator new(std::size_t size)
 {
     ZE_ASSERT(size <= ZeXMLElementPool::kNodeSize && "elements come from the element pool");
     (void)size;
-    return ElementPool().Allocate();
+    return AllocateNode(ElementPool(), t_localElements);
 }
 
 void ZeXMLElement::operator delete(void* node) noexcept
 {
-    ElementPool().Free(node);
+    FreeNode(ElementPool(), t_localElements, node);
 }
 
 // ---- Life, links, flags ---------------------------------------------------------------------------

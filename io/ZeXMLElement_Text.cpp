@@ -15,6 +15,10 @@
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -354,8 +358,15 @@ bool ZeXMLTreeBuilder::OnElement(const ZeString& name, ZeXMLAttributeList& attri
 
 bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 {
-    ZeString trimmed = text;
-    trimmed.Trim();
+    // Copied only when there is something to trim.
+    const bool padded = !text.IsEmpty() && (text[0] <= 32 || text[text.Length() - 1] <= 32);
+    ZeString trimmedCopy;
+    if (padded)
+    {
+        trimmedCopy = text;
+        trimmedCopy.Trim();
+    }
+    const ZeString& trimmed = padded ? trimmedCopy : text;
     if (trimmed.IsEmpty())
         return false;
     if (m_current == nullptr)
@@ -365,6 +376,12 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
         throw ZeException(ZeString(), message, ZeErrorCode::General);
     }
     ZeVariant& value = m_current->GetValue();
+    if (value.GetType() == ZeVariantType::Text && value.IsEmpty())
+    {
+        // The first piece of an element's text, the common case: taken over as it is.
+        value = ZeVariant(trimmed);
+        return false;
+    }
     if (value.GetType() != ZeVariantType::Text)
         value = ZeVariant(value.ToString());
     if (!value.IsEmpty())
@@ -520,51 +537,79 @@ void ZeXMLElement::LoadXMLCompressed(ZeStream& stream)
 
 namespace
 {
+// Vectors of sixteen bytes (plain SSE2 on x86-64) for the writer's runs of ASCII text.
+using ByteVector = uint8_t __attribute__((vector_size(16)));
+using UnitVector = uint16_t __attribute__((vector_size(16)));
+using HalfByteVector = uint8_t __attribute__((vector_size(8)));
+
 /// Writes the XML text of a tree as UTF-8 bytes (the bytes the UTF-8 text codec gives for the
 /// same texts) gathered in one buffer that goes to the target in large pieces: no string is built
 /// per line or tag. Entity characters are escaped as the entity table says.
 class XMLTextWriter
 {
 public:
-    XMLTextWriter(ZeStream& target, const ZeXMLEntities& entities)
+    /// Writes root's tree; nothing reaches the target before the whole tree is known to be
+    /// writable (see EndLine).
+    XMLTextWriter(ZeStream& target, const ZeXMLEntities& entities, const ZeXMLElement& root)
         : m_target(target)
         , m_entities(entities)
+        , m_root(root)
     {
         for (int32_t i = 0; i < entities.GetCount(); ++i)
         {
             const ZeXMLEntities::Entity& e = entities.GetEntity(i);
             if (e.character < 256)
+            {
                 m_escapes[e.character] = e.name;
+                m_escapeLengths[e.character] = std::strlen(e.name);
+                m_isEscaped[e.character] = true;
+            }
+            if (e.character < 0x80)
+            {
+                // More escaped ASCII characters than the vector test compares with: escaped
+                // texts then go unit by unit.
+                if (m_specialCount < kMaxSpecials)
+                    m_specials[m_specialCount++] = static_cast<uint8_t>(e.character);
+                else
+                    m_vectorEscape = false;
+            }
         }
-        m_out.reserve(kPiece + 4096);
+        Grow(kPiece + 4096);
     }
+    XMLTextWriter(const XMLTextWriter&) = delete;
+    XMLTextWriter& operator=(const XMLTextWriter&) = delete;
+    ~XMLTextWriter() { std::free(m_buffer); }
 
     /// Hands the rest of the buffer to the target.
     void Finish() { Flush(); }
 
-    void Bytes(const char* bytes, size_t count) { m_out.append(bytes, count); }
-    void Byte(char byte) { m_out.push_back(byte); }
-    void Tabs(int32_t count) { m_out.append(static_cast<size_t>(count), '\t'); }
+    void Bytes(const char* bytes, size_t count)
+    {
+        char* out = Room(count);
+        std::memcpy(out, bytes, count);
+        m_size += count;
+    }
+    void Byte(char byte)
+    {
+        *Room(1) = byte;
+        ++m_size;
+    }
+    void Tabs(int32_t count)
+    {
+        const auto n = static_cast<size_t>(std::max(count, 0));
+        std::memset(Room(n), '\t', n);
+        m_size += n;
+    }
 
     /// The units [start, start + count) of the text, entity characters escaped with escape.
     void Text(ZeTextRef text, int32_t start, int32_t count, bool escape)
     {
-        const int32_t end = start + count;
-        int32_t run = start;
-        if (escape)
-            for (int32_t i = start; i < end; ++i)
-            {
-                const char16_t c = text.At(i);
-                if (c < 256 && m_escapes[c] != nullptr)
-                {
-                    Encode(text, run, i - run);
-                    Byte('&');
-                    m_out.append(m_escapes[c]);
-                    Byte(';');
-                    run = i + 1;
-                }
-            }
-        Encode(text, run, end - run);
+        if (count <= 0)
+            return;
+        if (text.narrow)
+            Units(reinterpret_cast<const uint8_t*>(text.narrow) + start, count, escape);
+        else
+            Units(text.wide + start, count, escape);
     }
     template <int N> void Text(const ZeStringT<N>& text, bool escape) { Text(text.Ref(), 0, text.Length(), escape); }
 
@@ -572,6 +617,26 @@ public:
     {
         if (name.IsEmpty())
             ThrowEmptyName();
+        // A tree repeats a few names over and over, and their texts stay in place while it is
+        // written (interned element names, attribute names borrowed from literals or kept by the
+        // readers): their bytes are remembered by the address of their characters.
+        const ZeTextRef ref = name.Ref();
+        const void* const key = ref.narrow != nullptr ? static_cast<const void*>(ref.narrow) : ref.wide;
+        NameBytes& known = m_names[(reinterpret_cast<uintptr_t>(key) >> 3) % kNameSlots];
+        if (known.key == key && known.length == ref.length)
+        {
+            Bytes(known.bytes.data(), known.bytes.size());
+            return;
+        }
+        const size_t start = m_size;
+        WriteName(name);
+        known.key = key;
+        known.length = ref.length;
+        known.bytes.assign(m_buffer + start, m_size - start);
+    }
+
+    template <int N> void WriteName(const ZeStringT<N>& name)
+    {
         // Most names are plain ASCII names, written as they are; anything else (an underscore,
         // which may open an escape, included) goes through ZeXMLEscapeName.
         const ZeTextRef ref = name.Ref();
@@ -599,8 +664,27 @@ public:
             Byte(' ');
             Name(a.GetName().Text());
             Bytes("=\"", 2);
-            Text(a.GetValue().ToString(), true);
+            Value(a.GetValue());
             Byte('"');
+        }
+    }
+
+    /// An attribute's value: integers straight as their decimal digits, anything else as its text.
+    void Value(const ZeVariant& value)
+    {
+        switch (value.GetType())
+        {
+        case ZeVariantType::Int64:
+        case ZeVariantType::Int32:
+        case ZeVariantType::Int16:
+        case ZeVariantType::Int8:
+        {
+            char* out = Room(24);
+            m_size += static_cast<size_t>(std::to_chars(out, out + 24, value.ToInt64()).ptr - out);
+            return;
+        }
+        default:
+            Text(value.ToString(), true);
         }
     }
 
@@ -612,15 +696,38 @@ public:
     }
 
     /// Ends a line; hands the buffer to the target once it holds a large piece.
+    ///
+    /// The writer checks each element as it comes (its name, its level, its attributes' names, in
+    /// the order CheckWritable does), so a tree whose text fits kHeld bytes is written with one walk
+    /// and refused before a byte reaches the target. A larger one is checked whole by CheckWritable
+    /// before its first piece goes out, and then goes out in pieces of kPiece bytes.
     void EndLine()
     {
         Byte('\n');
-        if (m_out.size() >= kPiece)
+        if (m_size >= m_flushAt)
+        {
+            if (!m_checked)
+            {
+                CheckWritable(m_root, 1);
+                m_checked = true;
+                m_flushAt = kPiece;
+            }
             Flush();
+        }
+    }
+
+    /// The checks of CheckWritable for one element at level (the root is 1), before its tag.
+    void Check(const ZeXMLElement& element, int32_t level) const
+    {
+        if (element.GetName().IsEmpty())
+            ThrowEmptyName();
+        if (level > ZeXMLElement::kMaxDepth)
+            throw ZeException(ZeString(), "XML tree is nested too deeply.", ZeErrorCode::General);
     }
 
     void Indented(const ZeXMLElement& element, int32_t depth)
     {
+        Check(element, ++m_level);
         Tabs(depth);
         OpeningTag(element);
         const ZeVariant& value = element.GetValue();
@@ -629,6 +736,7 @@ public:
         {
             Bytes("/>", 2);
             EndLine();
+            --m_level;
             return;
         }
         Byte('>');
@@ -650,10 +758,12 @@ public:
         Tabs(depth);
         ClosingTag(element);
         EndLine();
+        --m_level;
     }
 
     void Compact(const ZeXMLElement& element, int32_t depth)
     {
+        Check(element, depth + 1);
         OpeningTag(element);
         const bool endsLine = depth <= 1;
         const ZeVariant& value = element.GetValue();
@@ -676,35 +786,166 @@ public:
 
 private:
     static constexpr size_t kPiece = 65536;
+    static constexpr size_t kNameSlots = 61;
 
-    void Encode(ZeTextRef text, int32_t start, int32_t count)
+    struct NameBytes
     {
-        if (count <= 0)
-            return;
-        ZeTextRef part;
-        part.length = count;
-        if (text.narrow)
-            part.narrow = text.narrow + start;
-        else
-            part.wide = text.wide + start;
-        const size_t used = m_out.size();
-        m_out.resize(used + 3 * static_cast<size_t>(count) + 1);
-        const int64_t n = ze::detail::EncodeUTF8(part, false, reinterpret_cast<uint8_t*>(m_out.data() + used));
-        m_out.resize(used + static_cast<size_t>(n));
+        const void* key = nullptr;
+        int32_t length = 0;
+        std::string bytes;
+    };
+    static constexpr size_t kHeld = size_t(64) << 20;
+
+    /// Room for count more bytes at the end of the buffer (not yet counted in its size).
+    char* Room(size_t count)
+    {
+        if (m_capacity - m_size < count)
+            Grow(count);
+        return m_buffer + m_size;
+    }
+
+    void Grow(size_t count)
+    {
+        // realloc moves large blocks by remapping their pages rather than copying them.
+        const size_t capacity = std::max(m_size + count, 2 * m_capacity);
+        void* buffer = std::realloc(m_buffer, capacity);
+        if (buffer == nullptr)
+            throw std::bad_alloc();
+        m_buffer = static_cast<char*>(buffer);
+        m_capacity = capacity;
+    }
+
+    /// Sixteen bytes of units as one vector: the lane type, and the store of plain ASCII lanes.
+    template <class Unit> struct Block;
+
+    /// True when none of the block's units is at or above 0x80 or, with escape, an escaped one.
+    template <class Unit> bool PlainBlock(const Unit* units, bool escape) const noexcept
+    {
+        using Vector = typename Block<Unit>::Vector;
+        using Lane = typename Block<Unit>::Lane;
+        if (escape && !m_vectorEscape)
+            return false;
+        Vector v;
+        std::memcpy(&v, units, sizeof v);
+        auto bad = v >= Lane(0x80);
+        if (escape)
+            for (int32_t k = 0; k < m_specialCount; ++k)
+                bad |= v == Lane(m_specials[k]);
+        uint64_t halves[2];
+        std::memcpy(halves, &bad, sizeof halves);
+        return (halves[0] | halves[1]) == 0;
+    }
+
+    /// Writes the units in one pass: ASCII as it is, entity characters as their entities, and
+    /// runs of other characters through the UTF-8 encoder (which keeps surrogate pairs whole).
+    template <class Unit> void Units(const Unit* units, int32_t count, bool escape)
+    {
+        const bool* const escaped = escape ? m_isEscaped : m_isNotEscaped;
+        // Three bytes per unit hold every UTF-8 form; entities ask for more room as they come.
+        char* out = Room(3 * static_cast<size_t>(count));
+        int32_t i = 0;
+        int32_t checked = 0;
+        while (i < count)
+        {
+            // Sixteen bytes at a time while they hold nothing to escape or encode; a block that
+            // does goes unit by unit below.
+            if (i >= checked)
+            {
+                while (count - i >= Block<Unit>::kLanes && PlainBlock(units + i, escape))
+                {
+                    Block<Unit>::Store(units + i, out);
+                    out += Block<Unit>::kLanes;
+                    i += Block<Unit>::kLanes;
+                }
+                checked = i + Block<Unit>::kLanes;
+                if (i >= count)
+                    break;
+            }
+            const uint32_t c = units[i];
+            if (c < 0x80 && !escaped[c])
+            {
+                *out++ = static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            if (c < 256 && escaped[c])
+            {
+                m_size = static_cast<size_t>(out - m_buffer);
+                const size_t length = m_escapeLengths[c];
+                out = Room(length + 2 + 3 * static_cast<size_t>(count - i));
+                *out++ = '&';
+                std::memcpy(out, m_escapes[c], length);
+                out += length;
+                *out++ = ';';
+                ++i;
+                continue;
+            }
+            int32_t j = i + 1;
+            while (j < count && units[j] >= 0x80 && !(units[j] < 256 && escaped[units[j]]))
+                ++j;
+            ZeTextRef part;
+            part.length = j - i;
+            if constexpr (sizeof(Unit) == 1)
+                part.narrow = reinterpret_cast<const char*>(units + i);
+            else
+                part.wide = reinterpret_cast<const char16_t*>(units + i);
+            out += ze::detail::EncodeUTF8(part, false, reinterpret_cast<uint8_t*>(out));
+            i = j;
+        }
+        m_size = static_cast<size_t>(out - m_buffer);
     }
 
     void Flush()
     {
-        if (!m_out.empty())
-            m_target.Write(m_out.data(), static_cast<int64_t>(m_out.size()));
-        m_out.clear();
+        if (m_size > 0)
+            m_target.Write(m_buffer, static_cast<int64_t>(m_size));
+        m_size = 0;
     }
 
     ZeStream& m_target;
+    /// The escaped ASCII characters, which the vector test compares with.
+    static constexpr int32_t kMaxSpecials = 8;
+    uint8_t m_specials[kMaxSpecials] = {};
+    int32_t m_specialCount = 0;
+    bool m_vectorEscape = true;
     const char* m_escapes[256] = {};
+    size_t m_escapeLengths[256] = {};
+    bool m_isEscaped[256] = {};
+    bool m_isNotEscaped[256] = {};
     const ZeXMLEntities& m_entities;
-    std::string m_out;
+    const ZeXMLElement& m_root;
+    char* m_buffer = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    /// The buffer goes out once it holds this much: kHeld until the tree is checked, then kPiece.
+    size_t m_flushAt = kHeld;
+    bool m_checked = false;
+    /// Level of the element being written in the indented layout (the root is 1).
+    int32_t m_level = 0;
+    NameBytes m_names[kNameSlots];
     ZeString m_escaped;
+};
+
+template <> struct XMLTextWriter::Block<uint8_t>
+{
+    using Vector = ByteVector;
+    using Lane = uint8_t;
+    static constexpr int32_t kLanes = 16;
+    static void Store(const uint8_t* units, char* out) noexcept { std::memcpy(out, units, kLanes); }
+};
+
+template <> struct XMLTextWriter::Block<char16_t>
+{
+    using Vector = UnitVector;
+    using Lane = uint16_t;
+    static constexpr int32_t kLanes = 8;
+    static void Store(const char16_t* units, char* out) noexcept
+    {
+        UnitVector v;
+        std::memcpy(&v, units, sizeof v);
+        const HalfByteVector bytes = __builtin_convertvector(v, HalfByteVector);
+        std::memcpy(out, &bytes, kLanes);
+    }
 };
 } // namespace
 
@@ -712,21 +953,22 @@ private:
 
 void ZeXMLElement::SaveXML(ZeStream& target, bool compress, bool compact) const
 {
-    CheckWritable(*this, 1);
     ZeXMLEntities entities;
     entities.BuildCache();
     if (compress)
     {
+        // Checked before the zlib layer writes its header.
+        CheckWritable(*this, 1);
         ZeZLIBStream zlib;
         zlib.Open(&target, true, 100);
-        XMLTextWriter writer(zlib, entities);
+        XMLTextWriter writer(zlib, entities, *this);
         writer.Compact(*this, 0);
         writer.Finish();
         zlib.Finish();
         zlib.Close();
         return;
     }
-    XMLTextWriter writer(target, entities);
+    XMLTextWriter writer(target, entities, *this);
     writer.Bytes(kDeclaration, sizeof kDeclaration - 1);
     writer.EndLine();
     if (compact)

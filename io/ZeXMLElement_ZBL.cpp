@@ -63,13 +63,21 @@ public:
     /// loader's own message (the variant's reader reports it as a range that is not available).
     void ReadValue(ZeVariant& value)
     {
-        if (m_position >= 0 && m_position < m_size && m_bytes[m_position] == 's')
+        try
         {
-            const int64_t left = m_size - m_position - 1;
-            if (left <= 0 || std::memchr(m_bytes + m_position + 1, 0, static_cast<size_t>(left)) == nullptr)
-                ThrowDamaged("Not a terminated string for GetStringLength.");
+            m_position = value.ReadBinary(m_data, m_position);
         }
-        m_position = value.ReadBinary(m_data, m_position);
+        catch (const ZeException&)
+        {
+            // Told apart only once the variant refused it, so that good texts are scanned once.
+            if (m_position >= 0 && m_position < m_size && m_bytes[m_position] == 's')
+            {
+                const int64_t left = m_size - m_position - 1;
+                if (left <= 0 || std::memchr(m_bytes + m_position + 1, 0, static_cast<size_t>(left)) == nullptr)
+                    ThrowDamaged("Not a terminated string for GetStringLength.");
+            }
+            throw;
+        }
     }
 
 private:
@@ -178,8 +186,9 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
                 attributeNames->Get(bytes, length,
                                     [](const uint8_t* b, int64_t n)
                                     {
-                                        return ZeHashedString(WithoutBlanks(ZeStringT<24>::FromLatin1(
-                                            reinterpret_cast<const char*>(b), static_cast<int32_t>(n))));
+                                        return ze::detail::SharedAttributeName(
+                                            ZeHashedString(WithoutBlanks(ZeStringT<24>::FromLatin1(
+                                                reinterpret_cast<const char*>(b), static_cast<int32_t>(n)))));
                                     });
             // The value is read straight into the new node, which joins the list once it is whole.
             std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, ZeVariant()));

@@ -5,8 +5,49 @@
 #include <cstdint>
 #include <cstring>
 
+class ZeHashedString;
+
 namespace ze::detail
 {
+/// The same name borrowing a text kept for the life of the process (one per distinct name), which
+/// the readers' attributes then share; the name itself when it is not kept (see ZeXMLElement.cpp).
+ZeHashedString SharedAttributeName(const ZeHashedString& name);
+
+
+/// The length (2 to 4) of the well-formed multi-byte UTF-8 sequence that starts with the byte at
+/// p (at or above 0x80), left bytes being readable; 0 when it is not one (an overlong form, a
+/// surrogate, a value above U+10FFFF, a stray or missing continuation byte).
+inline int32_t UTF8SequenceLength(const uint8_t* p, int64_t left) noexcept
+{
+    const uint8_t c = p[0];
+    int32_t more = 0;
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        more = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        more = 2;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        more = 3;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (left - 1 < more)
+        return 0;
+    if (p[1] < low || p[1] > high)
+        return 0;
+    for (int32_t k = 2; k <= more; ++k)
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    return 1 + more;
+}
 
 /// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
 /// U+10FFFF).
@@ -26,39 +67,15 @@ inline bool IsWellFormedUTF8(const uint8_t* p, int64_t n) noexcept
         }
         if (i >= n)
             break;
-        const uint8_t c = p[i];
-        if (c < 0x80)
+        if (p[i] < 0x80)
         {
             ++i;
             continue;
         }
-        int32_t more = 0;
-        uint8_t low = 0x80;
-        uint8_t high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            more = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            more = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
+        const int32_t length = UTF8SequenceLength(p + i, n - i);
+        if (length == 0)
             return false;
-        if (n - i - 1 < more)
-            return false;
-        if (p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (int32_t k = 2; k <= more; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        i += 1 + more;
+        i += length;
     }
     return true;
 }
@@ -74,11 +91,10 @@ public:
         const size_t index =
             length == 0
                 ? 0
-                : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] + bytes[length / 2] * 131) %
-                      kSlots;
+                : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] + bytes[length / 2] * 131) &
+                      (kSlots - 1);
         Slot& slot = m_slots[index];
-        if (slot.bytes == nullptr || slot.length != length ||
-            (slot.bytes != bytes && std::memcmp(slot.bytes, bytes, static_cast<size_t>(length)) != 0))
+        if (slot.bytes == nullptr || slot.length != length || (slot.bytes != bytes && !SameBytes(slot.bytes, bytes, length)))
         {
             slot.name = decode(bytes, length);
             slot.bytes = bytes;
@@ -88,7 +104,16 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 61;
+    /// Names are short: compared in place rather than through a call.
+    static bool SameBytes(const uint8_t* a, const uint8_t* b, int64_t length) noexcept
+    {
+        for (int64_t i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    static constexpr size_t kSlots = 64;
     struct Slot
     {
         const uint8_t* bytes = nullptr;

@@ -46,6 +46,23 @@ std::string Written(const ZeXMLElement& e)
     e.SaveXML(out, false, true);
     return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
 }
+/// Loads text with the parser (from a plain stream) and in place (from memory) into roots of that
+/// name: the same failure and the same tree, the root's name included.
+void ExpectSameAsParser(const std::string& text, const ZeString& rootName = ZeString())
+{
+    ZeXMLElement parsed(rootName);
+    ZeTestMemoryReader reader(text);
+    const Outcome expected = LoadInto(parsed, reader);
+    ZeXMLElement read(rootName);
+    ZeMemoryStream memory;
+    std::string bytes = text;
+    memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const Outcome got = LoadInto(read, memory);
+    EXPECT_EQ(got.failure, expected.failure);
+    EXPECT_EQ(got.code, expected.code);
+    EXPECT_EQ(read.GetName().ToUTF8(), parsed.GetName().ToUTF8());
+    EXPECT_EQ(Written(read), Written(parsed));
+}
 } // namespace
 
 TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
@@ -103,25 +120,38 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<r>x</r/>",
         "<r><s t=\"1\"><u/></s>text</r>",
         "<r><s>" + std::string(300, ' ') + "</s></r>",
+        // Character data with single blanks, runs of blanks, other blanks and entities at its ends.
+        "<r> a b </r>",
+        "<r>a  b</r>",
+        "<r>a\tb c</r>",
+        "<r>&amp;a b&#32;</r>",
+        "<r>&#32; a</r>",
+        "<r>a<s/> b c <s/>d</r>",
     };
     for (const std::string& text : documents)
     {
         SCOPED_TRACE(text);
-        ZeXMLElement parsed(ZeString("before"));
-        ZeTestMemoryReader reader(text);
-        const Outcome expected = LoadInto(parsed, reader);
-
-        ZeXMLElement read(ZeString("before"));
-        ZeMemoryStream memory;
-        std::string bytes = text;
-        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-        const Outcome got = LoadInto(read, memory);
-
-        EXPECT_EQ(got.failure, expected.failure);
-        EXPECT_EQ(got.code, expected.code);
-        EXPECT_EQ(read.GetName().ToUTF8(), parsed.GetName().ToUTF8());
-        EXPECT_EQ(Written(read), Written(parsed));
+        ExpectSameAsParser(text, ZeString("before"));
     }
+}
+
+// The bytes are checked sixteen at a time: what the in-place reader must hand over (or may read)
+// is found wherever it stands in a block.
+TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
+{
+    const std::string pieces[] = {
+        "\xEF\xBB\xBF", "\r", "\0"s, "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5",
+        "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xC1\xBF",
+        "&amp;", "&#10;", "\n", "'", "&lt;\n\xC3\xA9",
+    };
+    for (const std::string& piece : pieces)
+        for (size_t offset = 0; offset < 40; ++offset)
+        {
+            const std::string text = "<r a=\"" + std::string(offset, 'x') + piece + "\">" + std::string(offset, 'y') +
+                                     piece + " z</r>";
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", piece of " << piece.size() << " bytes");
+            ExpectSameAsParser(text);
+        }
 }
 
 TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
@@ -135,18 +165,7 @@ TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
                    std::to_string(i) + "</e>\n";
     shallow += "</r>";
     for (const std::string& text : {deep, shallow})
-    {
-        ZeXMLElement parsed;
-        ZeTestMemoryReader reader(text);
-        const Outcome expected = LoadInto(parsed, reader);
-        ZeXMLElement read;
-        ZeMemoryStream memory;
-        std::string bytes = text;
-        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-        const Outcome got = LoadInto(read, memory);
-        EXPECT_EQ(got.failure, expected.failure);
-        EXPECT_EQ(Written(read), Written(parsed));
-    }
+        ExpectSameAsParser(text);
 }
 
 TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
@@ -168,6 +187,20 @@ TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
         level = level->AddSubItem(ZeString("deep"));
     level->SetValue(ZeVariant(ZeString("bottom")));
     root.AddSubItem(ZeString("_x0041_"))->AddSubItem(ZeString("empty"));
+    // Many names of one length, held by their elements and attributes or shared, and integers of
+    // every width: the writer's remembered names and its digits must agree with the text stream.
+    const std::string longName(150, 'L');
+    for (int i = 0; i < 150; ++i)
+    {
+        const std::string name = "n" + std::to_string(100 + i);
+        ZeXMLElement* e = root.AddSubItem(ZeString::FromLatin1(i % 3 == 0 ? (longName + name).c_str() : name.c_str()));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("a" + std::to_string(100 + i % 7)).c_str())),
+                        ZeVariant(int64_t(-9223372036854775807 - 1) + i));
+        e->SetAttribute("b", ZeVariant(int8_t(-128 + i)));
+        e->SetAttribute("c", ZeVariant(int16_t(-32768 + 400 * i)));
+        e->SetAttribute("d", ZeVariant(i % 2 == 0));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("x" + std::to_string(i)).c_str())), ZeVariant(i));
+    }
 
     ZeXMLEntities entities;
     entities.BuildCache();

@@ -10,7 +10,10 @@
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -311,6 +314,54 @@ TEST(ZeXMLElementTest, DestroyedElementsGoBackToTheirPool)
     e.RemoveAttribute("a");
     e.SetAttribute("b", 2);
     EXPECT_EQ(e.GetFirstAttribute(), attribute);
+}
+
+// Nodes freed on one thread and reused on another, and kept by threads that end: trees built on
+// some threads and destroyed on others stay whole and come back identical.
+TEST(ZeXMLElementTest, TreesMoveBetweenThreads)
+{
+    const auto build = []
+    {
+        auto* root = new ZeXMLElement(ZeString("r"));
+        for (int i = 0; i < 3000; ++i)
+        {
+            ZeXMLElement* e = root->AddSubItem(ZeString("e"));
+            e->SetAttribute("i", i);
+            e->SetAttribute("t", ZeVariant(ZeString("text")));
+        }
+        return root;
+    };
+    std::unique_ptr<ZeXMLElement> reference(build());
+    std::vector<std::unique_ptr<ZeXMLElement>> trees(8);
+    {
+        std::vector<std::thread> builders;
+        for (int t = 0; t < 4; ++t)
+            builders.emplace_back(
+                [&, t]
+                {
+                    // Build two, destroy one here and build again from the freed nodes.
+                    std::unique_ptr<ZeXMLElement> scratch(build());
+                    trees[2 * t].reset(build());
+                    scratch.reset();
+                    trees[2 * t + 1].reset(build());
+                });
+        for (std::thread& b : builders)
+            b.join();
+    }
+    {
+        // Half the trees are destroyed on other threads, then those threads end.
+        std::vector<std::thread> destroyers;
+        for (int t = 0; t < 4; ++t)
+            destroyers.emplace_back([&, t] { trees[2 * t].reset(); });
+        for (std::thread& d : destroyers)
+            d.join();
+    }
+    for (int t = 0; t < 4; ++t)
+    {
+        EXPECT_EQ(trees[2 * t + 1]->Compare(*reference), 0);
+        trees[2 * t].reset(build());
+        EXPECT_EQ(trees[2 * t]->Compare(*reference), 0);
+    }
 }
 
 // ---- Buffers --------------------------------------------------------------------------------------

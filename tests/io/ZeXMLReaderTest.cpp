@@ -372,3 +372,54 @@ TEST(ZeXMLReaderTest, SharedMimeDatabaseLoads)
     EXPECT_EQ(Utf8(first->GetName()), "mime-type");
     EXPECT_FALSE(first->GetAttributeString("type", ZeString()).IsEmpty());
 }
+
+// Loaded attributes share one kept text per name, in every stored form, and behave as names
+// that own their text: lookups ignore case, a rename touches one attribute only, and names the
+// kept texts cannot hold (beyond U+00FF, too long) are held by their attribute.
+TEST(ZeXMLReaderTest, LoadedAttributeNamesAreShared)
+{
+    const ZeString longName = ZeString::FromLatin1(std::string(200, 'n').c_str());
+    for (const bool zbl : {false, true})
+    {
+        SCOPED_TRACE(zbl ? "ZBL" : "XML text");
+        // ZBL keeps attribute names as 8-bit texts: there the third name is another long one.
+        ZeXMLElement tree(ZeString("r"));
+        const ZeString third = zbl ? ZeString::FromLatin1(std::string(150, 'm').c_str()) : ZeString::FromUTF16(u"\u20AC");
+        for (int i = 0; i < 3; ++i)
+        {
+            ZeXMLElement* e = tree.AddSubItem(ZeString("e"));
+            e->SetAttribute("Gain", i);
+            e->SetAttribute(ZeHashedString(ZeString::FromUTF16(u"caf\u00E9")), i);
+            e->SetAttribute(ZeHashedString(third), i);
+            e->SetAttribute(ZeHashedString(longName), i);
+        }
+        ZeXMLElement::SetDisableZBL(!zbl);
+        ZeMemoryStream stored;
+        tree.SaveToStream(stored, false);
+        ZeXMLElement::SetDisableZBL(false);
+        stored.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement loaded;
+        loaded.LoadFromStream(stored);
+        ASSERT_EQ(loaded.Compare(tree), 0);
+
+        ZeXMLElement* first = loaded.GetFirstSubItem();
+        ZeXMLElement* second = first->GetNext();
+        const ZeXMLAttribute* a = first->GetFirstAttribute();
+        const ZeXMLAttribute* b = second->GetFirstAttribute();
+        for (int k = 0; k < 2; ++k, a = a->GetNext(), b = b->GetNext())
+        {
+            EXPECT_EQ(a->GetName().Text().Mode(), ZeStringMode::Literal);
+            EXPECT_EQ(a->GetName().Text().Ref().narrow, b->GetName().Text().Ref().narrow);
+        }
+        EXPECT_EQ(a->GetName().Text(), ZeStringT<24>(third));
+        EXPECT_NE(a->GetName().Text().Mode(), ZeStringMode::Literal);
+        EXPECT_NE(a->GetNext()->GetName().Text().Mode(), ZeStringMode::Literal);
+
+        EXPECT_TRUE(second->HasAttribute("GAIN"));
+        EXPECT_EQ(second->GetAttribute().ToInt(), 1);
+        second->GetFirstAttribute()->SetName(ZeString("level"));
+        EXPECT_EQ(Utf8(ZeString(first->GetFirstAttribute()->GetName().Text())), "Gain");
+        EXPECT_TRUE(second->HasAttribute("Level"));
+        EXPECT_FALSE(second->HasAttribute("Gain"));
+    }
+}

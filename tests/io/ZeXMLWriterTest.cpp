@@ -1,7 +1,10 @@
 // Tests of the XML text writer: exact bytes of both layouts, value forms, entities, line cutting,
 // indentation limits, names, and the compressed form.
+#include "core/ZeMemoryBlock.h"
+#include "core/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLEntities.h"
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +148,43 @@ TEST(ZeXMLWriterTest, EmptyNamesAreRefusedInEveryLayout)
     ZeExpectFailure([&] { attribute.SaveXML(m, false, false); }, "XML entity cannot have empty name.", 0);
 }
 
+// A problem found late in a tree whose text spans many pieces still leaves the target untouched.
+TEST(ZeXMLWriterTest, ProblemsLateInALargeTreeWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(ZeXMLElement& last);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty element name", [](ZeXMLElement& last) { last.AddSubItem(ZeString()); },
+         "XML entity cannot have empty name."},
+        {"empty attribute name", [](ZeXMLElement& last) { last.SetAttribute(ZeHashedString(), 1); },
+         "XML entity cannot have empty name."},
+        {"too deep",
+         [](ZeXMLElement& last)
+         {
+             ZeXMLElement* e = &last;
+             for (int i = 0; i < ZeXMLElement::kMaxDepth; ++i)
+                 e = e->AddSubItem(ZeString("n"));
+         },
+         "XML tree is nested too deeply."},
+    };
+    for (const Case& c : cases)
+        for (bool compact : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (compact ? ", compact" : ", indented"));
+            ZeXMLElement root(ZeString("r"));
+            for (int i = 0; i < 4000; ++i)
+                root.AddSubItem(ZeString("item"))->SetAttribute("text", ZeVariant(ZeString("some words of text")));
+            c.spoil(*root.GetLastSubItem());
+            ZeMemoryStream m;
+            ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, c.message, 0);
+            EXPECT_EQ(m.GetSize(), 0);
+        }
+}
+
 TEST(ZeXMLWriterTest, NamesThatAreNoXMLNamesAreEscaped)
 {
     ZeXMLElement e(ZeString("my item"));
@@ -186,4 +226,55 @@ TEST(ZeXMLWriterTest, CompressedFormIsZlibOfTheCompactLayout)
     text.GetBufferToStream(inflated, true);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(inflated.GetData()), static_cast<size_t>(inflated.GetSize())),
               "<settings version=\"2\"><first/>\n<second>hi there</second>\n</settings>\n");
+}
+
+// Attribute texts are written in blocks of plain ASCII; whatever stands where a block would start
+// or end (entity characters, accents, characters beyond U+FFFF, narrow and wide texts) must come
+// out exactly as the escaped text through the UTF-8 codec.
+TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string piece;
+    };
+    const Case cases[] = {
+        {"ampersand", u"&"},
+        {"quote and apostrophe", u"\"'"},
+        {"angle brackets", u"<>"},
+        {"accent", u"\u00e9"},
+        {"euro sign", u"\u20ac"},
+        {"beyond U+FFFF", u"\U0001F600"},
+        {"line feed", u"\n"},
+        {"DEL and control", u"\u007f\u0001"},
+    };
+    const ZeXMLEntities& entities = ZeXMLEntities::GetShared();
+    for (const Case& c : cases)
+        for (int offset = 0; offset < 40; ++offset)
+            for (int wide = 0; wide < 2; ++wide)
+            {
+                SCOPED_TRACE(testing::Message() << c.name << " at " << offset << (wide ? " wide" : " narrow"));
+                std::u16string units(static_cast<size_t>(offset), u'x');
+                units += c.piece;
+                units += u"tail of plain text after it";
+                ZeString text = ZeString::FromUTF16(units);
+                // A narrow text borrows 8-bit characters; the bytes outlive the save.
+                std::string bytes;
+                const bool latin1 = c.piece.find_first_of(u"\u20ac\xD83D") == std::u16string::npos;
+                if (!wide && latin1)
+                {
+                    for (const char16_t u : units)
+                        bytes.push_back(static_cast<char>(u));
+                    text = ZeString::Borrow(bytes.c_str());
+                    ASSERT_EQ(text.Mode(), ZeStringMode::Literal);
+                }
+                ZeXMLElement e(ZeString("e"));
+                e.SetAttribute("a", ZeVariant(text));
+                const ZeMemoryBlock escaped = StringToUTF8(entities.Escape(text), false);
+                const std::string expected =
+                    kDecl + "<e a=\"" +
+                    std::string(reinterpret_cast<const char*>(escaped.GetData()), static_cast<size_t>(escaped.GetSize())) +
+                    "\"/>\n";
+                EXPECT_EQ(Save(e), expected);
+            }
 }
