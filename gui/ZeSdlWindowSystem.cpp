@@ -204,6 +204,12 @@ void ZeSdlWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
     ZeSdlVideo::SetCapture(capture);
 }
 
+void ZeSdlWindowSystem::ActivateNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::Raise(record->id);
+}
+
 uint8_t ZeSdlWindowSystem::GetModifierKeys()
 {
     return ZeSdlVideo::GetModifierByte();

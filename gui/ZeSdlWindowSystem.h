@@ -33,6 +33,7 @@ public:
     void HideNativeWindow(ZeControl* window) override;
     bool IsNativeWindowVisible(ZeControl* window) override;
     void SetMouseCapture(ZeControl* window, bool capture) override;
+    void ActivateNativeWindow(ZeControl* window) override;
     uint8_t GetModifierKeys() override;
     ZePoint GetCursorPositionInWindow(ZeControl* window) override;
     void SetClipboardText(const ZeString& text) override;

@@ -104,14 +104,27 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         message.modifiers = static_cast<uint8_t>(m.wParam & 0xFF);
         if (kind->code == ZeControlMessage::Wheel)
             message.wheelDelta = static_cast<int16_t>((m.wParam >> 16) & 0xFFFF);
-        if (!window->flags.active && kind->activating)
-        {
-            window->flags.active = true;
-            window->activationTime = queue.Now();
-        }
         if (kind->code != ZeControlMessage::MouseMove)
             if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
                 return 1;
+        const bool blocked = !window->AcceptsInput();
+        if (blocked || !window->flags.active)
+        {
+            // A window that is not active (or that a modal window blocks) takes a press as its
+            // activation; other pointer input only updates the cursor. Controls that work in
+            // inactive windows get their input directly.
+            const ZePoint at{message.x, message.y};
+            if (blocked || !window->FindDeepestChildAt(at, true)->flags.worksInactive)
+            {
+                if (kind->activating || window->flags.activateOnAnyClick)
+                    window->ActivateWindow();
+                if (blocked || !kind->activating)
+                {
+                    window->UpdateCursor();
+                    return 1;
+                }
+            }
+        }
         int64_t result = route(message);
         if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
             kind->code <= ZeControlMessage::MiddleDoubleClick)
@@ -170,11 +183,13 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         return route(message), 0;
     }
     case WM_CAPTURECHANGED:
-    {
-        ZeControlMessage message;
-        message.code = ZeControlMessage::CaptureLost;
-        return route(message), 0;
-    }
+        window->OnCaptureLost();
+        return 0;
+    case WM_MOUSELEAVE:
+        // A window holding the capture keeps its hover state until the capture ends.
+        if (!window->captureChild && !window->flags.dragHeld)
+            window->OnMouseLeave();
+        return 0;
     case WM_CLOSE:
         // Every close asks the window first, the native one included.
         if (queryClose && !queryClose(window))

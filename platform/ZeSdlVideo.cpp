@@ -347,6 +347,12 @@ void ZeSdlVideo::Show(uint32_t id) noexcept
     }
 }
 
+void ZeSdlVideo::Raise(uint32_t id) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_RaiseWindow(w);
+}
+
 void ZeSdlVideo::Hide(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
