@@ -578,8 +578,21 @@ public:
     int32_t LoadStateFile();
 
     // Drag and drop between controls (ZeControl_DragDrop.cpp).
+    /// Starts a drag of the text from the source (replacing a pending one).
+    static void StartDragDrop(ZeControl* source, const ZeString& text);
     /// Ends the pending drag over this control (point in control coordinates).
     void FinishDragDrop(ZePoint point);
+    /// Files dropped on the window: the control under the pointer, or the nearest ancestor that
+    /// asked for files, takes them; answers whether they were taken.
+    bool OnDropFiles(const ZeArray<ZeString>& paths);
+    /// Asks for dropped files; setting also sets the window's flag.
+    void SetAcceptsDroppedFiles(bool accept);
+    /// Sets the window's flag when a control of the subtree asks for files; answers whether one does.
+    bool PropagateAcceptFiles();
+    /// Drags a file out of the program; the left press ends in any case.
+    void StartFileDragDrop(const ZeString& path);
+    /// Clears the left press, releases the capture and updates the control.
+    void EndPress();
 
     /// When set, the only window that takes user input.
     static ZeControl* s_inputWindow;

@@ -733,17 +733,8 @@ void ZeControl::ReleaseCapture()
 
 void ZeControl::ReleaseCaptureChain()
 {
-    if (captureChild)
-    {
-        // Release from the bottom of the chain: every link above goes with it.
-        ZeControl* bottom = captureChild;
-        while (bottom->captureChild)
-            bottom = bottom->captureChild;
-        bottom->ReleaseCapture();
-    }
     captureChild = nullptr;
-    if (ZeWindowSystem* system = NativeSystemOf(this))
-        system->SetMouseCapture(window, false);
+    ReleaseCapture();
 }
 
 bool ZeControl::HoldsCapture() const noexcept

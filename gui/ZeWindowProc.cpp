@@ -31,19 +31,6 @@ constexpr MouseKind kMouseKinds[] = {
     {WM_MOUSEWHEEL, ZeControlMessage::Wheel, false},
 };
 
-// The deepest shown control at a point of the window (window coordinates); the later of two
-// overlapping siblings wins, as it paints on top.
-ZeControl* ControlAt(ZeControl* control, ZePoint point) noexcept
-{
-    for (int32_t i = control->children.Count() - 1; i >= 0; --i)
-    {
-        ZeControl* child = control->children[i];
-        if (child->flags.visible && child->ContainsPoint(point))
-            return ControlAt(child, point);
-    }
-    return control;
-}
-
 const MouseKind* FindMouseKind(uint32_t message) noexcept
 {
     for (const MouseKind& k : kMouseKinds)
@@ -212,7 +199,7 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
             return 0;
         for (ZeString& path : paths)
             path = ZeFile::GetFullPath(path);
-        return ControlAt(window, GetCursorPositionInWindow(window))->AcceptFiles(paths) ? 1 : 0;
+        return window->OnDropFiles(paths) ? 1 : 0;
     }
     case WM_USER + 2:
         ShowNativeWindow(window);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -47,11 +48,26 @@ public:
         (void)point;
         finishedDrags.push_back(accepted);
     }
+    bool DragOver(ZeControl* source, const ZeString& text, ZePoint point) override
+    {
+        (void)source;
+        (void)text;
+        (void)point;
+        return acceptDrop;
+    }
+    bool Drop(ZeControl* source, const ZeString& text, ZePoint point) override
+    {
+        (void)point;
+        drops.push_back(text.ToUTF8() + (source == this ? "@self" : ""));
+        return acceptDrop;
+    }
     int32_t Count(int32_t code) const { return static_cast<int32_t>(std::count(codes.begin(), codes.end(), code)); }
 
     std::vector<int32_t> codes;
     std::vector<int32_t> keys;
     std::vector<bool> finishedDrags;
+    std::vector<std::string> drops;
+    bool acceptDrop = false;
     int32_t answer = 0;
     int32_t closeQueries = 0;
     bool allowClose = true;
@@ -676,6 +692,64 @@ TEST_F(Input, PopUpClosesWhenAnotherWindowIsActivatedUnlessItOwnsAModalWindow)
     EXPECT_EQ(popup.modalResult, 2);
     EXPECT_FALSE(popup.flags.visible);
     window.ownedWindows.Clear();
+}
+
+TEST_F(Input, DragFromOneControlToAnotherShowsTheCursorAndReportsTheDrop)
+{
+    struct Case
+    {
+        const char* name;
+        bool accept;
+        int32_t cursor;
+    };
+    for (const Case& k : {Case{"accepted", true, 14}, Case{"refused", false, 15}})
+    {
+        SCOPED_TRACE(k.name);
+        a->finishedDrags.clear();
+        c->drops.clear();
+        c->acceptDrop = k.accept;
+        Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
+        Pump();
+        ZeControl::StartDragDrop(a, ZeString::Borrow("item"));
+        EXPECT_EQ(window.captureChild, nullptr); // later moves go where the pointer is
+        Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(c), kModifierLeftButton);
+        Pump();
+        EXPECT_EQ(Sys().cursorKind, k.cursor);
+        Sys().PostMouse(&window, WM_LBUTTONUP, Centre(c));
+        Pump();
+        ASSERT_EQ(c->drops.size(), 1u);
+        EXPECT_EQ(c->drops[0], "item");
+        ASSERT_EQ(a->finishedDrags.size(), 1u);
+        EXPECT_EQ(a->finishedDrags[0], k.accept);
+        EXPECT_FALSE(a->flags.leftPressed);
+        EXPECT_FALSE(c->flags.leftPressed);
+        EXPECT_EQ(window.captureChild, nullptr);
+        EXPECT_EQ(Sys().captureWindow, nullptr);
+        EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
+    }
+}
+
+TEST_F(Input, DropOnTheSourceItselfAndAPressThatCancelsTheDrag)
+{
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
+    Pump();
+    ZeControl::StartDragDrop(a, ZeString::Borrow("self"));
+    Sys().PostMouse(&window, WM_LBUTTONUP, Centre(a));
+    Pump();
+    ASSERT_EQ(a->drops.size(), 1u);
+    EXPECT_EQ(a->drops[0], "self@self");
+    EXPECT_EQ(a->finishedDrags.size(), 1u);
+
+    // A second press anywhere ends a pending drag; its release takes the normal route.
+    EventCounts counts;
+    Watch(c, &counts);
+    ZeControl::StartDragDrop(a, ZeString::Borrow("gone"));
+    Sys().PostClick(&window, Centre(c));
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
+    EXPECT_TRUE(c->drops.empty());
+    EXPECT_EQ(counts.clicks, 1);
 }
 
 TEST_F(Input, DeletingAControlClearsTheLinksThatNamedIt)

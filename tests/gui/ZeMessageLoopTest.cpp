@@ -317,7 +317,7 @@ TEST(ZeWindowProcDrop, DroppedFilesGoAbsoluteToTheControlUnderThePointer)
     scope.system.PostDroppedFiles(&window, paths);
     scope.system.ProcessMessages();
     EXPECT_TRUE(target->received.empty()); // the window does not take files
-    window.flags.acceptsDroppedFiles = true;
+    target->SetAcceptsDroppedFiles(true);  // the window takes files for it from now on
     scope.system.PostDroppedFiles(&window, paths);
     scope.system.ProcessMessages();
     ASSERT_EQ(target->received.size(), 2u);
