@@ -549,6 +549,8 @@ public:
     bool IsWindowDragging() const noexcept { return flags.moving || resizeEdges != 0; }
     ZeRect GetWindowRect() const noexcept;
     void SetWindowRect(ZeRect rect);
+    /// The native window was resized to the client size by the system.
+    void OnNativeResize(ZeSize clientSize);
     void MoveWindowTo(ZePoint point);
     void MoveNativeWindow(ZePoint point);
     void CenterOnScreen();
@@ -557,6 +559,7 @@ public:
     void MaximizeWindow();
     void RestoreWindow();
     void MinimizeWindow();
+    bool CanMinimize() const noexcept;
     void ToggleMaximized();
     bool IsMaximized() const;
     bool IsMinimized() const;

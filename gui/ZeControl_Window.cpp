@@ -291,6 +291,23 @@ void ZeControl::SetWindowRect(ZeRect rect)
         system->SetRect(this, GetWindowRect());
 }
 
+void ZeControl::OnNativeResize(ZeSize clientSize)
+{
+    if (clientSize.width < 1 || clientSize.height < 1)
+        size = minimalSize;
+    else if (IsCollapsed())
+        collapsedSize = clientSize;
+    else if (clientSize != size)
+    {
+        const bool live = flags.layoutLive;
+        flags.layoutLive = false;
+        size = ZeSize{std::max(clientSize.width, minimalSize.width), std::max(clientSize.height, minimalSize.height)};
+        flags.layoutLive = live;
+    }
+    if (flags.layoutLive)
+        LayoutWindow();
+}
+
 void ZeControl::MoveWindowTo(ZePoint point)
 {
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
@@ -488,18 +505,23 @@ void ZeControl::RestoreWindow()
 void ZeControl::MinimizeWindow()
 {
     ZeWindowSystem* system = SystemOf(this);
-    if (!system)
+    if (!system || !CanMinimize())
         return;
-    // A window in a host, or a modal owner chain reaching one, is never minimised.
-    ZeControl* top = this;
-    for (ZeControl* w = this; w; w = w->flags.modal ? w->ownerWindow : nullptr)
-    {
-        if (w->flags.embedded)
-            return;
-        top = w;
-    }
+    // A modal window goes down together with the owners it keeps waiting.
+    int32_t steps = 0;
+    for (ZeControl* w = this; w && steps < 1024; w = w->flags.modal ? w->ownerWindow : nullptr, ++steps)
+        system->MinimizeNativeWindow(w);
     CancelWindowDrag();
-    system->MinimizeNativeWindow(top);
+}
+
+bool ZeControl::CanMinimize() const noexcept
+{
+    // A window in a host, or one that a modal window in a host keeps waiting, stays.
+    int32_t steps = 0;
+    for (const ZeControl* w = this; w && steps < 1024; w = w->ownerWindow, ++steps)
+        if ((w == this || w->flags.modal) && w->flags.embedded)
+            return false;
+    return true;
 }
 
 void ZeControl::ToggleMaximized()

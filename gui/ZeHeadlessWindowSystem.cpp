@@ -16,6 +16,7 @@ struct ZeHeadlessWindowSystem::NativeWindow
     ZeRect nativeRect;
     int32_t paintCount = 0;
     bool visible = false;
+    bool minimized = false;
 };
 
 ZeHeadlessWindowSystem::ZeHeadlessWindowSystem()
@@ -240,4 +241,23 @@ void ZeHeadlessWindowSystem::PostKey(ZeControl* window, int32_t key, uint8_t hel
 void ZeHeadlessWindowSystem::PostCharacter(ZeControl* window, char16_t character)
 {
     GetQueue().Post(HandleOf(window), WM_CHAR, character, modifiers);
+}
+
+void ZeHeadlessWindowSystem::MinimizeNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        record->minimized = true;
+}
+
+bool ZeHeadlessWindowSystem::IsMinimized(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record && record->minimized;
+}
+
+void ZeHeadlessWindowSystem::RestoreNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        record->minimized = false;
+    ZeWindowSystem::RestoreNativeWindow(window);
 }

@@ -43,6 +43,9 @@ public:
     /// Makes the window the active one: the one that was active gets WM_KILLFOCUS (naming it), it
     /// gets WM_SETFOCUS, both through the queue.
     void ActivateNativeWindow(ZeControl* window) override;
+    void MinimizeNativeWindow(ZeControl* window) override;
+    bool IsMinimized(ZeControl* window) override;
+    void RestoreNativeWindow(ZeControl* window) override;
 
     // Synthetic input: each call moves the pointer (screen = window position + point) and posts
     // the native message; the messages run at the next pump.

@@ -201,6 +201,20 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
             path = ZeFile::GetFullPath(path);
         return window->OnDropFiles(paths) ? 1 : 0;
     }
+    case WM_MOVE:
+        // The system moved the native window (lParam: the signed client position).
+        window->position = ZePoint{ZePointParamX(m.lParam), ZePointParamY(m.lParam)};
+        return 0;
+    case WM_SIZE:
+        if (m.wParam == kSizeRestored)
+            window->OnNativeResize(
+                ZeSize{static_cast<int32_t>(m.lParam & 0xFFFF), static_cast<int32_t>((m.lParam >> 16) & 0xFFFF)});
+        else if (m.wParam == kSizeMaximized)
+        {
+            // Maximised by the desktop: the framework's own maximise covers the work area.
+            MaximizeNativeWindow(window);
+        }
+        return 0;
     case WM_USER + 2:
         ShowNativeWindow(window);
         return 0;

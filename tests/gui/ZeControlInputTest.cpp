@@ -752,6 +752,76 @@ TEST_F(Input, DropOnTheSourceItselfAndAPressThatCancelsTheDrag)
     EXPECT_EQ(counts.clicks, 1);
 }
 
+TEST_F(Input, MaximizeAndRestoreGiveBackTheSameRectangleEveryTime)
+{
+    window.flags.resizableWidth = true;
+    const ZeRect before = window.GetWindowRect();
+    for (int i = 0; i < 3; ++i)
+    {
+        window.ToggleMaximized();
+        EXPECT_TRUE(window.IsMaximized());
+        const ZeRect full = window.GetWindowRect();
+        EXPECT_EQ(full.x1, Sys().workArea.x1);
+        EXPECT_EQ(full.x2, Sys().workArea.x2);
+        EXPECT_EQ(full.y2, Sys().workArea.y2);
+        window.MaximizeWindow(); // a second maximise keeps the first restore rectangle
+        window.ToggleMaximized();
+        EXPECT_FALSE(window.IsMaximized());
+        const ZeRect back = window.GetWindowRect();
+        EXPECT_EQ(back.x1, before.x1);
+        EXPECT_EQ(back.y1, before.y1);
+        EXPECT_EQ(back.x2, before.x2);
+        EXPECT_EQ(back.y2, before.y2);
+    }
+    window.flags.resizableWidth = false;
+    window.MaximizeWindow(); // not resizable: stays as it is
+    EXPECT_FALSE(window.IsMaximized());
+}
+
+TEST_F(Input, MinimizingAModalDialogTakesItsModalOwnersAlongButNotInAHost)
+{
+    Probe dialog{&scope.root, "D"};
+    Probe inner{&scope.root, "I"};
+    for (Probe* w : {&dialog, &inner})
+        Sys().CreateNativeWindow(w);
+    dialog.ownerWindow = &window;
+    inner.ownerWindow = &dialog;
+    dialog.flags.modal = true;
+    inner.flags.modal = true;
+    inner.MinimizeWindow();
+    EXPECT_TRUE(Sys().IsMinimized(&inner));
+    EXPECT_TRUE(Sys().IsMinimized(&dialog));
+    EXPECT_TRUE(Sys().IsMinimized(&window)); // dialog is modal: its owner goes too
+    for (Probe* w : {&window, &dialog, &inner})
+        Sys().RestoreNativeWindow(w);
+    dialog.flags.embedded = true;
+    EXPECT_FALSE(inner.CanMinimize());
+    inner.MinimizeWindow();
+    EXPECT_FALSE(Sys().IsMinimized(&inner));
+    dialog.flags.modal = false; // a host-embedded owner that is not modal does not matter
+    EXPECT_TRUE(inner.CanMinimize());
+}
+
+TEST_F(Input, TheSystemMovingAndResizingTheWindowReachesTheTree)
+{
+    const uintptr_t h = ZeWindowSystem::HandleOf(&window);
+    Sys().GetQueue().Post(h, WM_MOVE, 0, ZeMakePointParam(-20, 35));
+    Sys().GetQueue().Post(h, WM_SIZE, kSizeRestored, (int64_t(140) << 16) | 260);
+    Pump();
+    EXPECT_EQ(window.position.x, -20);
+    EXPECT_EQ(window.position.y, 35);
+    EXPECT_EQ(window.size.width, 260);
+    EXPECT_EQ(window.size.height, 140);
+    EXPECT_EQ(c->GetShownSize().width, 260); // laid out again
+    Sys().GetQueue().Post(h, WM_SIZE, kSizeRestored, (int64_t(10) << 16) | 0);
+    Pump();
+    EXPECT_EQ(window.size.width, window.minimalSize.width);
+    window.flags.resizableWidth = true;
+    Sys().GetQueue().Post(h, WM_SIZE, kSizeMaximized, 0);
+    Pump();
+    EXPECT_TRUE(window.IsMaximized());
+}
+
 TEST_F(Input, DeletingAControlClearsTheLinksThatNamedIt)
 {
     Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
