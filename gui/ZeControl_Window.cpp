@@ -293,6 +293,9 @@ void ZeControl::SetWindowRect(ZeRect rect)
 
 void ZeControl::OnNativeResize(ZeSize clientSize)
 {
+    // The system reports sizes the framework gave the window itself as well; only a real change
+    // lays the window out again (which would also place the native window once more).
+    const ZeSize before = GetShownSize();
     if (clientSize.width < 1 || clientSize.height < 1)
         size = minimalSize;
     else if (IsCollapsed())
@@ -304,7 +307,7 @@ void ZeControl::OnNativeResize(ZeSize clientSize)
         size = ZeSize{std::max(clientSize.width, minimalSize.width), std::max(clientSize.height, minimalSize.height)};
         flags.layoutLive = live;
     }
-    if (flags.layoutLive)
+    if (flags.layoutLive && GetShownSize() != before)
         LayoutWindow();
 }
 
