@@ -152,6 +152,7 @@ ZeControl::~ZeControl()
     flags.stylePrepared = false;
     while (!children.IsEmpty())
         delete children[0];
+    ForgetInputLinks();
     if (parent)
         RemoveFrom(parent->children, this);
     idIndex.reset();
@@ -171,6 +172,26 @@ ZeControl::~ZeControl()
     }
     if (win != this)
         win->flags.layoutLive = wasLive;
+}
+
+void ZeControl::ForgetInputLinks() noexcept
+{
+    // No ancestor, filter list or pending drag may keep pointing at a deleted control.
+    for (ZeControl* c = parent; c; c = c->parent)
+    {
+        if (c->hoverChild == this)
+            c->hoverChild = nullptr;
+        if (c->captureChild == this)
+            c->captureChild = nullptr;
+        if (c->focusedChild == this)
+            c->focusedChild = nullptr;
+    }
+    if (window && window != this)
+        RemoveFrom(window->messageFilters, this);
+    if (ZeWindows::s_dragSource == this)
+        ZeWindows::s_dragSource = nullptr;
+    if (s_inputWindow == this)
+        s_inputWindow = nullptr;
 }
 
 void ZeControl::LeaveOwnerLayout() noexcept

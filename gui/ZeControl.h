@@ -8,6 +8,7 @@
 #include "core/ZeString.h"
 #include "core/ZeTaggedSlots.h"
 #include "gui/ZeForward.h"
+#include "gui/ZeKeyEvent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,7 @@ class ZeXMLElement;
 class ZeValueBinding;
 class ZeModule;
 class ZePaintDispatch;
+struct ZeControlMessage;
 
 /// The argument record of every control event: a code or flag word, the control that fires and,
 /// for pointer events, the pointer position in control coordinates.
@@ -472,6 +474,146 @@ public:
         ZeColor m_saved;
     };
 
+    // Input routing (ZeControl_Input.cpp): messages, focus and tab ring, hover, capture, cursor.
+    /// Routes the message into the subtree; non-zero when handled.
+    int32_t RouteMessage(ZeControlMessage& message);
+    /// Routes to the receiver, pointer positions converted from the sender's coordinates.
+    static int32_t ForwardMessage(ZeControl* sender, ZeControl* receiver, ZeControlMessage& message);
+    /// A touch contact's message for the control hit at contact start.
+    int32_t DeliverPointerMessage(ZeControlMessage& message, bool singlePointer);
+    /// Appends the control to its window's message filters.
+    void AddMessageFilter();
+    /// The default state update before the control's own handler.
+    void UpdateMouseState(ZeControlMessage& message);
+    /// The release and click events after the handler; answers the handler's answer.
+    int32_t FireMouseEvents(const ZeControlMessage& message, int32_t answer);
+    /// Sees each message at this level before the children do.
+    virtual int32_t PreviewMessage(ZeControl* hitChild, ZeControlMessage& message);
+    /// A message the tree left unhandled, on the window's filters and the window.
+    virtual int32_t FilterWindowMessage(ZeControlMessage& message);
+    /// The control's own handler.
+    virtual int32_t OnMessage(ZeControlMessage& message);
+    /// Asked before the window closes; false keeps it open.
+    virtual bool QueryClose() { return true; }
+    /// The hit-test code at a point (control coordinates); an override may supply its own cursor
+    /// object (not owned) through cursor. -1 asks the next sibling underneath.
+    virtual int32_t GetHitTestCode(ZePoint point, ZeObject** cursor);
+    /// Child search by a point in window coordinates; filter requires enabled, interactive controls.
+    ZeControl* FindChildAt(ZePoint point, bool filter) const noexcept;
+    ZeControl* FindDeepestChildAt(ZePoint point, bool filter) noexcept;
+    ZeControl* FindNextSiblingAt(ZePoint point, bool filter) const noexcept;
+    void SetEnabled(bool enable);
+    bool CanTakeFocus() const;
+    void SetFocus();
+    bool IsFocused() const noexcept { return window && window->focusedControl == this; }
+    bool HasFocus() const noexcept;
+    ZeControl* GetNextTabStop() const;
+    ZeControl* GetPreviousTabStop() const;
+    void FocusNextTabStop();
+    void FocusPreviousTabStop();
+    void FocusSelfOrNext();
+    void ClearFocusAndHover();
+    void UpdateHover(ZePoint point, ZeControl* hitChild);
+    void OnMouseEnter();
+    void OnMouseLeave();
+    void SetHoverChild(ZeControl* child);
+    void SetCapture();
+    void ReleaseCapture();
+    void ReleaseCaptureChain();
+    bool HoldsCapture() const noexcept;
+    void OnCaptureLost();
+    /// Chooses and shows the cursor for a point in control coordinates.
+    void SetCursorAt(ZePoint point);
+    void UpdateCursor();
+    /// Bit 0 left, 1 right, 2 top, 3 bottom: the window edges a press at the point would resize.
+    uint8_t GetResizeEdges(ZePoint point);
+    ZePoint GetCursorPosition() const;
+    ZePoint GetCursorPositionInWindow() const;
+    ZePoint GetCursorPositionInControl() const;
+    ZePoint GetScreenOrigin() const;
+    /// Moves the pointer to the point (control coordinates); answers where it is, or the fallback.
+    ZePoint SetCursorPosition(ZePoint point, ZePoint fallback, bool suppress);
+    uint8_t GetModifierKeys() const;
+
+    // Top-level windows (ZeControl_Window.cpp): show, activate, modal runs, close, user drags.
+    void ShowWindow();
+    virtual void HideWindow();
+    void ActivateWindow();
+    bool AcceptsInput();
+    bool IsNativeWindowVisible() const;
+    ZeControl* FindVisibleModalChild() const;
+    /// The window that takes input in place of this one (itself when it accepts input).
+    ZeControl* FindInputWindow();
+    ZeControl* FindDeepestModalChild();
+    /// Runs the window modally; answers its modal result (2 without a native window).
+    virtual int32_t RunModal();
+    virtual void ShowModalNonBlocking();
+    void EndModal(int32_t result);
+    void CloseWindow();
+    void CloseAndNotify();
+    /// Closes the window when QueryClose agrees; answers whether it closed.
+    bool CloseIfAllowed();
+    virtual void BeginWindowDrag(ZePoint point, uint8_t edges);
+    void BeginWindowMove(ZePoint point);
+    void BeginResizeFromCorner();
+    bool TrackWindowDrag(ZePoint point);
+    bool EndWindowDrag(ZePoint point);
+    void CancelWindowDrag() noexcept;
+    ZeRect ComputeResizeRect(ZePoint point);
+    bool IsWindowDragging() const noexcept { return flags.moving || resizeEdges != 0; }
+    ZeRect GetWindowRect() const noexcept;
+    void SetWindowRect(ZeRect rect);
+    /// The native window was resized to the client size by the system.
+    void OnNativeResize(ZeSize clientSize);
+    void MoveWindowTo(ZePoint point);
+    void MoveNativeWindow(ZePoint point);
+    void CenterOnScreen();
+    bool IsResizable(bool both) const noexcept;
+    bool IsMovable() const noexcept { return flags.movableByBackground && !flags.embedded; }
+    void MaximizeWindow();
+    void RestoreWindow();
+    void MinimizeWindow();
+    bool CanMinimize() const noexcept;
+    void ToggleMaximized();
+    bool IsMaximized() const;
+    bool IsMinimized() const;
+    void ShowHelpMenu();
+    void ProcessMessages();
+
+    // Window and control state (ZeControl_State.cpp).
+    /// Writes the control's state into the element; true when anything of weight was written.
+    virtual bool SaveState(ZeXMLElement& element);
+    /// Applies a state written by SaveState.
+    virtual void LoadState(ZeXMLElement& element);
+    /// Run in place of LoadState when a state has no entry for the control.
+    virtual void LoadDefaultState();
+    /// The full path of the window's state file; throws for an id that cannot name one.
+    ZeString GetStateFilePath() const;
+    /// Writes the state file; answers true when writing failed. Never throws.
+    bool SaveStateFile();
+    /// Reads and applies the state file: 0 when applied, 1 without a file or when it failed.
+    int32_t LoadStateFile();
+
+    // Drag and drop between controls (ZeControl_DragDrop.cpp).
+    /// Starts a drag of the text from the source (replacing a pending one).
+    static void StartDragDrop(ZeControl* source, const ZeString& text);
+    /// Ends the pending drag over this control (point in control coordinates).
+    void FinishDragDrop(ZePoint point);
+    /// Files dropped on the window: the control under the pointer, or the nearest ancestor that
+    /// asked for files, takes them; answers whether they were taken.
+    bool OnDropFiles(const ZeArray<ZeString>& paths);
+    /// Asks for dropped files; setting also sets the window's flag.
+    void SetAcceptsDroppedFiles(bool accept);
+    /// Sets the window's flag when a control of the subtree asks for files; answers whether one does.
+    bool PropagateAcceptFiles();
+    /// Drags a file out of the program; the left press ends in any case.
+    void StartFileDragDrop(const ZeString& path);
+    /// Clears the left press, releases the capture and updates the control.
+    void EndPress();
+
+    /// When set, the only window that takes user input.
+    static ZeControl* s_inputWindow;
+
     // Fields.
     ZeControlFlags flags;
     int8_t layer = 0;
@@ -540,7 +682,7 @@ public:
     ZeControlEvent NotifyEvent;
     ZeControlEvent DestroyEvent;
     ZeControlEvent MessageEvent;
-    ZeControlEvent KeyEvent;
+    ZeKeyEvent KeyEvent;
     ZeControl* focusedControl = nullptr;
     ZeControl* focusedChild = nullptr;
     ZeControl* twin = nullptr;
@@ -550,9 +692,16 @@ public:
     ZeControl* ownerWindow = nullptr;
     ZeArray<ZeControl*> ownedWindows;
     int8_t resizingBorderSize = 24;
+    /// The window drag: edges being resized (bit 0 left, 1 right, 2 top, 3 bottom), the anchor
+    /// (the press point for a move, the new top-left during a resize) and the new size.
+    uint8_t resizeEdges = 0;
+    ZePoint dragAnchor;
+    ZeSize dragSize;
     std::unique_ptr<ZePaintDispatch> paintDispatch;
 
 private:
+    void ForgetInputLinks() noexcept;
+    void LoadWindowGeometry(ZeXMLElement& element);
     void LeaveOwnerLayout() noexcept;
     void DeleteLayouts() noexcept;
     void SetWindowInSubtree(ZeControl* newWindow) noexcept;

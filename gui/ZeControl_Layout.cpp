@@ -499,11 +499,16 @@ void ZeControl::LayoutWindow()
         }
     }
     flags.layoutLive = true;
+    if (native && flags.autoSaveState && !flags.stateApplied)
+    {
+        // The state file is read once per window, at its first layout.
+        flags.stateApplied = true;
+        LoadStateFile();
+    }
     if (flags.moveToScreenCenter)
     {
-        // No stored window state is applied by this pass, so none can hold a position.
-        const bool appliedStateWithPosition = false;
-        if (!appliedStateWithPosition)
+        // A position taken from the window's state wins over centring.
+        if (!flags.stateHadPosition)
         {
             const ZeRect area = ownerWindow ? WorkAreaFor(ownerWindow) : WorkAreaFor(nullptr);
             const ZeSize shown = GetShownSize();

@@ -5,6 +5,7 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
 
 struct ZeHeadlessWindowSystem::NativeWindow
 {
@@ -15,6 +16,7 @@ struct ZeHeadlessWindowSystem::NativeWindow
     ZeRect nativeRect;
     int32_t paintCount = 0;
     bool visible = false;
+    bool minimized = false;
 };
 
 ZeHeadlessWindowSystem::ZeHeadlessWindowSystem()
@@ -58,6 +60,10 @@ void ZeHeadlessWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
         {
             m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
             window->flags.hasNativeWindow = false;
+            if (captureWindow == window)
+                captureWindow = nullptr;
+            if (activeWindow == window)
+                activeWindow = nullptr;
             UnregisterWindow(window);
             return;
         }
@@ -165,4 +171,93 @@ int32_t ZeHeadlessWindowSystem::GetPaintCount(ZeControl* window) noexcept
 {
     NativeWindow* record = Find(window);
     return record ? record->paintCount : 0;
+}
+
+void ZeHeadlessWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
+{
+    if (capture)
+        captureWindow = window;
+    else if (captureWindow == window)
+        captureWindow = nullptr;
+}
+
+ZePoint ZeHeadlessWindowSystem::GetCursorPositionInWindow(ZeControl* window)
+{
+    const ZeRect r = GetNativeRect(window);
+    return ZePoint{cursorScreen.x - r.x1, cursorScreen.y - r.y1};
+}
+
+void ZeHeadlessWindowSystem::SetWindowCursor(ZeControl* window, int32_t kind)
+{
+    (void)window;
+    cursorKind = kind;
+}
+
+bool ZeHeadlessWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point)
+{
+    if (!Find(window))
+        return false;
+    const ZeRect r = GetNativeRect(window);
+    cursorScreen = ZePoint{r.x1 + point.x, r.y1 + point.y};
+    return true;
+}
+
+void ZeHeadlessWindowSystem::ActivateNativeWindow(ZeControl* window)
+{
+    if (!Find(window) || activeWindow == window)
+        return;
+    if (activeWindow)
+        GetQueue().Post(HandleOf(activeWindow), WM_KILLFOCUS, HandleOf(window));
+    activeWindow = window;
+    GetQueue().Post(HandleOf(window), WM_SETFOCUS);
+}
+
+void ZeHeadlessWindowSystem::PostMouse(ZeControl* window, uint32_t message, ZePoint point, uint8_t held,
+                                       int32_t wheelDelta)
+{
+    const ZeRect r = GetNativeRect(window);
+    cursorScreen = ZePoint{r.x1 + point.x, r.y1 + point.y};
+    const uint64_t wParam = (static_cast<uint64_t>(static_cast<uint16_t>(wheelDelta)) << 16) | held;
+    GetQueue().Post(HandleOf(window), message, wParam, ZeMakePointParam(point.x, point.y));
+}
+
+void ZeHeadlessWindowSystem::PostClick(ZeControl* window, ZePoint point, uint32_t downMessage)
+{
+    const uint8_t button = downMessage == WM_RBUTTONDOWN   ? kModifierRightButton
+                           : downMessage == WM_MBUTTONDOWN ? kModifierMiddleButton
+                                                           : kModifierLeftButton;
+    // The release of each button follows its press in the message numbering.
+    const uint32_t upMessage = downMessage + 1;
+    PostMouse(window, downMessage, point, static_cast<uint8_t>(modifiers | button));
+    PostMouse(window, upMessage, point, modifiers);
+}
+
+void ZeHeadlessWindowSystem::PostKey(ZeControl* window, int32_t key, uint8_t held)
+{
+    GetQueue().Post(HandleOf(window), WM_KEYDOWN, static_cast<uint64_t>(key), held);
+    GetQueue().Post(HandleOf(window), WM_KEYUP, static_cast<uint64_t>(key), held);
+}
+
+void ZeHeadlessWindowSystem::PostCharacter(ZeControl* window, char16_t character)
+{
+    GetQueue().Post(HandleOf(window), WM_CHAR, character, modifiers);
+}
+
+void ZeHeadlessWindowSystem::MinimizeNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        record->minimized = true;
+}
+
+bool ZeHeadlessWindowSystem::IsMinimized(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record && record->minimized;
+}
+
+void ZeHeadlessWindowSystem::RestoreNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        record->minimized = false;
+    ZeWindowSystem::RestoreNativeWindow(window);
 }

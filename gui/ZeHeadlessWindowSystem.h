@@ -35,6 +35,25 @@ public:
     void ShowNativeWindow(ZeControl* window) override;
     void HideNativeWindow(ZeControl* window) override;
     bool IsNativeWindowVisible(ZeControl* window) override;
+    void SetMouseCapture(ZeControl* window, bool capture) override;
+    uint8_t GetModifierKeys() override { return modifiers; }
+    ZePoint GetCursorPositionInWindow(ZeControl* window) override;
+    void SetWindowCursor(ZeControl* window, int32_t kind) override;
+    bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
+    /// Makes the window the active one: the one that was active gets WM_KILLFOCUS (naming it), it
+    /// gets WM_SETFOCUS, both through the queue.
+    void ActivateNativeWindow(ZeControl* window) override;
+    void MinimizeNativeWindow(ZeControl* window) override;
+    bool IsMinimized(ZeControl* window) override;
+    void RestoreNativeWindow(ZeControl* window) override;
+
+    // Synthetic input: each call moves the pointer (screen = window position + point) and posts
+    // the native message; the messages run at the next pump.
+    void PostMouse(ZeControl* window, uint32_t message, ZePoint point, uint8_t held = 0, int32_t wheelDelta = 0);
+    /// A left (or right, middle) press and release at the point.
+    void PostClick(ZeControl* window, ZePoint point, uint32_t downMessage = 0x0201);
+    void PostKey(ZeControl* window, int32_t key, uint8_t held = 0);
+    void PostCharacter(ZeControl* window, char16_t character);
 
     /// The frame tick for one window: flushes its native dirty rectangle, then PaintNow.
     void Frame(ZeControl* window);
@@ -47,6 +66,13 @@ public:
     int32_t GetPaintCount(ZeControl* window) noexcept;
 
     ZeRect workArea{0, 0, 1919, 1079};
+    /// The pointer on the screen, the modifier byte, the window holding the capture (or null), the
+    /// cursor kind last shown and the active window.
+    ZePoint cursorScreen;
+    uint8_t modifiers = 0;
+    ZeControl* captureWindow = nullptr;
+    int32_t cursorKind = 0;
+    ZeControl* activeWindow = nullptr;
     /// The manual clock of the message queue (milliseconds); tests advance it.
     int64_t clockMs = 0;
 

@@ -229,6 +229,32 @@ void ZeSdlWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
     ZeSdlVideo::SetCapture(capture);
 }
 
+void ZeSdlWindowSystem::ActivateNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::Raise(record->id);
+}
+
+void ZeSdlWindowSystem::MinimizeNativeWindow(ZeControl* window)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::Minimize(record->id);
+}
+
+bool ZeSdlWindowSystem::IsMinimized(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record && ZeSdlVideo::IsMinimized(record->id);
+}
+
+void ZeSdlWindowSystem::RestoreNativeWindow(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    if (record && ZeSdlVideo::IsMinimized(record->id))
+        ZeSdlVideo::Restore(record->id);
+    ZeWindowSystem::RestoreNativeWindow(window);
+}
+
 uint8_t ZeSdlWindowSystem::GetModifierKeys()
 {
     return ZeSdlVideo::GetModifierByte();

@@ -33,6 +33,10 @@ public:
     void HideNativeWindow(ZeControl* window) override;
     bool IsNativeWindowVisible(ZeControl* window) override;
     void SetMouseCapture(ZeControl* window, bool capture) override;
+    void ActivateNativeWindow(ZeControl* window) override;
+    void MinimizeNativeWindow(ZeControl* window) override;
+    bool IsMinimized(ZeControl* window) override;
+    void RestoreNativeWindow(ZeControl* window) override;
     uint8_t GetModifierKeys() override;
     ZePoint GetCursorPositionInWindow(ZeControl* window) override;
     void SetClipboardText(const ZeString& text) override;

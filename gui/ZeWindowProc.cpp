@@ -31,19 +31,6 @@ constexpr MouseKind kMouseKinds[] = {
     {WM_MOUSEWHEEL, ZeControlMessage::Wheel, false},
 };
 
-// The deepest shown control at a point of the window (window coordinates); the later of two
-// overlapping siblings wins, as it paints on top.
-ZeControl* ControlAt(ZeControl* control, ZePoint point) noexcept
-{
-    for (int32_t i = control->children.Count() - 1; i >= 0; --i)
-    {
-        ZeControl* child = control->children[i];
-        if (child->flags.visible && child->ContainsPoint(point))
-            return ControlAt(child, point);
-    }
-    return control;
-}
-
 const MouseKind* FindMouseKind(uint32_t message) noexcept
 {
     for (const MouseKind& k : kMouseKinds)
@@ -104,14 +91,27 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         message.modifiers = static_cast<uint8_t>(m.wParam & 0xFF);
         if (kind->code == ZeControlMessage::Wheel)
             message.wheelDelta = static_cast<int16_t>((m.wParam >> 16) & 0xFFFF);
-        if (!window->flags.active && kind->activating)
-        {
-            window->flags.active = true;
-            window->activationTime = queue.Now();
-        }
         if (kind->code != ZeControlMessage::MouseMove)
             if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
                 return 1;
+        const bool blocked = !window->AcceptsInput();
+        if (blocked || !window->flags.active)
+        {
+            // A window that is not active (or that a modal window blocks) takes a press as its
+            // activation; other pointer input only updates the cursor. Controls that work in
+            // inactive windows get their input directly.
+            const ZePoint at{message.x, message.y};
+            if (blocked || !window->FindDeepestChildAt(at, true)->flags.worksInactive)
+            {
+                if (kind->activating || window->flags.activateOnAnyClick)
+                    window->ActivateWindow();
+                if (blocked || !kind->activating)
+                {
+                    window->UpdateCursor();
+                    return 1;
+                }
+            }
+        }
         int64_t result = route(message);
         if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
             kind->code <= ZeControlMessage::MiddleDoubleClick)
@@ -170,11 +170,13 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         return route(message), 0;
     }
     case WM_CAPTURECHANGED:
-    {
-        ZeControlMessage message;
-        message.code = ZeControlMessage::CaptureLost;
-        return route(message), 0;
-    }
+        window->OnCaptureLost();
+        return 0;
+    case WM_MOUSELEAVE:
+        // A window holding the capture keeps its hover state until the capture ends.
+        if (!window->captureChild && !window->flags.dragHeld)
+            window->OnMouseLeave();
+        return 0;
     case WM_CLOSE:
         // Every close asks the window first, the native one included.
         if (queryClose && !queryClose(window))
@@ -197,8 +199,22 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
             return 0;
         for (ZeString& path : paths)
             path = ZeFile::GetFullPath(path);
-        return ControlAt(window, GetCursorPositionInWindow(window))->AcceptFiles(paths) ? 1 : 0;
+        return window->OnDropFiles(paths) ? 1 : 0;
     }
+    case WM_MOVE:
+        // The system moved the native window (lParam: the signed client position).
+        window->position = ZePoint{ZePointParamX(m.lParam), ZePointParamY(m.lParam)};
+        return 0;
+    case WM_SIZE:
+        if (m.wParam == kSizeRestored)
+            window->OnNativeResize(
+                ZeSize{static_cast<int32_t>(m.lParam & 0xFFFF), static_cast<int32_t>((m.lParam >> 16) & 0xFFFF)});
+        else if (m.wParam == kSizeMaximized)
+        {
+            // Maximised by the desktop: the framework's own maximise covers the work area.
+            MaximizeNativeWindow(window);
+        }
+        return 0;
     case WM_USER + 2:
         ShowNativeWindow(window);
         return 0;

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeString.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
@@ -42,6 +43,9 @@ ZeWindowSystem::ZeWindowSystem()
     , m_queue(std::make_unique<ZeMessageQueue>())
 {
     m_queue->dispatcher = [this](const ZeMessage& m) { return WindowProc(m); };
+    routeMessage = [](ZeControl* window, ZeControlMessage& message) { return window->RouteMessage(message); };
+    queryClose = [](ZeControl* window) { return window->QueryClose(); };
+    closeWindow = [](ZeControl* window) { window->CloseWindow(); };
 }
 
 ZeWindowSystem::~ZeWindowSystem()
@@ -85,6 +89,12 @@ void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
             break;
         }
     m_queue->ForgetWindow(HandleOf(window));
+    for (int32_t i = 0; i < m_maximized.Count(); ++i)
+        if (m_maximized[i].window == window)
+        {
+            m_maximized.RemoveAt(i, true, false);
+            break;
+        }
     MarkModalEnd(window);
     if (ZeWindows* windows = ZeWindows::Get())
         windows->RemoveWindow(window);
@@ -241,4 +251,33 @@ void ZeWindowSystem::RunUntilQuit()
 void ZeWindowSystem::PostQuit()
 {
     m_queue->PostQuit(0);
+}
+
+bool ZeWindowSystem::IsMaximized(ZeControl* window)
+{
+    for (const MaximizedWindow& m : m_maximized)
+        if (m.window == window)
+            return true;
+    return false;
+}
+
+void ZeWindowSystem::MaximizeNativeWindow(ZeControl* window)
+{
+    // Borderless windows are sized by the framework: maximising fills the work area.
+    if (!window || IsMaximized(window))
+        return;
+    m_maximized.Add(MaximizedWindow{window, window->GetWindowRect()});
+    window->SetWindowRect(GetWorkArea(window));
+}
+
+void ZeWindowSystem::RestoreNativeWindow(ZeControl* window)
+{
+    for (int32_t i = 0; i < m_maximized.Count(); ++i)
+        if (m_maximized[i].window == window)
+        {
+            const ZeRect rect = m_maximized[i].restoreRect;
+            m_maximized.RemoveAt(i, true, false);
+            window->SetWindowRect(rect);
+            return;
+        }
 }

@@ -58,11 +58,19 @@ public:
     virtual void Move(ZeControl* window, ZePoint position) = 0;
     /// Applies the rectangle (inclusive, screen coordinates) to the native window.
     virtual void SetRect(ZeControl* window, ZeRect rect) = 0;
-    virtual bool IsMaximized(ZeControl* window)
+    virtual bool IsMaximized(ZeControl* window);
+    virtual bool IsMinimized(ZeControl* window)
     {
         (void)window;
         return false;
     }
+    /// Fills the monitor's work area with the window, remembering its rectangle for a restore.
+    virtual void MaximizeNativeWindow(ZeControl* window);
+    /// Gives a maximized window its remembered rectangle again.
+    virtual void RestoreNativeWindow(ZeControl* window);
+    virtual void MinimizeNativeWindow(ZeControl* window) { (void)window; }
+    /// Brings the window to the front with the keyboard focus.
+    virtual void ActivateNativeWindow(ZeControl* window) { (void)window; }
     /// Marks a rectangle of the native client area dirty (right and bottom exclusive), no erase.
     virtual void InvalidateRect(ZeControl* window, ZeRect rect) = 0;
     /// Paints the native window's dirty area now.
@@ -177,6 +185,13 @@ private:
     void MarkModalEnd(ZeControl* window) noexcept;
     std::unique_ptr<ZeMessageQueue> m_queue;
     ZeArray<ZeControl*> m_registered;
+    // Windows maximised by the framework, with the rectangle a restore gives back.
+    struct MaximizedWindow
+    {
+        ZeControl* window;
+        ZeRect restoreRect;
+    };
+    ZeArray<MaximizedWindow> m_maximized;
     ModalRun* m_modalRuns = nullptr;
 };
 

@@ -319,3 +319,12 @@ void ZeWindows::Run()
 }
 
 bool ZeWindows::s_warningBoxOpen = false;
+ZeControl* ZeWindows::s_dragSource = nullptr;
+ZeString ZeWindows::s_dragText;
+ZePoint ZeWindows::s_resizeOffset;
+bool ZeWindows::s_quitWhenLastWindowCloses = false;
+void (*ZeWindows::s_showControlHelp)(bool, ZeControl*) = nullptr;
+void (*ZeWindows::s_showHelpMenu)(ZeControl*) = nullptr;
+int32_t (*ZeWindows::s_styleMessageHook)(ZeObject*, ZeControl*, ZeControlMessage&) = nullptr;
+double (*ZeWindows::s_styleResizeFactor)(ZeObject*) = nullptr;
+bool (*ZeWindows::s_styleCaptionHit)(ZeObject*, ZeControl*, ZePoint) = nullptr;

@@ -3,6 +3,7 @@
 
 #include "core/ZeArray.h"
 #include "core/ZeEvent.h"
+#include "core/ZeRect.h"
 #include "core/ZeString.h"
 #include "drawing/ZeTimer.h"
 #include "gui/ZeForward.h"
@@ -14,6 +15,8 @@
 class ZeWindowSystem;
 struct ZeStoreContext;
 class ZeXMLElement;
+class ZeObject;
+struct ZeControlMessage;
 
 /// The one GUI manager of the process: it holds the window system, the windows that have a native
 /// window, the deferred invalidations, the forced cursor and the pointer suppression after a window
@@ -74,6 +77,27 @@ public:
 
     /// Set while a framework warning box is open: ticks do nothing.
     static bool s_warningBoxOpen;
+
+    // Input state shared by every window (GUI thread).
+    /// The control a drag started from, null when no drag is pending, and the dragged text.
+    static ZeControl* s_dragSource;
+    static ZeString s_dragText;
+    /// Distance from the press point to the right and bottom edges when a user resize started.
+    static ZePoint s_resizeOffset;
+    /// Whether the last window to close ends the message loop.
+    static bool s_quitWhenLastWindowCloses;
+
+    // Services that live above the control base; each does nothing while not set.
+    /// Opens a control's help (asked: the user asked for it through a button rather than a key).
+    static void (*s_showControlHelp)(bool asked, ZeControl* control);
+    /// Opens the right-click help menu of a control.
+    static void (*s_showHelpMenu)(ZeControl* control);
+    /// The style's look at every message before the control; non-zero consumes it.
+    static int32_t (*s_styleMessageHook)(ZeObject* style, ZeControl* control, ZeControlMessage& message);
+    /// The style's resize factor (window sizes in state files are divided by it).
+    static double (*s_styleResizeFactor)(ZeObject* style);
+    /// Whether a point of the window (window coordinates) lies in the caption the style draws.
+    static bool (*s_styleCaptionHit)(ZeObject* style, ZeControl* window, ZePoint point);
 
 private:
     ZeString m_settingsPath;

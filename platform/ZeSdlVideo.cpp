@@ -264,6 +264,17 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         case SDL_WINDOWEVENT_LEAVE:
             queue.Post(h, WM_MOUSELEAVE);
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            queue.Post(h, WM_MOVE, 0, ZeMakePointParam(e.window.data1, e.window.data2));
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            queue.Post(h, WM_SIZE, kSizeRestored,
+                       static_cast<int64_t>((static_cast<uint32_t>(e.window.data2 & 0xFFFF) << 16) |
+                                            static_cast<uint32_t>(e.window.data1 & 0xFFFF)));
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            queue.Post(h, WM_SIZE, kSizeMaximized);
+            break;
         default:
             break;
         }
@@ -348,6 +359,30 @@ void ZeSdlVideo::Show(uint32_t id) noexcept
         SDL_ShowWindow(w);
         SDL_RaiseWindow(w);
     }
+}
+
+void ZeSdlVideo::Raise(uint32_t id) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_RaiseWindow(w);
+}
+
+void ZeSdlVideo::Minimize(uint32_t id) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_MinimizeWindow(w);
+}
+
+bool ZeSdlVideo::IsMinimized(uint32_t id) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void ZeSdlVideo::Restore(uint32_t id) noexcept
+{
+    if (SDL_Window* w = WindowOf(id))
+        SDL_RestoreWindow(w);
 }
 
 void ZeSdlVideo::Hide(uint32_t id) noexcept

@@ -26,6 +26,12 @@ public:
     static void DestroyWindow(uint32_t id) noexcept;
     static void Show(uint32_t id) noexcept;
     static void Hide(uint32_t id) noexcept;
+    static void Minimize(uint32_t id) noexcept;
+    static bool IsMinimized(uint32_t id) noexcept;
+    /// Gives a minimised window its place on screen again.
+    static void Restore(uint32_t id) noexcept;
+    /// Brings the window to the front and asks for the keyboard focus.
+    static void Raise(uint32_t id) noexcept;
     static bool IsVisible(uint32_t id) noexcept;
     static void SetCaption(uint32_t id, const std::string& captionUtf8) noexcept;
     static void SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;

@@ -38,6 +38,11 @@ constexpr uint32_t WM_DROPFILES = 0x0233;
 constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 constexpr uint32_t WM_USER = 0x0400;
 
+/// The kinds of WM_SIZE (wParam).
+constexpr uint64_t kSizeRestored = 0;
+constexpr uint64_t kSizeMinimized = 1;
+constexpr uint64_t kSizeMaximized = 2;
+
 /// One notch of the mouse wheel.
 constexpr int32_t kWheelDelta = 120;
 

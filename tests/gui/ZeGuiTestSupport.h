@@ -2,18 +2,62 @@
 // layout and a control that paints flat colours.
 #pragma once
 
+#include "core/ZeFile_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeHeadlessWindowSystem.h"
 #include "gui/ZeLayout.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace guitest
 {
+/// Points the per-user data folder at a fresh temporary folder for the scope, so that window
+/// state files neither come from nor go to the user's own folder. (Self-contained: the benchmarks
+/// use it without the test support library.)
+struct DataFolderScope
+{
+    std::string folder;
+    std::string previous;
+    bool hadPrevious = false;
+
+    DataFolderScope()
+    {
+        char pattern[] = "/tmp/ze_gui_data_XXXXXX";
+        if (const char* made = mkdtemp(pattern))
+            folder = made;
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+        {
+            previous = old;
+            hadPrevious = true;
+        }
+        if (!folder.empty())
+            setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        ze::detail::ResetSpecialPathCache();
+    }
+    ~DataFolderScope()
+    {
+        if (hadPrevious)
+            setenv("XDG_DATA_HOME", previous.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        ze::detail::ResetSpecialPathCache();
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+    DataFolderScope(const DataFolderScope&) = delete;
+    DataFolderScope& operator=(const DataFolderScope&) = delete;
+};
+
 /// Installs a headless window system for the scope and keeps the module's root control.
 struct HeadlessScope
 {
+    DataFolderScope data;
     ZeHeadlessWindowSystem system;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
 

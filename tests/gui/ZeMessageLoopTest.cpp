@@ -33,6 +33,7 @@ struct Loops : ::testing::Test
         scope.system.CreateNativeWindow(&window);
         window.minimalClientSize = {40, 30};
         window.LayoutWindow();
+        window.flags.active = true; // has the focus: presses do not activate it first
         scope.system.routeMessage = [this](ZeControl*, ZeControlMessage& m) -> int32_t {
             routed.push_back(m);
             return m.code == ZeControlMessage::LeftDoubleClick ? 0 : 1;
@@ -179,6 +180,7 @@ TEST_F(Loops, EndRequestForOuterWindowIsNotLostInInnerLoop)
 {
     ColorBox inner{&scope.root, "I", ZeColor::FromRGBA(0, 0, 0, 255)};
     scope.system.CreateNativeWindow(&inner);
+    inner.flags.active = true;
     int outerRuns = 0;
     scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t {
         if (w == &window && m.code == ZeControlMessage::LeftDown)
@@ -308,13 +310,14 @@ TEST(ZeWindowProcDrop, DroppedFilesGoAbsoluteToTheControlUnderThePointer)
     target->minimalClientSize = {10, 10};
     window.LayoutWindow();
     ASSERT_TRUE(target->ContainsPoint(ZePoint{0, 0}));
+    scope.system.SetNativeCursorPosition(&window, ZePoint{0, 0});
     ZeArray<ZeString> paths;
     paths.Add(ZeString::Borrow("/tmp/a.wav"));
     paths.Add(ZeString::Borrow("rel/c.wav"));
     scope.system.PostDroppedFiles(&window, paths);
     scope.system.ProcessMessages();
     EXPECT_TRUE(target->received.empty()); // the window does not take files
-    window.flags.acceptsDroppedFiles = true;
+    target->SetAcceptsDroppedFiles(true);  // the window takes files for it from now on
     scope.system.PostDroppedFiles(&window, paths);
     scope.system.ProcessMessages();
     ASSERT_EQ(target->received.size(), 2u);

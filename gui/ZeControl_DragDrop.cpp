@@ -1,0 +1,96 @@
+// ZeControl: drag and drop between controls, and files dropped on a window.
+#include "gui/ZeControl.h"
+#include "gui/ZeWindows.h"
+
+namespace
+{
+bool TakesDroppedFiles(const ZeControl* c) noexcept
+{
+    return c->flags.visible && !c->flags.mouseTransparent && c->flags.interactive && c->IsEnabledUpToRoot();
+}
+} // namespace
+
+void ZeControl::StartDragDrop(ZeControl* source, const ZeString& text)
+{
+    ZeWindows::s_dragText = text;
+    ZeWindows::s_dragSource = source;
+    // The pointer messages that follow go to whatever lies under the pointer.
+    if (source)
+        source->ReleaseCaptureChain();
+}
+
+void ZeControl::FinishDragDrop(ZePoint point)
+{
+    ZeControl* const source = ZeWindows::s_dragSource;
+    ZeWindows::s_dragSource = nullptr;
+    if (source)
+    {
+        const ZeString text = ZeWindows::s_dragText;
+        const bool accepted = Drop(source, text, point);
+        source->DragFinished(this, text, point, accepted);
+        source->flags.leftPressed = false;
+        source->ReleaseCapture();
+        source->Invalidate();
+    }
+    flags.leftPressed = false;
+    ReleaseCapture();
+}
+
+bool ZeControl::OnDropFiles(const ZeArray<ZeString>& paths)
+{
+    if (!AcceptsInput())
+        return false;
+    const ZePoint at = GetCursorPositionInWindow();
+    ZeControl* deepest = this;
+    for (bool descended = true; descended;)
+    {
+        descended = false;
+        for (ZeControl* child : deepest->children)
+            if (TakesDroppedFiles(child) && child->ContainsPoint(at))
+            {
+                deepest = child;
+                descended = true;
+                break;
+            }
+    }
+    ZeControl* taker = deepest;
+    while (taker && !taker->flags.acceptsDroppedFiles)
+        taker = taker->parent;
+    return taker ? taker->AcceptFiles(paths) : false;
+}
+
+void ZeControl::SetAcceptsDroppedFiles(bool accept)
+{
+    flags.acceptsDroppedFiles = accept;
+    if (accept && window)
+        window->flags.acceptsDroppedFiles = true;
+}
+
+bool ZeControl::PropagateAcceptFiles()
+{
+    for (ZeControl* child : children)
+    {
+        if (child->flags.acceptsDroppedFiles || child->PropagateAcceptFiles())
+        {
+            if (window)
+                window->flags.acceptsDroppedFiles = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZeControl::StartFileDragDrop(const ZeString& path)
+{
+    // Dragging a file out to other programs needs a desktop drag protocol that the window layer
+    // does not offer; the press ends as it would after the drag.
+    (void)path;
+    EndPress();
+}
+
+void ZeControl::EndPress()
+{
+    flags.leftPressed = false;
+    ReleaseCapture();
+    RequestRepaint();
+}

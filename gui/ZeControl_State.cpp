@@ -1,0 +1,220 @@
+// ZeControl: the state of a control tree (geometry, collapsed states, children) and state files.
+#include "core/ZeException.h"
+#include "core/ZeFormatScanner.h"
+#include "core/ZeModule.h"
+#include "core/ZeVariant.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeWindowStateFile.h"
+#include "gui/ZeWindowSystem.h"
+#include "gui/ZeWindows.h"
+#include "io/ZeXMLElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr uint8_t kMaximizeButton = 2;
+
+ZeString PairText(int32_t first, int32_t second)
+{
+    return ZeString::FromUTF8(std::to_string(first) + "," + std::to_string(second));
+}
+
+// Two integers joined by a comma, or by a semicolon; numbers not read stay 0.
+ZePoint ScanPair(const ZeString& text)
+{
+    ZePoint p;
+    {
+        ZeFormatScanner scan(ZeString::Borrow("{0},{1}"), text);
+        scan.ReadInteger(p.x).ReadInteger(p.y);
+        if (scan.GetMatchCount() >= 2)
+            return p;
+    }
+    p = {};
+    ZeFormatScanner scan(ZeString::Borrow("{0};{1}"), text);
+    scan.ReadInteger(p.x).ReadInteger(p.y);
+    return p;
+}
+
+double ResizeFactorOf(const ZeControl* control)
+{
+    ZeObject* style = control->GetScaledStyle();
+    if (!style || !ZeWindows::s_styleResizeFactor)
+        return 1.0;
+    const double factor = ZeWindows::s_styleResizeFactor(style);
+    return factor > 0.0 ? factor : 1.0;
+}
+
+bool Participates(const ZeControl* child) noexcept
+{
+    return child->flags.enableSaveState && child->id.Length() > 0;
+}
+
+int32_t LowByte(ZeXMLElement& element)
+{
+    return static_cast<int32_t>(static_cast<uint8_t>(element.GetAttribute().ToInt()));
+}
+} // namespace
+
+bool ZeControl::SaveState(ZeXMLElement& element)
+{
+    bool wrote = false;
+    if (flags.collapsable)
+    {
+        element.SetAttribute("collapsed", ZeVariant(ZeString::Borrow(IsCollapsed() ? "1" : "0")));
+        wrote = true;
+    }
+    if (IsWindow() && flags.saveWindowPos)
+    {
+        element.SetAttribute("WindowPos", ZeVariant(PairText(position.x, position.y)));
+        wrote = true;
+    }
+    if (IsWindow() && flags.saveWindowSize)
+    {
+        const ZeSize shown = GetShownSize();
+        const double factor = ResizeFactorOf(this);
+        element.SetAttribute("WindowSize",
+                             ZeVariant(PairText(static_cast<int32_t>(std::lround(shown.width / factor)),
+                                                static_cast<int32_t>(std::lround(shown.height / factor)))));
+        if (flags.hasNativeWindow && IsMaximized())
+            element.SetAttribute("maximized", ZeVariant(ZeString::Borrow("1")));
+        else
+            element.RemoveAttribute("maximized");
+    }
+    if (flags.saveSubControlState)
+    {
+        for (ZeControl* child : children)
+        {
+            if (!Participates(child))
+                continue;
+            ZeXMLElement* sub = element.FindOrAddSubItem(child->id);
+            if (child->SaveState(*sub))
+                wrote = true;
+            else
+                element.RemoveSubItem(sub);
+        }
+    }
+    return wrote;
+}
+
+void ZeControl::LoadState(ZeXMLElement& element)
+{
+    if (flags.collapsable)
+    {
+        const bool collapsedNow = element.HasAttribute("collapsed") && LowByte(element) != 0;
+        SetCollapsed(ZeBoolBinding::Value(collapsedNow));
+    }
+    if (IsWindow() && (flags.saveWindowPos || flags.saveWindowSize))
+        LoadWindowGeometry(element);
+    if (flags.saveSubControlState)
+    {
+        for (int32_t i = 0; i < children.Count(); ++i)
+        {
+            ZeControl* child = children[i];
+            if (!Participates(child))
+                continue;
+            if (ZeXMLElement* sub = element.FindSubItem(child->id))
+                child->LoadState(*sub);
+            else
+                child->LoadDefaultState();
+        }
+    }
+}
+
+void ZeControl::LoadWindowGeometry(ZeXMLElement& element)
+{
+    const bool mayMaximize =
+        (captionButtonSet & kMaximizeButton) != 0 && !IsCollapsed() && flags.resizableWidth && flags.resizableHeight;
+    if (mayMaximize && element.HasAttribute("maximized") && element.GetAttribute().ToInt() != 0)
+    {
+        MaximizeWindow();
+        flags.stateHadPosition = true;
+        return;
+    }
+    if (!element.HasAttribute("WindowPos"))
+        return;
+    const ZePoint at = ScanPair(element.GetAttribute().ToString());
+    if (!flags.minimalSizeValid)
+        ComputeMinimalSize();
+    const ZeSize shown = GetShownSize();
+    ZeRect r{at.x, at.y, at.x + shown.width - 1, at.y + shown.height - 1};
+    if (element.HasAttribute("WindowSize"))
+    {
+        const ZePoint wh = ScanPair(element.GetAttribute().ToString());
+        const double factor = ResizeFactorOf(this);
+        r.x2 = static_cast<int32_t>(std::lround(wh.x * factor)) + at.x - 1;
+        r.y2 = static_cast<int32_t>(std::lround(wh.y * factor)) + at.y - 1;
+    }
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (system)
+    {
+        // The monitor's work area keeps the window reachable: first back from the right and
+        // bottom, then onto the left and top edges, which win.
+        const ZeRect area = system->GetWorkArea(this);
+        auto clamp = [](int32_t& lo, int32_t& hi, int32_t areaLo, int32_t areaHi)
+        {
+            if (hi > areaHi)
+            {
+                lo -= hi - areaHi;
+                hi = areaHi;
+            }
+            if (lo < areaLo)
+            {
+                hi += areaLo - lo;
+                lo = areaLo;
+            }
+        };
+        clamp(r.x1, r.x2, area.x1, area.x2);
+        clamp(r.y1, r.y2, area.y1, area.y2);
+        r.x2 = r.x1 + std::min(r.x2 - r.x1 + 1, area.x2 - area.x1 + 1) - 1;
+        r.y2 = r.y1 + std::min(r.y2 - r.y1 + 1, area.y2 - area.y1 + 1) - 1;
+    }
+    SetWindowRect(r);
+    flags.stateHadPosition = true;
+}
+
+void ZeControl::LoadDefaultState()
+{
+    for (int32_t i = 0; i < children.Count(); ++i)
+        if (Participates(children[i]))
+            children[i]->LoadDefaultState();
+}
+
+ZeString ZeControl::GetStateFilePath() const
+{
+    const ZeString name = ZeWindowStateFile::GetFileName(id);
+    return module ? module->GetDataPath_File_User(name, false) : ZeModule::GetRootDataPath_File_User(name, false);
+}
+
+bool ZeControl::SaveStateFile()
+{
+    try
+    {
+        ZeXMLElement root;
+        root.SetName(ZeString::Borrow("ControlState"));
+        SaveState(root);
+        return ZeWindowStateFile::Save(GetStateFilePath(), root);
+    }
+    catch (const ZeException&)
+    {
+        return true;
+    }
+}
+
+int32_t ZeControl::LoadStateFile()
+{
+    try
+    {
+        ZeXMLElement root;
+        if (!ZeWindowStateFile::Load(GetStateFilePath(), root))
+            return 1;
+        LoadState(root);
+        return 0;
+    }
+    catch (const ZeException&)
+    {
+        return 1;
+    }
+}

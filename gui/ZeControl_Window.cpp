@@ -1,0 +1,562 @@
+// ZeControl: top-level windows: showing, activation, modal runs, closing and user moves and resizes.
+#include "core/ZeException.h"
+#include "core/ZeScopeHolders.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeWindowSystem.h"
+#include "gui/ZeWindows.h"
+
+#include <algorithm>
+#include <vector>
+
+ZeControl* ZeControl::s_inputWindow = nullptr;
+
+namespace
+{
+ZeWindowSystem* SystemOf(const ZeControl* win) noexcept
+{
+    return win && win->flags.hasNativeWindow ? ZeWindowSystem::GetCurrent() : nullptr;
+}
+
+// Closing a window can change its owner's list; the walk goes over a copy.
+std::vector<ZeControl*> CopyOf(const ZeArray<ZeControl*>& list)
+{
+    return std::vector<ZeControl*>(list.begin(), list.end());
+}
+
+int32_t ClampExtent(int32_t value, int32_t minimal, int32_t maximal) noexcept
+{
+    return std::max(minimal, std::min(value, maximal));
+}
+} // namespace
+
+// [SECTION] Show, hide, activate
+
+void ZeControl::ShowWindow()
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (!IsWindow() || !system)
+        return;
+    flags.shown = true;
+    flags.visible = true;
+    LayoutWindow();
+    if (!focusedControl)
+    {
+        if (flags.focusOnShow)
+        {
+            flags.tabStop = true;
+            SetFocus();
+        }
+        else
+        {
+            ZeControl* c = this;
+            int32_t steps = 0;
+            do
+            {
+                if (c->CanTakeFocus())
+                {
+                    c->SetFocus();
+                    break;
+                }
+                c = c->tabNext;
+            } while (c && c != this && ++steps < (1 << 20));
+        }
+    }
+    system->ShowNativeWindow(this);
+    for (int32_t i = 0; i < ownedWindows.Count(); ++i)
+        if (ownedWindows[i]->flags.shown)
+            ownedWindows[i]->ShowWindow();
+    ActivateWindow();
+}
+
+void ZeControl::HideWindow()
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (!IsWindow() || !system)
+        return;
+    flags.modal = false;
+    if (flags.autoSaveState && (!flags.saveOnlyOnAccept || modalResult == 0 || modalResult == 1))
+        SaveStateFile();
+    for (int32_t i = 0; i < ownedWindows.Count(); ++i)
+        ownedWindows[i]->HideWindow();
+    ReleaseCaptureChain();
+    system->HideNativeWindow(this);
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->SuppressPointerInput(100);
+    flags.visible = false;
+    SendHideNotification();
+}
+
+void ZeControl::ActivateWindow()
+{
+    ZeControl* const win = window;
+    ZeWindowSystem* system = SystemOf(win);
+    if (!system)
+        return;
+    if (ZeControl* owner = win->ownerWindow)
+    {
+        ZeControlMessage lost;
+        lost.code = ZeControlMessage::Activation;
+        lost.target = owner;
+        lost.param2 = reinterpret_cast<intptr_t>(win);
+        owner->RouteMessage(lost);
+        owner->OnMouseLeave();
+    }
+    win->OnMouseLeave();
+    if (win->AcceptsInput())
+    {
+        system->ActivateNativeWindow(win);
+        ZeControlMessage command;
+        command.code = ZeControlMessage::MenuEnded;
+        command.target = win;
+        command.param2 = 1;
+        win->OnMessage(command);
+        win->flags.active = true;
+    }
+    else if (ZeControl* blocker = win->FindInputWindow(); blocker && blocker != win)
+        system->ActivateNativeWindow(blocker);
+}
+
+bool ZeControl::AcceptsInput()
+{
+    return FindInputWindow() == window;
+}
+
+bool ZeControl::IsNativeWindowVisible() const
+{
+    ZeWindowSystem* system = SystemOf(window);
+    return system && system->IsNativeWindowVisible(window);
+}
+
+ZeControl* ZeControl::FindVisibleModalChild() const
+{
+    for (ZeControl* owned : ownedWindows)
+    {
+        const ZeSize s = owned->GetShownSize();
+        if (owned->flags.modal && s.width > 0 && s.height > 0 && owned->IsVisibleWithParents(true))
+            return owned;
+        // Depth first: a modal window owned by a window that is not one itself still counts.
+        if (owned != this)
+            if (ZeControl* deeper = owned->FindVisibleModalChild())
+                return deeper;
+    }
+    return nullptr;
+}
+
+ZeControl* ZeControl::FindInputWindow()
+{
+    if (s_inputWindow)
+        return s_inputWindow;
+    ZeControl* top = window;
+    for (int32_t steps = 0; top && !top->flags.modal && top->ownerWindow && steps < 1024; ++steps)
+        top = top->ownerWindow;
+    ZeControl* deepest = top ? top->FindDeepestModalChild() : nullptr;
+    return deepest == top ? window : deepest;
+}
+
+ZeControl* ZeControl::FindDeepestModalChild()
+{
+    ZeControl* deepest = window;
+    for (int32_t steps = 0; deepest && steps < 1024; ++steps)
+    {
+        ZeControl* next = deepest->FindVisibleModalChild();
+        if (!next || next == deepest)
+            break;
+        deepest = next;
+    }
+    return deepest;
+}
+
+// [SECTION] Modal runs and closing
+
+int32_t ZeControl::RunModal()
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (!IsWindow() || !system)
+        return 2;
+    ZeControl* const savedInput = s_inputWindow;
+    s_inputWindow = nullptr;
+    auto restore = ZeScopeExit([savedInput]() noexcept { s_inputWindow = savedInput; });
+    flags.modal = true;
+    flags.nonBlockingModal = false;
+    modalResult = 0;
+    const bool closeOnDeactivate = flags.closeOnDeactivate;
+    flags.closeOnDeactivate = false;
+    ShowWindow();
+    flags.closeOnDeactivate = closeOnDeactivate;
+    system->RunModalLoop(this);
+    flags.shown = false;
+    flags.modal = false;
+    HideWindow();
+    if (ownerWindow)
+    {
+        ownerWindow->modalResult = 0;
+        ownerWindow->ActivateWindow();
+    }
+    return modalResult;
+}
+
+void ZeControl::ShowModalNonBlocking()
+{
+    flags.modal = true;
+    flags.nonBlockingModal = true;
+    modalResult = 0;
+    const bool closeOnDeactivate = flags.closeOnDeactivate;
+    flags.closeOnDeactivate = false;
+    ShowWindow();
+    flags.closeOnDeactivate = closeOnDeactivate;
+}
+
+void ZeControl::EndModal(int32_t result)
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (!system)
+        return;
+    if (flags.modal && !flags.nonBlockingModal)
+        system->EndModalLoop(this, result);
+    else
+    {
+        modalResult = result;
+        CloseAndNotify();
+    }
+}
+
+void ZeControl::CloseWindow()
+{
+    for (ZeControl* w : CopyOf(ownedWindows))
+        w->CloseWindow();
+    if (!flags.modal)
+        CloseAndNotify();
+    else if (ZeWindowSystem* system = SystemOf(this))
+    {
+        if (flags.nonBlockingModal)
+        {
+            modalResult = 2;
+            CloseAndNotify();
+        }
+        else
+            system->EndModalLoop(this, 2);
+    }
+}
+
+void ZeControl::CloseAndNotify()
+{
+    for (ZeControl* w : CopyOf(ownedWindows))
+        w->CloseAndNotify();
+    if (flags.visible && IsWindow())
+    {
+        HideWindow();
+        flags.shown = false;
+        if (ownerWindow)
+            ownerWindow->ActivateWindow();
+        ZeWindows* windows = ZeWindows::Get();
+        if (ZeWindows::s_quitWhenLastWindowCloses && windows && !windows->AnyWindowVisible())
+            if (ZeWindowSystem* system = windows->GetWindowSystem())
+                system->PostQuit();
+    }
+    PostNotify();
+}
+
+bool ZeControl::CloseIfAllowed()
+{
+    if (!QueryClose())
+        return false;
+    CloseWindow();
+    return true;
+}
+
+// [SECTION] Geometry
+
+ZeRect ZeControl::GetWindowRect() const noexcept
+{
+    const ZeSize s = GetShownSize();
+    return ZeRect{position.x, position.y, position.x + s.width - 1, position.y + s.height - 1};
+}
+
+void ZeControl::SetWindowRect(ZeRect rect)
+{
+    position = {rect.x1, rect.y1};
+    const ZeSize wanted{rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1};
+    if (wanted.width < 1 || wanted.height < 1)
+        size = minimalSize;
+    else if (wanted != size && !IsCollapsed())
+    {
+        const bool live = flags.layoutLive;
+        flags.layoutLive = false;
+        size = ZeSize{std::max(wanted.width, minimalSize.width), std::max(wanted.height, minimalSize.height)};
+        flags.layoutLive = live;
+    }
+    RequestRepaint();
+    if (ZeWindowSystem* system = SystemOf(this))
+        system->SetRect(this, GetWindowRect());
+}
+
+void ZeControl::OnNativeResize(ZeSize clientSize)
+{
+    // The system reports sizes the framework gave the window itself as well; only a real change
+    // lays the window out again (which would also place the native window once more).
+    const ZeSize before = GetShownSize();
+    if (clientSize.width < 1 || clientSize.height < 1)
+        size = minimalSize;
+    else if (IsCollapsed())
+        collapsedSize = clientSize;
+    else if (clientSize != size)
+    {
+        const bool live = flags.layoutLive;
+        flags.layoutLive = false;
+        size = ZeSize{std::max(clientSize.width, minimalSize.width), std::max(clientSize.height, minimalSize.height)};
+        flags.layoutLive = live;
+    }
+    if (flags.layoutLive && GetShownSize() != before)
+        LayoutWindow();
+}
+
+void ZeControl::MoveWindowTo(ZePoint point)
+{
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (system)
+    {
+        const ZeRect area = system->GetWorkArea(this);
+        const ZeSize s = GetShownSize();
+        if (point.x + s.width - 1 > area.x2)
+            point.x = area.x2 - s.width + 1;
+        if (point.y + s.height - 1 > area.y2)
+            point.y = area.y2 - s.height + 1;
+        point.x = std::max(point.x, area.x1);
+        point.y = std::max(point.y, area.y1);
+    }
+    MoveNativeWindow(point);
+}
+
+void ZeControl::MoveNativeWindow(ZePoint point)
+{
+    position = point;
+    if (ZeWindowSystem* system = SystemOf(this))
+        system->Move(this, point);
+}
+
+void ZeControl::CenterOnScreen()
+{
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (!system)
+        return;
+    const ZeRect area = ownerWindow ? system->GetWorkArea(ownerWindow) : system->GetDefaultWorkArea();
+    const ZeSize s = GetShownSize();
+    const int32_t cx = (area.x1 + area.x2) / 2;
+    const int32_t cy = (area.y1 + area.y2) / 2;
+    const int32_t x = s.width / 2 < cx ? cx - s.width / 2 : 0;
+    const int32_t y = s.height / 2 < cy ? cy - s.height / 2 : 0;
+    MoveNativeWindow(ZePoint{x, y});
+}
+
+bool ZeControl::IsResizable(bool both) const noexcept
+{
+    if (IsCollapsed())
+        return false;
+    return both ? flags.resizableWidth && flags.resizableHeight : flags.resizableWidth || flags.resizableHeight;
+}
+
+// [SECTION] User moves and resizes
+
+void ZeControl::BeginWindowMove(ZePoint point)
+{
+    ReleaseCaptureChain();
+    if (IsMaximized() || !IsWindow())
+        return;
+    flags.moving = true;
+    flags.dragHeld = true;
+    dragAnchor = point;
+    if (ZeWindowSystem* system = SystemOf(this))
+        system->SetMouseCapture(this, true);
+}
+
+void ZeControl::BeginWindowDrag(ZePoint point, uint8_t edges)
+{
+    ReleaseCaptureChain();
+    if (hoverChild)
+        hoverChild->OnMouseLeave();
+    const ZeSize s = GetShownSize();
+    ZeWindows::s_resizeOffset = ZePoint{(edges & 3) ? s.width - point.x : 0, (edges & 12) ? s.height - point.y : 0};
+    if (IsMaximized() || !IsWindow())
+        return;
+    resizeEdges = edges;
+    ComputeResizeRect(point);
+    flags.dragHeld = true;
+    if (ZeWindowSystem* system = SystemOf(this))
+        system->SetMouseCapture(this, true);
+}
+
+void ZeControl::BeginResizeFromCorner()
+{
+    const uint8_t edges = static_cast<uint8_t>((flags.resizableWidth ? 2 : 0) | (flags.resizableHeight ? 8 : 0));
+    const ZeSize s = GetShownSize();
+    BeginWindowDrag(ZePoint{s.width - 1, s.height - 1}, edges);
+}
+
+ZeRect ZeControl::ComputeResizeRect(ZePoint point)
+{
+    const ZeSize s = GetShownSize();
+    int32_t x = position.x;
+    int32_t y = position.y;
+    int32_t w = s.width;
+    int32_t h = s.height;
+    if (resizeEdges & 1)
+    {
+        x = position.x + point.x;
+        w = s.width - point.x;
+        if (w < minimalSize.width)
+        {
+            w = minimalSize.width;
+            x = position.x + s.width - w;
+        }
+    }
+    else if (resizeEdges & 2)
+        w = ZeWindows::s_resizeOffset.x + point.x;
+    w = flags.resizableWidth ? ClampExtent(w, minimalSize.width, maximalSize.width) : minimalSize.width;
+    if (resizeEdges & 4)
+    {
+        y = position.y + point.y;
+        h = s.height - point.y;
+        if (h < minimalSize.height)
+        {
+            h = minimalSize.height;
+            y = position.y + s.height - h;
+        }
+    }
+    else if (resizeEdges & 8)
+        h = ZeWindows::s_resizeOffset.y + point.y;
+    h = flags.resizableHeight ? ClampExtent(h, minimalSize.height, maximalSize.height) : minimalSize.height;
+    dragAnchor = ZePoint{x, y};
+    dragSize = ZeSize{w, h};
+    return ZeRect{x, y, x + w - 1, y + h - 1};
+}
+
+bool ZeControl::TrackWindowDrag(ZePoint point)
+{
+    if (flags.moving)
+    {
+        MoveNativeWindow(ZePoint{position.x + point.x - dragAnchor.x, position.y + point.y - dragAnchor.y});
+        return true;
+    }
+    if (!resizeEdges)
+        return false;
+    ComputeResizeRect(point);
+    const ZePoint transformed = TransformPoint(ZePoint{dragSize.width, dragSize.height});
+    if (flags.embedded)
+        SetSize(ZeSize{transformed.x, transformed.y});
+    else
+        SetWindowRect(
+            ZeRect{dragAnchor.x, dragAnchor.y, dragAnchor.x + transformed.x - 1, dragAnchor.y + transformed.y - 1});
+    return true;
+}
+
+bool ZeControl::EndWindowDrag(ZePoint point)
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (flags.moving)
+    {
+        flags.moving = false;
+        flags.dragHeld = false;
+        if (system)
+            system->SetMouseCapture(this, false);
+        return true;
+    }
+    if (!resizeEdges)
+        return false;
+    TrackWindowDrag(point);
+    Invalidate();
+    if (flags.layoutLive && system)
+    {
+        FlushNativeDirtyRect();
+        system->PaintNow(this);
+    }
+    flags.dragHeld = false;
+    resizeEdges = 0;
+    if (system)
+        system->SetMouseCapture(this, false);
+    return true;
+}
+
+void ZeControl::CancelWindowDrag() noexcept
+{
+    flags.moving = false;
+    resizeEdges = 0;
+}
+
+// [SECTION] Maximize and minimize
+
+void ZeControl::MaximizeWindow()
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (!system || !IsResizable(false))
+        return;
+    ReleaseCaptureChain();
+    system->MaximizeNativeWindow(this);
+    CancelWindowDrag();
+}
+
+void ZeControl::RestoreWindow()
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (!system)
+        return;
+    ReleaseCaptureChain();
+    system->RestoreNativeWindow(this);
+    CancelWindowDrag();
+}
+
+void ZeControl::MinimizeWindow()
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (!system || !CanMinimize())
+        return;
+    // A modal window goes down together with the owners it keeps waiting.
+    int32_t steps = 0;
+    for (ZeControl* w = this; w && steps < 1024; w = w->flags.modal ? w->ownerWindow : nullptr, ++steps)
+        system->MinimizeNativeWindow(w);
+    CancelWindowDrag();
+}
+
+bool ZeControl::CanMinimize() const noexcept
+{
+    // A window in a host, or one that a modal window in a host keeps waiting, stays.
+    int32_t steps = 0;
+    for (const ZeControl* w = this; w && steps < 1024; w = w->ownerWindow, ++steps)
+        if ((w == this || w->flags.modal) && w->flags.embedded)
+            return false;
+    return true;
+}
+
+void ZeControl::ToggleMaximized()
+{
+    if (IsMaximized() && IsResizable(false))
+        RestoreWindow();
+    else
+        MaximizeWindow();
+}
+
+bool ZeControl::IsMaximized() const
+{
+    ZeWindowSystem* system = SystemOf(window);
+    return system && system->IsMaximized(window);
+}
+
+bool ZeControl::IsMinimized() const
+{
+    ZeWindowSystem* system = SystemOf(window);
+    return system && system->IsMinimized(window);
+}
+
+// [SECTION] Help menu and messages
+
+void ZeControl::ShowHelpMenu()
+{
+    if (ZeWindows::s_showHelpMenu)
+        ZeWindows::s_showHelpMenu(this);
+}
+
+void ZeControl::ProcessMessages()
+{
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+        system->ProcessMessages();
+}

@@ -1,0 +1,842 @@
+// Tests of message routing, focus and the tab ring, hover, capture, keys and window drags, run as
+// scripted native message sequences on the headless window system.
+#include "gui/ZeControl.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeWindows.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using guitest::HeadlessScope;
+using guitest::StackLayout;
+
+/// Records what reaches its own handler and answers what the test asks.
+class Probe : public ZeControl
+{
+public:
+    Probe(ZeControl* parentControl, const char* controlId)
+        : ZeControl(parentControl, ZeString::FromUTF8(controlId))
+    {
+    }
+
+    int32_t OnMessage(ZeControlMessage& m) override
+    {
+        codes.push_back(m.code);
+        if (m.code == ZeControlMessage::KeyDown)
+            keys.push_back(m.key);
+        const int32_t base = ZeControl::OnMessage(m);
+        if (endModalOnPress && m.code == ZeControlMessage::LeftDown)
+            window->EndModal(endModalOnPress);
+        return base ? base : answer;
+    }
+    bool QueryClose() override
+    {
+        ++closeQueries;
+        return allowClose;
+    }
+    void DragFinished(ZeControl* target, const ZeString& text, ZePoint point, bool accepted) override
+    {
+        (void)target;
+        (void)text;
+        (void)point;
+        finishedDrags.push_back(accepted);
+    }
+    bool DragOver(ZeControl* source, const ZeString& text, ZePoint point) override
+    {
+        (void)source;
+        (void)text;
+        (void)point;
+        return acceptDrop;
+    }
+    bool Drop(ZeControl* source, const ZeString& text, ZePoint point) override
+    {
+        (void)point;
+        drops.push_back(text.ToUTF8() + (source == this ? "@self" : ""));
+        return acceptDrop;
+    }
+    int32_t Count(int32_t code) const { return static_cast<int32_t>(std::count(codes.begin(), codes.end(), code)); }
+
+    std::vector<int32_t> codes;
+    std::vector<int32_t> keys;
+    std::vector<bool> finishedDrags;
+    std::vector<std::string> drops;
+    bool acceptDrop = false;
+    int32_t answer = 0;
+    int32_t closeQueries = 0;
+    bool allowClose = true;
+    int32_t endModalOnPress = 0;
+};
+
+/// Counts the posted events of a control once the global event queue runs.
+struct EventCounts
+{
+    int32_t clicks = 0;
+    int32_t rightClicks = 0;
+    int32_t doubleClicks = 0;
+    int32_t presses = 0;
+    int32_t notifies = 0;
+    std::vector<int32_t> keys;
+};
+
+void Watch(ZeControl* c, EventCounts* counts)
+{
+    c->ClickEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->clicks; });
+    c->DoubleClickEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->doubleClicks; });
+    c->PressEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->presses; });
+    c->NotifyEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->notifies; });
+}
+
+struct Input : ::testing::Test
+{
+    HeadlessScope scope;
+    Probe window{&scope.root, "W"};
+    Probe* a = nullptr;
+    Probe* b = nullptr;
+    Probe* c = nullptr;
+    ZeHeadlessWindowSystem& Sys() { return scope.system; }
+
+    void SetUp() override
+    {
+        Sys().CreateNativeWindow(&window);
+        auto* layout = new StackLayout(&window);
+        a = new Probe(&window, "a");
+        b = new Probe(&window, "b");
+        c = new Probe(&window, "c");
+        for (Probe* p : {a, b, c})
+        {
+            p->minimalClientSize = {200, 20};
+            layout->AddControl(p);
+        }
+        window.minimalClientSize = {200, 100};
+        window.flags.tabStop = false;
+        window.ShowWindow();
+        window.flags.resizableWidth = false;
+        window.flags.resizableHeight = false;
+        Pump();
+        for (Probe* p : {&window, a, b, c})
+            p->codes.clear();
+        ZeWindows::s_dragSource = nullptr;
+    }
+    void TearDown() override
+    {
+        ZeWindows::s_showControlHelp = nullptr;
+        ZeWindows::s_showHelpMenu = nullptr;
+        ZeWindows::s_dragSource = nullptr;
+        ZeGlobalEventQueue().Run();
+    }
+
+    void Pump() { Sys().ProcessMessages(); }
+    static ZePoint Centre(const ZeControl* control)
+    {
+        const ZeSize s = control->GetShownSize();
+        return ZePoint{control->windowPosition.x + s.width / 2, control->windowPosition.y + s.height / 2};
+    }
+    void Key(int32_t key, uint8_t held = 0)
+    {
+        Sys().PostKey(&window, key, held);
+        Pump();
+    }
+};
+
+TEST_F(Input, ShowingFocusesTheFirstTabStopAndActivates)
+{
+    EXPECT_EQ(window.focusedControl, a);
+    EXPECT_EQ(window.focusedChild, a);
+    EXPECT_TRUE(window.flags.active);
+    EXPECT_EQ(Sys().activeWindow, &window);
+}
+
+TEST_F(Input, ClickFocusesCapturesAndPostsOneClick)
+{
+    EventCounts counts;
+    Watch(b, &counts);
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(b), kModifierLeftButton);
+    Pump();
+    EXPECT_EQ(window.focusedControl, b);
+    EXPECT_EQ(window.captureChild, b);
+    EXPECT_EQ(Sys().captureWindow, &window);
+    EXPECT_TRUE(b->flags.leftPressed);
+    Sys().PostMouse(&window, WM_LBUTTONUP, Centre(b));
+    Pump();
+    EXPECT_EQ(window.captureChild, nullptr);
+    EXPECT_EQ(Sys().captureWindow, nullptr);
+    EXPECT_FALSE(b->flags.leftPressed);
+    EXPECT_EQ(counts.clicks, 0); // posted, not yet run
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(counts.clicks, 1);
+    EXPECT_EQ(a->Count(ZeControlMessage::FocusLost), 1);
+    EXPECT_EQ(b->Count(ZeControlMessage::FocusGained), 1);
+}
+
+TEST_F(Input, CaptureFollowsThePointerOutsideAndTheReleaseThereDoesNotClick)
+{
+    EventCounts counts;
+    Watch(a, &counts);
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{500, 400}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(c), kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{500, 400});
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(a->Count(ZeControlMessage::MouseMove), 2);
+    EXPECT_EQ(a->Count(ZeControlMessage::LeftUp), 1);
+    EXPECT_EQ(c->Count(ZeControlMessage::MouseMove), 0);
+    EXPECT_FALSE(c->flags.hovered); // hover does not change while captured
+    EXPECT_EQ(counts.clicks, 0);
+}
+
+TEST_F(Input, ReleaseOverASiblingThatSawNoPressIsNotHandledThere)
+{
+    EventCounts countsA;
+    EventCounts countsB;
+    Watch(a, &countsA);
+    Watch(b, &countsB);
+    a->flags.noCaptureOnClick = true;
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, Centre(b));
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftUp), 0);
+    EXPECT_EQ(a->Count(ZeControlMessage::LeftUp), 0);
+    EXPECT_EQ(countsA.clicks + countsB.clicks, 0);
+}
+
+TEST_F(Input, HoverEntersAndLeavesAlongThePointer)
+{
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(a));
+    Pump();
+    EXPECT_TRUE(window.flags.hovered);
+    EXPECT_TRUE(a->flags.hovered);
+    EXPECT_EQ(window.hoverChild, a);
+    EXPECT_EQ(a->Count(11), 1);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
+    Pump();
+    EXPECT_FALSE(a->flags.hovered);
+    EXPECT_EQ(a->Count(ZeControlMessage::CaptureLost), 1);
+    EXPECT_TRUE(b->flags.hovered);
+    EXPECT_EQ(window.hoverChild, b);
+    Sys().GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_MOUSELEAVE);
+    Pump();
+    EXPECT_FALSE(b->flags.hovered);
+    EXPECT_FALSE(window.flags.hovered);
+    EXPECT_EQ(window.hoverChild, nullptr);
+}
+
+TEST_F(Input, TabRingAndArrowKeysSkipControlsThatCannotTakeTheFocus)
+{
+    c->SetEnabled(false);
+    struct Step
+    {
+        const char* name;
+        int32_t key;
+        uint8_t held;
+        Probe* expected;
+    };
+    const Step steps[] = {
+        {"Tab", VK_TAB, 0, b},
+        {"Tab wraps past disabled c", VK_TAB, 0, a},
+        {"Shift+Tab", VK_TAB, kModifierShift, b},
+        {"Left", VK_LEFT, 0, a},
+        {"Down", VK_DOWN, 0, b},
+        {"Up", VK_UP, 0, a},
+        {"Right", VK_RIGHT, 0, b},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        Key(s.key, s.held);
+        EXPECT_EQ(window.focusedControl, s.expected);
+    }
+}
+
+TEST_F(Input, TabWithOneTabStopKeepsTheFocusAndIsAnswered)
+{
+    b->flags.tabStop = false;
+    c->flags.tabStop = false;
+    for (int32_t key : {VK_TAB, VK_LEFT, VK_DOWN})
+    {
+        ZeControlMessage down;
+        down.code = ZeControlMessage::KeyDown;
+        down.key = key;
+        EXPECT_EQ(window.RouteMessage(down), 1);
+        ZeControlMessage up = down;
+        up.code = ZeControlMessage::KeyUp;
+        EXPECT_EQ(window.RouteMessage(up), 1);
+        EXPECT_EQ(window.focusedControl, a);
+    }
+}
+
+TEST_F(Input, DisablingTheParentOfTheFocusMovesItPastTheSubtree)
+{
+    // a holds two children of its own; the focus sits on the second.
+    auto* inner = new StackLayout(a);
+    auto* a1 = new Probe(a, "a1");
+    auto* a2 = new Probe(a, "a2");
+    for (Probe* p : {a1, a2})
+    {
+        p->minimalClientSize = {200, 10};
+        inner->AddControl(p);
+    }
+    window.flags.minimalSizeValid = false;
+    window.LayoutWindow();
+    a2->SetFocus();
+    ASSERT_EQ(window.focusedControl, a2);
+    EXPECT_EQ(window.focusedChild, a);
+    EXPECT_EQ(a->focusedChild, a2);
+    EXPECT_TRUE(a->HasFocus());
+    a->SetEnabled(false);
+    EXPECT_EQ(window.focusedControl, b);
+    EXPECT_FALSE(a->HasFocus());
+}
+
+TEST_F(Input, EscapeClosesOnlyWhenTheWindowAgrees)
+{
+    EventCounts counts;
+    Watch(&window, &counts);
+    window.allowClose = false;
+    Key(VK_ESCAPE);
+    EXPECT_EQ(window.closeQueries, 1);
+    EXPECT_TRUE(window.flags.visible);
+    window.allowClose = true;
+    Key(VK_ESCAPE);
+    EXPECT_EQ(window.closeQueries, 2);
+    EXPECT_FALSE(window.flags.visible);
+    EXPECT_FALSE(Sys().IsNativeWindowVisible(&window));
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(counts.notifies, 1);
+}
+
+TEST_F(Input, EscapeWithADragPendingCancelsTheDragAndKeepsTheWindow)
+{
+    ZeWindows::s_dragSource = b;
+    ZeWindows::s_dragText = ZeString("text");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
+    ASSERT_EQ(a->finishedDrags.size(), 1u); // the focused control ends it
+    EXPECT_FALSE(a->finishedDrags[0]);
+    EXPECT_EQ(window.closeQueries, 0);
+    EXPECT_TRUE(window.flags.visible);
+}
+
+ZeControl* g_helpControl = nullptr;
+int32_t g_helpCalls = 0;
+
+TEST_F(Input, HelpKeysOpenTheHelpOfTheControlUnderThePointerDespiteShortcuts)
+{
+    g_helpControl = nullptr;
+    g_helpCalls = 0;
+    ZeWindows::s_showControlHelp = [](bool asked, ZeControl* control)
+    {
+        EXPECT_FALSE(asked);
+        g_helpControl = control;
+        ++g_helpCalls;
+    };
+    int32_t shortcutRuns = 0;
+    window.KeyEvent.AddKeyHandler(&window, ZeKeyFilter{VK_F1, 0, false, false},
+                                  [&shortcutRuns](ZeKeyEventArgs&) { ++shortcutRuns; });
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(c));
+    Key(VK_F1);
+    EXPECT_EQ(g_helpCalls, 1);
+    EXPECT_EQ(g_helpControl, c);
+    Key('H', kModifierControl);
+    EXPECT_EQ(g_helpCalls, 2);
+    window.flags.helpKeys = false;
+    Key(VK_F1);
+    EXPECT_EQ(g_helpCalls, 2);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(shortcutRuns, 2); // the shortcut was posted both times as well
+}
+
+TEST_F(Input, KeyFiltersMatchExactlyOrWithExtraModifiersAllowed)
+{
+    struct Case
+    {
+        const char* name;
+        ZeKeyFilter filter;
+        int32_t key;
+        uint8_t held;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"exact", {'S', kModifierControl, false, false}, 'S', kModifierControl, true},
+        {"extra refused", {'S', kModifierControl, false, false}, 'S', kModifierControl | kModifierShift, false},
+        {"extra allowed", {'S', kModifierControl, true, false}, 'S', kModifierControl | kModifierShift, true},
+        {"missing modifier", {'S', kModifierControl, true, false}, 'S', kModifierShift, false},
+        {"other key", {'S', 0, true, false}, 'T', 0, false},
+        {"button bits cleared on key down", {'S', 0, false, false}, 'S', kModifierLeftButton, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Probe w{&scope.root, "K"};
+        std::vector<int32_t> seen;
+        w.KeyEvent.AddKeyHandler(&w, k.filter, [&seen](ZeKeyEventArgs& args) { seen.push_back(args.key); });
+        ZeControlMessage m;
+        m.code = ZeControlMessage::KeyDown;
+        m.key = k.key;
+        m.modifiers = k.held;
+        EXPECT_EQ(w.RouteMessage(m) != 0, k.matches);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(seen.size(), k.matches ? 1u : 0u);
+    }
+}
+
+TEST_F(Input, PreviewFiltersSeeKeysBeforeTheFocusedControl)
+{
+    int32_t previews = 0;
+    window.KeyEvent.AddKeyHandler(&window, ZeKeyFilter{VK_TAB, 0, false, true},
+                                  [&previews](ZeKeyEventArgs& args) { previews += args.preview ? 1 : 100; });
+    Key(VK_TAB);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(window.focusedControl, a); // consumed before the tab ring moved
+    EXPECT_EQ(a->Count(ZeControlMessage::KeyDown), 0);
+}
+
+TEST_F(Input, OneKeyPostsOneRecordHoweverManyHandlersMatch)
+{
+    int32_t calls = 0;
+    for (int i = 0; i < 3; ++i)
+        window.KeyEvent.AddKeyHandler(&window, ZeKeyFilter{'Q', 0, true, false},
+                                      [&calls](ZeKeyEventArgs&) { ++calls; });
+    Key('Q');
+    EXPECT_EQ(window.KeyEvent.GetPendingCount(), 1);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(calls, 3);
+}
+
+ZeControl* g_menuControl = nullptr;
+
+TEST_F(Input, RightClickOnAControlWithHelpOpensTheMenuUnlessItHasAHandler)
+{
+    g_menuControl = nullptr;
+    ZeWindows::s_showHelpMenu = [](ZeControl* control) { g_menuControl = control; };
+    b->SetHelp(ZeString("Helps."));
+    Sys().PostClick(&window, Centre(b), WM_RBUTTONDOWN);
+    Pump();
+    EXPECT_EQ(g_menuControl, b);
+    g_menuControl = nullptr;
+    int32_t rightClicks = 0;
+    b->RightClickEvent.AddHandler(b, [&rightClicks](ZeControlEventArgs&) { ++rightClicks; });
+    Sys().PostClick(&window, Centre(b), WM_RBUTTONDOWN);
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(g_menuControl, nullptr);
+    EXPECT_EQ(rightClicks, 1);
+}
+
+TEST_F(Input, UnhandledPressesAreAnsweredByTheirButtonAndTheCaptionOption)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t code;
+        bool styleCaption;
+        bool decoration;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"right press", ZeControlMessage::RightDown, false, false, 1},
+        {"middle press", ZeControlMessage::MiddleDown, false, false, 1},
+        {"left press, no caption", ZeControlMessage::LeftDown, false, false, 0},
+        {"left press, caption", ZeControlMessage::LeftDown, true, false, 1},
+        {"right press on decoration", ZeControlMessage::RightDown, false, true, 0},
+    };
+    window.flags.movableByBackground = false;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        window.flags.styleCaption = k.styleCaption;
+        b->flags.decoration = k.decoration;
+        ZeControlMessage m;
+        m.code = k.code;
+        const ZePoint at = Centre(b);
+        m.x = at.x;
+        m.y = at.y;
+        EXPECT_EQ(b->RouteMessage(m), k.expected);
+        b->ReleaseCapture();
+    }
+}
+
+TEST_F(Input, MessageEventCanStopAPointerMessageButLeftUpStillRuns)
+{
+    EventCounts counts;
+    Watch(b, &counts);
+    b->MessageEvent.AddHandler(b, [](ZeControlEventArgs& args) { args.code = -1; });
+    Sys().PostClick(&window, Centre(b));
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftDown), 0);
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftUp), 0); // no press was seen, so no release either
+    EXPECT_EQ(counts.clicks, 0);
+}
+
+TEST_F(Input, UnhandledDoubleClickArrivesAsAPress)
+{
+    EventCounts counts;
+    Watch(b, &counts);
+    Sys().PostMouse(&window, WM_LBUTTONDBLCLK, Centre(b), kModifierLeftButton);
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftDoubleClick), 1);
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftDown), 1);
+    EXPECT_EQ(counts.doubleClicks, 1);
+    b->answer = 1;
+    Sys().PostMouse(&window, WM_LBUTTONDBLCLK, Centre(b), kModifierLeftButton);
+    Pump();
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftDown), 1);
+}
+
+TEST_F(Input, WheelCarriesItsDeltaToTheControlUnderThePointer)
+{
+    Sys().PostMouse(&window, WM_MOUSEWHEEL, Centre(b), 0, -240);
+    Pump();
+    EXPECT_EQ(b->Count(ZeControlMessage::Wheel), 1);
+    EXPECT_EQ(a->Count(ZeControlMessage::Wheel), 0);
+}
+
+TEST_F(Input, ResizeEdgesTakeTheCornerWidthAndAQuarterAlongTheSides)
+{
+    window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
+    // The children cover the top 60 rows; below them is background. The zone is 24 in the
+    // corners and 6 along the sides.
+    const ZeSize s = window.size;
+    struct Case
+    {
+        const char* name;
+        ZePoint at;
+        uint8_t edges;
+        int32_t cursor;
+    };
+    const Case cases[] = {
+        {"bottom-right corner", {s.width - 20, s.height - 20}, 2 | 8, 10},
+        {"bottom-left corner", {3, s.height - 3}, 1 | 8, 10},
+        {"bottom side inside the quarter", {100, s.height - 5}, 8, 11},
+        {"bottom side outside the quarter", {100, s.height - 7}, 0, 0},
+        {"left side", {5, 70}, 1, 12},
+        {"edge covered by a child", {2, 30}, 0, 0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(window.GetResizeEdges(k.at), k.edges);
+        EXPECT_EQ(window.GetHitTestCode(k.at, nullptr), k.cursor);
+    }
+    window.MaximizeWindow();
+    EXPECT_TRUE(window.IsMaximized());
+    EXPECT_EQ(window.GetResizeEdges(ZePoint{3, window.size.height - 3}), 0);
+}
+
+TEST_F(Input, DraggingTheBackgroundMovesTheWindowButNotWhenMaximized)
+{
+    window.flags.styleCaption = false;
+    const ZePoint start = window.position;
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{100, 80}, kModifierLeftButton);
+    Pump();
+    EXPECT_TRUE(window.flags.moving);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{110, 95}, kModifierLeftButton);
+    Pump();
+    EXPECT_EQ(window.position.x, start.x + 10);
+    EXPECT_EQ(window.position.y, start.y + 15);
+    EXPECT_EQ(Sys().GetNativeRect(&window).x1, start.x + 10);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{100, 80});
+    Pump();
+    EXPECT_FALSE(window.flags.moving);
+    EXPECT_FALSE(window.flags.dragHeld);
+
+    window.flags.resizableWidth = true;
+    window.MaximizeWindow();
+    const ZePoint maximized = window.position;
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{100, 80}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{140, 90}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{140, 90});
+    Pump();
+    EXPECT_EQ(window.position.x, maximized.x);
+    EXPECT_EQ(window.position.y, maximized.y);
+}
+
+TEST_F(Input, ResizingFromTheEdgesKeepsTheMinimalSize)
+{
+    window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
+    window.minimalSize = {150, 80};
+    const ZeRect before = window.GetWindowRect();
+    const int32_t h = window.size.height;
+    // Right edge dragged 30 further out.
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{window.size.width - 2, h - 30}, kModifierLeftButton);
+    Pump();
+    ASSERT_EQ(window.resizeEdges, 2);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{window.size.width - 2 + 30, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{window.size.width - 2 + 30, h - 30});
+    Pump();
+    EXPECT_EQ(window.resizeEdges, 0);
+    EXPECT_EQ(window.GetWindowRect().x2, before.x2 + 30);
+    EXPECT_EQ(window.GetWindowRect().x1, before.x1);
+    // Left edge dragged far right: the width stops at the minimum and the right edge stays.
+    const ZeRect wide = window.GetWindowRect();
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{1, h - 30}, kModifierLeftButton);
+    Pump();
+    ASSERT_EQ(window.resizeEdges, 1);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{190, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{190, h - 30});
+    Pump();
+    EXPECT_EQ(window.size.width, 150);
+    EXPECT_EQ(window.GetWindowRect().x2, wide.x2);
+}
+
+TEST_F(Input, PointerInputOfAnInactiveWindowActivatesOnPressOnly)
+{
+    Probe other{&scope.root, "O"};
+    Sys().CreateNativeWindow(&other);
+    other.minimalClientSize = {50, 50};
+    other.ShowWindow();
+    Pump();
+    EXPECT_TRUE(other.flags.active);
+    EXPECT_FALSE(window.flags.active);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
+    Pump();
+    EXPECT_EQ(b->Count(ZeControlMessage::MouseMove), 0);
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(b), kModifierLeftButton);
+    Pump();
+    EXPECT_TRUE(window.flags.active);
+    EXPECT_FALSE(other.flags.active);
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftDown), 1);
+    EXPECT_EQ(window.focusedControl, b);
+}
+
+TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
+{
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.ownerWindow = &window;
+    window.ownedWindows.Add(&dialog);
+    dialog.minimalClientSize = {60, 40};
+    dialog.endModalOnPress = 5;
+    // Queued before the run: a click on the owner (blocked, dropped) then one on the dialog.
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(b), kModifierLeftButton);
+    Sys().PostMouse(&dialog, WM_LBUTTONDOWN, ZePoint{10, 10}, kModifierLeftButton);
+    EXPECT_EQ(dialog.RunModal(), 5);
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftDown), 0);
+    EXPECT_FALSE(dialog.flags.visible);
+    EXPECT_FALSE(dialog.flags.modal);
+    EXPECT_TRUE(window.AcceptsInput());
+    window.ownedWindows.Clear();
+}
+
+TEST_F(Input, ModalRunWithoutANativeWindowAnswersTwo)
+{
+    Probe loose{&scope.root, "L"};
+    EXPECT_EQ(loose.RunModal(), 2);
+}
+
+TEST_F(Input, ClosingABlockingModalWindowAnswersTwo)
+{
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.minimalClientSize = {60, 40};
+    dialog.KeyEvent.AddKeyHandler(&dialog, ZeKeyFilter{'X', 0, false, true}, [](ZeKeyEventArgs&) {});
+    // Escape asks QueryClose and closes: the loop ends with 2.
+    Sys().PostKey(&dialog, VK_ESCAPE);
+    EXPECT_EQ(dialog.RunModal(), 2);
+    EXPECT_EQ(dialog.closeQueries, 1);
+}
+
+TEST_F(Input, PopUpClosesWhenAnotherWindowIsActivatedUnlessItOwnsAModalWindow)
+{
+    Probe popup{&scope.root, "P"};
+    Sys().CreateNativeWindow(&popup);
+    popup.ownerWindow = &window;
+    window.ownedWindows.Add(&popup);
+    popup.minimalClientSize = {40, 40};
+    popup.flags.closeOnDeactivate = true;
+    popup.ShowModalNonBlocking();
+    Pump();
+    EXPECT_TRUE(popup.flags.active);
+    EXPECT_TRUE(popup.flags.closeOnDeactivate);
+
+    // First with a modal window of its own open: the pop-up stays.
+    Probe inner{&scope.root, "I"};
+    Sys().CreateNativeWindow(&inner);
+    inner.ownerWindow = &popup;
+    popup.ownedWindows.Add(&inner);
+    inner.minimalClientSize = {20, 20};
+    inner.ShowModalNonBlocking();
+    Pump();
+    EXPECT_TRUE(popup.flags.visible);
+    popup.ownedWindows.Clear();
+    inner.ownerWindow = nullptr;
+    inner.HideWindow();
+
+    // A window shown meanwhile takes the focus without closing it: a pop-up just shown may lose
+    // the focus for a moment.
+    Probe other{&scope.root, "O"};
+    Sys().CreateNativeWindow(&other);
+    other.minimalClientSize = {20, 20};
+    other.ShowWindow();
+    Pump();
+    EXPECT_TRUE(popup.flags.visible);
+    Sys().clockMs += 1000;
+    popup.ActivateWindow();
+    Pump();
+    // A click into the other window later closes it with result 2.
+    Sys().PostMouse(&other, WM_LBUTTONDOWN, ZePoint{5, 5}, kModifierLeftButton);
+    Pump();
+    EXPECT_EQ(popup.modalResult, 2);
+    EXPECT_FALSE(popup.flags.visible);
+    window.ownedWindows.Clear();
+}
+
+TEST_F(Input, DragFromOneControlToAnotherShowsTheCursorAndReportsTheDrop)
+{
+    struct Case
+    {
+        const char* name;
+        bool accept;
+        int32_t cursor;
+    };
+    for (const Case& k : {Case{"accepted", true, 14}, Case{"refused", false, 15}})
+    {
+        SCOPED_TRACE(k.name);
+        a->finishedDrags.clear();
+        c->drops.clear();
+        c->acceptDrop = k.accept;
+        Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
+        Pump();
+        ZeControl::StartDragDrop(a, ZeString::Borrow("item"));
+        EXPECT_EQ(window.captureChild, nullptr); // later moves go where the pointer is
+        Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(c), kModifierLeftButton);
+        Pump();
+        EXPECT_EQ(Sys().cursorKind, k.cursor);
+        Sys().PostMouse(&window, WM_LBUTTONUP, Centre(c));
+        Pump();
+        ASSERT_EQ(c->drops.size(), 1u);
+        EXPECT_EQ(c->drops[0], "item");
+        ASSERT_EQ(a->finishedDrags.size(), 1u);
+        EXPECT_EQ(a->finishedDrags[0], k.accept);
+        EXPECT_FALSE(a->flags.leftPressed);
+        EXPECT_FALSE(c->flags.leftPressed);
+        EXPECT_EQ(window.captureChild, nullptr);
+        EXPECT_EQ(Sys().captureWindow, nullptr);
+        EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
+    }
+}
+
+TEST_F(Input, DropOnTheSourceItselfAndAPressThatCancelsTheDrag)
+{
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
+    Pump();
+    ZeControl::StartDragDrop(a, ZeString::Borrow("self"));
+    Sys().PostMouse(&window, WM_LBUTTONUP, Centre(a));
+    Pump();
+    ASSERT_EQ(a->drops.size(), 1u);
+    EXPECT_EQ(a->drops[0], "self@self");
+    EXPECT_EQ(a->finishedDrags.size(), 1u);
+
+    // A second press anywhere ends a pending drag; its release takes the normal route.
+    EventCounts counts;
+    Watch(c, &counts);
+    ZeControl::StartDragDrop(a, ZeString::Borrow("gone"));
+    Sys().PostClick(&window, Centre(c));
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
+    EXPECT_TRUE(c->drops.empty());
+    EXPECT_EQ(counts.clicks, 1);
+}
+
+TEST_F(Input, MaximizeAndRestoreGiveBackTheSameRectangleEveryTime)
+{
+    window.flags.resizableWidth = true;
+    const ZeRect before = window.GetWindowRect();
+    for (int i = 0; i < 3; ++i)
+    {
+        window.ToggleMaximized();
+        EXPECT_TRUE(window.IsMaximized());
+        const ZeRect full = window.GetWindowRect();
+        EXPECT_EQ(full.x1, Sys().workArea.x1);
+        EXPECT_EQ(full.x2, Sys().workArea.x2);
+        EXPECT_EQ(full.y2, Sys().workArea.y2);
+        window.MaximizeWindow(); // a second maximise keeps the first restore rectangle
+        window.ToggleMaximized();
+        EXPECT_FALSE(window.IsMaximized());
+        const ZeRect back = window.GetWindowRect();
+        EXPECT_EQ(back.x1, before.x1);
+        EXPECT_EQ(back.y1, before.y1);
+        EXPECT_EQ(back.x2, before.x2);
+        EXPECT_EQ(back.y2, before.y2);
+    }
+    window.flags.resizableWidth = false;
+    window.MaximizeWindow(); // not resizable: stays as it is
+    EXPECT_FALSE(window.IsMaximized());
+}
+
+TEST_F(Input, MinimizingAModalDialogTakesItsModalOwnersAlongButNotInAHost)
+{
+    Probe dialog{&scope.root, "D"};
+    Probe inner{&scope.root, "I"};
+    for (Probe* w : {&dialog, &inner})
+        Sys().CreateNativeWindow(w);
+    dialog.ownerWindow = &window;
+    inner.ownerWindow = &dialog;
+    dialog.flags.modal = true;
+    inner.flags.modal = true;
+    inner.MinimizeWindow();
+    EXPECT_TRUE(Sys().IsMinimized(&inner));
+    EXPECT_TRUE(Sys().IsMinimized(&dialog));
+    EXPECT_TRUE(Sys().IsMinimized(&window)); // dialog is modal: its owner goes too
+    for (Probe* w : {&window, &dialog, &inner})
+        Sys().RestoreNativeWindow(w);
+    dialog.flags.embedded = true;
+    EXPECT_FALSE(inner.CanMinimize());
+    inner.MinimizeWindow();
+    EXPECT_FALSE(Sys().IsMinimized(&inner));
+    dialog.flags.modal = false; // a host-embedded owner that is not modal does not matter
+    EXPECT_TRUE(inner.CanMinimize());
+}
+
+TEST_F(Input, TheSystemMovingAndResizingTheWindowReachesTheTree)
+{
+    const uintptr_t h = ZeWindowSystem::HandleOf(&window);
+    Sys().GetQueue().Post(h, WM_MOVE, 0, ZeMakePointParam(-20, 35));
+    Sys().GetQueue().Post(h, WM_SIZE, kSizeRestored, (int64_t(140) << 16) | 260);
+    Pump();
+    EXPECT_EQ(window.position.x, -20);
+    EXPECT_EQ(window.position.y, 35);
+    EXPECT_EQ(window.size.width, 260);
+    EXPECT_EQ(window.size.height, 140);
+    EXPECT_EQ(c->GetShownSize().width, 260); // laid out again
+    Sys().GetQueue().Post(h, WM_SIZE, kSizeRestored, (int64_t(10) << 16) | 0);
+    Pump();
+    EXPECT_EQ(window.size.width, window.minimalSize.width);
+    window.flags.resizableWidth = true;
+    Sys().GetQueue().Post(h, WM_SIZE, kSizeMaximized, 0);
+    Pump();
+    EXPECT_TRUE(window.IsMaximized());
+}
+
+TEST_F(Input, DeletingAControlClearsTheLinksThatNamedIt)
+{
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
+    Pump();
+    b->AddMessageFilter();
+    b->SetFocus();
+    ZeWindows::s_dragSource = b;
+    delete b;
+    b = nullptr;
+    EXPECT_EQ(window.hoverChild, nullptr);
+    EXPECT_EQ(window.focusedChild, nullptr);
+    EXPECT_EQ(window.messageFilters.Count(), 0);
+    EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
+    Sys().PostClick(&window, Centre(a));
+    Pump();
+    EXPECT_EQ(window.focusedControl, a);
+}
+} // namespace

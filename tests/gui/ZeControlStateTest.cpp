@@ -1,0 +1,240 @@
+// Tests of control state: what SaveState writes, what LoadState applies, and the state file
+// round trip of a window.
+#include "core/ZeFile.h"
+#include "gui/ZeControl.h"
+#include "io/ZeXMLElement.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using guitest::HeadlessScope;
+
+std::string Attr(ZeXMLElement& e, const char* name)
+{
+    return e.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString::Borrow("<none>")).ToUTF8();
+}
+
+/// A child with state of its own: it writes "v" when it has a value and counts default loads.
+class Stateful : public ZeControl
+{
+public:
+    Stateful(ZeControl* parentControl, const char* controlId)
+        : ZeControl(parentControl, ZeString::FromUTF8(controlId))
+    {
+    }
+    bool SaveState(ZeXMLElement& element) override
+    {
+        if (value.empty())
+            return false;
+        element.SetAttribute("v", ZeVariant(ZeString::FromUTF8(value)));
+        return true;
+    }
+    void LoadState(ZeXMLElement& element) override { value = Attr(element, "v"); }
+    void LoadDefaultState() override { ++defaults; }
+
+    std::string value;
+    int32_t defaults = 0;
+};
+
+struct State : ::testing::Test
+{
+    HeadlessScope scope;
+    ZeControl window{&scope.root, ZeString::Borrow("StateWin")};
+
+    void SetUp() override
+    {
+        scope.system.CreateNativeWindow(&window);
+        window.minimalClientSize = {100, 80};
+        window.flags.autoSaveState = false;
+        window.LayoutWindow();
+        window.minimalSize = {100, 80};
+    }
+};
+
+TEST_F(State, WindowWritesPositionSizeAndRemovesMaximized)
+{
+    window.SetWindowRect(ZeRect{30, 40, 229, 189});
+    ZeXMLElement e;
+    e.SetAttribute("maximized", ZeVariant(ZeString::Borrow("1")));
+    EXPECT_TRUE(window.SaveState(e));
+    EXPECT_EQ(Attr(e, "WindowPos"), "30,40");
+    EXPECT_EQ(Attr(e, "WindowSize"), "200,150");
+    EXPECT_EQ(Attr(e, "maximized"), "<none>");
+    EXPECT_EQ(Attr(e, "collapsed"), "<none>");
+    window.flags.resizableWidth = true;
+    window.MaximizeWindow();
+    ZeXMLElement m;
+    window.SaveState(m);
+    EXPECT_EQ(Attr(m, "maximized"), "1");
+}
+
+TEST_F(State, PositionTextsAndMissingPartsTable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* pos;
+        const char* size;
+        ZeRect expected;
+    };
+    // The work area is 0,0 .. 1919,1079; the window starts at 10,10 with 100 x 80.
+    const Case cases[] = {
+        {"comma", "200,300", "150,90", {200, 300, 349, 389}},
+        {"semicolon", "200;300", "150;90", {200, 300, 349, 389}},
+        {"no size keeps the size", "200,300", nullptr, {200, 300, 299, 379}},
+        {"no position changes nothing", nullptr, "150,90", {10, 10, 109, 89}},
+        {"far right is pulled back", "1900,1070", nullptr, {1820, 1000, 1919, 1079}},
+        {"larger than the area shrinks", "-50,-50", "5000,3000", {0, 0, 1919, 1079}},
+        {"unreadable numbers are 0", "x,y", nullptr, {0, 0, 99, 79}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window.SetWindowRect(ZeRect{10, 10, 109, 89});
+        window.flags.stateHadPosition = false;
+        ZeXMLElement e;
+        if (c.pos)
+            e.SetAttribute("WindowPos", ZeVariant(ZeString::FromUTF8(c.pos)));
+        if (c.size)
+            e.SetAttribute("WindowSize", ZeVariant(ZeString::FromUTF8(c.size)));
+        window.LoadState(e);
+        const ZeRect r = window.GetWindowRect();
+        EXPECT_EQ(r.x1, c.expected.x1);
+        EXPECT_EQ(r.y1, c.expected.y1);
+        EXPECT_EQ(r.x2, c.expected.x2);
+        EXPECT_EQ(r.y2, c.expected.y2);
+        EXPECT_EQ(window.flags.stateHadPosition, c.pos != nullptr);
+    }
+}
+
+TEST_F(State, MaximizedIsReadOnlyForWindowsThatMayMaximize)
+{
+    ZeXMLElement e;
+    e.SetAttribute("maximized", ZeVariant(ZeString::Borrow("1")));
+    e.SetAttribute("WindowPos", ZeVariant(ZeString::Borrow("50,60")));
+    window.flags.resizableWidth = true;
+    window.flags.resizableHeight = false;
+    window.LoadState(e);
+    EXPECT_FALSE(window.IsMaximized());
+    EXPECT_EQ(window.position.x, 50);
+    window.flags.resizableHeight = true;
+    window.captionButtonSet = 31 & ~2;
+    window.LoadState(e);
+    EXPECT_FALSE(window.IsMaximized());
+    window.captionButtonSet = 31;
+    window.LoadState(e);
+    EXPECT_TRUE(window.IsMaximized());
+}
+
+TEST_F(State, ChildrenWithoutEntriesGetDefaultsAndEmptyStatesLeaveNoElement)
+{
+    auto* kept = new Stateful(&window, "kept");
+    auto* empty = new Stateful(&window, "empty");
+    auto* skipped = new Stateful(&window, "skipped");
+    skipped->flags.enableSaveState = false;
+    kept->value = "7";
+    skipped->value = "9";
+    window.flags.saveWindowPos = false;
+    window.flags.saveWindowSize = false;
+    ZeXMLElement e;
+    EXPECT_TRUE(window.SaveState(e));
+    EXPECT_NE(e.FindSubItem(ZeString::Borrow("kept")), nullptr);
+    EXPECT_EQ(e.FindSubItem(ZeString::Borrow("empty")), nullptr);
+    EXPECT_EQ(e.FindSubItem(ZeString::Borrow("skipped")), nullptr);
+    kept->value.clear();
+    window.LoadState(e);
+    EXPECT_EQ(kept->value, "7");
+    EXPECT_EQ(empty->defaults, 1);
+    EXPECT_EQ(skipped->defaults, 0);
+}
+
+TEST_F(State, CollapsableControlWithoutCollapsedIsExpanded)
+{
+    auto* panel = new ZeControl(&window, ZeString::Borrow("panel"));
+    panel->flags.collapsable = true;
+    panel->SetCollapsed(ZeBoolBinding::Value(true));
+    ZeXMLElement e;
+    window.LoadState(*e.AddSubItem(ZeString::Borrow("x"))); // the window has no entry for it
+    ZeXMLElement own;
+    panel->LoadState(own);
+    EXPECT_FALSE(panel->IsCollapsed());
+    own.SetAttribute("collapsed", ZeVariant(ZeString::Borrow("257"))); // low byte 1
+    panel->LoadState(own);
+    EXPECT_TRUE(panel->IsCollapsed());
+    ZeXMLElement saved;
+    EXPECT_TRUE(panel->SaveState(saved));
+    EXPECT_EQ(Attr(saved, "collapsed"), "1");
+}
+
+TEST(StateFile, HidingWritesAndTheFirstLayoutReadsItBack)
+{
+    HeadlessScope scope;
+    ZeRect remembered;
+    {
+        ZeControl first{&scope.root, ZeString::Borrow("Remembered")};
+        scope.system.CreateNativeWindow(&first);
+        first.minimalClientSize = {120, 90};
+        first.ShowWindow();
+        first.SetWindowRect(ZeRect{300, 200, 459, 329});
+        remembered = first.GetWindowRect();
+        first.HideWindow();
+        EXPECT_TRUE(ZeFile::FileExists(first.GetStateFilePath(), false));
+    }
+    ZeControl second{&scope.root, ZeString::Borrow("Remembered")};
+    scope.system.CreateNativeWindow(&second);
+    second.minimalClientSize = {120, 90};
+    second.LayoutWindow();
+    EXPECT_TRUE(second.flags.stateApplied);
+    EXPECT_TRUE(second.flags.stateHadPosition);
+    EXPECT_EQ(second.position.x, remembered.x1); // not centred
+    EXPECT_EQ(second.position.y, remembered.y1);
+    EXPECT_EQ(second.size.width, 160);
+    EXPECT_EQ(second.size.height, 130);
+}
+
+TEST(StateFile, SaveOnlyOnAcceptKeepsTheOldFileWhenCancelled)
+{
+    HeadlessScope scope;
+    ZeControl w{&scope.root, ZeString::Borrow("Accepting")};
+    scope.system.CreateNativeWindow(&w);
+    w.minimalClientSize = {120, 90};
+    w.flags.saveOnlyOnAccept = true;
+    w.ShowWindow();
+    w.SetWindowRect(ZeRect{100, 100, 219, 189});
+    w.modalResult = 1;
+    w.HideWindow();
+    w.ShowWindow();
+    w.SetWindowRect(ZeRect{500, 500, 619, 589});
+    w.modalResult = 2;
+    w.HideWindow();
+    ZeXMLElement saved;
+    saved.LoadFromFile(w.GetStateFilePath());
+    EXPECT_EQ(Attr(saved, "WindowPos"), "100,100");
+}
+
+TEST(StateFile, DamagedFileAndUnusableIdsLeaveTheDefaults)
+{
+    HeadlessScope scope;
+    ZeControl w{&scope.root, ZeString::Borrow("../escape")};
+    scope.system.CreateNativeWindow(&w);
+    EXPECT_EQ(w.LoadStateFile(), 1);
+    EXPECT_TRUE(w.SaveStateFile()); // refused, reported as a failure
+    ZeControl damaged{&scope.root, ZeString::Borrow("Damaged")};
+    scope.system.CreateNativeWindow(&damaged);
+    const ZeString path = damaged.GetStateFilePath();
+    {
+        FILE* f = std::fopen(path.ToUTF8().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a state", f);
+        std::fclose(f);
+    }
+    damaged.minimalClientSize = {50, 50};
+    damaged.LayoutWindow();
+    EXPECT_EQ(damaged.LoadStateFile(), 1);
+    EXPECT_FALSE(damaged.flags.stateHadPosition);
+}
+} // namespace
