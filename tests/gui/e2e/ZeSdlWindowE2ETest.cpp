@@ -6,6 +6,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/support/ZeTestXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,59 +23,7 @@
 
 namespace
 {
-// Starts Xvfb on a free display number when DISPLAY is unset; stops it at the end.
-struct XServer
-{
-    pid_t pid = 0;
-    bool ready = false;
-
-    XServer()
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (display && *display)
-        {
-            ready = true;
-            return;
-        }
-        for (int n = 90 + static_cast<int>(getpid() % 100); n < 400 && !ready; n += 7)
-        {
-            const std::string name = ":" + std::to_string(n);
-            pid = fork();
-            if (pid == 0)
-            {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const std::string lock = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100; ++i)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid)
-                {
-                    pid = 0;
-                    break;
-                }
-                if (access(lock.c_str(), F_OK) == 0)
-                {
-                    setenv("DISPLAY", name.c_str(), 1);
-                    ready = true;
-                    break;
-                }
-            }
-        }
-    }
-    ~XServer()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            unsetenv("DISPLAY");
-        }
-    }
-};
+using XServer = ZeTestXServer;
 
 TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
 {
