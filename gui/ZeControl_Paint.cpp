@@ -3,6 +3,7 @@
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeWindowSystem.h"
 
@@ -244,9 +245,10 @@ void ZeControl::Paint(ZeDrawer& drawer)
 
 bool ZeControl::PaintStandardLook(ZeDrawer& drawer)
 {
-    // A control without a style look has nothing painted for it; its contents always follow.
-    (void)drawer;
-    return true;
+    // The style lies above the control tree: its look is reached through the services that the
+    // standard controls install. Without them (or without a style) only the contents are painted.
+    ZeGuiStyleServices* services = ZeGuiStyleServices::Get();
+    return services ? services->PaintStandardLook(*this, drawer) : true;
 }
 
 bool ZeControl::IsEnabledUpToRoot() const noexcept

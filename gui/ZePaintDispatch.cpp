@@ -1,10 +1,10 @@
 // ZePaintDispatch: the bitmap paint strategy with per-control back buffers.
 #include "gui/ZePaintDispatch.h"
 
-#include "drawing/ZeControlDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/ZeWindowSystem.h"
 
 namespace
@@ -91,7 +91,7 @@ void ZePaintDispatch::PaintControl(ZeControl* control, ZeRect rect, ZeControl* w
         plain.FillRectangle(rect, ZeColor::FromRGBA(0, 0, 0, 255), BlendMode::Copy);
     }
 
-    ZeControlDrawerToZeBitmap drawer(control, nullptr, control->GetPaintState());
+    ZeStyledControlDrawer drawer(control, control->GetPaintState());
     drawer.SetTarget(buffer);
     drawer.SetGDIShapes(firstOption != 0);
     drawer.SetTextShadowAlpha(0);
@@ -107,7 +107,7 @@ void ZePaintDispatch::PaintControl(ZeControl* control, ZeRect rect, ZeControl* w
 
 ZeDrawer* ZePaintDispatch::CreateDrawer(ZeControl* control)
 {
-    auto* drawer = new ZeControlDrawerToZeBitmap(control, nullptr, control->GetPaintState());
+    auto* drawer = new ZeStyledControlDrawer(control, control->GetPaintState());
     drawer->SetGDIShapes(firstOption != 0);
     return drawer;
 }

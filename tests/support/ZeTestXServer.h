@@ -1,4 +1,4 @@
-// A display for end-to-end tests: the one in DISPLAY, or an Xvfb started for the test.
+// ZeTestXServer: an X display for the end-to-end tests, started as Xvfb when none is set.
 #pragma once
 
 #include <chrono>
@@ -9,16 +9,15 @@
 #include <thread>
 #include <unistd.h>
 
-namespace ze::test
-{
-// Starts Xvfb when DISPLAY is unset and stops it at the end. Xvfb picks a free display number
-// itself and reports it (-displayfd), so tests running side by side never share a server.
-struct XServer
+/// Uses DISPLAY when it is set; otherwise starts Xvfb with a screen of the given size, points
+/// DISPLAY at it, and stops it again at the end of the scope. Xvfb picks a free display number
+/// itself and reports it (-displayfd), so tests running side by side never share a server.
+struct ZeTestXServer
 {
     pid_t pid = 0;
     bool ready = false;
 
-    XServer()
+    explicit ZeTestXServer(const char* screen = "640x480x24")
     {
         const char* display = std::getenv("DISPLAY");
         if (display && *display)
@@ -34,7 +33,7 @@ struct XServer
         {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -61,7 +60,7 @@ struct XServer
         setenv("DISPLAY", (":" + number).c_str(), 1);
         ready = true;
     }
-    ~XServer()
+    ~ZeTestXServer()
     {
         if (pid > 0)
         {
@@ -70,5 +69,6 @@ struct XServer
             unsetenv("DISPLAY");
         }
     }
+    ZeTestXServer(const ZeTestXServer&) = delete;
+    ZeTestXServer& operator=(const ZeTestXServer&) = delete;
 };
-} // namespace ze::test

@@ -99,7 +99,7 @@ public:
     ZeDrawerOpenGL drawer;
 
 private:
-    ze::test::XServer m_x;
+    ZeTestXServer m_x;
     int32_t m_width;
     int32_t m_height;
 };

@@ -35,7 +35,7 @@ struct GpuMode
 
 struct Scene
 {
-    ze::test::XServer x;
+    ZeTestXServer x;
     ZeSdlWindowSystem system;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(30, 140, 230, 255)};
@@ -195,7 +195,7 @@ public:
 TEST(ZeSdlGLWindowE2E, AnExceptionWhilePaintingEndsTheFrame)
 {
     GpuMode mode(1);
-    ze::test::XServer x;
+    ZeTestXServer x;
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
     std::string error;
@@ -238,7 +238,7 @@ namespace
 // software back buffer must reach the screen all the same.
 TEST(ZeSdlGLWindowE2E, AnOpenGLCapableWindowShowsASoftwareBackBuffer)
 {
-    ze::test::XServer x;
+    ZeTestXServer x;
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
     std::string error;

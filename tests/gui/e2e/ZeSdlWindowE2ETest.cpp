@@ -26,7 +26,7 @@ namespace
 {
 TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
 {
-    ze::test::XServer x;
+    ZeTestXServer x;
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
     // Software drawing ("Enable" 0): the screen must hold the back buffer's exact bytes.

@@ -1,0 +1,21 @@
+// The program's entry: the framework's main routine with the program's module.
+#include "app/Application.h"
+#include "core/ZeWinMain.h"
+#include "graphics/ZeFont.h"
+#include "io/ZeResourceLibrary.h"
+
+std::unique_ptr<ZeModule> CreateApplicationModule(const ZeString& name)
+{
+    auto module = std::make_unique<Application>();
+    module->SetName(name);
+    return module;
+}
+
+int main(int argc, char** argv)
+{
+    // The module loads its resource file into the built-in library and takes the font library up
+    // and down with it.
+    ZeResourceLibrary::InstallBuiltIn();
+    ZeFont::InstallModuleHooks();
+    return ZeWinMainGuarded(argc, argv);
+}

@@ -1,0 +1,170 @@
+// Benchmarks of the program's start: from nothing to the first painted frame of its window on a real
+// display (the GUI module, the built-in style, the window from its layout file, the first paint), beside a
+// bare SDL2 window showing one software frame (what a program without the framework would do), and a full
+// repaint of that window in software beside cairo painting as many gradient-filled rounded rectangles with
+// their texts. Needs an X display; Xvfb is started when none is set.
+#include "app/Application.h"
+#include "controls/ZeStandardControls.h"
+#include "graphics/ZeBitmap.h"
+#include "graphics/ZeFont.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/ZeSdlWindowSystem.h"
+#include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
+#include "tests/support/ZeTestXServer.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <memory>
+
+namespace
+{
+ZeTestXServer& Display()
+{
+    static ZeTestXServer s_server("1024x768x24");
+    return s_server;
+}
+
+struct Resources
+{
+    Resources()
+    {
+        ZeFont::InitializeLibrary();
+        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+        ZeRegisterStandardControls();
+    }
+    ~Resources()
+    {
+        ZeResourceLibrary::BuiltIn().Clear();
+        ZeFont::ReleaseLibrary();
+    }
+};
+
+void ZeEditorStartToFirstFrame(benchmark::State& state)
+{
+    if (!Display().ready)
+    {
+        state.SkipWithError("no X display");
+        return;
+    }
+    Resources resources;
+    for (auto _ : state)
+    {
+        auto app = std::make_unique<Application>();
+        app->SetApplicationName(ZeString("ZeVellumarEditor"));
+        app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeSdlWindowSystem>());
+        ZeXMLElement layout;
+        app->LoadMainWindowLayout(layout);
+        std::unique_ptr<ZeControl> window = app->CreateMainWindow(layout);
+        ZeWindowSystem::GetCurrent()->ShowNativeWindow(window.get());
+        window->RepaintNow();
+        benchmark::DoNotOptimize(window.get());
+        ZeWindowSystem::GetCurrent()->DestroyNativeWindow(window.get());
+        window.reset();
+        app.reset();
+    }
+}
+BENCHMARK(ZeEditorStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void SDL2WindowStartToFirstFrame(benchmark::State& state)
+{
+    if (!Display().ready)
+    {
+        state.SkipWithError("no X display");
+        return;
+    }
+    for (auto _ : state)
+    {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        SDL_Init(SDL_INIT_VIDEO);
+        SDL_Window* window = SDL_CreateWindow("SDL2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 360, 150, SDL_WINDOW_SHOWN);
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 43, 45, 49));
+        SDL_UpdateWindowSurface(window);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+}
+BENCHMARK(SDL2WindowStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ZeEditorWindowFullRepaint(benchmark::State& state)
+{
+    Resources resources;
+    auto app = std::make_unique<Application>();
+    app->SetApplicationName(ZeString("ZeVellumarEditor"));
+    app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
+    ZeXMLElement layout;
+    app->LoadMainWindowLayout(layout);
+    std::unique_ptr<ZeControl> window = app->CreateMainWindow(layout);
+    auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    for (auto _ : state)
+    {
+        window->Invalidate();
+        system->Frame(window.get());
+        benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
+    }
+    state.counters["pixels"] = window->size.width * window->size.height;
+    system->DestroyNativeWindow(window.get());
+}
+BENCHMARK(ZeEditorWindowFullRepaint)->Unit(benchmark::kMicrosecond);
+
+// Cairo painting what the window shows: a window background, a framed panel, two texts, a label and a
+// number, and two gradient buttons with their captions.
+void CairoWindowFullRepaint(benchmark::State& state)
+{
+    const int width = 360;
+    const int height = 150;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
+    auto rounded = [cr](double x, double y, double w, double h, double r) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -1.5708, 0);
+        cairo_arc(cr, x + w - r, y + h - r, r, 0, 1.5708);
+        cairo_arc(cr, x + r, y + h - r, r, 1.5708, 3.14159);
+        cairo_arc(cr, x + r, y + r, r, 3.14159, 4.71239);
+        cairo_close_path(cr);
+    };
+    auto text = [cr](double x, double y, const char* t) {
+        cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+        cairo_move_to(cr, x, y);
+        cairo_show_text(cr, t);
+    };
+    for (auto _ : state)
+    {
+        cairo_set_source_rgb(cr, 0.17, 0.18, 0.19);
+        cairo_paint(cr);
+        rounded(2, 2, width - 4, 44, 3);
+        cairo_set_source_rgb(cr, 0.22, 0.23, 0.25);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.35, 0.35, 0.37);
+        cairo_stroke(cr);
+        text(6, 18, "THE STYLE EDITOR OF THE ZELIBRARY FRAMEWORK");
+        text(6, 36, "PAINTED WITH THE BUILT-IN STYLE CHARCOAL.");
+        text(6, 80, "CLICKS: 0");
+        for (int i = 0; i < 2; ++i)
+        {
+            const double x = 8 + i * 172;
+            cairo_pattern_t* g = cairo_pattern_create_linear(0, 110, 0, 140);
+            cairo_pattern_add_color_stop_rgb(g, 0, 0.30, 0.31, 0.33);
+            cairo_pattern_add_color_stop_rgb(g, 1, 0.22, 0.23, 0.25);
+            rounded(x, 110, 170, 30, 4);
+            cairo_set_source(cr, g);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(g);
+            cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
+            cairo_stroke(cr);
+            text(x + 60, 130, i == 0 ? "COUNT" : "CLOSE");
+        }
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    state.counters["pixels"] = width * height;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(CairoWindowFullRepaint)->Unit(benchmark::kMicrosecond);
+} // namespace

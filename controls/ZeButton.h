@@ -1,0 +1,135 @@
+// ZeButton: push, switch, radio, default and modal buttons.
+#pragma once
+
+#include "controls/ZeStatic.h"
+
+#include <cstdint>
+
+struct ZeControlMessage;
+
+/// The static that carries the button events: the reset event (run at once after ResetState) and
+/// the value event (run at once by FireValueEvent). GUI thread.
+class ZeButtonBase : public ZeStatic
+{
+public:
+    ZeButtonBase(ZeControl* parent, const ZeString& id);
+
+    void ResetState() override;
+    /// Runs the value event at once with the button and the value.
+    void FireValueEvent(int64_t value);
+
+    ZeControlEvent ResetEvent;
+    ZeControlEvent ValueEvent;
+};
+
+/// The push button of every dialog and editor: shows a content, reacts to the mouse and Enter and
+/// posts its click. It may be switchable (a state of its own or a bound bool), a member of a radio
+/// group (a shared int holding the value of the selected member, members chained through
+/// nextInGroup), a default button of its window, or a modal button whose click ends its modal
+/// window with a result (1 Ok, 2 Cancel, 3 Yes, 4 No).
+///
+/// Ownership: the button owns its extra contents, its click event and its own bool storages; the
+/// group int, the next member and bound bools belong to the caller and must outlive the button.
+/// GUI thread, except the content setters (any thread).
+class ZeButton : public ZeButtonBase
+{
+public:
+    using ClickHandler = void (*)(ZeControlEventArgs&);
+
+    ZeButton(ZeControl* parent, const ZeString& id, const ZeContentPtr& content, ClickHandler handler = nullptr);
+    /// The layout word's form: an empty content, no handler.
+    explicit ZeButton(ZeControl* parent);
+    /// A standard dialog button: 0 "Ok", 1 "Cancel", 2 "Close", 3 "Yes", 4 "No", 5 "Process".
+    static ZeButton* ZeButton_Standard(ZeControl* parent, const ZeString& id, int32_t kind);
+
+    /// Puts the button's own settings back to those of construction.
+    void InitDefaults() noexcept;
+    /// Makes the content private (a copy when shared) and centres it both ways.
+    void DetachContent(ZeContentPtr& content);
+    void SetSwitchedContent(const ZeContentPtr& content);
+    void SetSwitchedContentNoRepaint(const ZeContentPtr& content);
+    void ClearSwitchedContent();
+    void SetActiveContent(const ZeContentPtr& content);
+    void SetActiveContentNoRepaint(const ZeContentPtr& content);
+    void SetLargeContent(const ZeContentPtr& content);
+    /// Marks the button as a default button of its window (Enter clicks it) and makes it bold.
+    void SetDefault();
+    bool IsSwitched() const noexcept;
+    void SetSwitched(bool state);
+    void SetRadioGroup(int32_t* group);
+    void SetSwitchedValue(int32_t value);
+    void SetUnswitchedValue(int32_t value);
+    void SetNextInGroup(ZeButton* next) noexcept { nextInGroup = next; }
+    /// Shares an outside bool as the switched state (it must outlive the button).
+    void BindSwitched(bool* flag) noexcept { switched = ZeBoolBinding::Outside(flag); }
+
+    // Operations that derived buttons change.
+    virtual void Click();
+    /// Whether a press takes hold.
+    virtual bool Press(ZePoint point);
+    /// Clicks when the point (window coordinates) still lies on the button.
+    virtual void Release(ZePoint point);
+    virtual void EnterPress() {}
+    virtual void EnterRelease() { Click(); }
+
+    /// Mouse and Enter; answers non-zero when the message was taken.
+    int32_t OnMessage(ZeControlMessage& message);
+    /// Enter offered by the window to its default buttons; answers non-zero when taken.
+    int32_t OnWindowMessage(ZeControlMessage& message);
+    /// Always the hand (4).
+    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor)
+    {
+        (void)point;
+        (void)cursor;
+        return 4;
+    }
+
+    void LoadProperties(ZeXMLElement& element) override;
+    void UpdateClipRect() override;
+    uint8_t GetPaintState() override;
+    bool PaintStandardLook(ZeDrawer& drawer) override;
+    void ContentChanged(ZeContentPtr& content) override { DetachContent(content); }
+    ZeContentPtr GetContent(ZeDrawer* drawer, ZeSize available) override;
+    /// Writes "switched" for radio members and switchable buttons; answers whether it wrote.
+    bool SaveState(ZeXMLElement& element);
+    void LoadState(ZeXMLElement& element);
+
+    int32_t modalValue = 0;
+    ZeContentPtr switchedContent;
+    ZeContentPtr activeContent;
+    ZeContentPtr largeContent;
+    ZeBoolBinding switched;
+    ZeBoolBinding active;
+    int32_t* groupValue = nullptr;
+    int32_t switchedValue = 0;
+    int32_t unswitchedValue = -1;
+    ZeButton* nextInGroup = nullptr;
+    int32_t highlightColorIndex = -1;
+    ZeColor highlightColor;
+    bool useHighlightColor = false;
+    /// Run at once for modal buttons, else posted to the next frame tick.
+    ZeControlEvent clickEvent;
+    uint8_t pressedAlpha = 255;
+    uint8_t highlightAlpha = 255;
+    int8_t forcedBackground = -1;
+
+    bool hasSwitchedContent = false;
+    bool pressed = false;
+    bool enterPressed = false;
+    bool marked = false;
+    bool switchable = false;
+    bool toggleOnClick = true;
+    bool unswitchable = false;
+    bool useLargeContent = false;
+    bool buttonColored = false;
+    bool strongHighlight = false;
+    bool isDefault = false;
+
+private:
+    void AssignExtraContent(ZeContentPtr& slot, const ZeContentPtr& content, bool repaint);
+    void EndWindowModal();
+    void PaintFlatHighlight(ZeDrawer& drawer);
+};
+
+/// The default buttons of a window's tree, in tree order.
+ZeArray<ZeButton*> ZeGetDefaultButtons(ZeControl* window);

@@ -1,0 +1,118 @@
+// ZePanel and ZeFramedPanel.
+#include "controls/ZePanel.h"
+
+#include "controls/ZeButton.h"
+#include "drawing/ZeDrawer.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeLayout.h"
+
+namespace
+{
+void PostChange(ZeControl* control)
+{
+    ZeControlEventArgs args;
+    args.control = control;
+    control->ChangeEvent.Post(args);
+}
+} // namespace
+
+ZePanel::ZePanel(ZeControl* parent, const ZeString& id, bool withCaption)
+    : ZeControl(parent, id)
+{
+    flags.tabStop = false;
+    if (withCaption)
+    {
+        controlType = 3;
+    }
+    else
+    {
+        controlType = 0;
+        flags.mouseTransparent = true;
+        flags.useParentHelp = true;
+    }
+}
+
+ZePanel* ZePanel::ZePanel_Caption(ZeControl* parent, const ZeString& id, const ZeString& caption, int32_t captionType)
+{
+    auto* panel = new ZePanel(parent, id, true);
+    panel->SetCaption(caption, captionType);
+    return panel;
+}
+
+void ZePanel::OnCollapsedChanged(const ZeBoolBinding& binding)
+{
+    (void)binding;
+    PostChange(this);
+}
+
+ZeFramedPanel::ZeFramedPanel(ZeControl* parent, const ZeString& id, bool withHelp)
+    : ZeControl(parent, id)
+{
+    flags.tabStop = false;
+    controlType = 1;
+    layoutBorder = {4, 4};
+    if (!withHelp)
+    {
+        flags.mouseTransparent = true;
+        flags.useParentHelp = true;
+        return;
+    }
+    ZeContentPtr icon(ZeString(), 24);
+    icon.Edit().SetIcon(30);
+    auto* help = new ZeButton(this, ZeString("Help"), icon);
+    help->layoutRatio.x = 0;
+    help->controlType = 1;
+    auto* layout = new ZeSideLayout(this, 2);
+    layout->AddControl(help);
+}
+
+void ZeFramedPanel::Activate(bool force)
+{
+    if (!toggleMode)
+    {
+        if (onClick)
+        {
+            const ZeString copy = command;
+            onClick(copy);
+        }
+        return;
+    }
+    selected = force ? true : !selected;
+    if (onToggle)
+        onToggle();
+    fillAlpha = selected ? 55 : 16;
+    fillColorIndex = selected ? 3 : 1;
+    Invalidate();
+}
+
+int32_t ZeFramedPanel::OnMessage(ZeControlMessage& message)
+{
+    if (message.code != ZeControlMessage::LeftDown)
+        return 0;
+    Activate(false);
+    return 1;
+}
+
+void ZeFramedPanel::OnCollapsedChanged(const ZeBoolBinding& binding)
+{
+    (void)binding;
+    PostChange(this);
+}
+
+void ZeFramedPanel::PaintContents(ZeDrawer& drawer)
+{
+    ZeColor fill = fillColor.a != 0 ? fillColor : drawer.GetStyleColor(fillColorIndex);
+    fill.a = ZeWeighAlpha(fill.a, fillAlpha);
+    ZeColor frame = borderColor.a != 0 ? borderColor : drawer.GetStyleColor(borderColorIndex);
+    frame.a = ZeWeighAlpha(frame.a, borderAlpha);
+    const ZeSize s = GetShownSize();
+    ZeShapedRectangle shape;
+    shape.rect = ZeRect{0, 0, s.width - 1, s.height - 1};
+    shape.borderWidth = 1;
+    shape.fillColor = fill;
+    shape.fillColor2 = fill;
+    shape.borderColor = frame;
+    shape.shapeType = cornerStyle;
+    shape.cornerSize = cornerSize;
+    drawer.PaintShapedRectangle(shape);
+}

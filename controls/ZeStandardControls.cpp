@@ -1,0 +1,229 @@
+// ZeStandardControls: the control words of this library and the style services it installs.
+#include "controls/ZeStandardControls.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeStatic.h"
+#include "drawing/ZeDrawer.h"
+#include "gui/ZeControlFactory.h"
+#include "gui/ZeGuiModule.h"
+#include "io/ZeMemoryStream.h"
+#include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
+#include "style/ZeElementLooks.h"
+#include "style/ZeVellumar.h"
+
+namespace
+{
+// The style that paints a control: its window's, else the style of its module.
+ZeVellumar* StyleOf(const ZeControl* control) noexcept
+{
+    if (!control)
+        return nullptr;
+    ZeObject* style = control->GetStyle();
+    if (!style)
+        if (const auto* module = dynamic_cast<const ZeWindowsModule*>(control->module))
+            style = module->GetStyle();
+    return dynamic_cast<ZeVellumar*>(style);
+}
+
+ZeStyleTarget PlainTargetOf(ZeControl& control, uint8_t paintState) noexcept
+{
+    ZeStyleTarget target;
+    target.controlType = control.controlType;
+    target.paintState = paintState;
+    target.capitals = control.flags.captionTextOption;
+    control.GetColorize(target.colorize);
+    return target;
+}
+
+// Whether the control's background counts as bright: each typed control from the window down
+// decides from its own look, an untyped one takes its parent's answer.
+bool IsBright(ZeVellumar& style, ZeControl* control) noexcept
+{
+    if (!control)
+        return false;
+    const bool parentBright = IsBright(style, control->parent);
+    ZeStyleTarget target = PlainTargetOf(*control, control->GetPaintState());
+    style.UpdateControlOpacity(target, parentBright);
+    return target.bright;
+}
+
+ZeStyleTarget TargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
+{
+    ZeStyleTarget target = PlainTargetOf(control, paintState);
+    style.UpdateControlOpacity(target, IsBright(style, control.parent));
+    return target;
+}
+
+class StyleServices final : public ZeGuiStyleServices
+{
+public:
+    bool PaintStandardLook(ZeControl& control, ZeDrawer& drawer) noexcept override
+    {
+        ZeVellumar* style = StyleOf(&control);
+        if (!style || control.controlType <= 1)
+            return true;
+        ZeStyleTarget target = TargetOf(*style, control, drawer.GetPaintState());
+        ZeStandardLookRequest request;
+        request.target = &target;
+        const ZeSize size = control.GetShownSize();
+        request.width = size.width;
+        request.height = size.height;
+        request.captionType = control.captionType;
+        request.collapsed = control.IsCollapsed();
+        request.window = control.IsWindow();
+        request.sizeGrip = request.window && control.flags.showResizeGrip &&
+                           (control.flags.resizableWidth || control.flags.resizableHeight);
+        return style->PaintStandardLook(request, drawer);
+    }
+
+    ZeFont* GetFont(ZeControl* control, int32_t index) override
+    {
+        ZeVellumar* style = StyleOf(control);
+        if (!style)
+            return nullptr;
+        ZeStyleTarget target = TargetOf(*style, *control, control->GetPaintState());
+        return style->GetFont(index == -1 ? control->fontIndex : index, &target);
+    }
+
+    ZeColor GetColor(ZeControl* control, uint8_t paintState, int32_t index) override
+    {
+        ZeVellumar* style = StyleOf(control);
+        if (!style)
+            return ZeColor();
+        ZeStyleTarget target = TargetOf(*style, *control, paintState);
+        return style->GetColor(index, &target, paintState);
+    }
+
+    ZeAlphaMask* GetStandardIcon(ZeControl* control, int32_t index) override
+    {
+        ZeVellumar* style = StyleOf(control);
+        return style ? style->GetStandardIcon(index) : nullptr;
+    }
+
+    ZeBitmap* GetStandardBitmap(ZeControl* control, int32_t index) override
+    {
+        ZeVellumar* style = StyleOf(control);
+        return style ? style->GetBitmap(index) : nullptr;
+    }
+
+    int32_t GetStyleValue(ZeControl* control, int32_t index) override
+    {
+        ZeVellumar* style = StyleOf(control);
+        if (!style || index < 0 || index >= ZeXMLStyle::kStyleValueCount)
+            return 0;
+        return style->GetStyleValue(index);
+    }
+
+    std::unique_ptr<ZeObject> CreateStyleFromLibrary(std::unique_ptr<ZeResourceLibrary> library,
+                                                     const ZeXMLElement* configuration, ZeModule* module) override
+    {
+        if (configuration)
+            CopyAttributes(library->GetIndex(), *configuration);
+        auto style = std::make_unique<ZeVellumar>();
+        style->SetModule(module);
+        style->SetDefinition(std::move(library));
+        style->PrepareElements(module);
+        return style;
+    }
+
+    std::unique_ptr<ZeObject> CreateStyle(ZeXMLElement& configuration, ZeModule* module) override
+    {
+        auto style = std::make_unique<ZeVellumar>();
+        style->SetModule(module);
+        style->LoadSettings(configuration);
+        style->PrepareElements(module);
+        return style;
+    }
+
+    void ApplyConfiguration(ZeObject& object, ZeXMLElement& configuration, ZeModule* module) override
+    {
+        auto& style = dynamic_cast<ZeVellumar&>(object);
+        // A style with a fixed definition reads its options from the definition's own root.
+        if (style.IsDefinitionFixed())
+            CopyAttributes(style.GetDefinition().GetIndex(), configuration);
+        else
+            style.LoadSettings(configuration);
+        style.PrepareElements(module);
+    }
+
+    void SaveConfiguration(ZeObject& object, ZeXMLElement& configuration) override
+    {
+        dynamic_cast<ZeVellumar&>(object).SaveSettings(configuration);
+    }
+
+    std::unique_ptr<ZeObject> CopyStyle(ZeObject& object, ZeModule* module) override
+    {
+        auto& style = dynamic_cast<ZeVellumar&>(object);
+        if (style.IsDefinitionFixed())
+        {
+            ZeMemoryStream memory;
+            style.SaveDefinition(memory);
+            memory.Seek(0, ZeSeekOrigin::Begin);
+            auto library = std::make_unique<ZeResourceLibrary>();
+            library->LoadFromStream(memory);
+            return CreateStyleFromLibrary(std::move(library), nullptr, module);
+        }
+        ZeXMLElement configuration;
+        style.SaveSettings(configuration);
+        return CreateStyle(configuration, module);
+    }
+
+private:
+    static void CopyAttributes(ZeXMLElement& target, const ZeXMLElement& source)
+    {
+        for (const ZeXMLAttribute* a = source.GetFirstAttribute(); a; a = a->GetNext())
+            target.SetAttribute(a->GetName(), a->GetValue());
+    }
+};
+
+StyleServices g_services;
+
+// The caption form of "static" and "multilinestatic".
+ZeStatic* MakeStatic(ZeControl* parent, uint8_t textFlags)
+{
+    return ZeStatic::ZeStatic_Caption(parent, ZeString(), ZeContentPtr(ZeString(), textFlags), false);
+}
+
+template <class Make> class WordCreator final : public ZeControlFactory::ElementCreator
+{
+public:
+    WordCreator(const char* word, Make make)
+        : ElementCreator(ZeString::Borrow(word))
+        , m_make(make)
+    {
+    }
+    void Create(ZeControl* parent, ZeXMLElement& element, bool addToLayout, int32_t) override
+    {
+        ze::detail::FinishCreatedControl(parent, m_make(parent), element, addToLayout);
+    }
+
+private:
+    Make m_make;
+};
+
+template <class Make> void RegisterWord(const char* word, Make make)
+{
+    ZeControlFactory::Get().Register(std::make_unique<WordCreator<Make>>(word, make));
+}
+} // namespace
+
+void ZeRegisterStandardControls()
+{
+    ZeGuiStyleServices::Set(&g_services);
+    if (ZeControlFactory::Get().FindElementCreator(ZeString("button")) != nullptr)
+        return;
+    RegisterWord("static", [](ZeControl* p) -> ZeControl* { return MakeStatic(p, 24); });
+    RegisterWord("multilinestatic",
+                 [](ZeControl* p) -> ZeControl*
+                 {
+                     ZeStatic* s = MakeStatic(p, 8);
+                     s->layoutRatio = {100, 100};
+                     return s;
+                 });
+    RegisterWord("label", [](ZeControl* p) -> ZeControl* { return new ZeLabel(p); });
+    RegisterWord("button", [](ZeControl* p) -> ZeControl* { return new ZeButton(p); });
+    RegisterWord("panel", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), true); });
+    RegisterWord("container", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), false); });
+}

@@ -1,0 +1,394 @@
+// ZeWindowsModule: the GUI's start and end, the module's style and the style configuration file.
+#include "gui/ZeGuiModule.h"
+
+#include "core/ZeException.h"
+#include "core/ZeFile.h"
+#include "core/ZeVariant.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeStyledControlDrawer.h"
+#include "gui/ZeWindowSystem.h"
+#include "gui/ZeWindows.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace
+{
+ZeGuiStyleServices* g_styleServices = nullptr;
+
+// The GUI manager that the modules with a GUI share: made by the first, deleted by the last.
+std::mutex g_windowsLock;
+int32_t g_windowsReferences = 0;
+ZeWindows* g_ownedWindows = nullptr;
+
+const ZeString& ConfigurationFileName()
+{
+    static const ZeString s_name = ZeString::Borrow("StyleSettingsV13.cfg");
+    return s_name;
+}
+
+ZeGuiStyleServices& RequireServices()
+{
+    if (!g_styleServices)
+        throw ZeException("", "The style services are not installed.", ZeErrorCode::General);
+    return *g_styleServices;
+}
+
+// Every attribute of source set on target (target's others stay).
+void CopyAttributes(ZeXMLElement& target, const ZeXMLElement& source)
+{
+    for (const ZeXMLAttribute* a = source.GetFirstAttribute(); a; a = a->GetNext())
+        target.SetAttribute(a->GetName(), a->GetValue());
+}
+
+bool Fits(ZeControl* window, ZeRect area, int32_t extraWidth, int32_t extraHeight)
+{
+    window->ComputeMinimalSize();
+    const int32_t w = area.x2 - area.x1 + 1;
+    const int32_t h = area.y2 - area.y1 + 1;
+    return window->minimalSize.width + extraWidth <= w && window->minimalSize.height + extraHeight <= h;
+}
+} // namespace
+
+ZeGuiStyleServices* ZeGuiStyleServices::Get() noexcept
+{
+    return g_styleServices;
+}
+
+void ZeGuiStyleServices::Set(ZeGuiStyleServices* services) noexcept
+{
+    g_styleServices = services;
+}
+
+bool ZeWindowsModule::s_disableWindowFitting = false;
+
+ZeWindowsModule::ZeWindowsModule()
+{
+    std::lock_guard lock(g_windowsLock);
+    if (!ZeWindows::Get())
+        g_ownedWindows = new ZeWindows();
+    ++g_windowsReferences;
+}
+
+ZeWindowsModule::~ZeWindowsModule()
+{
+    m_popupWindow.reset();
+    CloseZeWindows();
+    std::lock_guard lock(g_windowsLock);
+    if (--g_windowsReferences == 0 && g_ownedWindows)
+    {
+        delete g_ownedWindows;
+        g_ownedWindows = nullptr;
+    }
+}
+
+void ZeWindowsModule::InitializeGUI(ZeXMLElement* configuration, std::unique_ptr<ZeObject> style,
+                                    std::unique_ptr<ZeWindowSystem> windowSystem)
+{
+    try
+    {
+        if (ZeWindows* windows = ZeWindows::Get())
+            windows->InitializeWindowSystem(std::move(windowSystem));
+        if (!m_rootWindow)
+            m_rootWindow = std::make_unique<ZeControl>(ZeControl::RootTag::Root, this);
+        if (!m_style)
+        {
+            if (style)
+                ReplaceStyle(std::move(style));
+            else
+                CreateStyle(configuration);
+            if (saveMissingConfiguration && configurationSource == -1)
+                SaveStyleConfiguration(-1);
+        }
+    }
+    catch (const ZeException& e)
+    {
+        ZeString text("Could not initialize the GUI subsystem.\n\nError: ");
+        text.Append(e.GetMessage());
+        ShowWarningMessage(text);
+        m_rootWindow.reset();
+        ReplaceStyle(nullptr);
+        throw;
+    }
+}
+
+void ZeWindowsModule::CloseZeWindows() noexcept
+{
+    m_rootWindow.reset();
+    ReplaceStyle(nullptr);
+}
+
+void ZeWindowsModule::ReplaceStyle(std::unique_ptr<ZeObject> style)
+{
+    m_style = std::move(style);
+    if (m_rootWindow)
+        m_rootWindow->style = m_style.get();
+}
+
+ZeString ZeWindowsModule::GetStyleSettingsPath(bool perApplication) const
+{
+    const ZeString folder = ZeModule::GetDataPath_User(perApplication ? GetApplicationName() : ZeString(), false);
+    return ZeFile::CombinePath(folder, ConfigurationFileName());
+}
+
+bool ZeWindowsModule::LoadStyleConfiguration(ZeXMLElement& element)
+{
+    if (perApplicationConfiguration)
+    {
+        const ZeString own = GetStyleSettingsPath(true);
+        if (ZeFile::Exists(own, false))
+        {
+            element.LoadFromFile(own);
+            configurationSource = 1;
+            return false;
+        }
+        element.LoadFromFile(GetStyleSettingsPath(false));
+        configurationSource = 0;
+        return true;
+    }
+    element.LoadFromFile(GetStyleSettingsPath(false));
+    configurationSource = 0;
+    return false;
+}
+
+void ZeWindowsModule::SaveStyleConfiguration(int32_t where)
+{
+    if (!m_style)
+        return;
+    ZeXMLElement element;
+    element.SetName(ZeString::Borrow("StyleConfiguration"));
+    RequireServices().SaveConfiguration(*m_style, element);
+    const bool perApplication = where < 0 ? perApplicationConfiguration : where != 0;
+    // The file stream writes beside the old file and renames over it only once the new text is
+    // complete, so a failure never leaves the user's configuration half written.
+    ZeFileStream file(GetStyleSettingsPath(perApplication), ZeFileStream::kWrite | ZeFileStream::kCreate);
+    element.SaveXML(file, false, false);
+    file.Close();
+}
+
+void ZeWindowsModule::CreateStyle(ZeXMLElement* configuration)
+{
+    ZeGuiStyleServices& services = RequireServices();
+    if (m_style)
+    {
+        ReplaceStyle(services.CopyStyle(*m_style, this));
+        return;
+    }
+    ZeResourceLibrary& resources = ZeResourceLibrary::BuiltIn();
+    const ZeString builtInName = ZeString::Borrow("zestyle");
+    if (resources.HasResource(builtInName))
+    {
+        try
+        {
+            auto library = std::make_unique<ZeResourceLibrary>();
+            library->LoadFromStream(resources.GetResource(builtInName).GetStream());
+            ReplaceStyle(services.CreateStyleFromLibrary(std::move(library), configuration, this));
+            return;
+        }
+        catch (const ZeException&)
+        {
+            ReplaceStyle(nullptr);
+        }
+    }
+    try
+    {
+        ZeXMLElement fromFile;
+        if (LoadStyleConfiguration(fromFile) && configuration)
+            CopyAttributes(fromFile, *configuration);
+        ReplaceStyle(services.CreateStyle(fromFile, this));
+        saveMissingConfiguration = false;
+    }
+    catch (const ZeException&)
+    {
+        configurationSource = -1;
+        ZeXMLElement empty;
+        ReplaceStyle(services.CreateStyle(configuration ? *configuration : empty, this));
+    }
+    if (!m_style)
+        throw ZeException("",
+                          "No style couldn't be created. Ensure you have any fonts installed in your operating "
+                          "system. Consider reinstalling the software and/or operating system.",
+                          ZeErrorCode::General);
+}
+
+void ZeWindowsModule::ResetStyle(ZeXMLElement* configuration)
+{
+    try
+    {
+        const ZeString path = GetStyleSettingsPath(true);
+        if (ZeFile::Exists(path, false))
+            ZeFile::Delete(path);
+    }
+    catch (const ZeException&)
+    {
+    }
+    if (!m_style)
+        return;
+    ReplaceStyle(nullptr);
+    CreateStyle(configuration);
+    UpdateStyle(nullptr);
+}
+
+void ZeWindowsModule::DeleteStyleSettingsFiles()
+{
+    try
+    {
+        const ZeString root = ZeModule::GetDataPath_User(ZeString(), false);
+        ZeArray<ZeString> folders;
+        ZeFile::GetFileList(true, false, ZeString(), root, false, folders, nullptr, nullptr);
+        for (const ZeString& folder : folders)
+        {
+            try
+            {
+                const ZeString path = ZeFile::CombinePath(folder, ConfigurationFileName());
+                if (ZeFile::Exists(path, false))
+                    ZeFile::Delete(path);
+            }
+            catch (const ZeException&)
+            {
+            }
+        }
+    }
+    catch (const ZeException&)
+    {
+    }
+}
+
+void ZeWindowsModule::WriteStyleConfiguration(ZeXMLElement& element)
+{
+    element.SetName(ZeString::Borrow("StyleConfiguration"));
+    if (m_style)
+        RequireServices().SaveConfiguration(*m_style, element);
+}
+
+bool ZeWindowsModule::EnsureWindowFitsTheScreen(ZeControl* window, bool save, int32_t extraWidth, int32_t extraHeight)
+{
+    if (s_disableWindowFitting || !window)
+        return true;
+    try
+    {
+        ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+        if (!system || !m_style)
+            return true;
+        const ZeRect area = system->GetDefaultWorkArea();
+        if (Fits(window, area, extraWidth, extraHeight))
+            return true;
+        // The steps work on a private copy, so a style shared with other windows, and the user's
+        // configuration file, stay as they were unless save is asked for.
+        ZeGuiStyleServices& services = RequireServices();
+        MakeStyleUnique(nullptr);
+        ZeXMLElement configuration;
+        configuration.SetName(ZeString::Borrow("StyleConfiguration"));
+        services.SaveConfiguration(*m_style, configuration);
+        const ZeHashedString resizeKey(ZeString::Borrow("Resize"));
+        double factor = configuration.HasAttribute(resizeKey) ? configuration.GetAttribute().ToDouble() : 1.0;
+        if (factor < 0.1)
+            factor = 1.0;
+        const int32_t smallest = system->GetScale(window) < 1.5 ? 5 : 3;
+        bool fitted = false;
+        bool defaultsTried = false;
+        for (int32_t i = static_cast<int32_t>(std::lround(5.0 * factor)) - 1; !fitted; --i)
+        {
+            if (i >= smallest)
+            {
+                configuration.SetAttribute(resizeKey, ZeVariant(i * 0.2));
+            }
+            else
+            {
+                configuration.SetAttribute(ZeHashedString(ZeString::Borrow("Style")),
+                                           ZeVariant(ZeString::Borrow("Charcoal")));
+                configuration.SetAttribute(ZeHashedString(ZeString::Borrow("SetDefaultColors")), ZeVariant(true));
+                defaultsTried = true;
+            }
+            services.ApplyConfiguration(*m_style, configuration, this);
+            UpdateStyle(nullptr);
+            window->RequestLayout();
+            fitted = Fits(window, area, extraWidth, extraHeight);
+            if (!fitted && i < smallest)
+                return false;
+        }
+        // The default style with its default colours only stands in for this session: saving it
+        // would throw the user's own choice of style and colours away.
+        if (save && !defaultsTried)
+            SaveStyleConfiguration(-1);
+        return true;
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeWindowsModule::EnsureWindowFitsTheScreen");
+        return false;
+    }
+}
+
+void ZeWindowsModule::MakeStyleUnique(ZeObject* style)
+{
+    if (style)
+    {
+        RequireServices().CopyStyle(*style, this);
+        return;
+    }
+    if (!m_style)
+        return;
+    // Windows keep painting with the old style until they are told of the new one.
+    ZeObject* const old = m_style.get();
+    std::unique_ptr<ZeObject> copy = RequireServices().CopyStyle(*old, this);
+    if (ZeWindows* windows = ZeWindows::Get())
+        for (ZeControl* w : windows->GetWindows())
+            if (w->style == old)
+                w->style = copy.get();
+    ReplaceStyle(std::move(copy));
+}
+
+void ZeWindowsModule::UpdateStyle(ZeObject* style)
+{
+    ZeObject* const target = style ? style : m_style.get();
+    if (!target)
+        return;
+    ZeWindows* windows = ZeWindows::Get();
+    if (!windows)
+        return;
+    for (ZeControl* w : windows->GetWindows())
+    {
+        if (w->GetStyle() != target && !(w->GetStyle() == nullptr && target == m_style.get()))
+            continue;
+        w->ReleaseStyleResources();
+        w->RequestLayout();
+        w->Invalidate();
+    }
+}
+
+// ---- ZeStyledControlDrawer -------------------------------------------------------------------------
+
+ZeStyledControlDrawer::~ZeStyledControlDrawer() = default;
+
+ZeAlphaMask* ZeStyledControlDrawer::GetStdIcon(int32_t index)
+{
+    return g_styleServices ? g_styleServices->GetStandardIcon(GetControl(), index) : nullptr;
+}
+
+ZeBitmap* ZeStyledControlDrawer::GetStdBitmap(int32_t index)
+{
+    return g_styleServices ? g_styleServices->GetStandardBitmap(GetControl(), index) : nullptr;
+}
+
+ZeFont* ZeStyledControlDrawer::GetStyleFont(int32_t index)
+{
+    return g_styleServices ? g_styleServices->GetFont(GetControl(), index) : nullptr;
+}
+
+ZeColor ZeStyledControlDrawer::GetStyleColor(int32_t index)
+{
+    return g_styleServices ? g_styleServices->GetColor(GetControl(), GetPaintState(), index) : ZeColor{};
+}
+
+int32_t ZeStyledControlDrawer::GetStyleMetric(int32_t index)
+{
+    return g_styleServices ? g_styleServices->GetStyleValue(GetControl(), index) : 0;
+}

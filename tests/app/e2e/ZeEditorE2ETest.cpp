@@ -1,0 +1,197 @@
+// End-to-end test of the program: the real zevellumareditor on an X display (Xvfb when none is set),
+// painted in software with the built-in style and compared with a stored screenshot, then closed; its
+// exit code and its saved window state are checked.
+#include "core/ZeString.h"
+#include "graphics/ZeBitmap.h"
+#include "io/ZeXMLElement.h"
+#include "platform/ZeSdlVideo.h"
+#include "tests/support/ZeTestSupport.h"
+#include "tests/app/e2e/ZeWindowManagerClose.h"
+#include "tests/support/ZeTestXServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string OutputPath(const std::string& name)
+{
+    const char* folder = std::getenv("ZE_TEST_OUTPUT");
+    const std::string path = folder && *folder ? folder : "test-output";
+    std::filesystem::create_directories(path);
+    return path + "/" + name;
+}
+
+// The standard output of a shell command, or "" when it fails.
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        if (pclose(pipe) != 0)
+            return "";
+    }
+    return out;
+}
+
+struct Geometry
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool ReadGeometry(const std::string& windowId, Geometry& g, std::string& text)
+{
+    text = Shell("xdotool getwindowgeometry --shell " + windowId + " 2>&1");
+    auto value = [&](const char* key) {
+        const size_t at = text.find(key);
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + std::strlen(key));
+    };
+    g = Geometry{value("X="), value("Y="), value("WIDTH="), value("HEIGHT=")};
+    return g.width > 0 && g.height > 0;
+}
+
+ZeBitmap Screenshot(const Geometry& g)
+{
+    ZeBitmap shot(g.width, g.height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(g.width) * g.height);
+    if (ZeSdlVideo::ReadScreen(g.x, g.y, g.width, g.height, pixels.data()))
+        std::memcpy(shot.GetPixels(), pixels.data(), pixels.size() * 4);
+    return shot;
+}
+
+// Pixels whose channels differ by more than the tolerance; a diff image marks them in red.
+int32_t CountDifferences(const ZeBitmap& a, const ZeBitmap& b, int tolerance, ZeBitmap* diff)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return a.GetWidth() * a.GetHeight() + 1;
+    int32_t count = 0;
+    if (diff)
+        diff->SetSize(a.GetWidth(), a.GetHeight());
+    for (int32_t y = 0; y < a.GetHeight(); ++y)
+        for (int32_t x = 0; x < a.GetWidth(); ++x)
+        {
+            const ZeColor p = a.GetPixel(x, y);
+            const ZeColor q = b.GetPixel(x, y);
+            const bool differs =
+                std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance;
+            count += differs;
+            if (diff)
+                diff->GetPixels()[y * a.GetWidth() + x] = differs ? 0xFFFF0000u
+                                                                  : 0xFF000000u | (uint32_t(p.r / 3) << 16) |
+                                                                        (uint32_t(p.g / 3) << 8) | uint32_t(p.b / 3);
+        }
+    return count;
+}
+
+bool WaitForExit(pid_t pid, int& status, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 20)
+    {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+constexpr int kTolerance = 8;
+// The screen of the Xvfb the test starts (a display that is already set must have this size).
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+} // namespace
+
+TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+
+    // A private data folder with software drawing.
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable("HOME", home.Path().c_str());
+    ZeTestEnvironment xdg("XDG_DATA_HOME", nullptr);
+    const std::string dataRoot = home.Path() + "/.local/share/KorvantaProduction";
+    std::filesystem::create_directories(dataRoot);
+    std::ofstream(dataRoot + "/GPU.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\"0\"/>\n";
+
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        execl(ZE_EDITOR_PROGRAM, ZE_EDITOR_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // A failing check must not leave the program running on a display that is about to go.
+    struct ChildGuard
+    {
+        pid_t pid;
+        bool done = false;
+        ~ChildGuard()
+        {
+            if (!done)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } child{pid};
+    const std::string windowId = Shell("timeout 15 xdotool search --sync --onlyvisible --name '^ZeVellumarEditor$' | head -n 1");
+    ASSERT_FALSE(windowId.empty()) << "the program's window did not appear";
+    const std::string id = windowId.substr(0, windowId.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
+    // A window without a remembered place is placed centred on the screen (the whole screen is
+    // the work area without a window manager): that is the position the program keeps.
+    const int centredX = (kScreenWidth - g.width) / 2;
+    const int centredY = (kScreenHeight - g.height) / 2;
+
+    // What the window shows, against the stored screenshot.
+    ZeBitmap first = Screenshot(g);
+    first.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window.png")));
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/app/FirstWindow.png"));
+    ZeBitmap diff;
+    const int32_t differences = CountDifferences(first, expected, kTolerance, &diff);
+    if (differences != 0)
+        diff.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window-diff.png")));
+    EXPECT_EQ(differences, 0) << "see editor-first-window-diff.png";
+
+    // Closed as a window manager closes it, the program ends normally.
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(WaitForExit(pid, status, 5000)) << "the program did not end when its window was closed";
+    child.done = true;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // The window's position and size were saved.
+    ZeXMLElement state;
+    ASSERT_NO_THROW(state.LoadFromFile(ZeString::FromUTF8(dataRoot + "/ZeVellumarEditor/Window_FirstWindow.winstate")));
+    EXPECT_EQ(state.GetName(), ZeString("ControlState"));
+    EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("WindowPos")), ZeString()).ToUTF8(),
+              std::to_string(centredX) + "," + std::to_string(centredY));
+    EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("WindowSize")), ZeString()).ToUTF8(),
+              std::to_string(g.width) + "," + std::to_string(g.height));
+}

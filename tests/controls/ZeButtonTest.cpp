@@ -1,0 +1,243 @@
+// Tests of buttons: clicks posted to the next tick in order, modal buttons ending their dialog, switch and
+// radio buttons, the press and release rules and the layout words.
+#include "ZeControlsTestSupport.h"
+#include "controls/ZeButton.h"
+#include "core/ZeEvent.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeWindows.h"
+#include "io/ZeXMLElement.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+
+std::vector<int>* g_order = nullptr;
+
+ZeControlMessage Mouse(int32_t code, const ZeControl& control, uint8_t modifiers = 0)
+{
+    ZeControlMessage m;
+    m.code = code;
+    m.x = control.windowPosition.x + 2;
+    m.y = control.windowPosition.y + 2;
+    m.modifiers = modifiers;
+    return m;
+}
+
+void ClickWithMouse(ZeButton& button, uint8_t modifiers = 0)
+{
+    ZeControlMessage down = Mouse(ZeControlMessage::LeftDown, button, modifiers);
+    button.OnMessage(down);
+    ZeControlMessage up = Mouse(ZeControlMessage::LeftUp, button, modifiers);
+    button.OnMessage(up);
+}
+
+struct Dialog
+{
+    StyledScope& scope;
+    std::unique_ptr<ZeControl> window;
+    ZeButton* ok = nullptr;
+    ZeButton* cancel = nullptr;
+
+    explicit Dialog(StyledScope& s)
+        : scope(s)
+        , window(s.MakeWindow("Dialog"))
+    {
+        ZeXMLElement layout;
+        controlstest::Parse(layout, "<window><horizontal/></window>");
+        window->LoadProperties(layout);
+        ok = ZeButton::ZeButton_Standard(window.get(), ZeString("Ok"), 0);
+        cancel = ZeButton::ZeButton_Standard(window.get(), ZeString("Cancel"), 1);
+        window->layouts[0]->AddControl(ok);
+        window->layouts[0]->AddControl(cancel);
+        s.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        window->flags.modal = true;
+    }
+};
+
+TEST(ZeButton, ADialogsOkAndCancelEndItWithOneAndTwo)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        bool okClicked;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{"Ok", true, 1}, Case{"Cancel", false, 2}})
+    {
+        SCOPED_TRACE(c.name);
+        Dialog dialog(scope);
+        int handlerRuns = 0;
+        int* runs = &handlerRuns;
+        ZeButton* button = c.okClicked ? dialog.ok : dialog.cancel;
+        // A modal button runs its handlers at once, before the window ends.
+        button->clickEvent.AddHandler(dialog.window.get(), [runs](ZeControlEventArgs&) { ++*runs; });
+        ClickWithMouse(*button);
+        EXPECT_EQ(handlerRuns, 1);
+        scope.system.RunModalLoop(dialog.window.get());
+        EXPECT_EQ(dialog.window->modalResult, c.expected);
+        // The first result wins: a later click does not change it.
+        ClickWithMouse(c.okClicked ? *dialog.cancel : *dialog.ok);
+        EXPECT_EQ(dialog.window->modalResult, c.expected);
+    }
+}
+
+TEST(ZeButton, ModalValueWordsIgnoreCaseAndUnknownWordsGiveNone)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<window><top>"
+                                "<button id=\"a\" modalvalue=\"Cancel\"/><button id=\"b\" modalvalue=\"YES\"/>"
+                                "<button id=\"c\" modalvalue=\"no\"/><button id=\"d\" modalvalue=\"maybe\"/>"
+                                "<button id=\"e\" showbackground=\"0\"/></top></window>");
+    window->LoadProperties(layout);
+    const struct
+    {
+        const char* id;
+        int32_t modal;
+        int32_t type;
+    } cases[] = {{"a", 2, 8}, {"b", 3, 8}, {"c", 4, 8}, {"d", 0, 8}, {"e", 0, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        auto* b = dynamic_cast<ZeButton*>(window->FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->modalValue, c.modal);
+        EXPECT_EQ(b->controlType, c.type);
+    }
+    // "Cancel" in any case ends a blocking modal window with 2.
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    window->flags.modal = true;
+    dynamic_cast<ZeButton*>(window->FindControl(ZeString("a")))->Click();
+    scope.system.RunModalLoop(window.get());
+    EXPECT_EQ(window->modalResult, 2);
+}
+
+TEST(ZeButton, PostedClicksRunInOrderAtTheNextTick)
+{
+    StyledScope scope;
+    ZeTestTempFolder settings;
+    ZeWindows windows(ZeString::FromUTF8(settings.Path() + "/GPU.xml"));
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    std::vector<int> order;
+    g_order = &order;
+    ZeButton* buttons[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        buttons[i] = new ZeButton(window.get(), ZeString::FromUTF8(std::to_string(i)), ZeContentPtr(ZeString("x"), 24));
+        buttons[i]->clickEvent.AddHandler(window.get(), [](ZeControlEventArgs& a) {
+            g_order->push_back(std::stoi(a.control->id.ToUTF8()));
+        });
+    }
+    buttons[2]->Click();
+    buttons[0]->Click();
+    buttons[1]->Click();
+    buttons[0]->Click();
+    EXPECT_TRUE(order.empty()) << "clicks run only at the tick";
+    windows.OnTimer();
+    EXPECT_EQ(order, (std::vector<int>{2, 0, 1, 0}));
+    g_order = nullptr;
+}
+
+TEST(ZeButton, PressAndReleaseRules)
+{
+    StyledScope scope;
+    Dialog dialog(scope);
+    ZeButton& b = *dialog.ok;
+    b.modalValue = 0;
+    int clicks = 0;
+    int* count = &clicks;
+    b.clickEvent.AddHandler(dialog.window.get(), [count](ZeControlEventArgs&) { ++*count; });
+
+    // A release outside the button after a press inside does not click.
+    ZeControlMessage down = Mouse(ZeControlMessage::LeftDown, b);
+    b.OnMessage(down);
+    EXPECT_TRUE(b.pressed);
+    EXPECT_NE(b.GetPaintState() & 8, 0);
+    ZeControlMessage up = Mouse(ZeControlMessage::LeftUp, b);
+    up.x = -50;
+    b.OnMessage(up);
+    EXPECT_FALSE(b.pressed);
+    // Ctrl+Alt+click does nothing; with Shift as well it presses.
+    ClickWithMouse(b, 16 | 32);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(clicks, 0);
+    ClickWithMouse(b, 16 | 32 | 64);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(clicks, 1);
+    // Enter clicks at its release.
+    ZeControlMessage key;
+    key.code = ZeControlMessage::KeyDown;
+    key.key = 13;
+    b.OnMessage(key);
+    EXPECT_TRUE(b.enterPressed);
+    key.code = ZeControlMessage::KeyUp;
+    b.OnMessage(key);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(ZeButton, SwitchableButtonsToggleAndRadioGroupsKeepOneSelected)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* toggle = new ZeButton(window.get(), ZeString("t"), ZeContentPtr(ZeString("t"), 24));
+    toggle->switchable = true;
+    toggle->Click();
+    EXPECT_TRUE(toggle->IsSwitched());
+    toggle->Click();
+    EXPECT_FALSE(toggle->IsSwitched());
+
+    int group = 7; // matches no member: nothing selected, no member looks pressed
+    ZeButton* members[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        members[i] = new ZeButton(window.get(), ZeString::FromUTF8("r" + std::to_string(i)), ZeContentPtr());
+        members[i]->switchable = true;
+        members[i]->SetRadioGroup(&group);
+        members[i]->SetSwitchedValue(i);
+    }
+    for (int i = 0; i < 3; ++i)
+        members[i]->SetNextInGroup(members[(i + 1) % 3]);
+    for (ZeButton* m : members)
+        EXPECT_EQ(m->GetPaintState() & 8, 0);
+    members[1]->Click();
+    EXPECT_EQ(group, 1);
+    EXPECT_TRUE(members[1]->IsSwitched());
+    EXPECT_FALSE(members[0]->IsSwitched());
+
+    // Clicking the selected member without unswitchable changes nothing, yet still posts.
+    int changes = 0;
+    int* count = &changes;
+    members[1]->ChangeEvent.AddHandler(window.get(), [count](ZeControlEventArgs&) { ++*count; });
+    members[1]->clickEvent.AddHandler(window.get(), [count](ZeControlEventArgs&) { ++*count; });
+    members[1]->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(changes, 2);
+    // With unswitchable the selected member switches off to its unswitched value.
+    members[1]->unswitchable = true;
+    members[1]->SetUnswitchedValue(-1);
+    members[1]->Click();
+    EXPECT_EQ(group, -1);
+
+    // State: a radio member saves "switched" and takes it back.
+    ZeXMLElement state;
+    members[2]->SetSwitched(true);
+    members[2]->SaveState(state);
+    EXPECT_TRUE(state.GetAttributeString(ZeHashedString(ZeString("switched")), ZeString()).ToUTF8() == "1" ||
+                state.GetAttributeString(ZeHashedString(ZeString("switched")), ZeString()).ToUTF8() == "true");
+    group = 0;
+    members[2]->LoadState(state);
+    EXPECT_EQ(group, 2);
+    ZeGlobalEventQueue().Run();
+}
+} // namespace

@@ -1,0 +1,205 @@
+// Tests of statics, labels, colour boxes, rules and panels: the layout words, sizing from the content,
+// the flat looks, and a window of them painted with the built-in style.
+#include "ZeControlsTestSupport.h"
+#include "controls/ZeButton.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeStatic.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeStyledControlDrawer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using controlstest::StyledScope;
+
+TEST(ZeStatic, LayoutWordsBuildTheirControls)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<window><top>"
+                                "<static id=\"s\" text=\"Hello\"/><multilinestatic id=\"m\" text=\"Two lines\"/>"
+                                "<label id=\"l\" text=\"Name\"/><panel id=\"p\" caption=\"Frame\"/>"
+                                "<container id=\"c\"/><button id=\"b\" text=\"Go\"/></top></window>");
+    window->LoadProperties(layout);
+    ASSERT_EQ(window->layouts.Count(), 1);
+    EXPECT_EQ(window->layouts[0]->controls.Count(), 6);
+
+    auto* s = dynamic_cast<ZeStatic*>(window->FindControl(ZeString("s")));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->controlType, 7);
+    EXPECT_EQ(s->contentAlpha, 180);
+    EXPECT_EQ(s->layoutRatio.x, 0);
+    EXPECT_FALSE(s->flags.tabStop);
+    EXPECT_EQ(s->GetContentHandle()->GetText(), ZeString("Hello"));
+    EXPECT_EQ(s->GetContentHandle()->Get()->textFlags, 24);
+
+    auto* m = dynamic_cast<ZeStatic*>(window->FindControl(ZeString("m")));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->layoutRatio, (ZePoint{100, 100}));
+    EXPECT_EQ(m->GetContentHandle()->Get()->textFlags, 8);
+
+    auto* l = dynamic_cast<ZeLabel*>(window->FindControl(ZeString("l")));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->layoutRatio, (ZePoint{0, 0}));
+    EXPECT_EQ(l->layoutPlacement, 1);
+
+    auto* p = dynamic_cast<ZePanel*>(window->FindControl(ZeString("p")));
+    auto* c = dynamic_cast<ZePanel*>(window->FindControl(ZeString("c")));
+    ASSERT_TRUE(p && c);
+    EXPECT_EQ(p->controlType, 3);
+    EXPECT_FALSE(p->flags.mouseTransparent);
+    EXPECT_EQ(c->controlType, 0);
+    EXPECT_TRUE(c->flags.mouseTransparent);
+    // Showing the frame of a container keeps it transparent to the mouse.
+    c->SetCaptionVisible(true);
+    EXPECT_EQ(c->controlType, 3);
+    EXPECT_TRUE(c->flags.mouseTransparent);
+
+    auto* b = dynamic_cast<ZeButton*>(window->FindControl(ZeString("b")));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->controlType, 8);
+    EXPECT_EQ(b->GetContentHandle()->Get()->alignment, 0);
+}
+
+TEST(ZeStatic, SizeComesFromTheContentOnlyWhereAsked)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    scope.system.CreateNativeWindow(window.get());
+    auto* s = new ZeStatic(window.get(), ZeString("s"), ZeContentPtr(ZeString("Some text"), 24));
+    const ZeSize both = s->GetContentMinimalSize(ZeSize{});
+    EXPECT_GT(both.width, 20);
+    EXPECT_GT(both.height, 5);
+    s->sizeFromContent = 0;
+    EXPECT_EQ(s->GetContentMinimalSize(ZeSize{}), (ZeSize{0, 0}));
+    s->sizeFromContent = 2;
+    EXPECT_EQ(s->GetContentMinimalSize(ZeSize{}), (ZeSize{0, both.height}));
+
+    // A label is wider by the style's label spacing, not higher.
+    auto* l = new ZeLabel(window.get(), ZeString("l"), ZeContentPtr(ZeString("Some text"), 24), false);
+    const ZeSize labelSize = l->GetContentMinimalSize(ZeSize{});
+    EXPECT_EQ(labelSize.width, both.width + scope.style->GetStyleValue(7));
+    EXPECT_EQ(labelSize.height, both.height);
+
+    // An empty colour box asks for one pixel, so the layout decides its size.
+    auto* box = new ZeColorBox(window.get(), ZeString("box"));
+    EXPECT_EQ(box->GetContentMinimalSize(ZeSize{}), (ZeSize{1, 1}));
+}
+
+// Paints one control alone into a bitmap of its size, through the drawer a window uses.
+ZeBitmap PaintAlone(ZeControl& control, ZeSize size, ZeColor background)
+{
+    control.size = size;
+    control.clipRect = ZeRect{0, 0, size.width - 1, size.height - 1};
+    ZeBitmap bitmap(size.width, size.height);
+    bitmap.Fill(background);
+    ZeStyledControlDrawer drawer(&control, control.GetPaintState());
+    drawer.SetTarget(&bitmap);
+    control.Paint(drawer);
+    return bitmap;
+}
+
+TEST(ZeStatic, FlatLooksFollowTheirSettings)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    const ZeColor grey = ZeColor::FromRGBA(100, 100, 100, 255);
+
+    // A colour box with an explicit colour fills inside its inset.
+    auto* box = new ZeColorBox(window.get(), ZeString("box"));
+    box->color = ZeColor::FromRGBA(0, 0, 255, 255);
+    box->inset = 2;
+    ZeBitmap b = PaintAlone(*box, ZeSize{8, 6}, grey);
+    EXPECT_EQ(b.GetPixel(0, 0), grey);
+    EXPECT_EQ(b.GetPixel(1, 3), grey);
+    EXPECT_GT(b.GetPixel(3, 3).b, grey.b);
+    EXPECT_LT(b.GetPixel(3, 3).r, grey.r);
+
+    // A rule whose title is wider than the control draws no rule at all and does not paint
+    // outside itself.
+    auto* rule = new ZeColoredStatic(window.get(), ZeString("rule"),
+                                     ZeContentPtr(ZeString("A title far wider than the rule"), 24));
+    rule->color = ZeColor::FromRGBA(255, 0, 0, 255);
+    EXPECT_NO_THROW(PaintAlone(*rule, ZeSize{20, 10}, grey));
+    auto* plain = new ZeColoredStatic(window.get(), ZeString("plain"), ZeContentPtr());
+    plain->color = ZeColor::FromRGBA(255, 0, 0, 255);
+    ZeBitmap r = PaintAlone(*plain, ZeSize{20, 9}, grey);
+    EXPECT_EQ(r.GetPixel(0, 0), grey);
+
+    // A framed panel in toggle mode switches on the first press and off on the second.
+    auto* framed = new ZeFramedPanel(window.get(), ZeString("f"), false);
+    framed->toggleMode = true;
+    ZeControlMessage press;
+    press.code = ZeControlMessage::LeftDown;
+    framed->OnMessage(press);
+    EXPECT_TRUE(framed->selected);
+    EXPECT_EQ(framed->fillAlpha, 55);
+    EXPECT_EQ(framed->fillColorIndex, 3);
+    framed->OnMessage(press);
+    EXPECT_FALSE(framed->selected);
+    EXPECT_EQ(framed->fillAlpha, 16);
+    EXPECT_EQ(framed->fillColorIndex, 1);
+    EXPECT_EQ(framed->borderAlpha, 0);
+}
+
+TEST(ZeStatic, AWindowOfStandardControlsPaintsWithTheBuiltInStyle)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeXMLElement layout;
+    controlstest::Parse(layout,
+                        "<window caption=\"Controls\" captiontype=\"normal\" minclientsizex=\"260\"><top>"
+                        "<panel id=\"p\" caption=\"Panel\" captiontype=\"small\" layoutborderx=\"6\" layoutbordery=\"6\">"
+                        "<vertical><static text=\"A static text\"/><label text=\"A label\"/></vertical></panel>"
+                        "<container><horizontal><button id=\"a\" text=\"Button\"/>"
+                        "<button id=\"b\" text=\"Switched\" switchable=\"1\" switched=\"1\"/></horizontal></container>"
+                        "</top></window>");
+    window->LoadProperties(layout);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system.Frame(window.get());
+    ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("controls-window.png")));
+    // The style painted the window: its pixels are not all the back buffer's black.
+    int32_t black = 0;
+    for (int32_t y = 0; y < shot->GetHeight(); ++y)
+        for (int32_t x = 0; x < shot->GetWidth(); ++x)
+            black += shot->GetPixel(x, y).r == 0 && shot->GetPixel(x, y).g == 0 && shot->GetPixel(x, y).b == 0;
+    EXPECT_LT(black, shot->GetWidth() * shot->GetHeight() / 4);
+    // The switched button looks pressed, the other does not.
+    auto* a = dynamic_cast<ZeButton*>(window->FindControl(ZeString("a")));
+    auto* b = dynamic_cast<ZeButton*>(window->FindControl(ZeString("b")));
+    EXPECT_EQ(a->GetPaintState() & 8, 0);
+    EXPECT_NE(b->GetPaintState() & 8, 0);
+}
+} // namespace
+
+namespace
+{
+TEST(ZeStatic, VerticalTextShowsAtTheNextMeasurementTurnedAQuarter)
+{
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    scope.system.CreateNativeWindow(window.get());
+    auto* s = new ZeStatic(window.get(), ZeString("s"), ZeContentPtr(ZeString("Wide text"), 24));
+    const ZeSize flat = s->GetContentMinimalSize(ZeSize{});
+    s->SetVerticalText(ZeString("Wide text"), true);
+    // Nothing changes until the next measurement renders the mask and shows it.
+    EXPECT_EQ(s->GetContentHandle()->GetText(), ZeString("Wide text"));
+    const ZeSize turned = s->GetContentMinimalSize(ZeSize{});
+    EXPECT_GT(turned.height, turned.width);
+    EXPECT_GT(turned.height, flat.height);
+    EXPECT_TRUE(s->GetContentHandle()->GetText().IsEmpty());
+    // A later content replaces the mask until a style change renders the text again.
+    s->SetContent(ZeContentPtr(ZeString("Flat"), 24));
+    EXPECT_EQ(s->GetContentHandle()->GetText(), ZeString("Flat"));
+    EXPECT_EQ(s->GetContentMinimalSize(ZeSize{}).height, flat.height);
+    s->ReleaseStyleResources();
+    EXPECT_GT(s->GetContentMinimalSize(ZeSize{}).height, flat.height);
+}
+} // namespace
