@@ -393,14 +393,16 @@ uint8_t ZeButton::GetPaintState()
 
 bool ZeButton::SaveState(ZeXMLElement& element)
 {
+    const bool wrote = ZeControl::SaveState(element);
     if (!groupValue && !switchable)
-        return false;
+        return wrote;
     element.SetAttribute(ZeHashedString(ZeString::Borrow("switched")), ZeVariant(IsSwitched()));
     return true;
 }
 
 void ZeButton::LoadState(ZeXMLElement& element)
 {
+    ZeControl::LoadState(element);
     const ZeHashedString key(ZeString::Borrow("switched"));
     if (!element.HasAttribute(key))
         return;

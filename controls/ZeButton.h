@@ -73,11 +73,11 @@ public:
     virtual void EnterRelease() { Click(); }
 
     /// Mouse and Enter; answers non-zero when the message was taken.
-    int32_t OnMessage(ZeControlMessage& message);
+    int32_t OnMessage(ZeControlMessage& message) override;
     /// Enter offered by the window to its default buttons; answers non-zero when taken.
     int32_t OnWindowMessage(ZeControlMessage& message);
     /// Always the hand (4).
-    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor)
+    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override
     {
         (void)point;
         (void)cursor;
@@ -91,8 +91,8 @@ public:
     void ContentChanged(ZeContentPtr& content) override { DetachContent(content); }
     ZeContentPtr GetContent(ZeDrawer* drawer, ZeSize available) override;
     /// Writes "switched" for radio members and switchable buttons; answers whether it wrote.
-    bool SaveState(ZeXMLElement& element);
-    void LoadState(ZeXMLElement& element);
+    bool SaveState(ZeXMLElement& element) override;
+    void LoadState(ZeXMLElement& element) override;
 
     int32_t modalValue = 0;
     ZeContentPtr switchedContent;

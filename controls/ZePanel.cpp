@@ -27,7 +27,7 @@ ZePanel::ZePanel(ZeControl* parent, const ZeString& id, bool withCaption)
     else
     {
         controlType = 0;
-        flags.mouseTransparent = true;
+        flags.transparent = true;
         flags.useParentHelp = true;
     }
 }
@@ -53,7 +53,7 @@ ZeFramedPanel::ZeFramedPanel(ZeControl* parent, const ZeString& id, bool withHel
     layoutBorder = {4, 4};
     if (!withHelp)
     {
-        flags.mouseTransparent = true;
+        flags.transparent = true;
         flags.useParentHelp = true;
         return;
     }

@@ -36,7 +36,7 @@ public:
     /// the command callback.
     void Activate(bool force);
     /// A left press activates the panel.
-    int32_t OnMessage(ZeControlMessage& message);
+    int32_t OnMessage(ZeControlMessage& message) override;
     void OnCollapsedChanged(const ZeBoolBinding& binding) override;
     void PaintContents(ZeDrawer& drawer) override;
 

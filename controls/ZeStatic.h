@@ -102,7 +102,7 @@ public:
     ZeSize GetContentMinimalSize(ZeSize size) override;
     void PaintContents(ZeDrawer& drawer) override;
     /// The hand (4) when clickable.
-    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor);
+    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override;
 
     int32_t colorIndex = 1;
     uint8_t alpha = 255;
@@ -123,8 +123,8 @@ public:
     /// Posts the change event with the display as sender.
     void OnClick();
     /// A left press clicks and is passed on (answers 0).
-    int32_t OnMessage(ZeControlMessage& message);
-    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor);
+    int32_t OnMessage(ZeControlMessage& message) override;
+    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override;
     void PaintContents(ZeDrawer& drawer) override;
 
     int32_t upperColorIndex = 1;

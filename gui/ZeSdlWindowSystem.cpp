@@ -74,8 +74,8 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
     ZeSdlGL::SetOpenGLWindows(ZeGetGlobalSettings().enable != 0);
-    record->id = ZeSdlVideo::CreateWindow(HandleOf(window), window->GetCaption().ToUTF8(), window->windowPosition.x,
-                                          window->windowPosition.y, shown.width, shown.height,
+    record->id = ZeSdlVideo::CreateWindow(HandleOf(window), window->GetCaption().ToUTF8(), window->position.x,
+                                          window->position.y, shown.width, shown.height,
                                           !window->flags.mainWindow);
     if (record->id == 0)
         throw ZeException(ZeString(), ZeString::Borrow("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
@@ -104,7 +104,7 @@ void ZeSdlWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
 ZeRect ZeSdlWindowSystem::GetWorkArea(ZeControl* window)
 {
     ZeRect r;
-    const ZePoint p = window ? window->windowPosition : ZePoint{};
+    const ZePoint p = window ? window->position : ZePoint{};
     ZeSdlVideo::GetUsableBounds(p.x, p.y, r.x1, r.y1, r.x2, r.y2);
     return r;
 }
@@ -125,7 +125,12 @@ void ZeSdlWindowSystem::SetCaption(ZeControl* window)
 void ZeSdlWindowSystem::Move(ZeControl* window, ZePoint position)
 {
     if (NativeWindow* record = Find(window))
+    {
         ZeSdlVideo::Move(record->id, position.x, position.y);
+        // A moved window may come up empty where the system does not keep its pixels: show the
+        // back buffer there again.
+        GetQueue().Invalidate(HandleOf(window));
+    }
 }
 
 void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
@@ -160,9 +165,19 @@ void ZeSdlWindowSystem::PaintNow(ZeControl* window)
         record->gl->Paint();
         return;
     }
-    if (!record || record->dirty.x2 < record->dirty.x1)
+    if (!record)
         return;
     const ZeSize shown = window->GetShownSize();
+    if (record->dirty.x2 < record->dirty.x1)
+    {
+        // Nothing changed, yet the system asks for a paint (the window was exposed, and the
+        // screen may have lost what it showed): the back buffer still holds the picture.
+        const ZeBitmap& b = record->backBuffer;
+        if (b.GetWidth() == shown.width && b.GetHeight() == shown.height && b.GetWidth() > 0 && b.GetHeight() > 0)
+            ZeSdlVideo::Present(record->id, b.GetPixels(), b.GetWidth(), b.GetHeight(), b.GetWidth() * 4, 0, 0,
+                                b.GetWidth() - 1, b.GetHeight() - 1);
+        return;
+    }
     ZeRect paint = record->dirty;
     if (record->backBuffer.GetWidth() != shown.width || record->backBuffer.GetHeight() != shown.height)
     {
@@ -304,7 +319,7 @@ double ZeSdlWindowSystem::GetScale(ZeControl* window)
 {
     if (!ZeGetGlobalSettings().hdpi)
         return 1.0;
-    const ZePoint p = window ? window->windowPosition : ZePoint{};
+    const ZePoint p = window ? window->position : ZePoint{};
     return ZeSdlVideo::GetDisplayScale(p.x, p.y);
 }
 

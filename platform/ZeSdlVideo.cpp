@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <set>
 #include <cstring>
 #include <unordered_map>
 
@@ -22,6 +23,8 @@ std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue han
 
 // SDL does not say which window takes the focus when one loses it.
 ZeFocusTracker g_focus;
+// Windows the system asked to show again since their last presentation.
+std::set<uint32_t> g_exposed;
 SDL_Cursor* g_systemCursors[SDL_NUM_SYSTEM_CURSORS] = {};
 SDL_Cursor* g_colorCursor = nullptr;
 
@@ -250,6 +253,7 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         switch (e.window.event)
         {
         case SDL_WINDOWEVENT_EXPOSED:
+            g_exposed.insert(e.window.windowID);
             queue.Invalidate(h);
             break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -350,6 +354,7 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
         SDL_DestroyWindow(w);
     g_focus.Forget(HandleOf(id));
     g_handles.erase(id);
+    g_exposed.erase(id);
 }
 
 void ZeSdlVideo::Show(uint32_t id) noexcept
@@ -421,6 +426,14 @@ void ZeSdlVideo::Move(uint32_t id, int32_t x, int32_t y) noexcept
 bool ZeSdlVideo::Present(uint32_t id, const void* pixels, int32_t width, int32_t height, int32_t stride, int32_t x1,
                          int32_t y1, int32_t x2, int32_t y2) noexcept
 {
+    if (g_exposed.erase(id) != 0)
+    {
+        // What the screen showed is lost: the whole picture goes out again.
+        x1 = 0;
+        y1 = 0;
+        x2 = width - 1;
+        y2 = height - 1;
+    }
     SDL_Window* w = WindowOf(id);
     if (!w || !pixels)
         return false;

@@ -199,6 +199,24 @@ TEST(ZeApplication, TheFirstWindowIsBuiltFromItsLayoutAndCountsClicks)
     EXPECT_EQ(app->clickCount, 2);
     EXPECT_EQ(shown->GetContentHandle()->GetText(), ZeString("2"));
 
+    // A press and release of the mouse on the button, routed down the tree, clicks it too; a
+    // press on the button released beside it does not. (Pointer input waits a moment after a
+    // window is shown.)
+    system->clockMs += 200;
+    const ZePoint centre{count->windowPosition.x + count->size.width / 2,
+                         count->windowPosition.y + count->size.height / 2};
+    system->PostClick(window.get(), centre);
+    system->ProcessMessages();
+    ZeWindows::Get()->OnTimer();
+    EXPECT_EQ(app->clickCount, 3);
+    system->PostMouse(window.get(), 0x0201, centre, 1);
+    system->PostMouse(window.get(), 0x0200, ZePoint{centre.x, centre.y + count->size.height}, 1);
+    system->PostMouse(window.get(), 0x0202, ZePoint{centre.x, centre.y + count->size.height});
+    system->ProcessMessages();
+    ZeWindows::Get()->OnTimer();
+    EXPECT_EQ(app->clickCount, 3);
+    EXPECT_EQ(shown->GetContentHandle()->GetText(), ZeString("3"));
+
     // "Close" ends the window; its position and size go to its state file.
     dynamic_cast<ZeButton*>(window->FindControl(ZeString("Close")))->Click();
     EXPECT_EQ(app->RunMainWindow(*window), 1);

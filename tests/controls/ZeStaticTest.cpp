@@ -51,13 +51,13 @@ TEST(ZeStatic, LayoutWordsBuildTheirControls)
     auto* c = dynamic_cast<ZePanel*>(window->FindControl(ZeString("c")));
     ASSERT_TRUE(p && c);
     EXPECT_EQ(p->controlType, 3);
-    EXPECT_FALSE(p->flags.mouseTransparent);
+    EXPECT_FALSE(p->flags.transparent);
     EXPECT_EQ(c->controlType, 0);
-    EXPECT_TRUE(c->flags.mouseTransparent);
+    EXPECT_TRUE(c->flags.transparent);
     // Showing the frame of a container keeps it transparent to the mouse.
     c->SetCaptionVisible(true);
     EXPECT_EQ(c->controlType, 3);
-    EXPECT_TRUE(c->flags.mouseTransparent);
+    EXPECT_TRUE(c->flags.transparent);
 
     auto* b = dynamic_cast<ZeButton*>(window->FindControl(ZeString("b")));
     ASSERT_NE(b, nullptr);
