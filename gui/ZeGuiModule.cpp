@@ -5,6 +5,7 @@
 #include "core/ZeFile.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeStyledControlDrawer.h"
 #include "gui/ZeWindowSystem.h"
 #include "gui/ZeWindows.h"
@@ -92,6 +93,9 @@ void ZeWindowsModule::InitializeGUI(ZeXMLElement* configuration, std::unique_ptr
     {
         if (ZeWindows* windows = ZeWindows::Get())
             windows->InitializeWindowSystem(std::move(windowSystem));
+        // F1, Ctrl+F1 and Ctrl+H show the help page of the control under the focus.
+        if (!ZeWindows::s_showControlHelp)
+            ZeWindows::s_showControlHelp = &ShowControlHelp;
         if (!m_rootWindow)
             m_rootWindow = std::make_unique<ZeControl>(ZeControl::RootTag::Root, this);
         if (!m_style)

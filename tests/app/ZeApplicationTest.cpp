@@ -8,6 +8,7 @@
 #include "core/ZeFile_Internal.h"
 #include "graphics/ZeFont.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeHeadlessWindowSystem.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeResourceLibrary.h"
@@ -79,6 +80,7 @@ TEST(ZeWindowsModule, TheGuiStartsWithTheBuiltInStyle)
     ASSERT_NE(app->GetRootWindow(), nullptr);
     ASSERT_NE(app->GetStyle(), nullptr);
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    EXPECT_EQ(ZeWindows::s_showControlHelp, &ShowControlHelp) << "the help keys show the control's help";
     app->CloseZeWindows();
     EXPECT_EQ(app->GetRootWindow(), nullptr);
     EXPECT_EQ(app->GetStyle(), nullptr);
