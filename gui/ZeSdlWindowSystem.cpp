@@ -125,12 +125,7 @@ void ZeSdlWindowSystem::SetCaption(ZeControl* window)
 void ZeSdlWindowSystem::Move(ZeControl* window, ZePoint position)
 {
     if (NativeWindow* record = Find(window))
-    {
         ZeSdlVideo::Move(record->id, position.x, position.y);
-        // A moved window may come up empty where the system does not keep its pixels: show the
-        // back buffer there again.
-        GetQueue().Invalidate(HandleOf(window));
-    }
 }
 
 void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
