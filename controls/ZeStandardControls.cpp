@@ -2,10 +2,14 @@
 #include "controls/ZeStandardControls.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeInformationViewer.h"
 #include "controls/ZePanel.h"
+#include "controls/ZeScrollBar.h"
+#include "controls/ZeScroller.h"
 #include "controls/ZeStatic.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
@@ -13,10 +17,7 @@
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 
-namespace
-{
-// The style that paints a control: its window's, else the style of its module.
-ZeVellumar* StyleOf(const ZeControl* control) noexcept
+ZeVellumar* ze::detail::GetControlStyle(const ZeControl* control) noexcept
 {
     if (!control)
         return nullptr;
@@ -25,6 +26,13 @@ ZeVellumar* StyleOf(const ZeControl* control) noexcept
         if (const auto* module = dynamic_cast<const ZeWindowsModule*>(control->module))
             style = module->GetStyle();
     return dynamic_cast<ZeVellumar*>(style);
+}
+
+namespace
+{
+ZeVellumar* StyleOf(const ZeControl* control) noexcept
+{
+    return ze::detail::GetControlStyle(control);
 }
 
 ZeStyleTarget PlainTargetOf(ZeControl& control, uint8_t paintState) noexcept
@@ -75,6 +83,19 @@ public:
         request.window = control.IsWindow();
         request.sizeGrip = request.window && control.flags.showResizeGrip &&
                            (control.flags.resizableWidth || control.flags.resizableHeight);
+        if (auto* bar = dynamic_cast<ZeScrollBar*>(&control))
+        {
+            // The bar places its thumb with the look's arrow length and minimal locator length.
+            const bool vertical = bar->IsVertical();
+            bar->ComputeThumb(style->GetScrollBarArrowLength(vertical), style->GetScrollBarLocatorMinimum(vertical));
+            request.locatorStart = bar->thumbStart;
+            request.locatorEnd = bar->thumbEnd;
+            if (ZeControl* parent = bar->parent)
+            {
+                const ZeColor c = GetColor(parent, parent->GetPaintState(), 1);
+                request.darkParent = c.r < 128 && c.g < 128 && c.b < 128;
+            }
+        }
         return style->PaintStandardLook(request, drawer);
     }
 
@@ -212,6 +233,7 @@ template <class Make> void RegisterWord(const char* word, Make make)
 void ZeRegisterStandardControls()
 {
     ZeGuiStyleServices::Set(&g_services);
+    SetBuiltInHelpDialog(&ZeRunHelpDialog);
     if (ZeControlFactory::Get().FindElementCreator(ZeString("button")) != nullptr)
         return;
     RegisterWord("static", [](ZeControl* p) -> ZeControl* { return MakeStatic(p, 24); });
@@ -226,4 +248,9 @@ void ZeRegisterStandardControls()
     RegisterWord("button", [](ZeControl* p) -> ZeControl* { return new ZeButton(p); });
     RegisterWord("panel", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), true); });
     RegisterWord("container", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), false); });
+    RegisterWord("scroller",
+                 [](ZeControl* p) -> ZeControl*
+                 { return new ZeScroller(p, ZeString(), ZeScroller::kHorizontal | ZeScroller::kVertical, 0); });
+    RegisterWord("scrollbar",
+                 [](ZeControl* p) -> ZeControl* { return new ZeScrollBar(p, ZeString(), 2, 0, 100, 0, 10); });
 }

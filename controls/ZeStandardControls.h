@@ -2,7 +2,17 @@
 #pragma once
 
 /// Registers the layout words of the standard controls with the control factory ("static",
-/// "multilinestatic", "label", "button", "panel", "container") and installs the style services
-/// through which the control tree reaches the style. Programs and tests with a GUI call it once
-/// before building controls from layout files; calling it again changes nothing. GUI thread.
+/// "multilinestatic", "label", "button", "panel", "container", "scroller", "scrollbar"), installs
+/// the style services through which the control tree reaches the style and makes the information
+/// viewer the help dialog. Programs and tests with a GUI call it once before building controls from
+/// layout files; calling it again changes nothing. GUI thread.
 void ZeRegisterStandardControls();
+
+class ZeControl;
+class ZeVellumar;
+
+namespace ze::detail
+{
+/// The style that paints the control: its window's, else the style of its module; null without one.
+ZeVellumar* GetControlStyle(const ZeControl* control) noexcept;
+} // namespace ze::detail

@@ -26,6 +26,8 @@ const ZeString kNoHelp("Sorry, no help is defined for this control.");
 // Text flags of the messages: single line, vertically centred.
 constexpr uint8_t kMessageTextFlags = 0x18;
 
+ZeHelpDialogFunction g_builtInHelpDialog = nullptr;
+
 ZeString Take(const ZeString& text, ZeHelpTextMode mode)
 {
     return mode == ZeHelpTextMode::Markup ? text : ZeXMLEntities::GetShared().Escape(text);
@@ -292,13 +294,18 @@ bool ShowHelpMessage(ZeControl* window, const ZeContentPtr& content)
     return ShowHelpDialog(window, content, ZeString("Help"), true);
 }
 
+void SetBuiltInHelpDialog(ZeHelpDialogFunction function) noexcept
+{
+    g_builtInHelpDialog = function;
+}
+
 bool ShowHelpDialog(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool frameButtons)
 {
     ZeHelpHooks& hooks = GetHelpHooks();
     if (hooks.showHelpDialog)
         return hooks.showHelpDialog(owner, content, title, frameButtons);
-    (void)owner;
-    (void)frameButtons;
+    if (g_builtInHelpDialog)
+        return g_builtInHelpDialog(owner, content, title, frameButtons);
     // Without a dialog of the window system the help is read as a message box: its text only, and
     // no way to the browser page.
     ZeMessageBoxRequest request;

@@ -50,8 +50,15 @@ bool ShowHelpMessage(ZeControl* window, const ZeContentPtr& content);
 
 /// The modal help dialog: the content, "Display in web browser" and "Close"; answers true only for
 /// "Display in web browser". frameButtons gives the window its close, maximize, minimize and
-/// collapse caption buttons. Goes through the help hooks.
+/// collapse caption buttons. Goes through the help hooks, else the built-in dialog.
 bool ShowHelpDialog(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool frameButtons);
+
+/// The help dialog's window, built by the library of the standard controls above this one, which
+/// installs it at its registration. While none is installed (a program without the standard
+/// controls) the dialog's words are shown in a message box and the dialog answers false.
+using ZeHelpDialogFunction = bool (*)(ZeControl* owner, const ZeContentPtr& content, const ZeString& title,
+                                      bool frameButtons);
+void SetBuiltInHelpDialog(ZeHelpDialogFunction function) noexcept;
 
 /// The modal error box with the message content; an empty title gives "Error". Goes through the
 /// help hooks.
@@ -62,10 +69,9 @@ void ShowErrorBox(ZeControl* owner, const ZeContentPtr& message, const ZeString&
 ZeString WriteControlHelpPage(ZeControl* control);
 
 /// What the help window calls to show and open things; tests replace them so that nothing waits on
-/// a screen or starts a browser, and the window system's dialogs plug in here. Empty members mean
-/// the built-in behaviour: the help dialog's words and the error box go to the message-box service
-/// (ZeMessageBox; the dialog then answers false), the page is written by WriteControlHelpPage and
-/// opened with ZeFile::ExecuteWWW.
+/// a screen or starts a browser. Empty members mean the built-in behaviour: the help dialog is the
+/// built-in help window (SetBuiltInHelpDialog), the error box goes to the message-box service
+/// (ZeMessageBox), the page is written by WriteControlHelpPage and opened with ZeFile::ExecuteWWW.
 struct ZeHelpHooks
 {
     std::function<bool(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool frameButtons)>
@@ -73,6 +79,8 @@ struct ZeHelpHooks
     std::function<void(ZeControl* owner, const ZeContentPtr& message, const ZeString& title)> showErrorBox;
     std::function<ZeString(ZeControl* control)> writePage;
     std::function<void(const ZeString& path)> openPage;
+    /// Called with the built-in help window just before it runs modally (tests post input here).
+    std::function<void(ZeControl* dialog)> dialogShown;
 };
 
 /// The process-wide hooks (GUI thread).

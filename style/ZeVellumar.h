@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ZeArray.h"
+#include "core/ZeRect.h"
 #include "io/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
 
@@ -112,6 +113,18 @@ public:
     int32_t GetScrollBarArrowLength(bool vertical) noexcept;
     int32_t GetScrollBarLocatorMinimum(bool vertical) noexcept;
     int32_t GetScrollBarSize(bool vertical) noexcept;
+    /// Hands a scroll bar's mouse message to the bar's own logic (`HandleMouse`) with the arrow
+    /// length of its orientation. The bar lives above the style, so any bar type with IsVertical
+    /// and HandleMouse will do.
+    template <class ScrollBar, class Message> void HandleScrollBarMouse(ScrollBar& bar, const Message& message)
+    {
+        bar.HandleMouse(GetScrollBarArrowLength(bar.IsVertical()), message);
+    }
+    /// The scroll bar's cursor for a point (`GetPartCursor`) with the same arrow length.
+    template <class ScrollBar> int32_t GetScrollBarHitCode(const ScrollBar& bar, ZePoint point)
+    {
+        return bar.GetPartCursor(GetScrollBarArrowLength(bar.IsVertical()), point);
+    }
     /// The check icon of state 0 off, 1 or 3 on, 2 grayed, fitted and centred into rect.
     void PaintCheckIcon(const ZeStyleTarget& target, ZeDrawer& drawer, int32_t checkState, ZeRect rect) noexcept;
     /// A list or menu item's selected background and selector; sets the target's bright flag.

@@ -1,0 +1,212 @@
+// Tests of the information viewer and the help dialog: F1 on a control opens the help window,
+// Escape, "Close" and "Display in web browser" end it, the fitted text box, and a picture of it.
+#include "controls/ZeInformationViewer.h"
+
+#include "ZeControlsTestSupport.h"
+#include "controls/ZeButton.h"
+#include "controls/ZeScrollBar.h"
+#include "controls/ZeScroller.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeSTMLDocument.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeWindows.h"
+#include "io/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+
+ZePoint CenterOf(const ZeControl& control)
+{
+    return {control.windowPosition.x + control.size.width / 2, control.windowPosition.y + control.size.height / 2};
+}
+
+// A main window with one button that has help, F1 routed to the help page, and hooks that record
+// the browser page instead of writing and opening it.
+struct HelpFixture : ::testing::Test
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window;
+    ZeButton* button = nullptr;
+    std::vector<ZeControl*> written;
+    std::vector<std::string> opened;
+    void (*savedShowHelp)(bool, ZeControl*) = nullptr;
+
+    void SetUp() override
+    {
+        savedShowHelp = ZeWindows::s_showControlHelp;
+        ZeWindows::s_showControlHelp = &ShowControlHelp;
+        window = scope.MakeWindow("Main");
+        ZeXMLElement layout;
+        controlstest::Parse(layout, "<window minclientsizex=\"200\"><top><button id=\"level\" text=\"Level\"/></top>"
+                                    "</window>");
+        window->LoadProperties(layout);
+        button = dynamic_cast<ZeButton*>(window->FindControl(ZeString("level")));
+        button->SetHelp(ZeString("Sets the <value>level</value> of the output."));
+        scope.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        window->ShowWindow();
+        ZeHelpHooks& hooks = GetHelpHooks();
+        hooks.writePage = [this](ZeControl* control)
+        {
+            written.push_back(control);
+            return ZeString("/tmp/help-page.html");
+        };
+        hooks.openPage = [this](const ZeString& path) { opened.push_back(path.ToUTF8()); };
+    }
+    void TearDown() override
+    {
+        GetHelpHooks() = ZeHelpHooks();
+        ZeWindows::s_showControlHelp = savedShowHelp;
+    }
+
+    // F1 with the pointer over the button, then every pending message.
+    void PressF1()
+    {
+        scope.system.PostMouse(window.get(), WM_MOUSEMOVE, CenterOf(*button));
+        scope.system.PostKey(window.get(), VK_F1);
+        scope.system.ProcessMessages();
+    }
+};
+
+TEST_F(HelpFixture, F1OpensTheHelpWindowAndEscapeClosesIt)
+{
+    ZeControl* shown = nullptr;
+    std::string caption;
+    std::string pageText;
+    bool hasGenerate = false;
+    GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+    {
+        shown = dialog;
+        caption = dialog->GetCaption().ToUTF8();
+        hasGenerate = dialog->FindControl(ZeString("Generate")) != nullptr;
+        if (auto* text = dynamic_cast<ZeStatic*>(dialog->FindControl(ZeString("static"))))
+            if (const ZeContent* c = text->GetContentHandle()->Get(); c && c->GetSTML())
+                pageText = c->GetSTML()->DumpTree();
+        EXPECT_EQ(dialog->ownerWindow, window.get());
+        scope.system.PostKey(dialog, VK_ESCAPE);
+    };
+    PressF1();
+    ASSERT_NE(shown, nullptr) << "F1 on a control with help opens the help window";
+    EXPECT_EQ(caption, "Help");
+    EXPECT_TRUE(hasGenerate);
+    EXPECT_NE(pageText.find("level"), std::string::npos);
+    EXPECT_TRUE(written.empty()) << "Escape does not ask for the browser page";
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(window->ownedWindows.IsEmpty()) << "the help window is gone after it closed";
+}
+
+TEST_F(HelpFixture, TheButtonsEndTheWindowWithTheirResults)
+{
+    struct Case
+    {
+        const char* name;
+        const char* buttonId;
+        size_t pagesOpened;
+    };
+    const Case cases[] = {{"Display in web browser", "Generate", 1}, {"Close", "Close", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        written.clear();
+        opened.clear();
+        int shownCount = 0;
+        GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+        {
+            ++shownCount;
+            // The window is placed and laid out once it is shown; its first layout is the button row.
+            dialog->ShowWindow();
+            ZeControl* target = dialog->FindControl(ZeString::FromUTF8(c.buttonId));
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(dialog->layouts[0]->controls.Count(), 2);
+            EXPECT_EQ(dialog->layouts[0]->controls[0]->id.ToUTF8(), "Generate");
+            scope.system.PostClick(dialog, CenterOf(*target));
+        };
+        PressF1();
+        EXPECT_EQ(shownCount, 1);
+        EXPECT_EQ(opened.size(), c.pagesOpened);
+        if (c.pagesOpened == 1)
+        {
+            EXPECT_EQ(opened[0], "/tmp/help-page.html");
+            ASSERT_EQ(written.size(), 1u);
+            EXPECT_EQ(written[0], button);
+        }
+    }
+}
+
+TEST_F(HelpFixture, ShowHelpDialogAnswersTrueOnlyForTheBrowserAndTitlesAnEmptyTitle)
+{
+    std::string caption;
+    int32_t frameButtons = -1;
+    GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+    {
+        caption = dialog->GetCaption().ToUTF8();
+        frameButtons = dialog->captionButtonSet;
+        dialog->ShowWindow();
+        scope.system.PostClick(dialog, CenterOf(*dialog->FindControl(ZeString("Close"))));
+    };
+    ZeContentPtr text(ZeString("A short notice."), 0x18);
+    EXPECT_FALSE(ShowHelpDialog(window.get(), text, ZeString(), true));
+    EXPECT_EQ(caption, "Information");
+    EXPECT_EQ(frameButtons, 23);
+}
+
+TEST_F(HelpFixture, TheHelpWindowIsPaintedWithTheBuiltInStyle)
+{
+    std::string path;
+    int32_t nonBlack = 0;
+    int32_t pixels = 0;
+    GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+    {
+        dialog->ShowWindow();
+        scope.system.Frame(dialog);
+        ZeBitmap* shot = scope.system.GetBackBuffer(dialog);
+        ASSERT_NE(shot, nullptr);
+        path = controlstest::OutputPath("controls-help-window.png");
+        shot->SavePNGFile(ZeString::FromUTF8(path));
+        pixels = shot->GetWidth() * shot->GetHeight();
+        for (int32_t y = 0; y < shot->GetHeight(); ++y)
+            for (int32_t x = 0; x < shot->GetWidth(); ++x)
+                nonBlack += shot->GetPixel(x, y).r != 0 || shot->GetPixel(x, y).g != 0 || shot->GetPixel(x, y).b != 0;
+        scope.system.PostKey(dialog, VK_ESCAPE);
+    };
+    button->SetHelp(ZeString("Sets the <value>level</value> of the output. <reference>Higher</reference> levels "
+                             "are louder; the <name>Level</name> knob follows the <control>Volume</control> control "
+                             "of the host."));
+    PressF1();
+    ASSERT_FALSE(path.empty());
+    EXPECT_GT(nonBlack, pixels * 3 / 4);
+}
+
+TEST_F(HelpFixture, TheTextBoxTakesTheWorkAreasProportionsUpToHalfOfIt)
+{
+    const auto viewerOf = [&](const std::string& text)
+    {
+        ZeInformationViewer viewer(&scope.root, window.get(), ZeString("v"),
+                                   ZeContentPtr(ZeString::FromUTF8(text), 0x18), ZeString("T"), true, nullptr, nullptr);
+        EXPECT_EQ(viewer.GetCaption().ToUTF8(), "T");
+        EXPECT_NE(viewer.FindControl(ZeString("Ok")), nullptr);
+        EXPECT_NE(viewer.FindControl(ZeString("Cancel")), nullptr);
+        return viewer.viewer->minimalClientSize;
+    };
+    // Work area 1920 x 1080: half of it is 960 x 540.
+    std::string sentence = "A one-line message that the viewer wraps into a box of the screen's proportions. ";
+    const ZeSize small = viewerOf(sentence + sentence);
+    EXPECT_LT(small.width, 960);
+    EXPECT_GT(small.width, small.height) << "a short text wraps into a few lines, wider than high";
+    std::string longText;
+    for (int i = 0; i < 200; ++i)
+        longText += sentence;
+    const ZeSize large = viewerOf(longText);
+    EXPECT_EQ(large.width, 960);
+    EXPECT_EQ(large.height, 540);
+}
+} // namespace
