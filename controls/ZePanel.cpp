@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "drawing/ZeDrawer.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeLayout.h"
 
@@ -59,7 +60,13 @@ ZeFramedPanel::ZeFramedPanel(ZeControl* parent, const ZeString& id, bool withHel
     }
     ZeContentPtr icon(ZeString(), 24);
     icon.Edit().SetIcon(30);
-    auto* help = new ZeButton(this, ZeString("Help"), icon);
+    // The Help button shows the panel's help window, answering even when the panel has no help.
+    auto* help = new ZeButton(this, ZeString("Help"), icon,
+                              [](ZeControlEventArgs& args)
+                              {
+                                  if (args.control)
+                                      ShowControlHelp(true, args.control->parent);
+                              });
     help->layoutRatio.x = 0;
     help->controlType = 1;
     auto* layout = new ZeSideLayout(this, 2);

@@ -26,6 +26,8 @@ namespace
 {
 // The look's default bar thickness, used while the scroller has no style.
 constexpr int32_t kDefaultBarThickness = 12;
+// The margins around the text of the information viewer.
+constexpr int32_t kTextMargin = 10;
 // The single-line bit of a text alignment code.
 constexpr uint8_t kSingleLine = 0x10;
 
@@ -274,7 +276,7 @@ ZeScroller* ZeScroller::ZeScroller_Text(ZeControl* parent, const ZeString& id, c
 {
     auto* view = new ZeScroller(parent, id, kVertical, 3);
     view->options |= kPlainWheel;
-    new ZeOccupyBorderLayout(view, 10, 10, 10, 10);
+    new ZeOccupyBorderLayout(view, kTextMargin, kTextMargin, kTextMargin, kTextMargin);
 
     // The view's own share of the content, allowed to wrap.
     ZeContentPtr text = content;
@@ -293,7 +295,10 @@ ZeScroller* ZeScroller::ZeScroller_Text(ZeControl* parent, const ZeString& id, c
         fitted = {static_cast<int32_t>(std::lround(fitted.width / factor)),
                   static_cast<int32_t>(std::lround(fitted.height / factor))};
         label->minimalClientSize = fitted;
-        view->minimalClientSize = fitted;
+        // The view's minimal client size counts its margins and its bar too: the text keeps the
+        // fitted box.
+        view->minimalClientSize = {fitted.width + 2 * kTextMargin + BarThickness(view, true),
+                                   fitted.height + 2 * kTextMargin};
     }
     return view;
 }

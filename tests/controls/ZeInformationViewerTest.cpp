@@ -4,6 +4,7 @@
 
 #include "ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
+#include "controls/ZePanel.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeScroller.h"
 #include "drawing/ZeContent.h"
@@ -195,7 +196,12 @@ TEST_F(HelpFixture, TheTextBoxTakesTheWorkAreasProportionsUpToHalfOfIt)
         EXPECT_EQ(viewer.GetCaption().ToUTF8(), "T");
         EXPECT_NE(viewer.FindControl(ZeString("Ok")), nullptr);
         EXPECT_NE(viewer.FindControl(ZeString("Cancel")), nullptr);
-        return viewer.viewer->minimalClientSize;
+        // The view adds its margins of 10 and its bar around the text's box.
+        const ZeSize box = viewer.FindControl(ZeString("static"))->minimalClientSize;
+        const ZeSize view = viewer.viewer->minimalClientSize;
+        EXPECT_EQ(view.width, box.width + 20 + viewer.viewer->verticalBar->minimalClientSize.width);
+        EXPECT_EQ(view.height, box.height + 20);
+        return box;
     };
     // Work area 1920 x 1080: half of it is 960 x 540.
     std::string sentence = "A one-line message that the viewer wraps into a box of the screen's proportions. ";
@@ -208,5 +214,47 @@ TEST_F(HelpFixture, TheTextBoxTakesTheWorkAreasProportionsUpToHalfOfIt)
     const ZeSize large = viewerOf(longText);
     EXPECT_EQ(large.width, 960);
     EXPECT_EQ(large.height, 540);
+}
+} // namespace
+
+namespace
+{
+TEST_F(HelpFixture, AFramedPanelsHelpButtonOpensTheHelpWindow)
+{
+    ZeTestTempFolder settings;
+    ZeWindows windows(ZeString::FromUTF8(settings.Path() + "/GPU.xml"));
+    struct Case
+    {
+        const char* name;
+        const char* help;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"panel with help", "Holds the <value>mixer</value> settings.", "mixer"},
+        {"panel without help answers the asked question", nullptr, "Sorry, no help is defined for this control."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* panel = new ZeFramedPanel(window.get(), ZeString("Framed"), true);
+        if (c.help)
+            panel->SetHelp(ZeString::FromUTF8(c.help));
+        std::string shownText;
+        GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+        {
+            auto* text = dynamic_cast<ZeStatic*>(dialog->FindControl(ZeString("static")));
+            ASSERT_NE(text, nullptr);
+            const ZeContent* content = text->GetContentHandle()->Get();
+            shownText = content->GetSTML() ? content->GetSTML()->DumpTree() : content->text.ToUTF8();
+            scope.system.PostKey(dialog, VK_ESCAPE);
+        };
+        auto* help = dynamic_cast<ZeButton*>(panel->FindControl(ZeString("Help")));
+        ASSERT_NE(help, nullptr);
+        help->Click();
+        EXPECT_TRUE(shownText.empty()) << "the click runs at the next tick";
+        windows.OnTimer();
+        EXPECT_NE(shownText.find(c.expected), std::string::npos) << shownText;
+        delete panel;
+    }
 }
 } // namespace
