@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZePanel.h"
+#include "controls/ZeSelector.h"
 #include "controls/ZeStatic.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
@@ -226,4 +227,5 @@ void ZeRegisterStandardControls()
     RegisterWord("button", [](ZeControl* p) -> ZeControl* { return new ZeButton(p); });
     RegisterWord("panel", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), true); });
     RegisterWord("container", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), false); });
+    RegisterWord("selector", [](ZeControl* p) -> ZeControl* { return new ZeSelector(p); });
 }
