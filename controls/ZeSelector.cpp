@@ -423,6 +423,9 @@ void ZeSelector::PaintContents(ZeDrawer& drawer)
         target.controlType = controlType;
         target.paintState = drawer.GetPaintState();
         target.capitals = false;
+        // The selector has no alpha or colorize setting of its own: the style's values apply.
+        target.alpha = -1;
+        target.colorizeAmount = -1;
         GetColorize(target.colorize);
         accent = style->GetSelectorColor(target);
     }
