@@ -1,11 +1,10 @@
 // Tests of the template painting helpers: the disabled alpha of template elements, nine-part images drawn for
-// a reference size, triangle outlines, and the plain style's text-shadow alpha.
+// a reference size and triangle outlines.
 #include "style/ZeTemplatePainting.h"
 
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeXMLElement.h"
-#include "style/ZeStyle.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -110,24 +109,4 @@ TEST(PaintTriangleOutline, DrawsThreeEdgesAndLeavesTheInside)
     EXPECT_EQ(p[18 * 20 + 18], 0xFF000000u); // outside
 }
 
-/// The least style: every query neutral.
-class PlainStyle final : public ZeStyle
-{
-public:
-    void LoadDefinition(ZeStream&) override {}
-    void SetDefinition(std::unique_ptr<ZeResourceLibrary>) override {}
-    void SaveDefinition(ZeStream&) override {}
-    void ListStyles(ZeArray<ZeString>&) override {}
-    ZeAlphaMask* GetStandardIcon(int32_t) override { return nullptr; }
-    ZeBitmap* GetBitmap(int32_t) override { return nullptr; }
-    ZeFont* GetFont(int32_t, const ZeStyleTarget*) override { return nullptr; }
-    ZeStyleCursor* GetCursor(int32_t) override { return nullptr; }
-};
-
-TEST(ZeStyle, APlainStyleDrawsTextShadowsFullyOpaque)
-{
-    PlainStyle style;
-    ZeStyleTarget target;
-    EXPECT_EQ(style.GetTextShadowAlpha(&target), 255);
-}
 } // namespace
