@@ -9,6 +9,7 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeWindows.h"
+#include "io/ZeFileStream.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -37,7 +38,15 @@ struct ModuleScope
         std::filesystem::create_directories(folder);
         const std::string built = std::string(ZE_BUILT_STYLES_FOLDER) + "/Charcoal.zestyle";
         std::filesystem::copy_file(built, folder + "/Charcoal.zestyle");
-        std::filesystem::copy_file(built, folder + "/Slate.zestyle");
+        // "Slate" is "Charcoal" with another title and border colour.
+        {
+            ZeVellumar slate;
+            ZeFileStream in(ZeString::FromUTF8(built), ZeFileStream::kRead);
+            slate.LoadDefinition(in);
+            slate.GetDefinition().GetIndex().SetAttribute(ZeHashedString("MainColor1"),
+                                                          ZeVariant(ZeString("204060FF")));
+            slate.SaveDefinitionToFile(ZeString::FromUTF8(folder + "/Slate.zestyle"));
+        }
         ZeXMLElement configuration;
         configuration.SetAttribute(ZeHashedString("Style"), ZeVariant(ZeString("Charcoal")));
         auto headless = std::make_unique<ZeHeadlessWindowSystem>();
@@ -265,8 +274,9 @@ TEST(ZeColorSettingsWindow, CancelRestoresTheSettingsOfTheOpening)
     w.window->GetStylesSelector()->SetSelection(1, true);
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(w.Style()->GetStyleName(), ZeString("Slate"));
+    EXPECT_EQ(w.Style()->GetConfiguredMainColor(1), ZeColor::FromHexString(ZeString("204060FF")));
     EXPECT_EQ(w.window->GetMainColor(1), w.Style()->GetConfiguredMainColor(1));
-    EXPECT_EQ(w.window->GetMainColor(1), before);
+    EXPECT_EQ(w.Find<ZeColorSelectButton>("maincoloreditor1")->GetColor(), w.window->GetMainColor(1));
 
     w.Find<ZeButton>("cancel")->Click();
     ZeGlobalEventQueue().Run();
@@ -276,6 +286,71 @@ TEST(ZeColorSettingsWindow, CancelRestoresTheSettingsOfTheOpening)
     EXPECT_EQ(style->GetConfiguredMainColor(1), before);
     EXPECT_DOUBLE_EQ(style->GetResize(), 1.0);
     EXPECT_EQ(style->GetUpperCase(), upper);
+}
+
+TEST(ZeColorSettingsWindow, ALoadedSchemeRefreshesTheWindowFromTheStyle)
+{
+    ModuleScope scope;
+    {
+        ZeStyleSettingsPresets writer(nullptr);
+        writer.SetupForStyle(ZeString("Charcoal"));
+        ZeXMLElement* scheme = writer.GetTree().AddSubItem(ZeString("preset"));
+        scheme->SetAttribute(ZeHashedString("MainColor0"), ZeVariant(ZeString("102030FF")));
+        scheme->SetAttribute(ZeHashedString("EnableUpperCase"), ZeVariant(0));
+        writer.Save();
+    }
+    ColorWindow w(scope);
+    int changes = 0;
+    w.window->ChangeEvent.AddHandler(w.window.get(), [&changes](ZeControlEventArgs&) { ++changes; });
+    ASSERT_TRUE(w.window->GetPresets().SelectPresetByIndex(w.window.get(), 0));
+    const ZeColor scheme = ZeColor::FromHexString(ZeString("102030FF"));
+    EXPECT_EQ(w.Style()->GetConfiguredMainColor(0), scheme);
+    EXPECT_EQ(w.window->GetMainColor(0), scheme);
+    EXPECT_FALSE(w.window->GetUpperCase());
+    EXPECT_FALSE(w.Style()->GetUpperCase());
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(ZeColorSelectButton, KeepsItsColourInLayoutAndStateAndEditsItWithTheEditor)
+{
+    ModuleScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeColor bound = ZeColor::FromRGBA(1, 2, 3, 255);
+    ZeColorSelectButton* button = ZeColorSelectButton::ZeColorSelectButton_Bound(window.get(), ZeString("c"), &bound);
+    int changes = 0;
+    button->ChangeEvent.AddHandler(window.get(), [&changes](ZeControlEventArgs&) { ++changes; });
+    ZeXMLElement layout;
+    layout.SetAttribute(ZeHashedString("color"), ZeVariant(ZeString("A0B0C0FF")));
+    button->LoadProperties(layout);
+    EXPECT_EQ(bound, ZeColor::FromRGBA(0xA0, 0xB0, 0xC0, 0xFF));
+    ZeXMLElement state;
+    button->SaveState(state);
+    ASSERT_TRUE(state.HasAttribute(ZeHashedString("color")));
+    EXPECT_EQ(state.GetAttribute().ToString(), ZeString("A0B0C0FF"));
+
+    // Without an editor a click changes nothing; with one the edited colour is taken and posted.
+    ZeColorSelectButton::ColorEditor previous = ZeColorSelectButton::SetColorEditor(nullptr);
+    button->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(bound, ZeColor::FromRGBA(0xA0, 0xB0, 0xC0, 0xFF));
+    ZeColorSelectButton::SetColorEditor(
+        [](ZeControl*, ZeColor& color)
+        {
+            color = ZeColor::FromRGBA(9, 8, 7, 255);
+            return true;
+        });
+    const int before = changes;
+    button->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(bound, ZeColor::FromRGBA(9, 8, 7, 255));
+    EXPECT_GT(changes, before);
+    ZeColorSelectButton::SetColorEditor(previous);
+
+    ZeXMLElement restored;
+    restored.SetAttribute(ZeHashedString("color"), ZeVariant(ZeString("11223344")));
+    button->LoadState(restored);
+    EXPECT_EQ(bound, ZeColor::FromHexString(ZeString("11223344")));
+    ZeWindows::Get()->RemoveWindow(window.get());
 }
 
 TEST(ZeColorSettingsWindow, PaintsWithTheStyle)
