@@ -6,6 +6,7 @@
 #include "controls/ZePanel.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeScroller.h"
+#include "controls/ZeSelector.h"
 #include "controls/ZeStatic.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
@@ -253,4 +254,5 @@ void ZeRegisterStandardControls()
                  { return new ZeScroller(p, ZeString(), ZeScroller::kHorizontal | ZeScroller::kVertical, 0); });
     RegisterWord("scrollbar",
                  [](ZeControl* p) -> ZeControl* { return new ZeScrollBar(p, ZeString(), 2, 0, 100, 0, 10); });
+    RegisterWord("selector", [](ZeControl* p) -> ZeControl* { return new ZeSelector(p); });
 }

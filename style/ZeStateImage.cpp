@@ -80,8 +80,9 @@ ZeColorAdjustment ColorizeAdjustment(ZeColor tint, bool saturation, bool brightn
     return adjustment;
 }
 
-/// The brightness-shifted second colour of a shape's gradient.
-ZeColor GradientColor(ZeColor fill, int32_t gradient) noexcept
+} // namespace
+
+ZeColor ze::detail::GradientColor(ZeColor fill, int32_t gradient) noexcept
 {
     const int32_t gr = gradient & 0xFF;
     if (gradient <= 0 || gr == 0)
@@ -99,7 +100,6 @@ ZeColor GradientColor(ZeColor fill, int32_t gradient) noexcept
     out.b = static_cast<uint8_t>(fill.b * t / v);
     return out;
 }
-} // namespace
 
 // ---- Settings records ------------------------------------------------------------------------------
 
@@ -633,7 +633,7 @@ int32_t ZeStateImage::Paint(ZeStateImage& s, const ZeStyleTarget& target, ZeDraw
     shape.cornerSize = sh.cornerSize;
     shape.borderColor = outline;
     shape.fillColor = fill;
-    shape.fillColor2 = GradientColor(fill, sh.gradient);
+    shape.fillColor2 = ze::detail::GradientColor(fill, sh.gradient);
     shape.gradientStyle = sh.gradientType;
     shape.shapeType = sh.cornerType;
     drawer.PaintShapedRectangle(shape);

@@ -239,3 +239,11 @@ private:
     ZeStateImage m_images[StateCount];
     uint8_t m_alphas[StateCount] = {255, 255, 255, 255, 255, 255, 255};
 };
+
+namespace ze::detail
+{
+/// The second colour of a two-part gradient: the colour's largest channel moved by the low byte
+/// of gradient away from the middle (down from 128 on, else up), the channels scaled to it (black
+/// becomes grey of that value). A gradient of 0 or less gives the colour back.
+ZeColor GradientColor(ZeColor fill, int32_t gradient) noexcept;
+} // namespace ze::detail

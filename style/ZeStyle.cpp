@@ -80,7 +80,7 @@ int32_t ZeStyle::GetStyleValue(int32_t)
 
 uint8_t ZeStyle::GetTextShadowAlpha(const ZeStyleTarget*)
 {
-    return 0;
+    return 255;
 }
 
 bool ZeStyle::IsBackgroundBright(const ZeStyleTarget*, uint8_t)

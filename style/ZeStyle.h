@@ -152,6 +152,7 @@ public:
     /// The colour adapted to the style and paint state; the base gives it back unchanged.
     virtual ZeColor AdjustColor(ZeColor color, uint8_t paintState, uint32_t flags);
     virtual int32_t GetStyleValue(int32_t index);
+    /// The text-shadow alpha of the target's kind; fully opaque (255) here.
     virtual uint8_t GetTextShadowAlpha(const ZeStyleTarget* target);
     virtual bool IsBackgroundBright(const ZeStyleTarget* target, uint8_t paintState);
 

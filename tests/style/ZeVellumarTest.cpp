@@ -400,6 +400,8 @@ TEST_F(VellumarTest, AbstractStyleAnswersNeutrally)
     EXPECT_EQ(style.GetOverlayColor(), ZeColor{});
     EXPECT_EQ(style.GetColor(0, nullptr, 1), ZeColor{});
     EXPECT_FALSE(style.MatchesSettings(*std::make_unique<ZeXMLElement>()));
+    // Without a table of its own, a style draws text shadows fully opaque.
+    EXPECT_EQ(style.GetTextShadowAlpha(nullptr), 255);
 }
 } // namespace
 

@@ -1,0 +1,407 @@
+// ZeStyleConfiguration: the style configuration window base, the colour settings window, the colour
+// scheme selector and the re-application of a changed style to the windows.
+#include "controls/ZeStyleConfiguration.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeColorSelectButton.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeSelector.h"
+#include "controls/ZeStatic.h"
+#include "core/ZeException.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeLayoutGrid.h"
+#include "gui/ZeValueBindingEnum.h"
+#include "gui/ZeWindows.h"
+#include "io/ZeResourceLibrary.h"
+#include "style/ZeVellumar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+ZeBaseStyleConfiguration::PresetButtonsFactory g_presetButtonsFactory = nullptr;
+
+constexpr int32_t kOkIcon = 45;
+constexpr int32_t kCancelIcon = 46;
+constexpr int32_t kSchemePreviewLimit = 8;
+
+const char* const kResizeNames[ZeColorSettingsWindow::kResizeCount] = {"60%",  "70%",  "80%",  "90%",  "100%", "120%",
+                                                                       "140%", "160%", "180%", "200%", "250%", "300%"};
+
+const char* const kMainColorLabels[ZeXMLStyle::kMainColorCount] = {"Background", "Title & border", "Text & shapes",
+                                                                   "Highlights", "Inactive window overlay"};
+
+const char kColorsHelp[] =
+    "<name>Color settings panel</name> contains additional visual settings for the selected style, mainly colors. "
+    "This way you can alter the appearance of the selected style. The presets available here are the color schemes "
+    "(palettes) available for the style. You can organise them into folders, manage them, export and import them. "
+    "<p>When you first look at the schemes for a particular style you will see 8 color schemes contained in the Root "
+    "folder. There may be more or there may be some in sub-folders. These first 8 (remember that they run across, "
+    "then down) have a special use. When the default style is selected for a plugin then the color scheme to be used "
+    "is chosen from these 8 presets, depending on the category into which the software falls (with one or two "
+    "exceptions).The recommended conventions for the color schemes are:<p>Blue - dynamics<p>Green - equalization, "
+    "filtering<p>Brown - reverb, delay<p>Grey/blue - modulation<p>Red - limiting, saturation, distortion<p>Cyan/yellow "
+    "- stereo<p>Purple/pink - time, pitch, unison...<p>Grey - utilities, tools<p>in that order. For some styles (e.g. "
+    "Momentum) the distinguishing color is the Background color (the first of the 4 or 5); for others (e.g. "
+    "Bakelite) it is the Highlights color (the fourth of the 4 or 5) and for others (e.g. Ozone) both are used.";
+
+ZeWindowsModule* GuiModuleOf(ZeStyle* style) noexcept
+{
+    return style ? dynamic_cast<ZeWindowsModule*>(style->GetModule()) : nullptr;
+}
+
+// Windows are built under the root pseudo-control of the module: the parent's, else the style's.
+ZeControl* RootFor(ZeControl* parent, ZeStyle* style) noexcept
+{
+    for (ZeControl* c = parent; c; c = c->parent)
+        if (c->flags.isRoot)
+            return c;
+    if (parent)
+        if (auto* module = dynamic_cast<ZeWindowsModule*>(parent->module); module && module->GetRootWindow())
+            return module->GetRootWindow();
+    ZeWindowsModule* module = GuiModuleOf(style);
+    return module ? module->GetRootWindow() : nullptr;
+}
+
+ZeString MainColorKey(int32_t index)
+{
+    ZeString key("MainColor");
+    key.Append(ZeString::FromInteger(index));
+    return key;
+}
+
+// Puts a label and the control into the next two cells of the grid.
+void AddLabelled(ZeLayoutGrid& grid, ZeControl* parent, const char* text, ZeControl* control)
+{
+    auto* label = new ZeLabel(parent, ZeString(), ZeContentPtr(ZeString::FromUTF8(text), 24), false);
+    grid.AddControl(label);
+    grid.AddControl(control);
+}
+
+ZeButton* MakeBottomButton(ZeControl* parent, const char* id, const char* text, int32_t icon, const char* help)
+{
+    ZeContentPtr content(ZeString::FromUTF8(text), 24);
+    content.Edit().SetIcon(icon);
+    auto* button = new ZeButton(parent, ZeString::FromUTF8(id), content);
+    button->minimalClientSize.height = 24;
+    button->SetHelp(ZeString::FromUTF8(help));
+    return button;
+}
+} // namespace
+
+// ---- ZeBaseStyleConfiguration ------------------------------------------------------------------------
+
+ZeBaseStyleConfiguration::ZeBaseStyleConfiguration(ZeControl* parent, ZeVellumar* style)
+    : ZeControl(RootFor(parent, style), ZeString("ZeBaseStyleConfiguration"))
+    , m_presets(style)
+    , m_style(style)
+{
+    controlType = 2;
+    SetCaption(ZeString("Style configuration"), 1);
+    if (parent && !parent->flags.isRoot && parent->window && parent->window != this)
+    {
+        ownerWindow = parent->window;
+        ownerWindow->ownedWindows.Add(this);
+    }
+    this->style = style;
+    m_savedSettings.SetName(ZeString("Style"));
+    if (style)
+        style->SaveSettings(m_savedSettings);
+    m_presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { ApplySettings(false, true); });
+    if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsRegisteredWindow(this))
+        windows->AddWindow(this);
+}
+
+ZeBaseStyleConfiguration::~ZeBaseStyleConfiguration()
+{
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->RemoveWindow(this);
+}
+
+ZeVellumar* ZeBaseStyleConfiguration::GetEditedStyle() const noexcept
+{
+    if (auto* own = dynamic_cast<ZeVellumar*>(GetStyle()))
+        return own;
+    return m_style;
+}
+
+ZeBaseStyleConfiguration::PresetButtonsFactory
+ZeBaseStyleConfiguration::SetPresetButtonsFactory(PresetButtonsFactory factory) noexcept
+{
+    const PresetButtonsFactory previous = g_presetButtonsFactory;
+    g_presetButtonsFactory = factory;
+    return previous;
+}
+
+ZeBaseStyleConfiguration::PresetButtonsFactory ZeBaseStyleConfiguration::GetPresetButtonsFactory() noexcept
+{
+    return g_presetButtonsFactory;
+}
+
+void ZeBaseStyleConfiguration::ApplySettingsToStyle(ZeVellumar& style, ZeXMLElement& settings)
+{
+    // The built-in style ignores configurations; its colours, flags and size still follow the
+    // window, taken onto its own definition.
+    if (style.IsDefinitionFixed())
+        style.ZeXMLStyle::LoadSettings(settings);
+    else
+        style.LoadSettings(settings);
+}
+
+void ZeBaseStyleConfiguration::MakeModuleStyleUnique()
+{
+    ZeWindowsModule* module = GuiModuleOf(GetEditedStyle());
+    if (module && module->GetStyle())
+        module->MakeStyleUnique(nullptr);
+    m_style = GetEditedStyle();
+    m_presets.SetStyle(m_style);
+}
+
+// ---- The re-application of a changed style ---------------------------------------------------------------
+
+void ZeXMLStyle::ApplyStyleChange(ZeBaseStyleConfiguration& window, bool makeUnique)
+{
+    auto* s = dynamic_cast<ZeXMLStyle*>(window.GetStyle());
+    if (!s)
+        return;
+    ZeWindowsModule* module = GuiModuleOf(s);
+    if (makeUnique && module && module->GetStyle())
+    {
+        module->MakeStyleUnique(nullptr);
+        // Making the module's style unique deletes the shared one and hands the windows that
+        // painted with it the copy; this window's style is that copy now.
+        s = dynamic_cast<ZeXMLStyle*>(window.GetStyle());
+        if (!s)
+            return;
+    }
+    s->PrepareElements(s->GetModule());
+    window.changed = true;
+    if (module)
+        module->UpdateStyle(s);
+    else
+    {
+        window.ReleaseStyleResources();
+        window.RequestLayout();
+        window.Invalidate();
+    }
+    window.ActivateWindow();
+}
+
+// ---- ZeColorSettingsWindow -----------------------------------------------------------------------------
+
+const int32_t ZeColorSettingsWindow::kResizePercents[kResizeCount] = {60,  70,  80,  90,  100, 120,
+                                                                      140, 160, 180, 200, 250, 300};
+
+int32_t ZeColorSettingsWindow::ResizeIndexOf(double resize) noexcept
+{
+    const double percent = std::nearbyint(resize * 100.0);
+    for (int32_t i = 0; i < kResizeCount; ++i)
+        if (kResizePercents[i] >= percent)
+            return i;
+    return 4;
+}
+
+int32_t ZeColorSettingsWindow::StyleColumnsFor(int32_t names) noexcept
+{
+    const int32_t root = static_cast<int32_t>(std::floor(std::sqrt(static_cast<double>(std::max(0, names)))));
+    return std::max(1, std::min(4, root));
+}
+
+ZeColorSettingsWindow::ZeColorSettingsWindow(ZeControl* parent, ZeVellumar* style)
+    : ZeBaseStyleConfiguration(parent, style)
+{
+    for (ZeColor& c : m_colors)
+        c = ZeColor::FromRGBA(255, 255, 255, 255);
+    ZeSideLayout* buttonsRow = new ZeSideLayout(this, 3);
+    ZeLineLayout* content = new ZeLineLayout(this, 1);
+
+    // The style files, as a grid of names.
+    if (style)
+        style->ListStyles(m_styleNames);
+    m_stylesSelector = new ZeSelector(this, ZeString("Styles"), nullptr, false, false);
+    m_stylesSelector->options |= ZeSelector::kGridMode;
+    m_stylesSelector->columns = StyleColumnsFor(m_styleNames.Count());
+    m_stylesSelector->minimalClientSize = ZeSize{300, 200};
+    m_stylesSelector->SetFont(5);
+    for (const ZeString& name : m_styleNames)
+        m_stylesSelector->AddItem(ZeContentPtr(name, 24));
+    const ZeString ownName = style ? style->GetStyleName() : ZeString();
+    for (int32_t i = 0; i < m_styleNames.Count(); ++i)
+        if (m_styleNames[i].EqualsNoCase(ownName))
+        {
+            m_stylesSelector->SetSelection(i, false);
+            break;
+        }
+    m_stylesSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ApplySettings(true, false); });
+    content->AddControl(m_stylesSelector);
+
+    // Size.
+    ZePanel* sizePanel = ZePanel::ZePanel_Caption(this, ZeString("size"), ZeString("Size"), 2);
+    auto* sizeGrid = new ZeLayoutGrid(sizePanel, 2);
+    m_resizeIndex = ResizeIndexOf(style ? style->GetResize() : 1.0);
+    auto* resizeBinding = new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_resizeIndex), kResizeNames, kResizeCount);
+    auto* resize = new ZeSelector(sizePanel, ZeString("Resize"), resizeBinding, true, true);
+    resize->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ApplySettings(false, false); });
+    AddLabelled(*sizeGrid, sizePanel, "Resize", resize);
+    content->AddControl(sizePanel);
+
+    // Colours.
+    ZePanel* colors = ZePanel::ZePanel_Caption(this, ZeString("colors"), ZeString("Color settings"), 2);
+    colors->SetHelp(ZeString::FromUTF8(kColorsHelp));
+    if (g_presetButtonsFactory)
+        g_presetButtonsFactory(m_presets, colors);
+    m_presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { FireChangeEvent(); });
+    CopyFromStyle();
+    auto* colorGrid = new ZeLayoutGrid(colors, 4);
+    for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
+    {
+        ZeString id("maincoloreditor");
+        id.Append(ZeString::FromInteger(i));
+        ZeColorSelectButton* button = ZeColorSelectButton::ZeColorSelectButton_Bound(colors, id, &m_colors[i]);
+        button->minimalClientSize.height = 32;
+        button->SetHelp(ZeString("<name>Color</name> button shows a color editor to configure particular color."));
+        button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ApplySettings(false, false); });
+        AddLabelled(*colorGrid, colors, kMainColorLabels[i], button);
+    }
+    // The "Invert" and "Upper-case" caption buttons of the panel come with the caption buttons.
+    content->AddControl(colors);
+
+    // Ok and Cancel.
+    ZeButton* ok = MakeBottomButton(this, "ok", "Ok", kOkIcon,
+                                    "<name><img icon=ok> Ok</name> button accepts the settings and closes the window.");
+    ok->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { EndModal(1); });
+    ZeButton* cancel = MakeBottomButton(this, "cancel", "Cancel", kCancelIcon,
+                                        "<name><img icon=cancel> Cancel</name> button cancels any changes.");
+    cancel->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
+    buttonsRow->AddControl(ok);
+    buttonsRow->AddControl(cancel);
+
+    LoadColorSchemes();
+}
+
+ZeColorSettingsWindow::~ZeColorSettingsWindow() = default;
+
+ZeString ZeColorSettingsWindow::GetSelectedStyleName() const
+{
+    if (m_styleNames.IsEmpty() || !m_stylesSelector)
+        return ZeString();
+    const int32_t i = std::clamp(m_stylesSelector->GetSelection(), 0, m_styleNames.Count() - 1);
+    return m_styleNames[i];
+}
+
+void ZeColorSettingsWindow::CopyFromStyle()
+{
+    ZeVellumar* style = GetEditedStyle();
+    if (!style)
+        return;
+    for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
+        m_colors[i] = style->GetConfiguredMainColor(i);
+    m_invert = style->GetInvertColors();
+    m_upperCase = style->GetUpperCase();
+}
+
+void ZeColorSettingsWindow::ApplySettings(bool setDefaultColors, bool refreshOnly)
+{
+    ZeVellumar* style = GetEditedStyle();
+    if (!style)
+        return;
+    ZeXMLElement settings;
+    settings.SetName(ZeString("Style"));
+    style->SaveSettings(settings);
+    if (!refreshOnly)
+    {
+        settings.SetAttribute(ZeHashedString("Style"), ZeVariant(GetSelectedStyleName()));
+        if (!setDefaultColors)
+            for (int32_t i = 0; i < ZeXMLStyle::kMainColorCount; ++i)
+                settings.SetAttribute(ZeHashedString(MainColorKey(i)), ZeVariant(m_colors[i].ToHexString()));
+        const int32_t index = std::clamp(m_resizeIndex, 0, kResizeCount - 1);
+        settings.SetAttribute(ZeHashedString("Resize"), ZeVariant(kResizePercents[index] * 0.01));
+        settings.SetAttribute(ZeHashedString("InvertColors"), ZeVariant(m_invert));
+        settings.SetAttribute(ZeHashedString("EnableUpperCase"), ZeVariant(m_upperCase));
+        if (setDefaultColors)
+            settings.SetAttribute(ZeHashedString("SetDefaultColors"), ZeVariant(true));
+    }
+    MakeModuleStyleUnique();
+    style = GetEditedStyle();
+    ApplySettingsToStyle(*style, settings);
+    ZeXMLStyle::ApplyStyleChange(*this, false);
+    if (setDefaultColors || refreshOnly)
+    {
+        CopyFromStyle();
+        RequestRepaint();
+    }
+    LoadColorSchemes();
+}
+
+void ZeColorSettingsWindow::OnCancel()
+{
+    MakeModuleStyleUnique();
+    if (ZeVellumar* style = GetEditedStyle())
+    {
+        ZeXMLElement saved;
+        saved.Assign(m_savedSettings);
+        ApplySettingsToStyle(*style, saved);
+        // The style was made unique just above; another copy here would be taken from the
+        // settings it has before its preparation and lose the restored ones.
+        ZeXMLStyle::ApplyStyleChange(*this, false);
+    }
+    EndModal(2);
+}
+
+void ZeColorSettingsWindow::LoadColorSchemes()
+{
+    m_presets.SetStyle(GetEditedStyle());
+    SetupColorSchemePresets(m_presets, &m_presets.GetPresetObject(), GetSelectedStyleName());
+}
+
+// ---- The colour scheme selector ---------------------------------------------------------------------------
+
+void FillColorSchemeSelector(ZeSelector& selector, ZeStyleSettingsPresets& presets, const ZeString& styleName,
+                             ZeControl* window)
+{
+    (void)window;
+    ZeArray<ZeContentPtr> previews;
+    if (!styleName.IsEmpty())
+    {
+        presets.SetupForStyle(styleName);
+        try
+        {
+            presets.LoadXML();
+            // The first schemes of the file's top level, each shown as its five swatches.
+            ZeXMLSubItemIterator schemes;
+            schemes.Start(presets.GetTree(), ZeString("preset"));
+            while (previews.Count() < kSchemePreviewLimit && schemes.Next())
+            {
+                ZeXMLElement expanded;
+                ZePresetManager::ExpandPreset(*schemes.GetCurrent(), expanded);
+                ZeContentPtr content(ZeString(), 24);
+                content.Edit().SetOwnedBitmap(presets.MakePreview(expanded).release());
+                previews.Add(content);
+            }
+        }
+        catch (const ZeException&)
+        {
+            // A scheme file that cannot be read offers no schemes: the default item stands in.
+            previews.Clear();
+        }
+    }
+    const int32_t before = selector.GetSelection();
+    selector.ClearItems();
+    for (const ZeContentPtr& preview : previews)
+        selector.AddItem(preview);
+    selector.SetSelection(before, false);
+    if (selector.GetItemCount() == 0)
+        selector.AddItem(ZeContentPtr(ZeString("Default color scheme"), 24));
+}
+
+// ---- The colour settings window of a style --------------------------------------------------------------
+
+std::unique_ptr<ZeColorSettingsWindow> ZeVellumar::CreateColorSettingsWindow(ZeControl* owner)
+{
+    auto window = std::make_unique<ZeColorSettingsWindow>(owner, this);
+    window->flags.closeOnDeactivate = false;
+    return window;
+}

@@ -1,0 +1,375 @@
+// Tests of the style configuration windows: the colour scheme selector and its previews, the re-application
+// of a changed style to the windows, the colour settings window's Ok and Cancel, and a painted window.
+#include "controls/ZeStyleConfiguration.h"
+
+#include "ZeControlsTestSupport.h"
+#include "controls/ZeColorSelectButton.h"
+#include "controls/ZeSelector.h"
+#include "core/ZeEvent.h"
+#include "graphics/ZeBitmap.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/ZeWindows.h"
+#include "io/ZeFileStream.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+/// HOME in a fresh folder whose styles folder holds "Charcoal" and a second style "Slate", FreeType,
+/// the standard controls, and a GUI module on the headless window system whose style is "Charcoal"
+/// loaded from its file (so configurations can change it).
+struct ModuleScope
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ZeHeadlessWindowSystem* system = nullptr;
+    ZeWindowsModule module;
+
+    ModuleScope()
+    {
+        ze::detail::ResetSpecialPathCache();
+        ZeFont::InitializeLibrary();
+        ZeRegisterStandardControls();
+        ZeVellumar probe;
+        const std::string folder = probe.GetStylesFolder().ToUTF8();
+        std::filesystem::create_directories(folder);
+        const std::string built = std::string(ZE_BUILT_STYLES_FOLDER) + "/Charcoal.zestyle";
+        std::filesystem::copy_file(built, folder + "/Charcoal.zestyle");
+        // "Slate" is "Charcoal" with another title and border colour.
+        {
+            ZeVellumar slate;
+            ZeFileStream in(ZeString::FromUTF8(built), ZeFileStream::kRead);
+            slate.LoadDefinition(in);
+            slate.GetDefinition().GetIndex().SetAttribute(ZeHashedString("MainColor1"),
+                                                          ZeVariant(ZeString("204060FF")));
+            slate.SaveDefinitionToFile(ZeString::FromUTF8(folder + "/Slate.zestyle"));
+        }
+        ZeXMLElement configuration;
+        configuration.SetAttribute(ZeHashedString("Style"), ZeVariant(ZeString("Charcoal")));
+        auto headless = std::make_unique<ZeHeadlessWindowSystem>();
+        system = headless.get();
+        module.InitializeGUI(&configuration, nullptr, std::move(headless));
+    }
+    ~ModuleScope()
+    {
+        module.CloseZeWindows();
+        ZeFont::ReleaseLibrary();
+        ze::detail::ResetSpecialPathCache();
+    }
+    ZeVellumar* Style() const { return dynamic_cast<ZeVellumar*>(module.GetStyle()); }
+
+    /// A registered window painted with the module's style.
+    std::unique_ptr<ZeControl> MakeWindow(const char* id)
+    {
+        auto w = std::make_unique<ZeControl>(module.GetRootWindow(), ZeString::FromUTF8(id));
+        w->controlType = 2;
+        w->style = module.GetStyle();
+        ZeWindows::Get()->AddWindow(w.get());
+        return w;
+    }
+};
+
+void WriteSchemes(const ZeString& styleName, int32_t count)
+{
+    ZeStyleSettingsPresets presets(nullptr);
+    presets.SetupForStyle(styleName);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeXMLElement* preset = presets.GetTree().AddSubItem(ZeString("preset"));
+        preset->SetAttribute(ZeHashedString("MainColor2"),
+                             ZeVariant(ZeColor::FromRGBA(static_cast<uint8_t>(40 * i), 0, 0, 255).ToHexString()));
+    }
+    presets.Save();
+}
+
+TEST(FillColorSchemeSelector, ShowsUpToEightSchemePreviewsOrTheDefaultItem)
+{
+    ModuleScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    struct Case
+    {
+        const char* name;
+        const char* style;
+        int32_t schemes;
+        int32_t expectedItems;
+    };
+    for (const Case& c : {Case{"no scheme file", "Plain", -1, 1}, Case{"no styles", "", -1, 1},
+                          Case{"two", "Two", 2, 2}, Case{"three", "Three", 3, 3}, Case{"eleven", "Many", 11, 8}})
+    {
+        SCOPED_TRACE(c.name);
+        if (c.schemes >= 0)
+            WriteSchemes(ZeString::FromUTF8(c.style), c.schemes);
+        auto* selector = new ZeSelector(window.get(), ZeString("schemes"), nullptr, false, false);
+        for (int32_t i = 0; i < 5; ++i)
+            selector->AddItem(ZeContentPtr(ZeString("old"), 24));
+        selector->SetSelection(2, false);
+        ZeStyleSettingsPresets presets(scope.Style());
+        FillColorSchemeSelector(*selector, presets, ZeString::FromUTF8(c.style), window.get());
+        ASSERT_EQ(selector->GetItemCount(), c.expectedItems);
+        if (c.schemes <= 0)
+        {
+            EXPECT_EQ(selector->GetItemContent(0).GetText(), ZeString("Default color scheme"));
+            EXPECT_EQ(selector->GetSelection(), 0);
+        }
+        else
+        {
+            // The old selection is kept within the new cells; each cell shows five swatches.
+            EXPECT_EQ(selector->GetSelection(), std::min(2, c.expectedItems - 1));
+            const ZeImage* preview = selector->GetItemContent(1).Get()->GetOwnedPicture();
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->GetWidth(), 120);
+            EXPECT_EQ(preview->GetHeight(), 24);
+        }
+        delete selector;
+    }
+}
+
+TEST(ZeStyleSettingsPresets, APreviewShowsFiveSwatchesWithWhiteForMissingColours)
+{
+    ZeStyleSettingsPresets presets(nullptr);
+    ZeXMLElement preset;
+    preset.SetAttribute(ZeHashedString("MainColor2"), ZeVariant(ZeString("FF000080")));
+    std::unique_ptr<ZeBitmap> preview = presets.MakePreview(preset);
+    ASSERT_EQ(preview->GetWidth(), 120);
+    ASSERT_EQ(preview->GetHeight(), 24);
+    const uint32_t* row = preview->GetPixels() + 23 * 120;
+    EXPECT_EQ(row[0], 0xFFFFFFFFu);
+    EXPECT_EQ(row[47], 0xFFFFFFFFu);
+    EXPECT_EQ(row[48], 0x80FF0000u);
+    EXPECT_EQ(row[71], 0x80FF0000u);
+    EXPECT_EQ(row[72], 0xFFFFFFFFu);
+    EXPECT_EQ(row[119], 0xFFFFFFFFu);
+}
+
+TEST(ZeXMLStyle, ApplyStyleChangeGivesEveryWindowOfTheStyleTheNewCopy)
+{
+    ModuleScope scope;
+    std::unique_ptr<ZeControl> other = scope.MakeWindow("Other");
+    other->minimalClientSize = ZeSize{200, 100};
+    scope.system->CreateNativeWindow(other.get());
+    other->LayoutWindow();
+    other->ShowWindow();
+    scope.system->Frame(other.get());
+    ASSERT_FALSE(other->nativeDirty);
+    ZeObject* shared = scope.module.GetStyle();
+    ZeBaseStyleConfiguration window(other.get(), scope.Style());
+    EXPECT_EQ(window.ownerWindow, other.get());
+    EXPECT_EQ(window.GetCaption(), ZeString("Style configuration"));
+    EXPECT_FALSE(window.changed);
+
+    ZeXMLStyle::ApplyStyleChange(window, true);
+    ZeObject* copy = scope.module.GetStyle();
+    EXPECT_NE(copy, shared);
+    EXPECT_EQ(window.style, copy);
+    EXPECT_EQ(other->style, copy);
+    EXPECT_TRUE(window.changed);
+    // The other window was told to lay itself out and paint again with the copy.
+    EXPECT_TRUE(other->nativeDirty);
+    ZeWindows::Get()->RemoveWindow(other.get());
+}
+
+TEST(ZeColorSettingsWindow, ResizeChoicesAndStyleColumnsFollowTheirTables)
+{
+    struct Resize
+    {
+        double factor;
+        int32_t index;
+    };
+    for (const Resize& r : {Resize{1.05, 5}, Resize{1.0, 4}, Resize{3.5, 4}, Resize{0.6, 0}, Resize{0.3, 0},
+                            Resize{3.0, 11}, Resize{2.2, 10}})
+    {
+        SCOPED_TRACE(r.factor);
+        EXPECT_EQ(ZeColorSettingsWindow::ResizeIndexOf(r.factor), r.index);
+    }
+    struct Columns
+    {
+        int32_t names;
+        int32_t columns;
+    };
+    for (const Columns& c : {Columns{0, 1}, Columns{1, 1}, Columns{3, 1}, Columns{4, 2}, Columns{9, 3}, Columns{30, 4}})
+    {
+        SCOPED_TRACE(c.names);
+        EXPECT_EQ(ZeColorSettingsWindow::StyleColumnsFor(c.names), c.columns);
+    }
+}
+
+struct ColorWindow
+{
+    ModuleScope& scope;
+    std::unique_ptr<ZeControl> owner;
+    std::unique_ptr<ZeColorSettingsWindow> window;
+
+    explicit ColorWindow(ModuleScope& s)
+        : scope(s)
+        , owner(s.MakeWindow("Owner"))
+        , window(s.Style()->CreateColorSettingsWindow(owner.get()))
+    {
+        s.system->CreateNativeWindow(window.get());
+        window->LayoutWindow();
+    }
+    ~ColorWindow() { ZeWindows::Get()->RemoveWindow(owner.get()); }
+    ZeVellumar* Style() const { return dynamic_cast<ZeVellumar*>(window->GetStyle()); }
+    template <class T> T* Find(const char* id) const
+    {
+        return dynamic_cast<T*>(window->FindControl(ZeString::FromUTF8(id)));
+    }
+    void ChangeSettings()
+    {
+        Find<ZeColorSelectButton>("maincoloreditor1")->SetColor(ZeColor::FromRGBA(0x12, 0x34, 0x56, 0xFF), true);
+        Find<ZeSelector>("Resize")->SetSelection(6, true);
+        ZeGlobalEventQueue().Run();
+    }
+};
+
+TEST(ZeColorSettingsWindow, OpensOnTheStylesSettings)
+{
+    ModuleScope scope;
+    ColorWindow w(scope);
+    EXPECT_FALSE(w.window->flags.closeOnDeactivate);
+    ASSERT_EQ(w.window->GetStyleNames().Count(), 2);
+    EXPECT_EQ(w.window->GetSelectedStyleName(), ZeString("Charcoal"));
+    EXPECT_EQ(w.window->GetStylesSelector()->columns, 1);
+    EXPECT_EQ(w.window->GetResizeIndex(), 4);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(w.window->GetMainColor(i), w.Style()->GetConfiguredMainColor(i));
+    EXPECT_EQ(w.window->GetUpperCase(), w.Style()->GetUpperCase());
+    for (const char* id :
+         {"Styles", "size", "colors", "Resize", "ok", "cancel", "maincoloreditor0", "maincoloreditor4"})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_NE(w.window->FindControl(ZeString::FromUTF8(id)), nullptr);
+    }
+    EXPECT_EQ(w.Find<ZeControl>("colors")->GetCaption(), ZeString("Color settings"));
+}
+
+TEST(ZeColorSettingsWindow, ChangesApplyAtOnceAndOkKeepsThem)
+{
+    ModuleScope scope;
+    ColorWindow w(scope);
+    w.ChangeSettings();
+    ZeVellumar* style = w.Style();
+    EXPECT_EQ(style, scope.module.GetStyle());
+    EXPECT_EQ(style->GetConfiguredMainColor(1), ZeColor::FromRGBA(0x12, 0x34, 0x56, 0xFF));
+    EXPECT_DOUBLE_EQ(style->GetResize(), 1.4);
+    EXPECT_TRUE(w.window->changed);
+    w.Find<ZeButton>("ok")->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(w.window->modalResult, 1);
+    style = dynamic_cast<ZeVellumar*>(scope.module.GetStyle());
+    EXPECT_EQ(style->GetConfiguredMainColor(1), ZeColor::FromRGBA(0x12, 0x34, 0x56, 0xFF));
+    EXPECT_DOUBLE_EQ(style->GetResize(), 1.4);
+}
+
+TEST(ZeColorSettingsWindow, CancelRestoresTheSettingsOfTheOpening)
+{
+    ModuleScope scope;
+    const ZeColor before = scope.Style()->GetConfiguredMainColor(1);
+    const bool upper = scope.Style()->GetUpperCase();
+    ColorWindow w(scope);
+    w.ChangeSettings();
+    // Another style file, with its own default colours.
+    w.window->GetStylesSelector()->SetSelection(1, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(w.Style()->GetStyleName(), ZeString("Slate"));
+    EXPECT_EQ(w.Style()->GetConfiguredMainColor(1), ZeColor::FromHexString(ZeString("204060FF")));
+    EXPECT_EQ(w.window->GetMainColor(1), w.Style()->GetConfiguredMainColor(1));
+    EXPECT_EQ(w.Find<ZeColorSelectButton>("maincoloreditor1")->GetColor(), w.window->GetMainColor(1));
+
+    w.Find<ZeButton>("cancel")->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(w.window->modalResult, 2);
+    auto* style = dynamic_cast<ZeVellumar*>(scope.module.GetStyle());
+    EXPECT_EQ(style->GetStyleName(), ZeString("Charcoal"));
+    EXPECT_EQ(style->GetConfiguredMainColor(1), before);
+    EXPECT_DOUBLE_EQ(style->GetResize(), 1.0);
+    EXPECT_EQ(style->GetUpperCase(), upper);
+}
+
+TEST(ZeColorSettingsWindow, ALoadedSchemeRefreshesTheWindowFromTheStyle)
+{
+    ModuleScope scope;
+    {
+        ZeStyleSettingsPresets writer(nullptr);
+        writer.SetupForStyle(ZeString("Charcoal"));
+        ZeXMLElement* scheme = writer.GetTree().AddSubItem(ZeString("preset"));
+        scheme->SetAttribute(ZeHashedString("MainColor0"), ZeVariant(ZeString("102030FF")));
+        scheme->SetAttribute(ZeHashedString("EnableUpperCase"), ZeVariant(0));
+        writer.Save();
+    }
+    ColorWindow w(scope);
+    int changes = 0;
+    w.window->ChangeEvent.AddHandler(w.window.get(), [&changes](ZeControlEventArgs&) { ++changes; });
+    ASSERT_TRUE(w.window->GetPresets().SelectPresetByIndex(w.window.get(), 0));
+    const ZeColor scheme = ZeColor::FromHexString(ZeString("102030FF"));
+    EXPECT_EQ(w.Style()->GetConfiguredMainColor(0), scheme);
+    EXPECT_EQ(w.window->GetMainColor(0), scheme);
+    EXPECT_FALSE(w.window->GetUpperCase());
+    EXPECT_FALSE(w.Style()->GetUpperCase());
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(ZeColorSelectButton, KeepsItsColourInLayoutAndStateAndEditsItWithTheEditor)
+{
+    ModuleScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeColor bound = ZeColor::FromRGBA(1, 2, 3, 255);
+    ZeColorSelectButton* button = ZeColorSelectButton::ZeColorSelectButton_Bound(window.get(), ZeString("c"), &bound);
+    int changes = 0;
+    button->ChangeEvent.AddHandler(window.get(), [&changes](ZeControlEventArgs&) { ++changes; });
+    ZeXMLElement layout;
+    layout.SetAttribute(ZeHashedString("color"), ZeVariant(ZeString("A0B0C0FF")));
+    button->LoadProperties(layout);
+    EXPECT_EQ(bound, ZeColor::FromRGBA(0xA0, 0xB0, 0xC0, 0xFF));
+    ZeXMLElement state;
+    button->SaveState(state);
+    ASSERT_TRUE(state.HasAttribute(ZeHashedString("color")));
+    EXPECT_EQ(state.GetAttribute().ToString(), ZeString("A0B0C0FF"));
+
+    // Without an editor a click changes nothing; with one the edited colour is taken and posted.
+    ZeColorSelectButton::ColorEditor previous = ZeColorSelectButton::SetColorEditor(nullptr);
+    button->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(bound, ZeColor::FromRGBA(0xA0, 0xB0, 0xC0, 0xFF));
+    ZeColorSelectButton::SetColorEditor(
+        [](ZeControl*, ZeColor& color)
+        {
+            color = ZeColor::FromRGBA(9, 8, 7, 255);
+            return true;
+        });
+    const int before = changes;
+    button->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(bound, ZeColor::FromRGBA(9, 8, 7, 255));
+    EXPECT_GT(changes, before);
+    ZeColorSelectButton::SetColorEditor(previous);
+
+    ZeXMLElement restored;
+    restored.SetAttribute(ZeHashedString("color"), ZeVariant(ZeString("11223344")));
+    button->LoadState(restored);
+    EXPECT_EQ(bound, ZeColor::FromHexString(ZeString("11223344")));
+    ZeWindows::Get()->RemoveWindow(window.get());
+}
+
+TEST(ZeColorSettingsWindow, PaintsWithTheStyle)
+{
+    ModuleScope scope;
+    ColorWindow w(scope);
+    scope.system->Frame(w.window.get());
+    ZeBitmap* shot = scope.system->GetBackBuffer(w.window.get());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GE(shot->GetWidth(), 300);
+    EXPECT_GE(shot->GetHeight(), 200);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("color-settings-window.png")));
+    ZeSelector* styles = w.window->GetStylesSelector();
+    const ZeRect r0 = styles->GetItemRect(0);
+    const ZeRect r1 = styles->GetItemRect(1);
+    // The selected style's cell is filled with the accent, the other is not.
+    const uint32_t* pixels = shot->GetPixels();
+    const ZePoint origin = styles->windowPosition;
+    EXPECT_NE(pixels[(origin.y + r0.y1 + 3) * shot->GetWidth() + origin.x + r0.x1 + 3],
+              pixels[(origin.y + r1.y1 + 3) * shot->GetWidth() + origin.x + r1.x1 + 3]);
+}
+} // namespace
