@@ -3,6 +3,8 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZePanel.h"
+#include "controls/ZeSplitter.h"
+#include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
@@ -209,6 +211,16 @@ template <class Make> void RegisterWord(const char* word, Make make)
 }
 } // namespace
 
+ZeVellumar* ze::detail::ControlStyle(const ZeControl* control) noexcept
+{
+    return StyleOf(control);
+}
+
+ZeStyleTarget ze::detail::ControlStyleTarget(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
+{
+    return TargetOf(style, control, paintState);
+}
+
 void ZeRegisterStandardControls()
 {
     ZeGuiStyleServices::Set(&g_services);
@@ -226,4 +238,5 @@ void ZeRegisterStandardControls()
     RegisterWord("button", [](ZeControl* p) -> ZeControl* { return new ZeButton(p); });
     RegisterWord("panel", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), true); });
     RegisterWord("container", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), false); });
+    RegisterWord("splitter", [](ZeControl* p) -> ZeControl* { return new ZeSplitter(p, ZeString(), false); });
 }
