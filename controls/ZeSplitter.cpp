@@ -270,28 +270,29 @@ void ZeSplitter::DistributeSizes(int32_t length, std::vector<Track>& tracks)
         }
     }
     // Deficit repair: tracks below their minimal size take pixels from stretchable tracks above
-    // theirs, but only when the surplus covers the whole deficit.
-    int64_t surplus = 0;
-    int64_t deficit = 0;
+    // theirs, but only when the surplus covers the whole deficit. Both are measured on the exact
+    // sizes: truncated ones lose the fractions, and a pixel lost that way could leave a track below
+    // its minimal size although the others had room to give.
+    double surplus = 0.0;
+    double deficit = 0.0;
     for (const Track& t : tracks)
     {
-        const int32_t s = Truncated(t.size);
-        surplus += std::max(0, s - t.minimalSize);
-        deficit += std::max(0, t.minimalSize - s);
+        surplus += std::max(0.0, *t.size.value - t.minimalSize);
+        deficit += std::max(0.0, t.minimalSize - *t.size.value);
     }
-    if (deficit < 1 || surplus < deficit)
+    if (deficit < 1.0 || surplus < deficit)
         return;
     for (Track& t : tracks)
     {
-        const int32_t s = Truncated(t.size);
+        const double s = *t.size.value;
         if (s < t.minimalSize)
         {
             t.size.Set(t.minimalSize);
         }
-        else if (t.stretchable && s > t.minimalSize && deficit > 0)
+        else if (t.stretchable && s > t.minimalSize && deficit > 0.0)
         {
-            const int64_t give = std::min<int64_t>(s - t.minimalSize, deficit);
-            t.size.Set(*t.size.value - static_cast<double>(give));
+            const double give = std::min(s - t.minimalSize, deficit);
+            t.size.Set(s - give);
             deficit -= give;
         }
     }

@@ -60,9 +60,11 @@ TEST(ZeSplitter, DistributesLengthsByWeightFixedSizesAndMinimalSizes)
          {3, 3, 4}},
         {"nothing for an empty length", Tracks({100, 300}, {10, 10}, {true, true}), 0, {100, 300}},
         {"sizes are raised to their minimal sizes first", Tracks({0, 0}, {40, 10}, {true, true}), 100, {80, 20}},
-        // Raised to 60, the weights 60 and 150 share 100 as 28.6 and 71.4; the first needs 32 more
+        // Raised to 60, the weights 60 and 150 share 100 as 28.6 and 71.4; the first needs 31.4 more
         // pixels, which the second gives from its surplus.
-        {"a deficit is taken from the stretchable tracks", Tracks({50, 150}, {60, 10}, {true, true}), 100, {60, 39}},
+        {"a deficit is taken from the stretchable tracks", Tracks({50, 150}, {60, 10}, {true, true}), 100, {60, 40}},
+        // 32.5 each: the surplus 31.5 covers the deficit 31.5 exactly, half pixels included.
+        {"a deficit covered only with the half pixels", Tracks({100, 100}, {64, 1}, {true, true}), 65, {64, 1}},
         // Minimal sizes 80 + 80 in 100: the surplus cannot cover the deficit, so nothing is repaired.
         {"an uncovered deficit changes nothing", Tracks({50, 50}, {80, 80}, {true, true}), 100, {50, 50}},
     };
