@@ -2,10 +2,14 @@
 #include "controls/ZePanel.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCollapsiblePanel.h"
+#include "controls/ZeSplitter.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeLayout.h"
+
+#include <utility>
 
 namespace
 {
@@ -21,6 +25,8 @@ ZePanel::ZePanel(ZeControl* parent, const ZeString& id, bool withCaption)
     : ZeControl(parent, id)
 {
     flags.tabStop = false;
+    // Passive: hit tests go on to the parent, which chooses the cursor.
+    flags.transparent = true;
     if (withCaption)
     {
         controlType = 3;
@@ -28,7 +34,6 @@ ZePanel::ZePanel(ZeControl* parent, const ZeString& id, bool withCaption)
     else
     {
         controlType = 0;
-        flags.transparent = true;
         flags.useParentHelp = true;
     }
 }
@@ -38,6 +43,48 @@ ZePanel* ZePanel::ZePanel_Caption(ZeControl* parent, const ZeString& id, const Z
     auto* panel = new ZePanel(parent, id, true);
     panel->SetCaption(caption, captionType);
     return panel;
+}
+
+void ZePanel::AddTwoPanes(ZeControl* parent, ZeControl*& left, ZeControl*& right, bool withSplitter,
+                          const ZeString& leftTitle, const ZeString& rightTitle, bool leftCollapsible,
+                          bool rightCollapsible)
+{
+    ZE_ASSERT(parent && "two panes need a parent");
+    ZeSplitter* splitter = nullptr;
+    ZeControl* holder = parent;
+    if (withSplitter)
+    {
+        splitter = new ZeSplitter(parent, ZeString("Splitter"), false);
+        splitter->SetGridSize(2, 1);
+        parent->SetOverlayControl(splitter);
+        holder = splitter;
+    }
+    const auto makePane = [&](const char* collapsibleId, const char* plainId, const ZeString& title, bool collapsible,
+                              int32_t column) -> std::pair<ZeControl*, ZeControl*>
+    {
+        if (collapsible)
+        {
+            auto* panel = new ZeCollapsiblePanel(holder, ZeString::Borrow(collapsibleId), title, 2, 3, nullptr, nullptr,
+                                                 true, false);
+            if (splitter)
+                panel->PlaceInSplitter(splitter, column);
+            return {panel, static_cast<ZeControl*>(panel->container)};
+        }
+        auto* pane = new ZePanel(holder, ZeString::Borrow(plainId), false);
+        if (splitter)
+            splitter->SetCell(column, 0, pane);
+        return {pane, static_cast<ZeControl*>(pane)};
+    };
+    const auto [leftPane, leftResult] = makePane("Left", "L", leftTitle, leftCollapsible, 0);
+    const auto [rightPane, rightResult] = makePane("Right", "R", rightTitle, rightCollapsible, 1);
+    if (!splitter)
+    {
+        auto* line = new ZeLineLayout(parent, 0);
+        line->AddControl(leftPane);
+        line->AddControl(rightPane);
+    }
+    left = leftResult;
+    right = rightResult;
 }
 
 void ZePanel::OnCollapsedChanged(const ZeBoolBinding& binding)

@@ -9,14 +9,23 @@
 struct ZeControlMessage;
 
 /// The container of dialogs and editors: with a caption it is a panel framed by the style (control
-/// type 3), without one an invisible grouping (control type 0) that lets the mouse through to what
-/// lies behind it and uses its parent's help. Owns nothing beyond the control base. GUI thread.
+/// type 3), without one an invisible grouping (control type 0) that uses its parent's help. Either
+/// way it is passive: the cursor over it is its parent's choice. Owns nothing beyond the control
+/// base. GUI thread.
 class ZePanel : public ZeControl
 {
 public:
     ZePanel(ZeControl* parent, const ZeString& id, bool withCaption);
     /// A framed panel with the caption text and caption type.
     static ZePanel* ZePanel_Caption(ZeControl* parent, const ZeString& id, const ZeString& caption, int32_t captionType);
+    /// Splits the parent into a left and a right pane: each a plain panel ("L", "R") or, when
+    /// collapsible, the container of a collapsible panel ("Left", "Right") with its title; with a
+    /// splitter ("Splitter", two columns, the parent's client-layout control) between them, else
+    /// side by side in a new horizontal line layout of the parent. The panes are the parent's
+    /// descendants; left and right receive them.
+    static void AddTwoPanes(ZeControl* parent, ZeControl*& left, ZeControl*& right, bool withSplitter,
+                            const ZeString& leftTitle, const ZeString& rightTitle, bool leftCollapsible,
+                            bool rightCollapsible);
 
     /// Shows (type 3) or hides (type 0) the panel frame; the mouse transparency stays.
     void SetCaptionVisible(bool visible) noexcept { controlType = visible ? 3 : 0; }

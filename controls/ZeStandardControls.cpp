@@ -7,6 +7,8 @@
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeScroller.h"
 #include "controls/ZeSelector.h"
+#include "controls/ZeSplitter.h"
+#include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
@@ -231,6 +233,16 @@ template <class Make> void RegisterWord(const char* word, Make make)
 }
 } // namespace
 
+ZeVellumar* ze::detail::ControlStyle(const ZeControl* control) noexcept
+{
+    return StyleOf(control);
+}
+
+ZeStyleTarget ze::detail::ControlStyleTarget(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
+{
+    return TargetOf(style, control, paintState);
+}
+
 void ZeRegisterStandardControls()
 {
     ZeGuiStyleServices::Set(&g_services);
@@ -255,4 +267,5 @@ void ZeRegisterStandardControls()
     RegisterWord("scrollbar",
                  [](ZeControl* p) -> ZeControl* { return new ZeScrollBar(p, ZeString(), 2, 0, 100, 0, 10); });
     RegisterWord("selector", [](ZeControl* p) -> ZeControl* { return new ZeSelector(p); });
+    RegisterWord("splitter", [](ZeControl* p) -> ZeControl* { return new ZeSplitter(p, ZeString(), false); });
 }

@@ -11,7 +11,8 @@ struct HelpTag
     std::u16string_view html;
 };
 
-// Tried in this order at every '<'; no tag is a prefix of another, so the order decides nothing.
+// The conversion's passes, in their order. The escaping tries them at every '<'; no tag is a prefix
+// of another, so the order decides nothing there.
 constexpr HelpTag kHelpTags[] = {
     {u"<name>", u"<span class=\"name\">"},
     {u"</name>", u"</span>"},
@@ -101,6 +102,15 @@ size_t EntityLength(std::u16string_view text, size_t at)
 
 ZeString HelpTextToHTML(ZeString text)
 {
+    // One pass per tag in the table's order; each pass continues after what it inserted, and no
+    // replacement holds a later tag, so the passes do not feed each other.
+    for (const HelpTag& t : kHelpTags)
+        text.ReplaceAll(ZeString::FromUTF16(t.tag), ZeString::FromUTF16(t.html), false);
+    return text;
+}
+
+ZeString EscapeHelpTextForHTML(const ZeString& text)
+{
     const std::u16string in = text.ToUTF16();
     std::u16string out;
     out.reserve(in.size() + in.size() / 4);
@@ -118,7 +128,8 @@ ZeString HelpTextToHTML(ZeString text)
                 }
             if (found)
             {
-                out += found->html;
+                // Written in lower case, so that the conversion's passes see exactly their tags.
+                out += found->tag;
                 i += found->tag.size();
                 continue;
             }

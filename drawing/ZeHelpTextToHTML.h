@@ -6,7 +6,13 @@
 /// The help text as an HTML fragment for the generated documentation: each help tag ("<name>",
 /// "<shortcut>", "<value>", ... matched ignoring ASCII case, bare forms only) becomes a span whose
 /// class is the tag's name, "<p>" a line break ("</p>" is dropped), the level and header tags
-/// headings. Everything else is text: '&', '<', '>', '"' and '\'' are escaped (an entity reference
-/// such as "&lt;" is kept), so that no other tag of the help text, known to STML or not, reaches the
-/// page as markup. Any thread; no failure of its own.
+/// headings. Everything else of the text is left as it is: other tags, tags with attributes and
+/// special characters are the caller's business (see EscapeHelpTextForHTML). Any thread; no failure
+/// of its own.
 ZeString HelpTextToHTML(ZeString text);
+
+/// The help text with every character that HTML would read as markup escaped ('&', '<', '>', '"',
+/// '\'' become entity references; a reference already written, such as "&lt;", is kept), except the
+/// bare help tags that HelpTextToHTML converts. HelpTextToHTML of the result is a fragment in which
+/// no other tag of the help text, known to STML or not, reaches a page as markup. Any thread.
+ZeString EscapeHelpTextForHTML(const ZeString& text);

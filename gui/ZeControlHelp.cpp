@@ -351,7 +351,7 @@ ZeString WriteControlHelpPage(ZeControl* control)
     html += Utf8Escaped(title);
     html += "</h1>\n";
     if (HasAttribute(entries, "info"))
-        html += "<p>" + HelpTextToHTML(AttributeText(entries, "info")).ToUTF8() + "</p>\n";
+        html += "<p>" + HelpTextToHTML(EscapeHelpTextForHTML(AttributeText(entries, "info"))).ToUTF8() + "</p>\n";
     if (control->flags.showSubControlHelp)
     {
         std::string sub;
@@ -363,7 +363,8 @@ ZeString WriteControlHelpPage(ZeControl* control)
             ZeXMLElement childEntries;
             child->GetHelp(childEntries);
             if (HasAttribute(childEntries, "info"))
-                sub += "<li>" + HelpTextToHTML(AttributeText(childEntries, "info")).ToUTF8() + "</li>\n";
+                sub += "<li>" + HelpTextToHTML(EscapeHelpTextForHTML(AttributeText(childEntries, "info"))).ToUTF8() +
+                       "</li>\n";
         }
         if (!sub.empty())
             html += "<ul>\n" + sub + "</ul>\n";
@@ -374,12 +375,14 @@ ZeString WriteControlHelpPage(ZeControl* control)
     {
         html += "<h2>General control usage</h2>\n";
         if (HasAttribute(entries, "control"))
-            html += "<p>" + HelpTextToHTML(AttributeText(entries, "control")).ToUTF8() + "</p>\n";
+            html +=
+                "<p>" + HelpTextToHTML(EscapeHelpTextForHTML(AttributeText(entries, "control"))).ToUTF8() + "</p>\n";
         if (items.Count() > 0)
         {
             html += "<ul>\n";
             for (int32_t i = 0; i < items.Count(); ++i)
-                html += "<li>" + HelpTextToHTML(items[i]->GetValue().ToString()).ToUTF8() + "</li>\n";
+                html += "<li>" + HelpTextToHTML(EscapeHelpTextForHTML(items[i]->GetValue().ToString())).ToUTF8() +
+                        "</li>\n";
             html += "</ul>\n";
         }
     }

@@ -51,7 +51,8 @@ TEST(ZeStatic, LayoutWordsBuildTheirControls)
     auto* c = dynamic_cast<ZePanel*>(window->FindControl(ZeString("c")));
     ASSERT_TRUE(p && c);
     EXPECT_EQ(p->controlType, 3);
-    EXPECT_FALSE(p->flags.transparent);
+    // Every panel is passive: the cursor over it is its parent's.
+    EXPECT_TRUE(p->flags.transparent);
     EXPECT_EQ(c->controlType, 0);
     EXPECT_TRUE(c->flags.transparent);
     // Showing the frame of a container keeps it transparent to the mouse.

@@ -1,4 +1,5 @@
-// Tests of the help text to HTML conversion: every help tag, case, untouched words and escaping.
+// Tests of the help text to HTML conversion: every help tag, case, untouched words and text, and the
+// escaping that the help page puts before it.
 #include "drawing/ZeHelpTextToHTML.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,60 @@
 
 namespace
 {
-std::string Html(const char* help)
+std::string Converted(const char* help)
 {
     return HelpTextToHTML(ZeString::FromUTF8(help)).ToUTF8();
 }
+
+// The form the help page writes: escaped first, then converted.
+std::string Html(const char* help)
+{
+    return HelpTextToHTML(EscapeHelpTextForHTML(ZeString::FromUTF8(help))).ToUTF8();
+}
 } // namespace
 
+// The conversion alone: the help tags change, everything else stays as it was written.
+TEST(ZeHelpTextToHTMLTest, ConversionLeavesOtherTextAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        const char* help;
+        const char* html;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"name", "<name>Gain</name>", "<span class=\"name\">Gain</span>"},
+        {"any case", "<NAME>Gain</Name>", "<span class=\"name\">Gain</span>"},
+        {"every span tag",
+         "<shortcut>a</shortcut><shortcutnop>b</shortcutnop><control>c</control><value>d</value><range>e</range>"
+         "<reference>f</reference><symbol>g</symbol><example>h</example><cred>i</cred><cblue>j</cblue>"
+         "<cgreen>k</cgreen><module>l</module>",
+         "<span class=\"shortcut\">a</span><span class=\"shortcutnop\">b</span><span class=\"control\">c</span>"
+         "<span class=\"value\">d</span><span class=\"range\">e</span><span class=\"reference\">f</span>"
+         "<span class=\"symbol\">g</span><span class=\"example\">h</span><span class=\"cred\">i</span>"
+         "<span class=\"cblue\">j</span><span class=\"cgreen\">k</span><span class=\"module\">l</span>"},
+        {"closing paragraph joins the texts", "one</p>two", "onetwo"},
+        {"paragraph alone", "<p>", "<br />"},
+        {"levels and headers", "<L1>a</l1><l2>b</L2><l3>c</l3><Header1>d</header1><header2>e</HEADER2>",
+         "<h3>a</h3><h2>b</h2><h2>c</h2><h3>d</h3><h2>e</h2>"},
+        {"unbalanced", "x <value>5", "x <span class=\"value\">5"},
+        {"words are not tags", "the name and value of a range", "the name and value of a range"},
+        {"other tags stay", "<b>bold</b><i>x</i><center><hline><l4>y</l4>",
+         "<b>bold</b><i>x</i><center><hline><l4>y</l4>"},
+        {"tags with attributes stay", "<p singleline=1>x<img icon=collapse>", "<p singleline=1>x<img icon=collapse>"},
+        {"special characters stay", "a & b < c > d \"e\"", "a & b < c > d \"e\""},
+        {"a removed closing paragraph joins a tag later passes do not see", "<na</p>me>", "<name>"},
+        {"accented letters are not case variants", "<n\xC3\xA4me>", "<n\xC3\xA4me>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Converted(c.help), c.html);
+    }
+}
+
+// The page's form: escaped, then converted.
 TEST(ZeHelpTextToHTMLTest, Conversions)
 {
     struct Case
