@@ -1,4 +1,4 @@
-// ZeBlendRows: vector copies of the row loops of the commonest blend modes (fills, blits, masks).
+// ZeBlendRows: vector copies of the row loops of the per-channel blend modes (fills, blits, masks).
 #pragma once
 
 #include "drawing/kernels/ZeBlendModes.h"
@@ -37,9 +37,12 @@ ZE_KERNEL(bool, blendMaskRect,
            int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode));
 
 /// The modes that have vector row copies; callers skip the kernels for the others.
+/// The others (the hue, saturation and value modes and the four that divide by a value: Lighten,
+/// Darken, LightenByContrast, DarkenByContrast) keep the scalar loops.
 template <BlendMode Mode>
-inline constexpr bool kBlendRowMode = Mode == BlendMode::AlphaBlend || Mode == BlendMode::Copy ||
-                                      Mode == BlendMode::Overlay || Mode == BlendMode::Invert ||
-                                      Mode == BlendMode::Add || Mode == BlendMode::Subtract ||
-                                      Mode == BlendMode::Average || Mode == BlendMode::Min ||
-                                      Mode == BlendMode::Max || Mode == BlendMode::Difference;
+inline constexpr bool kBlendRowMode =
+    Mode == BlendMode::AlphaBlend || Mode == BlendMode::Combine || Mode == BlendMode::Modulate ||
+    Mode == BlendMode::Screen || Mode == BlendMode::ModulateScreen || Mode == BlendMode::ScreenModulate ||
+    Mode == BlendMode::Copy || Mode == BlendMode::Overlay || Mode == BlendMode::Invert || Mode == BlendMode::Add ||
+    Mode == BlendMode::Subtract || Mode == BlendMode::Average || Mode == BlendMode::Min || Mode == BlendMode::Max ||
+    Mode == BlendMode::Difference || Mode == BlendMode::IncContrast || Mode == BlendMode::DecContrast;

@@ -1,4 +1,4 @@
-// Vector copies of the fill, blit and mask rows of the commonest blend modes, once per kernel tier.
+// Vector copies of the fill, blit and mask rows of the blend modes that work per channel, once per kernel tier.
 #include "drawing/kernels/ZeBlendRows.h"
 
 #include "graphics/ZePixelLanes.inl"
@@ -8,6 +8,119 @@ namespace ze::tier::ZE_TIER
 #if defined(__AVX2__)
 namespace
 {
+/// f applied to every byte of s and d: f gets the even bytes (B, R) and then the odd bytes (G, A) as
+/// values 0..255 in 16-bit lanes and returns the results there, each 0..255.
+template <class F> ZE_PIXEL_INLINE Pixels8 PerByte(Pixels8 s, Pixels8 d, F f) noexcept
+{
+    const Pixels8 low = _mm256_set1_epi16(0x00FF);
+    const Pixels8 even = f(_mm256_and_si256(s, low), _mm256_and_si256(d, low));
+    const Pixels8 odd = f(_mm256_srli_epi16(s, 8), _mm256_srli_epi16(d, 8));
+    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
+ZE_PIXEL_INLINE Pixels8 Words(int16_t v) noexcept
+{
+    return _mm256_set1_epi16(v);
+}
+
+/// (s x (d + 1)) >> 8 in 16-bit lanes (the product is at most 255 x 256).
+ZE_PIXEL_INLINE Pixels8 ModulateWords(Pixels8 s, Pixels8 d) noexcept
+{
+    return _mm256_srli_epi16(_mm256_mullo_epi16(s, _mm256_add_epi16(d, Words(1))), 8);
+}
+
+/// 255 - (((256 - d) x (255 - s)) >> 8): the modulate of the complements, complemented.
+ZE_PIXEL_INLINE Pixels8 ScreenWords(Pixels8 s, Pixels8 d) noexcept
+{
+    const Pixels8 full = Words(255);
+    return _mm256_sub_epi16(full, ModulateWords(_mm256_sub_epi16(full, s), _mm256_sub_epi16(full, d)));
+}
+
+/// n / 255 for 16-bit lanes of any unsigned value: (n x 0x8081) >> 23.
+ZE_PIXEL_INLINE Pixels8 DivideWordsBy255(Pixels8 n) noexcept
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(n, Words(static_cast<int16_t>(0x8081))), 7);
+}
+
+/// t / 255 truncated toward zero for signed 16-bit lanes.
+ZE_PIXEL_INLINE Pixels8 DivideSignedWordsBy255(Pixels8 t) noexcept
+{
+    return _mm256_sign_epi16(DivideWordsBy255(_mm256_abs_epi16(t)), t);
+}
+
+/// The mix of two per-byte candidates by the target byte d as weight: `atZero` where d = 0, `atFull`
+/// where d = 255, else (atFull x d + atZero x (255 - d)) >> 8 (the ModulateScreen family).
+ZE_PIXEL_INLINE Pixels8 MixWordsByTarget(Pixels8 atZero, Pixels8 atFull, Pixels8 d) noexcept
+{
+    const Pixels8 mixed = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(atFull, d), _mm256_mullo_epi16(atZero, _mm256_sub_epi16(Words(255), d))),
+        8);
+    const Pixels8 ends = _mm256_blendv_epi8(atZero, atFull, _mm256_cmpeq_epi16(d, Words(255)));
+    const Pixels8 atEnd = _mm256_or_si256(_mm256_cmpeq_epi16(d, Words(255)), _mm256_cmpeq_epi16(d, Words(0)));
+    return _mm256_blendv_epi8(mixed, ends, atEnd);
+}
+
+/// The candidate x = f(s, d) of the mix-step modes that work per channel without a vector copy of
+/// their own in the alpha-mix helpers.
+template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 Candidate(Pixels8 d, Pixels8 s) noexcept
+{
+    if constexpr (Mode == BlendMode::Modulate)
+        return PerByte(s, d, [](Pixels8 sw, Pixels8 dw) { return ModulateWords(sw, dw); });
+    else if constexpr (Mode == BlendMode::Screen)
+        return PerByte(s, d, [](Pixels8 sw, Pixels8 dw) { return ScreenWords(sw, dw); });
+    else if constexpr (Mode == BlendMode::Combine)
+        return PerByte(s, d,
+                       [](Pixels8 sw, Pixels8 dw)
+                       {
+                           // d < 128: twice the modulate; else 255 - (((512 - 2d) x (255 - s)) >> 8), whose
+                           // product is at most 256 x 255 there.
+                           const Pixels8 dark = _mm256_slli_epi16(ModulateWords(sw, dw), 1);
+                           const Pixels8 factor = _mm256_sub_epi16(Words(512), _mm256_add_epi16(dw, dw));
+                           const Pixels8 light = _mm256_sub_epi16(
+                               Words(255),
+                               _mm256_srli_epi16(_mm256_mullo_epi16(factor, _mm256_sub_epi16(Words(255), sw)), 8));
+                           return _mm256_blendv_epi8(dark, light, _mm256_cmpgt_epi16(dw, Words(127)));
+                       });
+    else if constexpr (Mode == BlendMode::ModulateScreen)
+        return PerByte(s, d, [](Pixels8 sw, Pixels8 dw)
+                       { return MixWordsByTarget(ModulateWords(sw, dw), ScreenWords(sw, dw), dw); });
+    else if constexpr (Mode == BlendMode::ScreenModulate)
+        return PerByte(s, d, [](Pixels8 sw, Pixels8 dw)
+                       { return MixWordsByTarget(ScreenWords(sw, dw), ModulateWords(sw, dw), dw); });
+    else if constexpr (Mode == BlendMode::DecContrast)
+        return PerByte(s, d,
+                       [](Pixels8 sw, Pixels8 dw)
+                       {
+                           // s x (d - 127) lies within -32385..32640: a signed 16-bit product.
+                           const Pixels8 t = _mm256_mullo_epi16(sw, _mm256_sub_epi16(dw, Words(127)));
+                           return _mm256_add_epi16(DivideSignedWordsBy255(t), Words(127));
+                       });
+    else
+    {
+        static_assert(Mode == BlendMode::IncContrast);
+        return PerByte(s, d,
+                       [](Pixels8 sw, Pixels8 dw)
+                       {
+                           // (4335 - 16 s) x (d - 127) / 255 + 127 = d + 16 u / 255 with u = (255 - s) x (d - 127)
+                           // (both parts have the sign of d - 127, so the truncations agree). From |u| >= 4065
+                           // on the result is clamped to 0 or 255 whatever |u| is, so |u| is capped at 4095,
+                           // which keeps 16 |u| within 16 bits.
+                           const Pixels8 u =
+                               _mm256_mullo_epi16(_mm256_sub_epi16(Words(255), sw), _mm256_sub_epi16(dw, Words(127)));
+                           const Pixels8 capped = _mm256_min_epi16(_mm256_abs_epi16(u), Words(4095));
+                           const Pixels8 q = _mm256_sign_epi16(DivideWordsBy255(_mm256_slli_epi16(capped, 4)), u);
+                           const Pixels8 x = _mm256_add_epi16(dw, q);
+                           return _mm256_min_epi16(_mm256_max_epi16(x, Words(0)), Words(255));
+                       });
+    }
+}
+
+template <BlendMode Mode>
+inline constexpr bool kCandidateMode = Mode == BlendMode::Modulate || Mode == BlendMode::Screen ||
+                                       Mode == BlendMode::Combine || Mode == BlendMode::ModulateScreen ||
+                                       Mode == BlendMode::ScreenModulate || Mode == BlendMode::DecContrast ||
+                                       Mode == BlendMode::IncContrast;
+
 /// One mode's operation on eight target pixels d with source colours s and effective alphas a (one
 /// per 32-bit lane), as ZeBlendOp<Mode>::Apply computes it for each.
 template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 Op(Pixels8 d, Pixels8 s, Pixels8 a) noexcept
@@ -15,6 +128,8 @@ template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 Op(Pixels8 d, Pixels8 s, Pixel
     const Pixels8 replaced = _mm256_or_si256(ColourBytes(s), _mm256_slli_epi32(a, 24));
     if constexpr (Mode == BlendMode::AlphaBlend)
         return MixColour(d, s, a);
+    else if constexpr (kCandidateMode<Mode>)
+        return MixColour(d, Candidate<Mode>(d, s), a);
     else if constexpr (Mode == BlendMode::Copy)
         return replaced;
     else if constexpr (Mode == BlendMode::Overlay)
@@ -166,6 +281,11 @@ template <class Body> ZE_PIXEL_INLINE bool ForRowMode(int32_t mode, Body body) n
         body.template operator()<BlendMode::name>();                                                                   \
         return true;
         ZE_ROW_MODE(AlphaBlend)
+        ZE_ROW_MODE(Combine)
+        ZE_ROW_MODE(Modulate)
+        ZE_ROW_MODE(Screen)
+        ZE_ROW_MODE(ModulateScreen)
+        ZE_ROW_MODE(ScreenModulate)
         ZE_ROW_MODE(Copy)
         ZE_ROW_MODE(Overlay)
         ZE_ROW_MODE(Invert)
@@ -175,6 +295,8 @@ template <class Body> ZE_PIXEL_INLINE bool ForRowMode(int32_t mode, Body body) n
         ZE_ROW_MODE(Min)
         ZE_ROW_MODE(Max)
         ZE_ROW_MODE(Difference)
+        ZE_ROW_MODE(IncContrast)
+        ZE_ROW_MODE(DecContrast)
 #undef ZE_ROW_MODE
     default:
         return false;
