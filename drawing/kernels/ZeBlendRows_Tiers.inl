@@ -238,20 +238,84 @@ template <BlendMode Mode> void FillRow(uint32_t* out, int32_t count, uint32_t sr
     }
 }
 
-template <BlendMode Mode> void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
+/// The effective alphas of eight source pixels blitted at the call's alpha: with Full (call alpha 255)
+/// ((As + 1) x 255) >> 8 is As itself.
+template <bool Full> ZE_PIXEL_INLINE Pixels8 BlitAlphas(Pixels8 s, uint32_t callAlpha) noexcept
+{
+    if constexpr (Full)
+        return AlphaOf(s);
+    else
+        return ScaleLanes(AlphaOf(s), callAlpha);
+}
+
+/// Add and Subtract's amount ((s + 1) x As) >> 8 for B, G, R of pixels blitted at call alpha 255, with
+/// the alpha byte 0: one byte shuffle puts As << 8 in every 16-bit half (ScaledColour without the
+/// lane arithmetic that builds the weights).
+ZE_PIXEL_INLINE Pixels8 FullBlitAmount(Pixels8 s) noexcept
+{
+    const Pixels8 alphaHigh = _mm256_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128,
+                                               15, -128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15,
+                                               -128, 15);
+    const Pixels8 a16 = _mm256_shuffle_epi8(s, alphaHigh);
+    const Pixels8 low = _mm256_set1_epi16(0x00FF);
+    const Pixels8 one = _mm256_set1_epi16(1);
+    const Pixels8 even = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_and_si256(s, low), one), a16);
+    const Pixels8 odd = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_srli_epi16(s, 8), one), a16);
+    return ColourBytes(_mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+}
+
+/// One blit step: eight target pixels d with eight source pixels s.
+template <BlendMode Mode, bool Full> ZE_PIXEL_INLINE Pixels8 BlitOp(Pixels8 d, Pixels8 s, uint32_t callAlpha) noexcept
+{
+    if constexpr (Full && Mode == BlendMode::Add)
+        return _mm256_adds_epu8(d, FullBlitAmount(s));
+    else if constexpr (Full && Mode == BlendMode::Subtract)
+        return _mm256_subs_epu8(d, FullBlitAmount(s));
+    else
+        return Op<Mode>(d, s, BlitAlphas<Full>(s, callAlpha));
+}
+
+template <BlendMode Mode, bool Full>
+void BlitRowAt(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
 {
     int32_t i = 0;
-    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    for (; i + 2 * kPixelLanes <= count; i += 2 * kPixelLanes)
     {
-        const Pixels8 s = LoadPixels(in + i);
-        StorePixels(out + i, Op<Mode>(LoadPixels(out + i), s, ScaleLanes(AlphaOf(s), callAlpha)));
+        const Pixels8 s0 = LoadPixels(in + i);
+        const Pixels8 s1 = LoadPixels(in + i + kPixelLanes);
+        const Pixels8 d0 = LoadPixels(out + i);
+        const Pixels8 d1 = LoadPixels(out + i + kPixelLanes);
+        StorePixels(out + i, BlitOp<Mode, Full>(d0, s0, callAlpha));
+        StorePixels(out + i + kPixelLanes, BlitOp<Mode, Full>(d1, s1, callAlpha));
     }
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+        StorePixels(out + i, BlitOp<Mode, Full>(LoadPixels(out + i), LoadPixels(in + i), callAlpha));
     if (i < count)
     {
         const Pixels8 mask = TailMask(count - i);
-        const Pixels8 s = LoadTail(in + i, mask);
-        StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, ScaleLanes(AlphaOf(s), callAlpha)));
+        StoreTail(out + i, mask, BlitOp<Mode, Full>(LoadTail(out + i, mask), LoadTail(in + i, mask), callAlpha));
     }
+}
+
+template <BlendMode Mode> void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
+{
+    if (callAlpha == 255)
+        BlitRowAt<Mode, true>(out, in, count, callAlpha);
+    else
+        BlitRowAt<Mode, false>(out, in, count, callAlpha);
+}
+
+/// Asks for the cache lines of a short row ahead of its turn: a rectangle of short rows (a control's
+/// image) jumps a whole image row between them, which the hardware's stream detection does not follow
+/// soon enough. Long rows are streams it finds by itself.
+ZE_PIXEL_INLINE void PrefetchShortRow(const uint32_t* row, int32_t count) noexcept
+{
+    constexpr int32_t kLinePixels = 16;
+    if (count > 8 * kLinePixels)
+        return;
+    for (int32_t i = 0; i < count; i += kLinePixels)
+        _mm_prefetch(reinterpret_cast<const char*>(row + i), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(row + count - 1), _MM_HINT_T0);
 }
 
 template <BlendMode Mode>
@@ -338,7 +402,14 @@ bool blendBlitRect(uint32_t* out, intptr_t stride, const uint32_t* in, intptr_t 
                       [=]<BlendMode Mode>()
                       {
                           for (int32_t r = 0; r < rows; ++r)
+                          {
+                              if (r + 1 < rows)
+                              {
+                                  PrefetchShortRow(in + (r + 1) * inStride, count);
+                                  PrefetchShortRow(out + (r + 1) * stride, count);
+                              }
                               BlitRow<Mode>(out + r * stride, in + r * inStride, count, callAlpha);
+                          }
                       });
 }
 
