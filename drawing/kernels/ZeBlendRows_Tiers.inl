@@ -121,6 +121,88 @@ inline constexpr bool kCandidateMode = Mode == BlendMode::Modulate || Mode == Bl
                                        Mode == BlendMode::ScreenModulate || Mode == BlendMode::DecContrast ||
                                        Mode == BlendMode::IncContrast;
 
+/// Channel Shift (0 blue, 8 green, 16 red) of eight pixels as 32-bit lanes 0..255.
+template <int Shift> ZE_PIXEL_INLINE Pixels8 ChannelLanes(Pixels8 p) noexcept
+{
+    return _mm256_and_si256(_mm256_srli_epi32(p, Shift), Splat(255));
+}
+
+/// x y in 32-bit lanes whose product is below 65536 (a 16-bit multiply; the high halves stay 0).
+ZE_PIXEL_INLINE Pixels8 MultiplyLanes(Pixels8 x, Pixels8 y) noexcept
+{
+    return _mm256_mullo_epi16(x, y);
+}
+
+/// n / k, truncated, for lanes 0 <= n < 65536 and 1 <= k <= 255: the single-precision quotient is
+/// within a few units of 2^-24 of n / k, far closer than the 1 / k that separates a quotient that is not
+/// a whole number from the next one, so truncating it gives the integer quotient. Lanes with k = 0
+/// give a value that the callers replace.
+ZE_PIXEL_INLINE Pixels8 DivideLanes(Pixels8 n, Pixels8 k) noexcept
+{
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(k)));
+}
+
+/// The four modes that divide: Lighten and Darken scale B, G, R by newValue / value (value the largest
+/// target channel), LightenByContrast and DarkenByContrast stretch each channel; no mix step, the
+/// target's alpha byte kept.
+template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 DividingOp(Pixels8 d, Pixels8 s, Pixels8 a) noexcept
+{
+    const Pixels8 full = Splat(255);
+    const Pixels8 db = ChannelLanes<0>(d), dg = ChannelLanes<8>(d), dr = ChannelLanes<16>(d);
+    Pixels8 b, g, r;
+    if constexpr (Mode == BlendMode::Lighten || Mode == BlendMode::Darken)
+    {
+        const Pixels8 value = _mm256_max_epi32(db, _mm256_max_epi32(dg, dr));
+        const Pixels8 sourceValue =
+            _mm256_max_epi32(ChannelLanes<0>(s), _mm256_max_epi32(ChannelLanes<8>(s), ChannelLanes<16>(s)));
+        Pixels8 newValue;
+        if constexpr (Mode == BlendMode::Lighten)
+            newValue = _mm256_min_epi32(
+                full, _mm256_add_epi32(value, _mm256_srli_epi32(
+                                                  MultiplyLanes(a, _mm256_add_epi32(sourceValue, Splat(1))), 8)));
+        else
+            newValue = _mm256_max_epi32(
+                _mm256_setzero_si256(),
+                _mm256_sub_epi32(value, _mm256_srli_epi32(MultiplyLanes(a, _mm256_sub_epi32(Splat(256), sourceValue)),
+                                                          8)));
+        // A black target takes newValue in all three channels.
+        const Pixels8 black = LanesEqual(value, 0);
+        auto scale = [&](Pixels8 c) noexcept
+        { return Select(black, newValue, DivideLanes(MultiplyLanes(c, newValue), value)); };
+        b = scale(db), g = scale(dg), r = scale(dr);
+    }
+    else if constexpr (Mode == BlendMode::LightenByContrast)
+    {
+        // k = 255 - ((a (s + 1)) >> 8); 255 where k = 0, else min(255, d 255 / k).
+        auto stretch = [&](Pixels8 sc, Pixels8 dc) noexcept
+        {
+            const Pixels8 k =
+                _mm256_sub_epi32(full, _mm256_srli_epi32(MultiplyLanes(a, _mm256_add_epi32(sc, Splat(1))), 8));
+            return Select(LanesEqual(k, 0), full, _mm256_min_epi32(full, DivideLanes(MultiplyLanes(dc, full), k)));
+        };
+        b = stretch(ChannelLanes<0>(s), db), g = stretch(ChannelLanes<8>(s), dg), r = stretch(ChannelLanes<16>(s), dr);
+    }
+    else
+    {
+        static_assert(Mode == BlendMode::DarkenByContrast);
+        // k = (a (256 - s)) >> 8; 0 where d <= k (k = 255 included), else ((d - k) 255) / (255 - k).
+        auto stretch = [&](Pixels8 sc, Pixels8 dc) noexcept
+        {
+            const Pixels8 k = _mm256_srli_epi32(MultiplyLanes(a, _mm256_sub_epi32(Splat(256), sc)), 8);
+            const Pixels8 quotient =
+                DivideLanes(MultiplyLanes(_mm256_sub_epi32(dc, k), full), _mm256_sub_epi32(full, k));
+            return _mm256_and_si256(_mm256_cmpgt_epi32(dc, k), quotient);
+        };
+        b = stretch(ChannelLanes<0>(s), db), g = stretch(ChannelLanes<8>(s), dg), r = stretch(ChannelLanes<16>(s), dr);
+    }
+    return _mm256_or_si256(_mm256_or_si256(AlphaBytes(d), b),
+                           _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
+}
+
+template <BlendMode Mode>
+inline constexpr bool kDividingMode = Mode == BlendMode::Lighten || Mode == BlendMode::Darken ||
+                                      Mode == BlendMode::LightenByContrast || Mode == BlendMode::DarkenByContrast;
+
 /// One mode's operation on eight target pixels d with source colours s and effective alphas a (one
 /// per 32-bit lane), as ZeBlendOp<Mode>::Apply computes it for each.
 template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 Op(Pixels8 d, Pixels8 s, Pixels8 a) noexcept
@@ -130,6 +212,8 @@ template <BlendMode Mode> ZE_PIXEL_INLINE Pixels8 Op(Pixels8 d, Pixels8 s, Pixel
         return MixColour(d, s, a);
     else if constexpr (kCandidateMode<Mode>)
         return MixColour(d, Candidate<Mode>(d, s), a);
+    else if constexpr (kDividingMode<Mode>)
+        return DividingOp<Mode>(d, s, a);
     else if constexpr (Mode == BlendMode::Copy)
         return replaced;
     else if constexpr (Mode == BlendMode::Overlay)
@@ -358,9 +442,13 @@ template <class Body> ZE_PIXEL_INLINE bool ForRowMode(int32_t mode, Body body) n
         ZE_ROW_MODE(Average)
         ZE_ROW_MODE(Min)
         ZE_ROW_MODE(Max)
+        ZE_ROW_MODE(Lighten)
+        ZE_ROW_MODE(Darken)
         ZE_ROW_MODE(Difference)
         ZE_ROW_MODE(IncContrast)
         ZE_ROW_MODE(DecContrast)
+        ZE_ROW_MODE(LightenByContrast)
+        ZE_ROW_MODE(DarkenByContrast)
 #undef ZE_ROW_MODE
     default:
         return false;
