@@ -28,13 +28,10 @@ ZeBilinearStrip::ZeBilinearStrip(const uint32_t* pixels, intptr_t stride, int32_
                                  float dx, int32_t index0, int32_t count) noexcept
     : m_pixels(pixels)
     , m_stride(stride)
-    , m_width(width)
     , m_height(height)
-    , m_x0(x0)
-    , m_dx(dx)
-    , m_index0(index0)
     , m_count(count < kColumns ? count : kColumns)
 {
+    bilinearColumns(m_cells, m_weights, m_count, width, x0, dx, index0);
 }
 
 const uint32_t* ZeBilinearStrip::Mixed(int32_t row, int32_t keep) noexcept
@@ -43,8 +40,7 @@ const uint32_t* ZeBilinearStrip::Mixed(int32_t row, int32_t keep) noexcept
         if (m_rowOf[k] == row)
             return m_rows[k];
     const int slot = m_rowOf[0] == keep ? 1 : 0;
-    bilinearSpan(m_rows[slot], m_count, m_pixels + static_cast<intptr_t>(row) * m_stride, m_width, m_x0, m_dx,
-                 m_index0);
+    bilinearSpanAt(m_rows[slot], m_count, m_pixels + static_cast<intptr_t>(row) * m_stride, m_cells, m_weights);
     m_rowOf[slot] = row;
     return m_rows[slot];
 }

@@ -37,11 +37,16 @@ ZE_KERNEL(void, halveRow, (uint32_t * out, const uint32_t* upper, const uint32_t
 ZE_KERNEL(void, nearestRow,
           (uint32_t * out, int32_t count, const uint32_t* row, int32_t last, float x0, float dx, int32_t index0));
 
-/// The horizontal half of bilinearRow on one source row: out[i] = the mix of row[c] and row[c + 1] with
-/// the cell c and 8-bit weight of position x0 + float(index0 + i) x dx (clamped into 0..width - 1;
-/// width >= 2).
-ZE_KERNEL(void, bilinearSpan,
-          (uint32_t * out, int32_t count, const uint32_t* row, int32_t width, float x0, float dx, int32_t index0));
+/// The columns of the horizontal half of bilinearRow: cells[i] and weights[i] (0..255) are the cell c
+/// and 8-bit weight of position x0 + float(index0 + i) x dx (clamped into 0..width - 1; width >= 2),
+/// as bilinearRow finds them. A strip finds them once for all its rows.
+ZE_KERNEL(void, bilinearColumns,
+          (int32_t * cells, uint32_t* weights, int32_t count, int32_t width, float x0, float dx, int32_t index0));
+
+/// The horizontal half of bilinearRow on one source row at columns from bilinearColumns:
+/// out[i] = the mix of row[cells[i]] and row[cells[i] + 1] by weights[i].
+ZE_KERNEL(void, bilinearSpanAt,
+          (uint32_t * out, int32_t count, const uint32_t* row, const int32_t* cells, const uint32_t* weights));
 
 /// The vertical half: out[i] = upper[i] weighted 255 - weight and lower[i] weighted weight, per byte
 /// (exact at 0 and 255, else (lower x w + upper x (255 - w)) >> 8).
@@ -55,7 +60,8 @@ ZE_KERNEL(void, overlayRow, (uint32_t * out, const uint32_t* in, int32_t count, 
 /// The bilinear samples of a stretch over one strip of at most kColumns target columns, taken row
 /// after row: the horizontal mixes of a source row are made once and kept while the following target
 /// rows still use it, so an enlargement mixes each source row once per strip instead of once per
-/// target row. The bytes are bilinearRow's (ZeBitmap::SampleBilinear's); a source of at least 2 x 2.
+/// target row; the columns' cells and weights are found once, when the strip is made. The bytes are
+/// bilinearRow's (ZeBitmap::SampleBilinear's); a source of at least 2 x 2.
 class ZeBilinearStrip
 {
 public:
@@ -75,12 +81,10 @@ private:
 
     const uint32_t* m_pixels;
     intptr_t m_stride;
-    int32_t m_width;
     int32_t m_height;
-    float m_x0;
-    float m_dx;
-    int32_t m_index0;
     int32_t m_count;
     int32_t m_rowOf[2] = {-1, -1};
+    int32_t m_cells[kColumns];
+    uint32_t m_weights[kColumns];
     uint32_t m_rows[2][kColumns];
 };

@@ -58,10 +58,8 @@ ZE_PIXEL_INLINE uint32_t OverlayOne(uint32_t target, uint32_t source, uint32_t a
 #if defined(__AVX2__)
 /// p = row[c] and q = row[c + 1] for the eight cells c: one 8-byte load per cell, then the pairs
 /// sorted into two vectors (cheaper than gathers on every processor that runs this tier).
-ZE_PIXEL_INLINE void LoadPairs(const uint32_t* row, __m256i c, Pixels8& p, Pixels8& q) noexcept
+ZE_PIXEL_INLINE void LoadPairsAt(const uint32_t* row, const int32_t* cell, Pixels8& p, Pixels8& q) noexcept
 {
-    alignas(32) int32_t cell[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(cell), c);
     auto pair = [row](int32_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + k)); };
     // a = (p0 q0 p1 q1 | p4 q4 p5 q5), b = (p2 q2 p3 q3 | p6 q6 p7 q7).
     const __m256i a = _mm256_set_m128i(_mm_unpacklo_epi64(pair(cell[4]), pair(cell[5])),
@@ -72,6 +70,26 @@ ZE_PIXEL_INLINE void LoadPairs(const uint32_t* row, __m256i c, Pixels8& p, Pixel
     const __m256i bs = _mm256_shuffle_epi32(b, 0xD8); // (p2 p3 q2 q3 | p6 p7 q6 q7)
     p = _mm256_unpacklo_epi64(as, bs);
     q = _mm256_unpackhi_epi64(as, bs);
+}
+
+ZE_PIXEL_INLINE void LoadPairs(const uint32_t* row, __m256i c, Pixels8& p, Pixels8& q) noexcept
+{
+    alignas(32) int32_t cell[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cell), c);
+    LoadPairsAt(row, cell, p, q);
+}
+
+/// The cells c (at most width - 2) and 8-bit weights w of the eight positions x0 + float(index) x dx,
+/// clamped into [0, width - 1], as Cell finds them.
+ZE_PIXEL_INLINE void CellLanes(__m256i index, __m256 start, __m256 step, __m256 last, __m256i lastCell, __m256i& c,
+                               __m256i& w) noexcept
+{
+    // The same float steps as the scalar form: a product, then a sum (no fused multiply-add).
+    __m256 v = _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(index), step));
+    v = _mm256_and_ps(v, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ));
+    v = _mm256_min_ps(v, last);
+    c = _mm256_min_epi32(_mm256_cvttps_epi32(v), lastCell);
+    w = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(c)), _mm256_set1_ps(255.0f)));
 }
 #endif
 } // namespace
@@ -94,14 +112,8 @@ void bilinearRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t 
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (; i + kPixelLanes <= count; i += kPixelLanes)
     {
-        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(index0 + i), lanes);
-        // The same float steps as the scalar form: a product, then a sum (no fused multiply-add).
-        __m256 v = _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(index), step));
-        v = _mm256_and_ps(v, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ));
-        v = _mm256_min_ps(v, last);
-        const __m256i c = _mm256_min_epi32(_mm256_cvttps_epi32(v), lastCell);
-        const __m256i w = _mm256_cvtps_epi32(
-            _mm256_mul_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(c)), _mm256_set1_ps(255.0f)));
+        __m256i c, w;
+        CellLanes(_mm256_add_epi32(_mm256_set1_epi32(index0 + i), lanes), start, step, last, lastCell, c, w);
         Pixels8 p, q;
         LoadPairs(top, c, p, q);
         const __m256i upper = MixBytes(p, q, w);
@@ -119,8 +131,8 @@ void bilinearRow(uint32_t* out, int32_t count, const uint32_t* pixels, intptr_t 
     }
 }
 
-void bilinearSpan(uint32_t* out, int32_t count, const uint32_t* row, int32_t width, float x0, float dx,
-                  int32_t index0) noexcept
+void bilinearColumns(int32_t* cells, uint32_t* weights, int32_t count, int32_t width, float x0, float dx,
+                     int32_t index0) noexcept
 {
     int32_t i = 0;
 #if defined(__AVX2__)
@@ -131,16 +143,10 @@ void bilinearSpan(uint32_t* out, int32_t count, const uint32_t* row, int32_t wid
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (; i + kPixelLanes <= count; i += kPixelLanes)
     {
-        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(index0 + i), lanes);
-        __m256 v = _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(index), step));
-        v = _mm256_and_ps(v, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ));
-        v = _mm256_min_ps(v, last);
-        const __m256i c = _mm256_min_epi32(_mm256_cvttps_epi32(v), lastCell);
-        const __m256i w = _mm256_cvtps_epi32(
-            _mm256_mul_ps(_mm256_sub_ps(v, _mm256_cvtepi32_ps(c)), _mm256_set1_ps(255.0f)));
-        Pixels8 p, q;
-        LoadPairs(row, c, p, q);
-        StorePixels(out + i, MixBytes(p, q, w));
+        __m256i c, w;
+        CellLanes(_mm256_add_epi32(_mm256_set1_epi32(index0 + i), lanes), start, step, last, lastCell, c, w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + i), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + i), w);
     }
 #endif
     for (; i < count; ++i)
@@ -148,8 +154,25 @@ void bilinearSpan(uint32_t* out, int32_t count, const uint32_t* row, int32_t wid
         int32_t c;
         uint32_t wx;
         Cell(x0 + static_cast<float>(index0 + i) * dx, width, c, wx);
-        out[i] = MixOne(row[c], row[c + 1], wx);
+        cells[i] = c;
+        weights[i] = wx;
     }
+}
+
+void bilinearSpanAt(uint32_t* out, int32_t count, const uint32_t* row, const int32_t* cells,
+                    const uint32_t* weights) noexcept
+{
+    int32_t i = 0;
+#if defined(__AVX2__)
+    for (; i + kPixelLanes <= count; i += kPixelLanes)
+    {
+        Pixels8 p, q;
+        LoadPairsAt(row, cells + i, p, q);
+        StorePixels(out + i, MixBytes(p, q, LoadPixels(weights + i)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = MixOne(row[cells[i]], row[cells[i] + 1], weights[i]);
 }
 
 void bilinearPoints(uint32_t* out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels,

@@ -1,4 +1,4 @@
-// ZeBlendRows: vector copies of the row loops of the commonest blend modes (fills, blits, masks).
+// ZeBlendRows: vector copies of the row loops of the per-channel blend modes (fills, blits, masks).
 #pragma once
 
 #include "drawing/kernels/ZeBlendModes.h"
@@ -36,10 +36,10 @@ ZE_KERNEL(bool, blendMaskRect,
           (uint32_t * out, intptr_t stride, const uint8_t* coverage, intptr_t coverageStride, int32_t rows,
            int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode));
 
-/// The modes that have vector row copies; callers skip the kernels for the others.
+/// The modes that have vector row copies; callers skip the kernels for the others. The five hue,
+/// saturation and value modes (Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV) keep the
+/// scalar loops.
 template <BlendMode Mode>
-inline constexpr bool kBlendRowMode = Mode == BlendMode::AlphaBlend || Mode == BlendMode::Copy ||
-                                      Mode == BlendMode::Overlay || Mode == BlendMode::Invert ||
-                                      Mode == BlendMode::Add || Mode == BlendMode::Subtract ||
-                                      Mode == BlendMode::Average || Mode == BlendMode::Min ||
-                                      Mode == BlendMode::Max || Mode == BlendMode::Difference;
+inline constexpr bool kBlendRowMode = Mode != BlendMode::Color && Mode != BlendMode::ColorWithSaturation &&
+                                      Mode != BlendMode::ColorMulSaturation && Mode != BlendMode::CopyS &&
+                                      Mode != BlendMode::CopyV && Mode != BlendMode::None;

@@ -272,3 +272,34 @@ TEST(ZeBlendRowsTest, RectangleKernelsMatchThePerPixelOperation)
                 }
     }
 }
+
+// Every pair of source and target channel values, for every mode with a row copy, at the alphas where
+// the mix step changes its rule (0, 1, 255) and two between: the vector candidates work per byte in
+// 16-bit lanes, and a range slip shows only at some values. Each channel of the row gets another
+// target value, and the target alpha runs 0 to 255 with it.
+TEST(ZeBlendRowsTest, FillRowMatchesForEveryChannelPair)
+{
+    for (KernelTier tier : kTiers)
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        for (int32_t mode = 1; mode <= kBlendModeCount; ++mode)
+        {
+            if (!HasRowCopy(tier, mode))
+                continue;
+            for (uint32_t s = 0; s < 256; ++s)
+                for (uint32_t alpha : {0u, 1u, 128u, 254u, 255u})
+                {
+                    const uint32_t src = 0x5A000000u | s << 16 | (255 - s) << 8 | (s ^ 0x81u);
+                    std::vector<uint32_t> fast(256), slow(256);
+                    for (uint32_t d = 0; d < 256; ++d)
+                        fast[d] = slow[d] = d << 24 | (d ^ 0x3Cu) << 16 | (255 - d) << 8 | d;
+                    ASSERT_TRUE(blendFillRow.TierEntry(tier)(fast.data(), 256, src, alpha, mode));
+                    for (uint32_t& d : slow)
+                        d = ZeApplyBlendOp(mode, d, src, alpha);
+                    ASSERT_EQ(fast, slow) << "tier " << static_cast<int>(tier) << ", mode " << kBlendModeNames[mode]
+                                          << ", source channel " << s << ", alpha " << alpha;
+                }
+        }
+    }
+}

@@ -128,8 +128,15 @@ TEST(ZeBitmapRowsTest, SpanAndRowMixMatchSampleBilinearOnEveryTier)
                 continue;
             // Row 0 alone (the row weight of a whole row is 0), then rows 0 and 1 mixed by the weight.
             std::vector<uint32_t> upper(n + 2, kGuard), lower(n + 2, kGuard), mixed(n + 2, kGuard);
-            bilinearSpan.TierEntry(tier)(upper.data() + 1, count, source.GetRow(0), source.GetWidth(), x0, dx, 7);
-            bilinearSpan.TierEntry(tier)(lower.data() + 1, count, source.GetRow(1), source.GetWidth(), x0, dx, 7);
+            std::vector<int32_t> cells(n + 2, -7);
+            std::vector<uint32_t> weights(n + 2, kGuard);
+            bilinearColumns.TierEntry(tier)(cells.data() + 1, weights.data() + 1, count, source.GetWidth(), x0, dx, 7);
+            ASSERT_EQ(cells.back(), -7);
+            ASSERT_EQ(weights.back(), kGuard);
+            bilinearSpanAt.TierEntry(tier)(upper.data() + 1, count, source.GetRow(0), cells.data() + 1,
+                                           weights.data() + 1);
+            bilinearSpanAt.TierEntry(tier)(lower.data() + 1, count, source.GetRow(1), cells.data() + 1,
+                                           weights.data() + 1);
             mixRows.TierEntry(tier)(mixed.data() + 1, upper.data() + 1, lower.data() + 1, count, weight);
             ASSERT_EQ(mixed.front(), kGuard);
             ASSERT_EQ(mixed.back(), kGuard);
