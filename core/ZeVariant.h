@@ -74,6 +74,11 @@ public:
         : m_text(text)
     {
     }
+    /// A text taken over without a copy (the variant's own text type).
+    ZeVariant(ZeStringT<24>&& text) noexcept
+        : m_text(std::move(text))
+    {
+    }
     /// A point as the text "x,y" in decimal (how positions are stored as attribute values).
     explicit ZeVariant(const ZePoint& point);
     template <size_t L>

@@ -138,7 +138,7 @@ public:
         , m_end(data + size)
         , m_builder(builder)
         , m_entities(ZeXMLEntities::GetShared())
-        , m_elementNames(std::make_unique<ze::detail::XMLNameCache<ZeString>>())
+        , m_elementNames(std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedElementName>>())
         , m_attributeNames(std::make_unique<ze::detail::XMLNameCache<ZeHashedString>>())
     {
     }
@@ -233,8 +233,11 @@ private:
 
     const ZeString& ElementName(const uint8_t* bytes, int64_t length)
     {
-        return m_elementNames->Get(bytes, length,
-                                   [](const uint8_t* b, int64_t n) { return ZeXMLUnescapeName(DecodeText(b, n)); });
+        return m_elementNames
+            ->Get(bytes, length,
+                  [](const uint8_t* b, int64_t n)
+                  { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
+            .Text();
     }
 
     /// Character data between tags: runs of whitespace become one blank, entities are decoded,
@@ -406,12 +409,13 @@ private:
         }
     }
 
-    ZeString Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
+    /// In the variant's own text type, so that the common value is built once, where it stays.
+    ZeStringT<24> Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
     {
         const int64_t length = end - start;
         // The common value, plain ASCII, is built where the caller wants it.
         if (marks == 0)
-            return ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
+            return ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
         ZeString text;
         if ((marks & kNonASCII) == 0 && (marks & kLineFeed) == 0)
             text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
@@ -436,7 +440,7 @@ private:
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
     // Heap-held: the tables are large for a stack frame.
-    std::unique_ptr<ze::detail::XMLNameCache<ZeString>> m_elementNames;
+    std::unique_ptr<ze::detail::XMLNameCache<ze::detail::SharedElementName>> m_elementNames;
     std::unique_ptr<ze::detail::XMLNameCache<ZeHashedString>> m_attributeNames;
     std::string m_scratch;
 };

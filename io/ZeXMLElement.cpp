@@ -148,7 +148,8 @@ const ZeString* InternName(const ZeString& name)
     };
     thread_local Recent recent[16] = {};
     Recent& r = recent[(reinterpret_cast<uintptr_t>(&name) >> 4) & 15];
-    if (r.source == &name && *r.interned == name)
+    // The interned text itself (what the readers pass) never changes: no comparison needed.
+    if (r.source == &name && (r.interned == &name || *r.interned == name))
         return r.interned;
     static NameTable* const table = new NameTable;
     const ZeString* interned = table->Intern(name);
@@ -260,6 +261,15 @@ ZeHashedString ze::detail::SharedAttributeName(const ZeHashedString& name)
     static AttributeNameTable* const table = new AttributeNameTable;
     const char* text = table->Intern(name);
     return text != nullptr ? ZeHashedString(ZeStringT<24>::Borrow(text)) : name;
+}
+
+ze::detail::SharedElementName ze::detail::ShareElementName(ZeString name)
+{
+    SharedElementName shared;
+    shared.shared = InternName(name);
+    if (shared.shared == nullptr)
+        shared.own = std::move(name);
+    return shared;
 }
 
 // ---- Pools ----------------------------------------------------------------------------------------

@@ -321,7 +321,8 @@ bool ZeXMLTreeBuilder::OnElement(const ZeString& name, ZeXMLAttributeList& attri
 {
     if (closing)
     {
-        if (m_current == nullptr || !m_current->GetName().EqualsNoCase(name))
+        // The readers pass the interned name the element was opened with: the same text.
+        if (m_current == nullptr || (&m_current->GetName() != &name && !m_current->GetName().EqualsNoCase(name)))
             ThrowInvalid("Invalid closing element name.");
         ZeXMLElement* const closed = m_current;
         m_current = closed == m_root ? nullptr : closed->GetParent();

@@ -146,7 +146,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     ZBLCursor cursor(data, offset);
     // Heap-held: the tables are large for a stack frame.
-    const auto elementNames = std::make_unique<ze::detail::XMLNameCache<ZeString>>();
+    const auto elementNames = std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedElementName>>();
     const auto attributeNames = std::make_unique<ze::detail::XMLNameCache<ZeHashedString>>();
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
@@ -159,7 +159,11 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
             int64_t length = 0;
             const uint8_t* bytes = cursor.NextName(length);
-            const ZeString& name = elementNames->Get(bytes, length, DecodeElementName);
+            const ZeString& name = elementNames
+                                       ->Get(bytes, length,
+                                             [](const uint8_t* b, int64_t n)
+                                             { return ze::detail::ShareElementName(DecodeElementName(b, n)); })
+                                       .Text();
             if (current == nullptr)
             {
                 SetName(name);

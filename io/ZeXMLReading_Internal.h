@@ -1,6 +1,8 @@
 // Helpers of the tree readers: the per-load table of decoded names and the UTF-8 check.
 #pragma once
 
+#include "core/ZeString.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,20 @@ namespace ze::detail
 /// The same name borrowing a text kept for the life of the process (one per distinct name), which
 /// the readers' attributes then share; the name itself when it is not kept (see ZeXMLElement.cpp).
 ZeHashedString SharedAttributeName(const ZeHashedString& name);
+
+/// An element name as the readers keep it for a load: the process-wide interned text when the
+/// element name table takes the name (elements then take it without looking it up again), else
+/// the reader's own copy.
+struct SharedElementName
+{
+    const ZeString* shared = nullptr;
+    ZeString own;
+
+    const ZeString& Text() const noexcept { return shared != nullptr ? *shared : own; }
+};
+
+/// The name with its interned text (see ZeXMLElement.cpp), or kept as it is when not interned.
+SharedElementName ShareElementName(ZeString name);
 
 
 /// The length (2 to 4) of the well-formed multi-byte UTF-8 sequence that starts with the byte at
