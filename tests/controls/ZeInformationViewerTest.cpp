@@ -173,9 +173,11 @@ TEST_F(HelpFixture, TheHelpWindowIsPaintedWithTheBuiltInStyle)
         const char* name;
         std::string help;
         bool barEnabled;
+        const char* stored;
     };
-    const Case cases[] = {{"controls-help-window.png", sentence, false},
-                          {"controls-help-window-long.png", longText, true}};
+    // The short page is also compared with the picture stored when it was checked by eye.
+    const Case cases[] = {{"controls-help-window.png", sentence, false, "help-window.png"},
+                          {"controls-help-window-long.png", longText, true, nullptr}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -204,6 +206,20 @@ TEST_F(HelpFixture, TheHelpWindowIsPaintedWithTheBuiltInStyle)
         ASSERT_FALSE(path.empty());
         EXPECT_GT(nonBlack, pixels * 3 / 4);
         EXPECT_EQ(barEnabled, c.barEnabled) << "a text taller than half the screen scrolls";
+        if (c.stored)
+        {
+            ZeBitmap shot;
+            shot.LoadPNGFile(ZeString::FromUTF8(path));
+            ZeBitmap expected;
+            expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/controls/" + c.stored));
+            ASSERT_EQ(shot.GetWidth(), expected.GetWidth());
+            ASSERT_EQ(shot.GetHeight(), expected.GetHeight());
+            int32_t differing = 0;
+            for (int32_t y = 0; y < shot.GetHeight(); ++y)
+                for (int32_t x = 0; x < shot.GetWidth(); ++x)
+                    differing += shot.GetPixel(x, y) != expected.GetPixel(x, y);
+            EXPECT_EQ(differing, 0) << "compare " << path << " with the stored picture";
+        }
     }
 }
 
