@@ -200,4 +200,29 @@ TEST(ZeScroller, TheContainerStartsInsideTheMarginsAndIsSeenWhole)
     EXPECT_EQ(container->clipRect.x2, container->size.width - 1);
     EXPECT_EQ(container->clipRect.y2 - container->clipRect.y1 + 1, scroller->verticalBar->pageSize);
 }
+
+TEST(ZeScroller, TheThumbIsDraggedAndTheWheelTurnedThroughTheWindow)
+{
+    StyledScope scope;
+    ScrollerFixture f(scope, ZeScroller::kVertical, ZeSize{100, 2000});
+    f.scroller->options |= ZeScroller::kPlainWheel;
+    ZeScrollBar* bar = f.scroller->verticalBar;
+    scope.system.Frame(f.window.get()); // painting places the thumb
+    ASSERT_LT(bar->thumbStart, bar->thumbEnd);
+    const int32_t x = bar->windowPosition.x + bar->size.width / 2;
+    const int32_t grab = bar->windowPosition.y + bar->thumbStart + 2;
+    scope.system.PostMouse(f.window.get(), WM_LBUTTONDOWN, ZePoint{x, grab}, kModifierLeftButton);
+    scope.system.PostMouse(f.window.get(), WM_MOUSEMOVE, ZePoint{x, grab + 30}, kModifierLeftButton);
+    scope.system.PostMouse(f.window.get(), WM_LBUTTONUP, ZePoint{x, grab + 30});
+    scope.system.ProcessMessages();
+    EXPECT_GT(bar->position, 0) << "the drag moved the page";
+    EXPECT_FALSE(bar->dragging);
+    EXPECT_EQ(f.scroller->container->scrollOffset.y, -bar->position);
+    const int32_t dragged = bar->position;
+
+    // A plain wheel turn over the content scrolls back by one step.
+    scope.system.PostMouse(f.window.get(), WM_MOUSEWHEEL, ZePoint{20, 20}, 0, 120);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(bar->position, dragged - bar->GetStep());
+}
 } // namespace
