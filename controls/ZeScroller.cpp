@@ -50,6 +50,8 @@ ZeScroller::ZeScroller(ZeControl* parent, const ZeString& id, uint8_t directions
 {
     controlType = controlType_;
     flags.tabStop = false;
+    // Hit tests go on to the parent: the scroller shows its parent's cursor.
+    flags.transparent = true;
     // The scroller's own minimal size must not grow with the container it shifts.
     flags.encloseChildren = false;
 
@@ -170,7 +172,8 @@ void ZeScroller::UpdateClipRect()
     const ZeRect area = clientRect;
     const int32_t w = area.x2 - area.x1 + 1;
     const int32_t h = area.y2 - area.y1 + 1;
-    container->position = {area.x1, area.y1};
+    // A free child's position counts from its parent's client area.
+    container->position = {};
 
     int32_t width = w;
     if (horizontalBar->flags.visible)
@@ -285,6 +288,8 @@ ZeScroller* ZeScroller::ZeScroller_Text(ZeControl* parent, const ZeString& id, c
     ZeStatic* label = ZeStatic::ZeStatic_Caption(view->container, ZeString("static"), text, true);
     view->container->SetOverlayControl(label);
     label->flags.plastic = true;
+    // The text's box is the requested size below; its height follows the width it gets.
+    label->sizeFromContent = 0;
     label->flags.captionTextOption = false;
     label->minimalClientSize = {200, 100};
     if (fit)

@@ -162,29 +162,65 @@ TEST_F(HelpFixture, ShowHelpDialogAnswersTrueOnlyForTheBrowserAndTitlesAnEmptyTi
 
 TEST_F(HelpFixture, TheHelpWindowIsPaintedWithTheBuiltInStyle)
 {
-    std::string path;
-    int32_t nonBlack = 0;
-    int32_t pixels = 0;
-    GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+    std::string sentence = "Sets the <value>level</value> of the output. <reference>Higher</reference> levels are "
+                           "louder; the <name>Level</name> knob follows the <control>Volume</control> control of "
+                           "the host. ";
+    std::string longText;
+    for (int i = 0; i < 60; ++i)
+        longText += sentence;
+    struct Case
     {
-        dialog->ShowWindow();
-        scope.system.Frame(dialog);
-        ZeBitmap* shot = scope.system.GetBackBuffer(dialog);
-        ASSERT_NE(shot, nullptr);
-        path = controlstest::OutputPath("controls-help-window.png");
-        shot->SavePNGFile(ZeString::FromUTF8(path));
-        pixels = shot->GetWidth() * shot->GetHeight();
-        for (int32_t y = 0; y < shot->GetHeight(); ++y)
-            for (int32_t x = 0; x < shot->GetWidth(); ++x)
-                nonBlack += shot->GetPixel(x, y).r != 0 || shot->GetPixel(x, y).g != 0 || shot->GetPixel(x, y).b != 0;
-        scope.system.PostKey(dialog, VK_ESCAPE);
+        const char* name;
+        std::string help;
+        bool barEnabled;
+        const char* stored;
     };
-    button->SetHelp(ZeString("Sets the <value>level</value> of the output. <reference>Higher</reference> levels "
-                             "are louder; the <name>Level</name> knob follows the <control>Volume</control> control "
-                             "of the host."));
-    PressF1();
-    ASSERT_FALSE(path.empty());
-    EXPECT_GT(nonBlack, pixels * 3 / 4);
+    // The short page is also compared with the picture stored when it was checked by eye.
+    const Case cases[] = {{"controls-help-window.png", sentence, false, "help-window.png"},
+                          {"controls-help-window-long.png", longText, true, nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string path;
+        int32_t nonBlack = 0;
+        int32_t pixels = 0;
+        bool barEnabled = false;
+        GetHelpHooks().dialogShown = [&](ZeControl* dialog)
+        {
+            dialog->ShowWindow();
+            scope.system.Frame(dialog);
+            ZeBitmap* shot = scope.system.GetBackBuffer(dialog);
+            ASSERT_NE(shot, nullptr);
+            path = controlstest::OutputPath(c.name);
+            shot->SavePNGFile(ZeString::FromUTF8(path));
+            pixels = shot->GetWidth() * shot->GetHeight();
+            for (int32_t y = 0; y < shot->GetHeight(); ++y)
+                for (int32_t x = 0; x < shot->GetWidth(); ++x)
+                    nonBlack +=
+                        shot->GetPixel(x, y).r != 0 || shot->GetPixel(x, y).g != 0 || shot->GetPixel(x, y).b != 0;
+            barEnabled = dialog->FindControl(ZeString("vscrollbar"))->flags.enabled;
+            scope.system.PostKey(dialog, VK_ESCAPE);
+        };
+        button->SetHelp(ZeString::FromUTF8(c.help));
+        PressF1();
+        ASSERT_FALSE(path.empty());
+        EXPECT_GT(nonBlack, pixels * 3 / 4);
+        EXPECT_EQ(barEnabled, c.barEnabled) << "a text taller than half the screen scrolls";
+        if (c.stored)
+        {
+            ZeBitmap shot;
+            shot.LoadPNGFile(ZeString::FromUTF8(path));
+            ZeBitmap expected;
+            expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/controls/" + c.stored));
+            ASSERT_EQ(shot.GetWidth(), expected.GetWidth());
+            ASSERT_EQ(shot.GetHeight(), expected.GetHeight());
+            int32_t differing = 0;
+            for (int32_t y = 0; y < shot.GetHeight(); ++y)
+                for (int32_t x = 0; x < shot.GetWidth(); ++x)
+                    differing += shot.GetPixel(x, y) != expected.GetPixel(x, y);
+            EXPECT_EQ(differing, 0) << "compare " << path << " with the stored picture";
+        }
+    }
 }
 
 TEST_F(HelpFixture, TheTextBoxTakesTheWorkAreasProportionsUpToHalfOfIt)

@@ -415,4 +415,23 @@ TEST(ZeScrollBar, StateRoundTripsAndLayoutWordsReadTheProperties)
     EXPECT_EQ(h->pageSize, 100);
     EXPECT_EQ(h->position, 77);
 }
+
+TEST(ZeScrollBar, MovesNearTheIntegerLimitsStayClampedInsteadOfWrapping)
+{
+    StyledScope scope;
+    BarFixture f(scope, 2, 200);
+    constexpr int32_t kMax = 2147483647;
+    constexpr int32_t kMin = -2147483647 - 1;
+    f.bar->SetRange(0, kMax, kMax - 500, 1000, false);
+    EXPECT_EQ(f.bar->position, kMax - 999);
+    f.Key(VK_NEXT);
+    EXPECT_EQ(f.bar->position, kMax - 999);
+    f.bar->SetRange(kMin, 0, kMin, 1000, false);
+    f.Key(VK_PRIOR);
+    EXPECT_EQ(f.bar->position, kMin);
+    f.Wheel(120 * 1000);
+    EXPECT_EQ(f.bar->position, kMin);
+    f.bar->EnsureVisible(kMin, kMax, false);
+    EXPECT_EQ(f.bar->position, kMin);
+}
 } // namespace

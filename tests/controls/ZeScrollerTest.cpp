@@ -3,10 +3,12 @@
 #include "controls/ZeScroller.h"
 
 #include "ZeControlsTestSupport.h"
+#include "controls/ZeButton.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeScrollBar.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGlobalSettings.h"
+#include "gui/ZeLayout.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -166,5 +168,61 @@ TEST(ZeScroller, LayoutWordsHideABarUntilTheNextPlacementAndFillTheContainer)
     window->LayoutWindow();
     EXPECT_TRUE(scroller->verticalBar->flags.visible);
     EXPECT_EQ(window->FindControl(ZeString("b"))->parent, scroller->container);
+}
+
+TEST(ZeScroller, ShowsItsParentsCursor)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    // A button answers the hand everywhere; the scroller inside it answers the same.
+    auto* button = new ZeButton(window.get(), ZeString("b"), ZeContentPtr(ZeString("x"), 24));
+    auto* scroller = new ZeScroller(button, ZeString("s"), ZeScroller::kVertical, 0);
+    EXPECT_EQ(scroller->GetHitTestCode(ZePoint{3, 3}, nullptr), 4);
+}
+
+TEST(ZeScroller, TheContainerStartsInsideTheMarginsAndIsSeenWhole)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* scroller = new ZeScroller(window.get(), ZeString("s"), ZeScroller::kVertical, 0);
+    new ZeOccupyBorderLayout(scroller, 10, 10, 10, 10);
+    window->SetOverlayControl(scroller);
+    scroller->minimalClientSize = {200, 150};
+    ZeControl* child = ZeControl::ZeControl_Spacer(scroller->container, ZeString("c"), ZeSize{100, 600});
+    scroller->container->SetOverlayControl(child);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    ZeControl* container = scroller->container;
+    EXPECT_EQ(container->windowPosition.x, scroller->windowPosition.x + scroller->clientRect.x1);
+    EXPECT_EQ(container->windowPosition.y, scroller->windowPosition.y + scroller->clientRect.y1);
+    // The whole width is visible: nothing of the content is cut at the right.
+    EXPECT_EQ(container->clipRect.x1, 0);
+    EXPECT_EQ(container->clipRect.x2, container->size.width - 1);
+    EXPECT_EQ(container->clipRect.y2 - container->clipRect.y1 + 1, scroller->verticalBar->pageSize);
+}
+
+TEST(ZeScroller, TheThumbIsDraggedAndTheWheelTurnedThroughTheWindow)
+{
+    StyledScope scope;
+    ScrollerFixture f(scope, ZeScroller::kVertical, ZeSize{100, 2000});
+    f.scroller->options |= ZeScroller::kPlainWheel;
+    ZeScrollBar* bar = f.scroller->verticalBar;
+    scope.system.Frame(f.window.get()); // painting places the thumb
+    ASSERT_LT(bar->thumbStart, bar->thumbEnd);
+    const int32_t x = bar->windowPosition.x + bar->size.width / 2;
+    const int32_t grab = bar->windowPosition.y + bar->thumbStart + 2;
+    scope.system.PostMouse(f.window.get(), WM_LBUTTONDOWN, ZePoint{x, grab}, kModifierLeftButton);
+    scope.system.PostMouse(f.window.get(), WM_MOUSEMOVE, ZePoint{x, grab + 30}, kModifierLeftButton);
+    scope.system.PostMouse(f.window.get(), WM_LBUTTONUP, ZePoint{x, grab + 30});
+    scope.system.ProcessMessages();
+    EXPECT_GT(bar->position, 0) << "the drag moved the page";
+    EXPECT_FALSE(bar->dragging);
+    EXPECT_EQ(f.scroller->container->scrollOffset.y, -bar->position);
+    const int32_t dragged = bar->position;
+
+    // A plain wheel turn over the content scrolls back by one step.
+    scope.system.PostMouse(f.window.get(), WM_MOUSEWHEEL, ZePoint{20, 20}, 0, 120);
+    scope.system.ProcessMessages();
+    EXPECT_EQ(bar->position, dragged - bar->GetStep());
 }
 } // namespace
