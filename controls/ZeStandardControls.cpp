@@ -2,8 +2,13 @@
 #include "controls/ZeStandardControls.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
+#include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
+#include "controls/ZeTracker.h"
+#include "controls/ZeValueButton.h"
+#include "controls/ZeValueControl.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
 #include "gui/ZeGuiModule.h"
@@ -13,9 +18,8 @@
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 
-namespace
+namespace ze::detail
 {
-// The style that paints a control: its window's, else the style of its module.
 ZeVellumar* StyleOf(const ZeControl* control) noexcept
 {
     if (!control)
@@ -26,6 +30,11 @@ ZeVellumar* StyleOf(const ZeControl* control) noexcept
             style = module->GetStyle();
     return dynamic_cast<ZeVellumar*>(style);
 }
+} // namespace ze::detail
+
+namespace
+{
+using ze::detail::StyleOf;
 
 ZeStyleTarget PlainTargetOf(ZeControl& control, uint8_t paintState) noexcept
 {
@@ -55,6 +64,15 @@ ZeStyleTarget TargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState
     style.UpdateControlOpacity(target, IsBright(style, control.parent));
     return target;
 }
+} // namespace
+
+ZeStyleTarget ze::detail::StyleTargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
+{
+    return TargetOf(style, control, paintState);
+}
+
+namespace
+{
 
 class StyleServices final : public ZeGuiStyleServices
 {
@@ -75,6 +93,9 @@ public:
         request.window = control.IsWindow();
         request.sizeGrip = request.window && control.flags.showResizeGrip &&
                            (control.flags.resizableWidth || control.flags.resizableHeight);
+        // Value controls hand the style their values and texts.
+        if (auto* valueControl = dynamic_cast<ZeValueControl*>(&control))
+            valueControl->FillLookRequest(request);
         return style->PaintStandardLook(request, drawer);
     }
 
@@ -226,4 +247,11 @@ void ZeRegisterStandardControls()
     RegisterWord("button", [](ZeControl* p) -> ZeControl* { return new ZeButton(p); });
     RegisterWord("panel", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), true); });
     RegisterWord("container", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), false); });
+    // Value controls: built without bindings; their "value" and "maxvalue" elements bind them.
+    RegisterWord("tracker", [](ZeControl* p) -> ZeControl* { return new ZeTracker(p, ZeString(), nullptr, false); });
+    RegisterWord("knob", [](ZeControl* p) -> ZeControl* { return new ZeKnob(p, ZeString(), nullptr, false); });
+    RegisterWord("rotator",
+                 [](ZeControl* p) -> ZeControl* { return ZeKnob::ZeKnob_Rotator(p, ZeString(), nullptr, false); });
+    RegisterWord("valuebutton",
+                 [](ZeControl* p) -> ZeControl* { return new ZeValueButton(p, ZeString(), nullptr, false); });
 }

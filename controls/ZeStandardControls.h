@@ -2,7 +2,8 @@
 #pragma once
 
 /// Registers the layout words of the standard controls with the control factory ("static",
-/// "multilinestatic", "label", "button", "panel", "container") and installs the style services
+/// "multilinestatic", "label", "button", "panel", "container", "tracker", "knob", "rotator",
+/// "valuebutton") and installs the style services
 /// through which the control tree reaches the style. Programs and tests with a GUI call it once
 /// before building controls from layout files; calling it again changes nothing. GUI thread.
 void ZeRegisterStandardControls();
