@@ -6,6 +6,7 @@
 #include "controls/ZeValueControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeValueBinding.h"
+#include "gui/ZeValueBindingSpecial.h"
 #include "style/ZeElementLooks.h"
 
 #include <cmath>
@@ -189,6 +190,31 @@ TEST(ZeTracker, ShiftClicksOpenTheTextEntryWithoutMovingTheValue)
     Send(*t, Message(ZeControlMessage::RightUp, 10, 10, kShift));
     EXPECT_EQ(prompt, ZeString("Enter new maximum value"));
     EXPECT_DOUBLE_EQ(f.high, 0.125);
+}
+
+TEST(ZeTracker, AltTapsSetTheBottomWithTheLeftAndTheTopWithTheRightButton)
+{
+    TrackerFixture f;
+    uint32_t (*savedClock)() noexcept = ZeValueControl::s_clock;
+    static uint32_t now = 0;
+    ZeValueControl::s_clock = []() noexcept { return now; };
+    double low = 10.0;
+    double high = 50.0;
+    auto* t = new ZeTracker(f.window.get(), ZeString("taps"),
+                            new ZeValueBindingFrequency(ZeValueRef<double>(&low), 1.0, 100.0), true,
+                            new ZeValueBindingFrequency(ZeValueRef<double>(&high), 1.0, 100.0), true);
+    now = 1000;
+    Send(*t, Message(ZeControlMessage::LeftDown, 5, 5, kAlt));
+    now = 1500;
+    Send(*t, Message(ZeControlMessage::LeftUp, 5, 5, kAlt));
+    EXPECT_DOUBLE_EQ(low, 2.0);
+    now = 2000;
+    Send(*t, Message(ZeControlMessage::RightDown, 5, 5, kAlt));
+    now = 2050;
+    Send(*t, Message(ZeControlMessage::RightUp, 5, 5, kAlt));
+    EXPECT_DOUBLE_EQ(high, 20.0);
+    EXPECT_EQ(ZeValueControl::s_tapStart, 0u);
+    ZeValueControl::s_clock = savedClock;
 }
 
 TEST(ZeTracker, HelpListsItsItemsByKind)

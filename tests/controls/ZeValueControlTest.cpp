@@ -357,6 +357,28 @@ TEST(ZeValueControl, TheValueStaysInTheWindowStateOnlyWhenItDiffersFromTheDefaul
     EXPECT_EQ(loaded, 4);
 }
 
+TEST(ZeValueControl, AnIntervalKeepsItsMaximumInTheState)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    double low = 0.2;
+    double high = 0.9;
+    auto* tracker =
+        new ZeTracker(window.get(), ZeString("t"), new ZeValueBindingDouble(ZeValueRef<double>(&low), 0.0, 1.0, 0.0),
+                      true, new ZeValueBindingDouble(ZeValueRef<double>(&high), 0.0, 1.0, 1.0), true);
+    ZeXMLElement state;
+    EXPECT_TRUE(tracker->SaveState(state));
+    ASSERT_NE(state.FindSubItem(ZeString("MaxValue")), nullptr);
+    low = 0.0;
+    high = 1.0;
+    tracker->LoadState(state);
+    EXPECT_DOUBLE_EQ(low, 0.2);
+    EXPECT_DOUBLE_EQ(high, 0.9);
+    tracker->LoadDefaultState();
+    EXPECT_DOUBLE_EQ(low, 0.0);
+    EXPECT_DOUBLE_EQ(high, 1.0);
+}
+
 TEST(ZeValueControl, AValueAboveItsMaximumIsExchangedUnlessOrderIsKept)
 {
     StyledScope scope;
@@ -469,6 +491,10 @@ TEST(ZeValueControl, BindingsThatCouldGiveNaNNeverPassItToThePainter)
         EXPECT_TRUE(std::isfinite(request.secondValue));
         EXPECT_GE(request.secondValue, 0.0);
         EXPECT_LE(request.secondValue, 1.0);
+        // The texts shown are numbers, not "nan" or "inf".
+        const std::string shown = tracker->GetContentHandle()->GetText().ToUTF8();
+        EXPECT_EQ(shown.find("nan"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("inf"), std::string::npos) << shown;
         knob->FillLookRequest(request);
         EXPECT_TRUE(std::isfinite(request.knobValue));
         EXPECT_TRUE(std::isfinite(request.knobDefault));
