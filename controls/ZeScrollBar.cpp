@@ -1,7 +1,7 @@
 // ZeScrollBar: range clamping, thumb geometry, the mouse, wheel and keyboard logic and the bar's state.
 #include "controls/ZeScrollBar.h"
 
-#include "controls/ZeStandardControls.h"
+#include "controls/ZeStandardControls_Internal.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControlMessage.h"
 #include "io/ZeXMLElement.h"
@@ -29,7 +29,7 @@ const ZeVariant* Attribute(ZeXMLElement& element, const char* name)
 
 int32_t ArrowLengthOf(const ZeScrollBar& bar)
 {
-    ZeVellumar* style = ze::detail::GetControlStyle(&bar);
+    ZeVellumar* style = ze::detail::StyleOf(&bar);
     return style ? style->GetScrollBarArrowLength(bar.IsVertical()) : kDefaultArrowLength;
 }
 
@@ -295,7 +295,7 @@ int32_t ZeScrollBar::GetPartCursor(int32_t arrowLength, ZePoint point) const noe
 int32_t ZeScrollBar::GetHitTestCode(ZePoint point, ZeObject** cursor)
 {
     (void)cursor;
-    if (ZeVellumar* style = ze::detail::GetControlStyle(this))
+    if (ZeVellumar* style = ze::detail::StyleOf(this))
         return style->GetScrollBarHitCode(*this, point);
     return GetPartCursor(kDefaultArrowLength, point);
 }
@@ -312,7 +312,7 @@ int32_t ZeScrollBar::OnMessage(ZeControlMessage& message)
         [[fallthrough]];
     case ZeControlMessage::LeftDown:
     case ZeControlMessage::LeftUp:
-        if (ZeVellumar* style = ze::detail::GetControlStyle(this))
+        if (ZeVellumar* style = ze::detail::StyleOf(this))
             style->HandleScrollBarMouse(*this, message);
         else
             HandleMouse(ArrowLengthOf(*this), message);

@@ -4,7 +4,7 @@
 
 #include "controls/ZePanel.h"
 #include "controls/ZeScrollBar.h"
-#include "controls/ZeStandardControls.h"
+#include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
@@ -39,7 +39,7 @@ const ZeVariant* Attribute(ZeXMLElement& element, const char* name)
 
 int32_t BarThickness(const ZeControl* control, bool vertical)
 {
-    ZeVellumar* style = ze::detail::GetControlStyle(control);
+    ZeVellumar* style = ze::detail::StyleOf(control);
     return style ? style->GetScrollBarSize(vertical) : kDefaultBarThickness;
 }
 } // namespace
@@ -295,7 +295,7 @@ ZeScroller* ZeScroller::ZeScroller_Text(ZeControl* parent, const ZeString& id, c
     if (fit)
     {
         ZeSize fitted = FitContent(*label, *label->GetContentHandle());
-        ZeVellumar* style = ze::detail::GetControlStyle(view);
+        ZeVellumar* style = ze::detail::StyleOf(view);
         const double factor = style && style->GetResizeFactor() > 0.0 ? style->GetResizeFactor() : 1.0;
         fitted = {static_cast<int32_t>(std::lround(fitted.width / factor)),
                   static_cast<int32_t>(std::lround(fitted.height / factor))};

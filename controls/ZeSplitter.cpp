@@ -21,7 +21,7 @@ constexpr double kLargestStoredSize = 1e7;
 
 int32_t StyleMetric(const ZeControl* control, int32_t index) noexcept
 {
-    ZeVellumar* style = ze::detail::ControlStyle(control);
+    ZeVellumar* style = ze::detail::StyleOf(control);
     return style ? style->GetStyleValue(index) : 0;
 }
 
@@ -332,10 +332,10 @@ void ZeSplitter::UpdateClipRect()
 
 void ZeSplitter::PaintContents(ZeDrawer& drawer)
 {
-    ZeVellumar* style = ze::detail::ControlStyle(this);
+    ZeVellumar* style = ze::detail::StyleOf(this);
     if (!style)
         return;
-    const ZeStyleTarget target = ze::detail::ControlStyleTarget(*style, *this, GetPaintState());
+    const ZeStyleTarget target = ze::detail::StyleTargetOf(*style, *this, GetPaintState());
     const ZeRect inner = clientRect;
     const int32_t tv = GetColumnDividerThickness();
     const int32_t th = GetRowDividerThickness();

@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeInformationViewer.h"
+#include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeScroller.h"
@@ -10,6 +11,9 @@
 #include "controls/ZeSplitter.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
+#include "controls/ZeTracker.h"
+#include "controls/ZeValueButton.h"
+#include "controls/ZeValueControl.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
 #include "gui/ZeControlHelp.h"
@@ -20,7 +24,9 @@
 #include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 
-ZeVellumar* ze::detail::GetControlStyle(const ZeControl* control) noexcept
+namespace ze::detail
+{
+ZeVellumar* StyleOf(const ZeControl* control) noexcept
 {
     if (!control)
         return nullptr;
@@ -30,13 +36,11 @@ ZeVellumar* ze::detail::GetControlStyle(const ZeControl* control) noexcept
             style = module->GetStyle();
     return dynamic_cast<ZeVellumar*>(style);
 }
+} // namespace ze::detail
 
 namespace
 {
-ZeVellumar* StyleOf(const ZeControl* control) noexcept
-{
-    return ze::detail::GetControlStyle(control);
-}
+using ze::detail::StyleOf;
 
 ZeStyleTarget PlainTargetOf(ZeControl& control, uint8_t paintState) noexcept
 {
@@ -66,6 +70,15 @@ ZeStyleTarget TargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState
     style.UpdateControlOpacity(target, IsBright(style, control.parent));
     return target;
 }
+} // namespace
+
+ZeStyleTarget ze::detail::StyleTargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
+{
+    return TargetOf(style, control, paintState);
+}
+
+namespace
+{
 
 class StyleServices final : public ZeGuiStyleServices
 {
@@ -99,6 +112,9 @@ public:
                 request.darkParent = c.r < 128 && c.g < 128 && c.b < 128;
             }
         }
+        // Value controls hand the style their values and texts.
+        if (auto* valueControl = dynamic_cast<ZeValueControl*>(&control))
+            valueControl->FillLookRequest(request);
         return style->PaintStandardLook(request, drawer);
     }
 
@@ -233,16 +249,6 @@ template <class Make> void RegisterWord(const char* word, Make make)
 }
 } // namespace
 
-ZeVellumar* ze::detail::ControlStyle(const ZeControl* control) noexcept
-{
-    return StyleOf(control);
-}
-
-ZeStyleTarget ze::detail::ControlStyleTarget(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
-{
-    return TargetOf(style, control, paintState);
-}
-
 void ZeRegisterStandardControls()
 {
     ZeGuiStyleServices::Set(&g_services);
@@ -268,4 +274,11 @@ void ZeRegisterStandardControls()
                  [](ZeControl* p) -> ZeControl* { return new ZeScrollBar(p, ZeString(), 2, 0, 100, 0, 10); });
     RegisterWord("selector", [](ZeControl* p) -> ZeControl* { return new ZeSelector(p); });
     RegisterWord("splitter", [](ZeControl* p) -> ZeControl* { return new ZeSplitter(p, ZeString(), false); });
+    // Value controls: built without bindings; their "value" and "maxvalue" elements bind them.
+    RegisterWord("tracker", [](ZeControl* p) -> ZeControl* { return new ZeTracker(p, ZeString(), nullptr, false); });
+    RegisterWord("knob", [](ZeControl* p) -> ZeControl* { return new ZeKnob(p, ZeString(), nullptr, false); });
+    RegisterWord("rotator",
+                 [](ZeControl* p) -> ZeControl* { return ZeKnob::ZeKnob_Rotator(p, ZeString(), nullptr, false); });
+    RegisterWord("valuebutton",
+                 [](ZeControl* p) -> ZeControl* { return new ZeValueButton(p, ZeString(), nullptr, false); });
 }

@@ -6,12 +6,3 @@
 /// the help dialog. Programs and tests with a GUI call it once before building controls from layout
 /// files; calling it again changes nothing. GUI thread.
 void ZeRegisterStandardControls();
-
-class ZeControl;
-class ZeVellumar;
-
-namespace ze::detail
-{
-/// The style that paints the control: its window's, else the style of its module; null without one.
-ZeVellumar* GetControlStyle(const ZeControl* control) noexcept;
-} // namespace ze::detail

@@ -1,17 +1,46 @@
-// Private helpers of the standard controls: the style that paints a control and its paint target.
+// Shared internals of the standard controls: the style that paints a control and its style target.
 #pragma once
 
 #include "style/ZeStyle.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 class ZeControl;
 class ZeVellumar;
+class ZeXMLElement;
 
 namespace ze::detail
 {
-/// The style that paints the control: its window's, else its module's; null when neither has one.
-ZeVellumar* ControlStyle(const ZeControl* control) noexcept;
-/// The style target of the control in the paint state, its opacity settled against its background.
-ZeStyleTarget ControlStyleTarget(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept;
+/// Modifier bits of input messages, the lock mode of the content lock, and key codes.
+constexpr uint8_t kModifierCtrl = 16;
+constexpr uint8_t kModifierAlt = 32;
+constexpr uint8_t kModifierShift = 64;
+constexpr int32_t kLockExclusive = 1;
+constexpr int32_t kKeyBackspace = 8;
+constexpr int32_t kKeyEscape = 27;
+constexpr int32_t kKeyEnd = 35;
+constexpr int32_t kKeyHome = 36;
+constexpr int32_t kKeyLeft = 37;
+constexpr int32_t kKeyUp = 38;
+constexpr int32_t kKeyRight = 39;
+constexpr int32_t kKeyDown = 40;
+
+/// A normalised position safe to compute and paint with: clamped to 0..1, NaN and infinities give
+/// the fallback.
+inline double SafePosition(double position, double fallback = 0.0) noexcept
+{
+    return std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : fallback;
+}
+
+/// The style that paints a control: its window's, else the style of its module; null without one.
+ZeVellumar* StyleOf(const ZeControl* control) noexcept;
+/// The control's style target in a paint state, its bright flag set from its parents' looks.
+ZeStyleTarget StyleTargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept;
+/// Appends one "controlitem" sub-element holding the help sentence (UTF-8 STML).
+void AddHelpItem(ZeXMLElement& element, const char* text);
+/// The five help sentences that the tracker and the dragged value controls share: left drag, right
+/// button, wheel and keys, Home and End, Escape.
+void AddValueHelpItems(ZeXMLElement& element);
 } // namespace ze::detail

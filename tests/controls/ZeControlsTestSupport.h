@@ -4,9 +4,12 @@
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeFile_Internal.h"
+#include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
@@ -67,6 +70,50 @@ inline void Parse(ZeXMLElement& e, const char* text)
     stream.Write(text, static_cast<int64_t>(std::strlen(text)));
     stream.Seek(0, ZeSeekOrigin::Begin);
     e.LoadXML(stream);
+}
+
+/// Paints one control alone into a bitmap of its size, through the drawer a window uses.
+inline ZeBitmap PaintAlone(ZeControl& control, ZeSize size, ZeColor background)
+{
+    control.size = size;
+    control.clipRect = ZeRect{0, 0, size.width - 1, size.height - 1};
+    ZeBitmap bitmap(size.width, size.height);
+    bitmap.Fill(background);
+    ZeStyledControlDrawer drawer(&control, control.GetPaintState());
+    drawer.SetTarget(&bitmap);
+    control.Paint(drawer);
+    return bitmap;
+}
+
+/// Modifier bits of input messages.
+constexpr uint8_t kCtrl = 16;
+constexpr uint8_t kAlt = 32;
+constexpr uint8_t kShift = 64;
+
+/// A message with a code, a point (window coordinates) and modifiers.
+inline ZeControlMessage Message(int32_t code, int32_t x = 0, int32_t y = 0, uint8_t modifiers = 0)
+{
+    ZeControlMessage m;
+    m.code = code;
+    m.x = x;
+    m.y = y;
+    m.modifiers = modifiers;
+    return m;
+}
+
+/// Hands a message to the control's handler as the control tree would: the pressed state is set
+/// before a press reaches the control and cleared after the release.
+inline void Send(ZeControl& control, ZeControlMessage m)
+{
+    if (m.code == ZeControlMessage::LeftDown || m.code == ZeControlMessage::LeftDoubleClick)
+        control.flags.leftPressed = true;
+    if (m.code == ZeControlMessage::RightDown || m.code == ZeControlMessage::RightDoubleClick)
+        control.flags.rightPressed = true;
+    control.OnMessage(m);
+    if (m.code == ZeControlMessage::LeftUp)
+        control.flags.leftPressed = false;
+    if (m.code == ZeControlMessage::RightUp)
+        control.flags.rightPressed = false;
 }
 
 inline std::string OutputPath(const std::string& name)

@@ -91,18 +91,7 @@ TEST(ZeStatic, SizeComesFromTheContentOnlyWhereAsked)
     EXPECT_EQ(box->GetContentMinimalSize(ZeSize{}), (ZeSize{1, 1}));
 }
 
-// Paints one control alone into a bitmap of its size, through the drawer a window uses.
-ZeBitmap PaintAlone(ZeControl& control, ZeSize size, ZeColor background)
-{
-    control.size = size;
-    control.clipRect = ZeRect{0, 0, size.width - 1, size.height - 1};
-    ZeBitmap bitmap(size.width, size.height);
-    bitmap.Fill(background);
-    ZeStyledControlDrawer drawer(&control, control.GetPaintState());
-    drawer.SetTarget(&bitmap);
-    control.Paint(drawer);
-    return bitmap;
-}
+using controlstest::PaintAlone;
 
 TEST(ZeStatic, FlatLooksFollowTheirSettings)
 {

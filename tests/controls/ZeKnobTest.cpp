@@ -1,0 +1,108 @@
+// Tests of knobs and rotators: caption from the layout, text area, turning by choices, help, sizes.
+#include "controls/ZeKnob.h"
+
+#include "ZeControlsTestSupport.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeValueBinding.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using controlstest::StyledScope;
+
+TEST(ZeKnob, LayoutWordsBuildKnobsAndRotatorsWithTheirCaptions)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<window><top>"
+                                "<knob id=\"k\" label=\"Gain\"><value type=\"int\" min=\"0\" max=\"2\"/></knob>"
+                                "<ROTATOR id=\"r\" label=\"Cutoff\"/></top></window>");
+    window->LoadProperties(layout);
+    auto* knob = dynamic_cast<ZeKnob*>(window->FindControl(ZeString("k")));
+    auto* rotator = dynamic_cast<ZeKnob*>(window->FindControl(ZeString("r")));
+    ASSERT_NE(knob, nullptr);
+    ASSERT_NE(rotator, nullptr);
+    EXPECT_EQ(knob->controlType, 14);
+    EXPECT_EQ(knob->unitsPerStep, 333);
+    EXPECT_EQ(knob->GetCaptionHandle()->GetText(), ZeString("Gain"));
+    EXPECT_EQ(knob->GetCaptionHandle()->Get()->textFlags, 25);
+    EXPECT_EQ(knob->GetNameContent().GetText(), ZeString("Gain"));
+    EXPECT_EQ(knob->layoutRatio, (ZePoint{100, 0}));
+    EXPECT_EQ(rotator->controlType, 13);
+    EXPECT_EQ(rotator->fontIndex, 4);
+    EXPECT_EQ(rotator->binding, nullptr);
+    EXPECT_EQ(rotator->unitsPerStep, 1);
+    ZeXMLElement help;
+    rotator->GetHelp(help);
+    EXPECT_EQ(help.FindAttribute(ZeHashedString(ZeString("controlname")))->GetValue().ToString(), ZeString("Knob"));
+
+    // The style measures the knob around its texts: at least the knob's picture, wider with a long label.
+    const ZeSize plain = knob->GetContentMinimalSize(ZeSize{});
+    EXPECT_GT(plain.width, 0);
+    EXPECT_GT(plain.height, 0);
+    knob->SetCaptionContent(ZeContentPtr(ZeString("A much longer knob caption"), 24));
+    EXPECT_GT(knob->GetContentMinimalSize(ZeSize{}).width, plain.width);
+}
+
+TEST(ZeKnob, ClicksRightOfTheKnobSquareEnterTextAndOnTheSquareDrag)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeValueControlHooks saved = ZeGetValueControlHooks();
+    int32_t entries = 0;
+    int32_t menus = 0;
+    ZeGetValueControlHooks().enterText = [&](ZeControl&, const ZeString&, const ZeString&, ZeString&)
+    {
+        ++entries;
+        return false;
+    };
+    ZeGetValueControlHooks().showChoices = [&](ZeControl&, ZeValueBinding&)
+    {
+        ++menus;
+        return 7;
+    };
+    int32_t i = 5;
+    auto* knob = new ZeKnob(window.get(), ZeString("k"), new ZeValueBindingInt(ZeValueRef<int32_t>(&i), 0, 9), true);
+    knob->size = ZeSize{120, 40};
+    struct Case
+    {
+        const char* name;
+        ZePoint point;
+        bool onText;
+    };
+    for (const Case& c : {Case{"on the square", {20, 20}, false}, Case{"at the square's edge", {40, 20}, false},
+                          Case{"right of it", {41, 20}, true}, Case{"outside", {130, 20}, false}})
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(knob->IsOnTextArea(c.point), c.onText);
+    }
+    ZeControlMessage press;
+    press.code = ZeControlMessage::LeftDown;
+    press.x = 80;
+    press.y = 20;
+    knob->flags.leftPressed = true;
+    knob->OnMessage(press);
+    EXPECT_FALSE(knob->dragging);
+    ZeControlMessage release = press;
+    release.code = ZeControlMessage::LeftUp;
+    knob->OnMessage(release);
+    // A stepped value shows the menu of its values instead of the text entry.
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(i, 7);
+    i = 5;
+
+    // On the square a press drags: 10 choices move one choice per 25 pixels.
+    press.x = 20;
+    knob->OnMessage(press);
+    EXPECT_TRUE(knob->dragging);
+    ZeControlMessage move = press;
+    move.code = ZeControlMessage::MouseMove;
+    move.y = -5;
+    knob->OnMessage(move);
+    EXPECT_EQ(i, 6);
+    ZeGetValueControlHooks() = saved;
+}
+} // namespace
