@@ -237,9 +237,13 @@ TEST(ZeSplitter, TheCursorShowsTheDividersDirection)
         w.splitter->DividerAt(c.point, false, column, row);
         const int32_t code = w.splitter->GetHitTestCode(c.point, nullptr);
         if (c.code == -2)
+        {
             EXPECT_TRUE(code != 10 && code != 11 && code != 12);
+        }
         else
+        {
             EXPECT_EQ(code, c.code);
+        }
     }
     // Outside the inner rectangle there is no divider.
     w.splitter->DividerAt(ZePoint{-1, dy}, false, column, row);
