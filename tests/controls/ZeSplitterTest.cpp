@@ -108,11 +108,13 @@ struct SplitWindow
     ZeSplitter* splitter = nullptr;
     std::vector<ZeControl*> panes;
 
-    SplitWindow(StyledScope& scope, int32_t columns, ZeSize clientSize)
+    SplitWindow(StyledScope& scope, int32_t columns, ZeSize clientSize, const char* caption = nullptr)
         : window(scope.MakeWindow("Split"))
     {
         window->minimalClientSize = clientSize;
-        splitter = new ZeSplitter(window.get(), ZeString("Splitter"), false);
+        splitter = new ZeSplitter(window.get(), ZeString("Splitter"), caption != nullptr);
+        if (caption)
+            splitter->SetCaption(ZeString::FromUTF8(caption), 2);
         window->SetOverlayControl(splitter);
         splitter->SetGridSize(columns, 1);
         for (int32_t c = 0; c < columns; ++c)
@@ -208,6 +210,31 @@ TEST(ZeSplitter, DraggingADividerMovesTheSplitAndRespectsMinimalSizes)
     const std::vector<int32_t> before = Sizes(w.splitter->columns);
     w.Mouse(ZeControlMessage::MouseMove, 10, 20);
     EXPECT_EQ(Sizes(w.splitter->columns), before);
+}
+
+TEST(ZeSplitter, InACaptionedFrameTheDividerFollowsThePointerExactly)
+{
+    StyledScope scope;
+    SplitWindow w(scope, 2, {300, 100}, "Panes");
+    EXPECT_EQ(w.splitter->controlType, 3);
+    // The frame and the caption strip move the cells away from the splitter's corner.
+    ASSERT_GT(w.splitter->clientRect.y1, 0);
+    EXPECT_EQ(w.panes[0]->position.y, w.splitter->clientRect.y1);
+    EXPECT_EQ(w.panes[0]->position.x, w.splitter->clientRect.x1);
+    const int32_t d0 = w.DividerX(0);
+    for (int32_t grab : {0, 2, w.splitter->GetColumnDividerThickness() - 1})
+    {
+        SCOPED_TRACE(grab);
+        const int32_t start = w.DividerX(0);
+        w.Mouse(ZeControlMessage::LeftDown, start + grab, w.splitter->clientRect.y1 + 10);
+        ASSERT_EQ(w.splitter->activeColumnDivider, 0);
+        w.Mouse(ZeControlMessage::MouseMove, start + grab + 17, w.splitter->clientRect.y1 + 10);
+        EXPECT_EQ(w.DividerX(0), start + 17);
+        w.Mouse(ZeControlMessage::MouseMove, start + grab - 9, w.splitter->clientRect.y1 + 10);
+        EXPECT_EQ(w.DividerX(0), start - 9);
+        w.Mouse(ZeControlMessage::LeftUp, start + grab - 9, w.splitter->clientRect.y1 + 10);
+    }
+    EXPECT_EQ(w.DividerX(0), d0 - 27);
 }
 
 TEST(ZeSplitter, APressBesideTheDividersDoesNothing)
