@@ -5,6 +5,7 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeSortedArray.h"
@@ -240,6 +241,8 @@ void ZeControl::ReleaseStyleResources() noexcept
     flags.stylePrepared = false;
     if (window && window->paintDispatch)
         window->paintDispatch->ControlReleased(this);
+    if (ZeGuiStyleServices* services = ZeGuiStyleServices::Get())
+        services->ReleaseControl(*this);
     for (ZeControl* child : children)
         child->ReleaseStyleResources();
 }

@@ -10,6 +10,7 @@
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeProcess.h"
+#include "style/ZeXMLStyle_Internal.h"
 
 namespace
 {
@@ -111,33 +112,66 @@ ZeResourceLibrary& ZeXMLStyle::GetDefinition()
     return *m_definition;
 }
 
+ZeString ze::detail::FirstFolderWithStyles(const ZeArray<ZeString>& folders)
+{
+    ZeString firstExisting;
+    for (const ZeString& folder : folders)
+    {
+        if (folder.IsEmpty() || !ZeFile::Exists(folder, false))
+            continue;
+        if (firstExisting.IsEmpty())
+            firstExisting = folder;
+        try
+        {
+            ZeArray<ZeString> files;
+            ExtensionFilter styles("zestyle");
+            ZeFile::GetFileList(false, true, ZeString(), folder, false, files, &styles, nullptr);
+            if (files.Count() == 0)
+            {
+                ExtensionFilter resources("zerf");
+                ZeFile::GetFileList(false, true, ZeString(), folder, false, files, &resources, nullptr);
+            }
+            if (files.Count() > 0)
+                return folder;
+        }
+        catch (const ZeException&)
+        {
+        }
+    }
+    return firstExisting;
+}
+
 ZeString ZeXMLStyle::GetStylesFolder()
 {
     if (!GetStylesFolderOverride().IsEmpty())
         return GetStylesFolderOverride();
-    // A data folder that cannot be created (read-only file system, no permission) is passed over:
-    // the next candidate still gives the user a folder to read styles from.
+    // The data folders are made when missing, so an empty one would always win and hide the
+    // styles installed beside the program: the first candidate that holds a style is taken, and
+    // only when none does the first that exists. A data folder that cannot be created (read-only
+    // file system, no permission) is passed over.
+    ZeArray<ZeString> candidates;
     try
     {
-        const ZeString global = ZeModule::GetDataPath_Global(kStylesFolderName);
-        if (ZeFile::Exists(global, false))
-            return global;
+        candidates.Add(ZeModule::GetDataPath_Global(kStylesFolderName));
     }
     catch (const ZeException&)
     {
     }
     try
     {
-        const ZeString user = ZeModule::GetDataPath_User(kStylesFolderName, false);
-        if (ZeFile::Exists(user, false))
-            return user;
+        candidates.Add(ZeModule::GetDataPath_User(kStylesFolderName, false));
     }
     catch (const ZeException&)
     {
     }
-    if (GetModule() && !GetModule()->GetExecutablePath().IsEmpty())
-        return ZeFile::GetDirectory(GetModule()->GetExecutablePath());
-    return ZeFile::GetDirectory(ZeString::FromUTF8(ZeProcess::ExecutablePath()));
+    const ZeString programFolder = GetModule() && !GetModule()->GetExecutablePath().IsEmpty()
+                                       ? ZeFile::GetDirectory(GetModule()->GetExecutablePath())
+                                       : ZeFile::GetDirectory(ZeString::FromUTF8(ZeProcess::ExecutablePath()));
+    // The build and the installation put the styles into their folder beside the program.
+    candidates.Add(ZeFile::CombinePath(programFolder, kStylesFolderName));
+    candidates.Add(programFolder);
+    const ZeString chosen = ze::detail::FirstFolderWithStyles(candidates);
+    return chosen.IsEmpty() ? programFolder : chosen;
 }
 
 void ZeXMLStyle::ListFilesSorted(const ZeString& folder, const char* extension, ZeArray<ZeString>& files)

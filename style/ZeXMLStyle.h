@@ -76,9 +76,10 @@ public:
     ZeResourceLibrary& GetDefinition();
     bool HasDefinition() const noexcept { return m_definition != nullptr; }
     bool IsDefinitionFixed() const noexcept { return m_definitionFixed; }
-    /// The styles folder: the override, else "ZeVellumars" in the machine-wide data folder, else
-    /// in the per-user data folder, else the program's folder. A folder that cannot be created is
-    /// passed over.
+    /// The styles folder: the override, else the first of "ZeVellumars" in the machine-wide data
+    /// folder, in the per-user data folder, beside the program, and the program's folder that holds
+    /// a style file; when none does, the first of them that exists. A data folder that cannot be
+    /// created is passed over.
     ZeString GetStylesFolder() override;
     /// Appends the names of the styles folder's "zestyle" files, then sorts and cuts every entry.
     void ListStyles(ZeArray<ZeString>& names) override;

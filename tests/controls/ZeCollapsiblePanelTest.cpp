@@ -167,10 +167,7 @@ TEST(ZeCollapsiblePanel, TheRatiosOfBothStatesFollowTheOrientation)
         EXPECT_EQ(w.panel->expandButton->layoutRatio, orientation < 2 ? (ZePoint{100, 0}) : (ZePoint{0, 100}));
         EXPECT_EQ(w.panel->expandButton->layoutPlacement, orientation < 2 ? 8 : 1);
         const ZeContent* content = w.panel->expandButton->GetContentHandle()->Get();
-        if (orientation < 2)
-            EXPECT_EQ(content->borderY, 8);
-        else
-            EXPECT_EQ(content->borderX, 8);
+        EXPECT_EQ(orientation < 2 ? content->borderY : content->borderX, 8);
         w.Toggle(w.panel->expandButton);
         EXPECT_EQ(w.panel->layoutRatio, w.panel->expandedRatios);
     }
@@ -281,7 +278,9 @@ TEST(ZePanel, AddTwoPanesInEachForm)
             EXPECT_EQ(leftPane->controlType, 0);
         }
         if (!c.rightCollapsible)
+        {
             EXPECT_EQ(right, rightPane);
+        }
         auto* splitter = dynamic_cast<ZeSplitter*>(window->FindControl(ZeString("Splitter")));
         if (c.splitter)
         {

@@ -108,11 +108,13 @@ struct SplitWindow
     ZeSplitter* splitter = nullptr;
     std::vector<ZeControl*> panes;
 
-    SplitWindow(StyledScope& scope, int32_t columns, ZeSize clientSize)
+    SplitWindow(StyledScope& scope, int32_t columns, ZeSize clientSize, const char* caption = nullptr)
         : window(scope.MakeWindow("Split"))
     {
         window->minimalClientSize = clientSize;
-        splitter = new ZeSplitter(window.get(), ZeString("Splitter"), false);
+        splitter = new ZeSplitter(window.get(), ZeString("Splitter"), caption != nullptr);
+        if (caption)
+            splitter->SetCaption(ZeString::FromUTF8(caption), 2);
         window->SetOverlayControl(splitter);
         splitter->SetGridSize(columns, 1);
         for (int32_t c = 0; c < columns; ++c)
@@ -134,6 +136,13 @@ struct SplitWindow
         return x;
     }
 
+    /// A column's minimal size: its pane's minimal width with borders, and one pixel more.
+    int32_t MinimalColumn(int32_t column) const
+    {
+        const ZeControl* pane = panes[static_cast<size_t>(column)];
+        return pane->minimalSize.width + 2 * pane->effectiveBorder.x + 1;
+    }
+
     void Mouse(int32_t code, int32_t x, int32_t y) const
     {
         ZeControlMessage m;
@@ -153,7 +162,7 @@ TEST(ZeSplitter, CellsFillTheGridWithDividersBetweenThem)
     ASSERT_GT(tv, 2 * ZeSplitter::kDividerMargin);
     // Equal weights (the panes' layout ratios): the width beside the dividers shared out.
     const int32_t inner = w.splitter->clientRect.GetWidth();
-    EXPECT_EQ(w.splitter->size.width, w.window->size.width);
+    EXPECT_EQ(w.splitter->size.width, w.window->clientRect.GetWidth());
     int32_t x = 0;
     for (int32_t c = 0; c < 3; ++c)
     {
@@ -167,7 +176,7 @@ TEST(ZeSplitter, CellsFillTheGridWithDividersBetweenThem)
     }
     // The content needs every column's minimal size and the dividers.
     const ZeSize need = w.splitter->GetContentMinimalSize(ZeSize{});
-    EXPECT_EQ(need.width, (20 + 1) + (30 + 1) + (40 + 1) + 2 * tv);
+    EXPECT_EQ(need.width, w.MinimalColumn(0) + w.MinimalColumn(1) + w.MinimalColumn(2) + 2 * tv);
     EXPECT_EQ(w.splitter->GetResizeFlags(), 3);
 }
 
@@ -185,12 +194,12 @@ TEST(ZeSplitter, DraggingADividerMovesTheSplitAndRespectsMinimalSizes)
     w.Mouse(ZeControlMessage::MouseMove, d0 + 3 + 25, 20);
     EXPECT_EQ(w.DividerX(0), d0 + 25);
     EXPECT_EQ(w.panes[1]->position.x, d0 + 25 + w.splitter->GetColumnDividerThickness());
-    // Far to the left: the first column keeps its minimal size (20 + 1).
+    // Far to the left: the first column keeps its minimal size.
     w.Mouse(ZeControlMessage::MouseMove, -200, 20);
-    EXPECT_EQ(static_cast<int32_t>(*w.splitter->columns[0].size.value), 21);
-    // Far to the right: the second column keeps its minimal size (30 + 1); the third never changes.
+    EXPECT_EQ(static_cast<int32_t>(*w.splitter->columns[0].size.value), w.MinimalColumn(0));
+    // Far to the right: the second column keeps its minimal size; the third never changes.
     w.Mouse(ZeControlMessage::MouseMove, 2000, 20);
-    EXPECT_EQ(static_cast<int32_t>(*w.splitter->columns[1].size.value), 31);
+    EXPECT_EQ(static_cast<int32_t>(*w.splitter->columns[1].size.value), w.MinimalColumn(1));
     EXPECT_EQ(*w.splitter->columns[2].size.value, third);
     // The release ends the drag and takes the sizes as the user's.
     w.Mouse(ZeControlMessage::LeftUp, 2000, 20);
@@ -201,6 +210,31 @@ TEST(ZeSplitter, DraggingADividerMovesTheSplitAndRespectsMinimalSizes)
     const std::vector<int32_t> before = Sizes(w.splitter->columns);
     w.Mouse(ZeControlMessage::MouseMove, 10, 20);
     EXPECT_EQ(Sizes(w.splitter->columns), before);
+}
+
+TEST(ZeSplitter, InACaptionedFrameTheDividerFollowsThePointerExactly)
+{
+    StyledScope scope;
+    SplitWindow w(scope, 2, {300, 100}, "Panes");
+    EXPECT_EQ(w.splitter->controlType, 3);
+    // The frame and the caption strip move the cells away from the splitter's corner.
+    ASSERT_GT(w.splitter->clientRect.y1, 0);
+    EXPECT_EQ(w.panes[0]->position.y, w.splitter->clientRect.y1);
+    EXPECT_EQ(w.panes[0]->position.x, w.splitter->clientRect.x1);
+    const int32_t d0 = w.DividerX(0);
+    for (int32_t grab : {0, 2, w.splitter->GetColumnDividerThickness() - 1})
+    {
+        SCOPED_TRACE(grab);
+        const int32_t start = w.DividerX(0);
+        w.Mouse(ZeControlMessage::LeftDown, start + grab, w.splitter->clientRect.y1 + 10);
+        ASSERT_EQ(w.splitter->activeColumnDivider, 0);
+        w.Mouse(ZeControlMessage::MouseMove, start + grab + 17, w.splitter->clientRect.y1 + 10);
+        EXPECT_EQ(w.DividerX(0), start + 17);
+        w.Mouse(ZeControlMessage::MouseMove, start + grab - 9, w.splitter->clientRect.y1 + 10);
+        EXPECT_EQ(w.DividerX(0), start - 9);
+        w.Mouse(ZeControlMessage::LeftUp, start + grab - 9, w.splitter->clientRect.y1 + 10);
+    }
+    EXPECT_EQ(w.DividerX(0), d0 - 27);
 }
 
 TEST(ZeSplitter, APressBesideTheDividersDoesNothing)
@@ -237,9 +271,13 @@ TEST(ZeSplitter, TheCursorShowsTheDividersDirection)
         w.splitter->DividerAt(c.point, false, column, row);
         const int32_t code = w.splitter->GetHitTestCode(c.point, nullptr);
         if (c.code == -2)
+        {
             EXPECT_TRUE(code != 10 && code != 11 && code != 12);
+        }
         else
+        {
             EXPECT_EQ(code, c.code);
+        }
     }
     // Outside the inner rectangle there is no divider.
     w.splitter->DividerAt(ZePoint{-1, dy}, false, column, row);
@@ -256,9 +294,9 @@ TEST(ZeSplitter, AStretchlessColumnKeepsItsMinimalWidthWhenTheWindowGrows)
     EXPECT_FALSE(w.splitter->columns[0].stretchable);
     w.window->SetSize(ZeSize{500, w.window->size.height});
     w.window->LayoutWindow();
-    EXPECT_EQ(static_cast<int32_t>(*w.splitter->columns[0].size.value), 21);
+    EXPECT_EQ(static_cast<int32_t>(*w.splitter->columns[0].size.value), w.MinimalColumn(0));
     EXPECT_EQ(static_cast<int32_t>(*w.splitter->columns[1].size.value),
-              w.splitter->clientRect.GetWidth() - 21 - w.splitter->GetColumnDividerThickness());
+              w.splitter->clientRect.GetWidth() - w.MinimalColumn(0) - w.splitter->GetColumnDividerThickness());
 }
 
 TEST(ZeSplitter, SizesAreSavedAndRestoredWithTheWindowState)

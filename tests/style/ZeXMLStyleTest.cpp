@@ -4,8 +4,10 @@
 #include "ZeStyleTestSupport.h"
 #include "core/ZeException.h"
 #include "style/ZeVellumar.h"
+#include "style/ZeXMLStyle_Internal.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -484,6 +486,82 @@ TEST_F(XMLStyleTest, StylesFolderFallsBackWhenDataFoldersCannotBeMade)
     EXPECT_NO_THROW(folder = style.GetStylesFolder());
     EXPECT_FALSE(folder.IsEmpty());
     EXPECT_EQ(folder.ToUTF8().find("blocker"), std::string::npos);
+    ze::detail::ResetSpecialPathCache();
+}
+
+TEST_F(XMLStyleTest, TheStylesFolderIsTheFirstThatHoldsAStyle)
+{
+    ZeTestTempFolder root;
+    const std::string base = root.Path();
+    for (const char* folder : {"empty", "styles", "resources", "other"})
+        std::filesystem::create_directories(base + "/" + folder);
+    WriteStyleTestFile(base + "/styles/Charcoal.zestyle", "x");
+    WriteStyleTestFile(base + "/resources/program.zerf", "x");
+    WriteStyleTestFile(base + "/other/notes.txt", "x");
+    WriteStyleTestFile(base + "/file", "x");
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> folders;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"an empty first folder is passed over", {"empty", "styles"}, "styles"},
+        {"resource files count as styles", {"empty", "other", "resources"}, "resources"},
+        {"style files win in the order of the folders", {"resources", "styles"}, "resources"},
+        {"none holds a style: the first that exists", {"missing", "other", "empty"}, "other"},
+        {"a folder under a regular file is passed over", {"file/ZeVellumars", "styles"}, "styles"},
+        {"nothing exists", {"missing", "file/ZeVellumars"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<ZeString> folders;
+        for (const std::string& f : c.folders)
+            folders.Add(ZeString::FromUTF8(base + "/" + f));
+        const std::string chosen = ze::detail::FirstFolderWithStyles(folders).ToUTF8();
+        EXPECT_EQ(chosen, c.expected.empty() ? std::string() : base + "/" + c.expected);
+    }
+}
+
+TEST_F(XMLStyleTest, AnEmptyMachineWideFolderDoesNotHideTheUsersStyles)
+{
+    const std::string user = m_world.Home() + "/.local/share/KorvantaProduction/ZeVellumars";
+    const std::string common = m_world.Home() + "/.local/share/KorvantaProduction/Common/ZeVellumars";
+    std::filesystem::create_directories(user);
+    std::filesystem::create_directories(common);
+    WriteStyleTestFile(user + "/Mine.zestyle", "x");
+    ZeVellumar style;
+    EXPECT_EQ(style.GetStylesFolder().ToUTF8(), user);
+    ZeArray<ZeString> names;
+    style.ListStyles(names);
+    ASSERT_EQ(names.Count(), 1);
+    EXPECT_EQ(names[0].ToUTF8(), "Mine");
+}
+
+TEST_F(XMLStyleTest, WithoutAnyStyleTheErrorIsClearAndNothingIsMadeUnderABlocker)
+{
+    // The data folders lie under a regular file: they cannot be made, and the folders beside the
+    // test program hold no style.
+    const std::string blocker = m_world.Home() + "/blocker";
+    WriteStyleTestFile(blocker, "x");
+    ZeTestEnvironment data("XDG_DATA_HOME", (blocker + "/data").c_str());
+    ze::detail::ResetSpecialPathCache();
+    ZeVellumar style;
+    const std::string folder = style.GetStylesFolder().ToUTF8();
+    EXPECT_EQ(folder.find("blocker"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    ZeXMLElement configuration;
+    try
+    {
+        style.LoadSettings(configuration);
+        ADD_FAILURE() << "a style loaded from " << folder;
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "No styles are available. Please reinstall the software.");
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
     ze::detail::ResetSpecialPathCache();
 }
 
