@@ -184,6 +184,12 @@ public:
         return ZeSize{caption.x, caption.y};
     }
 
+    ZePoint GetLayoutBorder(ZeControl& control) override
+    {
+        ZeVellumar* style = StyleOf(&control);
+        return style ? style->GetDefaultLayoutBorder(control.controlType) : ZePoint{};
+    }
+
     void GetFrameRects(ZeControl& control, ZeRect& inner, ZeRect& client) override
     {
         ZeVellumar* style = StyleOf(&control);

@@ -106,8 +106,11 @@ void ZeControl::UpdateBorders()
         if (!HasHelp(true))
             captionButtonSet = static_cast<uint8_t>(captionButtonSet & ~8);
     }
-    // Raised to the element's own border, which is 0 for a frameless element.
-    effectiveBorder = {std::max(layoutBorder.x, 0), std::max(layoutBorder.y, 0)};
+    // Raised to the border the style gives the element's kind (0 for a frameless element).
+    ZePoint kindBorder;
+    if (ZeGuiStyleServices* services = ZeGuiStyleServices::Get())
+        kindBorder = services->GetLayoutBorder(*this);
+    effectiveBorder = {std::max(layoutBorder.x, kindBorder.x), std::max(layoutBorder.y, kindBorder.y)};
 }
 
 uint8_t ZeControl::GetResizeFlags()

@@ -80,6 +80,11 @@ ZeSize ZeGuiStyleServices::GetCollapsedSize(ZeControl&, ZeSize current)
 
 void ZeGuiStyleServices::GetFrameRects(ZeControl&, ZeRect&, ZeRect&) {}
 
+ZePoint ZeGuiStyleServices::GetLayoutBorder(ZeControl&)
+{
+    return {};
+}
+
 bool ZeWindowsModule::s_disableWindowFitting = false;
 
 ZeWindowsModule::ZeWindowsModule()

@@ -18,6 +18,7 @@ class ZeObject;
 class ZeResourceLibrary;
 class ZeWindowSystem;
 class ZeXMLElement;
+struct ZePoint;
 struct ZeRect;
 struct ZeSize;
 
@@ -75,6 +76,8 @@ public:
     virtual ZeSize GetFrameMinimalSize(ZeControl& control, ZeSize client);
     /// The size the control keeps when collapsed (its caption strip); the given size without a caption.
     virtual ZeSize GetCollapsedSize(ZeControl& control, ZeSize current);
+    /// The layout border the style gives the control's kind (the least space around it in a layout).
+    virtual ZePoint GetLayoutBorder(ZeControl& control);
     /// The frame's inner rectangle and the client rectangle for the control's shown size (left as
     /// they are without a frame).
     virtual void GetFrameRects(ZeControl& control, ZeRect& inner, ZeRect& client);

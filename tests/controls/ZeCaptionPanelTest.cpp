@@ -257,6 +257,32 @@ TEST_F(CaptionPanel, RichCaptionIsMeasuredAndPaintedInPlaceOfTheText)
     EXPECT_GT(BrightCaptionPixels(*shot, *panel), 20);
 }
 
+TEST_F(CaptionPanel, LayoutBorderIsRaisedToTheStylesBorderOfTheKind)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t controlType;
+        ZePoint own;
+        ZePoint expected;
+    } const cases[] = {
+        {"panel takes the style's 4", 3, {0, 0}, {4, 4}},
+        {"own larger border wins", 3, {6, 1}, {6, 4}},
+        {"control kind: 2", 4, {0, 0}, {2, 2}},
+        {"frameless element: none", 0, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeControl probe(panel, ZeString("probe"));
+        probe.controlType = c.controlType;
+        probe.layoutBorder = c.own;
+        probe.UpdateBorders();
+        EXPECT_EQ(probe.effectiveBorder.x, c.expected.x);
+        EXPECT_EQ(probe.effectiveBorder.y, c.expected.y);
+    }
+}
+
 TEST_F(CaptionPanel, PaintedCaptionShowsTextAndButtons)
 {
     bool pinned = true;
