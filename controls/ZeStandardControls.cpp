@@ -7,6 +7,7 @@
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
@@ -56,6 +57,22 @@ ZeStyleTarget TargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState
     return target;
 }
 
+// The look request of a control: its shown size, caption and window options.
+ZeStandardLookRequest RequestOf(ZeControl& control, ZeStyleTarget& target) noexcept
+{
+    ZeStandardLookRequest request;
+    request.target = &target;
+    const ZeSize size = control.GetShownSize();
+    request.width = size.width;
+    request.height = size.height;
+    request.captionType = control.captionType;
+    request.collapsed = control.IsCollapsed();
+    request.window = control.IsWindow();
+    request.sizeGrip = request.window && control.flags.showResizeGrip &&
+                       (control.flags.resizableWidth || control.flags.resizableHeight);
+    return request;
+}
+
 class StyleServices final : public ZeGuiStyleServices
 {
 public:
@@ -65,16 +82,7 @@ public:
         if (!style || control.controlType <= 1)
             return true;
         ZeStyleTarget target = TargetOf(*style, control, drawer.GetPaintState());
-        ZeStandardLookRequest request;
-        request.target = &target;
-        const ZeSize size = control.GetShownSize();
-        request.width = size.width;
-        request.height = size.height;
-        request.captionType = control.captionType;
-        request.collapsed = control.IsCollapsed();
-        request.window = control.IsWindow();
-        request.sizeGrip = request.window && control.flags.showResizeGrip &&
-                           (control.flags.resizableWidth || control.flags.resizableHeight);
+        const ZeStandardLookRequest request = RequestOf(control, target);
         return style->PaintStandardLook(request, drawer);
     }
 
@@ -170,6 +178,12 @@ public:
         return CreateStyle(configuration, module);
     }
 
+    bool MatchesConfiguration(ZeObject& object, ZeXMLElement& configuration) override
+    {
+        auto* style = dynamic_cast<ZeVellumar*>(&object);
+        return style && style->MatchesSettings(configuration);
+    }
+
 private:
     static void CopyAttributes(ZeXMLElement& target, const ZeXMLElement& source)
     {
@@ -179,6 +193,24 @@ private:
 };
 
 StyleServices g_services;
+
+// The window services that ask the style: whether a window point lies in the caption the style
+// draws (a press there moves the window), and the resize factor window sizes are stored in.
+bool StyleCaptionHit(ZeObject* object, ZeControl* window, ZePoint point)
+{
+    auto* style = dynamic_cast<ZeVellumar*>(object);
+    if (!style || !window)
+        return false;
+    ZeStyleTarget target = PlainTargetOf(*window, window->GetPaintState());
+    return style->IsInCaption(RequestOf(*window, target), point);
+}
+
+double StyleResizeFactor(ZeObject* object)
+{
+    auto* style = dynamic_cast<ZeStyle*>(object);
+    const double factor = style ? style->GetResizeFactor() : 1.0;
+    return factor > 0.0 ? factor : 1.0;
+}
 
 // The caption form of "static" and "multilinestatic".
 ZeStatic* MakeStatic(ZeControl* parent, uint8_t textFlags)
@@ -212,6 +244,8 @@ template <class Make> void RegisterWord(const char* word, Make make)
 void ZeRegisterStandardControls()
 {
     ZeGuiStyleServices::Set(&g_services);
+    ZeWindows::s_styleCaptionHit = &StyleCaptionHit;
+    ZeWindows::s_styleResizeFactor = &StyleResizeFactor;
     if (ZeControlFactory::Get().FindElementCreator(ZeString("button")) != nullptr)
         return;
     RegisterWord("static", [](ZeControl* p) -> ZeControl* { return MakeStatic(p, 24); });

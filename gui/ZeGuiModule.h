@@ -62,6 +62,8 @@ public:
     virtual void SaveConfiguration(ZeObject& style, ZeXMLElement& configuration) = 0;
     /// A private copy of the style with the same configuration, prepared for the module.
     virtual std::unique_ptr<ZeObject> CopyStyle(ZeObject& style, ZeModule* module) = 0;
+    /// Whether the style is the one the configuration asks for (same style name).
+    virtual bool MatchesConfiguration(ZeObject& style, ZeXMLElement& configuration) = 0;
 };
 
 /// The module of every program with a GUI: it keeps the root window (the parent of all the
