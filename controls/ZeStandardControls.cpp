@@ -4,9 +4,11 @@
 #include "controls/ZeButton.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeStatic.h"
+#include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/ZePopupWindow.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
@@ -194,6 +196,46 @@ private:
 
 StyleServices g_services;
 
+// The help menu opened without a module to keep it (tests, tools).
+std::unique_ptr<ZeControl> g_looseHelpMenu;
+
+// The right-click help menu of a control: one item "Help" that opens the control's help. A popup
+// with one button stands in for the menu control; the module keeps the open one, and a new one
+// replaces it.
+void ShowHelpMenu(ZeControl* control)
+{
+    if (!control)
+        return;
+    auto menu = std::make_unique<ZePopupWindow>(control, ZeString::Borrow("Menu"));
+    ZePopupWindow* const popup = menu.get();
+    auto* item = new ZeButton(popup, ZeString::Borrow("Help"), ZeContentPtr(ZeString::Borrow("Help"), 24));
+    item->SetHelp(ZeString::Borrow("Displays information about the control."));
+    item->SetClickTarget(popup, 2);
+    popup->AddLineLayoutForChildren(0, 1);
+    popup->ItemChosenEvent.AddHandler(control,
+                                      [control](ZeControlEventArgs& args)
+                                      {
+                                          if (args.code == 2 && ZeWindows::s_showControlHelp)
+                                              ZeWindows::s_showControlHelp(false, control);
+                                      });
+    if (auto* module = dynamic_cast<ZeWindowsModule*>(control->module))
+        module->SetPopupWindow(std::move(menu));
+    else
+    {
+        g_looseHelpMenu = std::move(menu);
+        // Without a module the menu goes with the window it belongs to, never after it (and so
+        // never after the style it paints with).
+        if (ZeControl* owner = popup->ownerWindow)
+            owner->DestroyEvent.AddHandler(popup,
+                                           [popup](ZeControlEventArgs&)
+                                           {
+                                               if (g_looseHelpMenu.get() == popup)
+                                                   g_looseHelpMenu.reset();
+                                           });
+    }
+    popup->ShowAtCursor();
+}
+
 // The window services that ask the style: whether a window point lies in the caption the style
 // draws (a press there moves the window), and the resize factor window sizes are stored in.
 bool StyleCaptionHit(ZeObject* object, ZeControl* window, ZePoint point)
@@ -246,6 +288,7 @@ void ZeRegisterStandardControls()
     ZeGuiStyleServices::Set(&g_services);
     ZeWindows::s_styleCaptionHit = &StyleCaptionHit;
     ZeWindows::s_styleResizeFactor = &StyleResizeFactor;
+    ZeWindows::s_showHelpMenu = &ShowHelpMenu;
     if (ZeControlFactory::Get().FindElementCreator(ZeString("button")) != nullptr)
         return;
     RegisterWord("static", [](ZeControl* p) -> ZeControl* { return MakeStatic(p, 24); });

@@ -119,6 +119,9 @@ public:
     void UpdateStyle(ZeObject* style);
 
     ZeControl* GetRootWindow() const noexcept { return m_rootWindow.get(); }
+    /// The module's open pop-up (the help menu); a new one deletes the previous one.
+    void SetPopupWindow(std::unique_ptr<ZeControl> popup) noexcept;
+    ZeControl* GetPopupWindow() const noexcept { return m_popupWindow.get(); }
     ZeObject* GetStyle() const noexcept { return m_style.get(); }
 
     /// 1 the configuration came from the per-application file, 0 from the common file (or none

@@ -1,6 +1,7 @@
 // Tests of what the standard controls library installs for the control tree: the style's caption
 // test behind window moves and the style's resize factor behind stored window sizes.
 #include "ZeControlsTestSupport.h"
+#include "controls/ZeButton.h"
 #include "gui/ZeWindows.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -59,5 +60,57 @@ TEST(ZeStandardControls, ABackgroundPressMovesTheWindowOnlyInTheStylesCaption)
         scope.system.ProcessMessages();
         EXPECT_FALSE(window->flags.moving);
     }
+}
+
+ZeControl* g_helpShownFor = nullptr;
+
+TEST(ZeStandardControls, TheRightClickHelpMenuOpensTheControlsHelpAndReplacesTheLastMenu)
+{
+    StyledScope scope;
+    ZeWindows::s_showControlHelp = [](bool asked, ZeControl* control)
+    {
+        EXPECT_FALSE(asked);
+        g_helpShownFor = control;
+    };
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    ZeControl* helped = new ZeControl(window.get(), ZeString("helped"));
+    helped->minimalClientSize = {120, 40};
+    helped->SetHelp(ZeString("What it does."));
+    window->AddLineLayoutForChildren(0, 1);
+    scope.system.CreateNativeWindow(window.get());
+    window->ShowWindow();
+    scope.system.ProcessMessages();
+    const ZePoint at{helped->windowPosition.x + 5, helped->windowPosition.y + 5};
+    for (int round = 0; round < 2; ++round)
+    {
+        // What the desktop does on a click into the owner: it activates the owner, which closes
+        // the menu still open.
+        scope.system.clockMs += 500;
+        scope.system.ActivateNativeWindow(window.get());
+        scope.system.ProcessMessages();
+        scope.system.PostClick(window.get(), at, WM_RBUTTONDOWN);
+        scope.system.ProcessMessages();
+    }
+    // The second menu replaced the first: one popup is owned by the window, and it is shown.
+    ASSERT_EQ(window->ownedWindows.Count(), 1);
+    ZeControl* menu = window->ownedWindows[0];
+    EXPECT_EQ(menu->modalResult, 0);
+    EXPECT_EQ(menu->id.ToUTF8(), "Menu");
+    EXPECT_TRUE(menu->flags.visible);
+    ASSERT_EQ(menu->children.Count(), 1);
+    ZeControl* item = menu->children[0];
+    EXPECT_EQ(item->help.ToUTF8(), "Displays information about the control.");
+    static_cast<ZeButton*>(item)->Click();
+    ZeGlobalEventQueue().Run(); // the click chooses the item
+    ZeGlobalEventQueue().Run(); // the chosen item opens the help
+    EXPECT_EQ(g_helpShownFor, helped);
+    EXPECT_FALSE(menu->flags.visible);
+    ZeWindows::s_showControlHelp = nullptr;
+    g_helpShownFor = nullptr;
+    // The menu goes with its window (not at the end of the process, after the style).
+    int32_t menusAlive = 0;
+    menu->DestroyEvent.AddHandler(window.get(), [&menusAlive](ZeControlEventArgs&) { ++menusAlive; });
+    window.reset();
+    EXPECT_EQ(menusAlive, 1);
 }
 } // namespace
