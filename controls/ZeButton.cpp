@@ -474,3 +474,10 @@ void ZeButton::PaintFlatHighlight(ZeDrawer& drawer)
     const ZeSize s = GetShownSize();
     drawer.FillRectangle(ZeRect{0, 0, s.width - 1, s.height - 1}, c, BlendMode::AlphaBlend);
 }
+
+void ZeButton::SetClickTarget(ZeControl* target, int64_t value)
+{
+    if (!target)
+        return;
+    clickEvent.AddHandler(target, [target, value](ZeControlEventArgs&) { target->OnItemChosen(value); });
+}

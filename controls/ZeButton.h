@@ -52,6 +52,9 @@ public:
     void SetActiveContent(const ZeContentPtr& content);
     void SetActiveContentNoRepaint(const ZeContentPtr& content);
     void SetLargeContent(const ZeContentPtr& content);
+    /// A click chooses the value on the target (its OnItemChosen), as the items of a popup do. The
+    /// link goes with the target.
+    void SetClickTarget(ZeControl* target, int64_t value);
     /// Marks the button as a default button of its window (Enter clicks it) and makes it bold.
     void SetDefault();
     bool IsSwitched() const noexcept;

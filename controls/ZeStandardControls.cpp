@@ -2,9 +2,9 @@
 #include "controls/ZeStandardControls.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCaptionPanel.h"
 #include "controls/ZeInformationViewer.h"
 #include "controls/ZeKnob.h"
-#include "controls/ZeCaptionPanel.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeScroller.h"
@@ -15,10 +15,13 @@
 #include "controls/ZeTracker.h"
 #include "controls/ZeValueButton.h"
 #include "controls/ZeValueControl.h"
+#include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/ZePopupWindow.h"
+#include "gui/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
@@ -113,6 +116,15 @@ ZeRect CaptionTextRectOf(const ZeControl& control)
     return ZeRect{p.x + t.x, p.y + t.y, p.x + t.x + s.width - 1, p.y + t.y + s.height - 1};
 }
 
+// The look request of a control: its shown size, caption and window options.
+ZeStandardLookRequest RequestOf(ZeControl& control, ZeStyleTarget& target) noexcept
+{
+    ZeStandardLookRequest request = FrameRequestOf(control, target, control.GetShownSize());
+    request.sizeGrip = request.window && control.flags.showResizeGrip &&
+                       (control.flags.resizableWidth || control.flags.resizableHeight);
+    return request;
+}
+
 class StyleServices final : public ZeGuiStyleServices
 {
 public:
@@ -122,9 +134,7 @@ public:
         if (!style || control.controlType <= 1)
             return true;
         ZeStyleTarget target = TargetOf(*style, control, drawer.GetPaintState());
-        ZeStandardLookRequest request = FrameRequestOf(control, target, control.GetShownSize());
-        request.sizeGrip = request.window && control.flags.showResizeGrip &&
-                           (control.flags.resizableWidth || control.flags.resizableHeight);
+        ZeStandardLookRequest request = RequestOf(control, target);
         if (auto* bar = dynamic_cast<ZeScrollBar*>(&control))
         {
             // The bar places its thumb with the look's arrow length and minimal locator length.
@@ -292,6 +302,12 @@ public:
         return CreateStyle(configuration, module);
     }
 
+    bool MatchesConfiguration(ZeObject& object, ZeXMLElement& configuration) override
+    {
+        auto* style = dynamic_cast<ZeVellumar*>(&object);
+        return style && style->MatchesSettings(configuration);
+    }
+
 private:
     static void CopyAttributes(ZeXMLElement& target, const ZeXMLElement& source)
     {
@@ -301,6 +317,64 @@ private:
 };
 
 StyleServices g_services;
+
+// The help menu opened without a module to keep it (tests, tools).
+std::unique_ptr<ZeControl> g_looseHelpMenu;
+
+// The right-click help menu of a control: one item "Help" that opens the control's help. A popup
+// with one button stands in for the menu control; the module keeps the open one, and a new one
+// replaces it.
+void ShowHelpMenu(ZeControl* control)
+{
+    if (!control)
+        return;
+    auto menu = std::make_unique<ZePopupWindow>(control, ZeString::Borrow("Menu"));
+    ZePopupWindow* const popup = menu.get();
+    auto* item = new ZeButton(popup, ZeString::Borrow("Help"), ZeContentPtr(ZeString::Borrow("Help"), 24));
+    item->SetHelp(ZeString::Borrow("Displays information about the control."));
+    item->SetClickTarget(popup, 2);
+    popup->AddLineLayoutForChildren(0, 1);
+    popup->ItemChosenEvent.AddHandler(control,
+                                      [control](ZeControlEventArgs& args)
+                                      {
+                                          if (args.code == 2 && ZeWindows::s_showControlHelp)
+                                              ZeWindows::s_showControlHelp(false, control);
+                                      });
+    if (auto* module = dynamic_cast<ZeWindowsModule*>(control->module))
+        module->SetPopupWindow(std::move(menu));
+    else
+    {
+        g_looseHelpMenu = std::move(menu);
+        // Without a module the menu goes with the window it belongs to, never after it (and so
+        // never after the style it paints with).
+        if (ZeControl* owner = popup->ownerWindow)
+            owner->DestroyEvent.AddHandler(popup,
+                                           [popup](ZeControlEventArgs&)
+                                           {
+                                               if (g_looseHelpMenu.get() == popup)
+                                                   g_looseHelpMenu.reset();
+                                           });
+    }
+    popup->ShowAtCursor();
+}
+
+// The window services that ask the style: whether a window point lies in the caption the style
+// draws (a press there moves the window), and the resize factor window sizes are stored in.
+bool StyleCaptionHit(ZeObject* object, ZeControl* window, ZePoint point)
+{
+    auto* style = dynamic_cast<ZeVellumar*>(object);
+    if (!style || !window)
+        return false;
+    ZeStyleTarget target = PlainTargetOf(*window, window->GetPaintState());
+    return style->IsInCaption(RequestOf(*window, target), point);
+}
+
+double StyleResizeFactor(ZeObject* object)
+{
+    auto* style = dynamic_cast<ZeStyle*>(object);
+    const double factor = style ? style->GetResizeFactor() : 1.0;
+    return factor > 0.0 ? factor : 1.0;
+}
 
 // The caption form of "static" and "multilinestatic".
 ZeStatic* MakeStatic(ZeControl* parent, uint8_t textFlags)
@@ -335,6 +409,9 @@ void ZeRegisterStandardControls()
 {
     ZeGuiStyleServices::Set(&g_services);
     SetBuiltInHelpDialog(&ZeRunHelpDialog);
+    ZeWindows::s_styleCaptionHit = &StyleCaptionHit;
+    ZeWindows::s_styleResizeFactor = &StyleResizeFactor;
+    ZeWindows::s_showHelpMenu = &ShowHelpMenu;
     if (ZeControlFactory::Get().FindElementCreator(ZeString("button")) != nullptr)
         return;
     RegisterWord("static", [](ZeControl* p) -> ZeControl* { return MakeStatic(p, 24); });

@@ -299,6 +299,8 @@ public:
     virtual void PostNotify();
     virtual ZePoint TransformPoint(ZePoint point) const { return point; }
     virtual int32_t GetResizingBorderSize() const { return resizingBorderSize; }
+    /// An item of the control (a popup's button, a menu entry) was chosen; nothing in the base.
+    virtual void OnItemChosen(int64_t value) { (void)value; }
     /// Dropped file paths; the base hands them to the parent.
     virtual bool AcceptFiles(const ZeArray<ZeString>& paths);
 
@@ -516,8 +518,9 @@ public:
     virtual int32_t FilterWindowMessage(ZeControlMessage& message);
     /// The control's own handler.
     virtual int32_t OnMessage(ZeControlMessage& message);
-    /// Asked before the window closes; false keeps it open.
-    virtual bool QueryClose() { return true; }
+    /// Asked before the window closes; false keeps it open. With `confirmClose` the base asks the
+    /// user and agrees only to Yes.
+    virtual bool QueryClose();
     /// The hit-test code at a point (control coordinates); an override may supply its own cursor
     /// object (not owned) through cursor. -1 asks the next sibling underneath.
     virtual int32_t GetHitTestCode(ZePoint point, ZeObject** cursor);
@@ -559,6 +562,12 @@ public:
     uint8_t GetModifierKeys() const;
 
     // Top-level windows (ZeControl_Window.cpp): show, activate, modal runs, close, user drags.
+    /// Turns a control without parent into a top-level window owned by owner's window (none for
+    /// null) with the caption, and gives it a native window when a window system is current.
+    void InitializeAsWindow(ZeControl* owner, const ZeString& captionText);
+    /// Joins the owner's owned windows (leaving the previous owner's) and takes its style; null
+    /// leaves the window without owner.
+    void SetOwnerWindow(ZeControl* owner);
     void ShowWindow();
     virtual void HideWindow();
     void ActivateWindow();
@@ -610,6 +619,13 @@ public:
     virtual void LoadState(ZeXMLElement& element);
     /// Run in place of LoadState when a state has no entry for the control.
     virtual void LoadDefaultState();
+    /// Names a new preset as every preset object does (false when the user cancels) and writes the
+    /// control's state, sub-controls included, into its sub-element "state".
+    virtual bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parentWindow, bool alreadyNamed,
+                            const ZeString& proposedName);
+    /// Applies the preset's "state" (an empty one when missing) without touching the window's
+    /// geometry or the control's collapsed state; true.
+    virtual bool LoadPreset(ZeXMLElement& preset);
     /// The full path of the window's state file; throws for an id that cannot name one.
     ZeString GetStateFilePath() const;
     /// Writes the state file; answers true when writing failed. Never throws.
@@ -726,6 +742,8 @@ public:
 
 private:
     void ForgetInputLinks() noexcept;
+    /// Clears the hover, capture and focus pointers that lead into the control's subtree.
+    void ForgetHiddenInputLinks();
     void LoadWindowGeometry(ZeXMLElement& element);
     void LeaveOwnerLayout() noexcept;
     void DeleteLayouts() noexcept;

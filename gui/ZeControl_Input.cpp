@@ -620,6 +620,47 @@ void ZeControl::SetFocus()
     RouteMessage(gained);
 }
 
+void ZeControl::ForgetHiddenInputLinks()
+{
+    if (!parent || IsWindow() || !window)
+        return;
+    // A hidden control must not keep the pointer or the keys: routing would go on delivering
+    // them into a branch nobody can see, and a button held there would never see its release.
+    if (parent->captureChild == this)
+    {
+        for (ZeControl* c = this; c;)
+        {
+            ZeControl* next = c->captureChild;
+            c->captureChild = nullptr;
+            c->flags.leftPressed = c->flags.middlePressed = c->flags.rightPressed = false;
+            c = next == c ? nullptr : next;
+        }
+        ReleaseCapture();
+    }
+    if (parent->hoverChild == this)
+    {
+        if (flags.hovered)
+            OnMouseLeave();
+        parent->hoverChild = nullptr;
+    }
+    if (HasFocus())
+    {
+        ZeControl* const lost = window->focusedControl;
+        for (ZeControl* c = lost; c && c != window; c = c->parent)
+        {
+            c->focusedChild = nullptr;
+            if (c->parent)
+                c->parent->focusedChild = nullptr;
+        }
+        window->focusedChild = nullptr;
+        window->focusedControl = nullptr;
+        ZeControlMessage m;
+        m.code = ZeControlMessage::FocusLost;
+        m.target = lost;
+        lost->RouteMessage(m);
+    }
+}
+
 bool ZeControl::HasFocus() const noexcept
 {
     for (const ZeControl* c = window ? window->focusedControl : nullptr; c; c = c->parent)
@@ -819,6 +860,7 @@ void ZeControl::SetCursorAt(ZePoint point)
     if (!system)
         return;
     int32_t id = 0;
+    ZeObject* cursor = nullptr;
     ZeWindows* windows = ZeWindows::Get();
     if (ZeWindows::s_dragSource)
         id = DragOver(ZeWindows::s_dragSource, ZeWindows::s_dragText, point) ? 14 : 15;
@@ -828,7 +870,6 @@ void ZeControl::SetCursorAt(ZePoint point)
         id = 0;
     else
     {
-        ZeObject* cursor = nullptr;
         ZeControl* c = this;
         ZePoint local = point;
         id = c->GetHitTestCode(local, &cursor);
@@ -844,7 +885,10 @@ void ZeControl::SetCursorAt(ZePoint point)
         if (id == -1)
             id = 0;
     }
-    system->SetWindowCursor(window, id);
+    if (cursor)
+        system->SetWindowCursorObject(window, id, cursor);
+    else
+        system->SetWindowCursor(window, id);
 }
 
 void ZeControl::UpdateCursor()

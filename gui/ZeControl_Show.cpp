@@ -46,6 +46,12 @@ bool ZeControl::SetVisible(bool show)
     flags.visible = show;
     if (twin && twin != this)
         twin->flags.visible = show;
+    if (!show)
+    {
+        ForgetHiddenInputLinks();
+        if (twin && twin != this)
+            twin->ForgetHiddenInputLinks();
+    }
     if (!show && wasShown)
         SendHideNotification();
     if (!window || !window->flags.layoutLive)

@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatScanner.h"
 #include "core/ZeModule.h"
+#include "core/ZeScopeHolders.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
@@ -9,6 +10,7 @@
 #include "gui/ZeWindowSystem.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeXMLElement.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +203,40 @@ void ZeControl::LoadDefaultState()
     for (int32_t i = 0; i < children.Count(); ++i)
         if (Participates(children[i]))
             children[i]->LoadDefaultState();
+}
+
+bool ZeControl::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parentWindow, bool alreadyNamed,
+                           const ZeString& proposedName)
+{
+    ZePresetObject naming;
+    if (!naming.SavePreset(preset, presetIndex, parentWindow, alreadyNamed, proposedName))
+        return false;
+    const bool subStates = flags.saveSubControlState;
+    flags.saveSubControlState = true;
+    auto restore = ZeScopeExit([this, subStates]() noexcept { flags.saveSubControlState = subStates; });
+    SaveState(*preset.FindOrAddSubItem(ZeString::Borrow("state")));
+    return true;
+}
+
+bool ZeControl::LoadPreset(ZeXMLElement& preset)
+{
+    // A preset carries settings, not a place on the screen: the window stays where and as large
+    // as it is, and the control keeps its collapsed state.
+    const ZeControlFlags saved = flags;
+    flags.saveWindowPos = false;
+    flags.saveWindowSize = false;
+    flags.collapsable = false;
+    flags.saveSubControlState = true;
+    auto restore = ZeScopeExit(
+        [this, saved]() noexcept
+        {
+            flags.saveWindowPos = saved.saveWindowPos;
+            flags.saveWindowSize = saved.saveWindowSize;
+            flags.collapsable = saved.collapsable;
+            flags.saveSubControlState = saved.saveSubControlState;
+        });
+    LoadState(*preset.FindOrAddSubItem(ZeString::Borrow("state")));
+    return true;
 }
 
 ZeString ZeControl::GetStateFilePath() const

@@ -32,6 +32,43 @@ int32_t ClampExtent(int32_t value, int32_t minimal, int32_t maximal) noexcept
 
 // [SECTION] Show, hide, activate
 
+void ZeControl::InitializeAsWindow(ZeControl* owner, const ZeString& captionText)
+{
+    ZE_ASSERT(!parent && "only a control without parent becomes a window");
+    window = this;
+    flags.movableByBackground = true;
+    if (flags.resizeFromTree)
+        flags.resizableWidth = flags.resizableHeight = true;
+    flags.tabStop = false;
+    flags.modal = false;
+    if (controlType != 23 && controlType != 0 && controlType != 1)
+        controlType = 2;
+    SetCaption(captionText, captionType == 0 ? 3 : captionType);
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system && !flags.hasNativeWindow)
+        system->CreateNativeWindow(this);
+    SetOwnerWindow(owner);
+}
+
+void ZeControl::SetOwnerWindow(ZeControl* owner)
+{
+    if (!IsWindow() || owner == this)
+        return;
+    if (owner)
+        owner = owner->window;
+    if (ownerWindow == owner)
+        return;
+    if (ownerWindow)
+        for (int32_t i = ownerWindow->ownedWindows.Count() - 1; i >= 0; --i)
+            if (ownerWindow->ownedWindows[i] == this)
+                ownerWindow->ownedWindows.RemoveAt(i, true, false);
+    ownerWindow = owner;
+    if (owner)
+    {
+        owner->ownedWindows.Add(this);
+        TakeStyleFrom(owner);
+    }
+}
+
 void ZeControl::ShowWindow()
 {
     ZeWindowSystem* system = SystemOf(this);
@@ -255,6 +292,18 @@ void ZeControl::CloseAndNotify()
                 system->PostQuit();
     }
     PostNotify();
+}
+
+bool ZeControl::QueryClose()
+{
+    if (!flags.confirmClose)
+        return true;
+    ZeArray<ZeString> buttons;
+    buttons.Add(ZeString::Borrow("Yes"));
+    buttons.Add(ZeString::Borrow("No"));
+    return ZeWindowSystem::AskQuestionWithButtons(window,
+                                                  ZeString::Borrow("Are you sure you want to close the application?"),
+                                                  buttons, 0, ZeString::Borrow("Question")) == 0;
 }
 
 bool ZeControl::CloseIfAllowed()

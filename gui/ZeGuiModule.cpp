@@ -140,6 +140,11 @@ void ZeWindowsModule::InitializeGUI(ZeXMLElement* configuration, std::unique_ptr
     }
 }
 
+void ZeWindowsModule::SetPopupWindow(std::unique_ptr<ZeControl> popup) noexcept
+{
+    m_popupWindow = std::move(popup);
+}
+
 void ZeWindowsModule::CloseZeWindows() noexcept
 {
     m_rootWindow.reset();

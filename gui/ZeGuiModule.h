@@ -81,6 +81,8 @@ public:
     /// The frame's inner rectangle and the client rectangle for the control's shown size (left as
     /// they are without a frame).
     virtual void GetFrameRects(ZeControl& control, ZeRect& inner, ZeRect& client);
+    /// Whether the style is the one the configuration asks for (same style name).
+    virtual bool MatchesConfiguration(ZeObject& style, ZeXMLElement& configuration) = 0;
 };
 
 /// The module of every program with a GUI: it keeps the root window (the parent of all the
@@ -136,6 +138,9 @@ public:
     void UpdateStyle(ZeObject* style);
 
     ZeControl* GetRootWindow() const noexcept { return m_rootWindow.get(); }
+    /// The module's open pop-up (the help menu); a new one deletes the previous one.
+    void SetPopupWindow(std::unique_ptr<ZeControl> popup) noexcept;
+    ZeControl* GetPopupWindow() const noexcept { return m_popupWindow.get(); }
     ZeObject* GetStyle() const noexcept { return m_style.get(); }
 
     /// 1 the configuration came from the per-application file, 0 from the common file (or none

@@ -191,6 +191,13 @@ void ZeHeadlessWindowSystem::SetWindowCursor(ZeControl* window, int32_t kind)
 {
     (void)window;
     cursorKind = kind;
+    cursorObject = nullptr;
+}
+
+void ZeHeadlessWindowSystem::SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor)
+{
+    SetWindowCursor(window, kind);
+    cursorObject = cursor;
 }
 
 bool ZeHeadlessWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point)

@@ -39,6 +39,7 @@ public:
     uint8_t GetModifierKeys() override { return modifiers; }
     ZePoint GetCursorPositionInWindow(ZeControl* window) override;
     void SetWindowCursor(ZeControl* window, int32_t kind) override;
+    void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
     bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
     /// Makes the window the active one: the one that was active gets WM_KILLFOCUS (naming it), it
     /// gets WM_SETFOCUS, both through the queue.
@@ -72,6 +73,8 @@ public:
     uint8_t modifiers = 0;
     ZeControl* captureWindow = nullptr;
     int32_t cursorKind = 0;
+    /// The control's own cursor last shown with it, null when a plain kind was shown last.
+    ZeObject* cursorObject = nullptr;
     ZeControl* activeWindow = nullptr;
     /// The manual clock of the message queue (milliseconds); tests advance it.
     int64_t clockMs = 0;

@@ -5,6 +5,7 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeCursor.h"
 #include "gui/ZeGlobalSettings.h"
 #include "gui/ZeSdlGLContext.h"
 #include "platform/ZeMessageQueue.h"
@@ -291,7 +292,26 @@ ZeString ZeSdlWindowSystem::GetClipboardText()
 void ZeSdlWindowSystem::SetWindowCursor(ZeControl* window, int32_t kind)
 {
     (void)window;
+    m_shownCursor = nullptr;
     ZeSdlVideo::SetSystemCursor(kind);
+}
+
+void ZeSdlWindowSystem::SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* object)
+{
+    const auto* cursor = dynamic_cast<const ZeCursor*>(object);
+    const ZeBitmap* image = cursor ? cursor->image.get() : nullptr;
+    if (!image || !image->GetPixels() || image->GetWidth() <= 0 || image->GetHeight() <= 0)
+    {
+        SetWindowCursor(window, kind);
+        return;
+    }
+    if (m_shownCursor == cursor)
+        return;
+    if (ZeSdlVideo::SetColorCursor(image->GetPixels(), image->GetWidth(), image->GetHeight(), cursor->hotspot.x,
+                                   cursor->hotspot.y, cursor->alphaThreshold))
+        m_shownCursor = cursor;
+    else
+        SetWindowCursor(window, kind);
 }
 
 bool ZeSdlWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point)

@@ -42,12 +42,15 @@ public:
     void SetClipboardText(const ZeString& text) override;
     ZeArray<ZeString> TakeDroppedFiles(uint64_t dropId) override;
     void SetWindowCursor(ZeControl* window, int32_t kind) override;
+    void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
     bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
     /// The display's scale (DPI / 96, at least 1); 1 while the "HDPI" setting is off.
     double GetScale(ZeControl* window) override;
     ZeString GetClipboardText() override;
 
 private:
+    // The control cursor on screen, so that pointer moves over one control do not make it anew.
+    const ZeObject* m_shownCursor = nullptr;
     struct NativeWindow;
     NativeWindow* Find(ZeControl* window) noexcept;
     std::vector<std::unique_ptr<NativeWindow>> m_windows;

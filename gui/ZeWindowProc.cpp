@@ -181,8 +181,11 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         // Every close asks the window first, the native one included.
         if (queryClose && !queryClose(window))
             return 0;
-        if (window->flags.modal)
-            queue.Post(m.window, WM_USER, 0, static_cast<int64_t>(m.window));
+        // A dialog closed by its close box is cancelled, as the framework's own close answers:
+        // the blocking loop ends with 2 (unless a result was set already). A window without a
+        // loop of its own (plain or non-blocking modal) is closed the framework's way.
+        if (window->flags.modal && !window->flags.nonBlockingModal)
+            EndModalLoop(window, 2);
         else if (closeWindow)
             closeWindow(window);
         return 0;

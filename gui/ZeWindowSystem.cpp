@@ -6,9 +6,11 @@
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeWindows.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -280,4 +282,23 @@ void ZeWindowSystem::RestoreNativeWindow(ZeControl* window)
             window->SetWindowRect(rect);
             return;
         }
+}
+
+int32_t ZeWindowSystem::AskQuestionWithButtons(ZeControl* owner, const ZeString& message,
+                                               const ZeArray<ZeString>& buttons, int32_t defaultButton,
+                                               const ZeString& title)
+{
+    (void)owner;
+    ZeMessageBoxRequest request;
+    request.text = message.ToUTF8();
+    request.caption = title.IsEmpty() ? std::string("Question") : title.ToUTF8();
+    request.icon = ZeMessageBoxIcon::Question;
+    const int32_t count = std::min<int32_t>(buttons.Count(), 8);
+    for (int32_t i = 0; i < count; ++i)
+        request.buttons.push_back(buttons[i].ToUTF8());
+    request.defaultButton = defaultButton >= 0 && defaultButton < count ? defaultButton : -1;
+    // A question asked during a wait shows the normal cursor until it is answered.
+    ZeNormalCursorGuard normalCursor;
+    const int32_t answer = ZeMessageBox::Ask(request);
+    return answer >= 0 && answer < count ? answer : -1;
 }

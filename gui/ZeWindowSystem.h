@@ -106,6 +106,13 @@ public:
         (void)window;
         (void)kind;
     }
+    /// Shows a control's own cursor (a `ZeCursor`; not kept past the next cursor change) for the
+    /// cursor kind; the base shows the kind.
+    virtual void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor)
+    {
+        (void)cursor;
+        SetWindowCursor(window, kind);
+    }
     /// Moves the pointer to a point of the window (client coordinates); false when refused.
     virtual bool SetNativeCursorPosition(ZeControl* window, ZePoint point)
     {
@@ -150,6 +157,13 @@ public:
     /// Dispatches messages until a quit is fetched.
     void RunUntilQuit();
     void PostQuit();
+    /// Asks a question with a row of buttons (the first 8 texts) and answers the index of the
+    /// button chosen, or -1 when the box was closed without one. An empty title reads "Question";
+    /// defaultButton is the recommended one. The normal cursor shows while the box is open. The box
+    /// goes through the platform's question hook, which tests replace. GUI thread.
+    static int32_t AskQuestionWithButtons(ZeControl* owner, const ZeString& message, const ZeArray<ZeString>& buttons,
+                                          int32_t defaultButton, const ZeString& title);
+
     /// The window procedure: handles one queued message (ZeWindowProc.cpp).
     virtual int64_t WindowProc(const ZeMessage& message);
 

@@ -4,8 +4,10 @@
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeModule.h"
+#include "core/ZeScopeHolders.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGlobalSettings.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/ZeSdlWindowSystem.h"
 #include "gui/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
@@ -74,9 +76,20 @@ ZeWindows::ZeWindows(const ZeString& settingsPath)
     g_windows = this;
 }
 
+/// One style of the shared list with its references and the module it was prepared for.
+struct ZeWindows::SharedStyle
+{
+    std::unique_ptr<ZeObject> style;
+    int32_t references = 0;
+    ZeModule* module = nullptr;
+};
+
 ZeWindows::~ZeWindows()
 {
     Stop();
+    for (SharedStyle* entry : m_styles)
+        delete entry;
+    m_styles.Clear();
     if (ZeWindowSystem::GetCurrent() == m_windowSystem.get())
         ZeWindowSystem::SetCurrent(nullptr);
     m_windowSystem.reset();
@@ -260,6 +273,54 @@ bool ZeWindows::IsRegisteredWindow(const ZeControl* window) const noexcept
     return false;
 }
 
+void ZeWindows::BeginWaitCursor() noexcept
+{
+    m_forcedCursor = 1;
+    RefreshForegroundCursor();
+}
+
+void ZeWindows::EndWaitCursor() noexcept
+{
+    m_forcedCursor = -1;
+    RefreshForegroundCursor();
+}
+
+void ZeWindows::RefreshForegroundCursor() noexcept
+{
+    try
+    {
+        for (ZeControl* w : m_windows)
+            if (w->flags.active)
+            {
+                w->UpdateCursor();
+                break;
+            }
+    }
+    catch (...)
+    {
+        // A cursor that cannot be shown now is shown with the next pointer move.
+    }
+}
+
+ZeNormalCursorGuard::ZeNormalCursorGuard()
+{
+    if (ZeWindows* windows = ZeWindows::Get())
+    {
+        m_saved = windows->GetForcedCursor();
+        windows->SetForcedCursor(-1);
+        windows->RefreshForegroundCursor();
+    }
+}
+
+ZeNormalCursorGuard::~ZeNormalCursorGuard()
+{
+    if (ZeWindows* windows = ZeWindows::Get())
+    {
+        windows->SetForcedCursor(m_saved);
+        windows->RefreshForegroundCursor();
+    }
+}
+
 bool ZeWindows::AnyWindowVisible() const noexcept
 {
     if (!m_windowSystem)
@@ -328,3 +389,123 @@ void (*ZeWindows::s_showHelpMenu)(ZeControl*) = nullptr;
 int32_t (*ZeWindows::s_styleMessageHook)(ZeObject*, ZeControl*, ZeControlMessage&) = nullptr;
 double (*ZeWindows::s_styleResizeFactor)(ZeObject*) = nullptr;
 bool (*ZeWindows::s_styleCaptionHit)(ZeObject*, ZeControl*, ZePoint) = nullptr;
+
+// [SECTION] Shared styles
+
+namespace
+{
+ZeGuiStyleServices& StyleServices()
+{
+    ZeGuiStyleServices* services = ZeGuiStyleServices::Get();
+    if (!services)
+        throw ZeException("", "The style services are not installed.", ZeErrorCode::General);
+    return *services;
+}
+} // namespace
+
+ZeObject* ZeWindows::AcquireStyle(ZeModule* module, ZeXMLElement& configuration)
+{
+    ZeGuiStyleServices& services = StyleServices();
+    {
+        std::lock_guard lock(m_styleLock);
+        for (SharedStyle* entry : m_styles)
+            if (services.MatchesConfiguration(*entry->style, configuration))
+            {
+                ++entry->references;
+                return entry->style.get();
+            }
+    }
+    // Made outside the lock: loading a style reads files. A style that fails is never listed.
+    std::unique_ptr<ZeObject> made = services.CreateStyle(configuration, module);
+    ZeObject* const style = made.get();
+    AddStyle(made.release(), module);
+    return style;
+}
+
+void ZeWindows::AddStyle(ZeObject* style, ZeModule* module)
+{
+    if (!style)
+        return;
+    std::lock_guard lock(m_styleLock);
+    for (SharedStyle* entry : m_styles)
+        if (entry->style.get() == style)
+        {
+            ++entry->references;
+            return;
+        }
+    auto entry = std::make_unique<SharedStyle>();
+    entry->style.reset(style);
+    entry->references = 1;
+    entry->module = module;
+    m_styles.Add(entry.release());
+}
+
+void ZeWindows::ReleaseStyle(ZeObject* style)
+{
+    std::unique_ptr<SharedStyle> last;
+    {
+        std::lock_guard lock(m_styleLock);
+        int32_t index = -1;
+        for (int32_t i = 0; i < m_styles.Count(); ++i)
+            if (m_styles[i]->style.get() == style)
+                index = i;
+        if (index < 0)
+            throw ZeException("", "Index out of range.", ZeErrorCode::General);
+        if (--m_styles[index]->references > 0)
+            return;
+        last.reset(m_styles[index]);
+        m_styles.RemoveAt(index, true, false);
+    }
+    // Deleted outside the lock: a style's destructor may ask for it again.
+}
+
+int32_t ZeWindows::GetStyleReferences(const ZeObject* style) const noexcept
+{
+    std::lock_guard lock(m_styleLock);
+    for (const SharedStyle* entry : m_styles)
+        if (entry->style.get() == style)
+            return entry->references;
+    return 0;
+}
+
+ZeObject* ZeWindows::MakeStyleUnique(ZeObject* style)
+{
+    for (ZeControl* w : m_windows)
+        if (w->GetStyle() == style)
+            w->ReleaseStyleResources();
+    ZeModule* module = nullptr;
+    {
+        std::lock_guard lock(m_styleLock);
+        bool shared = false;
+        for (SharedStyle* entry : m_styles)
+            if (entry->style.get() == style)
+            {
+                shared = entry->references > 1;
+                module = entry->module;
+            }
+        if (!shared)
+            return style;
+    }
+    std::unique_ptr<ZeObject> copy = StyleServices().CopyStyle(*style, module);
+    ZeObject* const unique = copy.get();
+    AddStyle(copy.release(), module);
+    ReleaseStyle(style);
+    return unique;
+}
+
+void ZeWindows::UpdateStyle(ZeObject* style)
+{
+    --ZeWindowSystem::s_pumpEnable;
+    auto restore = ZeScopeExit([]() noexcept { ++ZeWindowSystem::s_pumpEnable; });
+    for (ZeControl* w : m_windows)
+    {
+        if (w->GetStyle() == style)
+        {
+            w->ReleaseStyleResources();
+            w->RequestLayout();
+            w->Invalidate();
+        }
+        else
+            w->RequestRepaint();
+    }
+}

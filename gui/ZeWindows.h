@@ -16,6 +16,7 @@ class ZeWindowSystem;
 struct ZeStoreContext;
 class ZeXMLElement;
 class ZeObject;
+class ZeModule;
 struct ZeControlMessage;
 
 /// The one GUI manager of the process: it holds the window system, the windows that have a native
@@ -64,12 +65,37 @@ public:
 
     int32_t GetForcedCursor() const noexcept { return m_forcedCursor; }
     void SetForcedCursor(int32_t cursor) noexcept { m_forcedCursor = cursor; }
-    void BeginWaitCursor() noexcept { m_forcedCursor = 1; }
-    void EndWaitCursor() noexcept { m_forcedCursor = -1; }
+    /// The wait cursor (forced cursor 1) in every window, until EndWaitCursor; both refresh the
+    /// cursor of the active window.
+    void BeginWaitCursor() noexcept;
+    void EndWaitCursor() noexcept;
+    /// Shows the cursor the active framework window's controls ask for now.
+    void RefreshForegroundCursor() noexcept;
 
     /// Ignores pointer buttons for the next milliseconds; answers the end time.
     int64_t SuppressPointerInput(int32_t milliseconds) noexcept;
     bool IsPointerInputAllowed() noexcept;
+
+    // The styles in use, shared by the windows whose configurations match. Each has a reference
+    // count; the list owns the style and deletes it with its last reference.
+    /// A style of the list whose configuration matches (one more reference), else a new one made
+    /// by the style services from the configuration for the module (count 1). Throws the style's
+    /// ZeException, or when no style services are installed; a failed new style is not kept.
+    ZeObject* AcquireStyle(ZeModule* module, ZeXMLElement& configuration);
+    /// Adds a reference; a style not listed yet is taken over (owned from now on) with count 1.
+    void AddStyle(ZeObject* style, ZeModule* module = nullptr);
+    /// Drops a reference; the last deletes the style. Throws "Index out of range." for a style
+    /// that is not listed.
+    void ReleaseStyle(ZeObject* style);
+    /// Before a style changes: windows painting with it let go of its resources; a style with
+    /// more than one reference is copied (the copy, count 1, is answered, and the shared style
+    /// loses one reference), a style of its own is answered as it is.
+    ZeObject* MakeStyleUnique(ZeObject* style);
+    /// After a style changed: windows painting with it are laid out again, the others repainted.
+    /// No message pump runs meanwhile.
+    void UpdateStyle(ZeObject* style);
+    /// The references a listed style has (0 when not listed).
+    int32_t GetStyleReferences(const ZeObject* style) const noexcept;
 
     /// Runs until the quit message when a registered window is visible.
     void Run();
@@ -109,6 +135,24 @@ private:
     ZeArray<ZeControl*> m_deferred;
     std::mutex m_deferredLock;
     bool m_mainLoopRunning = false;
+    struct SharedStyle;
+    ZeArray<SharedStyle*> m_styles;
+    mutable std::mutex m_styleLock;
+};
+
+/// Shows the controls' own cursors for a scope even during a wait (dialogs use it): remembers the
+/// forced cursor, clears it and refreshes the cursor; on leaving restores it and refreshes again.
+/// Nothing without a GUI manager. GUI thread.
+class ZeNormalCursorGuard
+{
+public:
+    ZeNormalCursorGuard();
+    ~ZeNormalCursorGuard();
+    ZeNormalCursorGuard(const ZeNormalCursorGuard&) = delete;
+    ZeNormalCursorGuard& operator=(const ZeNormalCursorGuard&) = delete;
+
+private:
+    int32_t m_saved = -1;
 };
 
 /// Shows the wait cursor in every window for a scope: BeginWaitCursor on construction and

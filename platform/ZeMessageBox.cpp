@@ -9,6 +9,7 @@
 namespace
 {
 std::atomic<ZeMessageBoxHook> s_hook{nullptr};
+std::atomic<ZeQuestionBoxHook> s_questionHook{nullptr};
 
 bool HasDisplay()
 {
@@ -58,4 +59,46 @@ void ZeMessageBox::WriteToStandardError(const ZeMessageBoxRequest& request)
 {
     std::fprintf(stderr, "[%s] %s\n", DefaultCaption(request), request.text.c_str());
     std::fflush(stderr);
+}
+
+int32_t ZeMessageBox::Ask(const ZeMessageBoxRequest& request)
+{
+    ZeQuestionBoxHook hook = s_questionHook.load(std::memory_order_acquire);
+    return hook ? hook(request) : AskDefault(request);
+}
+
+ZeQuestionBoxHook ZeMessageBox::SetQuestionHook(ZeQuestionBoxHook hook)
+{
+    return s_questionHook.exchange(hook, std::memory_order_acq_rel);
+}
+
+int32_t ZeMessageBox::AskDefault(const ZeMessageBoxRequest& request)
+{
+    if (HasDisplay() && !request.buttons.empty())
+    {
+        std::vector<SDL_MessageBoxButtonData> buttons(request.buttons.size());
+        for (size_t i = 0; i < buttons.size(); ++i)
+        {
+            buttons[i].buttonid = static_cast<int>(i);
+            buttons[i].text = request.buttons[i].c_str();
+            buttons[i].flags =
+                static_cast<int32_t>(i) == request.defaultButton ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+        }
+        SDL_MessageBoxData data{};
+        data.flags = SDL_MESSAGEBOX_INFORMATION;
+        if (request.icon == ZeMessageBoxIcon::Warning)
+            data.flags = SDL_MESSAGEBOX_WARNING;
+        else if (request.icon == ZeMessageBoxIcon::Error)
+            data.flags = SDL_MESSAGEBOX_ERROR;
+        data.title = request.caption.empty() ? "Question" : request.caption.c_str();
+        data.message = request.text.c_str();
+        data.numbuttons = static_cast<int>(buttons.size());
+        data.buttons = buttons.data();
+        // Closing the box without a button gives -1: SDL leaves the answer untouched then.
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&data, &chosen) == 0)
+            return chosen >= 0 && chosen < static_cast<int>(buttons.size()) ? chosen : -1;
+    }
+    WriteToStandardError(request);
+    return -1;
 }

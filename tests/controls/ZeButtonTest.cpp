@@ -1,15 +1,16 @@
 // Tests of buttons: clicks posted to the next tick in order, modal buttons ending their dialog, switch and
 // radio buttons, the press and release rules and the layout words.
-#include "ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
+
+#include "ZeControlsTestSupport.h"
 #include "core/ZeEvent.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeLayout.h"
+#include "gui/ZePopupWindow.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace
@@ -145,6 +146,33 @@ TEST(ZeButton, PostedClicksRunInOrderAtTheNextTick)
     windows.OnTimer();
     EXPECT_EQ(order, (std::vector<int>{2, 0, 1, 0}));
     g_order = nullptr;
+}
+
+TEST(ZeButton, AClickTargetButtonChoosesItsValueInAPopup)
+{
+    StyledScope scope;
+    ZeTestTempFolder settings;
+    ZeWindows windows(ZeString::FromUTF8(settings.Path() + "/GPU.xml"));
+    std::unique_ptr<ZeControl> owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    owner->ShowWindow();
+    auto popup = std::make_unique<ZePopupWindow>(owner.get(), ZeString("Menu"));
+    ZeButton* first = new ZeButton(popup.get(), ZeString("a"), ZeContentPtr(ZeString("A"), 24));
+    ZeButton* second = new ZeButton(popup.get(), ZeString("b"), ZeContentPtr(ZeString("B"), 24));
+    popup->AddLineLayoutForChildren(0, 1);
+    first->SetClickTarget(popup.get(), 11);
+    second->SetClickTarget(popup.get(), 12);
+    std::vector<int64_t> chosen;
+    auto* record = &chosen;
+    popup->ItemChosenEvent.AddHandler(owner.get(), [record](ZeControlEventArgs& a) { record->push_back(a.code); });
+    popup->ShowAtCursor();
+    second->Click();
+    windows.OnTimer(); // the click runs and chooses
+    EXPECT_EQ(popup->modalResult, 12);
+    EXPECT_FALSE(popup->flags.visible);
+    windows.OnTimer(); // the item event runs
+    EXPECT_EQ(chosen, std::vector<int64_t>{12});
+    popup.reset();
 }
 
 TEST(ZeButton, PressAndReleaseRules)

@@ -2,6 +2,7 @@
 // scripted native message sequences on the headless window system.
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeCursor.h"
 #include "gui/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
@@ -838,5 +839,76 @@ TEST_F(Input, DeletingAControlClearsTheLinksThatNamedIt)
     Sys().PostClick(&window, Centre(a));
     Pump();
     EXPECT_EQ(window.focusedControl, a);
+}
+
+TEST_F(Input, HidingAControlClearsTheHoverCaptureAndFocusThatNamedIt)
+{
+    // A nested control: the links run through the panel, so the whole chain must let go.
+    Probe* inner = new Probe(b, "inner");
+    inner->minimalClientSize = {200, 20};
+    (new StackLayout(b))->AddControl(inner);
+    window.ComputeMinimalSize();
+    window.LayoutWindow();
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(inner), kModifierLeftButton);
+    Pump();
+    ASSERT_EQ(window.focusedControl, inner);
+    ASSERT_EQ(window.captureChild, b);
+    ASSERT_EQ(b->captureChild, inner);
+    ASSERT_EQ(window.hoverChild, b);
+    ASSERT_TRUE(inner->flags.hovered);
+
+    b->SetVisible(false);
+    EXPECT_EQ(window.captureChild, nullptr);
+    EXPECT_EQ(b->captureChild, nullptr);
+    EXPECT_EQ(Sys().captureWindow, nullptr);
+    EXPECT_EQ(window.hoverChild, nullptr);
+    EXPECT_FALSE(inner->flags.hovered);
+    EXPECT_FALSE(inner->flags.leftPressed);
+    EXPECT_EQ(window.focusedControl, nullptr);
+    EXPECT_EQ(window.focusedChild, nullptr);
+    EXPECT_EQ(inner->Count(ZeControlMessage::FocusLost), 1);
+
+    // Keys and the release now stay out of the hidden branch.
+    inner->codes.clear();
+    Sys().PostMouse(&window, WM_LBUTTONUP, Centre(a));
+    Key('K');
+    EXPECT_TRUE(inner->codes.empty());
+    EXPECT_EQ(window.Count(ZeControlMessage::KeyDown), 1);
+    Key(VK_TAB);
+    EXPECT_EQ(window.focusedControl, a);
+}
+
+TEST_F(Input, ACursorSuppliedByAHitTestIsShownInPlaceOfTheStyles)
+{
+    // A control with a shape of its own on its left half; the right half asks the sibling beneath.
+    struct Shaped : ZeControl
+    {
+        using ZeControl::ZeControl;
+        ZeCursor cursor{nullptr, ZePoint{3, 4}};
+        int32_t GetHitTestCode(ZePoint point, ZeObject** out) override
+        {
+            if (point.x < GetShownSize().width / 2)
+            {
+                *out = &cursor;
+                return 4;
+            }
+            return -1;
+        }
+    };
+    auto* shaped = new Shaped(&window, ZeString("shaped"));
+    shaped->minimalClientSize = {200, 20};
+    window.layouts[0]->AddControl(shaped);
+    window.ComputeMinimalSize();
+    window.LayoutWindow();
+    const ZePoint left{shaped->windowPosition.x + 10, shaped->windowPosition.y + 5};
+    const ZePoint right{shaped->windowPosition.x + 190, shaped->windowPosition.y + 5};
+    Sys().PostMouse(&window, WM_MOUSEMOVE, left);
+    Pump();
+    EXPECT_EQ(Sys().cursorObject, &shaped->cursor);
+    EXPECT_EQ(Sys().cursorKind, 4);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, right);
+    Pump();
+    EXPECT_EQ(Sys().cursorObject, nullptr);
+    EXPECT_EQ(Sys().cursorKind, 0);
 }
 } // namespace

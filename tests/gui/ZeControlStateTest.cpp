@@ -152,6 +152,50 @@ TEST_F(State, ChildrenWithoutEntriesGetDefaultsAndEmptyStatesLeaveNoElement)
     EXPECT_EQ(skipped->defaults, 0);
 }
 
+TEST_F(State, PresetsKeepTheSubControlsButNotTheWindowsPlaceOrCollapse)
+{
+    Stateful* child = new Stateful(&window, "k");
+    child->value = "first";
+    window.flags.saveSubControlState = false; // a preset takes the sub-controls all the same
+    window.flags.collapsable = true;
+    window.SetWindowRect(ZeRect{30, 40, 229, 189});
+
+    ZeXMLElement preset;
+    ASSERT_TRUE(window.SavePreset(preset, 0, nullptr, true, ZeString()));
+    EXPECT_FALSE(window.flags.saveSubControlState) << "the switch is back as it was";
+    ZeXMLElement* state = preset.FindSubItem(ZeString::Borrow("state"));
+    ASSERT_NE(state, nullptr);
+    ZeXMLElement* sub = state->FindSubItem(ZeString::Borrow("k"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(Attr(*sub, "v"), "first");
+    EXPECT_EQ(Attr(*state, "WindowPos"), "30,40");
+
+    // Elsewhere and collapsed now, with another value: loading brings back the value only.
+    child->value = "second";
+    window.SetWindowRect(ZeRect{300, 400, 399, 479});
+    window.SetCollapsed(ZeBoolBinding::Value(true));
+    ASSERT_TRUE(window.LoadPreset(preset));
+    EXPECT_EQ(child->value, "first");
+    EXPECT_EQ(window.position.x, 300);
+    EXPECT_EQ(window.position.y, 400);
+    EXPECT_TRUE(window.IsCollapsed());
+    EXPECT_TRUE(window.flags.collapsable);
+    EXPECT_TRUE(window.flags.saveWindowPos);
+
+    // A preset without a state: the children take their defaults.
+    ZeXMLElement empty;
+    EXPECT_TRUE(window.LoadPreset(empty));
+    EXPECT_EQ(child->defaults, 1);
+}
+
+TEST_F(State, APresetThatIsNotNamedWritesNothing)
+{
+    // No naming dialog is installed: saving an unnamed preset is a cancel.
+    ZeXMLElement preset;
+    EXPECT_FALSE(window.SavePreset(preset, 0, nullptr, false, ZeString("Proposed")));
+    EXPECT_EQ(preset.FindSubItem(ZeString::Borrow("state")), nullptr);
+}
+
 TEST_F(State, CollapsableControlWithoutCollapsedIsExpanded)
 {
     auto* panel = new ZeControl(&window, ZeString::Borrow("panel"));

@@ -5,11 +5,11 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/ZeTestSupport.h"
 
 #include <condition_variable>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -156,7 +156,7 @@ TEST_F(Loops, ModalLoopEndsWithTheFirstResult)
     EXPECT_GE(Queue().GetPostedCount(), 1);
 }
 
-TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndEndsWithZero)
+TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndCancels)
 {
     window.flags.modal = true;
     int asked = 0;
@@ -169,11 +169,56 @@ TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndEndsWithZero)
     scope.system.ProcessMessages();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Queue().GetPostedCount(), 0); // refused: no end request
+    EXPECT_EQ(window.modalResult, 0);
     allow = true;
     Queue().Post(H(&window), WM_CLOSE);
     scope.system.RunModalLoop(&window);
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(window.modalResult, 0);
+    EXPECT_EQ(window.modalResult, 2) << "the close box cancels a dialog";
+}
+
+TEST_F(Loops, NativeCloseKeepsAResultAlreadySetAndClosesWindowsWithoutALoop)
+{
+    struct Case
+    {
+        const char* name;
+        bool modal;
+        bool nonBlocking;
+        int32_t presetResult;
+        int32_t expectedResult;
+        bool expectClosed;
+    };
+    const Case cases[] = {
+        {"blocking modal, result set before the close", true, false, 1, 1, false},
+        {"non-blocking modal closes with 2", true, true, 0, 2, true},
+        {"plain window closes", false, false, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window.flags.modal = c.modal;
+        window.flags.nonBlockingModal = c.nonBlocking;
+        window.modalResult = 0;
+        int closed = 0;
+        scope.system.closeWindow = [&](ZeControl* w)
+        {
+            ++closed;
+            w->CloseWindow();
+        };
+        if (c.presetResult)
+            scope.system.EndModalLoop(&window, c.presetResult);
+        Queue().Post(H(&window), WM_CLOSE);
+        if (c.modal && !c.nonBlocking)
+            scope.system.RunModalLoop(&window);
+        else
+            scope.system.ProcessMessages();
+        EXPECT_EQ(window.modalResult, c.expectedResult);
+        EXPECT_EQ(closed, c.expectClosed ? 1 : 0);
+        ZeMessage m;
+        while (Queue().Peek(m))
+        {
+        }
+    }
 }
 
 TEST_F(Loops, EndRequestForOuterWindowIsNotLostInInnerLoop)
@@ -324,5 +369,97 @@ TEST(ZeWindowProcDrop, DroppedFilesGoAbsoluteToTheControlUnderThePointer)
     EXPECT_EQ(target->received[0], "/tmp/a.wav");
     EXPECT_EQ(target->received[1], std::filesystem::current_path().string() + "/rel/c.wav");
     EXPECT_TRUE(scope.system.TakeDroppedFiles(1).IsEmpty());
+}
+} // namespace
+
+namespace
+{
+struct Questions : ::testing::Test
+{
+    HeadlessScope scope;
+    void SetUp() override { ZeTestMessageBoxes::Clear(); }
+    void TearDown() override
+    {
+        ZeTestMessageBoxes::SetAnswer(-1);
+        ZeTestMessageBoxes::Clear();
+    }
+};
+
+TEST_F(Questions, AskWithButtonsShowsAtMostEightAndAnswersTheIndexChosen)
+{
+    ZeArray<ZeString> buttons;
+    for (int i = 0; i < 10; ++i)
+        buttons.Add(ZeString::FromUTF8(("B" + std::to_string(i)).c_str()));
+    struct Case
+    {
+        const char* name;
+        int32_t userAnswer;
+        int32_t defaultButton;
+        const char* title;
+        int32_t expected;
+        int32_t expectedDefault;
+        const char* expectedTitle;
+    };
+    const Case cases[] = {
+        {"third button", 2, 1, "Pick", 2, 1, "Pick"},
+        {"closed without a button", -1, 0, "", -1, 0, "Question"},
+        {"an answer past the buttons shown", 9, 9, "T", -1, -1, "T"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestMessageBoxes::SetAnswer(c.userAnswer);
+        EXPECT_EQ(ZeWindowSystem::AskQuestionWithButtons(nullptr, ZeString("Which?"), buttons, c.defaultButton,
+                                                         ZeString::FromUTF8(c.title)),
+                  c.expected);
+        const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Which?");
+        EXPECT_EQ(boxes[0].caption, c.expectedTitle);
+        ASSERT_EQ(boxes[0].buttons.size(), 8u);
+        EXPECT_EQ(boxes[0].buttons[7], "B7");
+        EXPECT_EQ(boxes[0].defaultButton, c.expectedDefault);
+    }
+}
+
+TEST_F(Questions, ConfirmCloseAsksAndOnlyYesCloses)
+{
+    struct Case
+    {
+        const char* name;
+        bool confirm;
+        int32_t answer;
+        bool expectClosed;
+        size_t expectedQuestions;
+    };
+    const Case cases[] = {
+        {"no confirmation asked", false, -1, true, 0},
+        {"Yes", true, 0, true, 1},
+        {"No", true, 1, false, 1},
+        {"box closed", true, -1, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ColorBox window{&scope.root, "W", ZeColor::FromRGBA(1, 2, 3, 255)};
+        scope.system.CreateNativeWindow(&window);
+        window.minimalClientSize = {40, 30};
+        window.flags.confirmClose = c.confirm;
+        window.ShowWindow();
+        ZeTestMessageBoxes::SetAnswer(c.answer);
+        // The native close box takes the same way as the framework's own close.
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
+        scope.system.ProcessMessages();
+        EXPECT_EQ(!window.flags.visible, c.expectClosed);
+        const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(boxes.size(), c.expectedQuestions);
+        if (!boxes.empty())
+        {
+            EXPECT_EQ(boxes[0].text, "Are you sure you want to close the application?");
+            EXPECT_EQ(boxes[0].caption, "Question");
+            EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+            EXPECT_EQ(boxes[0].defaultButton, 0);
+        }
+    }
 }
 } // namespace

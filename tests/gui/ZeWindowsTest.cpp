@@ -1,13 +1,18 @@
 // Tests of the GUI manager: the settings file "GPU.xml", the frame period and pointer suppression.
-#include "gui/ZeGlobalSettings.h"
-#include "gui/ZeHeadlessWindowSystem.h"
 #include "gui/ZeWindows.h"
-#include "tests/gui/ZeGuiTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "core/ZeException.h"
+#include "gui/ZeGlobalSettings.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/ZeWindowSystem.h"
+#include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
@@ -258,5 +263,131 @@ TEST_F(FrameTick, DestroyedWindowsLeaveTheList)
     system->DestroyNativeWindow(window.get());
     EXPECT_FALSE(windows->IsRegisteredWindow(window.get()));
     EXPECT_TRUE(windows->GetWindows().IsEmpty());
+}
+} // namespace
+
+namespace
+{
+/// A style that is only a name, and services that make, match and copy such styles.
+struct NamedStyle : ZeObject
+{
+    explicit NamedStyle(std::string styleName)
+        : name(std::move(styleName))
+    {
+        ++alive;
+    }
+    ~NamedStyle() override { --alive; }
+    std::string name;
+    static int alive;
+};
+int NamedStyle::alive = 0;
+
+std::string StyleNameOf(ZeXMLElement& configuration)
+{
+    return configuration.GetAttributeString(ZeHashedString(ZeString("Style")), ZeString()).ToUTF8();
+}
+
+struct NamedStyleServices final : ZeGuiStyleServices
+{
+    bool PaintStandardLook(ZeControl&, ZeDrawer&) noexcept override { return true; }
+    ZeFont* GetFont(ZeControl*, int32_t) override { return nullptr; }
+    ZeColor GetColor(ZeControl*, uint8_t, int32_t) override { return ZeColor(); }
+    ZeAlphaMask* GetStandardIcon(ZeControl*, int32_t) override { return nullptr; }
+    ZeBitmap* GetStandardBitmap(ZeControl*, int32_t) override { return nullptr; }
+    int32_t GetStyleValue(ZeControl*, int32_t) override { return 0; }
+    std::unique_ptr<ZeObject> CreateStyleFromLibrary(std::unique_ptr<ZeResourceLibrary>, const ZeXMLElement*,
+                                                     ZeModule*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<ZeObject> CreateStyle(ZeXMLElement& configuration, ZeModule*) override
+    {
+        const std::string name = StyleNameOf(configuration);
+        if (name == "Broken")
+            throw ZeException("", "No styles are available. Please reinstall the software.");
+        return std::make_unique<NamedStyle>(name);
+    }
+    void ApplyConfiguration(ZeObject&, ZeXMLElement&, ZeModule*) override {}
+    void SaveConfiguration(ZeObject&, ZeXMLElement&) override {}
+    std::unique_ptr<ZeObject> CopyStyle(ZeObject& style, ZeModule*) override
+    {
+        return std::make_unique<NamedStyle>(static_cast<NamedStyle&>(style).name);
+    }
+    bool MatchesConfiguration(ZeObject& style, ZeXMLElement& configuration) override
+    {
+        return static_cast<NamedStyle&>(style).name == StyleNameOf(configuration);
+    }
+};
+
+struct SharedStyles : Settings
+{
+    NamedStyleServices services;
+    ZeGuiStyleServices* previous = nullptr;
+    void SetUp() override
+    {
+        Settings::SetUp();
+        previous = ZeGuiStyleServices::Get();
+        ZeGuiStyleServices::Set(&services);
+    }
+    void TearDown() override
+    {
+        ZeGuiStyleServices::Set(previous);
+        Settings::TearDown();
+    }
+    static void Configure(ZeXMLElement& e, const char* name)
+    {
+        e.SetName(ZeString("StyleConfiguration"));
+        e.SetAttribute(ZeHashedString(ZeString("Style")), ZeVariant(ZeString::FromUTF8(name)));
+    }
+};
+
+TEST_F(SharedStyles, MatchingConfigurationsShareOneStyleUntilTheLastRelease)
+{
+    {
+        ZeWindows windows(path);
+        ZeXMLElement dark;
+        ZeXMLElement light;
+        Configure(dark, "Dark");
+        Configure(light, "Light");
+        ZeObject* first = windows.AcquireStyle(nullptr, dark);
+        ZeObject* second = windows.AcquireStyle(nullptr, dark);
+        ZeObject* other = windows.AcquireStyle(nullptr, light);
+        EXPECT_EQ(first, second);
+        EXPECT_NE(first, other);
+        EXPECT_EQ(windows.GetStyleReferences(first), 2);
+        EXPECT_EQ(NamedStyle::alive, 2);
+        windows.ReleaseStyle(first);
+        EXPECT_EQ(NamedStyle::alive, 2);
+        windows.ReleaseStyle(first);
+        EXPECT_EQ(NamedStyle::alive, 1);
+        EXPECT_EQ(windows.GetStyleReferences(first), 0);
+        EXPECT_THROW(windows.ReleaseStyle(first), ZeException) << "no longer listed";
+        // A style that cannot be made is not listed.
+        ZeXMLElement broken;
+        Configure(broken, "Broken");
+        EXPECT_THROW(windows.AcquireStyle(nullptr, broken), ZeException);
+        EXPECT_EQ(NamedStyle::alive, 1);
+    }
+    EXPECT_EQ(NamedStyle::alive, 0) << "the manager deletes the styles still listed";
+}
+
+TEST_F(SharedStyles, MakingASharedStyleUniqueCopiesItAndAnOwnStyleStays)
+{
+    ZeWindows windows(path);
+    ZeXMLElement dark;
+    Configure(dark, "Dark");
+    ZeObject* shared = windows.AcquireStyle(nullptr, dark);
+    windows.AcquireStyle(nullptr, dark);
+    ZeObject* unique = windows.MakeStyleUnique(shared);
+    EXPECT_NE(unique, shared);
+    EXPECT_EQ(static_cast<NamedStyle*>(unique)->name, "Dark");
+    EXPECT_EQ(windows.GetStyleReferences(shared), 1);
+    EXPECT_EQ(windows.GetStyleReferences(unique), 1);
+    EXPECT_EQ(windows.MakeStyleUnique(unique), unique) << "a style of its own changes in place";
+    EXPECT_EQ(NamedStyle::alive, 2);
+    // Updating runs with the pump held off, and gives it back.
+    const int32_t pump = ZeWindowSystem::s_pumpEnable;
+    windows.UpdateStyle(unique);
+    EXPECT_EQ(ZeWindowSystem::s_pumpEnable, pump);
 }
 } // namespace

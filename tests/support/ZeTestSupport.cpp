@@ -11,16 +11,32 @@ namespace
 std::mutex s_mutex;
 std::vector<ZeMessageBoxRequest> s_boxes;
 
+int32_t s_answer = -1;
+
 void Record(const ZeMessageBoxRequest& request)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_boxes.push_back(request);
+}
+
+int32_t RecordQuestion(const ZeMessageBoxRequest& request)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_boxes.push_back(request);
+    return s_answer;
 }
 } // namespace
 
 void ZeTestMessageBoxes::Install()
 {
     ZeMessageBox::SetHook(&Record);
+    ZeMessageBox::SetQuestionHook(&RecordQuestion);
+}
+
+void ZeTestMessageBoxes::SetAnswer(int32_t answer)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_answer = answer;
 }
 
 std::vector<ZeMessageBoxRequest> ZeTestMessageBoxes::Take()

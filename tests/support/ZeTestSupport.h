@@ -10,9 +10,13 @@
 class ZeTestMessageBoxes
 {
 public:
+    /// Installs the recorders of boxes and questions (a question is answered with SetAnswer's value).
     static void Install();
+    /// Boxes and questions recorded since the last call, in order.
     static std::vector<ZeMessageBoxRequest> Take();
     static void Clear();
+    /// The button index every later question answers (-1, dismissed, at first).
+    static void SetAnswer(int32_t answer);
 };
 
 /// A fresh, empty folder under the system's temporary folder, removed with everything in it when
