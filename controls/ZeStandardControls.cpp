@@ -2,6 +2,7 @@
 #include "controls/ZeStandardControls.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCaptionPanel.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeSelector.h"
 #include "controls/ZeStatic.h"
@@ -50,11 +51,43 @@ bool IsBright(ZeVellumar& style, ZeControl* control) noexcept
     return target.bright;
 }
 
+int32_t CaptionPanelMinimalWidth(const ZeControl& control) noexcept
+{
+    const ZeCaptionPanel* panel = ZeCaptionPanel::Find(control);
+    return panel && panel->panelControl && panel->panelControl->flags.visible ? panel->panelControl->minimalSize.width
+                                                                                : 0;
+}
+
 ZeStyleTarget TargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept
 {
     ZeStyleTarget target = PlainTargetOf(control, paintState);
     style.UpdateControlOpacity(target, IsBright(style, control.parent));
     return target;
+}
+
+// The frame request of a control at a size (its shown size unless given).
+ZeStandardLookRequest FrameRequestOf(ZeControl& control, ZeStyleTarget& target, ZeSize size)
+{
+    ZeStandardLookRequest request;
+    request.target = &target;
+    request.width = size.width;
+    request.height = size.height;
+    request.captionType = control.captionType;
+    request.collapsed = control.IsCollapsed();
+    request.window = control.IsWindow();
+    return request;
+}
+
+// The caption text area of a control with a caption panel, in control pixels (empty without one).
+ZeRect CaptionTextRectOf(const ZeControl& control)
+{
+    const ZeCaptionPanel* panel = ZeCaptionPanel::Find(control);
+    if (!panel || !panel->panelControl || !panel->textPanel || !panel->panelControl->flags.visible)
+        return ZeRect{0, 0, -1, -1};
+    const ZePoint p = panel->panelControl->position;
+    const ZePoint t = panel->textPanel->position;
+    const ZeSize s = panel->textPanel->size;
+    return ZeRect{p.x + t.x, p.y + t.y, p.x + t.x + s.width - 1, p.y + t.y + s.height - 1};
 }
 
 class StyleServices final : public ZeGuiStyleServices
@@ -66,17 +99,60 @@ public:
         if (!style || control.controlType <= 1)
             return true;
         ZeStyleTarget target = TargetOf(*style, control, drawer.GetPaintState());
-        ZeStandardLookRequest request;
-        request.target = &target;
-        const ZeSize size = control.GetShownSize();
-        request.width = size.width;
-        request.height = size.height;
-        request.captionType = control.captionType;
-        request.collapsed = control.IsCollapsed();
-        request.window = control.IsWindow();
+        ZeStandardLookRequest request = FrameRequestOf(control, target, control.GetShownSize());
         request.sizeGrip = request.window && control.flags.showResizeGrip &&
                            (control.flags.resizableWidth || control.flags.resizableHeight);
+        // The caption text goes into the caption panel's text area; a control without caption panel
+        // shows no caption text.
+        request.captionTextRect = CaptionTextRectOf(control);
+        if (!request.captionTextRect.IsEmpty())
+        {
+            request.captionText = &control.caption;
+            request.captionContent = control.captionContent.get();
+        }
         return style->PaintStandardLook(request, drawer);
+    }
+
+    void PrepareControl(ZeControl& control) override
+    {
+        if (ZeVellumar* style = StyleOf(&control))
+            ZeCaptionPanel::Prepare(control, *style);
+    }
+
+    void ReleaseControl(ZeControl& control) noexcept override { ZeCaptionPanel::Release(control); }
+
+    ZeSize GetFrameMinimalSize(ZeControl& control, ZeSize client) override
+    {
+        ZeVellumar* style = StyleOf(&control);
+        if (!style || control.controlType <= 1)
+            return client;
+        ZeStyleTarget target = PlainTargetOf(control, kPaintStateEnabled);
+        const ZeStandardLookRequest request = FrameRequestOf(control, target, control.GetShownSize());
+        const ZePoint outer = style->GetMinimalSize(request, ZePoint{client.width, client.height});
+        // The caption row (text area and buttons) must fit across the frame.
+        const ZePoint caption = style->GetCaptionSize(request, CaptionPanelMinimalWidth(control));
+        return ZeSize{std::max(outer.x, caption.x), outer.y};
+    }
+
+    ZeSize GetCollapsedSize(ZeControl& control, ZeSize current) override
+    {
+        ZeVellumar* style = StyleOf(&control);
+        if (!style || style->GetCaptionLook(control.controlType, control.captionType) == nullptr)
+            return current;
+        ZeStyleTarget target = PlainTargetOf(control, kPaintStateEnabled);
+        const ZeStandardLookRequest request = FrameRequestOf(control, target, control.size);
+        const ZePoint caption = style->GetCaptionSize(request, CaptionPanelMinimalWidth(control));
+        return ZeSize{caption.x, caption.y};
+    }
+
+    void GetFrameRects(ZeControl& control, ZeRect& inner, ZeRect& client) override
+    {
+        ZeVellumar* style = StyleOf(&control);
+        if (!style || control.controlType <= 1)
+            return;
+        ZeStyleTarget target = PlainTargetOf(control, kPaintStateEnabled);
+        const ZeStandardLookRequest request = FrameRequestOf(control, target, control.GetShownSize());
+        style->GetClientRects(request, inner, client);
     }
 
     ZeFont* GetFont(ZeControl* control, int32_t index) override

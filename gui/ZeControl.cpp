@@ -4,6 +4,8 @@
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeContent.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeSortedArray.h"
@@ -152,6 +154,7 @@ ZeControl::~ZeControl()
     flags.stylePrepared = false;
     while (!children.IsEmpty())
         delete children[0];
+    DeleteCaptionButtons();
     ForgetInputLinks();
     if (parent)
         RemoveFrom(parent->children, this);
@@ -238,6 +241,8 @@ void ZeControl::ReleaseStyleResources() noexcept
     flags.stylePrepared = false;
     if (window && window->paintDispatch)
         window->paintDispatch->ControlReleased(this);
+    if (ZeGuiStyleServices* services = ZeGuiStyleServices::Get())
+        services->ReleaseControl(*this);
     for (ZeControl* child : children)
         child->ReleaseStyleResources();
 }
@@ -335,6 +340,11 @@ int32_t ZeControl::FindBackgroundType() const noexcept
 
 void ZeControl::ApplyColorize() noexcept
 {
+    for (ZeCaptionButton* button : captionButtons)
+    {
+        if (!button->keepOwnColor)
+            button->colorize = colorize;
+    }
     for (ZeControl* child : children)
     {
         child->colorize = colorize;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+class ZeButton;
+class ZeCaptionButton;
 class ZeContentPtr;
 class ZeDrawer;
 class ZeLayoutGrid;
@@ -417,11 +419,32 @@ public:
     ZeContentPtr SetCaptionContent(const ZeContentPtr& content);
     /// The caption content, or a new one-line content of `caption` marked as a caption.
     ZeContentPtr GetCaptionContent() const;
+    /// Appends the item (owned from now on) to `captionButtons`; unless it keeps its own colour it
+    /// takes the control's `colorize`.
+    void AddCaptionButton(ZeCaptionButton* button);
+    /// The same at the index, cut to 0 .. number of items.
+    void InsertCaptionButton(int32_t index, ZeCaptionButton* button);
+    /// Takes the item out of the list (not deleted); throws "Index out of range." when it is not there.
+    void RemoveCaptionButton(ZeCaptionButton* button);
+    void DeleteCaptionButtons() noexcept;
+    /// Whether the point (control coordinates) lies in the caption strip the style draws, or
+    /// without a caption in the top border.
+    bool IsPointInCaption(ZePoint point) const;
     void SetFont(int32_t index) noexcept { fontIndex = index; }
     void SetHelp(const ZeString& text);
     void AppendHelp(const ZeString& text);
     bool HasHelp(bool ownQuery) const;
     bool UpdateHelpButton();
+
+    // Standard button rows (built with the standard controls; each answers the new button).
+    /// A modal button child with the content, 24 high, added to the last layout (which must exist).
+    ZeButton* AddModalButton(const ZeContentPtr& content, int32_t modalValue, bool makeDefault);
+    /// "Ok" and "Cancel" in a new bottom layout put first; default index 0 or 1 names the default
+    /// button; non-empty contents replace the standard ones. Answers Cancel.
+    ZeButton* AddOkCancelButtons(int32_t defaultIndex, ZeButton** okButton, const ZeContentPtr& okContent,
+                                 const ZeContentPtr& cancelContent);
+    ZeButton* AddCloseButton(const ZeContentPtr& content);
+    ZeButton* AddOkButton(const ZeContentPtr& content);
 
     // Helpers that put children into layouts.
     /// One new line layout (0 horizontal, 1 vertical) taking every child from start on that is in
@@ -668,6 +691,8 @@ public:
     int32_t controlType = 4;
     int32_t fontIndex = 0;
     uint8_t captionButtonSet = 31;
+    /// Owned items shown in the caption.
+    ZeArray<ZeCaptionButton*> captionButtons;
     ZeColor colorize = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
     ZeString help;
     ZeControlEvent ClickEvent;

@@ -8,6 +8,7 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeHelpTextToHTML.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeXMLElement.h"
@@ -158,6 +159,14 @@ ZeString CollectSubControlHelp(ZeControl* control, ZeHelpTextMode mode)
     ZeString text;
     if (control == nullptr || !control->flags.showSubControlHelp)
         return text;
+    for (const ZeCaptionButton* button : control->captionButtons)
+    {
+        if (button->shown && button->help.Length() > 0)
+        {
+            text.Append(ZeString("<p><s/><left>"));
+            text.Append(Take(button->help, mode));
+        }
+    }
     for (int32_t i = 0; i < control->children.Count(); ++i)
     {
         ZeControl* child = control->children[i];

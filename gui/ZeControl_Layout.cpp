@@ -1,13 +1,16 @@
 // ZeControl: sizes, the minimal-size pass, the placement pass and the geometry helpers.
 //
-// Until a style object is attached to controls, every control is measured and placed as an element
-// without frame: its client rectangle is its whole area, the outer size equals the client size,
-// lengths in style units are pixels and a collapsed control keeps the collapsed size it was given.
+// The style services (when installed and the control has a style) add the frame: the client
+// rectangle inside the borders and caption strip, the outer size around the client size and the
+// collapsed size of the caption strip. Without them every control is an element without frame: its
+// client rectangle is its whole area, the outer size equals the client size and a collapsed control
+// keeps the collapsed size it was given. Lengths in style units are pixels.
 #include "core/ZeException.h"
 #include "core/ZeLock.h"
 #include "core/ZeScopeHolders.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
+#include "gui/ZeGuiModule.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeWindowSystem.h"
@@ -131,6 +134,9 @@ int32_t ZeControl::GetPlasticExtent(int32_t axis, int32_t outerExtent)
 void ZeControl::ComputeMinimalSize()
 {
     UpdateBorders();
+    ZeGuiStyleServices* const services = ZeGuiStyleServices::Get();
+    if (services)
+        services->PrepareControl(*this);
     for (ZeControl* child : children)
         child->ComputeMinimalSize();
 
@@ -215,10 +221,14 @@ void ZeControl::ComputeMinimalSize()
         m.consumedWidth -= m.surplusLeft + m.surplusRight;
         m.consumedHeight -= m.surplusTop + m.surplusBottom;
     }
-    // Client size; a frameless element has no least client size and its outer size is the client size.
+    // The client size, then the outer size around it: the style adds its frame and caption strip.
     ZeSize outer{std::max(0, m.consumedWidth + m.requiredWidth), std::max(0, m.consumedHeight + m.requiredHeight)};
+    if (services)
+        outer = services->GetFrameMinimalSize(*this, outer);
     if (IsCollapsed())
     {
+        if (services)
+            collapsedSize = services->GetCollapsedSize(*this, collapsedSize);
         outer.width = std::max(outer.width, collapsedSize.width);
         outer.height = std::max(outer.height, collapsedSize.height);
     }
@@ -551,6 +561,8 @@ void ZeControl::BuildTabRing() noexcept
 void ZeControl::UpdateClipRect()
 {
     UpdateBorders();
+    if (ZeGuiStyleServices* services = ZeGuiStyleServices::Get())
+        services->PrepareControl(*this);
     if (window)
         window->GetPaintDispatch()->PrepareControl(this);
     flags.stylePrepared = true;
@@ -581,9 +593,20 @@ void ZeControl::ArrangeContent()
     const ZeSize shown = GetShownSize();
     innerRect = ZeRect{0, 0, shown.width - 1, shown.height - 1};
     clientRect = innerRect;
+    ZeGuiStyleServices* const services = ZeGuiStyleServices::Get();
+    if (services)
+        services->GetFrameRects(*this, innerRect, clientRect);
     AdjustRects(innerRect, clientRect);
     layoutRect = clientRect;
     UpdateWindowPosition();
+    if (services)
+    {
+        for (ZeControl* child : children)
+        {
+            if (child->IsCollapsed())
+                child->collapsedSize = services->GetCollapsedSize(*child, child->collapsedSize);
+        }
+    }
     ZeRect rest = clientRect;
     for (int32_t i = 0; i < layouts.Count(); ++i)
         rest = layouts[i]->Place(this, rest);

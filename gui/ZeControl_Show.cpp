@@ -1,6 +1,7 @@
 // ZeControl: showing and hiding, collapsing, captions, help, overlay control and state reset.
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
@@ -304,6 +305,11 @@ bool ZeControl::HasHelp(bool ownQuery) const
     else if (!flags.helpFromChildren)
     {
         return false;
+    }
+    for (const ZeCaptionButton* button : captionButtons)
+    {
+        if (button->shown && button->countsHelp && button->help.Length() > 0)
+            return true;
     }
     for (int32_t i = 0; i < children.Count(); ++i)
     {

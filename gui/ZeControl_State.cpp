@@ -3,6 +3,7 @@
 #include "core/ZeFormatScanner.h"
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeWindowStateFile.h"
 #include "gui/ZeWindowSystem.h"
@@ -85,6 +86,11 @@ bool ZeControl::SaveState(ZeXMLElement& element)
     }
     if (flags.saveSubControlState)
     {
+        for (const ZeCaptionButton* button : captionButtons)
+        {
+            if (button->savesState)
+                element.SetAttribute(button->id, ZeVariant(ZeString::Borrow(button->IsSwitched() ? "1" : "0")));
+        }
         for (ZeControl* child : children)
         {
             if (!Participates(child))
@@ -105,6 +111,21 @@ void ZeControl::LoadState(ZeXMLElement& element)
     {
         const bool collapsedNow = element.HasAttribute("collapsed") && LowByte(element) != 0;
         SetCollapsed(ZeBoolBinding::Value(collapsedNow));
+    }
+    if (flags.saveSubControlState)
+    {
+        // A loaded switch state is taken silently: the item is marked changed, no event runs.
+        for (ZeCaptionButton* button : captionButtons)
+        {
+            if (!button->savesState || !element.HasAttribute(button->id))
+                continue;
+            const bool state = LowByte(element) != 0;
+            if (button->IsSwitched() != state)
+            {
+                button->changed = true;
+                *button->value.flag = state;
+            }
+        }
     }
     if (IsWindow() && (flags.saveWindowPos || flags.saveWindowSize))
         LoadWindowGeometry(element);

@@ -64,6 +64,22 @@ void ZeGuiStyleServices::Set(ZeGuiStyleServices* services) noexcept
     g_styleServices = services;
 }
 
+void ZeGuiStyleServices::PrepareControl(ZeControl&) {}
+
+void ZeGuiStyleServices::ReleaseControl(ZeControl&) noexcept {}
+
+ZeSize ZeGuiStyleServices::GetFrameMinimalSize(ZeControl&, ZeSize client)
+{
+    return client;
+}
+
+ZeSize ZeGuiStyleServices::GetCollapsedSize(ZeControl&, ZeSize current)
+{
+    return current;
+}
+
+void ZeGuiStyleServices::GetFrameRects(ZeControl&, ZeRect&, ZeRect&) {}
+
 bool ZeWindowsModule::s_disableWindowFitting = false;
 
 ZeWindowsModule::ZeWindowsModule()
@@ -283,7 +299,12 @@ bool ZeWindowsModule::EnsureWindowFitsTheScreen(ZeControl* window, bool save, in
         // The steps work on a private copy, so a style shared with other windows, and the user's
         // configuration file, stay as they were unless save is asked for.
         ZeGuiStyleServices& services = RequireServices();
+        // The window is measured with the copy too, also when it is not listed among the windows yet;
+        // otherwise it would keep a pointer to the style the copy replaces.
+        const bool usesModuleStyle = window->style == m_style.get();
         MakeStyleUnique(nullptr);
+        if (usesModuleStyle)
+            window->style = m_style.get();
         ZeXMLElement configuration;
         configuration.SetName(ZeString::Borrow("StyleConfiguration"));
         services.SaveConfiguration(*m_style, configuration);

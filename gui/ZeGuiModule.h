@@ -18,6 +18,8 @@ class ZeObject;
 class ZeResourceLibrary;
 class ZeWindowSystem;
 class ZeXMLElement;
+struct ZeRect;
+struct ZeSize;
 
 /// What the control tree asks of the style: the standard look of a control, the fonts, colours,
 /// icons and values its contents are measured and painted with, and the making and configuring of
@@ -62,6 +64,20 @@ public:
     virtual void SaveConfiguration(ZeObject& style, ZeXMLElement& configuration) = 0;
     /// A private copy of the style with the same configuration, prepared for the module.
     virtual std::unique_ptr<ZeObject> CopyStyle(ZeObject& style, ZeModule* module) = 0;
+
+    // Frames and captions. Without a style every answer is that of an element without frame.
+    /// Attaches, refreshes or hides what the style adds to the control (its caption panel).
+    virtual void PrepareControl(ZeControl& control);
+    /// Drops what PrepareControl attached.
+    virtual void ReleaseControl(ZeControl& control) noexcept;
+    /// The outer size of the control around a client size: frame borders, caption strip, and at
+    /// least the width its caption row needs.
+    virtual ZeSize GetFrameMinimalSize(ZeControl& control, ZeSize client);
+    /// The size the control keeps when collapsed (its caption strip); the given size without a caption.
+    virtual ZeSize GetCollapsedSize(ZeControl& control, ZeSize current);
+    /// The frame's inner rectangle and the client rectangle for the control's shown size (left as
+    /// they are without a frame).
+    virtual void GetFrameRects(ZeControl& control, ZeRect& inner, ZeRect& client);
 };
 
 /// The module of every program with a GUI: it keeps the root window (the parent of all the

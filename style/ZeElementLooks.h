@@ -119,6 +119,7 @@ struct ZeScrollBarLook
     ZeElementStates& LocatorFor(bool dark) noexcept { return dark && hasDarkLocator ? darkLocator : locator; }
 };
 
+class ZeContentPtr;
 struct ZeStandardLookRequest;
 
 /// The look of trackers, vertical trackers and progress bars: a track, a selector revealed over the
@@ -314,6 +315,8 @@ struct ZeStandardLookRequest
     /// own target, whose bright flag the caption states set (not owned; null: a panel that takes its
     /// state from the control).
     const ZeString* captionText = nullptr;
+    /// A rich caption that replaces the text (not owned; null: none).
+    const ZeContentPtr* captionContent = nullptr;
     ZeRect captionTextRect{0, 0, -1, -1};
     ZeStyleTarget* captionTarget = nullptr;
 

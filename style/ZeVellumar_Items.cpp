@@ -1,5 +1,6 @@
 // ZeVellumar: the parts of controls the style paints on request (scroll-bar metrics, list, tab, menu-bar, tree and
 // splitter items, check icons), the caption text of frames and the texts of knobs.
+#include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeFont.h"
 #include "style/ZeElementLooks.h"
@@ -204,7 +205,8 @@ ZePoint ZeVellumar::GetCaptionSize(const ZeStandardLookRequest& request, int32_t
 
 int32_t ZeVellumar::PaintCaptionText(const ZeStandardLookRequest& request, ZeDrawer& drawer) noexcept
 {
-    if (request.target == nullptr || request.captionText == nullptr || request.captionText->IsEmpty())
+    const bool rich = request.captionContent != nullptr && request.captionContent->Get() != nullptr;
+    if (request.target == nullptr || (!rich && (request.captionText == nullptr || request.captionText->IsEmpty())))
         return 0;
     const ZeStyleTarget& target = *request.target;
     ZeCaptionLook* c = GetCaptionLook(target.controlType, request.captionType);
@@ -239,6 +241,29 @@ int32_t ZeVellumar::PaintCaptionText(const ZeStandardLookRequest& request, ZeDra
     else
         color = GetColor(0, &captionTarget, kPaintStateEnabled);
     color.a = ApplyStateAlpha(color.a, flags);
+    if (rich)
+    {
+        // A copy of the rich caption takes the caption font and colour; taller than the strip it is
+        // placed around the same centre (and clipped to the strip), and centred when the look asks.
+        ZeContentPtr copy = *request.captionContent;
+        ZeContent& content = copy.Edit();
+        content.fontIndex = std::clamp(c->captionFont, 0, 7);
+        content.textColorIndex = -1;
+        content.textColor = color;
+        int32_t w = 0;
+        int32_t h = 0;
+        content.ComputeSize(copy, drawer, w, h);
+        if (h > rect.GetHeight())
+        {
+            const int32_t centre = (rect.y1 + rect.y2) / 2;
+            rect.y1 = centre - h / 2;
+            rect.y2 = rect.y1 + h - 1;
+        }
+        if (c->centerText)
+            rect = CentreWidth(rect, w);
+        content.Paint(copy, drawer, rect, -1, 255);
+        return 0;
+    }
     ZeFont* font = GetFont(std::clamp(c->captionFont, 0, 7), &target);
     if (font == nullptr)
         return 0;

@@ -1,0 +1,353 @@
+// ZeCaptionPanel and ZeCaptionPanelButton.
+#include "controls/ZeCaptionPanel.h"
+
+#include "drawing/ZeContent.h"
+#include "graphics/ZeFont.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZePaintDispatch.h"
+#include "gui/ZeWindows.h"
+#include "style/ZeElementLooks.h"
+#include "style/ZeVellumar.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr uint8_t kCloseBit = 1;
+constexpr uint8_t kMaximizeBit = 2;
+constexpr uint8_t kMinimizeBit = 4;
+constexpr uint8_t kHelpBit = 8;
+constexpr int32_t kCaptionButtonType = 9;
+constexpr int32_t kNoBackgroundType = 1;
+
+/// The panel control of the caption row: it forwards a left double click as its double-click event
+/// and needs its row's width plus the caption look's side borders.
+class CaptionPanelControl final : public ZePanel
+{
+public:
+    CaptionPanelControl(ZeControl* parent, ZeCaptionPanel* owner, ZeCaptionLook* look)
+        : ZePanel(parent, ZeString("CaptionPanel"), false)
+        , owner(owner)
+        , look(look)
+    {
+    }
+    ~CaptionPanelControl() override
+    {
+        // The caption panel object outlives its controls only while its slot is being freed.
+        if (owner)
+        {
+            owner->panelControl = nullptr;
+            owner->textPanel = nullptr;
+            owner->closeButton = owner->minimizeButton = owner->maximizeButton = nullptr;
+            owner->helpButton = owner->collapseButton = nullptr;
+        }
+    }
+
+    int32_t OnMessage(ZeControlMessage& message) override
+    {
+        if (message.code != ZeControlMessage::LeftDoubleClick)
+            return ZePanel::OnMessage(message);
+        ZeControlEventArgs args;
+        args.control = this;
+        DoubleClickEvent.ExecuteImmediately(args);
+        return 1;
+    }
+
+    void AdjustMinimalSize(ZeSize& size) override
+    {
+        if (look)
+            size.width += look->contentLeftBorder + look->contentRightBorder;
+    }
+
+    ZeCaptionPanel* owner;
+    ZeCaptionLook* look;
+};
+} // namespace
+
+// ---- ZeCaptionPanelButton ----------------------------------------------------------------------------
+
+ZeCaptionPanelButton::ZeCaptionPanelButton(ZeControl* panelControl, const ZeString& id, const ZeContentPtr& content)
+    : ZeButton(panelControl, id, content)
+    , panelControl(panelControl)
+{
+    controlType = kCaptionButtonType;
+    flags.tabStop = false;
+    flags.helpCountsForParent = false;
+    layoutRatio = {0, 100};
+}
+
+ZeCaptionPanelButton::~ZeCaptionPanelButton()
+{
+    if (item && item->panelButton == this)
+        item->panelButton = nullptr;
+}
+
+// ---- ZeCaptionPanel ----------------------------------------------------------------------------------
+
+ZeCaptionPanel::ZeCaptionPanel(ZeControl* control, ZeVellumar& style, ZeCaptionLook* look)
+    : control(control)
+{
+    (void)style;
+    auto* panel = new CaptionPanelControl(control, this, look);
+    panelControl = panel;
+    panel->flags.overlay = true;
+    panel->flags.keepOnDelete = true;
+    panel->flags.sizeFollowsMinimal = false;
+    panel->flags.transparent = false;
+    panel->flags.helpCountsForParent = false;
+    textPanel = new ZePanel(panel, ZeString("Dummy"), false);
+    textPanel->layoutRatio = {100, 100};
+    textPanel->flags.helpCountsForParent = false;
+    new ZeLineLayout(panel, 0);
+    panel->DoubleClickEvent.AddHandler(this, &ZeCaptionPanel::OnDoubleClick);
+}
+
+ZeCaptionPanel::~ZeCaptionPanel()
+{
+    if (auto* panel = dynamic_cast<CaptionPanelControl*>(panelControl))
+        panel->owner = nullptr;
+}
+
+ZeCaptionPanel* ZeCaptionPanel::Find(const ZeControl& control) noexcept
+{
+    const int slot = control.propertySlots.Find(kTag);
+    return slot < 0 ? nullptr : dynamic_cast<ZeCaptionPanel*>(control.propertySlots.GetValue(slot).GetObject());
+}
+
+void ZeCaptionPanel::Prepare(ZeControl& control, ZeVellumar& style)
+{
+    // The caption panel's own controls have no caption of their own to prepare.
+    if (dynamic_cast<CaptionPanelControl*>(&control) || dynamic_cast<ZeCaptionPanelButton*>(&control))
+        return;
+    ZeCaptionLook* look = style.GetCaptionLook(control.controlType, control.captionType);
+    ZeCaptionPanel* panel = Find(control);
+    if (!panel)
+    {
+        if (!look)
+            return;
+        panel = new ZeCaptionPanel(&control, style, look);
+        control.propertySlots.Insert(kTag, ZeSlotValue::Object(panel, ZeSlotOwnership::Owned));
+    }
+    panel->Update(style, &control);
+}
+
+void ZeCaptionPanel::Release(ZeControl& control) noexcept
+{
+    const int slot = control.propertySlots.Find(kTag);
+    if (slot < 0)
+        return;
+    for (int32_t i = control.captionButtons.Count() - 1; i >= 0; --i)
+        control.captionButtons[i]->panelButton = nullptr;
+    if (ZeCaptionPanel* panel = dynamic_cast<ZeCaptionPanel*>(control.propertySlots.GetValue(slot).GetObject()))
+        delete panel->panelControl;
+    control.propertySlots.Free(slot);
+}
+
+ZeControl* ZeCaptionPanel::GetCaptionItemButton(const ZeCaptionButton& item) noexcept
+{
+    return item.panelButton;
+}
+
+bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
+{
+    if (!panelControl)
+        return false;
+    ZeCaptionLook* look = style.GetCaptionLook(captioned->controlType, captioned->captionType);
+    auto* panel = static_cast<CaptionPanelControl*>(panelControl);
+    panel->look = look;
+    if (!look)
+    {
+        panelControl->flags.visible = false;
+        return false;
+    }
+    const ZeSize shown = captioned->GetShownSize();
+    panelControl->position = {look->contentLeftBorder, look->contentTopBorder};
+    panelControl->size = {std::max(0, shown.width - look->contentRightBorder - look->contentLeftBorder),
+                          std::max(0, look->captionImageHeight - look->contentBottomBorder - look->contentTopBorder)};
+    panelControl->colorize = captioned->colorize;
+    panelControl->ApplyColorize();
+
+    // The text area needs the caption's width in the caption font, plus 8.
+    const int32_t captionFont = std::clamp(look->captionFont, 0, 7);
+    textPanel->fontIndex = captionFont;
+    int32_t textWidth = 0;
+    ZeStyleTarget target;
+    target.controlType = captioned->controlType;
+    if (captioned->captionContent && captioned->captionContent->Get() && captioned->window)
+    {
+        // A rich caption is measured as it is painted: in the caption font.
+        ZeContentPtr copy = *captioned->captionContent;
+        copy.Edit().fontIndex = captionFont;
+        ZeScopedControlDrawer measuring(textPanel);
+        int32_t height = 0;
+        copy.Edit().ComputeSize(copy, measuring.Get(), textWidth, height);
+    }
+    else if (ZeFont* font = style.GetFont(captionFont, &target))
+    {
+        textWidth = font->GetTextWidth(captioned->caption);
+    }
+    textPanel->minimalClientSize.width = textWidth + 8;
+
+    ZeLayout* row = panelControl->layouts[0];
+    while (!row->controls.IsEmpty())
+        row->DetachControl(row->controls[row->controls.Count() - 1]);
+    row->AddControl(textPanel);
+    buttonCount = 0;
+
+    std::vector<ZeCaptionButton*> items(captioned->captionButtons.begin(), captioned->captionButtons.end());
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ZeCaptionButton* a, const ZeCaptionButton* b) { return a->position < b->position; });
+    for (ZeCaptionButton* item : items)
+    {
+        auto* existing = static_cast<ZeCaptionPanelButton*>(item->panelButton);
+        ZeCaptionPanelButton* button = AddItemButton(existing, item->shown, item->id,
+                                                     item->showContent ? captioned->GetCaptionContent() : item->content,
+                                                     item, item->gap);
+        item->panelButton = button;
+        if (!button)
+            continue;
+        button->help = item->help;
+        button->flags.enabled = item->enabled && (!item->requiresActive || captioned->window->flags.active);
+        button->switchable = item->switchable;
+        button->toggleOnClick = false;
+        if (item->switchable)
+            button->BindSwitched(item->value.flag);
+        if (!item->keepOwnColor)
+            button->colorize = panelControl->colorize;
+        else
+            button->colorize = item->colorize;
+    }
+
+    const uint8_t set = captioned->captionButtonSet;
+    const bool top = captioned->IsWindow();
+    AddStandardButton(helpButton, (set & kHelpBit) != 0 && !captioned->flags.useParentHelp, "Help", 30);
+    AddStandardButton(collapseButton, captioned->CanCollapse(), "Collapse", 31);
+    AddStandardButton(minimizeButton, (set & kMinimizeBit) != 0 && top && captioned->CanMinimize(), "Minimize", 29);
+    AddStandardButton(maximizeButton,
+                      top && (set & kMaximizeBit) != 0 && !captioned->IsCollapsed() && captioned->IsResizable(true),
+                      "Maximize", 33);
+    AddStandardButton(closeButton, (set & kCloseBit) != 0 && top, "Close", 26);
+    panelControl->flags.visible = true;
+    return true;
+}
+
+ZeCaptionPanelButton* ZeCaptionPanel::AddItemButton(ZeCaptionPanelButton*& slot, bool show, const ZeString& id,
+                                                    const ZeContentPtr& content, ZeCaptionButton* item, bool spacer)
+{
+    if (!show)
+    {
+        if (slot)
+        {
+            slot->flags.visible = false;
+            if (slot->spacer)
+                slot->spacer->flags.visible = false;
+        }
+        return slot;
+    }
+    if (slot)
+    {
+        slot->SetContentNoRepaint(content);
+        slot->flags.visible = true;
+    }
+    else
+    {
+        slot = new ZeCaptionPanelButton(panelControl, id, content);
+        slot->item = item;
+        if (item)
+        {
+            slot->controlType = item->noBackground ? kNoBackgroundType : kCaptionButtonType;
+            slot->contentAlpha = item->fullAlpha ? 255 : 180;
+            slot->layoutRatio.x = item->layoutRatioX;
+            if (item->maxWidth != INT_MAX)
+                slot->maximalSize.width = item->maxWidth;
+        }
+        else
+        {
+            slot->contentAlpha = 180;
+        }
+        slot->clickEvent.AddHandler(this,
+                                    [this](ZeControlEventArgs& args)
+                                    {
+                                        if (auto* b = dynamic_cast<ZeCaptionPanelButton*>(args.control))
+                                            OnButtonClick(*b);
+                                    });
+    }
+    ZeLayout* row = panelControl->layouts[0];
+    row->AddControl(slot);
+    slot->colorize = panelControl->colorize;
+    ++buttonCount;
+    if (spacer && item && control->captionButtons.Count() > 0)
+    {
+        if (!slot->spacer)
+        {
+            slot->spacer = ZeControl::ZeControl_Spacer(panelControl, ZeString(), ZeSize{8, 1});
+            slot->spacer->flags.helpCountsForParent = false;
+        }
+        slot->spacer->flags.visible = true;
+        row->AddControl(slot->spacer);
+    }
+    return slot;
+}
+
+void ZeCaptionPanel::AddStandardButton(ZeCaptionPanelButton*& slot, bool show, const char* id, int32_t icon)
+{
+    ZeContentPtr content(ZeString(), 24);
+    content.Edit().SetIcon(icon);
+    AddItemButton(slot, show, ZeString::FromUTF8(id), content, nullptr, false);
+}
+
+void ZeCaptionPanel::OnButtonClick(ZeCaptionPanelButton& button)
+{
+    ZeControl* const w = control;
+    if (ZeCaptionButton* item = button.item)
+    {
+        if (item->switchable)
+            item->SetSwitched(!item->IsSwitched());
+        ZeControlEventArgs args;
+        args.control = w;
+        args.code = item->IsSwitched() ? 1 : 0;
+        item->ClickEvent.ExecuteImmediately(args);
+        return;
+    }
+    if (&button == helpButton)
+    {
+        if (ZeWindows::s_showControlHelp)
+            ZeWindows::s_showControlHelp(true, w);
+    }
+    else if (&button == collapseButton)
+        w->SetCollapsed(ZeBoolBinding::Value(!w->IsCollapsed()));
+    else if (&button == minimizeButton)
+        w->MinimizeWindow();
+    else if (&button == maximizeButton)
+        w->ToggleMaximized();
+    else if (&button == closeButton)
+        w->CloseIfAllowed();
+}
+
+void ZeCaptionPanel::OnDoubleClick(ZeControlEventArgs& args)
+{
+    (void)args;
+    ZeControl* const w = control;
+    if (w->CanCollapse())
+    {
+        w->SetCollapsed(ZeBoolBinding::Value(!w->IsCollapsed()));
+        return;
+    }
+    const bool top = w->IsWindow();
+    if (top && (w->captionButtonSet & kMaximizeBit) != 0 && !w->IsCollapsed() && w->IsResizable(true) &&
+        (w->GetModifierKeys() & 16) == 0)
+    {
+        w->ToggleMaximized();
+        return;
+    }
+    if (top)
+    {
+        if (w->IsMaximized())
+            w->RestoreWindow();
+        w->UpdateMinimalSize(false);
+        w->RequestRepaint();
+    }
+}

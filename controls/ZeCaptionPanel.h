@@ -1,0 +1,78 @@
+// ZeCaptionPanel: the row in a captioned control's caption strip that holds the caption text area, the
+// buttons of the control's caption-button items and the standard caption buttons.
+#pragma once
+
+#include "controls/ZeButton.h"
+#include "controls/ZePanel.h"
+
+#include <cstdint>
+
+class ZeCaptionButton;
+class ZeVellumar;
+struct ZeCaptionLook;
+
+/// A button of a caption panel: a standard caption button or the button of a caption-button item
+/// (`item`, not owned). Control type 9 ("captionbutton"), or 1 for items without background. The
+/// spacer that follows a gap item belongs to the caption panel control like the button. GUI thread.
+class ZeCaptionPanelButton : public ZeButton
+{
+public:
+    ZeCaptionPanelButton(ZeControl* panelControl, const ZeString& id, const ZeContentPtr& content);
+    ~ZeCaptionPanelButton() override;
+
+    /// The caption panel control that holds the button.
+    ZeControl* panelControl;
+    /// The item the button shows, or null for a standard button.
+    ZeCaptionButton* item = nullptr;
+    /// The spacer placed after the button, or null.
+    ZeControl* spacer = nullptr;
+};
+
+/// The caption panel of one captioned control: made when the style first prepares a control whose
+/// type and caption type have a caption look, kept in the control's property slots under "CCDE"
+/// (owned by the slot), refreshed at every preparation and dropped when the control releases its
+/// style resources. The panel control ("CaptionPanel") and everything in it are children of the
+/// captioned control and die with it; the object itself only points at them. GUI thread.
+class ZeCaptionPanel : public ZeEventReceiver
+{
+public:
+    static constexpr uint32_t kTag = ZeMakeTag("CCDE");
+
+    /// Builds the panel control and its text area for the control under the caption look.
+    ZeCaptionPanel(ZeControl* control, ZeVellumar& style, ZeCaptionLook* look);
+    ~ZeCaptionPanel() override;
+
+    /// Places the panel in the caption strip and rebuilds its row: the text area, the items' buttons
+    /// by ascending position, then the standard buttons whose conditions hold. Answers whether a
+    /// caption is shown (false hides the panel).
+    bool Update(ZeVellumar& style, ZeControl* control);
+    /// The caption panel of a control, or null.
+    static ZeCaptionPanel* Find(const ZeControl& control) noexcept;
+    /// Attaches, refreshes or leaves alone the control's caption panel as its caption look asks.
+    static void Prepare(ZeControl& control, ZeVellumar& style);
+    /// Frees the items' links to their buttons, deletes the panel control and frees the slot.
+    static void Release(ZeControl& control) noexcept;
+    /// The panel button of an item, or null.
+    static ZeControl* GetCaptionItemButton(const ZeCaptionButton& item) noexcept;
+
+    /// A left double click on the caption: collapses or expands, else maximises or restores.
+    void OnDoubleClick(ZeControlEventArgs& args);
+
+    ZeControl* control;
+    ZeControl* panelControl = nullptr;
+    ZePanel* textPanel = nullptr;
+    ZeCaptionPanelButton* closeButton = nullptr;
+    ZeCaptionPanelButton* minimizeButton = nullptr;
+    ZeCaptionPanelButton* maximizeButton = nullptr;
+    ZeCaptionPanelButton* helpButton = nullptr;
+    ZeCaptionPanelButton* collapseButton = nullptr;
+    int32_t buttonCount = 0;
+
+private:
+    ZeCaptionPanelButton* AddItemButton(ZeCaptionPanelButton*& slot, bool show, const ZeString& id,
+                                        const ZeContentPtr& content, ZeCaptionButton* item, bool spacer);
+    void AddStandardButton(ZeCaptionPanelButton*& slot, bool show, const char* id, int32_t icon);
+    /// An item's button switches the item (when it switches) and runs its click; a standard button
+    /// does its action on the captioned control.
+    void OnButtonClick(ZeCaptionPanelButton& button);
+};

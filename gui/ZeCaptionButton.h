@@ -1,0 +1,96 @@
+// ZeCaptionButton: a button item shown in the caption strip of a control, and the enable button.
+#pragma once
+
+#include "drawing/ZeContent.h"
+#include "gui/ZeControl.h"
+
+#include <climits>
+#include <cstdint>
+
+/// A light button item (not a control) that a control shows in its caption: the style's caption
+/// panel makes a real button for it and keeps it up to date. The item holds its caption content and
+/// three state contents (shared), a bound boolean (the switched state of switch items, shared with
+/// the caller when bound to an outside flag), an id (also the attribute name of its saved state),
+/// a help text, eight tagged slots, its events and its options.
+///
+/// Ownership: the control whose `captionButtons` list holds the item owns it (`owner`); a bound
+/// outside flag belongs to the caller and must outlive the item. `panelButton` points at the
+/// caption panel's button while one exists (owned by the caption panel). GUI thread.
+class ZeCaptionButton : public ZeEventReceiver
+{
+public:
+    /// An item showing the content; noBackground asks for a button without background; value is the
+    /// switched state (an outside flag to share, or an own value).
+    ZeCaptionButton(const ZeString& id, const ZeContentPtr& content, bool noBackground, const ZeBoolBinding& value);
+    ~ZeCaptionButton() override;
+    ZeCaptionButton(const ZeCaptionButton&) = delete;
+    ZeCaptionButton& operator=(const ZeCaptionButton&) = delete;
+
+    /// The "Enable" switch: its value enables the target control (or, with pendingEnable, the
+    /// target's pending enable bit) now and at every change. The caller owns the result until it
+    /// is added to a control.
+    static ZeCaptionButton* ZeCaptionButton_Enable(const ZeBoolBinding& value, ZeControl* target, bool pendingEnable,
+                                                   const ZeContentPtr& content);
+    /// A copy sharing the contents, with the slots copied without the owned mark and no handlers.
+    static ZeCaptionButton* ZeCaptionButton_Copy(const ZeCaptionButton& source);
+
+    /// Leaves the owner's list and deletes the item (an item without owner only deletes itself).
+    void Remove();
+    /// The owner, if any, repaints.
+    void InvalidateOwner();
+    /// Applies the value where the item puts it; the base does nothing (the enable button enables).
+    virtual void Apply() {}
+
+    bool IsSwitched() const noexcept { return *value.flag; }
+    /// Sets the switched state; answers whether it changed. Runs the change event at once when it did.
+    bool SetSwitched(bool state);
+    void SetVisible(bool show);
+    void SetEnabled(bool enable);
+    void SetHelp(const ZeString& text) { help = text; }
+
+    ZeControl* owner = nullptr;
+    /// The caption panel's button made for the item (not owned), null while none exists.
+    ZeControl* panelButton = nullptr;
+    ZeContentPtr content;
+    ZeContentPtr switchedContent;
+    ZeContentPtr unswitchedContent;
+    ZeContentPtr thirdContent;
+    ZeBoolBinding value;
+    ZeString id;
+    ZeString help;
+    ZeTaggedSlots<8> slots;
+    /// Run at once when the switched state changes.
+    ZeControlEvent ChangeEvent;
+    /// Posted when the item's button is clicked.
+    ZeControlEvent ClickEvent;
+    /// Run at once when a mouse button goes down on the item's button.
+    ZeControlEvent PressEvent;
+    /// Place in the caption row: items are shown by ascending position, equal positions in list order.
+    int16_t position = 0;
+    int32_t layoutRatioX = 0;
+    int32_t maxWidth = INT_MAX;
+    ZeColor colorize = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
+
+    bool shown = true;
+    bool enabled = true;
+    /// The item's help counts for the owner's help.
+    bool countsHelp = true;
+    /// The item keeps its own colour instead of the owner's colorize colour.
+    bool keepOwnColor = false;
+    /// The button is painted without background (control type 1).
+    bool noBackground = false;
+    /// The button's content is painted at full alpha (else 180).
+    bool fullAlpha = false;
+    /// The button switches the bound value on each click.
+    bool switchable = false;
+    /// The button is enabled only while the owner is active.
+    bool requiresActive = false;
+    /// The panel button shows the owner's caption content.
+    bool showContent = false;
+    /// The caption panel puts a spacer after the button.
+    bool gap = false;
+    /// The switched state is written to and read from the owner's saved state.
+    bool savesState = false;
+    /// Set when the switched state was changed by a loaded state.
+    bool changed = false;
+};
