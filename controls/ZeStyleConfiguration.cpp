@@ -9,6 +9,7 @@
 #include "controls/ZeStatic.h"
 #include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
@@ -266,7 +267,12 @@ ZeColorSettingsWindow::ZeColorSettingsWindow(ZeControl* parent, ZeVellumar* styl
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ApplySettings(false, false); });
         AddLabelled(*colorGrid, colors, kMainColorLabels[i], button);
     }
-    // The "Invert" and "Upper-case" caption buttons of the panel come with the caption buttons.
+    AddFlagButton(colors, "InvertColors", "Invert", &m_invert,
+                  "<name>Invert</name> button toggles between the normal and inverted state, where bright colors "
+                  "become dark and vice versa.");
+    AddFlagButton(colors, "EnableUpperCase", "Upper-case", &m_upperCase,
+                  "<name>Upper-case</name> button enables the upper-case transformation, which makes most labels "
+                  "displayed in upper-case.");
     content->AddControl(colors);
 
     // Ok and Cancel.
@@ -283,6 +289,17 @@ ZeColorSettingsWindow::ZeColorSettingsWindow(ZeControl* parent, ZeVellumar* styl
 }
 
 ZeColorSettingsWindow::~ZeColorSettingsWindow() = default;
+
+void ZeColorSettingsWindow::AddFlagButton(ZeControl* panel, const char* id, const char* text, bool* flag,
+                                          const char* help)
+{
+    auto* button = new ZeCaptionButton(ZeString::FromUTF8(id), ZeContentPtr(ZeString::FromUTF8(text), 24), false,
+                                       ZeBoolBinding::Outside(flag));
+    button->switchable = true;
+    button->SetHelp(ZeString::FromUTF8(help));
+    button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ApplySettings(false, false); });
+    panel->AddCaptionButton(button);
+}
 
 ZeString ZeColorSettingsWindow::GetSelectedStyleName() const
 {

@@ -99,6 +99,8 @@ public:
 
 private:
     void CopyFromStyle();
+    /// A switch in the panel's caption bound to the flag; each change applies the settings.
+    void AddFlagButton(ZeControl* panel, const char* id, const char* text, bool* flag, const char* help);
 
     ZeSelector* m_stylesSelector = nullptr;
     ZeArray<ZeString> m_styleNames;

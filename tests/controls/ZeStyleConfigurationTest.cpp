@@ -7,6 +7,7 @@
 #include "controls/ZeSelector.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeFileStream.h"
@@ -286,6 +287,29 @@ TEST(ZeColorSettingsWindow, CancelRestoresTheSettingsOfTheOpening)
     EXPECT_EQ(style->GetConfiguredMainColor(1), before);
     EXPECT_DOUBLE_EQ(style->GetResize(), 1.0);
     EXPECT_EQ(style->GetUpperCase(), upper);
+}
+
+TEST(ZeColorSettingsWindow, TheCaptionSwitchesInvertTheColoursAndTurnCapitalsOff)
+{
+    ModuleScope scope;
+    ColorWindow w(scope);
+    ZeControl* colors = w.Find<ZeControl>("colors");
+    ASSERT_NE(colors, nullptr);
+    ASSERT_EQ(colors->captionButtons.Count(), 2);
+    ZeCaptionButton* invert = colors->captionButtons[0];
+    ZeCaptionButton* upper = colors->captionButtons[1];
+    EXPECT_EQ(invert->id, ZeString("InvertColors"));
+    EXPECT_EQ(upper->id, ZeString("EnableUpperCase"));
+    EXPECT_EQ(invert->content.GetText(), ZeString("Invert"));
+    EXPECT_EQ(upper->content.GetText(), ZeString("Upper-case"));
+    const ZeColor background = w.Style()->GetMainColor(0);
+    ASSERT_TRUE(invert->SetSwitched(true));
+    EXPECT_TRUE(w.Style()->GetInvertColors());
+    EXPECT_NE(w.Style()->GetMainColor(0), background);
+    EXPECT_EQ(w.Style()->GetConfiguredMainColor(0), background);
+    ASSERT_TRUE(upper->SetSwitched(false));
+    EXPECT_FALSE(w.Style()->GetUpperCase());
+    EXPECT_TRUE(w.Style()->GetInvertColors());
 }
 
 TEST(ZeColorSettingsWindow, ALoadedSchemeRefreshesTheWindowFromTheStyle)
