@@ -1,8 +1,10 @@
-// Benchmarks of the rectangle fill and span kernels (AlphaBlend, Add, Copy) beside pixman's solid
-// fill, OVER and ADD and memcpy of the same bytes, on the same image sizes, in the same run.
+// Benchmarks of the rectangle fill and span kernels (AlphaBlend, Add, Copy, and some of the modes that
+// work per channel) beside pixman's solid fill, OVER, ADD and separable blends, the scalar loop and
+// memcpy of the same bytes, on the same image sizes, in the same run.
 #include "core/ZeColor.h"
 #include "bench/ZeKernelBenchSupport.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
+#include "drawing/kernels/ZeBlendOp.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -57,6 +59,28 @@ template <BlendMode Mode> void ZeFillRectangle(benchmark::State& state)
     }
     SetRate(state, width, height);
     state.SetLabel(BoundTierName());
+}
+
+// The per-pixel loop the Base tier runs (the scalar copy of every mode), for the gain of the vector rows.
+template <BlendMode Mode> void ScalarFillRectangle(benchmark::State& state)
+{
+    const auto width = static_cast<int32_t>(state.range(0));
+    const auto height = static_cast<int32_t>(state.range(1));
+    Canvas canvas(width, height);
+    const ZeColor colour = ColourFor(Mode);
+    const uint32_t src = colour.ToUInt32();
+    for (auto _ : state)
+    {
+        for (int32_t y = 0; y < height; ++y)
+        {
+            uint32_t* row = canvas.target.Row(y);
+            for (int32_t x = 0; x < width; ++x)
+                row[x] = ZeBlendOp<Mode>::Apply(row[x], src, colour.a);
+        }
+        benchmark::DoNotOptimize(canvas.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    SetRate(state, width, height);
 }
 
 template <BlendMode Mode> void ZeHLineSpans(benchmark::State& state)
@@ -180,3 +204,17 @@ BENCHMARK(ZeHLineSpans<BlendMode::AlphaBlend>)->Apply(Sizes);
 BENCHMARK(PixmanCompositeSpans<PIXMAN_OP_OVER, true>)->Apply(Sizes);
 BENCHMARK(ZeHLineSpans<BlendMode::Add>)->Apply(Sizes);
 BENCHMARK(PixmanCompositeSpans<PIXMAN_OP_ADD, false>)->Apply(Sizes);
+
+// Modes that work per channel or divide, beside the scalar loop and pixman's nearest separable blend
+// (MULTIPLY for Modulate, SCREEN for Screen, LIGHTEN for Lighten: the same kind of work, other formulas).
+BENCHMARK(ZeFillRectangle<BlendMode::Modulate>)->Apply(Sizes);
+BENCHMARK(ScalarFillRectangle<BlendMode::Modulate>)->Apply(Sizes);
+BENCHMARK(PixmanComposite<PIXMAN_OP_MULTIPLY, false>)->Apply(Sizes);
+BENCHMARK(ZeFillRectangle<BlendMode::Screen>)->Apply(Sizes);
+BENCHMARK(ScalarFillRectangle<BlendMode::Screen>)->Apply(Sizes);
+BENCHMARK(PixmanComposite<PIXMAN_OP_SCREEN, false>)->Apply(Sizes);
+BENCHMARK(ZeFillRectangle<BlendMode::Lighten>)->Apply(Sizes);
+BENCHMARK(ScalarFillRectangle<BlendMode::Lighten>)->Apply(Sizes);
+BENCHMARK(PixmanComposite<PIXMAN_OP_LIGHTEN, false>)->Apply(Sizes);
+BENCHMARK(ZeFillRectangle<BlendMode::IncContrast>)->Apply(Sizes);
+BENCHMARK(ScalarFillRectangle<BlendMode::IncContrast>)->Apply(Sizes);

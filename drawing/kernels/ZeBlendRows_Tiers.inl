@@ -392,14 +392,31 @@ template <BlendMode Mode> void BlitRow(uint32_t* out, const uint32_t* in, int32_
 /// Asks for the cache lines of a short row ahead of its turn: a rectangle of short rows (a control's
 /// image) jumps a whole image row between them, which the hardware's stream detection does not follow
 /// soon enough. Long rows are streams it finds by itself.
-ZE_PIXEL_INLINE void PrefetchShortRow(const uint32_t* row, int32_t count) noexcept
+ZE_PIXEL_INLINE void PrefetchShortRow(const void* row, int32_t count, int32_t itemBytes) noexcept
 {
-    constexpr int32_t kLinePixels = 16;
-    if (count > 8 * kLinePixels)
+    constexpr int32_t kLine = 64;
+    if (count <= 0 || count > 8 * kLine / itemBytes)
         return;
-    for (int32_t i = 0; i < count; i += kLinePixels)
-        _mm_prefetch(reinterpret_cast<const char*>(row + i), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(row + count - 1), _MM_HINT_T0);
+    const int32_t bytes = count * itemBytes;
+    const char* start = static_cast<const char*>(row);
+    for (int32_t i = 0; i < bytes; i += kLine)
+        _mm_prefetch(start + i, _MM_HINT_T0);
+    _mm_prefetch(start + bytes - 1, _MM_HINT_T0);
+}
+
+/// body(r) for the rows 0 to rows - 1 of a rectangle, each after fetch(r + kRowsAhead) has asked for a
+/// row further down: one short row's work takes less time than a fetch from memory.
+template <class Fetch, class Body> ZE_PIXEL_INLINE void RowsFetchingAhead(int32_t rows, Fetch fetch, Body body) noexcept
+{
+    constexpr int32_t kRowsAhead = 4;
+    for (int32_t r = 1; r < kRowsAhead && r < rows; ++r)
+        fetch(r);
+    for (int32_t r = 0; r < rows; ++r)
+    {
+        if (r + kRowsAhead < rows)
+            fetch(r + kRowsAhead);
+        body(r);
+    }
 }
 
 template <BlendMode Mode>
@@ -489,15 +506,14 @@ bool blendBlitRect(uint32_t* out, intptr_t stride, const uint32_t* in, intptr_t 
     return ForRowMode(mode,
                       [=]<BlendMode Mode>()
                       {
-                          for (int32_t r = 0; r < rows; ++r)
-                          {
-                              if (r + 1 < rows)
+                          RowsFetchingAhead(
+                              rows,
+                              [=](int32_t r)
                               {
-                                  PrefetchShortRow(in + (r + 1) * inStride, count);
-                                  PrefetchShortRow(out + (r + 1) * stride, count);
-                              }
-                              BlitRow<Mode>(out + r * stride, in + r * inStride, count, callAlpha);
-                          }
+                                  PrefetchShortRow(in + r * inStride, count, 4);
+                                  PrefetchShortRow(out + r * stride, count, 4);
+                              },
+                              [=](int32_t r) { BlitRow<Mode>(out + r * stride, in + r * inStride, count, callAlpha); });
                       });
 }
 
@@ -507,8 +523,15 @@ bool blendMaskRect(uint32_t* out, intptr_t stride, const uint8_t* coverage, intp
     return ForRowMode(mode,
                       [=]<BlendMode Mode>()
                       {
-                          for (int32_t r = 0; r < rows; ++r)
-                              MaskRow<Mode>(out + r * stride, coverage + r * coverageStride, count, src, colourAlpha);
+                          RowsFetchingAhead(
+                              rows,
+                              [=](int32_t r)
+                              {
+                                  PrefetchShortRow(coverage + r * coverageStride, count, 1);
+                                  PrefetchShortRow(out + r * stride, count, 4);
+                              },
+                              [=](int32_t r)
+                              { MaskRow<Mode>(out + r * stride, coverage + r * coverageStride, count, src, colourAlpha); });
                       });
 }
 #else
