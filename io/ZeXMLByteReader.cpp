@@ -139,7 +139,7 @@ public:
         , m_builder(builder)
         , m_entities(ZeXMLEntities::GetShared())
         , m_elementNames(std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedElementName>>())
-        , m_attributeNames(std::make_unique<ze::detail::XMLNameCache<ZeHashedString>>())
+        , m_attributeNames(std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>>())
     {
     }
 
@@ -367,12 +367,11 @@ private:
 
     const ZeHashedString& AttributeName(const uint8_t* bytes, int64_t length)
     {
-        return m_attributeNames->Get(bytes, length,
-                                     [](const uint8_t* b, int64_t n)
-                                     {
-                                         return ze::detail::SharedAttributeName(
-                                             ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n))));
-                                     });
+        return m_attributeNames
+            ->Get(bytes, length,
+                  [](const uint8_t* b, int64_t n)
+                  { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); })
+            .Text();
     }
 
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.
@@ -441,7 +440,7 @@ private:
     const ZeXMLEntities& m_entities;
     // Heap-held: the tables are large for a stack frame.
     std::unique_ptr<ze::detail::XMLNameCache<ze::detail::SharedElementName>> m_elementNames;
-    std::unique_ptr<ze::detail::XMLNameCache<ZeHashedString>> m_attributeNames;
+    std::unique_ptr<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>> m_attributeNames;
     std::string m_scratch;
 };
 } // namespace

@@ -158,68 +158,95 @@ const ZeString* InternName(const ZeString& name)
     return interned;
 }
 
-/// The attribute names that the readers meet, each kept once for the life of the process as an
-/// 8-bit text, so that the attributes of a loaded tree borrow their names instead of holding
-/// copies. Bounded as the element name table is; names it does not take stay copies.
+/// The attribute names of every tree, each kept once for the life of the process, so that
+/// attributes point to a shared name instead of holding a copy. Bounded as the element name table
+/// is; names it does not take are their attributes' own copies.
 class AttributeNameTable
 {
 public:
     static constexpr int32_t kMaxNames = 16384;
     static constexpr int32_t kMaxLength = 128;
 
-    /// The kept text equal to name, added when new; null when the table does not take it (too
-    /// long, a character above U+00FF or a zero, or the table full).
-    const char* Intern(const ZeHashedString& name)
+    /// The kept name equal to name (same characters, case included), added when new; null when
+    /// the table does not take it (too long, or the table full).
+    const ZeHashedString* Intern(const ZeHashedString& name)
     {
         const ZeTextRef ref = name.Text().Ref();
-        if (ref.length == 0 || ref.length > kMaxLength)
+        if (ref.length > kMaxLength)
             return nullptr;
-        for (int32_t i = 0; i < ref.length; ++i)
-            if (ref.At(i) == 0 || ref.At(i) > 0xFF)
-                return nullptr;
         const std::lock_guard<std::mutex> guard(m_lock);
         for (uint32_t i = name.Hash() & (kSlots - 1);; i = (i + 1) & (kSlots - 1))
         {
-            Entry& entry = m_slots[i];
-            if (entry.text == nullptr)
+            const ZeHashedString*& entry = m_slots[i];
+            if (entry == nullptr)
             {
                 if (m_count >= kMaxNames)
                     return nullptr;
-                char* text = new char[static_cast<size_t>(ref.length) + 1];
-                for (int32_t k = 0; k < ref.length; ++k)
-                    text[k] = static_cast<char>(ref.At(k));
-                text[ref.length] = 0;
-                entry = {text, ref.length, name.Hash()};
+                entry = new ZeHashedString(KeptText(ref));
                 ++m_count;
-                return text;
+                return entry;
             }
-            if (entry.hash == name.Hash() && entry.length == ref.length && Same(entry.text, ref))
-                return entry.text;
+            if (entry->Hash() == name.Hash() && ze::detail::EqualUnits(entry->Text().Ref(), ref))
+                return entry;
         }
     }
 
 private:
-    struct Entry
+    /// The table's own text of a name (the name may borrow a text that dies before the table): an
+    /// 8-bit text that the name borrows when every character fits one byte (what the ZBL writer
+    /// stores), else a copy of the UTF-16 units.
+    static ZeStringT<24> KeptText(ZeTextRef ref)
     {
-        const char* text;
-        int32_t length;
-        uint32_t hash;
-    };
-
-    static bool Same(const char* text, ZeTextRef ref) noexcept
-    {
-        for (int32_t k = 0; k < ref.length; ++k)
-            if (static_cast<unsigned char>(text[k]) != ref.At(k))
-                return false;
-        return true;
+        bool narrow = true;
+        for (int32_t i = 0; i < ref.length && narrow; ++i)
+            narrow = ref.At(i) != 0 && ref.At(i) <= 0xFF;
+        if (!narrow)
+            return ZeStringT<24>::FromUTF16(ref.wide, ref.length);
+        char* text = new char[static_cast<size_t>(ref.length) + 1];
+        for (int32_t i = 0; i < ref.length; ++i)
+            text[i] = static_cast<char>(ref.At(i));
+        text[ref.length] = 0;
+        return ZeStringT<24>::Borrow(text);
     }
 
     static constexpr uint32_t kSlots = 2 * kMaxNames;
 
     std::mutex m_lock;
     int32_t m_count = 0;
-    Entry m_slots[kSlots] = {};
+    const ZeHashedString* m_slots[kSlots] = {};
 };
+
+/// The shared attribute name equal to name, or null when the table does not take it.
+const ZeHashedString* InternAttributeName(const ZeHashedString& name)
+{
+    // Names are passed again and again from the same objects (a reader's per-load names, the
+    // shared names of copied attributes, a caller's constant): a few recent ones are answered
+    // without the table's lock.
+    struct Recent
+    {
+        const ZeHashedString* source;
+        const ZeHashedString* interned;
+    };
+    thread_local Recent recent[16] = {};
+    Recent& r = recent[(reinterpret_cast<uintptr_t>(&name) >> 4) & 15];
+    if (r.source == &name &&
+        (r.interned == &name ||
+         (r.interned->Hash() == name.Hash() && ze::detail::EqualUnits(r.interned->Text().Ref(), name.Text().Ref()))))
+        return r.interned;
+    static AttributeNameTable* const table = new AttributeNameTable;
+    const ZeHashedString* interned = table->Intern(name);
+    if (interned != nullptr)
+        r = {&name, interned};
+    return interned;
+}
+
+/// The tagged name reference of ZeXMLAttribute: the shared name, else an owned copy (bit 0 set).
+uintptr_t AttributeNameFor(const ZeHashedString& name)
+{
+    if (const ZeHashedString* shared = InternAttributeName(name))
+        return reinterpret_cast<uintptr_t>(shared);
+    return reinterpret_cast<uintptr_t>(new ZeHashedString(name)) | 1;
+}
 
 static_assert(sizeof(ZeXMLElement) <= ZeXMLElementPool::kNodeSize, "an element fits its pool node");
 static_assert(sizeof(ZeXMLAttribute) <= ZeXMLAttributePool::kNodeSize, "an attribute fits its pool node");
@@ -256,20 +283,28 @@ template <size_t L> [[noreturn]] void ThrowMissing(const char (&format)[L], cons
 }
 } // namespace
 
-ZeHashedString ze::detail::SharedAttributeName(const ZeHashedString& name)
+namespace
 {
-    static AttributeNameTable* const table = new AttributeNameTable;
-    const char* text = table->Intern(name);
-    return text != nullptr ? ZeHashedString(ZeStringT<24>::Borrow(text)) : name;
+template <class Name> ze::detail::SharedName<Name> KeepShared(Name&& name, const Name* shared)
+{
+    ze::detail::SharedName<Name> kept;
+    kept.shared = shared;
+    if (shared == nullptr)
+        kept.own = std::move(name);
+    return kept;
+}
+} // namespace
+
+ze::detail::SharedAttributeName ze::detail::ShareAttributeName(ZeHashedString name)
+{
+    const ZeHashedString* shared = InternAttributeName(name);
+    return KeepShared(std::move(name), shared);
 }
 
 ze::detail::SharedElementName ze::detail::ShareElementName(ZeString name)
 {
-    SharedElementName shared;
-    shared.shared = InternName(name);
-    if (shared.shared == nullptr)
-        shared.own = std::move(name);
-    return shared;
+    const ZeString* shared = InternName(name);
+    return KeepShared(std::move(name), shared);
 }
 
 // ---- Pools ----------------------------------------------------------------------------------------
@@ -283,6 +318,46 @@ LocalFreeListOwner::~LocalFreeListOwner()
     ReturnNodes(AttributePool(), t_localAttributes);
 }
 } // namespace
+
+ZeXMLAttribute::ZeXMLAttribute(const ZeHashedString& name, const ZeVariant& value)
+    : m_name(AttributeNameFor(name))
+    , m_value(value)
+{
+}
+
+ZeXMLAttribute::ZeXMLAttribute(const ZeHashedString& name, ZeVariant&& value)
+    : m_name(AttributeNameFor(name))
+    , m_value(std::move(value))
+{
+}
+
+ZeXMLAttribute::~ZeXMLAttribute()
+{
+    ReleaseName();
+}
+
+void ZeXMLAttribute::ReleaseName() noexcept
+{
+    if ((m_name & kOwnedName) != 0)
+        delete reinterpret_cast<const ZeHashedString*>(m_name & ~kOwnedName);
+    m_name = 0;
+}
+
+ZeXMLAttribute* ZeXMLAttribute::CloneNode(const ZeXMLAttribute& other)
+{
+    // A shared name is shared again; an owned one is copied.
+    if ((other.m_name & kOwnedName) == 0)
+        return new ZeXMLAttribute(other.m_name, other.m_value);
+    return new ZeXMLAttribute(other.GetName(), other.m_value);
+}
+
+void ZeXMLAttribute::SetName(const ZeString& name)
+{
+    // Made before the old name goes: name may be the old name's own text.
+    const uintptr_t renamed = AttributeNameFor(ZeHashedString(name));
+    ReleaseName();
+    m_name = renamed;
+}
 
 void* ZeXMLAttribute::operator new(std::size_t size)
 {
@@ -449,7 +524,7 @@ ZeXMLElement* ZeXMLElement::CopyShallow() const
         copy->CopyNameFrom(*this);
         copy->m_value = m_value;
         for (const ZeXMLAttribute& a : m_attributes)
-            copy->m_attributes.PushBack(new ZeXMLAttribute(a.GetName(), a.GetValue()));
+            copy->m_attributes.PushBack(ZeXMLAttribute::CloneNode(a));
     }
     catch (...)
     {
@@ -498,7 +573,7 @@ ZeXMLElement& ZeXMLElement::Assign(const ZeXMLElement& source)
     CopyNameFrom(source);
     m_value = source.m_value;
     for (const ZeXMLAttribute& a : source.m_attributes)
-        m_attributes.PushBack(new ZeXMLAttribute(a.GetName(), a.GetValue()));
+        m_attributes.PushBack(ZeXMLAttribute::CloneNode(a));
     CopySubItems(*this, source);
     return *this;
 }

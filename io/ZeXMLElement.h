@@ -22,37 +22,48 @@ class ZeXMLElement;
 /// One named, typed attribute of an element. Nodes come from the process-wide attribute pool
 /// (class-level operator new/delete) and live in their element's attribute list, which owns them.
 /// The name keeps its case-insensitive hash; rename through SetName so that the hash follows.
+///
+/// The name is held by reference: names are kept once per distinct text for the life of the
+/// process and shared by every attribute of that name; a name that table does not take (too long,
+/// or the table full) is the attribute's own copy.
 class ZeXMLAttribute final : public ZeListNode<ZeXMLAttribute>
 {
 public:
-    ZeXMLAttribute(const ZeHashedString& name, const ZeVariant& value)
-        : m_name(name)
-        , m_value(value)
-    {
-    }
-    ZeXMLAttribute(const ZeHashedString& name, ZeVariant&& value) noexcept
-        : m_name(name)
-        , m_value(std::move(value))
-    {
-    }
+    ZeXMLAttribute(const ZeHashedString& name, const ZeVariant& value);
+    ZeXMLAttribute(const ZeHashedString& name, ZeVariant&& value);
     ZeXMLAttribute(const ZeXMLAttribute&) = delete;
     ZeXMLAttribute& operator=(const ZeXMLAttribute&) = delete;
+    ~ZeXMLAttribute();
 
     static void* operator new(std::size_t size);
     static void operator delete(void* node) noexcept;
 
     /// A new pooled, unlinked node with the same name (and hash) and a copy of the value; what
     /// copying an attribute list (ZeXMLAttributeList's operator=) makes of each node.
-    static ZeXMLAttribute* CloneNode(const ZeXMLAttribute& other) { return new ZeXMLAttribute(other.m_name, other.m_value); }
+    static ZeXMLAttribute* CloneNode(const ZeXMLAttribute& other);
 
-    const ZeHashedString& GetName() const noexcept { return m_name; }
+    const ZeHashedString& GetName() const noexcept
+    {
+        return *reinterpret_cast<const ZeHashedString*>(m_name & ~kOwnedName);
+    }
     /// Renames the attribute; the hash is recomputed from the text.
-    void SetName(const ZeString& name) { m_name = ZeHashedString(name); }
+    void SetName(const ZeString& name);
     ZeVariant& GetValue() noexcept { return m_value; }
     const ZeVariant& GetValue() const noexcept { return m_value; }
 
 private:
-    ZeHashedString m_name;
+    /// Bit 0 of m_name: the name is this attribute's own (deleted with it), not a shared one.
+    static constexpr uintptr_t kOwnedName = 1;
+
+    ZeXMLAttribute(uintptr_t name, const ZeVariant& value)
+        : m_name(name)
+        , m_value(value)
+    {
+    }
+    void ReleaseName() noexcept;
+
+    /// The address of the name, with kOwnedName set when the attribute owns it.
+    uintptr_t m_name;
     ZeVariant m_value;
 };
 

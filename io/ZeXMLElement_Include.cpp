@@ -172,7 +172,7 @@ void ZeXMLElement::TakeIncludedRoot(ZeXMLElement& included)
     RemoveSubItems(ZeString("INCLUDEXMLPARAM"));
     for (const ZeXMLAttribute& a : included.m_attributes)
         if (FindAttribute(a.GetName()) == nullptr)
-            AppendAttribute(new ZeXMLAttribute(a.GetName(), a.GetValue()));
+            AppendAttribute(ZeXMLAttribute::CloneNode(a));
 
     // The included root's sub-items go first, then this element's own; the included root is
     // discarded afterwards, so its sub-items move instead of being copied.

@@ -147,7 +147,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
     ZBLCursor cursor(data, offset);
     // Heap-held: the tables are large for a stack frame.
     const auto elementNames = std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedElementName>>();
-    const auto attributeNames = std::make_unique<ze::detail::XMLNameCache<ZeHashedString>>();
+    const auto attributeNames = std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>>();
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
     for (;;)
@@ -187,13 +187,14 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
             int64_t length = 0;
             const uint8_t* bytes = cursor.NextName(length);
             const ZeHashedString& name =
-                attributeNames->Get(bytes, length,
-                                    [](const uint8_t* b, int64_t n)
-                                    {
-                                        return ze::detail::SharedAttributeName(
-                                            ZeHashedString(WithoutBlanks(ZeStringT<24>::FromLatin1(
-                                                reinterpret_cast<const char*>(b), static_cast<int32_t>(n)))));
-                                    });
+                attributeNames
+                    ->Get(bytes, length,
+                          [](const uint8_t* b, int64_t n)
+                          {
+                              return ze::detail::ShareAttributeName(ZeHashedString(WithoutBlanks(
+                                  ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(b), static_cast<int32_t>(n)))));
+                          })
+                    .Text();
             // The value is read straight into the new node, which joins the list once it is whole.
             std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, ZeVariant()));
             cursor.ReadValue(attribute->GetValue());

@@ -1,31 +1,30 @@
 // Helpers of the tree readers: the per-load table of decoded names and the UTF-8 check.
 #pragma once
 
+#include "core/ZeHashedString.h"
 #include "core/ZeString.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-class ZeHashedString;
-
 namespace ze::detail
 {
-/// The same name borrowing a text kept for the life of the process (one per distinct name), which
-/// the readers' attributes then share; the name itself when it is not kept (see ZeXMLElement.cpp).
-ZeHashedString SharedAttributeName(const ZeHashedString& name);
-
-/// An element name as the readers keep it for a load: the process-wide interned text when the
-/// element name table takes the name (elements then take it without looking it up again), else
+/// A name as the readers keep it for a load: the process-wide shared text when the table of its
+/// kind takes the name (elements and attributes then take it without looking it up again), else
 /// the reader's own copy.
-struct SharedElementName
+template <class Name> struct SharedName
 {
-    const ZeString* shared = nullptr;
-    ZeString own;
+    const Name* shared = nullptr;
+    Name own;
 
-    const ZeString& Text() const noexcept { return shared != nullptr ? *shared : own; }
+    const Name& Text() const noexcept { return shared != nullptr ? *shared : own; }
 };
+using SharedAttributeName = SharedName<ZeHashedString>;
+using SharedElementName = SharedName<ZeString>;
 
+/// The attribute name with its shared form (see ZeXMLElement.cpp), or kept as it is when not shared.
+SharedAttributeName ShareAttributeName(ZeHashedString name);
 /// The name with its interned text (see ZeXMLElement.cpp), or kept as it is when not interned.
 SharedElementName ShareElementName(ZeString name);
 

@@ -47,7 +47,7 @@ TEST(ZeNodePoolTest, LargePoolsFillTheirChunksBeforeOpeningAnother)
     std::set<void*> seen;
     for (int i = 0; i < ZeXMLAttributePool::kNodesPerChunk; ++i)
         seen.insert(attributes.Allocate());
-    EXPECT_EQ(seen.size(), 6545u);
+    EXPECT_EQ(seen.size(), 10074u);
     EXPECT_EQ(attributes.GetChunkCount(), 1);
     attributes.Allocate();
     EXPECT_EQ(attributes.GetChunkCount(), 2);

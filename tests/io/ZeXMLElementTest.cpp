@@ -893,3 +893,57 @@ TEST(ZeXMLElementTest, NamesKeepTheirTextWhetherSharedOrOwned)
     EXPECT_TRUE(lowered.GetLastSubItem()->GetName() == ZeString("mixed"));
     EXPECT_TRUE(lowered.GetFirstSubItem()->GetName() == ZeString("distinct-name-0"));
 }
+
+TEST(ZeXMLElementTest, AttributeNamesKeepTheirTextWhetherSharedOrOwned)
+{
+    ZeString longName;
+    for (int i = 0; i < 300; ++i)
+        longName.AppendChar(static_cast<char16_t>(u'a' + i % 26));
+    const ZeString wide = ZeString::FromUTF16(u"\u0394x\u00E9");
+    for (const ZeString& name : {ZeString("Gain"), ZeString("gain"), longName, wide, ZeString()})
+    {
+        SCOPED_TRACE(Utf8(name).substr(0, 8));
+        auto source = std::make_unique<ZeXMLElement>(ZeString("e"));
+        {
+            // The name's text dies before the attributes that were given it.
+            ZeString temporary = ZeString::FromUTF16(name.WideData() ? name.WideData() : u"", name.Length());
+            if (name.LiteralData())
+                temporary = ZeString::FromLatin1(name.LiteralData());
+            source->SetAttribute(ZeHashedString(temporary), 7);
+        }
+        ZeXMLElement copy;
+        copy.Assign(*source);
+        ZeXMLAttributeList list;
+        list = source->GetAttributeList();
+        source.reset();
+        EXPECT_TRUE(ZeString(copy.GetFirstAttribute()->GetName().Text()) == name);
+        EXPECT_TRUE(ZeString(list.GetHead()->GetName().Text()) == name);
+        EXPECT_EQ(copy.GetFirstAttribute()->GetName(), ZeHashedString(name));
+        EXPECT_TRUE(copy.HasAttribute(ZeHashedString(name)));
+
+        // Renaming one attribute leaves every other attribute of the old name as it was, also
+        // when it renames to its own name.
+        copy.GetFirstAttribute()->SetName(ZeString(copy.GetFirstAttribute()->GetName().Text()));
+        EXPECT_TRUE(ZeString(copy.GetFirstAttribute()->GetName().Text()) == name);
+        ZeString renamed = longName;
+        renamed.Append(ZeString("-renamed"));
+        list.GetHead()->SetName(renamed);
+        EXPECT_TRUE(ZeString(copy.GetFirstAttribute()->GetName().Text()) == name);
+        EXPECT_TRUE(list.GetHead()->GetName() == ZeHashedString(renamed));
+    }
+    EXPECT_FALSE(ZeHashedString(ZeString("Gain")).Text() == ZeHashedString(ZeString("gain")).Text());
+
+    // Many distinct names: the shared names fill up, later ones are owned, all stay exact.
+    ZeXMLElement root(ZeString("root"));
+    for (int i = 0; i < 20000; ++i)
+        root.SetAttribute(ZeHashedString(ZeString::FromLatin1(("attribute-" + std::to_string(i)).c_str())), i);
+    ZeXMLElement copy;
+    copy.Assign(root);
+    int i = 0;
+    for (const ZeXMLAttribute& a : copy.GetAttributeList())
+    {
+        EXPECT_TRUE(ZeString(a.GetName().Text()) == ZeString::FromLatin1(("attribute-" + std::to_string(i)).c_str()));
+        EXPECT_EQ(a.GetValue().ToInt(), i++);
+    }
+    EXPECT_EQ(i, 20000);
+}
