@@ -99,6 +99,12 @@ TEST_F(CaptionPanel, WindowRowShowsTheStandardButtonsInOrder)
         window->flags.resizableWidth = window->flags.resizableHeight = c.resizable;
         Layout();
         EXPECT_EQ(Row(*window), c.row);
+        if (c.collapsable)
+        {
+            scope.system.Frame(window.get());
+            scope.system.GetBackBuffer(window.get())
+                ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("caption-window-buttons.png")));
+        }
     }
 }
 
