@@ -377,6 +377,27 @@ TEST(ZeColorSelectButton, KeepsItsColourInLayoutAndStateAndEditsItWithTheEditor)
     ZeWindows::Get()->RemoveWindow(window.get());
 }
 
+TEST(ZeColorSettingsWindow, TheBuiltInStyleTakesTheColoursOntoItsOwnDefinition)
+{
+    controlstest::StyledScope scope;
+    // The built-in definition handed over as the style's fixed definition, as the GUI module does.
+    auto library = std::make_unique<ZeResourceLibrary>();
+    library->LoadFromStream(ZeResourceLibrary::BuiltIn().GetResource(ZeString("zestyle")).GetStream());
+    scope.style->SetDefinition(std::move(library));
+    scope.style->PrepareElements(nullptr);
+    ASSERT_TRUE(scope.style->IsDefinitionFixed());
+    // Without a GUI module the window is made under the root it is given.
+    std::unique_ptr<ZeColorSettingsWindow> window = scope.style->CreateColorSettingsWindow(&scope.root);
+    const ZeColor before = scope.style->GetConfiguredMainColor(1);
+    auto* button = dynamic_cast<ZeColorSelectButton*>(window->FindControl(ZeString("maincoloreditor1")));
+    ASSERT_NE(button, nullptr);
+    button->SetColor(ZeColor::FromRGBA(0x12, 0x34, 0x56, 0xFF), true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(scope.style->GetConfiguredMainColor(1), ZeColor::FromRGBA(0x12, 0x34, 0x56, 0xFF));
+    window->OnCancel();
+    EXPECT_EQ(scope.style->GetConfiguredMainColor(1), before);
+}
+
 TEST(ZeColorSettingsWindow, PaintsWithTheStyle)
 {
     ModuleScope scope;
