@@ -1,7 +1,13 @@
 // Mutex-guarded node pools.
 #include "core/ZeNodePool.h"
 
+#include "platform/ZePages.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -18,12 +24,86 @@ void WriteLink(std::byte* at, std::byte* link) noexcept
 }
 } // namespace
 
+namespace
+{
+/// Chunks of a megabyte or more come from slabs of two megabytes, aligned to their size and
+/// offered to the system for large pages: filling a large tree's nodes then takes one page fault
+/// per slab instead of one per page. Freed chunks are kept for the next pool that needs one
+/// (pools keep their memory for the life of the process anyway).
+class ChunkSource
+{
+public:
+    static constexpr size_t kSlabSize = size_t(2) << 20;
+
+    static bool Serves(size_t size) noexcept { return size >= (size_t(1) << 20) && kSlabSize % size == 0; }
+
+    std::byte* Take(size_t size)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<std::byte*>& spare = m_spare[size];
+        if (spare.empty())
+        {
+            spare.reserve(spare.size() + kSlabSize / size);
+            void* slab = std::aligned_alloc(kSlabSize, kSlabSize);
+            if (slab == nullptr)
+                throw std::bad_alloc();
+            ZePages::AdviseLargePages(slab, kSlabSize);
+            // Handed out from the slab's start, so that the first chunk's nodes come first.
+            for (size_t offset = kSlabSize; offset > 0; offset -= size)
+                spare.push_back(static_cast<std::byte*>(slab) + offset - size);
+        }
+        std::byte* chunk = spare.back();
+        spare.pop_back();
+        return chunk;
+    }
+
+    void Give(std::byte* chunk, size_t size)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_spare[size].push_back(chunk);
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<size_t, std::vector<std::byte*>> m_spare;
+};
+
+ChunkSource& Chunks()
+{
+    // Lives as long as the process: pools owned by statics may give chunks back during exit.
+    static ChunkSource* const source = new ChunkSource;
+    return *source;
+}
+
+std::byte* NewChunk(size_t size)
+{
+    return ChunkSource::Serves(size) ? Chunks().Take(size) : new std::byte[size];
+}
+
+void DeleteChunk(std::byte* chunk, size_t size) noexcept
+{
+    if (ChunkSource::Serves(size))
+    {
+        try
+        {
+            Chunks().Give(chunk, size);
+        }
+        catch (...)
+        {
+            // No room to keep it: the chunk is left to the process.
+        }
+    }
+    else
+        delete[] chunk;
+}
+} // namespace
+
 template <int NodeSize, int ChunkSize> ZeNodePool<NodeSize, ChunkSize>::~ZeNodePool()
 {
     while (m_chunks)
     {
         std::byte* previous = ReadLink(m_chunks);
-        delete[] m_chunks;
+        DeleteChunk(m_chunks, ChunkSize);
         m_chunks = previous;
     }
 }
@@ -39,7 +119,7 @@ template <int NodeSize, int ChunkSize> void* ZeNodePool<NodeSize, ChunkSize>::Al
     }
     if (m_carve >= m_limit)
     {
-        std::byte* chunk = new std::byte[ChunkSize];
+        std::byte* chunk = NewChunk(ChunkSize);
         WriteLink(chunk, m_chunks);
         m_chunks = chunk;
         m_carve = chunk + kFirstNodeOffset;

@@ -73,3 +73,14 @@ void ZePages::Release(void* base) noexcept
     }
     munmap(base, size);
 }
+
+bool ZePages::AdviseLargePages(void* address, size_t size) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    return madvise(address, size, MADV_HUGEPAGE) == 0;
+#else
+    (void)address;
+    (void)size;
+    return false;
+#endif
+}

@@ -25,6 +25,11 @@ public:
     /// Gives the pages back to the system and makes them inaccessible; the reservation stays.
     static bool Decommit(void* address, size_t size) noexcept;
 
+    /// Asks the system to back [address, address + size) of readable, writable memory with large
+    /// pages where it can, so that filling it takes fewer page faults. Only a hint: false when the
+    /// system refuses it, and the memory works the same either way.
+    static bool AdviseLargePages(void* address, size_t size) noexcept;
+
     /// Releases a whole reservation made by Reserve; null is ignored.
     static void Release(void* base) noexcept;
 };

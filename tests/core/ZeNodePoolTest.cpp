@@ -59,3 +59,24 @@ TEST(ZeNodePoolTest, LargePoolsFillTheirChunksBeforeOpeningAnother)
     elements.Allocate();
     EXPECT_EQ(elements.GetChunkCount(), 2);
 }
+
+TEST(ZeNodePoolTest, LargePoolsHandTheirChunksOnWhenDestroyed)
+{
+    // Chunks of a megabyte come in aligned pairs; a destroyed pool's chunks serve the next pool
+    // instead of new memory.
+    std::set<uintptr_t> chunks;
+    for (int round = 0; round < 3; ++round)
+    {
+        ZeXMLElementPool pool;
+        for (int i = 0; i < 3 * ZeXMLElementPool::kNodesPerChunk; ++i)
+        {
+            const auto node = reinterpret_cast<uintptr_t>(pool.Allocate());
+            EXPECT_EQ(node % 8, 0u);
+            chunks.insert(node & ~uintptr_t(1048575));
+        }
+        EXPECT_EQ(pool.GetChunkCount(), 3);
+    }
+    // Each chunk lies within one aligned megabyte, and three rounds of three chunks used at most
+    // two slabs.
+    EXPECT_LE(chunks.size(), 4u);
+}
