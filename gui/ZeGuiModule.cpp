@@ -399,31 +399,32 @@ void ZeWindowsModule::UpdateStyle(ZeObject* style)
     }
 }
 
-// ---- ZeStyledControlDrawer -------------------------------------------------------------------------
+// ---- Style answers of the control drawers --------------------------------------------------------
 
 ZeStyledControlDrawer::~ZeStyledControlDrawer() = default;
+ZeStyledControlPainter::~ZeStyledControlPainter() = default;
 
-ZeAlphaMask* ZeStyledControlDrawer::GetStdIcon(int32_t index)
+ZeAlphaMask* ze::detail::StyleServicesIcon(ZeControl* control, int32_t index)
 {
-    return g_styleServices ? g_styleServices->GetStandardIcon(GetControl(), index) : nullptr;
+    return g_styleServices ? g_styleServices->GetStandardIcon(control, index) : nullptr;
 }
 
-ZeBitmap* ZeStyledControlDrawer::GetStdBitmap(int32_t index)
+ZeBitmap* ze::detail::StyleServicesBitmap(ZeControl* control, int32_t index)
 {
-    return g_styleServices ? g_styleServices->GetStandardBitmap(GetControl(), index) : nullptr;
+    return g_styleServices ? g_styleServices->GetStandardBitmap(control, index) : nullptr;
 }
 
-ZeFont* ZeStyledControlDrawer::GetStyleFont(int32_t index)
+ZeFont* ze::detail::StyleServicesFont(ZeControl* control, int32_t index)
 {
-    return g_styleServices ? g_styleServices->GetFont(GetControl(), index) : nullptr;
+    return g_styleServices ? g_styleServices->GetFont(control, index) : nullptr;
 }
 
-ZeColor ZeStyledControlDrawer::GetStyleColor(int32_t index)
+ZeColor ze::detail::StyleServicesColor(ZeControl* control, uint8_t paintState, int32_t index)
 {
-    return g_styleServices ? g_styleServices->GetColor(GetControl(), GetPaintState(), index) : ZeColor{};
+    return g_styleServices ? g_styleServices->GetColor(control, paintState, index) : ZeColor{};
 }
 
-int32_t ZeStyledControlDrawer::GetStyleMetric(int32_t index)
+int32_t ze::detail::StyleServicesMetric(ZeControl* control, int32_t index)
 {
-    return g_styleServices ? g_styleServices->GetStyleValue(GetControl(), index) : 0;
+    return g_styleServices ? g_styleServices->GetStyleValue(control, index) : 0;
 }

@@ -2,11 +2,11 @@
 #include "gui/ZeSdlGLContext.h"
 
 #include "core/ZeException.h"
-#include "drawing/ZeControlPainter.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
 #include "gui/ZeGlobalSettings.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "platform/ZeMessageBox.h"
 
 namespace
@@ -46,7 +46,7 @@ void ZeOpenGLPaintDispatch::PaintControl(ZeControl* control, ZeRect rect, ZeCont
     if (control->controlType == 0)
         return;
     const ZeSize shown = control->GetShownSize();
-    ZeControlPainter painter(m_drawer, control, nullptr, control->GetPaintState());
+    ZeStyledControlPainter painter(m_drawer, control, control->GetPaintState());
     painter.SetOrigin(control->windowPosition);
     painter.SetSizeOverride(ZePoint{shown.width, shown.height});
     painter.SetClipRect(rect);
@@ -55,7 +55,7 @@ void ZeOpenGLPaintDispatch::PaintControl(ZeControl* control, ZeRect rect, ZeCont
 
 ZeDrawer* ZeOpenGLPaintDispatch::CreateDrawer(ZeControl* control)
 {
-    return new ZeControlPainter(nullptr, control, nullptr, control->GetPaintState());
+    return new ZeStyledControlDrawer(control, control->GetPaintState());
 }
 
 void ZeOpenGLPaintDispatch::ControlHidden(ZeControl* control) noexcept

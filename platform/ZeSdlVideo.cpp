@@ -175,6 +175,11 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
 {
     switch (e.type)
     {
+    case SDL_QUIT:
+        // SDL turns SIGTERM and SIGINT into this event: the program ends its loops as after a
+        // quit request, and its windows save their state as they go.
+        queue.PostQuit(0);
+        break;
     case SDL_MOUSEMOTION:
         if (uintptr_t h = HandleOf(e.motion.windowID))
             queue.Post(h, WM_MOUSEMOVE, ModifiersOf(static_cast<uint16_t>(SDL_GetModState()), e.motion.state),
@@ -298,6 +303,9 @@ bool ZeSdlVideo::Initialize(std::string& error)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Closing the last window is the framework's decision (a window may refuse to close); only a
+    // termination signal may end the program from outside.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = SDL_GetError();

@@ -116,6 +116,52 @@ constexpr int kTolerance = 8;
 // The screen of the Xvfb the test starts (a display that is already set must have this size).
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+
+// The real program started with a private data folder whose GPU settings choose the drawing
+// ("Enable" 0 software, 1 OpenGL); killed at the end when a failing check left it running.
+struct ProgramRun
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    std::string dataRoot = home.Path() + "/.local/share/KorvantaProduction";
+    pid_t pid = -1;
+    bool done = false;
+
+    explicit ProgramRun(int gpuEnable)
+    {
+        std::filesystem::create_directories(dataRoot);
+        std::ofstream(dataRoot + "/GPU.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\"" << gpuEnable << "\"/>\n";
+        pid = fork();
+        if (pid == 0)
+        {
+            execl(ZE_EDITOR_PROGRAM, ZE_EDITOR_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ProgramRun()
+    {
+        if (pid > 0 && !done)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // The X id of the program's visible window, or "" when none appeared within 15 seconds.
+    static std::string WaitForWindow()
+    {
+        const std::string found =
+            Shell("timeout 15 xdotool search --sync --onlyvisible --name '^ZeVellumarEditor$' | head -n 1");
+        return found.substr(0, found.find('\n'));
+    }
+    bool WaitForEnd(int& status)
+    {
+        done = WaitForExit(pid, status, 5000);
+        return done;
+    }
+    std::string StateFile() const { return dataRoot + "/ZeVellumarEditor/Window_FirstWindow.winstate"; }
+};
 } // namespace
 
 TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
@@ -127,37 +173,10 @@ TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
         GTEST_SKIP() << "xdotool is not available";
 
     // A private data folder with software drawing.
-    ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable("HOME", home.Path().c_str());
-    ZeTestEnvironment xdg("XDG_DATA_HOME", nullptr);
-    const std::string dataRoot = home.Path() + "/.local/share/KorvantaProduction";
-    std::filesystem::create_directories(dataRoot);
-    std::ofstream(dataRoot + "/GPU.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\"0\"/>\n";
-
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        execl(ZE_EDITOR_PROGRAM, ZE_EDITOR_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    // A failing check must not leave the program running on a display that is about to go.
-    struct ChildGuard
-    {
-        pid_t pid;
-        bool done = false;
-        ~ChildGuard()
-        {
-            if (!done)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } child{pid};
-    const std::string windowId = Shell("timeout 15 xdotool search --sync --onlyvisible --name '^ZeVellumarEditor$' | head -n 1");
-    ASSERT_FALSE(windowId.empty()) << "the program's window did not appear";
-    const std::string id = windowId.substr(0, windowId.find('\n'));
+    ProgramRun run(0);
+    ASSERT_GT(run.pid, 0);
+    const std::string id = ProgramRun::WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Geometry g;
     std::string geometryText;
@@ -202,17 +221,55 @@ TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
     // Closed as a window manager closes it, the program ends normally.
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
     int status = 0;
-    ASSERT_TRUE(WaitForExit(pid, status, 5000)) << "the program did not end when its window was closed";
-    child.done = true;
+    ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     // The window's position and size were saved.
     ZeXMLElement state;
-    ASSERT_NO_THROW(state.LoadFromFile(ZeString::FromUTF8(dataRoot + "/ZeVellumarEditor/Window_FirstWindow.winstate")));
+    ASSERT_NO_THROW(state.LoadFromFile(ZeString::FromUTF8(run.StateFile())));
     EXPECT_EQ(state.GetName(), ZeString("ControlState"));
     EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("WindowPos")), ZeString()).ToUTF8(),
               std::to_string(centredX) + "," + std::to_string(centredY));
     EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("WindowSize")), ZeString()).ToUTF8(),
               std::to_string(g.width) + "," + std::to_string(g.height));
+}
+
+// With the default GPU settings the window paints through OpenGL (llvmpipe under Xvfb): it shows
+// what the software drawer shows, and a termination signal ends the program normally, with its
+// window state saved.
+TEST(ZeEditorE2E, PaintsThroughOpenGLAndEndsOnATerminationSignal)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+
+    ProgramRun run(1);
+    ASSERT_GT(run.pid, 0);
+    const std::string id = ProgramRun::WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
+
+    ZeBitmap shown = Screenshot(g);
+    shown.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window-gl.png")));
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/app/FirstWindow.png"));
+    ZeBitmap diff;
+    // OpenGL rasterises lines and stretched pictures its own way: a few edge pixels may differ.
+    const int32_t differences = CountDifferences(shown, expected, kTolerance, &diff);
+    if (differences != 0)
+        diff.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window-gl-diff.png")));
+    EXPECT_LT(differences, expected.GetWidth() * expected.GetHeight() / 100) << "see editor-first-window-gl-diff.png";
+
+    ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end on SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(run.StateFile()));
 }
