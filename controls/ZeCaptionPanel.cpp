@@ -48,6 +48,10 @@ public:
 
     int32_t OnMessage(ZeControlMessage& message) override
     {
+        // A press on the caption row is left to the window, which moves itself when the style
+        // says the point is in its caption.
+        if (message.code == ZeControlMessage::LeftDown)
+            return 0;
         if (message.code != ZeControlMessage::LeftDoubleClick)
             return ZePanel::OnMessage(message);
         ZeControlEventArgs args;
@@ -94,6 +98,8 @@ ZeCaptionPanel::ZeCaptionPanel(ZeControl* control, ZeVellumar& style, ZeCaptionL
     auto* panel = new CaptionPanelControl(control, this, look);
     panelControl = panel;
     panel->flags.overlay = true;
+    // Part of the frame: a press on it is not taken as a press on a control of the window.
+    panel->flags.decoration = true;
     panel->flags.keepOnDelete = true;
     panel->flags.sizeFollowsMinimal = false;
     panel->flags.transparent = false;
@@ -101,6 +107,8 @@ ZeCaptionPanel::ZeCaptionPanel(ZeControl* control, ZeVellumar& style, ZeCaptionL
     textPanel = new ZePanel(panel, ZeString("Dummy"), false);
     textPanel->layoutRatio = {100, 100};
     textPanel->flags.helpCountsForParent = false;
+    // The text area takes no pointer input: presses fall to the caption row and then the window.
+    textPanel->flags.mouseTransparent = true;
     new ZeLineLayout(panel, 0);
     panel->DoubleClickEvent.AddHandler(this, &ZeCaptionPanel::OnDoubleClick);
 }

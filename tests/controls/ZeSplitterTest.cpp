@@ -169,9 +169,12 @@ TEST(ZeSplitter, CellsFillTheGridWithDividersBetweenThem)
         SCOPED_TRACE(c);
         const int32_t width = static_cast<int32_t>(*w.splitter->columns[static_cast<size_t>(c)].size.value);
         EXPECT_NEAR(width, (inner - 2 * tv) / 3, 1);
-        EXPECT_EQ(w.panes[static_cast<size_t>(c)]->position.x, x);
-        EXPECT_EQ(w.panes[static_cast<size_t>(c)]->size.width, width);
-        EXPECT_EQ(w.panes[static_cast<size_t>(c)]->size.height, w.splitter->clientRect.GetHeight());
+        // Each pane keeps its effective layout border inside its cell.
+        const ZeControl* pane = w.panes[static_cast<size_t>(c)];
+        const ZePoint b = pane->effectiveBorder;
+        EXPECT_EQ(pane->position.x, x + b.x);
+        EXPECT_EQ(pane->size.width, width - 2 * b.x);
+        EXPECT_EQ(pane->size.height, w.splitter->clientRect.GetHeight() - 2 * b.y);
         x += width + tv;
     }
     // The content needs every column's minimal size and the dividers.
@@ -193,7 +196,8 @@ TEST(ZeSplitter, DraggingADividerMovesTheSplitAndRespectsMinimalSizes)
     EXPECT_EQ(w.splitter->grabOffset.x, 3);
     w.Mouse(ZeControlMessage::MouseMove, d0 + 3 + 25, 20);
     EXPECT_EQ(w.DividerX(0), d0 + 25);
-    EXPECT_EQ(w.panes[1]->position.x, d0 + 25 + w.splitter->GetColumnDividerThickness());
+    EXPECT_EQ(w.panes[1]->position.x,
+              d0 + 25 + w.splitter->GetColumnDividerThickness() + w.panes[1]->effectiveBorder.x);
     // Far to the left: the first column keeps its minimal size.
     w.Mouse(ZeControlMessage::MouseMove, -200, 20);
     EXPECT_EQ(static_cast<int32_t>(*w.splitter->columns[0].size.value), w.MinimalColumn(0));
@@ -219,8 +223,8 @@ TEST(ZeSplitter, InACaptionedFrameTheDividerFollowsThePointerExactly)
     EXPECT_EQ(w.splitter->controlType, 3);
     // The frame and the caption strip move the cells away from the splitter's corner.
     ASSERT_GT(w.splitter->clientRect.y1, 0);
-    EXPECT_EQ(w.panes[0]->position.y, w.splitter->clientRect.y1);
-    EXPECT_EQ(w.panes[0]->position.x, w.splitter->clientRect.x1);
+    EXPECT_EQ(w.panes[0]->position.y, w.splitter->clientRect.y1 + w.panes[0]->effectiveBorder.y);
+    EXPECT_EQ(w.panes[0]->position.x, w.splitter->clientRect.x1 + w.panes[0]->effectiveBorder.x);
     const int32_t d0 = w.DividerX(0);
     for (int32_t grab : {0, 2, w.splitter->GetColumnDividerThickness() - 1})
     {

@@ -90,11 +90,14 @@ TEST(ZeStandardControls, TheDemonstrationWindowBuildsFromItsLayoutFile)
         EXPECT_GT(r.GetWidth(), 0);
         previous = r;
         // The children of a panel lie inside it and do not overlap one another.
+        // (The caption row the style adds belongs to the frame, not to the content.)
         for (int32_t a = 0; a < p->children.Count(); ++a)
         {
+            if (p->children[a]->id == ZeString("CaptionPanel"))
+                continue;
             const ZeRect ra = WindowRect(*p->children[a]);
-            EXPECT_GT(ra.GetWidth(), 0);
-            EXPECT_GT(ra.GetHeight(), 0);
+            EXPECT_GT(ra.GetWidth(), 0) << p->children[a]->id.ToUTF8();
+            EXPECT_GT(ra.GetHeight(), 0) << p->children[a]->id.ToUTF8();
             EXPECT_TRUE(Inside(ra, r)) << p->children[a]->id.ToUTF8();
             for (int32_t b = a + 1; b < p->children.Count(); ++b)
                 EXPECT_FALSE(Overlap(ra, WindowRect(*p->children[b])))
