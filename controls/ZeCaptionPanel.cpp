@@ -111,6 +111,7 @@ ZeCaptionPanel::ZeCaptionPanel(ZeControl* control, ZeVellumar& style, ZeCaptionL
     textPanel->flags.mouseTransparent = true;
     new ZeLineLayout(panel, 0);
     panel->DoubleClickEvent.AddHandler(this, &ZeCaptionPanel::OnDoubleClick);
+    textPanel->MessageEvent.AddHandler(this, &ZeCaptionPanel::OnCaptionMouse);
 }
 
 ZeCaptionPanel::~ZeCaptionPanel()
@@ -333,6 +334,18 @@ void ZeCaptionPanel::OnButtonClick(ZeCaptionPanelButton& button)
         w->ToggleMaximized();
     else if (&button == closeButton)
         w->CloseIfAllowed();
+}
+
+void ZeCaptionPanel::OnCaptionMouse(ZeControlEventArgs& args)
+{
+    ZeControl* const w = control;
+    if (args.code != ZeControlMessage::LeftDown || !args.control || !w->IsWindow() || !w->IsMovable() ||
+        w->IsMaximized())
+        return;
+    // The press point in the window's coordinates, where the move is anchored.
+    const ZePoint at{args.point.x + args.control->windowPosition.x, args.point.y + args.control->windowPosition.y};
+    w->BeginWindowMove(at);
+    args.code = -1;
 }
 
 void ZeCaptionPanel::OnDoubleClick(ZeControlEventArgs& args)

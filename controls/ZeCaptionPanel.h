@@ -57,6 +57,10 @@ public:
 
     /// A left double click on the caption: collapses or expands, else maximises or restores.
     void OnDoubleClick(ZeControlEventArgs& args);
+    /// The mouse handler of the caption text area: a left press there starts moving a captioned
+    /// top-level window (one that may be moved and is not maximised) and is taken; other messages go
+    /// on, so that a double click reaches the caption panel control.
+    void OnCaptionMouse(ZeControlEventArgs& args);
 
     ZeControl* control;
     ZeControl* panelControl = nullptr;

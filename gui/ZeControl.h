@@ -15,13 +15,16 @@
 #include <memory>
 
 class ZeButton;
+class ZeKnob;
 class ZeCaptionButton;
 class ZeContentPtr;
 class ZeDrawer;
+class ZeFont;
 class ZeLayoutGrid;
 class ZeLock;
 class ZeXMLElement;
 class ZeValueBinding;
+class ZeValueButton;
 class ZeModule;
 class ZePaintDispatch;
 struct ZeControlMessage;
@@ -433,10 +436,18 @@ public:
     /// without a caption in the top border.
     bool IsPointInCaption(ZePoint point) const;
     void SetFont(int32_t index) noexcept { fontIndex = index; }
+    /// The style's font of `fontIndex` for the control in its paint state; null without a style.
+    ZeFont* GetFont();
+    /// The style's colour of the index for the control in its paint state; black without a style.
+    ZeColor GetColor(int32_t index);
     void SetHelp(const ZeString& text);
     void AppendHelp(const ZeString& text);
     bool HasHelp(bool ownQuery) const;
     bool UpdateHelpButton();
+    /// Opens the help window over this control's top-level window for the control (null: this
+    /// one); asked is true when the user asked through a Help button, so that a control without
+    /// help gets an explicit answer.
+    void ShowHelpWindow(bool asked, ZeControl* control);
 
     // Standard button rows (built with the standard controls; each answers the new button).
     /// A modal button child with the content, 24 high, added to the last layout (which must exist).
@@ -447,6 +458,23 @@ public:
                                  const ZeContentPtr& cancelContent);
     ZeButton* AddCloseButton(const ZeContentPtr& content);
     ZeButton* AddOkButton(const ZeContentPtr& content);
+
+    // Value controls on a binding (built with the standard controls; each answers the new control).
+    // The flag hands the binding to the new control. A builder that adds to the last layout throws
+    // when the control has none; it then makes no child and deletes a binding it was handed.
+    /// A knob with a one-line text caption, added to the last layout.
+    ZeKnob* AddKnob(const ZeString& caption, const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
+    /// A knob with a one-line text caption, in no layout.
+    ZeKnob* AddKnobWithCaption(const ZeString& caption, const ZeString& id, ZeValueBinding* binding,
+                               bool ownsBinding);
+    /// A knob with the caption content in the last layout, or in a new two-column grid when the
+    /// control has none; it spans two cells and the grid moves on past them.
+    ZeKnob* AddKnobToGrid(const ZeContentPtr& caption, const ZeString& id, ZeValueBinding* binding,
+                          bool ownsBinding);
+    /// A value button in no layout.
+    ZeValueButton* AddValueButton(const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
+    /// A value button added to the last layout.
+    ZeValueButton* AddValueButtonToLayout(const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
 
     // Helpers that put children into layouts.
     /// One new line layout (0 horizontal, 1 vertical) taking every child from start on that is in

@@ -3,9 +3,11 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "gui/ZeWindowSystem.h"
 
 #include <algorithm>
@@ -331,6 +333,22 @@ bool ZeControl::UpdateHelpButton()
     const bool has = HasHelp(true);
     captionButtonSet = static_cast<uint8_t>(has ? captionButtonSet | 8 : captionButtonSet & ~8);
     return has;
+}
+
+void ZeControl::ShowHelpWindow(bool asked, ZeControl* control)
+{
+    // The help dialog opens over the window of the control whose help it shows.
+    ShowControlHelp(asked, control ? control : this);
+}
+
+ZeFont* ZeControl::GetFont()
+{
+    return ze::detail::StyleServicesFont(this, -1);
+}
+
+ZeColor ZeControl::GetColor(int32_t index)
+{
+    return ze::detail::StyleServicesColor(this, GetPaintState(), index);
 }
 
 void ZeControl::ResetState()

@@ -2,6 +2,7 @@
 // the style configuration file, fitting windows to the screen, and the program's first window.
 #include "app/Application.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeCaptionPanel.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/ZeStatic.h"
 #include "core/ZeException.h"
@@ -13,6 +14,7 @@
 #include "gui/ZeWindows.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -271,5 +273,56 @@ TEST(ZeWindowsModule, AUniqueStyleTakesOverTheWindowsOfTheSharedOne)
     EXPECT_EQ(window.style, app->GetStyle());
     app->UpdateStyle(nullptr);
     ZeWindows::Get()->RemoveWindow(&window);
+}
+} // namespace
+
+namespace
+{
+TEST(ZeApplication, TheFirstWindowsAboutPanelShowsItsSmallCaption)
+{
+    World world(true);
+    ZeHeadlessWindowSystem* system = nullptr;
+    std::unique_ptr<Application> app = StartedApplication(&system);
+    ZeXMLElement layout;
+    app->LoadMainWindowLayout(layout);
+    std::unique_ptr<ZeControl> window = app->CreateMainWindow(layout);
+    ZeControl* about = window->FindControl(ZeString("About"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->captionType, 1);
+    system->Frame(window.get());
+    ZeBitmap* shown = system->GetBackBuffer(window.get());
+    ASSERT_NE(shown, nullptr);
+    shown->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("first-window-about-caption.png")));
+
+    // The small caption strip is there, lower than the window's normal one, with the text area in it.
+    ZeCaptionPanel* caption = ZeCaptionPanel::Find(*about);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(caption->panelControl, nullptr);
+    EXPECT_TRUE(caption->panelControl->flags.visible);
+    EXPECT_GT(caption->textPanel->size.height, 8);
+    const ZeCaptionPanel* windowCaption = ZeCaptionPanel::Find(*window);
+    ASSERT_NE(windowCaption, nullptr);
+    EXPECT_LT(caption->panelControl->size.height, windowCaption->panelControl->size.height);
+    // The first child of the panel starts below the strip.
+    ZeControl* title = window->FindControl(ZeString("Title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(title->windowPosition.y, caption->panelControl->windowPosition.y + caption->panelControl->size.height);
+
+    // The caption text is painted: the strip holds pixels much lighter than its background.
+    const ZeRect strip{caption->textPanel->windowPosition.x, caption->textPanel->windowPosition.y,
+                       caption->textPanel->windowPosition.x + caption->textPanel->size.width - 1,
+                       caption->textPanel->windowPosition.y + caption->textPanel->size.height - 1};
+    int32_t light = 0;
+    for (int32_t y = strip.y1; y <= strip.y2; ++y)
+    {
+        for (int32_t x = strip.x1; x <= strip.x2; ++x)
+        {
+            // Pixels are B, G, R, A in memory.
+            const uint32_t p = shown->GetPixels()[y * shown->GetWidth() + x];
+            const uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+            light += (r > 160 && g > 160 && b > 160) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 20) << "see first-window-about-caption.png";
 }
 } // namespace

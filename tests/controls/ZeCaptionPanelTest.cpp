@@ -10,6 +10,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeLayout.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,69 @@ TEST_F(CaptionPanel, CollapseButtonAndDoubleClickToggleACollapsiblePanel)
     message.code = ZeControlMessage::LeftDoubleClick;
     caption->panelControl->OnMessage(message);
     EXPECT_FALSE(panel->IsCollapsed());
+}
+
+// The middle of a control in its window's coordinates.
+ZePoint MiddleInWindow(const ZeControl& c)
+{
+    return ZePoint{c.windowPosition.x + c.size.width / 2, c.windowPosition.y + c.size.height / 2};
+}
+
+TEST_F(CaptionPanel, DoubleClickOnTheCaptionTextCollapsesAndExpandsThePanel)
+{
+    panel->flags.collapsable = true;
+    Layout();
+    ZeCaptionPanel* caption = ZeCaptionPanel::Find(*panel);
+    ASSERT_NE(caption, nullptr);
+    const ZePoint text = MiddleInWindow(*caption->textPanel);
+    ASSERT_EQ(window->FindDeepestChildAt(text, false), caption->textPanel);
+    for (const bool collapsedAfter : {true, false})
+    {
+        SCOPED_TRACE(collapsedAfter ? "collapse" : "expand");
+        scope.system.PostClick(window.get(), text);
+        scope.system.PostMouse(window.get(), WM_LBUTTONDBLCLK, text, kModifierLeftButton);
+        scope.system.PostMouse(window.get(), WM_LBUTTONUP, text);
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(panel->IsCollapsed(), collapsedAfter);
+        Layout();
+    }
+    // A double click on the Collapse button toggles once per click, never again through the caption.
+    const ZePoint button = MiddleInWindow(*caption->collapseButton);
+    scope.system.PostClick(window.get(), button);
+    scope.system.PostMouse(window.get(), WM_LBUTTONDBLCLK, button, kModifierLeftButton);
+    scope.system.PostMouse(window.get(), WM_LBUTTONUP, button);
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(panel->IsCollapsed());
+}
+
+TEST_F(CaptionPanel, PressOnTheWindowCaptionTextMovesTheWindow)
+{
+    Layout();
+    ZeCaptionPanel* caption = ZeCaptionPanel::Find(*window);
+    ASSERT_NE(caption, nullptr);
+    const ZePoint text = MiddleInWindow(*caption->textPanel);
+    const ZePoint before = window->position;
+    scope.system.PostMouse(window.get(), WM_LBUTTONDOWN, text, kModifierLeftButton);
+    scope.system.ProcessMessages();
+    EXPECT_TRUE(window->flags.moving);
+    scope.system.PostMouse(window.get(), WM_MOUSEMOVE, ZePoint{text.x + 30, text.y + 20}, kModifierLeftButton);
+    scope.system.PostMouse(window.get(), WM_LBUTTONUP, ZePoint{text.x + 30, text.y + 20});
+    scope.system.ProcessMessages();
+    EXPECT_FALSE(window->flags.moving);
+    EXPECT_EQ(window->position.x, before.x + 30);
+    EXPECT_EQ(window->position.y, before.y + 20);
+
+    // A press on the caption of a panel inside moves nothing.
+    ZeCaptionPanel* inner = ZeCaptionPanel::Find(*panel);
+    ASSERT_NE(inner, nullptr);
+    const ZePoint panelText = MiddleInWindow(*inner->textPanel);
+    scope.system.PostMouse(window.get(), WM_LBUTTONDOWN, panelText, kModifierLeftButton);
+    scope.system.ProcessMessages();
+    EXPECT_FALSE(window->flags.moving);
+    scope.system.PostMouse(window.get(), WM_LBUTTONUP, panelText);
+    scope.system.ProcessMessages();
 }
 
 TEST_F(CaptionPanel, ReleaseLeavesNoItemPointingToAButton)

@@ -253,6 +253,23 @@ TEST_F(HelpShowing, HelpPageGoesToTheDialogOverTheWindow)
     EXPECT_TRUE(opened.empty()); // "Close" opens nothing
 }
 
+TEST_F(HelpShowing, TheWindowShowsTheHelpOfTheGivenControlOrItsOwn)
+{
+    ZeControl* child = Add(window.get(), "Child", "Child help.");
+    window->SetHelp(Z("Window help."));
+    window->ShowHelpWindow(false, child);
+    window->ShowHelpWindow(false, nullptr);
+    ZeControl* silent = Add(window.get(), "Silent", nullptr);
+    window->ShowHelpWindow(false, silent); // not asked: a control without help shows nothing
+    window->ShowHelpWindow(true, silent);
+    ASSERT_EQ(dialogs.size(), 3u);
+    for (const Shown& shown : dialogs)
+        EXPECT_EQ(shown.owner, window.get());
+    EXPECT_NE(TreeOf(dialogs[0].content).find("Child help."), std::string::npos);
+    EXPECT_NE(TreeOf(dialogs[1].content).find("Window help."), std::string::npos);
+    EXPECT_EQ(dialogs[2].content.GetText().ToUTF8(), "Sorry, no help is defined for this control.");
+}
+
 TEST_F(HelpShowing, BrowserChoiceWritesAndOpensThePage)
 {
     ZeControl* child = Add(window.get(), "Child", "Help.");

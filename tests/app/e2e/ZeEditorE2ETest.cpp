@@ -81,7 +81,12 @@ ZeBitmap Screenshot(const Geometry& g)
 int32_t CountDifferences(const ZeBitmap& a, const ZeBitmap& b, int tolerance, ZeBitmap* diff)
 {
     if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+    {
+        // Nothing to compare pixel by pixel: the diff is the shown picture, so that it can be saved.
+        if (diff)
+            *diff = a;
         return a.GetWidth() * a.GetHeight() + 1;
+    }
     int32_t count = 0;
     if (diff)
         diff->SetSize(a.GetWidth(), a.GetHeight());
@@ -199,7 +204,7 @@ TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
 
     // A click on "Count" with the real pointer: the program counts it and shows the new count
     // (the count and the hovered button change; the rest of the window stays as it was).
-    Shell("xdotool mousemove --window " + id + " 95 160 click 1");
+    Shell("xdotool mousemove --window " + id + " 97 204 click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ZeBitmap clicked = Screenshot(g);
     clicked.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window-clicked.png")));
@@ -210,9 +215,9 @@ TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
     for (int32_t y = 0; y < 24; ++y)
         for (int32_t x = 0; x < 60; ++x)
         {
-            // The count stands right of "CLICKS:", about 60 to 120 pixels from the left, 92 to 116 down.
-            before.GetPixels()[y * 60 + x] = first.GetPixels()[(92 + y) * first.GetWidth() + 60 + x];
-            after.GetPixels()[y * 60 + x] = clicked.GetPixels()[(92 + y) * clicked.GetWidth() + 60 + x];
+            // The count stands right of "CLICKS:", about 60 to 120 pixels from the left, 120 to 144 down.
+            before.GetPixels()[y * 60 + x] = first.GetPixels()[(120 + y) * first.GetWidth() + 60 + x];
+            after.GetPixels()[y * 60 + x] = clicked.GetPixels()[(120 + y) * clicked.GetWidth() + 60 + x];
         }
     EXPECT_GT(CountDifferences(before, after, kTolerance, nullptr), 0) << "the count did not change";
     EXPECT_LT(CountDifferences(first, clicked, kTolerance, nullptr), first.GetWidth() * first.GetHeight() / 5)
