@@ -107,8 +107,6 @@ ZeCaptionPanel::ZeCaptionPanel(ZeControl* control, ZeVellumar& style, ZeCaptionL
     textPanel = new ZePanel(panel, ZeString("Dummy"), false);
     textPanel->layoutRatio = {100, 100};
     textPanel->flags.helpCountsForParent = false;
-    // The text area takes no pointer input: presses fall to the caption row and then the window.
-    textPanel->flags.mouseTransparent = true;
     new ZeLineLayout(panel, 0);
     panel->DoubleClickEvent.AddHandler(this, &ZeCaptionPanel::OnDoubleClick);
     textPanel->MessageEvent.AddHandler(this, &ZeCaptionPanel::OnCaptionMouse);
