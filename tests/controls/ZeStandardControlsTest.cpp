@@ -131,6 +131,8 @@ TEST(ZeStandardControls, TheDemonstrationWindowBuildsFromItsLayoutFile)
     ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("demo-window.png")));
+}
+
 TEST(ZeStandardControls, InstallTheStyleCaptionTestAndResizeFactor)
 {
     StyledScope scope;
