@@ -528,6 +528,34 @@ TEST_F(ModuleStyles, AModuleCannotTakeAReferenceOfAStyleSharedByOthers)
     EXPECT_EQ(b.module->GetStyle(), shared);
 }
 
+/// A window that counts how often it lets go of its style resources.
+struct CountingWindow : ZeControl
+{
+    using ZeControl::ZeControl;
+    void ReleaseStyleResources() noexcept override
+    {
+        ++released;
+        ZeControl::ReleaseStyleResources();
+    }
+    int released = 0;
+};
+
+TEST_F(ModuleStyles, AWindowWithoutAStyleOfItsOwnIsUpdatedWithItsModulesStyle)
+{
+    Started a = Start("Dark", "A");
+    Started c = Start("Light", "C");
+    CountingWindow plain(a.module->GetRootWindow(), ZeString("Plain"));
+    CountingWindow other(c.module->GetRootWindow(), ZeString("Other"));
+    ASSERT_EQ(plain.GetStyle(), nullptr);
+    windows->AddWindow(&plain);
+    windows->AddWindow(&other);
+    a.module->UpdateStyle(nullptr);
+    EXPECT_EQ(plain.released, 1) << "it paints with the module's style";
+    EXPECT_EQ(other.released, 0) << "another style's window is only repainted";
+    windows->RemoveWindow(&plain);
+    windows->RemoveWindow(&other);
+}
+
 TEST_F(ModuleStyles, AGivenStyleJoinsTheListAndAFailedStartReleasesIt)
 {
     {
