@@ -360,10 +360,10 @@ bool ZeWindowsModule::EnsureWindowFitsTheScreen(ZeControl* window, bool save, in
         const ZeRect area = system->GetDefaultWorkArea();
         if (Fits(window, area, extraWidth, extraHeight))
             return true;
-        // The steps work on a private copy, so a style shared with other windows, and the user's
-        // configuration file, stay as they were unless save is asked for.
+        // The steps work on the module's own style (a copy when it was shared), so other modules'
+        // windows, and the user's configuration file, stay as they were unless save is asked for.
         ZeGuiStyleServices& services = RequireServices();
-        // The window is measured with the copy too, also when it is not listed among the windows yet;
+        // The window is measured with that style too, also when it is not listed among the windows yet;
         // otherwise it would keep a pointer to the style the copy replaces.
         const bool usesModuleStyle = window->style == m_style;
         MakeStyleUnique(nullptr);

@@ -528,6 +528,29 @@ TEST_F(ModuleStyles, AModuleCannotTakeAReferenceOfAStyleSharedByOthers)
     EXPECT_EQ(b.module->GetStyle(), shared);
 }
 
+TEST_F(ModuleStyles, FittingAWindowToTheScreenChangesOnlyItsModulesStyle)
+{
+    Started a = Start("Dark", "A");
+    Started b = Start("Dark", "B");
+    ZeObject* shared = a.module->GetStyle();
+    auto* system = static_cast<ZeHeadlessWindowSystem*>(windows->GetWindowSystem());
+    a.window->minimalClientSize = {300, 200};
+
+    // A window that fits leaves the sharing as it is.
+    EXPECT_TRUE(a.module->EnsureWindowFitsTheScreen(a.window.get(), false, 0, 0));
+    EXPECT_EQ(a.module->GetStyle(), shared);
+    EXPECT_EQ(windows->GetStyleReferences(shared), 2);
+
+    // One that never fits tries every step on a copy of its own; the other module keeps the shared one.
+    system->workArea = ZeRect{0, 0, 99, 99};
+    EXPECT_FALSE(a.module->EnsureWindowFitsTheScreen(a.window.get(), false, 0, 0));
+    EXPECT_NE(a.module->GetStyle(), shared);
+    EXPECT_EQ(a.window->GetStyle(), a.module->GetStyle());
+    EXPECT_EQ(b.window->GetStyle(), shared);
+    EXPECT_EQ(windows->GetStyleReferences(shared), 1);
+    EXPECT_EQ(NamedStyle::alive, 2);
+}
+
 /// A window that counts how often it lets go of its style resources.
 struct CountingWindow : ZeControl
 {
