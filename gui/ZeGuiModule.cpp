@@ -45,6 +45,15 @@ void CopyAttributes(ZeXMLElement& target, const ZeXMLElement& source)
         target.SetAttribute(a->GetName(), a->GetValue());
 }
 
+// The style list the module's styles live in; there is one from the module's start to its end.
+ZeWindows& StyleList()
+{
+    ZeWindows* windows = ZeWindows::Get();
+    if (!windows)
+        throw ZeException("", "The GUI manager does not exist.", ZeErrorCode::General);
+    return *windows;
+}
+
 bool Fits(ZeControl* window, ZeRect area, int32_t extraWidth, int32_t extraHeight)
 {
     window->ComputeMinimalSize();
@@ -122,7 +131,11 @@ void ZeWindowsModule::InitializeGUI(ZeXMLElement* configuration, std::unique_ptr
         if (!m_style)
         {
             if (style)
-                ReplaceStyle(std::move(style));
+            {
+                ZeObject* const given = style.get();
+                StyleList().AddStyle(style.release(), this);
+                SetModuleStyle(given);
+            }
             else
                 CreateStyle(configuration);
             if (saveMissingConfiguration && configurationSource == -1)
@@ -135,7 +148,7 @@ void ZeWindowsModule::InitializeGUI(ZeXMLElement* configuration, std::unique_ptr
         text.Append(e.GetMessage());
         ShowWarningMessage(text);
         m_rootWindow.reset();
-        ReplaceStyle(nullptr);
+        ReleaseModuleStyle();
         throw;
     }
 }
@@ -148,14 +161,49 @@ void ZeWindowsModule::SetPopupWindow(std::unique_ptr<ZeControl> popup) noexcept
 void ZeWindowsModule::CloseZeWindows() noexcept
 {
     m_rootWindow.reset();
-    ReplaceStyle(nullptr);
+    ReleaseModuleStyle();
 }
 
-void ZeWindowsModule::ReplaceStyle(std::unique_ptr<ZeObject> style)
+void ZeWindowsModule::SetModuleStyle(ZeObject* style) noexcept
 {
-    m_style = std::move(style);
+    ZeObject* const old = m_style;
+    m_style = style;
     if (m_rootWindow)
-        m_rootWindow->style = m_style.get();
+        m_rootWindow->style = style;
+    if (!old || old == style)
+        return;
+    // Only this module's windows follow: another module sharing the old style keeps it.
+    if (ZeWindows* windows = ZeWindows::Get())
+        for (ZeControl* w : windows->GetWindows())
+            if (w->style == old && w->module == this)
+                w->style = style;
+}
+
+void ZeWindowsModule::ReleaseModuleStyle() noexcept
+{
+    ZeObject* const old = m_style;
+    if (!old)
+        return;
+    SetModuleStyle(nullptr);
+    if (ZeWindows* windows = ZeWindows::Get())
+    {
+        try
+        {
+            windows->ReleaseStyle(old);
+        }
+        catch (const ZeException&)
+        {
+            // Not listed (any more): nothing of ours to release.
+        }
+    }
+}
+
+void ZeWindowsModule::TakeConfiguration(ZeXMLElement& configuration)
+{
+    if (m_style)
+        RequireServices().ApplyConfiguration(*m_style, configuration, this);
+    else
+        SetModuleStyle(StyleList().AcquireStyle(this, configuration));
 }
 
 ZeString ZeWindowsModule::GetStyleSettingsPath(bool perApplication) const
@@ -204,23 +252,30 @@ void ZeWindowsModule::CreateStyle(ZeXMLElement* configuration)
     ZeGuiStyleServices& services = RequireServices();
     if (m_style)
     {
-        ReplaceStyle(services.CopyStyle(*m_style, this));
-        return;
+        // The configuration is loaded into the style below: other modules sharing it keep theirs.
+        MakeStyleUnique(nullptr);
     }
-    ZeResourceLibrary& resources = ZeResourceLibrary::BuiltIn();
-    const ZeString builtInName = ZeString::Borrow("zestyle");
-    if (resources.HasResource(builtInName))
+    else
     {
-        try
+        ZeResourceLibrary& resources = ZeResourceLibrary::BuiltIn();
+        const ZeString builtInName = ZeString::Borrow("zestyle");
+        if (resources.HasResource(builtInName))
         {
-            auto library = std::make_unique<ZeResourceLibrary>();
-            library->LoadFromStream(resources.GetResource(builtInName).GetStream());
-            ReplaceStyle(services.CreateStyleFromLibrary(std::move(library), configuration, this));
-            return;
-        }
-        catch (const ZeException&)
-        {
-            ReplaceStyle(nullptr);
+            try
+            {
+                auto library = std::make_unique<ZeResourceLibrary>();
+                library->LoadFromStream(resources.GetResource(builtInName).GetStream());
+                std::unique_ptr<ZeObject> made =
+                    services.CreateStyleFromLibrary(std::move(library), configuration, this);
+                ZeObject* const style = made.get();
+                StyleList().AddStyle(made.release(), this);
+                SetModuleStyle(style);
+                return;
+            }
+            catch (const ZeException&)
+            {
+                ReleaseModuleStyle();
+            }
         }
     }
     try
@@ -228,14 +283,14 @@ void ZeWindowsModule::CreateStyle(ZeXMLElement* configuration)
         ZeXMLElement fromFile;
         if (LoadStyleConfiguration(fromFile) && configuration)
             CopyAttributes(fromFile, *configuration);
-        ReplaceStyle(services.CreateStyle(fromFile, this));
+        TakeConfiguration(fromFile);
         saveMissingConfiguration = false;
     }
     catch (const ZeException&)
     {
         configurationSource = -1;
         ZeXMLElement empty;
-        ReplaceStyle(services.CreateStyle(configuration ? *configuration : empty, this));
+        TakeConfiguration(configuration ? *configuration : empty);
     }
     if (!m_style)
         throw ZeException("",
@@ -257,7 +312,6 @@ void ZeWindowsModule::ResetStyle(ZeXMLElement* configuration)
     }
     if (!m_style)
         return;
-    ReplaceStyle(nullptr);
     CreateStyle(configuration);
     UpdateStyle(nullptr);
 }
@@ -306,15 +360,15 @@ bool ZeWindowsModule::EnsureWindowFitsTheScreen(ZeControl* window, bool save, in
         const ZeRect area = system->GetDefaultWorkArea();
         if (Fits(window, area, extraWidth, extraHeight))
             return true;
-        // The steps work on a private copy, so a style shared with other windows, and the user's
-        // configuration file, stay as they were unless save is asked for.
+        // The steps work on the module's own style (a copy when it was shared), so other modules'
+        // windows, and the user's configuration file, stay as they were unless save is asked for.
         ZeGuiStyleServices& services = RequireServices();
-        // The window is measured with the copy too, also when it is not listed among the windows yet;
+        // The window is measured with that style too, also when it is not listed among the windows yet;
         // otherwise it would keep a pointer to the style the copy replaces.
-        const bool usesModuleStyle = window->style == m_style.get();
+        const bool usesModuleStyle = window->style == m_style;
         MakeStyleUnique(nullptr);
         if (usesModuleStyle)
-            window->style = m_style.get();
+            window->style = m_style;
         ZeXMLElement configuration;
         configuration.SetName(ZeString::Borrow("StyleConfiguration"));
         services.SaveConfiguration(*m_style, configuration);
@@ -364,39 +418,29 @@ bool ZeWindowsModule::EnsureWindowFitsTheScreen(ZeControl* window, bool save, in
 
 void ZeWindowsModule::MakeStyleUnique(ZeObject* style)
 {
-    if (style)
+    ZeWindows* windows = ZeWindows::Get();
+    if (!windows)
+        return;
+    if (style && style != m_style)
     {
-        RequireServices().CopyStyle(*style, this);
+        // Copying someone else's shared style here would drop a reference its holder still counts
+        // on and keep the copy nowhere; its windows only let go of its resources before it changes.
+        if (windows->GetStyleReferences(style) <= 1)
+            windows->MakeStyleUnique(style);
         return;
     }
     if (!m_style)
         return;
-    // Windows keep painting with the old style until they are told of the new one.
-    ZeObject* const old = m_style.get();
-    std::unique_ptr<ZeObject> copy = RequireServices().CopyStyle(*old, this);
-    if (ZeWindows* windows = ZeWindows::Get())
-        for (ZeControl* w : windows->GetWindows())
-            if (w->style == old)
-                w->style = copy.get();
-    ReplaceStyle(std::move(copy));
+    // The module's reference moves to the copy; the module's windows follow it.
+    SetModuleStyle(windows->MakeStyleUnique(m_style));
 }
 
 void ZeWindowsModule::UpdateStyle(ZeObject* style)
 {
-    ZeObject* const target = style ? style : m_style.get();
-    if (!target)
-        return;
+    ZeObject* const target = style ? style : m_style;
     ZeWindows* windows = ZeWindows::Get();
-    if (!windows)
-        return;
-    for (ZeControl* w : windows->GetWindows())
-    {
-        if (w->GetStyle() != target && !(w->GetStyle() == nullptr && target == m_style.get()))
-            continue;
-        w->ReleaseStyleResources();
-        w->RequestLayout();
-        w->Invalidate();
-    }
+    if (target && windows)
+        windows->UpdateStyle(target);
 }
 
 // ---- Style answers of the control drawers --------------------------------------------------------

@@ -90,7 +90,12 @@ public:
 /// Its constructor makes sure the GUI manager `ZeWindows` exists and holds a reference on it; the
 /// last module with a GUI deletes it again.
 ///
-/// Ownership: the module owns its root window, its style and its pop-up window. Main/GUI thread.
+/// Styles come from the shared style list of `ZeWindows`: the module holds one reference on its
+/// style, so modules (and their windows) whose configurations match paint with one style object,
+/// and the module's end releases it.
+///
+/// Ownership: the module owns its root window and its pop-up window; its style belongs to the
+/// style list. Main/GUI thread.
 /// InitializeGUI shows "Could not initialize the GUI subsystem.\n\nError: " and the message when
 /// the GUI cannot start, and throws the failure on.
 class ZeWindowsModule : public ZeModule
@@ -100,10 +105,10 @@ public:
     ~ZeWindowsModule() override;
 
     /// Starts the window system (null makes the real one), creates the root window and the style
-    /// (the given one, owned from now on, else CreateStyle with the configuration).
+    /// (the given one, handed to the shared style list, else CreateStyle with the configuration).
     void InitializeGUI(ZeXMLElement* configuration, std::unique_ptr<ZeObject> style,
                        std::unique_ptr<ZeWindowSystem> windowSystem);
-    /// Deletes the root window and releases the style.
+    /// Deletes the root window and releases the module's reference on its style.
     void CloseZeWindows() noexcept;
 
     /// "StyleSettingsV13.cfg" in the per-user data folder of the module (perApplication) or of
@@ -116,9 +121,10 @@ public:
     /// common file, 1 the per-application file. The old file is replaced only when the new one is
     /// complete. Nothing happens without a style.
     void SaveStyleConfiguration(int32_t where);
-    /// Makes the module's style: the built-in "zestyle" resource, else the configuration file,
-    /// else the configuration given (or the defaults). Throws "No style couldn't be created. ..."
-    /// when none can be made.
+    /// Makes the module's style: the built-in "zestyle" resource, else a shared style for the
+    /// configuration file, else for the configuration given (or the defaults). A module that has a
+    /// style already makes it unique and loads the configuration into it. Throws "No style couldn't
+    /// be created. ..." when none can be made.
     void CreateStyle(ZeXMLElement* configuration);
     /// Deletes the per-application configuration file and creates the style again.
     void ResetStyle(ZeXMLElement* configuration);
@@ -131,8 +137,9 @@ public:
     /// that does not fit or adjusting fails. With save, the configuration is saved afterwards, unless
     /// only the default style fitted: the user's own file is never overwritten with the defaults.
     bool EnsureWindowFitsTheScreen(ZeControl* window, bool save, int32_t extraWidth, int32_t extraHeight);
-    /// With a style: copies it for itself (result not kept); with null: the module's style is
-    /// replaced by a private copy.
+    /// With null (or the module's own style): a shared module style is replaced by a private copy,
+    /// which the module's windows that painted with the shared one take over; a style of its own
+    /// stays. Another style given only has the windows painting with it release its resources.
     void MakeStyleUnique(ZeObject* style);
     /// Applies the style (null: the module's) to every window painted with it: relayout and repaint.
     void UpdateStyle(ZeObject* style);
@@ -141,7 +148,7 @@ public:
     /// The module's open pop-up (the help menu); a new one deletes the previous one.
     void SetPopupWindow(std::unique_ptr<ZeControl> popup) noexcept;
     ZeControl* GetPopupWindow() const noexcept { return m_popupWindow.get(); }
-    ZeObject* GetStyle() const noexcept { return m_style.get(); }
+    ZeObject* GetStyle() const noexcept { return m_style; }
 
     /// 1 the configuration came from the per-application file, 0 from the common file (or none
     /// read yet), -1 reading it failed.
@@ -154,9 +161,16 @@ public:
     static bool s_disableWindowFitting;
 
 private:
-    void ReplaceStyle(std::unique_ptr<ZeObject> style);
+    /// Makes the style (whose reference the caller hands over) the module's; the module's windows
+    /// that painted with the previous one take it.
+    void SetModuleStyle(ZeObject* style) noexcept;
+    /// Drops the module's style and its reference.
+    void ReleaseModuleStyle() noexcept;
+    /// Loads the configuration into the module's style, or takes a shared one for it.
+    void TakeConfiguration(ZeXMLElement& configuration);
 
     std::unique_ptr<ZeControl> m_rootWindow;
-    std::unique_ptr<ZeObject> m_style;
+    /// One reference in the style list of ZeWindows.
+    ZeObject* m_style = nullptr;
     std::unique_ptr<ZeControl> m_popupWindow;
 };

@@ -401,6 +401,15 @@ ZeGuiStyleServices& StyleServices()
         throw ZeException("", "The style services are not installed.", ZeErrorCode::General);
     return *services;
 }
+
+// A window paints with its own style, or with its module's style while it has none.
+bool PaintsWith(const ZeControl* window, const ZeObject* style)
+{
+    if (ZeObject* own = window->GetStyle())
+        return own == style;
+    const auto* module = dynamic_cast<const ZeWindowsModule*>(window->module);
+    return module && module->GetStyle() == style;
+}
 } // namespace
 
 ZeObject* ZeWindows::AcquireStyle(ZeModule* module, ZeXMLElement& configuration)
@@ -471,7 +480,7 @@ int32_t ZeWindows::GetStyleReferences(const ZeObject* style) const noexcept
 ZeObject* ZeWindows::MakeStyleUnique(ZeObject* style)
 {
     for (ZeControl* w : m_windows)
-        if (w->GetStyle() == style)
+        if (PaintsWith(w, style))
             w->ReleaseStyleResources();
     ZeModule* module = nullptr;
     {
@@ -499,7 +508,7 @@ void ZeWindows::UpdateStyle(ZeObject* style)
     auto restore = ZeScopeExit([]() noexcept { ++ZeWindowSystem::s_pumpEnable; });
     for (ZeControl* w : m_windows)
     {
-        if (w->GetStyle() == style)
+        if (PaintsWith(w, style))
         {
             w->ReleaseStyleResources();
             w->RequestLayout();

@@ -266,13 +266,16 @@ TEST(ZeWindowsModule, AUniqueStyleTakesOverTheWindowsOfTheSharedOne)
     ZeControl window(app->GetRootWindow(), ZeString("W"));
     window.style = app->GetStyle();
     ZeWindows::Get()->AddWindow(&window);
+    // Another holder shares the style (as a second module with the same configuration would).
     ZeObject* shared = app->GetStyle();
+    ZeWindows::Get()->AddStyle(shared);
     app->MakeStyleUnique(nullptr);
     EXPECT_NE(app->GetStyle(), nullptr);
     EXPECT_NE(app->GetStyle(), shared);
     EXPECT_EQ(window.style, app->GetStyle());
     app->UpdateStyle(nullptr);
     ZeWindows::Get()->RemoveWindow(&window);
+    ZeWindows::Get()->ReleaseStyle(shared);
 }
 } // namespace
 

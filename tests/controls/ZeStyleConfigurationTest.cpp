@@ -155,7 +155,9 @@ TEST(ZeXMLStyle, ApplyStyleChangeGivesEveryWindowOfTheStyleTheNewCopy)
     other->ShowWindow();
     scope.system->Frame(other.get());
     ASSERT_FALSE(other->nativeDirty);
+    // Another holder shares the style (as a second module with the same configuration would).
     ZeObject* shared = scope.module.GetStyle();
+    ZeWindows::Get()->AddStyle(shared);
     ZeBaseStyleConfiguration window(other.get(), scope.Style());
     EXPECT_EQ(window.ownerWindow, other.get());
     EXPECT_EQ(window.GetCaption(), ZeString("Style configuration"));
@@ -170,6 +172,7 @@ TEST(ZeXMLStyle, ApplyStyleChangeGivesEveryWindowOfTheStyleTheNewCopy)
     // The other window was told to lay itself out and paint again with the copy.
     EXPECT_TRUE(other->nativeDirty);
     ZeWindows::Get()->RemoveWindow(other.get());
+    ZeWindows::Get()->ReleaseStyle(shared);
 }
 
 TEST(ZeColorSettingsWindow, ResizeChoicesAndStyleColumnsFollowTheirTables)

@@ -1,7 +1,9 @@
-// Tests of the GUI manager: the settings file "GPU.xml", the frame period and pointer suppression.
+// Tests of the GUI manager: the settings file "GPU.xml", the frame period, pointer suppression, and
+// the shared style list with the GUI modules that take their styles from it.
 #include "gui/ZeWindows.h"
 
 #include "core/ZeException.h"
+#include "gui/ZeControl.h"
 #include "gui/ZeGlobalSettings.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeHeadlessWindowSystem.h"
@@ -9,6 +11,7 @@
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -389,5 +392,214 @@ TEST_F(SharedStyles, MakingASharedStyleUniqueCopiesItAndAnOwnStyleStays)
     const int32_t pump = ZeWindowSystem::s_pumpEnable;
     windows.UpdateStyle(unique);
     EXPECT_EQ(ZeWindowSystem::s_pumpEnable, pump);
+}
+
+/// GUI modules started on the shared style list, each with one registered window painted with
+/// the module's style. The data folder is empty, so the configuration given decides the style.
+struct ModuleStyles : SharedStyles
+{
+    guitest::DataFolderScope data;
+    std::unique_ptr<ZeWindows> windows;
+
+    void SetUp() override
+    {
+        SharedStyles::SetUp();
+        windows = std::make_unique<ZeWindows>(path);
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        SharedStyles::TearDown();
+    }
+
+    // A window leaves the list before it goes.
+    struct Unregister
+    {
+        void operator()(ZeControl* window) const
+        {
+            if (ZeWindows* w = ZeWindows::Get())
+                w->RemoveWindow(window);
+            delete window;
+        }
+    };
+    // The window goes before its module.
+    struct Started
+    {
+        std::unique_ptr<ZeWindowsModule> module;
+        std::unique_ptr<ZeControl, Unregister> window;
+    };
+    Started Start(const char* styleName, const char* windowId)
+    {
+        Started s;
+        s.module = std::make_unique<ZeWindowsModule>();
+        s.module->SetApplicationName(ZeString::FromUTF8(windowId));
+        ZeXMLElement configuration;
+        Configure(configuration, styleName);
+        s.module->InitializeGUI(&configuration, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
+        s.window.reset(new ZeControl(s.module->GetRootWindow(), ZeString::FromUTF8(windowId)));
+        s.window->style = s.module->GetStyle();
+        windows->AddWindow(s.window.get());
+        return s;
+    }
+};
+
+TEST_F(ModuleStyles, WindowsWithTheSameConfigurationShareOneStyleAndTheEndReleasesIt)
+{
+    {
+        Started a = Start("Dark", "A");
+        Started b = Start("Dark", "B");
+        Started c = Start("Light", "C");
+        ZeObject* shared = a.module->GetStyle();
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(b.module->GetStyle(), shared);
+        EXPECT_EQ(a.window->GetStyle(), b.window->GetStyle());
+        EXPECT_NE(c.window->GetStyle(), shared);
+        EXPECT_EQ(windows->GetStyleReferences(shared), 2);
+        EXPECT_EQ(NamedStyle::alive, 2);
+
+        // Closing one module leaves the style to the other; the second close changes nothing.
+        b.window.reset();
+        b.module->CloseZeWindows();
+        EXPECT_EQ(b.module->GetStyle(), nullptr);
+        EXPECT_EQ(windows->GetStyleReferences(shared), 1);
+        b.module.reset();
+        EXPECT_EQ(windows->GetStyleReferences(shared), 1);
+        EXPECT_EQ(NamedStyle::alive, 2);
+    }
+    EXPECT_EQ(NamedStyle::alive, 0) << "every module's end released its style";
+}
+
+TEST_F(ModuleStyles, MakingTheStyleUniqueGivesOneModuleItsOwnCopyAndLeavesTheOtherShared)
+{
+    // Every way a module changes its style first takes it out of the sharing.
+    struct Case
+    {
+        const char* name;
+        void (*change)(ZeWindowsModule&);
+    };
+    const Case cases[] = {
+        {"MakeStyleUnique(null)", [](ZeWindowsModule& m) { m.MakeStyleUnique(nullptr); }},
+        {"MakeStyleUnique(own)", [](ZeWindowsModule& m) { m.MakeStyleUnique(m.GetStyle()); }},
+        {"CreateStyle", [](ZeWindowsModule& m) { m.CreateStyle(nullptr); }},
+        {"ResetStyle", [](ZeWindowsModule& m) { m.ResetStyle(nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            Started a = Start("Dark", "A");
+            Started b = Start("Dark", "B");
+            ZeObject* shared = a.module->GetStyle();
+            c.change(*a.module);
+            ZeObject* own = a.module->GetStyle();
+            ASSERT_NE(own, nullptr);
+            EXPECT_NE(own, shared);
+            EXPECT_EQ(static_cast<NamedStyle*>(own)->name, "Dark");
+            EXPECT_EQ(a.window->GetStyle(), own) << "the module's window follows its copy";
+            EXPECT_EQ(b.module->GetStyle(), shared);
+            EXPECT_EQ(b.window->GetStyle(), shared) << "the other module's window keeps the shared one";
+            EXPECT_EQ(windows->GetStyleReferences(shared), 1);
+            EXPECT_EQ(windows->GetStyleReferences(own), 1);
+            EXPECT_EQ(NamedStyle::alive, 2);
+
+            // A style of its own is changed in place: no further copy.
+            a.module->MakeStyleUnique(nullptr);
+            EXPECT_EQ(a.module->GetStyle(), own);
+            EXPECT_EQ(NamedStyle::alive, 2);
+        }
+        EXPECT_EQ(NamedStyle::alive, 0);
+    }
+}
+
+TEST_F(ModuleStyles, AModuleCannotTakeAReferenceOfAStyleSharedByOthers)
+{
+    // Copying a style of other modules for nobody would drop a reference they still hold, and the
+    // style would go with the first of them to close while the other still paints with it.
+    Started a = Start("Dark", "A");
+    Started b = Start("Dark", "B");
+    Started c = Start("Light", "C");
+    ZeObject* shared = a.module->GetStyle();
+    c.module->MakeStyleUnique(shared);
+    EXPECT_EQ(windows->GetStyleReferences(shared), 2);
+    EXPECT_EQ(NamedStyle::alive, 2) << "no copy made";
+    a.window.reset();
+    a.module.reset();
+    EXPECT_EQ(windows->GetStyleReferences(shared), 1);
+    EXPECT_EQ(b.module->GetStyle(), shared);
+}
+
+TEST_F(ModuleStyles, FittingAWindowToTheScreenChangesOnlyItsModulesStyle)
+{
+    Started a = Start("Dark", "A");
+    Started b = Start("Dark", "B");
+    ZeObject* shared = a.module->GetStyle();
+    auto* system = static_cast<ZeHeadlessWindowSystem*>(windows->GetWindowSystem());
+    a.window->minimalClientSize = {300, 200};
+
+    // A window that fits leaves the sharing as it is.
+    EXPECT_TRUE(a.module->EnsureWindowFitsTheScreen(a.window.get(), false, 0, 0));
+    EXPECT_EQ(a.module->GetStyle(), shared);
+    EXPECT_EQ(windows->GetStyleReferences(shared), 2);
+
+    // One that never fits tries every step on a copy of its own; the other module keeps the shared one.
+    system->workArea = ZeRect{0, 0, 99, 99};
+    EXPECT_FALSE(a.module->EnsureWindowFitsTheScreen(a.window.get(), false, 0, 0));
+    EXPECT_NE(a.module->GetStyle(), shared);
+    EXPECT_EQ(a.window->GetStyle(), a.module->GetStyle());
+    EXPECT_EQ(b.window->GetStyle(), shared);
+    EXPECT_EQ(windows->GetStyleReferences(shared), 1);
+    EXPECT_EQ(NamedStyle::alive, 2);
+}
+
+/// A window that counts how often it lets go of its style resources.
+struct CountingWindow : ZeControl
+{
+    using ZeControl::ZeControl;
+    void ReleaseStyleResources() noexcept override
+    {
+        ++released;
+        ZeControl::ReleaseStyleResources();
+    }
+    int released = 0;
+};
+
+TEST_F(ModuleStyles, AWindowWithoutAStyleOfItsOwnIsUpdatedWithItsModulesStyle)
+{
+    Started a = Start("Dark", "A");
+    Started c = Start("Light", "C");
+    CountingWindow plain(a.module->GetRootWindow(), ZeString("Plain"));
+    CountingWindow other(c.module->GetRootWindow(), ZeString("Other"));
+    ASSERT_EQ(plain.GetStyle(), nullptr);
+    windows->AddWindow(&plain);
+    windows->AddWindow(&other);
+    a.module->UpdateStyle(nullptr);
+    EXPECT_EQ(plain.released, 1) << "it paints with the module's style";
+    EXPECT_EQ(other.released, 0) << "another style's window is only repainted";
+    windows->RemoveWindow(&plain);
+    windows->RemoveWindow(&other);
+}
+
+TEST_F(ModuleStyles, AGivenStyleJoinsTheListAndAFailedStartReleasesIt)
+{
+    {
+        ZeWindowsModule module;
+        auto given = std::make_unique<NamedStyle>("Given");
+        ZeObject* style = given.get();
+        module.InitializeGUI(nullptr, std::move(given), std::make_unique<ZeHeadlessWindowSystem>());
+        EXPECT_EQ(module.GetStyle(), style);
+        EXPECT_EQ(windows->GetStyleReferences(style), 1);
+    }
+    EXPECT_EQ(NamedStyle::alive, 0);
+
+    // A configuration whose style cannot be made: the start fails and nothing is left listed.
+    ZeTestMessageBoxes::Clear();
+    ZeWindowsModule module;
+    ZeXMLElement broken;
+    Configure(broken, "Broken");
+    EXPECT_THROW(module.InitializeGUI(&broken, nullptr, std::make_unique<ZeHeadlessWindowSystem>()), ZeException);
+    EXPECT_EQ(module.GetStyle(), nullptr);
+    EXPECT_EQ(module.GetRootWindow(), nullptr);
+    EXPECT_EQ(NamedStyle::alive, 0);
+    EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 1u) << "the failed start was shown";
 }
 } // namespace
