@@ -34,11 +34,7 @@ ZeVellumar* StyleOf(const ZeControl* control) noexcept
 {
     if (!control)
         return nullptr;
-    ZeObject* style = control->GetStyle();
-    if (!style)
-        if (const auto* module = dynamic_cast<const ZeWindowsModule*>(control->module))
-            style = module->GetStyle();
-    return dynamic_cast<ZeVellumar*>(style);
+    return dynamic_cast<ZeVellumar*>(control->GetStyle());
 }
 } // namespace ze::detail
 

@@ -123,9 +123,15 @@ void ZeControl::RequestDeferredUpdate()
 
 ZeControl::~ZeControl()
 {
-    // A control waiting for the next tick must not be invalidated after it is gone.
+    // A control waiting for the next tick must not be invalidated after it is gone, and a window
+    // (also one listed without a native window) must not stay in the window list.
     if (ZeWindows* windows = ZeWindows::Get())
-        windows->RemoveDeferredInvalidate(this);
+    {
+        if (IsWindow())
+            windows->RemoveWindow(this);
+        else
+            windows->RemoveDeferredInvalidate(this);
+    }
     if (flags.isRoot)
         return;
     // Nothing relayouts or paints while the tree comes apart.
@@ -483,7 +489,11 @@ void ZeControl::PostNotify()
 
 ZeObject* ZeControl::GetStyle() const noexcept
 {
-    return window ? window->style : style;
+    // A window without a style of its own paints with its module's current style.
+    if (ZeObject* own = window ? window->style : style)
+        return own;
+    const auto* guiModule = dynamic_cast<const ZeWindowsModule*>(module);
+    return guiModule ? guiModule->GetStyle() : nullptr;
 }
 
 void ZeControl::SetStyle(ZeObject* newStyle)

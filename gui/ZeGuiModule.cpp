@@ -160,8 +160,58 @@ void ZeWindowsModule::SetPopupWindow(std::unique_ptr<ZeControl> popup) noexcept
 
 void ZeWindowsModule::CloseZeWindows() noexcept
 {
+    if (m_rootWindow)
+        CloseModuleWindows();
     m_rootWindow.reset();
     ReleaseModuleStyle();
+}
+
+void ZeWindowsModule::CloseModuleWindows() noexcept
+{
+    ZeWindows* const windows = ZeWindows::Get();
+    if (!windows)
+        return;
+    ZeArray<ZeControl*> open;
+    try
+    {
+        for (ZeControl* w : windows->GetWindows())
+            if (w->module == this)
+                open.Add(w);
+    }
+    catch (...)
+    {
+        return; // no memory for the list: the windows stay as they are
+    }
+    // Closed first (an owner closes its owned windows before itself), so that every window is hidden
+    // and its owner told before any native window goes; a window already closed with its owner
+    // closes nothing twice.
+    for (int32_t i = open.Count() - 1; i >= 0; --i)
+    {
+        ZeControl* const w = open[i];
+        if (!windows->IsRegisteredWindow(w) || !w->flags.visible)
+            continue;
+        try
+        {
+            w->CloseWindow();
+        }
+        catch (...)
+        {
+            // A window that cannot be closed cleanly is still destroyed below.
+        }
+    }
+    // Then the native windows go, the latest first: owned windows are made after their owners. The
+    // controls themselves belong to whoever made them and are deleted by them; they no longer have a
+    // native window nor a place in the window list.
+    ZeWindowSystem* const system = windows->GetWindowSystem();
+    for (int32_t i = open.Count() - 1; i >= 0; --i)
+    {
+        ZeControl* const w = open[i];
+        if (!windows->IsRegisteredWindow(w))
+            continue;
+        if (w->flags.hasNativeWindow && system)
+            system->DestroyNativeWindow(w);
+        windows->RemoveWindow(w);
+    }
 }
 
 void ZeWindowsModule::SetModuleStyle(ZeObject* style) noexcept

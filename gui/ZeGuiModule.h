@@ -108,7 +108,9 @@ public:
     /// (the given one, handed to the shared style list, else CreateStyle with the configuration).
     void InitializeGUI(ZeXMLElement* configuration, std::unique_ptr<ZeObject> style,
                        std::unique_ptr<ZeWindowSystem> windowSystem);
-    /// Deletes the root window and releases the module's reference on its style.
+    /// Closes the module's windows still open and destroys their native windows (owned windows
+    /// before their owners), then deletes the root window and releases the module's reference on
+    /// its style. The window controls stay with their owners.
     void CloseZeWindows() noexcept;
 
     /// "StyleSettingsV13.cfg" in the per-user data folder of the module (perApplication) or of
@@ -164,6 +166,8 @@ private:
     /// Makes the style (whose reference the caller hands over) the module's; the module's windows
     /// that painted with the previous one take it.
     void SetModuleStyle(ZeObject* style) noexcept;
+    /// Closes every open window of the module and destroys its native window.
+    void CloseModuleWindows() noexcept;
     /// Drops the module's style and its reference.
     void ReleaseModuleStyle() noexcept;
     /// Loads the configuration into the module's style, or takes a shared one for it.

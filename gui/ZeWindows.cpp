@@ -402,32 +402,34 @@ ZeGuiStyleServices& StyleServices()
     return *services;
 }
 
-// A window paints with its own style, or with its module's style while it has none.
 bool PaintsWith(const ZeControl* window, const ZeObject* style)
 {
-    if (ZeObject* own = window->GetStyle())
-        return own == style;
-    const auto* module = dynamic_cast<const ZeWindowsModule*>(window->module);
-    return module && module->GetStyle() == style;
+    return window->GetStyle() == style;
 }
 } // namespace
 
 ZeObject* ZeWindows::AcquireStyle(ZeModule* module, ZeXMLElement& configuration)
 {
     ZeGuiStyleServices& services = StyleServices();
-    {
-        std::lock_guard lock(m_styleLock);
-        for (SharedStyle* entry : m_styles)
-            if (services.MatchesConfiguration(*entry->style, configuration))
-            {
-                ++entry->references;
-                return entry->style.get();
-            }
-    }
-    // Made outside the lock: loading a style reads files. A style that fails is never listed.
-    std::unique_ptr<ZeObject> made = services.CreateStyle(configuration, module);
-    ZeObject* const style = made.get();
-    AddStyle(made.release(), module);
+    // The lookup and the making of a new style are one step under the lock: two threads asking for
+    // the same new configuration get one style. The guard gives the lock back on every way out, and
+    // a style that fails to be made is never listed.
+    ZeLockGuard lock(m_styleLock, true, 1);
+    for (SharedStyle* entry : m_styles)
+        if (services.MatchesConfiguration(*entry->style, configuration))
+        {
+            ++entry->references;
+            return entry->style.get();
+        }
+    auto entry = std::make_unique<SharedStyle>();
+    entry->style = services.CreateStyle(configuration, module);
+    if (!entry->style)
+        return nullptr;
+    entry->references = 1;
+    entry->module = module;
+    ZeObject* const style = entry->style.get();
+    m_styles.Add(entry.get());
+    entry.release();
     return style;
 }
 
@@ -435,7 +437,7 @@ void ZeWindows::AddStyle(ZeObject* style, ZeModule* module)
 {
     if (!style)
         return;
-    std::lock_guard lock(m_styleLock);
+    ZeLockGuard lock(m_styleLock, true, 1);
     for (SharedStyle* entry : m_styles)
         if (entry->style.get() == style)
         {
@@ -453,7 +455,7 @@ void ZeWindows::ReleaseStyle(ZeObject* style)
 {
     std::unique_ptr<SharedStyle> last;
     {
-        std::lock_guard lock(m_styleLock);
+        ZeLockGuard lock(m_styleLock, true, 1);
         int32_t index = -1;
         for (int32_t i = 0; i < m_styles.Count(); ++i)
             if (m_styles[i]->style.get() == style)
@@ -470,7 +472,7 @@ void ZeWindows::ReleaseStyle(ZeObject* style)
 
 int32_t ZeWindows::GetStyleReferences(const ZeObject* style) const noexcept
 {
-    std::lock_guard lock(m_styleLock);
+    ZeLockGuard lock(m_styleLock, true, 1);
     for (const SharedStyle* entry : m_styles)
         if (entry->style.get() == style)
             return entry->references;
@@ -484,7 +486,7 @@ ZeObject* ZeWindows::MakeStyleUnique(ZeObject* style)
             w->ReleaseStyleResources();
     ZeModule* module = nullptr;
     {
-        std::lock_guard lock(m_styleLock);
+        ZeLockGuard lock(m_styleLock, true, 1);
         bool shared = false;
         for (SharedStyle* entry : m_styles)
             if (entry->style.get() == style)

@@ -3,6 +3,7 @@
 
 #include "core/ZeArray.h"
 #include "core/ZeEvent.h"
+#include "core/ZeLock.h"
 #include "core/ZeRect.h"
 #include "core/ZeString.h"
 #include "drawing/ZeTimer.h"
@@ -137,7 +138,8 @@ private:
     bool m_mainLoopRunning = false;
     struct SharedStyle;
     ZeArray<SharedStyle*> m_styles;
-    mutable std::mutex m_styleLock;
+    /// Guards the style list and the reference counts; recursive, as making a style may list others.
+    mutable ZeCriticalSectionLock m_styleLock;
 };
 
 /// Shows the controls' own cursors for a scope even during a wait (dialogs use it): remembers the

@@ -13,11 +13,15 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -267,6 +271,15 @@ TEST_F(FrameTick, DestroyedWindowsLeaveTheList)
     EXPECT_FALSE(windows->IsRegisteredWindow(window.get()));
     EXPECT_TRUE(windows->GetWindows().IsEmpty());
 }
+TEST_F(FrameTick, AWindowListedWithoutANativeWindowLeavesTheListWhenDeleted)
+{
+    auto loose = std::make_unique<ZeControl>(&root, ZeString("Loose"));
+    windows->AddWindow(loose.get());
+    const ZeControl* const gone = loose.get();
+    loose.reset();
+    EXPECT_FALSE(windows->IsRegisteredWindow(gone));
+    EXPECT_EQ(windows->GetWindows().Count(), 1);
+}
 } // namespace
 
 namespace
@@ -306,6 +319,8 @@ struct NamedStyleServices final : ZeGuiStyleServices
     std::unique_ptr<ZeObject> CreateStyle(ZeXMLElement& configuration, ZeModule*) override
     {
         const std::string name = StyleNameOf(configuration);
+        if (whileMaking)
+            whileMaking();
         if (name == "Broken")
             throw ZeException("", "No styles are available. Please reinstall the software.");
         return std::make_unique<NamedStyle>(name);
@@ -320,6 +335,8 @@ struct NamedStyleServices final : ZeGuiStyleServices
     {
         return static_cast<NamedStyle&>(style).name == StyleNameOf(configuration);
     }
+    /// Runs while a new style is being made.
+    std::function<void()> whileMaking;
 };
 
 struct SharedStyles : Settings
@@ -372,6 +389,53 @@ TEST_F(SharedStyles, MatchingConfigurationsShareOneStyleUntilTheLastRelease)
         EXPECT_EQ(NamedStyle::alive, 1);
     }
     EXPECT_EQ(NamedStyle::alive, 0) << "the manager deletes the styles still listed";
+}
+
+TEST_F(SharedStyles, TwoThreadsAskingForTheSameNewStyleShareOne)
+{
+    ZeWindows windows(path);
+    ZeXMLElement dark;
+    ZeXMLElement again;
+    Configure(dark, "Dark");
+    Configure(again, "Dark");
+    std::mutex m;
+    std::condition_variable changed;
+    int making = 0;
+    ZeObject* second = nullptr;
+    std::thread other;
+    services.whileMaking = [&] {
+        std::unique_lock lock(m);
+        ++making;
+        changed.notify_all();
+        if (making > 1)
+            return;
+        // While the first style is being made a second thread asks for the same configuration; it
+        // is given the time to get as far as making a style of its own, which it must not.
+        other = std::thread([&] { second = windows.AcquireStyle(nullptr, again); });
+        changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return making > 1; });
+    };
+    ZeObject* first = windows.AcquireStyle(nullptr, dark);
+    other.join();
+    services.whileMaking = nullptr;
+    EXPECT_EQ(making, 1) << "one style is made";
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(windows.GetStyleReferences(first), 2);
+    EXPECT_EQ(NamedStyle::alive, 1);
+}
+
+TEST_F(SharedStyles, AStyleThatFailsToBeMadeLeavesTheListUsable)
+{
+    // The failure leaves through the lock; another thread can take the lock afterwards.
+    ZeWindows windows(path);
+    ZeXMLElement broken;
+    ZeXMLElement dark;
+    Configure(broken, "Broken");
+    Configure(dark, "Dark");
+    EXPECT_THROW(windows.AcquireStyle(nullptr, broken), ZeException);
+    ZeObject* style = nullptr;
+    std::thread([&] { style = windows.AcquireStyle(nullptr, dark); }).join();
+    EXPECT_EQ(windows.GetStyleReferences(style), 1);
+    EXPECT_EQ(NamedStyle::alive, 1);
 }
 
 TEST_F(SharedStyles, MakingASharedStyleUniqueCopiesItAndAnOwnStyleStays)
@@ -569,7 +633,8 @@ TEST_F(ModuleStyles, AWindowWithoutAStyleOfItsOwnIsUpdatedWithItsModulesStyle)
     Started c = Start("Light", "C");
     CountingWindow plain(a.module->GetRootWindow(), ZeString("Plain"));
     CountingWindow other(c.module->GetRootWindow(), ZeString("Other"));
-    ASSERT_EQ(plain.GetStyle(), nullptr);
+    ASSERT_EQ(plain.style, nullptr);
+    ASSERT_EQ(plain.GetStyle(), a.module->GetStyle());
     windows->AddWindow(&plain);
     windows->AddWindow(&other);
     a.module->UpdateStyle(nullptr);
@@ -577,6 +642,70 @@ TEST_F(ModuleStyles, AWindowWithoutAStyleOfItsOwnIsUpdatedWithItsModulesStyle)
     EXPECT_EQ(other.released, 0) << "another style's window is only repainted";
     windows->RemoveWindow(&plain);
     windows->RemoveWindow(&other);
+}
+
+TEST_F(ModuleStyles, AControlPaintsWithItsWindowsStyleElseItsModulesStyle)
+{
+    Started a = Start("Dark", "A");
+    Started c = Start("Light", "C");
+    ZeControl plain(a.module->GetRootWindow(), ZeString("Plain"));
+    ZeControl* inside = new ZeControl(&plain, ZeString("Inside"));
+    EXPECT_EQ(plain.GetStyle(), a.module->GetStyle());
+    EXPECT_EQ(inside->GetStyle(), a.module->GetStyle());
+    plain.style = c.module->GetStyle();
+    EXPECT_EQ(plain.GetStyle(), c.module->GetStyle()) << "the window's own style comes first";
+    EXPECT_EQ(inside->GetStyle(), c.module->GetStyle());
+    plain.style = nullptr;
+    // After the module's style went, a window without one has none.
+    a.module->CloseZeWindows();
+    EXPECT_EQ(plain.GetStyle(), nullptr);
+    EXPECT_EQ(inside->GetStyle(), nullptr);
+    // A control of a module without a GUI has only its window's style.
+    ZeModule bare;
+    ZeControl root(ZeControl::RootTag::Root, &bare);
+    ZeControl loose(&root, ZeString("Loose"));
+    EXPECT_EQ(loose.GetStyle(), nullptr);
+}
+
+TEST_F(ModuleStyles, ClosingTheGuiClosesAndDestroysTheModulesOpenWindows)
+{
+    Started a = Start("Dark", "A");
+    Started c = Start("Light", "C");
+    ZeWindowSystem* system = windows->GetWindowSystem();
+    ASSERT_NE(system, nullptr);
+    auto main = std::make_unique<ZeControl>(a.module->GetRootWindow(), ZeString("Main"));
+    main->InitializeAsWindow(nullptr, ZeString("Main"));
+    auto tool = std::make_unique<ZeControl>(a.module->GetRootWindow(), ZeString("Tool"));
+    tool->InitializeAsWindow(main.get(), ZeString("Tool"));
+    auto other = std::make_unique<ZeControl>(c.module->GetRootWindow(), ZeString("Other"));
+    other->InitializeAsWindow(nullptr, ZeString("Other"));
+    for (ZeControl* w : {main.get(), tool.get(), other.get()})
+    {
+        w->minimalClientSize = {40, 30};
+        w->ShowWindow();
+        ASSERT_TRUE(system->IsNativeWindowVisible(w));
+    }
+
+    a.module->CloseZeWindows();
+    for (ZeControl* w : {main.get(), tool.get()})
+    {
+        SCOPED_TRACE(w->id.ToUTF8());
+        EXPECT_FALSE(w->flags.visible);
+        EXPECT_FALSE(system->IsNativeWindowVisible(w));
+        EXPECT_FALSE(w->flags.hasNativeWindow);
+        EXPECT_FALSE(windows->IsRegisteredWindow(w));
+    }
+    EXPECT_EQ(a.module->GetRootWindow(), nullptr);
+    EXPECT_TRUE(system->IsNativeWindowVisible(other.get())) << "another module's window stays open";
+    EXPECT_TRUE(windows->IsRegisteredWindow(other.get()));
+
+    // Closing again finds nothing to close, and the windows may go after their module.
+    a.module->CloseZeWindows();
+    a.window.reset();
+    a.module.reset();
+    tool.reset();
+    main.reset();
+    EXPECT_TRUE(system->IsNativeWindowVisible(other.get()));
 }
 
 TEST_F(ModuleStyles, AGivenStyleJoinsTheListAndAFailedStartReleasesIt)
