@@ -48,10 +48,6 @@ public:
 
     int32_t OnMessage(ZeControlMessage& message) override
     {
-        // A press on the caption row is left to the window, which moves itself when the style
-        // says the point is in its caption.
-        if (message.code == ZeControlMessage::LeftDown)
-            return 0;
         if (message.code != ZeControlMessage::LeftDoubleClick)
             return ZePanel::OnMessage(message);
         ZeControlEventArgs args;

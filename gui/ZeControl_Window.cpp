@@ -28,6 +28,35 @@ int32_t ClampExtent(int32_t value, int32_t minimal, int32_t maximal) noexcept
 {
     return std::max(minimal, std::min(value, maximal));
 }
+
+struct ResizeSpan
+{
+    int32_t start;
+    int32_t length;
+};
+
+// One axis of a resize drag. Dragging the near edge moves the start and keeps the far edge where it
+// was (the length never below the minimum); dragging the far edge follows the pointer from the grab
+// offset. The length is then held within the limits, or at the minimum when the axis is fixed.
+ResizeSpan ResizeAxis(bool nearEdge, bool farEdge, int32_t start, int32_t shown, int32_t pointer, int32_t grabOffset,
+                      int32_t minimal, int32_t maximal, bool resizable) noexcept
+{
+    ResizeSpan span{start, shown};
+    if (nearEdge)
+    {
+        span.start = start + pointer;
+        span.length = shown - pointer;
+        if (span.length < minimal)
+        {
+            span.length = minimal;
+            span.start = start + shown - minimal;
+        }
+    }
+    else if (farEdge)
+        span.length = grabOffset + pointer;
+    span.length = resizable ? ClampExtent(span.length, minimal, maximal) : minimal;
+    return span;
+}
 } // namespace
 
 // [SECTION] Show, hide, activate
@@ -445,36 +474,16 @@ void ZeControl::BeginResizeFromCorner()
 ZeRect ZeControl::ComputeResizeRect(ZePoint point)
 {
     const ZeSize s = GetShownSize();
-    int32_t x = position.x;
-    int32_t y = position.y;
-    int32_t w = s.width;
-    int32_t h = s.height;
-    if (resizeEdges & 1)
-    {
-        x = position.x + point.x;
-        w = s.width - point.x;
-        if (w < minimalSize.width)
-        {
-            w = minimalSize.width;
-            x = position.x + s.width - w;
-        }
-    }
-    else if (resizeEdges & 2)
-        w = ZeWindows::s_resizeOffset.x + point.x;
-    w = flags.resizableWidth ? ClampExtent(w, minimalSize.width, maximalSize.width) : minimalSize.width;
-    if (resizeEdges & 4)
-    {
-        y = position.y + point.y;
-        h = s.height - point.y;
-        if (h < minimalSize.height)
-        {
-            h = minimalSize.height;
-            y = position.y + s.height - h;
-        }
-    }
-    else if (resizeEdges & 8)
-        h = ZeWindows::s_resizeOffset.y + point.y;
-    h = flags.resizableHeight ? ClampExtent(h, minimalSize.height, maximalSize.height) : minimalSize.height;
+    const ResizeSpan across = ResizeAxis(resizeEdges & 1, resizeEdges & 2, position.x, s.width, point.x,
+                                         ZeWindows::s_resizeOffset.x, minimalSize.width, maximalSize.width,
+                                         flags.resizableWidth);
+    const ResizeSpan down = ResizeAxis(resizeEdges & 4, resizeEdges & 8, position.y, s.height, point.y,
+                                       ZeWindows::s_resizeOffset.y, minimalSize.height, maximalSize.height,
+                                       flags.resizableHeight);
+    const int32_t x = across.start;
+    const int32_t y = down.start;
+    const int32_t w = across.length;
+    const int32_t h = down.length;
     dragAnchor = ZePoint{x, y};
     dragSize = ZeSize{w, h};
     return ZeRect{x, y, x + w - 1, y + h - 1};
