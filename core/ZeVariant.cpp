@@ -215,6 +215,16 @@ ZeVariant::ZeVariant(const ZePoint& point)
 {
 }
 
+ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length)
+{
+    return ZeVariant(ZeStringT<24>::FromLatin1(bytes, length));
+}
+
+ZeTextRef ZeVariant::GetTextRef() const noexcept
+{
+    return m_type == ZeVariantType::Text ? m_text.Ref() : ZeTextRef{ze::detail::kEmptyLiteral, nullptr, 0};
+}
+
 ZeVariant::ZeVariant(const ZeVariant& other)
     : m_type(other.m_type)
     , m_bits(other.m_bits)

@@ -79,6 +79,9 @@ public:
         : m_text(std::move(text))
     {
     }
+    /// A text of length bytes, each byte one character (U+0000..U+00FF): how the readers build the
+    /// common value, plain ASCII, straight from the bytes they read.
+    static ZeVariant FromLatin1(const char* bytes, int32_t length);
     /// A point as the text "x,y" in decimal (how positions are stored as attribute values).
     explicit ZeVariant(const ZePoint& point);
     template <size_t L>
@@ -113,6 +116,10 @@ public:
     /// Integers in decimal; a float with 6 fixed decimals; a double with 12 significant digits;
     /// a text as it is; a buffer as "$" and the BASE64 text of its stored bytes.
     ZeString ToString() const;
+
+    /// The characters of a text value where they lie, valid while the variant is unchanged; an
+    /// empty look for every other kind. Writers read texts through it without a copy.
+    ZeTextRef GetTextRef() const noexcept;
 
     /// Negative, zero or positive as this value is smaller, equal or larger. Values of one kind
     /// compare by value (floating point within 1e-10, texts case-sensitively with accents folded,

@@ -113,6 +113,30 @@ TEST(ZeVariantTest, KindsOfConstructionAndTheClearedState)
     ExpectZeException([&] { v.GetBufferBlock(); }, "Not a buffer variant.", 0);
 }
 
+TEST(ZeVariantTest, Latin1TextsAndTheLookAtTheirCharacters)
+{
+    const char bytes[] = "caf\xE9 and more than twenty-four characters";
+    for (const int32_t length : {0, 4, 23, 24, 25, static_cast<int32_t>(sizeof bytes) - 1})
+    {
+        const ZeVariant v = ZeVariant::FromLatin1(bytes, length);
+        EXPECT_EQ(v.GetType(), ZeVariantType::Text);
+        EXPECT_EQ(v.ToString(), ZeString::FromLatin1(bytes, length)) << length;
+        const ZeTextRef ref = v.GetTextRef();
+        ASSERT_EQ(ref.length, length);
+        for (int32_t i = 0; i < length; ++i)
+            EXPECT_EQ(ref.At(i), static_cast<char16_t>(static_cast<unsigned char>(bytes[i]))) << i;
+        EXPECT_EQ(ref.At(length), 0);
+        EXPECT_EQ(ZeVariant(v).Compare(v), 0);
+    }
+    // Other kinds have no characters to look at.
+    for (const ZeVariant& v : {ZeVariant(int32_t(12)), ZeVariant(1.5), BufferOf(kAbc)})
+    {
+        EXPECT_EQ(v.GetTextRef().length, 0);
+        EXPECT_EQ(v.GetTextRef().At(0), 0);
+    }
+    EXPECT_EQ(ZeVariant(ZeString::FromUTF16(u"\u20AC1")).GetTextRef().At(0), u'\u20AC');
+}
+
 TEST(ZeVariantTest, PointsBecomeCommaSeparatedTexts)
 {
     struct Case
