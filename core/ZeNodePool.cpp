@@ -111,6 +111,8 @@ template <int NodeSize, int ChunkSize> ZeNodePool<NodeSize, ChunkSize>::~ZeNodeP
 template <int NodeSize, int ChunkSize> void* ZeNodePool<NodeSize, ChunkSize>::Allocate()
 {
     const std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_free && m_batches)
+        OpenBatch();
     if (m_free)
     {
         std::byte* node = m_free;
@@ -118,16 +120,87 @@ template <int NodeSize, int ChunkSize> void* ZeNodePool<NodeSize, ChunkSize>::Al
         return node;
     }
     if (m_carve >= m_limit)
-    {
-        std::byte* chunk = NewChunk(ChunkSize);
-        WriteLink(chunk, m_chunks);
-        m_chunks = chunk;
-        m_carve = chunk + kFirstNodeOffset;
-        m_limit = chunk + kLimitOffset;
-    }
+        OpenChunk();
     std::byte* node = m_carve;
     m_carve += NodeSize;
     return node;
+}
+
+template <int NodeSize, int ChunkSize> void ZeNodePool<NodeSize, ChunkSize>::OpenChunk()
+{
+    std::byte* chunk = NewChunk(ChunkSize);
+    WriteLink(chunk, m_chunks);
+    m_chunks = chunk;
+    m_carve = chunk + kFirstNodeOffset;
+    m_limit = chunk + kLimitOffset;
+}
+
+template <int NodeSize, int ChunkSize> void ZeNodePool<NodeSize, ChunkSize>::OpenBatch() noexcept
+{
+    std::byte* batch = m_batches;
+    m_batches = ReadLink(batch + 8);
+    m_free = batch;
+}
+
+template <int NodeSize, int ChunkSize>
+typename ZeNodePool<NodeSize, ChunkSize>::Batch ZeNodePool<NodeSize, ChunkSize>::AllocateBatch(int32_t count)
+{
+    Batch batch;
+    if (count < 1)
+        count = 1;
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (m_batches)
+    {
+        // A batch given back whole goes out whole when it is no larger than asked; the newest
+        // batch first, before nodes freed one by one.
+        int32_t size;
+        std::memcpy(&size, m_batches + 16, sizeof size);
+        if (size <= count)
+        {
+            batch.chain = m_batches;
+            batch.count = size;
+            m_batches = ReadLink(m_batches + 8);
+            return batch;
+        }
+        if (!m_free)
+            OpenBatch();
+    }
+    if (m_free)
+    {
+        // Nodes freed one by one: the list is walked to cut count nodes off its head.
+        std::byte* last = m_free;
+        int32_t taken = 1;
+        for (std::byte* next = ReadLink(last); next && taken < count; next = ReadLink(last))
+        {
+            last = next;
+            ++taken;
+        }
+        batch.chain = m_free;
+        batch.count = taken;
+        m_free = ReadLink(last);
+        WriteLink(last, nullptr);
+        return batch;
+    }
+    if (m_carve >= m_limit)
+        OpenChunk();
+    const int64_t left = (m_limit - m_carve + NodeSize - 1) / NodeSize;
+    const int64_t run = left < count ? left : count;
+    batch.carve = m_carve;
+    m_carve += run * NodeSize;
+    batch.limit = m_carve;
+    return batch;
+}
+
+template <int NodeSize, int ChunkSize>
+void ZeNodePool<NodeSize, ChunkSize>::FreeBatch(void* head, int32_t count) noexcept
+{
+    if (!head || count < 1)
+        return;
+    auto* bytes = static_cast<std::byte*>(head);
+    const std::lock_guard<std::mutex> guard(m_lock);
+    WriteLink(bytes + 8, m_batches);
+    std::memcpy(bytes + 16, &count, sizeof count);
+    m_batches = bytes;
 }
 
 template <int NodeSize, int ChunkSize> void ZeNodePool<NodeSize, ChunkSize>::Free(void* node) noexcept
@@ -146,6 +219,21 @@ template <int NodeSize, int ChunkSize> int ZeNodePool<NodeSize, ChunkSize>::GetC
     int count = 0;
     for (const std::byte* chunk = m_chunks; chunk; chunk = ReadLink(chunk))
         ++count;
+    return count;
+}
+
+template <int NodeSize, int ChunkSize> int64_t ZeNodePool<NodeSize, ChunkSize>::GetFreeCount() const noexcept
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    int64_t count = 0;
+    for (const std::byte* node = m_free; node; node = ReadLink(node))
+        ++count;
+    for (const std::byte* batch = m_batches; batch; batch = ReadLink(batch + 8))
+    {
+        int32_t size;
+        std::memcpy(&size, batch + 16, sizeof size);
+        count += size;
+    }
     return count;
 }
 

@@ -28,25 +28,45 @@ ZeXMLAttributePool& AttributePool() noexcept
     return *pool;
 }
 
-/// Free nodes that one thread keeps in front of a pool: a tree destroyed and another built on the
-/// same thread (a reload, a copy) recycle their nodes without taking the pool's lock. A thread keeps
-/// at most kMaxLocalNodes of each kind, last in, first out as the pool; the rest go to the pool, and
-/// so does everything it keeps when it ends.
-struct LocalFreeList
+template <class Pool> Pool& ThePool() noexcept;
+template <> ZeXMLElementPool& ThePool<ZeXMLElementPool>() noexcept
 {
-    void* head;
-    int32_t count;
+    return ElementPool();
+}
+template <> ZeXMLAttributePool& ThePool<ZeXMLAttributePool>() noexcept
+{
+    return AttributePool();
+}
+
+/// The nodes one thread keeps in front of a pool, so that building and destroying trees (a load,
+/// a reload, a copy) takes no lock per node. Freed nodes gather in a chain; a full chain of
+/// kBatchNodes joins a ring of at most kKeptBatches, and the oldest batch of a full ring goes back
+/// to the pool whole, under one lock. Allocation takes the newest freed node first (last in,
+/// first out, as the pool), then fresh nodes from a run carved for this thread, then the next
+/// batch or run from the pool, again under one lock. Everything kept goes back to the pool when
+/// the thread ends. Plain data, usable until the thread's very end.
+struct NodeCache
+{
+    static constexpr int32_t kBatchNodes = 256;
+    static constexpr int32_t kKeptBatches = 64;
+
+    void* head;                  ///< newest freed node; chained through the nodes' first 8 bytes
+    int32_t count;               ///< nodes in the chain from head, at most kBatchNodes
+    std::byte* carve;            ///< next fresh node of this thread's run
+    std::byte* limit;            ///< end of the run
+    void* batches[kKeptBatches]; ///< ring of full chains, oldest at first
+    int32_t first;
+    int32_t kept;
+    bool open; ///< the thread's owner was made, so what is kept here goes back at its end
 };
 
-constexpr int32_t kMaxLocalNodes = 65536;
-
-// Plain data, usable until the thread's very end; t_localClosed is set once the lists were handed
-// back, after which the thread's frees go straight to the pools.
-thread_local constinit LocalFreeList t_localElements = {nullptr, 0};
-thread_local constinit LocalFreeList t_localAttributes = {nullptr, 0};
+// t_localClosed is set once the caches were handed back, after which the thread's nodes come from
+// and go straight to the pools.
+thread_local constinit NodeCache t_localElements = {};
+thread_local constinit NodeCache t_localAttributes = {};
 thread_local constinit bool t_localClosed = false;
 
-/// Hands a thread's free lists back to the pools when the thread ends.
+/// Hands a thread's caches back to the pools when the thread ends.
 struct LocalFreeListOwner
 {
     bool active = false;
@@ -54,39 +74,126 @@ struct LocalFreeListOwner
 };
 thread_local LocalFreeListOwner t_localOwner;
 
-template <class Pool> void* AllocateNode(Pool& pool, LocalFreeList& local)
+void OpenCaches() noexcept
 {
-    if (void* node = local.head)
-    {
-        local.head = *static_cast<void**>(node);
-        --local.count;
-        return node;
-    }
-    return pool.Allocate();
+    t_localOwner.active = true; // constructs the owner, whose destructor runs at the thread's end
+    t_localElements.open = true;
+    t_localAttributes.open = true;
 }
 
-template <class Pool> void FreeNode(Pool& pool, LocalFreeList& local, void* node) noexcept
+template <class Pool> [[gnu::noinline]] void* RefillAndAllocate(NodeCache& cache)
 {
-    if (local.count >= kMaxLocalNodes || t_localClosed)
+    Pool& pool = ThePool<Pool>();
+    if (t_localClosed)
+        return pool.Allocate();
+    if (!cache.open)
+        OpenCaches();
+    if (cache.kept > 0)
+    {
+        --cache.kept;
+        cache.head = cache.batches[(cache.first + cache.kept) % NodeCache::kKeptBatches];
+        cache.count = NodeCache::kBatchNodes;
+    }
+    else
+    {
+        const typename Pool::Batch batch = pool.AllocateBatch(NodeCache::kBatchNodes);
+        cache.head = batch.chain;
+        cache.count = batch.count;
+        if (batch.carve != nullptr)
+        {
+            cache.carve = batch.carve;
+            cache.limit = batch.limit;
+        }
+    }
+    if (void* node = cache.head)
+    {
+        cache.head = *static_cast<void**>(node);
+        --cache.count;
+        return node;
+    }
+    std::byte* node = cache.carve;
+    cache.carve += Pool::kNodeSize;
+    return node;
+}
+
+template <class Pool> inline void* AllocateNode(NodeCache& cache)
+{
+    if (void* node = cache.head)
+    {
+        cache.head = *static_cast<void**>(node);
+        --cache.count;
+        return node;
+    }
+    if (cache.carve < cache.limit)
+    {
+        std::byte* node = cache.carve;
+        cache.carve += Pool::kNodeSize;
+        return node;
+    }
+    return RefillAndAllocate<Pool>(cache);
+}
+
+template <class Pool> [[gnu::noinline]] void FreeToFullCache(NodeCache& cache, void* node) noexcept
+{
+    Pool& pool = ThePool<Pool>();
+    if (t_localClosed)
     {
         pool.Free(node);
         return;
     }
-    if (!t_localOwner.active)
-        t_localOwner.active = true; // constructs the owner, whose destructor runs at the thread's end
-    *static_cast<void**>(node) = local.head;
-    local.head = node;
-    ++local.count;
+    if (!cache.open)
+        OpenCaches();
+    if (cache.count >= NodeCache::kBatchNodes)
+    {
+        if (cache.kept == NodeCache::kKeptBatches)
+        {
+            pool.FreeBatch(cache.batches[cache.first], NodeCache::kBatchNodes);
+            cache.first = (cache.first + 1) % NodeCache::kKeptBatches;
+            --cache.kept;
+        }
+        cache.batches[(cache.first + cache.kept) % NodeCache::kKeptBatches] = cache.head;
+        ++cache.kept;
+        cache.head = nullptr;
+        cache.count = 0;
+    }
+    *static_cast<void**>(node) = cache.head;
+    cache.head = node;
+    ++cache.count;
 }
 
-template <class Pool> void ReturnNodes(Pool& pool, LocalFreeList& local) noexcept
+template <class Pool> inline void FreeNode(NodeCache& cache, void* node) noexcept
 {
-    while (void* node = local.head)
+    if (node == nullptr)
+        return;
+    if (cache.count < NodeCache::kBatchNodes && cache.open)
     {
-        local.head = *static_cast<void**>(node);
-        pool.Free(node);
+        *static_cast<void**>(node) = cache.head;
+        cache.head = node;
+        ++cache.count;
+        return;
     }
-    local.count = 0;
+    FreeToFullCache<Pool>(cache, node);
+}
+
+template <class Pool> void ReturnNodes(Pool& pool, NodeCache& cache) noexcept
+{
+    // Given back oldest first, so that the pool hands out this thread's most recently freed node
+    // first: the rest of the carved run (chained from its end, so that it goes out in address
+    // order), the kept batches, then the chain being filled.
+    void* run = nullptr;
+    int32_t runCount = 0;
+    for (std::byte* node = cache.limit; node > cache.carve;)
+    {
+        node -= Pool::kNodeSize;
+        *reinterpret_cast<void**>(node) = run;
+        run = node;
+        ++runCount;
+    }
+    pool.FreeBatch(run, runCount);
+    for (int32_t i = 0; i < cache.kept; ++i)
+        pool.FreeBatch(cache.batches[(cache.first + i) % NodeCache::kKeptBatches], NodeCache::kBatchNodes);
+    pool.FreeBatch(cache.head, cache.count);
+    cache = NodeCache{};
 }
 
 /// The process-wide table of interned element names: each distinct name is kept once, for the
@@ -363,36 +470,55 @@ void* ZeXMLAttribute::operator new(std::size_t size)
 {
     ZE_ASSERT(size <= ZeXMLAttributePool::kNodeSize && "attribute nodes come from the attribute pool");
     (void)size;
-    return AllocateNode(AttributePool(), t_localAttributes);
+    return AllocateNode<ZeXMLAttributePool>(t_localAttributes);
 }
 
 void ZeXMLAttribute::operator delete(void* node) noexcept
 {
-    FreeNode(AttributePool(), t_localAttributes, node);
+    FreeNode<ZeXMLAttributePool>(t_localAttributes, node);
 }
 
 void* ZeXMLElement::operator new(std::size_t size)
 {
     ZE_ASSERT(size <= ZeXMLElementPool::kNodeSize && "elements come from the element pool");
     (void)size;
-    return AllocateNode(ElementPool(), t_localElements);
+    return AllocateNode<ZeXMLElementPool>(t_localElements);
 }
 
 void ZeXMLElement::operator delete(void* node) noexcept
 {
-    FreeNode(ElementPool(), t_localElements, node);
+    FreeNode<ZeXMLElementPool>(t_localElements, node);
 }
 
 // ---- Life, links, flags ---------------------------------------------------------------------------
 
 namespace
 {
+/// Makes a list forget its nodes without touching them: for lists whose nodes are all destroyed
+/// apart, so that nothing is unlinked one by one. The list is left empty.
+template <class T> void ForgetNodes(ZeList<T>& list) noexcept
+{
+    // The nodes move to a list whose destructor never runs.
+    union Taken
+    {
+        ZeList<T> nodes;
+        ~Taken() {}
+    } taken{std::move(list)};
+    (void)taken;
+}
+
 /// Deletes the attributes of a list from the tail: the pool hands freed nodes out last in, first
-/// out, so the next element built gets them back in list order.
+/// out, so the next element built gets them back in list order. Nothing is unlinked one by one.
 void DeleteAttributesFromTail(ZeXMLAttributeList& attributes) noexcept
 {
-    while (ZeXMLAttribute* a = attributes.GetTail())
-        attributes.Remove(a, false);
+    ZeXMLAttribute* a = attributes.GetTail();
+    ForgetNodes(attributes);
+    while (a != nullptr)
+    {
+        ZeXMLAttribute* const previous = a->GetPrev();
+        delete a;
+        a = previous;
+    }
 }
 } // namespace
 
@@ -455,22 +581,37 @@ void ZeXMLElement::DestroySubItems() noexcept
     // destroyed without running out of stack, and in reverse document order (the last leaf
     // first, every element after its sub-items). The pools hand freed nodes out last in, first
     // out: a tree read next gets its nodes back in document order, in the order they lie in
-    // memory, instead of scattered over the pool.
+    // memory, instead of scattered over the pool. Every node of the subtree dies, so none is
+    // unlinked: each list is forgotten whole, and an element is deleted once the walk climbs back
+    // to it from its first sub-item.
     ZeXMLElement* e = m_subItems.GetTail();
+    ForgetNodes(m_subItems);
     while (e != nullptr)
     {
-        if (ZeXMLElement* last = e->m_subItems.GetTail())
+        while (ZeXMLElement* last = e->m_subItems.GetTail())
         {
+            ForgetNodes(e->m_subItems);
             e = last;
-            continue;
         }
-        ZeXMLElement* const owner = e->m_parent;
-        ZE_ASSERT(owner != nullptr && "a sub-item knows the element that holds it");
-        ZeXMLElement* const previous = e->GetPrev();
-        owner->m_subItems.Remove(e, true);
-        DeleteAttributesFromTail(e->m_attributes);
-        delete e;
-        e = previous != nullptr ? previous : (owner == this ? nullptr : owner);
+        for (;;)
+        {
+            ZeXMLElement* const owner = e->m_parent;
+            ZE_ASSERT(owner != nullptr && "a sub-item knows the element that holds it");
+            ZeXMLElement* const previous = e->GetPrev();
+            delete e;
+            if (previous != nullptr)
+            {
+                e = previous;
+                break;
+            }
+            if (owner == this)
+            {
+                e = nullptr;
+                break;
+            }
+            // The owner's sub-items are all gone (its list was forgotten on the way down).
+            e = owner;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -362,6 +363,130 @@ TEST(ZeXMLElementTest, TreesMoveBetweenThreads)
         trees[2 * t].reset(build());
         EXPECT_EQ(trees[2 * t]->Compare(*reference), 0);
     }
+}
+
+namespace
+{
+/// Builds a tree of count elements (the root and its descendants, nested a few levels) on the
+/// heap, each with an attribute, and collects where its elements lie.
+std::unique_ptr<ZeXMLElement> BuildCounted(int count, std::set<const void*>* where)
+{
+    auto root = std::make_unique<ZeXMLElement>(ZeString("r"));
+    ZeXMLElement* parent = root.get();
+    for (int i = 1; i < count; ++i)
+    {
+        ZeXMLElement* e = parent->AddSubItem(ZeString("e"));
+        e->SetAttribute("i", i);
+        if (where != nullptr)
+            where->insert(e);
+        parent = i % 7 == 0 ? root.get() : e;
+    }
+    if (where != nullptr)
+        where->insert(root.get());
+    return root;
+}
+} // namespace
+
+// A thread keeps the nodes it frees; when it ends they go back to the pools, and the next thread
+// to build a tree gets exactly those nodes back (also when the tree was built on a third thread).
+TEST(ZeXMLElementTest, NodesKeptByAnEndedThreadServeTheNextThread)
+{
+    constexpr int kCount = 5000;
+    for (const bool destroyElsewhere : {false, true})
+    {
+        SCOPED_TRACE(destroyElsewhere ? "built and destroyed on two threads" : "built and destroyed on one thread");
+        std::set<const void*> freed;
+        std::unique_ptr<ZeXMLElement> tree;
+        std::thread([&] { tree = BuildCounted(kCount, &freed); }).join();
+        ASSERT_EQ(freed.size(), size_t(kCount));
+        if (destroyElsewhere)
+            std::thread([&] { tree.reset(); }).join();
+        else
+        {
+            std::set<const void*> scratchNodes;
+            // Built, destroyed and built again on one thread: its own freed nodes come back.
+            std::thread(
+                [&]
+                {
+                    tree.reset();
+                    freed.clear();
+                    auto again = BuildCounted(kCount, &freed);
+                    std::unique_ptr<ZeXMLElement> scratch = BuildCounted(kCount, &scratchNodes);
+                    scratch.reset();
+                    again.reset();
+                })
+                .join();
+        }
+        std::set<const void*> reused;
+        std::unique_ptr<ZeXMLElement> next;
+        std::thread([&] { next = BuildCounted(kCount, &reused); }).join();
+        ASSERT_EQ(reused.size(), size_t(kCount));
+        int foreign = 0;
+        for (const void* node : reused)
+            foreign += freed.count(node) == 0 ? 1 : 0;
+        EXPECT_EQ(foreign, 0);
+        EXPECT_EQ(next->Compare(*BuildCounted(kCount, nullptr)), 0);
+    }
+}
+
+namespace
+{
+/// An attached object that counts how many of its kind are alive.
+class CountedObject final : public ZeObject
+{
+public:
+    explicit CountedObject(int& alive) noexcept
+        : m_alive(alive)
+    {
+        ++m_alive;
+    }
+    ~CountedObject() override { --m_alive; }
+
+private:
+    int& m_alive;
+};
+} // namespace
+
+// Destroying, clearing or emptying a tree deletes every owned attached object in it and none that
+// is only borrowed, at every level.
+TEST(ZeXMLElementTest, TakingATreeApartDeletesItsOwnedObjects)
+{
+    int alive = 0;
+    CountedObject borrowed(alive);
+    const auto build = [&]
+    {
+        auto root = std::make_unique<ZeXMLElement>(ZeString("r"));
+        for (int i = 0; i < 3; ++i)
+        {
+            ZeXMLElement* e = root->AddSubItem(ZeString("e"));
+            e->AttachObject(new CountedObject(alive), true);
+            e->SetAttribute("a", i);
+            ZeXMLElement* leaf = e->AddSubItem(ZeString("leaf"));
+            leaf->AttachObject(i == 1 ? static_cast<ZeObject*>(&borrowed) : new CountedObject(alive), i != 1);
+            leaf->AddSubItem(ZeString("deeper"))->AttachObject(new CountedObject(alive), true);
+        }
+        return root;
+    };
+    std::unique_ptr<ZeXMLElement> tree = build();
+    EXPECT_EQ(alive, 1 + 8);
+    tree.reset();
+    EXPECT_EQ(alive, 1);
+
+    tree = build();
+    tree->AttachObject(new CountedObject(alive), true);
+    tree->Clear();
+    EXPECT_EQ(alive, 2); // Clear keeps the element's own object
+    EXPECT_EQ(tree->GetSubItemCount(), 0);
+    EXPECT_EQ(tree->GetAttributeCount(), 0);
+    tree->SetAttribute("x", 1);
+    tree->AddSubItem(ZeString("again"))->AttachObject(new CountedObject(alive), true);
+    EXPECT_EQ(tree->GetSubItemCount(), 1);
+    tree->RemoveAllSubItems();
+    EXPECT_EQ(alive, 2);
+    EXPECT_EQ(tree->GetFirstSubItem(), nullptr);
+    EXPECT_EQ(tree->GetAttributeCount(), 1);
+    tree.reset();
+    EXPECT_EQ(alive, 1);
 }
 
 // ---- Buffers --------------------------------------------------------------------------------------
