@@ -238,12 +238,17 @@ template <int NodeSize, int ChunkSize> int64_t ZeNodePool<NodeSize, ChunkSize>::
 }
 
 template class ZeNodePool<24, 4096>;
-template class ZeNodePool<104, 1048576>;
-template class ZeNodePool<192, 1048576>;
+template class ZeNodePool<kZeXMLAttributeNodeSize, 1048576>;
+template class ZeNodePool<kZeXMLElementNodeSize, 1048576>;
 
 static_assert(ZeBlockPool24::kFirstNodeOffset == 192 && ZeBlockPool24::kLimitOffset == 4073 &&
               ZeBlockPool24::kNodesPerChunk == 162);
-static_assert(ZeXMLAttributePool::kFirstNodeOffset == 832 && ZeXMLAttributePool::kLimitOffset == 1048473 &&
-              ZeXMLAttributePool::kNodesPerChunk == 10074);
-static_assert(ZeXMLElementPool::kFirstNodeOffset == 1536 && ZeXMLElementPool::kLimitOffset == 1048385 &&
-              ZeXMLElementPool::kNodesPerChunk == 5453);
+// The first node lies 8 node sizes in, and the last one ends inside the chunk.
+template <class Pool> constexpr bool LaidOutAsChunks()
+{
+    constexpr int n = Pool::kNodeSize;
+    return Pool::kFirstNodeOffset == 8 * n && Pool::kLimitOffset == Pool::kChunkSize - n + 1 &&
+           Pool::kFirstNodeOffset + Pool::kNodesPerChunk * n <= Pool::kChunkSize &&
+           Pool::kFirstNodeOffset + (Pool::kNodesPerChunk + 1) * n > Pool::kChunkSize;
+}
+static_assert(LaidOutAsChunks<ZeXMLAttributePool>() && LaidOutAsChunks<ZeXMLElementPool>());

@@ -89,13 +89,18 @@ class ZeBlockPool24 final : public ZeNodePool<24, 4096>
 {
 };
 
-/// Pool of the 104-byte XML attribute nodes.
-class ZeXMLAttributePool final : public ZeNodePool<104, 1048576>
+/// Node sizes of the XML pools: sizeof(ZeXMLAttribute) and sizeof(ZeXMLElement) rounded up to 8
+/// (the element tree checks that its nodes fit). Only these two lines change when they change.
+inline constexpr int kZeXMLAttributeNodeSize = 104;
+inline constexpr int kZeXMLElementNodeSize = 192;
+
+/// Pool of the XML attribute nodes.
+class ZeXMLAttributePool final : public ZeNodePool<kZeXMLAttributeNodeSize, 1048576>
 {
 };
 
-/// Pool of the 192-byte XML element nodes.
-class ZeXMLElementPool final : public ZeNodePool<192, 1048576>
+/// Pool of the XML element nodes.
+class ZeXMLElementPool final : public ZeNodePool<kZeXMLElementNodeSize, 1048576>
 {
 };
 
@@ -104,5 +109,5 @@ class ZeXMLElementPool final : public ZeNodePool<192, 1048576>
 ZeBlockPool24& ZeGetBlockPool24() noexcept;
 
 extern template class ZeNodePool<24, 4096>;
-extern template class ZeNodePool<104, 1048576>;
-extern template class ZeNodePool<192, 1048576>;
+extern template class ZeNodePool<kZeXMLAttributeNodeSize, 1048576>;
+extern template class ZeNodePool<kZeXMLElementNodeSize, 1048576>;

@@ -355,6 +355,7 @@ uintptr_t AttributeNameFor(const ZeHashedString& name)
     return reinterpret_cast<uintptr_t>(new ZeHashedString(name)) | 1;
 }
 
+// The pools' node sizes (core/ZeNodePool.h) follow these classes: lower them when the classes shrink.
 static_assert(sizeof(ZeXMLElement) <= ZeXMLElementPool::kNodeSize, "an element fits its pool node");
 static_assert(sizeof(ZeXMLAttribute) <= ZeXMLAttributePool::kNodeSize, "an attribute fits its pool node");
 
