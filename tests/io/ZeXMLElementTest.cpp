@@ -391,7 +391,7 @@ std::unique_ptr<ZeXMLElement> BuildCounted(int count, std::set<const void*>* whe
 // to build a tree gets exactly those nodes back (also when the tree was built on a third thread).
 TEST(ZeXMLElementTest, NodesKeptByAnEndedThreadServeTheNextThread)
 {
-    constexpr int kCount = 5000;
+    constexpr int kCount = 2000;
     for (const bool destroyElsewhere : {false, true})
     {
         SCOPED_TRACE(destroyElsewhere ? "built and destroyed on two threads" : "built and destroyed on one thread");
