@@ -940,49 +940,40 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         if (n < 0 || n > left)
             ThrowRangeNotAvailable();
     };
-
-    // Parse into a variant of its own first, so that a damaged form leaves this one as it was; only
-    // then is it moved in (which cannot fail).
-    ZeVariant result;
-    int64_t used = 0;
-    auto number = [&result](ZeVariantType type, uint64_t bits)
+    // Every size is checked and every allocation made before this variant is touched, so that a
+    // damaged form (or a failed allocation) leaves it as it was; the value is then written where it
+    // stays, which is the common case of a tree's reader filling a new node.
+    auto number = [this](ZeVariantType type, uint64_t bits)
     {
-        result.m_type = static_cast<uint8_t>(type);
-        result.m_storage = Storage::Number;
-        result.m_payload.bits = bits;
+        Become(type, Storage::Number);
+        m_payload.bits = bits;
     };
     switch (bytes[position])
     {
     case '1':
         need(1);
         number(ZeVariantType::Int8, ReadLittle<uint8_t>(p));
-        used = 1;
-        break;
+        return position + 2;
     case '2':
         need(2);
         number(ZeVariantType::Int16, ReadLittle<uint16_t>(p));
-        used = 2;
-        break;
+        return position + 3;
     case '4':
         need(4);
         number(ZeVariantType::Int32, ReadLittle<uint32_t>(p));
-        used = 4;
-        break;
+        return position + 5;
     case '8':
         need(8);
         number(ZeVariantType::Int64, ReadLittle<uint64_t>(p));
-        used = 8;
-        break;
+        return position + 9;
     case 'f':
         need(4);
         number(ZeVariantType::Float, ReadLittle<uint32_t>(p));
-        used = 4;
-        break;
+        return position + 5;
     case 'd':
         need(8);
         number(ZeVariantType::Double, ReadLittle<uint64_t>(p));
-        used = 8;
-        break;
+        return position + 9;
     case 's':
     {
         const void* zero = left > 0 ? std::memchr(p, 0, static_cast<size_t>(left)) : nullptr;
@@ -992,10 +983,23 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         if (length > INT32_MAX)
             ThrowRangeNotAvailable();
         // The bytes are the characters; the zero that ends the form ends the stored text too.
-        char* out = result.AllocateNarrow(static_cast<int32_t>(length));
-        std::memcpy(out, p, static_cast<size_t>(length) + 1);
-        used = length + 1;
-        break;
+        if (length <= kInline8)
+        {
+            Become(ZeVariantType::Text, Storage::Inline8);
+            // A whole room's worth when the data has it: one fixed-size copy, bytes past the zero unread.
+            std::memcpy(m_payload.narrow, p, left >= kInline8 + 1 ? kInline8 + 1 : static_cast<size_t>(length) + 1);
+        }
+        else
+        {
+            if (length > kMaxTextLength)
+                throw std::bad_alloc();
+            SharedText* text = SharedText::Create(static_cast<int32_t>(length));
+            std::memcpy(text->Characters(), p, static_cast<size_t>(length) + 1);
+            Become(ZeVariantType::Text, Storage::Shared8);
+            m_payload.shared = text;
+        }
+        m_length = static_cast<int32_t>(length);
+        return position + 2 + length;
     }
     case 'u':
     {
@@ -1004,6 +1008,7 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         if (n < 0)
             ThrowRangeNotAvailable();
         need(4 + static_cast<int64_t>(n));
+        ZeVariant result;
         int32_t count = 0;
         if (DecodeLatin1UTF8(p + 4, n, nullptr, count))
         {
@@ -1013,8 +1018,8 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         }
         else
             result.SetText(ZeUTF8Codec().DecodeBytes(p + 4, n));
-        used = 4 + static_cast<int64_t>(n);
-        break;
+        *this = std::move(result);
+        return position + 5 + n;
     }
     case 'b':
     case 'z':
@@ -1028,16 +1033,13 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         const int64_t n = wide ? ReadLittle<int64_t>(p) : ReadLittle<int32_t>(p);
         if (n < 0 || n > left - countBytes)
             ThrowRangeNotAvailable();
-        result.m_payload.block = CopyBlock(p + countBytes, n).release();
-        result.m_storage = Storage::Buffer;
-        result.m_type = static_cast<uint8_t>(ZeVariantType::Buffer);
-        result.m_compressed = (tag == 'z' || tag == 'Z') ? 1 : 0;
-        used = countBytes + n;
-        break;
+        std::unique_ptr<ZeMemoryBlock> block = CopyBlock(p + countBytes, n);
+        Become(ZeVariantType::Buffer, Storage::Buffer);
+        m_payload.block = block.release();
+        m_compressed = (tag == 'z' || tag == 'Z') ? 1 : 0;
+        return position + 1 + countBytes + n;
     }
     default:
         throw ZeException(ZeString(), "Unknown variant type.", ZeErrorCode::InvalidContent);
     }
-    *this = std::move(result);
-    return position + 1 + used;
 }

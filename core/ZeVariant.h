@@ -218,6 +218,16 @@ private:
         m_payload.bits = 0;
     }
     void Release() noexcept;
+    /// Gives back what the variant holds and takes the kind and storage; the payload is the caller's.
+    void Become(ZeVariantType type, Storage storage) noexcept
+    {
+        if (m_storage >= Storage::Shared8)
+            Release();
+        m_type = static_cast<uint8_t>(type);
+        m_storage = storage;
+        m_compressed = 0;
+        m_length = 0;
+    }
     /// Stores a string's text into a cleared variant: 8-bit when every character fits, else UTF-16.
     template <int N> void SetText(const ZeStringT<N>& text);
     /// Room for length 8-bit characters and a zero in a cleared variant; sets the length.

@@ -696,6 +696,18 @@ TEST(ZeVariantTest, TextsBelowU0100OfEveryLengthAreKeptEightBit)
             form.push_back(0);
             EXPECT_EQ(BinaryOf(v, 16), form);
         }
+        // Read back at the very end of the data, and with more forms behind it.
+        Bytes stored = {'s'};
+        stored.insert(stored.end(), bytes.begin(), bytes.end());
+        stored.push_back(0);
+        for (const size_t behind : {size_t(0), size_t(1), size_t(40)})
+        {
+            Bytes data = stored;
+            data.insert(data.end(), behind, 'Q');
+            ZeVariant back(ZeString::FromUTF16(WideUnits(50)));
+            EXPECT_EQ(back.ReadBinary(BlockOf(data), 0), static_cast<int64_t>(stored.size()));
+            ExpectBehavesLike(back, text);
+        }
     }
 }
 
