@@ -204,6 +204,31 @@ bool AllBelow256(ZeTextRef text) noexcept
     return text.narrow != nullptr || UnitsBelow256(text.wide, text.length);
 }
 
+// Narrows count units into out while they lie below 256, four at a time; false at the first that
+// does not (out then holds a part of them).
+bool NarrowUnits(const char16_t* units, int32_t count, char* out) noexcept
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        uint64_t w;
+        std::memcpy(&w, units + i, 8);
+        if ((w & 0xFF00FF00FF00FF00ull) != 0)
+            return false;
+        // The low bytes of the four units, in order (little-endian).
+        const uint32_t packed =
+            static_cast<uint32_t>((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) | ((w >> 24) & 0xFF000000));
+        std::memcpy(out + i, &packed, 4);
+    }
+    for (; i < count; ++i)
+    {
+        if (units[i] >= 256)
+            return false;
+        out[i] = static_cast<char>(units[i]);
+    }
+    return true;
+}
+
 // Copies count characters, all below 256, one byte each.
 void NarrowCharacters(char* out, ZeTextRef text) noexcept
 {
@@ -358,12 +383,32 @@ template <int N> void ZeVariant::SetText(const ZeStringT<N>& text)
         m_length = ref.length;
         return;
     }
-    if (UnitsBelow256(ref.wide, ref.length))
+    // Narrowed on the hope that every character fits (nearly always so): one pass, no scan first.
+    if (ref.length <= kInline8)
     {
-        char* out = AllocateNarrow(ref.length);
-        NarrowCharacters(out, ref);
-        out[ref.length] = 0;
-        return;
+        if (NarrowUnits(ref.wide, ref.length, m_payload.narrow))
+        {
+            m_payload.narrow[ref.length] = 0;
+            m_storage = Storage::Inline8;
+            m_length = ref.length;
+            return;
+        }
+        m_payload.bits = 0; // still the cleared state, should what follows throw
+    }
+    else
+    {
+        if (ref.length > kMaxTextLength)
+            throw std::bad_alloc();
+        SharedText* narrow = SharedText::Create(ref.length);
+        if (NarrowUnits(ref.wide, ref.length, narrow->Characters()))
+        {
+            narrow->Characters()[ref.length] = 0;
+            m_payload.shared = narrow;
+            m_storage = Storage::Shared8;
+            m_length = ref.length;
+            return;
+        }
+        narrow->Release();
     }
     if (ref.length <= kInline16)
     {
@@ -471,22 +516,6 @@ ZeVariant& ZeVariant::operator=(const ZeVariant& other)
         // Copy first, so that a failed allocation leaves this variant as it was.
         ZeVariant copy(other);
         *this = std::move(copy);
-    }
-    return *this;
-}
-
-ZeVariant& ZeVariant::operator=(ZeVariant&& other) noexcept
-{
-    if (&other != this)
-    {
-        if (m_storage >= Storage::Shared8)
-            Release();
-        m_type = other.m_type;
-        m_storage = other.m_storage;
-        m_compressed = other.m_compressed;
-        m_length = other.m_length;
-        m_payload = other.m_payload;
-        other.SetCleared();
     }
     return *this;
 }

@@ -112,7 +112,21 @@ public:
         other.SetCleared();
     }
     ZeVariant& operator=(const ZeVariant& other);
-    ZeVariant& operator=(ZeVariant&& other) noexcept;
+    ZeVariant& operator=(ZeVariant&& other) noexcept
+    {
+        if (&other != this)
+        {
+            if (m_storage >= Storage::Shared8)
+                Release();
+            m_type = other.m_type;
+            m_storage = other.m_storage;
+            m_compressed = other.m_compressed;
+            m_length = other.m_length;
+            m_payload = other.m_payload;
+            other.SetCleared();
+        }
+        return *this;
+    }
     ~ZeVariant()
     {
         if (m_storage >= Storage::Shared8)

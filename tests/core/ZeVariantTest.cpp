@@ -738,6 +738,27 @@ TEST(ZeVariantTest, TextsWithCharactersAboveU00FFOfEveryLengthStayUTF16)
     }
 }
 
+TEST(ZeVariantTest, OneCharacterAboveU00FFAnywhereKeepsTheTextUTF16)
+{
+    // Units are narrowed several at a time: the one that does not fit may sit at any place in a group.
+    for (const char16_t high : {u'\u0100', u'\uFF00', u'\u20AC', u'\uFFFF'})
+    {
+        for (const int32_t length : {1, 2, 3, 4, 5, 7, 8, 9, 23, 24, 25, 64, 65})
+        {
+            for (int32_t at = 0; at < length; ++at)
+            {
+                std::u16string units = Latin1Units(length);
+                units[static_cast<size_t>(at)] = high;
+                const ZeString text = ZeString::FromUTF16(units);
+                SCOPED_TRACE("length " + std::to_string(length) + " at " + std::to_string(at));
+                const ZeVariant v(text);
+                ExpectBehavesLike(v, text);
+                ASSERT_EQ(v.GetTextRef().narrow, nullptr);
+            }
+        }
+    }
+}
+
 TEST(ZeVariantTest, NumbersInTextsReadAsZeStringReadsThem)
 {
     const char16_t* const texts[] = {u"42",         u"-17 apples",  u"  3,25",
