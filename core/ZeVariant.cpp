@@ -20,6 +20,10 @@
 #include <vector>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Threshold under which two floating-point values count as equal and a value as false.
@@ -209,6 +213,19 @@ bool AllBelow256(ZeTextRef text) noexcept
 bool NarrowUnits(const char16_t* units, int32_t count, char* out) noexcept
 {
     int32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time (SSE2 is part of every x86-64 processor).
+    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        const __m128i high = _mm_and_si128(_mm_or_si128(a, b), highBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
     for (; i + 4 <= count; i += 4)
     {
         uint64_t w;
