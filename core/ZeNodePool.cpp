@@ -150,12 +150,12 @@ template <int NodeSize, int ChunkSize> int ZeNodePool<NodeSize, ChunkSize>::GetC
 }
 
 template class ZeNodePool<24, 4096>;
-template class ZeNodePool<104, 1048576>;
-template class ZeNodePool<192, 1048576>;
+template class ZeNodePool<56, 1048576>;
+template class ZeNodePool<144, 1048576>;
 
 static_assert(ZeBlockPool24::kFirstNodeOffset == 192 && ZeBlockPool24::kLimitOffset == 4073 &&
               ZeBlockPool24::kNodesPerChunk == 162);
-static_assert(ZeXMLAttributePool::kFirstNodeOffset == 832 && ZeXMLAttributePool::kLimitOffset == 1048473 &&
-              ZeXMLAttributePool::kNodesPerChunk == 10074);
-static_assert(ZeXMLElementPool::kFirstNodeOffset == 1536 && ZeXMLElementPool::kLimitOffset == 1048385 &&
-              ZeXMLElementPool::kNodesPerChunk == 5453);
+static_assert(ZeXMLAttributePool::kFirstNodeOffset == 448 && ZeXMLAttributePool::kLimitOffset == 1048521 &&
+              ZeXMLAttributePool::kNodesPerChunk == 18716);
+static_assert(ZeXMLElementPool::kFirstNodeOffset == 1152 && ZeXMLElementPool::kLimitOffset == 1048433 &&
+              ZeXMLElementPool::kNodesPerChunk == 7273);

@@ -51,13 +51,13 @@ class ZeBlockPool24 final : public ZeNodePool<24, 4096>
 {
 };
 
-/// Pool of the 104-byte XML attribute nodes.
-class ZeXMLAttributePool final : public ZeNodePool<104, 1048576>
+/// Pool of the 56-byte XML attribute nodes.
+class ZeXMLAttributePool final : public ZeNodePool<56, 1048576>
 {
 };
 
-/// Pool of the 192-byte XML element nodes.
-class ZeXMLElementPool final : public ZeNodePool<192, 1048576>
+/// Pool of the 144-byte XML element nodes.
+class ZeXMLElementPool final : public ZeNodePool<144, 1048576>
 {
 };
 
@@ -66,5 +66,5 @@ class ZeXMLElementPool final : public ZeNodePool<192, 1048576>
 ZeBlockPool24& ZeGetBlockPool24() noexcept;
 
 extern template class ZeNodePool<24, 4096>;
-extern template class ZeNodePool<104, 1048576>;
-extern template class ZeNodePool<192, 1048576>;
+extern template class ZeNodePool<56, 1048576>;
+extern template class ZeNodePool<144, 1048576>;

@@ -47,13 +47,13 @@ TEST(ZeNodePoolTest, LargePoolsFillTheirChunksBeforeOpeningAnother)
     std::set<void*> seen;
     for (int i = 0; i < ZeXMLAttributePool::kNodesPerChunk; ++i)
         seen.insert(attributes.Allocate());
-    EXPECT_EQ(seen.size(), 10074u);
+    EXPECT_EQ(seen.size(), 18716u);
     EXPECT_EQ(attributes.GetChunkCount(), 1);
     attributes.Allocate();
     EXPECT_EQ(attributes.GetChunkCount(), 2);
 
     ZeXMLElementPool elements;
-    for (int i = 0; i < 5453; ++i)
+    for (int i = 0; i < 7273; ++i)
         elements.Allocate();
     EXPECT_EQ(elements.GetChunkCount(), 1);
     elements.Allocate();
