@@ -6,15 +6,23 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeRect.h"
 #include "core/ZeStream.h"
+#include "core/ZeStringNumber_Internal.h"
 #include "core/ZeTextCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 #include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -185,61 +193,337 @@ template <class T> void WriteTagged(ZeWriteBuffer& buffer, char tag, T value)
     buffer.Write(bytes, sizeof bytes);
 }
 
+// Whether every one of count units lies below 256: ORed together, so the loop has no early exit
+// and the compiler vectorises it.
+bool UnitsBelow256(const char16_t* units, int32_t count) noexcept
+{
+    uint32_t all = 0;
+    for (int32_t i = 0; i < count; ++i)
+        all |= units[i];
+    return all < 256;
+}
+
 bool AllBelow256(ZeTextRef text) noexcept
 {
-    if (text.narrow)
-        return true;
-    for (int32_t i = 0; i < text.length; ++i)
+    return text.narrow != nullptr || UnitsBelow256(text.wide, text.length);
+}
+
+// Narrows count units into out while they lie below 256, four at a time; false at the first that
+// does not (out then holds a part of them).
+bool NarrowUnits(const char16_t* units, int32_t count, char* out) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time (SSE2 is part of every x86-64 processor).
+    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    for (; i + 16 <= count; i += 16)
     {
-        if (text.wide[i] >= 256)
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        const __m128i high = _mm_and_si128(_mm_or_si128(a, b), highBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
             return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
     }
+#endif
+    for (; i + 4 <= count; i += 4)
+    {
+        uint64_t w;
+        std::memcpy(&w, units + i, 8);
+        if ((w & 0xFF00FF00FF00FF00ull) != 0)
+            return false;
+        // The low bytes of the four units, in order (little-endian).
+        const uint32_t packed =
+            static_cast<uint32_t>((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) | ((w >> 24) & 0xFF000000));
+        std::memcpy(out + i, &packed, 4);
+    }
+    for (; i < count; ++i)
+    {
+        if (units[i] >= 256)
+            return false;
+        out[i] = static_cast<char>(units[i]);
+    }
+    return true;
+}
+
+// Copies count characters, all below 256, one byte each.
+void NarrowCharacters(char* out, ZeTextRef text) noexcept
+{
+    if (text.narrow)
+    {
+        std::memcpy(out, text.narrow, static_cast<size_t>(text.length));
+        return;
+    }
+    for (int32_t i = 0; i < text.length; ++i)
+        out[i] = static_cast<char>(text.wide[i]);
+}
+
+// The 8-bit characters of UTF-8 that holds only characters below U+0100, as the UTF-8 codec decodes
+// them (a zero byte ends the text); count receives how many. False for anything else (longer
+// sequences, broken ones, a byte order mark): the codec then decodes the bytes itself.
+bool DecodeLatin1UTF8(const uint8_t* bytes, int64_t size, char* out, int32_t& count) noexcept
+{
+    int32_t n = 0;
+    for (int64_t i = 0; i < size; ++i)
+    {
+        const uint8_t b = bytes[i];
+        if (b < 0x80)
+        {
+            if (b == 0)
+                break;
+            if (out)
+                out[n] = static_cast<char>(b);
+        }
+        else if ((b == 0xC2 || b == 0xC3) && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80)
+        {
+            if (out)
+                out[n] = static_cast<char>(((b & 0x03) << 6) | (bytes[i + 1] & 0x3F));
+            ++i;
+        }
+        else
+            return false;
+        ++n;
+    }
+    count = n;
     return true;
 }
 } // namespace
 
-ZeVariant::ZeVariant(float value) noexcept
-    : m_type(ZeVariantType::Float)
-    , m_bits(std::bit_cast<uint32_t>(value))
+// ---- Storage --------------------------------------------------------------------------------------
+
+/// A long 8-bit text: the reference count, the room, then the characters and a zero.
+struct ZeVariant::SharedText
 {
+    std::atomic<int32_t> references;
+    int32_t capacity;
+
+    char* Characters() noexcept { return reinterpret_cast<char*>(this + 1); }
+
+    /// A block with room for capacity characters and a zero, held once.
+    static SharedText* Create(int32_t capacity)
+    {
+        void* memory = std::malloc(sizeof(SharedText) + static_cast<size_t>(capacity) + 1);
+        if (!memory)
+            throw std::bad_alloc();
+        auto* text = new (memory) SharedText;
+        text->references.store(1, std::memory_order_relaxed);
+        text->capacity = capacity;
+        return text;
+    }
+
+    void Release() noexcept
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
+            this->~SharedText();
+            std::free(this);
+        }
+    }
+};
+
+static_assert(sizeof(ZeStringT<4>) == 16 && alignof(ZeStringT<4>) <= 8, "the wide text fits its room");
+
+namespace
+{
+// Texts stay below this many characters, as ZeString's blocks do, so that lengths and room never wrap.
+constexpr int64_t kMaxTextLength = 536870907;
+} // namespace
+
+ZeStringT<4>& ZeVariant::WideText() noexcept
+{
+    return *std::launder(reinterpret_cast<ZeStringT<4>*>(m_payload.wideText));
+}
+
+const ZeStringT<4>& ZeVariant::WideText() const noexcept
+{
+    return *std::launder(reinterpret_cast<const ZeStringT<4>*>(m_payload.wideText));
+}
+
+const char* ZeVariant::NarrowData() const noexcept
+{
+    switch (m_storage)
+    {
+    case Storage::Literal:
+        return m_payload.literal;
+    case Storage::Inline8:
+        return m_payload.narrow;
+    case Storage::Shared8:
+        return m_payload.shared->Characters();
+    default:
+        return nullptr;
+    }
+}
+
+void ZeVariant::Release() noexcept
+{
+    switch (m_storage)
+    {
+    case Storage::Shared8:
+        m_payload.shared->Release();
+        break;
+    case Storage::Wide:
+        WideText().~ZeStringT<4>();
+        break;
+    case Storage::Buffer:
+        delete m_payload.block;
+        break;
+    default:
+        break;
+    }
+}
+
+char* ZeVariant::AllocateNarrow(int32_t length)
+{
+    if (length <= kInline8)
+    {
+        m_storage = Storage::Inline8;
+        m_length = length;
+        return m_payload.narrow;
+    }
+    if (length > kMaxTextLength)
+        throw std::bad_alloc();
+    SharedText* text = SharedText::Create(length);
+    m_payload.shared = text;
+    m_storage = Storage::Shared8;
+    m_length = length;
+    return text->Characters();
+}
+
+template <int N> void ZeVariant::SetText(const ZeStringT<N>& text)
+{
+    const ZeTextRef ref = text.Ref();
+    if (ref.narrow)
+    {
+        // Only a borrowed literal is narrow; it stays borrowed, as copies of the string borrow it.
+        m_storage = Storage::Literal;
+        m_payload.literal = ref.narrow;
+        m_length = ref.length;
+        return;
+    }
+    // Narrowed on the hope that every character fits (nearly always so): one pass, no scan first.
+    if (ref.length <= kInline8)
+    {
+        if (NarrowUnits(ref.wide, ref.length, m_payload.narrow))
+        {
+            m_payload.narrow[ref.length] = 0;
+            m_storage = Storage::Inline8;
+            m_length = ref.length;
+            return;
+        }
+        m_payload.bits = 0; // still the cleared state, should what follows throw
+    }
+    else
+    {
+        if (ref.length > kMaxTextLength)
+            throw std::bad_alloc();
+        SharedText* narrow = SharedText::Create(ref.length);
+        if (NarrowUnits(ref.wide, ref.length, narrow->Characters()))
+        {
+            narrow->Characters()[ref.length] = 0;
+            m_payload.shared = narrow;
+            m_storage = Storage::Shared8;
+            m_length = ref.length;
+            return;
+        }
+        narrow->Release();
+    }
+    if (ref.length <= kInline16)
+    {
+        std::memcpy(m_payload.wide, ref.wide, static_cast<size_t>(ref.length) * 2);
+        m_payload.wide[ref.length] = 0;
+        m_storage = Storage::Inline16;
+        m_length = ref.length;
+        return;
+    }
+    // A long text's block is shared with the string, not copied.
+    new (m_payload.wideText) ZeStringT<4>(text);
+    m_storage = Storage::Wide;
+    m_length = ref.length;
+}
+
+ZeVariant::ZeVariant(float value) noexcept
+    : m_type(static_cast<uint8_t>(ZeVariantType::Float))
+    , m_storage(Storage::Number)
+{
+    m_payload.bits = std::bit_cast<uint32_t>(value);
 }
 
 ZeVariant::ZeVariant(double value) noexcept
-    : m_type(ZeVariantType::Double)
-    , m_bits(std::bit_cast<uint64_t>(value))
+    : m_type(static_cast<uint8_t>(ZeVariantType::Double))
+    , m_storage(Storage::Number)
 {
+    m_payload.bits = std::bit_cast<uint64_t>(value);
+}
+
+ZeVariant::ZeVariant(const ZeString& text)
+{
+    SetText(text);
+}
+
+ZeVariant::ZeVariant(ZeStringT<24>&& text)
+{
+    SetText(text);
 }
 
 ZeVariant::ZeVariant(const ZePoint& point)
-    : m_text(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(point.x).AddInteger(point.y).GetText())
 {
+    SetText(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(point.x).AddInteger(point.y).GetText());
 }
 
 ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length)
 {
-    return ZeVariant(ZeStringT<24>::FromLatin1(bytes, length));
+    ZeVariant v;
+    if (!bytes)
+        return v;
+    if (length < 0)
+        length = static_cast<int32_t>(std::strlen(bytes));
+    char* out = v.AllocateNarrow(length);
+    std::memcpy(out, bytes, static_cast<size_t>(length));
+    out[length] = 0;
+    return v;
 }
 
 ZeTextRef ZeVariant::GetTextRef() const noexcept
 {
-    return m_type == ZeVariantType::Text ? m_text.Ref() : ZeTextRef{ze::detail::kEmptyLiteral, nullptr, 0};
+    switch (m_storage)
+    {
+    case Storage::Literal:
+    case Storage::Inline8:
+    case Storage::Shared8:
+        return ZeTextRef{NarrowData(), nullptr, m_length};
+    case Storage::Inline16:
+        return ZeTextRef{nullptr, m_payload.wide, m_length};
+    case Storage::Wide:
+        return WideText().Ref();
+    default:
+        return ZeTextRef{ze::detail::kEmptyLiteral, nullptr, 0};
+    }
 }
 
 ZeVariant::ZeVariant(const ZeVariant& other)
     : m_type(other.m_type)
-    , m_bits(other.m_bits)
-    , m_text(other.m_text)
+    , m_storage(other.m_storage)
+    , m_compressed(other.m_compressed)
+    , m_length(other.m_length)
+    , m_payload(other.m_payload)
 {
-    CopyBlockFrom(other);
-}
-
-ZeVariant::ZeVariant(ZeVariant&& other) noexcept
-    : m_type(other.m_type)
-    , m_bits(other.m_bits)
-    , m_text(std::move(other.m_text))
-    , m_block(std::move(other.m_block))
-{
-    other.Clear();
+    switch (m_storage)
+    {
+    case Storage::Shared8:
+        m_payload.shared->references.fetch_add(1, std::memory_order_relaxed);
+        break;
+    case Storage::Wide:
+        new (m_payload.wideText) ZeStringT<4>(other.WideText());
+        break;
+    case Storage::Buffer:
+    {
+        const ZeMemoryBlock* source = other.m_payload.block;
+        m_payload.block = source ? CopyBlock(source->GetData(), source->GetSize()).release() : nullptr;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 ZeVariant& ZeVariant::operator=(const ZeVariant& other)
@@ -253,40 +537,19 @@ ZeVariant& ZeVariant::operator=(const ZeVariant& other)
     return *this;
 }
 
-ZeVariant& ZeVariant::operator=(ZeVariant&& other) noexcept
-{
-    if (&other != this)
-    {
-        m_type = other.m_type;
-        m_bits = other.m_bits;
-        m_text = std::move(other.m_text);
-        m_block = std::move(other.m_block);
-        other.Clear();
-    }
-    return *this;
-}
-
-ZeVariant::~ZeVariant() = default;
-
-void ZeVariant::CopyBlockFrom(const ZeVariant& other)
-{
-    if (other.m_block)
-        m_block = CopyBlock(other.m_block->GetData(), other.m_block->GetSize());
-}
-
-void ZeVariant::Clear() noexcept
-{
-    m_type = ZeVariantType::Text;
-    m_bits = 0;
-    m_text.Clear();
-    m_block.reset();
-}
-
 // ---- Conversions ----------------------------------------------------------------------------------
+
+namespace
+{
+int64_t TextInteger(ZeTextRef text) noexcept
+{
+    return static_cast<int64_t>(ze::detail::ParseInteger(text, 10, ze::detail::IntegerSign::Optional, nullptr));
+}
+} // namespace
 
 bool ZeVariant::ToBool() const
 {
-    switch (m_type)
+    switch (GetType())
     {
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
@@ -297,7 +560,8 @@ bool ZeVariant::ToBool() const
     case ZeVariantType::Double:
         return std::fabs(ToDouble()) >= kEpsilon;
     case ZeVariantType::Text:
-        return m_text.ToInt(10) != 0;
+        // Read in 32 bits, as ToInt reads it.
+        return static_cast<int32_t>(TextInteger(GetTextRef())) != 0;
     case ZeVariantType::Buffer:
         break;
     }
@@ -311,7 +575,7 @@ int16_t ZeVariant::ToInt16() const
 
 int32_t ZeVariant::ToInt() const
 {
-    switch (m_type)
+    switch (GetType())
     {
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
@@ -322,7 +586,7 @@ int32_t ZeVariant::ToInt() const
     case ZeVariantType::Double:
         return RoundToInt32(ToDouble());
     case ZeVariantType::Text:
-        return m_text.ToInt(10);
+        return static_cast<int32_t>(TextInteger(GetTextRef()));
     case ZeVariantType::Buffer:
         break;
     }
@@ -331,22 +595,23 @@ int32_t ZeVariant::ToInt() const
 
 int64_t ZeVariant::ToInt64() const
 {
-    switch (m_type)
+    const uint64_t bits = m_payload.bits;
+    switch (GetType())
     {
     case ZeVariantType::Int64:
-        return static_cast<int64_t>(m_bits);
+        return static_cast<int64_t>(bits);
     case ZeVariantType::Int32:
-        return static_cast<int32_t>(static_cast<uint32_t>(m_bits));
+        return static_cast<int32_t>(static_cast<uint32_t>(bits));
     case ZeVariantType::Int16:
-        return static_cast<int16_t>(static_cast<uint16_t>(m_bits));
+        return static_cast<int16_t>(static_cast<uint16_t>(bits));
     case ZeVariantType::Int8:
-        return static_cast<int8_t>(static_cast<uint8_t>(m_bits));
+        return static_cast<int8_t>(static_cast<uint8_t>(bits));
     case ZeVariantType::Float:
     case ZeVariantType::Double:
         // Through the 32-bit rounding, as the other integer conversions: 3e9 gives -2147483648.
         return RoundToInt32(ToDouble());
     case ZeVariantType::Text:
-        return m_text.ToInt64(10);
+        return TextInteger(GetTextRef());
     case ZeVariantType::Buffer:
         break;
     }
@@ -355,14 +620,14 @@ int64_t ZeVariant::ToInt64() const
 
 float ZeVariant::ToFloat() const
 {
-    if (m_type == ZeVariantType::Float)
-        return std::bit_cast<float>(static_cast<uint32_t>(m_bits));
+    if (GetType() == ZeVariantType::Float)
+        return std::bit_cast<float>(static_cast<uint32_t>(m_payload.bits));
     return static_cast<float>(ToDouble());
 }
 
 double ZeVariant::ToDouble() const
 {
-    switch (m_type)
+    switch (GetType())
     {
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
@@ -370,11 +635,18 @@ double ZeVariant::ToDouble() const
     case ZeVariantType::Int8:
         return static_cast<double>(ToInt64());
     case ZeVariantType::Float:
-        return std::bit_cast<float>(static_cast<uint32_t>(m_bits));
+        return std::bit_cast<float>(static_cast<uint32_t>(m_payload.bits));
     case ZeVariantType::Double:
-        return std::bit_cast<double>(m_bits);
+        return std::bit_cast<double>(m_payload.bits);
     case ZeVariantType::Text:
-        return m_text.ToDouble();
+    {
+        if (m_storage == Storage::Wide)
+            return WideText().ToDouble();
+        if (m_storage == Storage::Inline16)
+            return ZeStringT<4>::FromUTF16(m_payload.wide, m_length).ToDouble();
+        // A number ends at the first zero character, so a borrowed look that stops there reads the same.
+        return ZeStringT<4>::Borrow(NarrowData()).ToDouble();
+    }
     case ZeVariantType::Buffer:
         break;
     }
@@ -383,7 +655,7 @@ double ZeVariant::ToDouble() const
 
 ZeString ZeVariant::ToString() const
 {
-    switch (m_type)
+    switch (GetType())
     {
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
@@ -395,12 +667,22 @@ ZeString ZeVariant::ToString() const
     case ZeVariantType::Double:
         return ZeString::FromDouble(ToDouble(), 12);
     case ZeVariantType::Text:
-        return ZeString(m_text);
+        switch (m_storage)
+        {
+        case Storage::Literal:
+            return ZeString::Borrow(m_payload.literal);
+        case Storage::Inline16:
+            return ZeString::FromUTF16(m_payload.wide, m_length);
+        case Storage::Wide:
+            return ZeString(WideText());
+        default:
+            return ZeString::FromLatin1(NarrowData(), m_length);
+        }
     case ZeVariantType::Buffer:
     {
         ZeString text("$");
-        if (m_block)
-            ze::detail::AppendBase64(text, m_block->GetData(), m_block->GetSize());
+        if (m_payload.block)
+            ze::detail::AppendBase64(text, m_payload.block->GetData(), m_payload.block->GetSize());
         return text;
     }
     }
@@ -409,7 +691,7 @@ ZeString ZeVariant::ToString() const
 
 ZeString ZeVariant::ToBase64Text() const
 {
-    if (m_type == ZeVariantType::Text || m_type == ZeVariantType::Buffer)
+    if (GetType() == ZeVariantType::Text || GetType() == ZeVariantType::Buffer)
         return ToString();
     throw ZeException(ZeString(), "Cannot convert basic types to BASE64 string.", ZeErrorCode::General);
 }
@@ -420,9 +702,11 @@ int32_t ZeVariant::Compare(const ZeVariant& other) const noexcept
 {
     try
     {
-        if (m_type == other.m_type)
+        const ZeVariantType type = GetType();
+        const ZeVariantType otherType = other.GetType();
+        if (type == otherType)
         {
-            switch (m_type)
+            switch (type)
             {
             case ZeVariantType::Int64:
             case ZeVariantType::Int32:
@@ -440,17 +724,19 @@ int32_t ZeVariant::Compare(const ZeVariant& other) const noexcept
             case ZeVariantType::Double:
                 return CompareReals(ToDouble() - other.ToDouble());
             case ZeVariantType::Text:
-                return m_text.CompareRange(0, other.m_text, 0, INT32_MAX);
+                return ze::detail::CompareRange(GetTextRef(), 0, other.GetTextRef(), 0, INT32_MAX);
             case ZeVariantType::Buffer:
             {
                 static const ZeMemoryBlock kEmpty;
-                return (m_block ? *m_block : kEmpty).Compare(other.m_block ? *other.m_block : kEmpty);
+                const ZeMemoryBlock* a = m_payload.block;
+                const ZeMemoryBlock* b = other.m_payload.block;
+                return (a ? *a : kEmpty).Compare(b ? *b : kEmpty);
             }
             }
             return 0;
         }
-        const bool textual = m_type == ZeVariantType::Text || m_type == ZeVariantType::Buffer ||
-                             other.m_type == ZeVariantType::Text || other.m_type == ZeVariantType::Buffer;
+        const bool textual = type == ZeVariantType::Text || type == ZeVariantType::Buffer ||
+                             otherType == ZeVariantType::Text || otherType == ZeVariantType::Buffer;
         if (textual)
             return CompareTexts(ToString(), other.ToString());
         return CompareReals(ToDouble() - other.ToDouble());
@@ -464,24 +750,79 @@ int32_t ZeVariant::Compare(const ZeVariant& other) const noexcept
 
 bool ZeVariant::IsEmpty() const noexcept
 {
-    if (m_type == ZeVariantType::Text)
-        return m_text.IsEmpty();
-    if (m_type == ZeVariantType::Buffer)
-        return !m_block || m_block->GetSize() == 0;
+    if (GetType() == ZeVariantType::Text)
+        return GetTextRef().length == 0;
+    if (GetType() == ZeVariantType::Buffer)
+        return !m_payload.block || m_payload.block->GetSize() == 0;
     return false;
 }
 
 void ZeVariant::AppendText(const ZeString& text)
 {
-    if (m_type == ZeVariantType::Text)
+    if (GetType() != ZeVariantType::Text)
     {
-        m_text.Append(text);
+        ZeVariant replacement(text);
+        *this = std::move(replacement);
         return;
     }
-    ZeStringT<24> copy(text);
-    m_type = ZeVariantType::Text;
-    m_text = std::move(copy);
-    m_block.reset();
+    const ZeTextRef added = text.Ref();
+    if (added.length == 0)
+        return;
+    const bool narrow = m_storage == Storage::Literal || m_storage == Storage::Inline8 || m_storage == Storage::Shared8;
+    if (narrow && AllBelow256(added))
+    {
+        const int32_t oldLength = m_length;
+        if (static_cast<int64_t>(oldLength) + added.length > kMaxTextLength)
+            throw std::bad_alloc();
+        const int32_t total = oldLength + added.length;
+        char* end = nullptr;
+        if (m_storage == Storage::Inline8 && total <= kInline8)
+            end = m_payload.narrow + oldLength;
+        else if (m_storage == Storage::Shared8 && m_payload.shared->capacity >= total &&
+                 m_payload.shared->references.load(std::memory_order_acquire) == 1)
+            end = m_payload.shared->Characters() + oldLength;
+        if (end)
+        {
+            NarrowCharacters(end, added);
+            end[added.length] = 0;
+            m_length = total;
+            return;
+        }
+        // New room: inline when it fits (a short borrowed literal), else a block that grows by
+        // doubling, so that a text gathered from many pieces is copied only a few times.
+        ZeVariant joined;
+        char* out;
+        if (total <= kInline8)
+            out = joined.AllocateNarrow(total);
+        else
+        {
+            const int32_t room = static_cast<int32_t>(
+                std::min<int64_t>(kMaxTextLength, std::max<int64_t>(total, 2 * int64_t(oldLength))));
+            joined.m_payload.shared = SharedText::Create(room);
+            joined.m_storage = Storage::Shared8;
+            joined.m_length = total;
+            out = joined.m_payload.shared->Characters();
+        }
+        std::memcpy(out, NarrowData(), static_cast<size_t>(oldLength));
+        NarrowCharacters(out + oldLength, added);
+        out[total] = 0;
+        *this = std::move(joined);
+        return;
+    }
+    if (m_storage == Storage::Wide)
+    {
+        WideText().Append(text);
+        m_length = WideText().Length();
+        return;
+    }
+    // The text becomes UTF-16: widen what there is, then append.
+    const ZeTextRef own = GetTextRef();
+    ZeStringT<4> wide =
+        own.narrow ? ZeStringT<4>::FromLatin1(own.narrow, own.length) : ZeStringT<4>::FromUTF16(own.wide, own.length);
+    wide.Append(text);
+    ZeVariant joined;
+    joined.SetText(wide);
+    *this = std::move(joined);
 }
 
 // ---- Buffers --------------------------------------------------------------------------------------
@@ -492,33 +833,35 @@ void ZeVariant::SetBuffer(const void* data, int64_t length, bool compress)
     if (length <= 0)
         return;
     // From here on the variant is a buffer; a failure below leaves it one with an empty block.
-    m_block = std::make_unique<ZeMemoryBlock>();
-    m_type = ZeVariantType::Buffer;
-    m_bits = compress ? 1 : 0;
+    ZeMemoryBlock* block = new ZeMemoryBlock();
+    m_payload.block = block;
+    m_storage = Storage::Buffer;
+    m_type = static_cast<uint8_t>(ZeVariantType::Buffer);
+    m_compressed = compress ? 1 : 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (!compress)
     {
-        m_block->Resize(length);
-        std::memcpy(m_block->GetData(), bytes, static_cast<size_t>(length));
+        block->Resize(length);
+        std::memcpy(block->GetData(), bytes, static_cast<size_t>(length));
         return;
     }
     ZeMemoryBlock packed;
     Deflate(bytes, length, packed);
-    *m_block = std::move(packed);
+    *block = std::move(packed);
 }
 
 const ZeMemoryBlock& ZeVariant::GetBufferBlock() const
 {
-    if (m_type != ZeVariantType::Buffer || !m_block)
+    if (m_storage != Storage::Buffer || !m_payload.block)
         ThrowNotABuffer();
-    return *m_block;
+    return *m_payload.block;
 }
 
 int64_t ZeVariant::GetBufferToStream(ZeStream& stream, bool unpack, bool marked, int64_t maximum) const
 {
     if (maximum < 0)
         maximum = 0;
-    if (m_type == ZeVariantType::Buffer)
+    if (GetType() == ZeVariantType::Buffer)
     {
         const ZeMemoryBlock& block = GetBufferBlock();
         if (IsCompressed())
@@ -531,10 +874,10 @@ int64_t ZeVariant::GetBufferToStream(ZeStream& stream, bool unpack, bool marked,
             stream.Write(block.GetData(), n);
         return n;
     }
-    if (m_type != ZeVariantType::Text)
+    if (GetType() != ZeVariantType::Text)
         ThrowNotABuffer();
 
-    const ZeMemoryBlock decoded = ze::detail::DecodeBase64Text(m_text.Ref(), marked);
+    const ZeMemoryBlock decoded = ze::detail::DecodeBase64Text(GetTextRef(), marked);
     if (unpack)
     {
         // A text may carry packed or plain bytes: when they do not inflate, they are taken as they are.
@@ -566,7 +909,7 @@ int64_t ZeVariant::GetBufferToStream(ZeStream& stream, bool unpack, bool marked,
 
 void ZeVariant::WriteBinary(ZeWriteBuffer& buffer) const
 {
-    switch (m_type)
+    switch (GetType())
     {
     case ZeVariantType::Int64:
     case ZeVariantType::Int32:
@@ -586,15 +929,23 @@ void ZeVariant::WriteBinary(ZeWriteBuffer& buffer) const
         return;
     }
     case ZeVariantType::Float:
-        WriteTagged(buffer, 'f', static_cast<uint32_t>(m_bits));
+        WriteTagged(buffer, 'f', static_cast<uint32_t>(m_payload.bits));
         return;
     case ZeVariantType::Double:
-        WriteTagged(buffer, 'd', m_bits);
+        WriteTagged(buffer, 'd', m_payload.bits);
         return;
     case ZeVariantType::Text:
     {
-        const ZeString text(m_text);
-        if (AllBelow256(text.Ref()))
+        const ZeTextRef ref = GetTextRef();
+        if (ref.narrow)
+        {
+            // The characters are the bytes, and the stored zero after them ends the form.
+            buffer.Write("s", 1);
+            buffer.Write(ref.narrow, static_cast<int64_t>(ref.length) + 1);
+            return;
+        }
+        const ZeString text = ToString();
+        if (AllBelow256(ref))
         {
             buffer.Write("s", 1);
             text.WriteLatin1(buffer, true);
@@ -635,52 +986,40 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         if (n < 0 || n > left)
             ThrowRangeNotAvailable();
     };
-
-    // Parse into locals first, so that a damaged form leaves this variant as it was; only then
-    // are they stored (nothing below the switch can fail).
-    ZeVariantType type = ZeVariantType::Text;
-    uint64_t bits = 0;
-    ZeStringT<24> text;
-    std::unique_ptr<ZeMemoryBlock> block;
-    int64_t used = 0;
+    // Every size is checked and every allocation made before this variant is touched, so that a
+    // damaged form (or a failed allocation) leaves it as it was; the value is then written where it
+    // stays, which is the common case of a tree's reader filling a new node.
+    auto number = [this](ZeVariantType type, uint64_t bits)
+    {
+        Become(type, Storage::Number);
+        m_payload.bits = bits;
+    };
     switch (bytes[position])
     {
     case '1':
         need(1);
-        type = ZeVariantType::Int8;
-        bits = static_cast<uint64_t>(ReadLittle<uint8_t>(p));
-        used = 1;
-        break;
+        number(ZeVariantType::Int8, ReadLittle<uint8_t>(p));
+        return position + 2;
     case '2':
         need(2);
-        type = ZeVariantType::Int16;
-        bits = static_cast<uint64_t>(ReadLittle<uint16_t>(p));
-        used = 2;
-        break;
+        number(ZeVariantType::Int16, ReadLittle<uint16_t>(p));
+        return position + 3;
     case '4':
         need(4);
-        type = ZeVariantType::Int32;
-        bits = static_cast<uint64_t>(ReadLittle<uint32_t>(p));
-        used = 4;
-        break;
+        number(ZeVariantType::Int32, ReadLittle<uint32_t>(p));
+        return position + 5;
     case '8':
         need(8);
-        type = ZeVariantType::Int64;
-        bits = ReadLittle<uint64_t>(p);
-        used = 8;
-        break;
+        number(ZeVariantType::Int64, ReadLittle<uint64_t>(p));
+        return position + 9;
     case 'f':
         need(4);
-        type = ZeVariantType::Float;
-        bits = ReadLittle<uint32_t>(p);
-        used = 4;
-        break;
+        number(ZeVariantType::Float, ReadLittle<uint32_t>(p));
+        return position + 5;
     case 'd':
         need(8);
-        type = ZeVariantType::Double;
-        bits = ReadLittle<uint64_t>(p);
-        used = 8;
-        break;
+        number(ZeVariantType::Double, ReadLittle<uint64_t>(p));
+        return position + 9;
     case 's':
     {
         const void* zero = left > 0 ? std::memchr(p, 0, static_cast<size_t>(left)) : nullptr;
@@ -689,9 +1028,24 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         const int64_t length = static_cast<const uint8_t*>(zero) - p;
         if (length > INT32_MAX)
             ThrowRangeNotAvailable();
-        text = ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
-        used = length + 1;
-        break;
+        // The bytes are the characters; the zero that ends the form ends the stored text too.
+        if (length <= kInline8)
+        {
+            Become(ZeVariantType::Text, Storage::Inline8);
+            // A whole room's worth when the data has it: one fixed-size copy, bytes past the zero unread.
+            std::memcpy(m_payload.narrow, p, left >= kInline8 + 1 ? kInline8 + 1 : static_cast<size_t>(length) + 1);
+        }
+        else
+        {
+            if (length > kMaxTextLength)
+                throw std::bad_alloc();
+            SharedText* text = SharedText::Create(static_cast<int32_t>(length));
+            std::memcpy(text->Characters(), p, static_cast<size_t>(length) + 1);
+            Become(ZeVariantType::Text, Storage::Shared8);
+            m_payload.shared = text;
+        }
+        m_length = static_cast<int32_t>(length);
+        return position + 2 + length;
     }
     case 'u':
     {
@@ -700,9 +1054,18 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         if (n < 0)
             ThrowRangeNotAvailable();
         need(4 + static_cast<int64_t>(n));
-        text = ZeUTF8Codec().DecodeBytes(p + 4, n);
-        used = 4 + static_cast<int64_t>(n);
-        break;
+        ZeVariant result;
+        int32_t count = 0;
+        if (DecodeLatin1UTF8(p + 4, n, nullptr, count))
+        {
+            char* out = result.AllocateNarrow(count);
+            DecodeLatin1UTF8(p + 4, n, out, count);
+            out[count] = 0;
+        }
+        else
+            result.SetText(ZeUTF8Codec().DecodeBytes(p + 4, n));
+        *this = std::move(result);
+        return position + 5 + n;
     }
     case 'b':
     case 'z':
@@ -716,19 +1079,13 @@ int64_t ZeVariant::ReadBinary(const ZeMemoryBlock& data, int64_t position)
         const int64_t n = wide ? ReadLittle<int64_t>(p) : ReadLittle<int32_t>(p);
         if (n < 0 || n > left - countBytes)
             ThrowRangeNotAvailable();
-        type = ZeVariantType::Buffer;
-        bits = (tag == 'z' || tag == 'Z') ? 1 : 0;
-        block = CopyBlock(p + countBytes, n);
-        used = countBytes + n;
-        break;
+        std::unique_ptr<ZeMemoryBlock> block = CopyBlock(p + countBytes, n);
+        Become(ZeVariantType::Buffer, Storage::Buffer);
+        m_payload.block = block.release();
+        m_compressed = (tag == 'z' || tag == 'Z') ? 1 : 0;
+        return position + 1 + countBytes + n;
     }
     default:
         throw ZeException(ZeString(), "Unknown variant type.", ZeErrorCode::InvalidContent);
     }
-    m_type = type;
-    m_bits = bits;
-    if (!text.IsEmpty() || !m_text.IsEmpty())
-        m_text = std::move(text);
-    m_block = std::move(block);
-    return position + 1 + used;
 }

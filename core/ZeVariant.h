@@ -30,9 +30,15 @@ enum class ZeVariantType : int32_t
 /// compares two values and has a compact tagged binary form (little-endian) that the ZBL tree form
 /// embeds.
 ///
-/// A variant is a value: it owns its text and its block, and copies own their own bytes. The
-/// cleared state is an empty text; only a buffer variant holds a block (from the 24-byte pool).
-/// Thread: one variant belongs to one thread at a time.
+/// A variant is a value of 32 bytes. Texts whose characters all lie below U+0100 (what stored trees
+/// almost always hold) are kept 8-bit, one byte per character; other texts as UTF-16. Short texts
+/// (up to 23 8-bit characters, 11 UTF-16 units) live inside the object; longer ones in a heap block
+/// shared by copies through an atomic reference count (a variant's text is only ever replaced or
+/// appended to, so nobody writes into a shared block); a program literal is borrowed. A buffer
+/// variant owns its block (from the 24-byte pool); copies of a buffer own their own bytes. The
+/// cleared state is an empty text.
+/// Thread: one variant belongs to one thread at a time; variants sharing a text may live on
+/// different threads.
 /// Throws ZeException: "Not a buffer variant." (code 0) where a buffer is required, "Cannot
 /// convert basic types to BASE64 string." (code 0), zlib set-up failures (code 257), damaged
 /// compressed data and damaged binary forms (code 256). Heap exhaustion throws std::bad_alloc.
@@ -42,67 +48,102 @@ public:
     /// The cleared state: an empty text.
     ZeVariant() noexcept = default;
     ZeVariant(int64_t value) noexcept
-        : m_type(ZeVariantType::Int64)
-        , m_bits(static_cast<uint64_t>(value))
+        : m_type(static_cast<uint8_t>(ZeVariantType::Int64))
+        , m_storage(Storage::Number)
     {
+        m_payload.bits = static_cast<uint64_t>(value);
     }
     ZeVariant(int32_t value) noexcept
-        : m_type(ZeVariantType::Int32)
-        , m_bits(static_cast<uint32_t>(value))
+        : m_type(static_cast<uint8_t>(ZeVariantType::Int32))
+        , m_storage(Storage::Number)
     {
+        m_payload.bits = static_cast<uint32_t>(value);
     }
     ZeVariant(int16_t value) noexcept
-        : m_type(ZeVariantType::Int16)
-        , m_bits(static_cast<uint16_t>(value))
+        : m_type(static_cast<uint8_t>(ZeVariantType::Int16))
+        , m_storage(Storage::Number)
     {
+        m_payload.bits = static_cast<uint16_t>(value);
     }
     ZeVariant(int8_t value) noexcept
-        : m_type(ZeVariantType::Int8)
-        , m_bits(static_cast<uint8_t>(value))
+        : m_type(static_cast<uint8_t>(ZeVariantType::Int8))
+        , m_storage(Storage::Number)
     {
+        m_payload.bits = static_cast<uint8_t>(value);
     }
     /// A truth value is an 8-bit integer 0 or 1. Only a real bool: a pointer does not turn into one.
     template <std::same_as<bool> B>
     ZeVariant(B value) noexcept
-        : m_type(ZeVariantType::Int8)
-        , m_bits(value ? 1 : 0)
+        : m_type(static_cast<uint8_t>(ZeVariantType::Int8))
+        , m_storage(Storage::Number)
     {
+        m_payload.bits = value ? 1 : 0;
     }
     ZeVariant(float value) noexcept;
     ZeVariant(double value) noexcept;
-    ZeVariant(const ZeString& text)
-        : m_text(text)
-    {
-    }
-    /// A text taken over without a copy (the variant's own text type).
-    ZeVariant(ZeStringT<24>&& text) noexcept
-        : m_text(std::move(text))
-    {
-    }
-    /// A text of length bytes, each byte one character (U+0000..U+00FF): how the readers build the
-    /// common value, plain ASCII, straight from the bytes they read.
+    /// Kept 8-bit when every character lies below U+0100, else as UTF-16 (sharing a long text's block).
+    ZeVariant(const ZeString& text);
+    /// A text in the readers' short string type; stored as ZeVariant(const ZeString&) stores it.
+    ZeVariant(ZeStringT<24>&& text);
+    /// A text of length bytes, each byte one character (U+0000..U+00FF), copied as they are; a
+    /// negative length reads to the zero byte. How the readers build values straight from bytes.
     static ZeVariant FromLatin1(const char* bytes, int32_t length);
     /// A point as the text "x,y" in decimal (how positions are stored as attribute values).
     explicit ZeVariant(const ZePoint& point);
+    /// Borrows a program literal; nothing is copied.
     template <size_t L>
     ZeVariant(const char (&literal)[L]) noexcept
-        : m_text(literal)
+        : m_storage(Storage::Literal)
+        , m_length(static_cast<int32_t>(std::char_traits<char>::length(literal)))
     {
+        m_payload.literal = literal;
     }
 
+    /// Copies share a long text's block; a buffer's bytes are copied.
     ZeVariant(const ZeVariant& other);
-    /// Takes over the other's text and block; the other is left cleared.
-    ZeVariant(ZeVariant&& other) noexcept;
+    /// Takes over the other's text or block; the other is left cleared.
+    ZeVariant(ZeVariant&& other) noexcept
+        : m_type(other.m_type)
+        , m_storage(other.m_storage)
+        , m_compressed(other.m_compressed)
+        , m_length(other.m_length)
+        , m_payload(other.m_payload)
+    {
+        other.SetCleared();
+    }
     ZeVariant& operator=(const ZeVariant& other);
-    ZeVariant& operator=(ZeVariant&& other) noexcept;
-    ~ZeVariant();
+    ZeVariant& operator=(ZeVariant&& other) noexcept
+    {
+        if (&other != this)
+        {
+            if (m_storage >= Storage::Shared8)
+                Release();
+            m_type = other.m_type;
+            m_storage = other.m_storage;
+            m_compressed = other.m_compressed;
+            m_length = other.m_length;
+            m_payload = other.m_payload;
+            other.SetCleared();
+        }
+        return *this;
+    }
+    ~ZeVariant()
+    {
+        if (m_storage >= Storage::Shared8)
+            Release();
+    }
 
     /// Back to the cleared state (an empty text, no block).
-    void Clear() noexcept;
+    void Clear() noexcept
+    {
+        if (m_storage >= Storage::Shared8)
+            Release();
+        SetCleared();
+    }
 
-    ZeVariantType GetType() const noexcept { return m_type; }
+    ZeVariantType GetType() const noexcept { return static_cast<ZeVariantType>(m_type); }
     /// The compressed flag of a buffer variant (false for every other kind).
-    bool IsCompressed() const noexcept { return m_type == ZeVariantType::Buffer && (m_bits & 0xFF) != 0; }
+    bool IsCompressed() const noexcept { return m_storage == Storage::Buffer && m_compressed != 0; }
 
     // Conversions. Floating-point values become integers by rounding to the nearest, ties to even,
     // in 32 bits (outside that range: -2147483648), also for ToInt64. Texts are read as decimal
@@ -117,8 +158,9 @@ public:
     /// a text as it is; a buffer as "$" and the BASE64 text of its stored bytes.
     ZeString ToString() const;
 
-    /// The characters of a text value where they lie, valid while the variant is unchanged; an
-    /// empty look for every other kind. Writers read texts through it without a copy.
+    /// The characters of a text value where they lie (8-bit texts as the narrow look, others as
+    /// UTF-16), valid while the variant is unchanged; an empty look for every other kind. The
+    /// character at the length reads 0. Writers read texts through it without a copy.
     ZeTextRef GetTextRef() const noexcept;
 
     /// Negative, zero or positive as this value is smaller, equal or larger. Values of one kind
@@ -165,12 +207,68 @@ public:
     int64_t ReadBinary(const ZeMemoryBlock& data, int64_t position);
 
 private:
-    void CopyBlockFrom(const ZeVariant& other);
+    /// Where the value lies. Every kind from Shared8 on owns something that Release gives back.
+    enum class Storage : uint8_t
+    {
+        Number,   ///< the number's bits
+        Literal,  ///< a borrowed zero-terminated 8-bit program text
+        Inline8,  ///< up to kInline8 8-bit characters and a zero inside the object
+        Inline16, ///< up to kInline16 UTF-16 units and a zero inside the object
+        Shared8,  ///< a shared heap block of 8-bit characters
+        Wide,     ///< a ZeStringT<4> (UTF-16, its long texts in shared blocks) inside the object
+        Buffer,   ///< an owned ZeMemoryBlock
+    };
+    struct SharedText;
 
-    ZeVariantType m_type = ZeVariantType::Text;
-    /// The number at the width of its type in the low bytes (little-endian order); for a buffer
-    /// the low byte is the compressed flag.
-    uint64_t m_bits = 0;
-    ZeStringT<24> m_text;
-    std::unique_ptr<ZeMemoryBlock> m_block;
+    static constexpr int32_t kInline8 = 23;
+    static constexpr int32_t kInline16 = 11;
+
+    void SetCleared() noexcept
+    {
+        m_type = static_cast<uint8_t>(ZeVariantType::Text);
+        m_storage = Storage::Inline8;
+        m_compressed = 0;
+        m_length = 0;
+        m_payload.bits = 0;
+    }
+    void Release() noexcept;
+    /// Gives back what the variant holds and takes the kind and storage; the payload is the caller's.
+    void Become(ZeVariantType type, Storage storage) noexcept
+    {
+        if (m_storage >= Storage::Shared8)
+            Release();
+        m_type = static_cast<uint8_t>(type);
+        m_storage = storage;
+        m_compressed = 0;
+        m_length = 0;
+    }
+    /// Stores a string's text into a cleared variant: 8-bit when every character fits, else UTF-16.
+    template <int N> void SetText(const ZeStringT<N>& text);
+    /// Room for length 8-bit characters and a zero in a cleared variant; sets the length.
+    char* AllocateNarrow(int32_t length);
+    ZeStringT<4>& WideText() noexcept;
+    const ZeStringT<4>& WideText() const noexcept;
+    const char* NarrowData() const noexcept;
+
+    uint8_t m_type = static_cast<uint8_t>(ZeVariantType::Text);
+    Storage m_storage = Storage::Inline8;
+    uint8_t m_compressed = 0; ///< a buffer's compressed flag
+    int32_t m_length = 0;     ///< the text's length in characters (8-bit and inline UTF-16 texts)
+    union Payload
+    {
+        uint64_t bits;
+        const char* literal;
+        char narrow[kInline8 + 1];
+        char16_t wide[kInline16 + 1];
+        SharedText* shared;
+        ZeMemoryBlock* block;
+        alignas(8) unsigned char wideText[16]; ///< a ZeStringT<4>, built in place
+    } m_payload{};
+};
+
+static_assert(sizeof(ZeVariant) == 32, "a variant is kept at 32 bytes: attribute and element nodes embed one");
+
+/// A variant holds no pointer into itself, so arrays move it as bytes.
+template <> struct ZeIsTriviallyRelocatable<ZeVariant> : std::true_type
+{
 };

@@ -1,13 +1,18 @@
 // Tests of ZeVariant: conversions, comparison, buffers and their streams, and the tagged binary form.
 #include "core/ZeVariant.h"
 
+#include "core/ZeArray.h"
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
 #include "core/ZeStream.h"
+#include "core/ZeTextCodec.h"
 #include "tests/support/ZeTestStream.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -604,4 +609,373 @@ TEST(ZeVariantTest, ReadBinaryRefusesDamagedFormsAndLeavesTheVariantAlone)
         ExpectZeException([&] { v.ReadBinary(BlockOf(c.bytes), c.position); }, c.message, 256);
         EXPECT_EQ(v.ToString(), "keep");
     }
+}
+
+// ---- Text storage: 8-bit and UTF-16, inline, shared and borrowed ----------------------------------
+
+namespace
+{
+// length characters below U+0100 that are not all ASCII, ending in 'y' with diaeresis.
+std::u16string Latin1Units(int32_t length)
+{
+    std::u16string units;
+    for (int32_t i = 0; i < length; ++i)
+        units.push_back(i % 7 == 3 ? u'\u00E9' : static_cast<char16_t>(u'a' + i % 26));
+    if (length > 0)
+        units.back() = u'\u00FF';
+    return units;
+}
+
+// length UTF-16 units of which the last lies above U+00FF.
+std::u16string WideUnits(int32_t length)
+{
+    std::u16string units = Latin1Units(length);
+    if (length > 0)
+        units.back() = u'\u20AC';
+    return units;
+}
+
+std::string Latin1Bytes(const std::u16string& units)
+{
+    std::string bytes;
+    for (const char16_t c : units)
+        bytes.push_back(static_cast<char>(c));
+    return bytes;
+}
+
+bool AllBelow256(const std::u16string& units)
+{
+    return std::all_of(units.begin(), units.end(), [](char16_t c) { return c < 256; });
+}
+
+std::u16string RefUnits(const ZeTextRef& ref)
+{
+    std::u16string units;
+    for (int32_t i = 0; i < ref.length; ++i)
+        units.push_back(ref.At(i));
+    return units;
+}
+
+// What the variant must give for a text, read through ZeString, whose behaviour it keeps.
+void ExpectBehavesLike(const ZeVariant& v, const ZeString& text)
+{
+    EXPECT_EQ(v.GetType(), ZeVariantType::Text);
+    EXPECT_EQ(v.ToString().ToUTF16(), text.ToUTF16());
+    const ZeTextRef ref = v.GetTextRef();
+    EXPECT_EQ(RefUnits(ref), text.ToUTF16());
+    EXPECT_EQ(ref.At(ref.length), 0);
+    EXPECT_EQ(v.IsEmpty(), text.IsEmpty());
+    EXPECT_EQ(v.ToInt(), text.ToInt(10));
+    EXPECT_EQ(v.ToInt64(), text.ToInt64(10));
+    EXPECT_EQ(v.ToBool(), text.ToInt(10) != 0);
+    const double d = v.ToDouble();
+    EXPECT_TRUE(d == text.ToDouble() || (std::isnan(d) && std::isnan(text.ToDouble())));
+    EXPECT_EQ(v.Compare(ZeVariant(text)), 0);
+}
+
+const int32_t kTextLengths[] = {0, 1, 10, 11, 12, 22, 23, 24, 25, 59, 60, 300};
+} // namespace
+
+TEST(ZeVariantTest, TextsBelowU0100OfEveryLengthAreKeptEightBit)
+{
+    for (const int32_t length : kTextLengths)
+    {
+        SCOPED_TRACE("length " + std::to_string(length));
+        const std::u16string units = Latin1Units(length);
+        const std::string bytes = Latin1Bytes(units);
+        const ZeString text = ZeString::FromUTF16(units);
+        const ZeVariant built[] = {ZeVariant::FromLatin1(bytes.data(), length), ZeVariant(text),
+                                   ZeVariant(ZeStringT<24>::FromUTF16(units)), ZeVariant(ZeString(text))};
+        for (const ZeVariant& v : built)
+        {
+            ExpectBehavesLike(v, text);
+            // The look is the narrow one: writers and the binary form take the bytes as they are.
+            EXPECT_NE(v.GetTextRef().narrow, nullptr);
+            Bytes form = {'s'};
+            form.insert(form.end(), bytes.begin(), bytes.end());
+            form.push_back(0);
+            EXPECT_EQ(BinaryOf(v, 16), form);
+        }
+        // Read back at the very end of the data, and with more forms behind it.
+        Bytes stored = {'s'};
+        stored.insert(stored.end(), bytes.begin(), bytes.end());
+        stored.push_back(0);
+        for (const size_t behind : {size_t(0), size_t(1), size_t(40)})
+        {
+            Bytes data = stored;
+            data.insert(data.end(), behind, 'Q');
+            ZeVariant back(ZeString::FromUTF16(WideUnits(50)));
+            EXPECT_EQ(back.ReadBinary(BlockOf(data), 0), static_cast<int64_t>(stored.size()));
+            ExpectBehavesLike(back, text);
+        }
+    }
+}
+
+TEST(ZeVariantTest, TextsWithCharactersAboveU00FFOfEveryLengthStayUTF16)
+{
+    for (const int32_t length : kTextLengths)
+    {
+        if (length == 0)
+            continue;
+        SCOPED_TRACE("length " + std::to_string(length));
+        const ZeString text = ZeString::FromUTF16(WideUnits(length));
+        const ZeVariant v(text);
+        ExpectBehavesLike(v, text);
+        EXPECT_EQ(v.GetTextRef().narrow, nullptr);
+        // The binary form is the count and UTF-8, and reads back as the same units.
+        const Bytes form = BinaryOf(v, 16);
+        ASSERT_FALSE(form.empty());
+        EXPECT_EQ(form[0], 'u');
+        ZeVariant back(int32_t(1));
+        EXPECT_EQ(back.ReadBinary(BlockOf(form), 0), static_cast<int64_t>(form.size()));
+        ExpectBehavesLike(back, text);
+        EXPECT_EQ(BinaryOf(back), form);
+        // A copy of a long text is still equal when the original goes away.
+        auto original = std::make_unique<ZeVariant>(text);
+        const ZeVariant copy(*original);
+        original.reset();
+        ExpectBehavesLike(copy, text);
+    }
+}
+
+TEST(ZeVariantTest, OneCharacterAboveU00FFAnywhereKeepsTheTextUTF16)
+{
+    // Units are narrowed several at a time: the one that does not fit may sit at any place in a group.
+    for (const char16_t high : {u'\u0100', u'\uFF00', u'\u20AC', u'\uFFFF'})
+    {
+        for (const int32_t length : {1, 2, 3, 4, 5, 7, 8, 9, 23, 24, 25, 64, 65})
+        {
+            for (int32_t at = 0; at < length; ++at)
+            {
+                std::u16string units = Latin1Units(length);
+                units[static_cast<size_t>(at)] = high;
+                const ZeString text = ZeString::FromUTF16(units);
+                SCOPED_TRACE("length " + std::to_string(length) + " at " + std::to_string(at));
+                const ZeVariant v(text);
+                ExpectBehavesLike(v, text);
+                ASSERT_EQ(v.GetTextRef().narrow, nullptr);
+            }
+        }
+    }
+}
+
+TEST(ZeVariantTest, NumbersInTextsReadAsZeStringReadsThem)
+{
+    const char16_t* const texts[] = {u"42",         u"-17 apples",  u"  3,25",
+                                     u"1e3",        u"-0",          u"\u00E9 12",
+                                     u"12\u20AC",   u"\u20AC12",    u"0x1Fp2",
+                                     u"inf",        u"nan",         u"9223372036854775807123",
+                                     u"2147483648", u"-2147483649", u"123456789012345678901234567.5"};
+    for (const char16_t* units : texts)
+    {
+        const ZeString text = ZeString::FromUTF16(units);
+        SCOPED_TRACE(text.ToUTF8());
+        ExpectBehavesLike(ZeVariant(text), text);
+        if (AllBelow256(text.ToUTF16()))
+        {
+            const std::string bytes = Latin1Bytes(text.ToUTF16());
+            ExpectBehavesLike(ZeVariant::FromLatin1(bytes.data(), static_cast<int32_t>(bytes.size())), text);
+        }
+    }
+}
+
+TEST(ZeVariantTest, LiteralsStayBorrowedAndBytesWithAZeroKeepTheirLength)
+{
+    static const char kLiteral[] = "a literal longer than twenty-three characters";
+    const ZeVariant literal(kLiteral);
+    EXPECT_EQ(literal.GetTextRef().narrow, kLiteral);
+    EXPECT_EQ(ZeVariant(literal).GetTextRef().narrow, kLiteral);
+    EXPECT_EQ(literal.ToString().LiteralData(), kLiteral);
+    // A string borrowing a literal hands the borrow on, as copies of the string do.
+    EXPECT_EQ(ZeVariant(ZeString(kLiteral)).GetTextRef().narrow, kLiteral);
+
+    // A zero inside the bytes is a character; the binary form ends the text there, as it always did.
+    const ZeVariant zero = ZeVariant::FromLatin1("a\0b", 3);
+    EXPECT_EQ(zero.GetTextRef().length, 3);
+    EXPECT_EQ(zero.ToString().Length(), 3);
+    EXPECT_EQ(zero.GetTextRef().At(1), 0);
+    EXPECT_EQ(BinaryOf(zero), (Bytes{'s', 'a', 0, 'b', 0}));
+    // A negative length reads to the zero; no bytes is the empty text.
+    EXPECT_EQ(ZeVariant::FromLatin1("abc", -1).ToString(), "abc");
+    EXPECT_TRUE(ZeVariant::FromLatin1(nullptr, 5).IsEmpty());
+}
+
+TEST(ZeVariantTest, CopiesShareALongTextAndAnAppendChangesOnlyItsOwnVariant)
+{
+    for (const bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "UTF-16" : "8-bit");
+        const ZeString text = ZeString::FromUTF16(wide ? WideUnits(100) : Latin1Units(100));
+        ZeVariant original(text);
+        ZeVariant copy(original);
+        ZeVariant assigned;
+        assigned = copy;
+        // The characters are shared, not copied.
+        EXPECT_EQ(copy.GetTextRef().narrow, original.GetTextRef().narrow);
+        EXPECT_EQ(copy.GetTextRef().wide, original.GetTextRef().wide);
+        EXPECT_EQ(assigned.GetTextRef().narrow, original.GetTextRef().narrow);
+
+        copy.AppendText(ZeString("!"));
+        ExpectBehavesLike(original, text);
+        ExpectBehavesLike(assigned, text);
+        ZeString longer = text;
+        longer.Append(ZeString("!"));
+        ExpectBehavesLike(copy, longer);
+
+        // The one holder of a block appends where it is; its old copies keep the old text.
+        const ZeVariant before(copy);
+        copy.AppendText(ZeString("?"));
+        longer.Append(ZeString("?"));
+        ExpectBehavesLike(copy, longer);
+        EXPECT_EQ(before.ToString().Length(), 101);
+
+        original.Clear();
+        EXPECT_TRUE(original.IsEmpty());
+        ExpectBehavesLike(assigned, text);
+    }
+}
+
+TEST(ZeVariantTest, MovesHandTheTextOverAndLeaveTheSourceCleared)
+{
+    for (const int32_t length : kTextLengths)
+    {
+        SCOPED_TRACE("length " + std::to_string(length));
+        for (const bool wide : {false, true})
+        {
+            const ZeString text = ZeString::FromUTF16(wide ? WideUnits(length) : Latin1Units(length));
+            ZeVariant source(text);
+            const ZeTextRef where = source.GetTextRef();
+            ZeVariant moved(std::move(source));
+            ExpectBehavesLike(moved, text);
+            EXPECT_TRUE(source.IsEmpty());
+            EXPECT_EQ(source.GetType(), ZeVariantType::Text);
+            EXPECT_EQ(source.GetTextRef().At(0), 0);
+            if (length > 23)
+            {
+                // A long text's characters stay where they are.
+                EXPECT_EQ(moved.GetTextRef().narrow, where.narrow);
+                EXPECT_EQ(moved.GetTextRef().wide, where.wide);
+            }
+
+            ZeVariant target(BufferOf(kAbc));
+            target = std::move(moved);
+            ExpectBehavesLike(target, text);
+            EXPECT_TRUE(moved.IsEmpty());
+        }
+    }
+}
+
+TEST(ZeVariantTest, AppendTextAcrossTheInlineRoomAndIntoUTF16)
+{
+    struct Case
+    {
+        const char* name;
+        bool literal; // start from the borrowed literal "xy" instead
+        std::u16string start;
+        std::vector<std::u16string> pieces;
+    };
+    const Case cases[] = {
+        {"inline stays inline", false, Latin1Units(20), {u"abc"}},
+        {"inline to a block by one", false, Latin1Units(23), {u"x"}},
+        {"a short literal grows", true, u"", {u"ab", u"cd"}},
+        {"many small pieces", false, u"", std::vector<std::u16string>(500, u"\u00E9z")},
+        {"8-bit turns UTF-16", false, Latin1Units(30), {u"\u20AC", u"tail"}},
+        {"short 8-bit turns short UTF-16", false, u"a", {u"\u0100"}},
+        {"short UTF-16 grows long", false, u"\u0101", std::vector<std::u16string>(20, u"ab")},
+        {"long UTF-16 takes 8-bit pieces", false, WideUnits(40), {u"\u00E9", u"plain"}},
+        {"empty pieces change nothing", false, Latin1Units(5), {u"", u""}},
+        {"a literal grows into a block", true, u"", {Latin1Units(40)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeVariant v = c.literal ? ZeVariant("xy") : ZeVariant(ZeString::FromUTF16(c.start));
+        ZeString expected = v.ToString();
+        for (const std::u16string& piece : c.pieces)
+        {
+            const ZeString text = ZeString::FromUTF16(piece);
+            v.AppendText(text);
+            expected.Append(text);
+        }
+        ExpectBehavesLike(v, expected);
+        const bool narrow = AllBelow256(expected.ToUTF16());
+        EXPECT_EQ(v.GetTextRef().narrow != nullptr, narrow);
+        // The binary form of the gathered text reads back the same.
+        ZeVariant back;
+        back.ReadBinary(BlockOf(BinaryOf(v)), 0);
+        ExpectBehavesLike(back, expected);
+    }
+}
+
+TEST(ZeVariantTest, UTF8FormsAreReadAsTheUTF8CodecReadsThem)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes utf8;
+        bool eightBit; // read into 8-bit storage
+    };
+    const Case cases[] = {
+        {"ASCII", {'a', 'b', 'c'}, true},
+        {"Latin-1 letters", {'c', 'a', 'f', 0xC3, 0xA9, ' ', 0xC2, 0xA0, 0xC3, 0xBF}, true},
+        {"empty", {}, true},
+        {"a zero byte ends the text", {'a', 0, 'b'}, true},
+        {"euro sign", {'5', 0xE2, 0x82, 0xAC}, false},
+        {"broken sequence", {'a', 0xC3, 'A', 'b'}, true},
+        {"cut-off sequence", {'a', 0xC3}, true},
+        {"stray continuation", {0xA9, 'x'}, true},
+        {"overlong zero", {0xC0, 0x80, 'x'}, true},
+        {"byte order mark", {0xEF, 0xBB, 0xBF, 'x'}, true},
+        {"four-byte sequence", {0xF0, 0x9F, 0x8E, 0xB5}, false},
+        {"long Latin-1", Bytes(300, 'q'), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes form = {'u', static_cast<uint8_t>(c.utf8.size()), static_cast<uint8_t>(c.utf8.size() >> 8), 0, 0};
+        form.insert(form.end(), c.utf8.begin(), c.utf8.end());
+        ZeVariant v;
+        EXPECT_EQ(v.ReadBinary(BlockOf(form), 0), static_cast<int64_t>(form.size()));
+        const ZeString expected = ZeUTF8Codec().DecodeBytes(c.utf8.data(), static_cast<int64_t>(c.utf8.size()));
+        ExpectBehavesLike(v, expected);
+        EXPECT_EQ(v.GetTextRef().narrow != nullptr, c.eightBit);
+    }
+}
+
+TEST(ZeVariantTest, BuffersKeepTheirFlagThroughCopiesMovesAndClears)
+{
+    ZeVariant packed = BufferOf(Bytes(100, 'p'), true);
+    const ZeVariant copy(packed);
+    EXPECT_TRUE(copy.IsCompressed());
+    EXPECT_EQ(BlockBytes(copy.GetBufferBlock()), BlockBytes(packed.GetBufferBlock()));
+    ZeVariant moved(std::move(packed));
+    EXPECT_TRUE(moved.IsCompressed());
+    EXPECT_FALSE(packed.IsCompressed());
+    EXPECT_EQ(ToStream(moved, false, false), Bytes(100, 'p'));
+    moved.Clear();
+    EXPECT_FALSE(moved.IsCompressed());
+    EXPECT_EQ(moved.GetType(), ZeVariantType::Text);
+    EXPECT_EQ(ToStream(copy, false, false), Bytes(100, 'p'));
+
+    // A text that held a block, then a buffer, then a text again.
+    ZeVariant v(ZeString::FromUTF16(Latin1Units(50)));
+    v.SetBuffer(kAbc.data(), 3, false);
+    EXPECT_EQ(BlockBytes(v.GetBufferBlock()), kAbc);
+    v.AppendText(ZeString::FromUTF16(WideUnits(30)));
+    ExpectBehavesLike(v, ZeString::FromUTF16(WideUnits(30)));
+}
+
+TEST(ZeVariantTest, ArraysMoveVariantsAsBytes)
+{
+    static_assert(kZeIsTriviallyRelocatable<ZeVariant>);
+    ZeArray<ZeVariant> values;
+    std::vector<ZeString> expected;
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        const ZeString text = ZeString::FromUTF16(i % 3 == 0 ? WideUnits(i) : Latin1Units(i));
+        values.Add(i % 5 == 0 ? ZeVariant(text) : ZeVariant(ZeVariant(text)));
+        expected.push_back(text);
+    }
+    for (int32_t i = 0; i < 200; ++i)
+        ExpectBehavesLike(values[i], expected[static_cast<size_t>(i)]);
 }
