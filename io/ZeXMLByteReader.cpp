@@ -138,8 +138,6 @@ public:
         , m_end(data + size)
         , m_builder(builder)
         , m_entities(ZeXMLEntities::GetShared())
-        , m_elementNames(std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedElementName>>())
-        , m_attributeNames(std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>>())
     {
     }
 
@@ -233,15 +231,15 @@ private:
 
     const ZeString& ElementName(const uint8_t* bytes, int64_t length)
     {
-        return m_elementNames
-            ->Get(bytes, length,
+        return m_names.Elements()
+            .Get(bytes, length,
                   [](const uint8_t* b, int64_t n)
                   { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
             .Text();
     }
 
     /// Character data between tags: runs of whitespace become one blank, entities are decoded,
-    /// and the builder gets what is not blank.
+    /// and the builder gets what is not blank (trimmed: the builder trims it anyway).
     bool OnText(const uint8_t* start, const uint8_t* end)
     {
         const uint8_t* q = start;
@@ -249,42 +247,46 @@ private:
             ++q;
         if (q == end)
             return false;
-        // Most character data is one word or words parted by single blanks: the blanks around it
-        // go (the builder trims them anyway) and the bytes are decoded where they lie.
         const uint8_t* last = end;
         while (last[-1] <= 32)
             --last;
+        // Most character data is one word or words parted by single blanks: decoded where it
+        // lies. Other runs of whitespace are joined into the scratch text first.
         bool single = true;
-        for (const uint8_t* r = q; r < last && single; ++r)
-            single = *r > 32 || (*r == ' ' && r[1] > 32);
-        if (single)
+        uint8_t seen = 0;
+        for (const uint8_t* r = q; r < last; ++r)
         {
-            const int64_t length = last - q;
-            ZeString text = DecodeText(q, length);
-            if (HasByte(q, length, '&'))
-                text = m_entities.Unescape(text);
-            return !text.IsEmpty() && m_builder.OnText(text);
+            single = single && (*r > 32 || (*r == ' ' && r[1] > 32));
+            seen |= *r;
         }
-        m_scratch.clear();
-        bool blank = q != start;
-        for (; q < end; ++q)
+        const uint8_t* bytes = q;
+        int64_t length = last - q;
+        if (!single)
         {
-            if (*q <= 32)
+            m_scratch.clear();
+            bool blank = false;
+            for (const uint8_t* r = q; r < last; ++r)
             {
-                blank = true;
-                continue;
+                if (*r <= 32)
+                {
+                    blank = true;
+                    continue;
+                }
+                if (blank)
+                    m_scratch.push_back(' ');
+                blank = false;
+                m_scratch.push_back(static_cast<char>(*r));
             }
-            if (blank)
-                m_scratch.push_back(' ');
-            blank = false;
-            m_scratch.push_back(static_cast<char>(*q));
+            bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
+            length = static_cast<int64_t>(m_scratch.size());
         }
-        if (blank)
-            m_scratch.push_back(' ');
-        const auto* bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
-        const auto length = static_cast<int64_t>(m_scratch.size());
+        const bool ampersand = HasByte(bytes, length, '&');
+        // Plain ASCII without entities, the common text, becomes the value as it is.
+        if ((seen & 0x80) == 0 && !ampersand)
+            return m_builder.OnTrimmedText(
+                ZeVariant::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length)));
         ZeString text = DecodeText(bytes, length);
-        if (HasByte(bytes, length, '&'))
+        if (ampersand)
             text = m_entities.Unescape(text);
         return !text.IsEmpty() && m_builder.OnText(text);
     }
@@ -331,8 +333,11 @@ private:
             const uint8_t* const close = FindQuote(quote, marks);
             if (close == nullptr)
                 throw GiveUp();
-            attributes.PushBack(
-                new ZeXMLAttribute(AttributeName(name, nameLength), ZeVariant(Value(m_p, close, marks))));
+            // The common value, plain ASCII, is built straight from its bytes.
+            attributes.PushBack(new ZeXMLAttribute(
+                AttributeName(name, nameLength),
+                marks == 0 ? ZeVariant::FromLatin1(reinterpret_cast<const char*>(m_p), static_cast<int32_t>(close - m_p))
+                           : ZeVariant(Value(m_p, close, marks))));
             m_p = close + 1;
         }
 
@@ -367,8 +372,8 @@ private:
 
     const ZeHashedString& AttributeName(const uint8_t* bytes, int64_t length)
     {
-        return m_attributeNames
-            ->Get(bytes, length,
+        return m_names.Attributes()
+            .Get(bytes, length,
                   [](const uint8_t* b, int64_t n)
                   { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); })
             .Text();
@@ -408,13 +413,10 @@ private:
         }
     }
 
-    /// In the variant's own text type, so that the common value is built once, where it stays.
-    ZeStringT<24> Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
+    /// A value with line feeds, entities or characters beyond ASCII.
+    ZeString Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
     {
         const int64_t length = end - start;
-        // The common value, plain ASCII, is built where the caller wants it.
-        if (marks == 0)
-            return ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
         ZeString text;
         if ((marks & kNonASCII) == 0 && (marks & kLineFeed) == 0)
             text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
@@ -438,12 +440,35 @@ private:
     const uint8_t* const m_end;
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
-    // Heap-held: the tables are large for a stack frame.
-    std::unique_ptr<ze::detail::XMLNameCache<ze::detail::SharedElementName>> m_elementNames;
-    std::unique_ptr<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>> m_attributeNames;
+    ze::detail::XMLNameCaches m_names;
     std::string m_scratch;
 };
 } // namespace
+
+ze::detail::XMLNameCaches::XMLNameCaches()
+{
+    thread_local std::unique_ptr<Tables> t_tables;
+    if (t_tables == nullptr)
+        t_tables = std::make_unique<Tables>();
+    m_own = t_tables->inUse;
+    if (m_own)
+    {
+        m_tables = new Tables;
+        return;
+    }
+    m_tables = t_tables.get();
+    m_tables->inUse = true;
+    m_tables->elements.Reset();
+    m_tables->attributes.Reset();
+}
+
+ze::detail::XMLNameCaches::~XMLNameCaches()
+{
+    if (m_own)
+        delete m_tables;
+    else
+        m_tables->inUse = false;
+}
 
 bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
 {

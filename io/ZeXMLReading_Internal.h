@@ -96,46 +96,92 @@ inline bool IsWellFormedUTF8(const uint8_t* p, int64_t n) noexcept
 }
 
 /// The names a tree repeats over and over, decoded once per load: a direct-mapped table keyed by
-/// the name's bytes, which must stay in place (in the data being read) for the table's life. A
+/// the name's bytes, which must stay in place (in the data being read) until the next Reset. A
 /// slot holds the last name that hashed to it; a different name there is decoded again.
 template <class Name> class XMLNameCache
 {
 public:
     template <class Decode> const Name& Get(const uint8_t* bytes, int64_t length, Decode decode)
     {
-        const size_t index =
-            length == 0
-                ? 0
-                : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] + bytes[length / 2] * 131) &
-                      (kSlots - 1);
-        Slot& slot = m_slots[index];
-        if (slot.bytes == nullptr || slot.length != length || (slot.bytes != bytes && !SameBytes(slot.bytes, bytes, length)))
+        // Names are short and repeat: two words read from the name's own bytes (overlapping where
+        // it is shorter than 16) tell, with its length, every byte of a name of up to 16 bytes;
+        // longer names compare the rest in place.
+        uint64_t first = 0;
+        uint64_t last = 0;
+        if (length >= 8)
+        {
+            std::memcpy(&first, bytes, 8);
+            std::memcpy(&last, bytes + length - 8, 8);
+        }
+        else if (length >= 4)
+        {
+            uint32_t low;
+            uint32_t high;
+            std::memcpy(&low, bytes, 4);
+            std::memcpy(&high, bytes + length - 4, 4);
+            first = low | (uint64_t(high) << 32);
+        }
+        else if (length > 0)
+            first = bytes[0] | (uint32_t(bytes[length / 2]) << 8) | (uint32_t(bytes[length - 1]) << 16);
+        const uint64_t mixed = (first ^ (last * 0xC2B2AE3D27D4EB4Full) ^ static_cast<uint64_t>(length)) *
+                               0x9E3779B97F4A7C15ull;
+        Slot& slot = m_slots[mixed >> (64 - kSlotBits)];
+        if (slot.length != length || slot.first != first || slot.last != last ||
+            (length > 16 && slot.bytes != bytes && std::memcmp(slot.bytes + 8, bytes + 8, size_t(length - 16)) != 0))
         {
             slot.name = decode(bytes, length);
             slot.bytes = bytes;
             slot.length = length;
+            slot.first = first;
+            slot.last = last;
         }
         return slot.name;
     }
 
-private:
-    /// Names are short: compared in place rather than through a call.
-    static bool SameBytes(const uint8_t* a, const uint8_t* b, int64_t length) noexcept
+    /// Forgets every name's bytes (their data is gone), keeping the decoded names' storage.
+    void Reset() noexcept
     {
-        for (int64_t i = 0; i < length; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
+        for (Slot& slot : m_slots)
+            slot.length = -1;
     }
 
-    static constexpr size_t kSlots = 64;
+private:
+    static constexpr int kSlotBits = 6;
     struct Slot
     {
+        uint64_t first = 0;
+        uint64_t last = 0;
         const uint8_t* bytes = nullptr;
-        int64_t length = 0;
+        int64_t length = -1;
         Name name;
     };
-    Slot m_slots[kSlots];
+    Slot m_slots[size_t(1) << kSlotBits];
+};
+
+/// The two name tables of one load, kept per thread from load to load (a table is large, and
+/// setting one up costs more than reading a small tree). A load that starts while another one on
+/// the same thread holds them gets tables of its own.
+class XMLNameCaches
+{
+public:
+    XMLNameCaches();
+    ~XMLNameCaches();
+    XMLNameCaches(const XMLNameCaches&) = delete;
+    XMLNameCaches& operator=(const XMLNameCaches&) = delete;
+
+    XMLNameCache<SharedElementName>& Elements() noexcept { return m_tables->elements; }
+    XMLNameCache<SharedAttributeName>& Attributes() noexcept { return m_tables->attributes; }
+
+    struct Tables
+    {
+        XMLNameCache<SharedElementName> elements;
+        XMLNameCache<SharedAttributeName> attributes;
+        bool inUse = false;
+    };
+
+private:
+    Tables* m_tables;
+    bool m_own;
 };
 
 } // namespace ze::detail
