@@ -7,6 +7,7 @@
 #include "io/ZeXMLReading_Internal.h"
 
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <string>
 
@@ -301,21 +302,32 @@ private:
         bool emptyElement = false;
         for (;;)
         {
-            const uint8_t c = NextSpecial();
-            if (c == '>')
-                break;
-            if (c == '/')
+            // Attributes stand after one blank, their values in quotation marks right after the
+            // "=": that layout is read without the general steps.
+            const uint8_t* p = m_p;
+            if (m_end - p >= 2 && *p == ' ' && kClasses.of[p[1]] == kWord)
+                ++p;
+            else
             {
-                if (NextSpecial() != '>')
+                const uint8_t c = NextSpecial();
+                if (c == '>')
+                    break;
+                if (c == '/')
+                {
+                    if (NextSpecial() != '>')
+                        throw GiveUp();
+                    emptyElement = true;
+                    break;
+                }
+                if (c != 0 || m_p == m_end)
                     throw GiveUp();
-                emptyElement = true;
-                break;
+                p = m_p;
             }
-            if (c != 0 || m_p == m_end)
-                throw GiveUp();
-            const uint8_t* const name = m_p;
+            const uint8_t* const name = p;
+            m_p = p;
             const int64_t nameLength = WordLength();
-            m_p += nameLength;
+            p += nameLength;
+            m_p = p;
             if (nameLength == 1 && *name == '?')
             {
                 if (NextSpecial() != '>')
@@ -323,11 +335,16 @@ private:
                 emptyElement = true;
                 break;
             }
-            if (NextSpecial() != '=')
-                throw GiveUp();
-            SkipBlanks();
-            if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
-                throw GiveUp();
+            if (m_end - p >= 2 && p[0] == '=' && (p[1] == '"' || p[1] == '\''))
+                m_p = p + 1;
+            else
+            {
+                if (NextSpecial() != '=')
+                    throw GiveUp();
+                SkipBlanks();
+                if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+                    throw GiveUp();
+            }
             const uint8_t quote = *m_p++;
             uint8_t marks = 0;
             const uint8_t* const close = FindQuote(quote, marks);
@@ -393,14 +410,13 @@ private:
                 ByteVector v;
                 std::memcpy(&v, q, sizeof v);
                 const ByteVector hit = (v == quote) | (v == uint8_t('&')) | (v == uint8_t('\n')) | (v >= uint8_t(0x80));
-                uint64_t halves[2];
-                std::memcpy(halves, &hit, sizeof halves);
-                if ((halves[0] | halves[1]) == 0)
+                const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hit)));
+                if (mask == 0)
                 {
                     q += 16;
                     continue;
                 }
-                q += halves[0] != 0 ? __builtin_ctzll(halves[0]) / 8 : 8 + __builtin_ctzll(halves[1]) / 8;
+                q += __builtin_ctz(mask);
                 break;
             }
             while (q < m_end && *q != quote && kValueMarks.of[*q] == 0)

@@ -125,37 +125,39 @@ public:
             first = bytes[0] | (uint32_t(bytes[length / 2]) << 8) | (uint32_t(bytes[length - 1]) << 16);
         const uint64_t mixed = (first ^ (last * 0xC2B2AE3D27D4EB4Full) ^ static_cast<uint64_t>(length)) *
                                0x9E3779B97F4A7C15ull;
-        Slot& slot = m_slots[mixed >> (64 - kSlotBits)];
-        if (slot.length != length || slot.first != first || slot.last != last ||
-            (length > 16 && slot.bytes != bytes && std::memcmp(slot.bytes + 8, bytes + 8, size_t(length - 16)) != 0))
+        const size_t index = mixed >> (64 - kSlotBits);
+        Key& key = m_keys[index];
+        if (key.length != length || key.first != first || key.last != last ||
+            (length > 16 && key.bytes != bytes && std::memcmp(key.bytes + 8, bytes + 8, size_t(length - 16)) != 0))
         {
-            slot.name = decode(bytes, length);
-            slot.bytes = bytes;
-            slot.length = length;
-            slot.first = first;
-            slot.last = last;
+            m_names[index] = decode(bytes, length);
+            key = {first, last, bytes, length};
         }
-        return slot.name;
+        return m_names[index];
     }
 
-    /// Forgets every name's bytes (their data is gone), keeping the decoded names' storage.
+    /// Forgets the names whose key does not tell all their bytes (longer than 16): their data is
+    /// gone. The shorter ones stay for the next load, for one decoding gives the same name.
     void Reset() noexcept
     {
-        for (Slot& slot : m_slots)
-            slot.length = -1;
+        for (Key& key : m_keys)
+            if (key.length > 16)
+                key.length = -1;
     }
 
 private:
     static constexpr int kSlotBits = 6;
-    struct Slot
+    /// What tells a slot's name, apart from the name itself: the keys stay together in a few
+    /// cache lines.
+    struct Key
     {
         uint64_t first = 0;
         uint64_t last = 0;
         const uint8_t* bytes = nullptr;
         int64_t length = -1;
-        Name name;
     };
-    Slot m_slots[size_t(1) << kSlotBits];
+    Key m_keys[size_t(1) << kSlotBits];
+    Name m_names[size_t(1) << kSlotBits];
 };
 
 /// The two name tables of one load, kept per thread from load to load (a table is large, and

@@ -3,10 +3,13 @@
 // text-stream layouts.
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
+#include "io/ZeTextTokenizer.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
+#include "io/ZeXMLParser.h"
 #include "tests/io/ZeIoTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -46,13 +49,44 @@ std::string Written(const ZeXMLElement& e)
     e.SaveXML(out, false, true);
     return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
 }
-/// Loads text with the parser (from a plain stream) and in place (from memory) into roots of that
-/// name: the same failure and the same tree, the root's name included.
+/// What LoadXML gives when the line-by-line parser reads the text (LoadXML itself reads every
+/// text it can in place, from any stream): the same steps and failures.
+Outcome ParseInto(ZeXMLElement& e, const std::string& text)
+{
+    Outcome outcome;
+    try
+    {
+        e.Clear();
+        ZeTestMemoryReader reader(text);
+        ZeTextStream stream;
+        stream.OpenRead(reader, ZeString("utf-8"), 1024);
+        ZeTextTokenizer tokenizer(stream);
+        tokenizer.SetClasses(ZeString(), ZeString("<>\"/!="));
+        ZeXMLTreeBuilder builder(e);
+        const bool parsed = ZeXMLParser::Parse(stream, tokenizer, builder);
+        stream.Detach();
+        if (!parsed)
+            throw ZeException(ZeString(), "Error parsing a XML file.", ZeErrorCode::General);
+        if (!builder.HasRoot())
+            throw ZeException(ZeString(), "The XML does not contain any elements.", ZeErrorCode::General);
+        if (!builder.IsComplete())
+            throw ZeException(ZeString(), "Invalid file contents. The text ends inside an element.",
+                              ZeErrorCode::InvalidContent);
+    }
+    catch (const ZeException& x)
+    {
+        outcome.failure = x.GetMessage().ToUTF8();
+        outcome.code = x.GetCode();
+    }
+    return outcome;
+}
+
+/// Reads text with the parser and loads it in place (from memory) into roots of that name: the
+/// same failure and the same tree, the root's name included.
 void ExpectSameAsParser(const std::string& text, const ZeString& rootName = ZeString())
 {
     ZeXMLElement parsed(rootName);
-    ZeTestMemoryReader reader(text);
-    const Outcome expected = LoadInto(parsed, reader);
+    const Outcome expected = ParseInto(parsed, text);
     ZeXMLElement read(rootName);
     ZeMemoryStream memory;
     std::string bytes = text;
@@ -276,5 +310,46 @@ TEST(ZeXMLByteReaderTest, FormsAreFoundFromTheirFirstBytes)
         ZeTestMemoryReader stream(c.bytes);
         ZeXMLElement e;
         ZeExpectFailure([&] { e.LoadFromStream(stream); }, c.message, 256);
+    }
+}
+
+// The reader keeps the names it decoded, from tag to tag and from load to load, keyed by their
+// bytes: names that differ in a single byte, at any place and of any length, stay apart.
+TEST(ZeXMLByteReaderTest, NamesDifferingInOneByteStayApart)
+{
+    std::string text = "<r>";
+    for (size_t length = 1; length <= 40; ++length)
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::string name(length, 'n');
+            name[at] = 'm';
+            text += "<" + name + " " + name + "=\"" + std::to_string(at) + "\" n" + name + "=\"x\"/>";
+            text += "<" + std::string(length, 'n') + " " + std::string(length, 'n') + "=\"-\"/>";
+        }
+    text += "<\xC3\xA9l\xC3\xA8ve \xC3\xA9=\"1\"/><\xC3\xA9l\xC3\xA9ve \xC3\xA8=\"2\"/></r>";
+    ExpectSameAsParser(text);
+}
+
+// A buffer used again for another text (the same bytes' address, other names) gives that text's
+// names, not those of the text read from it before.
+TEST(ZeXMLByteReaderTest, NamesAreNotTakenFromTheTextReadBefore)
+{
+    const std::string first =
+        "<a_rather_1_long_element_name an_attribute_1_name_long=\"v\"><k1/></a_rather_1_long_element_name>";
+    const std::string second =
+        "<a_rather_2_long_element_name an_attribute_2_name_long=\"v\"><k2/></a_rather_2_long_element_name>";
+    ASSERT_EQ(first.size(), second.size());
+    std::string buffer = first;
+    for (const std::string* text : {&first, &second, &first})
+    {
+        SCOPED_TRACE(*text);
+        std::memcpy(buffer.data(), text->data(), text->size());
+        ZeMemoryStream memory;
+        memory.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()));
+        ZeXMLElement read;
+        read.LoadXML(memory);
+        ZeXMLElement parsed;
+        ASSERT_EQ(ParseInto(parsed, *text).failure, "");
+        EXPECT_EQ(Written(read), Written(parsed));
     }
 }
