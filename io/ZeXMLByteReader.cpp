@@ -55,14 +55,26 @@ bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
     int64_t i = 0;
     while (i < n)
     {
+        // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage
+        // return: one mask for 64 bytes.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi8(0x0D);
+        while (n - i >= 64)
+        {
+            __m128i bad = zero;
+            for (int k = 0; k < 4; ++k)
+            {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+                bad = _mm_or_si128(bad, _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr))));
+            }
+            if (_mm_movemask_epi8(bad) != 0)
+                break;
+            i += 64;
+        }
         while (n - i >= 16)
         {
-            ByteVector v;
-            std::memcpy(&v, p + i, sizeof v);
-            const ByteVector bad = (v >= uint8_t(0x80)) | (v == uint8_t(0)) | (v == uint8_t(0x0D));
-            uint64_t halves[2];
-            std::memcpy(halves, &bad, sizeof halves);
-            if ((halves[0] | halves[1]) != 0)
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)))) != 0)
                 break;
             i += 16;
         }
@@ -147,14 +159,25 @@ public:
     {
         for (;;)
         {
-            // Character data up to the next "<"; the text must go on to one.
-            const uint8_t* const start = m_p;
-            const void* lt = std::memchr(m_p, '<', static_cast<size_t>(m_end - m_p));
-            if (lt == nullptr)
+            // Character data up to the next "<"; the text must go on to one. Between tags there
+            // are mostly only blanks (a line end and indentation): passed over here.
+            const uint8_t* q = m_p;
+            while (q < m_end && *q <= 32)
+                ++q;
+            if (q == m_end)
                 throw GiveUp();
-            m_p = static_cast<const uint8_t*>(lt);
-            if (OnText(start, m_p))
-                return true;
+            if (*q != '<')
+            {
+                const uint8_t* const start = m_p;
+                const void* lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
+                if (lt == nullptr)
+                    throw GiveUp();
+                m_p = static_cast<const uint8_t*>(lt);
+                if (OnText(start, m_p))
+                    return true;
+            }
+            else
+                m_p = q;
             ++m_p;
 
             // What follows the "<": blanks, then a special or a name.
@@ -351,10 +374,10 @@ private:
             if (close == nullptr)
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes.
-            attributes.PushBack(new ZeXMLAttribute(
-                AttributeName(name, nameLength),
-                marks == 0 ? ZeVariant::FromLatin1(reinterpret_cast<const char*>(m_p), static_cast<int32_t>(close - m_p))
-                           : ZeVariant(Value(m_p, close, marks))));
+            attributes.PushBack(ZeXMLAttribute::NewNode(
+                AttributeName(name, nameLength), marks == 0 ? ZeVariant::FromLatin1(reinterpret_cast<const char*>(m_p),
+                                                                                    static_cast<int32_t>(close - m_p))
+                                                            : ZeVariant(Value(m_p, close, marks))));
             m_p = close + 1;
         }
 
@@ -387,13 +410,12 @@ private:
         return false;
     }
 
-    const ZeHashedString& AttributeName(const uint8_t* bytes, int64_t length)
+    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, int64_t length)
     {
-        return m_names.Attributes()
-            .Get(bytes, length,
-                  [](const uint8_t* b, int64_t n)
-                  { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); })
-            .Text();
+        return m_names.Attributes().Get(
+            bytes, length,
+            [](const uint8_t* b, int64_t n)
+            { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
     }
 
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.

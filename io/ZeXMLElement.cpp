@@ -351,6 +351,13 @@ ZeXMLAttribute* ZeXMLAttribute::CloneNode(const ZeXMLAttribute& other)
     return new ZeXMLAttribute(other.GetName(), other.m_value);
 }
 
+ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name, ZeVariant&& value)
+{
+    if (name.shared != nullptr)
+        return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), std::move(value));
+    return new ZeXMLAttribute(name.own, std::move(value));
+}
+
 void ZeXMLAttribute::SetName(const ZeString& name)
 {
     // Made before the old name goes: name may be the old name's own text.
