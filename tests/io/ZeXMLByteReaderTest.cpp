@@ -161,6 +161,14 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<r>&amp;a b&#32;</r>",
         "<r>&#32; a</r>",
         "<r>a<s/> b c <s/>d</r>",
+        // Closing tags against their opening tags' bytes: longer, shorter, other case, blanks.
+        "<ab><a></ab></ab>",
+        "<a><ab></a></ab>",
+        "<Ab><c></C></aB>",
+        "<a><b></b ></a\n>",
+        "<a><b></bc></a>",
+        "<" + std::string(200, 'n') + "><k/></" + std::string(200, 'n') + ">",
+        "<" + std::string(200, 'n') + "><k/></" + std::string(199, 'n') + ">",
     };
     for (const std::string& text : documents)
     {
@@ -198,7 +206,17 @@ TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
         shallow += "<e id=\"" + std::to_string(i) + "\" name=\"entry " + std::to_string(i % 70) + "\">v" +
                    std::to_string(i) + "</e>\n";
     shallow += "</r>";
-    for (const std::string& text : {deep, shallow})
+    // Closing tags deeper than the reader remembers opening tags, one of them wrong.
+    std::string nested;
+    for (int i = 0; i < 100; ++i)
+        nested += "<n" + std::to_string(i % 7) + ">";
+    std::string wrong = nested;
+    for (int i = 99; i >= 0; --i)
+    {
+        nested += "</n" + std::to_string(i % 7) + ">";
+        wrong += "</n" + std::to_string(i == 80 ? 1 : i % 7) + ">";
+    }
+    for (const std::string& text : {deep, shallow, nested, wrong})
         ExpectSameAsParser(text);
 }
 
