@@ -478,12 +478,12 @@ private:
     const uint8_t* const m_end;
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
-    ze::detail::XMLNameCaches m_names;
+    ze::detail::XMLTextNameCaches m_names;
     std::string m_scratch;
 };
 } // namespace
 
-ze::detail::XMLNameCaches::XMLNameCaches()
+ze::detail::XMLTextNameCaches::XMLTextNameCaches()
 {
     thread_local std::unique_ptr<Tables> t_tables;
     if (t_tables == nullptr)
@@ -500,7 +500,7 @@ ze::detail::XMLNameCaches::XMLNameCaches()
     m_tables->attributes.Reset();
 }
 
-ze::detail::XMLNameCaches::~XMLNameCaches()
+ze::detail::XMLTextNameCaches::~XMLTextNameCaches()
 {
     if (m_own)
         delete m_tables;

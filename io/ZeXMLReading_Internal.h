@@ -160,16 +160,18 @@ private:
     Name m_names[size_t(1) << kSlotBits];
 };
 
-/// The two name tables of one load, kept per thread from load to load (a table is large, and
-/// setting one up costs more than reading a small tree). A load that starts while another one on
-/// the same thread holds them gets tables of its own.
-class XMLNameCaches
+/// The two name tables of one load of XML text, kept per thread from load to load (a table is
+/// large, and setting one up costs more than reading a small tree). A table keeps names across
+/// loads, so it serves one way of decoding names only: these are the XML text reader's (names
+/// decoded from their _xHHHH_ escapes), not for a reader that decodes names otherwise. A load that
+/// starts while another one on the same thread holds them gets tables of its own.
+class XMLTextNameCaches
 {
 public:
-    XMLNameCaches();
-    ~XMLNameCaches();
-    XMLNameCaches(const XMLNameCaches&) = delete;
-    XMLNameCaches& operator=(const XMLNameCaches&) = delete;
+    XMLTextNameCaches();
+    ~XMLTextNameCaches();
+    XMLTextNameCaches(const XMLTextNameCaches&) = delete;
+    XMLTextNameCaches& operator=(const XMLTextNameCaches&) = delete;
 
     XMLNameCache<SharedElementName>& Elements() noexcept { return m_tables->elements; }
     XMLNameCache<SharedAttributeName>& Attributes() noexcept { return m_tables->attributes; }
