@@ -12,6 +12,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -370,4 +372,57 @@ TEST(ZeXMLByteReaderTest, NamesAreNotTakenFromTheTextReadBefore)
         ASSERT_EQ(ParseInto(parsed, *text).failure, "");
         EXPECT_EQ(Written(read), Written(parsed));
     }
+}
+
+// Every thread reads with tables of its own, and a load that failed halfway leaves them usable.
+TEST(ZeXMLByteReaderTest, LoadsOnSeveralThreadsAndAfterAFailureKeepTheirNames)
+{
+    const auto document = [](int thread)
+    {
+        std::string text = "<t" + std::to_string(thread) + ">";
+        for (int i = 0; i < 50; ++i)
+            text += "<e" + std::to_string(thread) + " a" + std::to_string(thread) + "=\"" + std::to_string(i) + "\"/>";
+        return text + "</t" + std::to_string(thread) + ">";
+    };
+    const auto load = [](const std::string& text)
+    {
+        std::string bytes = text;
+        ZeMemoryStream memory;
+        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        ZeXMLElement e;
+        e.LoadXML(memory);
+        return Written(e);
+    };
+    std::string expected[4];
+    for (int t = 0; t < 4; ++t)
+    {
+        ZeXMLElement parsed;
+        ASSERT_EQ(ParseInto(parsed, document(t)).failure, "");
+        expected[t] = Written(parsed);
+    }
+    int wrong[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 40; ++round)
+                {
+                    if (load(document(t)) != expected[t])
+                        ++wrong[t];
+                    // Fails inside a tag, after names were taken.
+                    try
+                    {
+                        load("<x" + std::to_string(t) + " q=\"1\"><y></x" + std::to_string(t) + ">");
+                        ++wrong[t];
+                    }
+                    catch (const ZeException&)
+                    {
+                    }
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
