@@ -374,10 +374,11 @@ private:
             if (close == nullptr)
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes.
-            attributes.PushBack(ZeXMLAttribute::NewNode(
-                AttributeName(name, nameLength), marks == 0 ? ZeVariant::FromLatin1(reinterpret_cast<const char*>(m_p),
-                                                                                    static_cast<int32_t>(close - m_p))
-                                                            : ZeVariant(Value(m_p, close, marks))));
+            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameLength);
+            attributes.PushBack(marks == 0
+                                    ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
+                                                              static_cast<int32_t>(close - m_p))
+                                    : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks))));
             m_p = close + 1;
         }
 
