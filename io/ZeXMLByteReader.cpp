@@ -321,6 +321,13 @@ private:
         const uint8_t* const rawName = m_p;
         const int64_t rawLength = WordLength();
         m_p += rawLength;
+        // The element is opened first and takes its attributes as they are read; the parser
+        // opens it after the whole tag, so where that order could matter (a declaration, or a
+        // tag the builder refuses to open) the attributes wait in a list. A tag found damaged
+        // later hands the text over to the parser, which reads it again from the start.
+        ZeXMLElement* element = nullptr;
+        if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
+            element = m_builder.OpenElement(ElementName(rawName, rawLength));
         ZeXMLAttributeList attributes;
         bool emptyElement = false;
         for (;;)
@@ -375,10 +382,14 @@ private:
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes.
             const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameLength);
-            attributes.PushBack(marks == 0
-                                    ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
-                                                              static_cast<int32_t>(close - m_p))
-                                    : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks))));
+            ZeXMLAttribute* const attribute =
+                marks == 0 ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
+                                                     static_cast<int32_t>(close - m_p))
+                           : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)));
+            if (element != nullptr)
+                element->AppendAttribute(attribute);
+            else
+                attributes.PushBack(attribute);
             m_p = close + 1;
         }
 
@@ -399,6 +410,11 @@ private:
                     }
                 }
             return false;
+        }
+        if (element != nullptr)
+        {
+            ZeXMLAttributeList none;
+            return emptyElement && m_builder.OnElement(element->GetName(), none, true);
         }
         const ZeString& name = ElementName(rawName, rawLength);
         if (m_builder.OnElement(name, attributes, false))

@@ -391,6 +391,13 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
     return false;
 }
 
+ZeXMLElement* ZeXMLTreeBuilder::OpenElement(const ZeString& name)
+{
+    ZeXMLAttributeList none;
+    OnElement(name, none, false);
+    return m_current;
+}
+
 bool ZeXMLTreeBuilder::OnTrimmedText(ZeVariant&& text)
 {
     if (m_current != nullptr)

@@ -218,7 +218,18 @@ TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
         nested += "</n" + std::to_string(i % 7) + ">";
         wrong += "</n" + std::to_string(i == 80 ? 1 : i % 7) + ">";
     }
-    for (const std::string& text : {deep, shallow, nested, wrong})
+    // Elements open before their attributes are read: a tag damaged after its attributes, at
+    // the nesting limit and before it, fails or reads as the parser has it.
+    std::string damaged[3];
+    for (int at : {10, 255, 256})
+    {
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text += i == at ? "<n i=\"" + std::to_string(i) + "\" j=7 k=\"x\">" : "<n i=\"" + std::to_string(i) + "\">";
+        damaged[at == 10 ? 0 : at == 255 ? 1 : 2] = text;
+    }
+    const std::string shortDamaged = "<r><a x=\"1\" y=\"2\" z></a></r>";
+    for (const std::string& text : {deep, shallow, nested, wrong, damaged[0], damaged[1], damaged[2], shortDamaged})
         ExpectSameAsParser(text);
 }
 
