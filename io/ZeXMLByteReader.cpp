@@ -7,6 +7,7 @@
 #include "io/ZeXMLReading_Internal.h"
 
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <string>
 
@@ -54,14 +55,26 @@ bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
     int64_t i = 0;
     while (i < n)
     {
+        // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage
+        // return: one mask for 64 bytes.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi8(0x0D);
+        while (n - i >= 64)
+        {
+            __m128i bad = zero;
+            for (int k = 0; k < 4; ++k)
+            {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+                bad = _mm_or_si128(bad, _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr))));
+            }
+            if (_mm_movemask_epi8(bad) != 0)
+                break;
+            i += 64;
+        }
         while (n - i >= 16)
         {
-            ByteVector v;
-            std::memcpy(&v, p + i, sizeof v);
-            const ByteVector bad = (v >= uint8_t(0x80)) | (v == uint8_t(0)) | (v == uint8_t(0x0D));
-            uint64_t halves[2];
-            std::memcpy(halves, &bad, sizeof halves);
-            if ((halves[0] | halves[1]) != 0)
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)))) != 0)
                 break;
             i += 16;
         }
@@ -138,8 +151,6 @@ public:
         , m_end(data + size)
         , m_builder(builder)
         , m_entities(ZeXMLEntities::GetShared())
-        , m_elementNames(std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedElementName>>())
-        , m_attributeNames(std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>>())
     {
     }
 
@@ -148,14 +159,25 @@ public:
     {
         for (;;)
         {
-            // Character data up to the next "<"; the text must go on to one.
-            const uint8_t* const start = m_p;
-            const void* lt = std::memchr(m_p, '<', static_cast<size_t>(m_end - m_p));
-            if (lt == nullptr)
+            // Character data up to the next "<"; the text must go on to one. Between tags there
+            // are mostly only blanks (a line end and indentation): passed over here.
+            const uint8_t* q = m_p;
+            while (q < m_end && *q <= 32)
+                ++q;
+            if (q == m_end)
                 throw GiveUp();
-            m_p = static_cast<const uint8_t*>(lt);
-            if (OnText(start, m_p))
-                return true;
+            if (*q != '<')
+            {
+                const uint8_t* const start = m_p;
+                const void* lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
+                if (lt == nullptr)
+                    throw GiveUp();
+                m_p = static_cast<const uint8_t*>(lt);
+                if (OnText(start, m_p))
+                    return true;
+            }
+            else
+                m_p = q;
             ++m_p;
 
             // What follows the "<": blanks, then a special or a name.
@@ -233,15 +255,15 @@ private:
 
     const ZeString& ElementName(const uint8_t* bytes, int64_t length)
     {
-        return m_elementNames
-            ->Get(bytes, length,
+        return m_names.Elements()
+            .Get(bytes, length,
                   [](const uint8_t* b, int64_t n)
                   { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
             .Text();
     }
 
     /// Character data between tags: runs of whitespace become one blank, entities are decoded,
-    /// and the builder gets what is not blank.
+    /// and the builder gets what is not blank (trimmed: the builder trims it anyway).
     bool OnText(const uint8_t* start, const uint8_t* end)
     {
         const uint8_t* q = start;
@@ -249,42 +271,46 @@ private:
             ++q;
         if (q == end)
             return false;
-        // Most character data is one word or words parted by single blanks: the blanks around it
-        // go (the builder trims them anyway) and the bytes are decoded where they lie.
         const uint8_t* last = end;
         while (last[-1] <= 32)
             --last;
+        // Most character data is one word or words parted by single blanks: decoded where it
+        // lies. Other runs of whitespace are joined into the scratch text first.
         bool single = true;
-        for (const uint8_t* r = q; r < last && single; ++r)
-            single = *r > 32 || (*r == ' ' && r[1] > 32);
-        if (single)
+        uint8_t seen = 0;
+        for (const uint8_t* r = q; r < last; ++r)
         {
-            const int64_t length = last - q;
-            ZeString text = DecodeText(q, length);
-            if (HasByte(q, length, '&'))
-                text = m_entities.Unescape(text);
-            return !text.IsEmpty() && m_builder.OnText(text);
+            single = single && (*r > 32 || (*r == ' ' && r[1] > 32));
+            seen |= *r;
         }
-        m_scratch.clear();
-        bool blank = q != start;
-        for (; q < end; ++q)
+        const uint8_t* bytes = q;
+        int64_t length = last - q;
+        if (!single)
         {
-            if (*q <= 32)
+            m_scratch.clear();
+            bool blank = false;
+            for (const uint8_t* r = q; r < last; ++r)
             {
-                blank = true;
-                continue;
+                if (*r <= 32)
+                {
+                    blank = true;
+                    continue;
+                }
+                if (blank)
+                    m_scratch.push_back(' ');
+                blank = false;
+                m_scratch.push_back(static_cast<char>(*r));
             }
-            if (blank)
-                m_scratch.push_back(' ');
-            blank = false;
-            m_scratch.push_back(static_cast<char>(*q));
+            bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
+            length = static_cast<int64_t>(m_scratch.size());
         }
-        if (blank)
-            m_scratch.push_back(' ');
-        const auto* bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
-        const auto length = static_cast<int64_t>(m_scratch.size());
+        const bool ampersand = HasByte(bytes, length, '&');
+        // Plain ASCII without entities, the common text, becomes the value as it is.
+        if ((seen & 0x80) == 0 && !ampersand)
+            return m_builder.OnTrimmedText(
+                ZeVariant::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length)));
         ZeString text = DecodeText(bytes, length);
-        if (HasByte(bytes, length, '&'))
+        if (ampersand)
             text = m_entities.Unescape(text);
         return !text.IsEmpty() && m_builder.OnText(text);
     }
@@ -295,25 +321,43 @@ private:
         const uint8_t* const rawName = m_p;
         const int64_t rawLength = WordLength();
         m_p += rawLength;
+        // The element is opened first and takes its attributes as they are read; the parser
+        // opens it after the whole tag, so where that order could matter (a declaration, or a
+        // tag the builder refuses to open) the attributes wait in a list. A tag found damaged
+        // later hands the text over to the parser, which reads it again from the start.
+        ZeXMLElement* element = nullptr;
+        if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
+            element = m_builder.OpenElement(ElementName(rawName, rawLength));
         ZeXMLAttributeList attributes;
         bool emptyElement = false;
         for (;;)
         {
-            const uint8_t c = NextSpecial();
-            if (c == '>')
-                break;
-            if (c == '/')
+            // Attributes stand after one blank, their values in quotation marks right after the
+            // "=": that layout is read without the general steps.
+            const uint8_t* p = m_p;
+            if (m_end - p >= 2 && *p == ' ' && kClasses.of[p[1]] == kWord)
+                ++p;
+            else
             {
-                if (NextSpecial() != '>')
+                const uint8_t c = NextSpecial();
+                if (c == '>')
+                    break;
+                if (c == '/')
+                {
+                    if (NextSpecial() != '>')
+                        throw GiveUp();
+                    emptyElement = true;
+                    break;
+                }
+                if (c != 0 || m_p == m_end)
                     throw GiveUp();
-                emptyElement = true;
-                break;
+                p = m_p;
             }
-            if (c != 0 || m_p == m_end)
-                throw GiveUp();
-            const uint8_t* const name = m_p;
+            const uint8_t* const name = p;
+            m_p = p;
             const int64_t nameLength = WordLength();
-            m_p += nameLength;
+            p += nameLength;
+            m_p = p;
             if (nameLength == 1 && *name == '?')
             {
                 if (NextSpecial() != '>')
@@ -321,18 +365,31 @@ private:
                 emptyElement = true;
                 break;
             }
-            if (NextSpecial() != '=')
-                throw GiveUp();
-            SkipBlanks();
-            if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
-                throw GiveUp();
+            if (m_end - p >= 2 && p[0] == '=' && (p[1] == '"' || p[1] == '\''))
+                m_p = p + 1;
+            else
+            {
+                if (NextSpecial() != '=')
+                    throw GiveUp();
+                SkipBlanks();
+                if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+                    throw GiveUp();
+            }
             const uint8_t quote = *m_p++;
             uint8_t marks = 0;
             const uint8_t* const close = FindQuote(quote, marks);
             if (close == nullptr)
                 throw GiveUp();
-            attributes.PushBack(
-                new ZeXMLAttribute(AttributeName(name, nameLength), ZeVariant(Value(m_p, close, marks))));
+            // The common value, plain ASCII, is built straight from its bytes.
+            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameLength);
+            ZeXMLAttribute* const attribute =
+                marks == 0 ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
+                                                     static_cast<int32_t>(close - m_p))
+                           : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)));
+            if (element != nullptr)
+                element->AppendAttribute(attribute);
+            else
+                attributes.PushBack(attribute);
             m_p = close + 1;
         }
 
@@ -354,6 +411,11 @@ private:
                 }
             return false;
         }
+        if (element != nullptr)
+        {
+            ZeXMLAttributeList none;
+            return emptyElement && m_builder.OnElement(element->GetName(), none, true);
+        }
         const ZeString& name = ElementName(rawName, rawLength);
         if (m_builder.OnElement(name, attributes, false))
             return true;
@@ -365,13 +427,12 @@ private:
         return false;
     }
 
-    const ZeHashedString& AttributeName(const uint8_t* bytes, int64_t length)
+    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, int64_t length)
     {
-        return m_attributeNames
-            ->Get(bytes, length,
-                  [](const uint8_t* b, int64_t n)
-                  { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); })
-            .Text();
+        return m_names.Attributes().Get(
+            bytes, length,
+            [](const uint8_t* b, int64_t n)
+            { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
     }
 
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.
@@ -388,14 +449,13 @@ private:
                 ByteVector v;
                 std::memcpy(&v, q, sizeof v);
                 const ByteVector hit = (v == quote) | (v == uint8_t('&')) | (v == uint8_t('\n')) | (v >= uint8_t(0x80));
-                uint64_t halves[2];
-                std::memcpy(halves, &hit, sizeof halves);
-                if ((halves[0] | halves[1]) == 0)
+                const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hit)));
+                if (mask == 0)
                 {
                     q += 16;
                     continue;
                 }
-                q += halves[0] != 0 ? __builtin_ctzll(halves[0]) / 8 : 8 + __builtin_ctzll(halves[1]) / 8;
+                q += __builtin_ctz(mask);
                 break;
             }
             while (q < m_end && *q != quote && kValueMarks.of[*q] == 0)
@@ -408,13 +468,10 @@ private:
         }
     }
 
-    /// In the variant's own text type, so that the common value is built once, where it stays.
-    ZeStringT<24> Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
+    /// A value with line feeds, entities or characters beyond ASCII.
+    ZeString Value(const uint8_t* start, const uint8_t* end, uint8_t marks)
     {
         const int64_t length = end - start;
-        // The common value, plain ASCII, is built where the caller wants it.
-        if (marks == 0)
-            return ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
         ZeString text;
         if ((marks & kNonASCII) == 0 && (marks & kLineFeed) == 0)
             text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
@@ -438,12 +495,35 @@ private:
     const uint8_t* const m_end;
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
-    // Heap-held: the tables are large for a stack frame.
-    std::unique_ptr<ze::detail::XMLNameCache<ze::detail::SharedElementName>> m_elementNames;
-    std::unique_ptr<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>> m_attributeNames;
+    ze::detail::XMLTextNameCaches m_names;
     std::string m_scratch;
 };
 } // namespace
+
+ze::detail::XMLTextNameCaches::XMLTextNameCaches()
+{
+    thread_local std::unique_ptr<Tables> t_tables;
+    if (t_tables == nullptr)
+        t_tables = std::make_unique<Tables>();
+    m_own = t_tables->inUse;
+    if (m_own)
+    {
+        m_tables = new Tables;
+        return;
+    }
+    m_tables = t_tables.get();
+    m_tables->inUse = true;
+    m_tables->elements.Reset();
+    m_tables->attributes.Reset();
+}
+
+ze::detail::XMLTextNameCaches::~XMLTextNameCaches()
+{
+    if (m_own)
+        delete m_tables;
+    else
+        m_tables->inUse = false;
+}
 
 bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
 {

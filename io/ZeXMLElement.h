@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 class ZeMemoryBlock;
 class ZeStream;
@@ -18,6 +19,11 @@ class ZeTextStream;
 class ZeWriteBuffer;
 class ZeXMLEntities;
 class ZeXMLElement;
+
+namespace ze::detail
+{
+template <class Name> struct SharedName;
+} // namespace ze::detail
 
 /// One named, typed attribute of an element. Nodes come from the process-wide attribute pool
 /// (class-level operator new/delete) and live in their element's attribute list, which owns them.
@@ -41,6 +47,12 @@ public:
     /// A new pooled, unlinked node with the same name (and hash) and a copy of the value; what
     /// copying an attribute list (ZeXMLAttributeList's operator=) makes of each node.
     static ZeXMLAttribute* CloneNode(const ZeXMLAttribute& other);
+    /// A new pooled, unlinked node named by a reader's name (ze::detail::ShareAttributeName): a
+    /// shared name is taken as it is, without looking it up again.
+    static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, ZeVariant&& value);
+    /// The same with the value ZeVariant::FromLatin1(latin1, length), built where it stays.
+    static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
+                                   int32_t length);
 
     const ZeHashedString& GetName() const noexcept
     {
@@ -58,6 +70,16 @@ private:
     ZeXMLAttribute(uintptr_t name, const ZeVariant& value)
         : m_name(name)
         , m_value(value)
+    {
+    }
+    ZeXMLAttribute(uintptr_t name, ZeVariant&& value) noexcept
+        : m_name(name)
+        , m_value(std::move(value))
+    {
+    }
+    ZeXMLAttribute(uintptr_t name, const char* latin1, int32_t length)
+        : m_name(name)
+        , m_value(ZeVariant::FromLatin1(latin1, length))
     {
     }
     void ReleaseName() noexcept;

@@ -391,6 +391,28 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
     return false;
 }
 
+ZeXMLElement* ZeXMLTreeBuilder::OpenElement(const ZeString& name)
+{
+    ZeXMLAttributeList none;
+    OnElement(name, none, false);
+    return m_current;
+}
+
+bool ZeXMLTreeBuilder::OnTrimmedText(ZeVariant&& text)
+{
+    if (m_current != nullptr)
+    {
+        ZeVariant& value = m_current->GetValue();
+        if (value.GetType() == ZeVariantType::Text && value.IsEmpty())
+        {
+            value = std::move(text);
+            return false;
+        }
+    }
+    // Text outside the root, or a further piece of the element's text.
+    return OnText(text.ToString());
+}
+
 // ---- Loading --------------------------------------------------------------------------------------
 
 namespace

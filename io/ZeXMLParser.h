@@ -56,6 +56,15 @@ public:
 
     bool OnElement(const ZeString& name, ZeXMLAttributeList& attributes, bool closing) override;
     bool OnText(const ZeString& text) override;
+    /// What OnText does with text, a text value without blanks at either end and not empty,
+    /// taken over without a copy where it becomes the element's whole value (the common case).
+    bool OnTrimmedText(ZeVariant&& text);
+
+    /// What OnElement does with an opening tag without attributes; the element opened, which
+    /// takes the tag's attributes (AppendAttribute) as they are read.
+    ZeXMLElement* OpenElement(const ZeString& name);
+    /// How many elements are open.
+    int32_t GetDepth() const noexcept { return m_depth; }
 
     /// True once the root's opening tag was read.
     bool HasRoot() const noexcept { return m_rootSeen; }

@@ -96,46 +96,96 @@ inline bool IsWellFormedUTF8(const uint8_t* p, int64_t n) noexcept
 }
 
 /// The names a tree repeats over and over, decoded once per load: a direct-mapped table keyed by
-/// the name's bytes, which must stay in place (in the data being read) for the table's life. A
+/// the name's bytes, which must stay in place (in the data being read) until the next Reset. A
 /// slot holds the last name that hashed to it; a different name there is decoded again.
 template <class Name> class XMLNameCache
 {
 public:
     template <class Decode> const Name& Get(const uint8_t* bytes, int64_t length, Decode decode)
     {
-        const size_t index =
-            length == 0
-                ? 0
-                : (static_cast<size_t>(length) * 31 + bytes[0] * 7 + bytes[length - 1] + bytes[length / 2] * 131) &
-                      (kSlots - 1);
-        Slot& slot = m_slots[index];
-        if (slot.bytes == nullptr || slot.length != length || (slot.bytes != bytes && !SameBytes(slot.bytes, bytes, length)))
+        // Names are short and repeat: two words read from the name's own bytes (overlapping where
+        // it is shorter than 16) tell, with its length, every byte of a name of up to 16 bytes;
+        // longer names compare the rest in place.
+        uint64_t first = 0;
+        uint64_t last = 0;
+        if (length >= 8)
         {
-            slot.name = decode(bytes, length);
-            slot.bytes = bytes;
-            slot.length = length;
+            std::memcpy(&first, bytes, 8);
+            std::memcpy(&last, bytes + length - 8, 8);
         }
-        return slot.name;
+        else if (length >= 4)
+        {
+            uint32_t low;
+            uint32_t high;
+            std::memcpy(&low, bytes, 4);
+            std::memcpy(&high, bytes + length - 4, 4);
+            first = low | (uint64_t(high) << 32);
+        }
+        else if (length > 0)
+            first = bytes[0] | (uint32_t(bytes[length / 2]) << 8) | (uint32_t(bytes[length - 1]) << 16);
+        const uint64_t mixed = (first ^ (last * 0xC2B2AE3D27D4EB4Full) ^ static_cast<uint64_t>(length)) *
+                               0x9E3779B97F4A7C15ull;
+        const size_t index = mixed >> (64 - kSlotBits);
+        Key& key = m_keys[index];
+        if (key.length != length || key.first != first || key.last != last ||
+            (length > 16 && key.bytes != bytes && std::memcmp(key.bytes + 8, bytes + 8, size_t(length - 16)) != 0))
+        {
+            m_names[index] = decode(bytes, length);
+            key = {first, last, bytes, length};
+        }
+        return m_names[index];
+    }
+
+    /// Forgets the names whose key does not tell all their bytes (longer than 16): their data is
+    /// gone. The shorter ones stay for the next load, for one decoding gives the same name.
+    void Reset() noexcept
+    {
+        for (Key& key : m_keys)
+            if (key.length > 16)
+                key.length = -1;
     }
 
 private:
-    /// Names are short: compared in place rather than through a call.
-    static bool SameBytes(const uint8_t* a, const uint8_t* b, int64_t length) noexcept
+    static constexpr int kSlotBits = 6;
+    /// What tells a slot's name, apart from the name itself: the keys stay together in a few
+    /// cache lines.
+    struct Key
     {
-        for (int64_t i = 0; i < length; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
-
-    static constexpr size_t kSlots = 64;
-    struct Slot
-    {
+        uint64_t first = 0;
+        uint64_t last = 0;
         const uint8_t* bytes = nullptr;
-        int64_t length = 0;
-        Name name;
+        int64_t length = -1;
     };
-    Slot m_slots[kSlots];
+    Key m_keys[size_t(1) << kSlotBits];
+    Name m_names[size_t(1) << kSlotBits];
+};
+
+/// The two name tables of one load of XML text, kept per thread from load to load (a table is
+/// large, and setting one up costs more than reading a small tree). A table keeps names across
+/// loads, so it serves one way of decoding names only: these are the XML text reader's (names
+/// decoded from their _xHHHH_ escapes), not for a reader that decodes names otherwise. A load that
+/// starts while another one on the same thread holds them gets tables of its own.
+class XMLTextNameCaches
+{
+public:
+    XMLTextNameCaches();
+    ~XMLTextNameCaches();
+    XMLTextNameCaches(const XMLTextNameCaches&) = delete;
+    XMLTextNameCaches& operator=(const XMLTextNameCaches&) = delete;
+
+    XMLNameCache<SharedElementName>& Elements() noexcept { return m_tables->elements; }
+    XMLNameCache<SharedAttributeName>& Attributes() noexcept { return m_tables->attributes; }
+
+    struct Tables
+    {
+        XMLNameCache<SharedElementName> elements;
+        XMLNameCache<SharedAttributeName> attributes;
+        bool inUse = false;
+    };
+
+private:
+    Tables* m_tables;
+    bool m_own;
 };
 
 } // namespace ze::detail

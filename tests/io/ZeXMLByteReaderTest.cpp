@@ -3,12 +3,17 @@
 // text-stream layouts.
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
+#include "io/ZeTextTokenizer.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
+#include "io/ZeXMLParser.h"
 #include "tests/io/ZeIoTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -46,13 +51,44 @@ std::string Written(const ZeXMLElement& e)
     e.SaveXML(out, false, true);
     return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
 }
-/// Loads text with the parser (from a plain stream) and in place (from memory) into roots of that
-/// name: the same failure and the same tree, the root's name included.
+/// What LoadXML gives when the line-by-line parser reads the text (LoadXML itself reads every
+/// text it can in place, from any stream): the same steps and failures.
+Outcome ParseInto(ZeXMLElement& e, const std::string& text)
+{
+    Outcome outcome;
+    try
+    {
+        e.Clear();
+        ZeTestMemoryReader reader(text);
+        ZeTextStream stream;
+        stream.OpenRead(reader, ZeString("utf-8"), 1024);
+        ZeTextTokenizer tokenizer(stream);
+        tokenizer.SetClasses(ZeString(), ZeString("<>\"/!="));
+        ZeXMLTreeBuilder builder(e);
+        const bool parsed = ZeXMLParser::Parse(stream, tokenizer, builder);
+        stream.Detach();
+        if (!parsed)
+            throw ZeException(ZeString(), "Error parsing a XML file.", ZeErrorCode::General);
+        if (!builder.HasRoot())
+            throw ZeException(ZeString(), "The XML does not contain any elements.", ZeErrorCode::General);
+        if (!builder.IsComplete())
+            throw ZeException(ZeString(), "Invalid file contents. The text ends inside an element.",
+                              ZeErrorCode::InvalidContent);
+    }
+    catch (const ZeException& x)
+    {
+        outcome.failure = x.GetMessage().ToUTF8();
+        outcome.code = x.GetCode();
+    }
+    return outcome;
+}
+
+/// Reads text with the parser and loads it in place (from memory) into roots of that name: the
+/// same failure and the same tree, the root's name included.
 void ExpectSameAsParser(const std::string& text, const ZeString& rootName = ZeString())
 {
     ZeXMLElement parsed(rootName);
-    ZeTestMemoryReader reader(text);
-    const Outcome expected = LoadInto(parsed, reader);
+    const Outcome expected = ParseInto(parsed, text);
     ZeXMLElement read(rootName);
     ZeMemoryStream memory;
     std::string bytes = text;
@@ -127,6 +163,14 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<r>&amp;a b&#32;</r>",
         "<r>&#32; a</r>",
         "<r>a<s/> b c <s/>d</r>",
+        // Closing tags against their opening tags' bytes: longer, shorter, other case, blanks.
+        "<ab><a></ab></ab>",
+        "<a><ab></a></ab>",
+        "<Ab><c></C></aB>",
+        "<a><b></b ></a\n>",
+        "<a><b></bc></a>",
+        "<" + std::string(200, 'n') + "><k/></" + std::string(200, 'n') + ">",
+        "<" + std::string(200, 'n') + "><k/></" + std::string(199, 'n') + ">",
     };
     for (const std::string& text : documents)
     {
@@ -164,7 +208,28 @@ TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
         shallow += "<e id=\"" + std::to_string(i) + "\" name=\"entry " + std::to_string(i % 70) + "\">v" +
                    std::to_string(i) + "</e>\n";
     shallow += "</r>";
-    for (const std::string& text : {deep, shallow})
+    // Closing tags deeper than the reader remembers opening tags, one of them wrong.
+    std::string nested;
+    for (int i = 0; i < 100; ++i)
+        nested += "<n" + std::to_string(i % 7) + ">";
+    std::string wrong = nested;
+    for (int i = 99; i >= 0; --i)
+    {
+        nested += "</n" + std::to_string(i % 7) + ">";
+        wrong += "</n" + std::to_string(i == 80 ? 1 : i % 7) + ">";
+    }
+    // Elements open before their attributes are read: a tag damaged after its attributes, at
+    // the nesting limit and before it, fails or reads as the parser has it.
+    std::string damaged[3];
+    for (int at : {10, 255, 256})
+    {
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text += i == at ? "<n i=\"" + std::to_string(i) + "\" j=7 k=\"x\">" : "<n i=\"" + std::to_string(i) + "\">";
+        damaged[at == 10 ? 0 : at == 255 ? 1 : 2] = text;
+    }
+    const std::string shortDamaged = "<r><a x=\"1\" y=\"2\" z></a></r>";
+    for (const std::string& text : {deep, shallow, nested, wrong, damaged[0], damaged[1], damaged[2], shortDamaged})
         ExpectSameAsParser(text);
 }
 
@@ -277,4 +342,98 @@ TEST(ZeXMLByteReaderTest, FormsAreFoundFromTheirFirstBytes)
         ZeXMLElement e;
         ZeExpectFailure([&] { e.LoadFromStream(stream); }, c.message, 256);
     }
+}
+
+// The reader keeps the names it decoded, from tag to tag and from load to load, keyed by their
+// bytes: names that differ in a single byte, at any place and of any length, stay apart.
+TEST(ZeXMLByteReaderTest, NamesDifferingInOneByteStayApart)
+{
+    std::string text = "<r>";
+    for (size_t length = 1; length <= 40; ++length)
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::string name(length, 'n');
+            name[at] = 'm';
+            text += "<" + name + " " + name + "=\"" + std::to_string(at) + "\" n" + name + "=\"x\"/>";
+            text += "<" + std::string(length, 'n') + " " + std::string(length, 'n') + "=\"-\"/>";
+        }
+    text += "<\xC3\xA9l\xC3\xA8ve \xC3\xA9=\"1\"/><\xC3\xA9l\xC3\xA9ve \xC3\xA8=\"2\"/></r>";
+    ExpectSameAsParser(text);
+}
+
+// A buffer used again for another text (the same bytes' address, other names) gives that text's
+// names, not those of the text read from it before.
+TEST(ZeXMLByteReaderTest, NamesAreNotTakenFromTheTextReadBefore)
+{
+    const std::string first =
+        "<a_rather_1_long_element_name an_attribute_1_name_long=\"v\"><k1/></a_rather_1_long_element_name>";
+    const std::string second =
+        "<a_rather_2_long_element_name an_attribute_2_name_long=\"v\"><k2/></a_rather_2_long_element_name>";
+    ASSERT_EQ(first.size(), second.size());
+    std::string buffer = first;
+    for (const std::string* text : {&first, &second, &first})
+    {
+        SCOPED_TRACE(*text);
+        std::memcpy(buffer.data(), text->data(), text->size());
+        ZeMemoryStream memory;
+        memory.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()));
+        ZeXMLElement read;
+        read.LoadXML(memory);
+        ZeXMLElement parsed;
+        ASSERT_EQ(ParseInto(parsed, *text).failure, "");
+        EXPECT_EQ(Written(read), Written(parsed));
+    }
+}
+
+// Every thread reads with tables of its own, and a load that failed halfway leaves them usable.
+TEST(ZeXMLByteReaderTest, LoadsOnSeveralThreadsAndAfterAFailureKeepTheirNames)
+{
+    const auto document = [](int thread)
+    {
+        std::string text = "<t" + std::to_string(thread) + ">";
+        for (int i = 0; i < 50; ++i)
+            text += "<e" + std::to_string(thread) + " a" + std::to_string(thread) + "=\"" + std::to_string(i) + "\"/>";
+        return text + "</t" + std::to_string(thread) + ">";
+    };
+    const auto load = [](const std::string& text)
+    {
+        std::string bytes = text;
+        ZeMemoryStream memory;
+        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        ZeXMLElement e;
+        e.LoadXML(memory);
+        return Written(e);
+    };
+    std::string expected[4];
+    for (int t = 0; t < 4; ++t)
+    {
+        ZeXMLElement parsed;
+        ASSERT_EQ(ParseInto(parsed, document(t)).failure, "");
+        expected[t] = Written(parsed);
+    }
+    int wrong[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 40; ++round)
+                {
+                    if (load(document(t)) != expected[t])
+                        ++wrong[t];
+                    // Fails inside a tag, after names were taken.
+                    try
+                    {
+                        load("<x" + std::to_string(t) + " q=\"1\"><y></x" + std::to_string(t) + ">");
+                        ++wrong[t];
+                    }
+                    catch (const ZeException&)
+                    {
+                    }
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
