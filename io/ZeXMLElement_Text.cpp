@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeMemoryBlock.h"
+#include "core/ZeStringNumber_Internal.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeLimitedReader_Internal.h"
@@ -553,7 +554,6 @@ public:
     /// writable (see EndLine).
     XMLTextWriter(ZeStream& target, const ZeXMLEntities& entities, const ZeXMLElement& root)
         : m_target(target)
-        , m_entities(entities)
         , m_root(root)
     {
         for (int32_t i = 0; i < entities.GetCount(); ++i)
@@ -597,8 +597,17 @@ public:
     }
     void Tabs(int32_t count)
     {
+        // Indents are capped near kMaxIndent: one fixed-size copy of a row of tabs.
+        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+                                        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
         const auto n = static_cast<size_t>(std::max(count, 0));
-        std::memset(Room(n), '\t', n);
+        if (n > sizeof kTabs - 1)
+        {
+            std::memset(Room(n), '\t', n);
+            m_size += n;
+            return;
+        }
+        std::memcpy(Room(sizeof kTabs - 1), kTabs, sizeof kTabs - 1);
         m_size += n;
     }
 
@@ -616,24 +625,27 @@ public:
 
     template <int N> void Name(const ZeStringT<N>& name)
     {
-        if (name.IsEmpty())
-            ThrowEmptyName();
-        // A tree repeats a few names over and over, and their texts stay in place while it is
-        // written (interned element names, attribute names borrowed from literals or kept by the
-        // readers): their bytes are remembered by the address of their characters.
-        const ZeTextRef ref = name.Ref();
-        const void* const key = ref.narrow != nullptr ? static_cast<const void*>(ref.narrow) : ref.wide;
-        NameBytes& known = m_names[(reinterpret_cast<uintptr_t>(key) >> 3) % kNameSlots];
-        if (known.key == key && known.length == ref.length)
+        // A tree repeats a few names over and over, and a name object stays unchanged while its
+        // tree is written (interned names are shared by every element or attribute of that name):
+        // their bytes are remembered by the address of the name. A remembered name is not empty.
+        NameBytes& known = m_names[((reinterpret_cast<uintptr_t>(&name) >> 4) ^ (reinterpret_cast<uintptr_t>(&name) >> 10)) &
+                                   (kNameSlots - 1)];
+        if (known.key == &name)
         {
-            Bytes(known.bytes.data(), known.bytes.size());
+            std::memcpy(Room(sizeof known.bytes), known.bytes, sizeof known.bytes);
+            m_size += known.size;
             return;
         }
+        if (name.IsEmpty())
+            ThrowEmptyName();
         const size_t start = m_size;
         WriteName(name);
-        known.key = key;
-        known.length = ref.length;
-        known.bytes.assign(m_buffer + start, m_size - start);
+        if (m_size - start <= sizeof known.bytes)
+        {
+            known.key = &name;
+            known.size = static_cast<uint32_t>(m_size - start);
+            std::memcpy(known.bytes, m_buffer + start, known.size);
+        }
     }
 
     template <int N> void WriteName(const ZeStringT<N>& name)
@@ -670,7 +682,9 @@ public:
         }
     }
 
-    /// An attribute's value: integers straight as their decimal digits, anything else as its text.
+    /// A value's text as ZeVariant::ToString gives it, entity characters escaped, written straight
+    /// into the buffer: numbers formatted in place (their texts hold nothing to escape), texts read
+    /// where they lie.
     void Value(const ZeVariant& value)
     {
         switch (value.GetType())
@@ -679,14 +693,77 @@ public:
         case ZeVariantType::Int32:
         case ZeVariantType::Int16:
         case ZeVariantType::Int8:
+        case ZeVariantType::Float:
+        case ZeVariantType::Double:
+            m_size += static_cast<size_t>(WriteNumber(value, Room(ze::detail::kDoubleTextRoom)));
+            return;
+        case ZeVariantType::Text:
         {
-            char* out = Room(24);
-            m_size += static_cast<size_t>(std::to_chars(out, out + 24, value.ToInt64()).ptr - out);
+            const ZeTextRef ref = value.GetTextRef();
+            Text(ref, 0, ref.length, true);
             return;
         }
-        default:
+        case ZeVariantType::Buffer:
             Text(value.ToString(), true);
+            return;
         }
+    }
+
+    /// The text ToString gives for a number into out (kDoubleTextRoom bytes); returns its length.
+    static int32_t WriteNumber(const ZeVariant& value, char* out) noexcept
+    {
+        switch (value.GetType())
+        {
+        case ZeVariantType::Float:
+            return ze::detail::WriteDouble(out, value.ToDouble(), 6);
+        case ZeVariantType::Double:
+            return ze::detail::WriteDouble(out, value.ToDouble(), 12);
+        default:
+            return static_cast<int32_t>(std::to_chars(out, out + ze::detail::kDoubleTextRoom, value.ToInt64()).ptr -
+                                        out);
+        }
+    }
+
+    /// The lines of an element's value in the indented layout, each at depth tabs: the escaped text
+    /// cut as ForEachValueLine cuts it. The cuts are found on the unescaped text, each entity
+    /// character counted at its escaped length; spaces are never escaped, so they are the same
+    /// spaces.
+    void ValueLines(ZeTextRef text, int32_t depth)
+    {
+        const auto width = [this](char16_t c) -> int64_t
+        { return c < 256 && m_isEscaped[c] ? static_cast<int64_t>(m_escapeLengths[c]) + 2 : 1; };
+        const int32_t length = text.length;
+        int64_t total = 0;
+        for (int32_t i = 0; i < length && total <= kValueLineLength; ++i)
+            total += width(text.At(i));
+        const auto line = [&](int32_t start, int32_t count)
+        {
+            Tabs(depth);
+            Text(text, start, count, true);
+            EndLine();
+        };
+        int32_t v = 0;
+        int64_t escapedV = 0;
+        if (total > kValueLineLength)
+        {
+            total = 0;
+            for (int32_t i = 0; i < length; ++i)
+                total += width(text.At(i));
+            while (total - escapedV > kValueLineLength)
+            {
+                int32_t j = v;
+                int64_t escapedJ = escapedV;
+                while (j < length && (escapedJ < escapedV + kValueLineLength || text.At(j) != u' '))
+                    escapedJ += width(text.At(j++));
+                if (j >= length)
+                    break;
+                line(v, j - v);
+                v = j + 1;
+                escapedV = escapedJ + 1;
+            }
+        }
+        if (v < length)
+            line(v, length - v);
     }
 
     void ClosingTag(const ZeXMLElement& element)
@@ -744,15 +821,26 @@ public:
         EndLine();
         if (hasValue)
         {
-            m_escaped = m_entities.Escape(value.ToString());
-            const ZeTextRef ref = m_escaped.Ref();
-            ForEachValueLine(m_escaped,
-                             [&](int32_t start, int32_t count)
-                             {
-                                 Tabs(depth + 1);
-                                 Text(ref, start, count, false);
-                                 EndLine();
-                             });
+            switch (value.GetType())
+            {
+            case ZeVariantType::Text:
+                ValueLines(value.GetTextRef(), depth + 1);
+                break;
+            case ZeVariantType::Buffer:
+            {
+                const ZeString text = value.ToString();
+                ValueLines(text.Ref(), depth + 1);
+                break;
+            }
+            default:
+            {
+                char number[ze::detail::kDoubleTextRoom];
+                ZeTextRef ref;
+                ref.narrow = number;
+                ref.length = WriteNumber(value, number);
+                ValueLines(ref, depth + 1);
+            }
+            }
         }
         for (const ZeXMLElement& e : element.GetSubItemList())
             Indented(e, std::min(depth + 1, kMaxIndent));
@@ -777,7 +865,7 @@ public:
         }
         Byte('>');
         if (!value.IsEmpty())
-            Text(value.ToString(), true);
+            Value(value);
         for (const ZeXMLElement& e : element.GetSubItemList())
             Compact(e, depth + 1);
         ClosingTag(element);
@@ -787,14 +875,17 @@ public:
 
 private:
     static constexpr size_t kPiece = 65536;
-    static constexpr size_t kNameSlots = 61;
+    static constexpr size_t kNameSlots = 64;
 
+    /// The written bytes of a name that is written often (longer ones are written each time).
     struct NameBytes
     {
         const void* key = nullptr;
-        int32_t length = 0;
-        std::string bytes;
+        uint32_t size = 0;
+        char bytes[52];
     };
+    // Small enough that the buffer stays in the processor's caches: a larger tree costs one more walk
+    // (CheckWritable), which is cheaper than growing, faulting in and moving a buffer of its size.
     static constexpr size_t kHeld = size_t(64) << 20;
 
     /// Room for count more bytes at the end of the buffer (not yet counted in its size).
@@ -913,7 +1004,6 @@ private:
     size_t m_escapeLengths[256] = {};
     bool m_isEscaped[256] = {};
     bool m_isNotEscaped[256] = {};
-    const ZeXMLEntities& m_entities;
     const ZeXMLElement& m_root;
     char* m_buffer = nullptr;
     size_t m_size = 0;
@@ -924,7 +1014,6 @@ private:
     /// Level of the element being written in the indented layout (the root is 1).
     int32_t m_level = 0;
     NameBytes m_names[kNameSlots];
-    ZeString m_escaped;
 };
 
 template <> struct XMLTextWriter::Block<uint8_t>
