@@ -14,6 +14,7 @@
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -44,6 +45,25 @@ public:
         return m_bytes[m_position++];
     }
 
+    /// The zero-terminated name at the position when it is short, kShortName bytes or fewer (nearly
+    /// every name): true and its bytes with the zero and what follows cleared, read with one load;
+    /// the zero is consumed. False, with nothing consumed, for longer names and near the end.
+    bool NextShortName(uint64_t& word) noexcept
+    {
+        if (m_size - m_position < 8)
+            return false;
+        uint64_t w;
+        std::memcpy(&w, m_bytes + m_position, 8);
+        const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+        if (zeros == 0)
+            return false;
+        // The lowest marked byte is the first zero (borrows only run upwards from it).
+        const int32_t length = std::countr_zero(zeros) >> 3;
+        word = length == 0 ? 0 : w & (~uint64_t(0) >> (64 - 8 * length));
+        m_position += length + 1;
+        return true;
+    }
+
     /// The zero-terminated name at the position (the zero is consumed): its first byte and length.
     const uint8_t* NextName(int64_t& length)
     {
@@ -59,8 +79,64 @@ public:
         return start;
     }
 
-    /// The value at the position. A text without its terminating zero is refused here with the
-    /// loader's own message (the variant's reader reports it as a range that is not available).
+    /// The value at the position. Numbers and 8-bit texts, nearly every value of a tree, are built
+    /// straight from their bytes; the other forms go through the variant's reader. A text without
+    /// its terminating zero is refused with the loader's own message.
+    ZeVariant NextValue()
+    {
+        if (m_position < 0 || m_position >= m_size)
+            ThrowDamaged("Data range not available.");
+        const uint8_t* const p = m_bytes + m_position + 1;
+        const int64_t left = m_size - m_position - 1;
+        const auto take = [&](int64_t count)
+        {
+            if (count > left)
+                ThrowDamaged("Data range not available.");
+            m_position += 1 + count;
+        };
+        switch (m_bytes[m_position])
+        {
+        case '1':
+            take(1);
+            return ZeVariant(static_cast<int8_t>(p[0]));
+        case '2':
+            take(2);
+            return ZeVariant(static_cast<int16_t>(Little(p, 2)));
+        case '4':
+            take(4);
+            return ZeVariant(static_cast<int32_t>(Little(p, 4)));
+        case '8':
+            take(8);
+            return ZeVariant(static_cast<int64_t>(Little(p, 8)));
+        case 'f':
+            take(4);
+            return ZeVariant(std::bit_cast<float>(static_cast<uint32_t>(Little(p, 4))));
+        case 'd':
+            take(8);
+            return ZeVariant(std::bit_cast<double>(Little(p, 8)));
+        case 's':
+        {
+            const uint8_t* zero = FindZero(p, left);
+            if (zero == nullptr)
+                ThrowDamaged("Not a terminated string for GetStringLength.");
+            const int64_t length = zero - p;
+            if (length > INT32_MAX)
+                ThrowDamaged("Data range not available.");
+            m_position += length + 2;
+            return ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+        }
+        default:
+        {
+            ZeVariant value;
+            ReadValue(value);
+            return value;
+        }
+        }
+    }
+
+    /// The value at the position, through the variant's reader. A text without its terminating
+    /// zero is refused here with the loader's own message (the variant's reader reports it as a
+    /// range that is not available).
     void ReadValue(ZeVariant& value)
     {
         try
@@ -81,6 +157,33 @@ public:
     }
 
 private:
+    /// The first zero among the count bytes at p, or null. Texts of a tree are mostly short: their
+    /// first words are tested in place before the library's search takes over.
+    static const uint8_t* FindZero(const uint8_t* p, int64_t count) noexcept
+    {
+        int64_t i = 0;
+        for (; i + 8 <= count && i < 64; i += 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+            if (zeros != 0)
+                return p + i + (std::countr_zero(zeros) >> 3);
+        }
+        if (i >= count)
+            return nullptr;
+        return static_cast<const uint8_t*>(std::memchr(p + i, 0, static_cast<size_t>(count - i)));
+    }
+
+    /// The count bytes at p as a little-endian number.
+    static uint64_t Little(const uint8_t* p, int32_t count) noexcept
+    {
+        uint64_t value = 0;
+        for (int32_t i = count - 1; i >= 0; --i)
+            value = (value << 8) | p[i];
+        return value;
+    }
+
     const ZeMemoryBlock& m_data;
     const uint8_t* m_bytes;
     int64_t m_size;
@@ -116,6 +219,57 @@ ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
     return kept;
 }
 
+/// Names of up to seven bytes, decoded once per load and found by their bytes as one word (see
+/// ZBLCursor::NextShortName): a direct-mapped table whose slots own their names.
+template <class Name> class ShortNameCache
+{
+public:
+    template <class Decode> const Name& Get(uint64_t word, Decode decode)
+    {
+        Slot& slot = m_slots[(word * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (!slot.used || slot.word != word)
+        {
+            uint8_t bytes[8];
+            std::memcpy(bytes, &word, 8);
+            int64_t length = 0;
+            while (length < 8 && bytes[length] != 0)
+                ++length;
+            slot.name = decode(bytes, length);
+            slot.word = word;
+            slot.used = true;
+        }
+        return slot.name;
+    }
+
+private:
+    static constexpr int32_t kBits = 6;
+    struct Slot
+    {
+        uint64_t word = 0;
+        bool used = false;
+        Name name;
+    };
+    Slot m_slots[size_t(1) << kBits];
+};
+
+ze::detail::SharedElementName ShareElementBytes(const uint8_t* bytes, int64_t length)
+{
+    return ze::detail::ShareElementName(DecodeElementName(bytes, length));
+}
+
+ze::detail::SharedAttributeName ShareAttributeBytes(const uint8_t* bytes, int64_t length)
+{
+    return ze::detail::ShareAttributeName(ZeHashedString(
+        WithoutBlanks(ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length)))));
+}
+
+/// The names of one load: short ones by their word, the others by their bytes in the data.
+template <class Name> struct ZBLNames
+{
+    ShortNameCache<Name> shortNames;
+    ze::detail::XMLNameCache<Name> longNames;
+};
+
 } // namespace
 
 // ---- Writing --------------------------------------------------------------------------------------
@@ -146,8 +300,17 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     ZBLCursor cursor(data, offset);
     // Heap-held: the tables are large for a stack frame.
-    const auto elementNames = std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedElementName>>();
-    const auto attributeNames = std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>>();
+    const auto elementNames = std::make_unique<ZBLNames<ze::detail::SharedElementName>>();
+    const auto attributeNames = std::make_unique<ZBLNames<ze::detail::SharedAttributeName>>();
+    const auto nextName = [&cursor](auto& names, auto decode) -> decltype(auto)
+    {
+        uint64_t word = 0;
+        if (cursor.NextShortName(word))
+            return names.shortNames.Get(word, decode).Text();
+        int64_t length = 0;
+        const uint8_t* bytes = cursor.NextName(length);
+        return names.longNames.Get(bytes, length, decode).Text();
+    };
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
     for (;;)
@@ -157,13 +320,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
         case 'X':
         {
-            int64_t length = 0;
-            const uint8_t* bytes = cursor.NextName(length);
-            const ZeString& name = elementNames
-                                       ->Get(bytes, length,
-                                             [](const uint8_t* b, int64_t n)
-                                             { return ze::detail::ShareElementName(DecodeElementName(b, n)); })
-                                       .Text();
+            const ZeString& name = nextName(*elementNames, ShareElementBytes);
             if (current == nullptr)
             {
                 SetName(name);
@@ -184,27 +341,16 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
-            int64_t length = 0;
-            const uint8_t* bytes = cursor.NextName(length);
-            const ZeHashedString& name =
-                attributeNames
-                    ->Get(bytes, length,
-                          [](const uint8_t* b, int64_t n)
-                          {
-                              return ze::detail::ShareAttributeName(ZeHashedString(WithoutBlanks(
-                                  ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(b), static_cast<int32_t>(n)))));
-                          })
-                    .Text();
-            // The value is read straight into the new node, which joins the list once it is whole.
-            std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, ZeVariant()));
-            cursor.ReadValue(attribute->GetValue());
+            const ZeHashedString& name = nextName(*attributeNames, ShareAttributeBytes);
+            // The node is made once its value is read, and joins the list at once.
+            std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, cursor.NextValue()));
             current->AppendAttribute(attribute.release());
             break;
         }
         case 'V':
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL value outside of any element.");
-            cursor.ReadValue(current->m_value);
+            current->m_value = cursor.NextValue();
             break;
         case '/':
             // The element being loaded may itself be a sub-item of another tree: its own level
