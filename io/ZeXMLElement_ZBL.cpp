@@ -48,7 +48,7 @@ public:
     /// The zero-terminated name at the position when it is short, kShortName bytes or fewer (nearly
     /// every name): true and its bytes with the zero and what follows cleared, read with one load;
     /// the zero is consumed. False, with nothing consumed, for longer names and near the end.
-    bool NextShortName(uint64_t& word) noexcept
+    [[gnu::always_inline]] bool NextShortName(uint64_t& word) noexcept
     {
         if (m_size - m_position < 8)
             return false;
@@ -82,7 +82,7 @@ public:
     /// The value at the position. Numbers and 8-bit texts, nearly every value of a tree, are built
     /// straight from their bytes; the other forms go through the variant's reader. A text without
     /// its terminating zero is refused with the loader's own message.
-    ZeVariant NextValue()
+    [[gnu::always_inline]] ZeVariant NextValue()
     {
         if (m_position < 0 || m_position >= m_size)
             ThrowDamaged("Data range not available.");
@@ -137,7 +137,7 @@ public:
     /// The value at the position, through the variant's reader. A text without its terminating
     /// zero is refused here with the loader's own message (the variant's reader reports it as a
     /// range that is not available).
-    void ReadValue(ZeVariant& value)
+    [[gnu::noinline]] void ReadValue(ZeVariant& value)
     {
         try
         {
@@ -226,30 +226,41 @@ template <class Name> class ShortNameCache
 public:
     template <class Decode> const Name& Get(uint64_t word, Decode decode)
     {
-        Slot& slot = m_slots[(word * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
-        if (!slot.used || slot.word != word)
+        // A name is looked for in kWays slots from its own; it takes the first free one of them,
+        // or its own when they are all taken, so that the few names of a tree stay put.
+        const size_t home = (word * 0x9E3779B97F4A7C15ull) >> (64 - kBits);
+        Slot* free = nullptr;
+        for (size_t k = 0; k < kWays; ++k)
         {
-            uint8_t bytes[8];
-            std::memcpy(bytes, &word, 8);
-            int64_t length = 0;
-            while (length < 8 && bytes[length] != 0)
-                ++length;
-            slot.name = decode(bytes, length);
-            slot.word = word;
-            slot.used = true;
+            Slot& slot = m_slots[(home + k) & (kSlots - 1)];
+            if (slot.used && slot.word == word)
+                return slot.name;
+            if (!slot.used && free == nullptr)
+                free = &slot;
         }
+        Slot& slot = free != nullptr ? *free : m_slots[home];
+        uint8_t bytes[8];
+        std::memcpy(bytes, &word, 8);
+        int64_t length = 0;
+        while (length < 8 && bytes[length] != 0)
+            ++length;
+        slot.name = decode(bytes, length);
+        slot.word = word;
+        slot.used = true;
         return slot.name;
     }
 
 private:
     static constexpr int32_t kBits = 6;
+    static constexpr size_t kSlots = size_t(1) << kBits;
+    static constexpr size_t kWays = 4;
     struct Slot
     {
         uint64_t word = 0;
         bool used = false;
         Name name;
     };
-    Slot m_slots[size_t(1) << kBits];
+    Slot m_slots[kSlots];
 };
 
 ze::detail::SharedElementName ShareElementBytes(const uint8_t* bytes, int64_t length)
