@@ -556,6 +556,7 @@ public:
         : m_target(target)
         , m_root(root)
     {
+        std::memset(m_widths, 1, sizeof m_widths);
         for (int32_t i = 0; i < entities.GetCount(); ++i)
         {
             const ZeXMLEntities::Entity& e = entities.GetEntity(i);
@@ -563,6 +564,7 @@ public:
             {
                 m_escapes[e.character] = e.name;
                 m_escapeLengths[e.character] = std::strlen(e.name);
+                m_widths[e.character] = static_cast<uint8_t>(m_escapeLengths[e.character] + 2);
                 m_isEscaped[e.character] = true;
             }
             if (e.character < 0x80)
@@ -623,21 +625,30 @@ public:
     }
     template <int N> void Text(const ZeStringT<N>& text, bool escape) { Text(text.Ref(), 0, text.Length(), escape); }
 
-    template <int N> void Name(const ZeStringT<N>& name)
+    /// before, the name, then after (each at most two bytes), as one write when the name is known.
+    template <int N, size_t B, size_t A>
+    void Name(const ZeStringT<N>& name, const char (&before)[B], const char (&after)[A])
     {
         // A tree repeats a few names over and over, and a name object stays unchanged while its
         // tree is written (interned names are shared by every element or attribute of that name):
         // their bytes are remembered by the address of the name. A remembered name is not empty.
+        static_assert(B <= 3 && A <= 3, "short markup around names");
         NameBytes& known = m_names[((reinterpret_cast<uintptr_t>(&name) >> 4) ^ (reinterpret_cast<uintptr_t>(&name) >> 10)) &
                                    (kNameSlots - 1)];
         if (known.key == &name)
         {
-            std::memcpy(Room(sizeof known.bytes), known.bytes, sizeof known.bytes);
-            m_size += known.size;
+            char* out = Room(sizeof known.bytes + 4);
+            std::memcpy(out, before, B - 1);
+            out += B - 1;
+            std::memcpy(out, known.bytes, sizeof known.bytes);
+            out += known.size;
+            std::memcpy(out, after, A - 1);
+            m_size = static_cast<size_t>(out + A - 1 - m_buffer);
             return;
         }
         if (name.IsEmpty())
             ThrowEmptyName();
+        Bytes(before, B - 1);
         const size_t start = m_size;
         WriteName(name);
         if (m_size - start <= sizeof known.bytes)
@@ -646,6 +657,7 @@ public:
             known.size = static_cast<uint32_t>(m_size - start);
             std::memcpy(known.bytes, m_buffer + start, known.size);
         }
+        Bytes(after, A - 1);
     }
 
     template <int N> void WriteName(const ZeStringT<N>& name)
@@ -670,22 +682,18 @@ public:
     /// "<", the name and the attributes, as both layouts write them.
     void OpeningTag(const ZeXMLElement& element)
     {
-        Byte('<');
-        Name(element.GetName());
+        Name(element.GetName(), "<", "");
         for (const ZeXMLAttribute& a : element.GetAttributeList())
         {
-            Byte(' ');
-            Name(a.GetName().Text());
-            Bytes("=\"", 2);
-            Value(a.GetValue());
-            Byte('"');
+            Name(a.GetName().Text(), " ", "=\"");
+            Value(a.GetValue(), '"');
         }
     }
 
     /// A value's text as ZeVariant::ToString gives it, entity characters escaped, written straight
     /// into the buffer: numbers formatted in place (their texts hold nothing to escape), texts read
-    /// where they lie.
-    void Value(const ZeVariant& value)
+    /// where they lie. The closing byte, when not 0, follows the text.
+    void Value(const ZeVariant& value, char closing)
     {
         switch (value.GetType())
         {
@@ -695,18 +703,25 @@ public:
         case ZeVariantType::Int8:
         case ZeVariantType::Float:
         case ZeVariantType::Double:
-            m_size += static_cast<size_t>(WriteNumber(value, Room(ze::detail::kDoubleTextRoom)));
+        {
+            char* out = Room(ze::detail::kDoubleTextRoom + 1);
+            out += WriteNumber(value, out);
+            *out = closing;
+            m_size = static_cast<size_t>(out + (closing != 0) - m_buffer);
             return;
+        }
         case ZeVariantType::Text:
         {
             const ZeTextRef ref = value.GetTextRef();
             Text(ref, 0, ref.length, true);
-            return;
+            break;
         }
         case ZeVariantType::Buffer:
             Text(value.ToString(), true);
-            return;
+            break;
         }
+        if (closing != 0)
+            Byte(closing);
     }
 
     /// The text ToString gives for a number into out (kDoubleTextRoom bytes); returns its length.
@@ -730,47 +745,79 @@ public:
     /// spaces.
     void ValueLines(ZeTextRef text, int32_t depth)
     {
-        const auto width = [this](char16_t c) -> int64_t
-        { return c < 256 && m_isEscaped[c] ? static_cast<int64_t>(m_escapeLengths[c]) + 2 : 1; };
         const int32_t length = text.length;
-        int64_t total = 0;
-        for (int32_t i = 0; i < length && total <= kValueLineLength; ++i)
-            total += width(text.At(i));
         const auto line = [&](int32_t start, int32_t count)
         {
             Tabs(depth);
             Text(text, start, count, true);
             EndLine();
         };
+        // Most values fit one line. Every unit is at least one byte of the output, so a line of at
+        // most kValueLineLength bytes is not longer in escaped units either: it is kept. Otherwise
+        // it is taken back (nothing has left the buffer) and the text is measured.
+        if (length <= kValueLineLength)
+        {
+            const size_t mark = m_size;
+            Tabs(depth);
+            const size_t start = m_size;
+            Text(text, 0, length, true);
+            if (m_size - start <= static_cast<size_t>(kValueLineLength))
+            {
+                if (length > 0)
+                    EndLine();
+                else
+                    m_size = mark;
+                return;
+            }
+            m_size = mark;
+            if (EscapedLength(text, 0, length, kValueLineLength) <= kValueLineLength)
+            {
+                line(0, length);
+                return;
+            }
+        }
+        const auto width = [this](char16_t c) -> int64_t { return c < 256 ? m_widths[c] : 1; };
+        const int64_t total = EscapedLength(text, 0, length, INT64_MAX);
         int32_t v = 0;
         int64_t escapedV = 0;
-        if (total > kValueLineLength)
+        while (total - escapedV > kValueLineLength)
         {
-            total = 0;
-            for (int32_t i = 0; i < length; ++i)
-                total += width(text.At(i));
-            while (total - escapedV > kValueLineLength)
-            {
-                int32_t j = v;
-                int64_t escapedJ = escapedV;
-                while (j < length && (escapedJ < escapedV + kValueLineLength || text.At(j) != u' '))
-                    escapedJ += width(text.At(j++));
-                if (j >= length)
-                    break;
-                line(v, j - v);
-                v = j + 1;
-                escapedV = escapedJ + 1;
-            }
+            int32_t j = v;
+            int64_t escapedJ = escapedV;
+            while (j < length && (escapedJ < escapedV + kValueLineLength || text.At(j) != u' '))
+                escapedJ += width(text.At(j++));
+            if (j >= length)
+                break;
+            line(v, j - v);
+            v = j + 1;
+            escapedV = escapedJ + 1;
         }
         if (v < length)
             line(v, length - v);
     }
 
+    /// The escaped length of the units [start, start + count) of the text, counted until it passes
+    /// stop.
+    int64_t EscapedLength(ZeTextRef text, int32_t start, int32_t count, int64_t stop) const noexcept
+    {
+        if (text.narrow != nullptr)
+            return EscapedLength(reinterpret_cast<const uint8_t*>(text.narrow) + start, count, stop);
+        return EscapedLength(text.wide + start, count, stop);
+    }
+    template <class Unit> int64_t EscapedLength(const Unit* units, int32_t count, int64_t stop) const noexcept
+    {
+        int64_t total = 0;
+        for (int32_t i = 0; i < count && total <= stop; ++i)
+        {
+            const uint32_t c = units[i];
+            total += c < 256 ? m_widths[c] : 1;
+        }
+        return total;
+    }
+
     void ClosingTag(const ZeXMLElement& element)
     {
-        Bytes("</", 2);
-        Name(element.GetName());
-        Byte('>');
+        Name(element.GetName(), "</", ">");
     }
 
     /// Ends a line; hands the buffer to the target once it holds a large piece.
@@ -865,7 +912,7 @@ public:
         }
         Byte('>');
         if (!value.IsEmpty())
-            Value(value);
+            Value(value, 0);
         for (const ZeXMLElement& e : element.GetSubItemList())
             Compact(e, depth + 1);
         ClosingTag(element);
@@ -1004,6 +1051,8 @@ private:
     size_t m_escapeLengths[256] = {};
     bool m_isEscaped[256] = {};
     bool m_isNotEscaped[256] = {};
+    /// The escaped length of each character below 256.
+    uint8_t m_widths[256];
     const ZeXMLElement& m_root;
     char* m_buffer = nullptr;
     size_t m_size = 0;
@@ -1043,8 +1092,8 @@ template <> struct XMLTextWriter::Block<char16_t>
 
 void ZeXMLElement::SaveXML(ZeStream& target, bool compress, bool compact) const
 {
-    ZeXMLEntities entities;
-    entities.BuildCache();
+    // The writer builds its own table of escapes from the entities: the shared table does.
+    const ZeXMLEntities& entities = ZeXMLEntities::GetShared();
     if (compress)
     {
         // Checked before the zlib layer writes its header.

@@ -326,6 +326,13 @@ TEST(ZeXMLWriterTest, TrickyValuesMatchTheEscapedToStringText)
         u"\U0001F600 smile " + std::u16string(61, u'y') + u" \U0001F600",
         u"trailing space at the cut " + std::u16string(40, u'q') + u" ",
         u"  two leading spaces and many more words that run past the length of one line of text",
+        // At most 60 units whose bytes pass 60: one line all the same.
+        std::u16string(40, u'\u00e9') + u" x",
+        std::u16string(30, u'\u20ac') + u" " + std::u16string(29, u'\u20ac'),
+        std::u16string(20, u'\u00e9') + u" " + std::u16string(30, u'&') + u" end",
+        std::u16string(55, u'x') + u"&",
+        std::u16string(55, u'x') + u"< ",
+        std::u16string(56, u'x') + u"\n b",
     };
     ZeXMLElement root(ZeString("root"));
     for (const std::u16string& t : texts)
