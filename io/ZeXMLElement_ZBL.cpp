@@ -285,24 +285,217 @@ template <class Name> struct ZBLNames
 
 // ---- Writing --------------------------------------------------------------------------------------
 
+namespace
+{
+/// Writes the records of a tree into one buffer that goes out in large pieces: numbers and 8-bit
+/// texts straight from the values, each name's bytes made once per name object. Whatever else a
+/// value holds goes through the variant's own writer.
+class ZBLWriter
+{
+public:
+    explicit ZBLWriter(ZeWriteBuffer& out)
+        : m_out(out)
+        , m_bytes(new uint8_t[kPiece])
+    {
+    }
+    ZBLWriter(const ZBLWriter&) = delete;
+    ZBLWriter& operator=(const ZBLWriter&) = delete;
+
+    void Element(const ZeXMLElement& element, int32_t depth)
+    {
+        Name('X', element.GetName(), Encoding::UTF8);
+        for (const ZeXMLAttribute& a : element.GetAttributeList())
+        {
+            Name('A', a.GetName().Text(), Encoding::Latin1);
+            Value(a.GetValue());
+        }
+        const ZeVariant& value = element.GetValue();
+        if (!value.IsEmpty())
+        {
+            Byte('V');
+            Value(value);
+        }
+        for (const ZeXMLElement& e : element.GetSubItemList())
+            Element(e, depth + 1);
+        Byte(depth == 0 ? '~' : '/');
+    }
+
+    /// Hands the rest of the buffer to the target.
+    void Flush()
+    {
+        if (m_size > 0)
+            m_out.Write(m_bytes.get(), static_cast<int64_t>(m_size));
+        m_size = 0;
+    }
+
+private:
+    static constexpr size_t kPiece = 65536;
+    static constexpr size_t kNameSlots = 64;
+
+    enum class Encoding
+    {
+        UTF8,   // element names
+        Latin1, // attribute names
+    };
+
+    /// The written bytes of a name that is written often (longer ones are made each time).
+    struct NameBytes
+    {
+        const void* key = nullptr;
+        uint32_t size = 0;
+        uint8_t bytes[52];
+    };
+
+    uint8_t* Room(size_t count)
+    {
+        if (kPiece - m_size < count)
+            Flush();
+        return m_bytes.get() + m_size;
+    }
+
+    void Byte(char byte)
+    {
+        *Room(1) = static_cast<uint8_t>(byte);
+        ++m_size;
+    }
+
+    void Bytes(const void* bytes, size_t count)
+    {
+        if (count > kPiece / 2)
+        {
+            Flush();
+            m_out.Write(bytes, static_cast<int64_t>(count));
+            return;
+        }
+        std::memcpy(Room(count), bytes, count);
+        m_size += count;
+    }
+
+    /// The command, then the name's bytes with their zero, as the name's own writers make them.
+    template <int N> void Name(char command, const ZeStringT<N>& name, Encoding encoding)
+    {
+        // A name object stays unchanged while its tree is written, and a tree repeats a few
+        // (shared) names over and over.
+        NameBytes& known = m_names[((reinterpret_cast<uintptr_t>(&name) >> 4) ^ (reinterpret_cast<uintptr_t>(&name) >> 10)) &
+                                   (kNameSlots - 1)];
+        if (known.key != &name)
+        {
+            ZeMemoryStream made;
+            {
+                ZeWriteBuffer buffer(made, 256);
+                if (encoding == Encoding::UTF8)
+                    name.WriteUTF8(buffer, true);
+                else
+                    name.WriteLatin1(buffer, true);
+                buffer.Flush();
+            }
+            const auto size = static_cast<size_t>(made.GetSize());
+            Byte(command);
+            if (size > sizeof known.bytes)
+            {
+                Bytes(made.GetData(), size);
+                return;
+            }
+            known.key = &name;
+            known.size = static_cast<uint32_t>(size);
+            std::memcpy(known.bytes, made.GetData(), size);
+            Bytes(known.bytes, size);
+            return;
+        }
+        uint8_t* out = Room(1 + sizeof known.bytes);
+        *out = static_cast<uint8_t>(command);
+        std::memcpy(out + 1, known.bytes, sizeof known.bytes);
+        m_size += 1 + known.size;
+    }
+
+    template <class T> void Tagged(char tag, T value)
+    {
+        uint8_t* out = Room(1 + sizeof(T));
+        *out = static_cast<uint8_t>(tag);
+        std::memcpy(out + 1, &value, sizeof(T));
+        m_size += 1 + sizeof(T);
+    }
+
+    /// The value's tagged binary form (see ZeVariant::WriteBinary, which writes the other forms).
+    void Value(const ZeVariant& value)
+    {
+        switch (value.GetType())
+        {
+        case ZeVariantType::Int64:
+        case ZeVariantType::Int32:
+        case ZeVariantType::Int16:
+        case ZeVariantType::Int8:
+        {
+            // The narrowest tag that holds the value, whatever the type.
+            const int64_t v = value.ToInt64();
+            if (v >= INT8_MIN && v <= INT8_MAX)
+                Tagged('1', static_cast<int8_t>(v));
+            else if (v >= INT16_MIN && v <= INT16_MAX)
+                Tagged('2', static_cast<int16_t>(v));
+            else if (v >= INT32_MIN && v <= INT32_MAX)
+                Tagged('4', static_cast<int32_t>(v));
+            else
+                Tagged('8', v);
+            return;
+        }
+        case ZeVariantType::Float:
+            Tagged('f', std::bit_cast<uint32_t>(value.ToFloat()));
+            return;
+        case ZeVariantType::Double:
+            Tagged('d', std::bit_cast<uint64_t>(value.ToDouble()));
+            return;
+        case ZeVariantType::Text:
+        {
+            // Texts of characters below 256 are "s", their bytes and a zero.
+            const ZeTextRef text = value.GetTextRef();
+            const auto length = static_cast<size_t>(text.length);
+            if (text.narrow != nullptr && length <= kPiece / 2)
+            {
+                uint8_t* out = Room(length + 2);
+                *out = 's';
+                std::memcpy(out + 1, text.narrow, length);
+                out[length + 1] = 0;
+                m_size += length + 2;
+                return;
+            }
+            if (text.wide != nullptr && length <= kPiece / 2)
+            {
+                uint8_t* out = Room(length + 2);
+                size_t i = 0;
+                while (i < length && text.wide[i] < 256)
+                {
+                    out[i + 1] = static_cast<uint8_t>(text.wide[i]);
+                    ++i;
+                }
+                if (i == length)
+                {
+                    *out = 's';
+                    out[length + 1] = 0;
+                    m_size += length + 2;
+                    return;
+                }
+            }
+            break;
+        }
+        case ZeVariantType::Buffer:
+            break;
+        }
+        Flush();
+        value.WriteBinary(m_out);
+    }
+
+    ZeWriteBuffer& m_out;
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_size = 0;
+    NameBytes m_names[kNameSlots];
+};
+} // namespace
+
 void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 {
-    out.Write("X", 1);
-    m_name->WriteUTF8(out, true);
-    for (const ZeXMLAttribute& a : m_attributes)
-    {
-        out.Write("A", 1);
-        a.GetName().Text().WriteLatin1(out, true);
-        a.GetValue().WriteBinary(out);
-    }
-    if (!m_value.IsEmpty())
-    {
-        out.Write("V", 1);
-        m_value.WriteBinary(out);
-    }
-    for (const ZeXMLElement& e : m_subItems)
-        e.WriteZBL(out, depth + 1);
-    out.Write(depth == 0 ? "~" : "/", 1);
+    ZBLWriter writer(out);
+    writer.Element(*this, depth);
+    writer.Flush();
 }
 
 // ---- Reading --------------------------------------------------------------------------------------

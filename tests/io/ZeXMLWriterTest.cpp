@@ -343,13 +343,7 @@ TEST(ZeXMLWriterTest, TrickyValuesMatchTheEscapedToStringText)
         e->SetAttribute("a", ZeVariant(text));
         // The same characters as an 8-bit text where they all fit in 8 bits.
         std::string bytes;
-        bool narrow = true;
-        for (const char16_t u : t)
-        {
-            narrow = narrow && u < 256;
-            bytes.push_back(static_cast<char>(u));
-        }
-        if (narrow)
+        if (ZeUnitsAsLatin1(t, bytes))
             root.AddSubItem(ZeString("n"))->SetValue(ZeVariant::FromLatin1(bytes.data(), int32_t(bytes.size())));
     }
     const ZeVariant numbers[] = {

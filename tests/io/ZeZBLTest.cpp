@@ -1,5 +1,6 @@
 // Tests of the ZBL tree form: exact bytes of small trees, value widths at their boundaries, round
 // trips, the reader's rules and the damaged-data table.
+#include "core/ZeStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
@@ -651,4 +652,86 @@ TEST(ZeZBLTest, TextsOfEveryLengthAndExactNumberBitsLoadBack)
             EXPECT_EQ(ex.GetCode(), 256);
         }
     }
+}
+
+namespace
+{
+// The records of a tree written node by node through the names' and values' own binary writers.
+void WriteRecordsByNode(const ZeXMLElement& e, ZeWriteBuffer& out, int depth)
+{
+    out.Write("X", 1);
+    e.GetName().WriteUTF8(out, true);
+    for (const ZeXMLAttribute& a : e.GetAttributeList())
+    {
+        out.Write("A", 1);
+        a.GetName().Text().WriteLatin1(out, true);
+        a.GetValue().WriteBinary(out);
+    }
+    if (!e.GetValue().IsEmpty())
+    {
+        out.Write("V", 1);
+        e.GetValue().WriteBinary(out);
+    }
+    for (const ZeXMLElement& s : e.GetSubItemList())
+        WriteRecordsByNode(s, out, depth + 1);
+    out.Write(depth == 0 ? "~" : "/", 1);
+}
+} // namespace
+
+TEST(ZeZBLTest, WriterGivesTheBytesOfTheNodesOwnWriters)
+{
+    // Texts narrow and wide, below and beyond 256, around the writer's piece sizes; names long and
+    // short, many of them; a tree of several pieces.
+    ZeXMLElement tree(ZeString("tree"));
+    const std::u16string texts[] = {
+        u"",
+        u"plain",
+        u"caf\u00e9 \u00ff",
+        u"\u20ac wide",
+        u"\U0001F600",
+        std::u16string(32766, u'a'),
+        std::u16string(32767, u'\u00e9'),
+        std::u16string(32768, u'b'),
+        std::u16string(40000, u'c') + u"\u0100",
+        std::u16string(70000, u'd'),
+    };
+    for (const std::u16string& t : texts)
+    {
+        ZeXMLElement* e = tree.AddSubItem(ZeString("t"));
+        e->SetValue(ZeVariant(ZeString::FromUTF16(t)));
+        e->SetAttribute("a", ZeVariant(ZeString::FromUTF16(t)));
+        std::string bytes;
+        if (ZeUnitsAsLatin1(t, bytes))
+            e->SetAttribute("n", ZeVariant::FromLatin1(bytes.data(), int32_t(bytes.size())));
+    }
+    const std::string longName(70, 'L');
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string name = (i % 5 == 0 ? longName : std::string()) + "e" + std::to_string(i % 200);
+        ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(name.c_str()));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("a" + std::to_string(i % 90)).c_str())),
+                        ZeVariant(int64_t(1) << (i % 64)));
+        e->SetAttribute("neg", ZeVariant(int32_t(-i * 977)));
+        e->SetAttribute("f", ZeVariant(float(i) / 7.0f));
+        e->SetAttribute("d", ZeVariant(-double(i) / 3.0));
+        e->SetAttribute(ZeHashedString(ZeString::FromUTF16(u"\u00e9t\u00e9")), ZeVariant(i % 2 == 0));
+        e->AddSubItem(ZeString::FromUTF16(u"Gr\u00f6\u00dfe"))->SetValue(ZeVariant(int16_t(i)));
+    }
+    const uint8_t bytes[] = {1, 0, 2};
+    tree.AddSubItem(ZeString("buf"))->SetBuffer(bytes, sizeof bytes, false);
+    tree.AddSubItem(ZeString("zip"))->SetBuffer(bytes, sizeof bytes, true);
+
+    ZeMemoryStream expected;
+    {
+        ZeWriteBuffer out(expected, 1024);
+        out.Write(kMagic.data(), 4);
+        WriteRecordsByNode(tree, out, 0);
+        out.Flush();
+    }
+    const std::string saved = Saved(tree);
+    ASSERT_EQ(saved.size(), static_cast<size_t>(expected.GetSize()));
+    EXPECT_TRUE(std::memcmp(saved.data(), expected.GetData(), saved.size()) == 0);
+    ZeXMLElement loaded;
+    LoadZBL(loaded, saved);
+    EXPECT_EQ(loaded.Compare(tree), 0);
 }
