@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -577,11 +578,16 @@ public:
                     m_vectorEscape = false;
             }
         }
-        Grow(kPiece + 4096);
+        NextBuffer(kPiece + 4096);
     }
     XMLTextWriter(const XMLTextWriter&) = delete;
     XMLTextWriter& operator=(const XMLTextWriter&) = delete;
-    ~XMLTextWriter() { std::free(m_buffer); }
+    ~XMLTextWriter()
+    {
+        for (const Piece& piece : m_held)
+            std::free(piece.bytes);
+        std::free(m_buffer);
+    }
 
     /// Hands the rest of the buffer to the target.
     void Finish() { Flush(); }
@@ -649,9 +655,11 @@ public:
         if (name.IsEmpty())
             ThrowEmptyName();
         Bytes(before, B - 1);
+        const char* const buffer = m_buffer;
         const size_t start = m_size;
         WriteName(name);
-        if (m_size - start <= sizeof known.bytes)
+        // Remembered only when all its bytes are in this buffer (none went to a held one).
+        if (m_buffer == buffer && m_size - start <= sizeof known.bytes)
         {
             known.key = &name;
             known.size = static_cast<uint32_t>(m_size - start);
@@ -757,6 +765,8 @@ public:
         // it is taken back (nothing has left the buffer) and the text is measured.
         if (length <= kValueLineLength)
         {
+            // Room for the whole line first, so that it can be taken back from this buffer.
+            Room(kLineRoom);
             const size_t mark = m_size;
             Tabs(depth);
             const size_t start = m_size;
@@ -829,7 +839,7 @@ public:
     void EndLine()
     {
         Byte('\n');
-        if (m_size >= m_flushAt)
+        if (m_heldSize + m_size >= m_flushAt)
         {
             if (!m_checked)
             {
@@ -931,27 +941,48 @@ private:
         uint32_t size = 0;
         char bytes[52];
     };
-    // Small enough that the buffer stays in the processor's caches: a larger tree costs one more walk
-    // (CheckWritable), which is cheaper than growing, faulting in and moving a buffer of its size.
     static constexpr size_t kHeld = size_t(64) << 20;
+    /// Size of the buffers that hold a large tree's text until it goes out.
+    static constexpr size_t kChunk = size_t(1) << 20;
+    /// Room for a value line of the indented layout: its tabs and kValueLineLength units at their
+    /// longest escaped form.
+    static constexpr size_t kLineRoom = 64 + 8 * kValueLineLength;
 
     /// Room for count more bytes at the end of the buffer (not yet counted in its size).
     char* Room(size_t count)
     {
         if (m_capacity - m_size < count)
-            Grow(count);
+            NextBuffer(count);
         return m_buffer + m_size;
     }
 
-    void Grow(size_t count)
+    /// A buffer with room for count bytes. A buffer that holds bytes is kept as it is and a new one
+    /// follows it: held text is never moved, so a large tree costs no growing copies (which, in a
+    /// heap that many loads have cut up, cost more than writing the text).
+    void NextBuffer(size_t count)
     {
-        // realloc moves large blocks by remapping their pages rather than copying them.
-        const size_t capacity = std::max(m_size + count, 2 * m_capacity);
-        void* buffer = std::realloc(m_buffer, capacity);
+        const size_t capacity = std::max(count, m_buffer == nullptr ? kPiece + 4096 : kChunk);
+        void* buffer = std::malloc(capacity);
         if (buffer == nullptr)
             throw std::bad_alloc();
+        if (m_size > 0)
+        {
+            try
+            {
+                m_held.push_back({m_buffer, m_size});
+            }
+            catch (...)
+            {
+                std::free(buffer);
+                throw;
+            }
+            m_heldSize += m_size;
+        }
+        else
+            std::free(m_buffer);
         m_buffer = static_cast<char*>(buffer);
         m_capacity = capacity;
+        m_size = 0;
     }
 
     /// Sixteen bytes of units as one vector: the lane type, and the store of plain ASCII lanes.
@@ -1036,6 +1067,12 @@ private:
 
     void Flush()
     {
+        for (const Piece& piece : m_held)
+            m_target.Write(piece.bytes, static_cast<int64_t>(piece.size));
+        for (const Piece& piece : m_held)
+            std::free(piece.bytes);
+        m_held.clear();
+        m_heldSize = 0;
         if (m_size > 0)
             m_target.Write(m_buffer, static_cast<int64_t>(m_size));
         m_size = 0;
@@ -1054,6 +1091,14 @@ private:
     /// The escaped length of each character below 256.
     uint8_t m_widths[256];
     const ZeXMLElement& m_root;
+    /// Full buffers, in order, waiting to go out before the current one.
+    struct Piece
+    {
+        char* bytes;
+        size_t size;
+    };
+    std::vector<Piece> m_held;
+    size_t m_heldSize = 0;
     char* m_buffer = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;

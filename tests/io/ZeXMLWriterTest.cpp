@@ -408,3 +408,41 @@ TEST(ZeXMLWriterTest, TrickyValuesMatchTheEscapedToStringText)
     e.SetAttribute("d", ZeVariant(-1.0 / 3.0));
     EXPECT_EQ(Save(e, true), kDecl + "<e d=\"-0.333333333333\">0.666667</e>\n");
 }
+
+TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
+{
+    // Some megabytes of text: names, tags and value lines fall across the writer's buffers, and
+    // names too long to remember or in need of escapes come again and again.
+    ZeXMLElement root(ZeString("root"));
+    const std::string longName(60, 'N');
+    for (int i = 0; i < 30000; ++i)
+    {
+        std::string name = "item" + std::to_string(i % 7);
+        if (i % 11 == 0)
+            name = longName + std::to_string(i % 3);
+        else if (i % 13 == 0)
+            name = "1st_x" + std::to_string(i % 5);
+        ZeXMLElement* e = root.AddSubItem(ZeString::FromLatin1(name.c_str()));
+        e->SetAttribute("n", ZeVariant(int32_t(i)));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("attr" + longName).c_str())), ZeVariant(i * 0.25));
+        std::u16string value(static_cast<size_t>(i % 71), u'v');
+        for (size_t k = 5; k < value.size(); k += 9)
+            value[k] = k % 2 ? u' ' : (k % 3 ? u'&' : u'\u00e9');
+        e->SetValue(ZeVariant(ZeString::FromUTF16(value)));
+    }
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        const std::string saved = Save(root, compact);
+        EXPECT_GT(saved.size(), size_t(3) << 20);
+        EXPECT_EQ(saved, SaveThroughTextStream(root, compact));
+    }
+    // A problem at the very end of such a tree: nothing reaches the target.
+    root.GetLastSubItem()->AddSubItem(ZeString());
+    for (const bool compact : {false, true})
+    {
+        ZeMemoryStream m;
+        ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, "XML entity cannot have empty name.", 0);
+        EXPECT_EQ(m.GetSize(), 0);
+    }
+}
