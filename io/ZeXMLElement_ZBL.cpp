@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace
 {
@@ -274,11 +275,12 @@ ze::detail::SharedAttributeName ShareAttributeBytes(const uint8_t* bytes, int64_
         WithoutBlanks(ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length)))));
 }
 
-/// The names of one load: short ones by their word, the others by their bytes in the data.
+/// The names of one load: short ones by their word, the others by their bytes in the data (that
+/// table is made when the first long name comes: small trees pay for neither table's clearing).
 template <class Name> struct ZBLNames
 {
     ShortNameCache<Name> shortNames;
-    ze::detail::XMLNameCache<Name> longNames;
+    std::unique_ptr<ze::detail::XMLNameCache<Name>> longNames;
 };
 
 } // namespace
@@ -504,8 +506,10 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     ZBLCursor cursor(data, offset);
     // Heap-held: the tables are large for a stack frame.
-    const auto elementNames = std::make_unique<ZBLNames<ze::detail::SharedElementName>>();
-    const auto attributeNames = std::make_unique<ZBLNames<ze::detail::SharedAttributeName>>();
+    const std::unique_ptr<ZBLNames<ze::detail::SharedElementName>> elementNames(
+        new ZBLNames<ze::detail::SharedElementName>);
+    const std::unique_ptr<ZBLNames<ze::detail::SharedAttributeName>> attributeNames(
+        new ZBLNames<ze::detail::SharedAttributeName>);
     const auto nextName = [&cursor](auto& names, auto decode) -> decltype(auto)
     {
         uint64_t word = 0;
@@ -513,7 +517,9 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
             return names.shortNames.Get(word, decode).Text();
         int64_t length = 0;
         const uint8_t* bytes = cursor.NextName(length);
-        return names.longNames.Get(bytes, length, decode).Text();
+        if (names.longNames == nullptr)
+            names.longNames = std::make_unique<typename std::remove_reference_t<decltype(*names.longNames)>>();
+        return names.longNames->Get(bytes, length, decode).Text();
     };
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
