@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeMemoryBlock.h"
+#include "core/ZeStringNumber_Internal.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeLimitedReader_Internal.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -575,9 +577,9 @@ public:
     /// writable (see EndLine).
     XMLTextWriter(ZeStream& target, const ZeXMLEntities& entities, const ZeXMLElement& root)
         : m_target(target)
-        , m_entities(entities)
         , m_root(root)
     {
+        std::memset(m_widths, 1, sizeof m_widths);
         for (int32_t i = 0; i < entities.GetCount(); ++i)
         {
             const ZeXMLEntities::Entity& e = entities.GetEntity(i);
@@ -585,6 +587,7 @@ public:
             {
                 m_escapes[e.character] = e.name;
                 m_escapeLengths[e.character] = std::strlen(e.name);
+                m_widths[e.character] = static_cast<uint8_t>(m_escapeLengths[e.character] + 2);
                 m_isEscaped[e.character] = true;
             }
             if (e.character < 0x80)
@@ -597,11 +600,16 @@ public:
                     m_vectorEscape = false;
             }
         }
-        Grow(kPiece + 4096);
+        NextBuffer(kPiece + 4096);
     }
     XMLTextWriter(const XMLTextWriter&) = delete;
     XMLTextWriter& operator=(const XMLTextWriter&) = delete;
-    ~XMLTextWriter() { std::free(m_buffer); }
+    ~XMLTextWriter()
+    {
+        for (const Piece& piece : m_held)
+            std::free(piece.bytes);
+        std::free(m_buffer);
+    }
 
     /// Hands the rest of the buffer to the target.
     void Finish() { Flush(); }
@@ -619,8 +627,17 @@ public:
     }
     void Tabs(int32_t count)
     {
+        // Indents are capped near kMaxIndent: one fixed-size copy of a row of tabs.
+        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+                                        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
         const auto n = static_cast<size_t>(std::max(count, 0));
-        std::memset(Room(n), '\t', n);
+        if (n > sizeof kTabs - 1)
+        {
+            std::memset(Room(n), '\t', n);
+            m_size += n;
+            return;
+        }
+        std::memcpy(Room(sizeof kTabs - 1), kTabs, sizeof kTabs - 1);
         m_size += n;
     }
 
@@ -636,26 +653,41 @@ public:
     }
     template <int N> void Text(const ZeStringT<N>& text, bool escape) { Text(text.Ref(), 0, text.Length(), escape); }
 
-    template <int N> void Name(const ZeStringT<N>& name)
+    /// before, the name, then after (each at most two bytes), as one write when the name is known.
+    template <int N, size_t B, size_t A>
+    void Name(const ZeStringT<N>& name, const char (&before)[B], const char (&after)[A])
     {
-        if (name.IsEmpty())
-            ThrowEmptyName();
-        // A tree repeats a few names over and over, and their texts stay in place while it is
-        // written (interned element names, attribute names borrowed from literals or kept by the
-        // readers): their bytes are remembered by the address of their characters.
-        const ZeTextRef ref = name.Ref();
-        const void* const key = ref.narrow != nullptr ? static_cast<const void*>(ref.narrow) : ref.wide;
-        NameBytes& known = m_names[(reinterpret_cast<uintptr_t>(key) >> 3) % kNameSlots];
-        if (known.key == key && known.length == ref.length)
+        // A tree repeats a few names over and over, and a name object stays unchanged while its
+        // tree is written (interned names are shared by every element or attribute of that name):
+        // their bytes are remembered by the address of the name. A remembered name is not empty.
+        static_assert(B <= 3 && A <= 3, "short markup around names");
+        NameBytes& known = m_names[((reinterpret_cast<uintptr_t>(&name) >> 4) ^ (reinterpret_cast<uintptr_t>(&name) >> 10)) &
+                                   (kNameSlots - 1)];
+        if (known.key == &name)
         {
-            Bytes(known.bytes.data(), known.bytes.size());
+            char* out = Room(sizeof known.bytes + 4);
+            std::memcpy(out, before, B - 1);
+            out += B - 1;
+            std::memcpy(out, known.bytes, sizeof known.bytes);
+            out += known.size;
+            std::memcpy(out, after, A - 1);
+            m_size = static_cast<size_t>(out + A - 1 - m_buffer);
             return;
         }
+        if (name.IsEmpty())
+            ThrowEmptyName();
+        Bytes(before, B - 1);
+        const char* const buffer = m_buffer;
         const size_t start = m_size;
         WriteName(name);
-        known.key = key;
-        known.length = ref.length;
-        known.bytes.assign(m_buffer + start, m_size - start);
+        // Remembered only when all its bytes are in this buffer (none went to a held one).
+        if (m_buffer == buffer && m_size - start <= sizeof known.bytes)
+        {
+            known.key = &name;
+            known.size = static_cast<uint32_t>(m_size - start);
+            std::memcpy(known.bytes, m_buffer + start, known.size);
+        }
+        Bytes(after, A - 1);
     }
 
     template <int N> void WriteName(const ZeStringT<N>& name)
@@ -680,20 +712,18 @@ public:
     /// "<", the name and the attributes, as both layouts write them.
     void OpeningTag(const ZeXMLElement& element)
     {
-        Byte('<');
-        Name(element.GetName());
+        Name(element.GetName(), "<", "");
         for (const ZeXMLAttribute& a : element.GetAttributeList())
         {
-            Byte(' ');
-            Name(a.GetName().Text());
-            Bytes("=\"", 2);
-            Value(a.GetValue());
-            Byte('"');
+            Name(a.GetName().Text(), " ", "=\"");
+            Value(a.GetValue(), '"');
         }
     }
 
-    /// An attribute's value: integers straight as their decimal digits, anything else as its text.
-    void Value(const ZeVariant& value)
+    /// A value's text as ZeVariant::ToString gives it, entity characters escaped, written straight
+    /// into the buffer: numbers formatted in place (their texts hold nothing to escape), texts read
+    /// where they lie. The closing byte, when not 0, follows the text.
+    void Value(const ZeVariant& value, char closing)
     {
         switch (value.GetType())
         {
@@ -701,21 +731,125 @@ public:
         case ZeVariantType::Int32:
         case ZeVariantType::Int16:
         case ZeVariantType::Int8:
+        case ZeVariantType::Float:
+        case ZeVariantType::Double:
         {
-            char* out = Room(24);
-            m_size += static_cast<size_t>(std::to_chars(out, out + 24, value.ToInt64()).ptr - out);
+            char* out = Room(ze::detail::kDoubleTextRoom + 1);
+            out += WriteNumber(value, out);
+            *out = closing;
+            m_size = static_cast<size_t>(out + (closing != 0) - m_buffer);
             return;
         }
-        default:
-            Text(value.ToString(), true);
+        case ZeVariantType::Text:
+        {
+            const ZeTextRef ref = value.GetTextRef();
+            Text(ref, 0, ref.length, true);
+            break;
         }
+        case ZeVariantType::Buffer:
+            Text(value.ToString(), true);
+            break;
+        }
+        if (closing != 0)
+            Byte(closing);
+    }
+
+    /// The text ToString gives for a number into out (kDoubleTextRoom bytes); returns its length.
+    static int32_t WriteNumber(const ZeVariant& value, char* out) noexcept
+    {
+        switch (value.GetType())
+        {
+        case ZeVariantType::Float:
+            return ze::detail::WriteDouble(out, value.ToDouble(), 6);
+        case ZeVariantType::Double:
+            return ze::detail::WriteDouble(out, value.ToDouble(), 12);
+        default:
+            return static_cast<int32_t>(std::to_chars(out, out + ze::detail::kDoubleTextRoom, value.ToInt64()).ptr -
+                                        out);
+        }
+    }
+
+    /// The lines of an element's value in the indented layout, each at depth tabs: the escaped text
+    /// cut as ForEachValueLine cuts it. The cuts are found on the unescaped text, each entity
+    /// character counted at its escaped length; spaces are never escaped, so they are the same
+    /// spaces.
+    void ValueLines(ZeTextRef text, int32_t depth)
+    {
+        const int32_t length = text.length;
+        const auto line = [&](int32_t start, int32_t count)
+        {
+            Tabs(depth);
+            Text(text, start, count, true);
+            EndLine();
+        };
+        // Most values fit one line. Every unit is at least one byte of the output, so a line of at
+        // most kValueLineLength bytes is not longer in escaped units either: it is kept. Otherwise
+        // it is taken back (nothing has left the buffer) and the text is measured.
+        if (length <= kValueLineLength)
+        {
+            // Room for the whole line first, so that it can be taken back from this buffer.
+            Room(kLineRoom);
+            const size_t mark = m_size;
+            Tabs(depth);
+            const size_t start = m_size;
+            Text(text, 0, length, true);
+            if (m_size - start <= static_cast<size_t>(kValueLineLength))
+            {
+                if (length > 0)
+                    EndLine();
+                else
+                    m_size = mark;
+                return;
+            }
+            m_size = mark;
+            if (EscapedLength(text, 0, length, kValueLineLength) <= kValueLineLength)
+            {
+                line(0, length);
+                return;
+            }
+        }
+        const auto width = [this](char16_t c) -> int64_t { return c < 256 ? m_widths[c] : 1; };
+        const int64_t total = EscapedLength(text, 0, length, INT64_MAX);
+        int32_t v = 0;
+        int64_t escapedV = 0;
+        while (total - escapedV > kValueLineLength)
+        {
+            int32_t j = v;
+            int64_t escapedJ = escapedV;
+            while (j < length && (escapedJ < escapedV + kValueLineLength || text.At(j) != u' '))
+                escapedJ += width(text.At(j++));
+            if (j >= length)
+                break;
+            line(v, j - v);
+            v = j + 1;
+            escapedV = escapedJ + 1;
+        }
+        if (v < length)
+            line(v, length - v);
+    }
+
+    /// The escaped length of the units [start, start + count) of the text, counted until it passes
+    /// stop.
+    int64_t EscapedLength(ZeTextRef text, int32_t start, int32_t count, int64_t stop) const noexcept
+    {
+        if (text.narrow != nullptr)
+            return EscapedLength(reinterpret_cast<const uint8_t*>(text.narrow) + start, count, stop);
+        return EscapedLength(text.wide + start, count, stop);
+    }
+    template <class Unit> int64_t EscapedLength(const Unit* units, int32_t count, int64_t stop) const noexcept
+    {
+        int64_t total = 0;
+        for (int32_t i = 0; i < count && total <= stop; ++i)
+        {
+            const uint32_t c = units[i];
+            total += c < 256 ? m_widths[c] : 1;
+        }
+        return total;
     }
 
     void ClosingTag(const ZeXMLElement& element)
     {
-        Bytes("</", 2);
-        Name(element.GetName());
-        Byte('>');
+        Name(element.GetName(), "</", ">");
     }
 
     /// Ends a line; hands the buffer to the target once it holds a large piece.
@@ -727,7 +861,7 @@ public:
     void EndLine()
     {
         Byte('\n');
-        if (m_size >= m_flushAt)
+        if (m_heldSize + m_size >= m_flushAt)
         {
             if (!m_checked)
             {
@@ -766,15 +900,26 @@ public:
         EndLine();
         if (hasValue)
         {
-            m_escaped = m_entities.Escape(value.ToString());
-            const ZeTextRef ref = m_escaped.Ref();
-            ForEachValueLine(m_escaped,
-                             [&](int32_t start, int32_t count)
-                             {
-                                 Tabs(depth + 1);
-                                 Text(ref, start, count, false);
-                                 EndLine();
-                             });
+            switch (value.GetType())
+            {
+            case ZeVariantType::Text:
+                ValueLines(value.GetTextRef(), depth + 1);
+                break;
+            case ZeVariantType::Buffer:
+            {
+                const ZeString text = value.ToString();
+                ValueLines(text.Ref(), depth + 1);
+                break;
+            }
+            default:
+            {
+                char number[ze::detail::kDoubleTextRoom];
+                ZeTextRef ref;
+                ref.narrow = number;
+                ref.length = WriteNumber(value, number);
+                ValueLines(ref, depth + 1);
+            }
+            }
         }
         for (const ZeXMLElement& e : element.GetSubItemList())
             Indented(e, std::min(depth + 1, kMaxIndent));
@@ -799,7 +944,7 @@ public:
         }
         Byte('>');
         if (!value.IsEmpty())
-            Text(value.ToString(), true);
+            Value(value, 0);
         for (const ZeXMLElement& e : element.GetSubItemList())
             Compact(e, depth + 1);
         ClosingTag(element);
@@ -809,33 +954,57 @@ public:
 
 private:
     static constexpr size_t kPiece = 65536;
-    static constexpr size_t kNameSlots = 61;
+    static constexpr size_t kNameSlots = 64;
 
+    /// The written bytes of a name that is written often (longer ones are written each time).
     struct NameBytes
     {
         const void* key = nullptr;
-        int32_t length = 0;
-        std::string bytes;
+        uint32_t size = 0;
+        char bytes[52];
     };
     static constexpr size_t kHeld = size_t(64) << 20;
+    /// Size of the buffers that hold a large tree's text until it goes out.
+    static constexpr size_t kChunk = size_t(1) << 20;
+    /// Room for a value line of the indented layout: its tabs and kValueLineLength units at their
+    /// longest escaped form.
+    static constexpr size_t kLineRoom = 64 + 8 * kValueLineLength;
 
     /// Room for count more bytes at the end of the buffer (not yet counted in its size).
     char* Room(size_t count)
     {
         if (m_capacity - m_size < count)
-            Grow(count);
+            NextBuffer(count);
         return m_buffer + m_size;
     }
 
-    void Grow(size_t count)
+    /// A buffer with room for count bytes. A buffer that holds bytes is kept as it is and a new one
+    /// follows it: held text is never moved, so a large tree costs no growing copies (which, in a
+    /// heap that many loads have cut up, cost more than writing the text).
+    void NextBuffer(size_t count)
     {
-        // realloc moves large blocks by remapping their pages rather than copying them.
-        const size_t capacity = std::max(m_size + count, 2 * m_capacity);
-        void* buffer = std::realloc(m_buffer, capacity);
+        const size_t capacity = std::max(count, m_buffer == nullptr ? kPiece + 4096 : kChunk);
+        void* buffer = std::malloc(capacity);
         if (buffer == nullptr)
             throw std::bad_alloc();
+        if (m_size > 0)
+        {
+            try
+            {
+                m_held.push_back({m_buffer, m_size});
+            }
+            catch (...)
+            {
+                std::free(buffer);
+                throw;
+            }
+            m_heldSize += m_size;
+        }
+        else
+            std::free(m_buffer);
         m_buffer = static_cast<char*>(buffer);
         m_capacity = capacity;
+        m_size = 0;
     }
 
     /// Sixteen bytes of units as one vector: the lane type, and the store of plain ASCII lanes.
@@ -920,6 +1089,12 @@ private:
 
     void Flush()
     {
+        for (const Piece& piece : m_held)
+            m_target.Write(piece.bytes, static_cast<int64_t>(piece.size));
+        for (const Piece& piece : m_held)
+            std::free(piece.bytes);
+        m_held.clear();
+        m_heldSize = 0;
         if (m_size > 0)
             m_target.Write(m_buffer, static_cast<int64_t>(m_size));
         m_size = 0;
@@ -935,8 +1110,17 @@ private:
     size_t m_escapeLengths[256] = {};
     bool m_isEscaped[256] = {};
     bool m_isNotEscaped[256] = {};
-    const ZeXMLEntities& m_entities;
+    /// The escaped length of each character below 256.
+    uint8_t m_widths[256];
     const ZeXMLElement& m_root;
+    /// Full buffers, in order, waiting to go out before the current one.
+    struct Piece
+    {
+        char* bytes;
+        size_t size;
+    };
+    std::vector<Piece> m_held;
+    size_t m_heldSize = 0;
     char* m_buffer = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
@@ -946,7 +1130,6 @@ private:
     /// Level of the element being written in the indented layout (the root is 1).
     int32_t m_level = 0;
     NameBytes m_names[kNameSlots];
-    ZeString m_escaped;
 };
 
 template <> struct XMLTextWriter::Block<uint8_t>
@@ -976,8 +1159,8 @@ template <> struct XMLTextWriter::Block<char16_t>
 
 void ZeXMLElement::SaveXML(ZeStream& target, bool compress, bool compact) const
 {
-    ZeXMLEntities entities;
-    entities.BuildCache();
+    // The writer builds its own table of escapes from the entities: the shared table does.
+    const ZeXMLEntities& entities = ZeXMLEntities::GetShared();
     if (compress)
     {
         // Checked before the zlib layer writes its header.

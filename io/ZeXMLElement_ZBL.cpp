@@ -14,9 +14,11 @@
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace
 {
@@ -44,6 +46,25 @@ public:
         return m_bytes[m_position++];
     }
 
+    /// The zero-terminated name at the position when it is short, kShortName bytes or fewer (nearly
+    /// every name): true and its bytes with the zero and what follows cleared, read with one load;
+    /// the zero is consumed. False, with nothing consumed, for longer names and near the end.
+    [[gnu::always_inline]] bool NextShortName(uint64_t& word) noexcept
+    {
+        if (m_size - m_position < 8)
+            return false;
+        uint64_t w;
+        std::memcpy(&w, m_bytes + m_position, 8);
+        const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+        if (zeros == 0)
+            return false;
+        // The lowest marked byte is the first zero (borrows only run upwards from it).
+        const int32_t length = std::countr_zero(zeros) >> 3;
+        word = length == 0 ? 0 : w & (~uint64_t(0) >> (64 - 8 * length));
+        m_position += length + 1;
+        return true;
+    }
+
     /// The zero-terminated name at the position (the zero is consumed): its first byte and length.
     const uint8_t* NextName(int64_t& length)
     {
@@ -59,9 +80,65 @@ public:
         return start;
     }
 
-    /// The value at the position. A text without its terminating zero is refused here with the
-    /// loader's own message (the variant's reader reports it as a range that is not available).
-    void ReadValue(ZeVariant& value)
+    /// The value at the position. Numbers and 8-bit texts, nearly every value of a tree, are built
+    /// straight from their bytes; the other forms go through the variant's reader. A text without
+    /// its terminating zero is refused with the loader's own message.
+    [[gnu::always_inline]] ZeVariant NextValue()
+    {
+        if (m_position < 0 || m_position >= m_size)
+            ThrowDamaged("Data range not available.");
+        const uint8_t* const p = m_bytes + m_position + 1;
+        const int64_t left = m_size - m_position - 1;
+        const auto take = [&](int64_t count)
+        {
+            if (count > left)
+                ThrowDamaged("Data range not available.");
+            m_position += 1 + count;
+        };
+        switch (m_bytes[m_position])
+        {
+        case '1':
+            take(1);
+            return ZeVariant(static_cast<int8_t>(p[0]));
+        case '2':
+            take(2);
+            return ZeVariant(static_cast<int16_t>(Little(p, 2)));
+        case '4':
+            take(4);
+            return ZeVariant(static_cast<int32_t>(Little(p, 4)));
+        case '8':
+            take(8);
+            return ZeVariant(static_cast<int64_t>(Little(p, 8)));
+        case 'f':
+            take(4);
+            return ZeVariant(std::bit_cast<float>(static_cast<uint32_t>(Little(p, 4))));
+        case 'd':
+            take(8);
+            return ZeVariant(std::bit_cast<double>(Little(p, 8)));
+        case 's':
+        {
+            const uint8_t* zero = FindZero(p, left);
+            if (zero == nullptr)
+                ThrowDamaged("Not a terminated string for GetStringLength.");
+            const int64_t length = zero - p;
+            if (length > INT32_MAX)
+                ThrowDamaged("Data range not available.");
+            m_position += length + 2;
+            return ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+        }
+        default:
+        {
+            ZeVariant value;
+            ReadValue(value);
+            return value;
+        }
+        }
+    }
+
+    /// The value at the position, through the variant's reader. A text without its terminating
+    /// zero is refused here with the loader's own message (the variant's reader reports it as a
+    /// range that is not available).
+    [[gnu::noinline]] void ReadValue(ZeVariant& value)
     {
         try
         {
@@ -81,6 +158,33 @@ public:
     }
 
 private:
+    /// The first zero among the count bytes at p, or null. Texts of a tree are mostly short: their
+    /// first words are tested in place before the library's search takes over.
+    static const uint8_t* FindZero(const uint8_t* p, int64_t count) noexcept
+    {
+        int64_t i = 0;
+        for (; i + 8 <= count && i < 64; i += 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+            if (zeros != 0)
+                return p + i + (std::countr_zero(zeros) >> 3);
+        }
+        if (i >= count)
+            return nullptr;
+        return static_cast<const uint8_t*>(std::memchr(p + i, 0, static_cast<size_t>(count - i)));
+    }
+
+    /// The count bytes at p as a little-endian number.
+    static uint64_t Little(const uint8_t* p, int32_t count) noexcept
+    {
+        uint64_t value = 0;
+        for (int32_t i = count - 1; i >= 0; --i)
+            value = (value << 8) | p[i];
+        return value;
+    }
+
     const ZeMemoryBlock& m_data;
     const uint8_t* m_bytes;
     int64_t m_size;
@@ -116,28 +220,284 @@ ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
     return kept;
 }
 
+/// Names of up to seven bytes, decoded once per load and found by their bytes as one word (see
+/// ZBLCursor::NextShortName): a direct-mapped table whose slots own their names.
+template <class Name> class ShortNameCache
+{
+public:
+    template <class Decode> const Name& Get(uint64_t word, Decode decode)
+    {
+        // A name is looked for in kWays slots from its own; it takes the first free one of them,
+        // or its own when they are all taken, so that the few names of a tree stay put.
+        const size_t home = (word * 0x9E3779B97F4A7C15ull) >> (64 - kBits);
+        Slot* free = nullptr;
+        for (size_t k = 0; k < kWays; ++k)
+        {
+            Slot& slot = m_slots[(home + k) & (kSlots - 1)];
+            if (slot.used && slot.word == word)
+                return slot.name;
+            if (!slot.used && free == nullptr)
+                free = &slot;
+        }
+        Slot& slot = free != nullptr ? *free : m_slots[home];
+        uint8_t bytes[8];
+        std::memcpy(bytes, &word, 8);
+        int64_t length = 0;
+        while (length < 8 && bytes[length] != 0)
+            ++length;
+        slot.name = decode(bytes, length);
+        slot.word = word;
+        slot.used = true;
+        return slot.name;
+    }
+
+private:
+    static constexpr int32_t kBits = 6;
+    static constexpr size_t kSlots = size_t(1) << kBits;
+    static constexpr size_t kWays = 4;
+    struct Slot
+    {
+        uint64_t word = 0;
+        bool used = false;
+        Name name;
+    };
+    Slot m_slots[kSlots];
+};
+
+ze::detail::SharedElementName ShareElementBytes(const uint8_t* bytes, int64_t length)
+{
+    return ze::detail::ShareElementName(DecodeElementName(bytes, length));
+}
+
+ze::detail::SharedAttributeName ShareAttributeBytes(const uint8_t* bytes, int64_t length)
+{
+    return ze::detail::ShareAttributeName(ZeHashedString(
+        WithoutBlanks(ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length)))));
+}
+
+/// The names of one load: short ones by their word, the others by their bytes in the data (that
+/// table is made when the first long name comes: small trees pay for neither table's clearing).
+template <class Name> struct ZBLNames
+{
+    ShortNameCache<Name> shortNames;
+    std::unique_ptr<ze::detail::XMLNameCache<Name>> longNames;
+};
+
 } // namespace
 
 // ---- Writing --------------------------------------------------------------------------------------
 
+namespace
+{
+/// Writes the records of a tree into one buffer that goes out in large pieces: numbers and 8-bit
+/// texts straight from the values, each name's bytes made once per name object. Whatever else a
+/// value holds goes through the variant's own writer.
+class ZBLWriter
+{
+public:
+    explicit ZBLWriter(ZeWriteBuffer& out)
+        : m_out(out)
+        , m_bytes(new uint8_t[kPiece])
+    {
+    }
+    ZBLWriter(const ZBLWriter&) = delete;
+    ZBLWriter& operator=(const ZBLWriter&) = delete;
+
+    void Element(const ZeXMLElement& element, int32_t depth)
+    {
+        Name('X', element.GetName(), Encoding::UTF8);
+        for (const ZeXMLAttribute& a : element.GetAttributeList())
+        {
+            Name('A', a.GetName().Text(), Encoding::Latin1);
+            Value(a.GetValue());
+        }
+        const ZeVariant& value = element.GetValue();
+        if (!value.IsEmpty())
+        {
+            Byte('V');
+            Value(value);
+        }
+        for (const ZeXMLElement& e : element.GetSubItemList())
+            Element(e, depth + 1);
+        Byte(depth == 0 ? '~' : '/');
+    }
+
+    /// Hands the rest of the buffer to the target.
+    void Flush()
+    {
+        if (m_size > 0)
+            m_out.Write(m_bytes.get(), static_cast<int64_t>(m_size));
+        m_size = 0;
+    }
+
+private:
+    static constexpr size_t kPiece = 65536;
+    static constexpr size_t kNameSlots = 64;
+
+    enum class Encoding
+    {
+        UTF8,   // element names
+        Latin1, // attribute names
+    };
+
+    /// The written bytes of a name that is written often (longer ones are made each time).
+    struct NameBytes
+    {
+        const void* key = nullptr;
+        uint32_t size = 0;
+        uint8_t bytes[52];
+    };
+
+    uint8_t* Room(size_t count)
+    {
+        if (kPiece - m_size < count)
+            Flush();
+        return m_bytes.get() + m_size;
+    }
+
+    void Byte(char byte)
+    {
+        *Room(1) = static_cast<uint8_t>(byte);
+        ++m_size;
+    }
+
+    void Bytes(const void* bytes, size_t count)
+    {
+        if (count > kPiece / 2)
+        {
+            Flush();
+            m_out.Write(bytes, static_cast<int64_t>(count));
+            return;
+        }
+        std::memcpy(Room(count), bytes, count);
+        m_size += count;
+    }
+
+    /// The command, then the name's bytes with their zero, as the name's own writers make them.
+    template <int N> void Name(char command, const ZeStringT<N>& name, Encoding encoding)
+    {
+        // A name object stays unchanged while its tree is written, and a tree repeats a few
+        // (shared) names over and over.
+        NameBytes& known = m_names[((reinterpret_cast<uintptr_t>(&name) >> 4) ^ (reinterpret_cast<uintptr_t>(&name) >> 10)) &
+                                   (kNameSlots - 1)];
+        if (known.key != &name)
+        {
+            ZeMemoryStream made;
+            {
+                ZeWriteBuffer buffer(made, 256);
+                if (encoding == Encoding::UTF8)
+                    name.WriteUTF8(buffer, true);
+                else
+                    name.WriteLatin1(buffer, true);
+                buffer.Flush();
+            }
+            const auto size = static_cast<size_t>(made.GetSize());
+            Byte(command);
+            if (size > sizeof known.bytes)
+            {
+                Bytes(made.GetData(), size);
+                return;
+            }
+            known.key = &name;
+            known.size = static_cast<uint32_t>(size);
+            std::memcpy(known.bytes, made.GetData(), size);
+            Bytes(known.bytes, size);
+            return;
+        }
+        uint8_t* out = Room(1 + sizeof known.bytes);
+        *out = static_cast<uint8_t>(command);
+        std::memcpy(out + 1, known.bytes, sizeof known.bytes);
+        m_size += 1 + known.size;
+    }
+
+    template <class T> void Tagged(char tag, T value)
+    {
+        uint8_t* out = Room(1 + sizeof(T));
+        *out = static_cast<uint8_t>(tag);
+        std::memcpy(out + 1, &value, sizeof(T));
+        m_size += 1 + sizeof(T);
+    }
+
+    /// The value's tagged binary form (see ZeVariant::WriteBinary, which writes the other forms).
+    void Value(const ZeVariant& value)
+    {
+        switch (value.GetType())
+        {
+        case ZeVariantType::Int64:
+        case ZeVariantType::Int32:
+        case ZeVariantType::Int16:
+        case ZeVariantType::Int8:
+        {
+            // The narrowest tag that holds the value, whatever the type.
+            const int64_t v = value.ToInt64();
+            if (v >= INT8_MIN && v <= INT8_MAX)
+                Tagged('1', static_cast<int8_t>(v));
+            else if (v >= INT16_MIN && v <= INT16_MAX)
+                Tagged('2', static_cast<int16_t>(v));
+            else if (v >= INT32_MIN && v <= INT32_MAX)
+                Tagged('4', static_cast<int32_t>(v));
+            else
+                Tagged('8', v);
+            return;
+        }
+        case ZeVariantType::Float:
+            Tagged('f', std::bit_cast<uint32_t>(value.ToFloat()));
+            return;
+        case ZeVariantType::Double:
+            Tagged('d', std::bit_cast<uint64_t>(value.ToDouble()));
+            return;
+        case ZeVariantType::Text:
+        {
+            // Texts of characters below 256 are "s", their bytes and a zero.
+            const ZeTextRef text = value.GetTextRef();
+            const auto length = static_cast<size_t>(text.length);
+            if (text.narrow != nullptr && length <= kPiece / 2)
+            {
+                uint8_t* out = Room(length + 2);
+                *out = 's';
+                std::memcpy(out + 1, text.narrow, length);
+                out[length + 1] = 0;
+                m_size += length + 2;
+                return;
+            }
+            if (text.wide != nullptr && length <= kPiece / 2)
+            {
+                uint8_t* out = Room(length + 2);
+                size_t i = 0;
+                while (i < length && text.wide[i] < 256)
+                {
+                    out[i + 1] = static_cast<uint8_t>(text.wide[i]);
+                    ++i;
+                }
+                if (i == length)
+                {
+                    *out = 's';
+                    out[length + 1] = 0;
+                    m_size += length + 2;
+                    return;
+                }
+            }
+            break;
+        }
+        case ZeVariantType::Buffer:
+            break;
+        }
+        Flush();
+        value.WriteBinary(m_out);
+    }
+
+    ZeWriteBuffer& m_out;
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_size = 0;
+    NameBytes m_names[kNameSlots];
+};
+} // namespace
+
 void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 {
-    out.Write("X", 1);
-    m_name->WriteUTF8(out, true);
-    for (const ZeXMLAttribute& a : m_attributes)
-    {
-        out.Write("A", 1);
-        a.GetName().Text().WriteLatin1(out, true);
-        a.GetValue().WriteBinary(out);
-    }
-    if (!m_value.IsEmpty())
-    {
-        out.Write("V", 1);
-        m_value.WriteBinary(out);
-    }
-    for (const ZeXMLElement& e : m_subItems)
-        e.WriteZBL(out, depth + 1);
-    out.Write(depth == 0 ? "~" : "/", 1);
+    ZBLWriter writer(out);
+    writer.Element(*this, depth);
+    writer.Flush();
 }
 
 // ---- Reading --------------------------------------------------------------------------------------
@@ -146,8 +506,21 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     ZBLCursor cursor(data, offset);
     // Heap-held: the tables are large for a stack frame.
-    const auto elementNames = std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedElementName>>();
-    const auto attributeNames = std::make_unique<ze::detail::XMLNameCache<ze::detail::SharedAttributeName>>();
+    const std::unique_ptr<ZBLNames<ze::detail::SharedElementName>> elementNames(
+        new ZBLNames<ze::detail::SharedElementName>);
+    const std::unique_ptr<ZBLNames<ze::detail::SharedAttributeName>> attributeNames(
+        new ZBLNames<ze::detail::SharedAttributeName>);
+    const auto nextName = [&cursor](auto& names, auto decode) -> decltype(auto)
+    {
+        uint64_t word = 0;
+        if (cursor.NextShortName(word))
+            return names.shortNames.Get(word, decode).Text();
+        int64_t length = 0;
+        const uint8_t* bytes = cursor.NextName(length);
+        if (names.longNames == nullptr)
+            names.longNames = std::make_unique<typename std::remove_reference_t<decltype(*names.longNames)>>();
+        return names.longNames->Get(bytes, length, decode).Text();
+    };
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
     for (;;)
@@ -157,13 +530,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
         case 'X':
         {
-            int64_t length = 0;
-            const uint8_t* bytes = cursor.NextName(length);
-            const ZeString& name = elementNames
-                                       ->Get(bytes, length,
-                                             [](const uint8_t* b, int64_t n)
-                                             { return ze::detail::ShareElementName(DecodeElementName(b, n)); })
-                                       .Text();
+            const ZeString& name = nextName(*elementNames, ShareElementBytes);
             if (current == nullptr)
             {
                 SetName(name);
@@ -184,27 +551,16 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
-            int64_t length = 0;
-            const uint8_t* bytes = cursor.NextName(length);
-            const ZeHashedString& name =
-                attributeNames
-                    ->Get(bytes, length,
-                          [](const uint8_t* b, int64_t n)
-                          {
-                              return ze::detail::ShareAttributeName(ZeHashedString(WithoutBlanks(
-                                  ZeStringT<24>::FromLatin1(reinterpret_cast<const char*>(b), static_cast<int32_t>(n)))));
-                          })
-                    .Text();
-            // The value is read straight into the new node, which joins the list once it is whole.
-            std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, ZeVariant()));
-            cursor.ReadValue(attribute->GetValue());
+            const ZeHashedString& name = nextName(*attributeNames, ShareAttributeBytes);
+            // The node is made once its value is read, and joins the list at once.
+            std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, cursor.NextValue()));
             current->AppendAttribute(attribute.release());
             break;
         }
         case 'V':
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL value outside of any element.");
-            cursor.ReadValue(current->m_value);
+            current->m_value = cursor.NextValue();
             break;
         case '/':
             // The element being loaded may itself be a sub-item of another tree: its own level

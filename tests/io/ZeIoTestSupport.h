@@ -123,3 +123,17 @@ inline void ZeExpectFailure(const std::function<void()>& call, const std::string
         EXPECT_TRUE(e.GetContext().IsEmpty());
     }
 }
+
+/// The units as one byte each into bytes when every unit is below 256 (the bytes of an 8-bit
+/// text); false, bytes undefined, otherwise.
+inline bool ZeUnitsAsLatin1(const std::u16string& units, std::string& bytes)
+{
+    bytes.clear();
+    for (const char16_t u : units)
+    {
+        if (u >= 256)
+            return false;
+        bytes.push_back(static_cast<char>(u));
+    }
+    return true;
+}

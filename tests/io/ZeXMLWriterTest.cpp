@@ -3,11 +3,13 @@
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeTextStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -277,4 +279,170 @@ TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
                     "\"/>\n";
                 EXPECT_EQ(Save(e), expected);
             }
+}
+
+namespace
+{
+// The bytes the text stream gives for the same tree through the per-line string path, which
+// escapes each value's ToString text whole and cuts it afterwards.
+std::string SaveThroughTextStream(const ZeXMLElement& root, bool compact)
+{
+    ZeXMLEntities entities;
+    entities.BuildCache();
+    ZeMemoryStream expected;
+    ZeTextStream text;
+    text.OpenWrite(expected, ZeString("utf-8"));
+    text.WriteLine(ZeString("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+    if (compact)
+        root.WriteCompact(text, entities, 0);
+    else
+        root.WriteIndented(text, entities, 0);
+    text.Close();
+    return std::string(reinterpret_cast<const char*>(expected.GetData()), static_cast<size_t>(expected.GetSize()));
+}
+} // namespace
+
+TEST(ZeXMLWriterTest, TrickyValuesMatchTheEscapedToStringText)
+{
+    const std::string sixty(60, 'x');
+    // Texts around the line cut of the indented layout, where entities count at their escaped
+    // length: the cut must fall at the same space as in the escaped text.
+    const std::u16string texts[] = {
+        u"",
+        u" ",
+        u"&",
+        u"\n",
+        u"line one\nline two\n",
+        u"a & b < c > d ' e \" f",
+        std::u16string(56, u'x') + u"&amp y",
+        std::u16string(55, u'x') + u"& y z",
+        std::u16string(59, u'x') + u"& y",
+        std::u16string(60, u'x') + u" y",
+        std::u16string(59, u'x') + u" y",
+        std::u16string(30, u'&') + u" " + std::u16string(30, u'<') + u" b",
+        std::u16string(10, u'"') + u" " + std::u16string(10, u'\n') + u" after",
+        u"caf\u00e9 na\u00efve " + std::u16string(60, u'\u00e9') + u" \u00e9",
+        u"\u20ac " + std::u16string(70, u'\u20ac') + u" \u20ac",
+        u"\U0001F600 smile " + std::u16string(61, u'y') + u" \U0001F600",
+        u"trailing space at the cut " + std::u16string(40, u'q') + u" ",
+        u"  two leading spaces and many more words that run past the length of one line of text",
+        // At most 60 units whose bytes pass 60: one line all the same.
+        std::u16string(40, u'\u00e9') + u" x",
+        std::u16string(30, u'\u20ac') + u" " + std::u16string(29, u'\u20ac'),
+        std::u16string(20, u'\u00e9') + u" " + std::u16string(30, u'&') + u" end",
+        std::u16string(55, u'x') + u"&",
+        std::u16string(55, u'x') + u"< ",
+        std::u16string(56, u'x') + u"\n b",
+    };
+    ZeXMLElement root(ZeString("root"));
+    for (const std::u16string& t : texts)
+    {
+        const ZeString text = ZeString::FromUTF16(t);
+        ZeXMLElement* e = root.AddSubItem(ZeString("t"));
+        e->SetValue(ZeVariant(text));
+        e->SetAttribute("a", ZeVariant(text));
+        // The same characters as an 8-bit text where they all fit in 8 bits.
+        std::string bytes;
+        if (ZeUnitsAsLatin1(t, bytes))
+            root.AddSubItem(ZeString("n"))->SetValue(ZeVariant::FromLatin1(bytes.data(), int32_t(bytes.size())));
+    }
+    const ZeVariant numbers[] = {
+        ZeVariant(int8_t(-128)),
+        ZeVariant(int8_t(127)),
+        ZeVariant(int16_t(-32768)),
+        ZeVariant(int32_t(INT32_MIN)),
+        ZeVariant(int32_t(0)),
+        ZeVariant(int64_t(INT64_MIN)),
+        ZeVariant(int64_t(INT64_MAX)),
+        ZeVariant(true),
+        ZeVariant(0.0f),
+        ZeVariant(-0.0f),
+        ZeVariant(0.0000004f),
+        ZeVariant(-0.0000004f),
+        ZeVariant(0.0000015f),
+        ZeVariant(2.5e-6f),
+        ZeVariant(1.0f / 3.0f),
+        ZeVariant(-2.0f / 3.0f),
+        ZeVariant(0.1234565f),
+        ZeVariant(3.4028235e38f),
+        ZeVariant(-1e30f),
+        ZeVariant(std::numeric_limits<float>::infinity()),
+        ZeVariant(std::numeric_limits<float>::quiet_NaN()),
+        ZeVariant(0.0),
+        ZeVariant(-0.0),
+        ZeVariant(-3.5),
+        ZeVariant(1.0 / 3.0),
+        ZeVariant(123456789012.5),
+        ZeVariant(1234567890123.0),
+        ZeVariant(0.000012345678901234),
+        ZeVariant(1e-300),
+        ZeVariant(-1.7976931348623157e308),
+        ZeVariant(4.9e-324),
+        ZeVariant(0.9999999999995),
+        ZeVariant(-std::numeric_limits<double>::infinity()),
+        ZeVariant(std::numeric_limits<double>::quiet_NaN()),
+    };
+    for (const ZeVariant& n : numbers)
+    {
+        ZeXMLElement* e = root.AddSubItem(ZeString("num"));
+        e->SetValue(n);
+        e->SetAttribute("v", n);
+    }
+    const uint8_t bytes[5] = {0, 0xFF, '&', '<', ' '};
+    ZeVariant buffer;
+    buffer.SetBuffer(bytes, 5, false);
+    root.AddSubItem(ZeString("buffer"))->SetValue(buffer);
+    root.SetAttribute("b", buffer);
+
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
+    }
+    // And a few by hand, so that both paths cannot be wrong together.
+    ZeXMLElement e(ZeString("e"));
+    e.SetValue(ZeVariant(ZeString::FromUTF16(std::u16string(55, u'x') + u"& y z")));
+    // "&amp;" ends at column 60: the space right after it is the cut.
+    EXPECT_EQ(Save(e), kDecl + "<e>\n\t" + std::string(55, 'x') + "&amp;\n\ty z\n</e>\n");
+    e.SetValue(ZeVariant(2.0f / 3.0f));
+    e.SetAttribute("d", ZeVariant(-1.0 / 3.0));
+    EXPECT_EQ(Save(e, true), kDecl + "<e d=\"-0.333333333333\">0.666667</e>\n");
+}
+
+TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
+{
+    // Some megabytes of text: names, tags and value lines fall across the writer's buffers, and
+    // names too long to remember or in need of escapes come again and again.
+    ZeXMLElement root(ZeString("root"));
+    const std::string longName(60, 'N');
+    for (int i = 0; i < 30000; ++i)
+    {
+        std::string name = "item" + std::to_string(i % 7);
+        if (i % 11 == 0)
+            name = longName + std::to_string(i % 3);
+        else if (i % 13 == 0)
+            name = "1st_x" + std::to_string(i % 5);
+        ZeXMLElement* e = root.AddSubItem(ZeString::FromLatin1(name.c_str()));
+        e->SetAttribute("n", ZeVariant(int32_t(i)));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("attr" + longName).c_str())), ZeVariant(i * 0.25));
+        std::u16string value(static_cast<size_t>(i % 71), u'v');
+        for (size_t k = 5; k < value.size(); k += 9)
+            value[k] = k % 2 ? u' ' : (k % 3 ? u'&' : u'\u00e9');
+        e->SetValue(ZeVariant(ZeString::FromUTF16(value)));
+    }
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        const std::string saved = Save(root, compact);
+        EXPECT_GT(saved.size(), size_t(3) << 20);
+        EXPECT_EQ(saved, SaveThroughTextStream(root, compact));
+    }
+    // A problem at the very end of such a tree: nothing reaches the target.
+    root.GetLastSubItem()->AddSubItem(ZeString());
+    for (const bool compact : {false, true})
+    {
+        ZeMemoryStream m;
+        ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, "XML entity cannot have empty name.", 0);
+        EXPECT_EQ(m.GetSize(), 0);
+    }
 }

@@ -1,5 +1,6 @@
 // Tests of the ZBL tree form: exact bytes of small trees, value widths at their boundaries, round
 // trips, the reader's rules and the damaged-data table.
+#include "core/ZeStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
@@ -506,4 +507,231 @@ TEST(ZeZBLTest, InflatingStopsAtTheCapWithinItsMemory)
     // ...and running out of memory below the cap is that same kind of failure, not std::bad_alloc.
     EXPECT_EXIT(LoadUnderLimit(packed, 96 * kMiB, 40 * kMiB), testing::ExitedWithCode(0), "");
 #endif
+}
+
+TEST(ZeZBLTest, NamesOfEveryLengthAndManyOfOneLengthLoadBack)
+{
+    // Names up to seven bytes are read with one word, longer ones by their bytes; many names of
+    // one length share table slots. Each must come back as written, in memory and from a stream.
+    ZeXMLElement tree(ZeString("t"));
+    for (int length = 1; length <= 12; ++length)
+    {
+        const std::string name(static_cast<size_t>(length), static_cast<char>('a' + length));
+        ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(name.c_str()));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(name.c_str())), ZeVariant(int32_t(length)));
+    }
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string name = "n" + std::to_string(i);
+        ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(name.c_str()));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("a" + name).c_str())), ZeVariant(int32_t(i)));
+        e->SetAttribute("x", ZeVariant(int8_t(1)));
+    }
+    // Non-ASCII names of seven bytes and fewer decode as UTF-8 like the longer ones.
+    tree.AddSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"))->AddSubItem(ZeString::FromUTF16(u"\u20AC\u20AC"));
+    tree.AddSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFere"));
+    std::string bytes = Saved(tree);
+    ZeXMLElement loaded;
+    LoadZBL(loaded, bytes);
+    EXPECT_EQ(loaded.Compare(tree), 0);
+    EXPECT_EQ(Saved(loaded), bytes);
+    ZeMemoryStream memory;
+    memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZeXMLElement fromMemory;
+    fromMemory.LoadFromStream(memory);
+    EXPECT_EQ(Saved(fromMemory), bytes);
+    EXPECT_EQ(Utf8(fromMemory.GetRequiredSubItem(ZeString::FromUTF16(u"Gr\u00F6\u00DFe"))->GetFirstSubItem()->GetName()),
+              "\xE2\x82\xAC\xE2\x82\xAC");
+}
+
+TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* element;
+        const char* attribute; // null: no attribute
+    } cases[] = {
+        {"empty element name", kMagic + "X\0~"s, "", nullptr},
+        {"empty attribute name", kMagic + "Xa\0A\0"
+                                          "1\x05~"s,
+         "a", ""},
+        {"seven bytes, then the end", kMagic + "Xabcdefg\0~"s, "abcdefg", nullptr},
+        {"eight bytes, then the end", kMagic + "Xabcdefgh\0~"s, "abcdefgh", nullptr},
+        {"short name with a blank", kMagic + "Xa\0Ab c\0"
+                                             "1\x05~"s,
+         "a", "bc"},
+        {"short name with a control character", kMagic + "Xa\0Ab\x01\0"
+                                                         "1\x05~"s,
+         "a", "b\x01"},
+        {"high bytes", kMagic + "Xa\0A\xE9t\xE9\0"
+                                "1\x05~"s,
+         "a", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement e;
+        LoadZBL(e, c.bytes);
+        EXPECT_EQ(Utf8(e.GetName()), c.element);
+        if (c.attribute == nullptr)
+            EXPECT_EQ(e.GetAttributeCount(), 0);
+        else
+        {
+            ASSERT_EQ(e.GetAttributeCount(), 1);
+            EXPECT_EQ(Utf8(ZeString(e.GetFirstAttribute()->GetName().Text())), c.attribute);
+            EXPECT_EQ(e.GetFirstAttribute()->GetValue().ToInt(), 5);
+        }
+    }
+    // A name whose zero is missing, however short the rest of the data.
+    for (const std::string& tail : {"X"s, "Xa"s, "Xabcdefg"s, "Xabcdefgh"s, "Xa\0Ab"s, "Xa\0Abcdefghij"s})
+    {
+        SCOPED_TRACE(tail);
+        ZeXMLElement e;
+        ZeExpectFailure([&] { LoadZBL(e, kMagic + tail); }, "Not a terminated string for GetStringLength.", 256);
+    }
+}
+
+TEST(ZeZBLTest, TextsOfEveryLengthAndExactNumberBitsLoadBack)
+{
+    // Texts around the word steps of the zero search, the last one right before the end.
+    ZeXMLElement tree(ZeString("t"));
+    for (int length = 0; length <= 80; ++length)
+    {
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text.push_back(static_cast<char>(i % 2 ? 0x80 + i : 'a' + i % 26));
+        tree.AddSubItem(ZeString("s"))->SetValue(ZeVariant::FromLatin1(text.data(), int32_t(text.size())));
+        tree.SetAttribute("last", ZeVariant::FromLatin1(text.data(), int32_t(text.size())));
+    }
+    ZeXMLElement loaded;
+    LoadZBL(loaded, Saved(tree));
+    EXPECT_EQ(loaded.Compare(tree), 0);
+    EXPECT_EQ(Saved(loaded), Saved(tree));
+
+    // Numbers keep their exact bits and widths, NaN payloads and negative zeros included.
+    const std::string values = "Ai\0"
+                               "1\x80"
+                               "Aj\0"
+                               "2\x01\x80"
+                               "Ak\0"
+                               "4\x01\0\0\x80"
+                               "Al\0"
+                               "8\x01\0\0\0\0\0\0\x80"
+                               "Af\0"
+                               "f\x01\0\xA0\x7F"
+                               "Ag\0"
+                               "f\0\0\0\x80"
+                               "Ad\0"
+                               "d\x01\0\0\0\0\0\xF4\x7F"
+                               "Ae\0"
+                               "d\0\0\0\0\0\0\0\x80"s;
+    const std::string bytes = kMagic + "Xr\0"s + values + "~";
+    ZeXMLElement numbers;
+    LoadZBL(numbers, bytes);
+    EXPECT_EQ(Hex(Saved(numbers)), Hex(bytes));
+    EXPECT_EQ(numbers.GetRequiredAttribute("i").ToInt(), -128);
+    EXPECT_EQ(numbers.GetRequiredAttribute("j").ToInt(), -32767);
+    EXPECT_EQ(numbers.GetRequiredAttribute("k").ToInt64(), -2147483647);
+    EXPECT_EQ(numbers.GetRequiredAttribute("l").ToInt64(), INT64_MIN + 1);
+    EXPECT_EQ(numbers.GetRequiredAttribute("k").GetType(), ZeVariantType::Int32);
+    EXPECT_EQ(numbers.GetRequiredAttribute("l").GetType(), ZeVariantType::Int64);
+    // Each number cut short anywhere is refused.
+    for (size_t cut = 1; cut < values.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        ZeXMLElement e;
+        try
+        {
+            LoadZBL(e, kMagic + "Xr\0"s + values.substr(0, cut));
+            ADD_FAILURE() << "a cut tree loaded";
+        }
+        catch (const ZeException& ex)
+        {
+            EXPECT_EQ(ex.GetCode(), 256);
+        }
+    }
+}
+
+namespace
+{
+// The records of a tree written node by node through the names' and values' own binary writers.
+void WriteRecordsByNode(const ZeXMLElement& e, ZeWriteBuffer& out, int depth)
+{
+    out.Write("X", 1);
+    e.GetName().WriteUTF8(out, true);
+    for (const ZeXMLAttribute& a : e.GetAttributeList())
+    {
+        out.Write("A", 1);
+        a.GetName().Text().WriteLatin1(out, true);
+        a.GetValue().WriteBinary(out);
+    }
+    if (!e.GetValue().IsEmpty())
+    {
+        out.Write("V", 1);
+        e.GetValue().WriteBinary(out);
+    }
+    for (const ZeXMLElement& s : e.GetSubItemList())
+        WriteRecordsByNode(s, out, depth + 1);
+    out.Write(depth == 0 ? "~" : "/", 1);
+}
+} // namespace
+
+TEST(ZeZBLTest, WriterGivesTheBytesOfTheNodesOwnWriters)
+{
+    // Texts narrow and wide, below and beyond 256, around the writer's piece sizes; names long and
+    // short, many of them; a tree of several pieces.
+    ZeXMLElement tree(ZeString("tree"));
+    const std::u16string texts[] = {
+        u"",
+        u"plain",
+        u"caf\u00e9 \u00ff",
+        u"\u20ac wide",
+        u"\U0001F600",
+        std::u16string(32766, u'a'),
+        std::u16string(32767, u'\u00e9'),
+        std::u16string(32768, u'b'),
+        std::u16string(40000, u'c') + u"\u0100",
+        std::u16string(70000, u'd'),
+    };
+    for (const std::u16string& t : texts)
+    {
+        ZeXMLElement* e = tree.AddSubItem(ZeString("t"));
+        e->SetValue(ZeVariant(ZeString::FromUTF16(t)));
+        e->SetAttribute("a", ZeVariant(ZeString::FromUTF16(t)));
+        std::string bytes;
+        if (ZeUnitsAsLatin1(t, bytes))
+            e->SetAttribute("n", ZeVariant::FromLatin1(bytes.data(), int32_t(bytes.size())));
+    }
+    const std::string longName(70, 'L');
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string name = (i % 5 == 0 ? longName : std::string()) + "e" + std::to_string(i % 200);
+        ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(name.c_str()));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("a" + std::to_string(i % 90)).c_str())),
+                        ZeVariant(int64_t(1) << (i % 64)));
+        e->SetAttribute("neg", ZeVariant(int32_t(-i * 977)));
+        e->SetAttribute("f", ZeVariant(float(i) / 7.0f));
+        e->SetAttribute("d", ZeVariant(-double(i) / 3.0));
+        e->SetAttribute(ZeHashedString(ZeString::FromUTF16(u"\u00e9t\u00e9")), ZeVariant(i % 2 == 0));
+        e->AddSubItem(ZeString::FromUTF16(u"Gr\u00f6\u00dfe"))->SetValue(ZeVariant(int16_t(i)));
+    }
+    const uint8_t bytes[] = {1, 0, 2};
+    tree.AddSubItem(ZeString("buf"))->SetBuffer(bytes, sizeof bytes, false);
+    tree.AddSubItem(ZeString("zip"))->SetBuffer(bytes, sizeof bytes, true);
+
+    ZeMemoryStream expected;
+    {
+        ZeWriteBuffer out(expected, 1024);
+        out.Write(kMagic.data(), 4);
+        WriteRecordsByNode(tree, out, 0);
+        out.Flush();
+    }
+    const std::string saved = Saved(tree);
+    ASSERT_EQ(saved.size(), static_cast<size_t>(expected.GetSize()));
+    EXPECT_TRUE(std::memcmp(saved.data(), expected.GetData(), saved.size()) == 0);
+    ZeXMLElement loaded;
+    LoadZBL(loaded, saved);
+    EXPECT_EQ(loaded.Compare(tree), 0);
 }
