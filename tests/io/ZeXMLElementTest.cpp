@@ -1031,9 +1031,8 @@ TEST(ZeXMLElementTest, AttributeNamesKeepTheirTextWhetherSharedOrOwned)
         auto source = std::make_unique<ZeXMLElement>(ZeString("e"));
         {
             // The name's text dies before the attributes that were given it.
-            ZeString temporary = ZeString::FromUTF16(name.WideData() ? name.WideData() : u"", name.Length());
-            if (name.LiteralData())
-                temporary = ZeString::FromLatin1(name.LiteralData());
+            const ZeString temporary = name.LiteralData() ? ZeString::FromLatin1(name.LiteralData())
+                                                          : ZeString::FromUTF16(name.WideData(), name.Length());
             source->SetAttribute(ZeHashedString(temporary), 7);
         }
         ZeXMLElement copy;
