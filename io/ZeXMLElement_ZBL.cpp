@@ -135,6 +135,23 @@ public:
         }
     }
 
+    /// When the value at the position is an 8-bit text ("s"), its bytes and length, consumed with
+    /// their zero; else false, with nothing consumed. A text without its zero is left to NextValue,
+    /// which refuses it.
+    [[gnu::always_inline]] bool NextLatin1(const char*& text, int32_t& length) noexcept
+    {
+        if (m_position < 0 || m_position >= m_size || m_bytes[m_position] != 's')
+            return false;
+        const uint8_t* const p = m_bytes + m_position + 1;
+        const uint8_t* zero = FindZero(p, m_size - m_position - 1);
+        if (zero == nullptr || zero - p > INT32_MAX)
+            return false;
+        text = reinterpret_cast<const char*>(p);
+        length = static_cast<int32_t>(zero - p);
+        m_position += length + 2;
+        return true;
+    }
+
     /// The value at the position, through the variant's reader. A text without its terminating
     /// zero is refused here with the loader's own message (the variant's reader reports it as a
     /// range that is not available).
@@ -604,8 +621,13 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
             // A shared name is taken as it is, without looking it up again.
             const ze::detail::SharedAttributeName& name = nextName(*attributeNames, ShareAttributeBytes);
-            // The node is made once its value is read, and joins the list at once.
-            std::unique_ptr<ZeXMLAttribute> attribute(ZeXMLAttribute::NewNode(name, cursor.NextValue()));
+            // The node is made once its value is read, and joins the list at once; an 8-bit text
+            // is built in the node.
+            const char* text = nullptr;
+            int32_t length = 0;
+            std::unique_ptr<ZeXMLAttribute> attribute(cursor.NextLatin1(text, length)
+                                                          ? ZeXMLAttribute::NewNode(name, text, length)
+                                                          : ZeXMLAttribute::NewNode(name, cursor.NextValue()));
             current->AppendAttribute(attribute.release());
             break;
         }
