@@ -135,6 +135,23 @@ public:
         }
     }
 
+    /// When the value at the position is an 8-bit text ("s"), its bytes and length, consumed with
+    /// their zero; else false, with nothing consumed. A text without its zero is left to NextValue,
+    /// which refuses it.
+    [[gnu::always_inline]] bool NextLatin1(const char*& text, int32_t& length) noexcept
+    {
+        if (m_position < 0 || m_position >= m_size || m_bytes[m_position] != 's')
+            return false;
+        const uint8_t* const p = m_bytes + m_position + 1;
+        const uint8_t* zero = FindZero(p, m_size - m_position - 1);
+        if (zero == nullptr || zero - p > INT32_MAX)
+            return false;
+        text = reinterpret_cast<const char*>(p);
+        length = static_cast<int32_t>(zero - p);
+        m_position += length + 2;
+        return true;
+    }
+
     /// The value at the position, through the variant's reader. A text without its terminating
     /// zero is refused here with the loader's own message (the variant's reader reports it as a
     /// range that is not available).
@@ -281,6 +298,59 @@ template <class Name> struct ZBLNames
 {
     ShortNameCache<Name> shortNames;
     std::unique_ptr<ze::detail::XMLNameCache<Name>> longNames;
+
+    /// Forgets the long names whose bytes lay in the data of an earlier load.
+    void Reset() noexcept
+    {
+        if (longNames != nullptr)
+            longNames->Reset();
+    }
+};
+
+/// The name tables of ZBL loads, kept per thread from load to load: making the tables and
+/// decoding and sharing the same names again cost more than reading a small tree. A short name is
+/// found by all its bytes, and a long one by bytes that Reset forgets when their data may be gone,
+/// so a name found is always the one the data holds. A load that starts while another one on the
+/// same thread holds them gets tables of its own.
+class ZBLNameTables
+{
+public:
+    ZBLNameTables()
+    {
+        thread_local std::unique_ptr<Tables> t_tables;
+        if (t_tables == nullptr)
+            t_tables = std::make_unique<Tables>();
+        if (t_tables->inUse)
+        {
+            m_own = std::make_unique<Tables>();
+            m_tables = m_own.get();
+            return;
+        }
+        m_tables = t_tables.get();
+        m_tables->inUse = true;
+        m_tables->elements.Reset();
+        m_tables->attributes.Reset();
+    }
+    ~ZBLNameTables()
+    {
+        if (m_own == nullptr)
+            m_tables->inUse = false;
+    }
+    ZBLNameTables(const ZBLNameTables&) = delete;
+    ZBLNameTables& operator=(const ZBLNameTables&) = delete;
+
+    ZBLNames<ze::detail::SharedElementName>& Elements() noexcept { return m_tables->elements; }
+    ZBLNames<ze::detail::SharedAttributeName>& Attributes() noexcept { return m_tables->attributes; }
+
+private:
+    struct Tables
+    {
+        ZBLNames<ze::detail::SharedElementName> elements;
+        ZBLNames<ze::detail::SharedAttributeName> attributes;
+        bool inUse = false;
+    };
+    Tables* m_tables = nullptr;
+    std::unique_ptr<Tables> m_own;
 };
 
 } // namespace
@@ -505,21 +575,19 @@ void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     ZBLCursor cursor(data, offset);
-    // Heap-held: the tables are large for a stack frame.
-    const std::unique_ptr<ZBLNames<ze::detail::SharedElementName>> elementNames(
-        new ZBLNames<ze::detail::SharedElementName>);
-    const std::unique_ptr<ZBLNames<ze::detail::SharedAttributeName>> attributeNames(
-        new ZBLNames<ze::detail::SharedAttributeName>);
+    ZBLNameTables tables;
+    auto* const elementNames = &tables.Elements();
+    auto* const attributeNames = &tables.Attributes();
     const auto nextName = [&cursor](auto& names, auto decode) -> decltype(auto)
     {
         uint64_t word = 0;
         if (cursor.NextShortName(word))
-            return names.shortNames.Get(word, decode).Text();
+            return names.shortNames.Get(word, decode);
         int64_t length = 0;
         const uint8_t* bytes = cursor.NextName(length);
         if (names.longNames == nullptr)
             names.longNames = std::make_unique<typename std::remove_reference_t<decltype(*names.longNames)>>();
-        return names.longNames->Get(bytes, length, decode).Text();
+        return names.longNames->Get(bytes, length, decode);
     };
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
@@ -530,7 +598,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
         case 'X':
         {
-            const ZeString& name = nextName(*elementNames, ShareElementBytes);
+            const ZeString& name = nextName(*elementNames, ShareElementBytes).Text();
             if (current == nullptr)
             {
                 SetName(name);
@@ -551,9 +619,15 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
-            const ZeHashedString& name = nextName(*attributeNames, ShareAttributeBytes);
-            // The node is made once its value is read, and joins the list at once.
-            std::unique_ptr<ZeXMLAttribute> attribute(new ZeXMLAttribute(name, cursor.NextValue()));
+            // A shared name is taken as it is, without looking it up again.
+            const ze::detail::SharedAttributeName& name = nextName(*attributeNames, ShareAttributeBytes);
+            // The node is made once its value is read, and joins the list at once; an 8-bit text
+            // is built in the node.
+            const char* text = nullptr;
+            int32_t length = 0;
+            std::unique_ptr<ZeXMLAttribute> attribute(cursor.NextLatin1(text, length)
+                                                          ? ZeXMLAttribute::NewNode(name, text, length)
+                                                          : ZeXMLAttribute::NewNode(name, cursor.NextValue()));
             current->AppendAttribute(attribute.release());
             break;
         }

@@ -544,6 +544,46 @@ TEST(ZeZBLTest, NamesOfEveryLengthAndManyOfOneLengthLoadBack)
               "\xE2\x82\xAC\xE2\x82\xAC");
 }
 
+TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
+{
+    // A thread keeps its decoded names from one load to the next. Data changed in place between
+    // loads, at the same address, must still give its own names: a long name whose first and last
+    // bytes stay the same, a short name, and an attribute name that loses its blank.
+    const std::string longA = "long_name_" + std::string(20, 'a') + "_end_of_it";
+    const std::string longB = "long_name_" + std::string(20, 'b') + "_end_of_it";
+    ZeXMLElement tree(ZeString("root"));
+    ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(longA.c_str()));
+    e->SetAttribute(ZeHashedString(ZeString::FromLatin1(longA.c_str())), ZeVariant(int8_t(1)));
+    e->AddSubItem(ZeString("abc"))->SetAttribute("xyz", ZeVariant(int8_t(2)));
+    std::string bytes = Saved(tree);
+    ZeMemoryStream memory;
+    memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZeXMLElement first;
+    first.LoadFromStream(memory);
+    EXPECT_EQ(first.Compare(tree), 0);
+
+    std::string changed = bytes;
+    for (size_t at = changed.find(longA); at != std::string::npos; at = changed.find(longA, at))
+        changed.replace(at, longA.size(), longB);
+    changed.replace(changed.find("abc"), 3, "abd");
+    changed.replace(changed.find("xyz"), 3, "x z");
+    bytes.replace(0, bytes.size(), changed); // the same block, other names
+    ZeMemoryStream again;
+    again.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZeXMLElement second;
+    second.LoadFromStream(again);
+    const ZeXMLElement* b = second.GetFirstSubItem();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Utf8(b->GetName()), longB);
+    ASSERT_EQ(b->GetAttributeCount(), 1);
+    EXPECT_EQ(Utf8(b->GetAttributeList().begin()->GetName().Text()), longB);
+    ASSERT_NE(b->GetFirstSubItem(), nullptr);
+    EXPECT_EQ(Utf8(b->GetFirstSubItem()->GetName()), "abd");
+    EXPECT_EQ(Utf8(b->GetFirstSubItem()->GetAttributeList().begin()->GetName().Text()), "xz");
+    // The first tree keeps its names.
+    EXPECT_EQ(first.Compare(tree), 0);
+}
+
 TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
 {
     struct Case
