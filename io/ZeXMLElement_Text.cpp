@@ -1028,13 +1028,41 @@ private:
         return (halves[0] | halves[1]) == 0;
     }
 
+    /// Copies count (1 to a block less one) units into a block, the rest of it filled with the
+    /// first unit, in a few fixed-size copies that may overlap.
+    template <class Unit> static void PadShort(const Unit* units, int32_t count, Unit (&padded)[Block<Unit>::kLanes]) noexcept
+    {
+        for (Unit& lane : padded)
+            lane = units[0];
+        const auto bytes = static_cast<size_t>(count) * sizeof(Unit);
+        auto* to = reinterpret_cast<char*>(padded);
+        const auto* from = reinterpret_cast<const char*>(units);
+        if (bytes >= 8)
+        {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + bytes - 8, from + bytes - 8, 8);
+        }
+        else if (bytes >= 4)
+        {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + bytes - 4, from + bytes - 4, 4);
+        }
+        else if (bytes >= 2)
+        {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + bytes - 2, from + bytes - 2, 2);
+        }
+    }
+
     /// Writes the units in one pass: ASCII as it is, entity characters as their entities, and
     /// runs of other characters through the UTF-8 encoder (which keeps surrogate pairs whole).
     template <class Unit> void Units(const Unit* units, int32_t count, bool escape)
     {
         const bool* const escaped = escape ? m_isEscaped : m_isNotEscaped;
-        // Three bytes per unit hold every UTF-8 form; entities ask for more room as they come.
-        char* out = Room(3 * static_cast<size_t>(count));
+        constexpr int32_t kLanes = Block<Unit>::kLanes;
+        // Three bytes per unit hold every UTF-8 form, and a whole block more lets a short run be
+        // stored as a block; entities ask for more room as they come.
+        char* out = Room(3 * static_cast<size_t>(count) + kLanes);
         int32_t i = 0;
         int32_t checked = 0;
         while (i < count)
@@ -1043,15 +1071,43 @@ private:
             // does goes unit by unit below.
             if (i >= checked)
             {
-                while (count - i >= Block<Unit>::kLanes && PlainBlock(units + i, escape))
+                while (count - i >= kLanes && PlainBlock(units + i, escape))
                 {
                     Block<Unit>::Store(units + i, out);
-                    out += Block<Unit>::kLanes;
-                    i += Block<Unit>::kLanes;
+                    out += kLanes;
+                    i += kLanes;
                 }
-                checked = i + Block<Unit>::kLanes;
                 if (i >= count)
                     break;
+                // The rest is shorter than a block (or the block above was not plain). A plain rest
+                // is tested as one block too: the last whole block of the text, which overlaps units
+                // already written with the same bytes, or for a short text a copy of it padded with
+                // its first unit (which changes nothing: that unit is in the text).
+                if (count - i < kLanes)
+                {
+                    if (count >= kLanes)
+                    {
+                        const int32_t back = i - (count - kLanes);
+                        if (PlainBlock(units + count - kLanes, escape))
+                        {
+                            Block<Unit>::Store(units + count - kLanes, out - back);
+                            out += count - i;
+                            break;
+                        }
+                    }
+                    else
+                    {
+                        Unit padded[kLanes];
+                        PadShort(units, count, padded);
+                        if (PlainBlock(padded, escape))
+                        {
+                            Block<Unit>::Store(padded, out);
+                            out += count;
+                            break;
+                        }
+                    }
+                }
+                checked = i + kLanes;
             }
             const uint32_t c = units[i];
             if (c < 0x80 && !escaped[c])
@@ -1064,7 +1120,7 @@ private:
             {
                 m_size = static_cast<size_t>(out - m_buffer);
                 const size_t length = m_escapeLengths[c];
-                out = Room(length + 2 + 3 * static_cast<size_t>(count - i));
+                out = Room(length + 2 + 3 * static_cast<size_t>(count - i) + kLanes);
                 *out++ = '&';
                 std::memcpy(out, m_escapes[c], length);
                 out += length;

@@ -233,6 +233,22 @@ TEST(ZeXMLWriterTest, CompressedFormIsZlibOfTheCompactLayout)
 // Attribute texts are written in blocks of plain ASCII; whatever stands where a block would start
 // or end (entity characters, accents, characters beyond U+FFFF, narrow and wide texts) must come
 // out exactly as the escaped text through the UTF-8 codec.
+namespace
+{
+/// The units as a text: with borrow, a narrow text that borrows their 8-bit characters from bytes
+/// (which must outlive the save), otherwise the text FromUTF16 makes.
+ZeString TestText(const std::u16string& units, bool borrow, std::string& bytes)
+{
+    if (!borrow)
+        return ZeString::FromUTF16(units);
+    for (const char16_t u : units)
+        bytes.push_back(static_cast<char>(u));
+    ZeString text = ZeString::Borrow(bytes.c_str());
+    EXPECT_EQ(text.Mode(), ZeStringMode::Literal);
+    return text;
+}
+} // namespace
+
 TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
 {
     struct Case
@@ -259,17 +275,9 @@ TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
                 std::u16string units(static_cast<size_t>(offset), u'x');
                 units += c.piece;
                 units += u"tail of plain text after it";
-                ZeString text = ZeString::FromUTF16(units);
-                // A narrow text borrows 8-bit characters; the bytes outlive the save.
                 std::string bytes;
                 const bool latin1 = c.piece.find_first_of(u"\u20ac\xD83D") == std::u16string::npos;
-                if (!wide && latin1)
-                {
-                    for (const char16_t u : units)
-                        bytes.push_back(static_cast<char>(u));
-                    text = ZeString::Borrow(bytes.c_str());
-                    ASSERT_EQ(text.Mode(), ZeStringMode::Literal);
-                }
+                const ZeString text = TestText(units, !wide && latin1, bytes);
                 ZeXMLElement e(ZeString("e"));
                 e.SetAttribute("a", ZeVariant(text));
                 const ZeMemoryBlock escaped = StringToUTF8(entities.Escape(text), false);
@@ -279,6 +287,36 @@ TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
                     "\"/>\n";
                 EXPECT_EQ(Save(e), expected);
             }
+}
+
+TEST(ZeXMLWriterTest, ShortTextsOfEveryLengthMatchTheCodec)
+{
+    // Texts shorter than and around one block of sixteen bytes (eight UTF-16 units), plain or with
+    // one character to escape or encode at each place: the rest of a text after its whole blocks
+    // is tested and stored as one block, which must write exactly its own bytes.
+    const char16_t pieces[] = {u'x', u'&', u'<', u'"', u'\n', u'\u00e9', u'\u20ac', u'\u007f'};
+    const ZeXMLEntities& entities = ZeXMLEntities::GetShared();
+    for (const char16_t piece : pieces)
+        for (int length = 1; length <= 34; ++length)
+            for (int at = 0; at < length; ++at)
+                for (int wide = 0; wide < 2; ++wide)
+                {
+                    SCOPED_TRACE(testing::Message() << int(piece) << " at " << at << " of " << length
+                                                    << (wide ? " wide" : " narrow"));
+                    std::u16string units;
+                    for (int k = 0; k < length; ++k)
+                        units.push_back(static_cast<char16_t>(u'a' + k % 26));
+                    units[static_cast<size_t>(at)] = piece;
+                    std::string bytes;
+                    const ZeString text = TestText(units, !wide && piece < 256, bytes);
+                    ZeXMLElement e(ZeString("e"));
+                    e.SetAttribute("a", ZeVariant(text));
+                    e.AddSubItem(ZeString("v"))->SetValue(ZeVariant(text));
+                    const ZeMemoryBlock escaped = StringToUTF8(entities.Escape(text), false);
+                    const std::string value(reinterpret_cast<const char*>(escaped.GetData()),
+                                            static_cast<size_t>(escaped.GetSize()));
+                    EXPECT_EQ(Save(e, true), kDecl + "<e a=\"" + value + "\"><v>" + value + "</v>\n</e>\n");
+                }
 }
 
 namespace
