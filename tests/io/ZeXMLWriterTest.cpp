@@ -447,11 +447,13 @@ TEST(ZeXMLWriterTest, TrickyValuesMatchTheEscapedToStringText)
     EXPECT_EQ(Save(e, true), kDecl + "<e d=\"-0.333333333333\">0.666667</e>\n");
 }
 
-TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
+namespace
 {
-    // Some megabytes of text: names, tags and value lines fall across the writer's buffers, and
-    // names too long to remember or in need of escapes come again and again.
-    ZeXMLElement root(ZeString("root"));
+// Some megabytes of text: names, tags and value lines fall across the writer's buffers, and
+// names too long to remember or in need of escapes come again and again.
+void BuildManyBuffersTree(ZeXMLElement& root)
+{
+    root.SetName(ZeString("root"));
     const std::string longName(60, 'N');
     for (int i = 0; i < 30000; ++i)
     {
@@ -468,6 +470,18 @@ TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
             value[k] = k % 2 ? u' ' : (k % 3 ? u'&' : u'\u00e9');
         e->SetValue(ZeVariant(ZeString::FromUTF16(value)));
     }
+}
+
+std::string Contents(ZeMemoryStream& m)
+{
+    return std::string(reinterpret_cast<const char*>(m.GetData()), static_cast<size_t>(m.GetSize()));
+}
+} // namespace
+
+TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
+{
+    ZeXMLElement root;
+    BuildManyBuffersTree(root);
     for (const bool compact : {false, true})
     {
         SCOPED_TRACE(compact ? "compact" : "indented");
@@ -483,4 +497,55 @@ TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
         ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, "XML entity cannot have empty name.", 0);
         EXPECT_EQ(m.GetSize(), 0);
     }
+}
+
+TEST(ZeXMLWriterTest, MemoryStreamsTakeTheTextAtTheirPositionAndKeepItAfterAFailure)
+{
+    // A memory stream written at its end or over its own bytes gets the same text after what it
+    // holds before the position, and a tree refused late leaves its bytes, size and position as
+    // they were.
+    ZeXMLElement root;
+    BuildManyBuffersTree(root);
+    const std::string held = "held bytes before the text";
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        const std::string expected = SaveThroughTextStream(root, compact);
+
+        ZeMemoryStream atEnd;
+        atEnd.Write(held.data(), static_cast<int64_t>(held.size()));
+        root.SaveXML(atEnd, false, compact);
+        EXPECT_EQ(Contents(atEnd), held + expected);
+        EXPECT_EQ(atEnd.GetPosition(), atEnd.GetSize());
+
+        ZeMemoryStream over;
+        over.Write(held.data(), static_cast<int64_t>(held.size()));
+        over.Seek(5, ZeSeekOrigin::Begin);
+        root.SaveXML(over, false, compact);
+        EXPECT_EQ(Contents(over), held.substr(0, 5) + expected);
+        EXPECT_EQ(over.GetPosition(), over.GetSize());
+
+        // A small tree written after another into a stream with room to spare.
+        ZeXMLElement small(ZeString("s"));
+        small.SetAttribute("a", ZeVariant(ZeString("x & y")));
+        ZeMemoryStream both;
+        both.SetCapacity(1 << 16);
+        small.SaveXML(both, false, compact);
+        small.SaveXML(both, false, compact);
+        const std::string once = kDecl + "<s a=\"x &amp; y\"/>\n";
+        EXPECT_EQ(Contents(both), once + once);
+    }
+
+    root.GetLastSubItem()->AddSubItem(ZeString());
+    for (const bool compact : {false, true})
+        for (const int64_t position : {int64_t(held.size()), int64_t(5)})
+        {
+            SCOPED_TRACE(testing::Message() << (compact ? "compact" : "indented") << " at " << position);
+            ZeMemoryStream m;
+            m.Write(held.data(), static_cast<int64_t>(held.size()));
+            m.Seek(position, ZeSeekOrigin::Begin);
+            ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, "XML entity cannot have empty name.", 0);
+            EXPECT_EQ(Contents(m), held);
+            EXPECT_EQ(m.GetPosition(), position);
+        }
 }
