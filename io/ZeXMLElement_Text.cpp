@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -760,13 +761,111 @@ public:
         switch (value.GetType())
         {
         case ZeVariantType::Float:
-            return ze::detail::WriteDouble(out, value.ToDouble(), 6);
+        {
+            const double d = value.ToDouble();
+            const int32_t n = QuickFixed6(d, out);
+            return n > 0 ? n : ze::detail::WriteDouble(out, d, 6);
+        }
         case ZeVariantType::Double:
-            return ze::detail::WriteDouble(out, value.ToDouble(), 12);
+        {
+            const double d = value.ToDouble();
+            const int32_t n = QuickGeneral12(d, out);
+            return n > 0 ? n : ze::detail::WriteDouble(out, d, 12);
+        }
         default:
             return static_cast<int32_t>(std::to_chars(out, out + ze::detail::kDoubleTextRoom, value.ToInt64()).ptr -
                                         out);
         }
+    }
+
+    /// The scaled value a * scale rounded to the nearest integer, when the one rounding of the
+    /// product cannot have moved it across a half (the exact product is not near a tie); else -1.
+    static int64_t RoundScaled(double a, double scale) noexcept
+    {
+        const double x = a * scale;
+        const double whole = std::floor(x);
+        const double fraction = x - whole;
+        if (std::fabs(fraction - 0.5) <= x * 0x1p-52)
+            return -1;
+        return static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    }
+
+    /// The text WriteDouble gives with 6 decimals ("%.6f" after values below 0.000001 become 0),
+    /// built from one scaled product where that rounds surely; 0 where WriteDouble must decide.
+    static int32_t QuickFixed6(double value, char* out) noexcept
+    {
+        const double a = std::fabs(value);
+        if (a < 0.000001)
+        {
+            std::memcpy(out, "0.000000", 8);
+            return 8;
+        }
+        if (!(a < 1e9))
+            return 0;
+        const int64_t scaled = RoundScaled(a, 1e6);
+        if (scaled < 0)
+            return 0;
+        char* p = out;
+        if (value < 0)
+            *p++ = '-';
+        p = std::to_chars(p, p + 24, scaled / 1000000).ptr;
+        *p++ = '.';
+        int64_t fraction = scaled % 1000000;
+        for (int32_t k = 6; k-- > 0; fraction /= 10)
+            p[k] = static_cast<char>('0' + fraction % 10);
+        return static_cast<int32_t>(p + 6 - out);
+    }
+
+    /// The text WriteDouble gives with 12 digits ("%.12g") for values whose text has no exponent,
+    /// from one product scaled by an exact power of ten; 0 where WriteDouble must decide.
+    static int32_t QuickGeneral12(double value, char* out) noexcept
+    {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double a = std::fabs(value);
+        if (!(a >= 1e-4 && a < 1e12))
+            return 0;
+        // exponent: the power of ten of the leading digit; twelve digits are a * 10^(11 - exponent).
+        int32_t exponent = 11;
+        while (exponent > -4 && a < kPowers[exponent + 4] * 1e-4)
+            --exponent;
+        const double scale = kPowers[11 - exponent];
+        if (!(a * scale >= 1e11 && a * scale < 1e12))
+            return 0;
+        const int64_t scaled = RoundScaled(a, scale);
+        if (scaled < 0 || scaled >= 1000000000000)
+            return 0;
+        char digits[12];
+        int64_t rest = scaled;
+        for (int32_t k = 12; k-- > 0; rest /= 10)
+            digits[k] = static_cast<char>('0' + rest % 10);
+        int32_t last = 11;
+        while (digits[last] == '0')
+            --last;
+        char* p = out;
+        if (value < 0)
+            *p++ = '-';
+        if (exponent >= 0)
+        {
+            std::memcpy(p, digits, static_cast<size_t>(exponent + 1));
+            p += exponent + 1;
+            if (last > exponent)
+            {
+                *p++ = '.';
+                std::memcpy(p, digits + exponent + 1, static_cast<size_t>(last - exponent));
+                p += last - exponent;
+            }
+        }
+        else
+        {
+            *p++ = '0';
+            *p++ = '.';
+            for (int32_t k = -1; k > exponent; --k)
+                *p++ = '0';
+            std::memcpy(p, digits, static_cast<size_t>(last + 1));
+            p += last + 1;
+        }
+        return static_cast<int32_t>(p - out);
     }
 
     /// The lines of an element's value in the indented layout, each at depth tabs: the escaped text

@@ -1,6 +1,7 @@
 // Tests of the XML text writer: exact bytes of both layouts, value forms, entities, line cutting,
 // indentation limits, names, and the compressed form.
 #include "core/ZeMemoryBlock.h"
+#include "core/ZeStringNumber_Internal.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
@@ -9,7 +10,10 @@
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -548,4 +552,75 @@ TEST(ZeXMLWriterTest, MemoryStreamsTakeTheTextAtTheirPositionAndKeepItAfterAFail
             EXPECT_EQ(Contents(m), held);
             EXPECT_EQ(m.GetPosition(), position);
         }
+}
+
+TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
+{
+    // The writer formats most numbers itself and leaves the rest to WriteDouble; every value,
+    // near ties, powers of ten and the ends of the plain "%.12g" range included, must give
+    // WriteDouble's text (6 decimals for floats, 12 digits for doubles).
+    std::vector<double> doubles = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-4, 1e-5, 9.99999999999e-5, 0.000123456789012345,
+                                   123456789012.5, 999999999999.4, 999999999999.6, 1e12, 1e11, 99999999999.95,
+                                   0.1, 0.3, 2.675, 1.0000000000005, 1e300, -1e-300, 5e-324,
+                                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::vector<float> floats = {0.0f, -0.0f, 1.0f / 128, 3.0f / 128, -5.0f / 128, 0.0000005f, 0.000001f, 0.0000015f,
+                                 -0.0000015f, 0.5f, 999999.9f, 1e9f, 4e9f, 1e30f, 16777216.0f,
+                                 std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+    for (int e = -8; e <= 14; ++e)
+        for (const double d : {std::pow(10.0, e), 0.5 * std::pow(10.0, e)})
+        {
+            doubles.push_back(d);
+            doubles.push_back(std::nextafter(d, 0.0));
+            doubles.push_back(-std::nextafter(d, 1e300));
+            floats.push_back(static_cast<float>(d));
+            floats.push_back(std::nextafter(static_cast<float>(d), 0.0f));
+        }
+    for (int i = 0; i < 4000; ++i)
+    {
+        doubles.push_back(i * 0.001 - 3.5);
+        floats.push_back(float(i % 128) / 127.0f);
+        floats.push_back(static_cast<float>(i) / 1024.0f);
+    }
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(random);
+        const int e = static_cast<int>(random() % 24) - 9;
+        doubles.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, e));
+        // Values with few digits, which land on or next to ties once scaled.
+        doubles.push_back(static_cast<double>(random() % 2000000) / 8.0 * std::pow(10.0, e - 6));
+        floats.push_back(static_cast<float>(doubles.back()));
+        uint32_t bits = static_cast<uint32_t>(random());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        floats.push_back(f);
+    }
+
+    ZeXMLElement root(ZeString("r"));
+    std::string expected = kDecl + "<r>";
+    char text[ze::detail::kDoubleTextRoom];
+    const auto add = [&](const ZeVariant& value, double d, int32_t decimals)
+    {
+        root.AddSubItem(ZeString("n"))->SetAttribute("v", value);
+        expected += "<n v=\"" + std::string(text, static_cast<size_t>(ze::detail::WriteDouble(text, d, decimals))) +
+                    "\"/>\n";
+    };
+    for (const double d : doubles)
+        add(ZeVariant(d), d, 12);
+    for (const float f : floats)
+        add(ZeVariant(f), static_cast<double>(f), 6);
+    expected += "</r>\n";
+    const std::string saved = Save(root, true);
+    // Compared line by line first, so that a fault shows the value it is in.
+    size_t a = 0;
+    size_t b = 0;
+    while (a < saved.size() && b < expected.size())
+    {
+        const size_t endA = saved.find('\n', a);
+        const size_t endB = expected.find('\n', b);
+        ASSERT_EQ(saved.substr(a, endA - a), expected.substr(b, endB - b));
+        a = endA + 1;
+        b = endB + 1;
+    }
+    EXPECT_EQ(saved, expected);
 }
