@@ -596,7 +596,12 @@ public:
                 // More escaped ASCII characters than the vector test compares with: escaped
                 // texts then go unit by unit.
                 if (m_specialCount < kMaxSpecials)
-                    m_specials[m_specialCount++] = static_cast<uint8_t>(e.character);
+                {
+                    // Kept in every lane of a vector of each width, as the test compares them.
+                    m_byteSpecials[m_specialCount] = ByteVector{} + static_cast<uint8_t>(e.character);
+                    m_unitSpecials[m_specialCount] = UnitVector{} + static_cast<uint16_t>(e.character);
+                    ++m_specialCount;
+                }
                 else
                     m_vectorEscape = false;
             }
@@ -1120,8 +1125,11 @@ private:
         std::memcpy(&v, units, sizeof v);
         auto bad = v >= Lane(0x80);
         if (escape)
+        {
+            const Vector* const specials = Block<Unit>::Specials(*this);
             for (int32_t k = 0; k < m_specialCount; ++k)
-                bad |= v == Lane(m_specials[k]);
+                bad |= v == specials[k];
+        }
         uint64_t halves[2];
         std::memcpy(halves, &bad, sizeof halves);
         return (halves[0] | halves[1]) == 0;
@@ -1258,7 +1266,8 @@ private:
     ZeStream& m_target;
     /// The escaped ASCII characters, which the vector test compares with.
     static constexpr int32_t kMaxSpecials = 8;
-    uint8_t m_specials[kMaxSpecials] = {};
+    ByteVector m_byteSpecials[kMaxSpecials] = {};
+    UnitVector m_unitSpecials[kMaxSpecials] = {};
     int32_t m_specialCount = 0;
     bool m_vectorEscape = true;
     const char* m_escapes[256] = {};
@@ -1292,6 +1301,7 @@ template <> struct XMLTextWriter::Block<uint8_t>
     using Vector = ByteVector;
     using Lane = uint8_t;
     static constexpr int32_t kLanes = 16;
+    static const Vector* Specials(const XMLTextWriter& writer) noexcept { return writer.m_byteSpecials; }
     static void Store(const uint8_t* units, char* out) noexcept { std::memcpy(out, units, kLanes); }
 };
 
@@ -1300,6 +1310,7 @@ template <> struct XMLTextWriter::Block<char16_t>
     using Vector = UnitVector;
     using Lane = uint16_t;
     static constexpr int32_t kLanes = 8;
+    static const Vector* Specials(const XMLTextWriter& writer) noexcept { return writer.m_unitSpecials; }
     static void Store(const char16_t* units, char* out) noexcept
     {
         UnitVector v;
