@@ -831,9 +831,21 @@ public:
         if (!(a >= 1e-4 && a < 1e12))
             return 0;
         // exponent: the power of ten of the leading digit; twelve digits are a * 10^(11 - exponent).
-        int32_t exponent = 11;
-        while (exponent > -4 && a < kPowers[exponent + 4] * 1e-4)
-            --exponent;
+        // Counted on the integer part, or against the tenths down to 1e-4; a value the product
+        // shows to be in another decade goes to WriteDouble.
+        int32_t exponent = 0;
+        if (a >= 1.0)
+        {
+            for (auto whole = static_cast<uint64_t>(a); whole >= 10; whole /= 10)
+                ++exponent;
+        }
+        else
+        {
+            static constexpr double kTenths[] = {1.0, 1e-1, 1e-2, 1e-3};
+            exponent = -1;
+            while (exponent > -4 && a < kTenths[-exponent])
+                --exponent;
+        }
         const double scale = kPowers[11 - exponent];
         if (!(a * scale >= 1e11 && a * scale < 1e12))
             return 0;
