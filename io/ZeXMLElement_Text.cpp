@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -595,7 +596,12 @@ public:
                 // More escaped ASCII characters than the vector test compares with: escaped
                 // texts then go unit by unit.
                 if (m_specialCount < kMaxSpecials)
-                    m_specials[m_specialCount++] = static_cast<uint8_t>(e.character);
+                {
+                    // Kept in every lane of a vector of each width, as the test compares them.
+                    m_byteSpecials[m_specialCount] = ByteVector{} + static_cast<uint8_t>(e.character);
+                    m_unitSpecials[m_specialCount] = UnitVector{} + static_cast<uint16_t>(e.character);
+                    ++m_specialCount;
+                }
                 else
                     m_vectorEscape = false;
             }
@@ -760,13 +766,123 @@ public:
         switch (value.GetType())
         {
         case ZeVariantType::Float:
-            return ze::detail::WriteDouble(out, value.ToDouble(), 6);
+        {
+            const double d = value.ToDouble();
+            const int32_t n = QuickFixed6(d, out);
+            return n > 0 ? n : ze::detail::WriteDouble(out, d, 6);
+        }
         case ZeVariantType::Double:
-            return ze::detail::WriteDouble(out, value.ToDouble(), 12);
+        {
+            const double d = value.ToDouble();
+            const int32_t n = QuickGeneral12(d, out);
+            return n > 0 ? n : ze::detail::WriteDouble(out, d, 12);
+        }
         default:
             return static_cast<int32_t>(std::to_chars(out, out + ze::detail::kDoubleTextRoom, value.ToInt64()).ptr -
                                         out);
         }
+    }
+
+    /// The scaled value a * scale rounded to the nearest integer, when the one rounding of the
+    /// product cannot have moved it across a half (the exact product is not near a tie); else -1.
+    static int64_t RoundScaled(double a, double scale) noexcept
+    {
+        const double x = a * scale;
+        const double whole = std::floor(x);
+        const double fraction = x - whole;
+        if (std::fabs(fraction - 0.5) <= x * 0x1p-52)
+            return -1;
+        return static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    }
+
+    /// The text WriteDouble gives with 6 decimals ("%.6f" after values below 0.000001 become 0),
+    /// built from one scaled product where that rounds surely; 0 where WriteDouble must decide.
+    static int32_t QuickFixed6(double value, char* out) noexcept
+    {
+        const double a = std::fabs(value);
+        if (a < 0.000001)
+        {
+            std::memcpy(out, "0.000000", 8);
+            return 8;
+        }
+        if (!(a < 1e9))
+            return 0;
+        const int64_t scaled = RoundScaled(a, 1e6);
+        if (scaled < 0)
+            return 0;
+        char* p = out;
+        if (value < 0)
+            *p++ = '-';
+        p = std::to_chars(p, p + 24, scaled / 1000000).ptr;
+        *p++ = '.';
+        int64_t fraction = scaled % 1000000;
+        for (int32_t k = 6; k-- > 0; fraction /= 10)
+            p[k] = static_cast<char>('0' + fraction % 10);
+        return static_cast<int32_t>(p + 6 - out);
+    }
+
+    /// The text WriteDouble gives with 12 digits ("%.12g") for values whose text has no exponent,
+    /// from one product scaled by an exact power of ten; 0 where WriteDouble must decide.
+    static int32_t QuickGeneral12(double value, char* out) noexcept
+    {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double a = std::fabs(value);
+        if (!(a >= 1e-4 && a < 1e12))
+            return 0;
+        // exponent: the power of ten of the leading digit; twelve digits are a * 10^(11 - exponent).
+        // Counted on the integer part, or against the tenths down to 1e-4; a value the product
+        // shows to be in another decade goes to WriteDouble.
+        int32_t exponent = 0;
+        if (a >= 1.0)
+        {
+            for (auto whole = static_cast<uint64_t>(a); whole >= 10; whole /= 10)
+                ++exponent;
+        }
+        else
+        {
+            static constexpr double kTenths[] = {1.0, 1e-1, 1e-2, 1e-3};
+            exponent = -1;
+            while (exponent > -4 && a < kTenths[-exponent])
+                --exponent;
+        }
+        const double scale = kPowers[11 - exponent];
+        if (!(a * scale >= 1e11 && a * scale < 1e12))
+            return 0;
+        const int64_t scaled = RoundScaled(a, scale);
+        if (scaled < 0 || scaled >= 1000000000000)
+            return 0;
+        char digits[12];
+        int64_t rest = scaled;
+        for (int32_t k = 12; k-- > 0; rest /= 10)
+            digits[k] = static_cast<char>('0' + rest % 10);
+        int32_t last = 11;
+        while (digits[last] == '0')
+            --last;
+        char* p = out;
+        if (value < 0)
+            *p++ = '-';
+        if (exponent >= 0)
+        {
+            std::memcpy(p, digits, static_cast<size_t>(exponent + 1));
+            p += exponent + 1;
+            if (last > exponent)
+            {
+                *p++ = '.';
+                std::memcpy(p, digits + exponent + 1, static_cast<size_t>(last - exponent));
+                p += last - exponent;
+            }
+        }
+        else
+        {
+            *p++ = '0';
+            *p++ = '.';
+            for (int32_t k = -1; k > exponent; --k)
+                *p++ = '0';
+            std::memcpy(p, digits, static_cast<size_t>(last + 1));
+            p += last + 1;
+        }
+        return static_cast<int32_t>(p - out);
     }
 
     /// The lines of an element's value in the indented layout, each at depth tabs: the escaped text
@@ -1021,11 +1137,40 @@ private:
         std::memcpy(&v, units, sizeof v);
         auto bad = v >= Lane(0x80);
         if (escape)
+        {
+            const Vector* const specials = Block<Unit>::Specials(*this);
             for (int32_t k = 0; k < m_specialCount; ++k)
-                bad |= v == Lane(m_specials[k]);
+                bad |= v == specials[k];
+        }
         uint64_t halves[2];
         std::memcpy(halves, &bad, sizeof halves);
         return (halves[0] | halves[1]) == 0;
+    }
+
+    /// Copies count (1 to a block less one) units into a block, the rest of it filled with the
+    /// first unit, in a few fixed-size copies that may overlap.
+    template <class Unit> static void PadShort(const Unit* units, int32_t count, Unit (&padded)[Block<Unit>::kLanes]) noexcept
+    {
+        for (Unit& lane : padded)
+            lane = units[0];
+        const auto bytes = static_cast<size_t>(count) * sizeof(Unit);
+        auto* to = reinterpret_cast<char*>(padded);
+        const auto* from = reinterpret_cast<const char*>(units);
+        if (bytes >= 8)
+        {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + bytes - 8, from + bytes - 8, 8);
+        }
+        else if (bytes >= 4)
+        {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + bytes - 4, from + bytes - 4, 4);
+        }
+        else if (bytes >= 2)
+        {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + bytes - 2, from + bytes - 2, 2);
+        }
     }
 
     /// Writes the units in one pass: ASCII as it is, entity characters as their entities, and
@@ -1033,8 +1178,10 @@ private:
     template <class Unit> void Units(const Unit* units, int32_t count, bool escape)
     {
         const bool* const escaped = escape ? m_isEscaped : m_isNotEscaped;
-        // Three bytes per unit hold every UTF-8 form; entities ask for more room as they come.
-        char* out = Room(3 * static_cast<size_t>(count));
+        constexpr int32_t kLanes = Block<Unit>::kLanes;
+        // Three bytes per unit hold every UTF-8 form, and a whole block more lets a short run be
+        // stored as a block; entities ask for more room as they come.
+        char* out = Room(3 * static_cast<size_t>(count) + kLanes);
         int32_t i = 0;
         int32_t checked = 0;
         while (i < count)
@@ -1043,15 +1190,43 @@ private:
             // does goes unit by unit below.
             if (i >= checked)
             {
-                while (count - i >= Block<Unit>::kLanes && PlainBlock(units + i, escape))
+                while (count - i >= kLanes && PlainBlock(units + i, escape))
                 {
                     Block<Unit>::Store(units + i, out);
-                    out += Block<Unit>::kLanes;
-                    i += Block<Unit>::kLanes;
+                    out += kLanes;
+                    i += kLanes;
                 }
-                checked = i + Block<Unit>::kLanes;
                 if (i >= count)
                     break;
+                // The rest is shorter than a block (or the block above was not plain). A plain rest
+                // is tested as one block too: the last whole block of the text, which overlaps units
+                // already written with the same bytes, or for a short text a copy of it padded with
+                // its first unit (which changes nothing: that unit is in the text).
+                if (count - i < kLanes)
+                {
+                    if (count >= kLanes)
+                    {
+                        const int32_t back = i - (count - kLanes);
+                        if (PlainBlock(units + count - kLanes, escape))
+                        {
+                            Block<Unit>::Store(units + count - kLanes, out - back);
+                            out += count - i;
+                            break;
+                        }
+                    }
+                    else
+                    {
+                        Unit padded[kLanes];
+                        PadShort(units, count, padded);
+                        if (PlainBlock(padded, escape))
+                        {
+                            Block<Unit>::Store(padded, out);
+                            out += count;
+                            break;
+                        }
+                    }
+                }
+                checked = i + kLanes;
             }
             const uint32_t c = units[i];
             if (c < 0x80 && !escaped[c])
@@ -1064,7 +1239,7 @@ private:
             {
                 m_size = static_cast<size_t>(out - m_buffer);
                 const size_t length = m_escapeLengths[c];
-                out = Room(length + 2 + 3 * static_cast<size_t>(count - i));
+                out = Room(length + 2 + 3 * static_cast<size_t>(count - i) + kLanes);
                 *out++ = '&';
                 std::memcpy(out, m_escapes[c], length);
                 out += length;
@@ -1103,7 +1278,8 @@ private:
     ZeStream& m_target;
     /// The escaped ASCII characters, which the vector test compares with.
     static constexpr int32_t kMaxSpecials = 8;
-    uint8_t m_specials[kMaxSpecials] = {};
+    ByteVector m_byteSpecials[kMaxSpecials] = {};
+    UnitVector m_unitSpecials[kMaxSpecials] = {};
     int32_t m_specialCount = 0;
     bool m_vectorEscape = true;
     const char* m_escapes[256] = {};
@@ -1137,6 +1313,7 @@ template <> struct XMLTextWriter::Block<uint8_t>
     using Vector = ByteVector;
     using Lane = uint8_t;
     static constexpr int32_t kLanes = 16;
+    static const Vector* Specials(const XMLTextWriter& writer) noexcept { return writer.m_byteSpecials; }
     static void Store(const uint8_t* units, char* out) noexcept { std::memcpy(out, units, kLanes); }
 };
 
@@ -1145,6 +1322,7 @@ template <> struct XMLTextWriter::Block<char16_t>
     using Vector = UnitVector;
     using Lane = uint16_t;
     static constexpr int32_t kLanes = 8;
+    static const Vector* Specials(const XMLTextWriter& writer) noexcept { return writer.m_unitSpecials; }
     static void Store(const char16_t* units, char* out) noexcept
     {
         UnitVector v;

@@ -1,6 +1,7 @@
 // Tests of the XML text writer: exact bytes of both layouts, value forms, entities, line cutting,
 // indentation limits, names, and the compressed form.
 #include "core/ZeMemoryBlock.h"
+#include "core/ZeStringNumber_Internal.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
@@ -9,7 +10,10 @@
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -233,6 +237,22 @@ TEST(ZeXMLWriterTest, CompressedFormIsZlibOfTheCompactLayout)
 // Attribute texts are written in blocks of plain ASCII; whatever stands where a block would start
 // or end (entity characters, accents, characters beyond U+FFFF, narrow and wide texts) must come
 // out exactly as the escaped text through the UTF-8 codec.
+namespace
+{
+/// The units as a text: with borrow, a narrow text that borrows their 8-bit characters from bytes
+/// (which must outlive the save), otherwise the text FromUTF16 makes.
+ZeString TestText(const std::u16string& units, bool borrow, std::string& bytes)
+{
+    if (!borrow)
+        return ZeString::FromUTF16(units);
+    for (const char16_t u : units)
+        bytes.push_back(static_cast<char>(u));
+    ZeString text = ZeString::Borrow(bytes.c_str());
+    EXPECT_EQ(text.Mode(), ZeStringMode::Literal);
+    return text;
+}
+} // namespace
+
 TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
 {
     struct Case
@@ -259,17 +279,9 @@ TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
                 std::u16string units(static_cast<size_t>(offset), u'x');
                 units += c.piece;
                 units += u"tail of plain text after it";
-                ZeString text = ZeString::FromUTF16(units);
-                // A narrow text borrows 8-bit characters; the bytes outlive the save.
                 std::string bytes;
                 const bool latin1 = c.piece.find_first_of(u"\u20ac\xD83D") == std::u16string::npos;
-                if (!wide && latin1)
-                {
-                    for (const char16_t u : units)
-                        bytes.push_back(static_cast<char>(u));
-                    text = ZeString::Borrow(bytes.c_str());
-                    ASSERT_EQ(text.Mode(), ZeStringMode::Literal);
-                }
+                const ZeString text = TestText(units, !wide && latin1, bytes);
                 ZeXMLElement e(ZeString("e"));
                 e.SetAttribute("a", ZeVariant(text));
                 const ZeMemoryBlock escaped = StringToUTF8(entities.Escape(text), false);
@@ -279,6 +291,36 @@ TEST(ZeXMLWriterTest, AttributeTextsAtEveryOffsetMatchTheCodec)
                     "\"/>\n";
                 EXPECT_EQ(Save(e), expected);
             }
+}
+
+TEST(ZeXMLWriterTest, ShortTextsOfEveryLengthMatchTheCodec)
+{
+    // Texts shorter than and around one block of sixteen bytes (eight UTF-16 units), plain or with
+    // one character to escape or encode at each place: the rest of a text after its whole blocks
+    // is tested and stored as one block, which must write exactly its own bytes.
+    const char16_t pieces[] = {u'x', u'&', u'<', u'"', u'\n', u'\u00e9', u'\u20ac', u'\u007f'};
+    const ZeXMLEntities& entities = ZeXMLEntities::GetShared();
+    for (const char16_t piece : pieces)
+        for (int length = 1; length <= 34; ++length)
+            for (int at = 0; at < length; ++at)
+                for (int wide = 0; wide < 2; ++wide)
+                {
+                    SCOPED_TRACE(testing::Message() << int(piece) << " at " << at << " of " << length
+                                                    << (wide ? " wide" : " narrow"));
+                    std::u16string units;
+                    for (int k = 0; k < length; ++k)
+                        units.push_back(static_cast<char16_t>(u'a' + k % 26));
+                    units[static_cast<size_t>(at)] = piece;
+                    std::string bytes;
+                    const ZeString text = TestText(units, !wide && piece < 256, bytes);
+                    ZeXMLElement e(ZeString("e"));
+                    e.SetAttribute("a", ZeVariant(text));
+                    e.AddSubItem(ZeString("v"))->SetValue(ZeVariant(text));
+                    const ZeMemoryBlock escaped = StringToUTF8(entities.Escape(text), false);
+                    const std::string value(reinterpret_cast<const char*>(escaped.GetData()),
+                                            static_cast<size_t>(escaped.GetSize()));
+                    EXPECT_EQ(Save(e, true), kDecl + "<e a=\"" + value + "\"><v>" + value + "</v>\n</e>\n");
+                }
 }
 
 namespace
@@ -409,11 +451,13 @@ TEST(ZeXMLWriterTest, TrickyValuesMatchTheEscapedToStringText)
     EXPECT_EQ(Save(e, true), kDecl + "<e d=\"-0.333333333333\">0.666667</e>\n");
 }
 
-TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
+namespace
 {
-    // Some megabytes of text: names, tags and value lines fall across the writer's buffers, and
-    // names too long to remember or in need of escapes come again and again.
-    ZeXMLElement root(ZeString("root"));
+// Some megabytes of text: names, tags and value lines fall across the writer's buffers, and
+// names too long to remember or in need of escapes come again and again.
+void BuildManyBuffersTree(ZeXMLElement& root)
+{
+    root.SetName(ZeString("root"));
     const std::string longName(60, 'N');
     for (int i = 0; i < 30000; ++i)
     {
@@ -430,6 +474,18 @@ TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
             value[k] = k % 2 ? u' ' : (k % 3 ? u'&' : u'\u00e9');
         e->SetValue(ZeVariant(ZeString::FromUTF16(value)));
     }
+}
+
+std::string Contents(ZeMemoryStream& m)
+{
+    return std::string(reinterpret_cast<const char*>(m.GetData()), static_cast<size_t>(m.GetSize()));
+}
+} // namespace
+
+TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
+{
+    ZeXMLElement root;
+    BuildManyBuffersTree(root);
     for (const bool compact : {false, true})
     {
         SCOPED_TRACE(compact ? "compact" : "indented");
@@ -445,4 +501,126 @@ TEST(ZeXMLWriterTest, TreesOfManyBuffersMatchTheTextStreamAndFailWhole)
         ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, "XML entity cannot have empty name.", 0);
         EXPECT_EQ(m.GetSize(), 0);
     }
+}
+
+TEST(ZeXMLWriterTest, MemoryStreamsTakeTheTextAtTheirPositionAndKeepItAfterAFailure)
+{
+    // A memory stream written at its end or over its own bytes gets the same text after what it
+    // holds before the position, and a tree refused late leaves its bytes, size and position as
+    // they were.
+    ZeXMLElement root;
+    BuildManyBuffersTree(root);
+    const std::string held = "held bytes before the text";
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        const std::string expected = SaveThroughTextStream(root, compact);
+
+        ZeMemoryStream atEnd;
+        atEnd.Write(held.data(), static_cast<int64_t>(held.size()));
+        root.SaveXML(atEnd, false, compact);
+        EXPECT_EQ(Contents(atEnd), held + expected);
+        EXPECT_EQ(atEnd.GetPosition(), atEnd.GetSize());
+
+        ZeMemoryStream over;
+        over.Write(held.data(), static_cast<int64_t>(held.size()));
+        over.Seek(5, ZeSeekOrigin::Begin);
+        root.SaveXML(over, false, compact);
+        EXPECT_EQ(Contents(over), held.substr(0, 5) + expected);
+        EXPECT_EQ(over.GetPosition(), over.GetSize());
+
+        // A small tree written after another into a stream with room to spare.
+        ZeXMLElement small(ZeString("s"));
+        small.SetAttribute("a", ZeVariant(ZeString("x & y")));
+        ZeMemoryStream both;
+        both.SetCapacity(1 << 16);
+        small.SaveXML(both, false, compact);
+        small.SaveXML(both, false, compact);
+        const std::string once = kDecl + "<s a=\"x &amp; y\"/>\n";
+        EXPECT_EQ(Contents(both), once + once);
+    }
+
+    root.GetLastSubItem()->AddSubItem(ZeString());
+    for (const bool compact : {false, true})
+        for (const int64_t position : {int64_t(held.size()), int64_t(5)})
+        {
+            SCOPED_TRACE(testing::Message() << (compact ? "compact" : "indented") << " at " << position);
+            ZeMemoryStream m;
+            m.Write(held.data(), static_cast<int64_t>(held.size()));
+            m.Seek(position, ZeSeekOrigin::Begin);
+            ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, "XML entity cannot have empty name.", 0);
+            EXPECT_EQ(Contents(m), held);
+            EXPECT_EQ(m.GetPosition(), position);
+        }
+}
+
+TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
+{
+    // The writer formats most numbers itself and leaves the rest to WriteDouble; every value,
+    // near ties, powers of ten and the ends of the plain "%.12g" range included, must give
+    // WriteDouble's text (6 decimals for floats, 12 digits for doubles).
+    std::vector<double> doubles = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-4, 1e-5, 9.99999999999e-5, 0.000123456789012345,
+                                   123456789012.5, 999999999999.4, 999999999999.6, 1e12, 1e11, 99999999999.95,
+                                   0.1, 0.3, 2.675, 1.0000000000005, 1e300, -1e-300, 5e-324,
+                                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::vector<float> floats = {0.0f, -0.0f, 1.0f / 128, 3.0f / 128, -5.0f / 128, 0.0000005f, 0.000001f, 0.0000015f,
+                                 -0.0000015f, 0.5f, 999999.9f, 1e9f, 4e9f, 1e30f, 16777216.0f,
+                                 std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+    for (int e = -8; e <= 14; ++e)
+        for (const double d : {std::pow(10.0, e), 0.5 * std::pow(10.0, e)})
+        {
+            doubles.push_back(d);
+            doubles.push_back(std::nextafter(d, 0.0));
+            doubles.push_back(-std::nextafter(d, 1e300));
+            floats.push_back(static_cast<float>(d));
+            floats.push_back(std::nextafter(static_cast<float>(d), 0.0f));
+        }
+    for (int i = 0; i < 4000; ++i)
+    {
+        doubles.push_back(i * 0.001 - 3.5);
+        floats.push_back(float(i % 128) / 127.0f);
+        floats.push_back(static_cast<float>(i) / 1024.0f);
+    }
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(random);
+        const int e = static_cast<int>(random() % 24) - 9;
+        doubles.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, e));
+        // Values with few digits, which land on or next to ties once scaled.
+        doubles.push_back(static_cast<double>(random() % 2000000) / 8.0 * std::pow(10.0, e - 6));
+        floats.push_back(static_cast<float>(doubles.back()));
+        uint32_t bits = static_cast<uint32_t>(random());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        floats.push_back(f);
+    }
+
+    ZeXMLElement root(ZeString("r"));
+    std::string expected = kDecl + "<r>";
+    char text[ze::detail::kDoubleTextRoom];
+    const auto add = [&](const ZeVariant& value, double d, int32_t decimals)
+    {
+        root.AddSubItem(ZeString("n"))->SetAttribute("v", value);
+        expected += "<n v=\"" + std::string(text, static_cast<size_t>(ze::detail::WriteDouble(text, d, decimals))) +
+                    "\"/>\n";
+    };
+    for (const double d : doubles)
+        add(ZeVariant(d), d, 12);
+    for (const float f : floats)
+        add(ZeVariant(f), static_cast<double>(f), 6);
+    expected += "</r>\n";
+    const std::string saved = Save(root, true);
+    // Compared line by line first, so that a fault shows the value it is in.
+    size_t a = 0;
+    size_t b = 0;
+    while (a < saved.size() && b < expected.size())
+    {
+        const size_t endA = saved.find('\n', a);
+        const size_t endB = expected.find('\n', b);
+        ASSERT_EQ(saved.substr(a, endA - a), expected.substr(b, endB - b));
+        a = endA + 1;
+        b = endB + 1;
+    }
+    EXPECT_EQ(saved, expected);
 }
