@@ -235,24 +235,10 @@ private:
             ++m_p;
     }
 
-    /// The length of the run of word characters at the position. Names are short and of every
-    /// length: sixteen bytes are classed at once, so that the run's end is found without a branch
-    /// per byte; the last bytes of the text one by one.
+    /// The length of the run of word characters at the position.
     int64_t WordLength() const noexcept
     {
         const uint8_t* q = m_p;
-        while (m_end - q >= 16)
-        {
-            ByteVector v;
-            std::memcpy(&v, q, sizeof v);
-            const ByteVector stop = (v <= uint8_t(32)) | (v == uint8_t('<')) | (v == uint8_t('>')) |
-                                    (v == uint8_t('"')) | (v == uint8_t('/')) | (v == uint8_t('!')) |
-                                    (v == uint8_t('='));
-            const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(stop)));
-            if (mask != 0)
-                return q + __builtin_ctz(mask) - m_p;
-            q += 16;
-        }
         while (q < m_end && kClasses.of[*q] == kWord)
             ++q;
         return q - m_p;
