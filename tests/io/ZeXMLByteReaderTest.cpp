@@ -437,3 +437,27 @@ TEST(ZeXMLByteReaderTest, LoadsOnSeveralThreadsAndAfterAFailureKeepTheirNames)
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
+
+// Names are measured sixteen bytes at a time: a name of any length ends at each byte that ends
+// one (a blank, a control character, a special), with multi-byte characters and odd word
+// characters inside it, and where the text itself ends.
+TEST(ZeXMLByteReaderTest, NamesEndWhereverTheyStand)
+{
+    const std::string ends[] = {" ", "\t", "\n", "\x01", ">", "/>", "=\"1\"/>", "\"", "!", "<"};
+    for (size_t length = 1; length <= 40; ++length)
+    {
+        std::string name(length, 'n');
+        name[length / 2] = length % 3 == 0 ? '?' : length % 3 == 1 ? '\'' : '.';
+        if (length >= 4)
+            name.replace(length - 3, 2, "\xC3\xA9");
+        for (const std::string& end : ends)
+        {
+            const std::string text = "<r><" + name + end + " a" + name + "=\"v\"/></r>";
+            SCOPED_TRACE(testing::Message() << "name of " << length << " bytes, ended by " << end);
+            ExpectSameAsParser(text);
+            ExpectSameAsParser("<r " + name + "=\"1\"><" + name + "></" + name + end);
+        }
+        ExpectSameAsParser("<r><" + name);
+        ExpectSameAsParser("<r></" + name);
+    }
+}
