@@ -8,6 +8,7 @@
 #include "io/ZeXMLEntities.h"
 #include "io/ZeXMLParser.h"
 #include "tests/io/ZeIoTestSupport.h"
+#include "tests/io/ZeXMLTextSupport.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -267,27 +268,13 @@ TEST(ZeXMLByteReaderTest, WriterBytesMatchTheTextStreamLayouts)
         e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("x" + std::to_string(i)).c_str())), ZeVariant(i));
     }
 
-    ZeXMLEntities entities;
-    entities.BuildCache();
     for (const bool compact : {false, true})
     {
         SCOPED_TRACE(compact ? "compact" : "indented");
         ZeMemoryStream saved;
         root.SaveXML(saved, false, compact);
-
-        ZeMemoryStream expected;
-        ZeTextStream text;
-        text.OpenWrite(expected, ZeString("utf-8"));
-        text.WriteLine(ZeString("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
-        if (compact)
-            root.WriteCompact(text, entities, 0);
-        else
-            root.WriteIndented(text, entities, 0);
-        text.Close();
-
         const std::string a(reinterpret_cast<const char*>(saved.GetData()), static_cast<size_t>(saved.GetSize()));
-        const std::string b(reinterpret_cast<const char*>(expected.GetData()), static_cast<size_t>(expected.GetSize()));
-        EXPECT_EQ(a, b);
+        EXPECT_EQ(a, SaveThroughTextStream(root, compact));
 
         // And the text reads back, in place, into the same tree.
         ZeXMLElement back;

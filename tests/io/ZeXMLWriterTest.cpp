@@ -8,6 +8,7 @@
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
 #include "tests/io/ZeIoTestSupport.h"
+#include "tests/io/ZeXMLTextSupport.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -323,26 +324,6 @@ TEST(ZeXMLWriterTest, ShortTextsOfEveryLengthMatchTheCodec)
                 }
 }
 
-namespace
-{
-// The bytes the text stream gives for the same tree through the per-line string path, which
-// escapes each value's ToString text whole and cuts it afterwards.
-std::string SaveThroughTextStream(const ZeXMLElement& root, bool compact)
-{
-    ZeXMLEntities entities;
-    entities.BuildCache();
-    ZeMemoryStream expected;
-    ZeTextStream text;
-    text.OpenWrite(expected, ZeString("utf-8"));
-    text.WriteLine(ZeString("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
-    if (compact)
-        root.WriteCompact(text, entities, 0);
-    else
-        root.WriteIndented(text, entities, 0);
-    text.Close();
-    return std::string(reinterpret_cast<const char*>(expected.GetData()), static_cast<size_t>(expected.GetSize()));
-}
-} // namespace
 
 TEST(ZeXMLWriterTest, TrickyValuesMatchTheEscapedToStringText)
 {
