@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -906,6 +907,19 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ZeString& name)
     auto* element = new ZeXMLElement(name);
     AppendSubItem(element);
     return element;
+}
+
+ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name)
+{
+    std::unique_ptr<ZeXMLElement> element(new ZeXMLElement);
+    if (name.shared != nullptr)
+        element->m_name = name.shared;
+    else
+        element->SetName(name.own);
+    // A new element is in no list yet: it is linked without the checks of AppendSubItem.
+    element->m_parent = this;
+    m_subItems.PushBack(element.get());
+    return element.release();
 }
 
 void ZeXMLElement::AppendSubItem(ZeXMLElement* element) noexcept

@@ -234,6 +234,9 @@ public:
     ZeXMLElement* FindOrAddSubItemByValue(const ZeString& name, const ZeString& text);
     /// Appends a new empty sub-item of that name and returns it.
     ZeXMLElement* AddSubItem(const ZeString& name);
+    /// The same with a name as the readers keep it: a shared name is taken as it is, without
+    /// looking it up again.
+    ZeXMLElement* AddSubItem(const ze::detail::SharedName<ZeString>& name);
     /// Appends an element that the caller built with new and that is in no list (parent set).
     void AppendSubItem(ZeXMLElement* element) noexcept;
     /// Unlinks and destroys one direct sub-item.

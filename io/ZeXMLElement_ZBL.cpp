@@ -598,10 +598,10 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         {
         case 'X':
         {
-            const ZeString& name = nextName(*elementNames, ShareElementBytes).Text();
+            const ze::detail::SharedElementName& name = nextName(*elementNames, ShareElementBytes);
             if (current == nullptr)
             {
-                SetName(name);
+                SetName(name.Text());
                 current = this;
             }
             else

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -774,4 +775,52 @@ TEST(ZeZBLTest, WriterGivesTheBytesOfTheNodesOwnWriters)
     ZeXMLElement loaded;
     LoadZBL(loaded, saved);
     EXPECT_EQ(loaded.Compare(tree), 0);
+}
+
+TEST(ZeZBLTest, LoadedElementNamesAreSharedOrOwnedAndLinked)
+{
+    // Names the intern table takes are shared by every element of that name; longer ones are
+    // each element's own, so renaming or destroying one leaves the others as they were.
+    const ZeString longName = ZeString::FromLatin1(std::string(200, 'q').c_str());
+    ZeXMLElement tree(ZeString("r"));
+    for (int i = 0; i < 3; ++i)
+    {
+        tree.AddSubItem(ZeString("item"))->AddSubItem(longName);
+        tree.AddSubItem(longName)->SetValue(ZeVariant(int32_t(i)));
+    }
+    const std::string bytes = Saved(tree);
+    ZeXMLElement loaded;
+    LoadZBL(loaded, bytes);
+    ASSERT_EQ(loaded.Compare(tree), 0);
+
+    const ZeXMLElement made(ZeString("item"));
+    std::vector<ZeXMLElement*> items;
+    std::vector<ZeXMLElement*> longs;
+    for (ZeXMLElement* e = loaded.GetFirstSubItem(); e != nullptr; e = e->GetNext())
+    {
+        EXPECT_EQ(e->GetParent(), &loaded);
+        (e->GetName() == longName ? longs : items).push_back(e);
+        for (ZeXMLElement* s = e->GetFirstSubItem(); s != nullptr; s = s->GetNext())
+        {
+            EXPECT_EQ(s->GetParent(), e);
+            longs.push_back(s);
+        }
+    }
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(longs.size(), 6u);
+    for (const ZeXMLElement* e : items)
+        EXPECT_EQ(&e->GetName(), &made.GetName());
+    EXPECT_NE(&longs[0]->GetName(), &longs[1]->GetName());
+
+    longs[0]->SetName(ZeString("renamed"));
+    items[0]->SetName(ZeString("other"));
+    EXPECT_EQ(longs[1]->GetName(), longName);
+    EXPECT_EQ(Utf8(items[1]->GetName()), "item");
+    loaded.RemoveSubItem(loaded.GetLastSubItem());
+    EXPECT_EQ(loaded.GetSubItemCount(), 5);
+    EXPECT_EQ(longs[2]->GetName(), longName);
+    // Sub-items added in code after a load join the loaded lists like any other.
+    loaded.AddSubItem(ZeString("item"))->AddSubItem(longName);
+    EXPECT_EQ(loaded.GetLastSubItem()->GetFirstSubItem()->GetParent(), loaded.GetLastSubItem());
+    EXPECT_EQ(loaded.GetSubItemCount(), 6);
 }
