@@ -255,7 +255,7 @@ private:
 
     const ZeString& ElementName(const uint8_t* bytes, int64_t length)
     {
-        return m_names.Elements()
+        return m_names->elements
             .Get(bytes, length,
                   [](const uint8_t* b, int64_t n)
                   { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
@@ -429,7 +429,7 @@ private:
 
     const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, int64_t length)
     {
-        return m_names.Attributes().Get(
+        return m_names->attributes.Get(
             bytes, length,
             [](const uint8_t* b, int64_t n)
             { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
@@ -495,35 +495,10 @@ private:
     const uint8_t* const m_end;
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
-    ze::detail::XMLTextNameCaches m_names;
+    ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> m_names;
     std::string m_scratch;
 };
 } // namespace
-
-ze::detail::XMLTextNameCaches::XMLTextNameCaches()
-{
-    thread_local std::unique_ptr<Tables> t_tables;
-    if (t_tables == nullptr)
-        t_tables = std::make_unique<Tables>();
-    m_own = t_tables->inUse;
-    if (m_own)
-    {
-        m_tables = new Tables;
-        return;
-    }
-    m_tables = t_tables.get();
-    m_tables->inUse = true;
-    m_tables->elements.Reset();
-    m_tables->attributes.Reset();
-}
-
-ze::detail::XMLTextNameCaches::~XMLTextNameCaches()
-{
-    if (m_own)
-        delete m_tables;
-    else
-        m_tables->inUse = false;
-}
 
 bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
 {

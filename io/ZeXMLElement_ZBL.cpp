@@ -307,50 +307,20 @@ template <class Name> struct ZBLNames
     }
 };
 
-/// The name tables of ZBL loads, kept per thread from load to load: making the tables and
-/// decoding and sharing the same names again cost more than reading a small tree. A short name is
-/// found by all its bytes, and a long one by bytes that Reset forgets when their data may be gone,
-/// so a name found is always the one the data holds. A load that starts while another one on the
-/// same thread holds them gets tables of its own.
-class ZBLNameTables
+/// The name tables of ZBL loads, kept per thread from load to load (ThreadLoadTables): making the
+/// tables and decoding and sharing the same names again cost more than reading a small tree. A
+/// short name is found by all its bytes, and a long one by bytes that Reset forgets when their data
+/// may be gone, so a name found is always the one the data holds.
+struct ZBLNameTables
 {
-public:
-    ZBLNameTables()
-    {
-        thread_local std::unique_ptr<Tables> t_tables;
-        if (t_tables == nullptr)
-            t_tables = std::make_unique<Tables>();
-        if (t_tables->inUse)
-        {
-            m_own = std::make_unique<Tables>();
-            m_tables = m_own.get();
-            return;
-        }
-        m_tables = t_tables.get();
-        m_tables->inUse = true;
-        m_tables->elements.Reset();
-        m_tables->attributes.Reset();
-    }
-    ~ZBLNameTables()
-    {
-        if (m_own == nullptr)
-            m_tables->inUse = false;
-    }
-    ZBLNameTables(const ZBLNameTables&) = delete;
-    ZBLNameTables& operator=(const ZBLNameTables&) = delete;
+    ZBLNames<ze::detail::SharedElementName> elements;
+    ZBLNames<ze::detail::SharedAttributeName> attributes;
 
-    ZBLNames<ze::detail::SharedElementName>& Elements() noexcept { return m_tables->elements; }
-    ZBLNames<ze::detail::SharedAttributeName>& Attributes() noexcept { return m_tables->attributes; }
-
-private:
-    struct Tables
+    void Reset() noexcept
     {
-        ZBLNames<ze::detail::SharedElementName> elements;
-        ZBLNames<ze::detail::SharedAttributeName> attributes;
-        bool inUse = false;
-    };
-    Tables* m_tables = nullptr;
-    std::unique_ptr<Tables> m_own;
+        elements.Reset();
+        attributes.Reset();
+    }
 };
 
 } // namespace
@@ -575,9 +545,9 @@ void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     ZBLCursor cursor(data, offset);
-    ZBLNameTables tables;
-    auto* const elementNames = &tables.Elements();
-    auto* const attributeNames = &tables.Attributes();
+    ze::detail::ThreadLoadTables<ZBLNameTables> tables;
+    auto* const elementNames = &tables->elements;
+    auto* const attributeNames = &tables->attributes;
     const auto nextName = [&cursor](auto& names, auto decode) -> decltype(auto)
     {
         uint64_t word = 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace ze::detail
 {
@@ -160,32 +161,62 @@ private:
     Name m_names[size_t(1) << kSlotBits];
 };
 
-/// The two name tables of one load of XML text, kept per thread from load to load (a table is
-/// large, and setting one up costs more than reading a small tree). A table keeps names across
-/// loads, so it serves one way of decoding names only: these are the XML text reader's (names
-/// decoded from their _xHHHH_ escapes), not for a reader that decodes names otherwise. A load that
-/// starts while another one on the same thread holds them gets tables of its own.
-class XMLTextNameCaches
+/// The tables of one load, kept per thread from load to load (a table is large, and setting one
+/// up costs more than reading a small tree): the thread's set, Reset for the load, or a set of the
+/// load's own when a load on the same thread already holds the thread's.
+template <class Tables> class ThreadLoadTables
 {
 public:
-    XMLTextNameCaches();
-    ~XMLTextNameCaches();
-    XMLTextNameCaches(const XMLTextNameCaches&) = delete;
-    XMLTextNameCaches& operator=(const XMLTextNameCaches&) = delete;
-
-    XMLNameCache<SharedElementName>& Elements() noexcept { return m_tables->elements; }
-    XMLNameCache<SharedAttributeName>& Attributes() noexcept { return m_tables->attributes; }
-
-    struct Tables
+    ThreadLoadTables()
     {
-        XMLNameCache<SharedElementName> elements;
-        XMLNameCache<SharedAttributeName> attributes;
-        bool inUse = false;
-    };
+        thread_local std::unique_ptr<Slot> t_slot;
+        if (t_slot == nullptr)
+            t_slot = std::make_unique<Slot>();
+        if (t_slot->inUse)
+        {
+            m_own = std::make_unique<Tables>();
+            m_tables = m_own.get();
+            return;
+        }
+        m_slot = t_slot.get();
+        m_slot->inUse = true;
+        m_tables = &m_slot->tables;
+        m_tables->Reset();
+    }
+    ~ThreadLoadTables()
+    {
+        if (m_slot != nullptr)
+            m_slot->inUse = false;
+    }
+    ThreadLoadTables(const ThreadLoadTables&) = delete;
+    ThreadLoadTables& operator=(const ThreadLoadTables&) = delete;
+
+    Tables* operator->() const noexcept { return m_tables; }
 
 private:
-    Tables* m_tables;
-    bool m_own;
+    struct Slot
+    {
+        Tables tables;
+        bool inUse = false;
+    };
+    Slot* m_slot = nullptr;
+    Tables* m_tables = nullptr;
+    std::unique_ptr<Tables> m_own;
+};
+
+/// The two name tables of a load of XML text. A table keeps names across loads, so it serves one
+/// way of decoding names only: these are the XML text reader's (names decoded from their _xHHHH_
+/// escapes), not for a reader that decodes names otherwise.
+struct XMLTextNames
+{
+    XMLNameCache<SharedElementName> elements;
+    XMLNameCache<SharedAttributeName> attributes;
+
+    void Reset() noexcept
+    {
+        elements.Reset();
+        attributes.Reset();
+    }
 };
 
 } // namespace ze::detail
