@@ -154,6 +154,15 @@ public:
         }
     }
 
+    /// Empties the list without touching its nodes, which keep their links: for a caller that
+    /// destroys every node apart (a whole subtree), so that none is unlinked one by one.
+    void Forget() noexcept
+    {
+        m_head = nullptr;
+        m_tail = nullptr;
+        m_count = 0;
+    }
+
     /// Forward iteration over the nodes; unlinking the current node invalidates the iterator, so
     /// a loop that removes walks with GetNext() read beforehand.
     class Iterator
@@ -196,13 +205,6 @@ private:
     bool IsUnlinked(const T* node) const noexcept
     {
         return node->ZeListNode<T>::m_prev == nullptr && node->ZeListNode<T>::m_next == nullptr && node != m_head;
-    }
-
-    void Forget() noexcept
-    {
-        m_head = nullptr;
-        m_tail = nullptr;
-        m_count = 0;
     }
 
     T* m_head = nullptr;

@@ -510,25 +510,12 @@ void ZeXMLElement::operator delete(void* node) noexcept
 
 namespace
 {
-/// Makes a list forget its nodes without touching them: for lists whose nodes are all destroyed
-/// apart, so that nothing is unlinked one by one. The list is left empty.
-template <class T> void ForgetNodes(ZeList<T>& list) noexcept
-{
-    // The nodes move to a list whose destructor never runs.
-    union Taken
-    {
-        ZeList<T> nodes;
-        ~Taken() {}
-    } taken{std::move(list)};
-    (void)taken;
-}
-
 /// Deletes the attributes of a list from the tail: the pool hands freed nodes out last in, first
 /// out, so the next element built gets them back in list order. Nothing is unlinked one by one.
 void DeleteAttributesFromTail(ZeXMLAttributeList& attributes) noexcept
 {
     ZeXMLAttribute* a = attributes.GetTail();
-    ForgetNodes(attributes);
+    attributes.Forget();
     while (a != nullptr)
     {
         ZeXMLAttribute* const previous = a->GetPrev();
@@ -601,12 +588,12 @@ void ZeXMLElement::DestroySubItems() noexcept
     // unlinked: each list is forgotten whole, and an element is deleted once the walk climbs back
     // to it from its first sub-item.
     ZeXMLElement* e = m_subItems.GetTail();
-    ForgetNodes(m_subItems);
+    m_subItems.Forget();
     while (e != nullptr)
     {
         while (ZeXMLElement* last = e->m_subItems.GetTail())
         {
-            ForgetNodes(e->m_subItems);
+            e->m_subItems.Forget();
             e = last;
         }
         for (;;)
