@@ -193,6 +193,16 @@ template <class T> void WriteTagged(ZeWriteBuffer& buffer, char tag, T value)
     buffer.Write(bytes, sizeof bytes);
 }
 
+// Places the tag and a little-endian number at out when they fit room: their size, else 0.
+template <class T> size_t PutTagged(uint8_t* out, size_t room, char tag, T value) noexcept
+{
+    if (room < 1 + sizeof(T))
+        return 0;
+    out[0] = static_cast<uint8_t>(tag);
+    std::memcpy(out + 1, &value, sizeof(T));
+    return 1 + sizeof(T);
+}
+
 // Whether every one of count units lies below 256: ORed together, so the loop has no early exit
 // and the compiler vectorises it.
 bool UnitsBelow256(const char16_t* units, int32_t count) noexcept
@@ -907,7 +917,7 @@ int64_t ZeVariant::GetBufferToStream(ZeStream& stream, bool unpack, bool marked,
 
 // ---- Binary form ----------------------------------------------------------------------------------
 
-void ZeVariant::WriteBinary(ZeWriteBuffer& buffer) const
+size_t ZeVariant::WriteBinaryInto(uint8_t* out, size_t room) const noexcept
 {
     switch (GetType())
     {
@@ -919,21 +929,53 @@ void ZeVariant::WriteBinary(ZeWriteBuffer& buffer) const
         // The narrowest tag that holds the value, whatever the type: an int64 5 is written as "1".
         const int64_t v = ToInt64();
         if (v >= INT8_MIN && v <= INT8_MAX)
-            WriteTagged(buffer, '1', static_cast<int8_t>(v));
-        else if (v >= INT16_MIN && v <= INT16_MAX)
-            WriteTagged(buffer, '2', static_cast<int16_t>(v));
-        else if (v >= INT32_MIN && v <= INT32_MAX)
-            WriteTagged(buffer, '4', static_cast<int32_t>(v));
-        else
-            WriteTagged(buffer, '8', v);
-        return;
+            return PutTagged(out, room, '1', static_cast<int8_t>(v));
+        if (v >= INT16_MIN && v <= INT16_MAX)
+            return PutTagged(out, room, '2', static_cast<int16_t>(v));
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return PutTagged(out, room, '4', static_cast<int32_t>(v));
+        return PutTagged(out, room, '8', v);
     }
     case ZeVariantType::Float:
-        WriteTagged(buffer, 'f', static_cast<uint32_t>(m_payload.bits));
-        return;
+        return PutTagged(out, room, 'f', static_cast<uint32_t>(m_payload.bits));
     case ZeVariantType::Double:
-        WriteTagged(buffer, 'd', m_payload.bits);
+        return PutTagged(out, room, 'd', m_payload.bits);
+    case ZeVariantType::Text:
+    {
+        // "s", the characters as bytes and a zero.
+        const ZeTextRef ref = GetTextRef();
+        const auto length = static_cast<size_t>(ref.length);
+        if (room < length + 2)
+            return 0;
+        if (ref.narrow)
+            std::memcpy(out + 1, ref.narrow, length);
+        else if (!NarrowUnits(ref.wide, ref.length, reinterpret_cast<char*>(out + 1)))
+            return 0;
+        out[0] = 's';
+        out[length + 1] = 0;
+        return length + 2;
+    }
+    case ZeVariantType::Buffer:
+        break;
+    }
+    return 0;
+}
+
+void ZeVariant::WriteBinary(ZeWriteBuffer& buffer) const
+{
+    switch (GetType())
+    {
+    case ZeVariantType::Int64:
+    case ZeVariantType::Int32:
+    case ZeVariantType::Int16:
+    case ZeVariantType::Int8:
+    case ZeVariantType::Float:
+    case ZeVariantType::Double:
+    {
+        uint8_t bytes[1 + sizeof(uint64_t)];
+        buffer.Write(bytes, static_cast<int64_t>(WriteBinaryInto(bytes, sizeof bytes)));
         return;
+    }
     case ZeVariantType::Text:
     {
         const ZeTextRef ref = GetTextRef();

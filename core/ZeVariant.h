@@ -200,6 +200,11 @@ public:
     /// bytes and a zero; "u" any other text as an int32 count and UTF-8; "b"/"z" (int32 size) or
     /// "B"/"Z" (int64 size) a plain or compressed buffer's stored bytes.
     void WriteBinary(ZeWriteBuffer& buffer) const;
+    /// The binary form of a number, or of a text of characters below 256, placed at out when it
+    /// takes at most room bytes; returns its size, or 0 for a buffer, any other text and a form
+    /// that does not fit (the room's bytes then mean nothing). For writers that gather the forms in
+    /// their own bytes.
+    size_t WriteBinaryInto(uint8_t* out, size_t room) const noexcept;
     /// Reads one binary form at position in data and returns the position after it. Every size and
     /// count is checked against data first: a form that runs past the data throws "Data range not
     /// available." and an unknown tag "Unknown variant type." (both code 256); on failure the

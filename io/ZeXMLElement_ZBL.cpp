@@ -450,79 +450,22 @@ private:
         m_size += 1 + known.size;
     }
 
-    template <class T> void Tagged(char tag, T value)
-    {
-        uint8_t* out = Room(1 + sizeof(T));
-        *out = static_cast<uint8_t>(tag);
-        std::memcpy(out + 1, &value, sizeof(T));
-        m_size += 1 + sizeof(T);
-    }
-
-    /// The value's tagged binary form (see ZeVariant::WriteBinary, which writes the other forms).
+    /// The value's tagged binary form: numbers and 8-bit texts straight into the gathered bytes,
+    /// the other forms through ZeVariant::WriteBinary.
     void Value(const ZeVariant& value)
     {
-        switch (value.GetType())
+        if (const size_t n = value.WriteBinaryInto(m_bytes.get() + m_size, kPiece - m_size))
         {
-        case ZeVariantType::Int64:
-        case ZeVariantType::Int32:
-        case ZeVariantType::Int16:
-        case ZeVariantType::Int8:
-        {
-            // The narrowest tag that holds the value, whatever the type.
-            const int64_t v = value.ToInt64();
-            if (v >= INT8_MIN && v <= INT8_MAX)
-                Tagged('1', static_cast<int8_t>(v));
-            else if (v >= INT16_MIN && v <= INT16_MAX)
-                Tagged('2', static_cast<int16_t>(v));
-            else if (v >= INT32_MIN && v <= INT32_MAX)
-                Tagged('4', static_cast<int32_t>(v));
-            else
-                Tagged('8', v);
+            m_size += n;
             return;
         }
-        case ZeVariantType::Float:
-            Tagged('f', std::bit_cast<uint32_t>(value.ToFloat()));
-            return;
-        case ZeVariantType::Double:
-            Tagged('d', std::bit_cast<uint64_t>(value.ToDouble()));
-            return;
-        case ZeVariantType::Text:
-        {
-            // Texts of characters below 256 are "s", their bytes and a zero.
-            const ZeTextRef text = value.GetTextRef();
-            const auto length = static_cast<size_t>(text.length);
-            if (text.narrow != nullptr && length <= kPiece / 2)
-            {
-                uint8_t* out = Room(length + 2);
-                *out = 's';
-                std::memcpy(out + 1, text.narrow, length);
-                out[length + 1] = 0;
-                m_size += length + 2;
-                return;
-            }
-            if (text.wide != nullptr && length <= kPiece / 2)
-            {
-                uint8_t* out = Room(length + 2);
-                size_t i = 0;
-                while (i < length && text.wide[i] < 256)
-                {
-                    out[i + 1] = static_cast<uint8_t>(text.wide[i]);
-                    ++i;
-                }
-                if (i == length)
-                {
-                    *out = 's';
-                    out[length + 1] = 0;
-                    m_size += length + 2;
-                    return;
-                }
-            }
-            break;
-        }
-        case ZeVariantType::Buffer:
-            break;
-        }
+        // Not in what is left of the piece: in an empty one, else through the writer.
         Flush();
+        if (const size_t n = value.WriteBinaryInto(m_bytes.get(), kPiece))
+        {
+            m_size = n;
+            return;
+        }
         value.WriteBinary(m_out);
     }
 

@@ -530,6 +530,31 @@ TEST(ZeVariantTest, BinaryFormOfBuffersKeepsTheStoredBytesAndFlag)
     EXPECT_EQ(BlockBytes(wide.GetBufferBlock()), Bytes({7, 8}));
 }
 
+TEST(ZeVariantTest, BinaryFormsPlacedInBytesMatchTheWrittenOnesOrAreLeftToTheWriter)
+{
+    const ZeVariant placed[] = {ZeVariant(int64_t(5)), ZeVariant(int32_t(-300)), ZeVariant(int32_t(70000)),
+                                ZeVariant(int64_t(1) << 40), ZeVariant(int8_t(-1)), ZeVariant(1.5f),
+                                ZeVariant(-2.25), ZeVariant(), ZeVariant::FromLatin1("caf\xE9", 4),
+                                ZeVariant(ZeString::FromUTF16(u"wide \u00E9 but Latin-1"))};
+    for (const ZeVariant& v : placed)
+    {
+        const Bytes expected = BinaryOf(v);
+        SCOPED_TRACE(std::string(expected.begin(), expected.end()));
+        uint8_t out[64];
+        std::memset(out, 0xAA, sizeof out);
+        ASSERT_EQ(v.WriteBinaryInto(out, sizeof out), expected.size());
+        EXPECT_EQ(Bytes(out, out + expected.size()), expected);
+        // One byte short: nothing is written.
+        std::memset(out, 0xAA, sizeof out);
+        EXPECT_EQ(v.WriteBinaryInto(out, expected.size() - 1), 0u);
+        EXPECT_EQ(out[0], 0xAA);
+    }
+    // Buffers and texts beyond U+00FF are the writer's alone.
+    uint8_t out[64];
+    EXPECT_EQ(BufferOf(kAbc).WriteBinaryInto(out, sizeof out), 0u);
+    EXPECT_EQ(ZeVariant(ZeString::FromUTF16(u"\u20AC")).WriteBinaryInto(out, sizeof out), 0u);
+}
+
 TEST(ZeVariantTest, BinaryFormsFollowEachOtherThroughASmallWriteBuffer)
 {
     const ZeVariant values[] = {ZeVariant(int32_t(1000000)), ZeVariant(Wide(u"\u0100\u0101 long enough text")),
