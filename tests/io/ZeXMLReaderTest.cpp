@@ -2,6 +2,7 @@
 // table, depth limits and round trips through the writer.
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLReading_Internal.h"
 #include "io/ZeZLIBStream.h"
 #include "tests/io/ZeIoTestSupport.h"
 
@@ -378,6 +379,11 @@ TEST(ZeXMLReaderTest, SharedMimeDatabaseLoads)
 // kept texts cannot hold (beyond U+00FF, too long) are held by their attribute.
 TEST(ZeXMLReaderTest, LoadedAttributeNamesAreShared)
 {
+    // The process-wide table stops taking names once it is full (a process that ran many other
+    // tests first): names are then owned by their attributes, which is what the table promises.
+    for (const ZeString& name : {ZeString("Gain"), ZeString::FromUTF16(u"caf\u00E9")})
+        if (ze::detail::ShareAttributeName(ZeHashedString(name)).shared == nullptr)
+            GTEST_SKIP() << "the attribute name table is full in this process";
     const ZeString longName = ZeString::FromLatin1(std::string(200, 'n').c_str());
     for (const bool zbl : {false, true})
     {
