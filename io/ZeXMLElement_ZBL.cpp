@@ -65,6 +65,20 @@ public:
         return true;
     }
 
+    /// True, with the name consumed, when the bytes at the position under mask are word: the name
+    /// of size bytes with its zero, as ShortNameCache keeps it. Else false, nothing consumed.
+    [[gnu::always_inline]] bool NextNameIf(uint64_t word, uint64_t mask, int64_t size) noexcept
+    {
+        if (m_size - m_position < 8)
+            return false;
+        uint64_t w;
+        std::memcpy(&w, m_bytes + m_position, 8);
+        if ((w & mask) != word)
+            return false;
+        m_position += size;
+        return true;
+    }
+
     /// The zero-terminated name at the position (the zero is consumed): its first byte and length.
     const uint8_t* NextName(int64_t& length)
     {
@@ -239,46 +253,84 @@ ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
 
 /// Names of up to seven bytes, decoded once per load and found by their bytes as one word (see
 /// ZBLCursor::NextShortName): a direct-mapped table whose slots own their names.
+///
+/// A tree repeats the same names in the same order (an element's attributes, a list of sub-items
+/// of one name), so each slot remembers the slot found after it last time, and the next name is
+/// first compared with that one in place: a name found so does not wait for its own length to be
+/// measured before the cursor moves on. Every guess is checked against all the name's bytes and
+/// its zero, so a wrong guess costs only the usual lookup.
 template <class Name> class ShortNameCache
 {
 public:
-    template <class Decode> const Name& Get(uint64_t word, Decode decode)
+    /// The short name at the cursor, consumed with its zero; null, with nothing consumed, when the
+    /// name there is not a short one (see ZBLCursor::NextShortName).
+    template <class Decode> [[gnu::always_inline]] const Name* Next(ZBLCursor& cursor, Decode decode)
+    {
+        const uint32_t guess = m_keys[m_last].next;
+        const Key& key = m_keys[guess];
+        if (cursor.NextNameIf(key.word, key.mask, key.size)) [[likely]]
+        {
+            m_last = guess;
+            return &m_names[guess];
+        }
+        uint64_t word = 0;
+        if (!cursor.NextShortName(word))
+            return nullptr;
+        const uint32_t found = Find(word, decode);
+        m_keys[m_last].next = found;
+        m_last = found;
+        return &m_names[found];
+    }
+
+    /// A load starts after no name: its first name is guessed as the first name of the last load.
+    void Reset() noexcept { m_last = kStart; }
+
+private:
+    static constexpr int32_t kBits = 6;
+    static constexpr uint32_t kSlots = uint32_t(1) << kBits;
+    static constexpr uint32_t kWays = 4;
+    /// The key before the first name of a load; it matches no name.
+    static constexpr uint32_t kStart = kSlots;
+    /// The word of a free slot: never a name's, whose last byte is always zero.
+    static constexpr uint64_t kFree = ~uint64_t(0);
+
+    struct Key
+    {
+        uint64_t word = kFree; ///< the name's bytes, the zero and the bytes after it cleared
+        uint64_t mask = 0;     ///< the bytes of the name and of its zero
+        int64_t size = 0;      ///< the name's length with its zero
+        uint32_t next = kStart;
+    };
+
+    template <class Decode> [[gnu::noinline]] uint32_t Find(uint64_t word, Decode decode)
     {
         // A name is looked for in kWays slots from its own; it takes the first free one of them,
         // or its own when they are all taken, so that the few names of a tree stay put.
-        const size_t home = (word * 0x9E3779B97F4A7C15ull) >> (64 - kBits);
-        Slot* free = nullptr;
-        for (size_t k = 0; k < kWays; ++k)
+        const uint32_t home = static_cast<uint32_t>((word * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+        uint32_t free = kStart;
+        for (uint32_t k = 0; k < kWays; ++k)
         {
-            Slot& slot = m_slots[(home + k) & (kSlots - 1)];
-            if (slot.used && slot.word == word)
-                return slot.name;
-            if (!slot.used && free == nullptr)
-                free = &slot;
+            const uint32_t index = (home + k) & (kSlots - 1);
+            if (m_keys[index].word == word)
+                return index;
+            if (m_keys[index].word == kFree && free == kStart)
+                free = index;
         }
-        Slot& slot = free != nullptr ? *free : m_slots[home];
+        const uint32_t index = free != kStart ? free : home;
         uint8_t bytes[8];
         std::memcpy(bytes, &word, 8);
         int64_t length = 0;
         while (length < 8 && bytes[length] != 0)
             ++length;
-        slot.name = decode(bytes, length);
-        slot.word = word;
-        slot.used = true;
-        return slot.name;
+        m_names[index] = decode(bytes, length);
+        // The slot may have held another name: what followed that one says nothing of this one.
+        m_keys[index] = {word, ~uint64_t(0) >> (56 - 8 * length), length + 1, kStart};
+        return index;
     }
 
-private:
-    static constexpr int32_t kBits = 6;
-    static constexpr size_t kSlots = size_t(1) << kBits;
-    static constexpr size_t kWays = 4;
-    struct Slot
-    {
-        uint64_t word = 0;
-        bool used = false;
-        Name name;
-    };
-    Slot m_slots[kSlots];
+    Key m_keys[kSlots + 1];
+    uint32_t m_last = kStart;
+    Name m_names[kSlots];
 };
 
 ze::detail::SharedElementName ShareElementBytes(const uint8_t* bytes, int64_t length)
@@ -302,6 +354,7 @@ template <class Name> struct ZBLNames
     /// Forgets the long names whose bytes lay in the data of an earlier load.
     void Reset() noexcept
     {
+        shortNames.Reset();
         if (longNames != nullptr)
             longNames->Reset();
     }
@@ -493,9 +546,8 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
     auto* const attributeNames = &tables->attributes;
     const auto nextName = [&cursor](auto& names, auto decode) -> decltype(auto)
     {
-        uint64_t word = 0;
-        if (cursor.NextShortName(word))
-            return names.shortNames.Get(word, decode);
+        if (const auto* name = names.shortNames.Next(cursor, decode))
+            return *name;
         int64_t length = 0;
         const uint8_t* bytes = cursor.NextName(length);
         if (names.longNames == nullptr)

@@ -585,6 +585,50 @@ TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
     EXPECT_EQ(first.Compare(tree), 0);
 }
 
+TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
+{
+    // Names are first compared with the name that followed the previous one last time. A tree that
+    // teaches an order, then trees that break it by a name that is a prefix or an extension of the
+    // guess, differs in its last byte, or is empty, must each load as written.
+    const std::vector<std::vector<const char*>> orders = {
+        {"value", "id", "abcdefg", ""},
+        {"valu", "ids", "abcdefh", "a"},
+        {"values", "i", "abcdef", ""},
+        {"", "id", "abcdefg", "value"},
+        {"value", "id", "abcdefg", ""},
+    };
+    for (size_t round = 0; round < 2; ++round)
+        for (const std::vector<const char*>& order : orders)
+        {
+            SCOPED_TRACE(order[0]);
+            ZeXMLElement tree(ZeString("g"));
+            for (int i = 0; i < 3; ++i)
+            {
+                ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(i == 1 ? order[1] : order[2]));
+                for (const char* name : order)
+                    e->SetAttribute(ZeHashedString(ZeString::FromLatin1(name)), ZeVariant(int32_t(i)));
+            }
+            const std::string bytes = Saved(tree);
+            ZeXMLElement loaded;
+            LoadZBL(loaded, bytes);
+            EXPECT_EQ(loaded.Compare(tree), 0);
+            EXPECT_EQ(Saved(loaded), bytes);
+        }
+    // A guessed name right at the end of the data, with fewer than eight bytes left, and the same
+    // name cut short there.
+    for (int i = 0; i < 2; ++i)
+    {
+        ZeXMLElement e;
+        LoadZBL(e, kMagic + "Xab\0~"s);
+        EXPECT_EQ(Utf8(e.GetName()), "ab");
+        LoadZBL(e, kMagic + "Xab\0Xab\0/~"s);
+        EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "ab");
+        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab"s); }, "Not a terminated string for GetStringLength.", 256);
+        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab\0Xa"s); }, "Not a terminated string for GetStringLength.",
+                        256);
+    }
+}
+
 TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
 {
     struct Case
