@@ -94,10 +94,12 @@ public:
         return start;
     }
 
-    /// The value at the position. Numbers and 8-bit texts, nearly every value of a tree, are built
-    /// straight from their bytes; the other forms go through the variant's reader. A text without
-    /// its terminating zero is refused with the loader's own message.
-    [[gnu::always_inline]] ZeVariant NextValue()
+    /// The value at the position, into value. Numbers and 8-bit texts, nearly every value of a
+    /// tree, are built straight from their bytes, numbers where they stay (no variant is made
+    /// elsewhere and moved in); the other forms go through the variant's reader. A text without
+    /// its terminating zero is refused with the loader's own message. On a failure value keeps
+    /// what it held.
+    [[gnu::always_inline]] void NextValue(ZeVariant& value)
     {
         if (m_position < 0 || m_position >= m_size)
             ThrowDamaged("Data range not available.");
@@ -109,26 +111,31 @@ public:
                 ThrowDamaged("Data range not available.");
             m_position += 1 + count;
         };
+        const auto place = [&value](auto number) noexcept
+        {
+            std::destroy_at(&value);
+            std::construct_at(&value, number);
+        };
         switch (m_bytes[m_position])
         {
         case '1':
             take(1);
-            return ZeVariant(static_cast<int8_t>(p[0]));
+            return place(static_cast<int8_t>(p[0]));
         case '2':
             take(2);
-            return ZeVariant(static_cast<int16_t>(Little(p, 2)));
+            return place(static_cast<int16_t>(Little(p, 2)));
         case '4':
             take(4);
-            return ZeVariant(static_cast<int32_t>(Little(p, 4)));
+            return place(static_cast<int32_t>(Little(p, 4)));
         case '8':
             take(8);
-            return ZeVariant(static_cast<int64_t>(Little(p, 8)));
+            return place(static_cast<int64_t>(Little(p, 8)));
         case 'f':
             take(4);
-            return ZeVariant(std::bit_cast<float>(static_cast<uint32_t>(Little(p, 4))));
+            return place(std::bit_cast<float>(static_cast<uint32_t>(Little(p, 4))));
         case 'd':
             take(8);
-            return ZeVariant(std::bit_cast<double>(Little(p, 8)));
+            return place(std::bit_cast<double>(Little(p, 8)));
         case 's':
         {
             const uint8_t* zero = FindZero(p, left);
@@ -138,13 +145,15 @@ public:
             if (length > INT32_MAX)
                 ThrowDamaged("Data range not available.");
             m_position += length + 2;
-            return ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+            value = ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+            return;
         }
         default:
         {
-            ZeVariant value;
-            ReadValue(value);
-            return value;
+            ZeVariant read;
+            ReadValue(read);
+            value = std::move(read);
+            return;
         }
         }
     }
@@ -586,20 +595,25 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
             // A shared name is taken as it is, without looking it up again.
             const ze::detail::SharedAttributeName& name = nextName(*attributeNames, ShareAttributeBytes);
-            // The node is made once its value is read, and joins the list at once; an 8-bit text
-            // is built in the node.
+            // An 8-bit text is built in the node; any other value is read into the node's own value
+            // (not made elsewhere and moved in). A value that fails to read takes its node with it.
             const char* text = nullptr;
             int32_t length = 0;
-            std::unique_ptr<ZeXMLAttribute> attribute(cursor.NextLatin1(text, length)
-                                                          ? ZeXMLAttribute::NewNode(name, text, length)
-                                                          : ZeXMLAttribute::NewNode(name, cursor.NextValue()));
+            std::unique_ptr<ZeXMLAttribute> attribute;
+            if (cursor.NextLatin1(text, length))
+                attribute.reset(ZeXMLAttribute::NewNode(name, text, length));
+            else
+            {
+                attribute.reset(ZeXMLAttribute::NewNode(name));
+                cursor.NextValue(attribute->GetValue());
+            }
             current->AppendAttribute(attribute.release());
             break;
         }
         case 'V':
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL value outside of any element.");
-            current->m_value = cursor.NextValue();
+            cursor.NextValue(current->m_value);
             break;
         case '/':
             // The element being loaded may itself be a sub-item of another tree: its own level
