@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -199,10 +200,17 @@ public:
 
 private:
     /// The first zero among the count bytes at p, or null. Texts of a tree are mostly short: their
-    /// first words are tested in place before the library's search takes over.
+    /// first bytes are tested in place, sixteen at a time where that many are left, then eight,
+    /// before the library's search takes over.
     static const uint8_t* FindZero(const uint8_t* p, int64_t count) noexcept
     {
         int64_t i = 0;
+        for (; i + 16 <= count && i < 64; i += 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())))
+                return p + i + std::countr_zero(static_cast<uint32_t>(zeros));
+        }
         for (; i + 8 <= count && i < 64; i += 8)
         {
             uint64_t w;
