@@ -467,6 +467,13 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     return new ZeXMLAttribute(name.own, std::move(value));
 }
 
+ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name)
+{
+    if (name.shared != nullptr)
+        return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), ZeVariant());
+    return new ZeXMLAttribute(name.own, ZeVariant());
+}
+
 ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length)
 {
     if (name.shared != nullptr)

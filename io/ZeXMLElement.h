@@ -50,6 +50,8 @@ public:
     /// A new pooled, unlinked node named by a reader's name (ze::detail::ShareAttributeName): a
     /// shared name is taken as it is, without looking it up again.
     static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, ZeVariant&& value);
+    /// The same with an empty value, for a reader that reads the value into the node.
+    static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name);
     /// The same with the value ZeVariant::FromLatin1(latin1, length), built where it stays.
     static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
                                    int32_t length);

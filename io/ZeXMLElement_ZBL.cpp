@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -65,6 +66,20 @@ public:
         return true;
     }
 
+    /// True, with the name consumed, when the bytes at the position under mask are word: the name
+    /// of size bytes with its zero, as ShortNameCache keeps it. Else false, nothing consumed.
+    [[gnu::always_inline]] bool NextNameIf(uint64_t word, uint64_t mask, int64_t size) noexcept
+    {
+        if (m_size - m_position < 8)
+            return false;
+        uint64_t w;
+        std::memcpy(&w, m_bytes + m_position, 8);
+        if ((w & mask) != word)
+            return false;
+        m_position += size;
+        return true;
+    }
+
     /// The zero-terminated name at the position (the zero is consumed): its first byte and length.
     const uint8_t* NextName(int64_t& length)
     {
@@ -80,10 +95,12 @@ public:
         return start;
     }
 
-    /// The value at the position. Numbers and 8-bit texts, nearly every value of a tree, are built
-    /// straight from their bytes; the other forms go through the variant's reader. A text without
-    /// its terminating zero is refused with the loader's own message.
-    [[gnu::always_inline]] ZeVariant NextValue()
+    /// The value at the position, into value. Numbers and 8-bit texts, nearly every value of a
+    /// tree, are built straight from their bytes, numbers where they stay (no variant is made
+    /// elsewhere and moved in); the other forms go through the variant's reader. A text without
+    /// its terminating zero is refused with the loader's own message. On a failure value keeps
+    /// what it held.
+    [[gnu::always_inline]] void NextValue(ZeVariant& value)
     {
         if (m_position < 0 || m_position >= m_size)
             ThrowDamaged("Data range not available.");
@@ -95,26 +112,31 @@ public:
                 ThrowDamaged("Data range not available.");
             m_position += 1 + count;
         };
+        const auto place = [&value](auto number) noexcept
+        {
+            std::destroy_at(&value);
+            std::construct_at(&value, number);
+        };
         switch (m_bytes[m_position])
         {
         case '1':
             take(1);
-            return ZeVariant(static_cast<int8_t>(p[0]));
+            return place(static_cast<int8_t>(p[0]));
         case '2':
             take(2);
-            return ZeVariant(static_cast<int16_t>(Little(p, 2)));
+            return place(static_cast<int16_t>(Little(p, 2)));
         case '4':
             take(4);
-            return ZeVariant(static_cast<int32_t>(Little(p, 4)));
+            return place(static_cast<int32_t>(Little(p, 4)));
         case '8':
             take(8);
-            return ZeVariant(static_cast<int64_t>(Little(p, 8)));
+            return place(static_cast<int64_t>(Little(p, 8)));
         case 'f':
             take(4);
-            return ZeVariant(std::bit_cast<float>(static_cast<uint32_t>(Little(p, 4))));
+            return place(std::bit_cast<float>(static_cast<uint32_t>(Little(p, 4))));
         case 'd':
             take(8);
-            return ZeVariant(std::bit_cast<double>(Little(p, 8)));
+            return place(std::bit_cast<double>(Little(p, 8)));
         case 's':
         {
             const uint8_t* zero = FindZero(p, left);
@@ -124,13 +146,15 @@ public:
             if (length > INT32_MAX)
                 ThrowDamaged("Data range not available.");
             m_position += length + 2;
-            return ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+            value = ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+            return;
         }
         default:
         {
-            ZeVariant value;
-            ReadValue(value);
-            return value;
+            ZeVariant read;
+            ReadValue(read);
+            value = std::move(read);
+            return;
         }
         }
     }
@@ -176,10 +200,17 @@ public:
 
 private:
     /// The first zero among the count bytes at p, or null. Texts of a tree are mostly short: their
-    /// first words are tested in place before the library's search takes over.
+    /// first bytes are tested in place, sixteen at a time where that many are left, then eight,
+    /// before the library's search takes over.
     static const uint8_t* FindZero(const uint8_t* p, int64_t count) noexcept
     {
         int64_t i = 0;
+        for (; i + 16 <= count && i < 64; i += 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())))
+                return p + i + std::countr_zero(static_cast<uint32_t>(zeros));
+        }
         for (; i + 8 <= count && i < 64; i += 8)
         {
             uint64_t w;
@@ -239,46 +270,84 @@ ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
 
 /// Names of up to seven bytes, decoded once per load and found by their bytes as one word (see
 /// ZBLCursor::NextShortName): a direct-mapped table whose slots own their names.
+///
+/// A tree repeats the same names in the same order (an element's attributes, a list of sub-items
+/// of one name), so each slot remembers the slot found after it last time, and the next name is
+/// first compared with that one in place: a name found so does not wait for its own length to be
+/// measured before the cursor moves on. Every guess is checked against all the name's bytes and
+/// its zero, so a wrong guess costs only the usual lookup.
 template <class Name> class ShortNameCache
 {
 public:
-    template <class Decode> const Name& Get(uint64_t word, Decode decode)
+    /// The short name at the cursor, consumed with its zero; null, with nothing consumed, when the
+    /// name there is not a short one (see ZBLCursor::NextShortName).
+    template <class Decode> [[gnu::always_inline]] const Name* Next(ZBLCursor& cursor, Decode decode)
+    {
+        const uint32_t guess = m_keys[m_last].next;
+        const Key& key = m_keys[guess];
+        if (cursor.NextNameIf(key.word, key.mask, key.size)) [[likely]]
+        {
+            m_last = guess;
+            return &m_names[guess];
+        }
+        uint64_t word = 0;
+        if (!cursor.NextShortName(word))
+            return nullptr;
+        const uint32_t found = Find(word, decode);
+        m_keys[m_last].next = found;
+        m_last = found;
+        return &m_names[found];
+    }
+
+    /// A load starts after no name: its first name is guessed as the first name of the last load.
+    void Reset() noexcept { m_last = kStart; }
+
+private:
+    static constexpr int32_t kBits = 6;
+    static constexpr uint32_t kSlots = uint32_t(1) << kBits;
+    static constexpr uint32_t kWays = 4;
+    /// The key before the first name of a load; it matches no name.
+    static constexpr uint32_t kStart = kSlots;
+    /// The word of a free slot: never a name's, whose last byte is always zero.
+    static constexpr uint64_t kFree = ~uint64_t(0);
+
+    struct Key
+    {
+        uint64_t word = kFree; ///< the name's bytes, the zero and the bytes after it cleared
+        uint64_t mask = 0;     ///< the bytes of the name and of its zero
+        int64_t size = 0;      ///< the name's length with its zero
+        uint32_t next = kStart;
+    };
+
+    template <class Decode> [[gnu::noinline]] uint32_t Find(uint64_t word, Decode decode)
     {
         // A name is looked for in kWays slots from its own; it takes the first free one of them,
         // or its own when they are all taken, so that the few names of a tree stay put.
-        const size_t home = (word * 0x9E3779B97F4A7C15ull) >> (64 - kBits);
-        Slot* free = nullptr;
-        for (size_t k = 0; k < kWays; ++k)
+        const uint32_t home = static_cast<uint32_t>((word * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+        uint32_t free = kStart;
+        for (uint32_t k = 0; k < kWays; ++k)
         {
-            Slot& slot = m_slots[(home + k) & (kSlots - 1)];
-            if (slot.used && slot.word == word)
-                return slot.name;
-            if (!slot.used && free == nullptr)
-                free = &slot;
+            const uint32_t index = (home + k) & (kSlots - 1);
+            if (m_keys[index].word == word)
+                return index;
+            if (m_keys[index].word == kFree && free == kStart)
+                free = index;
         }
-        Slot& slot = free != nullptr ? *free : m_slots[home];
+        const uint32_t index = free != kStart ? free : home;
         uint8_t bytes[8];
         std::memcpy(bytes, &word, 8);
         int64_t length = 0;
         while (length < 8 && bytes[length] != 0)
             ++length;
-        slot.name = decode(bytes, length);
-        slot.word = word;
-        slot.used = true;
-        return slot.name;
+        m_names[index] = decode(bytes, length);
+        // The slot may have held another name: what followed that one says nothing of this one.
+        m_keys[index] = {word, ~uint64_t(0) >> (56 - 8 * length), length + 1, kStart};
+        return index;
     }
 
-private:
-    static constexpr int32_t kBits = 6;
-    static constexpr size_t kSlots = size_t(1) << kBits;
-    static constexpr size_t kWays = 4;
-    struct Slot
-    {
-        uint64_t word = 0;
-        bool used = false;
-        Name name;
-    };
-    Slot m_slots[kSlots];
+    Key m_keys[kSlots + 1];
+    uint32_t m_last = kStart;
+    Name m_names[kSlots];
 };
 
 ze::detail::SharedElementName ShareElementBytes(const uint8_t* bytes, int64_t length)
@@ -302,6 +371,7 @@ template <class Name> struct ZBLNames
     /// Forgets the long names whose bytes lay in the data of an earlier load.
     void Reset() noexcept
     {
+        shortNames.Reset();
         if (longNames != nullptr)
             longNames->Reset();
     }
@@ -493,9 +563,8 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
     auto* const attributeNames = &tables->attributes;
     const auto nextName = [&cursor](auto& names, auto decode) -> decltype(auto)
     {
-        uint64_t word = 0;
-        if (cursor.NextShortName(word))
-            return names.shortNames.Get(word, decode);
+        if (const auto* name = names.shortNames.Next(cursor, decode))
+            return *name;
         int64_t length = 0;
         const uint8_t* bytes = cursor.NextName(length);
         if (names.longNames == nullptr)
@@ -534,20 +603,25 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
             // A shared name is taken as it is, without looking it up again.
             const ze::detail::SharedAttributeName& name = nextName(*attributeNames, ShareAttributeBytes);
-            // The node is made once its value is read, and joins the list at once; an 8-bit text
-            // is built in the node.
+            // An 8-bit text is built in the node; any other value is read into the node's own value
+            // (not made elsewhere and moved in). A value that fails to read takes its node with it.
             const char* text = nullptr;
             int32_t length = 0;
-            std::unique_ptr<ZeXMLAttribute> attribute(cursor.NextLatin1(text, length)
-                                                          ? ZeXMLAttribute::NewNode(name, text, length)
-                                                          : ZeXMLAttribute::NewNode(name, cursor.NextValue()));
+            std::unique_ptr<ZeXMLAttribute> attribute;
+            if (cursor.NextLatin1(text, length))
+                attribute.reset(ZeXMLAttribute::NewNode(name, text, length));
+            else
+            {
+                attribute.reset(ZeXMLAttribute::NewNode(name));
+                cursor.NextValue(attribute->GetValue());
+            }
             current->AppendAttribute(attribute.release());
             break;
         }
         case 'V':
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL value outside of any element.");
-            current->m_value = cursor.NextValue();
+            cursor.NextValue(current->m_value);
             break;
         case '/':
             // The element being loaded may itself be a sub-item of another tree: its own level

@@ -361,6 +361,52 @@ TEST(ZeZBLTest, DamagedDataIsRefusedWithItsMessage)
     }
 }
 
+TEST(ZeZBLTest, AValueReadAgainReplacesTheFormerAndAFailedOneKeepsIt)
+{
+    // Values are read into the element's or the new attribute's own variant. A second value of an
+    // element replaces the first whatever their kinds; a value that fails to read leaves what was
+    // loaded before it, and its attribute is not added.
+    const std::string longText(40, 't');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* value;
+    } cases[] = {
+        {"long text, then a number", kMagic + "Xa\0Vs"s + longText + "\0V4\x05\0\0\0~"s, "5"},
+        {"number, then a long text", kMagic + "Xa\0V4\x05\0\0\0Vs"s + longText + "\0~"s, longText.c_str()},
+        {"double, then a small number", kMagic + "Xa\0Vd\0\0\0\0\0\0\x04\x40V1\x07~"s, "7"},
+        {"number, then a buffer", kMagic + "Xa\0V1\x07Vb\x02\0\0\0xy~"s, "xy"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement e;
+        LoadZBL(e, c.bytes);
+        const ZeVariant& value = e.GetValue();
+        if (std::string(c.name).find("buffer") != std::string::npos)
+        {
+            char bytes[2] = {};
+            ASSERT_EQ(e.GetBuffer(bytes, 2, false, 0), 2);
+            EXPECT_EQ(std::string(bytes, 2), c.value);
+        }
+        else
+            EXPECT_EQ(Utf8(value.ToString()), c.value);
+    }
+
+    ZeXMLElement e;
+    ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xa\0Vs"s + longText + "\0V4\x01"s); }, "Data range not available.",
+                    256);
+    EXPECT_EQ(Utf8(e.GetValue().ToString()), longText);
+    ZeXMLElement f;
+    ZeExpectFailure([&] { LoadZBL(f, kMagic + "Xa\0Ab\0d\0\0\0\0\0\0\x04\x40"
+                                              "Ac\0"
+                                              "8\x01\0"s); },
+                    "Data range not available.", 256);
+    ASSERT_EQ(f.GetAttributeCount(), 1);
+    EXPECT_EQ(f.GetFirstAttribute()->GetValue().ToDouble(), 2.5);
+}
+
 TEST(ZeZBLTest, EveryTruncationOfASmallTreeIsRefused)
 {
     ZeXMLElement tree;
@@ -583,6 +629,50 @@ TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
     EXPECT_EQ(Utf8(b->GetFirstSubItem()->GetAttributeList().begin()->GetName().Text()), "xz");
     // The first tree keeps its names.
     EXPECT_EQ(first.Compare(tree), 0);
+}
+
+TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
+{
+    // Names are first compared with the name that followed the previous one last time. A tree that
+    // teaches an order, then trees that break it by a name that is a prefix or an extension of the
+    // guess, differs in its last byte, or is empty, must each load as written.
+    const std::vector<std::vector<const char*>> orders = {
+        {"value", "id", "abcdefg", ""},
+        {"valu", "ids", "abcdefh", "a"},
+        {"values", "i", "abcdef", ""},
+        {"", "id", "abcdefg", "value"},
+        {"value", "id", "abcdefg", ""},
+    };
+    for (size_t round = 0; round < 2; ++round)
+        for (const std::vector<const char*>& order : orders)
+        {
+            SCOPED_TRACE(order[0]);
+            ZeXMLElement tree(ZeString("g"));
+            for (int i = 0; i < 3; ++i)
+            {
+                ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(i == 1 ? order[1] : order[2]));
+                for (const char* name : order)
+                    e->SetAttribute(ZeHashedString(ZeString::FromLatin1(name)), ZeVariant(int32_t(i)));
+            }
+            const std::string bytes = Saved(tree);
+            ZeXMLElement loaded;
+            LoadZBL(loaded, bytes);
+            EXPECT_EQ(loaded.Compare(tree), 0);
+            EXPECT_EQ(Saved(loaded), bytes);
+        }
+    // A guessed name right at the end of the data, with fewer than eight bytes left, and the same
+    // name cut short there.
+    for (int i = 0; i < 2; ++i)
+    {
+        ZeXMLElement e;
+        LoadZBL(e, kMagic + "Xab\0~"s);
+        EXPECT_EQ(Utf8(e.GetName()), "ab");
+        LoadZBL(e, kMagic + "Xab\0Xab\0/~"s);
+        EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "ab");
+        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab"s); }, "Not a terminated string for GetStringLength.", 256);
+        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab\0Xa"s); }, "Not a terminated string for GetStringLength.",
+                        256);
+    }
 }
 
 TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
