@@ -176,6 +176,60 @@ template <class Pool> inline void FreeNode(NodeCache& cache, void* node) noexcep
     FreeToFullCache<Pool>(cache, node);
 }
 
+/// Frees many nodes into a thread's cache as FreeNode does, one after the other, while the cache's
+/// chain is held here (in registers) instead of being read and written back for every node: what
+/// a whole subtree's destruction uses. Code that may free nodes itself (an attached object's
+/// destructor) runs between Store and Load.
+template <class Pool> class NodeReturn
+{
+public:
+    explicit NodeReturn(NodeCache& cache) noexcept
+        : m_cache(cache)
+    {
+        Load();
+    }
+    NodeReturn(const NodeReturn&) = delete;
+    NodeReturn& operator=(const NodeReturn&) = delete;
+    ~NodeReturn() { Store(); }
+
+    void Put(void* node) noexcept
+    {
+        if (m_count < m_room)
+        {
+            *static_cast<void**>(node) = m_head;
+            m_head = node;
+            ++m_count;
+            return;
+        }
+        // A full chain, or a cache not in use: the cache's own path moves the chain or the node on.
+        Store();
+        FreeToFullCache<Pool>(m_cache, node);
+        Load();
+    }
+
+    /// Writes the chain back to the cache.
+    void Store() noexcept
+    {
+        m_cache.head = m_head;
+        m_cache.count = m_count;
+    }
+
+    /// Takes the cache's chain again (after Store and code that may have freed nodes).
+    void Load() noexcept
+    {
+        m_head = m_cache.head;
+        m_count = m_cache.count;
+        // A cache not opened yet (or closed at the thread's end) takes every node the slow way.
+        m_room = m_cache.open ? NodeCache::kBatchNodes : 0;
+    }
+
+private:
+    NodeCache& m_cache;
+    void* m_head;
+    int32_t m_count;
+    int32_t m_room;
+};
+
 template <class Pool> void ReturnNodes(Pool& pool, NodeCache& cache) noexcept
 {
     // Given back oldest first, so that the pool hands out this thread's most recently freed node
@@ -592,10 +646,19 @@ void ZeXMLElement::DestroySubItems() noexcept
     // first, every element after its sub-items). The pools hand freed nodes out last in, first
     // out: a tree read next gets its nodes back in document order, in the order they lie in
     // memory, instead of scattered over the pool. Every node of the subtree dies, so none is
-    // unlinked: each list is forgotten whole, and an element is deleted once the walk climbs back
-    // to it from its first sub-item.
+    // unlinked: each list is forgotten whole, and an element is destroyed once the walk climbs
+    // back to it from its first sub-item.
+    //
+    // An element of the subtree is destroyed here part by part instead of through its destructor,
+    // whose work for a root (its own sub-items, the lists' destructors) is already done: its owned
+    // attached object, its attributes, its value and its owned name go, and the nodes join the
+    // thread's caches in one chain each.
     ZeXMLElement* e = m_subItems.GetTail();
+    if (e == nullptr)
+        return;
     m_subItems.Forget();
+    NodeReturn<ZeXMLElementPool> elements(t_localElements);
+    NodeReturn<ZeXMLAttributePool> attributes(t_localAttributes);
     while (e != nullptr)
     {
         while (ZeXMLElement* last = e->m_subItems.GetTail())
@@ -608,18 +671,42 @@ void ZeXMLElement::DestroySubItems() noexcept
             ZeXMLElement* const owner = e->m_parent;
             ZE_ASSERT(owner != nullptr && "a sub-item knows the element that holds it");
             ZeXMLElement* const previous = e->GetPrev();
-            delete e;
+            if (e->m_attached != nullptr)
+            {
+                // The object's destructor may destroy trees of its own: the caches are left whole
+                // for it. As AttachObject does, the element lets go of the object first.
+                ZeObject* const attached = e->m_attached;
+                e->m_attached = nullptr;
+                if (e->m_attachedOwned)
+                {
+                    e->m_attachedOwned = false;
+                    elements.Store();
+                    attributes.Store();
+                    delete attached;
+                    elements.Load();
+                    attributes.Load();
+                }
+            }
+            ZeXMLAttribute* a = e->m_attributes.GetTail();
+            while (a != nullptr)
+            {
+                ZeXMLAttribute* const before = a->GetPrev();
+                a->~ZeXMLAttribute();
+                attributes.Put(a);
+                a = before;
+            }
+            e->m_value.~ZeVariant();
+            if (e->m_nameOwned)
+                delete e->m_name;
+            elements.Put(e);
             if (previous != nullptr)
             {
                 e = previous;
                 break;
             }
             if (owner == this)
-            {
-                e = nullptr;
-                break;
-            }
-            // The owner's sub-items are all gone (its list was forgotten on the way down).
+                return;
+            // The owner's sub-items are all gone: the owner is next.
             e = owner;
         }
     }

@@ -430,6 +430,8 @@ private:
     static const ZeString s_emptyName;
     void ResetCachesFor(const ZeXMLAttribute* removed) noexcept;
 
+    // DestroySubItems takes the elements below a root apart without their destructor: a member
+    // that owns something is given back there as well as here.
     ZeXMLElement* m_parent = nullptr;
     ZeXMLElementList m_subItems;
     /// Names are interned in a process-wide table (one shared text per distinct name); a name

@@ -10,6 +10,7 @@
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -487,6 +488,118 @@ TEST(ZeXMLElementTest, TakingATreeApartDeletesItsOwnedObjects)
     EXPECT_EQ(tree->GetAttributeCount(), 1);
     tree.reset();
     EXPECT_EQ(alive, 1);
+}
+
+namespace
+{
+/// Every element and attribute node of a tree.
+void CollectNodes(ZeXMLElement& root, std::set<const void*>& nodes)
+{
+    ZeXMLTreeIterator walk(root);
+    while (walk.Next())
+    {
+        nodes.insert(walk.GetCurrent());
+        for (const ZeXMLAttribute* a = walk.GetCurrent()->GetFirstAttribute(); a != nullptr; a = a->GetNext())
+            nodes.insert(a);
+    }
+}
+
+/// A tree of count elements, each with one attribute, nested a few levels.
+std::unique_ptr<ZeXMLElement> BuildWithAttributes(int count)
+{
+    auto root = std::make_unique<ZeXMLElement>(ZeString("r"));
+    root->SetAttribute("i", 0);
+    ZeXMLElement* parent = root.get();
+    for (int i = 1; i < count; ++i)
+    {
+        ZeXMLElement* e = parent->AddSubItem(ZeString("e"));
+        e->SetAttribute("i", i);
+        parent = i % 5 == 0 ? root.get() : e;
+    }
+    return root;
+}
+
+/// An attached object that owns a tree of its own, destroyed with it.
+class TreeHolder final : public ZeObject
+{
+public:
+    explicit TreeHolder(std::unique_ptr<ZeXMLElement> tree) noexcept
+        : m_tree(std::move(tree))
+    {
+    }
+
+private:
+    std::unique_ptr<ZeXMLElement> m_tree;
+};
+} // namespace
+
+// An attached object deleted while its tree is taken apart may destroy a tree of its own (more
+// nodes than a thread keeps in one chain): every node of both trees comes back exactly once, to the
+// next thread once the destroying thread has ended.
+TEST(ZeXMLElementTest, AnAttachedObjectMayDestroyATreeOfItsOwn)
+{
+    std::set<const void*> freed;
+    constexpr int kHolders = 6;
+    constexpr int kElements = 1000 + 300 * kHolders;
+    std::thread(
+        [&]
+        {
+            std::unique_ptr<ZeXMLElement> tree = BuildWithAttributes(1000);
+            int seen = 0;
+            ZeXMLTreeIterator walk(*tree);
+            while (walk.Next())
+            {
+                if (walk.GetCurrent() == tree.get() || ++seen % 150 != 0)
+                    continue;
+                std::unique_ptr<ZeXMLElement> own = BuildWithAttributes(300);
+                CollectNodes(*own, freed);
+                walk.GetCurrent()->AttachObject(new TreeHolder(std::move(own)), true);
+            }
+            CollectNodes(*tree, freed);
+            tree.reset();
+        })
+        .join();
+    ASSERT_EQ(freed.size(), size_t(2 * kElements));
+    std::thread(
+        [&]
+        {
+            std::unique_ptr<ZeXMLElement> next = BuildWithAttributes(kElements);
+            std::set<const void*> reused;
+            CollectNodes(*next, reused);
+            EXPECT_EQ(reused.size(), freed.size());
+            EXPECT_TRUE(reused == freed);
+            EXPECT_EQ(next->Compare(*BuildWithAttributes(kElements)), 0);
+        })
+        .join();
+}
+
+// Destroying a tree gives back everything its elements and attributes own on the heap: names too
+// long to share, long texts and buffers, at every level.
+TEST(ZeXMLElementTest, DestroyingATreeKeepsNothingOnTheHeap)
+{
+    std::string longText(200, 'n');
+    const ZeString longName = ZeString::FromLatin1(longText.c_str());
+    const auto buildAndDestroy = [&]
+    {
+        ZeXMLElement root(ZeString("r"));
+        for (int i = 0; i < 40; ++i)
+        {
+            ZeXMLElement* e = root.AddSubItem(longName);
+            e->SetAttribute(ZeHashedString(longName), ZeVariant(longName));
+            e->SetValue(ZeVariant(ZeString::FromLatin1(longText.c_str())));
+            ZeXMLElement* leaf = e->AddSubItem(ZeString("leaf"));
+            leaf->SetBuffer(longText.data(), static_cast<int64_t>(longText.size()), false);
+            leaf->SetAttribute("wide", ZeVariant(ZeString::FromUTF16(u"\u00C9l\u00E9ment with a long wide text")));
+        }
+    };
+    // The first rounds warm the pools and the allocator's own bookkeeping.
+    for (int round = 0; round < 5; ++round)
+        buildAndDestroy();
+    const size_t before = mallinfo2().uordblks;
+    for (int round = 0; round < 50; ++round)
+        buildAndDestroy();
+    // One round holds well over 20 KB: a leak of any part would show many times over.
+    EXPECT_LT(mallinfo2().uordblks, before + 1024);
 }
 
 // ---- Buffers --------------------------------------------------------------------------------------
