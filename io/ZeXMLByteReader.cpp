@@ -117,6 +117,26 @@ ZeString DecodeText(const uint8_t* bytes, int64_t length)
     return ZeString::FromLatin1(text, static_cast<int32_t>(length));
 }
 
+/// The first byte from q on that is not a blank (a code up to 32), or end. The blanks between
+/// tags, a line end and the indentation, are told sixteen at a time: a byte loop over them ends
+/// at a different count at every depth.
+const uint8_t* SkipBlankRun(const uint8_t* q, const uint8_t* end) noexcept
+{
+    const __m128i space = _mm_set1_epi8(32);
+    while (end - q >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const uint32_t other =
+            ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v))) & 0xFFFFu;
+        if (other != 0)
+            return q + __builtin_ctz(other);
+        q += 16;
+    }
+    while (q < end && *q <= 32)
+        ++q;
+    return q;
+}
+
 bool HasByte(const uint8_t* bytes, int64_t length, uint8_t byte) noexcept
 {
     return length > 0 && std::memchr(bytes, byte, static_cast<size_t>(length)) != nullptr;
@@ -161,9 +181,7 @@ public:
         {
             // Character data up to the next "<"; the text must go on to one. Between tags there
             // are mostly only blanks (a line end and indentation): passed over here.
-            const uint8_t* q = m_p;
-            while (q < m_end && *q <= 32)
-                ++q;
+            const uint8_t* q = SkipBlankRun(m_p, m_end);
             if (q == m_end)
                 throw GiveUp();
             if (*q != '<')
@@ -189,10 +207,12 @@ public:
             {
                 ++m_p;
                 SkipBlanks();
-                const int64_t length = WordLength();
+                // The closing tag mostly names the element opened last at that depth.
+                const int32_t depth = m_builder.GetDepth() - 1;
+                const int64_t length = MeasureName(ElementGuess(depth));
                 if (length == 0)
                     throw GiveUp();
-                const ZeString& name = ElementName(m_p, length);
+                const ZeString& name = ElementName(m_p, ze::detail::KeyOfName(m_p, length));
                 m_p += length;
                 if (NextSpecial() != '>')
                     throw GiveUp();
@@ -253,12 +273,36 @@ private:
         return *m_p++;
     }
 
-    const ZeString& ElementName(const uint8_t* bytes, int64_t length)
+    /// The name that starts at the position (left in place) and its length: taken at once when
+    /// it is the guess (its bytes, then a byte that ends a name), else measured and made the
+    /// guess. Names repeat, and a measure ends at an unforeseeable byte.
+    [[gnu::always_inline]] int64_t MeasureName(ze::detail::NameKey& guess) noexcept
+    {
+        const int64_t length = guess.length;
+        if (length > 0 && m_end - m_p > length && kClasses.of[m_p[length]] != kWord &&
+            ze::detail::KeyOfName(m_p, length) == guess)
+            return length;
+        const int64_t measured = WordLength();
+        if (measured <= 16)
+            guess = ze::detail::KeyOfName(m_p, measured);
+        return measured;
+    }
+
+    ze::detail::NameKey& ElementGuess(int32_t depth) noexcept
+    {
+        return depth >= 0 && depth < ze::detail::XMLTextNames::kGuessedDepths ? m_names->elementAt[depth] : m_noGuess;
+    }
+
+    const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameKey& key)
+    {
+        return ElementName(bytes, key, m_names->elements.SlotOf(key));
+    }
+    const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameKey& key, size_t slot)
     {
         return m_names->elements
-            .Get(bytes, length,
-                  [](const uint8_t* b, int64_t n)
-                  { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
+            .Get(slot, key, bytes,
+                 [](const uint8_t* b, int64_t n)
+                 { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
             .Text();
     }
 
@@ -319,15 +363,20 @@ private:
     bool ReadTag()
     {
         const uint8_t* const rawName = m_p;
-        const int64_t rawLength = WordLength();
+        const int64_t rawLength = MeasureName(ElementGuess(m_builder.GetDepth()));
+        const ze::detail::NameKey rawKey = ze::detail::KeyOfName(rawName, rawLength);
+        const size_t rawSlot = m_names->elements.SlotOf(rawKey);
         m_p += rawLength;
+        // The attributes are foretold in the order the last element of the same name slot had.
+        ze::detail::NameKey* const guesses = m_names->attributesOf[rawSlot];
+        int32_t position = 0;
         // The element is opened first and takes its attributes as they are read; the parser
         // opens it after the whole tag, so where that order could matter (a declaration, or a
         // tag the builder refuses to open) the attributes wait in a list. A tag found damaged
         // later hands the text over to the parser, which reads it again from the start.
         ZeXMLElement* element = nullptr;
         if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
-            element = m_builder.OpenElement(ElementName(rawName, rawLength));
+            element = m_builder.OpenElement(ElementName(rawName, rawKey, rawSlot));
         ZeXMLAttributeList attributes;
         bool emptyElement = false;
         for (;;)
@@ -355,7 +404,9 @@ private:
             }
             const uint8_t* const name = p;
             m_p = p;
-            const int64_t nameLength = WordLength();
+            const int64_t nameLength =
+                MeasureName(position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_noGuess);
+            ++position;
             p += nameLength;
             m_p = p;
             if (nameLength == 1 && *name == '?')
@@ -416,7 +467,7 @@ private:
             ZeXMLAttributeList none;
             return emptyElement && m_builder.OnElement(element->GetName(), none, true);
         }
-        const ZeString& name = ElementName(rawName, rawLength);
+        const ZeString& name = ElementName(rawName, rawKey, rawSlot);
         if (m_builder.OnElement(name, attributes, false))
             return true;
         if (emptyElement)
@@ -497,6 +548,8 @@ private:
     const ZeXMLEntities& m_entities;
     ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> m_names;
     std::string m_scratch;
+    /// The guess where none is kept (deep elements, many attributes): measured every time.
+    ze::detail::NameKey m_noGuess;
 };
 } // namespace
 
