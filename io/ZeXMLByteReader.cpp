@@ -137,9 +137,52 @@ const uint8_t* SkipBlankRun(const uint8_t* q, const uint8_t* end) noexcept
     return q;
 }
 
-bool HasByte(const uint8_t* bytes, int64_t length, uint8_t byte) noexcept
+/// What character data holds, between its first and last bytes that are not blanks.
+struct TextMarks
 {
-    return length > 0 && std::memchr(bytes, byte, static_cast<size_t>(length)) != nullptr;
+    /// A blank other than a space, or a run of two or more.
+    bool otherBlanks;
+    bool nonASCII;
+    bool ampersand;
+};
+
+/// The marks of the bytes from q to last, which neither starts nor ends with a blank and is
+/// followed by readable bytes up to end. Sixteen bytes at a time where they can be read: a byte
+/// loop would branch on every blank between the words.
+TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end) noexcept
+{
+    uint32_t doubled = 0;
+    uint32_t high = 0;
+    uint32_t ampersands = 0;
+    uint32_t carry = 0;
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i control = _mm_set1_epi8(31);
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const uint8_t* r = q;
+    for (; r < last && end - r >= 16; r += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        const uint32_t keep = last - r >= 16 ? 0xFFFFu : (1u << (last - r)) - 1;
+        const uint32_t blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v))) & keep;
+        const uint32_t controls =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, control), v))) & keep;
+        doubled |= controls | (blank & ((blank << 1) | carry));
+        carry = blank >> 15;
+        high |= static_cast<uint32_t>(_mm_movemask_epi8(v)) & keep;
+        ampersands |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand))) & keep;
+    }
+    // Near the end of the text, a byte at a time.
+    bool previousBlank = carry != 0;
+    for (; r < last; ++r)
+    {
+        const bool blank = *r <= 32;
+        if (*r < 32 || (blank && previousBlank))
+            doubled = 1;
+        previousBlank = blank;
+        high |= *r & 0x80;
+        ampersands |= *r == '&';
+    }
+    return {doubled != 0, high != 0, ampersands != 0};
 }
 
 /// What the scan of an attribute value notes about its bytes.
@@ -186,12 +229,11 @@ public:
                 throw GiveUp();
             if (*q != '<')
             {
-                const uint8_t* const start = m_p;
                 const void* lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
                 if (lt == nullptr)
                     throw GiveUp();
                 m_p = static_cast<const uint8_t*>(lt);
-                if (OnText(start, m_p))
+                if (OnText(q, m_p))
                     return true;
             }
             else
@@ -306,13 +348,11 @@ private:
             .Text();
     }
 
-    /// Character data between tags: runs of whitespace become one blank, entities are decoded,
-    /// and the builder gets what is not blank (trimmed: the builder trims it anyway).
-    bool OnText(const uint8_t* start, const uint8_t* end)
+    /// Character data between tags, from its first byte that is not a blank (q) to the "<" after
+    /// it: runs of whitespace become one blank, entities are decoded, and the builder gets what is
+    /// not blank (trimmed: the builder trims it anyway).
+    bool OnText(const uint8_t* q, const uint8_t* end)
     {
-        const uint8_t* q = start;
-        while (q < end && *q <= 32)
-            ++q;
         if (q == end)
             return false;
         const uint8_t* last = end;
@@ -320,13 +360,8 @@ private:
             --last;
         // Most character data is one word or words parted by single blanks: decoded where it
         // lies. Other runs of whitespace are joined into the scratch text first.
-        bool single = true;
-        uint8_t seen = 0;
-        for (const uint8_t* r = q; r < last; ++r)
-        {
-            single = single && (*r > 32 || (*r == ' ' && r[1] > 32));
-            seen |= *r;
-        }
+        const TextMarks marks = MarkText(q, last, m_end);
+        const bool single = !marks.otherBlanks;
         const uint8_t* bytes = q;
         int64_t length = last - q;
         if (!single)
@@ -348,9 +383,10 @@ private:
             bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
             length = static_cast<int64_t>(m_scratch.size());
         }
-        const bool ampersand = HasByte(bytes, length, '&');
+        // Joining blanks keeps or drops no "&".
+        const bool ampersand = marks.ampersand;
         // Plain ASCII without entities, the common text, becomes the value as it is.
-        if ((seen & 0x80) == 0 && !ampersand)
+        if (!marks.nonASCII && !ampersand)
             return m_builder.OnTrimmedText(
                 ZeVariant::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length)));
         ZeString text = DecodeText(bytes, length);

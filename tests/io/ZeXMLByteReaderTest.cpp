@@ -480,3 +480,20 @@ TEST(ZeXMLByteReaderTest, GuessedNamesAreTakenOnlyWhenEveryByteAgrees)
             ExpectSameAsParser(text);
         }
 }
+
+// Character data is sorted (single spaces only, other blanks, entities, characters beyond ASCII)
+// sixteen bytes at a time where the text goes on far enough, a byte at a time near its end: each
+// mark is found at every offset, runs of blanks across a block's border included.
+TEST(ZeXMLByteReaderTest, CharacterDataIsMarkedAtEveryOffset)
+{
+    const std::string pieces[] = {" ", "  ", " \t", "\t", "\n", " \n ", "\x01", "&amp;", "&#32;", "\xC3\xA9", "x"};
+    for (const std::string& piece : pieces)
+        for (size_t offset = 0; offset < 40; ++offset)
+            for (const std::string& after : {"</r>"s, "<s/>" + std::string(40, ' ') + "</r>"})
+            {
+                const std::string text = "<r>a" + std::string(offset, 'y') + piece + "b c" + after;
+                SCOPED_TRACE(testing::Message() << "offset " << offset << ", piece of " << piece.size() << " bytes, "
+                                                << after.size() << " bytes after");
+                ExpectSameAsParser(text);
+            }
+}
