@@ -251,10 +251,11 @@ public:
                 SkipBlanks();
                 // The closing tag mostly names the element opened last at that depth.
                 const int32_t depth = m_builder.GetDepth() - 1;
-                const int64_t length = MeasureName(ElementGuess(depth));
+                ze::detail::NameGuess& guess = ElementGuess(depth);
+                const int64_t length = MeasureName(guess, m_names->elements);
                 if (length == 0)
                     throw GiveUp();
-                const ZeString& name = ElementName(m_p, ze::detail::KeyOfName(m_p, length));
+                const ZeString& name = ElementName(m_p, guess);
                 m_p += length;
                 if (NextSpecial() != '>')
                     throw GiveUp();
@@ -318,31 +319,33 @@ private:
     /// The name that starts at the position (left in place) and its length: taken at once when
     /// it is the guess (its bytes, then a byte that ends a name), else measured and made the
     /// guess. Names repeat, and a measure ends at an unforeseeable byte.
-    [[gnu::always_inline]] int64_t MeasureName(ze::detail::NameKey& guess) noexcept
+    /// Afterwards the guess holds the name's key and its slot in cache, to look it up with.
+    template <class Name>
+    [[gnu::always_inline]] int64_t MeasureName(ze::detail::NameGuess& guess,
+                                               const ze::detail::XMLNameCache<Name>& cache) noexcept
     {
-        const int64_t length = guess.length;
-        if (length > 0 && m_end - m_p > length && kClasses.of[m_p[length]] != kWord &&
-            ze::detail::KeyOfName(m_p, length) == guess)
+        // Only a guess whose key tells every byte (up to 16) is taken.
+        const int64_t length = guess.key.length;
+        if (length > 0 && length <= 16 && m_end - m_p > length && kClasses.of[m_p[length]] != kWord &&
+            ze::detail::KeyOfName(m_p, length) == guess.key)
             return length;
         const int64_t measured = WordLength();
-        if (measured <= 16)
-            guess = ze::detail::KeyOfName(m_p, measured);
+        guess.key = ze::detail::KeyOfName(m_p, measured);
+        guess.slot = cache.SlotOf(guess.key);
         return measured;
     }
 
-    ze::detail::NameKey& ElementGuess(int32_t depth) noexcept
+    ze::detail::NameGuess& ElementGuess(int32_t depth) noexcept
     {
-        return depth >= 0 && depth < ze::detail::XMLTextNames::kGuessedDepths ? m_names->elementAt[depth] : m_noGuess;
+        return depth >= 0 && depth < ze::detail::XMLTextNames::kGuessedDepths ? m_names->elementAt[depth]
+                                                                                : m_noElementGuess;
     }
 
-    const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameKey& key)
-    {
-        return ElementName(bytes, key, m_names->elements.SlotOf(key));
-    }
-    const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameKey& key, size_t slot)
+    /// The name of the bytes that MeasureName measured into guess.
+    const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
     {
         return m_names->elements
-            .Get(slot, key, bytes,
+            .Get(guess.slot, guess.key, bytes,
                  [](const uint8_t* b, int64_t n)
                  { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
             .Text();
@@ -399,12 +402,12 @@ private:
     bool ReadTag()
     {
         const uint8_t* const rawName = m_p;
-        const int64_t rawLength = MeasureName(ElementGuess(m_builder.GetDepth()));
-        const ze::detail::NameKey rawKey = ze::detail::KeyOfName(rawName, rawLength);
-        const size_t rawSlot = m_names->elements.SlotOf(rawKey);
+        // The guess keeps the name's key and slot through the tag: nothing else measures into it.
+        ze::detail::NameGuess& rawGuess = ElementGuess(m_builder.GetDepth());
+        const int64_t rawLength = MeasureName(rawGuess, m_names->elements);
         m_p += rawLength;
         // The attributes are foretold in the order the last element of the same name slot had.
-        ze::detail::NameKey* const guesses = m_names->attributesOf[rawSlot];
+        ze::detail::NameGuess* const guesses = m_names->attributesOf[rawGuess.slot];
         int32_t position = 0;
         // The element is opened first and takes its attributes as they are read; the parser
         // opens it after the whole tag, so where that order could matter (a declaration, or a
@@ -412,7 +415,7 @@ private:
         // later hands the text over to the parser, which reads it again from the start.
         ZeXMLElement* element = nullptr;
         if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
-            element = m_builder.OpenElement(ElementName(rawName, rawKey, rawSlot));
+            element = m_builder.OpenElement(ElementName(rawName, rawGuess));
         ZeXMLAttributeList attributes;
         bool emptyElement = false;
         for (;;)
@@ -440,8 +443,9 @@ private:
             }
             const uint8_t* const name = p;
             m_p = p;
-            const int64_t nameLength =
-                MeasureName(position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_noGuess);
+            ze::detail::NameGuess& nameGuess =
+                position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_noAttributeGuess;
+            const int64_t nameLength = MeasureName(nameGuess, m_names->attributes);
             ++position;
             p += nameLength;
             m_p = p;
@@ -468,7 +472,7 @@ private:
             if (close == nullptr)
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes.
-            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameLength);
+            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameGuess);
             ZeXMLAttribute* const attribute =
                 marks == 0 ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
                                                      static_cast<int32_t>(close - m_p))
@@ -503,7 +507,7 @@ private:
             ZeXMLAttributeList none;
             return emptyElement && m_builder.OnElement(element->GetName(), none, true);
         }
-        const ZeString& name = ElementName(rawName, rawKey, rawSlot);
+        const ZeString& name = ElementName(rawName, rawGuess);
         if (m_builder.OnElement(name, attributes, false))
             return true;
         if (emptyElement)
@@ -514,10 +518,10 @@ private:
         return false;
     }
 
-    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, int64_t length)
+    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
     {
         return m_names->attributes.Get(
-            bytes, length,
+            guess.slot, guess.key, bytes,
             [](const uint8_t* b, int64_t n)
             { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
     }
@@ -585,7 +589,8 @@ private:
     ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> m_names;
     std::string m_scratch;
     /// The guess where none is kept (deep elements, many attributes): measured every time.
-    ze::detail::NameKey m_noGuess;
+    ze::detail::NameGuess m_noElementGuess;
+    ze::detail::NameGuess m_noAttributeGuess;
 };
 } // namespace
 

@@ -111,6 +111,13 @@ struct NameKey
     }
 };
 
+/// A guess at a name to come: its key and its slot in the table of its kind.
+struct NameGuess
+{
+    NameKey key;
+    size_t slot = 0;
+};
+
 /// The key of the length bytes at bytes. Built from locals, not field by field: a key stored in
 /// parts and read back whole stalls the load.
 [[gnu::always_inline]] inline NameKey KeyOfName(const uint8_t* bytes, int64_t length) noexcept
@@ -248,11 +255,12 @@ struct XMLTextNames
     XMLNameCache<SharedAttributeName> attributes;
     /// Guesses at the names to come, each checked against the bytes before it is taken: the name
     /// of the element opened last at each depth (which is also the name its closing tag carries)
-    /// and, for each slot of element names, its attributes in the order they came last. Only
-    /// names of up to 16 bytes are kept, whose keys tell every byte, so a guess stays sound from
-    /// load to load.
-    NameKey elementAt[kGuessedDepths];
-    NameKey attributesOf[XMLNameCache<SharedElementName>::kSlots][kGuessedAttributes];
+    /// and, for each slot of element names, its attributes in the order they came last. A guess
+    /// holds the key and table slot of the name read last in its place; only names of up to 16
+    /// bytes, whose keys tell every byte, are taken as guesses, so they stay sound from load to
+    /// load.
+    NameGuess elementAt[kGuessedDepths];
+    NameGuess attributesOf[XMLNameCache<SharedElementName>::kSlots][kGuessedAttributes];
 
     void Reset() noexcept
     {
