@@ -117,9 +117,72 @@ ZeString DecodeText(const uint8_t* bytes, int64_t length)
     return ZeString::FromLatin1(text, static_cast<int32_t>(length));
 }
 
-bool HasByte(const uint8_t* bytes, int64_t length, uint8_t byte) noexcept
+/// The first byte from q on that is not a blank (a code up to 32), or end. The blanks between
+/// tags, a line end and the indentation, are told sixteen at a time: a byte loop over them ends
+/// at a different count at every depth.
+const uint8_t* SkipBlankRun(const uint8_t* q, const uint8_t* end) noexcept
 {
-    return length > 0 && std::memchr(bytes, byte, static_cast<size_t>(length)) != nullptr;
+    const __m128i space = _mm_set1_epi8(32);
+    while (end - q >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const uint32_t other =
+            ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v))) & 0xFFFFu;
+        if (other != 0)
+            return q + __builtin_ctz(other);
+        q += 16;
+    }
+    while (q < end && *q <= 32)
+        ++q;
+    return q;
+}
+
+/// What character data holds, between its first and last bytes that are not blanks.
+struct TextMarks
+{
+    /// A blank other than a space, or a run of two or more.
+    bool otherBlanks;
+    bool nonASCII;
+    bool ampersand;
+};
+
+/// The marks of the bytes from q to last, which neither starts nor ends with a blank and is
+/// followed by readable bytes up to end. Sixteen bytes at a time where they can be read: a byte
+/// loop would branch on every blank between the words.
+TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end) noexcept
+{
+    uint32_t doubled = 0;
+    uint32_t high = 0;
+    uint32_t ampersands = 0;
+    uint32_t carry = 0;
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i control = _mm_set1_epi8(31);
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const uint8_t* r = q;
+    for (; r < last && end - r >= 16; r += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        const uint32_t keep = last - r >= 16 ? 0xFFFFu : (1u << (last - r)) - 1;
+        const uint32_t blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v))) & keep;
+        const uint32_t controls =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, control), v))) & keep;
+        doubled |= controls | (blank & ((blank << 1) | carry));
+        carry = blank >> 15;
+        high |= static_cast<uint32_t>(_mm_movemask_epi8(v)) & keep;
+        ampersands |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand))) & keep;
+    }
+    // Near the end of the text, a byte at a time.
+    bool previousBlank = carry != 0;
+    for (; r < last; ++r)
+    {
+        const bool blank = *r <= 32;
+        if (*r < 32 || (blank && previousBlank))
+            doubled = 1;
+        previousBlank = blank;
+        high |= *r & 0x80;
+        ampersands |= *r == '&';
+    }
+    return {doubled != 0, high != 0, ampersands != 0};
 }
 
 /// What the scan of an attribute value notes about its bytes.
@@ -161,19 +224,16 @@ public:
         {
             // Character data up to the next "<"; the text must go on to one. Between tags there
             // are mostly only blanks (a line end and indentation): passed over here.
-            const uint8_t* q = m_p;
-            while (q < m_end && *q <= 32)
-                ++q;
+            const uint8_t* q = SkipBlankRun(m_p, m_end);
             if (q == m_end)
                 throw GiveUp();
             if (*q != '<')
             {
-                const uint8_t* const start = m_p;
                 const void* lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
                 if (lt == nullptr)
                     throw GiveUp();
                 m_p = static_cast<const uint8_t*>(lt);
-                if (OnText(start, m_p))
+                if (OnText(q, m_p))
                     return true;
             }
             else
@@ -189,10 +249,13 @@ public:
             {
                 ++m_p;
                 SkipBlanks();
-                const int64_t length = WordLength();
+                // The closing tag mostly names the element opened last at that depth.
+                const int32_t depth = m_builder.GetDepth() - 1;
+                ze::detail::NameGuess& guess = ElementGuess(depth);
+                const int64_t length = MeasureName(guess, m_names->elements);
                 if (length == 0)
                     throw GiveUp();
-                const ZeString& name = ElementName(m_p, length);
+                const ZeString& name = ElementName(m_p, guess);
                 m_p += length;
                 if (NextSpecial() != '>')
                     throw GiveUp();
@@ -253,22 +316,46 @@ private:
         return *m_p++;
     }
 
-    const ZeString& ElementName(const uint8_t* bytes, int64_t length)
+    /// The name that starts at the position (left in place) and its length: taken at once when
+    /// it is the guess (its bytes, then a byte that ends a name), else measured and made the
+    /// guess. Names repeat, and a measure ends at an unforeseeable byte.
+    /// Afterwards the guess holds the name's key and its slot in cache, to look it up with.
+    template <class Name>
+    [[gnu::always_inline]] int64_t MeasureName(ze::detail::NameGuess& guess,
+                                               const ze::detail::XMLNameCache<Name>& cache) noexcept
+    {
+        // Only a guess whose key tells every byte (up to 16) is taken.
+        const int64_t length = guess.key.length;
+        if (length > 0 && length <= 16 && m_end - m_p > length && kClasses.of[m_p[length]] != kWord &&
+            ze::detail::KeyOfName(m_p, length) == guess.key)
+            return length;
+        const int64_t measured = WordLength();
+        guess.key = ze::detail::KeyOfName(m_p, measured);
+        guess.slot = cache.SlotOf(guess.key);
+        return measured;
+    }
+
+    ze::detail::NameGuess& ElementGuess(int32_t depth) noexcept
+    {
+        return depth >= 0 && depth < ze::detail::XMLTextNames::kGuessedDepths ? m_names->elementAt[depth]
+                                                                                : m_noElementGuess;
+    }
+
+    /// The name of the bytes that MeasureName measured into guess.
+    const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
     {
         return m_names->elements
-            .Get(bytes, length,
-                  [](const uint8_t* b, int64_t n)
-                  { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
+            .Get(guess.slot, guess.key, bytes,
+                 [](const uint8_t* b, int64_t n)
+                 { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
             .Text();
     }
 
-    /// Character data between tags: runs of whitespace become one blank, entities are decoded,
-    /// and the builder gets what is not blank (trimmed: the builder trims it anyway).
-    bool OnText(const uint8_t* start, const uint8_t* end)
+    /// Character data between tags, from its first byte that is not a blank (q) to the "<" after
+    /// it: runs of whitespace become one blank, entities are decoded, and the builder gets what is
+    /// not blank (trimmed: the builder trims it anyway).
+    bool OnText(const uint8_t* q, const uint8_t* end)
     {
-        const uint8_t* q = start;
-        while (q < end && *q <= 32)
-            ++q;
         if (q == end)
             return false;
         const uint8_t* last = end;
@@ -276,13 +363,8 @@ private:
             --last;
         // Most character data is one word or words parted by single blanks: decoded where it
         // lies. Other runs of whitespace are joined into the scratch text first.
-        bool single = true;
-        uint8_t seen = 0;
-        for (const uint8_t* r = q; r < last; ++r)
-        {
-            single = single && (*r > 32 || (*r == ' ' && r[1] > 32));
-            seen |= *r;
-        }
+        const TextMarks marks = MarkText(q, last, m_end);
+        const bool single = !marks.otherBlanks;
         const uint8_t* bytes = q;
         int64_t length = last - q;
         if (!single)
@@ -304,9 +386,10 @@ private:
             bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
             length = static_cast<int64_t>(m_scratch.size());
         }
-        const bool ampersand = HasByte(bytes, length, '&');
+        // Joining blanks keeps or drops no "&".
+        const bool ampersand = marks.ampersand;
         // Plain ASCII without entities, the common text, becomes the value as it is.
-        if ((seen & 0x80) == 0 && !ampersand)
+        if (!marks.nonASCII && !ampersand)
             return m_builder.OnTrimmedText(
                 ZeVariant::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length)));
         ZeString text = DecodeText(bytes, length);
@@ -319,15 +402,20 @@ private:
     bool ReadTag()
     {
         const uint8_t* const rawName = m_p;
-        const int64_t rawLength = WordLength();
+        // The guess keeps the name's key and slot through the tag: nothing else measures into it.
+        ze::detail::NameGuess& rawGuess = ElementGuess(m_builder.GetDepth());
+        const int64_t rawLength = MeasureName(rawGuess, m_names->elements);
         m_p += rawLength;
+        // The attributes are foretold in the order the last element of the same name slot had.
+        ze::detail::NameGuess* const guesses = m_names->attributesOf[rawGuess.slot];
+        int32_t position = 0;
         // The element is opened first and takes its attributes as they are read; the parser
         // opens it after the whole tag, so where that order could matter (a declaration, or a
         // tag the builder refuses to open) the attributes wait in a list. A tag found damaged
         // later hands the text over to the parser, which reads it again from the start.
         ZeXMLElement* element = nullptr;
         if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
-            element = m_builder.OpenElement(ElementName(rawName, rawLength));
+            element = m_builder.OpenElement(ElementName(rawName, rawGuess));
         ZeXMLAttributeList attributes;
         bool emptyElement = false;
         for (;;)
@@ -355,7 +443,10 @@ private:
             }
             const uint8_t* const name = p;
             m_p = p;
-            const int64_t nameLength = WordLength();
+            ze::detail::NameGuess& nameGuess =
+                position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_noAttributeGuess;
+            const int64_t nameLength = MeasureName(nameGuess, m_names->attributes);
+            ++position;
             p += nameLength;
             m_p = p;
             if (nameLength == 1 && *name == '?')
@@ -381,7 +472,7 @@ private:
             if (close == nullptr)
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes.
-            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameLength);
+            const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameGuess);
             ZeXMLAttribute* const attribute =
                 marks == 0 ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
                                                      static_cast<int32_t>(close - m_p))
@@ -416,7 +507,7 @@ private:
             ZeXMLAttributeList none;
             return emptyElement && m_builder.OnElement(element->GetName(), none, true);
         }
-        const ZeString& name = ElementName(rawName, rawLength);
+        const ZeString& name = ElementName(rawName, rawGuess);
         if (m_builder.OnElement(name, attributes, false))
             return true;
         if (emptyElement)
@@ -427,10 +518,10 @@ private:
         return false;
     }
 
-    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, int64_t length)
+    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
     {
         return m_names->attributes.Get(
-            bytes, length,
+            guess.slot, guess.key, bytes,
             [](const uint8_t* b, int64_t n)
             { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
     }
@@ -497,6 +588,9 @@ private:
     const ZeXMLEntities& m_entities;
     ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> m_names;
     std::string m_scratch;
+    /// The guess where none is kept (deep elements, many attributes): measured every time.
+    ze::detail::NameGuess m_noElementGuess;
+    ze::detail::NameGuess m_noAttributeGuess;
 };
 } // namespace
 

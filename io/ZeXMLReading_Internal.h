@@ -96,43 +96,85 @@ inline bool IsWellFormedUTF8(const uint8_t* p, int64_t n) noexcept
     return true;
 }
 
+/// What tells a name apart in the readers' tables: for a name of up to 16 bytes its first and last
+/// eight bytes (overlapping where it is shorter), with its length, tell every byte of it; a longer
+/// name's middle must be compared too.
+struct NameKey
+{
+    uint64_t first = 0;
+    uint64_t last = 0;
+    int64_t length = -1;
+
+    bool operator==(const NameKey& other) const noexcept
+    {
+        return first == other.first && last == other.last && length == other.length;
+    }
+};
+
+/// A guess at a name to come: its key and its slot in the table of its kind.
+struct NameGuess
+{
+    NameKey key;
+    size_t slot = 0;
+};
+
+/// The key of the length bytes at bytes. Built from locals, not field by field: a key stored in
+/// parts and read back whole stalls the load.
+[[gnu::always_inline]] inline NameKey KeyOfName(const uint8_t* bytes, int64_t length) noexcept
+{
+    uint64_t first = 0;
+    uint64_t last = 0;
+    if (length >= 8)
+    {
+        std::memcpy(&first, bytes, 8);
+        std::memcpy(&last, bytes + length - 8, 8);
+    }
+    else if (length >= 4)
+    {
+        uint32_t low;
+        uint32_t high;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, bytes + length - 4, 4);
+        first = low | (uint64_t(high) << 32);
+    }
+    else if (length > 0)
+        first = bytes[0] | (uint32_t(bytes[length / 2]) << 8) | (uint32_t(bytes[length - 1]) << 16);
+    return NameKey{first, last, length};
+}
+
 /// The names a tree repeats over and over, decoded once per load: a direct-mapped table keyed by
 /// the name's bytes, which must stay in place (in the data being read) until the next Reset. A
 /// slot holds the last name that hashed to it; a different name there is decoded again.
 template <class Name> class XMLNameCache
 {
 public:
+    static constexpr int kSlotBits = 6;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
+
     template <class Decode> const Name& Get(const uint8_t* bytes, int64_t length, Decode decode)
     {
-        // Names are short and repeat: two words read from the name's own bytes (overlapping where
-        // it is shorter than 16) tell, with its length, every byte of a name of up to 16 bytes;
-        // longer names compare the rest in place.
-        uint64_t first = 0;
-        uint64_t last = 0;
-        if (length >= 8)
-        {
-            std::memcpy(&first, bytes, 8);
-            std::memcpy(&last, bytes + length - 8, 8);
-        }
-        else if (length >= 4)
-        {
-            uint32_t low;
-            uint32_t high;
-            std::memcpy(&low, bytes, 4);
-            std::memcpy(&high, bytes + length - 4, 4);
-            first = low | (uint64_t(high) << 32);
-        }
-        else if (length > 0)
-            first = bytes[0] | (uint32_t(bytes[length / 2]) << 8) | (uint32_t(bytes[length - 1]) << 16);
-        const uint64_t mixed = (first ^ (last * 0xC2B2AE3D27D4EB4Full) ^ static_cast<uint64_t>(length)) *
+        const NameKey key = KeyOfName(bytes, length);
+        return Get(SlotOf(key), key, bytes, decode);
+    }
+
+    /// The slot of the names of that key, below kSlots.
+    static size_t SlotOf(const NameKey& key) noexcept
+    {
+        const uint64_t mixed = (key.first ^ (key.last * 0xC2B2AE3D27D4EB4Full) ^ static_cast<uint64_t>(key.length)) *
                                0x9E3779B97F4A7C15ull;
-        const size_t index = mixed >> (64 - kSlotBits);
-        Key& key = m_keys[index];
-        if (key.length != length || key.first != first || key.last != last ||
-            (length > 16 && key.bytes != bytes && std::memcmp(key.bytes + 8, bytes + 8, size_t(length - 16)) != 0))
+        return mixed >> (64 - kSlotBits);
+    }
+
+    /// The name of the bytes whose key and slot are given.
+    template <class Decode> const Name& Get(size_t index, const NameKey& key, const uint8_t* bytes, Decode decode)
+    {
+        const int64_t length = key.length;
+        Key& slot = m_keys[index];
+        if (!(slot.key == key) ||
+            (length > 16 && slot.bytes != bytes && std::memcmp(slot.bytes + 8, bytes + 8, size_t(length - 16)) != 0))
         {
             m_names[index] = decode(bytes, length);
-            key = {first, last, bytes, length};
+            slot = {key, bytes};
         }
         return m_names[index];
     }
@@ -141,24 +183,21 @@ public:
     /// gone. The shorter ones stay for the next load, for one decoding gives the same name.
     void Reset() noexcept
     {
-        for (Key& key : m_keys)
-            if (key.length > 16)
-                key.length = -1;
+        for (Key& slot : m_keys)
+            if (slot.key.length > 16)
+                slot.key.length = -1;
     }
 
 private:
-    static constexpr int kSlotBits = 6;
     /// What tells a slot's name, apart from the name itself: the keys stay together in a few
     /// cache lines.
     struct Key
     {
-        uint64_t first = 0;
-        uint64_t last = 0;
+        NameKey key;
         const uint8_t* bytes = nullptr;
-        int64_t length = -1;
     };
-    Key m_keys[size_t(1) << kSlotBits];
-    Name m_names[size_t(1) << kSlotBits];
+    Key m_keys[kSlots];
+    Name m_names[kSlots];
 };
 
 /// The tables of one load, kept per thread from load to load (a table is large, and setting one
@@ -209,8 +248,19 @@ private:
 /// escapes), not for a reader that decodes names otherwise.
 struct XMLTextNames
 {
+    static constexpr int kGuessedDepths = 32;
+    static constexpr int kGuessedAttributes = 8;
+
     XMLNameCache<SharedElementName> elements;
     XMLNameCache<SharedAttributeName> attributes;
+    /// Guesses at the names to come, each checked against the bytes before it is taken: the name
+    /// of the element opened last at each depth (which is also the name its closing tag carries)
+    /// and, for each slot of element names, its attributes in the order they came last. A guess
+    /// holds the key and table slot of the name read last in its place; only names of up to 16
+    /// bytes, whose keys tell every byte, are taken as guesses, so they stay sound from load to
+    /// load.
+    NameGuess elementAt[kGuessedDepths];
+    NameGuess attributesOf[XMLNameCache<SharedElementName>::kSlots][kGuessedAttributes];
 
     void Reset() noexcept
     {

@@ -448,3 +448,52 @@ TEST(ZeXMLByteReaderTest, NamesEndWhereverTheyStand)
         ExpectSameAsParser("<r></" + name);
     }
 }
+
+// The reader guesses each name from the one that stood at the same place before (the element
+// opened last at the depth, the attribute at the same position of the last element of that name)
+// and takes a guess only when all its bytes and the byte after it agree: names that extend,
+// shorten or differ from the guess in one byte, guesses left over from another load, and text
+// that ends inside a guessed name read as the parser reads them.
+TEST(ZeXMLByteReaderTest, GuessedNamesAreTakenOnlyWhenEveryByteAgrees)
+{
+    const std::string documents[] = {
+        "<r><e name=\"1\" value=\"2\"/><e names=\"1\" value=\"2\"/><e nam=\"1\" valuE=\"2\"/><e name=\"1\"/></r>",
+        "<r><e a=\"1\" b=\"2\" c=\"3\"/><e b=\"1\" a=\"2\"/><e a=\"1\" b=\"2\" c=\"3\" d=\"4\"/><e a=\"x\" "
+        "b=\"y\"/></r>",
+        "<r><entry/><entryx/><entr/><Entry/><entry\n/><entry></entry><entry></entryx></r>",
+        "<r><p><q/></p><pp><qq/></pp><p><q/></pp></r>",
+        "<r><a_name_of_16_byt k=\"1\"/><a_name_of_16_byx k=\"1\"/><a_name_of_16_byte_and_more k=\"2\"/>"
+        "<a_name_of_16_byte_and_mora k=\"3\"/></r>",
+        "<r><e n1=\"1\" n2=\"2\" n3=\"3\" n4=\"4\" n5=\"5\" n6=\"6\" n7=\"7\" n8=\"8\" n9=\"9\" n10=\"10\"/>"
+        "<e n1=\"1\" n2=\"2\" n3=\"3\" n4=\"4\" n5=\"5\" n6=\"6\" n7=\"7\" n8=\"8\" n9=\"9\" n11=\"11\"/></r>",
+        "<r><e name=\"1\"/><e name",
+        "<r><e name=\"1\"/><e nam",
+        "<r><e name=\"1\"/></r",
+        "<r><e name=\"1\"/><e name =\"2\" value= \"3\"/><e\tname=\"4\"/><e name=\"5\"value=\"6\"/></r>",
+        "<r><e abc=\"1\"/><e ab =\"2\"/><abc/><ab /><abc></ab ></r>",
+    };
+    // Twice over: the second round starts with the guesses the first left behind.
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& text : documents)
+        {
+            SCOPED_TRACE(text);
+            ExpectSameAsParser(text);
+        }
+}
+
+// Character data is sorted (single spaces only, other blanks, entities, characters beyond ASCII)
+// sixteen bytes at a time where the text goes on far enough, a byte at a time near its end: each
+// mark is found at every offset, runs of blanks across a block's border included.
+TEST(ZeXMLByteReaderTest, CharacterDataIsMarkedAtEveryOffset)
+{
+    const std::string pieces[] = {" ", "  ", " \t", "\t", "\n", " \n ", "\x01", "&amp;", "&#32;", "\xC3\xA9", "x"};
+    for (const std::string& piece : pieces)
+        for (size_t offset = 0; offset < 40; ++offset)
+            for (const std::string& after : {"</r>"s, "<s/>" + std::string(40, ' ') + "</r>"})
+            {
+                const std::string text = "<r>a" + std::string(offset, 'y') + piece + "b c" + after;
+                SCOPED_TRACE(testing::Message() << "offset " << offset << ", piece of " << piece.size() << " bytes, "
+                                                << after.size() << " bytes after");
+                ExpectSameAsParser(text);
+            }
+}
