@@ -889,7 +889,7 @@ public:
     /// cut as ForEachValueLine cuts it. The cuts are found on the unescaped text, each entity
     /// character counted at its escaped length; spaces are never escaped, so they are the same
     /// spaces.
-    void ValueLines(ZeTextRef text, int32_t depth)
+    void ValueLines(const ZeTextRef& text, int32_t depth)
     {
         const int32_t length = text.length;
         const auto line = [&](int32_t start, int32_t count)
@@ -1129,12 +1129,16 @@ private:
     /// True when none of the block's units is at or above 0x80 or, with escape, an escaped one.
     template <class Unit> bool PlainBlock(const Unit* units, bool escape) const noexcept
     {
+        typename Block<Unit>::Vector v;
+        std::memcpy(&v, units, sizeof v);
+        return PlainVector<Unit>(v, escape);
+    }
+    template <class Unit> bool PlainVector(typename Block<Unit>::Vector v, bool escape) const noexcept
+    {
         using Vector = typename Block<Unit>::Vector;
         using Lane = typename Block<Unit>::Lane;
         if (escape && !m_vectorEscape)
             return false;
-        Vector v;
-        std::memcpy(&v, units, sizeof v);
         auto bad = v >= Lane(0x80);
         if (escape)
         {
@@ -1145,6 +1149,38 @@ private:
         uint64_t halves[2];
         std::memcpy(halves, &bad, sizeof halves);
         return (halves[0] | halves[1]) == 0;
+    }
+
+    /// Whether count (1 to 15) bytes are plain, tested as one vector built in registers from two
+    /// pieces that overlap and together cover them (a vector stored in memory piece by piece and
+    /// read back whole would wait for the pieces); if so, writes them to out.
+    template <class Unit> bool PlainShortBytes(const Unit* units, int32_t count, bool escape, char* out) const noexcept
+    {
+        const auto n = static_cast<size_t>(count);
+        if (n >= 8)
+            return PlainPieces<uint64_t>(units, n, escape, out);
+        if (n >= 4)
+            return PlainPieces<uint32_t>(units, n, escape, out);
+        if (n >= 2)
+            return PlainPieces<uint16_t>(units, n, escape, out);
+        return PlainPieces<uint8_t>(units, n, escape, out);
+    }
+    /// The first and the last Piece of the n bytes (sizeof(Piece) <= n < 2 * sizeof(Piece)).
+    template <class Piece, class Unit> bool PlainPieces(const Unit* units, size_t n, bool escape, char* out) const noexcept
+    {
+        typedef Piece Vector __attribute__((vector_size(16)));
+        Piece first;
+        Piece last;
+        std::memcpy(&first, units, sizeof first);
+        std::memcpy(&last, units + n - sizeof last, sizeof last);
+        // Every lane but one holds the first piece; repeated bytes of the text change nothing.
+        Vector v = Vector{} + first;
+        v[1] = last;
+        if (!PlainVector<Unit>(reinterpret_cast<ByteVector>(v), escape))
+            return false;
+        std::memcpy(out, &first, sizeof first);
+        std::memcpy(out + n - sizeof last, &last, sizeof last);
+        return true;
     }
 
     /// Copies count (1 to a block less one) units into a block, the rest of it filled with the
@@ -1211,6 +1247,14 @@ private:
                         {
                             Block<Unit>::Store(units + count - kLanes, out - back);
                             out += count - i;
+                            break;
+                        }
+                    }
+                    else if constexpr (sizeof(Unit) == 1)
+                    {
+                        if (PlainShortBytes(units, count, escape, out))
+                        {
+                            out += count;
                             break;
                         }
                     }

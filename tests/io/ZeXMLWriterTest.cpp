@@ -535,6 +535,51 @@ TEST(ZeXMLWriterTest, MemoryStreamsTakeTheTextAtTheirPositionAndKeepItAfterAFail
         }
 }
 
+TEST(ZeXMLWriterTest, IntegersOfEveryWidthAreWrittenAsTheirTexts)
+{
+    // Integers are written two digits at a time after their digits are counted: every count, at
+    // and next to each power of ten, both signs, and the limits of each integer type.
+    std::vector<int64_t> values = {0, INT8_MIN, INT8_MAX, INT16_MIN, INT16_MAX, INT32_MIN, INT32_MAX, INT64_MIN,
+                                   INT64_MAX, INT64_MIN + 1, INT64_MAX - 1};
+    for (int64_t p = 1;; p *= 10)
+    {
+        for (const int64_t v : {p - 1, p, p + 1, 2 * p - 1, 5 * p})
+        {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+        if (p > INT64_MAX / 10)
+            break;
+    }
+    // Every power of two and its neighbours: each bit length, where the first guess of the digit
+    // count is one short or right.
+    for (int bit = 0; bit < 63; ++bit)
+        for (const int64_t v : {(int64_t(1) << bit) - 1, int64_t(1) << bit, (int64_t(1) << bit) + 1})
+            values.push_back(v);
+
+    ZeXMLElement root(ZeString("r"));
+    std::string expected = kDecl + "<r>";
+    for (const int64_t v : values)
+    {
+        // The narrowest type that holds the value, as trees store them.
+        ZeVariant value(v);
+        if (v >= INT8_MIN && v <= INT8_MAX)
+            value = ZeVariant(int8_t(v));
+        else if (v >= INT16_MIN && v <= INT16_MAX)
+            value = ZeVariant(int16_t(v));
+        else if (v >= INT32_MIN && v <= INT32_MAX)
+            value = ZeVariant(int32_t(v));
+        ZeXMLElement* e = root.AddSubItem(ZeString("n"));
+        e->SetAttribute("v", value);
+        e->SetValue(value);
+        const std::string text = std::to_string(v);
+        expected += "<n v=\"" + text + "\">" + text + "</n>\n";
+    }
+    expected += "</r>\n";
+    EXPECT_EQ(Save(root, true), expected);
+    EXPECT_EQ(Save(root), SaveThroughTextStream(root, false));
+}
+
 TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
 {
     // The writer formats most numbers itself and leaves the rest to WriteDouble; every value,
