@@ -568,6 +568,23 @@ using ByteVector = uint8_t __attribute__((vector_size(16)));
 using UnitVector = uint16_t __attribute__((vector_size(16)));
 using HalfByteVector = uint8_t __attribute__((vector_size(8)));
 
+/// "00" to "99", for numbers written two digits at a time.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+/// Writes the six digits of value (below 1000000, leading zeros included) at out. The three pairs
+/// come from two rounds of division whose second round is two independent divisions, not from a
+/// chain of six.
+void WriteSixDigits(char* out, uint32_t value) noexcept
+{
+    const uint32_t high = value / 10000;
+    const uint32_t low = value % 10000;
+    std::memcpy(out, kDigitPairs + 2 * high, 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(out + 4, kDigitPairs + 2 * (low % 100), 2);
+}
+
 /// Writes the XML text of a tree as UTF-8 bytes (the bytes the UTF-8 text codec gives for the
 /// same texts) gathered in one buffer that goes to the target in large pieces: no string is built
 /// per line or tag. Entity characters are escaped as the entity table says.
@@ -815,9 +832,7 @@ public:
             *p++ = '-';
         p = std::to_chars(p, p + 24, scaled / 1000000).ptr;
         *p++ = '.';
-        int64_t fraction = scaled % 1000000;
-        for (int32_t k = 6; k-- > 0; fraction /= 10)
-            p[k] = static_cast<char>('0' + fraction % 10);
+        WriteSixDigits(p, static_cast<uint32_t>(scaled % 1000000));
         return static_cast<int32_t>(p + 6 - out);
     }
 
@@ -853,9 +868,8 @@ public:
         if (scaled < 0 || scaled >= 1000000000000)
             return 0;
         char digits[12];
-        int64_t rest = scaled;
-        for (int32_t k = 12; k-- > 0; rest /= 10)
-            digits[k] = static_cast<char>('0' + rest % 10);
+        WriteSixDigits(digits, static_cast<uint32_t>(scaled / 1000000));
+        WriteSixDigits(digits + 6, static_cast<uint32_t>(scaled % 1000000));
         int32_t last = 11;
         while (digits[last] == '0')
             --last;
