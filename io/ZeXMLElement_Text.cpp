@@ -607,6 +607,7 @@ public:
                 m_escapeLengths[e.character] = std::strlen(e.name);
                 m_widths[e.character] = static_cast<uint8_t>(m_escapeLengths[e.character] + 2);
                 m_isEscaped[e.character] = true;
+                m_widestUnit = std::max(m_widestUnit, m_escapeLengths[e.character] + 2);
             }
             if (e.character < 0x80)
             {
@@ -684,8 +685,7 @@ public:
         // tree is written (interned names are shared by every element or attribute of that name):
         // their bytes are remembered by the address of the name. A remembered name is not empty.
         static_assert(B <= 3 && A <= 3, "short markup around names");
-        NameBytes& known = m_names[((reinterpret_cast<uintptr_t>(&name) >> 4) ^ (reinterpret_cast<uintptr_t>(&name) >> 10)) &
-                                   (kNameSlots - 1)];
+        NameBytes& known = KnownName(&name);
         if (known.key == &name)
         {
             char* out = Room(sizeof known.bytes + 4);
@@ -738,9 +738,49 @@ public:
         Name(element.GetName(), "<", "");
         for (const ZeXMLAttribute& a : element.GetAttributeList())
         {
-            Name(a.GetName().Text(), " ", "=\"");
-            Value(a.GetValue(), '"');
+            // A number under a remembered name is written with one reservation and one update of
+            // the size: each update is read back by the next write, which waits for it.
+            const auto& name = a.GetName().Text();
+            const ZeVariant& value = a.GetValue();
+            const NameBytes& known = KnownName(&name);
+            if (known.key == &name && IsNumber(value.GetType()))
+            {
+                char* out = Room(sizeof known.bytes + 4 + ze::detail::kDoubleTextRoom);
+                *out = ' ';
+                std::memcpy(out + 1, known.bytes, sizeof known.bytes);
+                out += 1 + known.size;
+                std::memcpy(out, "=\"", 2);
+                out += 2;
+                out += WriteNumber(value, out);
+                *out = '"';
+                m_size = static_cast<size_t>(out + 1 - m_buffer);
+                continue;
+            }
+            if (known.key == &name && value.GetType() == ZeVariantType::Text)
+            {
+                const ZeTextRef ref = value.GetTextRef();
+                if (ref.narrow != nullptr && ref.length <= kShortText)
+                {
+                    char* out = Room(sizeof known.bytes + 4 + ReservedRoom(ref.length));
+                    *out = ' ';
+                    std::memcpy(out + 1, known.bytes, sizeof known.bytes);
+                    out += 1 + known.size;
+                    std::memcpy(out, "=\"", 2);
+                    out = UnitsAt(out + 2, reinterpret_cast<const uint8_t*>(ref.narrow), ref.length, true,
+                                  Reserved::Yes);
+                    *out = '"';
+                    m_size = static_cast<size_t>(out + 1 - m_buffer);
+                    continue;
+                }
+            }
+            Name(name, " ", "=\"");
+            Value(value, '"');
         }
+    }
+
+    static bool IsNumber(ZeVariantType type) noexcept
+    {
+        return type != ZeVariantType::Text && type != ZeVariantType::Buffer;
     }
 
     /// A value's text as ZeVariant::ToString gives it, entity characters escaped, written straight
@@ -1093,6 +1133,15 @@ private:
         uint32_t size = 0;
         char bytes[52];
     };
+    /// The slot that remembers the bytes of the name at this address.
+    NameBytes& KnownName(const void* name) noexcept
+    {
+        const auto key = reinterpret_cast<uintptr_t>(name);
+        return m_names[((key >> 4) ^ (key >> 10)) & (kNameSlots - 1)];
+    }
+
+    /// Texts up to this length are written with one reservation of their longest form.
+    static constexpr int32_t kShortText = 256;
     static constexpr size_t kHeld = size_t(64) << 20;
     /// Size of the buffers that hold a large tree's text until it goes out.
     static constexpr size_t kChunk = size_t(1) << 20;
@@ -1227,11 +1276,33 @@ private:
     /// runs of other characters through the UTF-8 encoder (which keeps surrogate pairs whole).
     template <class Unit> void Units(const Unit* units, int32_t count, bool escape)
     {
-        const bool* const escaped = escape ? m_isEscaped : m_isNotEscaped;
-        constexpr int32_t kLanes = Block<Unit>::kLanes;
         // Three bytes per unit hold every UTF-8 form, and a whole block more lets a short run be
         // stored as a block; entities ask for more room as they come.
-        char* out = Room(3 * static_cast<size_t>(count) + kLanes);
+        char* const out = Room(3 * static_cast<size_t>(count) + Block<Unit>::kLanes);
+        m_size = static_cast<size_t>(UnitsAt(out, units, count, escape, Reserved::No) - m_buffer);
+    }
+
+    /// Whether the room for a text's longest form (ReservedRoom) was taken before it is written.
+    enum class Reserved
+    {
+        No,
+        Yes,
+    };
+    /// Room for count 8-bit units at their longest escaped or encoded form and a block more.
+    size_t ReservedRoom(int32_t count) const noexcept
+    {
+        return static_cast<size_t>(count) * m_widestUnit + sizeof(ByteVector);
+    }
+
+    /// Writes the units at out, which has room for three bytes a unit and a block more (all of
+    /// ReservedRoom with Reserved::Yes), and returns the end of what it wrote. Without the whole
+    /// room an entity takes more as it comes, which may move the writing to a new buffer (the
+    /// size is then brought up to out first).
+    template <class Unit>
+    char* UnitsAt(char* out, const Unit* units, int32_t count, bool escape, Reserved reserved)
+    {
+        const bool* const escaped = escape ? m_isEscaped : m_isNotEscaped;
+        constexpr int32_t kLanes = Block<Unit>::kLanes;
         int32_t i = 0;
         int32_t checked = 0;
         while (i < count)
@@ -1295,9 +1366,12 @@ private:
             }
             if (c < 256 && escaped[c])
             {
-                m_size = static_cast<size_t>(out - m_buffer);
                 const size_t length = m_escapeLengths[c];
-                out = Room(length + 2 + 3 * static_cast<size_t>(count - i) + kLanes);
+                if (reserved == Reserved::No)
+                {
+                    m_size = static_cast<size_t>(out - m_buffer);
+                    out = Room(length + 2 + 3 * static_cast<size_t>(count - i) + kLanes);
+                }
                 *out++ = '&';
                 std::memcpy(out, m_escapes[c], length);
                 out += length;
@@ -1317,7 +1391,7 @@ private:
             out += ze::detail::EncodeUTF8(part, false, reinterpret_cast<uint8_t*>(out));
             i = j;
         }
-        m_size = static_cast<size_t>(out - m_buffer);
+        return out;
     }
 
     void Flush()
@@ -1344,6 +1418,8 @@ private:
     size_t m_escapeLengths[256] = {};
     bool m_isEscaped[256] = {};
     bool m_isNotEscaped[256] = {};
+    /// The most bytes one 8-bit unit can become: its UTF-8 form or its entity.
+    size_t m_widestUnit = 3;
     /// The escaped length of each character below 256.
     uint8_t m_widths[256];
     const ZeXMLElement& m_root;

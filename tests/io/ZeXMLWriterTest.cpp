@@ -580,6 +580,33 @@ TEST(ZeXMLWriterTest, IntegersOfEveryWidthAreWrittenAsTheirTexts)
     EXPECT_EQ(Save(root), SaveThroughTextStream(root, false));
 }
 
+TEST(ZeXMLWriterTest, AttributesUnderRepeatedNamesMatchTheTextStream)
+{
+    // Once an attribute's name has been written, its numbers and short 8-bit texts are written in
+    // one piece at their longest possible size: texts of every length up to past that limit, made
+    // of entity characters and characters above 0x7F only (the longest forms), at the end of
+    // buffers, and numbers whose text comes from the full formatter.
+    ZeXMLElement root(ZeString("r"));
+    const char pieces[] = {'&', '"', '<', '\xE9', 'x', '\n'};
+    for (int length = 0; length <= 300; length += (length < 40 ? 1 : 13))
+        for (const char piece : pieces)
+        {
+            std::string text(static_cast<size_t>(length), piece);
+            if (length > 2)
+                text[static_cast<size_t>(length / 2)] = 'y';
+            ZeXMLElement* e = root.AddSubItem(ZeString("e"));
+            e->SetAttribute("t", ZeVariant::FromLatin1(text.data(), int32_t(text.size())));
+            e->SetAttribute("i", ZeVariant(int32_t(INT32_MIN + length)));
+            e->SetAttribute("d", ZeVariant(length % 2 ? -1.7976931348623157e308 : length * 0.001 - 0.1));
+            e->SetAttribute("f", ZeVariant(length % 3 ? 3.4028235e38f : length / 7.0f));
+        }
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
+    }
+}
+
 TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
 {
     // The writer formats most numbers itself and leaves the rest to WriteDouble; every value,
