@@ -651,18 +651,25 @@ public:
     }
     void Tabs(int32_t count)
     {
-        // Indents are capped near kMaxIndent: one fixed-size copy of a row of tabs.
-        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-                                        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
         const auto n = static_cast<size_t>(std::max(count, 0));
-        if (n > sizeof kTabs - 1)
+        if (n > kTabRoom)
         {
             std::memset(Room(n), '\t', n);
             m_size += n;
             return;
         }
-        std::memcpy(Room(sizeof kTabs - 1), kTabs, sizeof kTabs - 1);
+        TabsAt(Room(kTabRoom), count);
         m_size += n;
+    }
+    /// Writes count (0 to kTabRoom) tabs at out, which has room for kTabRoom bytes; returns the end.
+    static char* TabsAt(char* out, int32_t count) noexcept
+    {
+        // Indents are capped near kMaxIndent: one fixed-size copy of a row of tabs.
+        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+                                        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        static_assert(sizeof kTabs - 1 == kTabRoom);
+        std::memcpy(out, kTabs, kTabRoom);
+        return out + count;
     }
 
     /// The units [start, start + count) of the text, entity characters escaped with escape.
@@ -736,6 +743,29 @@ public:
     void OpeningTag(const ZeXMLElement& element)
     {
         Name(element.GetName(), "<", "");
+        Attributes(element);
+    }
+
+    /// The indent and "<" and the name, or "</" and the name and ">" and the line's end, in one
+    /// piece when the name is remembered; false when it is not (nothing is written then).
+    template <size_t B, size_t A> bool KnownTagLine(const ZeString& name, int32_t depth, const char (&before)[B],
+                                                    const char (&after)[A])
+    {
+        const NameBytes& known = KnownName(&name);
+        if (known.key != &name || depth > static_cast<int32_t>(kTabRoom))
+            return false;
+        char* out = TabsAt(Room(kTabRoom + B + A + sizeof known.bytes), depth);
+        std::memcpy(out, before, B - 1);
+        std::memcpy(out + B - 1, known.bytes, sizeof known.bytes);
+        out += B - 1 + known.size;
+        std::memcpy(out, after, A - 1);
+        m_size = static_cast<size_t>(out + A - 1 - m_buffer);
+        return true;
+    }
+
+    /// The attributes of an element's tag, each with a space before it.
+    void Attributes(const ZeXMLElement& element)
+    {
         for (const ZeXMLAttribute& a : element.GetAttributeList())
         {
             // A number under a remembered name is written with one reservation and one update of
@@ -957,21 +987,42 @@ public:
         // it is taken back (nothing has left the buffer) and the text is measured.
         if (length <= kValueLineLength)
         {
-            // Room for the whole line first, so that it can be taken back from this buffer.
-            Room(kLineRoom);
-            const size_t mark = m_size;
-            Tabs(depth);
-            const size_t start = m_size;
-            Text(text, 0, length, true);
-            if (m_size - start <= static_cast<size_t>(kValueLineLength))
+            if (text.narrow != nullptr && depth <= static_cast<int32_t>(kTabRoom))
             {
-                if (length > 0)
-                    EndLine();
-                else
-                    m_size = mark;
-                return;
+                // An 8-bit text goes out through one local position, in room for its longest form;
+                // the size moves only when the line is kept.
+                char* const start = TabsAt(Room(kTabRoom + ReservedRoom(length) + 1), depth);
+                char* const end =
+                    UnitsAt(start, reinterpret_cast<const uint8_t*>(text.narrow), length, true, Reserved::Yes);
+                if (end - start <= kValueLineLength)
+                {
+                    if (length > 0)
+                    {
+                        *end = '\n';
+                        m_size = static_cast<size_t>(end + 1 - m_buffer);
+                        LineEnded();
+                    }
+                    return;
+                }
             }
-            m_size = mark;
+            else
+            {
+                // Room for the whole line first, so that it can be taken back from this buffer.
+                Room(kLineRoom);
+                const size_t mark = m_size;
+                Tabs(depth);
+                const size_t start = m_size;
+                Text(text, 0, length, true);
+                if (m_size - start <= static_cast<size_t>(kValueLineLength))
+                {
+                    if (length > 0)
+                        EndLine();
+                    else
+                        m_size = mark;
+                    return;
+                }
+                m_size = mark;
+            }
             if (EscapedLength(text, 0, length, kValueLineLength) <= kValueLineLength)
             {
                 line(0, length);
@@ -1031,6 +1082,18 @@ public:
     void EndLine()
     {
         Byte('\n');
+        LineEnded();
+    }
+    /// The bytes of a line's end and then EndLine's hand-over, with one update of the size.
+    template <size_t L> void EndLineWith(const char (&bytes)[L])
+    {
+        std::memcpy(Room(L - 1), bytes, L - 1);
+        m_size += L - 1;
+        LineEnded();
+    }
+    /// What EndLine does after its byte.
+    void LineEnded()
+    {
         if (m_heldSize + m_size >= m_flushAt)
         {
             if (!m_checked)
@@ -1055,19 +1118,21 @@ public:
     void Indented(const ZeXMLElement& element, int32_t depth)
     {
         Check(element, ++m_level);
-        Tabs(depth);
-        OpeningTag(element);
+        if (!KnownTagLine(element.GetName(), depth, "<", ""))
+        {
+            Tabs(depth);
+            Name(element.GetName(), "<", "");
+        }
+        Attributes(element);
         const ZeVariant& value = element.GetValue();
         const bool hasValue = !value.IsEmpty();
         if (element.GetSubItemCount() == 0 && !hasValue)
         {
-            Bytes("/>", 2);
-            EndLine();
+            EndLineWith("/>\n");
             --m_level;
             return;
         }
-        Byte('>');
-        EndLine();
+        EndLineWith(">\n");
         if (hasValue)
         {
             switch (value.GetType())
@@ -1093,9 +1158,14 @@ public:
         }
         for (const ZeXMLElement& e : element.GetSubItemList())
             Indented(e, std::min(depth + 1, kMaxIndent));
-        Tabs(depth);
-        ClosingTag(element);
-        EndLine();
+        if (KnownTagLine(element.GetName(), depth, "</", ">\n"))
+            LineEnded();
+        else
+        {
+            Tabs(depth);
+            ClosingTag(element);
+            EndLine();
+        }
         --m_level;
     }
 
@@ -1140,6 +1210,8 @@ private:
         return m_names[((key >> 4) ^ (key >> 10)) & (kNameSlots - 1)];
     }
 
+    /// The longest indent written as one fixed-size copy.
+    static constexpr size_t kTabRoom = 64;
     /// Texts up to this length are written with one reservation of their longest form.
     static constexpr int32_t kShortText = 256;
     static constexpr size_t kHeld = size_t(64) << 20;

@@ -600,6 +600,18 @@ TEST(ZeXMLWriterTest, AttributesUnderRepeatedNamesMatchTheTextStream)
             e->SetAttribute("d", ZeVariant(length % 2 ? -1.7976931348623157e308 : length * 0.001 - 0.1));
             e->SetAttribute("f", ZeVariant(length % 3 ? 3.4028235e38f : length / 7.0f));
         }
+    // Tags and value lines under remembered names at every indent, past its cap, with 8-bit values
+    // around the line length that need their lines cut.
+    ZeXMLElement* parent = &root;
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        parent = parent->AddSubItem(ZeString("e"));
+        std::string value(static_cast<size_t>(50 + depth % 20), depth % 2 ? '\xE9' : 'v');
+        value[10] = ' ';
+        value[value.size() / 2] = depth % 3 ? '&' : ' ';
+        parent->SetValue(ZeVariant::FromLatin1(value.data(), int32_t(value.size())));
+        parent->AddSubItem(ZeString("e"))->SetAttribute("t", ZeVariant(int32_t(depth)));
+    }
     for (const bool compact : {false, true})
     {
         SCOPED_TRACE(compact ? "compact" : "indented");
