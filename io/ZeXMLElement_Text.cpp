@@ -748,8 +748,8 @@ public:
 
     /// The indent and "<" and the name, or "</" and the name and ">" and the line's end, in one
     /// piece when the name is remembered; false when it is not (nothing is written then).
-    template <size_t B, size_t A> bool KnownTagLine(const ZeString& name, int32_t depth, const char (&before)[B],
-                                                    const char (&after)[A])
+    template <size_t B, size_t A>
+    bool KnownTagLine(const ZeString& name, int32_t depth, const char (&before)[B], const char (&after)[A])
     {
         const NameBytes& known = KnownName(&name);
         if (known.key != &name || depth > static_cast<int32_t>(kTabRoom))
@@ -796,8 +796,8 @@ public:
                     std::memcpy(out + 1, known.bytes, sizeof known.bytes);
                     out += 1 + known.size;
                     std::memcpy(out, "=\"", 2);
-                    out = UnitsAt(out + 2, reinterpret_cast<const uint8_t*>(ref.narrow), ref.length, true,
-                                  Reserved::Yes);
+                    out =
+                        UnitsAt(out + 2, reinterpret_cast<const uint8_t*>(ref.narrow), ref.length, true, Reserved::Yes);
                     *out = '"';
                     m_size = static_cast<size_t>(out + 1 - m_buffer);
                     continue;
@@ -1301,7 +1301,8 @@ private:
         return PlainPieces<uint8_t>(units, n, escape, out);
     }
     /// The first and the last Piece of the n bytes (sizeof(Piece) <= n < 2 * sizeof(Piece)).
-    template <class Piece, class Unit> bool PlainPieces(const Unit* units, size_t n, bool escape, char* out) const noexcept
+    template <class Piece, class Unit>
+    bool PlainPieces(const Unit* units, size_t n, bool escape, char* out) const noexcept
     {
         typedef Piece Vector __attribute__((vector_size(16)));
         Piece first;
@@ -1370,8 +1371,7 @@ private:
     /// ReservedRoom with Reserved::Yes), and returns the end of what it wrote. Without the whole
     /// room an entity takes more as it comes, which may move the writing to a new buffer (the
     /// size is then brought up to out first).
-    template <class Unit>
-    char* UnitsAt(char* out, const Unit* units, int32_t count, bool escape, Reserved reserved)
+    template <class Unit> char* UnitsAt(char* out, const Unit* units, int32_t count, bool escape, Reserved reserved)
     {
         const bool* const escaped = escape ? m_isEscaped : m_isNotEscaped;
         constexpr int32_t kLanes = Block<Unit>::kLanes;

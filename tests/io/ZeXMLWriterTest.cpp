@@ -537,10 +537,10 @@ TEST(ZeXMLWriterTest, MemoryStreamsTakeTheTextAtTheirPositionAndKeepItAfterAFail
 
 TEST(ZeXMLWriterTest, IntegersOfEveryWidthAreWrittenAsTheirTexts)
 {
-    // Integers are written two digits at a time after their digits are counted: every count, at
-    // and next to each power of ten, both signs, and the limits of each integer type.
-    std::vector<int64_t> values = {0, INT8_MIN, INT8_MAX, INT16_MIN, INT16_MAX, INT32_MIN, INT32_MAX, INT64_MIN,
-                                   INT64_MAX, INT64_MIN + 1, INT64_MAX - 1};
+    // Integers are formatted in place into the writer's buffer: every digit count, at and next to
+    // each power of ten, both signs, and the limits of each integer type.
+    std::vector<int64_t> values = {0,         INT8_MIN,  INT8_MAX,  INT16_MIN,     INT16_MAX,    INT32_MIN,
+                                   INT32_MAX, INT64_MIN, INT64_MAX, INT64_MIN + 1, INT64_MAX - 1};
     for (int64_t p = 1;; p *= 10)
     {
         for (const int64_t v : {p - 1, p, p + 1, 2 * p - 1, 5 * p})
@@ -551,8 +551,7 @@ TEST(ZeXMLWriterTest, IntegersOfEveryWidthAreWrittenAsTheirTexts)
         if (p > INT64_MAX / 10)
             break;
     }
-    // Every power of two and its neighbours: each bit length, where the first guess of the digit
-    // count is one short or right.
+    // Every power of two and its neighbours: each bit length.
     for (int bit = 0; bit < 63; ++bit)
         for (const int64_t v : {(int64_t(1) << bit) - 1, int64_t(1) << bit, (int64_t(1) << bit) + 1})
             values.push_back(v);
