@@ -568,6 +568,23 @@ using ByteVector = uint8_t __attribute__((vector_size(16)));
 using UnitVector = uint16_t __attribute__((vector_size(16)));
 using HalfByteVector = uint8_t __attribute__((vector_size(8)));
 
+/// "00" to "99", for numbers written two digits at a time.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+/// Writes the six digits of value (below 1000000, leading zeros included) at out. The three pairs
+/// come from two rounds of division whose second round is two independent divisions, not from a
+/// chain of six.
+void WriteSixDigits(char* out, uint32_t value) noexcept
+{
+    const uint32_t high = value / 10000;
+    const uint32_t low = value % 10000;
+    std::memcpy(out, kDigitPairs + 2 * high, 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(out + 4, kDigitPairs + 2 * (low % 100), 2);
+}
+
 /// Writes the XML text of a tree as UTF-8 bytes (the bytes the UTF-8 text codec gives for the
 /// same texts) gathered in one buffer that goes to the target in large pieces: no string is built
 /// per line or tag. Entity characters are escaped as the entity table says.
@@ -590,6 +607,7 @@ public:
                 m_escapeLengths[e.character] = std::strlen(e.name);
                 m_widths[e.character] = static_cast<uint8_t>(m_escapeLengths[e.character] + 2);
                 m_isEscaped[e.character] = true;
+                m_widestUnit = std::max(m_widestUnit, m_escapeLengths[e.character] + 2);
             }
             if (e.character < 0x80)
             {
@@ -633,18 +651,25 @@ public:
     }
     void Tabs(int32_t count)
     {
-        // Indents are capped near kMaxIndent: one fixed-size copy of a row of tabs.
-        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-                                        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
         const auto n = static_cast<size_t>(std::max(count, 0));
-        if (n > sizeof kTabs - 1)
+        if (n > kTabRoom)
         {
             std::memset(Room(n), '\t', n);
             m_size += n;
             return;
         }
-        std::memcpy(Room(sizeof kTabs - 1), kTabs, sizeof kTabs - 1);
+        TabsAt(Room(kTabRoom), count);
         m_size += n;
+    }
+    /// Writes count (0 to kTabRoom) tabs at out, which has room for kTabRoom bytes; returns the end.
+    static char* TabsAt(char* out, int32_t count) noexcept
+    {
+        // Indents are capped near kMaxIndent: one fixed-size copy of a row of tabs.
+        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+                                        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        static_assert(sizeof kTabs - 1 == kTabRoom);
+        std::memcpy(out, kTabs, kTabRoom);
+        return out + count;
     }
 
     /// The units [start, start + count) of the text, entity characters escaped with escape.
@@ -667,8 +692,7 @@ public:
         // tree is written (interned names are shared by every element or attribute of that name):
         // their bytes are remembered by the address of the name. A remembered name is not empty.
         static_assert(B <= 3 && A <= 3, "short markup around names");
-        NameBytes& known = m_names[((reinterpret_cast<uintptr_t>(&name) >> 4) ^ (reinterpret_cast<uintptr_t>(&name) >> 10)) &
-                                   (kNameSlots - 1)];
+        NameBytes& known = KnownName(&name);
         if (known.key == &name)
         {
             char* out = Room(sizeof known.bytes + 4);
@@ -719,11 +743,74 @@ public:
     void OpeningTag(const ZeXMLElement& element)
     {
         Name(element.GetName(), "<", "");
+        Attributes(element);
+    }
+
+    /// The indent and "<" and the name, or "</" and the name and ">" and the line's end, in one
+    /// piece when the name is remembered; false when it is not (nothing is written then).
+    template <size_t B, size_t A>
+    bool KnownTagLine(const ZeString& name, int32_t depth, const char (&before)[B], const char (&after)[A])
+    {
+        const NameBytes& known = KnownName(&name);
+        if (known.key != &name || depth > static_cast<int32_t>(kTabRoom))
+            return false;
+        char* out = TabsAt(Room(kTabRoom + B + A + sizeof known.bytes), depth);
+        std::memcpy(out, before, B - 1);
+        std::memcpy(out + B - 1, known.bytes, sizeof known.bytes);
+        out += B - 1 + known.size;
+        std::memcpy(out, after, A - 1);
+        m_size = static_cast<size_t>(out + A - 1 - m_buffer);
+        return true;
+    }
+
+    /// The attributes of an element's tag, each with a space before it.
+    void Attributes(const ZeXMLElement& element)
+    {
         for (const ZeXMLAttribute& a : element.GetAttributeList())
         {
-            Name(a.GetName().Text(), " ", "=\"");
-            Value(a.GetValue(), '"');
+            // A number under a remembered name is written with one reservation and one update of
+            // the size: each update is read back by the next write, which waits for it.
+            const auto& name = a.GetName().Text();
+            const ZeVariant& value = a.GetValue();
+            const NameBytes& known = KnownName(&name);
+            if (known.key == &name && IsNumber(value.GetType()))
+            {
+                char* out = Room(sizeof known.bytes + 4 + ze::detail::kDoubleTextRoom);
+                *out = ' ';
+                std::memcpy(out + 1, known.bytes, sizeof known.bytes);
+                out += 1 + known.size;
+                std::memcpy(out, "=\"", 2);
+                out += 2;
+                out += WriteNumber(value, out);
+                *out = '"';
+                m_size = static_cast<size_t>(out + 1 - m_buffer);
+                continue;
+            }
+            if (known.key == &name && value.GetType() == ZeVariantType::Text)
+            {
+                const ZeTextRef ref = value.GetTextRef();
+                if (ref.narrow != nullptr && ref.length <= kShortText)
+                {
+                    char* out = Room(sizeof known.bytes + 4 + ReservedRoom(ref.length));
+                    *out = ' ';
+                    std::memcpy(out + 1, known.bytes, sizeof known.bytes);
+                    out += 1 + known.size;
+                    std::memcpy(out, "=\"", 2);
+                    out =
+                        UnitsAt(out + 2, reinterpret_cast<const uint8_t*>(ref.narrow), ref.length, true, Reserved::Yes);
+                    *out = '"';
+                    m_size = static_cast<size_t>(out + 1 - m_buffer);
+                    continue;
+                }
+            }
+            Name(name, " ", "=\"");
+            Value(value, '"');
         }
+    }
+
+    static bool IsNumber(ZeVariantType type) noexcept
+    {
+        return type != ZeVariantType::Text && type != ZeVariantType::Buffer;
     }
 
     /// A value's text as ZeVariant::ToString gives it, entity characters escaped, written straight
@@ -815,9 +902,7 @@ public:
             *p++ = '-';
         p = std::to_chars(p, p + 24, scaled / 1000000).ptr;
         *p++ = '.';
-        int64_t fraction = scaled % 1000000;
-        for (int32_t k = 6; k-- > 0; fraction /= 10)
-            p[k] = static_cast<char>('0' + fraction % 10);
+        WriteSixDigits(p, static_cast<uint32_t>(scaled % 1000000));
         return static_cast<int32_t>(p + 6 - out);
     }
 
@@ -853,9 +938,8 @@ public:
         if (scaled < 0 || scaled >= 1000000000000)
             return 0;
         char digits[12];
-        int64_t rest = scaled;
-        for (int32_t k = 12; k-- > 0; rest /= 10)
-            digits[k] = static_cast<char>('0' + rest % 10);
+        WriteSixDigits(digits, static_cast<uint32_t>(scaled / 1000000));
+        WriteSixDigits(digits + 6, static_cast<uint32_t>(scaled % 1000000));
         int32_t last = 11;
         while (digits[last] == '0')
             --last;
@@ -889,7 +973,7 @@ public:
     /// cut as ForEachValueLine cuts it. The cuts are found on the unescaped text, each entity
     /// character counted at its escaped length; spaces are never escaped, so they are the same
     /// spaces.
-    void ValueLines(ZeTextRef text, int32_t depth)
+    void ValueLines(const ZeTextRef& text, int32_t depth)
     {
         const int32_t length = text.length;
         const auto line = [&](int32_t start, int32_t count)
@@ -903,21 +987,42 @@ public:
         // it is taken back (nothing has left the buffer) and the text is measured.
         if (length <= kValueLineLength)
         {
-            // Room for the whole line first, so that it can be taken back from this buffer.
-            Room(kLineRoom);
-            const size_t mark = m_size;
-            Tabs(depth);
-            const size_t start = m_size;
-            Text(text, 0, length, true);
-            if (m_size - start <= static_cast<size_t>(kValueLineLength))
+            if (text.narrow != nullptr && depth <= static_cast<int32_t>(kTabRoom))
             {
-                if (length > 0)
-                    EndLine();
-                else
-                    m_size = mark;
-                return;
+                // An 8-bit text goes out through one local position, in room for its longest form;
+                // the size moves only when the line is kept.
+                char* const start = TabsAt(Room(kTabRoom + ReservedRoom(length) + 1), depth);
+                char* const end =
+                    UnitsAt(start, reinterpret_cast<const uint8_t*>(text.narrow), length, true, Reserved::Yes);
+                if (end - start <= kValueLineLength)
+                {
+                    if (length > 0)
+                    {
+                        *end = '\n';
+                        m_size = static_cast<size_t>(end + 1 - m_buffer);
+                        LineEnded();
+                    }
+                    return;
+                }
             }
-            m_size = mark;
+            else
+            {
+                // Room for the whole line first, so that it can be taken back from this buffer.
+                Room(kLineRoom);
+                const size_t mark = m_size;
+                Tabs(depth);
+                const size_t start = m_size;
+                Text(text, 0, length, true);
+                if (m_size - start <= static_cast<size_t>(kValueLineLength))
+                {
+                    if (length > 0)
+                        EndLine();
+                    else
+                        m_size = mark;
+                    return;
+                }
+                m_size = mark;
+            }
             if (EscapedLength(text, 0, length, kValueLineLength) <= kValueLineLength)
             {
                 line(0, length);
@@ -977,6 +1082,18 @@ public:
     void EndLine()
     {
         Byte('\n');
+        LineEnded();
+    }
+    /// The bytes of a line's end and then EndLine's hand-over, with one update of the size.
+    template <size_t L> void EndLineWith(const char (&bytes)[L])
+    {
+        std::memcpy(Room(L - 1), bytes, L - 1);
+        m_size += L - 1;
+        LineEnded();
+    }
+    /// What EndLine does after its byte.
+    void LineEnded()
+    {
         if (m_heldSize + m_size >= m_flushAt)
         {
             if (!m_checked)
@@ -1001,19 +1118,21 @@ public:
     void Indented(const ZeXMLElement& element, int32_t depth)
     {
         Check(element, ++m_level);
-        Tabs(depth);
-        OpeningTag(element);
+        if (!KnownTagLine(element.GetName(), depth, "<", ""))
+        {
+            Tabs(depth);
+            Name(element.GetName(), "<", "");
+        }
+        Attributes(element);
         const ZeVariant& value = element.GetValue();
         const bool hasValue = !value.IsEmpty();
         if (element.GetSubItemCount() == 0 && !hasValue)
         {
-            Bytes("/>", 2);
-            EndLine();
+            EndLineWith("/>\n");
             --m_level;
             return;
         }
-        Byte('>');
-        EndLine();
+        EndLineWith(">\n");
         if (hasValue)
         {
             switch (value.GetType())
@@ -1039,9 +1158,14 @@ public:
         }
         for (const ZeXMLElement& e : element.GetSubItemList())
             Indented(e, std::min(depth + 1, kMaxIndent));
-        Tabs(depth);
-        ClosingTag(element);
-        EndLine();
+        if (KnownTagLine(element.GetName(), depth, "</", ">\n"))
+            LineEnded();
+        else
+        {
+            Tabs(depth);
+            ClosingTag(element);
+            EndLine();
+        }
         --m_level;
     }
 
@@ -1079,6 +1203,17 @@ private:
         uint32_t size = 0;
         char bytes[52];
     };
+    /// The slot that remembers the bytes of the name at this address.
+    NameBytes& KnownName(const void* name) noexcept
+    {
+        const auto key = reinterpret_cast<uintptr_t>(name);
+        return m_names[((key >> 4) ^ (key >> 10)) & (kNameSlots - 1)];
+    }
+
+    /// The longest indent written as one fixed-size copy.
+    static constexpr size_t kTabRoom = 64;
+    /// Texts up to this length are written with one reservation of their longest form.
+    static constexpr int32_t kShortText = 256;
     static constexpr size_t kHeld = size_t(64) << 20;
     /// Size of the buffers that hold a large tree's text until it goes out.
     static constexpr size_t kChunk = size_t(1) << 20;
@@ -1129,12 +1264,16 @@ private:
     /// True when none of the block's units is at or above 0x80 or, with escape, an escaped one.
     template <class Unit> bool PlainBlock(const Unit* units, bool escape) const noexcept
     {
+        typename Block<Unit>::Vector v;
+        std::memcpy(&v, units, sizeof v);
+        return PlainVector<Unit>(v, escape);
+    }
+    template <class Unit> bool PlainVector(typename Block<Unit>::Vector v, bool escape) const noexcept
+    {
         using Vector = typename Block<Unit>::Vector;
         using Lane = typename Block<Unit>::Lane;
         if (escape && !m_vectorEscape)
             return false;
-        Vector v;
-        std::memcpy(&v, units, sizeof v);
         auto bad = v >= Lane(0x80);
         if (escape)
         {
@@ -1145,6 +1284,39 @@ private:
         uint64_t halves[2];
         std::memcpy(halves, &bad, sizeof halves);
         return (halves[0] | halves[1]) == 0;
+    }
+
+    /// Whether count (1 to 15) bytes are plain, tested as one vector built in registers from two
+    /// pieces that overlap and together cover them (a vector stored in memory piece by piece and
+    /// read back whole would wait for the pieces); if so, writes them to out.
+    template <class Unit> bool PlainShortBytes(const Unit* units, int32_t count, bool escape, char* out) const noexcept
+    {
+        const auto n = static_cast<size_t>(count);
+        if (n >= 8)
+            return PlainPieces<uint64_t>(units, n, escape, out);
+        if (n >= 4)
+            return PlainPieces<uint32_t>(units, n, escape, out);
+        if (n >= 2)
+            return PlainPieces<uint16_t>(units, n, escape, out);
+        return PlainPieces<uint8_t>(units, n, escape, out);
+    }
+    /// The first and the last Piece of the n bytes (sizeof(Piece) <= n < 2 * sizeof(Piece)).
+    template <class Piece, class Unit>
+    bool PlainPieces(const Unit* units, size_t n, bool escape, char* out) const noexcept
+    {
+        typedef Piece Vector __attribute__((vector_size(16)));
+        Piece first;
+        Piece last;
+        std::memcpy(&first, units, sizeof first);
+        std::memcpy(&last, units + n - sizeof last, sizeof last);
+        // Every lane but one holds the first piece; repeated bytes of the text change nothing.
+        Vector v = Vector{} + first;
+        v[1] = last;
+        if (!PlainVector<Unit>(reinterpret_cast<ByteVector>(v), escape))
+            return false;
+        std::memcpy(out, &first, sizeof first);
+        std::memcpy(out + n - sizeof last, &last, sizeof last);
+        return true;
     }
 
     /// Copies count (1 to a block less one) units into a block, the rest of it filled with the
@@ -1177,11 +1349,32 @@ private:
     /// runs of other characters through the UTF-8 encoder (which keeps surrogate pairs whole).
     template <class Unit> void Units(const Unit* units, int32_t count, bool escape)
     {
-        const bool* const escaped = escape ? m_isEscaped : m_isNotEscaped;
-        constexpr int32_t kLanes = Block<Unit>::kLanes;
         // Three bytes per unit hold every UTF-8 form, and a whole block more lets a short run be
         // stored as a block; entities ask for more room as they come.
-        char* out = Room(3 * static_cast<size_t>(count) + kLanes);
+        char* const out = Room(3 * static_cast<size_t>(count) + Block<Unit>::kLanes);
+        m_size = static_cast<size_t>(UnitsAt(out, units, count, escape, Reserved::No) - m_buffer);
+    }
+
+    /// Whether the room for a text's longest form (ReservedRoom) was taken before it is written.
+    enum class Reserved
+    {
+        No,
+        Yes,
+    };
+    /// Room for count 8-bit units at their longest escaped or encoded form and a block more.
+    size_t ReservedRoom(int32_t count) const noexcept
+    {
+        return static_cast<size_t>(count) * m_widestUnit + sizeof(ByteVector);
+    }
+
+    /// Writes the units at out, which has room for three bytes a unit and a block more (all of
+    /// ReservedRoom with Reserved::Yes), and returns the end of what it wrote. Without the whole
+    /// room an entity takes more as it comes, which may move the writing to a new buffer (the
+    /// size is then brought up to out first).
+    template <class Unit> char* UnitsAt(char* out, const Unit* units, int32_t count, bool escape, Reserved reserved)
+    {
+        const bool* const escaped = escape ? m_isEscaped : m_isNotEscaped;
+        constexpr int32_t kLanes = Block<Unit>::kLanes;
         int32_t i = 0;
         int32_t checked = 0;
         while (i < count)
@@ -1214,6 +1407,14 @@ private:
                             break;
                         }
                     }
+                    else if constexpr (sizeof(Unit) == 1)
+                    {
+                        if (PlainShortBytes(units, count, escape, out))
+                        {
+                            out += count;
+                            break;
+                        }
+                    }
                     else
                     {
                         Unit padded[kLanes];
@@ -1237,9 +1438,12 @@ private:
             }
             if (c < 256 && escaped[c])
             {
-                m_size = static_cast<size_t>(out - m_buffer);
                 const size_t length = m_escapeLengths[c];
-                out = Room(length + 2 + 3 * static_cast<size_t>(count - i) + kLanes);
+                if (reserved == Reserved::No)
+                {
+                    m_size = static_cast<size_t>(out - m_buffer);
+                    out = Room(length + 2 + 3 * static_cast<size_t>(count - i) + kLanes);
+                }
                 *out++ = '&';
                 std::memcpy(out, m_escapes[c], length);
                 out += length;
@@ -1259,7 +1463,7 @@ private:
             out += ze::detail::EncodeUTF8(part, false, reinterpret_cast<uint8_t*>(out));
             i = j;
         }
-        m_size = static_cast<size_t>(out - m_buffer);
+        return out;
     }
 
     void Flush()
@@ -1286,6 +1490,8 @@ private:
     size_t m_escapeLengths[256] = {};
     bool m_isEscaped[256] = {};
     bool m_isNotEscaped[256] = {};
+    /// The most bytes one 8-bit unit can become: its UTF-8 form or its entity.
+    size_t m_widestUnit = 3;
     /// The escaped length of each character below 256.
     uint8_t m_widths[256];
     const ZeXMLElement& m_root;

@@ -535,6 +535,89 @@ TEST(ZeXMLWriterTest, MemoryStreamsTakeTheTextAtTheirPositionAndKeepItAfterAFail
         }
 }
 
+TEST(ZeXMLWriterTest, IntegersOfEveryWidthAreWrittenAsTheirTexts)
+{
+    // Integers are formatted in place into the writer's buffer: every digit count, at and next to
+    // each power of ten, both signs, and the limits of each integer type.
+    std::vector<int64_t> values = {0,         INT8_MIN,  INT8_MAX,  INT16_MIN,     INT16_MAX,    INT32_MIN,
+                                   INT32_MAX, INT64_MIN, INT64_MAX, INT64_MIN + 1, INT64_MAX - 1};
+    for (int64_t p = 1;; p *= 10)
+    {
+        for (const int64_t v : {p - 1, p, p + 1, 2 * p - 1, 5 * p})
+        {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+        if (p > INT64_MAX / 10)
+            break;
+    }
+    // Every power of two and its neighbours: each bit length.
+    for (int bit = 0; bit < 63; ++bit)
+        for (const int64_t v : {(int64_t(1) << bit) - 1, int64_t(1) << bit, (int64_t(1) << bit) + 1})
+            values.push_back(v);
+
+    ZeXMLElement root(ZeString("r"));
+    std::string expected = kDecl + "<r>";
+    for (const int64_t v : values)
+    {
+        // The narrowest type that holds the value, as trees store them.
+        ZeVariant value(v);
+        if (v >= INT8_MIN && v <= INT8_MAX)
+            value = ZeVariant(int8_t(v));
+        else if (v >= INT16_MIN && v <= INT16_MAX)
+            value = ZeVariant(int16_t(v));
+        else if (v >= INT32_MIN && v <= INT32_MAX)
+            value = ZeVariant(int32_t(v));
+        ZeXMLElement* e = root.AddSubItem(ZeString("n"));
+        e->SetAttribute("v", value);
+        e->SetValue(value);
+        const std::string text = std::to_string(v);
+        expected += "<n v=\"" + text + "\">" + text + "</n>\n";
+    }
+    expected += "</r>\n";
+    EXPECT_EQ(Save(root, true), expected);
+    EXPECT_EQ(Save(root), SaveThroughTextStream(root, false));
+}
+
+TEST(ZeXMLWriterTest, AttributesUnderRepeatedNamesMatchTheTextStream)
+{
+    // Once an attribute's name has been written, its numbers and short 8-bit texts are written in
+    // one piece at their longest possible size: texts of every length up to past that limit, made
+    // of entity characters and characters above 0x7F only (the longest forms), at the end of
+    // buffers, and numbers whose text comes from the full formatter.
+    ZeXMLElement root(ZeString("r"));
+    const char pieces[] = {'&', '"', '<', '\xE9', 'x', '\n'};
+    for (int length = 0; length <= 300; length += (length < 40 ? 1 : 13))
+        for (const char piece : pieces)
+        {
+            std::string text(static_cast<size_t>(length), piece);
+            if (length > 2)
+                text[static_cast<size_t>(length / 2)] = 'y';
+            ZeXMLElement* e = root.AddSubItem(ZeString("e"));
+            e->SetAttribute("t", ZeVariant::FromLatin1(text.data(), int32_t(text.size())));
+            e->SetAttribute("i", ZeVariant(int32_t(INT32_MIN + length)));
+            e->SetAttribute("d", ZeVariant(length % 2 ? -1.7976931348623157e308 : length * 0.001 - 0.1));
+            e->SetAttribute("f", ZeVariant(length % 3 ? 3.4028235e38f : length / 7.0f));
+        }
+    // Tags and value lines under remembered names at every indent, past its cap, with 8-bit values
+    // around the line length that need their lines cut.
+    ZeXMLElement* parent = &root;
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        parent = parent->AddSubItem(ZeString("e"));
+        std::string value(static_cast<size_t>(50 + depth % 20), depth % 2 ? '\xE9' : 'v');
+        value[10] = ' ';
+        value[value.size() / 2] = depth % 3 ? '&' : ' ';
+        parent->SetValue(ZeVariant::FromLatin1(value.data(), int32_t(value.size())));
+        parent->AddSubItem(ZeString("e"))->SetAttribute("t", ZeVariant(int32_t(depth)));
+    }
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
+    }
+}
+
 TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
 {
     // The writer formats most numbers itself and leaves the rest to WriteDouble; every value,
