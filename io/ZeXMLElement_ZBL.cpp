@@ -7,6 +7,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeTextCodec.h"
+#include "core/ZeTextPool.h"
 #include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
@@ -124,7 +125,7 @@ public:
             if (length > INT32_MAX)
                 ThrowDamaged("Data range not available.");
             m_position += length + 2;
-            return ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+            return ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length), m_texts);
         }
         default:
         {
@@ -174,6 +175,9 @@ public:
         }
     }
 
+    /// Where the load's long 8-bit texts go.
+    ZeTextPool& Texts() const noexcept { return m_texts; }
+
 private:
     /// The first zero among the count bytes at p, or null. Texts of a tree are mostly short: their
     /// first words are tested in place before the library's search takes over.
@@ -206,6 +210,7 @@ private:
     const uint8_t* m_bytes;
     int64_t m_size;
     int64_t m_position;
+    ZeTextPool& m_texts = ZeTextPool::ForThread();
 };
 
 /// An element name's bytes: decoded as UTF-8 when they are well-formed UTF-8 (which the writer
@@ -539,7 +544,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
             const char* text = nullptr;
             int32_t length = 0;
             std::unique_ptr<ZeXMLAttribute> attribute(cursor.NextLatin1(text, length)
-                                                          ? ZeXMLAttribute::NewNode(name, text, length)
+                                                          ? ZeXMLAttribute::NewNode(name, text, length, cursor.Texts())
                                                           : ZeXMLAttribute::NewNode(name, cursor.NextValue()));
             current->AppendAttribute(attribute.release());
             break;
