@@ -539,8 +539,13 @@ ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length, ZeTextPool& p
         v.m_length = length;
         return v;
     }
+    // Every path returns v itself, so that it is built where the caller wants it: a copy of the
+    // whole object right after the narrow stores would wait for them to land.
     if (length < 0 || length > ZeTextPool::kLongestPooled)
-        return FromLatin1(bytes, length);
+    {
+        v = FromLatin1(bytes, length);
+        return v;
+    }
     ze::detail::TextPoolBlock* block;
     char* const out = pool.Place(length, block);
     if (length <= 32)
