@@ -28,6 +28,7 @@ struct ZeDate;
 struct ZeDateTime;
 class ZeTimeProbe;
 class ZeVariant;
+class ZeTextPool;
 enum class ZeVariantType : int32_t;
 class ZeException;
 enum class ZeErrorCode : int32_t;

@@ -8,6 +8,7 @@
 #include "core/ZeStream.h"
 #include "core/ZeStringNumber_Internal.h"
 #include "core/ZeTextCodec.h"
+#include "core/ZeTextPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -359,6 +360,8 @@ const char* ZeVariant::NarrowData() const noexcept
         return m_payload.narrow;
     case Storage::Shared8:
         return m_payload.shared->Characters();
+    case Storage::Pooled8:
+        return m_payload.pooled.characters;
     default:
         return nullptr;
     }
@@ -370,6 +373,9 @@ void ZeVariant::Release() noexcept
     {
     case Storage::Shared8:
         m_payload.shared->Release();
+        break;
+    case Storage::Pooled8:
+        ze::detail::ReleaseTextPoolBlock(m_payload.pooled.block);
         break;
     case Storage::Wide:
         WideText().~ZeStringT<4>();
@@ -480,6 +486,34 @@ ZeVariant::ZeVariant(const ZePoint& point)
     SetText(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(point.x).AddInteger(point.y).GetText());
 }
 
+namespace
+{
+// Copies count bytes, count at most 32, in two overlapping moves of a fixed size instead of a
+// call: a tree's texts are mostly that short.
+[[gnu::always_inline]] inline void CopyShort(char* out, const char* in, int32_t count) noexcept
+{
+    const auto n = static_cast<size_t>(count);
+    if (n >= 16)
+    {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    }
+    else if (n >= 8)
+    {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    }
+    else if (n >= 4)
+    {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    }
+    else
+        for (size_t i = 0; i < n; ++i)
+            out[i] = in[i];
+}
+} // namespace
+
 ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length)
 {
     ZeVariant v;
@@ -493,6 +527,39 @@ ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length)
     return v;
 }
 
+ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length, ZeTextPool& pool)
+{
+    ZeVariant v;
+    if (bytes == nullptr)
+        return v;
+    if (length >= 0 && length <= kInline8)
+    {
+        CopyShort(v.m_payload.narrow, bytes, length);
+        v.m_payload.narrow[length] = 0;
+        v.m_length = length;
+        return v;
+    }
+    // Every path returns v itself, so that it is built where the caller wants it: a copy of the
+    // whole object right after the narrow stores would wait for them to land.
+    if (length < 0 || length > ZeTextPool::kLongestPooled)
+    {
+        v = FromLatin1(bytes, length);
+        return v;
+    }
+    ze::detail::TextPoolBlock* block;
+    char* const out = pool.Place(length, block);
+    if (length <= 32)
+        CopyShort(out, bytes, length);
+    else
+        std::memcpy(out, bytes, static_cast<size_t>(length));
+    out[length] = 0;
+    v.m_storage = Storage::Pooled8;
+    v.m_length = length;
+    v.m_payload.pooled.characters = out;
+    v.m_payload.pooled.block = block;
+    return v;
+}
+
 ZeTextRef ZeVariant::GetTextRef() const noexcept
 {
     switch (m_storage)
@@ -500,6 +567,7 @@ ZeTextRef ZeVariant::GetTextRef() const noexcept
     case Storage::Literal:
     case Storage::Inline8:
     case Storage::Shared8:
+    case Storage::Pooled8:
         return ZeTextRef{NarrowData(), nullptr, m_length};
     case Storage::Inline16:
         return ZeTextRef{nullptr, m_payload.wide, m_length};
@@ -521,6 +589,9 @@ ZeVariant::ZeVariant(const ZeVariant& other)
     {
     case Storage::Shared8:
         m_payload.shared->references.fetch_add(1, std::memory_order_relaxed);
+        break;
+    case Storage::Pooled8:
+        m_payload.pooled.block->references.fetch_add(1, std::memory_order_relaxed);
         break;
     case Storage::Wide:
         new (m_payload.wideText) ZeStringT<4>(other.WideText());
@@ -778,7 +849,9 @@ void ZeVariant::AppendText(const ZeString& text)
     const ZeTextRef added = text.Ref();
     if (added.length == 0)
         return;
-    const bool narrow = m_storage == Storage::Literal || m_storage == Storage::Inline8 || m_storage == Storage::Shared8;
+    // A pooled text is never appended to in place: its block's room belongs to the texts after it.
+    const bool narrow = m_storage == Storage::Literal || m_storage == Storage::Inline8 ||
+                        m_storage == Storage::Shared8 || m_storage == Storage::Pooled8;
     if (narrow && AllBelow256(added))
     {
         const int32_t oldLength = m_length;

@@ -9,8 +9,14 @@
 #include <memory>
 
 class ZeStream;
+class ZeTextPool;
 class ZeWriteBuffer;
 struct ZePoint;
+
+namespace ze::detail
+{
+struct TextPoolBlock;
+}
 
 /// The kinds a variant holds; the numbers are the type codes the framework stores and compares.
 enum class ZeVariantType : int32_t
@@ -33,7 +39,8 @@ enum class ZeVariantType : int32_t
 /// A variant is a value of 32 bytes. Texts whose characters all lie below U+0100 (what stored trees
 /// almost always hold) are kept 8-bit, one byte per character; other texts as UTF-16. Short texts
 /// (up to 23 8-bit characters, 11 UTF-16 units) live inside the object; longer ones in a heap block
-/// shared by copies through an atomic reference count (a variant's text is only ever replaced or
+/// shared by copies through an atomic reference count, or (8-bit texts that readers build) in a
+/// pool block of many texts, counted the same way (a variant's text is only ever replaced or
 /// appended to, so nobody writes into a shared block); a program literal is borrowed. A buffer
 /// variant owns its block (from the 24-byte pool); copies of a buffer own their own bytes. The
 /// cleared state is an empty text.
@@ -88,6 +95,9 @@ public:
     /// A text of length bytes, each byte one character (U+0000..U+00FF), copied as they are; a
     /// negative length reads to the zero byte. How the readers build values straight from bytes.
     static ZeVariant FromLatin1(const char* bytes, int32_t length);
+    /// The same, a text longer than the inline room placed in pool's current block (up to
+    /// ZeTextPool::kLongestPooled characters; longer ones get a block of their own).
+    static ZeVariant FromLatin1(const char* bytes, int32_t length, ZeTextPool& pool);
     /// A point as the text "x,y" in decimal (how positions are stored as attribute values).
     explicit ZeVariant(const ZePoint& point);
     /// Borrows a program literal; nothing is copied.
@@ -220,6 +230,7 @@ private:
         Inline8,  ///< up to kInline8 8-bit characters and a zero inside the object
         Inline16, ///< up to kInline16 UTF-16 units and a zero inside the object
         Shared8,  ///< a shared heap block of 8-bit characters
+        Pooled8,  ///< 8-bit characters in a pool block that many texts share (ZeTextPool)
         Wide,     ///< a ZeStringT<4> (UTF-16, its long texts in shared blocks) inside the object
         Buffer,   ///< an owned ZeMemoryBlock
     };
@@ -266,6 +277,11 @@ private:
         char narrow[kInline8 + 1];
         char16_t wide[kInline16 + 1];
         SharedText* shared;
+        struct
+        {
+            const char* characters;
+            ze::detail::TextPoolBlock* block;
+        } pooled;
         ZeMemoryBlock* block;
         alignas(8) unsigned char wideText[16]; ///< a ZeStringT<4>, built in place
     } m_payload{};

@@ -1,6 +1,7 @@
 // The quick reader of XML text held whole in memory: events straight from the UTF-8 bytes.
 #include "core/ZeException.h"
 #include "core/ZeTextCodec.h"
+#include "core/ZeTextPool.h"
 #include "io/ZeXMLByteReader_Internal.h"
 #include "io/ZeXMLEntities.h"
 #include "io/ZeXMLParser.h"
@@ -391,7 +392,7 @@ private:
         // Plain ASCII without entities, the common text, becomes the value as it is.
         if (!marks.nonASCII && !ampersand)
             return m_builder.OnTrimmedText(
-                ZeVariant::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length)));
+                ZeVariant::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), m_texts));
         ZeString text = DecodeText(bytes, length);
         if (ampersand)
             text = m_entities.Unescape(text);
@@ -475,7 +476,7 @@ private:
             const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameGuess);
             ZeXMLAttribute* const attribute =
                 marks == 0 ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
-                                                     static_cast<int32_t>(close - m_p))
+                                                     static_cast<int32_t>(close - m_p), m_texts)
                            : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)));
             if (element != nullptr)
                 element->AppendAttribute(attribute);
@@ -587,6 +588,8 @@ private:
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
     ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> m_names;
+    /// Where the load's long 8-bit texts go.
+    ZeTextPool& m_texts = ZeTextPool::ForThread();
     std::string m_scratch;
     /// The guess where none is kept (deep elements, many attributes): measured every time.
     ze::detail::NameGuess m_noElementGuess;

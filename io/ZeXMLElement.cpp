@@ -528,11 +528,12 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     return new ZeXMLAttribute(name.own, ZeVariant());
 }
 
-ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length)
+ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length,
+                                        ZeTextPool& texts)
 {
     if (name.shared != nullptr)
-        return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), latin1, length);
-    return new ZeXMLAttribute(AttributeNameFor(name.own), latin1, length);
+        return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), latin1, length, texts);
+    return new ZeXMLAttribute(AttributeNameFor(name.own), latin1, length, texts);
 }
 
 void ZeXMLAttribute::SetName(const ZeString& name)

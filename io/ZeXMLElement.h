@@ -52,9 +52,9 @@ public:
     static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, ZeVariant&& value);
     /// The same with an empty value, for a reader that reads the value into the node.
     static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name);
-    /// The same with the value ZeVariant::FromLatin1(latin1, length), built where it stays.
+    /// The same with the value ZeVariant::FromLatin1(latin1, length, texts), built where it stays.
     static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
-                                   int32_t length);
+                                   int32_t length, ZeTextPool& texts);
 
     const ZeHashedString& GetName() const noexcept
     {
@@ -79,9 +79,9 @@ private:
         , m_value(std::move(value))
     {
     }
-    ZeXMLAttribute(uintptr_t name, const char* latin1, int32_t length)
+    ZeXMLAttribute(uintptr_t name, const char* latin1, int32_t length, ZeTextPool& texts)
         : m_name(name)
-        , m_value(ZeVariant::FromLatin1(latin1, length))
+        , m_value(ZeVariant::FromLatin1(latin1, length, texts))
     {
     }
     void ReleaseName() noexcept;

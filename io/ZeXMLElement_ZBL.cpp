@@ -7,6 +7,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeTextCodec.h"
+#include "core/ZeTextPool.h"
 #include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
@@ -146,7 +147,7 @@ public:
             if (length > INT32_MAX)
                 ThrowDamaged("Data range not available.");
             m_position += length + 2;
-            value = ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length));
+            value = ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length), m_texts);
             return;
         }
         default:
@@ -198,6 +199,9 @@ public:
         }
     }
 
+    /// Where the load's long 8-bit texts go.
+    ZeTextPool& Texts() const noexcept { return m_texts; }
+
 private:
     /// The first zero among the count bytes at p, or null. Texts of a tree are mostly short: their
     /// first bytes are tested in place, sixteen at a time where that many are left, then eight,
@@ -237,6 +241,7 @@ private:
     const uint8_t* m_bytes;
     int64_t m_size;
     int64_t m_position;
+    ZeTextPool& m_texts = ZeTextPool::ForThread();
 };
 
 /// An element name's bytes: decoded as UTF-8 when they are well-formed UTF-8 (which the writer
@@ -609,7 +614,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
             int32_t length = 0;
             std::unique_ptr<ZeXMLAttribute> attribute;
             if (cursor.NextLatin1(text, length))
-                attribute.reset(ZeXMLAttribute::NewNode(name, text, length));
+                attribute.reset(ZeXMLAttribute::NewNode(name, text, length, cursor.Texts()));
             else
             {
                 attribute.reset(ZeXMLAttribute::NewNode(name));

@@ -6,6 +6,7 @@
 #include "core/ZeRect.h"
 #include "core/ZeStream.h"
 #include "core/ZeTextCodec.h"
+#include "core/ZeTextPool.h"
 #include "tests/support/ZeTestStream.h"
 
 #include <algorithm>
@@ -709,8 +710,10 @@ TEST(ZeVariantTest, TextsBelowU0100OfEveryLengthAreKeptEightBit)
         const std::u16string units = Latin1Units(length);
         const std::string bytes = Latin1Bytes(units);
         const ZeString text = ZeString::FromUTF16(units);
+        ZeTextPool pool;
         const ZeVariant built[] = {ZeVariant::FromLatin1(bytes.data(), length), ZeVariant(text),
-                                   ZeVariant(ZeStringT<24>::FromUTF16(units)), ZeVariant(ZeString(text))};
+                                   ZeVariant(ZeStringT<24>::FromUTF16(units)), ZeVariant(ZeString(text)),
+                                   ZeVariant::FromLatin1(bytes.data(), length, pool)};
         for (const ZeVariant& v : built)
         {
             ExpectBehavesLike(v, text);

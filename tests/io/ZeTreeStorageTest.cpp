@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -358,4 +361,58 @@ TEST(ZeTreeStorageTest, CachedFileIsReadOnceAndFailuresAreNotCached)
     second.SaveToFile(path, true);
     EXPECT_EQ(ZeXMLElement::LoadCachedFile(path), loaded);
     EXPECT_EQ(Utf8(loaded->GetName()), "first");
+}
+
+TEST(ZeTreeStorageTest, LongTextsLoadIntactLoadAfterLoadAndOutliveTheirTrees)
+{
+    // Texts on both sides of the inline room and of the longest text kept in a shared block,
+    // as attributes and element values, plain and with characters the XML form escapes.
+    ZeXMLElement tree(ZeString("texts"));
+    const int32_t lengths[] = {23, 24, 27, 48, 1000, 4095, 4096, 20000};
+    for (const int32_t length : lengths)
+    {
+        std::string plain(static_cast<size_t>(length), 'a');
+        for (int32_t i = 0; i < length; ++i)
+            plain[static_cast<size_t>(i)] = static_cast<char>('a' + (i * 7 + length) % 26);
+        ZeXMLElement* item = tree.AddSubItem(ZeString("item"));
+        item->SetAttribute("plain", ZeVariant::FromLatin1(plain.data(), length));
+        std::string marked = plain;
+        marked[static_cast<size_t>(length / 2)] = '&';
+        item->SetAttribute("marked", ZeVariant::FromLatin1(marked.data(), length));
+        item->SetValue(ZeVariant::FromLatin1(plain.data(), length));
+    }
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        const std::string bytes = Saved(tree, form.disableZBL, form.compress);
+        std::vector<ZeVariant> kept;
+        std::vector<std::unique_ptr<ZeXMLElement>> trees;
+        for (int load = 0; load < 40; ++load)
+        {
+            ZeTestMemoryReader stream(bytes);
+            auto loaded = std::make_unique<ZeXMLElement>();
+            loaded->LoadFromStream(stream);
+            ExpectLoadedLike(*loaded, tree, form);
+            // Copies of the texts of every load, and every fourth tree, outlive the rest.
+            for (const ZeXMLElement& item : loaded->GetSubItemList())
+            {
+                kept.push_back(item.GetValue());
+                kept.push_back(item.GetFirstAttribute()->GetValue());
+            }
+            if (load % 4 == 0)
+                trees.push_back(std::move(loaded));
+        }
+        // Half of the kept trees die on another thread.
+        std::thread other([&] { trees.resize(trees.size() / 2); });
+        other.join();
+        for (const auto& t : trees)
+            ExpectLoadedLike(*t, tree, form);
+        size_t k = 0;
+        for (int load = 0; load < 40; ++load)
+            for (const ZeXMLElement& item : tree.GetSubItemList())
+            {
+                EXPECT_EQ(kept[k++].Compare(item.GetValue()), 0);
+                EXPECT_EQ(kept[k++].Compare(item.GetFirstAttribute()->GetValue()), 0);
+            }
+    }
 }

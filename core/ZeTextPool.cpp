@@ -1,0 +1,68 @@
+// ZeTextPool: shared blocks that hold the characters of many 8-bit texts, filled one text after another.
+#include "core/ZeTextPool.h"
+
+#include <cstdlib>
+#include <new>
+
+void ze::detail::ReleaseTextPoolBlock(TextPoolBlock* block) noexcept
+{
+    if (block->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        block->~TextPoolBlock();
+        std::free(block);
+    }
+}
+
+ZeTextPool& ZeTextPool::ForThread() noexcept
+{
+    thread_local ZeTextPool t_pool;
+    return t_pool;
+}
+
+void ZeTextPool::LetGo() noexcept
+{
+    if (m_block == nullptr)
+        return;
+    ze::detail::TextPoolBlock* const block = m_block;
+    const int32_t reserve = m_reserve;
+    m_block = nullptr;
+    m_next = nullptr;
+    m_left = 0;
+    m_reserve = 0;
+    if (block->references.fetch_sub(reserve, std::memory_order_acq_rel) == reserve)
+    {
+        block->~TextPoolBlock();
+        std::free(block);
+    }
+}
+
+void ZeTextPool::Refill(int32_t need)
+{
+    if (m_block != nullptr)
+    {
+        // Only the reserve left: every text placed here has died (their releases, on whatever
+        // thread, happen before this load sees the count), so the room is free again.
+        if (m_block->references.load(std::memory_order_acquire) == m_reserve && m_block->size >= need)
+        {
+            m_next = m_block->Characters();
+            m_left = m_block->size;
+            return;
+        }
+        LetGo();
+    }
+    const int32_t size = m_nextSize;
+    void* memory = std::malloc(sizeof(ze::detail::TextPoolBlock) + static_cast<size_t>(size));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    auto* block = new (memory) ze::detail::TextPoolBlock;
+    // Every text takes at least one byte of room, so a reserve of one reference per byte never
+    // runs out, and it is taken at once instead of one atomic add per text.
+    block->references.store(size, std::memory_order_relaxed);
+    block->size = size;
+    m_block = block;
+    m_reserve = size;
+    m_next = block->Characters();
+    m_left = size;
+    if (m_nextSize < kLargestBlock)
+        m_nextSize *= 2;
+}

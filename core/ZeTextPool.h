@@ -1,0 +1,75 @@
+// ZeTextPool: shared blocks that hold the characters of many 8-bit texts, filled one text after another.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace ze::detail
+{
+/// A pool block: the count of its references (every text placed in it, their copies, and the
+/// reserve its filler holds), its room, then the characters of the texts, each with its zero.
+struct TextPoolBlock
+{
+    std::atomic<int32_t> references;
+    int32_t size;
+
+    char* Characters() noexcept { return reinterpret_cast<char*>(this + 1); }
+};
+
+/// Gives back one reference of the block; the last one frees it. Any thread may call it.
+void ReleaseTextPoolBlock(TextPoolBlock* block) noexcept;
+} // namespace ze::detail
+
+/// Places the 8-bit texts that tree readers build in shared blocks, one after another, so that a
+/// text longer than a variant's inline room costs neither a heap block of its own nor a free.
+/// A block (16 KB, then 32 KB, then 64 KB) stays alive while any text in it lives; the filler
+/// holds a reserve of the block's references taken with one atomic add, hands them out with a
+/// plain decrement, and gives the rest back when it lets go of the block. When every text of the
+/// block it fills has died, it starts again at the block's beginning instead of making a new one.
+/// Thread: a filler belongs to one thread (ForThread gives each thread its own, which lets go of
+/// its block when the thread ends); the texts it placed may live and die on any thread.
+/// Throws std::bad_alloc when the heap is exhausted.
+class ZeTextPool
+{
+public:
+    static constexpr int32_t kFirstBlock = 16384;
+    static constexpr int32_t kLargestBlock = 65536;
+    /// The longest text placed in a block (a quarter of the first block with its zero); longer
+    /// texts keep a heap block of their own.
+    static constexpr int32_t kLongestPooled = kFirstBlock / 4 - 1;
+
+    ZeTextPool() noexcept = default;
+    ~ZeTextPool() { LetGo(); }
+    ZeTextPool(const ZeTextPool&) = delete;
+    ZeTextPool& operator=(const ZeTextPool&) = delete;
+
+    /// The calling thread's filler, kept from load to load.
+    static ZeTextPool& ForThread() noexcept;
+
+    /// Room for length characters and their zero (length 0 to kLongestPooled); block receives the
+    /// block they lie in, with one reference of it that the caller now owns.
+    char* Place(int32_t length, ze::detail::TextPoolBlock*& block)
+    {
+        const int32_t need = length + 1;
+        if (m_left < need)
+            Refill(need);
+        block = m_block;
+        --m_reserve;
+        char* const out = m_next;
+        m_next += need;
+        m_left -= need;
+        return out;
+    }
+
+    /// Gives back the reserve of the current block; its texts keep it alive as long as they live.
+    void LetGo() noexcept;
+
+private:
+    void Refill(int32_t need);
+
+    ze::detail::TextPoolBlock* m_block = nullptr;
+    char* m_next = nullptr;
+    int32_t m_left = 0;
+    int32_t m_reserve = 0; ///< references of m_block taken but not yet handed out
+    int32_t m_nextSize = kFirstBlock;
+};
