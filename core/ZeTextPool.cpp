@@ -44,6 +44,10 @@ void ZeTextPool::Refill(int32_t need)
         // thread, happen before this load sees the count), so the room is free again.
         if (m_block->references.load(std::memory_order_acquire) == m_reserve && m_block->size >= need)
         {
+            // The filler is now the block's only holder: its reserve is made whole again, one
+            // reference per byte, or texts placed over many rounds would outnumber it.
+            m_block->references.store(m_block->size, std::memory_order_relaxed);
+            m_reserve = m_block->size;
             m_next = m_block->Characters();
             m_left = m_block->size;
             return;

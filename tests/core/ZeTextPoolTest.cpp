@@ -220,6 +220,23 @@ TEST(ZeTextPoolTest, FillingBlocksKeepsEveryTextAndReusesABlockWhoseTextsAreGone
         ExpectText(again[i], TextOf(100, static_cast<int>(i) + 7));
 }
 
+// A block started again many times still holds a reference for every text placed in it: the
+// filler's reserve must not run out over the rounds, or the block would be freed under live texts.
+TEST(ZeTextPoolTest, ABlockStartedAgainOverManyRoundsKeepsAReferenceForEveryText)
+{
+    // One text at a time, each dead before the next: every time the block is full it is started
+    // again (a block of 16 KB takes 655 such texts), 60 times over.
+    ZeTextPool pool;
+    for (int round = 0; round < 40000; ++round)
+    {
+        ze::detail::TextPoolBlock* block = nullptr;
+        pool.Place(24, block);
+        // The text's reference and at least one that the filler still holds in reserve.
+        ASSERT_GE(block->references.load(), 2) << "text " << round;
+        ze::detail::ReleaseTextPoolBlock(block);
+    }
+}
+
 TEST(ZeTextPoolTest, TextsDieOnAnotherThreadWhileTheFillerGoesOn)
 {
     // One thread places texts and hands them over batch by batch, keeping none; the other checks
