@@ -938,6 +938,19 @@ void ZeXMLElement::AppendAttribute(ZeXMLAttribute* attribute) noexcept
     m_attributes.PushBack(attribute);
 }
 
+void ZeXMLElement::AddTextAttribute(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length,
+                                    ZeTextPool& texts)
+{
+    // One call per attribute for the reader: the node is taken, built and linked here. A text
+    // that fails to be made gives the node back (the new expression's own cleanup).
+    if (name.shared == nullptr) [[unlikely]]
+    {
+        m_attributes.PushBack(ZeXMLAttribute::NewNode(name, latin1, length, texts));
+        return;
+    }
+    m_attributes.PushBack(new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), latin1, length, texts));
+}
+
 // ---- Sub-items ------------------------------------------------------------------------------------
 
 ZeXMLElement* ZeXMLElement::FindSubItem(const ZeString& name) const noexcept

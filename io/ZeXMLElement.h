@@ -66,6 +66,8 @@ public:
     const ZeVariant& GetValue() const noexcept { return m_value; }
 
 private:
+    friend class ZeXMLElement; // AddTextAttribute builds nodes in place for the readers
+
     /// Bit 0 of m_name: the name is this attribute's own (deleted with it), not a shared one.
     static constexpr uintptr_t kOwnedName = 1;
 
@@ -422,6 +424,10 @@ private:
     void ResetCachesFor(const ZeXMLElement* removed) noexcept;
     /// Destroys the whole subtree below this element, the last leaf first.
     void DestroySubItems() noexcept;
+    /// A reader's attribute holding an 8-bit text (as ZeXMLAttribute::NewNode makes it), taken
+    /// from the thread's cache, built and linked last in one call.
+    void AddTextAttribute(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1, int32_t length,
+                          ZeTextPool& texts);
     /// Takes other's name (shared when it is interned).
     void CopyNameFrom(const ZeXMLElement& other);
     void ReleaseName() noexcept;

@@ -612,14 +612,13 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
             // (not made elsewhere and moved in). A value that fails to read takes its node with it.
             const char* text = nullptr;
             int32_t length = 0;
-            std::unique_ptr<ZeXMLAttribute> attribute;
             if (cursor.NextLatin1(text, length))
-                attribute.reset(ZeXMLAttribute::NewNode(name, text, length, cursor.Texts()));
-            else
             {
-                attribute.reset(ZeXMLAttribute::NewNode(name));
-                cursor.NextValue(attribute->GetValue());
+                current->AddTextAttribute(name, text, length, cursor.Texts());
+                break;
             }
+            std::unique_ptr<ZeXMLAttribute> attribute(ZeXMLAttribute::NewNode(name));
+            cursor.NextValue(attribute->GetValue());
             current->AppendAttribute(attribute.release());
             break;
         }

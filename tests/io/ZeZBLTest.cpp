@@ -914,3 +914,52 @@ TEST(ZeZBLTest, LoadedElementNamesAreSharedOrOwnedAndLinked)
     EXPECT_EQ(loaded.GetLastSubItem()->GetFirstSubItem()->GetParent(), loaded.GetLastSubItem());
     EXPECT_EQ(loaded.GetSubItemCount(), 6);
 }
+
+TEST(ZeZBLTest, LoadedAttributesKeepTheirOrderNamesAndLinks)
+{
+    // Text attributes are built and linked in one step, the others through the node's own value:
+    // mixed in one element, with shared names and with names too long to be shared, each must come
+    // back in order, linked both ways, and renamed or removed without touching the others.
+    const ZeString longName = ZeString::FromLatin1(std::string(200, 'k').c_str());
+    ZeXMLElement tree(ZeString("r"));
+    ZeXMLElement* e = tree.AddSubItem(ZeString("entry"));
+    e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(ZeString("name")), ZeVariant(ZeString("first"))));
+    e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(longName), ZeVariant(ZeString("long text value, longer than any short one"))));
+    e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(ZeString("n")), ZeVariant(int32_t(7))));
+    e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(longName), ZeVariant(ZeString(""))));
+    e->AppendAttribute(new ZeXMLAttribute(ZeHashedString(ZeString("name")), ZeVariant(ZeString("second"))));
+    const std::string bytes = Saved(tree);
+
+    ZeXMLElement loaded;
+    LoadZBL(loaded, bytes);
+    ASSERT_EQ(Saved(loaded), bytes);
+    ZeXMLElement& entry = *loaded.GetFirstSubItem();
+    const ZeXMLAttributeList& list = entry.GetAttributeList();
+    ASSERT_EQ(list.GetCount(), 5);
+    const char* const expected[] = {"first", "long text value, longer than any short one", "7", "", "second"};
+    int i = 0;
+    const ZeXMLAttribute* previous = nullptr;
+    for (const ZeXMLAttribute* a = list.GetHead(); a != nullptr; a = a->GetNext(), ++i)
+    {
+        EXPECT_EQ(a->GetPrev(), previous);
+        EXPECT_EQ(Utf8(a->GetValue().ToString()), expected[i]) << i;
+        previous = a;
+    }
+    EXPECT_EQ(list.GetTail(), previous);
+    EXPECT_EQ(i, 5);
+
+    // The cache finds the first of a name; the long names are each attribute's own.
+    ASSERT_TRUE(entry.HasAttribute(ZeHashedString(ZeString("name"))));
+    EXPECT_EQ(Utf8(entry.GetAttribute().ToString()), "first");
+    ZeXMLAttribute* firstLong = list.GetHead()->GetNext();
+    ZeXMLAttribute* secondLong = firstLong->GetNext()->GetNext();
+    EXPECT_NE(&firstLong->GetName(), &secondLong->GetName());
+    firstLong->SetName(ZeString("renamed"));
+    EXPECT_EQ(secondLong->GetName().Text(), longName);
+    entry.RemoveAttribute(ZeHashedString(ZeString("name")));
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(Utf8(list.GetTail()->GetValue().ToString()), "second");
+    // Attributes added in code after a load join the loaded list like any other.
+    entry.SetAttribute("added", ZeVariant(int32_t(1)));
+    EXPECT_EQ(list.GetTail()->GetPrev()->GetName().Text(), ZeString("name"));
+}
