@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-void ze::detail::ReleaseTextPoolBlock(TextPoolBlock* block) noexcept
+void ze::detail::ReleaseTextPoolBlock(TextPoolBlock* block, int32_t count) noexcept
 {
-    if (block->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (block->references.fetch_sub(count, std::memory_order_acq_rel) == count)
     {
         block->~TextPoolBlock();
         std::free(block);
@@ -29,11 +29,8 @@ void ZeTextPool::LetGo() noexcept
     m_next = nullptr;
     m_left = 0;
     m_reserve = 0;
-    if (block->references.fetch_sub(reserve, std::memory_order_acq_rel) == reserve)
-    {
-        block->~TextPoolBlock();
-        std::free(block);
-    }
+    if (reserve != 0)
+        ze::detail::ReleaseTextPoolBlock(block, reserve);
 }
 
 void ZeTextPool::Refill(int32_t need)
@@ -44,6 +41,11 @@ void ZeTextPool::Refill(int32_t need)
         // thread, happen before this load sees the count), so the room is free again.
         if (m_block->references.load(std::memory_order_acquire) == m_reserve && m_block->size >= need)
         {
+            // No text holds a reference that could change the count now: the reserve is filled
+            // up again to one per byte, so that it cannot run out however often the block is
+            // started again (else the block would be freed under the texts still living in it).
+            m_block->references.store(m_block->size, std::memory_order_relaxed);
+            m_reserve = m_block->size;
             m_next = m_block->Characters();
             m_left = m_block->size;
             return;
