@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-void ze::detail::ReleaseTextPoolBlock(TextPoolBlock* block) noexcept
+void ze::detail::ReleaseTextPoolBlock(TextPoolBlock* block, int32_t count) noexcept
 {
-    if (block->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (block->references.fetch_sub(count, std::memory_order_acq_rel) == count)
     {
         block->~TextPoolBlock();
         std::free(block);
@@ -29,11 +29,8 @@ void ZeTextPool::LetGo() noexcept
     m_next = nullptr;
     m_left = 0;
     m_reserve = 0;
-    if (block->references.fetch_sub(reserve, std::memory_order_acq_rel) == reserve)
-    {
-        block->~TextPoolBlock();
-        std::free(block);
-    }
+    if (reserve != 0)
+        ze::detail::ReleaseTextPoolBlock(block, reserve);
 }
 
 void ZeTextPool::Refill(int32_t need)

@@ -16,9 +16,49 @@ struct TextPoolBlock
     char* Characters() noexcept { return reinterpret_cast<char*>(this + 1); }
 };
 
-/// Gives back one reference of the block; the last one frees it. Any thread may call it.
-void ReleaseTextPoolBlock(TextPoolBlock* block) noexcept;
+/// Gives back count references of the block (1 to all it has); the last one frees it. Any thread
+/// may call it.
+void ReleaseTextPoolBlock(TextPoolBlock* block, int32_t count = 1) noexcept;
 } // namespace ze::detail
+
+/// Gathers the references of pooled texts that die one after another (a subtree's destruction),
+/// so that consecutive texts of one block are given back with one atomic subtract instead of one
+/// each: when a text of another block comes, at Flush, or when the batch ends. The references it
+/// holds keep their block alive until then. Thread: used by one thread; the blocks may be any's.
+class ZeTextPoolRelease
+{
+public:
+    ZeTextPoolRelease() noexcept = default;
+    ~ZeTextPoolRelease() { Flush(); }
+    ZeTextPoolRelease(const ZeTextPoolRelease&) = delete;
+    ZeTextPoolRelease& operator=(const ZeTextPoolRelease&) = delete;
+
+    /// Takes over one reference of block.
+    void Add(ze::detail::TextPoolBlock* block) noexcept
+    {
+        if (block != m_block)
+        {
+            Flush();
+            m_block = block;
+        }
+        ++m_count;
+    }
+
+    /// Gives back the references gathered so far.
+    void Flush() noexcept
+    {
+        if (m_count != 0)
+        {
+            ze::detail::ReleaseTextPoolBlock(m_block, m_count);
+            m_count = 0;
+        }
+        m_block = nullptr;
+    }
+
+private:
+    ze::detail::TextPoolBlock* m_block = nullptr;
+    int32_t m_count = 0;
+};
 
 /// Places the 8-bit texts that tree readers build in shared blocks, one after another, so that a
 /// text longer than a variant's inline room costs neither a heap block of its own nor a free.

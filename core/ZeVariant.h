@@ -10,6 +10,7 @@
 
 class ZeStream;
 class ZeTextPool;
+class ZeTextPoolRelease;
 class ZeWriteBuffer;
 struct ZePoint;
 
@@ -151,6 +152,16 @@ public:
         SetCleared();
     }
 
+    /// Clear for many values that die together (a subtree's destruction): a pooled text's block
+    /// reference joins batch, given back with its neighbours' in one step; everything else the
+    /// value holds is released at once.
+    void ClearInto(ZeTextPoolRelease& batch) noexcept
+    {
+        if (m_storage >= Storage::Shared8)
+            ReleaseInto(batch);
+        SetCleared();
+    }
+
     ZeVariantType GetType() const noexcept { return static_cast<ZeVariantType>(m_type); }
     /// The compressed flag of a buffer variant (false for every other kind).
     bool IsCompressed() const noexcept { return m_storage == Storage::Buffer && m_compressed != 0; }
@@ -248,6 +259,7 @@ private:
         m_payload.bits = 0;
     }
     void Release() noexcept;
+    void ReleaseInto(ZeTextPoolRelease& batch) noexcept;
     /// Gives back what the variant holds and takes the kind and storage; the payload is the caller's.
     void Become(ZeVariantType type, Storage storage) noexcept
     {

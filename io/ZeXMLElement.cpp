@@ -6,6 +6,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeNodePool.h"
 #include "core/ZeStream.h"
+#include "core/ZeTextPool.h"
 #include "io/ZeXMLReading_Internal.h"
 
 #include <algorithm>
@@ -660,6 +661,9 @@ void ZeXMLElement::DestroySubItems() noexcept
     m_subItems.Forget();
     NodeReturn<ZeXMLElementPool> elements(t_localElements);
     NodeReturn<ZeXMLAttributePool> attributes(t_localAttributes);
+    // A loaded tree's long texts nearly all lie in one pool block: their references are given
+    // back together instead of one atomic step each.
+    ZeTextPoolRelease texts;
     while (e != nullptr)
     {
         while (ZeXMLElement* last = e->m_subItems.GetTail())
@@ -692,10 +696,12 @@ void ZeXMLElement::DestroySubItems() noexcept
             while (a != nullptr)
             {
                 ZeXMLAttribute* const before = a->GetPrev();
+                a->GetValue().ClearInto(texts);
                 a->~ZeXMLAttribute();
                 attributes.Put(a);
                 a = before;
             }
+            e->m_value.ClearInto(texts);
             e->m_value.~ZeVariant();
             if (e->m_nameOwned)
                 delete e->m_name;

@@ -316,3 +316,103 @@ TEST(ZeTextPoolTest, EveryShortLengthIsCopiedWhole)
         EXPECT_EQ(v.Compare(ZeVariant::FromLatin1(bytes.data(), length)), 0);
     }
 }
+
+TEST(ZeTextPoolTest, ABlockStartedAgainManyTimesStaysAliveWhileItsTextsLive)
+{
+    // Every round fills the block up to less than one text's room and lets its texts go, so that
+    // the next round's first text starts the block again; its count of references must stay right
+    // however many texts the block has held in all. In the last round one text outlives the
+    // others, and blocks of the same size are then taken from the heap and written over: the text
+    // must be untouched (and the pool must not write into a freed block: valgrind or ASan).
+    ZeTextPool pool;
+    const int perRound = ZeTextPool::kFirstBlock / 25; // texts of 24 characters and their zero
+    for (int round = 0; round < 100; ++round)
+    {
+        std::vector<ZeVariant> texts;
+        for (int i = 0; i < perRound; ++i)
+            texts.push_back(Pooled(TextOf(24, round + i), pool));
+        for (int i = 0; i < perRound; i += 97)
+            ExpectText(texts[static_cast<size_t>(i)], TextOf(24, round + i));
+    }
+    ZeVariant survivor;
+    {
+        std::vector<ZeVariant> texts;
+        for (int i = 0; i < perRound; ++i)
+            texts.push_back(Pooled(TextOf(24, i), pool));
+        survivor = texts[5];
+    }
+    std::vector<std::unique_ptr<char[]>> others;
+    for (int i = 0; i < 8; ++i)
+    {
+        others.emplace_back(new char[ZeTextPool::kFirstBlock + 8]);
+        std::fill(others.back().get(), others.back().get() + ZeTextPool::kFirstBlock + 8, '#');
+    }
+    ExpectText(survivor, TextOf(24, 5));
+}
+
+TEST(ZeTextPoolTest, ABatchGivesBackEveryReferenceOnceWhateverTheOrderOfTheBlocks)
+{
+    // Texts of two fillers' blocks handed to the batch in runs of one block and interleaved one
+    // by one. Placing a text takes its reference from the filler's reserve, so the count only
+    // moves when the batch gives references back: by exactly the texts of each block.
+    ZeTextPool first;
+    ZeTextPool second;
+    ze::detail::TextPoolBlock* a = nullptr;
+    ze::detail::TextPoolBlock* b = nullptr;
+    first.Place(30, a);
+    second.Place(30, b);
+    int32_t aCount = a->references.load();
+    int32_t bCount = b->references.load();
+    for (const char* blocks : {"aaaa", "abab", "aabba", "baaab", "b"})
+    {
+        SCOPED_TRACE(blocks);
+        std::vector<ze::detail::TextPoolBlock*> placed;
+        for (const char* c = blocks; *c != 0; ++c)
+        {
+            ze::detail::TextPoolBlock* block = nullptr;
+            (*c == 'a' ? first : second).Place(30, block);
+            ASSERT_EQ(block, *c == 'a' ? a : b);
+            placed.push_back(block);
+        }
+        EXPECT_EQ(a->references.load(), aCount);
+        EXPECT_EQ(b->references.load(), bCount);
+        {
+            ZeTextPoolRelease batch;
+            for (ze::detail::TextPoolBlock* block : placed)
+            {
+                batch.Add(block);
+                --(block == a ? aCount : bCount);
+            }
+            batch.Flush();
+            EXPECT_EQ(a->references.load(), aCount);
+            EXPECT_EQ(b->references.load(), bCount);
+            // What a batch still holds when it ends is given back too.
+            ze::detail::TextPoolBlock* more = nullptr;
+            first.Place(30, more);
+            batch.Add(more);
+            --aCount;
+            EXPECT_EQ(a->references.load(), aCount + 1);
+        }
+        EXPECT_EQ(a->references.load(), aCount);
+    }
+    ZeTextPoolRelease last;
+    last.Add(a);
+    last.Add(b);
+
+    // A block its filler has let go of: the batch gives back its last references and frees it
+    // (valgrind or ASan see a block freed twice, or never).
+    ZeTextPool third;
+    ze::detail::TextPoolBlock* c = nullptr;
+    ZeTextPoolRelease batch;
+    for (int i = 0; i < 3; ++i)
+    {
+        third.Place(40, c);
+        batch.Add(c);
+    }
+    third.LetGo();
+    EXPECT_EQ(c->references.load(), 3);
+    ze::detail::TextPoolBlock* other = nullptr;
+    first.Place(30, other);
+    batch.Add(other); // a block change: c is freed here
+    batch.Flush();
+}

@@ -4,6 +4,7 @@
 
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeSearchPattern.h"
+#include "core/ZeTextPool.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLEntities.h"
@@ -599,6 +600,89 @@ TEST(ZeXMLElementTest, DestroyingATreeKeepsNothingOnTheHeap)
     for (int round = 0; round < 50; ++round)
         buildAndDestroy();
     // One round holds well over 20 KB: a leak of any part would show many times over.
+    EXPECT_LT(mallinfo2().uordblks, before + 1024);
+}
+
+// Long texts of a tree lie in pool blocks, given back block by block when the tree dies: texts from
+// several fillers and threads, interleaved element by element, and copies that outlive the tree.
+TEST(ZeXMLElementTest, DestroyingATreeGivesBackTextsOfInterleavedPoolBlocks)
+{
+    const auto text = [](int i) { return "a pooled text, longer than fits inline, number " + std::to_string(i); };
+    constexpr int kElements = 300;
+    // Texts made on another thread by its own filler, which lets go of its block when it ends.
+    std::vector<ZeVariant> fromThread;
+    std::thread(
+        [&]
+        {
+            for (int i = 0; i < 2 * kElements; ++i)
+            {
+                const std::string t = text(i);
+                fromThread.push_back(ZeVariant::FromLatin1(t.data(), static_cast<int32_t>(t.size()), ZeTextPool::ForThread()));
+            }
+        })
+        .join();
+    ZeTextPool first;
+    ZeTextPool second;
+    const auto value = [&](int i, int source)
+    {
+        if (source == 2)
+            return fromThread[static_cast<size_t>(i)];
+        const std::string t = text(i);
+        return ZeVariant::FromLatin1(t.data(), static_cast<int32_t>(t.size()), source == 0 ? first : second);
+    };
+    std::vector<std::pair<int, ZeVariant>> kept;
+    {
+        ZeXMLElement root(ZeString("root"));
+        ZeXMLElement* group = nullptr;
+        for (int i = 0; i < kElements; ++i)
+        {
+            if (i % 10 == 0)
+                group = root.AddSubItem(ZeString("group"));
+            ZeXMLElement* e = group->AddSubItem(ZeString("item"));
+            e->SetValue(value(i, i % 3));
+            e->SetAttribute("a", value(kElements + i, (i / 2) % 3));
+            e->SetAttribute("b", ZeVariant(int32_t(i)));
+            if (i % 7 == 0)
+                kept.emplace_back(i, e->GetValue());
+        }
+        fromThread.clear();
+        EXPECT_EQ(root.GetSubItemCount(), kElements / 10);
+    }
+    for (const auto& [i, v] : kept)
+        EXPECT_EQ(Utf8(v.ToString()), text(i));
+    // The fillers start their blocks again over the dead texts and keep the copies whole.
+    std::vector<ZeVariant> again;
+    for (int i = 0; i < 2 * kElements; ++i)
+        again.push_back(value(i, i % 2));
+    for (const auto& [i, v] : kept)
+        EXPECT_EQ(Utf8(v.ToString()), text(i));
+    for (int i = 0; i < 2 * kElements; ++i)
+        EXPECT_EQ(Utf8(again[static_cast<size_t>(i)].ToString()), text(i));
+}
+
+// Loading and destroying a tree of long texts again and again keeps the heap where it was.
+TEST(ZeXMLElementTest, LoadingAndDestroyingTreesOfPooledTextsKeepsTheHeapLevel)
+{
+    std::string document = "<root>";
+    for (int i = 0; i < 400; ++i)
+        document += "<e a=\"a long attribute value that goes to the pool " + std::to_string(i) +
+                    "\">an element value long enough for the pool " + std::to_string(i) + "</e>";
+    document += "</root>";
+    const auto loadAndDestroy = [&]
+    {
+        std::string bytes = document;
+        ZeMemoryStream memory;
+        memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        ZeXMLElement e;
+        e.LoadXML(memory);
+        ASSERT_EQ(e.GetSubItemCount(), 400);
+    };
+    for (int round = 0; round < 5; ++round)
+        loadAndDestroy();
+    const size_t before = mallinfo2().uordblks;
+    for (int round = 0; round < 100; ++round)
+        loadAndDestroy();
+    // One round holds about 40 KB of pooled texts: blocks kept alive would show many times over.
     EXPECT_LT(mallinfo2().uordblks, before + 1024);
 }
 
