@@ -345,11 +345,15 @@ private:
     /// The name of the bytes that MeasureName measured into guess.
     const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
     {
-        return m_names->elements
-            .Get(guess.slot, guess.key, bytes,
-                 [](const uint8_t* b, int64_t n)
-                 { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); })
-            .Text();
+        return SharedNameOf(bytes, guess).Text();
+    }
+
+    /// The same name as the reader keeps it, with its shared text.
+    const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, const ze::detail::NameGuess& guess)
+    {
+        return m_names->elements.Get(guess.slot, guess.key, bytes,
+                                     [](const uint8_t* b, int64_t n)
+                                     { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); });
     }
 
     /// Character data between tags, from its first byte that is not a blank (q) to the "<" after
@@ -416,7 +420,7 @@ private:
         // later hands the text over to the parser, which reads it again from the start.
         ZeXMLElement* element = nullptr;
         if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
-            element = m_builder.OpenElement(ElementName(rawName, rawGuess));
+            element = m_builder.OpenElement(SharedNameOf(rawName, rawGuess));
         ZeXMLAttributeList attributes;
         bool emptyElement = false;
         for (;;)

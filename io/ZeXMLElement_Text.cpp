@@ -13,6 +13,7 @@
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
 #include "io/ZeXMLParser.h"
+#include "io/ZeXMLReading_Internal.h"
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
@@ -394,10 +395,17 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
     return false;
 }
 
-ZeXMLElement* ZeXMLTreeBuilder::OpenElement(const ZeString& name)
+ZeXMLElement* ZeXMLTreeBuilder::OpenElement(const ze::detail::SharedElementName& name)
 {
+    // A sub-item, the common case: made with the shared name, without the general steps.
+    if (m_rootSeen && m_current != nullptr && m_depth < ZeXMLElement::kMaxDepth)
+    {
+        m_current = m_current->AddSubItem(name);
+        ++m_depth;
+        return m_current;
+    }
     ZeXMLAttributeList none;
-    OnElement(name, none, false);
+    OnElement(name.Text(), none, false);
     return m_current;
 }
 

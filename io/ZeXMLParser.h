@@ -61,8 +61,9 @@ public:
     bool OnTrimmedText(ZeVariant&& text);
 
     /// What OnElement does with an opening tag without attributes; the element opened, which
-    /// takes the tag's attributes (AppendAttribute) as they are read.
-    ZeXMLElement* OpenElement(const ZeString& name);
+    /// takes the tag's attributes (AppendAttribute) as they are read. A shared name is taken
+    /// over as it is (a sub-item is made and linked without looking its name up again).
+    ZeXMLElement* OpenElement(const ze::detail::SharedName<ZeString>& name);
     /// How many elements are open.
     int32_t GetDepth() const noexcept { return m_depth; }
 

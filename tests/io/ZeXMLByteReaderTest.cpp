@@ -172,6 +172,9 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<a><b></bc></a>",
         "<" + std::string(200, 'n') + "><k/></" + std::string(200, 'n') + ">",
         "<" + std::string(200, 'n') + "><k/></" + std::string(199, 'n') + ">",
+        // Sub-items whose names are too long to be shared, closed in another case or wrongly.
+        "<r><" + std::string(200, 'n') + " a=\"1\"><k/></" + std::string(200, 'N') + "></r>",
+        "<r><" + std::string(200, 'n') + "><k/></" + std::string(199, 'n') + "></r>",
     };
     for (const std::string& text : documents)
     {
