@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeRect.h"
+#include "core/ZeShortCopy_Internal.h"
 #include "core/ZeStream.h"
 #include "core/ZeStringNumber_Internal.h"
 #include "core/ZeTextCodec.h"
@@ -494,34 +495,6 @@ ZeVariant::ZeVariant(const ZePoint& point)
     SetText(ZeFormatter(ZeString("{0.6},{1.6}")).AddInteger(point.x).AddInteger(point.y).GetText());
 }
 
-namespace
-{
-// Copies count bytes, count at most 32, in two overlapping moves of a fixed size instead of a
-// call: a tree's texts are mostly that short.
-[[gnu::always_inline]] inline void CopyShort(char* out, const char* in, int32_t count) noexcept
-{
-    const auto n = static_cast<size_t>(count);
-    if (n >= 16)
-    {
-        std::memcpy(out, in, 16);
-        std::memcpy(out + n - 16, in + n - 16, 16);
-    }
-    else if (n >= 8)
-    {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + n - 8, in + n - 8, 8);
-    }
-    else if (n >= 4)
-    {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + n - 4, in + n - 4, 4);
-    }
-    else
-        for (size_t i = 0; i < n; ++i)
-            out[i] = in[i];
-}
-} // namespace
-
 ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length)
 {
     ZeVariant v;
@@ -542,7 +515,7 @@ ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length, ZeTextPool& p
         return v;
     if (length >= 0 && length <= kInline8)
     {
-        CopyShort(v.m_payload.narrow, bytes, length);
+        ze::detail::CopyShortBytes(v.m_payload.narrow, bytes, static_cast<size_t>(length));
         v.m_payload.narrow[length] = 0;
         v.m_length = length;
         return v;
@@ -557,7 +530,7 @@ ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length, ZeTextPool& p
     ze::detail::TextPoolBlock* block;
     char* const out = pool.Place(length, block);
     if (length <= 32)
-        CopyShort(out, bytes, length);
+        ze::detail::CopyShortBytes(out, bytes, static_cast<size_t>(length));
     else
         std::memcpy(out, bytes, static_cast<size_t>(length));
     out[length] = 0;

@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeMemoryBlock.h"
+#include "core/ZeShortCopy_Internal.h"
 #include "core/ZeStringNumber_Internal.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
@@ -1333,24 +1334,7 @@ private:
     {
         for (Unit& lane : padded)
             lane = units[0];
-        const auto bytes = static_cast<size_t>(count) * sizeof(Unit);
-        auto* to = reinterpret_cast<char*>(padded);
-        const auto* from = reinterpret_cast<const char*>(units);
-        if (bytes >= 8)
-        {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + bytes - 8, from + bytes - 8, 8);
-        }
-        else if (bytes >= 4)
-        {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + bytes - 4, from + bytes - 4, 4);
-        }
-        else if (bytes >= 2)
-        {
-            std::memcpy(to, from, 2);
-            std::memcpy(to + bytes - 2, from + bytes - 2, 2);
-        }
+        ze::detail::CopyShortBytes(padded, units, static_cast<size_t>(count) * sizeof(Unit));
     }
 
     /// Writes the units in one pass: ASCII as it is, entity characters as their entities, and
