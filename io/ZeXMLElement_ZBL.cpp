@@ -43,7 +43,7 @@ public:
 
     uint8_t NextCommand()
     {
-        if (m_position < 0 || m_position >= m_size)
+        if (!InRange())
             ThrowDamaged("Data range not available.");
         return m_bytes[m_position++];
     }
@@ -103,7 +103,7 @@ public:
     /// what it held.
     [[gnu::always_inline]] void NextValue(ZeVariant& value)
     {
-        if (m_position < 0 || m_position >= m_size)
+        if (!InRange())
             ThrowDamaged("Data range not available.");
         const uint8_t* const p = m_bytes + m_position + 1;
         const int64_t left = m_size - m_position - 1;
@@ -165,7 +165,7 @@ public:
     /// which refuses it.
     [[gnu::always_inline]] bool NextLatin1(const char*& text, int32_t& length) noexcept
     {
-        if (m_position < 0 || m_position >= m_size || m_bytes[m_position] != 's')
+        if (!InRange() || m_bytes[m_position] != 's')
             return false;
         const uint8_t* const p = m_bytes + m_position + 1;
         const uint8_t* zero = FindZero(p, m_size - m_position - 1);
@@ -189,7 +189,7 @@ public:
         catch (const ZeException&)
         {
             // Told apart only once the variant refused it, so that good texts are scanned once.
-            if (m_position >= 0 && m_position < m_size && m_bytes[m_position] == 's')
+            if (InRange() && m_bytes[m_position] == 's')
             {
                 const int64_t left = m_size - m_position - 1;
                 if (left <= 0 || std::memchr(m_bytes + m_position + 1, 0, static_cast<size_t>(left)) == nullptr)
@@ -203,12 +203,32 @@ public:
     ZeTextPool& Texts() const noexcept { return m_texts; }
 
 private:
+    /// Whether the position is within the data (it is never before it: one unsigned test).
+    bool InRange() const noexcept { return static_cast<uint64_t>(m_position) < static_cast<uint64_t>(m_size); }
+
+    /// A bit for each zero among the 32 bytes at p, the first byte's lowest.
+    static uint32_t ZeroMask32(const uint8_t* p) noexcept
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i zero = _mm_setzero_si128();
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+               (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16);
+    }
+
     /// The first zero among the count bytes at p, or null. Texts of a tree are mostly short: their
-    /// first bytes are tested in place, sixteen at a time where that many are left, then eight,
-    /// before the library's search takes over.
+    /// first 32 bytes are tested at once where that many are left (one well-predicted test for
+    /// nearly every text, whatever its length), then sixteen at a time, then eight, before the
+    /// library's search takes over.
     static const uint8_t* FindZero(const uint8_t* p, int64_t count) noexcept
     {
         int64_t i = 0;
+        if (count >= 32) [[likely]]
+        {
+            if (const uint32_t zeros = ZeroMask32(p)) [[likely]]
+                return p + std::countr_zero(zeros);
+            i = 32;
+        }
         for (; i + 16 <= count && i < 64; i += 16)
         {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));

@@ -724,6 +724,38 @@ TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
     }
 }
 
+TEST(ZeZBLTest, TextsCloseToTheEndLoadAndUnterminatedOnesAreRefused)
+{
+    // The zero search reads whole blocks where the data holds them: a text ending at every
+    // distance from the data's end, as an attribute and as a value, and the same text without its
+    // zero. Bytes after the zero that look like text are not taken into it.
+    for (int length = 0; length <= 40; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text.push_back(static_cast<char>(i % 3 == 2 ? 0xF0 + i % 16 : 'a' + i % 26));
+        const std::string records[] = {"Ab\0s"s + text, "Vs"s + text};
+        for (const std::string& record : records)
+        {
+            SCOPED_TRACE(record.substr(0, 2));
+            const std::string head = kMagic + "Xa\0"s + record;
+            for (const std::string& tail : {"\0~"s, "\0~zzzz"s, "\0~"s + std::string(40, 'z')})
+            {
+                ZeXMLElement e;
+                LoadZBL(e, head + tail);
+                const ZeVariant& value = record[0] == 'A' ? e.GetRequiredAttribute("b") : e.GetValue();
+                EXPECT_EQ(Utf8(value.ToString()), Utf8(ZeString::FromLatin1(text.data(), length)));
+                EXPECT_EQ(e.GetAttributeCount(), record[0] == 'A' ? 1 : 0);
+            }
+            ZeXMLElement e;
+            ZeExpectFailure([&] { LoadZBL(e, head); }, "Not a terminated string for GetStringLength.", 256);
+            ZeExpectFailure([&] { LoadZBL(e, head + "~"); }, "Not a terminated string for GetStringLength.", 256);
+            EXPECT_EQ(e.GetAttributeCount(), 0);
+        }
+    }
+}
+
 TEST(ZeZBLTest, TextsOfEveryLengthAndExactNumberBitsLoadBack)
 {
     // Texts around the word steps of the zero search, the last one right before the end.
