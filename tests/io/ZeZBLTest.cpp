@@ -1,5 +1,6 @@
 // Tests of the ZBL tree form: exact bytes of small trees, value widths at their boundaries, round
 // trips, the reader's rules and the damaged-data table.
+#include "core/ZeMemoryBlock.h"
 #include "core/ZeStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
@@ -753,6 +754,27 @@ TEST(ZeZBLTest, TextsCloseToTheEndLoadAndUnterminatedOnesAreRefused)
             ZeExpectFailure([&] { LoadZBL(e, head + "~"); }, "Not a terminated string for GetStringLength.", 256);
             EXPECT_EQ(e.GetAttributeCount(), 0);
         }
+    }
+}
+
+TEST(ZeZBLTest, ParsingStartsAtTheOffsetAndAStartOutsideTheDataIsRefused)
+{
+    // Records after some other bytes are parsed from their offset; an offset before the data or
+    // past its end reads nothing and is refused like data that ends too early.
+    std::string bytes = "junk"s + "Xa\0Ab\0sxyz\0~"s;
+    ZeMemoryBlock data;
+    data.Attach(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZeXMLElement e;
+    e.ParseZBL(data, 4);
+    EXPECT_EQ(Utf8(e.GetName()), "a");
+    EXPECT_EQ(Utf8(e.GetRequiredAttribute("b").ToString()), "xyz");
+    for (const int64_t offset : {int64_t(-1), int64_t(-4), static_cast<int64_t>(bytes.size()),
+                                 static_cast<int64_t>(bytes.size()) + 1, INT64_MAX, INT64_MIN})
+    {
+        SCOPED_TRACE(offset);
+        ZeXMLElement f;
+        ZeExpectFailure([&] { f.ParseZBL(data, offset); }, "Data range not available.", 256);
+        EXPECT_EQ(f.GetAttributeCount(), 0);
     }
 }
 
