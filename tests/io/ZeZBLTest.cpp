@@ -676,6 +676,110 @@ TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
     }
 }
 
+TEST(ZeZBLTest, RecordsGuessedFromTheLastOrderAreCheckedWhole)
+{
+    // After an element is opened or closed, the next record is first compared, command and name
+    // together, with the one that followed last time. Trees that teach an order, then break it: an
+    // attribute left out or moved, an element or attribute of the same bytes under the other
+    // command, names of six and seven bytes (the longest taken with their command, and one more),
+    // nested sub-items of one name, and values of every kind between them. Each loads as written,
+    // in every order of loading.
+    struct Entry
+    {
+        const char* element;
+        std::vector<const char*> attributes;
+        const char* inner; // a sub-item of that name, with one of its own; null: none
+    };
+    const std::vector<std::vector<Entry>> trees = {
+        {{"entry", {"name", "value"}, nullptr},
+         {"entry", {"name", "value"}, nullptr},
+         {"entry", {"name", "value"}, nullptr}},
+        {{"entry", {"name", "value"}, nullptr}, {"entry", {"value", "name"}, nullptr}, {"entry", {"name"}, nullptr}},
+        {{"entry", {"name", "value"}, "entry"},
+         {"name", {"entry", "value"}, nullptr},
+         {"entry", {}, "name"},
+         {"entry", {}, "value"}},
+        {{"abcdef", {"abcdef", "abcdefg"}, nullptr},
+         {"abcdef", {"abcdef", "abcdefg"}, "abcdef"},
+         {"abcdefg", {"abcdef"}, nullptr}},
+        {{"abcdefg", {"abcdefg", "abcdef"}, nullptr}, {"abcdef", {"abcdefg"}, nullptr}, {"abcdef", {"abcde"}, nullptr}},
+        {{"abcdef", {"abcdef", "abcdefgh"}, nullptr},
+         {"abcdef", {"abcdefgh", "abcdefg"}, "abcdefgh"},
+         {"abcdefg", {"abcdef"}, "abcdefgh"}},
+    };
+    std::vector<std::string> saved;
+    std::vector<ZeXMLElement> made(trees.size());
+    for (size_t t = 0; t < trees.size(); ++t)
+    {
+        made[t].SetName(ZeString("r"));
+        int serial = 0;
+        for (const Entry& entry : trees[t])
+        {
+            ZeXMLElement* e = made[t].AddSubItem(ZeString::FromLatin1(entry.element));
+            for (const char* name : entry.attributes)
+            {
+                ++serial;
+                const ZeHashedString key(ZeString::FromLatin1(name));
+                if (serial % 3 == 0)
+                    e->SetAttribute(key, ZeVariant(int32_t(serial)));
+                else if (serial % 3 == 1)
+                    e->SetAttribute(key, ZeVariant(ZeString::FromLatin1(std::string(size_t(serial), 'v').c_str())));
+                else
+                    e->SetAttribute(key, ZeVariant(serial * 0.5));
+            }
+            if (entry.inner != nullptr)
+            {
+                ZeXMLElement* inner = e->AddSubItem(ZeString::FromLatin1(entry.inner));
+                inner->SetValue(ZeString("inner"));
+                inner->AddSubItem(ZeString::FromLatin1(entry.inner));
+            }
+        }
+        saved.push_back(Saved(made[t]));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t k = 0; k < trees.size() * trees.size(); ++k)
+        {
+            // Every tree after every other.
+            const size_t t = (k / trees.size() + round * (k % trees.size())) % trees.size();
+            SCOPED_TRACE(testing::Message() << "tree " << t << " round " << round);
+            ZeXMLElement loaded;
+            LoadZBL(loaded, saved[t]);
+            EXPECT_EQ(loaded.Compare(made[t]), 0);
+            EXPECT_EQ(Saved(loaded), saved[t]);
+        }
+
+    // Guessed records close to the end of the data, and cut short there.
+    for (int i = 0; i < 2; ++i)
+    {
+        ZeXMLElement e;
+        LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
+                            "1\x01/Xe\0Aa\0"
+                            "1\x02/~"s);
+        ASSERT_EQ(e.GetSubItemCount(), 2);
+        EXPECT_EQ(e.GetLastSubItem()->GetRequiredAttribute("a").ToInt(), 2);
+        LoadZBL(e, kMagic + "Xr\0Xe\0/Xe\0/~"s);
+        EXPECT_EQ(e.GetSubItemCount(), 2);
+        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xr\0Xe\0/Xe"s); }, "Not a terminated string for GetStringLength.",
+                        256);
+        ZeExpectFailure(
+            [&]
+            {
+                LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
+                                    "1\x01/Xe\0Aa\0"
+                                    "1"s);
+            },
+            "Data range not available.", 256);
+        ZeExpectFailure(
+            [&]
+            {
+                LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
+                                    "1\x01/Xe\0Aa\0"
+                                    "4\x01\0"s);
+            },
+            "Data range not available.", 256);
+    }
+}
+
 TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
 {
     struct Case
