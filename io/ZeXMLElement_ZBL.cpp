@@ -300,7 +300,7 @@ ZeStringT<24> WithoutBlanks(const ZeStringT<24>& name)
 /// first compared with that one in place: a name found so does not wait for its own length to be
 /// measured before the cursor moves on. Every guess is checked against all the name's bytes and
 /// its zero, so a wrong guess costs only the usual lookup.
-template <class Name, uint8_t kCommand> class ShortNameCache
+template <class Name> class ShortNameCache
 {
 public:
     /// The short name at the cursor, consumed with its zero; null, with nothing consumed, when the
@@ -323,20 +323,6 @@ public:
         return &m_names[found];
     }
 
-    /// When the record at the cursor is kCommand with the name guessed to follow the last one,
-    /// that name, with both consumed; else null, with nothing consumed. A record so found skips
-    /// the reader's dispatch: the command, the name's bytes and its zero are one comparison (for
-    /// names of up to six bytes, which leave room for the command in one word).
-    [[gnu::always_inline]] const Name* NextRecord(ZBLCursor& cursor) noexcept
-    {
-        const uint32_t guess = m_keys[m_last].next;
-        const Key& key = m_keys[guess];
-        if (!cursor.NextNameIf(key.record, key.recordMask, key.size + 1))
-            return nullptr;
-        m_last = guess;
-        return &m_names[guess];
-    }
-
     /// A load starts after no name: its first name is guessed as the first name of the last load.
     void Reset() noexcept { m_last = kStart; }
 
@@ -355,8 +341,6 @@ private:
         uint64_t mask = 0;     ///< the bytes of the name and of its zero
         int64_t size = 0;      ///< the name's length with its zero
         uint32_t next = kStart;
-        uint64_t record = 1;     ///< kCommand, then word; or a word that matches nothing
-        uint64_t recordMask = 0; ///< the bytes of record
     };
 
     template <class Decode> [[gnu::noinline]] uint32_t Find(uint64_t word, Decode decode)
@@ -381,13 +365,7 @@ private:
             ++length;
         m_names[index] = decode(bytes, length);
         // The slot may have held another name: what followed that one says nothing of this one.
-        const uint64_t mask = ~uint64_t(0) >> (56 - 8 * length);
-        m_keys[index] = {word, mask, length + 1, kStart};
-        if (length <= 6)
-        {
-            m_keys[index].record = (word << 8) | kCommand;
-            m_keys[index].recordMask = (mask << 8) | 0xFF;
-        }
+        m_keys[index] = {word, ~uint64_t(0) >> (56 - 8 * length), length + 1, kStart};
         return index;
     }
 
@@ -409,9 +387,9 @@ ze::detail::SharedAttributeName ShareAttributeBytes(const uint8_t* bytes, int64_
 
 /// The names of one load: short ones by their word, the others by their bytes in the data (that
 /// table is made when the first long name comes: small trees pay for neither table's clearing).
-template <class Name, uint8_t kCommand> struct ZBLNames
+template <class Name> struct ZBLNames
 {
-    ShortNameCache<Name, kCommand> shortNames;
+    ShortNameCache<Name> shortNames;
     std::unique_ptr<ze::detail::XMLNameCache<Name>> longNames;
 
     /// Forgets the long names whose bytes lay in the data of an earlier load.
@@ -429,8 +407,8 @@ template <class Name, uint8_t kCommand> struct ZBLNames
 /// may be gone, so a name found is always the one the data holds.
 struct ZBLNameTables
 {
-    ZBLNames<ze::detail::SharedElementName, 'X'> elements;
-    ZBLNames<ze::detail::SharedAttributeName, 'A'> attributes;
+    ZBLNames<ze::detail::SharedElementName> elements;
+    ZBLNames<ze::detail::SharedAttributeName> attributes;
 
     void Reset() noexcept
     {
@@ -619,63 +597,50 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
     };
     ZeXMLElement* current = nullptr;
     int32_t depth = 0;
-    // The steps shared by the dispatch and the guessed records, kept inline: made calls, they
-    // cost more than the dispatch they save.
-    const auto openElement = [&](const ze::detail::SharedElementName& name) __attribute__((always_inline))
-    {
-        if (current == nullptr)
-        {
-            SetName(name.Text());
-            current = this;
-        }
-        else
-        {
-            // The same cap as the text reader: deeper data is damaged, and the tree's recursive
-            // operations must not run out of stack on it.
-            if (depth >= kMaxDepth)
-                ThrowDamaged("Invalid file contents. The elements are nested too deeply.");
-            current = current->AddSubItem(name);
-        }
-        ++depth;
-    };
-    // The value of an attribute of the current element, whose name was read. An 8-bit text is
-    // built in the node; any other value is read into the node's own value (not made elsewhere and
-    // moved in). A value that fails to read takes its node with it.
-    const auto readAttribute = [&](const ze::detail::SharedAttributeName& name) __attribute__((always_inline))
-    {
-        const char* text = nullptr;
-        int32_t length = 0;
-        if (cursor.NextLatin1(text, length))
-        {
-            current->AddTextAttribute(name, text, length, cursor.Texts());
-            return;
-        }
-        std::unique_ptr<ZeXMLAttribute> attribute(ZeXMLAttribute::NewNode(name));
-        cursor.NextValue(attribute->GetValue());
-        current->AppendAttribute(attribute.release());
-    };
-    // The attributes that follow in the order of the last ones, read without the dispatch.
-    const auto readGuessedAttributes = [&]() __attribute__((always_inline))
-    {
-        while (const auto* name = attributeNames->shortNames.NextRecord(cursor))
-            readAttribute(*name);
-    };
     for (;;)
     {
         const uint8_t command = cursor.NextCommand();
         switch (command)
         {
         case 'X':
-            openElement(nextName(*elementNames, ShareElementBytes));
-            readGuessedAttributes();
+        {
+            const ze::detail::SharedElementName& name = nextName(*elementNames, ShareElementBytes);
+            if (current == nullptr)
+            {
+                SetName(name.Text());
+                current = this;
+            }
+            else
+            {
+                // The same cap as the text reader: deeper data is damaged, and the tree's
+                // recursive operations must not run out of stack on it.
+                if (depth >= kMaxDepth)
+                    ThrowDamaged("Invalid file contents. The elements are nested too deeply.");
+                current = current->AddSubItem(name);
+            }
+            ++depth;
             break;
+        }
         case 'A':
+        {
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL attribute outside of any element.");
             // A shared name is taken as it is, without looking it up again.
-            readAttribute(nextName(*attributeNames, ShareAttributeBytes));
-            readGuessedAttributes();
+            const ze::detail::SharedAttributeName& name = nextName(*attributeNames, ShareAttributeBytes);
+            // An 8-bit text is built in the node; any other value is read into the node's own value
+            // (not made elsewhere and moved in). A value that fails to read takes its node with it.
+            const char* text = nullptr;
+            int32_t length = 0;
+            if (cursor.NextLatin1(text, length))
+            {
+                current->AddTextAttribute(name, text, length, cursor.Texts());
+                break;
+            }
+            std::unique_ptr<ZeXMLAttribute> attribute(ZeXMLAttribute::NewNode(name));
+            cursor.NextValue(attribute->GetValue());
+            current->AppendAttribute(attribute.release());
             break;
+        }
         case 'V':
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL value outside of any element.");
@@ -688,12 +653,6 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
                 ThrowDamaged("Incorrect ZBL ending.");
             current = current->GetParent();
             --depth;
-            // A list of sub-items of one name: the next one is opened without the dispatch.
-            if (const auto* name = elementNames->shortNames.NextRecord(cursor))
-            {
-                openElement(*name);
-                readGuessedAttributes();
-            }
             break;
         case '~':
             if (current != this)

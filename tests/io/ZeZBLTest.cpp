@@ -676,14 +676,12 @@ TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
     }
 }
 
-TEST(ZeZBLTest, RecordsGuessedFromTheLastOrderAreCheckedWhole)
+TEST(ZeZBLTest, ElementsAndAttributesInBrokenOrdersLoadAsWritten)
 {
-    // After an element is opened or closed, the next record is first compared, command and name
-    // together, with the one that followed last time. Trees that teach an order, then break it: an
-    // attribute left out or moved, an element or attribute of the same bytes under the other
-    // command, names of six and seven bytes (the longest taken with their command, and one more),
-    // nested sub-items of one name, and values of every kind between them. Each loads as written,
-    // in every order of loading.
+    // Names are guessed from the order of the last ones, from load to load. Trees that teach an
+    // order, then break it: an attribute left out or moved, an element and an attribute of the same
+    // bytes, names of six, seven and eight bytes, nested sub-items, and values of every kind
+    // between them. Each loads as written, in every order of loading.
     struct Entry
     {
         const char* element;
@@ -748,7 +746,7 @@ TEST(ZeZBLTest, RecordsGuessedFromTheLastOrderAreCheckedWhole)
             EXPECT_EQ(Saved(loaded), saved[t]);
         }
 
-    // Guessed records close to the end of the data, and cut short there.
+    // Sub-items and attributes of a learnt order close to the end of the data, and cut short there.
     for (int i = 0; i < 2; ++i)
     {
         ZeXMLElement e;
