@@ -170,10 +170,20 @@ public:
         if (m_at >= m_end || *m_at != 's')
             return false;
         const uint8_t* const p = m_at + 1;
+        text = reinterpret_cast<const char*>(p);
+        // Nearly every text is shorter than 32 bytes: its length is the first zero's place.
+        if (m_end - p >= 32) [[likely]]
+        {
+            if (const uint32_t zeros = ZeroMask32(p)) [[likely]]
+            {
+                length = std::countr_zero(zeros);
+                m_at = p + length + 1;
+                return true;
+            }
+        }
         const uint8_t* zero = FindZero(p, m_end - p);
         if (zero == nullptr || zero - p > INT32_MAX)
             return false;
-        text = reinterpret_cast<const char*>(p);
         length = static_cast<int32_t>(zero - p);
         m_at = zero + 1;
         return true;
