@@ -40,6 +40,21 @@ void LoadZBL(ZeXMLElement& e, const std::string& bytes)
     e.LoadZBL(stream);
 }
 
+/// Loads the bytes where they are, through a memory stream over them (as the readers borrow it).
+void LoadInPlace(ZeXMLElement& e, std::string& bytes)
+{
+    ZeMemoryStream memory;
+    memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    e.LoadFromStream(memory);
+}
+
+/// Every from in bytes made to, in place.
+void ReplaceAll(std::string& bytes, const std::string& from, const std::string& to)
+{
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+        bytes.replace(at, from.size(), to);
+}
+
 std::string Hex(const std::string& bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -604,22 +619,17 @@ TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
     e->SetAttribute(ZeHashedString(ZeString::FromLatin1(longA.c_str())), ZeVariant(int8_t(1)));
     e->AddSubItem(ZeString("abc"))->SetAttribute("xyz", ZeVariant(int8_t(2)));
     std::string bytes = Saved(tree);
-    ZeMemoryStream memory;
-    memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     ZeXMLElement first;
-    first.LoadFromStream(memory);
+    LoadInPlace(first, bytes);
     EXPECT_EQ(first.Compare(tree), 0);
 
     std::string changed = bytes;
-    for (size_t at = changed.find(longA); at != std::string::npos; at = changed.find(longA, at))
-        changed.replace(at, longA.size(), longB);
+    ReplaceAll(changed, longA, longB);
     changed.replace(changed.find("abc"), 3, "abd");
     changed.replace(changed.find("xyz"), 3, "x z");
     bytes.replace(0, bytes.size(), changed); // the same block, other names
-    ZeMemoryStream again;
-    again.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     ZeXMLElement second;
-    second.LoadFromStream(again);
+    LoadInPlace(second, bytes);
     const ZeXMLElement* b = second.GetFirstSubItem();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(Utf8(b->GetName()), longB);
@@ -630,6 +640,46 @@ TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
     EXPECT_EQ(Utf8(b->GetFirstSubItem()->GetAttributeList().begin()->GetName().Text()), "xz");
     // The first tree keeps its names.
     EXPECT_EQ(first.Compare(tree), 0);
+}
+
+TEST(ZeZBLTest, LongNamesChangedInTheMiddleBetweenLoadsAreReadAgain)
+{
+    // Names of 16 bytes and fewer are kept from load to load by keys that tell all their bytes;
+    // longer ones are told by their first and last eight bytes and their bytes in the data. The
+    // same block, changed only in a name's middle between loads, gives its new names, whatever
+    // the earlier load held: names of 8 to 24 bytes, as elements and as attributes, and a load
+    // of only short names between.
+    for (size_t length = 8; length <= 24; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::string name(length, 'n');
+        name[0] = 'a';
+        std::string changed = name;
+        changed[length / 2] = 'm';
+        ZeXMLElement tree(ZeString("root"));
+        tree.AddSubItem(ZeString::FromLatin1(name.c_str()))
+            ->SetAttribute(ZeHashedString(ZeString::FromLatin1(name.c_str())), ZeVariant(int8_t(1)));
+        std::string bytes = Saved(tree);
+        const std::string original = bytes;
+        for (int round = 0; round < 3; ++round)
+        {
+            bytes = original; // the same block
+            if (round != 1)
+                ReplaceAll(bytes, name, changed);
+            ZeXMLElement loaded;
+            LoadInPlace(loaded, bytes);
+            const ZeXMLElement* e = loaded.GetFirstSubItem();
+            ASSERT_NE(e, nullptr);
+            const std::string expected = round != 1 ? changed : name;
+            EXPECT_EQ(Utf8(e->GetName()), expected);
+            ASSERT_EQ(e->GetAttributeCount(), 1);
+            EXPECT_EQ(Utf8(e->GetAttributeList().begin()->GetName().Text()), expected);
+            // A load of short names only, in between.
+            ZeXMLElement small;
+            LoadZBL(small, kMagic + "Xr\0Aa\0"
+                                    "1\x01~"s);
+        }
+    }
 }
 
 TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
