@@ -29,23 +29,25 @@ namespace
     throw ZeException(ZeString(), message, ZeErrorCode::InvalidContent);
 }
 
-/// The command reader over one data block: every read is checked against the block's end.
+/// The command reader over one data block: every read is checked against the block's end. The
+/// position is kept as a pointer beside the end, so that the reading loop holds two values.
 class ZBLCursor
 {
 public:
     ZBLCursor(const ZeMemoryBlock& data, int64_t offset) noexcept
         : m_data(data)
-        , m_bytes(data.GetData())
-        , m_size(data.GetSize())
-        , m_position(offset)
+        , m_start(data.GetData())
+        , m_end(data.GetData() + data.GetSize())
+        // A start outside the data is at its end: the first read fails, as any read there would.
+        , m_at(offset >= 0 && offset <= data.GetSize() ? m_start + offset : m_end)
     {
     }
 
     uint8_t NextCommand()
     {
-        if (m_position < 0 || m_position >= m_size)
+        if (m_at >= m_end)
             ThrowDamaged("Data range not available.");
-        return m_bytes[m_position++];
+        return *m_at++;
     }
 
     /// The zero-terminated name at the position when it is short, kShortName bytes or fewer (nearly
@@ -53,17 +55,17 @@ public:
     /// the zero is consumed. False, with nothing consumed, for longer names and near the end.
     [[gnu::always_inline]] bool NextShortName(uint64_t& word) noexcept
     {
-        if (m_size - m_position < 8)
+        if (m_end - m_at < 8)
             return false;
         uint64_t w;
-        std::memcpy(&w, m_bytes + m_position, 8);
+        std::memcpy(&w, m_at, 8);
         const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
         if (zeros == 0)
             return false;
         // The lowest marked byte is the first zero (borrows only run upwards from it).
         const int32_t length = std::countr_zero(zeros) >> 3;
         word = length == 0 ? 0 : w & (~uint64_t(0) >> (64 - 8 * length));
-        m_position += length + 1;
+        m_at += length + 1;
         return true;
     }
 
@@ -71,28 +73,28 @@ public:
     /// of size bytes with its zero, as ShortNameCache keeps it. Else false, nothing consumed.
     [[gnu::always_inline]] bool NextNameIf(uint64_t word, uint64_t mask, int64_t size) noexcept
     {
-        if (m_size - m_position < 8)
+        if (m_end - m_at < 8)
             return false;
         uint64_t w;
-        std::memcpy(&w, m_bytes + m_position, 8);
+        std::memcpy(&w, m_at, 8);
         if ((w & mask) != word)
             return false;
-        m_position += size;
+        m_at += size;
         return true;
     }
 
     /// The zero-terminated name at the position (the zero is consumed): its first byte and length.
     const uint8_t* NextName(int64_t& length)
     {
-        const int64_t left = m_size - m_position;
-        const void* zero = left > 0 ? std::memchr(m_bytes + m_position, 0, static_cast<size_t>(left)) : nullptr;
+        const int64_t left = m_end - m_at;
+        const void* zero = left > 0 ? std::memchr(m_at, 0, static_cast<size_t>(left)) : nullptr;
         if (zero == nullptr)
             ThrowDamaged("Not a terminated string for GetStringLength.");
-        const uint8_t* start = m_bytes + m_position;
+        const uint8_t* start = m_at;
         length = static_cast<const uint8_t*>(zero) - start;
         if (length > INT32_MAX)
             ThrowDamaged("Data range not available.");
-        m_position += length + 1;
+        m_at += length + 1;
         return start;
     }
 
@@ -103,22 +105,22 @@ public:
     /// what it held.
     [[gnu::always_inline]] void NextValue(ZeVariant& value)
     {
-        if (m_position < 0 || m_position >= m_size)
+        if (m_at >= m_end)
             ThrowDamaged("Data range not available.");
-        const uint8_t* const p = m_bytes + m_position + 1;
-        const int64_t left = m_size - m_position - 1;
+        const uint8_t* const p = m_at + 1;
+        const int64_t left = m_end - p;
         const auto take = [&](int64_t count)
         {
             if (count > left)
                 ThrowDamaged("Data range not available.");
-            m_position += 1 + count;
+            m_at = p + count;
         };
         const auto place = [&value](auto number) noexcept
         {
             std::destroy_at(&value);
             std::construct_at(&value, number);
         };
-        switch (m_bytes[m_position])
+        switch (*m_at)
         {
         case '1':
             take(1);
@@ -146,7 +148,7 @@ public:
             const int64_t length = zero - p;
             if (length > INT32_MAX)
                 ThrowDamaged("Data range not available.");
-            m_position += length + 2;
+            m_at = zero + 1;
             value = ZeVariant::FromLatin1(reinterpret_cast<const char*>(p), static_cast<int32_t>(length), m_texts);
             return;
         }
@@ -165,15 +167,25 @@ public:
     /// which refuses it.
     [[gnu::always_inline]] bool NextLatin1(const char*& text, int32_t& length) noexcept
     {
-        if (m_position < 0 || m_position >= m_size || m_bytes[m_position] != 's')
+        if (m_at >= m_end || *m_at != 's')
             return false;
-        const uint8_t* const p = m_bytes + m_position + 1;
-        const uint8_t* zero = FindZero(p, m_size - m_position - 1);
+        const uint8_t* const p = m_at + 1;
+        text = reinterpret_cast<const char*>(p);
+        // Nearly every text is shorter than 32 bytes: its length is the first zero's place.
+        if (m_end - p >= 32) [[likely]]
+        {
+            if (const uint32_t zeros = ZeroMask32(p)) [[likely]]
+            {
+                length = std::countr_zero(zeros);
+                m_at = p + length + 1;
+                return true;
+            }
+        }
+        const uint8_t* zero = FindZero(p, m_end - p);
         if (zero == nullptr || zero - p > INT32_MAX)
             return false;
-        text = reinterpret_cast<const char*>(p);
         length = static_cast<int32_t>(zero - p);
-        m_position += length + 2;
+        m_at = zero + 1;
         return true;
     }
 
@@ -184,15 +196,15 @@ public:
     {
         try
         {
-            m_position = value.ReadBinary(m_data, m_position);
+            m_at = m_start + value.ReadBinary(m_data, m_at - m_start);
         }
         catch (const ZeException&)
         {
             // Told apart only once the variant refused it, so that good texts are scanned once.
-            if (m_position >= 0 && m_position < m_size && m_bytes[m_position] == 's')
+            if (m_at < m_end && *m_at == 's')
             {
-                const int64_t left = m_size - m_position - 1;
-                if (left <= 0 || std::memchr(m_bytes + m_position + 1, 0, static_cast<size_t>(left)) == nullptr)
+                const int64_t left = m_end - m_at - 1;
+                if (left <= 0 || std::memchr(m_at + 1, 0, static_cast<size_t>(left)) == nullptr)
                     ThrowDamaged("Not a terminated string for GetStringLength.");
             }
             throw;
@@ -203,12 +215,29 @@ public:
     ZeTextPool& Texts() const noexcept { return m_texts; }
 
 private:
+    /// A bit for each zero among the 32 bytes at p, the first byte's lowest.
+    static uint32_t ZeroMask32(const uint8_t* p) noexcept
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i zero = _mm_setzero_si128();
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+               (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16);
+    }
+
     /// The first zero among the count bytes at p, or null. Texts of a tree are mostly short: their
-    /// first bytes are tested in place, sixteen at a time where that many are left, then eight,
-    /// before the library's search takes over.
+    /// first 32 bytes are tested at once where that many are left (one well-predicted test for
+    /// nearly every text, whatever its length), then sixteen at a time, then eight, before the
+    /// library's search takes over.
     static const uint8_t* FindZero(const uint8_t* p, int64_t count) noexcept
     {
         int64_t i = 0;
+        if (count >= 32) [[likely]]
+        {
+            if (const uint32_t zeros = ZeroMask32(p)) [[likely]]
+                return p + std::countr_zero(zeros);
+            i = 32;
+        }
         for (; i + 16 <= count && i < 64; i += 16)
         {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -238,9 +267,9 @@ private:
     }
 
     const ZeMemoryBlock& m_data;
-    const uint8_t* m_bytes;
-    int64_t m_size;
-    int64_t m_position;
+    const uint8_t* m_start;
+    const uint8_t* m_end;
+    const uint8_t* m_at;
     ZeTextPool& m_texts = ZeTextPool::ForThread();
 };
 
@@ -370,15 +399,24 @@ ze::detail::SharedAttributeName ShareAttributeBytes(const uint8_t* bytes, int64_
 /// table is made when the first long name comes: small trees pay for neither table's clearing).
 template <class Name> struct ZBLNames
 {
+    /// The longest names whose key tells every byte (see ze::detail::NameKey): the long-name table
+    /// keeps these from load to load, and compares longer ones with their bytes in the data.
+    static constexpr int64_t kKeyedWhole = 16;
+
     ShortNameCache<Name> shortNames;
     std::unique_ptr<ze::detail::XMLNameCache<Name>> longNames;
+    /// Whether a name longer than kKeyedWhole was looked up since the last Reset: only then does
+    /// the long-name table hold bytes of an earlier load's data.
+    bool dataBytesHeld = false;
 
-    /// Forgets the long names whose bytes lay in the data of an earlier load.
+    /// Forgets the long names whose bytes lay in the data of an earlier load (a walk over the
+    /// whole table, which a load of short names does not need).
     void Reset() noexcept
     {
         shortNames.Reset();
-        if (longNames != nullptr)
+        if (dataBytesHeld)
             longNames->Reset();
+        dataBytesHeld = false;
     }
 };
 
@@ -574,6 +612,8 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         const uint8_t* bytes = cursor.NextName(length);
         if (names.longNames == nullptr)
             names.longNames = std::make_unique<typename std::remove_reference_t<decltype(*names.longNames)>>();
+        if (length > names.kKeyedWhole)
+            names.dataBytesHeld = true;
         return names.longNames->Get(bytes, length, decode);
     };
     ZeXMLElement* current = nullptr;

@@ -1,5 +1,6 @@
 // Tests of the ZBL tree form: exact bytes of small trees, value widths at their boundaries, round
 // trips, the reader's rules and the damaged-data table.
+#include "core/ZeMemoryBlock.h"
 #include "core/ZeStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
@@ -37,6 +38,21 @@ void LoadZBL(ZeXMLElement& e, const std::string& bytes)
 {
     ZeTestMemoryReader stream(bytes);
     e.LoadZBL(stream);
+}
+
+/// Loads the bytes where they are, through a memory stream over them (as the readers borrow it).
+void LoadInPlace(ZeXMLElement& e, std::string& bytes)
+{
+    ZeMemoryStream memory;
+    memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    e.LoadFromStream(memory);
+}
+
+/// Every from in bytes made to, in place.
+void ReplaceAll(std::string& bytes, const std::string& from, const std::string& to)
+{
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+        bytes.replace(at, from.size(), to);
 }
 
 std::string Hex(const std::string& bytes)
@@ -603,22 +619,17 @@ TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
     e->SetAttribute(ZeHashedString(ZeString::FromLatin1(longA.c_str())), ZeVariant(int8_t(1)));
     e->AddSubItem(ZeString("abc"))->SetAttribute("xyz", ZeVariant(int8_t(2)));
     std::string bytes = Saved(tree);
-    ZeMemoryStream memory;
-    memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     ZeXMLElement first;
-    first.LoadFromStream(memory);
+    LoadInPlace(first, bytes);
     EXPECT_EQ(first.Compare(tree), 0);
 
     std::string changed = bytes;
-    for (size_t at = changed.find(longA); at != std::string::npos; at = changed.find(longA, at))
-        changed.replace(at, longA.size(), longB);
+    ReplaceAll(changed, longA, longB);
     changed.replace(changed.find("abc"), 3, "abd");
     changed.replace(changed.find("xyz"), 3, "x z");
     bytes.replace(0, bytes.size(), changed); // the same block, other names
-    ZeMemoryStream again;
-    again.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     ZeXMLElement second;
-    second.LoadFromStream(again);
+    LoadInPlace(second, bytes);
     const ZeXMLElement* b = second.GetFirstSubItem();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(Utf8(b->GetName()), longB);
@@ -629,6 +640,46 @@ TEST(ZeZBLTest, NamesKeptFromLoadToLoadNeverStandForOthers)
     EXPECT_EQ(Utf8(b->GetFirstSubItem()->GetAttributeList().begin()->GetName().Text()), "xz");
     // The first tree keeps its names.
     EXPECT_EQ(first.Compare(tree), 0);
+}
+
+TEST(ZeZBLTest, LongNamesChangedInTheMiddleBetweenLoadsAreReadAgain)
+{
+    // Names of 16 bytes and fewer are kept from load to load by keys that tell all their bytes;
+    // longer ones are told by their first and last eight bytes and their bytes in the data. The
+    // same block, changed only in a name's middle between loads, gives its new names, whatever
+    // the earlier load held: names of 8 to 24 bytes, as elements and as attributes, and a load
+    // of only short names between.
+    for (size_t length = 8; length <= 24; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::string name(length, 'n');
+        name[0] = 'a';
+        std::string changed = name;
+        changed[length / 2] = 'm';
+        ZeXMLElement tree(ZeString("root"));
+        tree.AddSubItem(ZeString::FromLatin1(name.c_str()))
+            ->SetAttribute(ZeHashedString(ZeString::FromLatin1(name.c_str())), ZeVariant(int8_t(1)));
+        std::string bytes = Saved(tree);
+        const std::string original = bytes;
+        for (int round = 0; round < 3; ++round)
+        {
+            bytes = original; // the same block
+            if (round != 1)
+                ReplaceAll(bytes, name, changed);
+            ZeXMLElement loaded;
+            LoadInPlace(loaded, bytes);
+            const ZeXMLElement* e = loaded.GetFirstSubItem();
+            ASSERT_NE(e, nullptr);
+            const std::string expected = round != 1 ? changed : name;
+            EXPECT_EQ(Utf8(e->GetName()), expected);
+            ASSERT_EQ(e->GetAttributeCount(), 1);
+            EXPECT_EQ(Utf8(e->GetAttributeList().begin()->GetName().Text()), expected);
+            // A load of short names only, in between.
+            ZeXMLElement small;
+            LoadZBL(small, kMagic + "Xr\0Aa\0"
+                                    "1\x01~"s);
+        }
+    }
 }
 
 TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
@@ -672,6 +723,108 @@ TEST(ZeZBLTest, NamesGuessedFromTheLastOrderAreCheckedWhole)
         ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab"s); }, "Not a terminated string for GetStringLength.", 256);
         ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xab\0Xa"s); }, "Not a terminated string for GetStringLength.",
                         256);
+    }
+}
+
+TEST(ZeZBLTest, ElementsAndAttributesInBrokenOrdersLoadAsWritten)
+{
+    // Names are guessed from the order of the last ones, from load to load. Trees that teach an
+    // order, then break it: an attribute left out or moved, an element and an attribute of the same
+    // bytes, names of six, seven and eight bytes, nested sub-items, and values of every kind
+    // between them. Each loads as written, in every order of loading.
+    struct Entry
+    {
+        const char* element;
+        std::vector<const char*> attributes;
+        const char* inner; // a sub-item of that name, with one of its own; null: none
+    };
+    const std::vector<std::vector<Entry>> trees = {
+        {{"entry", {"name", "value"}, nullptr},
+         {"entry", {"name", "value"}, nullptr},
+         {"entry", {"name", "value"}, nullptr}},
+        {{"entry", {"name", "value"}, nullptr}, {"entry", {"value", "name"}, nullptr}, {"entry", {"name"}, nullptr}},
+        {{"entry", {"name", "value"}, "entry"},
+         {"name", {"entry", "value"}, nullptr},
+         {"entry", {}, "name"},
+         {"entry", {}, "value"}},
+        {{"abcdef", {"abcdef", "abcdefg"}, nullptr},
+         {"abcdef", {"abcdef", "abcdefg"}, "abcdef"},
+         {"abcdefg", {"abcdef"}, nullptr}},
+        {{"abcdefg", {"abcdefg", "abcdef"}, nullptr}, {"abcdef", {"abcdefg"}, nullptr}, {"abcdef", {"abcde"}, nullptr}},
+        {{"abcdef", {"abcdef", "abcdefgh"}, nullptr},
+         {"abcdef", {"abcdefgh", "abcdefg"}, "abcdefgh"},
+         {"abcdefg", {"abcdef"}, "abcdefgh"}},
+    };
+    std::vector<std::string> saved;
+    std::vector<ZeXMLElement> made(trees.size());
+    for (size_t t = 0; t < trees.size(); ++t)
+    {
+        made[t].SetName(ZeString("r"));
+        int serial = 0;
+        for (const Entry& entry : trees[t])
+        {
+            ZeXMLElement* e = made[t].AddSubItem(ZeString::FromLatin1(entry.element));
+            for (const char* name : entry.attributes)
+            {
+                ++serial;
+                const ZeHashedString key(ZeString::FromLatin1(name));
+                if (serial % 3 == 0)
+                    e->SetAttribute(key, ZeVariant(int32_t(serial)));
+                else if (serial % 3 == 1)
+                    e->SetAttribute(key, ZeVariant(ZeString::FromLatin1(std::string(size_t(serial), 'v').c_str())));
+                else
+                    e->SetAttribute(key, ZeVariant(serial * 0.5));
+            }
+            if (entry.inner != nullptr)
+            {
+                ZeXMLElement* inner = e->AddSubItem(ZeString::FromLatin1(entry.inner));
+                inner->SetValue(ZeString("inner"));
+                inner->AddSubItem(ZeString::FromLatin1(entry.inner));
+            }
+        }
+        saved.push_back(Saved(made[t]));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t k = 0; k < trees.size() * trees.size(); ++k)
+        {
+            // Every tree after every other.
+            const size_t t = (k / trees.size() + round * (k % trees.size())) % trees.size();
+            SCOPED_TRACE(testing::Message() << "tree " << t << " round " << round);
+            ZeXMLElement loaded;
+            LoadZBL(loaded, saved[t]);
+            EXPECT_EQ(loaded.Compare(made[t]), 0);
+            EXPECT_EQ(Saved(loaded), saved[t]);
+        }
+
+    // Sub-items and attributes of a learnt order close to the end of the data, and cut short there.
+    for (int i = 0; i < 2; ++i)
+    {
+        ZeXMLElement e;
+        LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
+                            "1\x01/Xe\0Aa\0"
+                            "1\x02/~"s);
+        ASSERT_EQ(e.GetSubItemCount(), 2);
+        EXPECT_EQ(e.GetLastSubItem()->GetRequiredAttribute("a").ToInt(), 2);
+        LoadZBL(e, kMagic + "Xr\0Xe\0/Xe\0/~"s);
+        EXPECT_EQ(e.GetSubItemCount(), 2);
+        ZeExpectFailure([&] { LoadZBL(e, kMagic + "Xr\0Xe\0/Xe"s); }, "Not a terminated string for GetStringLength.",
+                        256);
+        ZeExpectFailure(
+            [&]
+            {
+                LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
+                                    "1\x01/Xe\0Aa\0"
+                                    "1"s);
+            },
+            "Data range not available.", 256);
+        ZeExpectFailure(
+            [&]
+            {
+                LoadZBL(e, kMagic + "Xr\0Xe\0Aa\0"
+                                    "1\x01/Xe\0Aa\0"
+                                    "4\x01\0"s);
+            },
+            "Data range not available.", 256);
     }
 }
 
@@ -721,6 +874,59 @@ TEST(ZeZBLTest, HandMadeNamesNearTheEndAndWithBlanks)
         SCOPED_TRACE(tail);
         ZeXMLElement e;
         ZeExpectFailure([&] { LoadZBL(e, kMagic + tail); }, "Not a terminated string for GetStringLength.", 256);
+    }
+}
+
+TEST(ZeZBLTest, TextsCloseToTheEndLoadAndUnterminatedOnesAreRefused)
+{
+    // The zero search reads whole blocks where the data holds them: a text ending at every
+    // distance from the data's end, as an attribute and as a value, and the same text without its
+    // zero. Bytes after the zero that look like text are not taken into it.
+    for (int length = 0; length <= 40; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text.push_back(static_cast<char>(i % 3 == 2 ? 0xF0 + i % 16 : 'a' + i % 26));
+        const std::string records[] = {"Ab\0s"s + text, "Vs"s + text};
+        for (const std::string& record : records)
+        {
+            SCOPED_TRACE(record.substr(0, 2));
+            const std::string head = kMagic + "Xa\0"s + record;
+            for (const std::string& tail : {"\0~"s, "\0~zzzz"s, "\0~"s + std::string(40, 'z')})
+            {
+                ZeXMLElement e;
+                LoadZBL(e, head + tail);
+                const ZeVariant& value = record[0] == 'A' ? e.GetRequiredAttribute("b") : e.GetValue();
+                EXPECT_EQ(Utf8(value.ToString()), Utf8(ZeString::FromLatin1(text.data(), length)));
+                EXPECT_EQ(e.GetAttributeCount(), record[0] == 'A' ? 1 : 0);
+            }
+            ZeXMLElement e;
+            ZeExpectFailure([&] { LoadZBL(e, head); }, "Not a terminated string for GetStringLength.", 256);
+            ZeExpectFailure([&] { LoadZBL(e, head + "~"); }, "Not a terminated string for GetStringLength.", 256);
+            EXPECT_EQ(e.GetAttributeCount(), 0);
+        }
+    }
+}
+
+TEST(ZeZBLTest, ParsingStartsAtTheOffsetAndAStartOutsideTheDataIsRefused)
+{
+    // Records after some other bytes are parsed from their offset; an offset before the data or
+    // past its end reads nothing and is refused like data that ends too early.
+    std::string bytes = "junk"s + "Xa\0Ab\0sxyz\0~"s;
+    ZeMemoryBlock data;
+    data.Attach(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZeXMLElement e;
+    e.ParseZBL(data, 4);
+    EXPECT_EQ(Utf8(e.GetName()), "a");
+    EXPECT_EQ(Utf8(e.GetRequiredAttribute("b").ToString()), "xyz");
+    for (const int64_t offset : {int64_t(-1), int64_t(-4), static_cast<int64_t>(bytes.size()),
+                                 static_cast<int64_t>(bytes.size()) + 1, INT64_MAX, INT64_MIN})
+    {
+        SCOPED_TRACE(offset);
+        ZeXMLElement f;
+        ZeExpectFailure([&] { f.ParseZBL(data, offset); }, "Data range not available.", 256);
+        EXPECT_EQ(f.GetAttributeCount(), 0);
     }
 }
 
