@@ -46,8 +46,6 @@ constexpr ByteTable kClasses = MakeByteTable(
         return c <= 32 ? kBlank : kWord;
     });
 
-using ByteVector = uint8_t __attribute__((vector_size(16)));
-
 /// True when the bytes decode the same way through every path of the text reader: well-formed
 /// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
 /// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time.
@@ -201,6 +199,23 @@ constexpr ByteTable kValueMarks = MakeByteTable(
             return kNonASCII;
         return c == '\n' ? kLineFeed : c == '&' ? kAmpersand : 0;
     });
+
+/// True when the text is "utf-8" or "utf8" in ASCII letters of either case: a name that the
+/// codec lookup surely takes for UTF-8, told without looking it up. Other spellings (accented
+/// letters fold too) are left to the lookup.
+bool IsPlainUTF8Name(ZeTextRef name) noexcept
+{
+    if (name.narrow == nullptr || (name.length != 5 && name.length != 4))
+        return false;
+    const char* expected = name.length == 5 ? "utf-8" : "utf8";
+    for (int32_t i = 0; i < name.length; ++i)
+    {
+        const char c = name.narrow[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != expected[i])
+            return false;
+    }
+    return true;
+}
 
 /// Gives up on the quick reading; the caller reads the text again with the full parser.
 struct GiveUp
@@ -421,7 +436,7 @@ private:
         ZeXMLElement* element = nullptr;
         if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
             element = m_builder.OpenElement(SharedNameOf(rawName, rawGuess));
-        ZeXMLAttributeList attributes;
+        ZeXMLAttributeList& attributes = m_pending;
         bool emptyElement = false;
         for (;;)
         {
@@ -493,7 +508,8 @@ private:
         {
             // A declaration: its encoding must read as this reader does.
             for (const ZeXMLAttribute& a : attributes)
-                if (ZeString(a.GetName().Text()).EqualsNoCase(ZeString("encoding")))
+                if (ZeString(a.GetName().Text()).EqualsNoCase(ZeString("encoding")) &&
+                    !IsPlainUTF8Name(a.GetValue().GetTextRef()))
                 {
                     try
                     {
@@ -505,13 +521,11 @@ private:
                         throw GiveUp();
                     }
                 }
+            attributes.Clear();
             return false;
         }
         if (element != nullptr)
-        {
-            ZeXMLAttributeList none;
-            return emptyElement && m_builder.OnElement(element->GetName(), none, true);
-        }
+            return emptyElement && m_builder.CloseOpened();
         const ZeString& name = ElementName(rawName, rawGuess);
         if (m_builder.OnElement(name, attributes, false))
             return true;
@@ -536,28 +550,40 @@ private:
     /// kLineFeed, kAmpersand and kNonASCII bits of what stands before it.
     const uint8_t* FindQuote(uint8_t quote, uint8_t& marks) const noexcept
     {
+        const __m128i quotes = _mm_set1_epi8(static_cast<char>(quote));
+        const __m128i ampersands = _mm_set1_epi8('&');
+        const __m128i lineFeeds = _mm_set1_epi8('\n');
+        // The bits of the bytes that are the quote or get a mark: the compares, and the sign bit
+        // of a byte at or above 0x80 as it is.
+        const auto hits = [&](const uint8_t* at) noexcept
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, ampersands)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, lineFeeds), v));
+            return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+        };
         const uint8_t* q = m_p;
         for (;;)
         {
-            // Sixteen bytes at a time up to the first byte that is the quote or gets a mark.
-            while (m_end - q >= 16)
+            // Thirty-two bytes at a time, where that many are left: most values end within the
+            // first block, so the branch on it goes the same way whatever their lengths.
+            if (m_end - q >= 32)
             {
-                ByteVector v;
-                std::memcpy(&v, q, sizeof v);
-                const ByteVector hit = (v == quote) | (v == uint8_t('&')) | (v == uint8_t('\n')) | (v >= uint8_t(0x80));
-                const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hit)));
+                const uint32_t mask = hits(q) | (hits(q + 16) << 16);
                 if (mask == 0)
                 {
-                    q += 16;
+                    q += 32;
                     continue;
                 }
                 q += __builtin_ctz(mask);
-                break;
             }
-            while (q < m_end && *q != quote && kValueMarks.of[*q] == 0)
-                ++q;
-            if (q == m_end)
-                return nullptr;
+            else
+            {
+                while (q < m_end && *q != quote && kValueMarks.of[*q] == 0)
+                    ++q;
+                if (q == m_end)
+                    return nullptr;
+            }
             if (*q == quote)
                 return q;
             marks |= kValueMarks.of[*q++];
@@ -595,6 +621,8 @@ private:
     /// Where the load's long 8-bit texts go.
     ZeTextPool& m_texts = ZeTextPool::ForThread();
     std::string m_scratch;
+    /// The attributes of a tag that is opened only after them (see ReadTag); empty between tags.
+    ZeXMLAttributeList m_pending;
     /// The guess where none is kept (deep elements, many attributes): measured every time.
     ze::detail::NameGuess m_noElementGuess;
     ze::detail::NameGuess m_noAttributeGuess;

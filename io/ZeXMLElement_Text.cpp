@@ -410,6 +410,21 @@ ZeXMLElement* ZeXMLTreeBuilder::OpenElement(const ze::detail::SharedElementName&
     return m_current;
 }
 
+bool ZeXMLTreeBuilder::CloseOpened() noexcept
+{
+    ZE_ASSERT(m_current != nullptr && "an element is open");
+    ZeXMLElement* const closed = m_current;
+    --m_depth;
+    if (closed == m_root)
+    {
+        m_current = nullptr;
+        m_complete = true;
+        return true;
+    }
+    m_current = closed->GetParent();
+    return false;
+}
+
 bool ZeXMLTreeBuilder::OnTrimmedText(ZeVariant&& text)
 {
     if (m_current != nullptr)

@@ -64,6 +64,10 @@ public:
     /// takes the tag's attributes (AppendAttribute) as they are read. A shared name is taken
     /// over as it is (a sub-item is made and linked without looking its name up again).
     ZeXMLElement* OpenElement(const ze::detail::SharedName<ZeString>& name);
+    /// Closes the element that OpenElement opened last, still the innermost open one (an
+    /// empty-element tag): what OnElement does with its closing tag, without the name check.
+    /// True when that closed the root.
+    bool CloseOpened() noexcept;
     /// How many elements are open.
     int32_t GetDepth() const noexcept { return m_depth; }
 

@@ -122,6 +122,17 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text "
         "<the root",
         "<?xml version=\"1.0\" encoding=\"UTF8\"?><r/>",
+        // Encodings told without a lookup and those that need one: other cases, accents, near misses.
+        "<?xml version=\"1.0\" encoding=\"uTf-8\"?><r/>",
+        "<?xml encoding=\"utf8\" version=\"1.0\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"\xC3\xBAtf-8\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"utf-9\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"utf_8\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"utf-\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"utf-16\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"\"?><r/>",
+        "<?xml version=\"1.0\" _x0065_ncoding=\"latin1\"?><r>\xC3\xA9</r>",
+        "<?xml version=\"1.0\" ENCODING=\"utf-8\" encoding=\"cp1252\"?><r>\xC3\xA9</r>",
         "<my_x0020_item _x0032_nd=\"1\"><_x003F_x/></MY_x0020_ITEM>",
         "<r><!--a-->b<!-- c -- d -->e<! -- f -->g<!-x-->h</r>",
         "<r\n a\n =\n \"1\"\n /\n >",
@@ -175,6 +186,11 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         // Sub-items whose names are too long to be shared, closed in another case or wrongly.
         "<r><" + std::string(200, 'n') + " a=\"1\"><k/></" + std::string(200, 'N') + "></r>",
         "<r><" + std::string(200, 'n') + "><k/></" + std::string(199, 'n') + "></r>",
+        // Empty-element tags closing the root, a sub-item and a declaration-like tag, then more.
+        "<r a=\"1\"/><s/>",
+        "<r><s a=\"1\"/><t/><u b=\"2\" c=\"3\"/>x</r>",
+        "<r><s a=\"1\"/></s></r>",
+        "<r><?pi a=\"1\"?><s/></r>",
     };
     for (const std::string& text : documents)
     {
@@ -183,8 +199,8 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
     }
 }
 
-// The bytes are checked sixteen at a time: what the in-place reader must hand over (or may read)
-// is found wherever it stands in a block.
+// The bytes are checked sixteen and thirty-two at a time: what the in-place reader must hand over
+// (or may read) is found wherever it stands in a block.
 TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
 {
     const std::string pieces[] = {
@@ -193,7 +209,7 @@ TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
         "&amp;", "&#10;", "\n", "'", "&lt;\n\xC3\xA9",
     };
     for (const std::string& piece : pieces)
-        for (size_t offset = 0; offset < 40; ++offset)
+        for (size_t offset = 0; offset < 72; ++offset)
         {
             const std::string text = "<r a=\"" + std::string(offset, 'x') + piece + "\">" + std::string(offset, 'y') +
                                      piece + " z</r>";
@@ -491,7 +507,7 @@ TEST(ZeXMLByteReaderTest, CharacterDataIsMarkedAtEveryOffset)
 {
     const std::string pieces[] = {" ", "  ", " \t", "\t", "\n", " \n ", "\x01", "&amp;", "&#32;", "\xC3\xA9", "x"};
     for (const std::string& piece : pieces)
-        for (size_t offset = 0; offset < 40; ++offset)
+        for (size_t offset = 0; offset < 72; ++offset)
             for (const std::string& after : {"</r>"s, "<s/>" + std::string(40, ' ') + "</r>"})
             {
                 const std::string text = "<r>a" + std::string(offset, 'y') + piece + "b c" + after;
