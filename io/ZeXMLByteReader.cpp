@@ -340,14 +340,27 @@ private:
     [[gnu::always_inline]] int64_t MeasureName(ze::detail::NameGuess& guess,
                                                const ze::detail::XMLNameCache<Name>& cache) noexcept
     {
-        // Only a guess whose key tells every byte (up to 16) is taken.
-        const int64_t length = guess.key.length;
-        if (length > 0 && length <= 16 && m_end - m_p > length && kClasses.of[m_p[length]] != kWord &&
-            ze::detail::KeyOfName(m_p, length) == guess.key)
-            return length;
+        // The guess's bytes against sixteen of the text, where that many and one more are left.
+        if (m_end - m_p > 16)
+        {
+            const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+            const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.bytes));
+            const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, name)));
+            const int64_t length = guess.key.length;
+            if (guess.bits != 0 && (same & guess.bits) == guess.bits && kClasses.of[m_p[length]] != kWord)
+                return length;
+        }
         const int64_t measured = WordLength();
         guess.key = ze::detail::KeyOfName(m_p, measured);
         guess.slot = cache.SlotOf(guess.key);
+        guess.seen = 0;
+        guess.bits = 0;
+        if (measured > 0 && measured <= 16)
+        {
+            std::memset(guess.bytes, 0, sizeof guess.bytes);
+            std::memcpy(guess.bytes, m_p, static_cast<size_t>(measured));
+            guess.bits = (1u << measured) - 1;
+        }
         return measured;
     }
 
@@ -358,17 +371,32 @@ private:
     }
 
     /// The name of the bytes that MeasureName measured into guess.
-    const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
+    const ZeString& ElementName(const uint8_t* bytes, ze::detail::NameGuess& guess)
     {
         return SharedNameOf(bytes, guess).Text();
     }
 
     /// The same name as the reader keeps it, with its shared text.
-    const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, const ze::detail::NameGuess& guess)
+    const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, ze::detail::NameGuess& guess)
     {
-        return m_names->elements.Get(guess.slot, guess.key, bytes,
-                                     [](const uint8_t* b, int64_t n)
-                                     { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); });
+        return NameIn(m_names->elements, guess, bytes,
+                      [](const uint8_t* b, int64_t n)
+                      { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); });
+    }
+
+    /// The name of the bytes that MeasureName measured into guess, from table. A guess whose
+    /// bytes tell its name, once its slot was seen to hold that name, takes it from there while
+    /// the table has stored no other name since: no key to compare.
+    template <class Name, class Decode>
+    [[gnu::always_inline]] static const Name& NameIn(ze::detail::XMLNameCache<Name>& table,
+                                                     ze::detail::NameGuess& guess, const uint8_t* bytes, Decode decode)
+    {
+        if (guess.seen == table.GetGeneration())
+            return table.At(guess.slot);
+        const Name& name = table.Get(guess.slot, guess.key, bytes, decode);
+        if (guess.bits != 0)
+            guess.seen = table.GetGeneration();
+        return name;
     }
 
     /// Character data between tags, from its first byte that is not a blank (q) to the "<" after
@@ -445,6 +473,13 @@ private:
             const uint8_t* p = m_p;
             if (m_end - p >= 2 && *p == ' ' && kClasses.of[p[1]] == kWord)
                 ++p;
+            else if (m_end - p >= 2 && p[0] == '/' && p[1] == '>')
+            {
+                // The end of an empty-element tag, right after the last value.
+                m_p = p + 2;
+                emptyElement = true;
+                break;
+            }
             else
             {
                 const uint8_t c = NextSpecial();
@@ -537,12 +572,11 @@ private:
         return false;
     }
 
-    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
+    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, ze::detail::NameGuess& guess)
     {
-        return m_names->attributes.Get(
-            guess.slot, guess.key, bytes,
-            [](const uint8_t* b, int64_t n)
-            { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
+        return NameIn(m_names->attributes, guess, bytes,
+                      [](const uint8_t* b, int64_t n)
+                      { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
     }
 
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.

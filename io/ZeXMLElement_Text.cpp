@@ -396,33 +396,11 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
     return false;
 }
 
-ZeXMLElement* ZeXMLTreeBuilder::OpenElement(const ze::detail::SharedElementName& name)
+ZeXMLElement* ZeXMLTreeBuilder::OpenFirst(const ze::detail::SharedElementName& name)
 {
-    // A sub-item, the common case: made with the shared name, without the general steps.
-    if (m_rootSeen && m_current != nullptr && m_depth < ZeXMLElement::kMaxDepth)
-    {
-        m_current = m_current->AddSubItem(name);
-        ++m_depth;
-        return m_current;
-    }
     ZeXMLAttributeList none;
     OnElement(name.Text(), none, false);
     return m_current;
-}
-
-bool ZeXMLTreeBuilder::CloseOpened() noexcept
-{
-    ZE_ASSERT(m_current != nullptr && "an element is open");
-    ZeXMLElement* const closed = m_current;
-    --m_depth;
-    if (closed == m_root)
-    {
-        m_current = nullptr;
-        m_complete = true;
-        return true;
-    }
-    m_current = closed->GetParent();
-    return false;
 }
 
 bool ZeXMLTreeBuilder::OnTrimmedText(ZeVariant&& text)

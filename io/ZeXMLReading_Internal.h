@@ -112,11 +112,18 @@ struct NameKey
     }
 };
 
-/// A guess at a name to come: its key and its slot in the table of its kind.
+/// A guess at a name to come: its key and its slot in the table of its kind, and for a name of 1
+/// to 16 bytes those bytes (zeros after them) with a bit for each, told against the text sixteen
+/// bytes at a time. A guess without bits (no name yet, or a longer one) is never taken.
 struct NameGuess
 {
     NameKey key;
     size_t slot = 0;
+    uint8_t bytes[16] = {};
+    uint32_t bits = 0;
+    /// The generation of the table (XMLNameCache::GetGeneration) at which the slot was last seen
+    /// to hold the name; 0 for none.
+    uint64_t seen = 0;
 };
 
 /// The key of the length bytes at bytes. Built from locals, not field by field: a key stored in
@@ -176,6 +183,12 @@ public:
         return Store(index, key, bytes, decode);
     }
 
+    /// Changes whenever a slot may have got another name or lost its name (never 0): a slot seen
+    /// to hold a name holds it still while this stays the same.
+    uint64_t GetGeneration() const noexcept { return m_generation; }
+    /// The name a slot holds.
+    const Name& At(size_t index) const noexcept { return m_names[index]; }
+
     /// Forgets the names whose key does not tell all their bytes (longer than 16): their data is
     /// gone. The shorter ones stay for the next load, for one decoding gives the same name.
     void Reset() noexcept
@@ -187,6 +200,7 @@ public:
             if (slot.key.length > 16)
                 slot.key.length = -1;
         m_longNames = false;
+        ++m_generation;
     }
 
 private:
@@ -198,6 +212,7 @@ private:
         m_names[index] = decode(bytes, key.length);
         m_keys[index] = {key, bytes};
         m_longNames = m_longNames || key.length > 16;
+        ++m_generation;
         return m_names[index];
     }
 
@@ -212,6 +227,7 @@ private:
     Name m_names[kSlots];
     /// True when a slot may hold a name longer than 16 bytes (set when one is stored).
     bool m_longNames = false;
+    uint64_t m_generation = 1;
 };
 
 /// The tables of one load, kept per thread from load to load (a table is large, and setting one

@@ -7,6 +7,7 @@
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
 #include "io/ZeXMLParser.h"
+#include "io/ZeXMLReading_Internal.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/ZeXMLTextSupport.h"
 
@@ -498,6 +499,36 @@ TEST(ZeXMLByteReaderTest, GuessedNamesAreTakenOnlyWhenEveryByteAgrees)
             SCOPED_TRACE(text);
             ExpectSameAsParser(text);
         }
+}
+
+// Two names that share a slot of the reader's name tables push each other out of it, tag after
+// tag: a guessed name whose slot was taken by the other name since is looked up again, for an
+// opening tag, a closing tag and an attribute alike.
+TEST(ZeXMLByteReaderTest, NamesSharingATableSlotTakeTurns)
+{
+    using Table = ze::detail::XMLNameCache<ze::detail::SharedElementName>;
+    const auto slotOf = [](const std::string& name)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+        return Table::SlotOf(ze::detail::KeyOfName(bytes, int64_t(name.size())));
+    };
+    const std::string first = "item";
+    std::string second;
+    for (int i = 0; second.empty(); ++i)
+        if (const std::string name = "other" + std::to_string(i); slotOf(name) == slotOf(first))
+            second = name;
+    const std::string a = first;
+    const std::string b = second;
+    std::string text = "<r>";
+    for (int i = 0; i < 3; ++i)
+        text += "<" + a + " " + a + "=\"" + std::to_string(i) + "\" " + b + "=\"x\"><" + b + " " + b + "=\"" +
+                std::to_string(i) + "\"/></" + a + ">";
+    text += "<" + a + "><" + b + "/><" + a + "/></" + a + "><" + b + "/></r>";
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(text);
+        ExpectSameAsParser(text);
+    }
 }
 
 // Character data is sorted (single spaces only, other blanks, entities, characters beyond ASCII)
