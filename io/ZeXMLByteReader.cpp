@@ -222,14 +222,30 @@ struct GiveUp
 {
 };
 
+/// What a reader keeps beside its position, held apart from it: the reader passes the addresses
+/// of these on, and a reader whose own address is never passed on keeps its position in
+/// registers, not in memory after every call.
+struct ReaderStore
+{
+    ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> names;
+    std::string scratch;
+    /// The attributes of a tag that is opened only after them (see ReadTag); empty between tags.
+    ZeXMLAttributeList pending;
+    /// The guess where none is kept (deep elements, many attributes): measured every time.
+    ze::detail::NameGuess noElementGuess;
+    ze::detail::NameGuess noAttributeGuess;
+};
+
 class ByteReader
 {
 public:
-    ByteReader(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
+    ByteReader(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder, ReaderStore& store)
         : m_p(data)
         , m_end(data + size)
         , m_builder(builder)
         , m_entities(ZeXMLEntities::GetShared())
+        , m_names(store.names.operator->())
+        , m_store(store)
     {
     }
 
@@ -310,7 +326,8 @@ public:
 private:
     void SkipBlanks() noexcept
     {
-        while (m_p < m_end && kClasses.of[*m_p] == kBlank)
+        // The blanks are the bytes up to 32: told without the table, one load less.
+        while (m_p < m_end && *m_p <= 32)
             ++m_p;
     }
 
@@ -367,7 +384,7 @@ private:
     ze::detail::NameGuess& ElementGuess(int32_t depth) noexcept
     {
         return depth >= 0 && depth < ze::detail::XMLTextNames::kGuessedDepths ? m_names->elementAt[depth]
-                                                                                : m_noElementGuess;
+                                                                                : m_store.noElementGuess;
     }
 
     /// The name of the bytes that MeasureName measured into guess.
@@ -417,7 +434,7 @@ private:
         int64_t length = last - q;
         if (!single)
         {
-            m_scratch.clear();
+            m_store.scratch.clear();
             bool blank = false;
             for (const uint8_t* r = q; r < last; ++r)
             {
@@ -427,12 +444,12 @@ private:
                     continue;
                 }
                 if (blank)
-                    m_scratch.push_back(' ');
+                    m_store.scratch.push_back(' ');
                 blank = false;
-                m_scratch.push_back(static_cast<char>(*r));
+                m_store.scratch.push_back(static_cast<char>(*r));
             }
-            bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
-            length = static_cast<int64_t>(m_scratch.size());
+            bytes = reinterpret_cast<const uint8_t*>(m_store.scratch.data());
+            length = static_cast<int64_t>(m_store.scratch.size());
         }
         // Joining blanks keeps or drops no "&".
         const bool ampersand = marks.ampersand;
@@ -464,7 +481,7 @@ private:
         ZeXMLElement* element = nullptr;
         if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
             element = m_builder.OpenElement(SharedNameOf(rawName, rawGuess));
-        ZeXMLAttributeList& attributes = m_pending;
+        ZeXMLAttributeList& attributes = m_store.pending;
         bool emptyElement = false;
         for (;;)
         {
@@ -499,7 +516,7 @@ private:
             const uint8_t* const name = p;
             m_p = p;
             ze::detail::NameGuess& nameGuess =
-                position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_noAttributeGuess;
+                position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_store.noAttributeGuess;
             const int64_t nameLength = MeasureName(nameGuess, m_names->attributes);
             ++position;
             p += nameLength;
@@ -523,7 +540,8 @@ private:
             }
             const uint8_t quote = *m_p++;
             uint8_t marks = 0;
-            const uint8_t* const close = FindQuote(quote, marks);
+            // The quote is a constant of the search: the text's byte only picks one of the two.
+            const uint8_t* const close = quote == '"' ? FindQuote<'"'>(marks) : FindQuote<'\''>(marks);
             if (close == nullptr)
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes.
@@ -582,34 +600,43 @@ private:
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.
     /// The closing quote of a value that starts at the position, or null; marks gathers the
     /// kLineFeed, kAmpersand and kNonASCII bits of what stands before it.
-    const uint8_t* FindQuote(uint8_t quote, uint8_t& marks) const noexcept
+    template <uint8_t quote> const uint8_t* FindQuote(uint8_t& marks) const noexcept
     {
         const __m128i quotes = _mm_set1_epi8(static_cast<char>(quote));
         const __m128i ampersands = _mm_set1_epi8('&');
         const __m128i lineFeeds = _mm_set1_epi8('\n');
-        // The bits of the bytes that are the quote or get a mark: the compares, and the sign bit
-        // of a byte at or above 0x80 as it is.
-        const auto hits = [&](const uint8_t* at) noexcept
+        // The bits of the bytes that are the quote, and of those that get a mark: the compares,
+        // and the sign bit of a byte at or above 0x80 as it is.
+        const auto quoteBits = [&](__m128i v) noexcept
+        { return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quotes))); };
+        const auto markBits = [&](__m128i v) noexcept
         {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, ampersands)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(v, lineFeeds), v));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, ampersands), _mm_cmpeq_epi8(v, lineFeeds)), v);
             return static_cast<uint32_t>(_mm_movemask_epi8(hit));
         };
         const uint8_t* q = m_p;
         for (;;)
         {
             // Thirty-two bytes at a time, where that many are left: most values end within the
-            // first block, so the branch on it goes the same way whatever their lengths.
+            // first block, so the branch on it goes the same way whatever their lengths. The
+            // quote is told from the bits, not read back from where they point.
             if (m_end - q >= 32)
             {
-                const uint32_t mask = hits(q) | (hits(q + 16) << 16);
-                if (mask == 0)
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+                const uint32_t quoted = quoteBits(low) | (quoteBits(high) << 16);
+                const uint32_t marked = markBits(low) | (markBits(high) << 16);
+                // The bits below the first quote (all of them without one).
+                const uint32_t before = (quoted & -quoted) - 1;
+                if ((marked & before) == 0)
                 {
+                    if (quoted != 0)
+                        return q + __builtin_ctz(quoted);
                     q += 32;
                     continue;
                 }
-                q += __builtin_ctz(mask);
+                q += __builtin_ctz(marked);
             }
             else
             {
@@ -617,9 +644,9 @@ private:
                     ++q;
                 if (q == m_end)
                     return nullptr;
+                if (*q == quote)
+                    return q;
             }
-            if (*q == quote)
-                return q;
             marks |= kValueMarks.of[*q++];
         }
     }
@@ -633,12 +660,12 @@ private:
             text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
         else if ((marks & kLineFeed) != 0)
         {
-            m_scratch.clear();
+            m_store.scratch.clear();
             for (const uint8_t* q = start; q < end; ++q)
                 if (*q != '\n')
-                    m_scratch.push_back(static_cast<char>(*q));
-            text =
-                DecodeText(reinterpret_cast<const uint8_t*>(m_scratch.data()), static_cast<int64_t>(m_scratch.size()));
+                    m_store.scratch.push_back(static_cast<char>(*q));
+            text = DecodeText(reinterpret_cast<const uint8_t*>(m_store.scratch.data()),
+                              static_cast<int64_t>(m_store.scratch.size()));
         }
         else
             text = DecodeText(start, length);
@@ -651,15 +678,10 @@ private:
     const uint8_t* const m_end;
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
-    ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> m_names;
     /// Where the load's long 8-bit texts go.
     ZeTextPool& m_texts = ZeTextPool::ForThread();
-    std::string m_scratch;
-    /// The attributes of a tag that is opened only after them (see ReadTag); empty between tags.
-    ZeXMLAttributeList m_pending;
-    /// The guess where none is kept (deep elements, many attributes): measured every time.
-    ze::detail::NameGuess m_noElementGuess;
-    ze::detail::NameGuess m_noAttributeGuess;
+    ze::detail::XMLTextNames* const m_names;
+    ReaderStore& m_store;
 };
 } // namespace
 
@@ -669,7 +691,8 @@ bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilde
         return false;
     try
     {
-        return ByteReader(data, size, builder).Read();
+        ReaderStore store;
+        return ByteReader(data, size, builder, store).Read();
     }
     catch (const GiveUp&)
     {
