@@ -291,8 +291,7 @@ public:
                 m_p += length;
                 if (NextSpecial() != '>')
                     throw GiveUp();
-                ZeXMLAttributeList none;
-                if (m_builder.OnElement(name, none, true))
+                if (m_builder.CloseElement(name))
                     return true;
             }
             else if (c == '!')
@@ -467,6 +466,16 @@ private:
     bool ReadTag()
     {
         const uint8_t* const rawName = m_p;
+        // The declaration the framework writes, byte for byte, is passed over at once: read in
+        // full it only builds two attributes to throw away and finds the encoding UTF-8.
+        static constexpr char kDeclaration[] = "?xml version=\"1.0\" encoding=\"utf-8\"?>";
+        constexpr int64_t kDeclarationLength = sizeof kDeclaration - 1;
+        if (*rawName == '?' && m_end - rawName >= kDeclarationLength &&
+            std::memcmp(rawName, kDeclaration, kDeclarationLength) == 0)
+        {
+            m_p = rawName + kDeclarationLength;
+            return false;
+        }
         // The guess keeps the name's key and slot through the tag: nothing else measures into it.
         ze::detail::NameGuess& rawGuess = ElementGuess(m_builder.GetDepth());
         const int64_t rawLength = MeasureName(rawGuess, m_names->elements);

@@ -91,6 +91,15 @@ public:
         m_current = closed->GetParent();
         return false;
     }
+    /// What OnElement does with a closing tag: the innermost open element is closed at once
+    /// when the name is the very text it was opened with (the readers pass the shared name).
+    bool CloseElement(const ZeString& name)
+    {
+        if (m_current != nullptr && &m_current->GetName() == &name) [[likely]]
+            return CloseOpened();
+        ZeXMLAttributeList none;
+        return OnElement(name, none, true);
+    }
     /// How many elements are open.
     int32_t GetDepth() const noexcept { return m_depth; }
 

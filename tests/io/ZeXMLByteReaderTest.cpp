@@ -123,6 +123,11 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text "
         "<the root",
         "<?xml version=\"1.0\" encoding=\"UTF8\"?><r/>",
+        // The declaration as the writer has it: alone, cut short, followed at once by the root.
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><r a=\"1\"/>",
+        "<r><?xml version=\"1.0\" encoding=\"utf-8\"?>x</r>",
         // Encodings told without a lookup and those that need one: other cases, accents, near misses.
         "<?xml version=\"1.0\" encoding=\"uTf-8\"?><r/>",
         "<?xml encoding=\"utf8\" version=\"1.0\"?><r/>",
