@@ -46,8 +46,6 @@ constexpr ByteTable kClasses = MakeByteTable(
         return c <= 32 ? kBlank : kWord;
     });
 
-using ByteVector = uint8_t __attribute__((vector_size(16)));
-
 /// True when the bytes decode the same way through every path of the text reader: well-formed
 /// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
 /// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time.
@@ -202,19 +200,52 @@ constexpr ByteTable kValueMarks = MakeByteTable(
         return c == '\n' ? kLineFeed : c == '&' ? kAmpersand : 0;
     });
 
+/// True when the text is "utf-8" or "utf8" in ASCII letters of either case: a name that the
+/// codec lookup surely takes for UTF-8, told without looking it up. Other spellings (accented
+/// letters fold too) are left to the lookup.
+bool IsPlainUTF8Name(ZeTextRef name) noexcept
+{
+    if (name.narrow == nullptr || (name.length != 5 && name.length != 4))
+        return false;
+    const char* expected = name.length == 5 ? "utf-8" : "utf8";
+    for (int32_t i = 0; i < name.length; ++i)
+    {
+        const char c = name.narrow[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != expected[i])
+            return false;
+    }
+    return true;
+}
+
 /// Gives up on the quick reading; the caller reads the text again with the full parser.
 struct GiveUp
 {
 };
 
+/// What a reader keeps beside its position, held apart from it: the reader passes the addresses
+/// of these on, and a reader whose own address is never passed on keeps its position in
+/// registers, not in memory after every call.
+struct ReaderStore
+{
+    ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> names;
+    std::string scratch;
+    /// The attributes of a tag that is opened only after them (see ReadTag); empty between tags.
+    ZeXMLAttributeList pending;
+    /// The guess where none is kept (deep elements, many attributes): measured every time.
+    ze::detail::NameGuess noElementGuess;
+    ze::detail::NameGuess noAttributeGuess;
+};
+
 class ByteReader
 {
 public:
-    ByteReader(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
+    ByteReader(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder, ReaderStore& store)
         : m_p(data)
         , m_end(data + size)
         , m_builder(builder)
         , m_entities(ZeXMLEntities::GetShared())
+        , m_names(store.names.operator->())
+        , m_store(store)
     {
     }
 
@@ -260,8 +291,7 @@ public:
                 m_p += length;
                 if (NextSpecial() != '>')
                     throw GiveUp();
-                ZeXMLAttributeList none;
-                if (m_builder.OnElement(name, none, true))
+                if (m_builder.CloseElement(name))
                     return true;
             }
             else if (c == '!')
@@ -295,7 +325,8 @@ public:
 private:
     void SkipBlanks() noexcept
     {
-        while (m_p < m_end && kClasses.of[*m_p] == kBlank)
+        // The blanks are the bytes up to 32: told without the table, one load less.
+        while (m_p < m_end && *m_p <= 32)
             ++m_p;
     }
 
@@ -325,35 +356,63 @@ private:
     [[gnu::always_inline]] int64_t MeasureName(ze::detail::NameGuess& guess,
                                                const ze::detail::XMLNameCache<Name>& cache) noexcept
     {
-        // Only a guess whose key tells every byte (up to 16) is taken.
-        const int64_t length = guess.key.length;
-        if (length > 0 && length <= 16 && m_end - m_p > length && kClasses.of[m_p[length]] != kWord &&
-            ze::detail::KeyOfName(m_p, length) == guess.key)
-            return length;
+        // The guess's bytes against sixteen of the text, where that many and one more are left.
+        if (m_end - m_p > 16)
+        {
+            const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+            const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guess.bytes));
+            const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, name)));
+            const int64_t length = guess.key.length;
+            if (guess.bits != 0 && (same & guess.bits) == guess.bits && kClasses.of[m_p[length]] != kWord)
+                return length;
+        }
         const int64_t measured = WordLength();
         guess.key = ze::detail::KeyOfName(m_p, measured);
         guess.slot = cache.SlotOf(guess.key);
+        guess.seen = 0;
+        guess.bits = 0;
+        if (measured > 0 && measured <= 16)
+        {
+            std::memset(guess.bytes, 0, sizeof guess.bytes);
+            std::memcpy(guess.bytes, m_p, static_cast<size_t>(measured));
+            guess.bits = (1u << measured) - 1;
+        }
         return measured;
     }
 
     ze::detail::NameGuess& ElementGuess(int32_t depth) noexcept
     {
         return depth >= 0 && depth < ze::detail::XMLTextNames::kGuessedDepths ? m_names->elementAt[depth]
-                                                                                : m_noElementGuess;
+                                                                                : m_store.noElementGuess;
     }
 
     /// The name of the bytes that MeasureName measured into guess.
-    const ZeString& ElementName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
+    const ZeString& ElementName(const uint8_t* bytes, ze::detail::NameGuess& guess)
     {
         return SharedNameOf(bytes, guess).Text();
     }
 
     /// The same name as the reader keeps it, with its shared text.
-    const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, const ze::detail::NameGuess& guess)
+    const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, ze::detail::NameGuess& guess)
     {
-        return m_names->elements.Get(guess.slot, guess.key, bytes,
-                                     [](const uint8_t* b, int64_t n)
-                                     { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); });
+        return NameIn(m_names->elements, guess, bytes,
+                      [](const uint8_t* b, int64_t n)
+                      { return ze::detail::ShareElementName(ZeXMLUnescapeName(DecodeText(b, n))); });
+    }
+
+    /// The name of the bytes that MeasureName measured into guess, from table. A guess whose
+    /// bytes tell its name, once its slot was seen to hold that name, takes it from there while
+    /// the table has stored no other name since: no key to compare.
+    template <class Name, class Decode>
+    [[gnu::always_inline]] static const Name& NameIn(ze::detail::XMLNameCache<Name>& table,
+                                                     ze::detail::NameGuess& guess, const uint8_t* bytes, Decode decode)
+    {
+        if (guess.seen == table.GetGeneration())
+            return table.At(guess.slot);
+        const Name& name = table.Get(guess.slot, guess.key, bytes, decode);
+        if (guess.bits != 0)
+            guess.seen = table.GetGeneration();
+        return name;
     }
 
     /// Character data between tags, from its first byte that is not a blank (q) to the "<" after
@@ -374,7 +433,7 @@ private:
         int64_t length = last - q;
         if (!single)
         {
-            m_scratch.clear();
+            m_store.scratch.clear();
             bool blank = false;
             for (const uint8_t* r = q; r < last; ++r)
             {
@@ -384,12 +443,12 @@ private:
                     continue;
                 }
                 if (blank)
-                    m_scratch.push_back(' ');
+                    m_store.scratch.push_back(' ');
                 blank = false;
-                m_scratch.push_back(static_cast<char>(*r));
+                m_store.scratch.push_back(static_cast<char>(*r));
             }
-            bytes = reinterpret_cast<const uint8_t*>(m_scratch.data());
-            length = static_cast<int64_t>(m_scratch.size());
+            bytes = reinterpret_cast<const uint8_t*>(m_store.scratch.data());
+            length = static_cast<int64_t>(m_store.scratch.size());
         }
         // Joining blanks keeps or drops no "&".
         const bool ampersand = marks.ampersand;
@@ -407,6 +466,16 @@ private:
     bool ReadTag()
     {
         const uint8_t* const rawName = m_p;
+        // The declaration the framework writes, byte for byte, is passed over at once: read in
+        // full it only builds two attributes to throw away and finds the encoding UTF-8.
+        static constexpr char kDeclaration[] = "?xml version=\"1.0\" encoding=\"utf-8\"?>";
+        constexpr int64_t kDeclarationLength = sizeof kDeclaration - 1;
+        if (*rawName == '?' && m_end - rawName >= kDeclarationLength &&
+            std::memcmp(rawName, kDeclaration, kDeclarationLength) == 0)
+        {
+            m_p = rawName + kDeclarationLength;
+            return false;
+        }
         // The guess keeps the name's key and slot through the tag: nothing else measures into it.
         ze::detail::NameGuess& rawGuess = ElementGuess(m_builder.GetDepth());
         const int64_t rawLength = MeasureName(rawGuess, m_names->elements);
@@ -421,7 +490,7 @@ private:
         ZeXMLElement* element = nullptr;
         if (*rawName != '?' && m_builder.GetDepth() < ZeXMLElement::kMaxDepth)
             element = m_builder.OpenElement(SharedNameOf(rawName, rawGuess));
-        ZeXMLAttributeList attributes;
+        ZeXMLAttributeList& attributes = m_store.pending;
         bool emptyElement = false;
         for (;;)
         {
@@ -430,6 +499,13 @@ private:
             const uint8_t* p = m_p;
             if (m_end - p >= 2 && *p == ' ' && kClasses.of[p[1]] == kWord)
                 ++p;
+            else if (m_end - p >= 2 && p[0] == '/' && p[1] == '>')
+            {
+                // The end of an empty-element tag, right after the last value.
+                m_p = p + 2;
+                emptyElement = true;
+                break;
+            }
             else
             {
                 const uint8_t c = NextSpecial();
@@ -449,7 +525,7 @@ private:
             const uint8_t* const name = p;
             m_p = p;
             ze::detail::NameGuess& nameGuess =
-                position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_noAttributeGuess;
+                position < ze::detail::XMLTextNames::kGuessedAttributes ? guesses[position] : m_store.noAttributeGuess;
             const int64_t nameLength = MeasureName(nameGuess, m_names->attributes);
             ++position;
             p += nameLength;
@@ -473,7 +549,8 @@ private:
             }
             const uint8_t quote = *m_p++;
             uint8_t marks = 0;
-            const uint8_t* const close = FindQuote(quote, marks);
+            // The quote is a constant of the search: the text's byte only picks one of the two.
+            const uint8_t* const close = quote == '"' ? FindQuote<'"'>(marks) : FindQuote<'\''>(marks);
             if (close == nullptr)
                 throw GiveUp();
             // The common value, plain ASCII, is built straight from its bytes.
@@ -493,7 +570,8 @@ private:
         {
             // A declaration: its encoding must read as this reader does.
             for (const ZeXMLAttribute& a : attributes)
-                if (ZeString(a.GetName().Text()).EqualsNoCase(ZeString("encoding")))
+                if (ZeString(a.GetName().Text()).EqualsNoCase(ZeString("encoding")) &&
+                    !IsPlainUTF8Name(a.GetValue().GetTextRef()))
                 {
                     try
                     {
@@ -505,13 +583,11 @@ private:
                         throw GiveUp();
                     }
                 }
+            attributes.Clear();
             return false;
         }
         if (element != nullptr)
-        {
-            ZeXMLAttributeList none;
-            return emptyElement && m_builder.OnElement(element->GetName(), none, true);
-        }
+            return emptyElement && m_builder.CloseOpened();
         const ZeString& name = ElementName(rawName, rawGuess);
         if (m_builder.OnElement(name, attributes, false))
             return true;
@@ -523,43 +599,63 @@ private:
         return false;
     }
 
-    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, const ze::detail::NameGuess& guess)
+    const ze::detail::SharedAttributeName& AttributeName(const uint8_t* bytes, ze::detail::NameGuess& guess)
     {
-        return m_names->attributes.Get(
-            guess.slot, guess.key, bytes,
-            [](const uint8_t* b, int64_t n)
-            { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
+        return NameIn(m_names->attributes, guess, bytes,
+                      [](const uint8_t* b, int64_t n)
+                      { return ze::detail::ShareAttributeName(ZeHashedString(ZeXMLUnescapeName(DecodeText(b, n)))); });
     }
 
     /// A quoted attribute value: the lines joined without their line ends, entities decoded.
     /// The closing quote of a value that starts at the position, or null; marks gathers the
     /// kLineFeed, kAmpersand and kNonASCII bits of what stands before it.
-    const uint8_t* FindQuote(uint8_t quote, uint8_t& marks) const noexcept
+    template <uint8_t quote> const uint8_t* FindQuote(uint8_t& marks) const noexcept
     {
+        const __m128i quotes = _mm_set1_epi8(static_cast<char>(quote));
+        const __m128i ampersands = _mm_set1_epi8('&');
+        const __m128i lineFeeds = _mm_set1_epi8('\n');
+        // The bits of the bytes that are the quote, and of those that get a mark: the compares,
+        // and the sign bit of a byte at or above 0x80 as it is.
+        const auto quoteBits = [&](__m128i v) noexcept
+        { return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quotes))); };
+        const auto markBits = [&](__m128i v) noexcept
+        {
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, ampersands), _mm_cmpeq_epi8(v, lineFeeds)), v);
+            return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+        };
         const uint8_t* q = m_p;
         for (;;)
         {
-            // Sixteen bytes at a time up to the first byte that is the quote or gets a mark.
-            while (m_end - q >= 16)
+            // Thirty-two bytes at a time, where that many are left: most values end within the
+            // first block, so the branch on it goes the same way whatever their lengths. The
+            // quote is told from the bits, not read back from where they point.
+            if (m_end - q >= 32)
             {
-                ByteVector v;
-                std::memcpy(&v, q, sizeof v);
-                const ByteVector hit = (v == quote) | (v == uint8_t('&')) | (v == uint8_t('\n')) | (v >= uint8_t(0x80));
-                const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hit)));
-                if (mask == 0)
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+                const uint32_t quoted = quoteBits(low) | (quoteBits(high) << 16);
+                const uint32_t marked = markBits(low) | (markBits(high) << 16);
+                // The bits below the first quote (all of them without one).
+                const uint32_t before = (quoted & -quoted) - 1;
+                if ((marked & before) == 0)
                 {
-                    q += 16;
+                    if (quoted != 0)
+                        return q + __builtin_ctz(quoted);
+                    q += 32;
                     continue;
                 }
-                q += __builtin_ctz(mask);
-                break;
+                q += __builtin_ctz(marked);
             }
-            while (q < m_end && *q != quote && kValueMarks.of[*q] == 0)
-                ++q;
-            if (q == m_end)
-                return nullptr;
-            if (*q == quote)
-                return q;
+            else
+            {
+                while (q < m_end && *q != quote && kValueMarks.of[*q] == 0)
+                    ++q;
+                if (q == m_end)
+                    return nullptr;
+                if (*q == quote)
+                    return q;
+            }
             marks |= kValueMarks.of[*q++];
         }
     }
@@ -573,12 +669,12 @@ private:
             text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
         else if ((marks & kLineFeed) != 0)
         {
-            m_scratch.clear();
+            m_store.scratch.clear();
             for (const uint8_t* q = start; q < end; ++q)
                 if (*q != '\n')
-                    m_scratch.push_back(static_cast<char>(*q));
-            text =
-                DecodeText(reinterpret_cast<const uint8_t*>(m_scratch.data()), static_cast<int64_t>(m_scratch.size()));
+                    m_store.scratch.push_back(static_cast<char>(*q));
+            text = DecodeText(reinterpret_cast<const uint8_t*>(m_store.scratch.data()),
+                              static_cast<int64_t>(m_store.scratch.size()));
         }
         else
             text = DecodeText(start, length);
@@ -591,13 +687,10 @@ private:
     const uint8_t* const m_end;
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
-    ze::detail::ThreadLoadTables<ze::detail::XMLTextNames> m_names;
     /// Where the load's long 8-bit texts go.
     ZeTextPool& m_texts = ZeTextPool::ForThread();
-    std::string m_scratch;
-    /// The guess where none is kept (deep elements, many attributes): measured every time.
-    ze::detail::NameGuess m_noElementGuess;
-    ze::detail::NameGuess m_noAttributeGuess;
+    ze::detail::XMLTextNames* const m_names;
+    ReaderStore& m_store;
 };
 } // namespace
 
@@ -607,7 +700,8 @@ bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilde
         return false;
     try
     {
-        return ByteReader(data, size, builder).Read();
+        ReaderStore store;
+        return ByteReader(data, size, builder, store).Read();
     }
     catch (const GiveUp&)
     {

@@ -396,15 +396,8 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
     return false;
 }
 
-ZeXMLElement* ZeXMLTreeBuilder::OpenElement(const ze::detail::SharedElementName& name)
+ZeXMLElement* ZeXMLTreeBuilder::OpenFirst(const ze::detail::SharedElementName& name)
 {
-    // A sub-item, the common case: made with the shared name, without the general steps.
-    if (m_rootSeen && m_current != nullptr && m_depth < ZeXMLElement::kMaxDepth)
-    {
-        m_current = m_current->AddSubItem(name);
-        ++m_depth;
-        return m_current;
-    }
     ZeXMLAttributeList none;
     OnElement(name.Text(), none, false);
     return m_current;

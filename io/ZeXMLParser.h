@@ -63,7 +63,43 @@ public:
     /// What OnElement does with an opening tag without attributes; the element opened, which
     /// takes the tag's attributes (AppendAttribute) as they are read. A shared name is taken
     /// over as it is (a sub-item is made and linked without looking its name up again).
-    ZeXMLElement* OpenElement(const ze::detail::SharedName<ZeString>& name);
+    /// A sub-item, the common case, is made here, inline in the reader's loop.
+    ZeXMLElement* OpenElement(const ze::detail::SharedName<ZeString>& name)
+    {
+        if (m_rootSeen && m_current != nullptr && m_depth < ZeXMLElement::kMaxDepth) [[likely]]
+        {
+            m_current = m_current->AddSubItem(name);
+            ++m_depth;
+            return m_current;
+        }
+        return OpenFirst(name);
+    }
+    /// Closes the element that OpenElement opened last, still the innermost open one (an
+    /// empty-element tag): what OnElement does with its closing tag, without the name check.
+    /// True when that closed the root.
+    bool CloseOpened() noexcept
+    {
+        ZE_ASSERT(m_current != nullptr && "an element is open");
+        ZeXMLElement* const closed = m_current;
+        --m_depth;
+        if (closed == m_root) [[unlikely]]
+        {
+            m_current = nullptr;
+            m_complete = true;
+            return true;
+        }
+        m_current = closed->GetParent();
+        return false;
+    }
+    /// What OnElement does with a closing tag: the innermost open element is closed at once
+    /// when the name is the very text it was opened with (the readers pass the shared name).
+    bool CloseElement(const ZeString& name)
+    {
+        if (m_current != nullptr && &m_current->GetName() == &name) [[likely]]
+            return CloseOpened();
+        ZeXMLAttributeList none;
+        return OnElement(name, none, true);
+    }
     /// How many elements are open.
     int32_t GetDepth() const noexcept { return m_depth; }
 
@@ -73,6 +109,9 @@ public:
     bool IsComplete() const noexcept { return m_complete; }
 
 private:
+    /// OpenElement for the root, or where the general steps decide (OnElement).
+    ZeXMLElement* OpenFirst(const ze::detail::SharedName<ZeString>& name);
+
     ZeXMLElement* m_root;
     ZeXMLElement* m_current = nullptr;
     int32_t m_depth = 0;

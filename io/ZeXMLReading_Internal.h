@@ -105,17 +105,25 @@ struct NameKey
     uint64_t last = 0;
     int64_t length = -1;
 
+    /// One test of the three words (a chain of three would branch on each).
     bool operator==(const NameKey& other) const noexcept
     {
-        return first == other.first && last == other.last && length == other.length;
+        return ((first ^ other.first) | (last ^ other.last) | static_cast<uint64_t>(length ^ other.length)) == 0;
     }
 };
 
-/// A guess at a name to come: its key and its slot in the table of its kind.
+/// A guess at a name to come: its key and its slot in the table of its kind, and for a name of 1
+/// to 16 bytes those bytes (zeros after them) with a bit for each, told against the text sixteen
+/// bytes at a time. A guess without bits (no name yet, or a longer one) is never taken.
 struct NameGuess
 {
     NameKey key;
     size_t slot = 0;
+    uint8_t bytes[16] = {};
+    uint32_t bits = 0;
+    /// The generation of the table (XMLNameCache::GetGeneration) at which the slot was last seen
+    /// to hold the name; 0 for none.
+    uint64_t seen = 0;
 };
 
 /// The key of the length bytes at bytes. Built from locals, not field by field: a key stored in
@@ -168,27 +176,46 @@ public:
     /// The name of the bytes whose key and slot are given.
     template <class Decode> const Name& Get(size_t index, const NameKey& key, const uint8_t* bytes, Decode decode)
     {
-        const int64_t length = key.length;
-        Key& slot = m_keys[index];
-        if (!(slot.key == key) ||
-            (length > 16 && slot.bytes != bytes && std::memcmp(slot.bytes + 8, bytes + 8, size_t(length - 16)) != 0))
-        {
-            m_names[index] = decode(bytes, length);
-            slot = {key, bytes};
-        }
-        return m_names[index];
+        const Key& slot = m_keys[index];
+        if (slot.key == key && (key.length <= 16 || slot.bytes == bytes ||
+                                std::memcmp(slot.bytes + 8, bytes + 8, size_t(key.length - 16)) == 0))
+            return m_names[index];
+        return Store(index, key, bytes, decode);
     }
+
+    /// Changes whenever a slot may have got another name or lost its name (never 0): a slot seen
+    /// to hold a name holds it still while this stays the same.
+    uint64_t GetGeneration() const noexcept { return m_generation; }
+    /// The name a slot holds.
+    const Name& At(size_t index) const noexcept { return m_names[index]; }
 
     /// Forgets the names whose key does not tell all their bytes (longer than 16): their data is
     /// gone. The shorter ones stay for the next load, for one decoding gives the same name.
     void Reset() noexcept
     {
+        // Most trees have only short names: then there is nothing to forget.
+        if (!m_longNames)
+            return;
         for (Key& slot : m_keys)
             if (slot.key.length > 16)
                 slot.key.length = -1;
+        m_longNames = false;
+        ++m_generation;
     }
 
 private:
+    /// Decodes a name that its slot does not hold into the slot. Kept out of Get, which runs for
+    /// every name read and stays small enough to be inlined.
+    template <class Decode>
+    [[gnu::noinline]] const Name& Store(size_t index, const NameKey& key, const uint8_t* bytes, Decode decode)
+    {
+        m_names[index] = decode(bytes, key.length);
+        m_keys[index] = {key, bytes};
+        m_longNames = m_longNames || key.length > 16;
+        ++m_generation;
+        return m_names[index];
+    }
+
     /// What tells a slot's name, apart from the name itself: the keys stay together in a few
     /// cache lines.
     struct Key
@@ -198,6 +225,9 @@ private:
     };
     Key m_keys[kSlots];
     Name m_names[kSlots];
+    /// True when a slot may hold a name longer than 16 bytes (set when one is stored).
+    bool m_longNames = false;
+    uint64_t m_generation = 1;
 };
 
 /// The tables of one load, kept per thread from load to load (a table is large, and setting one

@@ -7,6 +7,7 @@
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
 #include "io/ZeXMLParser.h"
+#include "io/ZeXMLReading_Internal.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/ZeXMLTextSupport.h"
 
@@ -122,6 +123,22 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- head -->\n<Item Mode=\"x\"><Kid/><kid>v</KID></item> text "
         "<the root",
         "<?xml version=\"1.0\" encoding=\"UTF8\"?><r/>",
+        // The declaration as the writer has it: alone, cut short, followed at once by the root.
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><r a=\"1\"/>",
+        "<r><?xml version=\"1.0\" encoding=\"utf-8\"?>x</r>",
+        // Encodings told without a lookup and those that need one: other cases, accents, near misses.
+        "<?xml version=\"1.0\" encoding=\"uTf-8\"?><r/>",
+        "<?xml encoding=\"utf8\" version=\"1.0\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"\xC3\xBAtf-8\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"utf-9\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"utf_8\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"utf-\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"utf-16\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"\"?><r/>",
+        "<?xml version=\"1.0\" _x0065_ncoding=\"latin1\"?><r>\xC3\xA9</r>",
+        "<?xml version=\"1.0\" ENCODING=\"utf-8\" encoding=\"cp1252\"?><r>\xC3\xA9</r>",
         "<my_x0020_item _x0032_nd=\"1\"><_x003F_x/></MY_x0020_ITEM>",
         "<r><!--a-->b<!-- c -- d -->e<! -- f -->g<!-x-->h</r>",
         "<r\n a\n =\n \"1\"\n /\n >",
@@ -175,6 +192,11 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
         // Sub-items whose names are too long to be shared, closed in another case or wrongly.
         "<r><" + std::string(200, 'n') + " a=\"1\"><k/></" + std::string(200, 'N') + "></r>",
         "<r><" + std::string(200, 'n') + "><k/></" + std::string(199, 'n') + "></r>",
+        // Empty-element tags closing the root, a sub-item and a declaration-like tag, then more.
+        "<r a=\"1\"/><s/>",
+        "<r><s a=\"1\"/><t/><u b=\"2\" c=\"3\"/>x</r>",
+        "<r><s a=\"1\"/></s></r>",
+        "<r><?pi a=\"1\"?><s/></r>",
     };
     for (const std::string& text : documents)
     {
@@ -183,8 +205,8 @@ TEST(ZeXMLByteReaderTest, InPlaceReadingAgreesWithTheParser)
     }
 }
 
-// The bytes are checked sixteen at a time: what the in-place reader must hand over (or may read)
-// is found wherever it stands in a block.
+// The bytes are checked sixteen and thirty-two at a time: what the in-place reader must hand over
+// (or may read) is found wherever it stands in a block.
 TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
 {
     const std::string pieces[] = {
@@ -193,7 +215,7 @@ TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
         "&amp;", "&#10;", "\n", "'", "&lt;\n\xC3\xA9",
     };
     for (const std::string& piece : pieces)
-        for (size_t offset = 0; offset < 40; ++offset)
+        for (size_t offset = 0; offset < 72; ++offset)
         {
             const std::string text = "<r a=\"" + std::string(offset, 'x') + piece + "\">" + std::string(offset, 'y') +
                                      piece + " z</r>";
@@ -484,6 +506,36 @@ TEST(ZeXMLByteReaderTest, GuessedNamesAreTakenOnlyWhenEveryByteAgrees)
         }
 }
 
+// Two names that share a slot of the reader's name tables push each other out of it, tag after
+// tag: a guessed name whose slot was taken by the other name since is looked up again, for an
+// opening tag, a closing tag and an attribute alike.
+TEST(ZeXMLByteReaderTest, NamesSharingATableSlotTakeTurns)
+{
+    using Table = ze::detail::XMLNameCache<ze::detail::SharedElementName>;
+    const auto slotOf = [](const std::string& name)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+        return Table::SlotOf(ze::detail::KeyOfName(bytes, int64_t(name.size())));
+    };
+    const std::string first = "item";
+    std::string second;
+    for (int i = 0; second.empty(); ++i)
+        if (const std::string name = "other" + std::to_string(i); slotOf(name) == slotOf(first))
+            second = name;
+    const std::string a = first;
+    const std::string b = second;
+    std::string text = "<r>";
+    for (int i = 0; i < 3; ++i)
+        text += "<" + a + " " + a + "=\"" + std::to_string(i) + "\" " + b + "=\"x\"><" + b + " " + b + "=\"" +
+                std::to_string(i) + "\"/></" + a + ">";
+    text += "<" + a + "><" + b + "/><" + a + "/></" + a + "><" + b + "/></r>";
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(text);
+        ExpectSameAsParser(text);
+    }
+}
+
 // Character data is sorted (single spaces only, other blanks, entities, characters beyond ASCII)
 // sixteen bytes at a time where the text goes on far enough, a byte at a time near its end: each
 // mark is found at every offset, runs of blanks across a block's border included.
@@ -491,7 +543,7 @@ TEST(ZeXMLByteReaderTest, CharacterDataIsMarkedAtEveryOffset)
 {
     const std::string pieces[] = {" ", "  ", " \t", "\t", "\n", " \n ", "\x01", "&amp;", "&#32;", "\xC3\xA9", "x"};
     for (const std::string& piece : pieces)
-        for (size_t offset = 0; offset < 40; ++offset)
+        for (size_t offset = 0; offset < 72; ++offset)
             for (const std::string& after : {"</r>"s, "<s/>" + std::string(40, ' ') + "</r>"})
             {
                 const std::string text = "<r>a" + std::string(offset, 'y') + piece + "b c" + after;
