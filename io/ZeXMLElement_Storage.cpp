@@ -113,7 +113,10 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream)
                                            ((head[0] << 8) | head[1]) % 31 == 0);
     const bool zblMagic = got == 4 && std::memcmp(head, kZBLMagic, 4) == 0;
 
-    ZeException zblFailure(ZeString(), ZeString(), 0);
+    // Only the messages of the failed attempts are kept, and only once an attempt has failed: a
+    // load that succeeds makes no text for them.
+    ZeString zblFailure;
+    bool zblTried = false;
     if (zlibHeader || zblMagic)
     {
         try
@@ -123,13 +126,12 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream)
         }
         catch (const ZeException& e)
         {
-            zblFailure = e;
+            zblFailure = e.GetMessage();
+            zblTried = true;
         }
         stream.Seek(position, ZeSeekOrigin::Begin);
     }
-    else
-        zblFailure = ZeException(ZeString(), ZeString("Not an ZBL file."), ZeErrorCode::InvalidContent);
-    ZeException xmlFailure(ZeString(), ZeString(), 0);
+    ZeString xmlFailure;
     try
     {
         zlibHeader ? LoadXMLCompressed(stream) : LoadXML(stream);
@@ -137,7 +139,7 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream)
     }
     catch (const ZeException& e)
     {
-        xmlFailure = e;
+        xmlFailure = e.GetMessage();
     }
     stream.Seek(position, ZeSeekOrigin::Begin);
     uint8_t first = 0;
@@ -157,9 +159,9 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream)
     // be saved over the real one, so this is a failure. Data that opens like a form reports why
     // that form's reader refused it; anything else gets the general sentence.
     if (first == kZBLMagic[0])
-        throw ZeException(ZeString(), zblFailure.GetMessage(), ZeErrorCode::InvalidContent);
+        throw ZeException(ZeString(), zblTried ? zblFailure : ZeString("Not an ZBL file."), ZeErrorCode::InvalidContent);
     if (first == '<' || first == 0xEF || first == ' ' || first == '\t' || first == '\r' || first == '\n')
-        throw ZeException(ZeString(), xmlFailure.GetMessage(), ZeErrorCode::InvalidContent);
+        throw ZeException(ZeString(), xmlFailure, ZeErrorCode::InvalidContent);
     throw ZeException(ZeString(), "Invalid file contents. The data is not an element tree in a known form.",
                       ZeErrorCode::InvalidContent);
 }
