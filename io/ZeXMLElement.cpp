@@ -1001,11 +1001,6 @@ void ZeXMLElement::RemoveAttribute(const ZeHashedString& name) noexcept
     }
 }
 
-void ZeXMLElement::AppendAttribute(ZeXMLAttribute* attribute) noexcept
-{
-    m_attributes.PushBack(attribute);
-}
-
 void ZeXMLElement::AddTextAttribute(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length,
                                     ZeTextPool& texts)
 {
@@ -1089,9 +1084,7 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name
     {
         if (void* const memory = TryAllocateNode<ZeXMLElementPool>(t_localElements)) [[likely]]
         {
-            auto* const element = ::new (memory) ZeXMLElement;
-            element->m_name = name.shared;
-            element->m_parent = this;
+            auto* const element = ::new (memory) ZeXMLElement(name.shared, this);
             // A new element, in no list yet: linked without the checks of AppendSubItem.
             m_subItems.PushBackFresh(element);
             return element;

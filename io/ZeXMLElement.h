@@ -227,7 +227,7 @@ public:
     /// Removes and destroys the first attribute of that name, if any.
     void RemoveAttribute(const ZeHashedString& name) noexcept;
     /// Appends an attribute node that the caller built with new (the list takes it over).
-    void AppendAttribute(ZeXMLAttribute* attribute) noexcept;
+    void AppendAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBack(attribute); }
 
     // ---- Sub-items ------------------------------------------------------------------------------
 
@@ -449,6 +449,12 @@ private:
     /// of its own or a new pool block, a thread cache that must be refilled.
     void AddTextAttributeSlow(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1, int32_t length,
                               ZeTextPool& texts);
+    /// A new sub-item of parent, named by a shared name, not linked yet.
+    ZeXMLElement(const ZeString* sharedName, ZeXMLElement* parent) noexcept
+        : m_parent(parent)
+        , m_name(sharedName)
+    {
+    }
     /// AddSubItem for an own name or a thread cache that must be refilled.
     ZeXMLElement* AddSubItemSlow(const ze::detail::SharedName<ZeString>& name);
     /// Takes other's name (shared when it is interned).
