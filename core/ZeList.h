@@ -102,10 +102,19 @@ public:
     {
         ZE_ASSERT(node != nullptr && "ZeList::PushBack: null node");
         ZE_ASSERT(IsUnlinked(node) && "ZeList::PushBack: node is already in a list");
-        node->ZeListNode<T>::m_prev = m_tail;
+        PushBackFresh(node);
+    }
+
+    /// PushBack for a node its caller has just made, which cannot be in any list yet: the check
+    /// that it is unlinked (a reload of both links, after whatever built the node) is left out.
+    void PushBackFresh(T* node) noexcept
+    {
+        // The tail is read once: the stores into the node could otherwise be taken to change it.
+        T* const tail = m_tail;
+        node->ZeListNode<T>::m_prev = tail;
         node->ZeListNode<T>::m_next = nullptr;
-        if (m_tail != nullptr)
-            m_tail->ZeListNode<T>::m_next = node;
+        if (tail != nullptr)
+            tail->ZeListNode<T>::m_next = node;
         else
             m_head = node;
         m_tail = node;

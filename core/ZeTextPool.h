@@ -93,6 +93,16 @@ public:
         const int32_t need = length + 1;
         if (m_left < need)
             Refill(need);
+        return PlaceFitting(length, block);
+    }
+
+    /// True when length characters and their zero fit the current block: Place then takes them
+    /// from it without making a block. For a caller whose quick path must not call out.
+    bool Fits(int32_t length) const noexcept { return m_left > length; }
+    /// Place for a length that Fits accepted.
+    char* PlaceFitting(int32_t length, ze::detail::TextPoolBlock*& block) noexcept
+    {
+        const int32_t need = length + 1;
         block = m_block;
         --m_reserve;
         char* const out = m_next;

@@ -508,18 +508,12 @@ ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length)
     return v;
 }
 
-ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length, ZeTextPool& pool)
+ZeVariant ZeVariant::FromLatin1Placed(const char* bytes, int32_t length, ZeTextPool& pool)
 {
     ZeVariant v;
     if (bytes == nullptr)
         return v;
-    if (length >= 0 && length <= kInline8)
-    {
-        ze::detail::CopyShortBytes(v.m_payload.narrow, bytes, static_cast<size_t>(length));
-        v.m_payload.narrow[length] = 0;
-        v.m_length = length;
-        return v;
-    }
+    // A short text never comes here: FromLatin1 copies it into the variant itself.
     // Every path returns v itself, so that it is built where the caller wants it: a copy of the
     // whole object right after the narrow stores would wait for them to land.
     if (length < 0 || length > ZeTextPool::kLongestPooled)
@@ -534,10 +528,7 @@ ZeVariant ZeVariant::FromLatin1(const char* bytes, int32_t length, ZeTextPool& p
     else
         std::memcpy(out, bytes, static_cast<size_t>(length));
     out[length] = 0;
-    v.m_storage = Storage::Pooled8;
-    v.m_length = length;
-    v.m_payload.pooled.characters = out;
-    v.m_payload.pooled.block = block;
+    v = FromPlaced(out, length, block);
     return v;
 }
 

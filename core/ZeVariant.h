@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ZeMemoryBlock.h"
+#include "core/ZeShortCopy_Internal.h"
 #include "core/ZeString.h"
 
 #include <concepts>
@@ -96,9 +97,34 @@ public:
     /// A text of length bytes, each byte one character (U+0000..U+00FF), copied as they are; a
     /// negative length reads to the zero byte. How the readers build values straight from bytes.
     static ZeVariant FromLatin1(const char* bytes, int32_t length);
+    /// The longest 8-bit text kept inside the object itself.
+    static constexpr int32_t kInlineLatin1 = 23;
+    /// A text of 0 to kInlineLatin1 bytes (each one character), copied into the object.
+    static ZeVariant FromShortLatin1(const char* bytes, int32_t length) noexcept
+    {
+        return ZeVariant(ShortLatin1{}, bytes, length);
+    }
+    /// A text longer than kInlineLatin1 whose characters and zero a caller placed in a pool block
+    /// (ZeTextPool::Place), taking over the block reference that came with them.
+    static ZeVariant FromPlaced(const char* characters, int32_t length, ze::detail::TextPoolBlock* block) noexcept
+    {
+        ZeVariant v;
+        v.m_storage = Storage::Pooled8;
+        v.m_length = length;
+        v.m_payload.pooled.characters = characters;
+        v.m_payload.pooled.block = block;
+        return v;
+    }
     /// The same, a text longer than the inline room placed in pool's current block (up to
-    /// ZeTextPool::kLongestPooled characters; longer ones get a block of their own).
-    static ZeVariant FromLatin1(const char* bytes, int32_t length, ZeTextPool& pool);
+    /// ZeTextPool::kLongestPooled characters; longer ones get a block of their own). A short text
+    /// is copied here, inline, straight into the variant being built: what most attribute values
+    /// of a loaded tree are.
+    static ZeVariant FromLatin1(const char* bytes, int32_t length, ZeTextPool& pool)
+    {
+        if (bytes != nullptr && static_cast<uint32_t>(length) <= static_cast<uint32_t>(kInline8))
+            return ZeVariant(ShortLatin1{}, bytes, length);
+        return FromLatin1Placed(bytes, length, pool);
+    }
     /// A point as the text "x,y" in decimal (how positions are stored as attribute values).
     explicit ZeVariant(const ZePoint& point);
     /// Borrows a program literal; nothing is copied.
@@ -150,6 +176,19 @@ public:
         if (m_storage >= Storage::Shared8)
             Release();
         SetCleared();
+    }
+
+    /// Ends a value that dies without its destructor (a subtree taken apart node by node): gives
+    /// back what it holds, except a pooled text's block reference, which it returns for the caller
+    /// to give back with its neighbours' (ZeTextPoolRelease); null for every other value. The
+    /// variant must be neither used nor destroyed afterwards.
+    [[nodiscard]] ze::detail::TextPoolBlock* Abandon() noexcept
+    {
+        if (m_storage == Storage::Pooled8)
+            return m_payload.pooled.block;
+        if (m_storage >= Storage::Shared8)
+            Release();
+        return nullptr;
     }
 
     /// Clear for many values that die together (a subtree's destruction): a pooled text's block
@@ -247,7 +286,7 @@ private:
     };
     struct SharedText;
 
-    static constexpr int32_t kInline8 = 23;
+    static constexpr int32_t kInline8 = kInlineLatin1;
     static constexpr int32_t kInline16 = 11;
 
     void SetCleared() noexcept
@@ -258,6 +297,21 @@ private:
         m_length = 0;
         m_payload.bits = 0;
     }
+    /// A short 8-bit text (length 0 to kInline8) copied into the object.
+    struct ShortLatin1
+    {
+    };
+    ZeVariant(ShortLatin1, const char* bytes, int32_t length) noexcept
+        : m_length(length)
+        , m_payload{.bits = 0}
+    {
+        // The bytes past the zero are never read: only the first eight are cleared, for the
+        // numeric look of the payload.
+        ze::detail::CopyShortBytes(m_payload.narrow, bytes, static_cast<size_t>(length));
+        m_payload.narrow[length] = 0;
+    }
+    /// FromLatin1 with a pool for every text that is not short (or no text at all).
+    static ZeVariant FromLatin1Placed(const char* bytes, int32_t length, ZeTextPool& pool);
     void Release() noexcept;
     void ReleaseInto(ZeTextPoolRelease& batch) noexcept;
     /// Gives back what the variant holds and takes the kind and storage; the payload is the caller's.

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeNodePool.h"
+#include "core/ZeShortCopy_Internal.h"
 #include "core/ZeStream.h"
 #include "core/ZeTextPool.h"
 #include "io/ZeXMLReading_Internal.h"
@@ -118,7 +119,8 @@ template <class Pool> [[gnu::noinline]] void* RefillAndAllocate(NodeCache& cache
     return node;
 }
 
-template <class Pool> inline void* AllocateNode(NodeCache& cache)
+/// A node from the thread's cache, or null when the cache must be refilled first.
+template <class Pool> inline void* TryAllocateNode(NodeCache& cache) noexcept
 {
     if (void* node = cache.head)
     {
@@ -132,6 +134,13 @@ template <class Pool> inline void* AllocateNode(NodeCache& cache)
         cache.carve += Pool::kNodeSize;
         return node;
     }
+    return nullptr;
+}
+
+template <class Pool> inline void* AllocateNode(NodeCache& cache)
+{
+    if (void* node = TryAllocateNode<Pool>(cache))
+        return node;
     return RefillAndAllocate<Pool>(cache);
 }
 
@@ -524,14 +533,63 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
 
 ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name)
 {
+    // The quick path calls nothing (a shared name and a node in the thread's cache).
+    if (name.shared != nullptr) [[likely]]
+    {
+        if (void* const memory = TryAllocateNode<ZeXMLAttributePool>(t_localAttributes)) [[likely]]
+            return ::new (memory)
+                ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), []() noexcept { return ZeVariant(); });
+    }
+    return NewEmptyNodeSlow(name);
+}
+
+[[gnu::noinline]] ZeXMLAttribute* ZeXMLAttribute::NewEmptyNodeSlow(const ze::detail::SharedAttributeName& name)
+{
     if (name.shared != nullptr)
         return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), ZeVariant());
     return new ZeXMLAttribute(name.own, ZeVariant());
 }
 
+[[gnu::always_inline]] inline ZeXMLAttribute* ZeXMLAttribute::TryNewTextNode(const ZeHashedString* shared,
+                                                                             const char* latin1, int32_t length,
+                                                                             ZeTextPool& texts) noexcept
+{
+    // Calls nothing, so that the callers' quick paths save no registers: a text kept inline or
+    // copied in two moves into the pool's current block, and a node in the thread's cache.
+    // Anything else is left to the general way, before anything was taken.
+    constexpr int32_t kTwoMoves = 32; // the most bytes CopyShortBytes moves
+    const bool inlineText = static_cast<uint32_t>(length) <= static_cast<uint32_t>(ZeVariant::kInlineLatin1);
+    if (latin1 == nullptr || (!inlineText && (length > kTwoMoves || !texts.Fits(length)))) [[unlikely]]
+        return nullptr;
+    void* const memory = TryAllocateNode<ZeXMLAttributePool>(t_localAttributes);
+    if (memory == nullptr) [[unlikely]]
+        return nullptr;
+    const auto name = reinterpret_cast<uintptr_t>(shared);
+    if (inlineText)
+        return ::new (memory)
+            ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromShortLatin1(latin1, length); });
+    ze::detail::TextPoolBlock* block;
+    char* const out = texts.PlaceFitting(length, block);
+    ze::detail::CopyShortBytes(out, latin1, static_cast<size_t>(length));
+    out[length] = 0;
+    return ::new (memory) ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromPlaced(out, length, block); });
+}
+
 ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length,
                                         ZeTextPool& texts)
 {
+    if (name.shared != nullptr) [[likely]]
+    {
+        if (ZeXMLAttribute* const node = TryNewTextNode(name.shared, latin1, length, texts)) [[likely]]
+            return node;
+    }
+    return NewTextNodeSlow(name, latin1, length, texts);
+}
+
+[[gnu::noinline]] ZeXMLAttribute* ZeXMLAttribute::NewTextNodeSlow(const ze::detail::SharedAttributeName& name,
+                                                                  const char* latin1, int32_t length, ZeTextPool& texts)
+{
+    // A text that fails to be made gives the node back (the new expression's own cleanup).
     if (name.shared != nullptr)
         return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), latin1, length, texts);
     return new ZeXMLAttribute(AttributeNameFor(name.own), latin1, length, texts);
@@ -692,17 +750,21 @@ void ZeXMLElement::DestroySubItems() noexcept
                     attributes.Load();
                 }
             }
+            // Values and names are given back without the nodes' destructors, which would only
+            // clear what dies with the node anyway.
             ZeXMLAttribute* a = e->m_attributes.GetTail();
             while (a != nullptr)
             {
                 ZeXMLAttribute* const before = a->GetPrev();
-                a->GetValue().ClearInto(texts);
-                a->~ZeXMLAttribute();
+                if (ze::detail::TextPoolBlock* const block = a->m_value.Abandon())
+                    texts.Add(block);
+                if ((a->m_name & ZeXMLAttribute::kOwnedName) != 0) [[unlikely]]
+                    a->ReleaseName();
                 attributes.Put(a);
                 a = before;
             }
-            e->m_value.ClearInto(texts);
-            e->m_value.~ZeVariant();
+            if (ze::detail::TextPoolBlock* const block = e->m_value.Abandon())
+                texts.Add(block);
             if (e->m_nameOwned)
                 delete e->m_name;
             elements.Put(e);
@@ -939,22 +1001,26 @@ void ZeXMLElement::RemoveAttribute(const ZeHashedString& name) noexcept
     }
 }
 
-void ZeXMLElement::AppendAttribute(ZeXMLAttribute* attribute) noexcept
-{
-    m_attributes.PushBack(attribute);
-}
-
 void ZeXMLElement::AddTextAttribute(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length,
                                     ZeTextPool& texts)
 {
-    // One call per attribute for the reader: the node is taken, built and linked here. A text
-    // that fails to be made gives the node back (the new expression's own cleanup).
-    if (name.shared == nullptr) [[unlikely]]
+    // One call per attribute for the reader: the node is taken, built and linked here.
+    if (name.shared != nullptr) [[likely]]
     {
-        m_attributes.PushBack(ZeXMLAttribute::NewNode(name, latin1, length, texts));
-        return;
+        if (ZeXMLAttribute* const node = ZeXMLAttribute::TryNewTextNode(name.shared, latin1, length, texts)) [[likely]]
+        {
+            // A new node, in no list yet: linked without PushBack's check.
+            m_attributes.PushBackFresh(node);
+            return;
+        }
     }
-    m_attributes.PushBack(new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), latin1, length, texts));
+    AddTextAttributeSlow(name, latin1, length, texts);
+}
+
+[[gnu::noinline]] void ZeXMLElement::AddTextAttributeSlow(const ze::detail::SharedAttributeName& name,
+                                                          const char* latin1, int32_t length, ZeTextPool& texts)
+{
+    m_attributes.PushBackFresh(ZeXMLAttribute::NewTextNodeSlow(name, latin1, length, texts));
 }
 
 // ---- Sub-items ------------------------------------------------------------------------------------
@@ -1012,6 +1078,23 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ZeString& name)
 
 ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name)
 {
+    // The quick path calls nothing (a shared name and a node in the thread's cache); the rest goes
+    // the general way.
+    if (name.shared != nullptr) [[likely]]
+    {
+        if (void* const memory = TryAllocateNode<ZeXMLElementPool>(t_localElements)) [[likely]]
+        {
+            auto* const element = ::new (memory) ZeXMLElement(name.shared, this);
+            // A new element, in no list yet: linked without the checks of AppendSubItem.
+            m_subItems.PushBackFresh(element);
+            return element;
+        }
+    }
+    return AddSubItemSlow(name);
+}
+
+[[gnu::noinline]] ZeXMLElement* ZeXMLElement::AddSubItemSlow(const ze::detail::SharedElementName& name)
+{
     std::unique_ptr<ZeXMLElement> element(new ZeXMLElement);
     if (name.shared != nullptr)
         element->m_name = name.shared;
@@ -1019,7 +1102,7 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name
         element->SetName(name.own);
     // A new element is in no list yet: it is linked without the checks of AppendSubItem.
     element->m_parent = this;
-    m_subItems.PushBack(element.get());
+    m_subItems.PushBackFresh(element.get());
     return element.release();
 }
 

@@ -8,6 +8,7 @@
 #include "core/ZeString.h"
 #include "core/ZeVariant.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -86,7 +87,23 @@ private:
         , m_value(ZeVariant::FromLatin1(latin1, length, texts))
     {
     }
+    /// A node whose value is made where it stays, by make() (a ZeVariant returned by value).
+    template <class Make>
+    requires std::invocable<Make&> ZeXMLAttribute(uintptr_t name, Make&& make)
+    noexcept(noexcept(make()))
+        : m_name(name)
+        , m_value(make())
+    {
+    }
     void ReleaseName() noexcept;
+    /// A node of a shared name and an 8-bit text, built without calling anything when the text
+    /// is short enough and the thread's cache and text pool have room; null (nothing taken) else.
+    static ZeXMLAttribute* TryNewTextNode(const ZeHashedString* shared, const char* latin1, int32_t length,
+                                          ZeTextPool& texts) noexcept;
+    /// The general ways of the NewNode overloads.
+    static ZeXMLAttribute* NewTextNodeSlow(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
+                                           int32_t length, ZeTextPool& texts);
+    static ZeXMLAttribute* NewEmptyNodeSlow(const ze::detail::SharedName<ZeHashedString>& name);
 
     /// The address of the name, with kOwnedName set when the attribute owns it.
     uintptr_t m_name;
@@ -210,7 +227,7 @@ public:
     /// Removes and destroys the first attribute of that name, if any.
     void RemoveAttribute(const ZeHashedString& name) noexcept;
     /// Appends an attribute node that the caller built with new (the list takes it over).
-    void AppendAttribute(ZeXMLAttribute* attribute) noexcept;
+    void AppendAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBack(attribute); }
 
     // ---- Sub-items ------------------------------------------------------------------------------
 
@@ -428,6 +445,18 @@ private:
     /// from the thread's cache, built and linked last in one call.
     void AddTextAttribute(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1, int32_t length,
                           ZeTextPool& texts);
+    /// AddTextAttribute for what its quick path leaves: an own name, a text that takes a block
+    /// of its own or a new pool block, a thread cache that must be refilled.
+    void AddTextAttributeSlow(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1, int32_t length,
+                              ZeTextPool& texts);
+    /// A new sub-item of parent, named by a shared name, not linked yet.
+    ZeXMLElement(const ZeString* sharedName, ZeXMLElement* parent) noexcept
+        : m_parent(parent)
+        , m_name(sharedName)
+    {
+    }
+    /// AddSubItem for an own name or a thread cache that must be refilled.
+    ZeXMLElement* AddSubItemSlow(const ze::detail::SharedName<ZeString>& name);
     /// Takes other's name (shared when it is interned).
     void CopyNameFrom(const ZeXMLElement& other);
     void ReleaseName() noexcept;

@@ -73,6 +73,25 @@ TEST_F(ZeListTest, PushBackLinksInOrder)
     EXPECT_EQ(nodes[2]->GetNext(), nullptr);
 }
 
+TEST_F(ZeListTest, PushBackFreshLinksNewNodesAsPushBackDoes)
+{
+    // New nodes appended to an empty list and to a filled one, mixed with PushBack; then unlinked
+    // again, which only works when their links are right.
+    auto* first = new Node(1, m_deaths);
+    m_list.PushBackFresh(first);
+    EXPECT_EQ(Walk(m_list), std::vector<int>{1});
+    EXPECT_EQ(first->GetNext(), nullptr);
+    m_list.PushBack(new Node(2, m_deaths));
+    auto* third = new Node(3, m_deaths);
+    m_list.PushBackFresh(third);
+    EXPECT_EQ(Walk(m_list), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(third->GetPrev(), first->GetNext());
+    m_list.Remove(third, false);
+    m_list.Remove(first, false);
+    EXPECT_EQ(Walk(m_list), std::vector<int>{2});
+    EXPECT_EQ(m_deaths, 2);
+}
+
 TEST_F(ZeListTest, RemoveUnlinksFromEveryPosition)
 {
     struct Case

@@ -30,6 +30,18 @@ std::string Utf8(const ZeString& s)
     return s.ToUTF8();
 }
 
+// Runs round five times (they warm the pools and the allocator's own bookkeeping), then rounds
+// times more, and returns by how many bytes the heap in use grew over those.
+template <class Round> int64_t HeapGrowthOver(int rounds, Round&& round)
+{
+    for (int i = 0; i < 5; ++i)
+        round();
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < rounds; ++i)
+        round();
+    return static_cast<int64_t>(mallinfo2().uordblks) - static_cast<int64_t>(before);
+}
+
 // A root with sub-items A (holding A1) and B.
 struct SmallTree
 {
@@ -593,14 +605,8 @@ TEST(ZeXMLElementTest, DestroyingATreeKeepsNothingOnTheHeap)
             leaf->SetAttribute("wide", ZeVariant(ZeString::FromUTF16(u"\u00C9l\u00E9ment with a long wide text")));
         }
     };
-    // The first rounds warm the pools and the allocator's own bookkeeping.
-    for (int round = 0; round < 5; ++round)
-        buildAndDestroy();
-    const size_t before = mallinfo2().uordblks;
-    for (int round = 0; round < 50; ++round)
-        buildAndDestroy();
     // One round holds well over 20 KB: a leak of any part would show many times over.
-    EXPECT_LT(mallinfo2().uordblks, before + 1024);
+    EXPECT_LT(HeapGrowthOver(50, buildAndDestroy), 1024);
 }
 
 // Long texts of a tree lie in pool blocks, given back block by block when the tree dies: texts from
@@ -677,13 +683,87 @@ TEST(ZeXMLElementTest, LoadingAndDestroyingTreesOfPooledTextsKeepsTheHeapLevel)
         e.LoadXML(memory);
         ASSERT_EQ(e.GetSubItemCount(), 400);
     };
-    for (int round = 0; round < 5; ++round)
-        loadAndDestroy();
-    const size_t before = mallinfo2().uordblks;
-    for (int round = 0; round < 100; ++round)
-        loadAndDestroy();
     // One round holds about 40 KB of pooled texts: blocks kept alive would show many times over.
-    EXPECT_LT(mallinfo2().uordblks, before + 1024);
+    EXPECT_LT(HeapGrowthOver(100, loadAndDestroy), 1024);
+}
+
+// A stored tree read back builds its text attributes and sub-items the quick way where it can and
+// the general way where it cannot: texts on either side of the inline room and of the two-move
+// copy, texts too long for the pool, names too long to be shared, pool blocks that fill up and
+// thread caches that run dry in the middle of the load. Every text comes back whole, and loading
+// and destroying the tree again and again keeps the heap where it was.
+TEST(ZeXMLElementTest, StoredTextAttributesOfEveryKindLoadWholeAndDieWithoutALeak)
+{
+    const int32_t lengths[] = {0, 1, 7, 8, 15, 16, 23, 24, 25, 31, 32, 33, 64, ZeTextPool::kLongestPooled,
+                               ZeTextPool::kLongestPooled + 1};
+    const auto text = [](int32_t length, int seed)
+    {
+        std::string bytes(static_cast<size_t>(length), ' ');
+        for (int32_t i = 0; i < length; ++i)
+            bytes[static_cast<size_t>(i)] = static_cast<char>(0x21 + (i * 5 + seed * 11) % 0x5D);
+        return bytes;
+    };
+    const std::string longName(200, 'n'); // longer than any shared name
+    // About 600 elements of 17 attributes: several pool blocks and node cache refills.
+    constexpr int kElements = 600;
+    ZeXMLElement tree(ZeString("root"));
+    for (int i = 0; i < kElements; ++i)
+    {
+        ZeXMLElement* e = tree.AddSubItem(ZeString::FromLatin1(i % 50 == 7 ? longName.c_str() : "entry"));
+        for (size_t k = 0; k < std::size(lengths); ++k)
+        {
+            // The longest texts only now and then, so that the tree stays small.
+            if (lengths[k] > 64 && i % 40 != 0)
+                continue;
+            const std::string t = text(lengths[k], i + static_cast<int>(k));
+            e->SetAttribute(ZeString::FromLatin1(("a" + std::to_string(k)).c_str()),
+                            ZeVariant::FromLatin1(t.data(), static_cast<int32_t>(t.size())));
+        }
+        e->SetAttribute(ZeString::FromLatin1((longName + "x").c_str()), ZeVariant(ZeString("owned name")));
+        e->SetAttribute("number", ZeVariant(int32_t(i)));
+    }
+    ZeMemoryStream stored;
+    tree.SaveToStream(stored, false);
+    const auto load = [&](ZeXMLElement& loaded)
+    {
+        ZeMemoryStream reader;
+        reader.AttachBuffer(stored.GetData(), stored.GetSize());
+        loaded.LoadFromStream(reader);
+    };
+    {
+        ZeXMLElement loaded;
+        load(loaded);
+        ASSERT_EQ(loaded.Compare(tree), 0);
+        int i = 0;
+        for (const ZeXMLElement* e = loaded.GetFirstSubItem(); e != nullptr; e = e->GetNext(), ++i)
+        {
+            ASSERT_EQ(Utf8(e->GetName()), i % 50 == 7 ? longName : "entry");
+            for (size_t k = 0; k < std::size(lengths); ++k)
+            {
+                if (lengths[k] > 64 && i % 40 != 0)
+                    continue;
+                const ZeXMLAttribute* a = e->FindAttribute(ZeString::FromLatin1(("a" + std::to_string(k)).c_str()));
+                ASSERT_NE(a, nullptr);
+                const ZeTextRef ref = a->GetValue().GetTextRef();
+                ASSERT_NE(ref.narrow, nullptr);
+                ASSERT_EQ(std::string(ref.narrow, static_cast<size_t>(ref.length)),
+                          text(lengths[k], i + static_cast<int>(k)));
+                EXPECT_EQ(ref.narrow[ref.length], 0);
+            }
+            EXPECT_EQ(Utf8(e->GetAttributeString(ZeString::FromLatin1((longName + "x").c_str()), ZeString())),
+                      "owned name");
+        }
+        ASSERT_EQ(i, kElements);
+    }
+    const auto loadAndDestroy = [&]
+    {
+        ZeXMLElement loaded;
+        load(loaded);
+        ASSERT_EQ(loaded.GetSubItemCount(), kElements);
+    };
+    // One round holds well over 100 KB, with owned names and texts of their own blocks: a leak of
+    // any part would show many times over.
+    EXPECT_LT(HeapGrowthOver(30, loadAndDestroy), 1024);
 }
 
 // ---- Buffers --------------------------------------------------------------------------------------
