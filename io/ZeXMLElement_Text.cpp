@@ -15,6 +15,7 @@
 #include "io/ZeXMLEntities.h"
 #include "io/ZeXMLParser.h"
 #include "io/ZeXMLReading_Internal.h"
+#include "io/ZeXMLWriting_Internal.h"
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
@@ -1196,21 +1197,10 @@ public:
 
 private:
     static constexpr size_t kPiece = 65536;
-    static constexpr size_t kNameSlots = 64;
 
-    /// The written bytes of a name that is written often (longer ones are written each time).
-    struct NameBytes
-    {
-        const void* key = nullptr;
-        uint32_t size = 0;
-        char bytes[52];
-    };
+    using NameBytes = ze::detail::WrittenNames<char>::Slot;
     /// The slot that remembers the bytes of the name at this address.
-    NameBytes& KnownName(const void* name) noexcept
-    {
-        const auto key = reinterpret_cast<uintptr_t>(name);
-        return m_names[((key >> 4) ^ (key >> 10)) & (kNameSlots - 1)];
-    }
+    NameBytes& KnownName(const void* name) noexcept { return m_names.For(name); }
 
     /// The longest indent written as one fixed-size copy.
     static constexpr size_t kTabRoom = 64;
@@ -1496,7 +1486,7 @@ private:
     bool m_checked = false;
     /// Level of the element being written in the indented layout (the root is 1).
     int32_t m_level = 0;
-    NameBytes m_names[kNameSlots];
+    ze::detail::WrittenNames<char> m_names;
 };
 
 template <> struct XMLTextWriter::Block<uint8_t>

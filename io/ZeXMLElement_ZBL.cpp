@@ -12,6 +12,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLReading_Internal.h"
+#include "io/ZeXMLWriting_Internal.h"
 #include "io/ZeZLIBStream.h"
 
 #include <algorithm>
@@ -485,7 +486,6 @@ public:
 
 private:
     static constexpr size_t kPiece = 65536;
-    static constexpr size_t kNameSlots = 64;
 
     enum class Encoding
     {
@@ -493,13 +493,7 @@ private:
         Latin1, // attribute names
     };
 
-    /// The written bytes of a name that is written often (longer ones are made each time).
-    struct NameBytes
-    {
-        const void* key = nullptr;
-        uint32_t size = 0;
-        uint8_t bytes[52];
-    };
+    using NameBytes = ze::detail::WrittenNames<uint8_t>::Slot;
 
     uint8_t* Room(size_t count)
     {
@@ -531,8 +525,7 @@ private:
     {
         // A name object stays unchanged while its tree is written, and a tree repeats a few
         // (shared) names over and over.
-        NameBytes& known = m_names[((reinterpret_cast<uintptr_t>(&name) >> 4) ^ (reinterpret_cast<uintptr_t>(&name) >> 10)) &
-                                   (kNameSlots - 1)];
+        NameBytes& known = m_names.For(&name);
         if (known.key != &name)
         {
             ZeMemoryStream made;
@@ -585,7 +578,7 @@ private:
     ZeWriteBuffer& m_out;
     std::unique_ptr<uint8_t[]> m_bytes;
     size_t m_size = 0;
-    NameBytes m_names[kNameSlots];
+    ze::detail::WrittenNames<uint8_t> m_names;
 };
 } // namespace
 

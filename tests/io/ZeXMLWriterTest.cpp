@@ -611,6 +611,16 @@ TEST(ZeXMLWriterTest, AttributesUnderRepeatedNamesMatchTheTextStream)
         parent->SetValue(ZeVariant::FromLatin1(value.data(), int32_t(value.size())));
         parent->AddSubItem(ZeString("e"))->SetAttribute("t", ZeVariant(int32_t(depth)));
     }
+    // More names than the writer remembers, so that they share places and take them from each
+    // other, between names that are written again and again.
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string name = "n" + std::to_string(i);
+        ZeXMLElement* e = root.AddSubItem(ZeString::FromLatin1(name.c_str()));
+        e->SetAttribute(ZeHashedString(ZeString::FromLatin1(("a" + name).c_str())), ZeVariant(int32_t(i)));
+        e->SetAttribute("t", ZeVariant::FromLatin1(name.data(), int32_t(name.size())));
+        e->AddSubItem(ZeString("e"))->SetAttribute("i", ZeVariant(int32_t(-i)));
+    }
     for (const bool compact : {false, true})
     {
         SCOPED_TRACE(compact ? "compact" : "indented");
