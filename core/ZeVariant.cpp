@@ -368,14 +368,6 @@ const char* ZeVariant::NarrowData() const noexcept
     }
 }
 
-void ZeVariant::ReleaseInto(ZeTextPoolRelease& batch) noexcept
-{
-    if (m_storage == Storage::Pooled8)
-        batch.Add(m_payload.pooled.block);
-    else
-        Release();
-}
-
 void ZeVariant::Release() noexcept
 {
     switch (m_storage)

@@ -11,7 +11,6 @@
 
 class ZeStream;
 class ZeTextPool;
-class ZeTextPoolRelease;
 class ZeWriteBuffer;
 struct ZePoint;
 
@@ -191,16 +190,6 @@ public:
         return nullptr;
     }
 
-    /// Clear for many values that die together (a subtree's destruction): a pooled text's block
-    /// reference joins batch, given back with its neighbours' in one step; everything else the
-    /// value holds is released at once.
-    void ClearInto(ZeTextPoolRelease& batch) noexcept
-    {
-        if (m_storage >= Storage::Shared8)
-            ReleaseInto(batch);
-        SetCleared();
-    }
-
     ZeVariantType GetType() const noexcept { return static_cast<ZeVariantType>(m_type); }
     /// The compressed flag of a buffer variant (false for every other kind).
     bool IsCompressed() const noexcept { return m_storage == Storage::Buffer && m_compressed != 0; }
@@ -313,7 +302,6 @@ private:
     /// FromLatin1 with a pool for every text that is not short (or no text at all).
     static ZeVariant FromLatin1Placed(const char* bytes, int32_t length, ZeTextPool& pool);
     void Release() noexcept;
-    void ReleaseInto(ZeTextPoolRelease& batch) noexcept;
     /// Gives back what the variant holds and takes the kind and storage; the payload is the caller's.
     void Become(ZeVariantType type, Storage storage) noexcept
     {

@@ -330,15 +330,7 @@ bool ZeXMLTreeBuilder::OnElement(const ZeString& name, ZeXMLAttributeList& attri
         // The readers pass the interned name the element was opened with: the same text.
         if (m_current == nullptr || (&m_current->GetName() != &name && !m_current->GetName().EqualsNoCase(name)))
             ThrowInvalid("Invalid closing element name.");
-        ZeXMLElement* const closed = m_current;
-        m_current = closed == m_root ? nullptr : closed->GetParent();
-        --m_depth;
-        if (closed == m_root)
-        {
-            m_complete = true;
-            return true;
-        }
-        return false;
+        return CloseOpened();
     }
 
     if (m_depth >= ZeXMLElement::kMaxDepth)

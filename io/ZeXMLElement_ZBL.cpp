@@ -400,24 +400,16 @@ ze::detail::SharedAttributeName ShareAttributeBytes(const uint8_t* bytes, int64_
 /// table is made when the first long name comes: small trees pay for neither table's clearing).
 template <class Name> struct ZBLNames
 {
-    /// The longest names whose key tells every byte (see ze::detail::NameKey): the long-name table
-    /// keeps these from load to load, and compares longer ones with their bytes in the data.
-    static constexpr int64_t kKeyedWhole = 16;
-
     ShortNameCache<Name> shortNames;
     std::unique_ptr<ze::detail::XMLNameCache<Name>> longNames;
-    /// Whether a name longer than kKeyedWhole was looked up since the last Reset: only then does
-    /// the long-name table hold bytes of an earlier load's data.
-    bool dataBytesHeld = false;
 
-    /// Forgets the long names whose bytes lay in the data of an earlier load (a walk over the
-    /// whole table, which a load of short names does not need).
+    /// Forgets the long names whose bytes lay in the data of an earlier load (the table walks its
+    /// slots only when it holds such names).
     void Reset() noexcept
     {
         shortNames.Reset();
-        if (dataBytesHeld)
+        if (longNames != nullptr)
             longNames->Reset();
-        dataBytesHeld = false;
     }
 };
 
@@ -605,8 +597,6 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
         const uint8_t* bytes = cursor.NextName(length);
         if (names.longNames == nullptr)
             names.longNames = std::make_unique<typename std::remove_reference_t<decltype(*names.longNames)>>();
-        if (length > names.kKeyedWhole)
-            names.dataBytesHeld = true;
         return names.longNames->Get(bytes, length, decode);
     };
     ZeXMLElement* current = nullptr;
