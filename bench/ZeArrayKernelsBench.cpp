@@ -1,14 +1,14 @@
 // The float and double array kernels per tier beside a plain loop built with the project's -O2, in
 // elements per second at 64, 1024 and 1,048,576 elements. BM_MemcpyFloats (ZeVectorKernelsBench.cpp)
 // is the memory-bandwidth limit of the same run.
-#include "dsp/kernels/ZeBlendKernels.h"
-#include "dsp/kernels/ZeElementKernels.h"
-#include "dsp/kernels/ZeLayoutKernels.h"
-#include "dsp/kernels/ZeMeasureKernels.h"
-#include "dsp/kernels/ZeOscillatorKernels.h"
-#include "dsp/kernels/ZePhaseShapeKernels.h"
-#include "dsp/kernels/ZePrecisionKernels.h"
-#include "dsp/kernels/ZeStereoKernels.h"
+#include "kernels/ZeBlendKernels.h"
+#include "kernels/ZeElementKernels.h"
+#include "kernels/ZeLayoutKernels.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZeOscillatorKernels.h"
+#include "kernels/ZePhaseShapeKernels.h"
+#include "kernels/ZePrecisionKernels.h"
+#include "kernels/ZeStereoKernels.h"
 
 #include "bench/ZeKernelBenchSupport.h"
 

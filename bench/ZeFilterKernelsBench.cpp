@@ -1,7 +1,7 @@
 // Block filters per tier beside a plain -O2 loop of the same recurrences, on one second of stereo
 // audio at 48 kHz (48,000 samples per channel); the "xRealTime" counter is seconds of audio per second.
-#include "dsp/kernels/ZeBiquadKernels.h"
-#include "dsp/kernels/ZeFilterKernels.h"
+#include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeFilterKernels.h"
 
 #include "bench/ZeKernelBenchSupport.h"
 

@@ -1,7 +1,7 @@
 // Integer array kernels, the spectral tilt and a waveform transformation per tier, beside the plain
 // loop a user would write (built with the project's -O2), at 64, 1024 and 1,048,576 elements.
-#include "dsp/kernels/ZeIntegerKernels.h"
-#include "dsp/kernels/ZeTransformLoops.h"
+#include "kernels/ZeIntegerKernels.h"
+#include "kernels/ZeTransformLoops.h"
 
 #include "bench/ZeKernelBenchSupport.h"
 

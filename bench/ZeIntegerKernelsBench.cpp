@@ -1,9 +1,9 @@
 // PCM conversion, integer conversion, delta decoding and table lookups per tier, beside a plain loop
 // built with the project's -O2 and a memcpy of the output's bytes, at 64, 1024 and 1,048,576 elements.
-#include "dsp/kernels/ZeDeltaKernels.h"
-#include "dsp/kernels/ZeIntegerConversionKernels.h"
-#include "dsp/kernels/ZePcmKernels.h"
-#include "dsp/kernels/ZeTableLookupKernels.h"
+#include "kernels/ZeDeltaKernels.h"
+#include "kernels/ZeIntegerConversionKernels.h"
+#include "kernels/ZePcmKernels.h"
+#include "kernels/ZeTableLookupKernels.h"
 
 #include "bench/ZeKernelBenchSupport.h"
 

@@ -2,7 +2,7 @@
 // counts every kernel family is measured at.
 #pragma once
 
-#include "dsp/kernels/ZeKernelDispatch.h"
+#include "kernels/ZeKernelDispatch.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

@@ -1,16 +1,16 @@
 // Vector kernels per tier beside a plain loop built with the project's -O2 and a memcpy of the same
 // bytes (the memory-bandwidth limit), in elements per second, at 64, 1024 and 1,048,576 elements.
-#include "dsp/kernels/ZeGainKernels.h"
-#include "dsp/kernels/ZeMapKernels.h"
-#include "dsp/kernels/ZeMixKernels.h"
-#include "dsp/kernels/ZeCurveSegments.h"
-#include "dsp/kernels/ZeLaneRoutines.h"
-#include "dsp/kernels/ZePairKernels.h"
-#include "dsp/kernels/ZePolynomialSegments.h"
-#include "dsp/kernels/ZePowerKernels.h"
-#include "dsp/kernels/ZeScrambler.h"
-#include "dsp/kernels/ZeShapeLoops.h"
-#include "dsp/kernels/ZeTableLookups.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZeMixKernels.h"
+#include "kernels/ZeCurveSegments.h"
+#include "kernels/ZeLaneRoutines.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePolynomialSegments.h"
+#include "kernels/ZePowerKernels.h"
+#include "kernels/ZeScrambler.h"
+#include "kernels/ZeShapeLoops.h"
+#include "kernels/ZeTableLookups.h"
 
 #include "bench/ZeKernelBenchSupport.h"
 

@@ -1,7 +1,7 @@
 // The waveshaper's processors per tier beside a plain -O2 loop of the same curve, on one second of
 // stereo audio at 48 kHz in host blocks of 512 samples; "xRealTime" is seconds of audio per second.
 // Arguments: curve (0 Sine .. 6 Arctan) and mode (0 clip, 3 knee fold, 4 anti-aliased).
-#include "dsp/kernels/ZeWaveshaperKernels.h"
+#include "kernels/ZeWaveshaperKernels.h"
 
 #include "bench/ZeKernelBenchSupport.h"
 

@@ -15,7 +15,7 @@ endfunction()
 # ze_add_kernel_tiers(<sources-var> <tier-sources...>): each vector-kernel tier source
 # (<Family>_Tiers.inl) is compiled twice, as the Base and AVX2 copies of its kernels, and a third time
 # as the AVX512 copy when it starts with "// Kernel tiers: Base, AVX2 and AVX512" (see
-# dsp/kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
+# kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
 # AVX2, FMA and BMI2 with vectors of at most 256 bits. Still no -march and no fast-math: every copy
 # computes the same bits.
 function(ze_add_kernel_tiers sources_var)

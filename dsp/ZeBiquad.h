@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ZeString.h"
-#include "dsp/kernels/ZeFilterKernels.h"
+#include "kernels/ZeFilterKernels.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // two-chain section network.
 #include "dsp/ZeCrossoverFilter.h"
 
-#include "dsp/kernels/ZeBiquadKernels.h"
+#include "kernels/ZeBiquadKernels.h"
 
 #include <algorithm>
 #include <cmath>

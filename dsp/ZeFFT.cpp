@@ -1,6 +1,6 @@
 #include "dsp/ZeFFT.h"
 
-#include "dsp/kernels/ZeFFTKernels.h"
+#include "kernels/ZeFFTKernels.h"
 
 #include <cmath>
 #include <cstdlib>

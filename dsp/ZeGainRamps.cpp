@@ -1,8 +1,8 @@
 // Gain ramps, fades, constant offsets and the harmonic shaper.
 #include "dsp/ZeGainRamps.h"
 
-#include "dsp/kernels/ZeGainKernels.h"
-#include "dsp/kernels/ZeMapKernels.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZeMapKernels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // ZeSaturator: set-up, the shapes with their antiderivatives, and the per-sample and block routines.
 #include "dsp/ZeSaturator.h"
 
-#include "dsp/kernels/ZeGainKernels.h"
+#include "kernels/ZeGainKernels.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // vector copies chosen by processor level.
 #pragma once
 
-#include "dsp/kernels/ZeKernelDispatch.h"
+#include "kernels/ZeKernelDispatch.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "dsp/kernels/ZeScrambler.h"
+#include "kernels/ZeScrambler.h"
 #include "io/ZeBase64Stream.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "core/ZeException.h"
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZeBlockVectors.h"
-#include "dsp/kernels/ZeMapKernels.h"
-#include "dsp/kernels/ZePairKernels.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>

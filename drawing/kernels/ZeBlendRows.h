@@ -2,7 +2,7 @@
 #pragma once
 
 #include "drawing/kernels/ZeBlendModes.h"
-#include "dsp/kernels/ZeKernelDispatch.h"
+#include "kernels/ZeKernelDispatch.h"
 
 #include <cstdint>
 

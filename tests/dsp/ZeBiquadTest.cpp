@@ -3,7 +3,7 @@
 #include "dsp/ZeBiquad.h"
 
 #include "core/ZeException.h"
-#include "dsp/kernels/ZeBiquadKernels.h"
+#include "kernels/ZeBiquadKernels.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

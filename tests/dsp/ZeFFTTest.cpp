@@ -2,7 +2,7 @@
 // and tier agreement.
 #include "dsp/ZeFFT.h"
 
-#include "dsp/kernels/ZeFFTKernels.h"
+#include "kernels/ZeFFTKernels.h"
 #include "tests/support/ZeKernelTiers.h"
 
 #include <cmath>

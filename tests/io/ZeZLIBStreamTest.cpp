@@ -1,7 +1,7 @@
 // Tests of ZeZLIBStream: round trips at each level, the scrambler, restarts, damaged data and its messages.
 #include "io/ZeZLIBStream.h"
 
-#include "dsp/kernels/ZeScrambler.h"
+#include "kernels/ZeScrambler.h"
 #include "io/ZeMemoryStream.h"
 #include "tests/io/ZeCompressTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Test hook for vector kernels: runs one kernel's three tier entries on the same seeded inputs.
 #pragma once
 
-#include "dsp/kernels/ZeKernelDispatch.h"
+#include "kernels/ZeKernelDispatch.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,0 +1,55 @@
+// Biquad section records as the filter kernels see them: construction, the pair service and the
+// pair lock.
+#include "dsp/ZeBiquad.h"
+
+#include "kernels/ZeBiquadKernels.h"
+
+#include <cstring>
+
+ZeBiquad::ZeBiquad() = default;
+ZeBiquad::~ZeBiquad() = default;
+
+void ZeBiquad::SetCoefficients(double nb0, double nc1, double nb1, double nc2, double nb2) noexcept
+{
+    b0 = nb0;
+    c1 = nc1;
+    b1 = nb1;
+    c2 = nc2;
+    b2 = nb2;
+    changed = 1;
+}
+
+ZeBiquadPair* ZeBiquad::GetCascade(ZeBiquad* second, ZeBiquadSectionState* firstState,
+                                   ZeBiquadSectionState* secondState)
+{
+    // The change flags also drive the sections' own lane tables, and a section run on its own
+    // clears its flag; the pair therefore also checks what it was combined from.
+    const double from[10] = {b0, c1, b1, c2, b2, second->b0, second->c1, second->b1, second->c2, second->b2};
+    if (cascade != nullptr && changed == 0 && second->changed == 0 && cascade->combinedWith == second &&
+        std::memcmp(from, cascade->combinedFrom, sizeof from) == 0)
+        return cascade.get();
+    if (cascade == nullptr)
+    {
+        cascade = std::make_unique<ZeBiquadPair>();
+        // A new pair starts from silence: the two histories now mean the pair's four inputs and outputs.
+        if (firstState != nullptr)
+            *firstState = ZeBiquadSectionState{};
+        if (secondState != nullptr)
+            *secondState = ZeBiquadSectionState{};
+    }
+    if (blockMatrix == nullptr || changed != 0)
+        prepareBiquadLanes(this);
+    if (second->blockMatrix == nullptr || second->changed != 0)
+        prepareBiquadLanes(second);
+    combineBiquadPair(cascade.get(), this, second);
+    cascade->combinedWith = second;
+    std::memcpy(cascade->combinedFrom, from, sizeof from);
+    return cascade.get();
+}
+
+void ZeBiquadPair::PrepareIfChanged(void (*prepare)(ZeBiquadPair*) noexcept) noexcept
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (changed != 0)
+        prepare(this);
+}

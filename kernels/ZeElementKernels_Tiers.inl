@@ -1,0 +1,231 @@
+// Element-wise sign, rounding and function kernels, once per kernel tier.
+#include "kernels/ZeElementKernels.h"
+
+#include "kernels/ZeLaneRoutines.h"
+
+#include "kernels/ZeKernelLanes.inl"
+
+namespace ze::tier::ZE_TIER
+{
+namespace
+{
+template <class T, class Op>
+ZE_LANE_INLINE void Map(T* out, const T* in, int32_t count, Op op) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = op(in[i]);
+}
+
+/// The negative-half saturation, lanes and scalars alike: both branches are evaluated and one chosen.
+template <class T, class V>
+ZE_LANE_INLINE V TanhNegative(V x) noexcept
+{
+    const T c0 = T(0.9987566805102688), c1 = T(-0.04239076087833382), c2 = T(-0.5168815521901706),
+            c3 = T(0.3059115174837643), c4 = T(0.07531478194505326), c5 = T(0.006991251452063807);
+    V p = Fma(As<V>(c1), x, As<V>(c0));
+    p = Fma(x * c2, x, p);
+    p = Fma(-((x * c3) * x), x, p);
+    p = Fma(-x, (x * x) * (x * c4), p);
+    p = Fma(-(((x * c5) * x) * (x * x)), x, p);
+    const V curve = p * x;
+    const T k1 = T(-0.016643047382363805), k2 = T(0.04410407556326408), k3 = T(0.9902065466922298);
+    const V line = -(Fma(As<V>(k1), x, As<V>(-k2)) + k3);
+    return x >= T(0) ? x : (T(-2.65) < x ? curve : line);
+}
+
+ZE_LANE_INLINE float Trunc(float x) noexcept { return __builtin_truncf(x); }
+ZE_LANE_INLINE double Trunc(double x) noexcept { return __builtin_trunc(x); }
+ZE_LANE_INLINE float Ceil(float x) noexcept { return __builtin_ceilf(x); }
+ZE_LANE_INLINE double Ceil(double x) noexcept { return __builtin_ceil(x); }
+ZE_LANE_INLINE float FMod(float x, float y) noexcept { return __builtin_fmodf(x, y); }
+ZE_LANE_INLINE double FMod(double x, double y) noexcept { return __builtin_fmod(x, y); }
+ZE_LANE_INLINE float Tanh(float x) noexcept { return __builtin_tanhf(x); }
+ZE_LANE_INLINE double Tanh(double x) noexcept { return __builtin_tanh(x); }
+
+/// c0 + c1·u + ... + c9·u^9 in the reference order: powers by repeated multiplication, the terms of
+/// c2, c5 and c8 fused, c0 added last.
+template <class V, class T>
+ZE_LANE_INLINE V PhasePolynomial(V x, const T (&c)[10]) noexcept
+{
+    const V u = x - Floor(x);
+    V p[10];
+    p[1] = u;
+    for (int32_t k = 2; k < 10; ++k)
+        p[k] = p[k - 1] * u;
+    V s = c[1] * u;
+    s = Fma(As<V>(c[2]), p[2], s);
+    s = s + c[3] * p[3];
+    s = s + c[4] * p[4];
+    s = Fma(As<V>(c[5]), p[5], s);
+    s = s + c[6] * p[6];
+    s = s + c[7] * p[7];
+    s = Fma(As<V>(c[8]), p[8], s);
+    s = s + c[9] * p[9];
+    return s + c[0];
+}
+
+constexpr float kSineFloat[10] = {1.94836393e-05f, 6.28101349f, 0.0715436041f, -42.3368149f, 7.34691048f,
+                                  49.5735283f,     86.6976395f, -223.643082f,  149.155106f,  -33.1458969f};
+constexpr double kSineDouble[10] = {1.94836393348e-05, 6.281013433355838, 0.0715436041355133, -42.33681356906891,
+                                    7.34691047668457,  49.57352828979492, 86.69763946533203,  -223.643087387085,
+                                    149.1551132202148, -33.14589858055115};
+constexpr float kCosineFloat[10] = {0.999887407f, 0.012155816f, -20.0650501f, 3.7014513f,   42.8875694f,
+                                    75.852684f,   -241.121277f, 184.90654f,   -46.1359863f, -0.0380558968f};
+constexpr double kCosineDouble[10] = {0.999887407917,    0.01215581595897675, -20.06504932045937, 3.701451301574707,
+                                      42.88757038116455, 75.8526840209961,    -241.121280670166,  184.9065475463867,
+                                      -46.13598823547363, -0.0380558967590332};
+
+/// The constants of the fast tanh in the element type: threshold, line value and slope, then the
+/// polynomial's coefficients c0 to c5.
+template <class T>
+struct FastTanhConstants;
+template <>
+struct FastTanhConstants<float>
+{
+    static constexpr float k[9] = {2.65f,        0.99020654f,  0.0166430473f, 0.998756707f, 0.04239076f,
+                                   0.516881526f, 0.305911511f, 0.0753147826f, 0.00699125137f};
+};
+template <>
+struct FastTanhConstants<double>
+{
+    static constexpr double k[9] = {2.65,
+                                    0.9902065466922298,
+                                    0.016643047382363805,
+                                    0.9987566805102688,
+                                    0.04239076087833382,
+                                    0.5168815521901706,
+                                    0.3059115174837643,
+                                    0.07531478194505326,
+                                    0.006991251452063807};
+};
+
+/// y(|x|) with the sign of x, lanes and scalars alike: the line at and above 2.65, the quintic below.
+template <class T, class V>
+ZE_LANE_INLINE V FastTanh(V x) noexcept
+{
+    const T(&k)[9] = FastTanhConstants<T>::k;
+    const V a = Abs(x);
+    const V line = Fma(As<V>(k[2]), a - k[0], As<V>(k[1]));
+    V t = Fma(As<V>(k[4]), a, As<V>(k[3]));
+    t = t - a * (a * k[5]);
+    t = t + a * ((a * k[6]) * a);
+    t = t - a * ((a * a) * (a * k[7]));
+    t = t + a * (((a * a) * a) * (a * k[8]));
+    return CopySign(a >= k[0] ? line : t * a, x);
+}
+} // namespace
+
+#define ZE_SIGN_KERNELS(Suffix, T)                                                                                     \
+    void negateInPlace##Suffix(T* data, int32_t count) noexcept                                                        \
+    {                                                                                                                  \
+        Map(data, data, count, [](T x) { return FlipSign(x); });                                                       \
+    }                                                                                                                  \
+    void negate##Suffix(T* out, const T* in, int32_t count) noexcept                                                   \
+    {                                                                                                                  \
+        Map(out, in, count, [](T x) { return FlipSign(x); });                                                          \
+    }                                                                                                                  \
+    void complementInPlace##Suffix(T* data, int32_t count) noexcept                                                    \
+    {                                                                                                                  \
+        Map(data, data, count, [](T x) { return T(1) - x; });                                                          \
+    }                                                                                                                  \
+    void complement##Suffix(T* out, const T* in, int32_t count) noexcept                                               \
+    {                                                                                                                  \
+        Map(out, in, count, [](T x) { return T(1) - x; });                                                             \
+    }                                                                                                                  \
+    void flagNegative##Suffix(uint8_t* flags, const T* in, int32_t count) noexcept                                     \
+    {                                                                                                                  \
+        for (int32_t i = 0; i < count; ++i)                                                                            \
+            flags[i] = in[i] < T(0) ? 1 : 0;                                                                           \
+    }                                                                                                                  \
+    void splitMagnitudeSign##Suffix(uint8_t* flags, T* out, const T* in, int32_t count) noexcept                       \
+    {                                                                                                                  \
+        for (int32_t i = 0; i < count; ++i)                                                                            \
+        {                                                                                                              \
+            const T x = in[i];                                                                                         \
+            flags[i] = x > T(0) ? 0 : 1;                                                                               \
+            out[i] = Abs(x);                                                                                           \
+        }                                                                                                              \
+    }                                                                                                                  \
+    void applySignFlags##Suffix(T* out, const T* in, const uint8_t* flags, int32_t count) noexcept                     \
+    {                                                                                                                  \
+        for (int32_t i = 0; i < count; ++i)                                                                            \
+            out[i] = flags[i] ? FlipSign(in[i]) : in[i];                                                               \
+    }                                                                                                                  \
+    void holdPeakMagnitude##Suffix(T* peaks, const T* in, int32_t count) noexcept                                      \
+    {                                                                                                                  \
+        for (int32_t i = 0; i < count; ++i)                                                                            \
+            peaks[i] = FMax(peaks[i], Abs(in[i]));                                                                     \
+    }                                                                                                                  \
+    void approximateTanhNegative##Suffix(T* out, const T* in, int32_t count) noexcept                                  \
+    {                                                                                                                  \
+        MapLanes(out, count, [](auto x) { return TanhNegative<T>(x); }, in);                                                      \
+    }
+
+#define ZE_ROUNDING_KERNELS(Suffix, T)                                                                                 \
+    void truncate##Suffix(T* out, const T* in, int32_t count) noexcept                                                 \
+    {                                                                                                                  \
+        Map(out, in, count, [](T x) { return Trunc(x); });                                                             \
+    }                                                                                                                  \
+    void floor##Suffix(T* out, const T* in, int32_t count) noexcept                                                    \
+    {                                                                                                                  \
+        Map(out, in, count, [](T x) { return Floor(x); });                                                             \
+    }                                                                                                                  \
+    void ceil##Suffix(T* out, const T* in, int32_t count) noexcept                                                     \
+    {                                                                                                                  \
+        Map(out, in, count, [](T x) { return Ceil(x); });                                                              \
+    }                                                                                                                  \
+    void fmodByScalar##Suffix(T* out, const T* in, int32_t count, T divisor) noexcept                                  \
+    {                                                                                                                  \
+        Map(out, in, count, [=](T x) { return FMod(x, divisor); });                                                    \
+    }                                                                                                                  \
+    void fmod##Suffix(T* out, const T* x, const T* y, int32_t count) noexcept                                          \
+    {                                                                                                                  \
+        for (int32_t i = 0; i < count; ++i)                                                                            \
+            out[i] = FMod(x[i], y[i]);                                                                                 \
+    }                                                                                                                  \
+    void takeFraction##Suffix(T* out, const T* in, int32_t count) noexcept                                             \
+    {                                                                                                                  \
+        Map(out, in, count, [](T x) { return x - Floor(x); });                                                         \
+    }                                                                                                                  \
+    void approximateSine##Suffix(T* out, const T* in, int32_t count) noexcept                                          \
+    {                                                                                                                  \
+        MapLanes(out, count, [](auto x) { return PhasePolynomial(x, kSine##Suffix); }, in);                                    \
+    }                                                                                                                  \
+    void approximateCosine##Suffix(T* out, const T* in, int32_t count) noexcept                                        \
+    {                                                                                                                  \
+        MapLanes(out, count, [](auto x) { return PhasePolynomial(x, kCosine##Suffix); }, in);                                  \
+    }                                                                                                                  \
+    void applyTanh##Suffix(T* out, const T* in, int32_t count) noexcept                                                \
+    {                                                                                                                  \
+        Map(out, in, count, [](T x) { return Tanh(x); });                                                              \
+    }                                                                                                                  \
+    void approximateTanh##Suffix(T* out, const T* in, int32_t count) noexcept                                          \
+    {                                                                                                                  \
+        MapLanes(out, count, [](auto x) { return FastTanh<T>(x); }, in);                                                          \
+    }
+
+ZE_SIGN_KERNELS(Float, float)
+ZE_SIGN_KERNELS(Double, double)
+ZE_ROUNDING_KERNELS(Float, float)
+ZE_ROUNDING_KERNELS(Double, double)
+#undef ZE_SIGN_KERNELS
+#undef ZE_ROUNDING_KERNELS
+
+void roundFloat(float* out, const float* in, int32_t count) noexcept
+{
+    roundToInteger(out, in, count);
+}
+
+void roundDouble(double* out, const double* in, int32_t count) noexcept
+{
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        roundLanes2Double(out + i, in + i);
+    if (i < count)
+    {
+        double pair[2] = {in[i], 0.0};
+        roundLanes2Double(pair, pair);
+        out[i] = pair[0];
+    }
+}
+} // namespace ze::tier::ZE_TIER

@@ -1,0 +1,38 @@
+// Real FFT of a power-of-two size in packed Perm order, computed through a half-size complex FFT.
+#pragma once
+
+#include "kernels/ZeKernelDispatch.h"
+
+#include <cstdint>
+
+// A real transform of size N = 2·half runs a complex transform of size half on the even and odd
+// samples as real and imaginary parts (split into two arrays), then untangles the two spectra. The
+// complex transform is a Stockham radix-4 sequence (a radix-2 pass last when log2(half) is odd).
+//
+// Table layout (floats, built by ZeFFTBuildTables, read by the kernels):
+//   cos(2πk/N) and sin(2πk/N) for k = 0..half-1 (two arrays of half);
+//   then per radix-4 pass (n = half, half/4, ... while n >= 4; stride s = half/n; quarter q = n/4):
+//   the twiddles w^p, w^2p, w^3p with w = exp(-2πi/n), p = 0..q-1, as six arrays (re, im of each)
+//   of q·e floats, where e = 4 when s = 4 (each value repeated four times, one per lane of a group),
+//   else e = 1.
+// Work: 4·half floats. Perm order: R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1).
+
+/// Floats of the twiddle tables for a complex half size `half` (a power of two, at least 1).
+inline int64_t ZeFFTTableFloats(int32_t half) noexcept
+{
+    int64_t total = 2 * static_cast<int64_t>(half);
+    for (int64_t n = half, s = 1; n >= 4; n /= 4, s *= 4)
+        total += 6 * (n / 4) * (s == 4 ? 4 : 1);
+    return total;
+}
+
+/// Fills `tables` (ZeFFTTableFloats(half) floats) for the real transform of size 2·half; computed in
+/// double precision, stored as floats.
+void ZeFFTBuildTables(float* tables, int32_t half) noexcept;
+
+/// dst = the unnormalised forward real FFT of the 2·half samples of src, Perm order. src may be dst.
+ZE_KERNEL(void, realFFTForwardPerm, (float* dst, const float* src, int32_t half, const float* tables, float* work));
+/// dst = scale × the unnormalised inverse real FFT of the Perm spectrum src (2·half floats); a scale
+/// of 1/(2·half) gives the exact inverse. src may be dst.
+ZE_KERNEL(void, realFFTInversePerm,
+          (float* dst, const float* src, int32_t half, const float* tables, float* work, float scale));

@@ -1,0 +1,320 @@
+// Real FFT in Perm order, once per kernel tier: split, radix-4 Stockham passes, untangle.
+#include "kernels/ZeFFTKernels.h"
+#include "kernels/ZeKernelLanes.inl"
+
+namespace ze::tier::ZE_TIER
+{
+namespace
+{
+using V = Vec<float>;
+constexpr int32_t kL = kLanes<float>;
+
+/// One radix-4 butterfly with its three twiddles, for floats or lanes alike (same operation order).
+template <class T> struct Radix4
+{
+    T y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+
+    ZE_LANE_INLINE Radix4(T ar, T ai, T br, T bi, T cr, T ci, T dr, T di, T w1r, T w1i, T w2r, T w2i, T w3r,
+                          T w3i) noexcept
+    {
+        const T apcR = ar + cr, apcI = ai + ci;
+        const T amcR = ar - cr, amcI = ai - ci;
+        const T bpdR = br + dr, bpdI = bi + di;
+        const T bmdR = br - dr, bmdI = bi - di;
+        y0r = apcR + bpdR;
+        y0i = apcI + bpdI;
+        const T t1r = amcR + bmdI, t1i = amcI - bmdR;
+        const T t2r = apcR - bpdR, t2i = apcI - bpdI;
+        const T t3r = amcR - bmdI, t3i = amcI + bmdR;
+        y1r = w1r * t1r - w1i * t1i;
+        y1i = w1r * t1i + w1i * t1r;
+        y2r = w2r * t2r - w2i * t2i;
+        y2i = w2r * t2i + w2i * t2r;
+        y3r = w3r * t3r - w3i * t3i;
+        y3i = w3r * t3i + w3i * t3r;
+    }
+};
+
+/// out[4i + r] = o_r[i] for eight i.
+ZE_LANE_INLINE void Interleave4(float* out, V o0, V o1, V o2, V o3) noexcept
+{
+    const V t0 = __builtin_shufflevector(o0, o1, 0, 8, 1, 9, 2, 10, 3, 11);
+    const V t1 = __builtin_shufflevector(o0, o1, 4, 12, 5, 13, 6, 14, 7, 15);
+    const V u0 = __builtin_shufflevector(o2, o3, 0, 8, 1, 9, 2, 10, 3, 11);
+    const V u1 = __builtin_shufflevector(o2, o3, 4, 12, 5, 13, 6, 14, 7, 15);
+    Store(out, __builtin_shufflevector(t0, u0, 0, 1, 8, 9, 2, 3, 10, 11));
+    Store(out + 8, __builtin_shufflevector(t0, u0, 4, 5, 12, 13, 6, 7, 14, 15));
+    Store(out + 16, __builtin_shufflevector(t1, u1, 0, 1, 8, 9, 2, 3, 10, 11));
+    Store(out + 24, __builtin_shufflevector(t1, u1, 4, 5, 12, 13, 6, 7, 14, 15));
+}
+
+/// Groups of four lanes: out = o0.lo, o1.lo, o2.lo, o3.lo, o0.hi, o1.hi, o2.hi, o3.hi.
+ZE_LANE_INLINE void Interleave4x4(float* out, V o0, V o1, V o2, V o3) noexcept
+{
+    Store(out, __builtin_shufflevector(o0, o1, 0, 1, 2, 3, 8, 9, 10, 11));
+    Store(out + 8, __builtin_shufflevector(o2, o3, 0, 1, 2, 3, 8, 9, 10, 11));
+    Store(out + 16, __builtin_shufflevector(o0, o1, 4, 5, 6, 7, 12, 13, 14, 15));
+    Store(out + 24, __builtin_shufflevector(o2, o3, 4, 5, 6, 7, 12, 13, 14, 15));
+}
+
+ZE_LANE_INLINE V Reverse(V v) noexcept
+{
+    return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+/// One radix-4 Stockham pass: n points per sub-transform, stride s, twiddles tw (layout of the header).
+void Radix4Pass(const float* xr, const float* xi, float* yr, float* yi, int32_t n, int32_t s, const float* tw) noexcept
+{
+    const int32_t q = n / 4;
+    const int32_t e = s == 4 ? 4 : 1;
+    const int32_t tq = q * e;
+    const float* w1r = tw;
+    const float* w1i = tw + tq;
+    const float* w2r = tw + 2 * tq;
+    const float* w2i = tw + 3 * tq;
+    const float* w3r = tw + 4 * tq;
+    const float* w3i = tw + 5 * tq;
+    const int32_t sq = s * q;
+    if (s >= kL)
+    {
+        for (int32_t p = 0; p < q; ++p)
+        {
+            const V a1r = Splat(w1r[p]), a1i = Splat(w1i[p]), a2r = Splat(w2r[p]), a2i = Splat(w2i[p]);
+            const V a3r = Splat(w3r[p]), a3i = Splat(w3i[p]);
+            const float* ar = xr + s * p;
+            const float* ai = xi + s * p;
+            float* outR = yr + 4 * s * p;
+            float* outI = yi + 4 * s * p;
+            for (int32_t j = 0; j < s; j += kL)
+            {
+                const Radix4<V> b(Load(ar + j), Load(ai + j), Load(ar + j + sq), Load(ai + j + sq),
+                                  Load(ar + j + 2 * sq), Load(ai + j + 2 * sq), Load(ar + j + 3 * sq),
+                                  Load(ai + j + 3 * sq), a1r, a1i, a2r, a2i, a3r, a3i);
+                Store(outR + j, b.y0r);
+                Store(outI + j, b.y0i);
+                Store(outR + j + s, b.y1r);
+                Store(outI + j + s, b.y1i);
+                Store(outR + j + 2 * s, b.y2r);
+                Store(outI + j + 2 * s, b.y2i);
+                Store(outR + j + 3 * s, b.y3r);
+                Store(outI + j + 3 * s, b.y3i);
+            }
+        }
+        return;
+    }
+    if (s == 1 && q >= kL)
+    {
+        for (int32_t p = 0; p < q; p += kL)
+        {
+            const Radix4<V> b(Load(xr + p), Load(xi + p), Load(xr + p + q), Load(xi + p + q), Load(xr + p + 2 * q),
+                              Load(xi + p + 2 * q), Load(xr + p + 3 * q), Load(xi + p + 3 * q), Load(w1r + p),
+                              Load(w1i + p), Load(w2r + p), Load(w2i + p), Load(w3r + p), Load(w3i + p));
+            Interleave4(yr + 4 * p, b.y0r, b.y1r, b.y2r, b.y3r);
+            Interleave4(yi + 4 * p, b.y0i, b.y1i, b.y2i, b.y3i);
+        }
+        return;
+    }
+    if (s == 4 && q >= 2)
+    {
+        // Eight lanes = two values of p times the four values of the stride.
+        for (int32_t p = 0; p < q; p += 2)
+        {
+            const int32_t o = 4 * p;
+            const Radix4<V> b(Load(xr + o), Load(xi + o), Load(xr + o + sq), Load(xi + o + sq), Load(xr + o + 2 * sq),
+                              Load(xi + o + 2 * sq), Load(xr + o + 3 * sq), Load(xi + o + 3 * sq), Load(w1r + o),
+                              Load(w1i + o), Load(w2r + o), Load(w2i + o), Load(w3r + o), Load(w3i + o));
+            Interleave4x4(yr + 16 * p, b.y0r, b.y1r, b.y2r, b.y3r);
+            Interleave4x4(yi + 16 * p, b.y0i, b.y1i, b.y2i, b.y3i);
+        }
+        return;
+    }
+    for (int32_t p = 0; p < q; ++p)
+        for (int32_t j = 0; j < s; ++j)
+        {
+            const int32_t t = p * e + (e > 1 ? j : 0);
+            const int32_t i = j + s * p;
+            const Radix4<float> b(xr[i], xi[i], xr[i + sq], xi[i + sq], xr[i + 2 * sq], xi[i + 2 * sq], xr[i + 3 * sq],
+                                  xi[i + 3 * sq], w1r[t], w1i[t], w2r[t], w2i[t], w3r[t], w3i[t]);
+            const int32_t k = j + 4 * s * p;
+            yr[k] = b.y0r;
+            yi[k] = b.y0i;
+            yr[k + s] = b.y1r;
+            yi[k + s] = b.y1i;
+            yr[k + 2 * s] = b.y2r;
+            yi[k + 2 * s] = b.y2i;
+            yr[k + 3 * s] = b.y3r;
+            yi[k + 3 * s] = b.y3i;
+        }
+}
+
+/// The last pass when log2(half) is odd: n = 2, stride s = half/2.
+void Radix2Pass(const float* xr, const float* xi, float* yr, float* yi, int32_t s) noexcept
+{
+    int32_t j = 0;
+    for (; j + kL <= s; j += kL)
+    {
+        const V ar = Load(xr + j), ai = Load(xi + j), br = Load(xr + j + s), bi = Load(xi + j + s);
+        Store(yr + j, ar + br);
+        Store(yi + j, ai + bi);
+        Store(yr + j + s, ar - br);
+        Store(yi + j + s, ai - bi);
+    }
+    for (; j < s; ++j)
+    {
+        const float ar = xr[j], ai = xi[j], br = xr[j + s], bi = xi[j + s];
+        yr[j] = ar + br;
+        yi[j] = ai + bi;
+        yr[j + s] = ar - br;
+        yi[j + s] = ai - bi;
+    }
+}
+
+/// The forward complex FFT of (re, im) in buffer a; returns the buffer pair that holds the result
+/// (a or b, each two arrays of half).
+float* ComplexForward(float* a, float* b, int32_t half, const float* tables) noexcept
+{
+    const float* tw = tables + 2 * static_cast<int64_t>(half);
+    int32_t n = half, s = 1;
+    for (; n >= 4; n /= 4, s *= 4)
+    {
+        Radix4Pass(a, a + half, b, b + half, n, s, tw);
+        tw += 6 * (n / 4) * (s == 4 ? 4 : 1);
+        float* t = a;
+        a = b;
+        b = t;
+    }
+    if (n == 2)
+    {
+        Radix2Pass(a, a + half, b, b + half, s);
+        return b;
+    }
+    return a;
+}
+
+/// X[k] from Z[k] and Z[half-k]: with E = (Z[k] + conj Z[half-k])/2, O = (Z[k] - conj Z[half-k])/2i,
+/// X[k] = E + exp(-2πik/N)·O.
+template <class T> ZE_LANE_INLINE void Untangle(T ar, T ai, T br, T bi, T c, T sn, T& xr, T& xi) noexcept
+{
+    const T h = As<T>(0.5f);
+    const T er = h * (ar + br), ei = h * (ai - bi);
+    const T or_ = h * (ai + bi), oi = h * (br - ar);
+    xr = er + (c * or_ + sn * oi);
+    xi = ei + (c * oi - sn * or_);
+}
+
+/// Z'[k] = s·((X[k] + conj X[half-k]) + i·exp(2πik/N)·(X[k] - conj X[half-k])), written swapped
+/// (real part to the imaginary array) so that a forward pass computes the inverse transform.
+template <class T> ZE_LANE_INLINE void Tangle(T ar, T ai, T br, T bi, T c, T sn, T scale, T& zr, T& zi) noexcept
+{
+    const T sr = ar + br, si = ai - bi;
+    const T dr = ar - br, di = ai + bi;
+    const T tr = c * dr - sn * di, ti = c * di + sn * dr;
+    zr = scale * (sr - ti);
+    zi = scale * (si + tr);
+}
+} // namespace
+
+void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float* tables, float* work) noexcept
+{
+    float* a = work;
+    float* b = work + 2 * static_cast<int64_t>(half);
+    // Even samples to the real array, odd ones to the imaginary array.
+    {
+        float* re = a;
+        float* im = a + half;
+        int32_t k = 0;
+        for (; k + kL <= half; k += kL)
+        {
+            const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
+            Store(re + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14));
+            Store(im + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15));
+        }
+        for (; k < half; ++k)
+        {
+            re[k] = src[2 * k];
+            im[k] = src[2 * k + 1];
+        }
+    }
+    const float* z = ComplexForward(a, b, half, tables);
+    const float* zr = z;
+    const float* zi = z + half;
+    const float* cs = tables;
+    const float* sn = tables + half;
+    const float r0 = zr[0], i0 = zi[0];
+    // k runs 1..half-1; Z[half-k] is read backwards.
+    int32_t k = 1;
+    for (; k + kL <= half; k += kL)
+    {
+        const int32_t m = half - k - (kL - 1);
+        V xr, xi;
+        Untangle<V>(Load(zr + k), Load(zi + k), Reverse(Load(zr + m)), Reverse(Load(zi + m)), Load(cs + k),
+                    Load(sn + k), xr, xi);
+        Store(dst + 2 * k, __builtin_shufflevector(xr, xi, 0, 8, 1, 9, 2, 10, 3, 11));
+        Store(dst + 2 * k + kL, __builtin_shufflevector(xr, xi, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+    for (; k < half; ++k)
+    {
+        float xr, xi;
+        Untangle<float>(zr[k], zi[k], zr[half - k], zi[half - k], cs[k], sn[k], xr, xi);
+        dst[2 * k] = xr;
+        dst[2 * k + 1] = xi;
+    }
+    dst[0] = r0 + i0;
+    dst[1] = r0 - i0;
+}
+
+void realFFTInversePerm(float* dst, const float* src, int32_t half, const float* tables, float* work,
+                        float scale) noexcept
+{
+    float* a = work;
+    float* b = work + 2 * static_cast<int64_t>(half);
+    // The swapped spectrum: real parts in the second array, imaginary parts in the first.
+    float* re = a + half;
+    float* im = a;
+    const float* cs = tables;
+    const float* sn = tables + half;
+    const float x0 = src[0], xn = src[1];
+    int32_t k = 1;
+    const V vs = Splat(scale);
+    for (; k + kL <= half; k += kL)
+    {
+        const int32_t m = half - k - (kL - 1);
+        const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
+        const V ar = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+        const V ai = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+        const V mlo = Load(src + 2 * m), mhi = Load(src + 2 * m + kL);
+        const V br = Reverse(__builtin_shufflevector(mlo, mhi, 0, 2, 4, 6, 8, 10, 12, 14));
+        const V bi = Reverse(__builtin_shufflevector(mlo, mhi, 1, 3, 5, 7, 9, 11, 13, 15));
+        V zr, zi;
+        Tangle<V>(ar, ai, br, bi, Load(cs + k), Load(sn + k), vs, zr, zi);
+        Store(re + k, zr);
+        Store(im + k, zi);
+    }
+    for (; k < half; ++k)
+    {
+        const int32_t m = half - k;
+        float zr, zi;
+        Tangle<float>(src[2 * k], src[2 * k + 1], src[2 * m], src[2 * m + 1], cs[k], sn[k], scale, zr, zi);
+        re[k] = zr;
+        im[k] = zi;
+    }
+    re[0] = scale * (x0 + xn);
+    im[0] = scale * (x0 - xn);
+    const float* z = ComplexForward(a, b, half, tables);
+    // The result is swapped back: x[2n] = second array, x[2n + 1] = first array.
+    const float* outRe = z + half;
+    const float* outIm = z;
+    int32_t n = 0;
+    for (; n + kL <= half; n += kL)
+    {
+        const V r = Load(outRe + n), i = Load(outIm + n);
+        Store(dst + 2 * n, __builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11));
+        Store(dst + 2 * n + kL, __builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+    for (; n < half; ++n)
+    {
+        dst[2 * n] = outRe[n];
+        dst[2 * n + 1] = outIm[n];
+    }
+}
+} // namespace ze::tier::ZE_TIER

@@ -1,0 +1,35 @@
+// Kernels on arrays of interleaved pairs (x0, y0, x1, y1, ...): stereo frames, complex numbers with
+// the real part first, or 2-D vectors.
+#pragma once
+
+#include "kernels/ZeKernelDispatch.h"
+
+#include <cstdint>
+
+// count is a number of pairs: a pair array holds 2·count elements, a gain array count. count <= 0
+// reads and writes nothing. Every element of a pair is read before the pair is written, so out may be
+// the very same array as in (or, for multiplyConjugateComplex, as a or b).
+
+/// out.x = gains[i]·in.x, out.y = gains[i]·in.y.
+ZE_KERNEL(void, multiplyPairsByGainsFloat, (float* out, const float* in, const float* gains, int32_t count));
+ZE_KERNEL(void, multiplyPairsByGainsDouble, (double* out, const double* in, const double* gains, int32_t count));
+/// g = scale·gains[i] rounded; io = fma(g, in, round(keep·io)) for x and y.
+ZE_KERNEL(void, mixPairsByGainsFloat,
+          (float* io, const float* in, const float* gains, int32_t count, float keep, float scale));
+ZE_KERNEL(void, mixPairsByGainsDouble,
+          (double* io, const double* in, const double* gains, int32_t count, double keep, double scale));
+/// out = a·conj(b): out.x = fma(b.x, a.x, round(b.y·a.y)), out.y = fma(b.x, a.y, -round(b.y·a.x)).
+ZE_KERNEL(void, multiplyConjugateComplexFloat, (float* out, const float* a, const float* b, int32_t count));
+ZE_KERNEL(void, multiplyConjugateComplexDouble, (double* out, const double* a, const double* b, int32_t count));
+/// acc += a·conj(b), each part of the product rounded as above before the sum; acc must be distinct
+/// from a and b.
+ZE_KERNEL(void, multiplyConjugateAddComplexFloat, (float* acc, const float* a, const float* b, int32_t count));
+ZE_KERNEL(void, multiplyConjugateAddComplexDouble, (double* acc, const double* a, const double* b, int32_t count));
+/// Unit length: s = fma(y, y, round(x·x)), r = 1 / sqrt(fmax(s, 1e-10)) (each rounded), out = in·r.
+/// The floor keeps a zero vector at zero; a NaN s takes the floor.
+ZE_KERNEL(void, normalizePairsFloat, (float* out, const float* in, int32_t count));
+ZE_KERNEL(void, normalizePairsDouble, (double* out, const double* in, int32_t count));
+/// A quarter turn counter-clockwise: out.x = in.y with its sign bit inverted, out.y = in.x (no
+/// arithmetic: NaN payloads and signed zeros kept).
+ZE_KERNEL(void, rotatePairs90Float, (float* out, const float* in, int32_t count));
+ZE_KERNEL(void, rotatePairs90Double, (double* out, const double* in, int32_t count));

@@ -1,0 +1,212 @@
+// Tests of the interleaved pair kernels: hand-computed cases and tier agreement.
+#include "kernels/ZePairKernels.h"
+
+#include "tests/support/ZeKernelTiers.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+/// `pairs` pairs repeated until there are n pairs, so that the vector path and the tail both run.
+std::vector<float> Repeat(const std::vector<float>& pairs, int32_t n)
+{
+    std::vector<float> out;
+    for (int32_t i = 0; i < n; ++i)
+        out.insert(out.end(), pairs.begin() + 2 * (i % (pairs.size() / 2)), pairs.begin() + 2 * (i % (pairs.size() / 2)) + 2);
+    return out;
+}
+
+uint32_t Bits(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+}
+} // namespace
+
+TEST(ZePairKernelsTest, NormalizeGivesUnitVectorsAndFloorsTinyOnes)
+{
+    for (int32_t n : {1, 5})
+    {
+        const std::vector<float> in = Repeat({3, 4, 0, 0, 1e-6f, 0, -3, -4, 0, 5}, n * 5);
+        std::vector<float> out(in.size());
+        normalizePairsFloat(out.data(), in.data(), n * 5);
+        for (int32_t i = 0; i < n * 5; ++i)
+        {
+            SCOPED_TRACE(i);
+            const float* o = &out[2 * i];
+            switch (i % 5)
+            {
+            case 0: EXPECT_EQ(o[0], 0.6f); EXPECT_EQ(o[1], 0.8f); break;
+            case 1: EXPECT_EQ(o[0], 0.0f); EXPECT_EQ(o[1], 0.0f); break;
+            case 2: EXPECT_FLOAT_EQ(o[0], 0.1f); EXPECT_EQ(o[1], 0.0f); break;
+            case 3: EXPECT_EQ(o[0], -0.6f); EXPECT_EQ(o[1], -0.8f); break;
+            case 4: EXPECT_EQ(o[0], 0.0f); EXPECT_EQ(o[1], 1.0f); break;
+            }
+        }
+        // In place gives the same bits.
+        std::vector<float> inPlace = in;
+        normalizePairsFloat(inPlace.data(), inPlace.data(), n * 5);
+        EXPECT_EQ(inPlace, out);
+    }
+    const double zero[2] = {0, 0};
+    double unit[2];
+    normalizePairsDouble(unit, zero, 1);
+    EXPECT_EQ(unit[0], 0.0);
+}
+
+TEST(ZePairKernelsTest, QuarterTurnFlipsOnlyTheSignBit)
+{
+    const float nan = std::bit_cast<float>(0x7FC01234u);
+    for (int32_t n : {2, 9})
+    {
+        const std::vector<float> in = Repeat({1, 0, 0, 1, nan, -0.0f}, n);
+        std::vector<float> out = in;
+        rotatePairs90Float(out.data(), in.data(), n);
+        EXPECT_EQ(Bits(out[0]), Bits(-0.0f));
+        EXPECT_EQ(out[1], 1.0f);
+        EXPECT_EQ(out[2], -1.0f);
+        EXPECT_EQ(out[3], 0.0f);
+        if (n > 2)
+        {
+            EXPECT_EQ(Bits(out[4]), 0u);
+            EXPECT_EQ(Bits(out[5]), Bits(nan));
+        }
+        std::vector<float> turned = in;
+        for (int k = 0; k < 4; ++k)
+            rotatePairs90Float(turned.data(), turned.data(), n);
+        EXPECT_EQ(0, std::memcmp(turned.data(), in.data(), in.size() * sizeof(float)));
+    }
+}
+
+TEST(ZePairKernelsTest, ConjugateProductsAndGains)
+{
+    for (int32_t n : {1, 4, 7})
+    {
+        std::vector<float> a = Repeat({1, 2}, n), b = Repeat({3, 4}, n), out(2 * n);
+        multiplyConjugateComplexFloat(out.data(), a.data(), b.data(), n);
+        EXPECT_EQ(out, Repeat({11, 2}, n));
+        multiplyConjugateComplexFloat(out.data(), a.data(), a.data(), n);
+        EXPECT_EQ(out, Repeat({5, 0}, n));
+        multiplyConjugateAddComplexFloat(out.data(), a.data(), b.data(), n);
+        EXPECT_EQ(out, Repeat({16, 2}, n));
+        // Over b, as the cross-spectrum callers do.
+        multiplyConjugateComplexFloat(b.data(), a.data(), b.data(), n);
+        EXPECT_EQ(b, Repeat({11, 2}, n));
+
+        std::vector<float> gains(n);
+        for (int32_t i = 0; i < n; ++i)
+            gains[i] = static_cast<float>(i + 1);
+        const std::vector<float> in = Repeat({1, -2}, n);
+        multiplyPairsByGainsFloat(out.data(), in.data(), gains.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            EXPECT_EQ(out[2 * i], gains[i]);
+            EXPECT_EQ(out[2 * i + 1], -2 * gains[i]);
+        }
+        // io = in, keep = 1 - d, scale = d: every pair times 1 - d + d·gain.
+        std::vector<float> io = in;
+        mixPairsByGainsFloat(io.data(), io.data(), gains.data(), n, 0.75f, 0.25f);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(io[2 * i], 0.75f + 0.25f * gains[i]) << i;
+        io = in;
+        mixPairsByGainsFloat(io.data(), io.data(), gains.data(), n, 1.0f, 0.0f);
+        EXPECT_EQ(io, in);
+    }
+}
+
+TEST(ZePairKernelsTest, ConjugateProductRoundsTheCrossProductsFirst)
+{
+    // b.y·a.y is rounded before the fused step: 1 + 2^-12 squared loses its 2^-24 term.
+    const float e = 1.0f + std::ldexp(1.0f, -12);
+    const float a[2] = {1.0f, e}, b[2] = {-1.0f, e};
+    float out[2];
+    multiplyConjugateComplexFloat(out, a, b, 1);
+    EXPECT_EQ(out[0], std::fma(-1.0f, 1.0f, e * e));
+}
+
+TEST(ZePairKernelsTest, NonPositiveCountTouchesNothing)
+{
+    std::vector<float> out(4, 7.0f);
+    const std::vector<float> in(4, 1.0f);
+    for (int32_t count : {0, -3})
+    {
+        multiplyPairsByGainsFloat(out.data(), in.data(), in.data(), count);
+        mixPairsByGainsFloat(out.data(), in.data(), in.data(), count, 1, 1);
+        multiplyConjugateAddComplexFloat(out.data(), in.data(), in.data(), count);
+        normalizePairsFloat(out.data(), in.data(), count);
+        rotatePairs90Float(out.data(), in.data(), count);
+    }
+    EXPECT_EQ(out, std::vector<float>(4, 7.0f));
+}
+
+namespace
+{
+/// Runs a pair kernel of signature (out, x, y, count) on random pairs, raw NaN bits kept when
+/// `raw` (the quarter turn moves bits, it computes nothing).
+template <class T, class E>
+ZeKernelBytes PairRun(E e, std::mt19937& r, int32_t n, bool raw = false)
+{
+    std::vector<T> out = ZeKernelBuffer<T>(r, 2 * n), a = ZeKernelBuffer<T>(r, 2 * n), b = ZeKernelBuffer<T>(r, 2 * n);
+    std::vector<T> inPlace = a;
+    e(out.data(), a.data(), b.data(), n);
+    e(inPlace.data(), inPlace.data(), b.data(), n);
+    ZeKernelBytes bytes;
+    if (raw)
+    {
+        bytes.AddRaw(out);
+        bytes.AddRaw(inPlace);
+    }
+    else
+    {
+        bytes.Add(out);
+        bytes.Add(inPlace);
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
+{
+    ZeExpectSameOnEveryTier(multiplyPairsByGainsFloat, [](auto e, std::mt19937& r, int32_t n) { return PairRun<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(multiplyPairsByGainsDouble, [](auto e, std::mt19937& r, int32_t n) { return PairRun<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(mixPairsByGainsFloat, [](auto e, std::mt19937& r, int32_t n) {
+        return PairRun<float>([&](float* o, const float* a, const float* b, int32_t c) { e(o, a, b, c, 0.3f, 1.7f); }, r, n);
+    });
+    ZeExpectSameOnEveryTier(mixPairsByGainsDouble, [](auto e, std::mt19937& r, int32_t n) {
+        return PairRun<double>([&](double* o, const double* a, const double* b, int32_t c) { e(o, a, b, c, 0.3, 1.7); }, r, n);
+    });
+    ZeExpectSameOnEveryTier(multiplyConjugateComplexFloat, [](auto e, std::mt19937& r, int32_t n) { return PairRun<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(multiplyConjugateComplexDouble, [](auto e, std::mt19937& r, int32_t n) { return PairRun<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(multiplyConjugateAddComplexFloat, [](auto e, std::mt19937& r, int32_t n) {
+        std::vector<float> acc = ZeKernelBuffer<float>(r, 2 * n);
+        const std::vector<float> a = ZeKernelBuffer<float>(r, 2 * n), b = ZeKernelBuffer<float>(r, 2 * n);
+        e(acc.data(), a.data(), b.data(), n);
+        ZeKernelBytes bytes;
+        bytes.Add(acc);
+        return bytes;
+    });
+    ZeExpectSameOnEveryTier(multiplyConjugateAddComplexDouble, [](auto e, std::mt19937& r, int32_t n) {
+        std::vector<double> acc = ZeKernelBuffer<double>(r, 2 * n);
+        const std::vector<double> a = ZeKernelBuffer<double>(r, 2 * n), b = ZeKernelBuffer<double>(r, 2 * n);
+        e(acc.data(), a.data(), b.data(), n);
+        ZeKernelBytes bytes;
+        bytes.Add(acc);
+        return bytes;
+    });
+    ZeExpectSameOnEveryTier(normalizePairsFloat, [](auto e, std::mt19937& r, int32_t n) {
+        return PairRun<float>([&](float* o, const float* a, const float*, int32_t c) { e(o, a, c); }, r, n);
+    });
+    ZeExpectSameOnEveryTier(normalizePairsDouble, [](auto e, std::mt19937& r, int32_t n) {
+        return PairRun<double>([&](double* o, const double* a, const double*, int32_t c) { e(o, a, c); }, r, n);
+    });
+    ZeExpectSameOnEveryTier(rotatePairs90Float, [](auto e, std::mt19937& r, int32_t n) {
+        return PairRun<float>([&](float* o, const float* a, const float*, int32_t c) { e(o, a, c); }, r, n, true);
+    });
+    ZeExpectSameOnEveryTier(rotatePairs90Double, [](auto e, std::mt19937& r, int32_t n) {
+        return PairRun<double>([&](double* o, const double* a, const double*, int32_t c) { e(o, a, c); }, r, n, true);
+    });
+}

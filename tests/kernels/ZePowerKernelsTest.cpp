@@ -1,0 +1,173 @@
+// Tests of the power, root and sum-of-squares kernels: hand-computed cases and tier agreement.
+#include "kernels/ZePowerKernels.h"
+
+#include "tests/support/ZeKernelTiers.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+TEST(ZePowerKernelsTest, PowersAndRoots)
+{
+    for (int32_t n : {1, 5, 40})
+    {
+        std::vector<float> in(n, -2.0f), out(n);
+        cubeFloat(out.data(), in.data(), n);
+        EXPECT_EQ(out, std::vector<float>(n, -8.0f));
+        raiseToFourthFloat(in.data(), in.data(), n);
+        EXPECT_EQ(in, std::vector<float>(n, 16.0f));
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> in{-4, 4, -0.0f, nan, 0, 9, -9, 2};
+    std::vector<float> out(in.size());
+    sqrtSignedFloat(out.data(), in.data(), 8);
+    EXPECT_EQ(out[0], -2.0f);
+    EXPECT_EQ(out[1], 2.0f);
+    EXPECT_TRUE(std::signbit(out[2]));
+    EXPECT_TRUE(std::isnan(out[3]));
+    EXPECT_EQ(out[6], -3.0f);
+    sqrtNonNegativeFloat(out.data(), in.data(), 8);
+    EXPECT_EQ(out, (std::vector<float>{0, 2, 0, 0, 0, 3, 0, std::sqrt(2.0f)}));
+    EXPECT_FALSE(std::signbit(out[2]));
+}
+
+TEST(ZePowerKernelsTest, FourthPowerRoundsByGroup)
+{
+    // A value whose two groupings round differently.
+    const float x = 0x1.b8673p+0f;
+    const float stepwise = ((x * x) * x) * x, squared = (x * x) * (x * x);
+    ASSERT_NE(stepwise, squared);
+    std::vector<float> in(70, x), out(70);
+    raiseToFourthFloat(out.data(), in.data(), 70);
+    for (int32_t i = 0; i < 70; ++i)
+        EXPECT_EQ(out[i], i < 64 ? stepwise : squared) << i;
+    raiseToFourthFloat(out.data(), in.data(), 31);
+    EXPECT_EQ(out[0], squared);
+}
+
+TEST(ZePowerKernelsTest, SumsOfSquaresByChannelCount)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> c0(9, 3), c1(9, 4), c2(9, 1);
+    const float* two[] = {c0.data(), c1.data()};
+    std::vector<float> out(9);
+    sumSquaresFloat(out.data(), two, 2, 9);
+    EXPECT_EQ(out, std::vector<float>(9, 25));
+    std::vector<float> a(9, 1), b(9, 2), c(9, 2);
+    const float* three[] = {a.data(), b.data(), c.data()};
+    sumSquaresFloat(out.data(), three, 3, 9);
+    EXPECT_EQ(out, std::vector<float>(9, 9));
+    sumSquaresScaledFloat(out.data(), three, 3, 9, 1.0f / 3);
+    EXPECT_EQ(out, std::vector<float>(9, 3));
+    // A channel count below 1 still squares the first channel.
+    sumSquaresFloat(out.data(), three, 0, 9);
+    EXPECT_EQ(out, std::vector<float>(9, 1));
+    // Over the first channel, with three channels.
+    sumSquaresFloat(a.data(), three, 3, 9);
+    EXPECT_EQ(a, std::vector<float>(9, 9));
+
+    // Gain 0 with an infinite input: one or two channels give NaN, three or more give 0.
+    std::vector<float> big(9, inf);
+    const float* withInf[] = {big.data(), c2.data(), c2.data()};
+    for (int32_t channels : {1, 2, 3})
+    {
+        sumSquaresScaledFloat(out.data(), withInf, channels, 9, 0.0f);
+        for (float v : out)
+            EXPECT_EQ(std::isnan(v), channels < 3) << channels;
+    }
+}
+
+TEST(ZePowerKernelsTest, TwoChannelDoubleFusesTheOtherSquareInGroupsOfFour)
+{
+    // Values whose sum of squares depends on which square is rounded.
+    const double x0 = 0x1.00077effeebc1p+0, x1 = 0x1.4d65aacb20cccp+0;
+    const double leading = std::fma(x0, x0, x1 * x1), tail = std::fma(x1, x1, x0 * x0);
+    ASSERT_NE(leading, tail);
+    std::vector<double> a(6, x0), b(6, x1), out(6);
+    const double* both[] = {a.data(), b.data()};
+    sumSquaresDouble(out.data(), both, 2, 6);
+    EXPECT_EQ(out, (std::vector<double>{leading, leading, leading, leading, tail, tail}));
+    std::vector<float> fa(6, static_cast<float>(x0)), fb(6, static_cast<float>(x1)), fout(6);
+    const float* fboth[] = {fa.data(), fb.data()};
+    sumSquaresFloat(fout.data(), fboth, 2, 6);
+    EXPECT_EQ(fout[0], std::fma(fb[0], fb[0], fa[0] * fa[0]));
+}
+
+TEST(ZePowerKernelsTest, NonPositiveCountTouchesNothing)
+{
+    std::vector<float> out(4, 7.0f);
+    const std::vector<float> in(4, 1.0f);
+    const float* inputs[] = {in.data(), in.data(), in.data()};
+    for (int32_t count : {0, -5})
+    {
+        cubeFloat(out.data(), in.data(), count);
+        raiseToFourthFloat(out.data(), in.data(), count);
+        sqrtSignedFloat(out.data(), in.data(), count);
+        for (int32_t channels : {0, 1, 2, 3})
+        {
+            sumSquaresFloat(out.data(), inputs, channels, count);
+            sumSquaresScaledFloat(out.data(), inputs, channels, count, 0.0f);
+        }
+    }
+    EXPECT_EQ(out, std::vector<float>(4, 7.0f));
+}
+
+namespace
+{
+template <class T, class E>
+ZeKernelBytes OneInput(E e, std::mt19937& r, int32_t n)
+{
+    std::vector<T> out = ZeKernelBuffer<T>(r, n), in = ZeKernelBuffer<T>(r, n);
+    std::vector<T> inPlace = in;
+    e(out.data(), in.data(), n);
+    e(inPlace.data(), inPlace.data(), n);
+    ZeKernelBytes bytes;
+    bytes.Add(out);
+    bytes.Add(inPlace);
+    return bytes;
+}
+
+/// The sum-of-squares kernels at 0 to 4 channels, into a separate array and over the first channel.
+template <class T, class E>
+ZeKernelBytes Channels(E e, std::mt19937& r, int32_t n)
+{
+    ZeKernelBytes bytes;
+    for (int32_t channels = 0; channels <= 4; ++channels)
+    {
+        std::vector<std::vector<T>> data(4);
+        std::vector<const T*> inputs;
+        for (auto& d : data)
+        {
+            d = ZeKernelBuffer<T>(r, n);
+            inputs.push_back(d.data());
+        }
+        std::vector<T> out = ZeKernelBuffer<T>(r, n);
+        e(out.data(), inputs.data(), channels, n);
+        e(data[0].data(), inputs.data(), channels, n);
+        bytes.Add(out);
+        bytes.Add(data[0]);
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(ZePowerKernelsTest, EveryTierComputesTheSameBits)
+{
+    ZeExpectSameOnEveryTier(cubeFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(cubeDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(raiseToFourthFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(raiseToFourthDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtSignedFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtSignedDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtNonNegativeFloat, [](auto e, std::mt19937& r, int32_t n) { return OneInput<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(sqrtNonNegativeDouble, [](auto e, std::mt19937& r, int32_t n) { return OneInput<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(sumSquaresFloat, [](auto e, std::mt19937& r, int32_t n) { return Channels<float>(e, r, n); });
+    ZeExpectSameOnEveryTier(sumSquaresDouble, [](auto e, std::mt19937& r, int32_t n) { return Channels<double>(e, r, n); });
+    ZeExpectSameOnEveryTier(sumSquaresScaledFloat, [](auto e, std::mt19937& r, int32_t n) {
+        return Channels<float>([&](float* o, const float* const* in, int32_t c, int32_t len) { e(o, in, c, len, 0.37f); }, r, n);
+    });
+    ZeExpectSameOnEveryTier(sumSquaresScaledDouble, [](auto e, std::mt19937& r, int32_t n) {
+        return Channels<double>([&](double* o, const double* const* in, int32_t c, int32_t len) { e(o, in, c, len, 0.37); }, r, n);
+    });
+}
