@@ -37,12 +37,80 @@ function(ze_add_kernel_tiers sources_var)
             if(NOT tier STREQUAL "Base")
                 list(APPEND options -mavx2 -mfma -mbmi2)
             endif()
-            set_source_files_properties("${tu}" PROPERTIES COMPILE_OPTIONS "${options}" OBJECT_DEPENDS "${tier_source}")
+            # A tier copy is compiled for other instructions than the library's precompiled header.
+            set_source_files_properties("${tu}" PROPERTIES COMPILE_OPTIONS "${options}" OBJECT_DEPENDS "${tier_source}"
+                                                           SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
             list(APPEND generated "${tu}")
         endforeach()
     endforeach()
     set(${sources_var} ${${sources_var}} ${generated} PARENT_SCOPE)
 endfunction()
+
+# ze_shared_pch(<name> <headers> <options> [<libraries>...]): one precompiled header, made once by an
+# object library of its own, that every target compiled with the same options reuses.
+function(ze_shared_pch name headers options)
+    if(TARGET ${name})
+        return()
+    endif()
+    set(source "${CMAKE_BINARY_DIR}/placeholder/${name}.cpp")
+    ze_write_if_changed("${source}" "// The precompiled header ${name} is made for this file.\n")
+    add_library(${name} OBJECT "${source}")
+    target_compile_options(${name} PRIVATE ${options})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# ze_unity_build(<target>): compiles the target's sources in batches (unity build), where most of a
+# file's cost is parsing the headers it shares with its neighbours. Header checks never use it: each
+# header must compile alone.
+# scripts/unity_batches.py chooses the batches, so that names two files each keep to themselves (in
+# an unnamed namespace, or static) never meet in one batch; a file that leaks a macro or a
+# using-directive into what follows is compiled alone. The batches are chosen again at each
+# configure: a clash that an edit brings into an existing batch shows as a redefinition, and
+# running cmake again moves the files apart.
+function(ze_unity_build target)
+    if(NOT ZE_UNITY_BUILD)
+        return()
+    endif()
+    get_target_property(all_sources ${target} SOURCES)
+    set(sources "")
+    foreach(source IN LISTS all_sources)
+        get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+        if(source MATCHES "\\.cpp$" AND NOT skip)
+            if(NOT IS_ABSOLUTE "${source}")
+                set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+            endif()
+            list(APPEND sources "${source}")
+        endif()
+    endforeach()
+    set(plan "${CMAKE_BINARY_DIR}/unity/${target}.txt")
+    execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/unity_batches.py"
+                            --batch ${ZE_UNITY_BATCH} --root "${CMAKE_SOURCE_DIR}"
+                            --cache "${CMAKE_BINARY_DIR}/unity/headers.json" --output "${plan}" ${sources}
+                    RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "Choosing the unity batches of ${target} failed")
+    endif()
+    file(STRINGS "${plan}" lines)
+    foreach(line IN LISTS lines)
+        list(GET line 0 source)
+        list(GET line 1 batch)
+        if(batch STREQUAL "-")
+            set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        else()
+            set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "batch${batch}")
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC warns of types with internal linkage used by classes in included files, meant for
+    # headers; a batch includes its source files, whose fixtures may be file-local.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# The standard headers a library's precompiled header holds: those the core's headers and most
+# sources include.
+set(ZE_STANDARD_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstdlib> <cstring> <functional>
+    <limits> <memory> <mutex> <new> <optional> <string> <type_traits> <utility> <vector>)
 
 # ze_add_library(<name> FOLDER <dir> [EXCLUDE <sub-folders...>] [DEPS <targets...>])
 # Every .cpp below the folder is a source; every .h is compiled alone once (header check); every
@@ -70,6 +138,14 @@ function(ze_add_library name)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # Two thirds of a typical source's compile time is parsing the standard library headers that the
+    # core's headers bring in: parse them once per library. Only the sources use it; the header
+    # checks below still compile every header with nothing before it.
+    if(ZE_PRECOMPILED_HEADERS)
+        ze_shared_pch(ze_standard_pch "${ZE_STANDARD_HEADERS}" "")
+        target_precompile_headers(${name} REUSE_FROM ze_standard_pch)
+    endif()
+    ze_unity_build(${name})
 
     if(ZE_HEADER_CHECK AND headers)
         set(check_sources "")
@@ -82,7 +158,29 @@ function(ze_add_library name)
         endforeach()
         add_library(${name}_header_check OBJECT ${check_sources})
         target_link_libraries(${name}_header_check PRIVATE ${name})
+        # A header check only needs the compiler's errors and warnings: parse, generate no code.
+        set_target_properties(${name}_header_check PROPERTIES CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/ze_syntax_only.sh")
     endif()
+endfunction()
+
+# ze_test_program(<target>): the compile options every test program shares.
+function(ze_test_program target)
+    target_link_libraries(${target} PRIVATE GTest::gtest ze_test_main)
+    # Most of a test file's compile time is GoogleTest's header, the debug information of its
+    # templates and optimising its generated test bodies: parse the header once per program, keep
+    # line tables only (enough for backtraces and for stepping through a failing test) and optimise
+    # test code only as far as debugging allows (-Og costs less than half of -O1's optimising time
+    # on assertion-heavy code). The code under test is built with the libraries' own flags.
+    set(options $<$<CONFIG:RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-Og>)
+    # With the header precompiled, GCC 12 no longer treats the standard library's inlined
+    # std::string copies as system-header code and reports its known false positives there.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        list(APPEND options -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
+    target_compile_options(${target} PRIVATE ${options})
+    ze_shared_pch(ze_test_pch <gtest/gtest.h> "${options}" GTest::gtest)
+    target_precompile_headers(${target} REUSE_FROM ze_test_pch)
+    ze_unity_build(${target})
 endfunction()
 
 # ze_add_test_folder(<folder> DEPS <targets...>): tests/<folder>/*.cpp become the program ze_<folder>_tests.
@@ -91,19 +189,8 @@ function(ze_add_test_folder folder)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
     set(target ze_${folder}_tests)
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ze_test_main)
-    # Most of a test file's compile time is GoogleTest's header, the debug information of its
-    # templates and optimising its generated test bodies: parse the header once per program, keep
-    # line tables only (enough for backtraces and for stepping through a failing test) and optimise
-    # test code only as far as debugging allows (-Og costs less than half of -O1's optimising time
-    # on assertion-heavy code). The code under test is built with the libraries' own flags.
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-Og>)
-    # With the header precompiled, GCC 12 no longer treats the standard library's inlined
-    # std::string copies as system-header code and reports its known false positives there.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
-    endif()
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock)
+    ze_test_program(${target})
     set(props "")
     if(ARG_LABELS)
         set(props PROPERTIES LABELS "${ARG_LABELS}")

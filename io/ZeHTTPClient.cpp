@@ -92,7 +92,9 @@ ZeHTTPClient::ZeHTTPClient()
         version = CURL_HTTP_VERSION_2TLS;
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, version);
 
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, (std::string(kMakerName) + " plugin manager.").c_str());
+    std::string userAgent = kMakerName;
+    userAgent += " plugin manager.";
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
     AddHeader("Accept", "*/*");
     AddHeader("Accept-Language", "en-US,en;q=0.9");
 

@@ -60,7 +60,12 @@ std::string LabelOf(const std::string& source)
     while (dirent* entry = readdir(dir))
     {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && Resolved(std::string(folder) + "/" + name) == device)
+        if (name == "." || name == "..")
+            continue;
+        std::string path = folder;
+        path += '/';
+        path += name;
+        if (Resolved(path) == device)
         {
             label = Unescape(name);
             break;

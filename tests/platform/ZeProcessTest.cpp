@@ -47,7 +47,7 @@ TEST(ZeProcessTest, ErrorTextIsTheSystemsSentence)
 TEST(ZeMessageBoxTest, TestProgramsRecordBoxesInsteadOfShowingThem)
 {
     ZeTestMessageBoxes::Clear();
-    ZeMessageBox::Show({"hello", "", ZeMessageBoxIcon::Warning});
+    ZeMessageBox::Show({"hello", "", ZeMessageBoxIcon::Warning, {}, -1});
     const auto boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "hello");

@@ -152,7 +152,9 @@ TEST_F(ZePresetObjectTest, StoredObjectsSaveThroughStoreOnlyAfterTheNameIsConfir
         EXPECT_EQ(object.stores, c.expected ? 1 : 0);
         EXPECT_EQ(preset.GetAttributeCount(), c.attributes);
         if (c.expected)
+        {
             EXPECT_EQ(U(preset.GetAttributeString("Level", ZeString())), "9");
+        }
     }
 }
 
