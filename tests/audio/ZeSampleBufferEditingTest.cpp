@@ -492,3 +492,31 @@ TEST(ZeSampleBufferMixTest, PitchedPlaybackStopsAtTheEndAndSkipsNegativePosition
     EXPECT_DOUBLE_EQ(untouched.MixFromPitched(0, 10, source, 60.0, 50.0, 1.0f, 0, 1, pitchFunction, nullptr, true), 60.0);
     EXPECT_EQ(untouched.GetChannel(0)[3], 7.0f);
 }
+
+TEST(ZeSampleBufferPCMTest, HighQualityDownsamplingDoesNotAlias)
+{
+    // 48 kHz to 22.05 kHz: a 20 kHz tone lies above the new Nyquist frequency and must vanish (below
+    // -60 dB) instead of folding back to 2.05 kHz; a 5 kHz tone passes. Both through ChangeSampleRate.
+    struct Case
+    {
+        double frequency;
+        double lowestRms, highestRms;
+    };
+    const Case cases[] = {{20000.0, 0.0, 0.001 / std::sqrt(2.0)}, {5000.0, 0.69, 0.73}, {12000.0, 0.0, 0.001 / std::sqrt(2.0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.frequency);
+        ZeSampleBuffer tone;
+        tone.SetFormat(1, 48000, 48000, false);
+        for (int i = 0; i < 48000; ++i)
+            tone.GetChannel(0)[i] = static_cast<float>(std::sin(2 * M_PI * c.frequency * i / 48000));
+        tone.ChangeSampleRate(22050, true, false);
+        ASSERT_EQ(tone.GetLength(), 22050);
+        double sum = 0.0;
+        for (int i = 2000; i < 20000; ++i)
+            sum += static_cast<double>(tone.GetChannel(0)[i]) * tone.GetChannel(0)[i];
+        const double rms = std::sqrt(sum / 18000);
+        EXPECT_GE(rms, c.lowestRms);
+        EXPECT_LE(rms, c.highestRms);
+    }
+}
