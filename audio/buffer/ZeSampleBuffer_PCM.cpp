@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 using namespace ze::detail::audio;
@@ -270,6 +271,23 @@ void ZeSampleBuffer::ExportChannel32(int32_t* out, int32_t channel, bool clip) c
     FloatToInt32Interleaved(out, in, m_length, 1, clip, 1.0f, 0);
 }
 
+namespace
+{
+// The sum of a[i] x w[i] with eight running sums, so that the loop pipelines (and vectorises).
+float DotProduct(const float* a, const float* w, int32_t n) noexcept
+{
+    float sums[8] = {};
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int32_t l = 0; l < 8; ++l)
+            sums[l] += a[i + l] * w[i + l];
+    float total = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+    for (; i < n; ++i)
+        total += a[i] * w[i];
+    return total;
+}
+} // namespace
+
 void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensateGain)
 {
     if (newLength == m_length)
@@ -285,17 +303,52 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
         // stretched by the ratio so that its cut-off follows the output's Nyquist frequency and
         // nothing above it folds back into the output band.
         const int32_t reach = BandLimitedReachForRatio(ratio);
+        const int32_t taps = 2 * reach + 1;
         std::vector<float> padded(static_cast<size_t>(m_length) + 2 * static_cast<size_t>(reach) + 2, 0.0f);
+        // Output k lies at k x length / newLength input samples. With g = gcd(length, newLength)
+        // only newLength / g fractions occur; when they are few, their weights are computed once.
+        const int64_t divisor = std::gcd(static_cast<int64_t>(m_length), static_cast<int64_t>(newLength));
+        const int64_t step = m_length / divisor;
+        const int64_t phases = newLength / divisor;
+        std::vector<float> weights;
+        if (phases * taps <= (int64_t{1} << 22))
+        {
+            weights.resize(static_cast<size_t>(phases * taps));
+            for (int64_t q = 0; q < phases; ++q)
+            {
+                const double fraction = static_cast<double>(q) / static_cast<double>(phases);
+                float* w = weights.data() + q * taps;
+                for (int32_t j = -reach; j <= reach; ++j)
+                {
+                    const double d = j - fraction;
+                    w[j + reach] = static_cast<float>(ratio > 1.0 ? BandLimitedKernel(d / ratio) / ratio : BandLimitedKernel(d));
+                }
+            }
+        }
         for (int32_t c = 0; c < m_channels; ++c)
         {
             std::memcpy(padded.data() + reach, m_samples[c], static_cast<size_t>(m_length) * sizeof(float));
             const float* in = padded.data() + reach;
             float* out = temporary.m_samples[c];
-            for (int32_t k = 0; k < newLength; ++k)
+            if (!weights.empty())
             {
-                const double p = k * ratio;
-                const double whole = std::floor(p);
-                out[k] = ReadBandLimitedSampleAtRatio(in + static_cast<int32_t>(whole), p - whole, ratio);
+                int64_t whole = 0, phase = 0;
+                for (int32_t k = 0; k < newLength; ++k)
+                {
+                    out[k] = DotProduct(in + whole - reach, weights.data() + phase * taps, taps);
+                    phase += step;
+                    whole += phase / phases;
+                    phase %= phases;
+                }
+            }
+            else
+            {
+                for (int32_t k = 0; k < newLength; ++k)
+                {
+                    const double p = k * ratio;
+                    const double whole = std::floor(p);
+                    out[k] = ReadBandLimitedSampleAtRatio(in + static_cast<int32_t>(whole), p - whole, ratio);
+                }
             }
             if (compensateGain)
                 MultiplyConstant(out, newLength, gain);

@@ -520,3 +520,23 @@ TEST(ZeSampleBufferPCMTest, HighQualityDownsamplingDoesNotAlias)
         EXPECT_LE(rms, c.highestRms);
     }
 }
+
+TEST(ZeSampleBufferPCMTest, HighQualityPathsForFewAndManyFractions)
+{
+    // 200000 -> 183750 samples has 147 distinct fractions (weights computed once); 200003 (a prime)
+    // -> 183752 has too many, and each output is read through the stretched kernel directly. Both
+    // keep a 1 kHz tone.
+    for (int32_t length : {200000, 200003})
+    {
+        SCOPED_TRACE(length);
+        const int32_t newLength = length == 200000 ? 183750 : 183752;
+        ZeSampleBuffer tone;
+        tone.SetFormat(1, 48000, length, false);
+        for (int i = 0; i < length; ++i)
+            tone.GetChannel(0)[i] = static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / 48000));
+        tone.Resample(newLength, true, false);
+        const double ratio = static_cast<double>(length) / newLength;
+        for (int k = 1000; k < newLength - 1000; k += 997)
+            ASSERT_NEAR(tone.GetChannel(0)[k], std::sin(2 * M_PI * 1000.0 * k * ratio / 48000), 2e-3) << k;
+    }
+}
