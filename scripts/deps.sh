@@ -22,7 +22,7 @@ packages=(
     fonts-dejavu-core fonts-roboto-unhinted
     # libraries the benchmarks compare against
     libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev libsndfile1-dev libssl-dev
-    libpango1.0-dev libsamplerate0-dev libsoxr-dev
+    libpango1.0-dev libsamplerate0-dev libsoxr-dev libmad0-dev
     # tools that make and check reference audio files in the audio tests
     sox flac lame
 )
