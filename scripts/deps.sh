@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # compression, images, audio, network, fonts
     zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
-    libflac-dev libmad0-dev libcurl4-openssl-dev libfreetype-dev libfontconfig-dev
+    libflac-dev libmpg123-dev libcurl4-openssl-dev libfreetype-dev libfontconfig-dev
     # windows and drawing
     libsdl2-dev libx11-dev libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
     # headless displays for end-to-end tests
@@ -22,7 +22,7 @@ packages=(
     fonts-dejavu-core fonts-roboto-unhinted
     # libraries the benchmarks compare against
     libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev libsndfile1-dev libssl-dev
-    libpango1.0-dev
+    libpango1.0-dev libsamplerate0-dev libsoxr-dev libmad0-dev
     # tools that make and check reference audio files in the audio tests
     sox flac lame
 )

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "core/ZeArray.h"
+#include "core/ZeColor.h"
 #include "core/ZeString.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
+class ZeBitmap;
 class ZeEnvelopeFunction;
 class ZeLock;
 class ZeStream;
@@ -200,6 +202,32 @@ public:
     void ExportChannel32(int32_t* out, int32_t channel, bool clip) const noexcept;
     void Resample(int32_t newLength, bool highQuality, bool compensateGain);
     void ChangeSampleRate(double newRate, bool highQuality, bool compensateGain);
+
+    // [Spectra] audio/spectral/ZeSampleBuffer_Spectra.cpp
+
+    /// The mean magnitude spectrum of a channel: N/2 values from Hann-windowed N-point frames every
+    /// hop samples (N a power of two). A buffer of length 0 gives zeros.
+    void AverageSpectrum(int32_t channel, int32_t fftSize, int32_t hop, float* out) const;
+    /// Splits a channel into rectangular frames of N samples every N/2, each transformed to its packed
+    /// real spectrum (N floats). Allocates the frames when *frames is null (N x ceil(length / (N/2))
+    /// floats, 32-byte aligned; the caller frees them with ze::detail::AlignedFree). Returns the frame count.
+    int32_t SplitIntoFrames(int32_t channel, float** frames, int32_t fftSize) const;
+    /// Writes the channel's whole length back from frames made by SplitIntoFrames, crossfading the
+    /// overlapping halves; unchanged frames give the channel back.
+    void JoinFrames(int32_t channel, const float* frames, int32_t fftSize);
+
+    // [Pictures] audio/pictures/ZeSampleBuffer_Waveform.cpp
+
+    /// Draws samples first … last of every channel into a 32-bit bitmap: time along x (or, vertical,
+    /// along y from the bottom up), the value range max … min along the other axis, channels 0, 2, …
+    /// in colourEven and 1, 3, … in colourOdd, on scale 0 (signed), 1 (magnitude), 2 (power), 3 (80 dB)
+    /// or 4 (120 dB). More samples than pixels draw min–max spans per pixel, fewer draw anti-aliased
+    /// lines; drawn pixels get an alpha of at least 240. Raises "Bitmap is not initialized." for a
+    /// bitmap without pixels.
+    void PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t first, int32_t last, double min, double max,
+                       ZeColor colourEven, ZeColor colourOdd, int32_t scale) const;
+    /// The waveform's value scale of a sample (scale 0 … 4 as above).
+    static float WaveformScale(float value, int32_t scale) noexcept;
 
     // [Mixing] ZeSampleBuffer_Mix.cpp
 

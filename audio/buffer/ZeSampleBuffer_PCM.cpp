@@ -3,9 +3,11 @@
 
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "core/ZeException.h"
+#include "dsp/ZePinkNoise.h"
 
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 using namespace ze::detail::audio;
@@ -269,26 +271,22 @@ void ZeSampleBuffer::ExportChannel32(int32_t* out, int32_t channel, bool clip) c
     FloatToInt32Interleaved(out, in, m_length, 1, clip, 1.0f, 0);
 }
 
-const float* ze::detail::audio::SincTable() noexcept
+namespace
 {
-    // Distances 0 … 19 samples at 128 sub-positions, plus one entry so that the linear step between
-    // sub-positions never reads past the end.
-    static const std::vector<float> table = [] {
-        constexpr int32_t kTaps = 19;
-        constexpr double kCutoff = 0.83;
-        std::vector<float> t(kTaps * 128 + 2, 0.0f);
-        for (int32_t i = 0; i <= kTaps * 128; ++i)
-        {
-            const double x = i / 128.0;
-            const double sinc = x == 0.0 ? 1.0 : std::sin(M_PI * kCutoff * x) / (M_PI * kCutoff * x);
-            const double w = x >= kTaps ? 0.0
-                                        : 0.42 + 0.5 * std::cos(M_PI * x / kTaps) + 0.08 * std::cos(2.0 * M_PI * x / kTaps);
-            t[static_cast<size_t>(i)] = static_cast<float>(kCutoff * sinc * w);
-        }
-        return t;
-    }();
-    return table.data();
+// The sum of a[i] x w[i] with eight running sums, so that the loop pipelines (and vectorises).
+float DotProduct(const float* a, const float* w, int32_t n) noexcept
+{
+    float sums[8] = {};
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int32_t l = 0; l < 8; ++l)
+            sums[l] += a[i + l] * w[i + l];
+    float total = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+    for (; i < n; ++i)
+        total += a[i] * w[i];
+    return total;
 }
+} // namespace
 
 void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensateGain)
 {
@@ -301,37 +299,57 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
     temporary.SetFormat(m_channels, m_sampleRate, newLength, false);
     if (highQuality)
     {
-        constexpr int32_t kHistory = 18;
-        constexpr int32_t kBlock = 1024;
-        constexpr int32_t kFill = 1043;
-        std::vector<float> window(1064);
+        // The 37-tap band-limited read at the input rate; when the rate falls, the kernel is
+        // stretched by the ratio so that its cut-off follows the output's Nyquist frequency and
+        // nothing above it folds back into the output band.
+        const int32_t reach = BandLimitedReachForRatio(ratio);
+        const int32_t taps = 2 * reach + 1;
+        std::vector<float> padded(static_cast<size_t>(m_length) + 2 * static_cast<size_t>(reach) + 2, 0.0f);
+        // Output k lies at k x length / newLength input samples. With g = gcd(length, newLength)
+        // only newLength / g fractions occur; when they are few, their weights are computed once.
+        const int64_t divisor = std::gcd(static_cast<int64_t>(m_length), static_cast<int64_t>(newLength));
+        const int64_t step = m_length / divisor;
+        const int64_t phases = newLength / divisor;
+        std::vector<float> weights;
+        if (phases * taps <= (int64_t{1} << 22))
+        {
+            weights.resize(static_cast<size_t>(phases * taps));
+            for (int64_t q = 0; q < phases; ++q)
+            {
+                const double fraction = static_cast<double>(q) / static_cast<double>(phases);
+                float* w = weights.data() + q * taps;
+                for (int32_t j = -reach; j <= reach; ++j)
+                {
+                    const double d = j - fraction;
+                    w[j + reach] = static_cast<float>(ratio > 1.0 ? BandLimitedKernel(d / ratio) / ratio : BandLimitedKernel(d));
+                }
+            }
+        }
         for (int32_t c = 0; c < m_channels; ++c)
         {
-            const float* in = m_samples[c];
+            std::memcpy(padded.data() + reach, m_samples[c], static_cast<size_t>(m_length) * sizeof(float));
+            const float* in = padded.data() + reach;
             float* out = temporary.m_samples[c];
-            std::fill(window.begin(), window.begin() + kHistory, 0.0f);
-            int32_t k = 0;
-            double p = 0.0;
-            for (int32_t blockStart = 0; blockStart < m_length; blockStart += kBlock)
+            if (!weights.empty())
             {
-                const int32_t remaining = m_length - blockStart;
-                const int32_t copied = std::min(remaining, kFill);
-                std::memcpy(window.data() + kHistory, in + blockStart, static_cast<size_t>(copied) * 4);
-                std::fill(window.begin() + kHistory + copied, window.begin() + kHistory + kFill, 0.0f);
-                const double blockEnd = blockStart + std::min(remaining, kBlock);
-                while (k < newLength && p < blockEnd)
+                int64_t whole = 0, phase = 0;
+                for (int32_t k = 0; k < newLength; ++k)
                 {
-                    const double whole = std::floor(p);
-                    const int32_t at = kHistory + static_cast<int32_t>(whole) - blockStart;
-                    out[k] = SincInterpolate(window.data() + at, p - whole);
-                    ++k;
-                    p += ratio;
+                    out[k] = DotProduct(in + whole - reach, weights.data() + phase * taps, taps);
+                    phase += step;
+                    whole += phase / phases;
+                    phase %= phases;
                 }
-                std::memmove(window.data(), window.data() + kBlock, kHistory * sizeof(float));
             }
-            // Rounding of the accumulated position may leave the last outputs unproduced.
-            for (; k < newLength; ++k)
-                out[k] = 0.0f;
+            else
+            {
+                for (int32_t k = 0; k < newLength; ++k)
+                {
+                    const double p = k * ratio;
+                    const double whole = std::floor(p);
+                    out[k] = ReadBandLimitedSampleAtRatio(in + static_cast<int32_t>(whole), p - whole, ratio);
+                }
+            }
             if (compensateGain)
                 MultiplyConstant(out, newLength, gain);
         }

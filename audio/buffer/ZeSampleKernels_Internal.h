@@ -258,23 +258,4 @@ inline void ReadCubicAt(float* out, int64_t count, const float* channelData, int
     }
 }
 
-/// The windowed-sinc kernel table: kernel values for distances 0 … 19 samples at 128 sub-positions
-/// each, low-pass at 0.83 of the input Nyquist frequency (Blackman window over 19 samples).
-const float* SincTable() noexcept;
-
-/// The 37-tap windowed-sinc interpolation at data[0] + fraction (reads data[−18] … data[18]).
-inline float SincInterpolate(const float* data, double fraction) noexcept
-{
-    const float* table = SincTable();
-    double sum = 0.0;
-    for (int32_t j = -18; j <= 18; ++j)
-    {
-        const double distance = std::fabs(static_cast<double>(j) - fraction) * 128.0;
-        const int32_t index = static_cast<int32_t>(distance);
-        const double f = distance - index;
-        const double k = table[index] + (table[index + 1] - table[index]) * f;
-        sum += data[j] * k;
-    }
-    return static_cast<float>(sum);
-}
 } // namespace ze::detail::audio

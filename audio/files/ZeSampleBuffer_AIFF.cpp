@@ -1,5 +1,6 @@
 // ZeSampleBuffer AIFF files: plain AIFF and AIFC ("sowt" little-endian) read into a buffer.
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeSampleConversions.h"
 
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "core/ZeStream.h"
@@ -14,20 +15,6 @@ using namespace ze::detail::audio;
 
 namespace
 {
-/// The 80-bit IEEE extended big-endian value: NaN for the exponent 0x7FFF.
-double ExtendedToDouble(const uint8_t* p) noexcept
-{
-    const int32_t exponent = ((p[0] & 0x7F) << 8) | p[1];
-    const uint32_t hi = LoadBE32(p + 2);
-    const uint32_t lo = LoadBE32(p + 6);
-    if (exponent == 0 && hi == 0 && lo == 0)
-        return 0.0;
-    if (exponent == 0x7FFF)
-        return std::numeric_limits<double>::quiet_NaN();
-    double value = std::ldexp(static_cast<double>(hi), exponent - 16414) + std::ldexp(static_cast<double>(lo), exponent - 16446);
-    return (p[0] & 0x80) ? -value : value;
-}
-
 int32_t ReadBE32(ZeStream& stream)
 {
     uint8_t b[4];

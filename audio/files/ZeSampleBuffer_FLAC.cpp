@@ -2,6 +2,7 @@
 // No exception ever crosses libFLAC's frames: every callback catches what it meets, records it in
 // its state, answers libFLAC with an error code, and the failure is raised once libFLAC has returned.
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeAudioFile_Internal.h"
 
 #include "core/ZeException.h"
 #include "core/ZeStream.h"
@@ -27,6 +28,7 @@ struct ZeFLACDecodeState
     int32_t bits = 0;
     int32_t scale = 1;
     int64_t sampleLimit = 0;
+    bool damagedFrame = false;
     std::exception_ptr failure;
 };
 
@@ -176,8 +178,14 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
-void DecodeError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) noexcept
+void DecodeError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) noexcept
 {
+    // libFLAC skips a damaged frame and decodes on; the reader must not return the gap as success.
+    // Before the stream information, the bytes are no FLAC stream at all: that failure is the
+    // reader's general one.
+    ZeFLACDecodeState& state = DecodeState(client);
+    if (state.sampleRate > 0)
+        state.damagedFrame = true;
 }
 
 /// The client data of the encoder callbacks.
@@ -279,10 +287,18 @@ void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
         throw ZeException("", "Error initializing FLAC decoder.");
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(holder.decoder) != 0 &&
                          FLAC__stream_decoder_get_state(holder.decoder) != FLAC__STREAM_DECODER_ABORTED;
+    const bool wholeStream = FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+    // Finishing compares the decoded audio with the stream's MD5 signature, when it has one and the
+    // whole stream was decoded.
+    const bool signatureMatches = FLAC__stream_decoder_finish(holder.decoder) != 0;
     FLAC__stream_decoder_delete(holder.decoder);
     holder.decoder = nullptr;
     if (state.failure)
         std::rethrow_exception(state.failure);
+    if (state.damagedFrame)
+        ze::detail::audio::ThrowInvalidContents("A FLAC frame is damaged.");
+    if (decoded && wholeStream && !signatureMatches)
+        ze::detail::audio::ThrowInvalidContents("The decoded audio does not match the FLAC file's MD5 signature.");
     if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 || state.sampleRate > 9999999 ||
         state.channels < 1 || state.channels > 8 || state.channelData.empty())
         throw ZeException("", "Could not load FLAC file.");

@@ -1,88 +1,155 @@
-// ZeSampleBuffer MP3 files through libmad's synchronous decoder. No exception crosses libmad's frames:
-// the output callback records a failure and answers "break"; the failure is raised afterwards.
+// ZeSampleBuffer MP3 files through libmpg123, fed the whole file at once. The decoding loop drives
+// three small callbacks (input, output, error) over a decoding record; no exception crosses
+// libmpg123: a failure is recorded, decoding stops, and the failure is raised afterwards.
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeMP3Decode_Internal.h"
 
 #include "core/ZeException.h"
 #include "core/ZeStream.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZePages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <mad.h>
+#include <mpg123.h>
 #include <vector>
 
-namespace
+namespace ze::detail::audio
 {
-/// The client data of the libmad callbacks.
-struct ZeMP3DecodeState
-{
-    const unsigned char* data = nullptr;
-    size_t remaining = 0;
-    int32_t sampleRate = 0;
-    int32_t channels = 0;
-    std::vector<float> left;
-    std::vector<float> right;
-    std::exception_ptr failure;
-};
 
-enum mad_flow Mp3Input(void* client, struct mad_stream* stream) noexcept
+int32_t Mp3InputCallback(ZeMP3DecodeRecord& record, mpg123_handle_struct* decoder) noexcept
 {
-    auto& state = *static_cast<ZeMP3DecodeState*>(client);
-    if (state.remaining == 0)
-        return MAD_FLOW_STOP;
-    mad_stream_buffer(stream, state.data, static_cast<unsigned long>(state.remaining));
-    state.remaining = 0;
-    return MAD_FLOW_CONTINUE;
+    if (record.inputLength == 0)
+        return kMp3FlowStop;
+    if (mpg123_feed(decoder, record.input, record.inputLength) != MPG123_OK)
+        return kMp3FlowStop;
+    record.inputLength = 0;
+    return kMp3FlowContinue;
 }
 
-float FixedToFloat(mad_fixed_t v) noexcept
+int32_t Mp3OutputCallback(ZeMP3DecodeRecord& record, int32_t sampleRate, int32_t channels, const float* samples,
+                          int32_t count) noexcept
 {
-    const float x = static_cast<float>(v) * (1.0f / static_cast<float>(1 << MAD_F_FRACBITS));
-    return std::min(1.0f, std::max(-1.0f, x));
-}
-
-enum mad_flow Mp3Output(void* client, struct mad_header const*, struct mad_pcm* pcm) noexcept
-{
-    auto& state = *static_cast<ZeMP3DecodeState*>(client);
     try
     {
-        state.sampleRate = static_cast<int32_t>(pcm->samplerate);
-        state.channels = pcm->channels;
-        const size_t offset = state.left.size();
-        const size_t length = pcm->length;
-        if (offset + length > static_cast<size_t>(INT32_MAX - 8))
+        record.sampleRate = sampleRate;
+        record.channelCount = channels;
+        const int32_t p = record.channels[0].Count();
+        if (static_cast<int64_t>(p) + count > INT32_MAX - 8)
             throw ZeException("", "Out of memory.");
-        for (unsigned c = 0; c < pcm->channels && c < 2; ++c)
+        for (int32_t c = 0; c < channels && c < 2; ++c)
         {
-            std::vector<float>& out = c == 0 ? state.left : state.right;
-            // A channel that missed earlier frames (a mono frame among stereo ones) stays aligned.
-            out.resize(offset + length, 0.0f);
-            const mad_fixed_t* in = pcm->samples[c];
-            for (size_t i = 0; i < length; ++i)
-                out[offset + i] = FixedToFloat(in[i]);
+            ZeAlignedArray<float>& out = record.channels[c];
+            if (out.Count() > p)
+                out.Truncate(p, true);
+            out.Reserve(p + count);
+            out.AddCopies(p + count - out.Count(), 0.0f);
+            float* o = out.Items() + p;
+            for (int32_t i = 0; i < count; ++i)
+                o[i] = std::clamp(samples[static_cast<int64_t>(i) * channels + c], -1.0f, 1.0f);
         }
     }
     catch (...)
     {
-        state.failure = std::current_exception();
-        return MAD_FLOW_BREAK;
+        record.failure = std::current_exception();
+        return kMp3FlowStop;
     }
-    return MAD_FLOW_CONTINUE;
+    return kMp3FlowContinue;
 }
 
-enum mad_flow Mp3Error(void*, struct mad_stream*, struct mad_frame*) noexcept
+int32_t Mp3ErrorCallback(ZeMP3DecodeRecord&, int32_t) noexcept
 {
-    return MAD_FLOW_CONTINUE;
+    return kMp3FlowContinue;
 }
+
+} // namespace ze::detail::audio
+
+namespace
+{
+using namespace ze::detail::audio;
+
+struct DecoderHolder
+{
+    mpg123_handle* decoder = nullptr;
+    ~DecoderHolder()
+    {
+        if (decoder != nullptr)
+        {
+            mpg123_close(decoder);
+            mpg123_delete(decoder);
+        }
+    }
+};
+
+void Decode(ZeMP3DecodeRecord& record)
+{
+    static const int s_initialised = mpg123_init();
+    (void)s_initialised;
+    int error = MPG123_OK;
+    DecoderHolder holder{mpg123_new(nullptr, &error)};
+    if (holder.decoder == nullptr)
+        throw ZeException("", "Out of memory.");
+    mpg123_handle* decoder = holder.decoder;
+    mpg123_param(decoder, MPG123_FLAGS, MPG123_QUIET, 0.0);
+    // Every frame's samples, encoder delay and padding included, so that positions in the file
+    // keep their meaning whether or not the encoder wrote a gapless tag.
+    mpg123_param(decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    // Every rate and channel count the stream has, as 32-bit floats.
+    mpg123_format_none(decoder);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open_feed(decoder) != MPG123_OK)
+        throw ZeException("", "Empty or incompatible mp3 file.");
+    if (Mp3InputCallback(record, decoder) != kMp3FlowContinue)
+        return;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    int errorsInARow = 0;
+    for (;;)
+    {
+        off_t frameNumber = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        const int status = mpg123_decode_frame(decoder, &frameNumber, &audio, &bytes);
+        if (status == MPG123_NEW_FORMAT)
+        {
+            mpg123_getformat(decoder, &rate, &channels, &encoding);
+            continue;
+        }
+        if (status == MPG123_OK)
+        {
+            errorsInARow = 0;
+            if (bytes == 0 || channels <= 0)
+                continue;
+            const int32_t count = static_cast<int32_t>(bytes / (sizeof(float) * static_cast<size_t>(channels)));
+            if (Mp3OutputCallback(record, static_cast<int32_t>(rate), channels, reinterpret_cast<const float*>(audio),
+                                  count) != kMp3FlowContinue)
+                return;
+            continue;
+        }
+        if (status == MPG123_NEED_MORE)
+        {
+            if (Mp3InputCallback(record, decoder) != kMp3FlowContinue)
+                return;
+            continue;
+        }
+        if (status == MPG123_DONE)
+            return;
+        // A damaged frame: skip it, unless the decoder keeps failing at the same place.
+        if (Mp3ErrorCallback(record, status) != kMp3FlowContinue || ++errorsInARow > 64)
+            return;
+    }
+}
+
 } // namespace
 
 void ZeSampleBuffer::ReadMP3(ZeStream& stream)
 {
     Clear();
-    // The whole file in one block, with libmad's guard of zero bytes after it so that the last
-    // frame decodes too.
     const int64_t size = stream.GetSize();
     const int64_t rest = size >= 0 ? size - stream.GetPosition() : -1;
     const uint64_t physical = ZePages::PhysicalMemory();
@@ -91,41 +158,39 @@ void ZeSampleBuffer::ReadMP3(ZeStream& stream)
     std::vector<unsigned char> bytes;
     if (rest >= 0)
     {
-        bytes.resize(static_cast<size_t>(rest) + MAD_BUFFER_GUARD, 0);
-        bytes.resize(static_cast<size_t>(std::max<int64_t>(stream.Read(bytes.data(), rest), 0)) + MAD_BUFFER_GUARD);
+        bytes.resize(static_cast<size_t>(rest));
+        bytes.resize(static_cast<size_t>(std::max<int64_t>(stream.Read(bytes.data(), rest), 0)));
     }
     else
     {
         unsigned char piece[65536];
         for (int64_t n; (n = stream.Read(piece, sizeof(piece))) > 0;)
             bytes.insert(bytes.end(), piece, piece + n);
-        bytes.resize(bytes.size() + MAD_BUFFER_GUARD, 0);
     }
-    ZeMP3DecodeState state;
-    state.data = bytes.data();
-    state.remaining = bytes.size();
-    struct mad_decoder decoder;
-    mad_decoder_init(&decoder, &state, Mp3Input, nullptr, nullptr, Mp3Output, Mp3Error, nullptr);
-    mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
-    mad_decoder_finish(&decoder);
-    if (state.failure)
-        std::rethrow_exception(state.failure);
-    const int32_t frames = static_cast<int32_t>(state.left.size());
+    ZeMP3DecodeRecord record;
+    record.input = bytes.data();
+    record.inputLength = bytes.size();
+    Decode(record);
+    if (record.failure)
+        std::rethrow_exception(record.failure);
+    const int32_t frames = record.channels[0].Count();
     if (frames <= 0)
         throw ZeException("", "Empty or incompatible mp3 file.");
-    const int32_t channels = std::max(1, std::min(state.channels, 2));
-    if (channels != m_channels || frames != m_length || std::fabs(state.sampleRate - m_sampleRate) >= 1e-10 ||
+    const int32_t channels = std::max(1, std::min(record.channelCount, 2));
+    if (channels != m_channels || frames != m_length || std::fabs(record.sampleRate - m_sampleRate) >= 1e-10 ||
         !HasStorage())
     {
         Clear();
-        m_sampleRate = state.sampleRate;
+        m_sampleRate = record.sampleRate;
         SetSize(channels, frames);
     }
-    std::memcpy(m_samples[0], state.left.data(), static_cast<size_t>(frames) * 4);
+    std::memcpy(m_samples[0], record.channels[0].Items(), static_cast<size_t>(frames) * 4);
     if (channels == 2)
     {
-        state.right.resize(static_cast<size_t>(frames), 0.0f);
-        std::memcpy(m_samples[1], state.right.data(), static_cast<size_t>(frames) * 4);
+        ZeAlignedArray<float>& right = record.channels[1];
+        const int32_t n = std::min(right.Count(), frames);
+        std::memcpy(m_samples[1], right.Items(), static_cast<size_t>(n) * 4);
+        std::memset(m_samples[1] + n, 0, static_cast<size_t>(frames - n) * 4);
     }
 }
 

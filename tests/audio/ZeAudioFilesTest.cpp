@@ -1,6 +1,8 @@
 // Tests of the audio files against reference files made at test time by sox, flac and lame from a
 // seeded signal, and of the readers' answers to damaged files.
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/files/ZeMP3Decode_Internal.h"
+#include "audio/files/ZeSampleConversions.h"
 #include "audio/files/ZeWaveChunkList.h"
 #include "audio/files/ZeWaveStreamWriter.h"
 #include "io/ZeFileStream.h"
@@ -301,4 +303,118 @@ TEST(ZeAudioFilesTest, MP3MadeByLameDecodesCloseToLamesOwnDecoder)
     b.LoadFile(folder.ZePath("clip.mpeg"));
     EXPECT_EQ(b.GetChannelCount(), 2);
     ExpectZeFailure([&] { b.LoadFile(folder.ZePath("clip.dat")); }, "Unknown audio format " + folder.Path("clip.dat") + ".", 0);
+}
+
+TEST(ZeAudioFilesTest, DamagedFLACFailsInsteadOfReturningPartOfIt)
+{
+    ZeTestFolder folder;
+    const ZeSampleBuffer signal = MakeSignal(2, 44100, kRate, 99);
+    const std::string raw = WriteSignalRaw(folder, signal);
+    RunTool(RawInput(raw, 2) + " -e signed-integer -b 16 " + folder.Path("source.wav"));
+    RunTool("flac -s -f -o " + folder.Path("good.flac") + " " + folder.Path("source.wav"));
+    const std::vector<uint8_t> good = ReadBytes(folder.Path("good.flac"));
+    ASSERT_GT(good.size(), 40000u);
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+    };
+    // The MD5 signature is the last 16 bytes of the stream information, bytes 26 … 41 of the file.
+    const Case cases[] = {{"one byte of audio flipped", good.size() / 2}, {"signature changed", 30}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        bytes[c.offset] ^= 0x10;
+        const std::string path = folder.Path("damaged.flac");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        ZeSampleBuffer b = MakeSignal(1, 10, 22050.0, 1);
+        try
+        {
+            b.LoadFLAC(ZeString::FromUTF8(path), 2147483647);
+            ADD_FAILURE() << "a damaged file loaded";
+        }
+        catch (const ZeException& e)
+        {
+            EXPECT_EQ(e.GetCode(), 256);
+            EXPECT_EQ(e.GetMessage().ToUTF8().rfind("Invalid file contents. ", 0), 0u) << e.GetMessage().ToUTF8();
+        }
+        EXPECT_EQ(b.GetLength(), 10);
+        EXPECT_EQ(b.GetSampleRate(), 22050.0);
+    }
+    // The undamaged file still loads.
+    ZeSampleBuffer fine;
+    fine.LoadFLAC(ZeString::FromUTF8(folder.Path("good.flac")), 2147483647);
+    EXPECT_EQ(fine.GetLength(), 44100);
+}
+
+TEST(ZeAudioFilesTest, MP3Callbacks)
+{
+    using namespace ze::detail::audio;
+    // The input is handed over once; the second call stops decoding.
+    ZeMP3DecodeRecord record;
+    EXPECT_EQ(Mp3InputCallback(record, nullptr), kMp3FlowStop);
+    EXPECT_EQ(Mp3ErrorCallback(record, -1), kMp3FlowContinue);
+
+    // Frames append at channel 0's count, clamped to -1 … 1; a mono frame after stereo ones writes
+    // channel 0 only.
+    const float stereo[6] = {0.5f, -0.25f, 1.5f, -2.0f, 0.0f, 1.0f};
+    EXPECT_EQ(Mp3OutputCallback(record, 44100, 2, stereo, 3), kMp3FlowContinue);
+    const float mono[2] = {0.125f, -7.0f};
+    EXPECT_EQ(Mp3OutputCallback(record, 22050, 1, mono, 2), kMp3FlowContinue);
+    EXPECT_EQ(record.sampleRate, 22050);
+    EXPECT_EQ(record.channelCount, 1);
+    const std::vector<float> left(record.channels[0].begin(), record.channels[0].end());
+    const std::vector<float> right(record.channels[1].begin(), record.channels[1].end());
+    EXPECT_EQ(left, (std::vector<float>{0.5f, 1.0f, 0.0f, 0.125f, -1.0f}));
+    EXPECT_EQ(right, (std::vector<float>{-0.25f, -1.0f, 1.0f}));
+    // A stereo frame after the mono one puts channel 1 back in step with channel 0.
+    EXPECT_EQ(Mp3OutputCallback(record, 44100, 2, stereo, 1), kMp3FlowContinue);
+    EXPECT_EQ(record.channels[0].Count(), 6);
+    EXPECT_EQ(record.channels[1].Count(), 6);
+    EXPECT_EQ(record.channels[1][3], 0.0f);
+    EXPECT_EQ(record.channels[1][5], -0.25f);
+}
+
+TEST(ZeAudioFilesTest, SampleConversions)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t bytes[10];
+        double expected;
+    };
+    const Case cases[] = {
+        {"44100", {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}, 44100.0},
+        {"-1.5", {0xBF, 0xFF, 0xC0, 0, 0, 0, 0, 0, 0, 0}, -1.5},
+        {"low word", {0x40, 0x3E, 0, 0, 0, 0, 0, 0, 0, 1}, 1.0},
+        {"zero", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExtendedToDouble(c.bytes), c.expected) << c.name;
+    const uint8_t negativeZero[10] = {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::signbit(ExtendedToDouble(negativeZero)));
+    const uint8_t negativeNaN[10] = {0xFF, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::isnan(ExtendedToDouble(negativeNaN)));
+    EXPECT_TRUE(std::signbit(ExtendedToDouble(negativeNaN)));
+
+    const int16_t shorts[3] = {-32768, 0, 32767};
+    float floats[3];
+    Int16ToFloatArray(floats, shorts, 3);
+    EXPECT_EQ(std::vector<float>(floats, floats + 3), (std::vector<float>{-32768.0f, 0.0f, 32767.0f}));
+    const int32_t ints[2] = {-2147483647 - 1, 7};
+    double doubles[2];
+    IntToDoubleArray(doubles, ints, 2);
+    EXPECT_EQ(doubles[0], -2147483648.0);
+    EXPECT_EQ(doubles[1], 7.0);
+    uint16_t halves[2] = {0x1234, 0xFF00};
+    SwapBytes16(halves, 2);
+    EXPECT_EQ(halves[0], 0x3412);
+    EXPECT_EQ(halves[1], 0x00FF);
+    uint32_t words[1] = {0x12345678u};
+    SwapBytes32(words, 1);
+    EXPECT_EQ(words[0], 0x78563412u);
 }

@@ -492,3 +492,51 @@ TEST(ZeSampleBufferMixTest, PitchedPlaybackStopsAtTheEndAndSkipsNegativePosition
     EXPECT_DOUBLE_EQ(untouched.MixFromPitched(0, 10, source, 60.0, 50.0, 1.0f, 0, 1, pitchFunction, nullptr, true), 60.0);
     EXPECT_EQ(untouched.GetChannel(0)[3], 7.0f);
 }
+
+TEST(ZeSampleBufferPCMTest, HighQualityDownsamplingDoesNotAlias)
+{
+    // 48 kHz to 22.05 kHz: a 20 kHz tone lies above the new Nyquist frequency and must vanish (below
+    // -60 dB) instead of folding back to 2.05 kHz; a 5 kHz tone passes. Both through ChangeSampleRate.
+    struct Case
+    {
+        double frequency;
+        double lowestRms, highestRms;
+    };
+    const Case cases[] = {{20000.0, 0.0, 0.001 / std::sqrt(2.0)}, {5000.0, 0.69, 0.73}, {12000.0, 0.0, 0.001 / std::sqrt(2.0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.frequency);
+        ZeSampleBuffer tone;
+        tone.SetFormat(1, 48000, 48000, false);
+        for (int i = 0; i < 48000; ++i)
+            tone.GetChannel(0)[i] = static_cast<float>(std::sin(2 * M_PI * c.frequency * i / 48000));
+        tone.ChangeSampleRate(22050, true, false);
+        ASSERT_EQ(tone.GetLength(), 22050);
+        double sum = 0.0;
+        for (int i = 2000; i < 20000; ++i)
+            sum += static_cast<double>(tone.GetChannel(0)[i]) * tone.GetChannel(0)[i];
+        const double rms = std::sqrt(sum / 18000);
+        EXPECT_GE(rms, c.lowestRms);
+        EXPECT_LE(rms, c.highestRms);
+    }
+}
+
+TEST(ZeSampleBufferPCMTest, HighQualityPathsForFewAndManyFractions)
+{
+    // 200000 -> 183750 samples has 147 distinct fractions (weights computed once); 200003 (a prime)
+    // -> 183752 has too many, and each output is read through the stretched kernel directly. Both
+    // keep a 1 kHz tone.
+    for (int32_t length : {200000, 200003})
+    {
+        SCOPED_TRACE(length);
+        const int32_t newLength = length == 200000 ? 183750 : 183752;
+        ZeSampleBuffer tone;
+        tone.SetFormat(1, 48000, length, false);
+        for (int i = 0; i < length; ++i)
+            tone.GetChannel(0)[i] = static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / 48000));
+        tone.Resample(newLength, true, false);
+        const double ratio = static_cast<double>(length) / newLength;
+        for (int k = 1000; k < newLength - 1000; k += 997)
+            ASSERT_NEAR(tone.GetChannel(0)[k], std::sin(2 * M_PI * 1000.0 * k * ratio / 48000), 2e-3) << k;
+    }
+}

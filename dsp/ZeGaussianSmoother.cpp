@@ -1,0 +1,131 @@
+// ZeGaussianSmoother: kernel set-up and the edge-extended smoothing, direct or through the FFT.
+#include "dsp/ZeGaussianSmoother.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+void SetCount(ZeAlignedArray<float>& array, int32_t n)
+{
+    if (array.Count() < n)
+    {
+        array.Reserve(n);
+        array.AddCopies(n - array.Count(), 0.0f);
+    }
+}
+
+} // namespace
+
+void ZeGaussianSmoother::SetWidth(double width, double blend)
+{
+    if (std::fabs(width - m_width) < 1e-10 && std::fabs(blend - m_blend) < 1e-10)
+        return;
+    const int32_t n = static_cast<int32_t>(std::ceil(width));
+    m_halfWidth = n;
+    m_width = width;
+    m_blend = blend;
+    if (n <= 0)
+        return;
+    SetCount(m_taps, 2 * n + 1);
+    m_fftKernelReady = 0;
+    float* taps = m_taps.Items();
+    taps[n] = 1.0f;
+    // The distance accumulates step by step, as the kernel has always been built.
+    const double step = 2.0 / width;
+    double d = step;
+    for (int32_t k = 1; k <= n; ++k)
+    {
+        taps[n - k] = -static_cast<float>(d * d);
+        d += step;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        taps[i] = std::exp(taps[i]);
+    if (std::fabs(blend) >= 1e-10)
+    {
+        const float a = static_cast<float>(1.0 - blend);
+        const float b = static_cast<float>(blend);
+        for (int32_t i = 0; i < n; ++i)
+            taps[i] = taps[i] * a + b;
+    }
+    double s = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        s += taps[i];
+    for (int32_t k = 1; k <= n; ++k)
+        taps[n + k] = taps[n - k];
+    m_kernelSum = 2.0 * s + 1.0;
+    const float scale = static_cast<float>(1.0 / m_kernelSum);
+    for (int32_t i = 0; i <= 2 * n; ++i)
+        taps[i] *= scale;
+}
+
+void ZeGaussianSmoother::Process(const float* input, float* output, int32_t count, bool allowFFT)
+{
+    const int32_t n = m_halfWidth;
+    if (count <= 0)
+        return;
+    if (n <= 1)
+    {
+        if (input != output)
+            std::memmove(output, input, static_cast<size_t>(count) * sizeof(float));
+        return;
+    }
+    const bool useFFT = n > 30 && allowFFT;
+    int32_t length = count + 2 * n;
+    if (useFFT)
+    {
+        int32_t p = 1;
+        while (p < length)
+            p <<= 1;
+        length = p;
+        if (length != m_fftLength || m_fftKernelReady == 0)
+        {
+            m_kernelSpectrum.ClearItems();
+            SetCount(m_kernelSpectrum, length);
+            std::memcpy(m_kernelSpectrum.Items(), m_taps.Items(), static_cast<size_t>(2 * n + 1) * sizeof(float));
+            m_fft.SetSize(length);
+            m_fft.ForwardInPlace(m_kernelSpectrum.Items());
+            m_fftLength = length;
+            m_fftKernelReady = 1;
+        }
+    }
+    SetCount(m_work, length);
+    float* work = m_work.Items();
+    std::fill(work, work + n, input[0]);
+    std::memmove(work + n, input, static_cast<size_t>(count) * sizeof(float));
+    std::fill(work + n + count, work + length, input[count - 1]);
+    if (useFFT)
+    {
+        m_fft.ForwardInPlace(work);
+        const float* k = m_kernelSpectrum.Items();
+        work[0] *= k[0];
+        work[1] *= k[1];
+        for (int32_t i = 2; i < length; i += 2)
+        {
+            const float re = work[i] * k[i] - work[i + 1] * k[i + 1];
+            const float im = work[i] * k[i + 1] + work[i + 1] * k[i];
+            work[i] = re;
+            work[i + 1] = im;
+        }
+        m_fft.InverseInPlace(work);
+        const float scale = m_fft.GetInverseScale();
+        if (std::fabs(scale - 1.0f) >= 1e-10f)
+            for (int32_t i = 0; i < length; ++i)
+                work[i] *= scale;
+        // The circular product places output j at index j + 2n.
+        std::memmove(output, work + 2 * n, static_cast<size_t>(count) * sizeof(float));
+        return;
+    }
+    const float* taps = m_taps.Items();
+    for (int32_t j = 0; j < count; ++j)
+        output[j] = work[j] * taps[0];
+    for (int32_t i = 1; i <= 2 * n; ++i)
+    {
+        const float t = taps[i];
+        const float* w = work + i;
+        for (int32_t j = 0; j < count; ++j)
+            output[j] += w[j] * t;
+    }
+}
