@@ -494,8 +494,13 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
     gainChannelCount = channels;
     const bool partly = std::abs(link) >= 1e-10 && channels != 1;
     const double w = link / channels;
+    // Linked channels read each other's detector input, which may be an output buffer: every gain
+    // is computed before any output changes.
+    ZeScratchBlock linkedGains(partly ? n * channels : 0);
     for (int32_t c = 0; c < channels; ++c)
     {
+        if (partly)
+            S = linkedGains.Data() + static_cast<size_t>(c) * n;
         const float* x = in[c];
         if (!partly)
         {
@@ -551,8 +556,15 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
                         S[i] += other * in[j][i];
         }
         ComputeGain(*states[c], S, n);
-        apply(c);
+        if (!partly)
+            apply(c);
     }
+    if (partly)
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            S = linkedGains.Data() + static_cast<size_t>(c) * n;
+            apply(c);
+        }
 }
 
 void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n)

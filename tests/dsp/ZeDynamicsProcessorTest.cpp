@@ -273,6 +273,21 @@ TEST(ZeDynamicsProcessorTest, CompressionLinkingAndAnalysis)
     d.Process(in.Pointers(), gains.Pointers(), nullptr, n, 2, unlinked, true);
     EXPECT_EQ(d.gainChannelCount, 2);
     EXPECT_NE(gains.left, gains.right);
+
+    // Partly linked, in place and into other buffers alike (each channel hears the other's input).
+    d.linkChannels = 0.5;
+    Stereo separate(n), inPlace(n);
+    inPlace.left = in.left;
+    inPlace.right = in.right;
+    ZeDynamicsChannel a0, a1, b0, b1;
+    for (ZeDynamicsChannel* ch : {&a0, &a1, &b0, &b1})
+        d.ResetChannel(*ch);
+    ZeDynamicsChannel* sa[2] = {&a0, &a1};
+    ZeDynamicsChannel* sb[2] = {&b0, &b1};
+    d.Process(in.Pointers(), separate.Pointers(), nullptr, n, 2, sa, false);
+    d.Process(inPlace.Pointers(), inPlace.Pointers(), nullptr, n, 2, sb, false);
+    EXPECT_EQ(separate.left, inPlace.left);
+    EXPECT_EQ(separate.right, inPlace.right);
 }
 
 TEST(ZeDynamicsProcessorTest, SampleFormEqualsBlockFormOverUnevenBlocks)
