@@ -446,7 +446,8 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
     ZeScratchBlock scratch(n);
     float* S = scratch.Data();
     const double k = gainIn;
-    auto apply = [&](int32_t c) {
+    auto apply = [&](int32_t c)
+    {
         float* out = outputs[c];
         if (analysisOnly)
             Copy(out, S, n);

@@ -10,8 +10,8 @@
 
 namespace
 {
-const char* const kShapeModes[8] = {"Slowest", "Slow", "Medium", "Fast", "Fastest", "Extreme", "Custom",
-                                    "Custom (logarithmic)"};
+const char* const kShapeModes[8] = {"Slowest", "Slow",    "Medium", "Fast",
+                                    "Fastest", "Extreme", "Custom", "Custom (logarithmic)"};
 const char* const kReleaseTimeModes[6] = {"Manual", "Automatic", "Automatic fast", "Linear 1", "Linear 2", "Opto"};
 
 bool Differs(double value, double reference) noexcept
@@ -254,12 +254,19 @@ void ZeLevelDetector::Setup(const ZeLevelDetectorSettings& s)
     if (s.releaseMode == 6 || s.releaseMode == 7)
         releaseShapeFunction.Build(releaseShape, false, false);
 
-    attackUsesLog = false;
-    releaseUsesLog = false;
-    if (StepFunction step = SelectSmoothingStep(s.attackMode, true, &attackUsesLog))
+    // A mode outside the table keeps the step it had, together with its log flag.
+    bool log = false;
+    if (StepFunction step = SelectSmoothingStep(s.attackMode, true, &log))
+    {
         attackStep = step;
-    if (StepFunction step = SelectSmoothingStep(s.releaseMode, false, &releaseUsesLog))
+        attackUsesLog = log;
+    }
+    log = false;
+    if (StepFunction step = SelectSmoothingStep(s.releaseMode, false, &log))
+    {
         releaseStep = step;
+        releaseUsesLog = log;
+    }
 
     releaseTimeMode = s.releaseTimeMode;
     switch (releaseTimeMode)
@@ -382,12 +389,12 @@ ZeLevelDetector::StepFunction ZeLevelDetector::SelectSmoothingStep(int32_t mode,
         bool log;
     };
     static constexpr Entry kAttack[8] = {
-        {&SmoothLog, true},         {&SmoothRoot, false},          {&SmoothLogRiseAdaptive, true},
-        {&SmoothLinear, false},     {&SmoothPower, false},         {&SmoothLogRiseFast, true},
+        {&SmoothLog, true},           {&SmoothRoot, false},           {&SmoothLogRiseAdaptive, true},
+        {&SmoothLinear, false},       {&SmoothPower, false},          {&SmoothLogRiseFast, true},
         {&SmoothEnvelopeRise, false}, {&SmoothLogEnvelopeRise, true},
     };
     static constexpr Entry kRelease[8] = {
-        {&SmoothPower, false},        {&SmoothLinear, false},        {&SmoothRoot, false},
+        {&SmoothPower, false},        {&SmoothLinear, false},         {&SmoothRoot, false},
         {&SmoothLog, true},           {&SmoothLogFallAdaptive, true}, {&SmoothLogFallSquared, true},
         {&SmoothEnvelopeFall, false}, {&SmoothLogEnvelopeFall, true},
     };

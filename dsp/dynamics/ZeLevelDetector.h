@@ -170,14 +170,17 @@ public:
     static double SmoothLinear(ZeLevelDetectorChannel&, double a, double b, double c, double, double*) noexcept;
     static double SmoothPower(ZeLevelDetectorChannel&, double a, double b, double c, double, double*) noexcept;
     static double SmoothRoot(ZeLevelDetectorChannel&, double a, double b, double c, double, double*) noexcept;
-    static double SmoothEnvelopeRise(ZeLevelDetectorChannel& ch, double a, double b, double c, double, double*) noexcept;
-    static double SmoothEnvelopeFall(ZeLevelDetectorChannel& ch, double a, double b, double c, double, double*) noexcept;
+    static double SmoothEnvelopeRise(ZeLevelDetectorChannel& ch, double a, double b, double c, double,
+                                     double*) noexcept;
+    static double SmoothEnvelopeFall(ZeLevelDetectorChannel& ch, double a, double b, double c, double,
+                                     double*) noexcept;
     static double SmoothLog(ZeLevelDetectorChannel&, double a, double b, double c, double d, double* s) noexcept;
     static double SmoothLogRiseAdaptive(ZeLevelDetectorChannel&, double a, double b, double c, double d,
-                                       double* s) noexcept;
+                                        double* s) noexcept;
     static double SmoothLogFallAdaptive(ZeLevelDetectorChannel&, double a, double b, double c, double d,
-                                       double* s) noexcept;
-    static double SmoothLogRiseFast(ZeLevelDetectorChannel&, double a, double b, double c, double d, double* s) noexcept;
+                                        double* s) noexcept;
+    static double SmoothLogRiseFast(ZeLevelDetectorChannel&, double a, double b, double c, double d,
+                                    double* s) noexcept;
     static double SmoothLogFallSquared(ZeLevelDetectorChannel&, double a, double b, double c, double d,
                                        double* s) noexcept;
     static double SmoothLogEnvelopeRise(ZeLevelDetectorChannel& ch, double a, double b, double c, double d,

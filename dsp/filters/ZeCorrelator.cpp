@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-int32_t ZeCorrelator::FindLag(const float* signal1, int32_t length1, const float* signal2, int32_t length2,
-                              float* peak, int32_t maxLag)
+int32_t ZeCorrelator::FindLag(const float* signal1, int32_t length1, const float* signal2, int32_t length2, float* peak,
+                              int32_t maxLag)
 {
     int32_t L = std::min(length1, length2);
     if (L < 1)

@@ -4,9 +4,8 @@
 
 #include "io/ZeXMLElement.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace

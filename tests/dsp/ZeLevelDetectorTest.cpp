@@ -4,9 +4,8 @@
 
 #include "io/ZeXMLElement.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -138,6 +137,16 @@ TEST(ZeLevelDetectorTest, SetupDerivesCoefficients)
     EXPECT_DOUBLE_EQ(d.releaseParameters[ZeLevelDetector::Longest], 500);
     EXPECT_DOUBLE_EQ(d.releaseParameters[ZeLevelDetector::RateUp], 4);
     EXPECT_DOUBLE_EQ(d.releaseParameters[ZeLevelDetector::RateDown], -4);
+
+    // A shape mode outside the table keeps the previous step with its log flag.
+    s.releaseMode = 0;
+    d.Setup(s);
+    s.releaseMode = 3;
+    d.Setup(s);
+    s.releaseMode = 12;
+    d.Setup(s);
+    EXPECT_EQ(d.releaseStep, &ZeLevelDetector::SmoothLog);
+    EXPECT_TRUE(d.releaseUsesLog);
 }
 
 TEST(ZeLevelDetectorTest, StepsAndTheirSelection)

@@ -5,9 +5,8 @@
 #include "core/ZeException.h"
 #include "io/ZeXMLElement.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 TEST(ZeLevelDistributionTest, CountsLevelsAtTheirNearestDecibel)
@@ -95,10 +94,12 @@ TEST(ZeLevelDistributionTest, AutoCompress)
         ZeLevelCompression last;
     } received;
     ZeEventReceiver owner;
-    analyzer.compression.AddHandler(&owner, [&](ZeLevelCompression& c) {
-        ++received.calls;
-        received.last = c;
-    });
+    analyzer.compression.AddHandler(&owner,
+                                    [&](ZeLevelCompression& c)
+                                    {
+                                        ++received.calls;
+                                        received.last = c;
+                                    });
 
     // Without a valid analysis (no level counted twice) the system's message.
     d.counts[50] = 1;

@@ -4,10 +4,9 @@
 #include "dsp/loudness/ZeBlockBufferedProcessor.h"
 #include "dsp/loudness/ZeShortTermLoudness.h"
 
+#include <cmath>
 #include <ebur128.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <numbers>
 #include <vector>
 

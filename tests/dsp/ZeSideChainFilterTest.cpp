@@ -1,16 +1,15 @@
 // Tests of the side-chain filter, the side-chain equalizer, the biquad cascade helpers (Butterworth,
 // K-weighting) and the correlator.
-#include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
+
+#include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/filters/ZeCorrelator.h"
-
 #include "io/ZeXMLElement.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -235,8 +234,12 @@ TEST(ZeSideChainFilterTest, ButterworthCascades)
     struct Case
     {
         int32_t order, sections, type;
-    } cases[] = {{0, 0, -1}, {1, 1, ZeBiquad::LowPass6}, {2, 1, ZeBiquad::LowPass}, {3, 2, ZeBiquad::LowPass},
-                 {11, 10, ZeBiquad::LowPass}, {40, 10, ZeBiquad::LowPass}};
+    } cases[] = {{0, 0, -1},
+                 {1, 1, ZeBiquad::LowPass6},
+                 {2, 1, ZeBiquad::LowPass},
+                 {3, 2, ZeBiquad::LowPass},
+                 {11, 10, ZeBiquad::LowPass},
+                 {40, 10, ZeBiquad::LowPass}};
     for (const Case& k : cases)
     {
         c.SetupLowpass(1000, 48000, k.order);
