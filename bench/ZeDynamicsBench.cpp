@@ -47,6 +47,9 @@ void ZeCompressor(benchmark::State& state)
     s.attack = 0.003;
     s.release = 0.08;
     s.rmsLength = 0.005;
+    // One-pole attack and release on the amplitude, as the plain compressor's envelope.
+    s.attackMode = 3;
+    s.releaseMode = 1;
     s.shape.maxX = s.shape.maxY = 10;
     ZeDynamicsStage stage{0.1, 4, 0.03, 96, 1}; // the smoothing rounds the knee
     s.shape.DeleteAllPoints();
