@@ -127,6 +127,11 @@ TEST(ZeSideChainFilterTest, ProcessingStages)
     std::vector<float> out(in.size());
     f.Process(ch, in.data(), out.data(), 1500, true);
     EXPECT_EQ(out, in);
+    // A gain of 0 is a stage too: the detector then hears silence, not the unfiltered signal.
+    f.gain = 0;
+    EXPECT_TRUE(f.IsActive());
+    f.Process(ch, in.data(), out.data(), 1500, true);
+    EXPECT_EQ(out, std::vector<float>(in.size(), 0.0f));
     f.gain = -1;
     EXPECT_TRUE(f.IsActive());
     f.Process(ch, in.data(), out.data(), 1500, true);
