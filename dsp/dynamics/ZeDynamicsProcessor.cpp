@@ -217,6 +217,7 @@ void ZeDynamicsProcessor::Setup(ZeDynamicsShaperSettings& s)
     SetupShaper(s);
     if (!bypass)
     {
+        sideChain.equalizer.lock = lock;
         sideChain.SetupBandLimits(s.sampleRate);
         useSecondaryChannel = sideChainSecondaryChannel;
         lookAheadActive = lookAheadDelay > 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ZeLock;
 class ZeXMLElement;
 struct ZeStoreContext;
 
@@ -34,6 +35,8 @@ struct ZeSideChainEqualizer
     ZeBiquadCascade psychoAcousticCascade;
     bool itu1770 = false;
     ZeBiquadCascade ituCascade;
+    /// The owner's lock over the bands, for editors that change them (not owned).
+    ZeLock* lock = nullptr;
 
     /// Grows or shrinks the band list; new bands pass their input through and filter every channel.
     void SetBandCount(int32_t count);
