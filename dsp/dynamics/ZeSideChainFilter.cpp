@@ -1,0 +1,336 @@
+// ZeSideChainFilter and the side-chain equalizer: settings storage, set-up and block processing.
+#include "dsp/dynamics/ZeSideChainFilter.h"
+
+#include "dsp/ZeCrossoverFilter.h"
+#include "dsp/dynamics/ZeLevelDetector.h"
+#include "dsp/dynamics/ZeScratchBlock.h"
+#include "io/ZeXMLElement.h"
+#include "kernels/ZeBiquadKernels.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+void CopyBlock(float* dst, const float* src, int32_t n) noexcept
+{
+    if (dst != src && n > 0)
+        std::memmove(dst, src, sizeof(float) * static_cast<size_t>(n));
+}
+
+void StoreNumber(ZeXMLElement& e, bool saving, const char* key, double& value, double defaultValue)
+{
+    const ZeHashedString name{ZeString::FromUTF8(key)};
+    if (saving)
+    {
+        if (std::abs(value - defaultValue) >= 1e-10)
+            e.SetAttribute(name, ZeVariant(value));
+    }
+    else
+    {
+        value = e.HasAttribute(name) ? e.GetAttribute().ToDouble() : defaultValue;
+    }
+}
+
+void StoreFlag(ZeXMLElement& e, bool saving, const char* key, bool& value)
+{
+    const ZeHashedString name{ZeString::FromUTF8(key)};
+    if (saving)
+    {
+        if (value)
+            e.SetAttribute(name, ZeVariant(true));
+    }
+    else
+    {
+        value = e.HasAttribute(name) && e.GetAttribute().ToBool();
+    }
+}
+} // namespace
+
+// ---- Side-chain equalizer -------------------------------------------------------------------------
+
+void ZeSideChainEqualizer::SetBandCount(int32_t count)
+{
+    if (count < 0)
+        count = 0;
+    while (static_cast<int32_t>(bands.size()) > count)
+        bands.pop_back();
+    while (static_cast<int32_t>(bands.size()) < count)
+        bands.push_back(std::make_unique<ZeSideChainEqualizerBand>());
+}
+
+void ZeSideChainEqualizerState::Clear() noexcept
+{
+    for (ZeBiquadSectionState& s : sections)
+        s = ZeBiquadSectionState{};
+    psychoAcoustic.Clear();
+    itu.Clear();
+}
+
+void ZeLevelDetector::ProcessSideChain(ZeSideChainEqualizer& eq, int32_t channelIndex, ZeSideChainEqualizerState& state,
+                                       const float* input, float* output, int32_t n)
+{
+    if (n < 1)
+        return;
+    const int32_t count = eq.GetBandCount();
+    state.sections.resize(static_cast<size_t>(count), ZeBiquadSectionState{});
+    const float* current = input;
+    const bool odd = (channelIndex & 1) != 0;
+    if (eq.enabled && count > 0)
+    {
+        auto applies = [&](int32_t i) { return odd ? eq.bands[i]->oddChannels : eq.bands[i]->evenChannels; };
+        if (eq.parallel && eq.mode != 0)
+        {
+            ZeScratchBlock sum(n);
+            ZeScratchBlock part(n);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                float* target = i == 0 ? sum.Data() : part.Data();
+                if (applies(i))
+                    filterBiquadFloat(&eq.bands[i]->section, &state.sections[i], input, target, n);
+                else
+                    std::memcpy(target, input, sizeof(float) * static_cast<size_t>(n));
+                if (i > 0)
+                    for (int32_t k = 0; k < n; ++k)
+                        sum.Data()[k] += part.Data()[k];
+            }
+            if (eq.mode != 2)
+            {
+                const float scale = 1.0f / static_cast<float>(count);
+                for (int32_t k = 0; k < n; ++k)
+                    sum.Data()[k] *= scale;
+            }
+            std::memcpy(output, sum.Data(), sizeof(float) * static_cast<size_t>(n));
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const float* from = i == 0 ? input : output;
+                if (applies(i))
+                    filterBiquadFloat(&eq.bands[i]->section, &state.sections[i], from, output, n);
+                else if (i == 0)
+                    CopyBlock(output, input, n);
+            }
+        }
+        current = output;
+    }
+    if (eq.psychoAcoustic)
+    {
+        eq.psychoAcousticCascade.Process(state.psychoAcoustic, current, output, n);
+        current = output;
+    }
+    if (eq.itu1770)
+        eq.ituCascade.Process(state.itu, current, output, n);
+    else
+        CopyBlock(output, current, n);
+}
+
+// ---- Side-chain filter ----------------------------------------------------------------------------
+
+ZeSideChainFilter::ZeSideChainFilter() = default;
+ZeSideChainFilter::~ZeSideChainFilter() = default;
+
+void ZeSideChainFilter::Initialize(void* newOwner)
+{
+    owner = newOwner;
+    ResetSettings();
+    equalizer.SetBandCount(kEqualizerBands);
+    equalizer.enabled = true;
+    equalizerChanged = false;
+    sampleRate = 0;
+}
+
+void ZeSideChainFilter::ResetSettings() noexcept
+{
+    enabled = false;
+    minimumFrequency = 20;
+    maximumFrequency = 20000;
+    resonance = kDefaultResonance;
+    maximumQ = 0.5;
+    gain = 1.0;
+    psychoAcoustic = false;
+    itu1770 = false;
+    threePhase = false;
+    equalizerEnabled = false;
+}
+
+bool ZeSideChainFilter::IsActive() const noexcept
+{
+    return psychoAcoustic || itu1770 || threePhase || lowPassActive || highPassActive || equalizerEnabled ||
+           std::abs(gain - 1.0) >= 1e-10;
+}
+
+void ZeSideChainFilter::Store(ZeStoreContext& context, bool withBand)
+{
+    ZeXMLElement& e = *context.element;
+    const bool saving = context.IsSaving();
+    StoreFlag(e, saving, "EnabledSideChain", enabled);
+    if (withBand)
+    {
+        StoreNumber(e, saving, "SideChainMinF", minimumFrequency, 20);
+        StoreNumber(e, saving, "SideChainMaxF", maximumFrequency, 20000);
+        StoreNumber(e, saving, "SideChainResonance", resonance, kDefaultResonance);
+        StoreNumber(e, saving, "SideChainMaxQ", maximumQ, 0.5);
+        StoreNumber(e, saving, "SideChainGain", gain, 1.0);
+    }
+    StoreFlag(e, saving, "DynamicsPsychoAcousticPrefiltering", psychoAcoustic);
+    StoreFlag(e, saving, "DynamicsPsychoAcousticPrefilteringITU1770", itu1770);
+    StoreFlag(e, saving, "ThreePhaseFiltering", threePhase);
+    StoreFlag(e, saving, "SideChainEqEnabled", equalizerEnabled);
+    if (!equalizerEnabled)
+        return;
+    ZeXMLElement* sub = e.FindOrAddSubItem(ZeString("SideChainEq"));
+    if (saving)
+    {
+        if (storedEqualizer)
+            sub->Assign(*storedEqualizer);
+    }
+    else
+    {
+        auto copy = std::make_unique<ZeXMLElement>(ZeString("SideChainEq"));
+        copy->Assign(*sub);
+        storedEqualizer = std::move(copy);
+        equalizerChanged = true;
+    }
+}
+
+void ZeSideChainFilter::SetupThreePhaseNetwork(ZeBiquad* sections)
+{
+    static constexpr double kTable[8][2] = {
+        {11629.519168, 0.089854}, {14284.124297, 0.186869}, {13678.52373, 0.282245}, {16529.744963, 0.106929},
+        {10391.091572, 0.365443}, {15265.468762, 0.432385}, {72.411621, 0.289566},   {222.787805, 0.342432},
+    };
+    for (int32_t i = 0; i < 8; ++i)
+        sections[i].Setup(ZeBiquad::AllPass, 0.0, kTable[i][0], 44100.0, kTable[i][1]);
+}
+
+void ZeSideChainFilter::SetSampleRate(double fs)
+{
+    sampleRate = fs;
+    if (fs < 1)
+        return;
+    SetupPsychoAcousticFilter(psychoAcousticCascade, fs);
+    ZeKWeightingFilter::Setup(ituCascade.sections, fs);
+    ituCascade.count = 2;
+    SetupThreePhaseNetwork(threePhaseNetwork);
+    SetupBandLimits(fs);
+}
+
+void ZeSideChainFilter::SetupBandLimits(double fs)
+{
+    sampleRate = fs;
+    lowPassActive = false;
+    highPassActive = false;
+    if (!enabled)
+        return;
+    const double guard = 0.499 * fs;
+    if (std::abs(maximumFrequency - 20000) >= 1 && maximumFrequency <= guard)
+    {
+        lowPassActive = true;
+        lowPass.Setup(ZeBiquad::LowPass, 0.0, maximumFrequency, fs, resonance);
+    }
+    if (std::abs(20 - minimumFrequency) >= 1 && minimumFrequency <= guard)
+    {
+        highPassActive = true;
+        highPass.Setup(ZeBiquad::HighPass, 0.0, minimumFrequency, fs, maximumQ);
+    }
+}
+
+void ZeSideChainFilter::ResetChannel(ZeSideChainChannel& ch) noexcept
+{
+    ch.lowPass = {};
+    ch.highPass = {};
+    ch.psychoAcoustic.Clear();
+    ch.itu.Clear();
+    if (ch.equalizer)
+        ch.equalizer->Clear();
+    for (ZeBiquadSectionState& s : ch.threePhase)
+        s = {};
+}
+
+void ZeSideChainFilter::ResetActiveChannel(ZeSideChainChannel& ch) noexcept
+{
+    if (psychoAcoustic)
+        ch.psychoAcoustic.Clear();
+    if (itu1770)
+        ch.itu.Clear();
+    if (lowPassActive)
+        ch.lowPass = {};
+    if (highPassActive)
+        ch.highPass = {};
+    if (threePhase)
+        for (ZeBiquadSectionState& s : ch.threePhase)
+            s = {};
+}
+
+void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, float* output, int32_t n,
+                                bool allowThreePhase)
+{
+    if (n < 1)
+        return;
+    const float* current = input;
+    if (psychoAcoustic)
+    {
+        psychoAcousticCascade.Process(ch.psychoAcoustic, current, output, n);
+        current = output;
+    }
+    if (itu1770)
+    {
+        ituCascade.Process(ch.itu, current, output, n);
+        current = output;
+    }
+    if (lowPassActive)
+    {
+        filterBiquadFloat(&lowPass, &ch.lowPass, current, output, n);
+        current = output;
+    }
+    if (highPassActive)
+    {
+        filterBiquadFloat(&highPass, &ch.highPass, current, output, n);
+        current = output;
+    }
+    if (equalizerEnabled)
+    {
+        if (!ch.equalizer)
+            ch.equalizer = std::make_unique<ZeSideChainEqualizerState>();
+        if (equalizerChanged)
+            equalizerChanged = false;
+        ZeLevelDetector::ProcessSideChain(equalizer, ch.channelIndex, *ch.equalizer, current, output, n);
+        current = output;
+    }
+    if (allowThreePhase && threePhase)
+    {
+        ZeScratchBlock a(n), b(n), c(n);
+        float* A = a.Data();
+        float* B = b.Data();
+        float* C = c.Data();
+        RunSectionChainPair(threePhaseNetwork, ch.threePhase, current, A, B, n);
+        constexpr float k = 0.70710677f;
+        for (int32_t i = 0; i < n; ++i)
+            C[i] = k * A[i] + k * B[i];
+        for (int32_t i = 0; i < n; ++i)
+            output[i] = std::abs(C[i]);
+        for (int32_t i = 0; i < n; ++i)
+            C[i] = k * A[i] - k * B[i];
+        for (int32_t i = 0; i < n; ++i)
+            output[i] += std::abs(C[i]);
+        for (int32_t i = 0; i < n; ++i)
+            output[i] += std::abs(A[i]);
+        for (int32_t i = 0; i < n; ++i)
+            output[i] += std::abs(B[i]);
+        for (int32_t i = 0; i < n; ++i)
+            output[i] *= 0.35355338f;
+        current = output;
+    }
+    if (std::abs(gain - 1.0) >= 1e-10)
+    {
+        const float g = static_cast<float>(gain);
+        for (int32_t i = 0; i < n; ++i)
+            output[i] = current[i] * g;
+    }
+    else
+    {
+        CopyBlock(output, current, n);
+    }
+}

@@ -1,0 +1,141 @@
+// ZeSideChainFilter: what a level detector hears before detection (band limits, psycho-acoustic and
+// K-weighting prefilters, the side-chain equalizer, the three-phase pre-detector and a gain), with the
+// equalizer's sections and their per-channel state.
+#pragma once
+
+#include "dsp/ZeBiquad.h"
+#include "dsp/filters/ZeBiquadCascade.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZeLock;
+class ZeXMLElement;
+struct ZeStoreContext;
+
+/// One section of the side-chain equalizer and the channels it filters (by parity).
+struct ZeSideChainEqualizerBand
+{
+    ZeBiquad section;
+    bool evenChannels = true;
+    bool oddChannels = true;
+};
+
+/// The side-chain equalizer of a level detector: sections in series, or in parallel (mode 1 the
+/// average of the filtered signals, mode 2 their sum), and two optional prefilter cascades. The
+/// owner sets it up between blocks; one state per channel.
+struct ZeSideChainEqualizer
+{
+    bool enabled = false;
+    std::vector<std::unique_ptr<ZeSideChainEqualizerBand>> bands;
+    bool parallel = false;
+    int32_t mode = 0;
+    bool psychoAcoustic = false;
+    ZeBiquadCascade psychoAcousticCascade;
+    bool itu1770 = false;
+    ZeBiquadCascade ituCascade;
+    /// The owner's lock over the bands, for editors that change them (not owned).
+    ZeLock* lock = nullptr;
+
+    /// Grows or shrinks the band list; new bands pass their input through and filter every channel.
+    void SetBandCount(int32_t count);
+    int32_t GetBandCount() const noexcept { return static_cast<int32_t>(bands.size()); }
+};
+
+/// One channel's state of a side-chain equalizer: a section state per band and one per cascade.
+struct ZeSideChainEqualizerState
+{
+    std::vector<ZeBiquadSectionState> sections;
+    ZeBiquadState psychoAcoustic;
+    ZeBiquadState itu;
+
+    void Clear() noexcept;
+};
+
+/// The state of one channel of a side-chain filter; zero-initialised by its owner. The owner sets
+/// `channelIndex`, whose parity chooses the equalizer sections that apply.
+struct ZeSideChainChannel
+{
+    ZeBiquadSectionState lowPass;
+    ZeBiquadSectionState highPass;
+    /// Created on the first block that runs the equalizer.
+    std::unique_ptr<ZeSideChainEqualizerState> equalizer;
+    ZeBiquadState psychoAcoustic;
+    ZeBiquadState itu;
+    ZeBiquadSectionState threePhase[8];
+    int32_t channelIndex = 0;
+};
+
+/// The side-chain filter of dynamics processors and envelope followers: settings and coefficients
+/// here, state per channel in ZeSideChainChannel, so one set-up serves several streams.
+///
+/// The equalizer's own settings element ("SideChainEq") is kept as it was read and written back
+/// unchanged. Set-up runs on the owner's thread between blocks; Process on the audio thread
+/// allocates nothing for blocks up to 1024 values except the equalizer state on its first use.
+class ZeSideChainFilter
+{
+public:
+    static constexpr double kDefaultResonance = 0.7071067811865476;
+    static constexpr int32_t kEqualizerBands = 6;
+
+    ZeSideChainFilter();
+    ~ZeSideChainFilter();
+    ZeSideChainFilter(const ZeSideChainFilter&) = delete;
+    ZeSideChainFilter& operator=(const ZeSideChainFilter&) = delete;
+
+    /// Stores the owner (not owned), restores the defaults, gives the equalizer its six bands and
+    /// forgets the sample rate.
+    void Initialize(void* newOwner);
+    /// The ten settings back to their defaults.
+    void ResetSettings() noexcept;
+    /// True when any stage would change the signal; owners feed the detector directly otherwise.
+    bool IsActive() const noexcept;
+    /// Loads or saves the settings; the band settings only withBand.
+    void Store(ZeStoreContext& context, bool withBand);
+    /// Stores the rate and, from 1 Hz, sets up the prefilters, the three-phase network and the
+    /// band limits.
+    void SetSampleRate(double fs);
+    /// Sets up the low-pass and high-pass of the band limit (switched off above 0.499 x fs).
+    void SetupBandLimits(double fs);
+    /// The owner edited the equalizer: the next block starts from its new sections.
+    void EqualizerChanged() noexcept { equalizerChanged = true; }
+    /// Zeroes every stage's state of the channel.
+    void ResetChannel(ZeSideChainChannel& channel) noexcept;
+    /// Zeroes only the states of the stages that are on (the equalizer state is left alone).
+    void ResetActiveChannel(ZeSideChainChannel& channel) noexcept;
+    /// An empty step that owners call for each channel after resizing their channel array.
+    void PrepareChannel(ZeSideChainChannel&) noexcept {}
+    /// Filters a block (input may be output).
+    void Process(ZeSideChainChannel& channel, const float* input, float* output, int32_t n, bool allowThreePhase);
+
+    /// Sets up the eight all-pass sections of the three-phase network (always at 44100 Hz).
+    static void SetupThreePhaseNetwork(ZeBiquad* sections);
+
+    // ---- Settings -------------------------------------------------------------------------------
+    bool enabled = false;
+    double minimumFrequency = 20;
+    double maximumFrequency = 20000;
+    double resonance = kDefaultResonance;
+    double maximumQ = 0.5;
+    double gain = 1.0;
+    bool psychoAcoustic = false;
+    bool itu1770 = false;
+    bool threePhase = false;
+    bool equalizerEnabled = false;
+    ZeSideChainEqualizer equalizer;
+    /// The "SideChainEq" element as last read, written back as it is.
+    std::unique_ptr<ZeXMLElement> storedEqualizer;
+    void* owner = nullptr;
+    bool equalizerChanged = false;
+    double sampleRate = 0;
+
+    // ---- Coefficients ---------------------------------------------------------------------------
+    ZeBiquad lowPass;
+    ZeBiquad highPass;
+    bool lowPassActive = false;
+    bool highPassActive = false;
+    ZeBiquadCascade psychoAcousticCascade;
+    ZeBiquadCascade ituCascade;
+    ZeBiquad threePhaseNetwork[8];
+};

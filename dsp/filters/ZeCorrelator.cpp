@@ -1,0 +1,70 @@
+// ZeCorrelator: FFT cross-correlation and the peak search.
+#include "dsp/filters/ZeCorrelator.h"
+
+#include "core/ZeBits.h"
+#include "dsp/ZeBlockVectors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+int32_t ZeCorrelator::FindLag(const float* signal1, int32_t length1, const float* signal2, int32_t length2, float* peak,
+                              int32_t maxLag)
+{
+    int32_t L = std::min(length1, length2);
+    if (L < 1)
+        return 0;
+    if (L >= 3)
+        L = static_cast<int32_t>(ZeRoundUpToPowerOfTwo(static_cast<uint32_t>(L)));
+    fftLength = L;
+    fft.SetSize(L);
+    ze::detail::GrowFloats(workA, L);
+    ze::detail::GrowFloats(workB, L);
+    float* a = workA.Items();
+    float* b = workB.Items();
+    const int32_t half = L / 2;
+
+    std::memset(a, 0, sizeof(float) * static_cast<size_t>(L));
+    std::memcpy(a, signal1, sizeof(float) * static_cast<size_t>(std::min(half, length1)));
+    std::reverse(a, a + half);
+    fft.ForwardInPlace(a);
+
+    std::memset(b, 0, sizeof(float) * static_cast<size_t>(L));
+    std::memcpy(b, signal2, sizeof(float) * static_cast<size_t>(std::min(half, length2)));
+    fft.ForwardInPlace(b);
+
+    // Perm order: the two real end bins first, then the complex bins.
+    a[0] *= b[0];
+    if (L > 1)
+        a[1] *= b[1];
+    for (int32_t k = 2; k + 1 < L; k += 2)
+    {
+        const float re = a[k] * b[k] - a[k + 1] * b[k + 1];
+        const float im = a[k] * b[k + 1] + a[k + 1] * b[k];
+        a[k] = re;
+        a[k + 1] = im;
+    }
+    fft.InverseInPlace(a);
+    if (std::abs(scale - 1.0f) >= 1e-10f)
+        for (int32_t i = 0; i < L; ++i)
+            a[i] *= scale;
+
+    const int32_t start = std::max(0, half - maxLag);
+    const int32_t count = std::min(2 * maxLag + 1, L - start);
+    int32_t index = -1;
+    if (count > 0)
+    {
+        int32_t minIndex = 0, maxIndex = 0;
+        for (int32_t i = 1; i < count; ++i)
+        {
+            if (a[start + i] < a[start + minIndex])
+                minIndex = i;
+            if (a[start + i] > a[start + maxIndex])
+                maxIndex = i;
+        }
+        index = std::abs(a[start + maxIndex]) > std::abs(a[start + minIndex]) ? maxIndex : minIndex;
+    }
+    if (peak)
+        *peak = index >= 0 ? a[start + index] : 0.0f;
+    return half - (start + index) - 1;
+}

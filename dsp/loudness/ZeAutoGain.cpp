@@ -1,0 +1,120 @@
+// ZeAutoGain: power measurement of input and output and the ramped compensation gain.
+#include "dsp/loudness/ZeAutoGain.h"
+
+#include "dsp/dynamics/ZeScratchBlock.h"
+#include "kernels/ZeGainKernels.h"
+#include "kernels/ZePowerKernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZeAutoGain::ZeAutoGain()
+{
+    inputWindow.Free();
+    inputWindow.SetLength(1);
+    outputWindow.Free();
+    outputWindow.SetLength(1);
+}
+
+void ZeAutoGain::Setup(int32_t channels, double rate, float initialInputValue)
+{
+    channelCount = channels;
+    sampleRate = rate;
+    inputWindow.SetLength(rate * windowLength);
+    inputWindow.Fill(initialInputValue);
+    inputWindow.Clear();
+    outputWindow.SetLength(rate * windowLength);
+    outputWindow.Clear();
+    if (kWeighting)
+    {
+        weighting.Setup(rate);
+        inputStates.assign(static_cast<size_t>(std::max(0, channels)), ZeKWeightingState{});
+        outputStates.assign(static_cast<size_t>(std::max(0, channels)), ZeKWeightingState{});
+    }
+    if (inputDelay > 0)
+    {
+        inputDelays.resize(static_cast<size_t>(std::max(0, channels)));
+        for (ZeBlockDelay& d : inputDelays)
+        {
+            d.SetLength(inputDelay);
+            d.Clear();
+        }
+    }
+    warmUp = static_cast<int32_t>(2.0 * rate);
+    previousGain = 0;
+}
+
+void ZeAutoGain::BlockPower(float* power, float* const* blocks, int32_t n, int32_t channels,
+                            std::vector<ZeKWeightingState>& states, bool delayed)
+{
+    if (!kWeighting && !delayed)
+    {
+        sumSquaresScaledFloat(power, blocks, channels, n, 1.0f / static_cast<float>(channels));
+        return;
+    }
+    ZeScratchBlock scratch(n);
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* x = blocks[c];
+        if (delayed && c < static_cast<int32_t>(inputDelays.size()))
+        {
+            inputDelays[c].Process(x, scratch.Data(), n);
+            x = scratch.Data();
+        }
+        if (kWeighting && c < static_cast<int32_t>(states.size()))
+        {
+            weighting.Process(states[c], x, scratch.Data(), n);
+            x = scratch.Data();
+        }
+        if (c == 0)
+            for (int32_t i = 0; i < n; ++i)
+                power[i] = x[i] * x[i];
+        else
+            for (int32_t i = 0; i < n; ++i)
+                power[i] += x[i] * x[i];
+    }
+    const float mean = 1.0f / static_cast<float>(channels);
+    for (int32_t i = 0; i < n; ++i)
+        power[i] *= mean;
+}
+
+void ZeAutoGain::MeasureInput(float* const* inputs, int32_t n, int32_t channels)
+{
+    if (n < 1 || channels < 1)
+        return;
+    ZeScratchBlock power(n);
+    BlockPower(power.Data(), inputs, n, channels, inputStates, inputDelay > 0);
+    inputWindow.Push(power.Data(), n);
+}
+
+void ZeAutoGain::ApplyToOutput(float* const* outputs, int32_t n, int32_t channels)
+{
+    if (n < 1 || channels < 1)
+        return;
+    {
+        ZeScratchBlock power(n);
+        BlockPower(power.Data(), outputs, n, channels, outputStates, false);
+        outputWindow.Push(power.Data(), n);
+    }
+    const double in = std::max(0.0, inputWindow.sum * inputWindow.reciprocal);
+    const double out = std::max(0.0, outputWindow.sum * outputWindow.reciprocal);
+    double g = out >= 1e-10 ? std::sqrt(in / out) : 1.0;
+    g = std::clamp(g, 0.01, 100.0);
+    if (warmUp > 0)
+    {
+        warmUp -= n;
+        g = std::min(g, 1.0);
+    }
+    const float step = static_cast<float>((g - previousGain) / n);
+    const float start = static_cast<float>(previousGain);
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        float* x = outputs[c];
+        if (std::abs(step) >= 1e-10f)
+            applyGainRampFloat(x, x, n, start, step);
+        else if (std::abs(previousGain - 1.0) >= 1e-10)
+            for (int32_t i = 0; i < n; ++i)
+                x[i] *= start;
+    }
+    previousGain = g;
+}
