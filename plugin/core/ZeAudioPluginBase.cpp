@@ -1010,3 +1010,132 @@ void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float
         for (int32_t k = 0; k < n; ++k)
             dst[c][k] = wet * dst[c][k] + dry * src[c][k];
 }
+
+void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst,
+                               int32_t n, bool compensate)
+{
+    auto gains = [compensate](double m, float& dstGain, float& srcGain)
+    {
+        double a = std::min(2.0 - m, 1.0);
+        double b = std::min(m, 1.0);
+        if (compensate)
+        {
+            const double d = std::fabs(m - 1.0);
+            const double k = 0.70710677 * (1.0 - d) + d;
+            a *= k;
+            b *= k;
+        }
+        dstGain = static_cast<float>(a);
+        srcGain = static_cast<float>(b);
+    };
+    const double m = mix.GetValue();
+    const double from = lastMix;
+    float a = 0.0f;
+    float b = 0.0f;
+    if (std::fabs(m - from) >= 1e-10)
+    {
+        lastMix = m;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            gains(from + k * (m - from) / n, a, b);
+            for (int32_t c = 0; c < m_activeChannels; ++c)
+                dst[c][k] = a * dst[c][k] + b * src[c][k];
+        }
+        return;
+    }
+    if (std::fabs(m) < 1e-10)
+        return;
+    gains(m, a, b);
+    for (int32_t c = 0; c < m_activeChannels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+            dst[c][k] = a * dst[c][k] + b * src[c][k];
+}
+
+void ZeAudioPluginBase::ApplyStereoWidth(ZeDoubleParameter& width, double& lastWidth, float* const* stereo, int32_t n,
+                                         bool compensate)
+{
+    if (m_activeChannels < 2)
+        return;
+    auto apply = [stereo, compensate](int32_t k, double w)
+    {
+        const double c = compensate ? 0.5 / std::sqrt(0.5 * w * w + 0.5) : 0.5;
+        const float l = stereo[0][k];
+        const float r = stereo[1][k];
+        stereo[0][k] = static_cast<float>(c * (1.0 + w) * l + c * (1.0 - w) * r);
+        stereo[1][k] = static_cast<float>(c * (1.0 - w) * l + c * (1.0 + w) * r);
+    };
+    const double value = width.GetValue();
+    if (std::fabs(value - lastWidth) >= 1e-10)
+    {
+        const double from = lastWidth + 1.0;
+        const double to = value + 1.0;
+        lastWidth = value;
+        for (int32_t k = 0; k < n; ++k)
+            apply(k, from + k * (to - from) / n);
+        return;
+    }
+    if (std::fabs(value) < 1e-10)
+        return;
+    for (int32_t k = 0; k < n; ++k)
+        apply(k, value + 1.0);
+}
+
+namespace
+{
+/// The ramped balance kernel; gain and balance move by their steps after every sample.
+void BalanceKernel(double g, double gStep, double b, double bStep, const float* srcL, const float* srcR, float* dstL,
+                   float* dstR, int32_t n, bool add)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double l = srcL[k];
+        const double r = srcR[k];
+        double outL;
+        double outR;
+        if (b >= 0.0)
+        {
+            outL = g * (1.0 - b) * l;
+            outR = g * b * l + g * r;
+        }
+        else
+        {
+            outL = g * l - g * b * r;
+            outR = g * (1.0 + b) * r;
+        }
+        dstL[k] = static_cast<float>(add ? dstL[k] + outL : outL);
+        dstR[k] = static_cast<float>(add ? dstR[k] + outR : outR);
+        g += gStep;
+        b += bStep;
+    }
+}
+} // namespace
+
+void ZeAudioPluginBase::ApplyBalanceConstant(double balance, const float* srcL, const float* srcR, float* dstL,
+                                             float* dstR, int32_t n, bool add)
+{
+    const double b = std::clamp(balance, -1.0, 1.0);
+    if (std::fabs(b) >= 1e-10)
+    {
+        BalanceKernel(1.0, 0.0, b, 0.0, srcL, srcR, dstL, dstR, n, add);
+        return;
+    }
+    if (srcL != dstL)
+        std::memcpy(dstL, srcL, sizeof(float) * static_cast<size_t>(n));
+    if (srcR != dstR)
+        std::memcpy(dstR, srcR, sizeof(float) * static_cast<size_t>(n));
+}
+
+void ZeAudioPluginBase::ApplyBalance(ZeDoubleParameter& balance, double& lastBalance, const float* srcL,
+                                     const float* srcR, float* dstL, float* dstR, int32_t n, bool add)
+{
+    const double v = balance.GetValue();
+    if (std::fabs(v - lastBalance) >= 1e-10)
+    {
+        const double b0 = std::clamp(lastBalance, -1.0, 1.0);
+        const double d = std::clamp(v - lastBalance, -1.0 - b0, 1.0 - b0);
+        lastBalance = v;
+        BalanceKernel(1.0, 0.0, b0, d / n, srcL, srcR, dstL, dstR, n, add);
+        return;
+    }
+    ApplyBalanceConstant(v, srcL, srcR, dstL, dstR, n, add);
+}

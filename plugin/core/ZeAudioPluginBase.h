@@ -193,6 +193,19 @@ public:
     /// dst = wet x dst + dry x src over the active channels; ramps when the mix value changed.
     void MixDryWet(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst, int32_t n,
                    bool equalPower);
+    /// dst = dst gain x dst + src gain x src with the mix m in 0..2 (full dry at 0, both at 1, full
+    /// wet at 2); compensate lowers the middle by 3 dB.
+    void MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst, int32_t n,
+                bool compensate);
+    /// Stereo width in place: 0 leaves the signal, -1 makes it mono, 1 widens.
+    void ApplyStereoWidth(ZeDoubleParameter& width, double& lastWidth, float* const* stereo, int32_t n,
+                          bool compensate);
+    /// The balance kernel: b >= 0 moves the left into the right, b < 0 the right into the left.
+    static void ApplyBalanceConstant(double balance, const float* srcL, const float* srcR, float* dstL, float* dstR,
+                                     int32_t n, bool add);
+    /// The balance from the last value to the current one (clamped to -1..1 on its way).
+    void ApplyBalance(ZeDoubleParameter& balance, double& lastBalance, const float* srcL, const float* srcR,
+                      float* dstL, float* dstR, int32_t n, bool add);
     double GetMeterReleaseFactor() const noexcept { return m_meterRelease; }
     double GetMeterFallPerSample() const noexcept { return m_meterFall; }
 
@@ -221,6 +234,9 @@ protected:
     /// The base set-up: time record, meter coefficients, parameter hooks, events cleared, mark set,
     /// OnSetupFinished posted.
     void SetupBase();
+    /// Test access for the toolbox: the number of channels the block operations walk.
+    void SetActiveChannelCount(int32_t count) noexcept { m_activeChannels = count; }
+    void SetProcessingSampleRate(double rate) noexcept { m_processingSampleRate = rate; }
     /// Applies a value now: ApplyNormalizedValue of the record's parameter when |applied - value| >= 1e-8.
     void ApplyValueNow(int32_t index, double value);
     /// Retires node i of the active list to the head of the free list.

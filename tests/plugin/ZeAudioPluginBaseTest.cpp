@@ -36,6 +36,13 @@ struct ListOwner : ZeAudioPluginBase
         for (int i = 0; i < 3; ++i)
             RegisterParameter(all[i], ZeString::FromUTF8(groups[i]), orders[i], automatable[i] ? 1 : 0, false);
     }
+    using ZeAudioPluginBase::SetActiveChannelCount;
+    void Prepare(double rate, int32_t channels)
+    {
+        SetProcessingSampleRate(rate);
+        SetActiveChannelCount(channels);
+        SetupBase();
+    }
     void ProcessEvents(int32_t block, int32_t interval, std::vector<int32_t>& cuts, std::vector<double>& seen)
     {
         int32_t update = interval;
@@ -324,4 +331,90 @@ TEST(ZeAudioPluginBaseTest, HostValuesMeetingABusyLockAreKeptForTheNextBlock)
     EXPECT_DOUBLE_EQ(plugin.sideChainMix.GetValue(), 0.0);
     host.Process(64);
     EXPECT_DOUBLE_EQ(plugin.sideChainMix.GetValue(), 0.75) << "applied at the start of the next block";
+}
+
+TEST(ZeAudioPluginBaseTest, BlockToolbox)
+{
+    ListOwner owner;
+    owner.Prepare(48000.0, 2);
+    float l[4] = {1, 1, 1, 1};
+    float r[4] = {0, 0, 0, 0};
+    float a[4] = {};
+    float b[4] = {};
+    float* one[1] = {l};
+    float* two[2] = {a, b};
+    ZeAudioPluginBase::CopyChannels(one, 1, two, 2, 4);
+    EXPECT_EQ(b[3], 1.0f) << "one source feeds both destinations";
+
+    ZeDoubleParameter meter(ZeDoubleLaw::Plain);
+    meter.SetRange(-60.0, 6.0);
+    meter.SetValue(0.0);
+    owner.UpdateMeterFall(meter, -60.0, 48000);
+    EXPECT_NEAR(meter.GetValue(), -40.0, 1e-9) << "40 per second";
+    owner.UpdateMeterPeak(meter, 20.0, 1);
+    EXPECT_EQ(meter.GetValue(), 6.0) << "a level above the maximum shows the maximum";
+
+    struct MixCase
+    {
+        const char* name;
+        bool equalPower;
+        double mix;
+        float expected;
+    };
+    for (const MixCase& c : {MixCase{"equal power", true, 0.5, 2.0f * 0.70710677f}, MixCase{"linear", false, 0.25, 1.0f}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeDoubleParameter mix(ZeDoubleLaw::Percent);
+        mix.SetValue(c.mix);
+        double last = c.mix;
+        float wet[4] = {1, 1, 1, 1};
+        float dry[4] = {1, 1, 1, 1};
+        float* src[2] = {dry, dry};
+        float* dst[2] = {wet, wet};
+        owner.SetActiveChannelCount(1);
+        owner.MixDryWet(mix, last, src, dst, 4, c.equalPower);
+        EXPECT_NEAR(wet[2], c.expected, 1e-6);
+    }
+    owner.SetActiveChannelCount(2);
+
+    ZeDoubleParameter width(ZeDoubleLaw::Plain);
+    width.SetRange(-1.0, 1.0);
+    width.SetValue(-1.0);
+    for (bool compensate : {false, true})
+    {
+        SCOPED_TRACE(compensate);
+        float left[2] = {1, 1};
+        float right[2] = {0, 0};
+        float* stereo[2] = {left, right};
+        double last = -1.0;
+        owner.ApplyStereoWidth(width, last, stereo, 2, compensate);
+        const float expected = compensate ? 0.70710677f : 0.5f;
+        EXPECT_NEAR(left[1], expected, 1e-6);
+        EXPECT_NEAR(right[1], expected, 1e-6);
+    }
+
+    ZeDoubleParameter balance(ZeDoubleLaw::Plain);
+    balance.SetRange(-2.0, 2.0);
+    balance.SetValue(1.5);
+    double lastBalance = 0.8;
+    float outL[10] = {};
+    float outR[10] = {};
+    const float inL[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const float inR[10] = {};
+    owner.ApplyBalance(balance, lastBalance, inL, inR, outL, outR, 10, false);
+    EXPECT_NEAR(outR[0], 0.8f, 1e-6);
+    EXPECT_NEAR(outR[9], 0.98f, 1e-6) << "a move from 0.8 to 1.5 ramps only up to 1";
+    EXPECT_EQ(lastBalance, 1.5);
+
+    ZeDoubleParameter sum(ZeDoubleLaw::Plain);
+    sum.SetRange(0.0, 2.0);
+    sum.SetValue(1.0);
+    double lastSum = 1.0;
+    float x[1] = {1};
+    float y[1] = {1};
+    float* src[1] = {x};
+    float* dst[1] = {y};
+    owner.SetActiveChannelCount(1);
+    owner.MixSum(sum, lastSum, src, dst, 1, true);
+    EXPECT_NEAR(y[0], 2.0f * 0.70710677f, 1e-6) << "-3 dB where both are full";
 }

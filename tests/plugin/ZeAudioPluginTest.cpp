@@ -487,3 +487,59 @@ TEST(ZeAudioPluginTest, SubPluginsJoinTheirParentsChain)
         << "a hosted sub-plug-in keeps the order of registration";
     EXPECT_EQ(leaf.GetRecord(0)->parameter, leaf.GetParameterList()[0]);
 }
+
+TEST(ZeAudioPluginTest, OversamplingChoices)
+{
+    ZeCopyTestPlugin plugin;
+    struct Case
+    {
+        int32_t normal;
+        int32_t offline;
+        bool renderingOffline;
+        int32_t factor;
+    };
+    for (const Case& c : {Case{1, 7, true, 8}, Case{1, 0, true, 2}, Case{8, 0, false, 16}, Case{1, 7, false, 2}})
+    {
+        SCOPED_TRACE(c.factor);
+        plugin.m_oversamplingNormal.SetIndex(c.normal);
+        plugin.m_oversamplingOffline.SetIndex(c.offline);
+        plugin.SetOffline(c.renderingOffline);
+        plugin.UpdateOversamplingFactor();
+        EXPECT_EQ(plugin.GetOversamplingFactor(), c.factor);
+    }
+    plugin.SetOversamplingFactor(10);
+    EXPECT_EQ(plugin.m_oversamplingNormal.GetValueText(), "16x");
+    plugin.SetOversamplingFactor(2000);
+    EXPECT_EQ(plugin.m_oversamplingNormal.GetValueText(), "1x");
+}
+
+TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t order;
+        int32_t hostChannels;
+        int32_t processed;
+        int32_t modulationBlock;
+    };
+    // The stored order indexes 4, 9, 16, ... channels: 1 is the second order of nine channels.
+    const Case cases[] = {{"surround", 11, 0, 8, 8, 512},         {"second order", 12, 1, 16, 9, 512},
+                          {"limited by the host", 12, 1, 4, 4, 1024}, {"custom 40", 12, 7, 40, 40, 128}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_maximalChannels = 64;
+        plugin->m_ambisonicsOrder = c.order;
+        plugin->m_ambisonicsCustomChannels = 40;
+        plugin->SetChannelMode(c.mode);
+        ZeTestHost host(plugin, 48000.0, c.hostChannels);
+        EXPECT_EQ(host.plugin().GetProcessedChannelCount(), c.processed);
+        EXPECT_EQ(host.plugin().GetEffectiveModulationBlockSize(), c.modulationBlock);
+        FillRamp(host, 16);
+        host.Process(16);
+        EXPECT_EQ(host.outputs[static_cast<size_t>(c.processed - 1)], host.inputs[static_cast<size_t>(c.processed - 1)]);
+    }
+}
