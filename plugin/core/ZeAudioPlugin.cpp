@@ -100,8 +100,7 @@ ZeAudioPlugin::ZeAudioPlugin()
     OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
-    m_surroundEnabled.assign(static_cast<size_t>(m_maximalChannels), 1);
-    m_surroundVolumes.assign(static_cast<size_t>(m_maximalChannels), 1.0);
+    m_surround.Reset(m_maximalChannels);
     m_inputBusCount = 1;
     m_outputBusCount = 1;
 }
@@ -128,8 +127,7 @@ void ZeAudioPlugin::InitializePlugin()
 {
     PrepareConfiguration();
     SetupProduct();
-    m_surroundEnabled.assign(static_cast<size_t>(std::max(1, m_maximalChannels)), 1);
-    m_surroundVolumes.assign(static_cast<size_t>(std::max(1, m_maximalChannels)), 1.0);
+    m_surround.Reset(std::max(1, m_maximalChannels));
     if (!m_lightweightPlugin)
     {
         const bool deferred = m_deferParameterRebuild;
@@ -291,7 +289,6 @@ void ZeAudioPlugin::ResolveChannels()
 {
     static const int32_t kProcessed[13] = {2, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 8, 64};
     static const int32_t kCount[13] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 8, 64};
-    static const int32_t kAmbisonics[7] = {4, 9, 16, 25, 36, 49, 64};
     int32_t mode = std::clamp(m_requestedMode, 0, 12);
     if (m_maximalChannels <= 2 && mode > 10)
         mode = 0;
@@ -308,7 +305,7 @@ void ZeAudioPlugin::ResolveChannels()
         }
         else if (mode == 12)
         {
-            f = m_ambisonicsOrder >= 7 ? m_ambisonicsCustomChannels : kAmbisonics[std::clamp(m_ambisonicsOrder, 0, 6)];
+            f = m_surround.GetAmbisonicsChannels();
             p = std::min(h, f);
         }
         m_stride = std::max(h, std::max(2, p));
@@ -324,7 +321,7 @@ void ZeAudioPlugin::ResolveChannels()
         for (int32_t c = 0; c < p; ++c)
         {
             m_workingEnabled[static_cast<size_t>(c)] =
-                c < static_cast<int32_t>(m_surroundEnabled.size()) ? m_surroundEnabled[static_cast<size_t>(c)] : 1;
+                c < static_cast<int32_t>(m_surround.enabled.size()) ? m_surround.enabled[static_cast<size_t>(c)] : 1;
             enabled += m_workingEnabled[static_cast<size_t>(c)] != 0 ? 1 : 0;
         }
         if (enabled == 0)
@@ -950,6 +947,8 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     }
     PrepareForProcessingOnce(in, out, n);
     ChannelModeInput(in, out, n);
+    if (m_activeMode == 11 || m_activeMode == 12)
+        CompactSurroundChannels(in, out, n);
 
     int32_t limit1 = m_limit1;
     int32_t length = std::max(1, InterpolationPrepare(n, limit1, 16));
@@ -1001,7 +1000,8 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
         ProcessAudio(in, out, n);
     }
     InterpolationFinish();
-    ChannelModeOutput(in, out, n);
+    // Surround volumes apply to the host's own channel order, not to the compacted one.
+    ChannelModeOutput(in, m_activeMode >= 11 ? outputs : out, n);
 
     if (m_auditionDifference)
     {
@@ -1182,15 +1182,56 @@ void ZeAudioPlugin::ChannelModeOutput(float** inputs, float** outputs, int32_t n
     else if (mode == 11 || mode == 12)
     {
         for (int32_t b = 0; b < m_outputBusCount; ++b)
-            for (int32_t c = 0; c < m_processedChannels && c < static_cast<int32_t>(m_surroundVolumes.size()); ++c)
+            for (int32_t c = 0; c < m_processedChannels && c < static_cast<int32_t>(m_surround.volumes.size()); ++c)
             {
                 float* out = outputs[b * s + c];
-                const float volume = static_cast<float>(m_surroundVolumes[static_cast<size_t>(c)]);
+                const float volume = static_cast<float>(m_surround.volumes[static_cast<size_t>(c)]);
                 if (out != nullptr && volume != 1.0f)
                     for (int32_t k = 0; k < n; ++k)
                         out[k] *= volume;
             }
     }
+}
+
+void ZeAudioPlugin::CompactSurroundChannels(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t s = m_stride;
+    const int32_t p = m_processedChannels;
+    int32_t enabled = 0;
+    for (int32_t c = 0; c < p && c < static_cast<int32_t>(m_workingEnabled.size()); ++c)
+        enabled += m_workingEnabled[static_cast<size_t>(c)] != 0 ? 1 : 0;
+    if (enabled >= s)
+        return;
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    const int32_t ob = m_outputBusCount;
+    // Disabled channels receive their input, lined up with the processed ones by the latency.
+    for (int32_t b = 0; b < std::min(ib, ob); ++b)
+        for (int32_t c = 0; c < p; ++c)
+        {
+            if (m_workingEnabled[static_cast<size_t>(c)] != 0)
+                continue;
+            float* from = inputs[b * s + c];
+            float* to = outputs[b * s + c];
+            if (m_channelModeLines.empty())
+                CopyBuffer(from, to, n);
+            else
+                PassThrough(m_channelModeLines[static_cast<size_t>(b * p + c)], from, to, n);
+        }
+    auto compact = [&](float** pointers, int32_t buses)
+    {
+        for (int32_t b = 0; b < buses; ++b)
+        {
+            int32_t j = 0;
+            for (int32_t c = 0; c < p; ++c)
+                if (m_workingEnabled[static_cast<size_t>(c)] != 0)
+                    pointers[b * s + j++] = pointers[b * s + c];
+            for (; j < s; ++j)
+                pointers[b * s + j] = nullptr;
+        }
+    };
+    if (ib > 0)
+        compact(inputs, ib);
+    compact(outputs, ob);
 }
 
 // [SECTION] names and chain --------------------------------------------------------------------------------

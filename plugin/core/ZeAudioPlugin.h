@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dsp/ZeSampleDelay.h"
+#include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 
 #include <cstdint>
@@ -158,11 +159,8 @@ public:
     int32_t m_maxLFOBlockSize = 1024;
     int32_t m_maxLFOBlockSizeOffline = 2048;
 
-    /// Surround settings: enable flags and volumes per channel, ambisonics order and custom count.
-    std::vector<uint8_t> m_surroundEnabled;
-    std::vector<double> m_surroundVolumes;
-    int32_t m_ambisonicsOrder = 0;
-    int32_t m_ambisonicsCustomChannels = 10;
+    /// The stored surround and ambisonics settings.
+    ZeSurroundSettings m_surround;
 
     /// The preset-step event (value -1 or +1), posted when a preset trigger crosses two thirds.
     ZeEvent<ZePluginEventArgs> OnPresetStep;
@@ -178,6 +176,8 @@ protected:
     void ResolveChannels();
     void ChannelModeInput(float** inputs, float** outputs, int32_t n);
     void ChannelModeOutput(float** inputs, float** outputs, int32_t n);
+    /// Packs the enabled surround channels to the front of each bus; disabled ones pass through.
+    void CompactSurroundChannels(float** inputs, float** outputs, int32_t n);
     void WakeUpWork();
     /// Channel c of bus b, stride addressing.
     static float* Channel(float** pointers, int32_t bus, int32_t channel, int32_t stride) noexcept

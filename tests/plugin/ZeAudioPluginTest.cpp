@@ -4,6 +4,7 @@
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
+#include "io/ZeXMLElement.h"
 
 #include <atomic>
 #include <cmath>
@@ -532,8 +533,8 @@ TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeCopyTestPlugin();
         plugin->m_maximalChannels = 64;
-        plugin->m_ambisonicsOrder = c.order;
-        plugin->m_ambisonicsCustomChannels = 40;
+        plugin->m_surround.ambisonicsOrder = c.order;
+        plugin->m_surround.ambisonicsCustomChannels = 40;
         plugin->SetChannelMode(c.mode);
         ZeTestHost host(plugin, 48000.0, c.hostChannels);
         EXPECT_EQ(host.plugin().GetProcessedChannelCount(), c.processed);
@@ -542,4 +543,71 @@ TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
         host.Process(16);
         EXPECT_EQ(host.outputs[static_cast<size_t>(c.processed - 1)], host.inputs[static_cast<size_t>(c.processed - 1)]);
     }
+}
+
+TEST(ZeAudioPluginTest, SurroundWithDisabledChannels)
+{
+    for (int32_t latency : {0, 10})
+    {
+        SCOPED_TRACE(latency);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->latency = latency;
+        plugin->SetChannelMode(11);
+        ZeTestHost host(plugin, 48000.0, 8);
+        plugin->m_surround.enabled[2] = 0;
+        plugin->m_surround.enabled[3] = 0;
+        plugin->m_surround.volumes[5] = 0.5;
+        host.adapter.ApplyChannelConfiguration(false);
+        EXPECT_EQ(host.plugin().GetActiveChannelCount(), 6);
+        FillRamp(host, 32);
+        host.Process(32);
+        for (int32_t c = 0; c < 8; ++c)
+            for (int32_t k = 0; k < 32; ++k)
+            {
+                const bool disabled = c == 2 || c == 3;
+                const int32_t source = disabled ? k - latency : k;
+                float expected = source < 0 ? 0.0f : host.inputs[static_cast<size_t>(c)][static_cast<size_t>(source)];
+                if (c == 5)
+                    expected *= 0.5f;
+                ASSERT_EQ(host.outputs[static_cast<size_t>(c)][static_cast<size_t>(k)], expected) << c << " " << k;
+            }
+    }
+}
+
+TEST(ZeAudioPluginTest, SurroundSettingsStoreOnlyWhatDiffers)
+{
+    ZeSurroundSettings settings;
+    settings.Reset(4);
+    ZeXMLElement saved(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    settings.Store(save);
+    EXPECT_EQ(saved.GetAttributeCount(), 0);
+    ASSERT_NE(saved.FindSubItem(ZeString("SurroundVolume")), nullptr);
+    EXPECT_EQ(saved.FindSubItem(ZeString("SurroundVolume"))->GetAttributeCount(), 0);
+
+    settings.enabled[1] = 0;
+    settings.volumes[2] = 0.25;
+    settings.ambisonicsOrder = 3;
+    ZeXMLElement changed(ZeString("state"));
+    ZeStoreContext saveChanged{ZeStoreContext::kSaving, &changed};
+    settings.Store(saveChanged);
+    ZeSurroundSettings loaded;
+    loaded.Reset(4);
+    ZeStoreContext load{0, &changed};
+    loaded.Store(load);
+    EXPECT_EQ(loaded.enabled, settings.enabled);
+    EXPECT_EQ(loaded.volumes, settings.volumes);
+    EXPECT_EQ(loaded.ambisonicsOrder, 3);
+    EXPECT_EQ(loaded.ambisonicsCustomChannels, 10);
+
+    // A shorter text leaves the channels beyond it as they were; a sub-item with "value" wins.
+    ZeXMLElement other(ZeString("state"));
+    other.SetAttribute(ZeHashedString(ZeString("SurroundChannelsEnable")), ZeVariant(ZeString("0")));
+    ZeXMLElement* volumes = other.FindOrAddSubItem(ZeString("SurroundVolume"));
+    volumes->FindOrAddSubItem(ZeString("Channel3"))->SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(0.5));
+    loaded.enabled = {1, 0, 1, 0};
+    ZeStoreContext loadOther{0, &other};
+    loaded.Store(loadOther);
+    EXPECT_EQ(loaded.enabled, (std::vector<uint8_t>{0, 0, 1, 0}));
+    EXPECT_EQ(loaded.volumes, (std::vector<double>{1.0, 1.0, 1.0, 0.5}));
 }
