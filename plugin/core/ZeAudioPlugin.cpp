@@ -123,11 +123,35 @@ void ZeAudioPlugin::PrepareConfiguration()
         m_surroundCapable = false;
 }
 
+void ZeAudioPlugin::SetupProduct()
+{
+    m_surround.Reset(std::max(1, m_maximalChannels));
+    struct Category
+    {
+        const char* text;
+        uint8_t red, green, blue;
+        int32_t scheme;
+    };
+    static const Category kCategories[] = {
+        {"Dynamics", 127, 93, 0, 0},   {"EQ", 0, 127, 27, 1},        {"Filter", 0, 127, 27, 1},
+        {"Reverb", 114, 127, 0, 2},    {"Delay", 114, 127, 0, 2},     {"Modulation", 0, 73, 127, 3},
+        {"Distortion", 127, 0, 0, 4},  {"Stereo", 0, 127, 125, 5},    {"Pitch Shift", 127, 0, 50, 6},
+        {"Time", 127, 42, 110, 6},     {"Tools", 79, 108, 127, 7},
+    };
+    m_categoryScheme = 3;
+    for (const Category& category : kCategories)
+        if (m_category == ZeString::FromUTF8(category.text))
+        {
+            m_defaultColor = ZeColor::FromRGBA(category.red, category.green, category.blue, 255);
+            m_categoryScheme = category.scheme;
+            break;
+        }
+}
+
 void ZeAudioPlugin::InitializePlugin()
 {
     PrepareConfiguration();
     SetupProduct();
-    m_surround.Reset(std::max(1, m_maximalChannels));
     if (!m_lightweightPlugin)
     {
         const bool deferred = m_deferParameterRebuild;
@@ -556,6 +580,18 @@ void ZeAudioPlugin::RequestParameterUpdate()
 void ZeAudioPlugin::SetBypass(bool bypass)
 {
     m_bypass.SetNormalizedValue(bypass ? 1.0 : 0.0);
+}
+
+void ZeAudioPlugin::NotifyHostBypass()
+{
+    if (m_hostInterface != nullptr)
+        m_hostInterface->HostSetBypass(m_bypass.IsOn());
+}
+
+bool ZeAudioPlugin::ToggleBypass()
+{
+    SetBypass(!m_bypass.IsOn());
+    return true;
 }
 
 void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time)

@@ -2,6 +2,7 @@
 // sleep on silence, bypass, pass-through, channel modes, sub-blocks at events and the safety limiter.
 #pragma once
 
+#include "core/ZeColor.h"
 #include "dsp/ZeSampleDelay.h"
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/core/ZeAudioPluginBase.h"
@@ -25,7 +26,14 @@ public:
     // ---- life cycle ----
     virtual void InitializePlugin();
     virtual void PrepareConfiguration();
-    virtual void SetupProduct() {}
+    /// The product set-up every plug-in shares: surround lists sized to the maximal channel count,
+    /// and the category's default colour and colour scheme.
+    virtual void SetupProduct();
+    /// The category text ("Dynamics", "EQ", "Reverb", ...) set by the derived plug-in.
+    void SetCategory(const ZeString& category) { m_category = category; }
+    ZeColor GetDefaultColor() const noexcept { return m_defaultColor; }
+    int32_t GetColorSchemeIndex() const noexcept { return m_colorSchemeIndex; }
+    int32_t GetCategorySchemeIndex() const noexcept { return m_categoryScheme; }
     virtual void ShutdownPlugin();
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
@@ -89,6 +97,10 @@ public:
     void WakeUpChain();
     void RequestParameterUpdate();
     void SetBypass(bool bypass);
+    /// Passes the current "Bypass" value to the host (nothing without a host interface).
+    void NotifyHostBypass();
+    /// The bypass toggle of the host-facing interface: inverts "Bypass"; true.
+    bool ToggleBypass();
     bool IsBypassed() const noexcept { return m_bypass.IsOn(); }
 
     // ---- names and chain ----
@@ -185,6 +197,10 @@ protected:
         return pointers[bus * stride + channel];
     }
 
+    ZeString m_category;
+    ZeColor m_defaultColor;
+    int32_t m_colorSchemeIndex = -1;
+    int32_t m_categoryScheme = 3;
     ZeAudioPlugin* m_parent = nullptr;
     ZeString m_pluginName;
     bool m_initialized = false;

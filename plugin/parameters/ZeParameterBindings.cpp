@@ -1,6 +1,10 @@
 #include "plugin/parameters/ZeParameterBindings.h"
 
 #include "core/ZeValueText.h"
+#include "io/ZeXMLElement.h"
+#include "plugin/parameters/ZeParameterKeywords.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -80,4 +84,49 @@ bool ZeValueBinding_SquaredGain::ParseText(const ZeString& text, double& out)
     // 10^(dB / 20) through the natural exponential, then the root that the value holds.
     out = std::sqrt(std::exp(text.ToDouble() * 0.11512925464970228));
     return true;
+}
+
+ZeValueBinding_Speed::ZeValueBinding_Speed(const ZeValueRef<int32_t>& ref)
+    : ZeValueBinding_NameList(ref, kSpeedNames, 8)
+{
+}
+
+ZeString ZeValueBinding_Speed::NormalizedToText(double position)
+{
+    const int32_t index = std::clamp(static_cast<int32_t>(std::nearbyint(position * 8.0 - 0.5)), 0, 7);
+    return ZeString::FromUTF8(kSpeedNames[index]);
+}
+
+bool ZeValueBinding_Speed::SetText(const ZeString& text)
+{
+    const int32_t index = ParseSpeed(text);
+    m_ref.assigned = true;
+    if (index == *m_ref.target)
+        return false;
+    *m_ref.target = index;
+    return true;
+}
+
+double ZeValueBinding_Speed::TextToNormalized(const ZeString& text)
+{
+    return ParseSpeed(text);
+}
+
+void ZeValueBinding_Speed::Load(ZeXMLElement& element)
+{
+    ZeValueBinding::Load(element);
+    bool hasDefault = false;
+    if (element.HasAttribute(ZeHashedString(ZeString("default"))))
+    {
+        m_default = ParseSpeed(element.GetAttribute().ToString());
+        m_ref.Set(m_default);
+        hasDefault = true;
+    }
+    if (element.HasAttribute(ZeHashedString(ZeString("value"))))
+    {
+        m_ref.Set(static_cast<int32_t>(element.GetAttribute().ToInt64()));
+        if (!hasDefault)
+            m_default = *m_ref.target;
+    }
+    Validate();
 }

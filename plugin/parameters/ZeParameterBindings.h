@@ -1,6 +1,7 @@
 // Value bindings of the parameter kinds: fourth-power time (with an off text) and square-law gain.
 #pragma once
 
+#include "gui/ZeValueBindingEnum.h"
 #include "gui/ZeValueBindingSpecial.h"
 
 /// Seconds on a fourth-power position law (value = min + (max - min) x^4), shown in milliseconds.
@@ -44,4 +45,19 @@ public:
 protected:
     ZeString FormatValue(double value) override;
     bool ParseText(const ZeString& text, double& out) override;
+};
+
+/// A detector speed: an index 0..7 over the speed names "Slowest" ... "Custom (logarithmic)".
+/// Typed texts are speed names (anything else gives "Fast"); a layout gives "default" as a name.
+class ZeValueBinding_Speed : public ZeValueBinding_NameList
+{
+public:
+    explicit ZeValueBinding_Speed(const ZeValueRef<int32_t>& ref);
+
+    ZeString NormalizedToText(double position) override;
+    bool SetText(const ZeString& text) override;
+    /// The index itself (not a position), as the stored settings keep it.
+    double TextToNormalized(const ZeString& text) override;
+    /// The id, then "default" (a speed name) and "value" (an index).
+    void Load(ZeXMLElement& element) override;
 };

@@ -611,3 +611,114 @@ TEST(ZeAudioPluginTest, SurroundSettingsStoreOnlyWhatDiffers)
     EXPECT_EQ(loaded.enabled, (std::vector<uint8_t>{0, 0, 1, 0}));
     EXPECT_EQ(loaded.volumes, (std::vector<double>{1.0, 1.0, 1.0, 0.5}));
 }
+
+TEST(ZeAudioPluginTest, CategoryColours)
+{
+    struct Case
+    {
+        const char* category;
+        uint8_t red, green, blue;
+        int32_t scheme;
+    };
+    for (const Case& c : {Case{"Reverb", 114, 127, 0, 2}, Case{"Tools", 79, 108, 127, 7}, Case{"EQ", 0, 127, 27, 1},
+                          Case{"Pitch Shift", 127, 0, 50, 6}, Case{"Toys", 0, 0, 0, 3}})
+    {
+        SCOPED_TRACE(c.category);
+        ZeCopyTestPlugin plugin;
+        plugin.SetCategory(ZeString::FromUTF8(c.category));
+        plugin.InitializePlugin();
+        EXPECT_EQ(plugin.GetDefaultColor().r, c.red);
+        EXPECT_EQ(plugin.GetDefaultColor().g, c.green);
+        EXPECT_EQ(plugin.GetDefaultColor().b, c.blue);
+        EXPECT_EQ(plugin.GetCategorySchemeIndex(), c.scheme);
+    }
+}
+
+TEST(ZeAudioPluginTest, LatencyChangesAreCheckedAtTheNextBlockAndReported)
+{
+    for (bool reporting : {true, false})
+    {
+        SCOPED_TRACE(reporting);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_enableLatencyReporting = reporting;
+        ZeTestHost host(plugin);
+        FillRamp(host, 64);
+        host.Process(64);
+        plugin->latency = 20;
+        ZePluginEventArgs now{plugin, 0};
+        plugin->OnLatencyCheck.ExecuteImmediately(now);
+        host.adapter.latencies.clear();
+        host.Process(64);
+        EXPECT_EQ(host.adapter.latencies, (std::vector<int32_t>{reporting ? 20 : 0}));
+        EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 1) << "the host is asked to restart";
+        EXPECT_EQ(plugin->GetLatency(), 20);
+        // The delay lines use the real latency either way: a bypassed block is the input delayed by 20.
+        plugin->SetBypass(true);
+        for (int32_t block = 0; block < 40; ++block)
+            host.Process(64);
+        EXPECT_EQ(host.outputs[0][30], host.inputs[0][10]);
+        EXPECT_EQ(host.outputs[0][5], host.inputs[0][64 - 20 + 5]);
+    }
+}
+
+TEST(ZeAudioPluginTest, AuditionDifferenceLeavesWhatTheProcessingAdded)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    plugin->m_auditionDifference = true;
+    plugin->gain.SetValue(6.020599913279624);
+    ZeTestHost host(plugin);
+    FillRamp(host, 64);
+    host.inputs[2].assign(64, 0.0f);
+    host.inputs[3].assign(64, 0.0f);
+    host.Process(64);
+    host.Process(64);
+    for (int32_t k = 0; k < 64; ++k)
+        ASSERT_NEAR(host.outputs[0][static_cast<size_t>(k)], host.inputs[0][static_cast<size_t>(k)], 1e-6) << k;
+}
+
+namespace
+{
+uint32_t g_pluginNow = 5000;
+uint32_t PluginClock()
+{
+    return g_pluginNow;
+}
+
+struct CountingPlugin : ZeCopyTestPlugin
+{
+    int32_t applied = 0;
+    void ApplyParameterChanges() override { ++applied; }
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, ParameterUpdatesWaitForTheAudioThreadWhileAudioRuns)
+{
+    ZeAudioPluginBase::SetMillisecondClock(&PluginClock);
+    auto* plugin = new CountingPlugin();
+    ZeTestHost host(plugin);
+    FillRamp(host, 32);
+    host.Process(32);
+    const int32_t before = plugin->applied;
+    g_pluginNow += 1000;
+    plugin->RequestParameterUpdate();
+    EXPECT_EQ(plugin->applied, before) << "audio runs: the update waits for the next block";
+    host.Process(32);
+    EXPECT_EQ(plugin->applied, before + 1);
+    g_pluginNow += 1025;
+    plugin->RequestParameterUpdate();
+    EXPECT_EQ(plugin->applied, before + 2) << "no audio for more than a second: applied at once";
+    ZeAudioPluginBase::SetMillisecondClock(nullptr);
+}
+
+TEST(ZeAudioPluginTest, BypassToggleAndHostNotification)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    for (bool expected : {true, false, true})
+    {
+        EXPECT_TRUE(plugin.ToggleBypass());
+        EXPECT_EQ(plugin.IsBypassed(), expected);
+        plugin.NotifyHostBypass();
+    }
+    EXPECT_EQ(host.adapter.log, (std::vector<std::string>{"bypass on", "bypass off", "bypass on"}));
+}

@@ -1,4 +1,6 @@
 // Keyword parsers of stored setting texts.
+#include "io/ZeXMLElement.h"
+#include "plugin/parameters/ZeParameterBindings.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <gtest/gtest.h>
@@ -35,4 +37,28 @@ TEST(ZeParameterKeywordsTest, ParsersIgnoreCaseAndFallBackToTheirDefaults)
         EXPECT_EQ(c.parse(ZeString::FromUTF8(c.text)), c.expected);
     }
     EXPECT_STREQ(kSpeedNames[7], "Custom (logarithmic)");
+}
+
+TEST(ZeParameterKeywordsTest, SpeedBindingNamesPositionsAndLayouts)
+{
+    int32_t speed = 0;
+    ZeValueBinding_Speed binding{ZeValueRef<int32_t>(&speed)};
+    EXPECT_EQ(binding.NormalizedToText(1.0), "Custom (logarithmic)");
+    EXPECT_EQ(binding.NormalizedToText(0.0), "Slowest");
+    EXPECT_TRUE(binding.SetText(ZeString("extreme")));
+    EXPECT_EQ(speed, 5);
+    EXPECT_EQ(binding.GetValueText(), "Extreme");
+    EXPECT_TRUE(binding.SetText(ZeString("nonsense")));
+    EXPECT_EQ(speed, 3) << "a text that is no speed gives the default speed";
+    EXPECT_EQ(binding.TextToNormalized(ZeString("Medium")), 2.0);
+
+    ZeXMLElement layout(ZeString("Speed"));
+    layout.SetAttribute(ZeHashedString(ZeString("default")), ZeVariant(ZeString("Slow")));
+    binding.Load(layout);
+    EXPECT_EQ(speed, 1);
+    EXPECT_TRUE(binding.IsDefault());
+    layout.SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(6));
+    binding.Load(layout);
+    EXPECT_EQ(speed, 6);
+    EXPECT_FALSE(binding.IsDefault());
 }

@@ -27,6 +27,7 @@ public:
         latencies.push_back(samples);
     }
     void HostParametersChanged() override { ++namesChanged; }
+    void HostSetBypass(bool bypass) override { log.push_back(bypass ? "bypass on" : "bypass off"); }
     bool HostResizeEditor(uint64_t size) override
     {
         resizes.push_back(size);
