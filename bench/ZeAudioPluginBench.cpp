@@ -1,0 +1,107 @@
+// A stereo gain plug-in through ProcessBlock, with eight parameters automated every block, against
+// the same gain loop called directly.
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+/// The gain loop both sides run: out = in x gain, ramped from the last gain over the block.
+void GainLoop(float* const* in, float* const* out, int32_t channels, int32_t n, double& last, double target)
+{
+    double start = target;
+    double step = 0.0;
+    if (std::fabs(target - last) >= 1e-10)
+    {
+        start = last;
+        step = (target - last) / n;
+        last = target;
+    }
+    for (int32_t c = 0; c < channels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+            out[c][k] = in[c][k] * static_cast<float>(start + k * step);
+}
+
+class BenchGain : public ZeAudioPlugin
+{
+public:
+    BenchGain()
+    {
+        gain.Initialize(this, ZeString("Gain"), ZeString(), ZeString());
+        for (ZeDoubleParameter& p : extras)
+            p.SetupRange(this, ZeString::FromInteger(&p - extras), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+    }
+    ~BenchGain() override { ClearParameters(); }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        GainLoop(inputs, outputs, GetActiveChannelCount(), n, last, std::exp(gain.GetValue() * 0.11512925464970228));
+    }
+
+    ZeDecibelParameter gain;
+    ZeDoubleParameter extras[7];
+    double last = 1.0;
+};
+
+class NullHost : public ZeAudioPluginInterface
+{
+public:
+    void HostBeginEdit(int32_t) override {}
+    void HostAutomate(int32_t, double) override {}
+    void HostEndEdit(int32_t) override {}
+};
+
+void BM_PluginGainThroughProcessBlock(benchmark::State& state)
+{
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    NullHost host;
+    auto* plugin = new BenchGain();
+    plugin->SetHostChannelCount(2);
+    host.AttachPlugin(plugin, ZeString("Bench"));
+    host.SetSampleRate(48000.0);
+    host.SetChannelCounts(2, 2);
+    host.ApplyChannelConfiguration(false);
+    std::vector<float> in0(static_cast<size_t>(n), 0.25f), in1(static_cast<size_t>(n), -0.25f);
+    std::vector<float> out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
+    int32_t indices[8];
+    indices[0] = plugin->FindParameterObject(&plugin->gain);
+    for (int32_t i = 1; i < 8; ++i)
+        indices[i] = plugin->FindParameterObject(&plugin->extras[i - 1]);
+    int64_t block = 0;
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < 8; ++i)
+            plugin->SetParameterFromHost(0, indices[i], 0.4 + 0.1 * static_cast<double>((block + i) % 3));
+        float* inputs[2] = {in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        host.ProcessAudio(inputs, outputs, n);
+        benchmark::DoNotOptimize(out0.data());
+        ++block;
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_PluginGainLoopDirect(benchmark::State& state)
+{
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    std::vector<float> in0(static_cast<size_t>(n), 0.25f), in1(static_cast<size_t>(n), -0.25f);
+    std::vector<float> out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
+    double last = 1.0;
+    int64_t block = 0;
+    for (auto _ : state)
+    {
+        float* inputs[2] = {in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        const double db = -24.0 + 48.0 * (0.4 + 0.1 * static_cast<double>(block % 3));
+        GainLoop(inputs, outputs, 2, n, last, std::exp(db * 0.11512925464970228));
+        benchmark::DoNotOptimize(out0.data());
+        ++block;
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+} // namespace
+
+BENCHMARK(BM_PluginGainThroughProcessBlock)->Arg(64)->Arg(512);
+BENCHMARK(BM_PluginGainLoopDirect)->Arg(64)->Arg(512);

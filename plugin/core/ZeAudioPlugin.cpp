@@ -1,0 +1,1297 @@
+// [SECTION] construction and initialisation
+// [SECTION] set-up, channel resolution and latency
+// [SECTION] block entry and sleep
+// [SECTION] locked processing: bypass and limiter
+// [SECTION] sub-blocks, time information and MIDI
+// [SECTION] channel modes
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "core/ZeException.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+bool ZeAudioPlugin::s_pluginSleepOnSilence = true;
+bool ZeAudioPlugin::s_silenceWhenBusy = false;
+const int32_t ZeAudioPlugin::kOversamplingFactors[15] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 32, 64, 128, 256, 512, 1024};
+const char* const ZeAudioPlugin::kOversamplingItems[15] = {"1x",  "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
+                                                           "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
+
+namespace
+{
+constexpr int32_t kAsleep = -100000000;
+constexpr double kLimiterCeiling = 0.9942600727081299;
+constexpr float kSilence = 1e-8f;
+
+bool IsSilent(const float* samples, int32_t n) noexcept
+{
+    if (samples == nullptr)
+        return true;
+    for (int32_t i = 0; i < n; ++i)
+        if (std::fabs(samples[i]) >= kSilence)
+            return false;
+    return true;
+}
+
+void ZeroBuffer(float* samples, int32_t n) noexcept
+{
+    if (samples != nullptr)
+        std::memset(samples, 0, sizeof(float) * static_cast<size_t>(n));
+}
+
+void CopyBuffer(const float* from, float* to, int32_t n) noexcept
+{
+    if (from != nullptr && to != nullptr && from != to)
+        std::memmove(to, from, sizeof(float) * static_cast<size_t>(n));
+}
+
+/// Passes a channel through a delay line: in place, a plain copy for delay 0, else delayed.
+void PassThrough(ZeLatencyDelay& line, const float* from, float* to, int32_t n) noexcept
+{
+    if (to == nullptr)
+        return;
+    if (from == nullptr)
+    {
+        ZeroBuffer(to, n);
+        return;
+    }
+    line.Process(from, to, n);
+}
+
+/// Sets the delays of a family of lines to count lines of the given delay (changed lines cleared).
+void SizeLines(std::vector<ZeLatencyDelay>& lines, int32_t count, int32_t delay)
+{
+    lines.resize(static_cast<size_t>(std::max(0, count)));
+    for (ZeLatencyDelay& line : lines)
+        line.SetDelay(delay);
+}
+} // namespace
+
+// [SECTION] construction and initialisation --------------------------------------------------------------
+
+ZeAudioPlugin::ZeAudioPlugin()
+{
+    m_oversamplingNormal.SetupChoice(this, ZeString("Oversampling (normal)"), ZeString("~"), ZeString(),
+                                     kOversamplingItems, 15, 0);
+    m_oversamplingOffline.SetupChoice(this, ZeString("Oversampling (offline)"), ZeString("~"), ZeString(),
+                                      kOversamplingItems, 15, 0);
+    m_hqOversampling.SetupSwitch(this, ZeString("HQ oversampling"), ZeString(), ZeString(), true);
+    m_hqOversampling.SetFlag(ZeParameterFlag::Stored, false);
+    m_hqOversampling.SetFlag(ZeParameterFlag::Immediate, true);
+    m_bypass.SetupSwitch(this, ZeString("Bypass"), ZeString("~"), ZeString(), false);
+    m_presetPrevious.SetupRange(this, ZeString("Preset trigger - previous"), ZeString("PTPrev"), ZeString(), 0.0, 1.0,
+                                0.0);
+    m_presetNext.SetupRange(this, ZeString("Preset trigger - next"), ZeString("PTNext"), ZeString(), 0.0, 1.0, 0.0);
+    for (ZeParameter* p : {static_cast<ZeParameter*>(&m_oversamplingNormal),
+                           static_cast<ZeParameter*>(&m_oversamplingOffline), static_cast<ZeParameter*>(&m_bypass),
+                           static_cast<ZeParameter*>(&m_presetPrevious), static_cast<ZeParameter*>(&m_presetNext)})
+        p->SetFlag(ZeParameterFlag::Randomizable, false);
+    m_oversamplingNormal.SetFlag(ZeParameterFlag::Automatable, false);
+    m_oversamplingOffline.SetFlag(ZeParameterFlag::Automatable, false);
+    m_hqOversampling.SetFlag(ZeParameterFlag::Automatable, false);
+    m_bypass.SetFlag(ZeParameterFlag::MarksOwner, false);
+    m_presetPrevious.SetFlag(ZeParameterFlag::Automatable, true);
+    m_presetNext.SetFlag(ZeParameterFlag::Automatable, true);
+    // A change of either preset trigger wakes the plug-in and its parents.
+    for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
+        trigger->OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { WakeUpChain(); });
+    OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
+    OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
+    OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
+    m_surround.Reset(m_maximalChannels);
+    m_inputBusCount = 1;
+    m_outputBusCount = 1;
+}
+
+ZeAudioPlugin::~ZeAudioPlugin()
+{
+    ClearParameters();
+}
+
+void ZeAudioPlugin::CreateParameters()
+{
+    // The plug-in's own parameters after the standard ones: the base adds the whole list in order.
+    ZeAudioPluginBase::CreateParameters();
+}
+
+void ZeAudioPlugin::PrepareConfiguration()
+{
+    m_bypass.SetFlag(ZeParameterFlag::Automatable, false);
+    if (m_maximalChannels <= 2)
+        m_surroundCapable = false;
+}
+
+void ZeAudioPlugin::SetupProduct()
+{
+    m_surround.Reset(std::max(1, m_maximalChannels));
+    struct Category
+    {
+        const char* text;
+        uint8_t red, green, blue;
+        int32_t scheme;
+    };
+    static const Category kCategories[] = {
+        {"Dynamics", 127, 93, 0, 0},   {"EQ", 0, 127, 27, 1},        {"Filter", 0, 127, 27, 1},
+        {"Reverb", 114, 127, 0, 2},    {"Delay", 114, 127, 0, 2},     {"Modulation", 0, 73, 127, 3},
+        {"Distortion", 127, 0, 0, 4},  {"Stereo", 0, 127, 125, 5},    {"Pitch Shift", 127, 0, 50, 6},
+        {"Time", 127, 42, 110, 6},     {"Tools", 79, 108, 127, 7},
+    };
+    m_categoryScheme = 3;
+    for (const Category& category : kCategories)
+        if (m_category == ZeString::FromUTF8(category.text))
+        {
+            m_defaultColor = ZeColor::FromRGBA(category.red, category.green, category.blue, 255);
+            m_categoryScheme = category.scheme;
+            break;
+        }
+}
+
+void ZeAudioPlugin::InitializePlugin()
+{
+    PrepareConfiguration();
+    SetupProduct();
+    if (!m_lightweightPlugin)
+    {
+        const bool deferred = m_deferParameterRebuild;
+        m_deferParameterRebuild = true;
+        try
+        {
+            InitializeParameters(true);
+            m_fingerprint = GetParameterFingerprint();
+        }
+        catch (...)
+        {
+            m_deferParameterRebuild = deferred;
+            throw;
+        }
+        m_deferParameterRebuild = deferred;
+        if (!deferred)
+            InitializeParameters(true);
+    }
+    UpdateModulationBlockSize();
+    m_initialized = true;
+}
+
+void ZeAudioPlugin::ShutdownPlugin()
+{
+    ResetArpeggiator();
+    m_parameters.clear();
+    ClearParameters();
+}
+
+void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck)
+{
+    if (parent.m_readWriteLocksForSubPlugins)
+    {
+        child.m_readWriteLocksForSubPlugins = true;
+        child.m_pluginLock = std::make_unique<ZeCriticalSectionLock>();
+        child.m_processLock = std::make_unique<ZeCriticalSectionLock>();
+    }
+    child.m_parent = &parent;
+    child.m_isSubPlugin = true;
+    child.m_minimumOrderValue = parent.m_minimumOrderValue;
+    if (!parent.m_keepSideChainInSubPlugins && child.m_inputBusCount > 1)
+        child.m_inputBusCount = 1;
+    child.m_requestedMode = 11;
+    child.InitializePlugin();
+    // The child's requests reach the parent.
+    child.OnClearParametersRequest.AddHandler(&parent, [p = &parent](ZePluginEventArgs& a)
+                                              { p->OnClearParametersRequest.ExecuteImmediately(a); });
+    child.OnRebuildParametersRequest.AddHandler(&parent, [p = &parent](ZePluginEventArgs& a)
+                                                { p->OnRebuildParametersRequest.ExecuteImmediately(a); });
+    child.OnModulationBlockSizeChanged.AddHandler(&parent, [p = &parent](ZePluginEventArgs& a)
+                                                  { p->OnModulationBlockSizeChanged.ExecuteImmediately(a); });
+    if (chainLatencyCheck)
+        child.OnLatencyCheck.AddHandler(&parent, [p = &parent](ZePluginEventArgs& a)
+                                        { p->OnLatencyCheck.ExecuteImmediately(a); });
+}
+
+// [SECTION] set-up, channel resolution and latency ---------------------------------------------------------
+
+void ZeAudioPlugin::Setup()
+{
+    if (m_hostSampleRate < 1.0)
+        return;
+    ZeLockGuard plugin(*m_pluginLock, true, 1);
+    ZeLockGuard process(*m_processLock, true, 1);
+    m_inSetup = true;
+    try
+    {
+        Setup_Locked();
+    }
+    catch (...)
+    {
+        m_inSetup = false;
+        throw;
+    }
+    m_inSetup = false;
+}
+
+void ZeAudioPlugin::UpdateOversamplingFactor()
+{
+    int32_t index = m_oversamplingNormal.GetIndex();
+    if (m_offline)
+        index = std::max(index, m_oversamplingOffline.GetIndex());
+    if (index < 0)
+    {
+        m_oversampling = 1;
+        return;
+    }
+    m_oversampling = kOversamplingFactors[std::min(index, 14)];
+}
+
+void ZeAudioPlugin::SetOversamplingFactor(int32_t factor)
+{
+    int32_t index = 0;
+    for (int32_t i = 0; i < 15; ++i)
+        if (kOversamplingFactors[i] >= factor)
+        {
+            index = i;
+            break;
+        }
+    if (m_oversamplingNormal.SetIndex(index))
+        m_oversamplingNormal.PostChangeEvent();
+}
+
+void ZeAudioPlugin::Setup_Locked()
+{
+    if (m_autoOversamplingAtFirstSetup && !m_autoOversamplingDone)
+    {
+        m_autoOversamplingDone = true;
+        const int32_t index = m_processingSampleRate > 80000.0 ? 1 : 0;
+        for (ZeChoiceParameter* choice : {&m_oversamplingNormal, &m_oversamplingOffline})
+            if (choice->SetIndex(index))
+                choice->PostChangeEvent();
+    }
+    UpdateOversamplingFactor();
+    // The up-rate filters are not part of this framework yet: processing stays at the host rate.
+    m_oversampling = 1;
+    m_processingSampleRate = m_oversampling * m_hostSampleRate;
+    m_positionScale = m_oversampling;
+    m_positionOffset = 0;
+    m_freshSetup = true;
+    m_awaitingFirstBlock.store(true);
+    m_editRampLength = static_cast<int32_t>(m_processingSampleRate * 0.02);
+    m_blockLength = 0;
+    m_previousBeat = -1.0;
+    ResolveChannels();
+    m_limiterActive = m_limiter;
+    if (m_limiterActive)
+    {
+        const double m = 0.01 * m_hostSampleRate;
+        m_limiterCoefficients[0] = 1.0;
+        m_limiterCoefficients[1] = 0.0;
+        m_limiterCoefficients[2] = 0.0;
+        m_limiterCoefficients[3] = std::fabs(m) < 1e-10 ? 0.0 : std::exp(-1.0 / m);
+        m_limiterEnvelope.assign(static_cast<size_t>(m_processedChannels), 0.0);
+        m_limiterGain.assign(static_cast<size_t>(m_processedChannels), 0.0);
+    }
+    m_midiQueue.clear();
+    m_midiQueueBlocked = 0;
+    ResetArpeggiator();
+    ApplyParameterChanges();
+    SetParametersChanged(false);
+    InitializeLatencyCompensation();
+    if (m_sleepAsSubPlugin || m_parent == nullptr)
+        UpdateSleepOnSilence();
+    m_silenceCountdown = kAsleep;
+    m_tailRunning = true;
+    m_runState = false;
+    m_runTogglePending = false;
+    UpdateModulationBlockSize();
+    SetupBase();
+    if (AreParametersChanged())
+    {
+        SetParametersChanged(false);
+        ApplyParameterChanges();
+    }
+}
+
+void ZeAudioPlugin::ResolveChannels()
+{
+    static const int32_t kProcessed[13] = {2, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 8, 64};
+    static const int32_t kCount[13] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 8, 64};
+    int32_t mode = std::clamp(m_requestedMode, 0, 12);
+    if (m_maximalChannels <= 2 && mode > 10)
+        mode = 0;
+    m_activeMode = mode;
+    const int32_t h = m_hostChannels;
+    int32_t f = kProcessed[mode];
+    int32_t p = std::min(h, kCount[mode]);
+    if (m_parent == nullptr)
+    {
+        if (mode == 11)
+        {
+            f = 8;
+            p = std::min(h, 8);
+        }
+        else if (mode == 12)
+        {
+            f = m_surround.GetAmbisonicsChannels();
+            p = std::min(h, f);
+        }
+        m_stride = std::max(h, std::max(2, p));
+    }
+    else if (f > 2)
+    {
+        f = p = h;
+    }
+    if (mode == 11 || mode == 12)
+    {
+        m_workingEnabled.assign(static_cast<size_t>(std::max(p, 1)), 1);
+        int32_t enabled = 0;
+        for (int32_t c = 0; c < p; ++c)
+        {
+            m_workingEnabled[static_cast<size_t>(c)] =
+                c < static_cast<int32_t>(m_surround.enabled.size()) ? m_surround.enabled[static_cast<size_t>(c)] : 1;
+            enabled += m_workingEnabled[static_cast<size_t>(c)] != 0 ? 1 : 0;
+        }
+        if (enabled == 0)
+        {
+            m_workingEnabled[0] = 1;
+            enabled = 1;
+        }
+        f = std::min(f, enabled);
+    }
+    m_activeChannels = std::min(p, f);
+    m_processedChannels = p;
+}
+
+void ZeAudioPlugin::InitializeLatencyCompensation()
+{
+    const int32_t lp = GetProcessingLatency();
+    const int32_t l = GetLatency();
+    m_processingLatency = lp;
+    const int32_t i = m_inputBusCount;
+    const int32_t o = m_outputBusCount;
+    const int32_t b = std::max(i, o);
+    const int32_t h = m_hostChannels;
+    const int32_t p = m_processedChannels;
+    SizeLines(m_passThroughLines, l == 0 ? 0 : std::min(i, o) * std::max(0, h - p), l);
+    int32_t modeLines = 0;
+    if (i > 0)
+    {
+        if (m_activeChannels < 2 && m_activeMode >= 1 && m_activeMode <= 10 && lp != 0)
+            modeLines = 1;
+        else if (m_activeMode >= 11 && lp != 0 &&
+                 std::find(m_workingEnabled.begin(), m_workingEnabled.end(), 0) != m_workingEnabled.end())
+            modeLines = b * p;
+    }
+    SizeLines(m_channelModeLines, modeLines, lp);
+    SizeLines(m_dryLines, (!m_auditionDifference || lp == 0) ? 0 : b * p, lp);
+    SizeLines(m_bypassLines, l < 1 ? 0 : std::min(i, o) * p, l);
+}
+
+int32_t ZeAudioPlugin::GetLatency()
+{
+    return GetProcessingLatency() / std::max(1, m_oversampling) + (m_oversampling < 2 ? 0 : GetOversamplingLatency());
+}
+
+int32_t ZeAudioPlugin::GetReportedLatency()
+{
+    return m_enableLatencyReporting ? GetLatency() : 0;
+}
+
+int32_t ZeAudioPlugin::GetTailLength()
+{
+    const int32_t tail = GetProcessingTail();
+    if (tail < 0)
+        return -1;
+    if (m_oversampling < 2)
+        return tail;
+    return tail / m_oversampling;
+}
+
+bool ZeAudioPlugin::CheckLatency(bool reinitialise, bool force)
+{
+    if (reinitialise && !CanUpdateLatency())
+        return false;
+    const int32_t l = GetLatency();
+    if (force || l != m_lastLatency)
+    {
+        m_lastLatency = l;
+        if (m_hostInterface != nullptr)
+            m_hostInterface->ReportLatency(m_enableLatencyReporting ? l : 0);
+        if (reinitialise)
+        {
+            ZeLockGuard plugin(*m_pluginLock, true, 1);
+            ZeLockGuard process(*m_processLock, true, 1);
+            InitializeLatencyCompensation();
+        }
+    }
+    DisarmLatencyCheck();
+    return true;
+}
+
+void ZeAudioPlugin::UpdateLatency()
+{
+    Setup();
+    m_lastLatency = GetLatency();
+    if (m_hostInterface != nullptr)
+        m_hostInterface->ReportLatency(m_enableLatencyReporting ? m_lastLatency : 0);
+    DisarmLatencyCheck();
+    SetHostRestartFlag(false);
+    if (m_parent != nullptr)
+    {
+        ZePluginEventArgs args{this, 0};
+        OnLatencyCheck.ExecuteImmediately(args);
+    }
+}
+
+void ZeAudioPlugin::ResetAndReportLatency()
+{
+    ZeLockGuard plugin(*m_pluginLock, true, 1);
+    ZeLockGuard process(*m_processLock, true, 1);
+    Setup();
+    m_lastLatency = GetLatency();
+    if (m_hostInterface != nullptr)
+        m_hostInterface->ReportLatency(m_enableLatencyReporting ? m_lastLatency : 0);
+    DisarmLatencyCheck();
+    m_applyEventsAtOnce.store(true);
+}
+
+void ZeAudioPlugin::SetHostRestartFlag(bool flag)
+{
+    if (m_hostInterface != nullptr)
+        m_hostInterface->SetLatencyCheckRequest(flag ? 2 : 1);
+}
+
+int32_t ZeAudioPlugin::ClampChannelCount(int32_t& count)
+{
+    if (count < m_minimalChannels)
+        count = m_minimalChannels;
+    return count;
+}
+
+void ZeAudioPlugin::UpdateSleepOnSilence()
+{
+    m_sleepEffective = m_sleepAllowed;
+    if (!m_sleepAllowed)
+        WakeUpWork();
+}
+
+void ZeAudioPlugin::RequestLatencyCheck(bool delayed)
+{
+    m_latencyCountdown = delayed ? static_cast<int32_t>(std::lround(m_hostSampleRate * 0.25)) : 0;
+}
+
+// [SECTION] block entry and sleep ------------------------------------------------------------------------
+
+bool ZeAudioPlugin::IsInputSilent(float* const* inputs, int32_t n) const
+{
+    if (inputs == nullptr)
+        return true;
+    for (int32_t b = 0; b < m_inputBusCount; ++b)
+        for (int32_t c = 0; c < m_processedChannels; ++c)
+            if (!IsSilent(inputs[b * m_stride + c], n))
+                return false;
+    return true;
+}
+
+bool ZeAudioPlugin::IsOutputSilent(float* const* outputs, int32_t n) const
+{
+    for (int32_t b = 0; b < m_outputBusCount; ++b)
+        for (int32_t c = 0; c < m_processedChannels; ++c)
+            if (!IsSilent(outputs[b * m_stride + c], n))
+                return false;
+    return true;
+}
+
+bool ZeAudioPlugin::IsInputSilentWithoutMIDI(float* const* inputs, int32_t n) const
+{
+    return m_midiQueue.empty() && IsInputSilent(inputs, n);
+}
+
+bool ZeAudioPlugin::IsSleeping() const
+{
+    return s_pluginSleepOnSilence && m_sleepOnSilence && m_sleeping && m_sleepEffective &&
+           (m_sleepAsSubPlugin || m_parent == nullptr);
+}
+
+void ZeAudioPlugin::EnterSleep()
+{
+    if (m_sleeping)
+        return;
+    m_sleepStateChanged = true;
+    m_sleeping = true;
+}
+
+void ZeAudioPlugin::WakeUpWork()
+{
+    m_sleepStateChanged = true;
+    m_tailRunning = false;
+    m_silenceCountdown = 2 * static_cast<int32_t>(std::lround(m_hostSampleRate));
+    m_sleeping = false;
+}
+
+void ZeAudioPlugin::WakeUp(bool force)
+{
+    if (force || m_sleeping)
+        WakeUpWork();
+}
+
+void ZeAudioPlugin::WakeUpChain()
+{
+    for (ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
+        p->WakeUpWork();
+}
+
+bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n)
+{
+    if (!IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
+    {
+        WakeUpWork();
+        return false;
+    }
+    if (m_silenceCountdown > 0)
+        m_silenceCountdown -= n;
+    if (!m_tailRunning && m_silenceCountdown < 1)
+    {
+        m_tailRunning = true;
+        m_silenceCountdown = GetSleepTail();
+    }
+    if (m_tailRunning && m_silenceCountdown < 1 && MaySleep())
+        m_silenceCountdown = kAsleep;
+    if (m_silenceCountdown == kAsleep && !m_sleeping)
+    {
+        m_sleepStateChanged = true;
+        m_sleeping = true;
+        return true;
+    }
+    return false;
+}
+
+void ZeAudioPlugin::RequestParameterUpdate()
+{
+    const uint64_t now = Milliseconds();
+    const uint64_t last = m_lastProcessTime.load();
+    if ((now > last ? now - last : last - now) <= 1024)
+    {
+        SetParametersChanged(true);
+        return;
+    }
+    ZeLockGuard process(*m_processLock, true, 1);
+    SetParametersChanged(false);
+    ApplyParameterChanges();
+}
+
+void ZeAudioPlugin::SetBypass(bool bypass)
+{
+    m_bypass.SetNormalizedValue(bypass ? 1.0 : 0.0);
+}
+
+void ZeAudioPlugin::NotifyHostBypass()
+{
+    if (m_hostInterface != nullptr)
+        m_hostInterface->HostSetBypass(m_bypass.IsOn());
+}
+
+bool ZeAudioPlugin::ToggleBypass()
+{
+    SetBypass(!m_bypass.IsOn());
+    return true;
+}
+
+void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time)
+{
+    const bool sleepEnabled =
+        s_pluginSleepOnSilence && m_sleepOnSilence && m_sleepEffective && (m_sleepAsSubPlugin || m_parent == nullptr);
+    const int32_t zeroCount = std::max(m_stride, m_processedChannels);
+    bool done = false;
+    if (m_silenceOutput)
+    {
+        for (int32_t b = 0; b < m_outputBusCount; ++b)
+            for (int32_t c = 0; c < m_processedChannels; ++c)
+                ZeroBuffer(outputs[b * m_stride + c], n);
+        done = true;
+    }
+    if (!done && sleepEnabled && m_sleeping && m_midiQueue.empty() && IsInputSilent(inputs, n))
+    {
+        for (int32_t b = 0; b < m_outputBusCount; ++b)
+            for (int32_t c = 0; c < zeroCount && c < m_stride; ++c)
+                ZeroBuffer(outputs[b * m_stride + c], n);
+        if (m_pluginLock->Lock(false, 1, false))
+        {
+            m_asleep = true;
+            ApplyPendingHostValues();
+            UpdateTimeInfo(time);
+            UpdateBlockLimits(n * m_oversampling);
+            m_pluginLock->Unlock(1);
+        }
+        done = true;
+    }
+    if (!done)
+    {
+        if (m_sleeping)
+            WakeUpWork();
+        if (!m_pluginLock->Lock(false, 1, false))
+        {
+            if (outputs == nullptr || outputs[0] == nullptr)
+                return;
+            if (m_inputBusCount == 0 || inputs == nullptr || s_silenceWhenBusy)
+            {
+                for (int32_t b = 0; b < m_outputBusCount; ++b)
+                    for (int32_t c = 0; c < m_processedChannels; ++c)
+                        ZeroBuffer(outputs[b * m_stride + c], n);
+            }
+            else
+            {
+                ProcessBypass(inputs, outputs, n, false);
+            }
+        }
+        else
+        {
+            try
+            {
+                ZeLockGuard process(*m_processLock, true, 0);
+                m_asleep = false;
+                ProcessBlockLocked(inputs, outputs, n, time);
+                if (sleepEnabled)
+                    m_asleep = UpdateSleepState(inputs, outputs, n) || m_sleeping;
+            }
+            catch (...)
+            {
+                m_pluginLock->Unlock(1);
+                throw;
+            }
+            m_pluginLock->Unlock(1);
+        }
+    }
+    if (m_latencyCountdown >= 0)
+    {
+        m_latencyCountdown -= n;
+        if (m_latencyCountdown < 0)
+        {
+            if (!CheckLatency(true, false))
+                m_latencyCountdown = 0;
+            else if (m_hostInterface != nullptr)
+                m_hostInterface->SetLatencyCheckRequest(1);
+        }
+    }
+}
+
+// [SECTION] locked processing: bypass and limiter ---------------------------------------------------------
+
+void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time)
+{
+    const int32_t h = m_hostChannels;
+    const int32_t p = m_processedChannels;
+    const int32_t s = m_stride;
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    const int32_t ob = m_outputBusCount;
+    const int32_t both = std::min(ib, ob);
+    UpdateTimeInfo(time);
+    m_blockLength = n;
+    ApplyPendingHostValues();
+
+    if (m_bypass.IsOn() != m_bypassState)
+    {
+        m_bypassState = m_bypass.IsOn();
+        m_fadeProgress = 0.0f;
+    }
+    if (!m_smartBypass)
+        m_fadeProgress = 1.0f;
+
+    if (p < h && m_passUnprocessedChannels)
+    {
+        for (int32_t b = 0; b < both; ++b)
+            for (int32_t c = p; c < h; ++c)
+            {
+                float* from = Channel(inputs, b, c, s);
+                float* to = Channel(outputs, b, c, s);
+                if (m_passThroughLines.empty())
+                    CopyBuffer(from, to, n);
+                else
+                    PassThrough(m_passThroughLines[static_cast<size_t>(b * (h - p) + (c - p))], from, to, n);
+            }
+        for (int32_t b = both; b < ob; ++b)
+            for (int32_t c = p; c < h; ++c)
+                ZeroBuffer(Channel(outputs, b, c, s), n);
+    }
+
+    if (m_bypassState && (!m_smartBypass || (m_bypassLines.empty() && m_fadeProgress >= 0.9999999999f)))
+    {
+        // Without the smart bypass there is no dry delay: the input is copied at once.
+        ProcessBypass(inputs, outputs, n, m_smartBypass);
+        return;
+    }
+    UpdateBlockLimits(n);
+
+    // The dry signal must survive the processing when the host works in place or a mode rewrites it.
+    float** processInputs = inputs;
+    std::vector<float*> dryPointers;
+    if (ib > 0 && (inputs[0] == outputs[0] || m_activeMode != 0))
+    {
+        m_dryCopy.resize(static_cast<size_t>(ib) * static_cast<size_t>(p) * static_cast<size_t>(n));
+        dryPointers.assign(static_cast<size_t>(ib * s), nullptr);
+        for (int32_t b = 0; b < ib; ++b)
+            for (int32_t c = 0; c < s; ++c)
+            {
+                if (c < p)
+                {
+                    float* copy = m_dryCopy.data() + (static_cast<size_t>(b * p + c) * static_cast<size_t>(n));
+                    const float* from = Channel(inputs, b, c, s);
+                    if (from != nullptr)
+                        std::memcpy(copy, from, sizeof(float) * static_cast<size_t>(n));
+                    else
+                        ZeroBuffer(copy, n);
+                    dryPointers[static_cast<size_t>(b * s + c)] = copy;
+                }
+                else
+                {
+                    dryPointers[static_cast<size_t>(b * s + c)] = Channel(inputs, b, c, s);
+                }
+            }
+        processInputs = dryPointers.data();
+    }
+
+    ProcessSubBlocks(processInputs, outputs, n);
+
+    if (m_limiterActive)
+    {
+        const double a = m_limiterCoefficients[0];
+        const double bcoef = m_limiterCoefficients[1];
+        const double attack = m_limiterCoefficients[2];
+        const double release = m_limiterCoefficients[3];
+        const double d = m_limiterCoefficients[4];
+        for (int32_t c = 0; c < p && c < static_cast<int32_t>(m_limiterGain.size()); ++c)
+        {
+            float* x = outputs[c];
+            if (x == nullptr)
+                continue;
+            double e = m_limiterEnvelope[static_cast<size_t>(c)];
+            double g = m_limiterGain[static_cast<size_t>(c)];
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const double v = x[k];
+                e = std::max(e * d, v * v * a + e * bcoef);
+                const double level = std::sqrt(e);
+                const double coefficient = g < level ? attack : release;
+                g = level + coefficient * (g - level);
+                if (g >= kLimiterCeiling)
+                    x[k] = static_cast<float>(v * kLimiterCeiling / g);
+            }
+            m_limiterEnvelope[static_cast<size_t>(c)] = e;
+            m_limiterGain[static_cast<size_t>(c)] = g;
+        }
+    }
+
+    if (m_bypassState || m_fadeProgress < 0.9999999999f)
+    {
+        ProcessBypass(processInputs, outputs, n, true);
+    }
+    else if (!m_bypassLines.empty())
+    {
+        for (int32_t b = 0; b < both; ++b)
+            for (int32_t c = 0; c < p; ++c)
+            {
+                const float* dry = Channel(processInputs, b, c, s);
+                if (dry != nullptr)
+                    m_bypassLines[static_cast<size_t>(b * p + c)].Feed(dry, n);
+            }
+    }
+}
+
+void ZeAudioPlugin::ProcessBypass(float** inputs, float** outputs, int32_t n, bool useDelayLines)
+{
+    const int32_t p = m_processedChannels;
+    const int32_t s = m_stride;
+    const int32_t c0 = std::min(inputs != nullptr ? m_inputBusCount : 0, m_outputBusCount);
+    const bool lines = useDelayLines && !m_bypassLines.empty();
+    if (m_fadeProgress >= 0.9999999999f)
+    {
+        for (int32_t b = 0; b < c0; ++b)
+            for (int32_t c = 0; c < p; ++c)
+            {
+                float* from = Channel(inputs, b, c, s);
+                float* to = Channel(outputs, b, c, s);
+                if (lines)
+                    PassThrough(m_bypassLines[static_cast<size_t>(b * p + c)], from, to, n);
+                else
+                    CopyBuffer(from, to, n);
+            }
+    }
+    else
+    {
+        const double step = 20.0 / m_hostSampleRate;
+        const double initial = m_bypassState ? 1.0 - m_fadeProgress : m_fadeProgress;
+        double w = initial;
+        for (int32_t b = 0; b < c0; ++b)
+            for (int32_t c = 0; c < p; ++c)
+            {
+                float* from = Channel(inputs, b, c, s);
+                float* to = Channel(outputs, b, c, s);
+                if (to == nullptr)
+                    continue;
+                w = initial;
+                for (int32_t k = 0; k < n; ++k)
+                {
+                    const float in = from != nullptr ? from[k] : 0.0f;
+                    const float dry = lines ? m_bypassLines[static_cast<size_t>(b * p + c)].Tick(in) : in;
+                    to[k] = static_cast<float>((1.0 - w) * dry + w * to[k]);
+                    w += m_bypassState ? -step : step;
+                    w = std::clamp(w, 0.0, 1.0);
+                }
+            }
+        m_fadeProgress = static_cast<float>(m_bypassState ? 1.0 - w : w);
+    }
+    for (int32_t b = c0; b < m_outputBusCount; ++b)
+        for (int32_t c = 0; c < p; ++c)
+            ZeroBuffer(Channel(outputs, b, c, s), n);
+}
+
+// [SECTION] sub-blocks, time information and MIDI ----------------------------------------------------------
+
+void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
+{
+    const int32_t previousLength = m_blockLength;
+    if (t.tempo >= 0.0)
+        m_time.tempo = t.tempo;
+    else if (m_time.tempo < 0.0)
+        m_time.tempo = 120.0;
+    if (t.samplePosition >= 0)
+        m_time.samplePosition = t.samplePosition;
+    else
+        m_time.samplePosition = std::max<int64_t>(0, m_time.samplePosition) + previousLength;
+    if (t.beatPosition >= 0.0)
+        m_time.beatPosition = t.beatPosition;
+    else
+        m_time.beatPosition = std::max(0.0, m_time.beatPosition) +
+                              (m_hostSampleRate > 0.0 ? previousLength * m_time.tempo / 60.0 / m_hostSampleRate : 0.0);
+    if (t.numerator > 0)
+        m_time.numerator = t.numerator;
+    if (t.denominator > 0)
+        m_time.denominator = t.denominator;
+    if (t.barStart >= 0.0)
+        m_time.barStart = t.barStart;
+    else
+    {
+        if (m_time.numerator < 1)
+            m_time.numerator = 4;
+        const int64_t whole = static_cast<int64_t>(m_time.beatPosition);
+        m_time.barStart = static_cast<double>(whole - whole % m_time.numerator);
+    }
+    m_time.position1 = t.position1;
+    m_time.position2 = t.position2;
+    const uint8_t previousFlags = m_time.flags;
+    uint8_t flags = static_cast<uint8_t>(previousFlags & 0xF0);
+    flags |= t.flags & (ZeAudioTimeInfo::kPlaying | ZeAudioTimeInfo::kPassed);
+    if ((t.flags & ZeAudioTimeInfo::kTransportChanged) != 0 ||
+        (t.flags & ZeAudioTimeInfo::kPlaying) != (previousFlags & ZeAudioTimeInfo::kPlaying))
+        flags |= ZeAudioTimeInfo::kTransportChanged;
+    if ((t.flags & ZeAudioTimeInfo::kJumped) != 0 ||
+        (m_previousBeat >= 0.0 && std::fabs(m_time.beatPosition - m_previousBeat) > 2.0))
+        flags |= ZeAudioTimeInfo::kJumped;
+    m_time.flags = flags;
+    m_previousBeat = m_time.beatPosition;
+}
+
+void ZeAudioPlugin::UpdateModulationBlockSize()
+{
+    int32_t size = std::max(1, m_maximalModulationBlock);
+    if (m_activeChannels >= 32)
+        size = std::min(size, 128);
+    else if (m_activeChannels >= 16)
+        size = std::min(size, 256);
+    else if (m_activeChannels >= 8)
+        size = std::min(size, 512);
+    m_effectiveModulationBlock = size;
+}
+
+void ZeAudioPlugin::UpdateBlockLimits(int32_t)
+{
+    int32_t m = m_maxLFOBlockSize;
+    if (m_offline)
+        m = std::min(m, m_maxLFOBlockSizeOffline);
+    m_limit1 = m_effectiveModulationBlock;
+    m_limit2 = std::min(m_effectiveModulationBlock, m);
+}
+
+void ZeAudioPlugin::PrepareForProcessingOnce(float**, float**, int32_t)
+{
+    if (m_hasPresets)
+    {
+        constexpr double kTwoThirds = 0.6666666665666666;
+        const double previous = m_presetPrevious.GetValue();
+        if (m_lastTriggerPrevious < kTwoThirds && previous >= kTwoThirds)
+            OnPresetStep.Post(ZePluginEventArgs{this, -1});
+        m_lastTriggerPrevious = previous;
+        const double next = m_presetNext.GetValue();
+        if (m_lastTriggerNext < kTwoThirds && next >= kTwoThirds)
+            OnPresetStep.Post(ZePluginEventArgs{this, 1});
+        m_lastTriggerNext = next;
+    }
+    if (m_runTogglePending)
+    {
+        m_runTogglePending = false;
+        m_runState = !m_runState;
+        WakeUpChain();
+    }
+}
+
+int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation)
+{
+    size_t performed = 0;
+    for (; performed < m_midiQueue.size(); ++performed)
+    {
+        const ZeMIDIQueueEntry& entry = m_midiQueue[performed];
+        if (entry.position > 0)
+        {
+            m = std::min(m, entry.position);
+            break;
+        }
+        ProcessMIDIEvent(entry.bytes);
+    }
+    if (performed > 0 && limitByAutomation)
+        m = std::min(m, GetNextEventPosition());
+    m_midiQueue.erase(m_midiQueue.begin(), m_midiQueue.begin() + static_cast<std::ptrdiff_t>(performed));
+    for (ZeMIDIQueueEntry& entry : m_midiQueue)
+        entry.position -= m;
+    return m;
+}
+
+void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    const int32_t ob = m_outputBusCount;
+    const int32_t s = m_stride;
+    m_lastProcessTime.store(Milliseconds());
+    m_awaitingFirstBlock.store(false);
+    m_freshSetup = false;
+
+    std::vector<float*> inputArray(inputs != nullptr ? inputs : nullptr,
+                                   inputs != nullptr ? inputs + static_cast<size_t>(ib * s) : nullptr);
+    std::vector<float*> outputArray(outputs, outputs + static_cast<size_t>(ob * s));
+    float** in = ib > 0 ? inputArray.data() : nullptr;
+    float** out = outputArray.data();
+
+    // Modes 3 to 10 rewrite the main input: work on a private copy of it.
+    if (m_activeMode >= 3 && m_activeMode <= 10 && m_processedChannels == 2 && ib > 0)
+    {
+        m_modeCopy.resize(2 * static_cast<size_t>(n));
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            float* copy = m_modeCopy.data() + static_cast<size_t>(c) * static_cast<size_t>(n);
+            if (in[c] != nullptr)
+                std::memcpy(copy, in[c], sizeof(float) * static_cast<size_t>(n));
+            else
+                ZeroBuffer(copy, n);
+            in[c] = copy;
+        }
+    }
+    PrepareForProcessingOnce(in, out, n);
+    ChannelModeInput(in, out, n);
+    if (m_activeMode == 11 || m_activeMode == 12)
+        CompactSurroundChannels(in, out, n);
+
+    int32_t limit1 = m_limit1;
+    int32_t length = std::max(1, InterpolationPrepare(n, limit1, 16));
+    if (m_midiQueueBlocked == 0)
+    {
+        std::stable_sort(m_midiQueue.begin(), m_midiQueue.end(),
+                         [](const ZeMIDIQueueEntry& a, const ZeMIDIQueueEntry& b) { return a.position < b.position; });
+        for (const ZeMIDIQueueEntry& entry : m_midiQueue)
+            if (entry.position > 0)
+            {
+                length = std::min(length, entry.position);
+                break;
+            }
+    }
+    m_subBlockOffset = 0;
+    if (length < n)
+    {
+        // Sub-blocks work on their own copies of the (possibly compacted) pointer arrays.
+        std::vector<float*> localIn(in != nullptr ? in : nullptr,
+                                    in != nullptr ? in + static_cast<size_t>(ib * s) : nullptr);
+        std::vector<float*> localOut(out, out + static_cast<size_t>(ob * s));
+        int32_t remaining = n;
+        while (true)
+        {
+            int32_t len = std::max(1, std::min(remaining, length));
+            if (m_midiQueueBlocked == 0)
+                len = std::max(1, ProcessQueuedMIDIEvents(len, true));
+            length = InterpolationProcess(len, limit1);
+            ProcessAudio(ib > 0 ? localIn.data() : nullptr, localOut.data(), len);
+            remaining -= len;
+            if (remaining <= 0)
+                break;
+            if (m_processingSampleRate > 0.0)
+                m_time.beatPosition += len * m_time.tempo / 60.0 / m_processingSampleRate;
+            m_time.samplePosition += len;
+            m_subBlockOffset += len;
+            for (float*& pointer : localIn)
+                if (pointer != nullptr)
+                    pointer += len;
+            for (float*& pointer : localOut)
+                if (pointer != nullptr)
+                    pointer += len;
+        }
+    }
+    else
+    {
+        ProcessQueuedMIDIEvents(n, false);
+        InterpolationProcess(n, n);
+        ProcessAudio(in, out, n);
+    }
+    InterpolationFinish();
+    // Surround volumes apply to the host's own channel order, not to the compacted one.
+    ChannelModeOutput(in, m_activeMode >= 11 ? outputs : out, n);
+
+    if (m_auditionDifference)
+    {
+        const int32_t p = m_processedChannels;
+        m_scratch.resize(static_cast<size_t>(n));
+        for (int32_t b = 0; b < std::min(ib, ob); ++b)
+            for (int32_t c = 0; c < p; ++c)
+            {
+                const float* dry = Channel(in, b, c, s);
+                float* wet = Channel(out, b, c, s);
+                if (dry == nullptr || wet == nullptr)
+                    continue;
+                if (!m_dryLines.empty())
+                {
+                    m_dryLines[static_cast<size_t>(b * p + c)].Process(dry, m_scratch.data(), n);
+                    dry = m_scratch.data();
+                }
+                for (int32_t k = 0; k < n; ++k)
+                    wet[k] -= dry[k];
+            }
+    }
+}
+
+void ZeAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
+{
+    if (AreParametersChanged())
+    {
+        SetParametersChanged(false);
+        ApplyParameterChanges();
+    }
+    ProcessBasicPlugin(inputs, outputs, n);
+}
+
+// [SECTION] channel modes --------------------------------------------------------------------------------
+
+namespace
+{
+void EncodeMidSide(float* left, float* right, int32_t n) noexcept
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const float l = left[k];
+        const float r = right[k];
+        left[k] = (l + r) * 0.5f;
+        right[k] = (l - r) * 0.5f;
+    }
+}
+
+void DecodeMidSide(float* mid, float* side, int32_t n) noexcept
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const float m = mid[k];
+        const float s = side[k];
+        mid[k] = m + s;
+        side[k] = m - s;
+    }
+}
+} // namespace
+
+void ZeAudioPlugin::ChannelModeInput(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t mode = m_activeMode;
+    const int32_t s = m_stride;
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    if (mode >= 1 && mode <= 10 && m_processedChannels == 2)
+    {
+        for (int32_t b = 0; b < ib; ++b)
+        {
+            float** bus = inputs + b * s;
+            if (bus[0] == nullptr || bus[1] == nullptr)
+                continue;
+            switch (mode)
+            {
+            case 2:
+                std::swap(bus[0], bus[1]);
+                break;
+            case 3:
+            case 4:
+            case 5:
+            case 9:
+            case 10:
+                EncodeMidSide(bus[0], bus[1], n);
+                if (mode == 4 || mode == 10)
+                    std::swap(bus[0], bus[1]);
+                break;
+            case 6:
+                for (int32_t k = 0; k < n; ++k)
+                    bus[1][k] = -bus[1][k];
+                break;
+            case 7:
+                ZeroBuffer(bus[1], n);
+                break;
+            case 8:
+                std::swap(bus[0], bus[1]);
+                ZeroBuffer(bus[1], n);
+                break;
+            default:
+                break;
+            }
+        }
+        if (mode == 2 || mode == 4 || mode == 8 || mode == 10)
+            for (int32_t b = 0; b < m_outputBusCount; ++b)
+                std::swap(outputs[b * s], outputs[b * s + 1]);
+    }
+}
+
+void ZeAudioPlugin::ChannelModeOutput(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t mode = m_activeMode;
+    const int32_t s = m_stride;
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    if (mode >= 1 && mode <= 10 && m_processedChannels == 2)
+    {
+        for (int32_t b = 0; b < m_outputBusCount; ++b)
+        {
+            float** out = outputs + b * s;
+            float** in = b < ib ? inputs + b * s : nullptr;
+            auto dryToSecond = [&]()
+            {
+                const float* from = in != nullptr ? in[1] : nullptr;
+                if (from == nullptr)
+                    ZeroBuffer(out[1], n);
+                else if (!m_channelModeLines.empty())
+                    m_channelModeLines[0].Process(from, out[1], n);
+                else
+                    CopyBuffer(from, out[1], n);
+            };
+            switch (mode)
+            {
+            case 1:
+            case 7:
+                dryToSecond();
+                ProcessBypassed(out[1], n, true);
+                break;
+            case 2:
+            case 8:
+                dryToSecond();
+                ProcessBypassed(out[1], n, true);
+                if (in != nullptr)
+                    std::swap(in[0], in[1]);
+                std::swap(out[0], out[1]);
+                break;
+            case 3:
+                dryToSecond();
+                ProcessBypassed(out[1], n, true);
+                DecodeMidSide(out[0], out[1], n);
+                break;
+            case 4:
+                dryToSecond();
+                ProcessBypassed(out[1], n, true);
+                if (in != nullptr)
+                    std::swap(in[0], in[1]);
+                std::swap(out[0], out[1]);
+                DecodeMidSide(out[0], out[1], n);
+                break;
+            case 9:
+                ZeroBuffer(out[1], n);
+                ProcessBypassed(out[1], n, true);
+                DecodeMidSide(out[0], out[1], n);
+                break;
+            case 10:
+                ZeroBuffer(out[1], n);
+                ProcessBypassed(out[1], n, true);
+                std::swap(out[0], out[1]);
+                if (in != nullptr)
+                    std::swap(in[0], in[1]);
+                DecodeMidSide(out[0], out[1], n);
+                break;
+            case 5:
+                DecodeMidSide(out[0], out[1], n);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    else if (mode == 11 || mode == 12)
+    {
+        for (int32_t b = 0; b < m_outputBusCount; ++b)
+            for (int32_t c = 0; c < m_processedChannels && c < static_cast<int32_t>(m_surround.volumes.size()); ++c)
+            {
+                float* out = outputs[b * s + c];
+                const float volume = static_cast<float>(m_surround.volumes[static_cast<size_t>(c)]);
+                if (out != nullptr && volume != 1.0f)
+                    for (int32_t k = 0; k < n; ++k)
+                        out[k] *= volume;
+            }
+    }
+}
+
+void ZeAudioPlugin::CompactSurroundChannels(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t s = m_stride;
+    const int32_t p = m_processedChannels;
+    int32_t enabled = 0;
+    for (int32_t c = 0; c < p && c < static_cast<int32_t>(m_workingEnabled.size()); ++c)
+        enabled += m_workingEnabled[static_cast<size_t>(c)] != 0 ? 1 : 0;
+    if (enabled >= s)
+        return;
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    const int32_t ob = m_outputBusCount;
+    // Disabled channels receive their input, lined up with the processed ones by the latency.
+    for (int32_t b = 0; b < std::min(ib, ob); ++b)
+        for (int32_t c = 0; c < p; ++c)
+        {
+            if (m_workingEnabled[static_cast<size_t>(c)] != 0)
+                continue;
+            float* from = inputs[b * s + c];
+            float* to = outputs[b * s + c];
+            if (m_channelModeLines.empty())
+                CopyBuffer(from, to, n);
+            else
+                PassThrough(m_channelModeLines[static_cast<size_t>(b * p + c)], from, to, n);
+        }
+    auto compact = [&](float** pointers, int32_t buses)
+    {
+        for (int32_t b = 0; b < buses; ++b)
+        {
+            int32_t j = 0;
+            for (int32_t c = 0; c < p; ++c)
+                if (m_workingEnabled[static_cast<size_t>(c)] != 0)
+                    pointers[b * s + j++] = pointers[b * s + c];
+            for (; j < s; ++j)
+                pointers[b * s + j] = nullptr;
+        }
+    };
+    if (ib > 0)
+        compact(inputs, ib);
+    compact(outputs, ob);
+}
+
+// [SECTION] names and chain --------------------------------------------------------------------------------
+
+bool ZeAudioPlugin::IsInChainNamed(const ZeString& name) const
+{
+    for (const ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
+        if (p->m_pluginName == name)
+            return true;
+    return false;
+}
+
+ZeString ZeAudioPlugin::GetChainName() const
+{
+    if (m_parent == nullptr)
+        return m_pluginName;
+    ZeString name = m_parent->GetChainName();
+    name.Append(ZeString(" - "));
+    name.Append(m_pluginName);
+    return name;
+}
+
+void ZeAudioPlugin::SetBusCounts(int32_t inputs, int32_t outputs) noexcept
+{
+    m_inputBusCount = inputs;
+    m_outputBusCount = outputs;
+}

@@ -1,0 +1,1141 @@
+// [SECTION] construction and the parameter list
+// [SECTION] host-parameter list
+// [SECTION] host automation
+// [SECTION] timed events and the MIDI queue
+// [SECTION] bus names, base set-up and the block toolbox
+#include "plugin/core/ZeAudioPluginBase.h"
+
+#include "core/ZeException.h"
+#include "core/ZeGlobalRandom.h"
+#include "io/ZeHashStream.h"
+#include "platform/ZeClock.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int32_t kEndOfBlock = 2147483647;
+std::atomic<uint32_t (*)()> g_clock{nullptr};
+
+std::string Narrow(const ZeString& text)
+{
+    std::string out(static_cast<size_t>(text.Length()), '\0');
+    if (!out.empty())
+        text.ToLatin1(out.data(), false);
+    return out;
+}
+
+ZeString Widen(const std::string& text)
+{
+    return ZeString::FromLatin1(text.c_str(), static_cast<int32_t>(text.size()));
+}
+
+/// Group text and name joined by " - "; no second separator when the group already ends in "- ".
+std::string JoinWithDash(const std::string& group, const std::string& name)
+{
+    if (group.empty())
+        return name;
+    if (name.empty())
+        return group;
+    if (group.size() >= 2 && group.compare(group.size() - 2, 2, "- ") == 0)
+        return group + name;
+    return group + " - " + name;
+}
+} // namespace
+
+// [SECTION] construction and the parameter list ------------------------------------------------------
+
+uint32_t ZeAudioPluginBase::Milliseconds() noexcept
+{
+    if (auto clock = g_clock.load(std::memory_order_relaxed))
+        return clock();
+    return static_cast<uint32_t>(ZeClock::MonotonicMilliseconds());
+}
+
+void ZeAudioPluginBase::SetMillisecondClock(uint32_t (*clock)()) noexcept
+{
+    g_clock.store(clock, std::memory_order_relaxed);
+}
+
+ZeAudioPluginBase::ZeAudioPluginBase()
+    : m_pluginLock(std::make_unique<ZeCriticalSectionLock>())
+    , m_processLock(std::make_unique<ZeCriticalSectionLock>())
+    , m_meterLock(std::make_unique<ZeCriticalSectionLock>())
+{
+    m_lastProcessTime.store(Milliseconds());
+    m_midiQueue.reserve(16);
+    m_time.MarkNotSupplied();
+    OnClearParametersRequest.AddHandler(this,
+                                        [this](ZePluginEventArgs&)
+                                        {
+                                            ZeLockGuard plugin(*m_pluginLock, true, 1);
+                                            ZeLockGuard process(*m_processLock, true, 1);
+                                            ClearParameters();
+                                            ResetArpeggiator();
+                                        });
+    OnRebuildParametersRequest.AddHandler(this,
+                                          [this](ZePluginEventArgs&)
+                                          {
+                                              if (m_deferParameterRebuild)
+                                                  return;
+                                              ZeLockGuard plugin(*m_pluginLock, true, 1);
+                                              ZeLockGuard process(*m_processLock, true, 1);
+                                              RebuildParameters();
+                                          });
+}
+
+ZeAudioPluginBase::~ZeAudioPluginBase()
+{
+    ClearParameters();
+}
+
+void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)
+{
+    m_parameters.push_back(parameter);
+}
+
+// [SECTION] host-parameter list ------------------------------------------------------------------------
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* parameter, const ZeString& groupText)
+{
+    std::string id = JoinWithDash(Narrow(groupText), Narrow(parameter->GetListName(true)));
+    if (id.size() >= 8192)
+        throw ZeException(ZeString(), ZeString("ZeStringSet failure"));
+    auto record = std::make_unique<Parameter>();
+    record->parameter = parameter;
+    record->owner = this;
+    record->id = std::move(id);
+    if (parameter->GetHostOwner() == nullptr)
+        parameter->SetHostOwner(this);
+    m_records.push_back(std::move(record));
+    return m_records.back().get();
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::RegisterParameter(ZeParameter* parameter, const ZeString& groupText,
+                                                                   int32_t orderValue, int32_t automatable,
+                                                                   bool keepLarger)
+{
+    if (!(keepLarger && parameter->GetOrderValue() > orderValue))
+        parameter->SetOrderValue(orderValue);
+    if (automatable >= 0)
+        parameter->SetFlag(ZeParameterFlag::Automatable, automatable > 0);
+    return AddParameter(parameter, groupText);
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::CopyParameterRecord(const Parameter& source, const ZeString& groupText)
+{
+    auto record = std::make_unique<Parameter>();
+    record->parameter = source.parameter;
+    record->owner = this;
+    record->id = JoinWithDash(Narrow(groupText), source.id);
+    record->alias = true;
+    m_records.push_back(std::move(record));
+    return m_records.back().get();
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddAliasParameter(ZeParameter* parameter, const ZeString& groupText)
+{
+    Parameter* record = AddParameter(parameter, groupText);
+    record->alias = true;
+    return record;
+}
+
+void ZeAudioPluginBase::CreateParameters()
+{
+    for (ZeParameter* parameter : m_parameters)
+        AddParameter(parameter, ZeString());
+}
+
+void ZeAudioPluginBase::RebuildParameters()
+{
+    InitializeParameters(true);
+}
+
+int32_t ZeAudioPluginBase::GetParameterCount()
+{
+    return m_automatableCount;
+}
+
+bool ZeAudioPluginBase::TranslateParameterID(ZeString&)
+{
+    return false;
+}
+
+bool ZeAudioPluginBase::CanRandomizeParameter(int32_t)
+{
+    return true;
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::GetRecord(int32_t index) const noexcept
+{
+    if (index < 0 || index >= static_cast<int32_t>(m_records.size()))
+        return nullptr;
+    return m_records[static_cast<size_t>(index)].get();
+}
+
+void ZeAudioPluginBase::InitializeParameters(bool notify)
+{
+    if (!m_parametersEnabled || !m_records.empty())
+        return;
+    ZeLockGuard guard(m_hostParameterLock, true, 1);
+    CreateParameters();
+    FinishParameters();
+    if (!m_isSubPlugin)
+    {
+        if (m_minimumOrderValue >= 1)
+            for (auto& record : m_records)
+                if (record->parameter->GetOrderValue() >= 0 && record->parameter->GetOrderValue() < m_minimumOrderValue)
+                    record->parameter->SetOrderValue(m_minimumOrderValue);
+        std::stable_sort(m_records.begin(), m_records.end(),
+                         [](const std::unique_ptr<Parameter>& a, const std::unique_ptr<Parameter>& b)
+                         {
+                             const bool autoA = a->parameter->HasFlag(ZeParameterFlag::Automatable);
+                             const bool autoB = b->parameter->HasFlag(ZeParameterFlag::Automatable);
+                             if (autoA != autoB)
+                                 return autoA;
+                             return a->parameter->GetOrderValue() < b->parameter->GetOrderValue();
+                         });
+    }
+    ClearParameterEvents();
+    int32_t automatable = 0;
+    for (size_t i = 0; i < m_records.size(); ++i)
+    {
+        Parameter* record = m_records[i].get();
+        ZeParameter* parameter = record->parameter;
+        record->index = static_cast<int32_t>(i);
+        if (parameter->GetHostOwner() == this)
+            parameter->SetHostIndex(static_cast<int32_t>(i));
+        parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
+        {
+            ZeGlobalEventLock lock;
+            parameter->OnEdited.AddHandler(
+                record, [record](ZeParameterEventArgs&)
+                { record->owner->ReportParameterChange(record->index, record->parameter->GetNormalisedValue()); });
+            parameter->OnTouch.AddHandler(record, &Parameter::TouchAutomation);
+            if (m_hostInterface != nullptr)
+                parameter->OnAutomate.AddHandler(
+                    record, [record](ZeParameterEventArgs&)
+                    { record->owner->ChangeParameter(record->index, record->parameter->GetNormalisedValue()); });
+            if (!record->alias)
+                parameter->OnChangeRequest.AddHandler(
+                    record, [record](ZeParameterEventArgs&)
+                    { record->owner->SetParameterSmoothly(record->index, record->parameter->GetNormalisedValue()); });
+        }
+        if (parameter->HasFlag(ZeParameterFlag::Automatable))
+            ++automatable;
+    }
+    m_automatableCount = automatable;
+    RefreshParameterValues();
+    if (notify)
+        ParametersInitialized();
+    for (auto& record : m_records)
+        record->parameter->ResetState();
+}
+
+void ZeAudioPluginBase::ClearParameters()
+{
+    try
+    {
+        ZeLockGuard guard(m_hostParameterLock, true, 1);
+        m_automatableCount = 0;
+        ClearParameterEvents();
+        m_idIndex.clear();
+        m_objectIndex.clear();
+        for (auto& record : m_records)
+            record->UnsubscribeAll();
+        m_records.clear();
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::ClearParameters");
+    }
+}
+
+void ZeAudioPluginBase::RequestParameterRebuild()
+{
+    if (m_deferParameterRebuild)
+        return;
+    ZePluginEventArgs args{this, 0};
+    OnRebuildParametersRequest.ExecuteImmediately(args);
+}
+
+ZeString ZeAudioPluginBase::GetParameterID(int32_t index) const
+{
+    const Parameter* record = GetRecord(index);
+    return record != nullptr ? Widen(record->id) : ZeString();
+}
+
+ZeString ZeAudioPluginBase::GetParameterName(int32_t index, bool full) const
+{
+    const Parameter* record = GetRecord(index);
+    if (record == nullptr)
+        return ZeString();
+    const std::string& id = record->id;
+    const size_t p = id.rfind(" - ");
+    const ZeString wideId = Widen(id);
+    if (record->parameter->HasOwnDisplayName(wideId))
+    {
+        const ZeString own = record->parameter->GetDisplayName(full);
+        if (!record->alias || full)
+            return own;
+        if (p == std::string::npos)
+            return wideId;
+        std::string text = id.substr(0, p + 3) + Narrow(own);
+        for (size_t at = text.find(" - "); at != std::string::npos; at = text.find(" - ", at + 1))
+            text.replace(at, 3, " ");
+        return Widen(text);
+    }
+    if (full || p == std::string::npos)
+        return wideId;
+    return Widen(id.substr(p + 3) + " (" + id.substr(0, p) + ")");
+}
+
+int32_t ZeAudioPluginBase::FindParameterIndex(const ZeString& id)
+{
+    if (id.IsEmpty())
+        return 0;
+    if (m_idIndex.size() != m_records.size())
+    {
+        m_idIndex.clear();
+        for (size_t i = 0; i < m_records.size(); ++i)
+            m_idIndex.emplace(m_records[i]->id, static_cast<int32_t>(i));
+    }
+    auto find = [this](const ZeString& text) -> int32_t
+    {
+        auto it = m_idIndex.find(Narrow(text));
+        return it != m_idIndex.end() ? it->second : -1;
+    };
+    int32_t found = find(id);
+    if (found >= 0)
+        return found;
+    ZeString translated = id;
+    if (TranslateParameterID(translated))
+    {
+        found = find(translated);
+        if (found >= 0)
+            return found;
+    }
+    ZeString band("Band 1 ");
+    band.Append(id);
+    return find(band);
+}
+
+int32_t ZeAudioPluginBase::FindParameterObject(const ZeParameter* parameter)
+{
+    if (m_objectIndex.empty())
+        for (size_t i = 0; i < m_records.size(); ++i)
+            m_objectIndex.emplace(m_records[i]->parameter, static_cast<int32_t>(i));
+    auto it = m_objectIndex.find(parameter);
+    return it != m_objectIndex.end() ? it->second : -1;
+}
+
+void ZeAudioPluginBase::RefreshParameterValues()
+{
+    for (auto& record : m_records)
+        record->lastValue = record->parameter->GetNormalisedValue();
+}
+
+ZeString ZeAudioPluginBase::GetParameterFingerprint()
+{
+    if (m_isSubPlugin || m_hostInterface == nullptr)
+        return ZeString();
+    ZeMD5Stream digest;
+    const int32_t count = GetParameterCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const std::string name = Narrow(GetParameterName(i, true));
+        digest.Write(name.data(), static_cast<int64_t>(name.size()));
+    }
+    digest.Finish();
+    return GetDigestText(digest);
+}
+
+void ZeAudioPluginBase::ActualiseParameterNames(bool force)
+{
+    if (m_hostInterface == nullptr)
+        return;
+    const ZeString fingerprint = GetParameterFingerprint();
+    if (force || !fingerprint.EqualsNoCase(m_fingerprint))
+    {
+        m_hostInterface->HostParametersChanged();
+        m_fingerprint = fingerprint;
+    }
+}
+
+int32_t ZeAudioPluginBase::GetRandomParameter(const std::vector<ZeString>& excludedTexts)
+{
+    std::vector<int32_t> kept;
+    for (size_t i = 0; i < m_records.size(); ++i)
+    {
+        if (!m_records[i]->parameter->HasFlag(ZeParameterFlag::Randomizable))
+            continue;
+        bool excluded = false;
+        for (const ZeString& text : excludedTexts)
+            if (m_records[i]->id.find(Narrow(text)) != std::string::npos)
+                excluded = true;
+        if (!excluded && CanRandomizeParameter(static_cast<int32_t>(i)))
+            kept.push_back(static_cast<int32_t>(i));
+    }
+    if (kept.empty())
+        return -1;
+    return kept[ZeGlobalRandom::Next() % kept.size()];
+}
+
+// [SECTION] host automation -----------------------------------------------------------------------------
+
+void ZeAudioPluginBase::ReportParameterChange(int32_t index, double value)
+{
+    ChangeParameter(index, value);
+}
+
+void ZeAudioPluginBase::ChangeParameter(int32_t index, double value)
+{
+    if (m_hostInterface == nullptr || m_automationDepth.load() >= 1)
+        return;
+    Parameter* record = GetRecord(index);
+    if (record == nullptr)
+        return;
+    if (std::fabs(value - record->lastValue) < 1e-8)
+        return;
+    if (index < GetParameterCount())
+        m_hostInterface->SendAutomation(index, value);
+    UndoStore(index, record->lastValue);
+    record->lastValue = value;
+}
+
+void ZeAudioPluginBase::CaptureParameterValue(int32_t, double)
+{
+}
+
+void ZeAudioPluginBase::Parameter::TouchAutomation(ZeParameterTouch& gesture)
+{
+    try
+    {
+        if (ZeAudioPluginInterface* host = owner->GetHostInterface())
+            host->TouchAutomation(index, gesture);
+        const double v = owner->GetRecord(index) != nullptr ? parameter->GetNormalisedValue() : 0.0;
+        switch (gesture.kind)
+        {
+        case 0:
+            owner->ParameterChanged(index, v);
+            break;
+        case 3:
+            owner->CaptureParameterValue(index, v);
+            break;
+        case 4:
+            if ((gesture.modifiers & 0x70) == 0 && owner->ShowParameterMenu(index, gesture.item))
+                gesture.kind = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::Parameter::TouchAutomation");
+    }
+}
+
+void ZeAudioPluginBase::KeepPendingHostValue(int32_t index, double value) noexcept
+{
+    // Same index: the latest value wins. Else the first free slot; when every slot is taken, the last one.
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kPendingHostSlots; ++i)
+    {
+        if (m_pendingHost[i].index.load(std::memory_order_acquire) == index)
+        {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0)
+    {
+        for (int32_t i = 0; i < kPendingHostSlots && slot < 0; ++i)
+        {
+            int32_t expected = -1;
+            if (m_pendingHost[i].index.compare_exchange_strong(expected, index))
+                slot = i;
+        }
+    }
+    if (slot < 0)
+    {
+        slot = kPendingHostSlots - 1;
+        m_pendingHost[slot].index.store(index);
+    }
+    m_pendingHost[slot].value.store(value, std::memory_order_release);
+    m_hostValuesPending.store(true, std::memory_order_release);
+}
+
+void ZeAudioPluginBase::ApplyPendingHostValues()
+{
+    if (!m_hostValuesPending.exchange(false))
+        return;
+    for (int32_t i = 0; i < kPendingHostSlots; ++i)
+    {
+        const int32_t index = m_pendingHost[i].index.load(std::memory_order_acquire);
+        if (index < 0)
+            continue;
+        const double value = m_pendingHost[i].value.load(std::memory_order_acquire);
+        m_pendingHost[i].index.store(-1, std::memory_order_release);
+        SetParameterFromHost(0, index, value);
+    }
+}
+
+void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
+{
+    if (!m_hostParameterLock.Lock(false, 1, false))
+    {
+        KeepPendingHostValue(index, value);
+        return;
+    }
+    if (!m_pluginLock->Lock(false, 0, false))
+    {
+        m_hostParameterLock.Unlock(1);
+        KeepPendingHostValue(index, value);
+        return;
+    }
+    try
+    {
+        const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
+        if (index >= 0 && index < limit)
+        {
+            ZeParameter* parameter = m_records[static_cast<size_t>(index)]->parameter;
+            ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
+            if (hostOwner != nullptr && hostOwner != this)
+                hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
+            else if (parameter->SetNormalizedValue(value))
+            {
+                if (parameter->HasFlag(ZeParameterFlag::Immediate) || m_awaitingFirstBlock.load())
+                {
+                    parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
+                    parameter->PostChangeEvent();
+                }
+                else
+                {
+                    SetParameterEdited(position, index, value);
+                }
+            }
+        }
+    }
+    catch (...)
+    {
+        m_pluginLock->Unlock(0);
+        m_hostParameterLock.Unlock(1);
+        throw;
+    }
+    m_pluginLock->Unlock(0);
+    m_hostParameterLock.Unlock(1);
+}
+
+void ZeAudioPluginBase::SetParameterSmoothly(int32_t index, double value)
+{
+    const uint64_t now = Milliseconds();
+    const uint64_t last = m_lastProcessTime.load();
+    const uint64_t difference = now > last ? now - last : last - now;
+    if (difference < 1025)
+    {
+        SetParameterEdited(m_editRampLength, index, value);
+        return;
+    }
+    CancelParameterEvents(index);
+    if (Parameter* record = GetRecord(index))
+        record->parameter->ApplyNormalizedValue(value);
+}
+
+// [SECTION] timed events and the MIDI queue ---------------------------------------------------------------
+
+double ZeParameterEventNode::ValueNow() const noexcept
+{
+    const Breakpoint& a = breakpoints[0];
+    const Breakpoint& b = breakpoints[1];
+    if (a.position > 0)
+        return a.value;
+    const double span = static_cast<double>(b.position) - a.position;
+    if (span <= 0.0)
+        return b.value;
+    double v = a.value + std::min(span, -static_cast<double>(a.position)) * (b.value - a.value) / span;
+    if (v > 1.0)
+        v = 1.0;
+    if (v < 0.0)
+        v = 0.0;
+    return v;
+}
+
+void ZeAudioPluginBase::ApplyValueNow(int32_t index, double value)
+{
+    if (Parameter* record = GetRecord(index))
+        record->parameter->ApplyNormalizedValue(value);
+}
+
+void ZeAudioPluginBase::RetireNode(size_t i)
+{
+    ZeParameterEventNode* node = m_activeNodes[i];
+    m_activeNodes.erase(m_activeNodes.begin() + static_cast<std::ptrdiff_t>(i));
+    m_freeNodes.insert(m_freeNodes.begin(), node);
+}
+
+void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value)
+{
+    try
+    {
+        ZeLockGuard guard(*m_processLock, true, 1);
+        Parameter* record = GetRecord(index);
+        if (record == nullptr)
+            return;
+        ZeParameter* parameter = record->parameter;
+        if (position < 1 || !m_sampleAccurateEvents || m_asleep)
+        {
+            if (std::fabs(parameter->GetAppliedValue() - value) >= 1e-8)
+                parameter->ApplyNormalizedValue(value);
+            return;
+        }
+        if (position == kEndOfBlock)
+            m_endOfBlockPending = true;
+        else
+            position = position * m_positionScale + m_positionOffset;
+        const double current = parameter->GetAppliedValue();
+        for (ZeParameterEventNode* node : m_activeNodes)
+        {
+            if (node->parameterIndex != index)
+                continue;
+            int32_t k;
+            if (position == kEndOfBlock)
+                k = 1;
+            else if (node->count >= 64)
+                k = 63;
+            else
+            {
+                k = node->count;
+                for (int32_t j = 0; j < node->count; ++j)
+                    if (node->breakpoints[j].position >= position)
+                    {
+                        k = j;
+                        break;
+                    }
+                if (k + 1 < node->count && node->breakpoints[k].position == position)
+                    ++k;
+                node->count = static_cast<int8_t>(k + 1);
+            }
+            node->breakpoints[k] = {position, value};
+            return;
+        }
+        if (std::fabs(current - value) < 1e-8)
+            return;
+        ZeParameterEventNode* node;
+        if (!m_freeNodes.empty())
+        {
+            node = m_freeNodes.front();
+            m_freeNodes.erase(m_freeNodes.begin());
+        }
+        else
+        {
+            m_nodeStore.push_back(std::make_unique<ZeParameterEventNode>());
+            node = m_nodeStore.back().get();
+        }
+        m_activeNodes.push_back(node);
+        node->parameterIndex = index;
+        node->count = 2;
+        node->fine = parameter->HasFlag(ZeParameterFlag::FineAutomation);
+        node->breakpoints[0] = {0, current};
+        node->breakpoints[1] = {position, value};
+    }
+    catch (const ZeException&)
+    {
+        // A change that cannot be timed now is not lost: it becomes the value of the next block.
+        KeepPendingHostValue(index, value);
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::SetParameterEdited");
+    }
+}
+
+void ZeAudioPluginBase::CancelParameterEvents(int32_t index)
+{
+    ZeLockGuard guard(*m_processLock, true, 1);
+    for (size_t i = 0; i < m_activeNodes.size(); ++i)
+        if (m_activeNodes[i]->parameterIndex == index)
+        {
+            RetireNode(i);
+            return;
+        }
+}
+
+void ZeAudioPluginBase::ClearParameterEvents()
+{
+    ZeLockGuard guard(*m_processLock, true, 1);
+    for (ZeParameterEventNode* node : m_activeNodes)
+        m_freeNodes.push_back(node);
+    m_activeNodes.clear();
+    m_remainingBlock = 0;
+    m_endOfBlockPending = false;
+}
+
+int32_t ZeAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval)
+{
+    try
+    {
+        int32_t first = std::min(blockLength, updateInterval);
+        if (m_applyEventsAtOnce.load() || m_activeNodes.empty())
+        {
+            m_applyEventsAtOnce.store(false);
+            for (ZeParameterEventNode* node : m_activeNodes)
+                ApplyValueNow(node->parameterIndex, node->breakpoints[node->count - 1].value);
+            ClearParameterEvents();
+            return first;
+        }
+        const bool pending = m_endOfBlockPending;
+        m_endOfBlockPending = false;
+        bool fine = false;
+        for (ZeParameterEventNode* node : m_activeNodes)
+        {
+            if (pending && node->breakpoints[1].position == kEndOfBlock)
+                node->breakpoints[1].position = blockLength;
+            first = std::min(first, node->NextPosition());
+            fine = fine || node->fine;
+        }
+        if (fine)
+        {
+            updateInterval = fineInterval;
+            first = std::min(first, fineInterval);
+        }
+        for (ZeParameterEventNode* node : m_activeNodes)
+            ApplyValueNow(node->parameterIndex, node->ValueNow());
+        m_remainingBlock = first < blockLength ? blockLength : 0;
+        return first;
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::InterpolationPrepare");
+    }
+    m_remainingBlock = 0;
+    return kEndOfBlock;
+}
+
+int32_t ZeAudioPluginBase::InterpolationProcess(int32_t processed, int32_t limit)
+{
+    try
+    {
+        for (size_t i = 0; i < m_activeNodes.size();)
+        {
+            ZeParameterEventNode* node = m_activeNodes[i];
+            for (int32_t j = 0; j < node->count; ++j)
+                node->breakpoints[j].position -= processed;
+            const double v = node->ValueNow();
+            ApplyValueNow(node->parameterIndex, v);
+            bool retired = false;
+            while (node->breakpoints[1].position <= 0)
+            {
+                if (node->count > 2)
+                {
+                    std::memmove(&node->breakpoints[0], &node->breakpoints[1],
+                                 sizeof(ZeParameterEventNode::Breakpoint) * static_cast<size_t>(node->count - 1));
+                    --node->count;
+                    continue;
+                }
+                ApplyValueNow(node->parameterIndex, v);
+                RetireNode(i);
+                retired = true;
+                break;
+            }
+            if (retired)
+                continue;
+            limit = std::min(limit, node->NextPosition());
+            ++i;
+        }
+        m_remainingBlock -= processed;
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::InterpolationProcess");
+    }
+    return limit;
+}
+
+void ZeAudioPluginBase::InterpolationFinish()
+{
+    try
+    {
+        for (size_t i = 0; i < m_activeNodes.size();)
+        {
+            ZeParameterEventNode* node = m_activeNodes[i];
+            ApplyValueNow(node->parameterIndex, node->ValueNow());
+            if (node->count <= 2 && node->breakpoints[1].position <= 0)
+                RetireNode(i);
+            else
+                ++i;
+        }
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginBase::InterpolationFinish");
+    }
+    m_remainingBlock = 0;
+}
+
+int32_t ZeAudioPluginBase::GetNextEventPosition() const noexcept
+{
+    int32_t next = kEndOfBlock;
+    for (const ZeParameterEventNode* node : m_activeNodes)
+        next = std::min(next, node->NextPosition());
+    return next;
+}
+
+void ZeAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t message[4])
+{
+    try
+    {
+        if (m_midiQueueBlocked > 0)
+            return;
+        if (m_midiThru)
+            ForwardMIDIToTarget(position, message);
+        ZeMIDIQueueEntry entry;
+        entry.position = position * m_positionScale + m_positionOffset;
+        std::memcpy(entry.bytes, message, 4);
+        if (m_midiQueue.size() > 1024)
+            m_midiQueue.clear();
+        m_midiQueue.push_back(entry);
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ScheduleMIDIEvent");
+    }
+}
+
+// [SECTION] bus names, base set-up and the block toolbox ----------------------------------------------
+
+ZeString ZeAudioPluginBase::GetInputBusName(int32_t index) const
+{
+    if (m_inputBusCount == 1)
+        return ZeString("In");
+    if (m_inputBusCount == 2)
+        return index == 1 ? ZeString("Sidechain") : ZeString("In");
+    ZeString name("In ");
+    name.Append(ZeString::FromInteger(index + 1));
+    return name;
+}
+
+ZeString ZeAudioPluginBase::GetOutputBusName(int32_t index) const
+{
+    ZeString name("Out");
+    if (m_outputBusCount > 1)
+    {
+        name.Append(ZeString(" "));
+        name.Append(ZeString::FromInteger(index + 1));
+    }
+    return name;
+}
+
+void ZeAudioPluginBase::SetupBase()
+{
+    m_time.MarkNotSupplied();
+    const double rate = m_processingSampleRate;
+    m_meterRelease = std::fabs(rate) >= 1e-10 ? std::exp(-1.0 / rate) : 0.0;
+    m_meterFall = std::fabs(rate) >= 1e-10 ? 40.0 / rate : 0.0;
+    for (auto& record : m_records)
+        record->parameter->ResetForSetup();
+    for (ZeParameter* parameter : m_parameters)
+        parameter->PrepareForSetup();
+    ClearParameterEvents();
+    SetParametersChanged(true);
+    {
+        ZeGlobalEventLock lock;
+        if (OnSetupFinished.GetPendingCount() == 0)
+            OnSetupFinished.Post(ZePluginEventArgs{this, 0});
+        if (OnParameterLayoutChanged.GetPendingCount() == 0)
+            OnParameterLayoutChanged.Post(ZePluginEventArgs{nullptr, 0});
+    }
+}
+
+void ZeAudioPluginBase::CopyChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount,
+                                     int32_t n)
+{
+    if (srcCount <= 0)
+        return;
+    for (int32_t i = 0; i < dstCount; ++i)
+    {
+        const float* from = src[srcCount == dstCount ? i : i % srcCount];
+        if (from != dst[i])
+            std::memcpy(dst[i], from, sizeof(float) * static_cast<size_t>(n));
+    }
+}
+
+void ZeAudioPluginBase::AddChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n)
+{
+    if (srcCount <= 0)
+        return;
+    for (int32_t i = 0; i < dstCount; ++i)
+    {
+        const float* from = src[srcCount == dstCount ? i : i % srcCount];
+        for (int32_t k = 0; k < n; ++k)
+            dst[i][k] += from[k];
+    }
+}
+
+void ZeAudioPluginBase::ClearChannels(float* const* channels, int32_t count, int32_t n)
+{
+    for (int32_t i = 0; i < count; ++i)
+        std::memset(channels[i], 0, sizeof(float) * static_cast<size_t>(n));
+}
+
+void ZeAudioPluginBase::ScaleChannels(float* const* channels, int32_t count, int32_t n, double gain)
+{
+    const float g = static_cast<float>(gain);
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t k = 0; k < n; ++k)
+            channels[i][k] *= g;
+}
+
+void ZeAudioPluginBase::ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n,
+                                                double start, double step)
+{
+    const float g = static_cast<float>(start);
+    const float s = static_cast<float>(step);
+    for (int32_t c = 0; c < count; ++c)
+    {
+        if (std::fabs(step) >= 1e-10)
+        {
+            for (int32_t k = 0; k < n; ++k)
+                dst[c][k] = src[c][k] * (g + static_cast<float>(k) * s);
+        }
+        else if (std::fabs(start - 1.0) >= 1e-10)
+        {
+            for (int32_t k = 0; k < n; ++k)
+                dst[c][k] = src[c][k] * g;
+        }
+        else if (src[c] != dst[c])
+        {
+            std::memcpy(dst[c], src[c], sizeof(float) * static_cast<size_t>(n));
+        }
+    }
+}
+
+void ZeAudioPluginBase::ApplyGainSource(ZeParameter& source, float* const* channels, int32_t count, int32_t n,
+                                        double gain)
+{
+    double start = 0.0;
+    double step = 0.0;
+    source.GetRamp(n, start, step, gain);
+    ApplyGainRampToChannels(channels, channels, count, n, start, step);
+}
+
+namespace
+{
+void WriteMeter(ZeDoubleParameter& meter, double value)
+{
+    if (!(value <= meter.GetMaximum()))
+        value = meter.GetMaximum();
+    if (value < meter.GetMinimum())
+        value = meter.GetMinimum();
+    meter.SetValue(value);
+    meter.Snapshot();
+    meter.PostChangeEvent();
+}
+} // namespace
+
+void ZeAudioPluginBase::UpdateMeterPeak(ZeDoubleParameter& meter, double level, int32_t n)
+{
+    WriteMeter(meter, std::max(meter.GetValue() * std::pow(m_meterRelease, n), level));
+}
+
+void ZeAudioPluginBase::UpdateMeterFall(ZeDoubleParameter& meter, double level, int32_t n)
+{
+    WriteMeter(meter, std::max(meter.GetValue() - m_meterFall * n, level));
+}
+
+void ZeAudioPluginBase::UpdateMeterReduction(ZeDoubleParameter& meter, double gain, int32_t n)
+{
+    const double e = std::exp(meter.GetValue() * 0.11512925464970228);
+    const double q = std::max(std::pow(m_meterRelease, n) * (1.0 - e), 1.0 - gain);
+    WriteMeter(meter, 20.0 * std::log10(std::max(1e-10, 1.0 - q)));
+}
+
+void ZeAudioPluginBase::MixDryWet(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst,
+                                  int32_t n, bool equalPower)
+{
+    const double m = mix.GetValue();
+    const double d = lastMix;
+    auto gains = [equalPower](double x, float& wet, float& dry)
+    {
+        if (equalPower)
+        {
+            wet = static_cast<float>(std::sin(x * 1.5707963267948966));
+            dry = static_cast<float>(std::cos(x * 1.5707963267948966));
+        }
+        else
+        {
+            wet = static_cast<float>(x);
+            dry = static_cast<float>(1.0 - x);
+        }
+    };
+    if (std::fabs(m - d) >= 1e-10)
+    {
+        lastMix = m;
+        std::vector<float> wet(static_cast<size_t>(n));
+        std::vector<float> dry(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k)
+            gains(d + k * (m - d) / n, wet[static_cast<size_t>(k)], dry[static_cast<size_t>(k)]);
+        for (int32_t c = 0; c < m_activeChannels; ++c)
+            for (int32_t k = 0; k < n; ++k)
+                dst[c][k] = wet[static_cast<size_t>(k)] * dst[c][k] + dry[static_cast<size_t>(k)] * src[c][k];
+        return;
+    }
+    if (std::fabs(m - 1.0) < 1e-10)
+        return;
+    float wet = 0.0f;
+    float dry = 0.0f;
+    gains(m, wet, dry);
+    for (int32_t c = 0; c < m_activeChannels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+            dst[c][k] = wet * dst[c][k] + dry * src[c][k];
+}
+
+void ZeAudioPluginBase::MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst,
+                               int32_t n, bool compensate)
+{
+    auto gains = [compensate](double m, float& dstGain, float& srcGain)
+    {
+        double a = std::min(2.0 - m, 1.0);
+        double b = std::min(m, 1.0);
+        if (compensate)
+        {
+            const double d = std::fabs(m - 1.0);
+            const double k = 0.70710677 * (1.0 - d) + d;
+            a *= k;
+            b *= k;
+        }
+        dstGain = static_cast<float>(a);
+        srcGain = static_cast<float>(b);
+    };
+    const double m = mix.GetValue();
+    const double from = lastMix;
+    float a = 0.0f;
+    float b = 0.0f;
+    if (std::fabs(m - from) >= 1e-10)
+    {
+        lastMix = m;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            gains(from + k * (m - from) / n, a, b);
+            for (int32_t c = 0; c < m_activeChannels; ++c)
+                dst[c][k] = a * dst[c][k] + b * src[c][k];
+        }
+        return;
+    }
+    if (std::fabs(m) < 1e-10)
+        return;
+    gains(m, a, b);
+    for (int32_t c = 0; c < m_activeChannels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+            dst[c][k] = a * dst[c][k] + b * src[c][k];
+}
+
+void ZeAudioPluginBase::ApplyStereoWidth(ZeDoubleParameter& width, double& lastWidth, float* const* stereo, int32_t n,
+                                         bool compensate)
+{
+    if (m_activeChannels < 2)
+        return;
+    auto apply = [stereo, compensate](int32_t k, double w)
+    {
+        const double c = compensate ? 0.5 / std::sqrt(0.5 * w * w + 0.5) : 0.5;
+        const float l = stereo[0][k];
+        const float r = stereo[1][k];
+        stereo[0][k] = static_cast<float>(c * (1.0 + w) * l + c * (1.0 - w) * r);
+        stereo[1][k] = static_cast<float>(c * (1.0 - w) * l + c * (1.0 + w) * r);
+    };
+    const double value = width.GetValue();
+    if (std::fabs(value - lastWidth) >= 1e-10)
+    {
+        const double from = lastWidth + 1.0;
+        const double to = value + 1.0;
+        lastWidth = value;
+        for (int32_t k = 0; k < n; ++k)
+            apply(k, from + k * (to - from) / n);
+        return;
+    }
+    if (std::fabs(value) < 1e-10)
+        return;
+    for (int32_t k = 0; k < n; ++k)
+        apply(k, value + 1.0);
+}
+
+namespace
+{
+/// The ramped balance kernel; gain and balance move by their steps after every sample.
+void BalanceKernel(double g, double gStep, double b, double bStep, const float* srcL, const float* srcR, float* dstL,
+                   float* dstR, int32_t n, bool add)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double l = srcL[k];
+        const double r = srcR[k];
+        double outL;
+        double outR;
+        if (b >= 0.0)
+        {
+            outL = g * (1.0 - b) * l;
+            outR = g * b * l + g * r;
+        }
+        else
+        {
+            outL = g * l - g * b * r;
+            outR = g * (1.0 + b) * r;
+        }
+        dstL[k] = static_cast<float>(add ? dstL[k] + outL : outL);
+        dstR[k] = static_cast<float>(add ? dstR[k] + outR : outR);
+        g += gStep;
+        b += bStep;
+    }
+}
+} // namespace
+
+void ZeAudioPluginBase::ApplyBalanceConstant(double balance, const float* srcL, const float* srcR, float* dstL,
+                                             float* dstR, int32_t n, bool add)
+{
+    const double b = std::clamp(balance, -1.0, 1.0);
+    if (std::fabs(b) >= 1e-10)
+    {
+        BalanceKernel(1.0, 0.0, b, 0.0, srcL, srcR, dstL, dstR, n, add);
+        return;
+    }
+    if (srcL != dstL)
+        std::memcpy(dstL, srcL, sizeof(float) * static_cast<size_t>(n));
+    if (srcR != dstR)
+        std::memcpy(dstR, srcR, sizeof(float) * static_cast<size_t>(n));
+}
+
+void ZeAudioPluginBase::ApplyBalance(ZeDoubleParameter& balance, double& lastBalance, const float* srcL,
+                                     const float* srcR, float* dstL, float* dstR, int32_t n, bool add)
+{
+    const double v = balance.GetValue();
+    if (std::fabs(v - lastBalance) >= 1e-10)
+    {
+        const double b0 = std::clamp(lastBalance, -1.0, 1.0);
+        const double d = std::clamp(v - lastBalance, -1.0 - b0, 1.0 - b0);
+        lastBalance = v;
+        BalanceKernel(1.0, 0.0, b0, d / n, srcL, srcR, dstL, dstR, n, add);
+        return;
+    }
+    ApplyBalanceConstant(v, srcL, srcR, dstL, dstR, n, add);
+}

@@ -1,0 +1,292 @@
+// ZeAudioPluginBase: the plug-in's parameter list, host-parameter list, host automation, timed
+// parameter events and the MIDI event queue, bus names and the block toolbox.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "core/ZeLock.h"
+#include "core/ZeString.h"
+#include "plugin/core/ZeAudioTimeInfo.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ZeAudioPluginInterface;
+
+/// A plug-in event without argument.
+struct ZePluginEventArgs
+{
+    void* sender = nullptr;
+    int32_t value = 0;
+};
+
+/// The pending breakpoints of one parameter: positions in samples from the current processing
+/// position (past ones are 0 or less) and normalised values.
+struct ZeParameterEventNode
+{
+    struct Breakpoint
+    {
+        int32_t position;
+        double value;
+    };
+
+    int32_t parameterIndex = -1;
+    Breakpoint breakpoints[64];
+    int8_t count = 0;
+    bool fine = false;
+
+    /// The value at the current position: linear from the first breakpoint to the second.
+    double ValueNow() const noexcept;
+    /// The next position that ends a sub-block: the first breakpoint's when above 0, else the second's.
+    int32_t NextPosition() const noexcept
+    {
+        return breakpoints[0].position > 0 ? breakpoints[0].position : breakpoints[1].position;
+    }
+};
+
+/// One queued MIDI message: its position in samples at the processing rate and its 4 bytes.
+struct ZeMIDIQueueEntry
+{
+    int32_t position;
+    uint8_t bytes[4];
+};
+
+/// Base of every plug-in. Holds the parameter list (registration order, not owning), the host-parameter
+/// list with its ids, automation towards and from the host, the timed parameter events and the MIDI
+/// event queue, the bus configuration and the meter coefficients.
+/// Locks, always taken in this order: host-parameter lock, plug-in lock, process lock, meter lock.
+/// The audio thread only tries the plug-in and meter locks. The list is built and cleared on the GUI
+/// thread; SetParameterFromHost runs on the host's thread and never waits.
+class ZeAudioPluginBase : public ZeEventReceiver
+{
+public:
+    /// One entry of the host-parameter list: ties a parameter to its host index and persistent id.
+    class Parameter : public ZeEventReceiver
+    {
+    public:
+        ~Parameter() override = default;
+
+        /// The handler of the parameter's touch event: host gestures and the owner's reactions.
+        void TouchAutomation(ZeParameterTouch& gesture);
+
+        ZeParameter* parameter = nullptr;
+        ZeAudioPluginBase* owner = nullptr;
+        std::string id;
+        double lastValue = 0.0;
+        int32_t index = -1;
+        bool alias = false;
+    };
+
+    ZeAudioPluginBase();
+    ~ZeAudioPluginBase() override;
+    ZeAudioPluginBase(const ZeAudioPluginBase&) = delete;
+    ZeAudioPluginBase& operator=(const ZeAudioPluginBase&) = delete;
+
+    // ---- parameter list ----
+    /// Appends a parameter to the plug-in's own list (ZeParameter::Initialize does so).
+    void AddToParameterList(ZeParameter* parameter);
+    const std::vector<ZeParameter*>& GetParameterList() const noexcept { return m_parameters; }
+    void SetParametersChanged(bool on) noexcept { m_parametersChanged.store(on, std::memory_order_relaxed); }
+    bool AreParametersChanged() const noexcept { return m_parametersChanged.load(std::memory_order_relaxed); }
+
+    // ---- host-parameter list ----
+    Parameter* AddParameter(ZeParameter* parameter, const ZeString& groupText);
+    Parameter* RegisterParameter(ZeParameter* parameter, const ZeString& groupText, int32_t orderValue,
+                                 int32_t automatable, bool keepLarger);
+    Parameter* CopyParameterRecord(const Parameter& record, const ZeString& groupText);
+    Parameter* AddAliasParameter(ZeParameter* parameter, const ZeString& groupText);
+    /// Adds the plug-in's own parameters (group text empty).
+    virtual void CreateParameters();
+    /// May clear Automatable on parameters after the list was created; nothing here.
+    virtual void FinishParameters() {}
+    virtual void RebuildParameters();
+    virtual void ParametersInitialized() {}
+    /// The reset-after-clear hook; nothing here.
+    virtual void ResetArpeggiator() {}
+    virtual int32_t GetParameterCount();
+    virtual bool TranslateParameterID(ZeString& id);
+    virtual bool CanRandomizeParameter(int32_t index);
+    /// Builds, sorts, numbers and connects the list once.
+    void InitializeParameters(bool notify);
+    void ClearParameters();
+    void RequestParameterRebuild();
+    int32_t GetRecordCount() const noexcept { return static_cast<int32_t>(m_records.size()); }
+    Parameter* GetRecord(int32_t index) const noexcept;
+    ZeString GetParameterID(int32_t index) const;
+    ZeString GetParameterName(int32_t index, bool full) const;
+    int32_t FindParameterIndex(const ZeString& id);
+    int32_t FindParameterObject(const ZeParameter* parameter);
+    void RefreshParameterValues();
+    ZeString GetParameterFingerprint();
+    void ActualiseParameterNames(bool force);
+    int32_t GetRandomParameter(const std::vector<ZeString>& excludedTexts);
+    void SetMinimumOrderValue(int32_t value) noexcept { m_minimumOrderValue = value; }
+    bool IsHostedSubPlugin() const noexcept { return m_isSubPlugin; }
+
+    bool m_parametersEnabled = true;
+    bool m_deferParameterRebuild = false;
+    std::atomic<bool> m_applyEventsAtOnce{false};
+
+    // ---- host automation ----
+    virtual void ReportParameterChange(int32_t index, double value);
+    void ChangeParameter(int32_t index, double value);
+    virtual void ParameterChanged(int32_t /*index*/, double /*value*/) {}
+    virtual void CaptureParameterValue(int32_t index, double value);
+    virtual bool ShowParameterMenu(int32_t /*index*/, void* /*item*/) { return false; }
+    /// Records a value for undo; nothing until an undo history is attached.
+    virtual void UndoStore(int32_t /*index*/, double /*value*/) {}
+    /// A host value at a sample position of the current block; never waits. A value that meets a
+    /// busy lock is kept and applied at the start of the next block.
+    void SetParameterFromHost(int32_t position, int32_t index, double value);
+    void SetParameterSmoothly(int32_t index, double value);
+    ZeAudioPluginInterface* GetHostInterface() const noexcept { return m_hostInterface; }
+    void SetHostInterface(ZeAudioPluginInterface* host) noexcept { m_hostInterface = host; }
+    std::atomic<int32_t> m_automationDepth{0};
+
+    // ---- timed events and the MIDI queue ----
+    void SetParameterEdited(int32_t position, int32_t index, double value);
+    void CancelParameterEvents(int32_t index);
+    void ClearParameterEvents();
+    int32_t InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
+    int32_t InterpolationProcess(int32_t processed, int32_t limit);
+    void InterpolationFinish();
+    int32_t GetNextEventPosition() const noexcept;
+    int32_t GetActiveNodeCount() const noexcept { return static_cast<int32_t>(m_activeNodes.size()); }
+    void ScheduleMIDIEvent(int32_t position, const uint8_t message[4]);
+    const std::vector<ZeMIDIQueueEntry>& GetMIDIQueue() const noexcept { return m_midiQueue; }
+    /// Hands a MIDI event on to the host's MIDI output ("MIDIThru"); nothing here.
+    virtual void ForwardMIDIToTarget(int32_t /*position*/, const uint8_t* /*message*/) {}
+    /// Applies the host values kept while the locks were busy (called at the start of a block).
+    void ApplyPendingHostValues();
+
+    bool m_sampleAccurateEvents = true;
+    bool m_midiThru = false;
+    int32_t m_midiQueueBlocked = 0;
+    int32_t m_positionScale = 1;
+    int32_t m_positionOffset = 0;
+
+    // ---- bus configuration ----
+    ZeString GetInputBusName(int32_t index) const;
+    ZeString GetOutputBusName(int32_t index) const;
+    int32_t GetInputBusCount() const noexcept { return m_inputBusCount; }
+    int32_t GetOutputBusCount() const noexcept { return m_outputBusCount; }
+    int32_t GetStride() const noexcept { return m_stride; }
+    int32_t GetActiveChannelCount() const noexcept { return m_activeChannels; }
+    double GetProcessingSampleRate() const noexcept { return m_processingSampleRate; }
+
+    // ---- block toolbox ----
+    static void CopyChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n);
+    static void AddChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n);
+    static void ClearChannels(float* const* channels, int32_t count, int32_t n);
+    static void ScaleChannels(float* const* channels, int32_t count, int32_t n, double gain);
+    static void ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n, double start,
+                                        double step);
+    /// Asks the parameter for its gain ramp and applies it in place to count channels.
+    static void ApplyGainSource(ZeParameter& source, float* const* channels, int32_t count, int32_t n, double gain);
+    void UpdateMeterPeak(ZeDoubleParameter& meter, double level, int32_t n);
+    void UpdateMeterFall(ZeDoubleParameter& meter, double level, int32_t n);
+    void UpdateMeterReduction(ZeDoubleParameter& meter, double gain, int32_t n);
+    /// dst = wet x dst + dry x src over the active channels; ramps when the mix value changed.
+    void MixDryWet(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst, int32_t n,
+                   bool equalPower);
+    /// dst = dst gain x dst + src gain x src with the mix m in 0..2 (full dry at 0, both at 1, full
+    /// wet at 2); compensate lowers the middle by 3 dB.
+    void MixSum(ZeDoubleParameter& mix, double& lastMix, float* const* src, float* const* dst, int32_t n,
+                bool compensate);
+    /// Stereo width in place: 0 leaves the signal, -1 makes it mono, 1 widens.
+    void ApplyStereoWidth(ZeDoubleParameter& width, double& lastWidth, float* const* stereo, int32_t n,
+                          bool compensate);
+    /// The balance kernel: b >= 0 moves the left into the right, b < 0 the right into the left.
+    static void ApplyBalanceConstant(double balance, const float* srcL, const float* srcR, float* dstL, float* dstR,
+                                     int32_t n, bool add);
+    /// The balance from the last value to the current one (clamped to -1..1 on its way).
+    void ApplyBalance(ZeDoubleParameter& balance, double& lastBalance, const float* srcL, const float* srcR,
+                      float* dstL, float* dstR, int32_t n, bool add);
+    double GetMeterReleaseFactor() const noexcept { return m_meterRelease; }
+    double GetMeterFallPerSample() const noexcept { return m_meterFall; }
+
+    // ---- locks ----
+    ZeLock& GetPluginLock() noexcept { return *m_pluginLock; }
+    ZeLock& GetProcessLock() noexcept { return *m_processLock; }
+    ZeLock& GetMeterLock() noexcept { return *m_meterLock; }
+    ZeLock& GetHostParameterLock() noexcept { return m_hostParameterLock; }
+
+    // ---- events ----
+    ZeEvent<ZePluginEventArgs> OnClearParametersRequest;
+    ZeEvent<ZePluginEventArgs> OnRebuildParametersRequest;
+    ZeEvent<ZePluginEventArgs> OnModulationBlockSizeChanged;
+    ZeEvent<ZePluginEventArgs> OnLatencyCheck;
+    ZeEvent<ZePluginEventArgs> OnSetupFinished;
+    ZeEvent<ZePluginEventArgs> OnParametersChanged;
+    ZeEvent<ZePluginEventArgs> OnResetRequest;
+    ZeEvent<ZePluginEventArgs> OnProgramChange;
+    ZeEvent<ZePluginEventArgs> OnParameterLayoutChanged;
+
+    /// The millisecond timer the plug-ins read (replaceable for tests; null restores the system's).
+    static uint32_t Milliseconds() noexcept;
+    static void SetMillisecondClock(uint32_t (*clock)()) noexcept;
+
+protected:
+    /// The base set-up: time record, meter coefficients, parameter hooks, events cleared, mark set,
+    /// OnSetupFinished posted.
+    void SetupBase();
+    /// Test access for the toolbox: the number of channels the block operations walk.
+    void SetActiveChannelCount(int32_t count) noexcept { m_activeChannels = count; }
+    void SetProcessingSampleRate(double rate) noexcept { m_processingSampleRate = rate; }
+    /// Applies a value now: ApplyNormalizedValue of the record's parameter when |applied - value| >= 1e-8.
+    void ApplyValueNow(int32_t index, double value);
+    /// Retires node i of the active list to the head of the free list.
+    void RetireNode(size_t i);
+    void KeepPendingHostValue(int32_t index, double value) noexcept;
+
+    std::vector<ZeParameter*> m_parameters;
+    std::atomic<bool> m_parametersChanged{false};
+    ZeAudioPluginInterface* m_hostInterface = nullptr;
+    double m_meterRelease = 0.0;
+    double m_meterFall = 0.0;
+    int32_t m_stride = 2;
+    int32_t m_inputBusCount = 1;
+    int32_t m_outputBusCount = 1;
+    int32_t m_activeChannels = 1;
+    double m_processingSampleRate = 0.0;
+    bool m_isSubPlugin = false;
+    ZeAudioTimeInfo m_time;
+
+    std::vector<std::unique_ptr<Parameter>> m_records;
+    int32_t m_automatableCount = 0;
+    int32_t m_minimumOrderValue = 0;
+    std::unordered_map<std::string, int32_t> m_idIndex;
+    std::unordered_map<const ZeParameter*, int32_t> m_objectIndex;
+    ZeString m_fingerprint;
+    ZeCriticalSectionLock m_hostParameterLock;
+
+    std::unique_ptr<ZeLock> m_pluginLock;
+    std::unique_ptr<ZeLock> m_processLock;
+    std::unique_ptr<ZeLock> m_meterLock;
+
+    std::vector<std::unique_ptr<ZeParameterEventNode>> m_nodeStore;
+    std::vector<ZeParameterEventNode*> m_activeNodes;
+    std::vector<ZeParameterEventNode*> m_freeNodes;
+    bool m_endOfBlockPending = false;
+    int32_t m_remainingBlock = 0;
+    bool m_asleep = false;
+    std::vector<ZeMIDIQueueEntry> m_midiQueue;
+    int32_t m_subBlockOffset = 0;
+
+    std::atomic<uint64_t> m_lastProcessTime{0};
+    int32_t m_editRampLength = 0;
+    std::atomic<bool> m_awaitingFirstBlock{true};
+
+    struct PendingHostValue
+    {
+        std::atomic<int32_t> index{-1};
+        std::atomic<double> value{0.0};
+    };
+    static constexpr int32_t kPendingHostSlots = 64;
+    PendingHostValue m_pendingHost[kPendingHostSlots];
+    std::atomic<bool> m_hostValuesPending{false};
+};

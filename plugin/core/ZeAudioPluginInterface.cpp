@@ -1,0 +1,345 @@
+#include "plugin/core/ZeAudioPluginInterface.h"
+
+#include "core/ZeException.h"
+#include "core/ZeModule.h"
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool ZeAudioPluginInterface::s_hostIsBitwig = false;
+
+ZeAudioPluginInterface::ZeAudioPluginInterface()
+{
+    m_time.MarkNotSupplied();
+}
+
+ZeAudioPluginInterface::~ZeAudioPluginInterface()
+{
+    try
+    {
+        if (m_plugin)
+            m_plugin->ShutdownPlugin();
+        m_plugin.reset();
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginInterface::~ZeAudioPluginInterface");
+    }
+}
+
+void ZeAudioPluginInterface::TouchAutomation(int32_t index, const ZeParameterTouch& touch)
+{
+    if (touch.kind == 0)
+        BeginAutomation(static_cast<uint32_t>(index));
+    else if (touch.kind == 3)
+        EndAutomation(static_cast<uint32_t>(index));
+}
+
+void ZeAudioPluginInterface::HostSetParameter(int32_t index, double value)
+{
+    HostAutomate(index, value);
+}
+
+void ZeAudioPluginInterface::ReportLatency(int32_t samples)
+{
+    m_reportedLatency = samples;
+}
+
+void ZeAudioPluginInterface::AttachPlugin(ZeAudioPlugin* plugin, const ZeString& formatName)
+{
+    m_plugin.reset(plugin);
+    plugin->SetHostInterface(this);
+    m_hostTexts[0] = formatName;
+    try
+    {
+        plugin->InitializePlugin();
+    }
+    catch (const ZeException& e)
+    {
+        ShowWarningMessage(e.GetMessage());
+    }
+    const int32_t channels = std::max(1, plugin->GetHostChannelCount());
+    m_inputChannels = channels;
+    m_outputChannels = channels;
+}
+
+bool ZeAudioPluginInterface::SetSampleRate(double rate)
+{
+    if (!m_plugin || std::fabs(rate - m_plugin->GetSampleRate()) < 1e-10)
+        return false;
+    m_plugin->SetSampleRate(rate);
+    return true;
+}
+
+bool ZeAudioPluginInterface::SetChannelCounts(int32_t inputs, int32_t outputs)
+{
+    if (inputs == m_inputChannels && outputs == m_outputChannels)
+        return false;
+    m_inputChannels = inputs;
+    m_outputChannels = outputs;
+    return true;
+}
+
+bool ZeAudioPluginInterface::SetRenderingOfflineFlag(bool offline)
+{
+    if (!m_plugin || m_plugin->IsOffline() == offline)
+        return false;
+    m_plugin->SetOffline(offline);
+    return true;
+}
+
+void ZeAudioPluginInterface::SetRenderingOffline(bool offline)
+{
+    if (SetRenderingOfflineFlag(offline))
+        Reconfigure(false);
+}
+
+void ZeAudioPluginInterface::ApplyChannelConfiguration(bool onlyWhenChanged)
+{
+    Reconfigure(onlyWhenChanged);
+}
+
+void ZeAudioPluginInterface::ReportPluginLatency()
+{
+    const int32_t latency = m_plugin->GetLatency();
+    ReportLatency(m_plugin->m_enableLatencyReporting ? latency : 0);
+    m_plugin->DisarmLatencyCheck();
+}
+
+void ZeAudioPluginInterface::Reconfigure(bool onlyWhenChanged)
+{
+    if (!m_plugin)
+        return;
+    int32_t n = std::max(m_inputChannels, m_outputChannels);
+    m_plugin->ClampChannelCount(n);
+    if (onlyWhenChanged && n == m_plugin->GetHostChannelCount())
+        return;
+    m_plugin->SetHostChannelCount(n);
+    m_plugin->Setup();
+    ReportPluginLatency();
+    m_latencyCheckRequest = 1;
+}
+
+void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input,
+                                                  int32_t sampleCount)
+{
+    if (provided == 0)
+        return;
+    const int32_t n = m_plugin->GetHostChannelCount();
+    std::vector<float>& fill = input ? m_zeroInput : m_scratchOutput;
+    if (static_cast<int32_t>(fill.size()) < sampleCount)
+        fill.resize(static_cast<size_t>(sampleCount), 0.0f);
+    float* buffer = fill.data();
+    const int32_t stride = m_plugin->GetStride();
+    for (int32_t b = 0; b < busCount; ++b)
+    {
+        float** bus = pointers + b * stride;
+        if (bus[0] == nullptr)
+        {
+            for (int32_t c = 0; c < n; ++c)
+                bus[c] = buffer;
+            continue;
+        }
+        if (provided > 0 && provided < n)
+        {
+            for (int32_t c = 1; c < provided; ++c)
+                if (bus[c] == nullptr)
+                    bus[c] = bus[c - 1];
+            for (int32_t c = provided; c < n; ++c)
+                bus[c] = buffer;
+            if (input && provided == 1 && n == 2)
+                bus[1] = bus[0];
+        }
+        else
+        {
+            for (int32_t c = 1; c < n; ++c)
+                if (bus[c] == nullptr)
+                    bus[c] = bus[c - 1];
+        }
+    }
+}
+
+void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount)
+{
+    try
+    {
+        ZeEnableDenormalFlush();
+        if (!m_plugin || outputs == nullptr || outputs[0] == nullptr)
+            return;
+        if (m_plugin->GetInputBusCount() >= 1 && inputs != nullptr)
+            AdaptChannelPointers(inputs, m_inputChannels, m_plugin->GetInputBusCount(), true, sampleCount);
+        AdaptChannelPointers(outputs, m_outputChannels, m_plugin->GetOutputBusCount(), false, sampleCount);
+        if (m_reportedLatency > 0 && m_time.beatPosition >= 0.0)
+        {
+            m_time.beatPosition -= m_reportedLatency * m_time.tempo / (60.0 * m_plugin->GetSampleRate());
+            if (m_time.numerator <= 0)
+                m_time.numerator = 4;
+            const int32_t p = static_cast<int32_t>(m_time.beatPosition);
+            m_time.barStart = static_cast<double>(p - p % m_time.numerator);
+        }
+        m_plugin->ProcessBlock(inputs, outputs, sampleCount, m_time);
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginInterface::ProcessAudio");
+    }
+}
+
+void ZeAudioPluginInterface::SendAutomation(int32_t index, double value)
+{
+    try
+    {
+        if (!m_plugin || index >= m_plugin->GetParameterCount())
+            return;
+        ++m_plugin->m_automationDepth;
+        try
+        {
+            BeginAutomation(static_cast<uint32_t>(index));
+            HostAutomate(index, value);
+        }
+        catch (...)
+        {
+            if (--m_plugin->m_automationDepth < 0)
+                m_plugin->m_automationDepth.store(0);
+            throw;
+        }
+        if (--m_plugin->m_automationDepth < 0)
+            m_plugin->m_automationDepth.store(0);
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginInterface::SendAutomation");
+    }
+}
+
+void ZeAudioPluginInterface::BeginAutomation(uint32_t index)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    const uint64_t now = ZeAudioPluginBase::Milliseconds();
+    for (Touched& touched : m_touched)
+        if (touched.index == static_cast<int32_t>(index))
+        {
+            touched.time = now;
+            return;
+        }
+    m_touched.push_back({static_cast<int32_t>(index), now});
+    HostBeginEdit(static_cast<int32_t>(index));
+}
+
+void ZeAudioPluginInterface::EndAutomation(uint32_t index)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    for (size_t i = 0; i < m_touched.size(); ++i)
+        if (m_touched[i].index == static_cast<int32_t>(index))
+        {
+            HostEndEdit(static_cast<int32_t>(index));
+            m_touched.erase(m_touched.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+void ZeAudioPluginInterface::EndAllAutomation()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    for (const Touched& touched : m_touched)
+        HostEndEdit(touched.index);
+    m_touched.clear();
+}
+
+void ZeAudioPluginInterface::ClearAutomationGestures()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    m_touched.clear();
+}
+
+int32_t ZeAudioPluginInterface::GetOpenGestureCount()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    return static_cast<int32_t>(m_touched.size());
+}
+
+void ZeAudioPluginInterface::DetectHost()
+{
+    const ZeString& host = m_hostTexts[1];
+    const int32_t count = std::min(host.Length(), 6);
+    if (host.CompareNoCase(0, ZeString("Bitwig"), 0, count) == 0)
+        s_hostIsBitwig = true;
+}
+
+void ZeAudioPluginInterface::OnTimer()
+{
+    if (!m_touched.empty())
+    {
+        const uint64_t now = ZeAudioPluginBase::Milliseconds();
+        ZeLockGuard guard(m_lock, true, 1);
+        for (size_t i = 0; i < m_touched.size();)
+        {
+            const uint64_t t = m_touched[i].time;
+            if ((now > t ? now - t : t - now) > 1000)
+            {
+                HostEndEdit(m_touched[i].index);
+                m_touched.erase(m_touched.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    }
+    if (m_latencyCheckRequest != 0 && m_plugin)
+    {
+        const int32_t full = m_plugin->GetLatency();
+        const int32_t latency = m_plugin->m_enableLatencyReporting ? full : 0;
+        if (m_latencyCheckRequest == 2 || latency != m_lastLatency)
+        {
+            m_lastLatency = latency;
+            ReportLatency(latency);
+            m_plugin->DisarmLatencyCheck();
+        }
+        m_latencyCheckRequest = 0;
+    }
+}
+
+void ZeAudioPluginInterface::SendAllAutomation(ZeAudioPluginBase& plugin, bool all)
+{
+    ++plugin.m_automationDepth;
+    try
+    {
+        const int32_t n = plugin.GetParameterCount();
+        if (ZeAudioPluginInterface* host = plugin.GetHostInterface())
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                ZeAudioPluginBase::Parameter* record = plugin.GetRecord(i);
+                if (record == nullptr || !record->parameter->HasFlag(ZeParameterFlag::SendsAutomation))
+                    continue;
+                const double v = record->parameter->GetNormalisedValue();
+                if (all || std::fabs(v - record->lastValue) >= 1e-8)
+                {
+                    host->HostSetParameter(i, v);
+                    record->lastValue = v;
+                }
+            }
+            host->EndAllAutomation();
+        }
+        else
+        {
+            for (int32_t i = 0; i < n; ++i)
+                if (ZeAudioPluginBase::Parameter* record = plugin.GetRecord(i))
+                {
+                    ZeParameterEventArgs args{record->parameter};
+                    record->parameter->OnAutomate.ExecuteImmediately(args);
+                }
+        }
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginInterface::SendAllAutomation");
+    }
+    if (--plugin.m_automationDepth < 0)
+        plugin.m_automationDepth.store(0);
+}

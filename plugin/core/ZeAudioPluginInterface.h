@@ -1,0 +1,100 @@
+// ZeAudioPluginInterface: the host-facing wrapper of one plug-in instance.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "core/ZeLock.h"
+#include "core/ZeString.h"
+#include "plugin/core/ZeAudioTimeInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZeAudioPlugin;
+class ZeAudioPluginBase;
+struct ZeParameterTouch;
+
+/// The host-facing wrapper of one plug-in: owns the plug-in, turns the host's process call into
+/// ZeAudioPlugin::ProcessBlock (with denormals flushed on the calling thread), reports latency,
+/// and turns the plug-in's parameter changes into host automation inside begin and end gestures.
+/// Abstract towards the host: a format adapter derives from it and implements the Host* operations;
+/// the base behaviour is what holds without one. The gesture list is guarded by the interface lock.
+/// OnTimer is called every 100 ms by whoever drives the interface (the window system's timer).
+class ZeAudioPluginInterface : public ZeEventReceiver
+{
+public:
+    ZeAudioPluginInterface();
+    ~ZeAudioPluginInterface() override;
+    ZeAudioPluginInterface(const ZeAudioPluginInterface&) = delete;
+    ZeAudioPluginInterface& operator=(const ZeAudioPluginInterface&) = delete;
+
+    // ---- operations in slot order ----
+    /// Kind 0 begins the gesture of the parameter, kind 3 ends it.
+    virtual void TouchAutomation(int32_t index, const ZeParameterTouch& touch);
+    virtual void HostBeginEdit(int32_t index) = 0;
+    virtual void HostAutomate(int32_t index, double value) = 0;
+    /// Forwards to HostAutomate.
+    virtual void HostSetParameter(int32_t index, double value);
+    virtual void HostEndEdit(int32_t index) = 0;
+    virtual void HostSetBypass(bool /*bypass*/) {}
+    virtual void HostFurtherOperation() {}
+    /// Stores the latency; an adapter that tells the host must keep storing it.
+    virtual void ReportLatency(int32_t samples);
+    virtual void HostParametersChanged() {}
+    virtual void HostSettingsLoaded() {}
+    virtual bool HostResizeEditor(uint64_t /*size*/) { return false; }
+
+    /// Takes ownership of the plug-in and runs its initial set-up (a failure is shown and passed by).
+    void AttachPlugin(ZeAudioPlugin* plugin, const ZeString& formatName);
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin.get(); }
+    /// One audio block: pointer adaptation, the latency shift of the position, ProcessBlock.
+    void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+    bool SetSampleRate(double rate);
+    bool SetChannelCounts(int32_t inputs, int32_t outputs);
+    bool SetRenderingOfflineFlag(bool offline);
+    void SetRenderingOffline(bool offline);
+    void ApplyChannelConfiguration(bool onlyWhenChanged);
+    void SendAutomation(int32_t index, double value);
+    void BeginAutomation(uint32_t index);
+    void EndAutomation(uint32_t index);
+    void EndAllAutomation();
+    void ClearAutomationGestures();
+    void DetectHost();
+    /// Ends gestures idle for more than 1000 ms and reports a pending latency change.
+    void OnTimer();
+
+    /// Sends the values of all automatable parameters (or those that changed) and ends every
+    /// open gesture; without a host interface, executes each parameter's OnAutomate.
+    static void SendAllAutomation(ZeAudioPluginBase& plugin, bool all);
+
+    ZeAudioTimeInfo& GetTimeInfo() noexcept { return m_time; }
+    int32_t GetReportedLatency() const noexcept { return m_reportedLatency; }
+    uint8_t GetLatencyCheckRequest() const noexcept { return m_latencyCheckRequest; }
+    void SetLatencyCheckRequest(uint8_t request) noexcept { m_latencyCheckRequest = request; }
+    int32_t GetOpenGestureCount();
+    ZeString m_hostTexts[5];
+    static bool s_hostIsBitwig;
+
+private:
+    struct Touched
+    {
+        int32_t index;
+        uint64_t time;
+    };
+
+    void Reconfigure(bool onlyWhenChanged);
+    void AdaptChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input, int32_t n);
+    void ReportPluginLatency();
+
+    std::vector<Touched> m_touched;
+    ZeCriticalSectionLock m_lock;
+    std::vector<float> m_zeroInput;
+    std::vector<float> m_scratchOutput;
+    int32_t m_inputChannels = 1;
+    int32_t m_outputChannels = 1;
+    int32_t m_reportedLatency = 0;
+    int32_t m_lastLatency = 0;
+    uint8_t m_latencyCheckRequest = 0;
+    std::unique_ptr<ZeAudioPlugin> m_plugin;
+    ZeAudioTimeInfo m_time;
+};

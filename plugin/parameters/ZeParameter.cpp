@@ -1,0 +1,819 @@
+#include "plugin/parameters/ZeParameter.h"
+
+#include "core/ZeException.h"
+#include "gui/ZeValueBindingEnum.h"
+#include "io/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/ZeParameterBindings.h"
+
+#include <cmath>
+
+namespace
+{
+// 10^(dB / 20) and 20 log10(x) through natural logarithms.
+constexpr double kDecibelToLog = 0.11512925464970228;
+constexpr double kLogToDecibel = 8.685889638065037;
+
+/// True when the stored state must not be written or read: the tree came from a preset file and
+/// the parameter is not stored into such trees.
+bool IsRestricted(const ZeStoreContext& context)
+{
+    return context.element == nullptr || context.element->GetRootFlag() != 0;
+}
+} // namespace
+
+// ---- ZeParameter --------------------------------------------------------------------------------
+
+ZeParameter::ZeParameter() = default;
+
+ZeParameter::~ZeParameter() = default;
+
+int32_t ZeParameter::GetKind() const
+{
+    return 1;
+}
+
+ZeValueBinding* ZeParameter::GetBinding()
+{
+    return nullptr;
+}
+
+ZeString ZeParameter::GetHelpText() const
+{
+    return m_help;
+}
+
+void ZeParameter::FireValueApplied()
+{
+    if (HasFlag(ZeParameterFlag::MarksOwner) && m_owner != nullptr)
+        m_owner->SetParametersChanged(true);
+    ZeParameterEventArgs args{this};
+    OnValueApplied.ExecuteImmediately(args);
+}
+
+void ZeParameter::ApplyNormalizedValue(double position)
+{
+    m_appliedValue = position;
+    FireValueApplied();
+}
+
+bool ZeParameter::SetNormalizedValue(double)
+{
+    return PostChangeEvent();
+}
+
+double ZeParameter::GetNormalisedProcessingValue()
+{
+    return GetNormalisedValue();
+}
+
+double ZeParameter::GetNormalisedValue()
+{
+    return 0.0;
+}
+
+double ZeParameter::GetAppliedValue()
+{
+    return m_appliedValue >= 0.0 ? m_appliedValue : GetNormalisedValue();
+}
+
+void ZeParameter::Snapshot()
+{
+}
+
+void ZeParameter::ResetRamp()
+{
+}
+
+double ZeParameter::GetNormalisedDefault()
+{
+    return 0.5;
+}
+
+int32_t ZeParameter::GetStepCount()
+{
+    return 0;
+}
+
+void ZeParameter::Refresh()
+{
+}
+
+bool ZeParameter::ScaleGain(double)
+{
+    return false;
+}
+
+ZeParameterModulation* ZeParameter::GetModulation()
+{
+    return nullptr;
+}
+
+ZeString ZeParameter::GetName(bool) const
+{
+    return ZeString();
+}
+
+ZeString ZeParameter::GetValueText()
+{
+    return GetValueTextAt(GetNormalisedValue());
+}
+
+ZeString ZeParameter::GetValueTextAt(double)
+{
+    return ZeString();
+}
+
+double ZeParameter::NormalizedFromText(const ZeString& text)
+{
+    ZeString copy = text;
+    copy.ReplaceChar(u',', u'.');
+    return copy.ToDouble();
+}
+
+void ZeParameter::Store(ZeStoreContext&, bool)
+{
+}
+
+double ZeParameter::GetUpperLimit() const
+{
+    return 1.7e308;
+}
+
+bool ZeParameter::GetRamp(int32_t, double& start, double& step, double)
+{
+    start = 0.0;
+    step = 0.0;
+    return false;
+}
+
+ZeString ZeParameter::GetListName(bool) const
+{
+    return GetName(false);
+}
+
+bool ZeParameter::HasOwnDisplayName(const ZeString&) const
+{
+    return false;
+}
+
+ZeString ZeParameter::GetDisplayName(bool) const
+{
+    return ZeString();
+}
+
+void ZeParameter::ResetForSetup()
+{
+}
+void ZeParameter::PrepareForSetup()
+{
+}
+void ZeParameter::ResetState()
+{
+}
+
+void ZeParameter::NotifyChange(bool edited, bool force, bool post)
+{
+    ZeParameterEventArgs args{this};
+    if (!force && HasFlag(ZeParameterFlag::RouteThroughEvent) && !HasFlag(ZeParameterFlag::Immediate))
+        OnChangeRequest.ExecuteImmediately(args);
+    else
+        ApplyNormalizedValue(GetNormalisedValue());
+    if (edited)
+        OnEdited.ExecuteImmediately(args);
+    if (post)
+        PostChangeEvent();
+}
+
+bool ZeParameter::PostChangeEvent()
+{
+    ZeGlobalEventLock lock;
+    if (OnChange.HasHandlers() && m_suspendCount <= 0)
+        OnChange.Post(ZeParameterEventArgs{this});
+    return true;
+}
+
+void ZeParameter::Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                             const ZeString& help)
+{
+    auto* value = dynamic_cast<ZeValueParameter*>(this);
+    if (shortName == "~")
+    {
+        if (value != nullptr)
+            value->SetNames(name, value->m_shortName);
+        SetFlag(ZeParameterFlag::Stored, false);
+    }
+    else if (!name.IsEmpty() && value != nullptr)
+    {
+        value->SetNames(name, shortName.IsEmpty() ? name : shortName);
+    }
+    if (m_id.IsEmpty() && value != nullptr)
+    {
+        // The id, base of the stored attribute names, is the short name without blanks.
+        const ZeString& source = value->m_shortName.IsEmpty() ? value->m_name : value->m_shortName;
+        ZeString id;
+        for (int32_t i = 0; i < source.Length(); ++i)
+            if (source[i] > u' ')
+                id.AppendChar(source[i]);
+        m_id = id;
+    }
+    m_help = help;
+    if (owner != nullptr)
+    {
+        m_owner = owner;
+        owner->AddToParameterList(this);
+    }
+}
+
+void ZeParameter::ForwardChangeToOwner()
+{
+    if (m_owner == nullptr)
+        return;
+    ZeAudioPluginBase* owner = m_owner;
+    OnChange.AddHandlerUnique(owner,
+                              [owner](ZeParameterEventArgs&)
+                              {
+                                  ZePluginEventArgs args{owner, 0};
+                                  owner->OnParametersChanged.ExecuteImmediately(args);
+                              });
+}
+
+void ZeParameter::RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText)
+{
+    if (plugin == nullptr)
+        return;
+    m_owner = plugin;
+    plugin->AddParameter(this, groupText);
+}
+
+void ZeParameter::RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText)
+{
+    if (plugin != nullptr)
+        plugin->AddParameter(this, groupText);
+}
+
+ZeString ZeParameter::GetReferenceText(bool longForm) const
+{
+    ZeString text(longForm ? ZeString("#") : ZeString("parameter"));
+    text.Append(m_id);
+    return text;
+}
+
+// ---- ZeValueParameter ---------------------------------------------------------------------------
+
+ZeValueParameter::ZeValueParameter() = default;
+
+ZeValueParameter::~ZeValueParameter() = default;
+
+ZeString ZeValueParameter::GetName(bool preferShort) const
+{
+    if (preferShort && HasFlag(ZeParameterFlag::PreferShortName))
+        return m_shortName;
+    return m_name;
+}
+
+ZeString ZeValueParameter::GetListName(bool hostForm) const
+{
+    if (hostForm && HasFlag(ZeParameterFlag::HostShortName))
+        return m_shortName;
+    return m_name;
+}
+
+void ZeValueParameter::SetNames(const ZeString& name, const ZeString& shortName)
+{
+    m_name = name;
+    m_shortName = shortName;
+}
+
+void ZeValueParameter::SetupRange(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                  const ZeString& help, double minimum, double maximum, double defaultValue)
+{
+    Initialize(owner, name, shortName, help);
+    SetFlag(ZeParameterFlag::Stepped, false);
+    if (auto* value = dynamic_cast<ZeDoubleParameter*>(this))
+    {
+        value->SetRange(minimum, maximum);
+        value->SetDefault(defaultValue);
+        value->SetValue(defaultValue);
+        value->Snapshot();
+        m_appliedValue = value->GetNormalisedValue();
+    }
+}
+
+void ZeValueParameter::DetachControls()
+{
+    m_mainControl = nullptr;
+}
+
+bool ZeValueParameter::UpdateControlStates()
+{
+    // Controls are shown by the editor; without one there is nothing to update.
+    return m_mainControl != nullptr;
+}
+
+// ---- ZeDoubleParameter --------------------------------------------------------------------------
+
+ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
+{
+    const ZeValueRef<double> ref(&m_value);
+    switch (law)
+    {
+    case ZeDoubleLaw::Time:
+        m_binding = std::make_unique<ZeValueBinding_TimeQuartic>(ref, 0.0, 1.0);
+        break;
+    case ZeDoubleLaw::Percent:
+        m_binding = std::make_unique<ZeValueBindingPercent>(ref, 0.0, 1.0);
+        break;
+    case ZeDoubleLaw::Frequency:
+        m_value = 2.6434526764861874;
+        m_binding = std::make_unique<ZeValueBindingLog10Frequency>(ref, 1.3010299956639813, 4.301029995663981);
+        break;
+    case ZeDoubleLaw::Plain:
+        m_binding = std::make_unique<ZeValueBindingDouble>(ref, 0.0, 1.0);
+        break;
+    }
+    m_binding->SetDefault(m_value);
+    m_binding->SetId(ZeStringT<4>("value"));
+    m_processingValue = m_value;
+    m_rampStart = m_value;
+}
+
+ZeDoubleParameter::~ZeDoubleParameter() = default;
+
+void ZeDoubleParameter::SetBinding(std::unique_ptr<ZeValueBindingDouble> binding)
+{
+    binding->SetId(ZeStringT<4>("value"));
+    m_binding = std::move(binding);
+}
+
+ZeValueBinding* ZeDoubleParameter::GetBinding()
+{
+    return m_binding.get();
+}
+
+void ZeDoubleParameter::ApplyNormalizedValue(double position)
+{
+    m_value = m_binding->NormalizedToValue(position);
+    m_binding->Validate();
+    ZeParameter::ApplyNormalizedValue(position);
+}
+
+bool ZeDoubleParameter::SetNormalizedValue(double position)
+{
+    const bool changed = m_binding->SetNormalized(position);
+    PostChangeEvent();
+    return changed;
+}
+
+double ZeDoubleParameter::GetNormalisedProcessingValue()
+{
+    return m_binding->ValueToNormalized(m_processingValue);
+}
+
+double ZeDoubleParameter::GetNormalisedValue()
+{
+    return m_binding->GetNormalized();
+}
+
+void ZeDoubleParameter::Snapshot()
+{
+    m_processingValue = m_value;
+    m_processingSet = true;
+    m_rampStart = m_value;
+}
+
+void ZeDoubleParameter::ResetRamp()
+{
+    m_rampStart = m_value;
+}
+
+double ZeDoubleParameter::GetNormalisedDefault()
+{
+    return m_binding->ValueToNormalized(m_binding->GetDefault());
+}
+
+void ZeDoubleParameter::Refresh()
+{
+    m_binding->Validate();
+}
+
+ZeString ZeDoubleParameter::GetValueText()
+{
+    return m_binding->GetValueText();
+}
+
+ZeString ZeDoubleParameter::GetValueTextAt(double position)
+{
+    return m_binding->NormalizedToText(position);
+}
+
+double ZeDoubleParameter::NormalizedFromText(const ZeString& text)
+{
+    return m_binding->TextToNormalized(text);
+}
+
+void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
+{
+    if (!HasFlag(ZeParameterFlag::Stored))
+        return;
+    if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
+        return;
+    ZeXMLElement& element = *context.element;
+    const double minimum = GetMinimum();
+    const double maximum = GetMaximum();
+    if (context.IsSaving())
+    {
+        if (force || std::fabs(m_value - GetDefault()) >= 1e-10)
+            element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(m_value));
+        return;
+    }
+    const bool longForm = (context.flags & 0x02) != 0;
+    double value = GetDefault();
+    if (element.HasAttribute(ZeHashedString(GetReferenceText(longForm))))
+        value = element.GetAttribute().ToDouble();
+    // First to the maximum, then to the minimum, so that NaN ends at the maximum's side.
+    if (!(value <= maximum))
+        value = maximum;
+    if (value < minimum)
+        value = minimum;
+    WriteBoth(value);
+}
+
+double ZeDoubleParameter::GetMinimum() const noexcept
+{
+    return m_binding->GetMinimum();
+}
+
+double ZeDoubleParameter::GetMaximum() const noexcept
+{
+    return m_binding->GetMaximum();
+}
+
+double ZeDoubleParameter::GetDefault() const noexcept
+{
+    return m_binding->GetDefault();
+}
+
+bool ZeDoubleParameter::SetValue(double value)
+{
+    return m_binding->SetValue(value);
+}
+
+void ZeDoubleParameter::SetRange(double minimum, double maximum)
+{
+    m_binding->SetRange(minimum, maximum);
+}
+
+void ZeDoubleParameter::SetDefault(double value)
+{
+    m_binding->SetDefault(value);
+}
+
+void ZeDoubleParameter::SetFormat(const ZeString& format)
+{
+    m_binding->SetFormat(format);
+}
+
+void ZeDoubleParameter::SetReferencePosition(double position)
+{
+    m_binding->SetCenterPosition(position);
+}
+
+void ZeDoubleParameter::DetachControls()
+{
+    ZeValueParameter::DetachControls();
+    m_labelControl = nullptr;
+}
+
+void ZeDoubleParameter::ScaleTo(double value)
+{
+    // First to the maximum, then to the minimum.
+    if (!(value <= GetMaximum()))
+        value = GetMaximum();
+    if (value < GetMinimum())
+        value = GetMinimum();
+    WriteBoth(value);
+}
+
+bool ZeDoubleParameter::RampGains(int32_t n, double& start, double& step, double previousGain, double currentGain)
+{
+    if (std::fabs(m_processingValue - m_rampStart) >= 1e-10)
+    {
+        start = previousGain;
+        step = (currentGain - previousGain) / n;
+        m_rampStart = m_processingValue;
+        return true;
+    }
+    start = currentGain;
+    step = 0.0;
+    return false;
+}
+
+void ZeDoubleParameter::WriteBoth(double value)
+{
+    m_binding->SetValue(value);
+    if (m_processingValue != m_value)
+        m_processingValue = m_value;
+    m_appliedValue = GetNormalisedValue();
+}
+
+// ---- ZeDecibelParameter and ZeVolumeParameter ---------------------------------------------------
+
+ZeDecibelParameter::ZeDecibelParameter()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    SetRange(-24.0, 24.0);
+    SetDefault(0.0);
+    SetFormat(ZeString("{+0.2} dB"));
+    SetReferencePosition(0.5);
+}
+
+bool ZeDecibelParameter::ScaleGain(double factor)
+{
+    ScaleTo(m_value + std::log(factor) * kLogToDecibel);
+    return true;
+}
+
+bool ZeDecibelParameter::GetRamp(int32_t n, double& start, double& step, double gain)
+{
+    return RampGains(n, start, step, gain * std::exp(m_rampStart * kDecibelToLog),
+                     gain * std::exp(m_processingValue * kDecibelToLog));
+}
+
+ZeVolumeParameter::ZeVolumeParameter()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    SetBinding(std::make_unique<ZeValueBinding_SquaredGain>(ZeValueRef<double>(&m_value), 0.0, 1.0, 1.0));
+    m_value = 1.0;
+    m_processingValue = 1.0;
+    m_rampStart = 1.0;
+}
+
+bool ZeVolumeParameter::ScaleGain(double factor)
+{
+    ScaleTo(std::sqrt(m_value * m_value * factor));
+    return true;
+}
+
+bool ZeVolumeParameter::GetRamp(int32_t n, double& start, double& step, double gain)
+{
+    return RampGains(n, start, step, gain * m_rampStart * m_rampStart, gain * m_processingValue * m_processingValue);
+}
+
+ZeOffDoubleParameter::ZeOffDoubleParameter()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    SetBinding(std::make_unique<ZeValueBinding_TimeQuarticOff>(ZeValueRef<double>(&m_value), 0.0, 1.0));
+}
+
+void ZeOffDoubleParameter::SetMinimumText(const ZeString& text)
+{
+    static_cast<ZeValueBinding_TimeQuarticOff&>(*m_binding).SetMinimumText(text);
+}
+
+// ---- ZeChoiceParameter --------------------------------------------------------------------------
+
+ZeChoiceParameter::ZeChoiceParameter()
+{
+    SetFlag(ZeParameterFlag::Stepped, true);
+}
+
+ZeChoiceParameter::~ZeChoiceParameter() = default;
+
+ZeValueBinding* ZeChoiceParameter::GetBinding()
+{
+    return m_binding.get();
+}
+
+int32_t ZeChoiceParameter::Clamp(int32_t index) const noexcept
+{
+    if (index >= m_count)
+        index = m_count - 1;
+    if (index < 0)
+        index = 0;
+    return index;
+}
+
+ZeString ZeChoiceParameter::ItemText(int32_t index) const
+{
+    if (m_items == nullptr || index < 0 || index >= m_count)
+        return ZeString();
+    return ZeString::FromUTF8(m_items[index]);
+}
+
+void ZeChoiceParameter::SetupChoice(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                    const ZeString& help, const char* const* items, int32_t count, int32_t index)
+{
+    m_items = items;
+    m_count = count;
+    Initialize(owner, name, shortName, help);
+    SetFlag(ZeParameterFlag::Stepped, true);
+    m_index = index;
+    m_defaultIndex = index;
+    m_binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(&m_index), items, count > 0 ? count : 1);
+    m_binding->SetId(ZeStringT<4>("value"));
+    m_binding->Validate();
+    m_storedByText = true;
+    m_style = 0x04 | 0x10;
+    m_appliedValue = GetNormalisedValue();
+}
+
+bool ZeChoiceParameter::SetIndex(int32_t index)
+{
+    index = Clamp(index);
+    if (index == m_index)
+        return false;
+    m_index = index;
+    return true;
+}
+
+bool ZeChoiceParameter::SetNormalizedValue(double position)
+{
+    // Nearest integer of position x count - 0.5, ties to even (the default rounding mode).
+    const int32_t index = Clamp(static_cast<int32_t>(std::nearbyint(position * m_count - 0.5)));
+    if (index == m_index)
+        return false;
+    m_index = index;
+    if (m_binding)
+        m_binding->Validate();
+    PostChangeEvent();
+    return true;
+}
+
+double ZeChoiceParameter::GetNormalisedValue()
+{
+    if (m_count < 2)
+        return 0.0;
+    return static_cast<double>(Clamp(m_index)) / (m_count - 1);
+}
+
+double ZeChoiceParameter::GetNormalisedDefault()
+{
+    if (m_count < 2)
+        return 0.0;
+    return static_cast<double>(Clamp(m_defaultIndex)) / (m_count - 1);
+}
+
+void ZeChoiceParameter::Refresh()
+{
+    m_index = Clamp(m_index);
+}
+
+ZeString ZeChoiceParameter::GetValueText()
+{
+    return ItemText(Clamp(m_index));
+}
+
+ZeString ZeChoiceParameter::GetValueTextAt(double position)
+{
+    if (m_count < 2)
+        return ItemText(0);
+    return ItemText(Clamp(static_cast<int32_t>(std::nearbyint(position * (m_count - 1)))));
+}
+
+double ZeChoiceParameter::NormalizedFromText(const ZeString& text)
+{
+    const int32_t index = IndexOfItem(text);
+    if (index < 0 || m_count < 2)
+        return 0.0;
+    return static_cast<double>(index) / (m_count - 1);
+}
+
+int32_t ZeChoiceParameter::IndexOfItem(const ZeString& text) const
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        if (ItemText(i).EqualsNoCase(text))
+            return i;
+    return -1;
+}
+
+void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
+{
+    if (!HasFlag(ZeParameterFlag::Stored))
+        return;
+    if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
+        return;
+    ZeXMLElement& element = *context.element;
+    if (context.IsSaving())
+    {
+        m_index = Clamp(m_index);
+        if (force || m_index != m_defaultIndex)
+        {
+            const ZeHashedString name(GetReferenceText(true));
+            if (m_storedByText)
+                element.SetAttribute(name, ZeVariant(ItemText(m_index)));
+            else
+                element.SetAttribute(name, ZeVariant(m_index));
+        }
+        return;
+    }
+    int32_t index = Clamp(m_defaultIndex);
+    if ((context.flags & 0x02) != 0)
+    {
+        const ZeHashedString name(GetReferenceText(true));
+        if (element.HasAttribute(name))
+        {
+            const ZeVariant& value = element.GetAttribute();
+            index = m_storedByText ? IndexOfItem(value.ToString()) : Clamp(static_cast<int32_t>(value.ToInt64()));
+        }
+    }
+    else
+    {
+        const ZeString shortName = GetReferenceText(false);
+        ZeString enumName = shortName;
+        enumName.Append(ZeString("Enum"));
+        if (m_storedByText && element.HasAttribute(ZeHashedString(enumName)))
+            index = IndexOfItem(element.GetAttribute().ToString());
+        else if (element.HasAttribute(ZeHashedString(shortName)))
+            index = Clamp(static_cast<int32_t>(element.GetAttribute().ToInt64()));
+    }
+    // An unmatched text gives -1, which the clamp below raises to the first item.
+    m_index = Clamp(index);
+    m_appliedValue = GetNormalisedValue();
+}
+
+// ---- ZeSwitchParameter --------------------------------------------------------------------------
+
+ZeSwitchParameter::ZeSwitchParameter()
+{
+    SetFlag(ZeParameterFlag::Stepped, true);
+}
+
+ZeSwitchParameter::~ZeSwitchParameter() = default;
+
+void ZeSwitchParameter::SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                    const ZeString& help, bool defaultOn)
+{
+    Initialize(owner, name, shortName, help);
+    SetFlag(ZeParameterFlag::Stepped, true);
+    m_default = defaultOn ? 1 : 0;
+    *m_target = m_default;
+    m_appliedValue = m_default;
+}
+
+bool ZeSwitchParameter::SetOn(bool on) noexcept
+{
+    m_changed = true;
+    if (IsOn() == on)
+        return false;
+    *m_target = on ? 1 : 0;
+    return true;
+}
+
+bool ZeSwitchParameter::SetNormalizedValue(double position)
+{
+    const bool on = position >= 0.5;
+    if (on == IsOn())
+        return false;
+    SetOn(on);
+    PostChangeEvent();
+    m_appliedValue = on ? 1.0 : 0.0;
+    FireValueApplied();
+    return true;
+}
+
+ZeString ZeSwitchParameter::GetValueText()
+{
+    return IsOn() ? ZeString("On") : ZeString("Off");
+}
+
+ZeString ZeSwitchParameter::GetValueTextAt(double position)
+{
+    return position >= 0.5 ? ZeString("On") : ZeString("Off");
+}
+
+double ZeSwitchParameter::NormalizedFromText(const ZeString& text)
+{
+    return text.EqualsNoCase(ZeString("0")) ? 0.0 : 1.0;
+}
+
+void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
+{
+    if (!HasFlag(ZeParameterFlag::Stored))
+        return;
+    if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
+        return;
+    ZeXMLElement& element = *context.element;
+    if (context.IsSaving())
+    {
+        if (!force && IsOn() == (m_default != 0))
+            return;
+        element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(IsOn()));
+        return;
+    }
+    const ZeHashedString name(GetReferenceText((context.flags & 0x02) != 0));
+    bool on = m_default != 0;
+    if (element.HasAttribute(name))
+        on = element.GetAttribute().ToInt64() != 0;
+    SetOn(on);
+    m_appliedValue = on ? 1.0 : 0.0;
+}
+
+void ZeSwitchParameter::Pulse()
+{
+    const bool remembered = IsOn();
+    SetOn(true);
+    ZeParameterEventArgs args{this};
+    OnChange.ExecuteImmediately(args);
+    SetOn(remembered);
+}

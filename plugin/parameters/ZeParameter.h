@@ -1,0 +1,399 @@
+// The parameter class tree: the base parameter, value parameters and the double, decibel, volume,
+// choice, switch and off-text kinds.
+#pragma once
+
+#include "core/ZeEvent.h"
+#include "core/ZeString.h"
+#include "gui/ZeValueBinding.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZeAudioPluginBase;
+class ZeControl;
+class ZeParameter;
+class ZeParameterModulation;
+class ZeValueBindingIndex;
+struct ZeStoreContext;
+
+/// The argument record of a parameter's change events.
+struct ZeParameterEventArgs
+{
+    ZeParameter* parameter = nullptr;
+};
+
+/// The gesture record of a parameter's touch event: the control or point concerned, the kind
+/// (0 press, 3 release, 4 menu request, -1 consumed) and the modifier byte (bits 4 to 6: keys).
+struct ZeParameterTouch
+{
+    void* item = nullptr;
+    int32_t kind = 0;
+    uint8_t modifiers = 0;
+};
+
+/// The behaviour bits of a parameter.
+enum class ZeParameterFlag : uint32_t
+{
+    Immediate = 1u << 0,         ///< changes apply at once, never through the change-request event
+    Automatable = 1u << 1,       ///< counted among the host parameters the host may automate
+    RouteThroughEvent = 1u << 2, ///< changes go to OnChangeRequest (set on every listed parameter)
+    MarksOwner = 1u << 3,        ///< a change sets the owner's parameters-changed mark
+    Stored = 1u << 4,            ///< written and read by the generic stores
+    Randomizable = 1u << 5,      ///< random settings may change it
+    Modulated = 1u << 6,         ///< a modulation object exists
+    AlwaysStored = 1u << 7,      ///< stored even into trees carrying the restricted mark
+    SendsAutomation = 1u << 8,   ///< the host is sent its value by SendAllAutomation
+    HostShortName = 1u << 9,     ///< the host list names it by its short name
+    FineAutomation = 1u << 10,   ///< timed events use the fine update interval
+    Stepped = 1u << 11,          ///< the value moves in steps (switches, choices)
+    Enabled = 1u << 12,          ///< its controls are enabled
+    Visible = 1u << 13,          ///< its controls are shown
+    PreferShortName = 1u << 21,  ///< GetName(true) answers the short name
+};
+
+/// Base of every parameter: the object through which a plug-in exposes one setting to the host, its
+/// editor and its processing. Carries the id, help text, behaviour bits, the owner (the plug-in; not
+/// owned) and six change events. Values that pass through the base operations are normalised
+/// positions 0..1. The owner that embeds or allocates a parameter owns it.
+/// Threads: values are written without a lock (GUI thread, audio thread for automation); posting
+/// OnChange takes the global event lock, so its handlers run at the next frame tick.
+class ZeParameter : public ZeEventReceiver
+{
+public:
+    ZeParameter();
+    ~ZeParameter() override;
+
+    // ---- virtual operations, in slot order ----
+    /// 1 for a value, 3 a choice, 4 a switch, 7 a group, 8 a tab.
+    virtual int32_t GetKind() const;
+    virtual ZeValueBinding* GetBinding();
+    virtual ZeString GetHelpText() const;
+    /// Sets the value from a position and fires OnValueApplied at once (also when unchanged).
+    virtual void ApplyNormalizedValue(double position);
+    /// Sets the value from a position when it differs and posts OnChange; true when it changed.
+    virtual bool SetNormalizedValue(double position);
+    virtual double GetNormalisedProcessingValue();
+    virtual double GetNormalisedValue();
+    /// The position the processing was last given through ApplyNormalizedValue (the value timed
+    /// events ramp from); the current position until a value was applied.
+    virtual double GetAppliedValue();
+    /// Takes the control value over as the processing value.
+    virtual void Snapshot();
+    virtual void ResetRamp();
+    virtual double GetNormalisedDefault();
+    /// Number of steps; 0 for a continuous value.
+    virtual int32_t GetStepCount();
+    /// Brings the value back into its range.
+    virtual void Refresh();
+    /// Multiplies the represented gain by an amplitude factor; false when the kind has no gain.
+    virtual bool ScaleGain(double factor);
+    virtual ZeParameterModulation* GetModulation();
+    virtual ZeString GetName(bool preferShort) const;
+    virtual ZeString GetValueText();
+    virtual ZeString GetValueTextAt(double position);
+    /// The position a typed text stands for.
+    virtual double NormalizedFromText(const ZeString& text);
+    /// Loads or saves the value under the reference name (see ZeValueParameter kinds).
+    virtual void Store(ZeStoreContext& context, bool force);
+    virtual double GetUpperLimit() const;
+    /// The gain ramp of a block of n samples scaled by gain: start and per-sample step; true when
+    /// the gain changes within the block. The base has no ramp (0, 0, false).
+    virtual bool GetRamp(int32_t n, double& start, double& step, double gain);
+
+    // ---- the plug-in framework's hooks ----
+    /// The name in the host list: the short name with HostShortName (hostForm), else the name.
+    virtual ZeString GetListName(bool hostForm) const;
+    virtual bool HasOwnDisplayName(const ZeString& id) const;
+    virtual ZeString GetDisplayName(bool full) const;
+    /// Called for every host-listed parameter by the plug-in's base set-up; nothing here.
+    virtual void ResetForSetup();
+    /// Called for every parameter of the plug-in's list after ResetForSetup; nothing here.
+    virtual void PrepareForSetup();
+    /// Called for every host-listed parameter after the list was built; nothing here.
+    virtual void ResetState();
+
+    // ---- notification and set-up ----
+    /// Announces a change made in code: the change request or ApplyNormalizedValue, OnEdited when
+    /// edited, OnChange posted when post.
+    void NotifyChange(bool edited, bool force, bool post);
+    /// Posts OnChange (when it has handlers and notification is not suspended); true.
+    bool PostChangeEvent();
+    /// Names the parameter and appends it to the owner's parameter list. A short name "~" keeps the
+    /// parameter out of the generic stores.
+    void Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
+    /// Chains OnChange to the owner's parameters-changed event (once).
+    void ForwardChangeToOwner();
+    /// Makes the plug-in the owner (when given) and adds the parameter to its host list.
+    void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
+    void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);
+    /// The stored attribute name: "#" and the id (long form), else "parameter" and the id.
+    ZeString GetReferenceText(bool longForm) const;
+
+    bool HasFlag(ZeParameterFlag flag) const noexcept { return (m_flags & static_cast<uint32_t>(flag)) != 0; }
+    void SetFlag(ZeParameterFlag flag, bool on) noexcept
+    {
+        m_flags = on ? (m_flags | static_cast<uint32_t>(flag)) : (m_flags & ~static_cast<uint32_t>(flag));
+    }
+    uint32_t GetFlags() const noexcept { return m_flags; }
+
+    ZeAudioPluginBase* GetOwner() const noexcept { return m_owner; }
+    void SetOwner(ZeAudioPluginBase* owner) noexcept { m_owner = owner; }
+    ZeAudioPluginBase* GetHostOwner() const noexcept { return m_hostOwner; }
+    void SetHostOwner(ZeAudioPluginBase* owner) noexcept { m_hostOwner = owner; }
+    int32_t GetHostIndex() const noexcept { return m_hostIndex; }
+    void SetHostIndex(int32_t index) noexcept { m_hostIndex = index; }
+    int32_t GetOrderValue() const noexcept { return m_orderValue; }
+    void SetOrderValue(int32_t value) noexcept { m_orderValue = value; }
+    const ZeString& GetId() const noexcept { return m_id; }
+    void SetId(const ZeString& id) { m_id = id; }
+    void SetHelpText(const ZeString& help) { m_help = help; }
+    /// While above 0, OnChange is not posted.
+    void SuspendNotification() noexcept { ++m_suspendCount; }
+    void ResumeNotification() noexcept { --m_suspendCount; }
+    int32_t GetSuspendCount() const noexcept { return m_suspendCount; }
+
+    ZeEvent<ZeParameterEventArgs> OnChange;
+    ZeEvent<ZeParameterEventArgs> OnValueApplied;
+    ZeEvent<ZeParameterEventArgs> OnEdited;
+    ZeEvent<ZeParameterEventArgs> OnChangeRequest;
+    ZeEvent<ZeParameterEventArgs> OnAutomate;
+    ZeEvent<ZeParameterTouch> OnTouch;
+
+protected:
+    /// The base steps of ApplyNormalizedValue: the owner's mark, then OnValueApplied at once.
+    void FireValueApplied();
+
+    static constexpr uint32_t kDefaultFlags =
+        static_cast<uint32_t>(ZeParameterFlag::Automatable) | static_cast<uint32_t>(ZeParameterFlag::MarksOwner) |
+        static_cast<uint32_t>(ZeParameterFlag::Stored) | static_cast<uint32_t>(ZeParameterFlag::Randomizable) |
+        static_cast<uint32_t>(ZeParameterFlag::SendsAutomation) | static_cast<uint32_t>(ZeParameterFlag::Enabled) |
+        static_cast<uint32_t>(ZeParameterFlag::Visible);
+
+    uint32_t m_flags = kDefaultFlags;
+    double m_appliedValue = -1.0;
+    ZeAudioPluginBase* m_owner = nullptr;
+    ZeAudioPluginBase* m_hostOwner = nullptr;
+    int32_t m_hostIndex = -1;
+    int32_t m_orderValue = 0;
+    int32_t m_suspendCount = 0;
+    ZeString m_id;
+    ZeString m_help;
+};
+
+/// A parameter with names and an editor control. The name is shown to the host; the short name
+/// serves as caption and, through the id, as stored attribute name.
+class ZeValueParameter : public ZeParameter
+{
+public:
+    ZeValueParameter();
+    ~ZeValueParameter() override;
+
+    ZeString GetName(bool preferShort) const override;
+    ZeString GetListName(bool hostForm) const override;
+
+    /// Names a floating parameter and sets its range and default (value = default).
+    void SetupRange(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                    double minimum, double maximum, double defaultValue);
+
+    const ZeString& GetNameText() const noexcept { return m_name; }
+    const ZeString& GetShortName() const noexcept { return m_shortName; }
+    void SetNames(const ZeString& name, const ZeString& shortName);
+    /// Forgets the controls (not owned).
+    virtual void DetachControls();
+    /// Shows the enabled and visible bits on the controls; false without a main control.
+    virtual bool UpdateControlStates();
+    ZeControl* GetMainControl() const noexcept { return m_mainControl; }
+    void SetMainControl(ZeControl* control) noexcept { m_mainControl = control; }
+
+protected:
+    friend class ZeParameter;
+    ZeString m_name;
+    ZeString m_shortName;
+    uint8_t m_controlFlags = 0x5E;
+    ZeControl* m_mainControl = nullptr;
+    ZeControl* m_labelControl = nullptr;
+};
+
+/// The position law and texts of a floating parameter kind.
+enum class ZeDoubleLaw : int32_t
+{
+    Percent,   ///< 0..1 shown as percent
+    Time,      ///< fourth-power law over seconds, shown in milliseconds
+    Frequency, ///< log10 of 20 Hz .. 20 kHz, shown as a frequency
+    Plain,     ///< the plain number or its format
+};
+
+/// A parameter with a floating value: the control value lives in the binding; the processing value
+/// is taken over from it by Snapshot, and the decibel and volume kinds ramp between the two.
+class ZeDoubleParameter : public ZeValueParameter
+{
+public:
+    explicit ZeDoubleParameter(ZeDoubleLaw law = ZeDoubleLaw::Percent);
+    ~ZeDoubleParameter() override;
+
+    int32_t GetKind() const override { return 1; }
+    ZeValueBinding* GetBinding() override;
+    void ApplyNormalizedValue(double position) override;
+    bool SetNormalizedValue(double position) override;
+    double GetNormalisedProcessingValue() override;
+    double GetNormalisedValue() override;
+    void Snapshot() override;
+    void ResetRamp() override;
+    double GetNormalisedDefault() override;
+    void Refresh() override;
+    ZeString GetValueText() override;
+    ZeString GetValueTextAt(double position) override;
+    double NormalizedFromText(const ZeString& text) override;
+    void Store(ZeStoreContext& context, bool force) override;
+    double GetUpperLimit() const override { return m_upperLimit; }
+    void DetachControls() override;
+
+    /// The control value (what the binding holds).
+    double GetValue() const noexcept { return m_value; }
+    /// The value the processing reads.
+    double GetProcessingValue() const noexcept { return m_processingValue; }
+    bool IsProcessingValueSet() const noexcept { return m_processingSet; }
+    double GetRampStart() const noexcept { return m_rampStart; }
+    double GetMinimum() const noexcept;
+    double GetMaximum() const noexcept;
+    double GetDefault() const noexcept;
+    /// Writes the control value (clamped by the binding); true when it changed.
+    bool SetValue(double value);
+    void SetRange(double minimum, double maximum);
+    void SetDefault(double value);
+    void SetFormat(const ZeString& format);
+    void SetReferencePosition(double position);
+    void SetUpperLimit(double limit) noexcept { m_upperLimit = limit; }
+    ZeValueBindingDouble& GetDoubleBinding() noexcept { return *m_binding; }
+
+protected:
+    /// Replaces the binding (the kind's class) over the parameter's own storage.
+    void SetBinding(std::unique_ptr<ZeValueBindingDouble> binding);
+    /// Writes the value into both the control and processing copies (stored state, gain scaling).
+    void WriteBoth(double value);
+    /// WriteBoth of the value clamped to the range.
+    void ScaleTo(double value);
+    /// The ramp between the gains of the ramp start and of the processing value when they differ by
+    /// 1e-10 or more (the ramp start then moves on); else the flat current gain.
+    bool RampGains(int32_t n, double& start, double& step, double previousGain, double currentGain);
+
+    double m_upperLimit = 1.7e308;
+    double m_value = 0.0;
+    std::unique_ptr<ZeValueBindingDouble> m_binding;
+    double m_rampStart = 0.0;
+    double m_processingValue = 0.0;
+    bool m_processingSet = false;
+    uint8_t m_controlKind = 0;
+};
+
+/// A floating parameter in decibels (-24..24 dB, "{+0.2} dB") with a decibel gain ramp.
+class ZeDecibelParameter : public ZeDoubleParameter
+{
+public:
+    ZeDecibelParameter();
+    bool ScaleGain(double factor) override;
+    bool GetRamp(int32_t n, double& start, double& step, double gain) override;
+};
+
+/// A floating parameter whose value v stands for the amplitude v squared (0..1, default 1).
+class ZeVolumeParameter : public ZeDoubleParameter
+{
+public:
+    ZeVolumeParameter();
+    bool ScaleGain(double factor) override;
+    bool GetRamp(int32_t n, double& start, double& step, double gain) override;
+};
+
+/// A fourth-power time parameter whose minimum shows a text of its own ("Off" at first).
+class ZeOffDoubleParameter : public ZeDoubleParameter
+{
+public:
+    ZeOffDoubleParameter();
+    void SetMinimumText(const ZeString& text);
+};
+
+/// An index into a table of item texts. The table is borrowed and must outlive the parameter.
+class ZeChoiceParameter : public ZeValueParameter
+{
+public:
+    ZeChoiceParameter();
+    ~ZeChoiceParameter() override;
+
+    int32_t GetKind() const override { return 3; }
+    ZeValueBinding* GetBinding() override;
+    bool SetNormalizedValue(double position) override;
+    double GetNormalisedValue() override;
+    double GetNormalisedDefault() override;
+    int32_t GetStepCount() override { return m_count; }
+    void Refresh() override;
+    ZeString GetValueText() override;
+    ZeString GetValueTextAt(double position) override;
+    double NormalizedFromText(const ZeString& text) override;
+    void Store(ZeStoreContext& context, bool force) override;
+
+    /// Stores the items, names the parameter, and makes index the value and the default.
+    void SetupChoice(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                     const char* const* items, int32_t count, int32_t index);
+    /// The first item equal to the text without case, -1 when none.
+    int32_t IndexOfItem(const ZeString& text) const;
+    int32_t GetIndex() const noexcept { return m_index; }
+    int32_t GetCount() const noexcept { return m_count; }
+    int32_t GetDefaultIndex() const noexcept { return m_defaultIndex; }
+    /// Writes the index (clamped to the items); true when it changed.
+    bool SetIndex(int32_t index);
+    /// Items stored by text (the default) or by index.
+    void SetStoredByText(bool byText) noexcept { m_storedByText = byText; }
+
+private:
+    int32_t Clamp(int32_t index) const noexcept;
+    ZeString ItemText(int32_t index) const;
+
+    int32_t m_count = 0;
+    int32_t m_defaultIndex = 0;
+    int32_t m_index = 0;
+    const char* const* m_items = nullptr;
+    std::unique_ptr<ZeValueBindingIndex> m_binding;
+    bool m_storedByText = true;
+    uint8_t m_style = 0;
+};
+
+/// An on/off parameter over its own byte or an outside one.
+class ZeSwitchParameter : public ZeValueParameter
+{
+public:
+    ZeSwitchParameter();
+    ~ZeSwitchParameter() override;
+
+    int32_t GetKind() const override { return 4; }
+    bool SetNormalizedValue(double position) override;
+    double GetNormalisedProcessingValue() override { return IsOn() ? 1.0 : 0.0; }
+    double GetNormalisedValue() override { return IsOn() ? 1.0 : 0.0; }
+    double GetNormalisedDefault() override { return m_default != 0 ? 1.0 : 0.0; }
+    int32_t GetStepCount() override { return 2; }
+    ZeString GetValueText() override;
+    ZeString GetValueTextAt(double position) override;
+    /// 0 for the text "0" (any case), 1 for every other text.
+    double NormalizedFromText(const ZeString& text) override;
+    void Store(ZeStoreContext& context, bool force) override;
+
+    /// Names the switch and sets its value and default.
+    void SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                     bool defaultOn);
+    bool IsOn() const noexcept { return *m_target != 0; }
+    /// Writes the value; true when it changed (the changed flag is raised in every case).
+    bool SetOn(bool on) noexcept;
+    bool IsDefaultOn() const noexcept { return m_default != 0; }
+    void SetDefault(bool on) noexcept { m_default = on ? 1 : 0; }
+    /// Binds the switch to an outside byte (null: its own).
+    void BindExternal(uint8_t* value) noexcept { m_target = value != nullptr ? value : &m_value; }
+    /// A momentary on: the value goes on, OnChange runs at once, the value comes back.
+    void Pulse();
+    bool IsChanged() const noexcept { return m_changed; }
+    void ClearChanged() noexcept { m_changed = false; }
+
+private:
+    uint8_t m_value = 0;
+    uint8_t* m_target = &m_value;
+    bool m_changed = false;
+    uint8_t m_default = 0;
+};

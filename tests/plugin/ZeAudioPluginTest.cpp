@@ -1,0 +1,724 @@
+// The block road of a plug-in: sub-blocks at events, sleep, blocks that meet a set-up, time
+// information, bypass, limiter, channel modes, pass-through channels, preset triggers, the test
+// plug-ins' renders, creation by name and processing while another thread sets up.
+#include "ZeTestPlugins.h"
+#include "core/ZeException.h"
+#include "core/ZeModule.h"
+#include "io/ZeXMLElement.h"
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+void FillRamp(ZeTestHost& host, int32_t n, float base = 0.5f)
+{
+    for (size_t c = 0; c < host.inputs.size(); ++c)
+    {
+        host.inputs[c].resize(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k)
+            host.inputs[c][static_cast<size_t>(k)] = base + 0.001f * k - 0.3f * static_cast<float>(c);
+    }
+}
+
+/// Holds a lock on a thread of its own until released.
+class LockHolder
+{
+public:
+    explicit LockHolder(ZeLock& lock)
+        : m_thread(
+              [this, &lock]
+              {
+                  lock.Lock(true, 1, false);
+                  {
+                      std::lock_guard<std::mutex> guard(m_mutex);
+                      m_held = true;
+                  }
+                  m_changed.notify_all();
+                  std::unique_lock<std::mutex> wait(m_mutex);
+                  m_changed.wait(wait, [this] { return m_release; });
+                  lock.Unlock(1);
+              })
+    {
+        std::unique_lock<std::mutex> wait(m_mutex);
+        m_changed.wait(wait, [this] { return m_held; });
+    }
+    ~LockHolder()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_release = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_release = false;
+    std::thread m_thread;
+};
+
+struct TailPlugin : ZeCopyTestPlugin
+{
+    int32_t tail = 0;
+    int32_t GetSleepTail() override { return tail; }
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, MIDIEventsCutTheBlock)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
+    const uint8_t first[4] = {0x90, 60, 100, 0};
+    const uint8_t second[4] = {0x90, 61, 100, 0};
+    plugin.ScheduleMIDIEvent(100, first);
+    plugin.ScheduleMIDIEvent(100, second);
+    FillRamp(host, 512);
+    host.Process(512);
+    EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{100, 412}));
+    EXPECT_EQ(plugin.midi, (std::vector<int32_t>{60, 61})) << "equal times keep the order of queueing";
+    EXPECT_EQ(host.outputs[0], host.inputs[0]) << "sub-blocks put the whole block together";
+
+    // Automation cuts the block the same way.
+    plugin.subBlocks.clear();
+    const int32_t index = plugin.FindParameterObject(&plugin.m_presetPrevious);
+    plugin.SetParameterFromHost(300, index, 0.5);
+    host.Process(512);
+    EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{300, 212}));
+}
+
+TEST(ZeAudioPluginTest, SleepsAfterTwoSecondsOfSilenceAndTheTail)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t tail;
+        bool globalSleep;
+        int32_t processedSilentBlocks;
+    };
+    // 1000 Hz, blocks of 100: two seconds are 20 blocks; a tail of 300 adds three.
+    for (const Case& c :
+         {Case{"no tail", 0, true, 20}, Case{"tail 300", 300, true, 23}, Case{"sleep switched off", 0, false, 40}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPlugin::s_pluginSleepOnSilence = c.globalSleep;
+        auto* plugin = new TailPlugin();
+        plugin->tail = c.tail;
+        ZeTestHost host(plugin, 1000.0);
+        FillRamp(host, 100);
+        host.Process(100);
+        ASSERT_EQ(plugin->subBlocks.size(), 1u);
+        FillRamp(host, 100, 0.0f);
+        for (auto& channel : host.inputs)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+        for (int32_t i = 0; i < 40; ++i)
+            host.Process(100);
+        EXPECT_EQ(static_cast<int32_t>(plugin->subBlocks.size()) - 1, c.processedSilentBlocks);
+        if (c.globalSleep)
+        {
+            EXPECT_TRUE(plugin->IsSleeping());
+            host.outputFill = 3.0f;
+            host.Process(100);
+            EXPECT_EQ(host.outputs[0][0], 0.0f) << "asleep, the outputs are zeroed";
+        }
+        FillRamp(host, 100);
+        const size_t before = plugin->subBlocks.size();
+        host.Process(100);
+        EXPECT_EQ(plugin->subBlocks.size(), before + 1) << "the first loud block is processed";
+        EXPECT_FALSE(plugin->IsSleeping());
+        ZeAudioPlugin::s_pluginSleepOnSilence = true;
+    }
+}
+
+TEST(ZeAudioPluginTest, QueuedMIDIWakesASleepingInstrument)
+{
+    ZeTestHost host(new ZeSineTestPlugin(), 48000.0);
+    auto& sine = static_cast<ZeSineTestPlugin&>(host.plugin());
+    host.Process(64);
+    EXPECT_TRUE(sine.IsSleeping()) << "silence right after set-up sleeps at once";
+    const uint8_t note[4] = {0x90, 69, 127, 0};
+    sine.ScheduleMIDIEvent(0, note);
+    host.Process(64);
+    EXPECT_FALSE(sine.IsSleeping());
+    for (int32_t k = 0; k < 64; ++k)
+        EXPECT_NEAR(host.outputs[0][static_cast<size_t>(k)], std::sin(6.283185307179586 * 440.0 * k / 48000.0), 1e-5)
+            << k;
+    EXPECT_EQ(host.outputs[1], host.outputs[0]);
+}
+
+TEST(ZeAudioPluginTest, ABlockMeetingASetUpPassesThrough)
+{
+    struct Case
+    {
+        const char* name;
+        bool instrument;
+        bool silenceWhenBusy;
+        bool expectInput;
+    };
+    for (const Case& c : {Case{"effect", false, false, true}, Case{"instrument", true, false, false},
+                          Case{"silence when busy", false, true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPlugin::s_silenceWhenBusy = c.silenceWhenBusy;
+        ZeAudioPlugin* created = c.instrument ? static_cast<ZeAudioPlugin*>(new ZeSineTestPlugin())
+                                              : static_cast<ZeAudioPlugin*>(new ZeGainTestPlugin());
+        ZeTestHost host(created);
+        if (!c.instrument)
+            static_cast<ZeGainTestPlugin&>(host.plugin()).gain.SetValue(12.0);
+        FillRamp(host, 64);
+        host.outputFill = 7.0f;
+        {
+            LockHolder busy(host.plugin().GetPluginLock());
+            host.Process(64);
+        }
+        for (int32_t k = 0; k < 64; ++k)
+            EXPECT_EQ(host.outputs[0][static_cast<size_t>(k)],
+                      c.expectInput ? host.inputs[0][static_cast<size_t>(k)] : 0.0f);
+        ZeAudioPlugin::s_silenceWhenBusy = false;
+    }
+}
+
+TEST(ZeAudioPluginTest, TimeInformationIsCompleted)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    FillRamp(host, 480);
+    host.Process(480);
+    host.Process(480);
+    const ZeAudioTimeInfo& time = host.plugin().GetTimeInfo();
+    EXPECT_EQ(time.tempo, 120.0) << "a host without tempo runs at 120";
+    EXPECT_EQ(time.samplePosition, 480);
+    EXPECT_NEAR(time.beatPosition, 0.02, 1e-12);
+    EXPECT_EQ(time.barStart, 0.0);
+
+    host.adapter.GetTimeInfo().tempo = 90.0;
+    host.Process(480);
+    host.adapter.GetTimeInfo().tempo = -1.0;
+    host.Process(480);
+    EXPECT_EQ(host.plugin().GetTimeInfo().tempo, 90.0) << "a tempo given once is kept";
+
+    host.adapter.GetTimeInfo().beatPosition = 10.0;
+    host.Process(480);
+    EXPECT_NE(host.plugin().GetTimeInfo().flags & ZeAudioTimeInfo::kJumped, 0);
+    EXPECT_EQ(host.plugin().GetTimeInfo().barStart, 8.0);
+}
+
+TEST(ZeAudioPluginTest, LimiterHoldsTheCeiling)
+{
+    struct Case
+    {
+        const char* name;
+        float level;
+        float expected;
+    };
+    for (const Case& c : {Case{"full-scale square", 1.0f, 0.9942600727081299f}, Case{"below the ceiling", 0.5f, 0.5f}})
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_limiter = true;
+        ZeTestHost host(plugin);
+        for (auto& channel : host.inputs)
+        {
+            channel.resize(256);
+            for (size_t k = 0; k < channel.size(); ++k)
+                channel[k] = (k / 16) % 2 == 0 ? c.level : -c.level;
+        }
+        host.Process(256);
+        for (size_t k = 0; k < 256; ++k)
+            ASSERT_EQ(std::fabs(host.outputs[0][k]), c.expected) << k;
+    }
+}
+
+TEST(ZeAudioPluginTest, ChannelModesWithACopyingPlugin)
+{
+    const float l = 0.5f;
+    const float r = -0.25f;
+    struct Case
+    {
+        int32_t mode;
+        float left;
+        float right;
+    };
+    const Case cases[] = {{0, l, r},
+                          {1, l, r},
+                          {2, l, r},
+                          {3, l, r},
+                          {4, l, r},
+                          {5, l, r},
+                          {6, l, -r},
+                          {7, l, 0.0f},
+                          {8, 0.0f, r},
+                          {9, (l + r) * 0.5f, (l + r) * 0.5f},
+                          {10, (l - r) * 0.5f, -(l - r) * 0.5f},
+                          {11, l, r}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->SetChannelMode(c.mode);
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetActiveChannelMode(), c.mode);
+        host.inputs[0].assign(32, l);
+        host.inputs[1].assign(32, r);
+        host.Process(32);
+        EXPECT_FLOAT_EQ(host.outputs[0][5], c.left);
+        EXPECT_FLOAT_EQ(host.outputs[1][5], c.right);
+        EXPECT_EQ(host.inputs[1][5], r) << "the host's input is never rewritten";
+    }
+    auto* narrow = new ZeCopyTestPlugin();
+    narrow->m_maximalChannels = 2;
+    narrow->SetChannelMode(11);
+    ZeTestHost host(narrow);
+    EXPECT_EQ(host.plugin().GetActiveChannelMode(), 0) << "a stereo-only plug-in runs surround as mode 0";
+}
+
+TEST(ZeAudioPluginTest, UnprocessedChannelsPassDelayedByTheLatency)
+{
+    for (int32_t latency : {0, 10})
+    {
+        SCOPED_TRACE(latency);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->latency = latency;
+        plugin->SetChannelMode(0);
+        ZeTestHost host(plugin, 48000.0, 4);
+        ASSERT_EQ(host.plugin().GetProcessedChannelCount(), 2);
+        FillRamp(host, 64);
+        host.Process(64);
+        for (int32_t c = 2; c < 4; ++c)
+            for (int32_t k = 0; k < 64; ++k)
+            {
+                const float expected =
+                    k < latency ? 0.0f : host.inputs[static_cast<size_t>(c)][static_cast<size_t>(k - latency)];
+                ASSERT_EQ(host.outputs[static_cast<size_t>(c)][static_cast<size_t>(k)], expected) << c << " " << k;
+            }
+        EXPECT_EQ(host.adapter.GetReportedLatency(), latency);
+    }
+}
+
+TEST(ZeAudioPluginTest, BypassCrossfadesOverFiftyMilliseconds)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& gain = static_cast<ZeGainTestPlugin&>(host.plugin());
+    gain.gain.SetValue(6.020599913279624);
+    FillRamp(host, 480);
+    host.Process(480);
+    host.Process(480);
+    EXPECT_FLOAT_EQ(host.outputs[0][10], host.inputs[0][10] * 2.0f);
+
+    gain.SetBypass(true);
+    const int32_t callsBefore = gain.calls;
+    for (int32_t block = 0; block < 5; ++block)
+        host.Process(480);
+    // 2400 samples at 48 kHz: the fade ends with the fifth block, processing ran meanwhile.
+    EXPECT_EQ(gain.calls, callsBefore + 5);
+    EXPECT_NEAR(host.outputs[0][479], host.inputs[0][479], 0.01f);
+    host.Process(480);
+    EXPECT_EQ(gain.calls, callsBefore + 5) << "fully bypassed without latency, the processing stops";
+    EXPECT_EQ(host.outputs[0], host.inputs[0]);
+
+    gain.m_smartBypass = false;
+    gain.SetBypass(false);
+    host.Process(480);
+    EXPECT_FLOAT_EQ(host.outputs[0][0], host.inputs[0][0] * 2.0f) << "without the smart bypass no fade";
+
+    auto* delayed = new ZeCopyTestPlugin();
+    delayed->latency = 10;
+    delayed->m_smartBypass = false;
+    ZeTestHost second(delayed);
+    FillRamp(second, 64);
+    delayed->SetBypass(true);
+    second.Process(64);
+    EXPECT_EQ(second.outputs[0], second.inputs[0]) << "the plain bypass passes the undelayed input";
+}
+
+TEST(ZeAudioPluginTest, PresetTriggerSelectsOncePerRisingCrossing)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    auto& plugin = host.plugin();
+    int32_t steps = 0;
+    plugin.OnPresetStep.AddHandler(&plugin, [&steps](ZePluginEventArgs& a) { steps += a.value; });
+    struct Step
+    {
+        double value;
+        int32_t pending;
+    };
+    FillRamp(host, 32);
+    int32_t expected = 0;
+    for (const Step& s :
+         {Step{0.5, 0}, Step{0.6666666665666666, 1}, Step{1.0, 0}, Step{1.0, 0}, Step{0.2, 0}, Step{0.9, 1}})
+    {
+        SCOPED_TRACE(s.value);
+        plugin.m_presetNext.SetValue(s.value);
+        host.Process(32);
+        expected += s.pending;
+        EXPECT_EQ(plugin.OnPresetStep.GetPendingCount(), expected);
+    }
+    plugin.OnPresetStep.ClearPending();
+}
+
+TEST(ZeAudioPluginTest, GainPluginRenderMatchesTheHandComputedResult)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& gain = static_cast<ZeGainTestPlugin&>(host.plugin());
+    ASSERT_EQ(host.inputs.size(), 4u) << "two buses of two channels: main input and side-chain";
+    const int32_t gainIndex = gain.FindParameterObject(&gain.gain);
+    const int32_t mixIndex = gain.FindParameterObject(&gain.sideChainMix);
+    gain.SetParameterFromHost(0, gainIndex, gain.gain.GetDoubleBinding().ValueToNormalized(6.020599913279624));
+    gain.SetParameterFromHost(0, mixIndex, 0.5);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        host.inputs[c].assign(4, 1.0f);
+        host.inputs[c + 2].assign(4, 0.2f);
+    }
+    host.Process(4);
+    const float first[4] = {1.1f, 1.35f, 1.6f, 1.85f};
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR(host.outputs[0][static_cast<size_t>(k)], first[k], 1e-6) << k;
+        EXPECT_NEAR(host.outputs[1][static_cast<size_t>(k)], first[k], 1e-6) << k;
+    }
+    host.Process(4);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(host.outputs[0][static_cast<size_t>(k)], 2.1f, 1e-6) << k;
+}
+
+TEST(ZeAudioPluginTest, ProcessingThreadFlushesDenormals)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    FillRamp(host, 16);
+    bool flushed = false;
+    std::thread(
+        [&]
+        {
+            host.Process(16);
+            flushed = ZeIsDenormalFlushEnabled();
+        })
+        .join();
+    EXPECT_TRUE(flushed);
+}
+
+TEST(ZeAudioPluginTest, CreationByName)
+{
+    ZePluginFactoryRegistry registry;
+    RegisterTestPlugins(registry);
+    struct Case
+    {
+        const char* request;
+        const char* name;
+    };
+    for (const Case& c : {Case{" Gain Test ", "GainTest"}, Case{"ZeSineTest", "SineTest"}, Case{"cop", "cop"},
+                          Case{"", ""}, Case{"GainTestPlus", "GainTestPlus"}})
+    {
+        SCOPED_TRACE(c.request);
+        auto plugin = registry.CreatePlugin(ZeString::FromUTF8(c.request), ZePluginCreationContext());
+        ASSERT_NE(plugin, nullptr);
+        EXPECT_EQ(plugin->GetName(), ZeString::FromUTF8(c.name));
+    }
+    EXPECT_NE(dynamic_cast<ZeCopyTestPlugin*>(registry.CreatePluginForHost(ZeString("COPY"), nullptr).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ZeGainTestPlugin*>(registry.CreatePluginForHost(ZeString(""), nullptr).get()), nullptr)
+        << "an empty request matches the first record";
+    try
+    {
+        registry.CreatePlugin(ZeString("Ze Reverb"), ZePluginCreationContext());
+        FAIL();
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), "Plugin Reverb hasn't been found.");
+    }
+}
+
+TEST(ZeAudioPluginTest, ProcessingWhileAnotherThreadSetsUpAndAutomates)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& gain = static_cast<ZeGainTestPlugin&>(host.plugin());
+    const int32_t mixIndex = gain.FindParameterObject(&gain.sideChainMix);
+    std::atomic<bool> stop{false};
+    std::thread other(
+        [&]
+        {
+            int32_t i = 0;
+            while (!stop.load())
+            {
+                gain.Setup();
+                gain.SetParameterFromHost(i % 64, mixIndex, (i % 10) / 10.0);
+                ++i;
+            }
+        });
+    int32_t wrong = 0;
+    for (int32_t block = 0; block < 300; ++block)
+    {
+        FillRamp(host, 64);
+        // The side-chain is silent, so processed, passed-through and fading blocks all equal the input.
+        host.inputs[2].assign(64, 0.0f);
+        host.inputs[3].assign(64, 0.0f);
+        host.Process(64);
+        if (host.outputs[0] != host.inputs[0])
+            ++wrong;
+    }
+    stop.store(true);
+    other.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(ZeAudioPluginTest, SubPluginsJoinTheirParentsChain)
+{
+    ZeCopyTestPlugin root;
+    ZeCopyTestPlugin middle;
+    ZeGainTestPlugin leaf;
+    root.SetName(ZeString("R"));
+    middle.SetName(ZeString("A"));
+    leaf.SetName(ZeString("B"));
+    root.InitializePlugin();
+    ZeAudioPlugin::InitializeSubPlugin(root, middle, true);
+    middle.m_keepSideChainInSubPlugins = false;
+    ZeAudioPlugin::InitializeSubPlugin(middle, leaf, true);
+    EXPECT_EQ(leaf.GetChainName(), "R - A - B");
+    EXPECT_EQ(root.GetChainName(), "R");
+    EXPECT_TRUE(leaf.IsInChainNamed(ZeString("A")));
+    EXPECT_FALSE(root.IsInChainNamed(ZeString("B")));
+    EXPECT_EQ(leaf.GetInputBusCount(), 1) << "a parent without side-chains in sub-plug-ins drops the bus";
+    EXPECT_EQ(leaf.GetRecordCount(), static_cast<int32_t>(leaf.GetParameterList().size()))
+        << "a hosted sub-plug-in keeps the order of registration";
+    EXPECT_EQ(leaf.GetRecord(0)->parameter, leaf.GetParameterList()[0]);
+}
+
+TEST(ZeAudioPluginTest, OversamplingChoices)
+{
+    ZeCopyTestPlugin plugin;
+    struct Case
+    {
+        int32_t normal;
+        int32_t offline;
+        bool renderingOffline;
+        int32_t factor;
+    };
+    for (const Case& c : {Case{1, 7, true, 8}, Case{1, 0, true, 2}, Case{8, 0, false, 16}, Case{1, 7, false, 2}})
+    {
+        SCOPED_TRACE(c.factor);
+        plugin.m_oversamplingNormal.SetIndex(c.normal);
+        plugin.m_oversamplingOffline.SetIndex(c.offline);
+        plugin.SetOffline(c.renderingOffline);
+        plugin.UpdateOversamplingFactor();
+        EXPECT_EQ(plugin.GetOversamplingFactor(), c.factor);
+    }
+    plugin.SetOversamplingFactor(10);
+    EXPECT_EQ(plugin.m_oversamplingNormal.GetValueText(), "16x");
+    plugin.SetOversamplingFactor(2000);
+    EXPECT_EQ(plugin.m_oversamplingNormal.GetValueText(), "1x");
+}
+
+TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t order;
+        int32_t hostChannels;
+        int32_t processed;
+        int32_t modulationBlock;
+    };
+    // The stored order indexes 4, 9, 16, ... channels: 1 is the second order of nine channels.
+    const Case cases[] = {{"surround", 11, 0, 8, 8, 512},         {"second order", 12, 1, 16, 9, 512},
+                          {"limited by the host", 12, 1, 4, 4, 1024}, {"custom 40", 12, 7, 40, 40, 128}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_maximalChannels = 64;
+        plugin->m_surround.ambisonicsOrder = c.order;
+        plugin->m_surround.ambisonicsCustomChannels = 40;
+        plugin->SetChannelMode(c.mode);
+        ZeTestHost host(plugin, 48000.0, c.hostChannels);
+        EXPECT_EQ(host.plugin().GetProcessedChannelCount(), c.processed);
+        EXPECT_EQ(host.plugin().GetEffectiveModulationBlockSize(), c.modulationBlock);
+        FillRamp(host, 16);
+        host.Process(16);
+        EXPECT_EQ(host.outputs[static_cast<size_t>(c.processed - 1)], host.inputs[static_cast<size_t>(c.processed - 1)]);
+    }
+}
+
+TEST(ZeAudioPluginTest, SurroundWithDisabledChannels)
+{
+    for (int32_t latency : {0, 10})
+    {
+        SCOPED_TRACE(latency);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->latency = latency;
+        plugin->SetChannelMode(11);
+        ZeTestHost host(plugin, 48000.0, 8);
+        plugin->m_surround.enabled[2] = 0;
+        plugin->m_surround.enabled[3] = 0;
+        plugin->m_surround.volumes[5] = 0.5;
+        host.adapter.ApplyChannelConfiguration(false);
+        EXPECT_EQ(host.plugin().GetActiveChannelCount(), 6);
+        FillRamp(host, 32);
+        host.Process(32);
+        for (int32_t c = 0; c < 8; ++c)
+            for (int32_t k = 0; k < 32; ++k)
+            {
+                const bool disabled = c == 2 || c == 3;
+                const int32_t source = disabled ? k - latency : k;
+                float expected = source < 0 ? 0.0f : host.inputs[static_cast<size_t>(c)][static_cast<size_t>(source)];
+                if (c == 5)
+                    expected *= 0.5f;
+                ASSERT_EQ(host.outputs[static_cast<size_t>(c)][static_cast<size_t>(k)], expected) << c << " " << k;
+            }
+    }
+}
+
+TEST(ZeAudioPluginTest, SurroundSettingsStoreOnlyWhatDiffers)
+{
+    ZeSurroundSettings settings;
+    settings.Reset(4);
+    ZeXMLElement saved(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    settings.Store(save);
+    EXPECT_EQ(saved.GetAttributeCount(), 0);
+    ASSERT_NE(saved.FindSubItem(ZeString("SurroundVolume")), nullptr);
+    EXPECT_EQ(saved.FindSubItem(ZeString("SurroundVolume"))->GetAttributeCount(), 0);
+
+    settings.enabled[1] = 0;
+    settings.volumes[2] = 0.25;
+    settings.ambisonicsOrder = 3;
+    ZeXMLElement changed(ZeString("state"));
+    ZeStoreContext saveChanged{ZeStoreContext::kSaving, &changed};
+    settings.Store(saveChanged);
+    ZeSurroundSettings loaded;
+    loaded.Reset(4);
+    ZeStoreContext load{0, &changed};
+    loaded.Store(load);
+    EXPECT_EQ(loaded.enabled, settings.enabled);
+    EXPECT_EQ(loaded.volumes, settings.volumes);
+    EXPECT_EQ(loaded.ambisonicsOrder, 3);
+    EXPECT_EQ(loaded.ambisonicsCustomChannels, 10);
+
+    // A shorter text leaves the channels beyond it as they were; a sub-item with "value" wins.
+    ZeXMLElement other(ZeString("state"));
+    other.SetAttribute(ZeHashedString(ZeString("SurroundChannelsEnable")), ZeVariant(ZeString("0")));
+    ZeXMLElement* volumes = other.FindOrAddSubItem(ZeString("SurroundVolume"));
+    volumes->FindOrAddSubItem(ZeString("Channel3"))->SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(0.5));
+    loaded.enabled = {1, 0, 1, 0};
+    ZeStoreContext loadOther{0, &other};
+    loaded.Store(loadOther);
+    EXPECT_EQ(loaded.enabled, (std::vector<uint8_t>{0, 0, 1, 0}));
+    EXPECT_EQ(loaded.volumes, (std::vector<double>{1.0, 1.0, 1.0, 0.5}));
+}
+
+TEST(ZeAudioPluginTest, CategoryColours)
+{
+    struct Case
+    {
+        const char* category;
+        uint8_t red, green, blue;
+        int32_t scheme;
+    };
+    for (const Case& c : {Case{"Reverb", 114, 127, 0, 2}, Case{"Tools", 79, 108, 127, 7}, Case{"EQ", 0, 127, 27, 1},
+                          Case{"Pitch Shift", 127, 0, 50, 6}, Case{"Toys", 0, 0, 0, 3}})
+    {
+        SCOPED_TRACE(c.category);
+        ZeCopyTestPlugin plugin;
+        plugin.SetCategory(ZeString::FromUTF8(c.category));
+        plugin.InitializePlugin();
+        EXPECT_EQ(plugin.GetDefaultColor().r, c.red);
+        EXPECT_EQ(plugin.GetDefaultColor().g, c.green);
+        EXPECT_EQ(plugin.GetDefaultColor().b, c.blue);
+        EXPECT_EQ(plugin.GetCategorySchemeIndex(), c.scheme);
+    }
+}
+
+TEST(ZeAudioPluginTest, LatencyChangesAreCheckedAtTheNextBlockAndReported)
+{
+    for (bool reporting : {true, false})
+    {
+        SCOPED_TRACE(reporting);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_enableLatencyReporting = reporting;
+        ZeTestHost host(plugin);
+        FillRamp(host, 64);
+        host.Process(64);
+        plugin->latency = 20;
+        ZePluginEventArgs now{plugin, 0};
+        plugin->OnLatencyCheck.ExecuteImmediately(now);
+        host.adapter.latencies.clear();
+        host.Process(64);
+        EXPECT_EQ(host.adapter.latencies, (std::vector<int32_t>{reporting ? 20 : 0}));
+        EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 1) << "the host is asked to restart";
+        EXPECT_EQ(plugin->GetLatency(), 20);
+        // The delay lines use the real latency either way: a bypassed block is the input delayed by 20.
+        plugin->SetBypass(true);
+        for (int32_t block = 0; block < 40; ++block)
+            host.Process(64);
+        EXPECT_EQ(host.outputs[0][30], host.inputs[0][10]);
+        EXPECT_EQ(host.outputs[0][5], host.inputs[0][64 - 20 + 5]);
+    }
+}
+
+TEST(ZeAudioPluginTest, AuditionDifferenceLeavesWhatTheProcessingAdded)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    plugin->m_auditionDifference = true;
+    plugin->gain.SetValue(6.020599913279624);
+    ZeTestHost host(plugin);
+    FillRamp(host, 64);
+    host.inputs[2].assign(64, 0.0f);
+    host.inputs[3].assign(64, 0.0f);
+    host.Process(64);
+    host.Process(64);
+    for (int32_t k = 0; k < 64; ++k)
+        ASSERT_NEAR(host.outputs[0][static_cast<size_t>(k)], host.inputs[0][static_cast<size_t>(k)], 1e-6) << k;
+}
+
+namespace
+{
+uint32_t g_pluginNow = 5000;
+uint32_t PluginClock()
+{
+    return g_pluginNow;
+}
+
+struct CountingPlugin : ZeCopyTestPlugin
+{
+    int32_t applied = 0;
+    void ApplyParameterChanges() override { ++applied; }
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, ParameterUpdatesWaitForTheAudioThreadWhileAudioRuns)
+{
+    ZeAudioPluginBase::SetMillisecondClock(&PluginClock);
+    auto* plugin = new CountingPlugin();
+    ZeTestHost host(plugin);
+    FillRamp(host, 32);
+    host.Process(32);
+    const int32_t before = plugin->applied;
+    g_pluginNow += 1000;
+    plugin->RequestParameterUpdate();
+    EXPECT_EQ(plugin->applied, before) << "audio runs: the update waits for the next block";
+    host.Process(32);
+    EXPECT_EQ(plugin->applied, before + 1);
+    g_pluginNow += 1025;
+    plugin->RequestParameterUpdate();
+    EXPECT_EQ(plugin->applied, before + 2) << "no audio for more than a second: applied at once";
+    ZeAudioPluginBase::SetMillisecondClock(nullptr);
+}
+
+TEST(ZeAudioPluginTest, BypassToggleAndHostNotification)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    for (bool expected : {true, false, true})
+    {
+        EXPECT_TRUE(plugin.ToggleBypass());
+        EXPECT_EQ(plugin.IsBypassed(), expected);
+        plugin.NotifyHostBypass();
+    }
+    EXPECT_EQ(host.adapter.log, (std::vector<std::string>{"bypass on", "bypass off", "bypass on"}));
+}

@@ -1,0 +1,279 @@
+// The parameter kinds: value operations, ramps, texts, bindings and stored values.
+#include "plugin/parameters/ZeParameter.h"
+
+#include "core/ZeValueText.h"
+#include "io/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/ZeParameterBindings.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const kFour[] = {"Zero", "One", "Two", "Three"};
+
+struct Owner : ZeAudioPluginBase
+{
+};
+} // namespace
+
+TEST(ZeParameterTest, SwitchSetFromPositionChangesOnceAndReadsTexts)
+{
+    ZeSwitchParameter on;
+    on.SetupSwitch(nullptr, ZeString("Enable"), ZeString(), ZeString(), false);
+    int applied = 0;
+    on.OnValueApplied.AddHandler(&on, [&applied](ZeParameterEventArgs&) { ++applied; });
+    EXPECT_TRUE(on.SetNormalizedValue(0.5));
+    EXPECT_TRUE(on.IsOn());
+    EXPECT_FALSE(on.SetNormalizedValue(0.5));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(on.GetValueText(), "On");
+
+    struct Case
+    {
+        const char* text;
+        double expected;
+    };
+    for (const Case& c : {Case{"0", 0.0}, Case{"1", 1.0}, Case{"off", 1.0}, Case{"false", 1.0}, Case{"", 1.0}})
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(on.NormalizedFromText(ZeString::FromUTF8(c.text)), c.expected);
+    }
+}
+
+TEST(ZeParameterTest, ChoiceRoundsPositionsTiesToEven)
+{
+    ZeChoiceParameter choice;
+    choice.SetupChoice(nullptr, ZeString("Mode"), ZeString(), ZeString(), kFour, 4, 2);
+    struct Case
+    {
+        double position;
+        int32_t index;
+        bool changed;
+    };
+    // From index 2: 0.0 -> 0 (-0.5 rounds to 0), 0.3 -> 1, 1.0 -> 3 (3.5 rounds to 4, clamped), 0.625 -> 2.
+    for (const Case& c :
+         {Case{0.0, 0, true}, Case{0.3, 1, true}, Case{1.0, 3, true}, Case{0.625, 2, true}, Case{0.55, 2, false}})
+    {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(choice.SetNormalizedValue(c.position), c.changed);
+        EXPECT_EQ(choice.GetIndex(), c.index);
+    }
+    EXPECT_DOUBLE_EQ(choice.GetNormalisedValue(), 2.0 / 3.0);
+    EXPECT_EQ(choice.GetValueText(), "Two");
+    EXPECT_EQ(choice.IndexOfItem(ZeString("three")), 3);
+    EXPECT_EQ(choice.IndexOfItem(ZeString("Four")), -1);
+    EXPECT_DOUBLE_EQ(choice.NormalizedFromText(ZeString("one")), 1.0 / 3.0);
+    EXPECT_EQ(choice.GetStepCount(), 4);
+}
+
+TEST(ZeParameterTest, DecibelRampAfterSnapshotAndChange)
+{
+    ZeDecibelParameter gain;
+    gain.SetId(ZeString("Gain"));
+    gain.Snapshot();
+    double start = -1.0;
+    double step = -1.0;
+    EXPECT_FALSE(gain.GetRamp(100, start, step, 2.0)) << "right after Snapshot the ramp is flat";
+    EXPECT_DOUBLE_EQ(start, 2.0);
+    EXPECT_EQ(step, 0.0);
+
+    // A loaded state writes the processing value too; the ramp runs from the last processed gain.
+    ZeXMLElement root(ZeString("root"));
+    root.SetAttribute(ZeHashedString(ZeString("#Gain")), ZeVariant(6.0206));
+    ZeStoreContext load{0x02, &root};
+    gain.Store(load, false);
+    ASSERT_TRUE(gain.GetRamp(100, start, step, 1.0));
+    EXPECT_DOUBLE_EQ(start, 1.0);
+    EXPECT_NEAR(step, 0.01, 1e-6);
+    EXPECT_FALSE(gain.GetRamp(100, start, step, 1.0));
+    EXPECT_NEAR(start, 2.0, 1e-4);
+
+    // Changes below 1e-10 are no change.
+    root.SetAttribute(ZeHashedString(ZeString("#Gain")), ZeVariant(6.0206 + 5e-11));
+    gain.Store(load, false);
+    EXPECT_FALSE(gain.GetRamp(100, start, step, 1.0));
+}
+
+TEST(ZeParameterTest, ScaleGainClampsDecibelsAndRootGains)
+{
+    struct Case
+    {
+        const char* name;
+        double value;
+        double factor;
+        double expected;
+    };
+    for (const Case& c : {Case{"0 dB doubled", 0.0, 2.0, 6.020599913279624}, Case{"24 dB stays", 24.0, 2.0, 24.0},
+                          Case{"-24 dB halved stays", -24.0, 0.5, -24.0}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeDecibelParameter gain;
+        gain.SetValue(c.value);
+        EXPECT_TRUE(gain.ScaleGain(c.factor));
+        EXPECT_NEAR(gain.GetValue(), c.expected, 1e-9);
+        EXPECT_DOUBLE_EQ(gain.GetProcessingValue(), gain.GetValue());
+    }
+    ZeVolumeParameter volume;
+    volume.SetValue(0.5);
+    EXPECT_TRUE(volume.ScaleGain(2.0));
+    EXPECT_NEAR(volume.GetValue(), std::sqrt(0.5), 1e-12);
+    EXPECT_TRUE(volume.ScaleGain(100.0));
+    EXPECT_DOUBLE_EQ(volume.GetValue(), 1.0);
+    ZeDoubleParameter plain;
+    EXPECT_FALSE(plain.ScaleGain(2.0));
+
+    double start = 0.0;
+    double step = 0.0;
+    volume.SetValue(0.5);
+    volume.Snapshot();
+    EXPECT_FALSE(volume.GetRamp(10, start, step, 1.0));
+    EXPECT_DOUBLE_EQ(start, 0.25) << "the square of the value";
+    volume.SetValue(1.0);
+    volume.ResetRamp();
+    ASSERT_TRUE(volume.GetRamp(10, start, step, 1.0)) << "ResetRamp starts the ramp at the control value";
+    EXPECT_DOUBLE_EQ(start, 1.0);
+    EXPECT_DOUBLE_EQ(step, -0.075);
+}
+
+TEST(ZeParameterTest, FourthPowerTimeBinding)
+{
+    double seconds = 0.0;
+    ZeValueBinding_TimeQuartic time(ZeValueRef<double>(&seconds), 0.0, 1.0);
+    EXPECT_TRUE(time.SetNormalized(0.5));
+    EXPECT_DOUBLE_EQ(seconds, 0.0625);
+    EXPECT_NEAR(time.GetNormalized(), 0.5, 1e-12);
+    EXPECT_EQ(time.GetValueText(), FormatMilliseconds(0.0625));
+
+    EXPECT_TRUE(time.StepFine(4));
+    EXPECT_NEAR(time.GetNormalized(), 0.501, 1e-9);
+    time.SetNormalized(1.0);
+    EXPECT_FALSE(time.StepFine(3)) << "the top of the range does not move";
+
+    double off = 0.0;
+    ZeValueBinding_TimeQuarticOff auto_(ZeValueRef<double>(&off), 0.0, 1.0);
+    EXPECT_EQ(auto_.GetValueText(), "Off");
+    auto_.SetMinimumText(ZeString("Auto"));
+    EXPECT_EQ(auto_.NormalizedToText(0.0), "Auto");
+    EXPECT_EQ(auto_.NormalizedToText(0.5), FormatMilliseconds(0.0625));
+
+    ZeDoubleParameter parameter(ZeDoubleLaw::Time);
+    parameter.SetNormalizedValue(0.5);
+    EXPECT_DOUBLE_EQ(parameter.GetValue(), 0.0625);
+}
+
+TEST(ZeParameterTest, NamesAndInitialisation)
+{
+    Owner owner;
+    ZeDoubleParameter p;
+    p.Initialize(&owner, ZeString("Threshold level"), ZeString("Thresh"), ZeString("help"));
+    EXPECT_EQ(p.GetName(true), "Threshold level") << "the short name only with the preference bit";
+    p.SetFlag(ZeParameterFlag::PreferShortName, true);
+    EXPECT_EQ(p.GetName(true), "Thresh");
+    EXPECT_EQ(p.GetName(false), "Threshold level");
+    EXPECT_EQ(owner.GetParameterList().size(), 1u);
+    EXPECT_EQ(p.GetReferenceText(true), "#Thresh");
+    EXPECT_EQ(p.GetReferenceText(false), "parameterThresh");
+
+    p.Initialize(nullptr, ZeString(), ZeString(), ZeString());
+    EXPECT_EQ(p.GetNameText(), "Threshold level") << "an empty name changes neither name";
+    EXPECT_EQ(p.GetShortName(), "Thresh");
+
+    ZeSwitchParameter hidden;
+    hidden.Initialize(nullptr, ZeString("Bypass"), ZeString("~"), ZeString());
+    EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_EQ(hidden.GetNameText(), "Bypass");
+}
+
+TEST(ZeParameterTest, NotifyChangePostsOnlyWithHandlersAndWhileNotSuspended)
+{
+    ZeDoubleParameter p;
+    p.PostChangeEvent();
+    EXPECT_EQ(p.OnChange.GetPendingCount(), 0) << "no handler, no post";
+    p.OnChange.AddHandler(&p, [](ZeParameterEventArgs&) {});
+    p.SuspendNotification();
+    p.NotifyChange(false, false, true);
+    EXPECT_EQ(p.OnChange.GetPendingCount(), 0);
+    p.ResumeNotification();
+    p.NotifyChange(false, false, true);
+    EXPECT_EQ(p.OnChange.GetPendingCount(), 1);
+    p.OnChange.ClearPending();
+
+    // Routed through the change request unless forced or immediate.
+    int requests = 0;
+    int applied = 0;
+    p.OnChangeRequest.AddHandler(&p, [&requests](ZeParameterEventArgs&) { ++requests; });
+    p.OnValueApplied.AddHandler(&p, [&applied](ZeParameterEventArgs&) { ++applied; });
+    p.SetFlag(ZeParameterFlag::RouteThroughEvent, true);
+    p.NotifyChange(false, false, false);
+    p.NotifyChange(false, true, false);
+    p.SetFlag(ZeParameterFlag::Immediate, true);
+    p.NotifyChange(false, false, false);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(applied, 2);
+}
+
+TEST(ZeParameterTest, StoreWritesDifferencesAndClampsLoads)
+{
+    ZeXMLElement root(ZeString("state"));
+    ZeDoubleParameter p;
+    p.SetupRange(nullptr, ZeString("Mix"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    p.Store(save, false);
+    EXPECT_FALSE(root.HasAttribute(ZeHashedString(ZeString("#Mix")))) << "the default within 1e-10 writes nothing";
+    p.Store(save, true);
+    EXPECT_TRUE(root.HasAttribute(ZeHashedString(ZeString("#Mix"))));
+
+    root.SetAttribute(ZeHashedString(ZeString("#Mix")), ZeVariant(7.0));
+    ZeStoreContext load{0x02, &root};
+    p.Store(load, false);
+    EXPECT_DOUBLE_EQ(p.GetValue(), 1.0) << "a value above the maximum loads as the maximum";
+    EXPECT_DOUBLE_EQ(p.GetProcessingValue(), 1.0);
+
+    ZeXMLElement empty(ZeString("state"));
+    ZeStoreContext loadEmpty{0x02, &empty};
+    p.Store(loadEmpty, false);
+    EXPECT_DOUBLE_EQ(p.GetValue(), 0.5) << "a missing attribute loads the default";
+
+    ZeChoiceParameter choice;
+    choice.SetupChoice(nullptr, ZeString("Mode"), ZeString(), ZeString(), kFour, 4, 1);
+    choice.SetIndex(3);
+    choice.Store(save, false);
+    EXPECT_TRUE(root.HasAttribute(ZeHashedString(ZeString("#Mode"))));
+    EXPECT_EQ(root.GetAttribute().ToString(), "Three");
+    root.SetAttribute(ZeHashedString(ZeString("#Mode")), ZeVariant(ZeString("Nothing")));
+    choice.Store(load, false);
+    EXPECT_EQ(choice.GetIndex(), 0) << "an unmatched item text loads as the first item";
+
+    ZeSwitchParameter on;
+    on.SetupSwitch(nullptr, ZeString("Enable"), ZeString(), ZeString(), true);
+    ZeXMLElement switches(ZeString("state"));
+    ZeStoreContext saveSwitch{ZeStoreContext::kSaving, &switches};
+    on.Store(saveSwitch, false);
+    EXPECT_EQ(switches.GetAttributeCount(), 0);
+    on.SetOn(false);
+    on.Store(saveSwitch, false);
+    EXPECT_EQ(switches.GetAttributeCount(), 1);
+    ZeStoreContext loadNothing{0x02, &empty};
+    on.Store(loadNothing, false);
+    EXPECT_TRUE(on.IsOn()) << "loading a tree without the attribute restores the default";
+
+    // A tree that came from a preset file carries the restricted mark: nothing is stored.
+    ZeXMLElement restricted(ZeString("state"));
+    restricted.SetFlags(ZeXMLElement::kRootFlag);
+    ZeStoreContext saveRestricted{ZeStoreContext::kSaving, &restricted};
+    p.Store(saveRestricted, true);
+    EXPECT_EQ(restricted.GetAttributeCount(), 0);
+    p.SetFlag(ZeParameterFlag::AlwaysStored, true);
+    p.Store(saveRestricted, true);
+    EXPECT_EQ(restricted.GetAttributeCount(), 1);
+}
+
+TEST(ZeParameterTest, SquaredGainShowsDecibelsOfTheSquare)
+{
+    ZeVolumeParameter volume;
+    volume.SetValue(std::sqrt(0.5));
+    EXPECT_EQ(volume.GetValueText(), FormatDecibels(0.5));
+    EXPECT_NEAR(volume.NormalizedFromText(ZeString("-6.0206")), std::sqrt(0.5), 1e-5);
+}

@@ -1,0 +1,141 @@
+#include "ZeTestPlugins.h"
+
+#include <cstring>
+
+void ZeCopyTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+{
+    subBlocks.push_back(n);
+    for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+    {
+        if (outputs[c] == nullptr)
+            continue;
+        if (inputs == nullptr || inputs[c] == nullptr)
+            std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(n));
+        else if (inputs[c] != outputs[c])
+            std::memcpy(outputs[c], inputs[c], sizeof(float) * static_cast<size_t>(n));
+    }
+}
+
+ZeGainTestPlugin::ZeGainTestPlugin(int32_t extraParameters)
+{
+    SetBusCounts(2, 1);
+    gain.Initialize(this, ZeString("Gain"), ZeString(), ZeString("<name>Gain</name> of the signal."));
+    sideChainMix.SetupRange(this, ZeString("Side-chain mix"), ZeString("SideMix"), ZeString(), 0.0, 1.0, 0.0);
+    for (int32_t i = 0; i < extraParameters; ++i)
+    {
+        auto* extra = new ZeDoubleParameter(ZeDoubleLaw::Percent);
+        extra->SetupRange(this, ZeString::FromInteger(i + 1), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+        extras.push_back(extra);
+    }
+}
+
+ZeGainTestPlugin::~ZeGainTestPlugin()
+{
+    ClearParameters();
+    for (ZeDoubleParameter* extra : extras)
+        delete extra;
+}
+
+void ZeGainTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+{
+    // The gain ramps linearly from the last block's gain to the new one.
+    ++calls;
+    const double target = std::exp(gain.GetValue() * 0.11512925464970228);
+    double start = target;
+    double step = 0.0;
+    if (std::fabs(target - lastGain) >= 1e-10)
+    {
+        start = lastGain;
+        step = (target - lastGain) / n;
+        lastGain = target;
+    }
+    const float mix = static_cast<float>(sideChainMix.GetValue());
+    const int32_t stride = GetStride();
+    for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+    {
+        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        const float* side = inputs != nullptr && GetInputBusCount() > 1 ? inputs[stride + c] : nullptr;
+        float* out = outputs[c];
+        for (int32_t k = 0; k < n; ++k)
+        {
+            float v = in != nullptr ? in[k] * static_cast<float>(start + k * step) : 0.0f;
+            if (side != nullptr)
+                v += side[k] * mix;
+            out[k] = v;
+        }
+    }
+}
+
+ZeSineTestPlugin::ZeSineTestPlugin()
+{
+    SetBusCounts(0, 1);
+}
+
+void ZeSineTestPlugin::ProcessMIDIEvent(const uint8_t* message)
+{
+    const uint8_t status = message[0] & 0xF0;
+    if (status == 0x90 && message[2] > 0)
+    {
+        frequency = 440.0 * std::pow(2.0, (message[1] - 69) / 12.0);
+        amplitude = message[2] / 127.0;
+        phase = 0.0;
+    }
+    else if (status == 0x80 || status == 0x90)
+    {
+        amplitude = 0.0;
+    }
+}
+
+void ZeSineTestPlugin::ProcessBasicPlugin(float**, float** outputs, int32_t n)
+{
+    const double increment = frequency / GetProcessingSampleRate();
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const float v = static_cast<float>(amplitude * std::sin(6.283185307179586 * phase));
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+            outputs[c][k] = v;
+    }
+}
+
+void RegisterTestPlugins(ZePluginFactoryRegistry& registry)
+{
+    registry.Register(ZeString("GainTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
+    registry.Register(ZeString("SineTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeSineTestPlugin(); });
+    registry.Register(ZeString("CopyTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeCopyTestPlugin(); });
+}
+
+ZeTestHost::ZeTestHost(ZeAudioPlugin* plugin, double rate, int32_t channels)
+{
+    plugin->SetHostChannelCount(channels);
+    adapter.AttachPlugin(plugin, ZeString("Test"));
+    adapter.SetSampleRate(rate);
+    adapter.SetChannelCounts(channels, channels);
+    adapter.ApplyChannelConfiguration(false);
+    stride = plugin->GetStride();
+    const int32_t inBuses = std::max(1, plugin->GetInputBusCount());
+    inputs.assign(static_cast<size_t>(inBuses * stride), std::vector<float>());
+    outputs.assign(static_cast<size_t>(plugin->GetOutputBusCount() * stride), std::vector<float>());
+}
+
+void ZeTestHost::Process(int32_t n)
+{
+    inputPointers.clear();
+    outputPointers.clear();
+    for (auto& channel : inputs)
+    {
+        channel.resize(static_cast<size_t>(n), 0.0f);
+        inputPointers.push_back(channel.data());
+    }
+    for (auto& channel : outputs)
+    {
+        channel.assign(static_cast<size_t>(n), outputFill);
+        outputPointers.push_back(channel.data());
+    }
+    adapter.ProcessAudio(plugin().GetInputBusCount() > 0 ? inputPointers.data() : nullptr, outputPointers.data(), n);
+}

@@ -1,0 +1,108 @@
+// The test plug-in family (a stereo gain with side-chain, a minimal sine instrument, a pass-through
+// effect) and a null host adapter that records what the plug-in tells its host.
+#pragma once
+
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZePluginFactoryRegistry.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+/// A host adapter that talks to no host: it records gestures, values, latencies and requests.
+class ZeNullHostAdapter : public ZeAudioPluginInterface
+{
+public:
+    void HostBeginEdit(int32_t index) override { log.push_back("begin " + std::to_string(index)); }
+    void HostAutomate(int32_t index, double value) override
+    {
+        log.push_back("automate " + std::to_string(index));
+        values.push_back(value);
+    }
+    void HostEndEdit(int32_t index) override { log.push_back("end " + std::to_string(index)); }
+    void ReportLatency(int32_t samples) override
+    {
+        ZeAudioPluginInterface::ReportLatency(samples);
+        latencies.push_back(samples);
+    }
+    void HostParametersChanged() override { ++namesChanged; }
+    void HostSetBypass(bool bypass) override { log.push_back(bypass ? "bypass on" : "bypass off"); }
+    bool HostResizeEditor(uint64_t size) override
+    {
+        resizes.push_back(size);
+        return true;
+    }
+
+    std::vector<std::string> log;
+    std::vector<double> values;
+    std::vector<int32_t> latencies;
+    std::vector<uint64_t> resizes;
+    int32_t namesChanged = 0;
+};
+
+/// Copies every input channel to its output (the simplest effect), counting its calls and the
+/// lengths of the sub-blocks it saw.
+class ZeCopyTestPlugin : public ZeAudioPlugin
+{
+public:
+    ZeCopyTestPlugin() { SetBusCounts(1, 1); }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    int32_t GetProcessingLatency() override { return latency; }
+    void ProcessMIDIEvent(const uint8_t* message) override { midi.push_back(message[1]); }
+
+    std::vector<int32_t> subBlocks;
+    std::vector<int32_t> midi;
+    int32_t latency = 0;
+};
+
+/// A stereo gain with a side-chain: out = in x gain (ramped over the block when it changes) +
+/// side-chain x mix. Optional extra percent parameters give automation something to do.
+class ZeGainTestPlugin : public ZeAudioPlugin
+{
+public:
+    explicit ZeGainTestPlugin(int32_t extraParameters = 0);
+    ~ZeGainTestPlugin() override;
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+
+    ZeDecibelParameter gain;
+    ZeDoubleParameter sideChainMix{ZeDoubleLaw::Percent};
+    std::vector<ZeDoubleParameter*> extras;
+    double lastGain = 1.0;
+    int32_t calls = 0;
+};
+
+/// A minimal sine instrument: note-on starts a sine at the note's frequency with the velocity as
+/// amplitude, note-off stops it.
+class ZeSineTestPlugin : public ZeAudioPlugin
+{
+public:
+    ZeSineTestPlugin();
+    void ProcessMIDIEvent(const uint8_t* message) override;
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+
+    double frequency = 0.0;
+    double amplitude = 0.0;
+    double phase = 0.0;
+};
+
+/// Registers the test family under "GainTest", "SineTest" and "CopyTest".
+void RegisterTestPlugins(ZePluginFactoryRegistry& registry);
+
+/// A plug-in attached to a null host and set up for a rate, channels and block size.
+struct ZeTestHost
+{
+    explicit ZeTestHost(ZeAudioPlugin* plugin, double rate = 48000.0, int32_t channels = 2);
+    /// Runs one block of n samples through the host interface.
+    void Process(int32_t n);
+    ZeAudioPlugin& plugin() { return *adapter.GetPlugin(); }
+
+    ZeNullHostAdapter adapter;
+    int32_t stride = 2;
+    std::vector<std::vector<float>> inputs;
+    std::vector<std::vector<float>> outputs;
+    std::vector<float*> inputPointers;
+    std::vector<float*> outputPointers;
+    /// The value every output sample holds before the block.
+    float outputFill = 0.0f;
+};
