@@ -14,6 +14,7 @@
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeTranslationTable.h"
 #include "io/ZeXMLElement.h"
+#include "platform/ZeMessageQueue.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -193,7 +194,11 @@ int32_t Application::Main()
     LoadMainWindowLayout(layout);
     std::unique_ptr<ZeControl> window = CreateMainWindow(layout);
     RunMainWindow(*window);
+    // A program ended from outside ends with the request's code: 0 for a termination signal, 1
+    // when the display was lost.
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    const int32_t exitCode = system ? system->GetQueue().GetTerminationCode() : 0;
     window.reset();
     CloseZeWindows();
-    return 0;
+    return exitCode;
 }

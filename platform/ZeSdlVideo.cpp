@@ -7,17 +7,27 @@
 #include "platform/ZeWindowMessages.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <set>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace
 {
 bool g_initialized = false;
+// Set by Xlib's I/O error handler: the display connection is gone for good.
+std::atomic<bool> g_displayLost{false};
+// Whether Xlib was told to return from a broken connection instead of ending the process.
+Display* g_exitHandlerDisplay = nullptr;
 uint32_t g_wakeEvent = 0;
 std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue handle
 
@@ -33,6 +43,59 @@ constexpr size_t kMaxDroppedFiles = 4096;
 std::vector<std::string> g_dropping;
 std::unordered_map<uint64_t, std::vector<std::string>> g_drops;
 uint64_t g_nextDrop = 1;
+
+// The process cannot take one more step on the display: every native call is skipped from now on,
+// and the loops end through the queue. Should the orderly end not come (a native call hung), the
+// watchdog ends the process so that it never outlives its display by more than a second.
+int OnDisplayLost(Display*)
+{
+    if (!g_displayLost.exchange(true))
+    {
+        std::fputs("The connection to the X display was lost; the program ends.\n", stderr);
+        std::fflush(stderr);
+        std::thread(
+            []
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(900));
+                _exit(1);
+            })
+            .detach();
+    }
+    return 0;
+}
+
+// Xlib ends the process after the I/O error handler unless this handler returns; the calls that
+// follow on the broken connection then return at once.
+void ReturnFromDisplayLoss(Display*, void*)
+{
+}
+
+// A protocol error (a request about a window that another client or the server destroyed, for
+// example) is logged and the program goes on; Xlib's default handler would end the process.
+int OnProtocolError(Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error ignored: %s (request %u.%u, resource 0x%lx)\n", text,
+                 static_cast<unsigned>(error->request_code), static_cast<unsigned>(error->minor_code),
+                 static_cast<unsigned long>(error->resourceid));
+    std::fflush(stderr);
+    return 0;
+}
+
+// The display of the SDL window, once, so that Xlib returns from a broken connection.
+void WatchDisplayOf(SDL_Window* w) noexcept
+{
+    if (g_exitHandlerDisplay)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    {
+        g_exitHandlerDisplay = info.info.x11.display;
+        XSetIOErrorExitHandler(g_exitHandlerDisplay, &ReturnFromDisplayLoss, nullptr);
+    }
+}
 
 int DisplayAt(int32_t x, int32_t y) noexcept
 {
@@ -52,9 +115,10 @@ uintptr_t HandleOf(uint32_t windowId)
     return it == g_handles.end() ? 0 : it->second;
 }
 
+// Null as well once the display is lost, so that no call reaches the broken connection.
 SDL_Window* WindowOf(uint32_t id) noexcept
 {
-    return id ? SDL_GetWindowFromID(id) : nullptr;
+    return id && !g_displayLost ? SDL_GetWindowFromID(id) : nullptr;
 }
 
 uint8_t ModifiersOf(uint16_t keyMods, uint32_t buttons) noexcept
@@ -306,11 +370,18 @@ bool ZeSdlVideo::Initialize(std::string& error)
     // Closing the last window is the framework's decision (a window may refuse to close); only a
     // termination signal may end the program from outside.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (g_displayLost)
+    {
+        error = "The connection to the X display was lost.";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = SDL_GetError();
         return false;
     }
+    XSetErrorHandler(&OnProtocolError);
+    XSetIOErrorHandler(&OnDisplayLost);
     g_wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_initialized = true;
@@ -322,6 +393,15 @@ void ZeSdlVideo::Shutdown() noexcept
     if (!g_initialized)
         return;
     g_handles.clear();
+    if (g_displayLost)
+    {
+        // Nothing native can be released on a broken connection; the process ends soon.
+        for (SDL_Cursor*& c : g_systemCursors)
+            c = nullptr;
+        g_colorCursor = nullptr;
+        g_initialized = false;
+        return;
+    }
     for (SDL_Cursor*& c : g_systemCursors)
     {
         if (c)
@@ -332,12 +412,30 @@ void ZeSdlVideo::Shutdown() noexcept
         SDL_FreeCursor(g_colorCursor);
     g_colorCursor = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_exitHandlerDisplay = nullptr;
     g_initialized = false;
 }
 
 bool ZeSdlVideo::IsInitialized() noexcept
 {
     return g_initialized;
+}
+
+bool ZeSdlVideo::IsDisplayLost() noexcept
+{
+    return g_displayLost;
+}
+
+unsigned long ZeSdlVideo::GetNativeId(uint32_t id) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
 }
 
 uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
@@ -348,9 +446,12 @@ uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUt
         flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
     if (ZeSdlGL::GetOpenGLWindows())
         flags |= SDL_WINDOW_OPENGL;
+    if (g_displayLost)
+        return 0;
     SDL_Window* w = SDL_CreateWindow(captionUtf8.c_str(), x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
     if (!w)
         return 0;
+    WatchDisplayOf(w);
     const uint32_t id = SDL_GetWindowID(w);
     g_handles[id] = handle;
     return id;
@@ -480,6 +581,8 @@ void ZeSdlVideo::GetUsableBounds(int32_t x, int32_t y, int32_t& x1, int32_t& y1,
 
 void ZeSdlVideo::SetCapture(bool capture) noexcept
 {
+    if (g_displayLost)
+        return;
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
@@ -492,6 +595,11 @@ void ZeSdlVideo::WarpPointer(uint32_t id, int32_t x, int32_t y) noexcept
 void ZeSdlVideo::GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcept
 {
     int gx = 0, gy = 0, wx = 0, wy = 0;
+    if (g_displayLost)
+    {
+        x = y = 0;
+        return;
+    }
     SDL_GetGlobalMouseState(&gx, &gy);
     if (SDL_Window* w = WindowOf(id))
         SDL_GetWindowPosition(w, &wx, &wy);
@@ -506,7 +614,7 @@ uint8_t ZeSdlVideo::GetModifierByte() noexcept
 
 void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
 {
-    if (!g_initialized)
+    if (!g_initialized || g_displayLost)
         return;
     if (kind == 13)
     {
@@ -539,7 +647,7 @@ void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
 bool ZeSdlVideo::SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
                                 uint8_t alphaThreshold) noexcept
 {
-    if (!g_initialized || !pixels || width <= 0 || height <= 0)
+    if (!g_initialized || g_displayLost || !pixels || width <= 0 || height <= 0)
         return false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
@@ -575,11 +683,15 @@ double ZeSdlVideo::GetDisplayScale(int32_t x, int32_t y) noexcept
 
 bool ZeSdlVideo::SetClipboardText(const std::string& utf8) noexcept
 {
+    if (g_displayLost)
+        return false;
     return SDL_SetClipboardText(utf8.c_str()) == 0;
 }
 
 std::string ZeSdlVideo::GetClipboardText(size_t maxBytes)
 {
+    if (g_displayLost)
+        return {};
     char* text = SDL_GetClipboardText();
     std::string result;
     if (text && std::strlen(text) <= maxBytes)
@@ -604,16 +716,23 @@ void ZeSdlVideo::Feed(ZeMessageQueue& queue)
 {
     if (!g_initialized)
         return;
+    if (g_displayLost)
+    {
+        queue.RequestTermination(1);
+        return;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (e.type != g_wakeEvent)
             Translate(queue, e);
     g_focus.Flush(queue, static_cast<int64_t>(SDL_GetTicks64()));
+    if (g_displayLost)
+        queue.RequestTermination(1);
 }
 
 void ZeSdlVideo::Wait(int32_t timeoutMs) noexcept
 {
-    if (!g_initialized)
+    if (!g_initialized || g_displayLost)
         return;
     const int64_t focusDue = g_focus.TimeToDue(static_cast<int64_t>(SDL_GetTicks64()));
     if (focusDue >= 0 && timeoutMs > focusDue)
@@ -623,7 +742,7 @@ void ZeSdlVideo::Wait(int32_t timeoutMs) noexcept
 
 void ZeSdlVideo::Wake() noexcept
 {
-    if (!g_initialized)
+    if (!g_initialized || g_displayLost)
         return;
     SDL_Event e{};
     e.type = g_wakeEvent;

@@ -20,6 +20,13 @@ public:
     static void Shutdown() noexcept;
     static bool IsInitialized() noexcept;
 
+    /// Whether the connection to the display broke (the server ended, the user logged out, or the
+    /// client was killed). From then on every call skips the native layer, Feed asks the queue to
+    /// end, and a watchdog ends the process with status 1 when it has not ended within a second.
+    static bool IsDisplayLost() noexcept;
+    /// The native (X11) id of a window, 0 when unknown; for end-to-end tests.
+    static unsigned long GetNativeId(uint32_t id) noexcept;
+
     /// Creates a hidden borderless window; tool windows stay off the task bar. 0 on failure.
     static uint32_t CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
                                  int32_t width, int32_t height, bool toolWindow);
@@ -60,7 +67,8 @@ public:
     /// The paths of the drop that WM_DROPFILES (wParam) announced, UTF-8; empty once taken.
     static std::vector<std::string> TakeDroppedFiles(uint64_t dropId);
 
-    /// Moves every pending SDL event into the queue.
+    /// Moves every pending SDL event into the queue; a lost display becomes the queue's
+    /// termination request (exit code 1).
     static void Feed(ZeMessageQueue& queue);
     /// Waits up to the milliseconds for an SDL event (left pending for Feed).
     static void Wait(int32_t timeoutMs) noexcept;

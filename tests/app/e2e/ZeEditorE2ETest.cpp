@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -278,3 +279,105 @@ TEST(ZeEditorE2E, PaintsThroughOpenGLAndEndsOnATerminationSignal)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(std::filesystem::exists(run.StateFile()));
 }
+
+namespace
+{
+// An X server of the test's own, even when DISPLAY is set, so that the test may stop it.
+struct PrivateXServer
+{
+    std::string previous;
+    bool hadPrevious = false;
+    std::unique_ptr<ZeTestXServer> server;
+
+    PrivateXServer()
+    {
+        if (const char* d = std::getenv("DISPLAY"))
+        {
+            previous = d;
+            hadPrevious = true;
+        }
+        unsetenv("DISPLAY");
+        server = std::make_unique<ZeTestXServer>("800x600x24");
+    }
+    ~PrivateXServer()
+    {
+        server.reset();
+        if (hadPrevious)
+            setenv("DISPLAY", previous.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    bool Ready() const { return server->ready && server->pid > 0; }
+    void Stop()
+    {
+        kill(server->pid, SIGKILL);
+        waitpid(server->pid, nullptr, 0);
+        server->pid = 0;
+    }
+};
+
+// The number of visible windows with a name on the display.
+int VisibleWindows()
+{
+    const std::string list = Shell("xdotool search --onlyvisible --name '.' 2>/dev/null");
+    int lines = 0;
+    for (char c : list)
+        lines += c == '\n';
+    return lines;
+}
+
+bool WaitForVisibleWindows(int count)
+{
+    for (int waited = 0; waited < 5000; waited += 100)
+    {
+        if (VisibleWindows() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+} // namespace
+
+// The display goes away under the running program, in software and in OpenGL drawing: the X server
+// stops, or the program's connection is killed as `xdotool windowkill` does. The program ends at
+// once with a non-zero status instead of spinning, crashing or waiting on a box nobody can see.
+TEST(ZeEditorE2E, ALostDisplayEndsTheProgramWithAFailureStatus)
+{
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    struct Case
+    {
+        const char* name;
+        int gpuEnable;
+        bool stopServer;
+    };
+    const Case cases[] = {
+        {"software, server stops", 0, true},
+        {"OpenGL, server stops", 1, true},
+        {"software, connection killed", 0, false},
+        {"OpenGL, connection killed", 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PrivateXServer x;
+        if (!x.Ready())
+            GTEST_SKIP() << "Xvfb could not be started";
+        ProgramRun run(c.gpuEnable);
+        ASSERT_GT(run.pid, 0);
+        const std::string id = ProgramRun::WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (c.stopServer)
+            x.Stop();
+        else
+            Shell("xdotool windowkill " + id);
+        int status = 0;
+        // Within a second as a rule; the margin is for a loaded machine.
+        run.done = WaitForExit(run.pid, status, 3000);
+        ASSERT_TRUE(run.done) << "the program outlived its display";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_NE(WEXITSTATUS(status), 0);
+    }
+}
+

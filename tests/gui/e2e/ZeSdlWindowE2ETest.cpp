@@ -7,6 +7,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/gui/e2e/ZeX11Probe.h"
 #include "tests/support/ZeTestXServer.h"
 
 #include <gtest/gtest.h>
@@ -122,5 +123,41 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     system.DestroyNativeWindow(&window);
     ZeWindowSystem::SetCurrent(nullptr);
     ZeGetGlobalSettings().enable = gpuMode;
+}
+
+// Another client destroys the program's window under it; the requests the program still makes about
+// it fail with BadWindow, which is logged, and the program goes on (it exits normally here).
+TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            if (!ZeSdlVideo::Initialize(error))
+                std::exit(3);
+            const uint32_t id = ZeSdlVideo::CreateWindow(1, "Gone", 10, 10, 50, 40, false);
+            ZeSdlVideo::Show(id);
+            ZeMessageQueue queue;
+            for (int i = 0; i < 20; ++i)
+            {
+                ZeSdlVideo::Feed(queue);
+                ZeSdlVideo::Wait(5);
+            }
+            if (!ZeX11DestroyWindow(ZeSdlVideo::GetNativeId(id)))
+                std::exit(4);
+            ZeSdlVideo::Raise(id);
+            ZeSdlVideo::SetCaption(id, "Still here");
+            ZeSdlVideo::SetRect(id, 20, 20, 70, 50);
+            for (int i = 0; i < 40; ++i)
+            {
+                ZeSdlVideo::Feed(queue);
+                ZeSdlVideo::Wait(5);
+            }
+            std::exit(ZeSdlVideo::IsDisplayLost() ? 5 : 0);
+        },
+        ::testing::ExitedWithCode(0), "X error ignored: BadWindow");
 }
 } // namespace
