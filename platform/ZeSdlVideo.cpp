@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -26,6 +27,8 @@ namespace
 bool g_initialized = false;
 // Set by Xlib's I/O error handler: the display connection is gone for good.
 std::atomic<bool> g_displayLost{false};
+// The last termination signal caught (0: none).
+volatile std::sig_atomic_t g_terminationSignal = 0;
 // Whether Xlib was told to return from a broken connection instead of ending the process.
 Display* g_exitHandlerDisplay = nullptr;
 uint32_t g_wakeEvent = 0;
@@ -81,6 +84,25 @@ int OnProtocolError(Display* display, XErrorEvent* error)
                  static_cast<unsigned long>(error->resourceid));
     std::fflush(stderr);
     return 0;
+}
+
+void OnTerminationSignal(int signal)
+{
+    g_terminationSignal = signal;
+}
+
+// SIGTERM and SIGINT (which SDL would turn into its quit event) and SIGHUP (the session ended)
+// all ask the program to end the same way: every loop ends and the windows save their state.
+void CatchTerminationSignals() noexcept
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 // The display of the SDL window, once, so that Xlib returns from a broken connection.
@@ -240,9 +262,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
     switch (e.type)
     {
     case SDL_QUIT:
-        // SDL turns SIGTERM and SIGINT into this event: the program ends its loops as after a
-        // quit request, and its windows save their state as they go.
-        queue.PostQuit(0);
+        // Asked to end from outside: every loop ends, and the windows save their state as they go.
+        queue.RequestTermination(0);
         break;
     case SDL_MOUSEMOTION:
         if (uintptr_t h = HandleOf(e.motion.windowID))
@@ -370,6 +391,7 @@ bool ZeSdlVideo::Initialize(std::string& error)
     // Closing the last window is the framework's decision (a window may refuse to close); only a
     // termination signal may end the program from outside.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (g_displayLost)
     {
         error = "The connection to the X display was lost.";
@@ -382,6 +404,7 @@ bool ZeSdlVideo::Initialize(std::string& error)
     }
     XSetErrorHandler(&OnProtocolError);
     XSetIOErrorHandler(&OnDisplayLost);
+    CatchTerminationSignals();
     g_wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_initialized = true;
@@ -424,6 +447,11 @@ bool ZeSdlVideo::IsInitialized() noexcept
 bool ZeSdlVideo::IsDisplayLost() noexcept
 {
     return g_displayLost;
+}
+
+bool ZeSdlVideo::IsTerminationRequested() noexcept
+{
+    return g_terminationSignal != 0;
 }
 
 unsigned long ZeSdlVideo::GetNativeId(uint32_t id) noexcept
@@ -716,6 +744,8 @@ void ZeSdlVideo::Feed(ZeMessageQueue& queue)
 {
     if (!g_initialized)
         return;
+    if (g_terminationSignal != 0)
+        queue.RequestTermination(0);
     if (g_displayLost)
     {
         queue.RequestTermination(1);
@@ -732,7 +762,7 @@ void ZeSdlVideo::Feed(ZeMessageQueue& queue)
 
 void ZeSdlVideo::Wait(int32_t timeoutMs) noexcept
 {
-    if (!g_initialized || g_displayLost)
+    if (!g_initialized || g_displayLost || g_terminationSignal != 0)
         return;
     const int64_t focusDue = g_focus.TimeToDue(static_cast<int64_t>(SDL_GetTicks64()));
     if (focusDue >= 0 && timeoutMs > focusDue)

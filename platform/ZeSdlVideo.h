@@ -24,6 +24,9 @@ public:
     /// client was killed). From then on every call skips the native layer, Feed asks the queue to
     /// end, and a watchdog ends the process with status 1 when it has not ended within a second.
     static bool IsDisplayLost() noexcept;
+    /// Whether a termination signal (SIGTERM, SIGINT, SIGHUP) arrived; Feed hands it to the queue
+    /// as a termination request. Signals are caught from Initialize on.
+    static bool IsTerminationRequested() noexcept;
     /// The native (X11) id of a window, 0 when unknown; for end-to-end tests.
     static unsigned long GetNativeId(uint32_t id) noexcept;
 
@@ -67,8 +70,8 @@ public:
     /// The paths of the drop that WM_DROPFILES (wParam) announced, UTF-8; empty once taken.
     static std::vector<std::string> TakeDroppedFiles(uint64_t dropId);
 
-    /// Moves every pending SDL event into the queue; a lost display becomes the queue's
-    /// termination request (exit code 1).
+    /// Moves every pending SDL event into the queue; a lost display or a termination signal
+    /// becomes the queue's termination request (exit code 1 and 0).
     static void Feed(ZeMessageQueue& queue);
     /// Waits up to the milliseconds for an SDL event (left pending for Feed).
     static void Wait(int32_t timeoutMs) noexcept;

@@ -381,3 +381,35 @@ TEST(ZeEditorE2E, ALostDisplayEndsTheProgramWithAFailureStatus)
     }
 }
 
+// A request to end the program from outside while the help window runs over the main window ends
+// both, and the program with status 0, saving the main window's state as a normal close does.
+// SIGHUP (the terminal or session went away) does what SIGTERM and SIGINT do.
+TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (const int signal : signals)
+    {
+        SCOPED_TRACE(strsignal(signal));
+        ProgramRun run(0);
+        ASSERT_GT(run.pid, 0);
+        const std::string id = ProgramRun::WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int before = VisibleWindows();
+        // F1 over "Count" opens its help in a modal window of its own.
+        Shell("xdotool mousemove --window " + id + " 97 204 click 1 key F1");
+        ASSERT_TRUE(WaitForVisibleWindows(before + 1)) << "the help window did not open";
+        ASSERT_EQ(kill(run.pid, signal), 0);
+        int status = 0;
+        ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(std::filesystem::exists(run.StateFile()));
+    }
+}
+
