@@ -9,6 +9,7 @@
 #include "core/ZeFormatScanner.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeWindowStateFile.h"
+#include "gui/ZeWindowSizeLimits.h"
 #include "gui/ZeWindowSystem.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeResourceLibrary.h"
@@ -122,8 +123,9 @@ std::unique_ptr<ZeControl> Application::CreateMainWindow(ZeXMLElement& layout)
             int32_t h = size.height;
             if (ReadPair(state, WindowSizeKey(), w, h))
             {
-                w = std::max(w, window->minimalSize.width);
-                h = std::max(h, window->minimalSize.height);
+                const ZeSize allowed = ZeClampToLayoutSize(*window, ZeSize{w, h});
+                w = allowed.width;
+                h = allowed.height;
             }
             rect = ZeRect{x, y, x + w - 1, y + h - 1};
             window->flags.stateHadPosition = true;

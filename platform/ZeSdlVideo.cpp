@@ -41,6 +41,46 @@ std::set<uint32_t> g_exposed;
 SDL_Cursor* g_systemCursors[SDL_NUM_SYSTEM_CURSORS] = {};
 SDL_Cursor* g_colorCursor = nullptr;
 
+// Sizes and positions the program asked for, per window, for a short while: the system reports
+// each of them back, often after later requests were made (dragging a resize grip asks many times a
+// second). Such a late report is no news; taken for one, it would set the window back to an old
+// size, whose request would be reported late again, without end.
+struct Requested
+{
+    int32_t a;
+    int32_t b;
+    uint64_t time;
+};
+constexpr uint64_t kEchoWindowMs = 2000;
+constexpr size_t kMaxRequested = 256;
+struct Geometry
+{
+    std::vector<Requested> sizes;
+    std::vector<Requested> positions;
+    int32_t limits[4] = {-1, -1, -1, -1};
+};
+std::unordered_map<uint32_t, Geometry> g_geometry;
+
+void Remember(std::vector<Requested>& list, int32_t a, int32_t b)
+{
+    const uint64_t now = SDL_GetTicks64();
+    std::erase_if(list, [now](const Requested& r) { return now - r.time > kEchoWindowMs; });
+    if (list.size() >= kMaxRequested)
+        list.erase(list.begin());
+    list.push_back({a, b, now});
+}
+
+// Whether a reported size or position is one the program asked for lately.
+bool IsEcho(std::vector<Requested>& list, int32_t a, int32_t b)
+{
+    const uint64_t now = SDL_GetTicks64();
+    std::erase_if(list, [now](const Requested& r) { return now - r.time > kEchoWindowMs; });
+    for (const Requested& r : list)
+        if (r.a == a && r.b == b)
+            return true;
+    return false;
+}
+
 // Files dropped on a window arrive one event each; they are collected until the drop completes.
 constexpr size_t kMaxDroppedFiles = 4096;
 std::vector<std::string> g_dropping;
@@ -359,9 +399,13 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
             queue.Post(h, WM_MOUSELEAVE);
             break;
         case SDL_WINDOWEVENT_MOVED:
+            if (IsEcho(g_geometry[e.window.windowID].positions, e.window.data1, e.window.data2))
+                break;
             queue.Post(h, WM_MOVE, 0, ZeMakePointParam(e.window.data1, e.window.data2));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (IsEcho(g_geometry[e.window.windowID].sizes, e.window.data1, e.window.data2))
+                break;
             queue.Post(h, WM_SIZE, kSizeRestored,
                        static_cast<int64_t>((static_cast<uint32_t>(e.window.data2 & 0xFFFF) << 16) |
                                             static_cast<uint32_t>(e.window.data1 & 0xFFFF)));
@@ -491,6 +535,7 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
         SDL_DestroyWindow(w);
     g_focus.Forget(HandleOf(id));
     g_handles.erase(id);
+    g_geometry.erase(id);
     g_exposed.erase(id);
 }
 
@@ -547,17 +592,60 @@ void ZeSdlVideo::SetCaption(uint32_t id, const std::string& captionUtf8) noexcep
 
 void ZeSdlVideo::SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept
 {
-    if (SDL_Window* w = WindowOf(id))
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return;
+    // Only changes go out: a request for the size the window has would come back as a report.
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(w, &cw, &ch);
+    if (cw != width || ch != height)
     {
-        SDL_SetWindowSize(w, width > 0 ? width : 1, height > 0 ? height : 1);
-        SDL_SetWindowPosition(w, x, y);
+        Remember(g_geometry[id].sizes, width, height);
+        SDL_SetWindowSize(w, width, height);
     }
+    Move(id, x, y);
 }
 
 void ZeSdlVideo::Move(uint32_t id, int32_t x, int32_t y) noexcept
 {
-    if (SDL_Window* w = WindowOf(id))
-        SDL_SetWindowPosition(w, x, y);
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return;
+    int cx = 0, cy = 0;
+    SDL_GetWindowPosition(w, &cx, &cy);
+    if (cx == x && cy == y)
+        return;
+    Remember(g_geometry[id].positions, x, y);
+    SDL_SetWindowPosition(w, x, y);
+}
+
+void ZeSdlVideo::SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                               int32_t maxHeight) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return;
+    int32_t* kept = g_geometry[id].limits;
+    if (kept[0] == minWidth && kept[1] == minHeight && kept[2] == maxWidth && kept[3] == maxHeight)
+        return;
+    kept[0] = minWidth;
+    kept[1] = minHeight;
+    kept[2] = maxWidth;
+    kept[3] = maxHeight;
+    constexpr int32_t kUnbounded = 32767; // the largest extent X11 knows
+    minWidth = std::max(minWidth, 1);
+    minHeight = std::max(minHeight, 1);
+    maxWidth = maxWidth > 0 ? std::max(maxWidth, minWidth) : kUnbounded;
+    maxHeight = maxHeight > 0 ? std::max(maxHeight, minHeight) : kUnbounded;
+    // A window fixed both ways is not resizable: SDL then advertises its size as both limits.
+    const bool resizable = maxWidth > minWidth || maxHeight > minHeight;
+    SDL_SetWindowResizable(w, resizable ? SDL_TRUE : SDL_FALSE);
+    if (!resizable)
+        return;
+    SDL_SetWindowMinimumSize(w, minWidth, minHeight);
+    SDL_SetWindowMaximumSize(w, maxWidth, maxHeight);
 }
 
 bool ZeSdlVideo::Present(uint32_t id, const void* pixels, int32_t width, int32_t height, int32_t stride, int32_t x1,

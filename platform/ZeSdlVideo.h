@@ -46,6 +46,10 @@ public:
     static void SetCaption(uint32_t id, const std::string& captionUtf8) noexcept;
     static void SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
     static void Move(uint32_t id, int32_t x, int32_t y) noexcept;
+    /// The client sizes the window manager may give the window (a maximum of 0: no bound). A
+    /// window whose minimum and maximum meet in both directions is not resizable.
+    static void SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                              int32_t maxHeight) noexcept;
     /// Copies the rectangle of the pixel rows (BGRA, 32 bits, stride in bytes) to the window.
     static bool Present(uint32_t id, const void* pixels, int32_t width, int32_t height, int32_t stride, int32_t x1,
                         int32_t y1, int32_t x2, int32_t y2) noexcept;

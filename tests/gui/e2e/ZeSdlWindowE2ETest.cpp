@@ -125,6 +125,119 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     ZeGetGlobalSettings().enable = gpuMode;
 }
 
+// A software-drawn SDL window system with one window of the given minimal size, resizable as
+// asked; pumped by the test.
+struct RealWindow
+{
+    int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeSdlWindowSystem system;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(30, 120, 200, 255)};
+
+    RealWindow(ZeSize minimal, bool growWidth, bool growHeight)
+    {
+        ZeGetGlobalSettings().enable = 0;
+        system.Initialize();
+        ZeWindowSystem::SetCurrent(&system);
+        window.minimalClientSize = minimal;
+        window.flags.encloseChildren = false;
+        window.flags.resizeFromTree = false;
+        window.flags.resizableWidth = growWidth;
+        window.flags.resizableHeight = growHeight;
+        window.position = {40, 40};
+        system.CreateNativeWindow(&window);
+        window.LayoutWindow();
+        system.ShowNativeWindow(&window);
+        Pump(300);
+    }
+    ~RealWindow()
+    {
+        system.DestroyNativeWindow(&window);
+        ZeWindowSystem::SetCurrent(nullptr);
+        ZeGetGlobalSettings().enable = gpuMode;
+    }
+    void Pump(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            system.ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    }
+    unsigned long NativeId() { return ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window)); }
+};
+
+// A resize grip dragged quickly (about 120 moves a second) and let go: the window stays at the last
+// size asked for at once, its native window too, and nothing changes it afterwards; the reports of
+// the sizes asked for on the way must not set it back.
+TEST(ZeSdlWindowE2E, QuickResizingSettlesAtTheLastSize)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    RealWindow w(ZeSize{60, 40}, true, true);
+    ZeSize last;
+    for (int i = 0; i < 120; ++i)
+    {
+        last = ZeSize{100 + 3 * i, 80 + i};
+        w.window.SetWindowRect(ZeRect{40, 40, 40 + last.width - 1, 40 + last.height - 1});
+        w.system.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    w.Pump(600);
+    std::vector<ZeSize> seen;
+    for (int i = 0; i < 10; ++i)
+    {
+        w.Pump(60);
+        seen.push_back(w.window.size);
+    }
+    for (const ZeSize& s : seen)
+    {
+        EXPECT_EQ(s.width, last.width);
+        EXPECT_EQ(s.height, last.height);
+    }
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ZeX11GetWindowSize(w.NativeId(), width, height));
+    EXPECT_EQ(width, last.width);
+    EXPECT_EQ(height, last.height);
+}
+
+// What window managers are told: the layout's minimal size as the minimum, and the fixed extent in
+// a direction the window cannot grow; a window that grows both ways has no maximum.
+TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    struct Case
+    {
+        const char* name;
+        bool growWidth;
+        bool growHeight;
+        int minWidth, minHeight, maxWidth, maxHeight;
+    };
+    const Case cases[] = {
+        {"grows both ways", true, true, 120, 70, 32767, 32767},
+        {"grows in width", true, false, 120, 70, 32767, 70},
+        {"grows in height", false, true, 120, 70, 120, 32767},
+        {"fixed", false, false, 120, 70, 120, 70},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RealWindow w(ZeSize{120, 70}, c.growWidth, c.growHeight);
+        ASSERT_EQ(w.window.minimalSize.width, 120);
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+        ASSERT_TRUE(ZeX11GetSizeHints(w.NativeId(), minWidth, minHeight, maxWidth, maxHeight));
+        EXPECT_EQ(minWidth, c.minWidth);
+        EXPECT_EQ(minHeight, c.minHeight);
+        EXPECT_EQ(maxWidth, c.maxWidth);
+        EXPECT_EQ(maxHeight, c.maxHeight);
+    }
+}
+
 // Another client destroys the program's window under it; the requests the program still makes about
 // it fail with BadWindow, which is logged, and the program goes on (it exits normally here).
 TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
