@@ -551,7 +551,13 @@ void ZeSdlVideo::Show(uint32_t id) noexcept
 void ZeSdlVideo::Raise(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
+    {
         SDL_RaiseWindow(w);
+        // Without a window manager nobody gives the keyboard back when a window that had it (a
+        // dialog SDL focused on showing) goes away: the window takes it itself.
+        if (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
+            SDL_SetWindowInputFocus(w);
+    }
 }
 
 void ZeSdlVideo::Minimize(uint32_t id) noexcept
@@ -710,6 +716,27 @@ void ZeSdlVideo::WarpPointer(uint32_t id, int32_t x, int32_t y) noexcept
 
 void ZeSdlVideo::GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcept
 {
+    // The server knows where the pointer is relative to the window now, window manager frames and
+    // moves not yet reported included; SDL's idea of the window's place may be stale.
+    if (SDL_Window* w = WindowOf(id))
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
+        {
+            Window root = 0;
+            Window child = 0;
+            int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+            unsigned int mask = 0;
+            if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX,
+                              &windowY, &mask))
+            {
+                x = windowX;
+                y = windowY;
+                return;
+            }
+        }
+    }
     int gx = 0, gy = 0, wx = 0, wy = 0;
     if (g_displayLost)
     {

@@ -413,3 +413,42 @@ TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
     }
 }
 
+// F1 asks for the help of the control under the pointer where the pointer is now, every time: over
+// "Count" (which has help) the help window opens, over the label "Clicks:" (which has none) nothing does.
+TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    ProgramRun run(0);
+    ASSERT_GT(run.pid, 0);
+    const std::string id = ProgramRun::WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool mousemove --window " + id + " 60 60 click 1");
+    const int alone = VisibleWindows();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (const char* key : {"F1", "ctrl+h"})
+        {
+            SCOPED_TRACE(key);
+            Shell("xdotool mousemove --window " + id + " 97 204 sleep 0.1 key " + key);
+            ASSERT_TRUE(WaitForVisibleWindows(alone + 1)) << "no help over \"Count\"";
+            const std::string help = Shell("xdotool search --onlyvisible --name '^Help$' | head -n 1");
+            ASSERT_FALSE(help.empty());
+            ASSERT_TRUE(ZeAskWindowToClose(std::stoul(help)));
+            for (int waited = 0; waited < 3000 && VisibleWindows() > alone; waited += 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_EQ(VisibleWindows(), alone);
+            Shell("xdotool mousemove --window " + id + " 30 132 sleep 0.1 key " + std::string(key) + " sleep 0.5");
+            EXPECT_EQ(VisibleWindows(), alone) << "help opened over the label";
+        }
+    }
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status));
+}
+
