@@ -436,6 +436,9 @@ bool ZeSdlVideo::Initialize(std::string& error)
     // termination signal may end the program from outside.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Window surfaces go to X directly: SDL would otherwise put an OpenGL renderer behind them, and
+    // software drawing would start an OpenGL context (and Mesa its threads) all the same.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (g_displayLost)
     {
         error = "The connection to the X display was lost.";

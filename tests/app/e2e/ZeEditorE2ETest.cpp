@@ -452,3 +452,50 @@ TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
     ASSERT_TRUE(run.WaitForEnd(status));
 }
 
+namespace
+{
+// The names of the program's threads that Mesa's software rasteriser started ("llvmpipe-N").
+int RasteriserThreads(pid_t pid)
+{
+    int count = 0;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.rfind("llvmpipe", 0) == 0;
+    }
+    return count;
+}
+} // namespace
+
+// Software drawing ("Enable" 0) makes no OpenGL context at all, not even one behind SDL's window
+// surface, so Mesa starts none of its rasteriser threads; OpenGL drawing ("Enable" 1) does.
+TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    struct Case
+    {
+        const char* name;
+        int gpuEnable;
+        bool rasteriser;
+    };
+    for (const Case& c : {Case{"software", 0, false}, Case{"OpenGL", 1, true}})
+    {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(c.gpuEnable);
+        ASSERT_GT(run.pid, 0);
+        const std::string id = ProgramRun::WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(RasteriserThreads(run.pid) > 0, c.rasteriser);
+        ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+        int status = 0;
+        ASSERT_TRUE(run.WaitForEnd(status));
+    }
+}
