@@ -125,6 +125,37 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     ZeGetGlobalSettings().enable = gpuMode;
 }
 
+// A window manager (openbox) on the test's display for the scope, as on a desktop; not running
+// when openbox cannot be started.
+struct WindowManager
+{
+    pid_t pid = 0;
+
+    WindowManager()
+    {
+        pid = fork();
+        if (pid == 0)
+        {
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Time to take over the display: windows made before would be managed only in part.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid)
+            pid = 0; // openbox is missing or refused the display
+    }
+    ~WindowManager()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Running() const { return pid > 0; }
+};
+
 // A software-drawn SDL window system with one window of the given minimal size, resizable as
 // asked; pumped by the test.
 struct RealWindow
@@ -168,14 +199,18 @@ struct RealWindow
     unsigned long NativeId() { return ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window)); }
 };
 
-// A resize grip dragged quickly (about 120 moves a second) and let go: the window stays at the last
-// size asked for at once, its native window too, and nothing changes it afterwards; the reports of
-// the sizes asked for on the way must not set it back.
+// A resize grip dragged quickly (about 120 moves a second) and let go, under a window manager that
+// answers each request late: the window stays at the last size asked for at once, its native window
+// too, and nothing changes it afterwards; the late reports of the sizes asked for on the way must
+// not set it back.
 TEST(ZeSdlWindowE2E, QuickResizingSettlesAtTheLastSize)
 {
     ZeTestXServer x;
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "openbox is not available";
     RealWindow w(ZeSize{60, 40}, true, true);
     ZeSize last;
     for (int i = 0; i < 120; ++i)
