@@ -9,11 +9,13 @@
 #include "core/ZeFormatScanner.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeWindowStateFile.h"
+#include "gui/ZeWindowSizeLimits.h"
 #include "gui/ZeWindowSystem.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeTranslationTable.h"
 #include "io/ZeXMLElement.h"
+#include "platform/ZeMessageQueue.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -121,8 +123,9 @@ std::unique_ptr<ZeControl> Application::CreateMainWindow(ZeXMLElement& layout)
             int32_t h = size.height;
             if (ReadPair(state, WindowSizeKey(), w, h))
             {
-                w = std::max(w, window->minimalSize.width);
-                h = std::max(h, window->minimalSize.height);
+                const ZeSize allowed = ZeClampToLayoutSize(*window, ZeSize{w, h});
+                w = allowed.width;
+                h = allowed.height;
             }
             rect = ZeRect{x, y, x + w - 1, y + h - 1};
             window->flags.stateHadPosition = true;
@@ -193,7 +196,11 @@ int32_t Application::Main()
     LoadMainWindowLayout(layout);
     std::unique_ptr<ZeControl> window = CreateMainWindow(layout);
     RunMainWindow(*window);
+    // A program ended from outside ends with the request's code: 0 for a termination signal, 1
+    // when the display was lost.
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    const int32_t exitCode = system ? system->GetQueue().GetTerminationCode() : 0;
     window.reset();
     CloseZeWindows();
-    return 0;
+    return exitCode;
 }

@@ -18,6 +18,7 @@ constexpr uint8_t kControl = 16;
 constexpr uint8_t kAlt = 32;
 constexpr uint8_t kShift = 64;
 constexpr int32_t kEnterKey = 13;
+constexpr int32_t kSpaceKey = 32;
 
 struct StandardButton
 {
@@ -322,10 +323,26 @@ int32_t ZeButton::OnMessage(ZeControlMessage& message)
         RequestRepaint();
         Release(point);
         return 1;
+    case ZeControlMessage::KeyDown:
+    case ZeControlMessage::KeyUp:
+        // Space presses a focused button as Enter does; only Enter reaches the default buttons
+        // from elsewhere in the window (OnWindowMessage).
+        if (message.key == kSpaceKey && (message.modifiers & (kControl | kAlt)) == 0)
+        {
+            message.key = kEnterKey;
+            const int32_t answer = OnWindowMessage(message);
+            message.key = kSpaceKey;
+            return answer;
+        }
+        break;
     default:
         break;
     }
-    return OnWindowMessage(message);
+    if (const int32_t answer = OnWindowMessage(message))
+        return answer;
+    // Everything else as any control: Tab and the arrows move the focus on, a right click shows
+    // the help menu.
+    return ZeStatic::OnMessage(message);
 }
 
 int32_t ZeButton::OnWindowMessage(ZeControlMessage& message)

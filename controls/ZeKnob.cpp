@@ -97,9 +97,11 @@ ZeSize ZeKnob::GetContentMinimalSize(ZeSize size)
 
 bool ZeKnob::IsOnTextArea(ZePoint point)
 {
-    const ZeSize s = GetShownSize();
-    const int32_t height = IsCollapsed() ? collapsedSize.height : s.height;
-    return point.x > height && point.x < s.width && point.y >= 0 && point.y < s.height;
+    // The style draws the caption and the value text over the knob, across its whole width (see
+    // GetContentMinimalSize), not beside it: there is no area of the knob where a press would rather
+    // type than turn. A press anywhere starts a drag; Shift and a double click still open the text.
+    (void)point;
+    return false;
 }
 
 void ZeKnob::GetHelp(ZeXMLElement& element) const

@@ -1,5 +1,6 @@
 // ZeFile: extensions and separators of path texts, the working folder and the special folders.
 #include "core/ZeAssert.h"
+#include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFile_Internal.h"
 #include "core/ZeLock.h"
@@ -7,6 +8,7 @@
 #include "platform/ZeFileHandle.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -134,8 +136,20 @@ ZeString ZeFile::GetSpecialPath(ZeSpecialPath kind)
     return result;
 }
 
+namespace
+{
+std::atomic<bool> g_dataFolderReported{false};
+} // namespace
+
+void ze::detail::ReportUnusableDataFolder(const ZeException& failure)
+{
+    if (!g_dataFolderReported.exchange(true))
+        ShowWarningMessage(failure.GetMessage());
+}
+
 void ze::detail::ResetSpecialPathCache() noexcept
 {
+    g_dataFolderReported = false;
     SpecialPathCache& cache = GetSpecialPathCache();
     cache.lock.Lock(true, 1, false);
     cache.filled = false;

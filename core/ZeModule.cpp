@@ -4,12 +4,31 @@
 #include "core/ZeBufferPool.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
+#include "core/ZeFile_Internal.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeTextCodec.h"
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
 
 #include <xmmintrin.h>
+
+namespace
+{
+// A data folder that cannot be made (a read-only home, say) is reported once with its path and the
+// system's reason; the program then goes on with its defaults: reading finds no files there and what
+// it would save is lost, each failure handled where the file is written.
+void CreateDataFolder(const ZeString& path)
+{
+    try
+    {
+        ZeFile::CreatePath(path);
+    }
+    catch (const ZeException& e)
+    {
+        ze::detail::ReportUnusableDataFolder(e);
+    }
+}
+} // namespace
 
 namespace
 {
@@ -191,16 +210,18 @@ ZeString ZeModule::GetDataPath_User(ZeString subFolder, bool fallback)
         return path;
     if (fallback)
         return GetDataPath_Global(subFolder);
-    ZeFile::CreatePath(path);
+    CreateDataFolder(path);
     return path;
 }
 
 ZeString ZeModule::GetDataPath_Global(ZeString subFolder)
 {
     const ZeString path = ZeFile::GetFullPath(ZeFile::CombinePath(MachineRoot(), subFolder));
-    ZeFile::CreatePath(path);
+    CreateDataFolder(path);
     return path;
 }
+
+
 
 ZeString ZeModule::GetDataPath_File_User(ZeString fileName, bool seed) const
 {

@@ -86,9 +86,24 @@ void OpenPage(const ZeString& path)
 {
     ZeHelpHooks& hooks = GetHelpHooks();
     if (hooks.openPage)
+    {
         hooks.openPage(path);
-    else
-        ZeFile::ExecuteWWW(path);
+        return;
+    }
+    // Only the desktop's opener runs the page; when there is none (or it fails to start), the user
+    // is told so instead of the button doing nothing.
+    try
+    {
+        ZeFile::Execute(path, nullptr, ZeString(), false, true);
+    }
+    catch (const ZeException&)
+    {
+        throw ZeException(ZeString(), ZeFormatter("The page could not be shown in a web browser: no program to open "
+                                                  "it was found (\"xdg-open\" is missing or could not be started). "
+                                                  "The page is saved as \"{0}\".")
+                                          .AddString(path)
+                                          .GetText());
+    }
 }
 
 // The words of an STML block tree, a line per paragraph.

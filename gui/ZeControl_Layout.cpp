@@ -13,6 +13,7 @@
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
+#include "gui/ZeWindowSizeLimits.h"
 #include "gui/ZeWindowSystem.h"
 
 #include <algorithm>
@@ -465,6 +466,10 @@ void ZeControl::SyncNativeWindowSize()
     q.y2 = q.y1 + snapped.height - 1;
     if (snapped != size)
         size = snapped;
+    ZeSize minSize;
+    ZeSize maxSize;
+    ZeGetNativeSizeLimits(*this, minSize, maxSize);
+    system->SetSizeLimits(this, minSize, maxSize);
     system->SetRect(this, q);
     OnSizeChanged(size, entry);
     if (size != entry)

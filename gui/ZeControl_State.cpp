@@ -7,6 +7,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeWindowStateFile.h"
+#include "gui/ZeWindowSizeLimits.h"
 #include "gui/ZeWindowSystem.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeXMLElement.h"
@@ -167,8 +168,11 @@ void ZeControl::LoadWindowGeometry(ZeXMLElement& element)
     {
         const ZePoint wh = ScanPair(element.GetAttribute().ToString());
         const double factor = ResizeFactorOf(this);
-        r.x2 = static_cast<int32_t>(std::lround(wh.x * factor)) + at.x - 1;
-        r.y2 = static_cast<int32_t>(std::lround(wh.y * factor)) + at.y - 1;
+        // A stored size never makes the window larger than its layout lets it grow.
+        const ZeSize allowed = ZeClampToLayoutSize(*this, ZeSize{static_cast<int32_t>(std::lround(wh.x * factor)),
+                                                        static_cast<int32_t>(std::lround(wh.y * factor))});
+        r.x2 = allowed.width + at.x - 1;
+        r.y2 = allowed.height + at.y - 1;
     }
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     if (system)

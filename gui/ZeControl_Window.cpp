@@ -3,6 +3,7 @@
 #include "core/ZeScopeHolders.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeWindowSizeLimits.h"
 #include "gui/ZeWindowSystem.h"
 #include "gui/ZeWindows.h"
 
@@ -349,6 +350,35 @@ ZeRect ZeControl::GetWindowRect() const noexcept
 {
     const ZeSize s = GetShownSize();
     return ZeRect{position.x, position.y, position.x + s.width - 1, position.y + s.height - 1};
+}
+
+ZeSize ZeClampToLayoutSize(const ZeControl& window, ZeSize wanted) noexcept
+{
+    const ZeSize minimal = window.minimalSize;
+    ZeSize s{std::max(wanted.width, minimal.width), std::max(wanted.height, minimal.height)};
+    if (!window.flags.resizableWidth && minimal.width > 0)
+        s.width = minimal.width;
+    if (!window.flags.resizableHeight && minimal.height > 0)
+        s.height = minimal.height;
+    return s;
+}
+
+void ZeGetNativeSizeLimits(const ZeControl& window, ZeSize& minSize, ZeSize& maxSize)
+{
+    const ZeSize shown = window.GetShownSize();
+    const bool maximized = window.IsMaximized();
+    minSize = ZeSize{std::max(1, std::min(window.minimalSize.width, shown.width)),
+                     std::max(1, std::min(window.minimalSize.height, shown.height))};
+    const auto limit = [](int32_t maximal) { return maximal > 0 && maximal < 2147483647 ? maximal : 0; };
+    maxSize = ZeSize{limit(window.maximalSize.width), limit(window.maximalSize.height)};
+    if (!window.flags.resizableWidth || maximized)
+        minSize.width = maxSize.width = shown.width;
+    if (!window.flags.resizableHeight || window.IsCollapsed() || maximized)
+        minSize.height = maxSize.height = shown.height;
+    if (maxSize.width > 0)
+        maxSize.width = std::max(maxSize.width, minSize.width);
+    if (maxSize.height > 0)
+        maxSize.height = std::max(maxSize.height, minSize.height);
 }
 
 void ZeControl::SetWindowRect(ZeRect rect)

@@ -15,6 +15,8 @@ struct ZeHeadlessWindowSystem::NativeWindow
     ZeArray<ZeRect> invalidations;
     ZeRect nativeRect;
     int32_t paintCount = 0;
+    ZeSize minSize;
+    ZeSize maxSize;
     bool visible = false;
     bool minimized = false;
 };
@@ -171,6 +173,22 @@ int32_t ZeHeadlessWindowSystem::GetPaintCount(ZeControl* window) noexcept
 {
     NativeWindow* record = Find(window);
     return record ? record->paintCount : 0;
+}
+
+void ZeHeadlessWindowSystem::GetSizeLimits(ZeControl* window, ZeSize& minSize, ZeSize& maxSize) noexcept
+{
+    NativeWindow* record = Find(window);
+    minSize = record ? record->minSize : ZeSize{};
+    maxSize = record ? record->maxSize : ZeSize{};
+}
+
+void ZeHeadlessWindowSystem::SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize)
+{
+    if (NativeWindow* record = Find(window))
+    {
+        record->minSize = minSize;
+        record->maxSize = maxSize;
+    }
 }
 
 void ZeHeadlessWindowSystem::SetMouseCapture(ZeControl* window, bool capture)

@@ -65,6 +65,9 @@ public:
     /// The rectangle last applied by SetRect or Move (inclusive).
     ZeRect GetNativeRect(ZeControl* window) noexcept;
     int32_t GetPaintCount(ZeControl* window) noexcept;
+    /// The size limits last given to the window (SetSizeLimits); zero sizes before any.
+    void GetSizeLimits(ZeControl* window, ZeSize& minSize, ZeSize& maxSize) noexcept;
+    void SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize) override;
 
     ZeRect workArea{0, 0, 1919, 1079};
     /// The pointer on the screen, the modifier byte, the window holding the capture (or null), the

@@ -135,6 +135,18 @@ void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
         ZeSdlVideo::SetRect(record->id, rect.x1, rect.y1, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
 }
 
+uint32_t ZeSdlWindowSystem::GetNativeWindowId(ZeControl* window) noexcept
+{
+    NativeWindow* record = Find(window);
+    return record ? record->id : 0;
+}
+
+void ZeSdlWindowSystem::SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::SetSizeLimits(record->id, minSize.width, minSize.height, maxSize.width, maxSize.height);
+}
+
 void ZeSdlWindowSystem::InvalidateRect(ZeControl* window, ZeRect rect)
 {
     NativeWindow* record = Find(window);

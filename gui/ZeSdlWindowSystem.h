@@ -26,6 +26,9 @@ public:
     void SetCaption(ZeControl* window) override;
     void Move(ZeControl* window, ZePoint position) override;
     void SetRect(ZeControl* window, ZeRect rect) override;
+    void SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize) override;
+    /// The SDL id of the window's native window (0 without one).
+    uint32_t GetNativeWindowId(ZeControl* window) noexcept;
     void InvalidateRect(ZeControl* window, ZeRect rect) override;
     void PaintNow(ZeControl* window) override;
     ZeDrawer* GetWindowDrawer(ZeControl* window) override;

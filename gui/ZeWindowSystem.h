@@ -58,6 +58,15 @@ public:
     virtual void Move(ZeControl* window, ZePoint position) = 0;
     /// Applies the rectangle (inclusive, screen coordinates) to the native window.
     virtual void SetRect(ZeControl* window, ZeRect rect) = 0;
+    /// Tells the desktop the client sizes the window may take: at least minSize, at most maxSize,
+    /// where a maximum of 0 lets that direction grow without bound. Window managers keep their
+    /// resizing, maximising and tiling inside these limits.
+    virtual void SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize)
+    {
+        (void)window;
+        (void)minSize;
+        (void)maxSize;
+    }
     virtual bool IsMaximized(ZeControl* window);
     virtual bool IsMinimized(ZeControl* window)
     {

@@ -1,6 +1,8 @@
 // Message boxes through SDL2 or standard error, behind a replaceable hook.
 #include "platform/ZeMessageBox.h"
 
+#include "platform/ZeSdlVideo.h"
+
 #include <SDL.h>
 #include <atomic>
 #include <cstdio>
@@ -11,8 +13,12 @@ namespace
 std::atomic<ZeMessageBoxHook> s_hook{nullptr};
 std::atomic<ZeQuestionBoxHook> s_questionHook{nullptr};
 
+// A box can appear only on a display that is set and still answers: after the program lost its
+// display (the crash guard may report then), a box would wait for ever on a user who cannot see it.
 bool HasDisplay()
 {
+    if (ZeSdlVideo::IsDisplayLost())
+        return false;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);

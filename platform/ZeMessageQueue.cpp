@@ -61,6 +61,29 @@ void ZeMessageQueue::PostQuit(int32_t exitCode)
     Wake();
 }
 
+void ZeMessageQueue::RequestTermination(int32_t exitCode)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_terminating)
+            m_terminationCode = exitCode;
+        m_terminating = true;
+    }
+    Wake();
+}
+
+bool ZeMessageQueue::IsTerminating() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_terminating;
+}
+
+int32_t ZeMessageQueue::GetTerminationCode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_terminationCode;
+}
+
 int64_t ZeMessageQueue::Send(uintptr_t window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
     ZeMessage m{window, message, wParam, lParam};
@@ -160,6 +183,8 @@ bool ZeMessageQueue::Fetch(ZeMessage& out, bool wait)
             feeder();
         std::unique_lock lock(m_mutex);
         RunSentMessages(lock);
+        if (wait && m_terminating)
+            return false;
         if (!m_posted.empty())
         {
             out = m_posted.front();
@@ -184,7 +209,8 @@ bool ZeMessageQueue::Fetch(ZeMessage& out, bool wait)
             waiter(timeout < 0 ? 100 : std::min(timeout, 100));
         }
         else if (timeout < 0)
-            m_signal.wait(lock, [&] { return !m_posted.empty() || !m_sent.empty() || m_quit || !m_paint.empty(); });
+            m_signal.wait(lock, [&]
+                          { return !m_posted.empty() || !m_sent.empty() || m_quit || m_terminating || !m_paint.empty(); });
         else if (timeout > 0)
             m_signal.wait_for(lock, std::chrono::milliseconds(timeout));
     }

@@ -48,13 +48,20 @@ public:
     void Post(uintptr_t window, uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
     /// Asks every loop to end: the next fetch after the posted messages returns WM_QUIT (once).
     void PostQuit(int32_t exitCode = 0);
+    /// Asks the program to end (a termination signal, a lost display): unlike a quit, the request
+    /// stays, so every waiting fetch (Get) from now on answers false and every loop ends, the
+    /// nested ones and the outer ones alike. Peek still hands out what is queued. Any thread.
+    void RequestTermination(int32_t exitCode);
+    bool IsTerminating() const;
+    /// The exit code of the first termination request (0 without one).
+    int32_t GetTerminationCode() const;
     /// Calls the dispatcher at once on the owner thread; from another thread, queues the message
     /// and waits until the owner thread handled it in a fetch. Returns the dispatcher's result (0
     /// when the queue is destroyed first).
     int64_t Send(uintptr_t window, uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
 
-    /// Waits for the next message (owner thread); false for WM_QUIT (consumed) or off the owner
-    /// thread.
+    /// Waits for the next message (owner thread); false for WM_QUIT (consumed), once termination
+    /// was requested, or off the owner thread.
     bool Get(ZeMessage& out);
     /// Takes the next message without waiting; false when there is none (a pending quit is
     /// returned as WM_QUIT with true, and consumed).
@@ -113,6 +120,8 @@ private:
     std::vector<Timer> m_timers;
     size_t m_paintCursor = 0;
     bool m_quit = false;
+    bool m_terminating = false;
+    int32_t m_terminationCode = 0;
     bool m_closing = false;
     std::thread::id m_owner;
 };

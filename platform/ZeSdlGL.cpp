@@ -1,6 +1,8 @@
 // ZeSdlGL: SDL2 OpenGL contexts sharing one hidden window's context.
 #include "platform/ZeSdlGL.h"
 
+#include "platform/ZeSdlVideo.h"
+
 #include <SDL.h>
 
 namespace
@@ -23,6 +25,13 @@ void SetAttributes(bool share) noexcept
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0);
 }
+
+// Once the display is lost no OpenGL call reaches the driver: contexts and windows are left to the
+// end of the process, which follows at once.
+bool Lost() noexcept
+{
+    return ZeSdlVideo::IsDisplayLost();
+}
 } // namespace
 
 void ZeSdlGL::SetOpenGLWindows(bool on) noexcept
@@ -39,6 +48,11 @@ int32_t ZeSdlGL::CreateShareContext(std::string& error)
 {
     if (g_shareContext)
         return 0;
+    if (Lost())
+    {
+        error = "The connection to the X display was lost.";
+        return 2;
+    }
     if (!g_libraryLoaded)
     {
         if (SDL_GL_LoadLibrary(nullptr) != 0)
@@ -77,11 +91,17 @@ bool ZeSdlGL::HasShareContext() noexcept
 
 bool ZeSdlGL::MakeShareCurrent() noexcept
 {
-    return g_shareContext && SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) == 0;
+    return g_shareContext && !Lost() && SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) == 0;
 }
 
 void ZeSdlGL::DestroyShareContext() noexcept
 {
+    if (Lost())
+    {
+        g_shareContext = nullptr;
+        g_hiddenWindow = nullptr;
+        return;
+    }
     if (g_shareContext)
     {
         SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -97,7 +117,7 @@ void ZeSdlGL::DestroyShareContext() noexcept
 
 void* ZeSdlGL::CreateContext(uint32_t windowId, std::string& error)
 {
-    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId);
     if (!w)
     {
         error = "No such window.";
@@ -119,35 +139,37 @@ void* ZeSdlGL::CreateContext(uint32_t windowId, std::string& error)
 
 void ZeSdlGL::DeleteContext(void* context) noexcept
 {
-    if (context)
+    if (context && !Lost())
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
 }
 
 bool ZeSdlGL::MakeCurrent(uint32_t windowId, void* context) noexcept
 {
-    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId);
     return w && context && SDL_GL_MakeCurrent(w, static_cast<SDL_GLContext>(context)) == 0;
 }
 
 void ZeSdlGL::ReleaseCurrent() noexcept
 {
+    if (Lost())
+        return;
     SDL_GL_MakeCurrent(nullptr, nullptr);
 }
 
 bool ZeSdlGL::HasCurrentContext() noexcept
 {
-    return SDL_GL_GetCurrentContext() != nullptr;
+    return !Lost() && SDL_GL_GetCurrentContext() != nullptr;
 }
 
 void ZeSdlGL::SwapWindow(uint32_t windowId) noexcept
 {
-    if (SDL_Window* w = SDL_GetWindowFromID(windowId))
+    if (SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId))
         SDL_GL_SwapWindow(w);
 }
 
 void ZeSdlGL::GetDrawableSize(uint32_t windowId, int32_t& width, int32_t& height) noexcept
 {
     width = height = 0;
-    if (SDL_Window* w = SDL_GetWindowFromID(windowId))
+    if (SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId))
         SDL_GL_GetDrawableSize(w, &width, &height);
 }

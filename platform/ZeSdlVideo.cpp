@@ -7,17 +7,30 @@
 #include "platform/ZeWindowMessages.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <set>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace
 {
 bool g_initialized = false;
+// Set by Xlib's I/O error handler: the display connection is gone for good.
+std::atomic<bool> g_displayLost{false};
+// The last termination signal caught (0: none).
+volatile std::sig_atomic_t g_terminationSignal = 0;
+// Whether Xlib was told to return from a broken connection instead of ending the process.
+Display* g_exitHandlerDisplay = nullptr;
 uint32_t g_wakeEvent = 0;
 std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue handle
 
@@ -28,11 +41,123 @@ std::set<uint32_t> g_exposed;
 SDL_Cursor* g_systemCursors[SDL_NUM_SYSTEM_CURSORS] = {};
 SDL_Cursor* g_colorCursor = nullptr;
 
+// Sizes and positions the program asked for, per window, for a short while: the system reports
+// each of them back, often after later requests were made (dragging a resize grip asks many times a
+// second). Such a late report is no news; taken for one, it would set the window back to an old
+// size, whose request would be reported late again, without end.
+struct Requested
+{
+    int32_t a;
+    int32_t b;
+    uint64_t time;
+};
+constexpr uint64_t kEchoWindowMs = 2000;
+constexpr size_t kMaxRequested = 256;
+struct Geometry
+{
+    std::vector<Requested> sizes;
+    std::vector<Requested> positions;
+    int32_t limits[4] = {-1, -1, -1, -1};
+};
+std::unordered_map<uint32_t, Geometry> g_geometry;
+
+void Remember(std::vector<Requested>& list, int32_t a, int32_t b)
+{
+    const uint64_t now = SDL_GetTicks64();
+    std::erase_if(list, [now](const Requested& r) { return now - r.time > kEchoWindowMs; });
+    if (list.size() >= kMaxRequested)
+        list.erase(list.begin());
+    list.push_back({a, b, now});
+}
+
+// Whether a reported size or position is one the program asked for lately.
+bool IsEcho(std::vector<Requested>& list, int32_t a, int32_t b)
+{
+    const uint64_t now = SDL_GetTicks64();
+    std::erase_if(list, [now](const Requested& r) { return now - r.time > kEchoWindowMs; });
+    for (const Requested& r : list)
+        if (r.a == a && r.b == b)
+            return true;
+    return false;
+}
+
 // Files dropped on a window arrive one event each; they are collected until the drop completes.
 constexpr size_t kMaxDroppedFiles = 4096;
 std::vector<std::string> g_dropping;
 std::unordered_map<uint64_t, std::vector<std::string>> g_drops;
 uint64_t g_nextDrop = 1;
+
+// The process cannot take one more step on the display: every native call is skipped from now on,
+// and the loops end through the queue. Should the orderly end not come (a native call hung), the
+// watchdog ends the process so that it never outlives its display by more than a second.
+int OnDisplayLost(Display*)
+{
+    if (!g_displayLost.exchange(true))
+    {
+        std::fputs("The connection to the X display was lost; the program ends.\n", stderr);
+        std::fflush(stderr);
+        std::thread(
+            []
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(900));
+                _exit(1);
+            })
+            .detach();
+    }
+    return 0;
+}
+
+// Xlib ends the process after the I/O error handler unless this handler returns; the calls that
+// follow on the broken connection then return at once.
+void ReturnFromDisplayLoss(Display*, void*)
+{
+}
+
+// A protocol error (a request about a window that another client or the server destroyed, for
+// example) is logged and the program goes on; Xlib's default handler would end the process.
+int OnProtocolError(Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error ignored: %s (request %u.%u, resource 0x%lx)\n", text,
+                 static_cast<unsigned>(error->request_code), static_cast<unsigned>(error->minor_code),
+                 static_cast<unsigned long>(error->resourceid));
+    std::fflush(stderr);
+    return 0;
+}
+
+void OnTerminationSignal(int signal)
+{
+    g_terminationSignal = signal;
+}
+
+// SIGTERM and SIGINT (which SDL would turn into its quit event) and SIGHUP (the session ended)
+// all ask the program to end the same way: every loop ends and the windows save their state.
+void CatchTerminationSignals() noexcept
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// The display of the SDL window, once, so that Xlib returns from a broken connection.
+void WatchDisplayOf(SDL_Window* w) noexcept
+{
+    if (g_exitHandlerDisplay)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    {
+        g_exitHandlerDisplay = info.info.x11.display;
+        XSetIOErrorExitHandler(g_exitHandlerDisplay, &ReturnFromDisplayLoss, nullptr);
+    }
+}
 
 int DisplayAt(int32_t x, int32_t y) noexcept
 {
@@ -52,9 +177,10 @@ uintptr_t HandleOf(uint32_t windowId)
     return it == g_handles.end() ? 0 : it->second;
 }
 
+// Null as well once the display is lost, so that no call reaches the broken connection.
 SDL_Window* WindowOf(uint32_t id) noexcept
 {
-    return id ? SDL_GetWindowFromID(id) : nullptr;
+    return id && !g_displayLost ? SDL_GetWindowFromID(id) : nullptr;
 }
 
 uint8_t ModifiersOf(uint16_t keyMods, uint32_t buttons) noexcept
@@ -176,9 +302,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
     switch (e.type)
     {
     case SDL_QUIT:
-        // SDL turns SIGTERM and SIGINT into this event: the program ends its loops as after a
-        // quit request, and its windows save their state as they go.
-        queue.PostQuit(0);
+        // Asked to end from outside: every loop ends, and the windows save their state as they go.
+        queue.RequestTermination(0);
         break;
     case SDL_MOUSEMOTION:
         if (uintptr_t h = HandleOf(e.motion.windowID))
@@ -274,9 +399,13 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
             queue.Post(h, WM_MOUSELEAVE);
             break;
         case SDL_WINDOWEVENT_MOVED:
+            if (IsEcho(g_geometry[e.window.windowID].positions, e.window.data1, e.window.data2))
+                break;
             queue.Post(h, WM_MOVE, 0, ZeMakePointParam(e.window.data1, e.window.data2));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (IsEcho(g_geometry[e.window.windowID].sizes, e.window.data1, e.window.data2))
+                break;
             queue.Post(h, WM_SIZE, kSizeRestored,
                        static_cast<int64_t>((static_cast<uint32_t>(e.window.data2 & 0xFFFF) << 16) |
                                             static_cast<uint32_t>(e.window.data1 & 0xFFFF)));
@@ -306,11 +435,23 @@ bool ZeSdlVideo::Initialize(std::string& error)
     // Closing the last window is the framework's decision (a window may refuse to close); only a
     // termination signal may end the program from outside.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Window surfaces go to X directly: SDL would otherwise put an OpenGL renderer behind them, and
+    // software drawing would start an OpenGL context (and Mesa its threads) all the same.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (g_displayLost)
+    {
+        error = "The connection to the X display was lost.";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = SDL_GetError();
         return false;
     }
+    XSetErrorHandler(&OnProtocolError);
+    XSetIOErrorHandler(&OnDisplayLost);
+    CatchTerminationSignals();
     g_wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_initialized = true;
@@ -322,6 +463,15 @@ void ZeSdlVideo::Shutdown() noexcept
     if (!g_initialized)
         return;
     g_handles.clear();
+    if (g_displayLost)
+    {
+        // Nothing native can be released on a broken connection; the process ends soon.
+        for (SDL_Cursor*& c : g_systemCursors)
+            c = nullptr;
+        g_colorCursor = nullptr;
+        g_initialized = false;
+        return;
+    }
     for (SDL_Cursor*& c : g_systemCursors)
     {
         if (c)
@@ -332,12 +482,35 @@ void ZeSdlVideo::Shutdown() noexcept
         SDL_FreeCursor(g_colorCursor);
     g_colorCursor = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_exitHandlerDisplay = nullptr;
     g_initialized = false;
 }
 
 bool ZeSdlVideo::IsInitialized() noexcept
 {
     return g_initialized;
+}
+
+bool ZeSdlVideo::IsDisplayLost() noexcept
+{
+    return g_displayLost;
+}
+
+bool ZeSdlVideo::IsTerminationRequested() noexcept
+{
+    return g_terminationSignal != 0;
+}
+
+unsigned long ZeSdlVideo::GetNativeId(uint32_t id) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
 }
 
 uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
@@ -348,9 +521,12 @@ uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUt
         flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
     if (ZeSdlGL::GetOpenGLWindows())
         flags |= SDL_WINDOW_OPENGL;
+    if (g_displayLost)
+        return 0;
     SDL_Window* w = SDL_CreateWindow(captionUtf8.c_str(), x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
     if (!w)
         return 0;
+    WatchDisplayOf(w);
     const uint32_t id = SDL_GetWindowID(w);
     g_handles[id] = handle;
     return id;
@@ -362,6 +538,7 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
         SDL_DestroyWindow(w);
     g_focus.Forget(HandleOf(id));
     g_handles.erase(id);
+    g_geometry.erase(id);
     g_exposed.erase(id);
 }
 
@@ -377,7 +554,13 @@ void ZeSdlVideo::Show(uint32_t id) noexcept
 void ZeSdlVideo::Raise(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
+    {
         SDL_RaiseWindow(w);
+        // Without a window manager nobody gives the keyboard back when a window that had it (a
+        // dialog SDL focused on showing) goes away: the window takes it itself.
+        if (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
+            SDL_SetWindowInputFocus(w);
+    }
 }
 
 void ZeSdlVideo::Minimize(uint32_t id) noexcept
@@ -418,17 +601,60 @@ void ZeSdlVideo::SetCaption(uint32_t id, const std::string& captionUtf8) noexcep
 
 void ZeSdlVideo::SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept
 {
-    if (SDL_Window* w = WindowOf(id))
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return;
+    // Only changes go out: a request for the size the window has would come back as a report.
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(w, &cw, &ch);
+    if (cw != width || ch != height)
     {
-        SDL_SetWindowSize(w, width > 0 ? width : 1, height > 0 ? height : 1);
-        SDL_SetWindowPosition(w, x, y);
+        Remember(g_geometry[id].sizes, width, height);
+        SDL_SetWindowSize(w, width, height);
     }
+    Move(id, x, y);
 }
 
 void ZeSdlVideo::Move(uint32_t id, int32_t x, int32_t y) noexcept
 {
-    if (SDL_Window* w = WindowOf(id))
-        SDL_SetWindowPosition(w, x, y);
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return;
+    int cx = 0, cy = 0;
+    SDL_GetWindowPosition(w, &cx, &cy);
+    if (cx == x && cy == y)
+        return;
+    Remember(g_geometry[id].positions, x, y);
+    SDL_SetWindowPosition(w, x, y);
+}
+
+void ZeSdlVideo::SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                               int32_t maxHeight) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return;
+    int32_t* kept = g_geometry[id].limits;
+    if (kept[0] == minWidth && kept[1] == minHeight && kept[2] == maxWidth && kept[3] == maxHeight)
+        return;
+    kept[0] = minWidth;
+    kept[1] = minHeight;
+    kept[2] = maxWidth;
+    kept[3] = maxHeight;
+    constexpr int32_t kUnbounded = 32767; // the largest extent X11 knows
+    minWidth = std::max(minWidth, 1);
+    minHeight = std::max(minHeight, 1);
+    maxWidth = maxWidth > 0 ? std::max(maxWidth, minWidth) : kUnbounded;
+    maxHeight = maxHeight > 0 ? std::max(maxHeight, minHeight) : kUnbounded;
+    // A window fixed both ways is not resizable: SDL then advertises its size as both limits.
+    const bool resizable = maxWidth > minWidth || maxHeight > minHeight;
+    SDL_SetWindowResizable(w, resizable ? SDL_TRUE : SDL_FALSE);
+    if (!resizable)
+        return;
+    SDL_SetWindowMinimumSize(w, minWidth, minHeight);
+    SDL_SetWindowMaximumSize(w, maxWidth, maxHeight);
 }
 
 bool ZeSdlVideo::Present(uint32_t id, const void* pixels, int32_t width, int32_t height, int32_t stride, int32_t x1,
@@ -480,6 +706,8 @@ void ZeSdlVideo::GetUsableBounds(int32_t x, int32_t y, int32_t& x1, int32_t& y1,
 
 void ZeSdlVideo::SetCapture(bool capture) noexcept
 {
+    if (g_displayLost)
+        return;
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
@@ -491,7 +719,33 @@ void ZeSdlVideo::WarpPointer(uint32_t id, int32_t x, int32_t y) noexcept
 
 void ZeSdlVideo::GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcept
 {
+    // The server knows where the pointer is relative to the window now, window manager frames and
+    // moves not yet reported included; SDL's idea of the window's place may be stale.
+    if (SDL_Window* w = WindowOf(id))
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
+        {
+            Window root = 0;
+            Window child = 0;
+            int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+            unsigned int mask = 0;
+            if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX,
+                              &windowY, &mask))
+            {
+                x = windowX;
+                y = windowY;
+                return;
+            }
+        }
+    }
     int gx = 0, gy = 0, wx = 0, wy = 0;
+    if (g_displayLost)
+    {
+        x = y = 0;
+        return;
+    }
     SDL_GetGlobalMouseState(&gx, &gy);
     if (SDL_Window* w = WindowOf(id))
         SDL_GetWindowPosition(w, &wx, &wy);
@@ -506,7 +760,7 @@ uint8_t ZeSdlVideo::GetModifierByte() noexcept
 
 void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
 {
-    if (!g_initialized)
+    if (!g_initialized || g_displayLost)
         return;
     if (kind == 13)
     {
@@ -539,7 +793,7 @@ void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
 bool ZeSdlVideo::SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
                                 uint8_t alphaThreshold) noexcept
 {
-    if (!g_initialized || !pixels || width <= 0 || height <= 0)
+    if (!g_initialized || g_displayLost || !pixels || width <= 0 || height <= 0)
         return false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
@@ -575,11 +829,15 @@ double ZeSdlVideo::GetDisplayScale(int32_t x, int32_t y) noexcept
 
 bool ZeSdlVideo::SetClipboardText(const std::string& utf8) noexcept
 {
+    if (g_displayLost)
+        return false;
     return SDL_SetClipboardText(utf8.c_str()) == 0;
 }
 
 std::string ZeSdlVideo::GetClipboardText(size_t maxBytes)
 {
+    if (g_displayLost)
+        return {};
     char* text = SDL_GetClipboardText();
     std::string result;
     if (text && std::strlen(text) <= maxBytes)
@@ -604,16 +862,25 @@ void ZeSdlVideo::Feed(ZeMessageQueue& queue)
 {
     if (!g_initialized)
         return;
+    if (g_terminationSignal != 0)
+        queue.RequestTermination(0);
+    if (g_displayLost)
+    {
+        queue.RequestTermination(1);
+        return;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (e.type != g_wakeEvent)
             Translate(queue, e);
     g_focus.Flush(queue, static_cast<int64_t>(SDL_GetTicks64()));
+    if (g_displayLost)
+        queue.RequestTermination(1);
 }
 
 void ZeSdlVideo::Wait(int32_t timeoutMs) noexcept
 {
-    if (!g_initialized)
+    if (!g_initialized || g_displayLost || g_terminationSignal != 0)
         return;
     const int64_t focusDue = g_focus.TimeToDue(static_cast<int64_t>(SDL_GetTicks64()));
     if (focusDue >= 0 && timeoutMs > focusDue)
@@ -623,7 +890,7 @@ void ZeSdlVideo::Wait(int32_t timeoutMs) noexcept
 
 void ZeSdlVideo::Wake() noexcept
 {
-    if (!g_initialized)
+    if (!g_initialized || g_displayLost)
         return;
     SDL_Event e{};
     e.type = g_wakeEvent;

@@ -20,6 +20,16 @@ public:
     static void Shutdown() noexcept;
     static bool IsInitialized() noexcept;
 
+    /// Whether the connection to the display broke (the server ended, the user logged out, or the
+    /// client was killed). From then on every call skips the native layer, Feed asks the queue to
+    /// end, and a watchdog ends the process with status 1 when it has not ended within a second.
+    static bool IsDisplayLost() noexcept;
+    /// Whether a termination signal (SIGTERM, SIGINT, SIGHUP) arrived; Feed hands it to the queue
+    /// as a termination request. Signals are caught from Initialize on.
+    static bool IsTerminationRequested() noexcept;
+    /// The native (X11) id of a window, 0 when unknown; for end-to-end tests.
+    static unsigned long GetNativeId(uint32_t id) noexcept;
+
     /// Creates a hidden borderless window; tool windows stay off the task bar. 0 on failure.
     static uint32_t CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
                                  int32_t width, int32_t height, bool toolWindow);
@@ -36,6 +46,10 @@ public:
     static void SetCaption(uint32_t id, const std::string& captionUtf8) noexcept;
     static void SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
     static void Move(uint32_t id, int32_t x, int32_t y) noexcept;
+    /// The client sizes the window manager may give the window (a maximum of 0: no bound). A
+    /// window whose minimum and maximum meet in both directions is not resizable.
+    static void SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
+                              int32_t maxHeight) noexcept;
     /// Copies the rectangle of the pixel rows (BGRA, 32 bits, stride in bytes) to the window.
     static bool Present(uint32_t id, const void* pixels, int32_t width, int32_t height, int32_t stride, int32_t x1,
                         int32_t y1, int32_t x2, int32_t y2) noexcept;
@@ -60,7 +74,8 @@ public:
     /// The paths of the drop that WM_DROPFILES (wParam) announced, UTF-8; empty once taken.
     static std::vector<std::string> TakeDroppedFiles(uint64_t dropId);
 
-    /// Moves every pending SDL event into the queue.
+    /// Moves every pending SDL event into the queue; a lost display or a termination signal
+    /// becomes the queue's termination request (exit code 1 and 0).
     static void Feed(ZeMessageQueue& queue);
     /// Waits up to the milliseconds for an SDL event (left pending for Feed).
     static void Wait(int32_t timeoutMs) noexcept;

@@ -430,8 +430,6 @@ bool ZeTrackerLook::Paint(const ZeStandardLookRequest& request, ZeDrawer& drawer
     PaintClipped(selector, target, drawer, track, selected, flags);
     if (!pointerEnabled || progressBar)
         return true;
-    if (request.paintContents != nullptr)
-        request.paintContents(request.paintContext, drawer);
     auto paintPointer = [&](int32_t position)
     {
         const ZePoint size = g.pointerSize;
@@ -454,6 +452,9 @@ bool ZeTrackerLook::Paint(const ZeStandardLookRequest& request, ZeDrawer& drawer
         paintPointer(vertical ? c : d);
     if (x != kNoValue && a != kNoValue)
         paintPointer(vertical ? d : c);
+    // The value text goes over the pointers: a pointer standing on it must not hide the value.
+    if (request.paintContents != nullptr)
+        request.paintContents(request.paintContext, drawer);
     return false;
 }
 

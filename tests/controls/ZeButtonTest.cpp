@@ -9,6 +9,7 @@
 #include "gui/ZePopupWindow.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -269,3 +270,56 @@ TEST(ZeButton, SwitchableButtonsToggleAndRadioGroupsKeepOneSelected)
     ZeGlobalEventQueue().Run();
 }
 } // namespace
+
+namespace
+{
+ZeControl* g_helpMenuFor = nullptr;
+}
+
+// Buttons take the keyboard and the right button as the other controls do: Tab and Shift+Tab move
+// the focus through them, Space presses the focused one (Enter as well), and a right click over a
+// button with help shows the help menu for it.
+TEST(ZeButton, KeysAndRightClicksReachButtonsAsOtherControls)
+{
+    StyledScope scope;
+    Dialog dialog(scope);
+    ZeControl& window = *dialog.window;
+    window.flags.active = true;
+    const auto pump = [&] { scope.system.ProcessMessages(); };
+
+    dialog.ok->SetFocus();
+    scope.system.PostKey(&window, VK_TAB);
+    pump();
+    EXPECT_EQ(window.focusedControl, dialog.cancel) << "Tab";
+    scope.system.PostKey(&window, VK_TAB, kModifierShift);
+    pump();
+    EXPECT_EQ(window.focusedControl, dialog.ok) << "Shift+Tab";
+
+    struct Case
+    {
+        const char* name;
+        ZeButton* focused;
+        int32_t key;
+        int32_t result;
+    };
+    for (const Case& c : {Case{"Space on Cancel", dialog.cancel, VK_SPACE, 2}, Case{"Space on Ok", dialog.ok, VK_SPACE, 1},
+                          Case{"Enter on Cancel", dialog.cancel, VK_RETURN, 2}})
+    {
+        SCOPED_TRACE(c.name);
+        window.modalResult = 0;
+        c.focused->SetFocus();
+        scope.system.PostKey(&window, c.key);
+        pump();
+        EXPECT_EQ(window.modalResult, c.result);
+    }
+
+    auto* previous = ZeWindows::s_showHelpMenu;
+    ZeWindows::s_showHelpMenu = [](ZeControl* control) { g_helpMenuFor = control; };
+    dialog.ok->SetHelp(ZeString("Accepts the dialog."));
+    const ZePoint inside{dialog.ok->windowPosition.x + 3, dialog.ok->windowPosition.y + 3};
+    scope.system.PostClick(&window, inside, WM_RBUTTONDOWN);
+    pump();
+    ZeWindows::s_showHelpMenu = previous;
+    EXPECT_EQ(g_helpMenuFor, dialog.ok);
+    g_helpMenuFor = nullptr;
+}

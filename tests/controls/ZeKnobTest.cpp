@@ -46,7 +46,7 @@ TEST(ZeKnob, LayoutWordsBuildKnobsAndRotatorsWithTheirCaptions)
     EXPECT_GT(knob->GetContentMinimalSize(ZeSize{}).width, plain.width);
 }
 
-TEST(ZeKnob, ClicksRightOfTheKnobSquareEnterTextAndOnTheSquareDrag)
+TEST(ZeKnob, PlainPressesAnywhereTurnTheKnobAndShiftPressesEnterText)
 {
     StyledScope scope;
     std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
@@ -66,22 +66,36 @@ TEST(ZeKnob, ClicksRightOfTheKnobSquareEnterTextAndOnTheSquareDrag)
     int32_t i = 5;
     auto* knob = new ZeKnob(window.get(), ZeString("k"), new ZeValueBindingInt(ZeValueRef<int32_t>(&i), 0, 9), true);
     knob->size = ZeSize{120, 40};
+    // The caption and the value text are drawn over the knob across its width: a plain press anywhere
+    // on it turns the knob; Shift makes the press one for the text (here: the menu of the values).
     struct Case
     {
         const char* name;
         ZePoint point;
-        bool onText;
     };
-    for (const Case& c : {Case{"on the square", {20, 20}, false}, Case{"at the square's edge", {40, 20}, false},
-                          Case{"right of it", {41, 20}, true}, Case{"outside", {130, 20}, false}})
+    for (const Case& c : {Case{"on the square", {20, 20}}, Case{"right of the square", {41, 20}},
+                          Case{"at the right end", {118, 38}}, Case{"on the value text", {80, 35}}})
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(knob->IsOnTextArea(c.point), c.onText);
+        EXPECT_FALSE(knob->IsOnTextArea(c.point));
+        ZeControlMessage down;
+        down.code = ZeControlMessage::LeftDown;
+        down.x = c.point.x;
+        down.y = c.point.y;
+        knob->flags.leftPressed = true;
+        knob->OnMessage(down);
+        EXPECT_TRUE(knob->dragging);
+        ZeControlMessage up = down;
+        up.code = ZeControlMessage::LeftUp;
+        knob->OnMessage(up);
+        EXPECT_FALSE(knob->dragging);
     }
+    EXPECT_EQ(menus, 0);
     ZeControlMessage press;
     press.code = ZeControlMessage::LeftDown;
     press.x = 80;
     press.y = 20;
+    press.modifiers = 0x40; // Shift
     knob->flags.leftPressed = true;
     knob->OnMessage(press);
     EXPECT_FALSE(knob->dragging);
@@ -93,6 +107,7 @@ TEST(ZeKnob, ClicksRightOfTheKnobSquareEnterTextAndOnTheSquareDrag)
     EXPECT_EQ(entries, 0);
     EXPECT_EQ(i, 7);
     i = 5;
+    press.modifiers = 0;
 
     // On the square a press drags: 10 choices move one choice per 25 pixels.
     press.x = 20;

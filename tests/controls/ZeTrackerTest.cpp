@@ -7,6 +7,8 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeValueBinding.h"
 #include "gui/ZeValueBindingSpecial.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
 #include "style/ZeElementLooks.h"
 
 #include <cmath>
@@ -249,3 +251,39 @@ TEST(ZeTracker, HelpListsItsItemsByKind)
     }
 }
 } // namespace
+
+namespace
+{
+// Stands in for the value text: fills the whole tracker with one colour.
+void PaintMarker(void*, ZeDrawer& drawer)
+{
+    drawer.FillRectangle(ZeRect{0, 0, 199, 19}, ZeColor::FromRGBA(255, 0, 255, 255), BlendMode::Copy);
+}
+} // namespace
+
+// The value text stands over the track; the pointer at the value must not hide it, wherever the value
+// puts the pointer.
+TEST(ZeTracker, ThePointerNeverCoversTheValueText)
+{
+    TrackerFixture f;
+    ZeTrackerLook& look = f.scope.style->GetLooks().tracker;
+    ASSERT_TRUE(look.pointerEnabled);
+    const ZeTrackerLook::Geometry g = look.ComputeGeometry(ZeRect{0, 0, 199, 19}, false, *f.scope.style);
+    for (const double value : {0.0, 0.5, 1.0})
+    {
+        SCOPED_TRACE(value);
+        ZeBitmap bitmap(200, 20);
+        ZeDrawerToZeBitmap drawer(&bitmap);
+        ZeStandardLookRequest request;
+        request.width = 200;
+        request.height = 20;
+        request.paintContents = &PaintMarker;
+        look.Paint(request, drawer, ZeTrackerLook::kNoValue, value, ZeRect{0, 0, 199, 19}, 0, false, false,
+                   *f.scope.style);
+        const int32_t x = g.PositionOf(value);
+        const ZeColor at = bitmap.GetPixel(x, 10);
+        EXPECT_EQ(at.r, 255);
+        EXPECT_EQ(at.g, 0);
+        EXPECT_EQ(at.b, 255);
+    }
+}

@@ -7,6 +7,7 @@
 #include "core/ZeModuleRegistry.h"
 #include "core/ZeWinMain.h"
 #include "platform/ZeFileHandle.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeProcess.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace
@@ -273,6 +275,40 @@ TEST_F(ZeModuleDataTest, UserFolderIsCreatedUnlessTheFallbackIsAsked)
     // Present: the user's folder even with fallback.
     EXPECT_EQ(U(ZeModule::GetDataPath_User("Sub", true)), m_user + "/Sub");
     EXPECT_EQ(U(ZeModule::GetDataPath_Global("")), m_machine);
+}
+
+namespace
+{
+std::vector<std::string>* g_boxes = nullptr;
+void RecordBox(const ZeMessageBoxRequest& request)
+{
+    if (g_boxes)
+        g_boxes->push_back(request.text);
+}
+} // namespace
+
+// A data folder that cannot be made (here its place is under a plain file, as good as a read-only
+// home for a test that runs as root): the user reads the path and the system's reason once, and the
+// program goes on: every caller still gets its path, nothing throws.
+TEST_F(ZeModuleDataTest, AnUnusableDataFolderIsReportedOnceWithItsReason)
+{
+    WriteFile(m_temp.Path() + "/file", "not a folder");
+    ZeTestEnvironment xdg("XDG_DATA_HOME", (m_temp.Path() + "/file/data").c_str());
+    ze::detail::ResetSpecialPathCache();
+    std::vector<std::string> boxes;
+    g_boxes = &boxes;
+    const ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
+    const std::string root = m_temp.Path() + "/file/data/KorvantaProduction";
+    EXPECT_EQ(U(ZeModule::GetDataPath_User("App", false)), root + "/App");
+    EXPECT_EQ(U(ZeModule::GetDataPath_User("App", false)), root + "/App");
+    EXPECT_EQ(U(ZeModule::GetDataPath_Global("App")), root + "/Common/App");
+    EXPECT_EQ(U(ZeModule::GetRootDataPath_File_User("GPU.xml", false)), root + "/GPU.xml");
+    ZeMessageBox::SetHook(previous);
+    g_boxes = nullptr;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(m_temp.Path() + "/file"), std::string::npos) << boxes[0];
+    // The system's reason follows the path: the plain file stands where a folder must be.
+    EXPECT_NE(boxes[0].find("File exists"), std::string::npos) << boxes[0];
 }
 
 TEST_F(ZeModuleDataTest, UserFilesAreSeededFromTheMachineWideFolder)

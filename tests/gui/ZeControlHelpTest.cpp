@@ -439,3 +439,22 @@ TEST_F(HelpTree, RenderedPageMatchesTheStoredPicture)
     EXPECT_EQ(differing, 0);
 }
 } // namespace
+
+// Without the desktop's opener of web pages, "Display in web browser" says so in the error box, with
+// the saved page's place, instead of doing nothing.
+TEST_F(HelpShowing, BrowserChoiceWithoutAnOpenerSaysSo)
+{
+    ZeTestTempFolder emptyPath;
+    ZeTestEnvironment path("PATH", emptyPath.Path().c_str());
+    const std::string page = emptyPath.Path() + "/page.html";
+    std::ofstream(page) << "<html></html>";
+    GetHelpHooks().openPage = nullptr;
+    GetHelpHooks().writePage = [&](ZeControl*) { return ZeString::FromUTF8(page); };
+    ZeControl* child = Add(window.get(), "Child", "Help.");
+    chooseBrowser = true;
+    EXPECT_NO_THROW(ShowControlHelp(false, child));
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string text = errors[0].content.GetText().ToUTF8();
+    EXPECT_NE(text.find("xdg-open"), std::string::npos) << text;
+    EXPECT_NE(text.find(page), std::string::npos) << text;
+}

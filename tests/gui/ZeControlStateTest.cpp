@@ -50,6 +50,8 @@ struct State : ::testing::Test
         scope.system.CreateNativeWindow(&window);
         window.minimalClientSize = {100, 80};
         window.flags.autoSaveState = false;
+        // A window that may grow both ways, so that stored sizes apply (a fixed one keeps its own).
+        window.flags.resizeFromTree = false;
         window.LayoutWindow();
         window.minimalSize = {100, 80};
     }
@@ -108,6 +110,49 @@ TEST_F(State, PositionTextsAndMissingPartsTable)
         EXPECT_EQ(r.x2, c.expected.x2);
         EXPECT_EQ(r.y2, c.expected.y2);
         EXPECT_EQ(window.flags.stateHadPosition, c.pos != nullptr);
+    }
+}
+
+// A stored size applies only in the directions the window's layout lets it grow: a fixed window keeps
+// its extent whatever the file says (a file written by another version, or by hand), and the size
+// limits told to the desktop say the same.
+TEST_F(State, StoredSizesNeverEnlargeADirectionThatCannotGrow)
+{
+    struct Case
+    {
+        const char* name;
+        bool growWidth;
+        bool growHeight;
+        ZeSize expected;
+        ZeSize minLimit;
+        ZeSize maxLimit;
+    };
+    const Case cases[] = {
+        {"grows both ways", true, true, {1500, 900}, {100, 80}, {0, 0}},
+        {"grows in width only", true, false, {1500, 80}, {100, 80}, {0, 80}},
+        {"grows in height only", false, true, {100, 900}, {100, 80}, {100, 0}},
+        {"fixed", false, false, {100, 80}, {100, 80}, {100, 80}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window.flags.resizableWidth = c.growWidth;
+        window.flags.resizableHeight = c.growHeight;
+        window.SetWindowRect(ZeRect{10, 10, 109, 89});
+        ZeXMLElement e;
+        e.SetAttribute("WindowPos", ZeVariant(ZeString::Borrow("20,30")));
+        e.SetAttribute("WindowSize", ZeVariant(ZeString::Borrow("1500,900")));
+        window.LoadState(e);
+        EXPECT_EQ(window.size.width, c.expected.width);
+        EXPECT_EQ(window.size.height, c.expected.height);
+        EXPECT_EQ(window.position.x, 20);
+        ZeSize minSize;
+        ZeSize maxSize;
+        scope.system.GetSizeLimits(&window, minSize, maxSize);
+        EXPECT_EQ(minSize.width, c.minLimit.width);
+        EXPECT_EQ(minSize.height, c.minLimit.height);
+        EXPECT_EQ(maxSize.width, c.maxLimit.width == 0 ? 0 : c.expected.width);
+        EXPECT_EQ(maxSize.height, c.maxLimit.height == 0 ? 0 : c.expected.height);
     }
 }
 
@@ -222,6 +267,7 @@ TEST(StateFile, HidingWritesAndTheFirstLayoutReadsItBack)
         ZeControl first{&scope.root, ZeString::Borrow("Remembered")};
         scope.system.CreateNativeWindow(&first);
         first.minimalClientSize = {120, 90};
+        first.flags.resizeFromTree = false; // may grow both ways, without layouts to say so
         first.ShowWindow();
         first.SetWindowRect(ZeRect{300, 200, 459, 329});
         remembered = first.GetWindowRect();
@@ -231,6 +277,7 @@ TEST(StateFile, HidingWritesAndTheFirstLayoutReadsItBack)
     ZeControl second{&scope.root, ZeString::Borrow("Remembered")};
     scope.system.CreateNativeWindow(&second);
     second.minimalClientSize = {120, 90};
+    second.flags.resizeFromTree = false;
     second.LayoutWindow();
     EXPECT_TRUE(second.flags.stateApplied);
     EXPECT_TRUE(second.flags.stateHadPosition);

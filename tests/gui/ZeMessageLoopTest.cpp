@@ -257,6 +257,48 @@ TEST_F(Loops, QuitEndsTheModalLoopAndIsConsumed)
     EXPECT_FALSE(Queue().Peek(m));
 }
 
+// A request to end the program (a termination signal, a lost display) arriving while a dialog runs
+// over the main window ends both loops, unlike a quit, and both windows save their state on the way
+// out as a normal close does; a loop started afterwards ends at once.
+TEST_F(Loops, TerminationEndsEveryModalLoopAndWindowsSaveTheirState)
+{
+    ColorBox inner{&scope.root, "Inner", ZeColor::FromRGBA(0, 0, 0, 255)};
+    inner.ownerWindow = &window;
+    scope.system.CreateNativeWindow(&inner);
+    inner.minimalClientSize = {20, 20};
+    window.id = ZeString("Outer");
+    int innerRuns = 0;
+    scope.system.routeMessage = [&](ZeControl* w, ZeControlMessage& m) -> int32_t {
+        if (m.code != ZeControlMessage::LeftDown)
+            return 1;
+        if (w == &window)
+        {
+            Queue().Post(H(&inner), WM_LBUTTONDOWN);
+            inner.RunModal();
+            ++innerRuns;
+            // Whatever the dialog's caller posts afterwards must not keep the outer loop alive.
+            Queue().Post(H(&window), WM_MOUSEMOVE);
+        }
+        else if (w == &inner)
+            Queue().RequestTermination(0);
+        return 1;
+    };
+    Queue().Post(H(&window), WM_LBUTTONDOWN);
+    EXPECT_EQ(window.RunModal(), 0);
+    EXPECT_EQ(innerRuns, 1);
+    EXPECT_TRUE(Queue().IsTerminating());
+    EXPECT_EQ(Queue().GetTerminationCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(window.GetStateFilePath().ToUTF8()));
+    EXPECT_TRUE(std::filesystem::exists(inner.GetStateFilePath().ToUTF8()));
+
+    // The request stays: a later loop does not wait, and the first code is kept.
+    Queue().RequestTermination(1);
+    EXPECT_EQ(scope.system.RunModalLoop(&window), 0);
+    scope.system.RunUntilQuit();
+    EXPECT_EQ(Queue().GetTerminationCode(), 0);
+    scope.system.DestroyNativeWindow(&inner);
+}
+
 TEST_F(Loops, FocusLossOfAFreshCloseOnDeactivateModalIsIgnored)
 {
     window.flags.modal = true;

@@ -10,6 +10,7 @@
 #include "gui/ZeWindowSystem.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -271,6 +272,49 @@ TEST_F(FrameTick, DestroyedWindowsLeaveTheList)
     EXPECT_FALSE(windows->IsRegisteredWindow(window.get()));
     EXPECT_TRUE(windows->GetWindows().IsEmpty());
 }
+/// A child that counts the placement passes it takes part in.
+class CountingChild : public ZeControl
+{
+public:
+    using ZeControl::ZeControl;
+    void UpdateClipRect() override
+    {
+        ++placements;
+        ZeControl::UpdateClipRect();
+    }
+    int32_t placements = 0;
+};
+
+// A second of frame ticks with nothing to do (the pointer resting over the window) paints nothing
+// and lays nothing out; a change asked for in between is painted at the next tick, once.
+TEST_F(FrameTick, IdleTicksNeitherPaintNorLayOut)
+{
+    auto* child = new CountingChild(window.get(), ZeString("Child"));
+    child->minimalClientSize = {5, 5};
+    window->RequestLayout();
+    system->clockMs += 25;
+    Pump();
+    system->PostMouse(window.get(), WM_MOUSEMOVE, ZePoint{3, 3});
+    Pump();
+    const int32_t paints = system->GetPaintCount(window.get());
+    const int32_t placements = child->placements;
+    const int32_t windowPaints = window->paintCount;
+    for (int i = 0; i < 40; ++i)
+    {
+        system->clockMs += 25;
+        Pump();
+    }
+    EXPECT_EQ(system->GetPaintCount(window.get()), paints);
+    EXPECT_EQ(window->paintCount, windowPaints);
+    EXPECT_EQ(child->placements, placements);
+    child->Invalidate();
+    system->clockMs += 25;
+    Pump();
+    system->clockMs += 25;
+    Pump();
+    EXPECT_EQ(system->GetPaintCount(window.get()), paints + 1);
+}
+
 TEST_F(FrameTick, AWindowListedWithoutANativeWindowLeavesTheListWhenDeleted)
 {
     auto loose = std::make_unique<ZeControl>(&root, ZeString("Loose"));

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -277,4 +278,224 @@ TEST(ZeEditorE2E, PaintsThroughOpenGLAndEndsOnATerminationSignal)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(std::filesystem::exists(run.StateFile()));
+}
+
+namespace
+{
+// An X server of the test's own, even when DISPLAY is set, so that the test may stop it.
+struct PrivateXServer
+{
+    std::string previous;
+    bool hadPrevious = false;
+    std::unique_ptr<ZeTestXServer> server;
+
+    PrivateXServer()
+    {
+        if (const char* d = std::getenv("DISPLAY"))
+        {
+            previous = d;
+            hadPrevious = true;
+        }
+        unsetenv("DISPLAY");
+        server = std::make_unique<ZeTestXServer>("800x600x24");
+    }
+    ~PrivateXServer()
+    {
+        server.reset();
+        if (hadPrevious)
+            setenv("DISPLAY", previous.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    bool Ready() const { return server->ready && server->pid > 0; }
+    void Stop()
+    {
+        kill(server->pid, SIGKILL);
+        waitpid(server->pid, nullptr, 0);
+        server->pid = 0;
+    }
+};
+
+// The number of visible windows with a name on the display.
+int VisibleWindows()
+{
+    const std::string list = Shell("xdotool search --onlyvisible --name '.' 2>/dev/null");
+    int lines = 0;
+    for (char c : list)
+        lines += c == '\n';
+    return lines;
+}
+
+bool WaitForVisibleWindows(int count)
+{
+    for (int waited = 0; waited < 5000; waited += 100)
+    {
+        if (VisibleWindows() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+} // namespace
+
+// The display goes away under the running program, in software and in OpenGL drawing: the X server
+// stops, or the program's connection is killed as `xdotool windowkill` does. The program ends at
+// once with a non-zero status instead of spinning, crashing or waiting on a box nobody can see.
+TEST(ZeEditorE2E, ALostDisplayEndsTheProgramWithAFailureStatus)
+{
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    struct Case
+    {
+        const char* name;
+        int gpuEnable;
+        bool stopServer;
+    };
+    const Case cases[] = {
+        {"software, server stops", 0, true},
+        {"OpenGL, server stops", 1, true},
+        {"software, connection killed", 0, false},
+        {"OpenGL, connection killed", 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PrivateXServer x;
+        if (!x.Ready())
+            GTEST_SKIP() << "Xvfb could not be started";
+        ProgramRun run(c.gpuEnable);
+        ASSERT_GT(run.pid, 0);
+        const std::string id = ProgramRun::WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (c.stopServer)
+            x.Stop();
+        else
+            Shell("xdotool windowkill " + id);
+        int status = 0;
+        // Within a second as a rule; the margin is for a loaded machine.
+        run.done = WaitForExit(run.pid, status, 3000);
+        ASSERT_TRUE(run.done) << "the program outlived its display";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_NE(WEXITSTATUS(status), 0);
+    }
+}
+
+// A request to end the program from outside while the help window runs over the main window ends
+// both, and the program with status 0, saving the main window's state as a normal close does.
+// SIGHUP (the terminal or session went away) does what SIGTERM and SIGINT do.
+TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (const int signal : signals)
+    {
+        SCOPED_TRACE(strsignal(signal));
+        ProgramRun run(0);
+        ASSERT_GT(run.pid, 0);
+        const std::string id = ProgramRun::WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int before = VisibleWindows();
+        // F1 over "Count" opens its help in a modal window of its own.
+        Shell("xdotool mousemove --window " + id + " 97 204 click 1 key F1");
+        ASSERT_TRUE(WaitForVisibleWindows(before + 1)) << "the help window did not open";
+        ASSERT_EQ(kill(run.pid, signal), 0);
+        int status = 0;
+        ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(std::filesystem::exists(run.StateFile()));
+    }
+}
+
+// F1 asks for the help of the control under the pointer where the pointer is now, every time: over
+// "Count" (which has help) the help window opens, over the label "Clicks:" (which has none) nothing does.
+TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    ProgramRun run(0);
+    ASSERT_GT(run.pid, 0);
+    const std::string id = ProgramRun::WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool mousemove --window " + id + " 60 60 click 1");
+    const int alone = VisibleWindows();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (const char* key : {"F1", "ctrl+h"})
+        {
+            SCOPED_TRACE(key);
+            Shell("xdotool mousemove --window " + id + " 97 204 sleep 0.1 key " + key);
+            ASSERT_TRUE(WaitForVisibleWindows(alone + 1)) << "no help over \"Count\"";
+            const std::string help = Shell("xdotool search --onlyvisible --name '^Help$' | head -n 1");
+            ASSERT_FALSE(help.empty());
+            ASSERT_TRUE(ZeAskWindowToClose(std::stoul(help)));
+            for (int waited = 0; waited < 3000 && VisibleWindows() > alone; waited += 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_EQ(VisibleWindows(), alone);
+            Shell("xdotool mousemove --window " + id + " 30 132 sleep 0.1 key " + std::string(key) + " sleep 0.5");
+            EXPECT_EQ(VisibleWindows(), alone) << "help opened over the label";
+        }
+    }
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status));
+}
+
+namespace
+{
+// The names of the program's threads that Mesa's software rasteriser started ("llvmpipe-N").
+int RasteriserThreads(pid_t pid)
+{
+    int count = 0;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.rfind("llvmpipe", 0) == 0;
+    }
+    return count;
+}
+} // namespace
+
+// Software drawing ("Enable" 0) makes no OpenGL context at all, not even one behind SDL's window
+// surface, so Mesa starts none of its rasteriser threads; OpenGL drawing ("Enable" 1) does.
+TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    struct Case
+    {
+        const char* name;
+        int gpuEnable;
+        bool rasteriser;
+    };
+    for (const Case& c : {Case{"software", 0, false}, Case{"OpenGL", 1, true}})
+    {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(c.gpuEnable);
+        ASSERT_GT(run.pid, 0);
+        const std::string id = ProgramRun::WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(RasteriserThreads(run.pid) > 0, c.rasteriser);
+        ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+        int status = 0;
+        ASSERT_TRUE(run.WaitForEnd(status));
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/gui/e2e/ZeX11Probe.h"
 #include "tests/support/ZeTestXServer.h"
 
 #include <gtest/gtest.h>
@@ -122,5 +123,189 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     system.DestroyNativeWindow(&window);
     ZeWindowSystem::SetCurrent(nullptr);
     ZeGetGlobalSettings().enable = gpuMode;
+}
+
+// A window manager (openbox) on the test's display for the scope, as on a desktop; not running
+// when openbox cannot be started.
+struct WindowManager
+{
+    pid_t pid = 0;
+
+    WindowManager()
+    {
+        pid = fork();
+        if (pid == 0)
+        {
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Time to take over the display: windows made before would be managed only in part.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid)
+            pid = 0; // openbox is missing or refused the display
+    }
+    ~WindowManager()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Running() const { return pid > 0; }
+};
+
+// A software-drawn SDL window system with one window of the given minimal size, resizable as
+// asked; pumped by the test.
+struct RealWindow
+{
+    int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeSdlWindowSystem system;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(30, 120, 200, 255)};
+
+    RealWindow(ZeSize minimal, bool growWidth, bool growHeight)
+    {
+        ZeGetGlobalSettings().enable = 0;
+        system.Initialize();
+        ZeWindowSystem::SetCurrent(&system);
+        window.minimalClientSize = minimal;
+        window.flags.encloseChildren = false;
+        window.flags.resizeFromTree = false;
+        window.flags.resizableWidth = growWidth;
+        window.flags.resizableHeight = growHeight;
+        window.position = {40, 40};
+        system.CreateNativeWindow(&window);
+        window.LayoutWindow();
+        system.ShowNativeWindow(&window);
+        Pump(300);
+    }
+    ~RealWindow()
+    {
+        system.DestroyNativeWindow(&window);
+        ZeWindowSystem::SetCurrent(nullptr);
+        ZeGetGlobalSettings().enable = gpuMode;
+    }
+    void Pump(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            system.ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    }
+    unsigned long NativeId() { return ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window)); }
+};
+
+// A resize grip dragged quickly (about 120 moves a second) and let go, under a window manager that
+// answers each request late: the window stays at the last size asked for at once, its native window
+// too, and nothing changes it afterwards; the late reports of the sizes asked for on the way must
+// not set it back.
+TEST(ZeSdlWindowE2E, QuickResizingSettlesAtTheLastSize)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "openbox is not available";
+    RealWindow w(ZeSize{60, 40}, true, true);
+    ZeSize last;
+    for (int i = 0; i < 120; ++i)
+    {
+        last = ZeSize{100 + 3 * i, 80 + i};
+        w.window.SetWindowRect(ZeRect{40, 40, 40 + last.width - 1, 40 + last.height - 1});
+        w.system.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    w.Pump(600);
+    std::vector<ZeSize> seen;
+    for (int i = 0; i < 10; ++i)
+    {
+        w.Pump(60);
+        seen.push_back(w.window.size);
+    }
+    for (const ZeSize& s : seen)
+    {
+        EXPECT_EQ(s.width, last.width);
+        EXPECT_EQ(s.height, last.height);
+    }
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ZeX11GetWindowSize(w.NativeId(), width, height));
+    EXPECT_EQ(width, last.width);
+    EXPECT_EQ(height, last.height);
+}
+
+// What window managers are told: the layout's minimal size as the minimum, and the fixed extent in
+// a direction the window cannot grow; a window that grows both ways has no maximum.
+TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    struct Case
+    {
+        const char* name;
+        bool growWidth;
+        bool growHeight;
+        int minWidth, minHeight, maxWidth, maxHeight;
+    };
+    const Case cases[] = {
+        {"grows both ways", true, true, 120, 70, 32767, 32767},
+        {"grows in width", true, false, 120, 70, 32767, 70},
+        {"grows in height", false, true, 120, 70, 120, 32767},
+        {"fixed", false, false, 120, 70, 120, 70},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RealWindow w(ZeSize{120, 70}, c.growWidth, c.growHeight);
+        ASSERT_EQ(w.window.minimalSize.width, 120);
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+        ASSERT_TRUE(ZeX11GetSizeHints(w.NativeId(), minWidth, minHeight, maxWidth, maxHeight));
+        EXPECT_EQ(minWidth, c.minWidth);
+        EXPECT_EQ(minHeight, c.minHeight);
+        EXPECT_EQ(maxWidth, c.maxWidth);
+        EXPECT_EQ(maxHeight, c.maxHeight);
+    }
+}
+
+// Another client destroys the program's window under it; the requests the program still makes about
+// it fail with BadWindow, which is logged, and the program goes on (it exits normally here).
+TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            if (!ZeSdlVideo::Initialize(error))
+                std::exit(3);
+            const uint32_t id = ZeSdlVideo::CreateWindow(1, "Gone", 10, 10, 50, 40, false);
+            ZeSdlVideo::Show(id);
+            ZeMessageQueue queue;
+            for (int i = 0; i < 20; ++i)
+            {
+                ZeSdlVideo::Feed(queue);
+                ZeSdlVideo::Wait(5);
+            }
+            if (!ZeX11DestroyWindow(ZeSdlVideo::GetNativeId(id)))
+                std::exit(4);
+            ZeSdlVideo::Raise(id);
+            ZeSdlVideo::SetCaption(id, "Still here");
+            ZeSdlVideo::SetRect(id, 20, 20, 70, 50);
+            for (int i = 0; i < 40; ++i)
+            {
+                ZeSdlVideo::Feed(queue);
+                ZeSdlVideo::Wait(5);
+            }
+            std::exit(ZeSdlVideo::IsDisplayLost() ? 5 : 0);
+        },
+        ::testing::ExitedWithCode(0), "X error ignored: BadWindow");
 }
 } // namespace
