@@ -2,6 +2,9 @@
 #include "platform/ZeMidiInput.h"
 
 #include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -230,4 +233,82 @@ void ZeAlsaSeqInput::Close() noexcept
         m_seq = nullptr;
     }
     m_port = -1;
+}
+
+// ---- JACK MIDI -----------------------------------------------------------------------------------
+
+namespace
+{
+void QuietJack(const char*) {}
+} // namespace
+
+bool ZeJackMidiInput::Open(const std::string& clientName)
+{
+    Stop();
+    jack_set_error_function(QuietJack);
+    jack_set_info_function(QuietJack);
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (!client)
+        return false;
+    m_client = client;
+    m_port = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (!m_port)
+    {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+int ZeJackMidiInput::Process(uint32_t frames, void* self)
+{
+    auto* in = static_cast<ZeJackMidiInput*>(self);
+    void* buffer = jack_port_get_buffer(static_cast<jack_port_t*>(in->m_port), frames);
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) != 0 || event.size < 1 || event.size > 3 ||
+            (event.buffer[0] & 0x80) == 0)
+            continue;
+        uint8_t message[3] = {};
+        std::memcpy(message, event.buffer, event.size);
+        in->m_callback(message);
+    }
+    return 0;
+}
+
+bool ZeJackMidiInput::Start(Callback callback)
+{
+    if (!m_client)
+        return false;
+    jack_client_t* client = static_cast<jack_client_t*>(m_client);
+    m_callback = std::move(callback);
+    if (jack_set_process_callback(client, &ZeJackMidiInput::Process, this) != 0 || jack_activate(client) != 0)
+        return false;
+    const char** sources =
+        jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsPhysical | JackPortIsOutput);
+    if (sources)
+    {
+        for (const char** s = sources; *s; ++s)
+            jack_connect(client, *s, jack_port_name(static_cast<jack_port_t*>(m_port)));
+        jack_free(sources);
+    }
+    return true;
+}
+
+void ZeJackMidiInput::Stop() noexcept
+{
+    if (!m_client)
+        return;
+    // Closing deactivates first: no callback runs after it returns.
+    jack_client_close(static_cast<jack_client_t*>(m_client));
+    m_client = nullptr;
+    m_port = nullptr;
+}
+
+std::string ZeJackMidiInput::GetPortName() const
+{
+    return m_port ? jack_port_name(static_cast<jack_port_t*>(m_port)) : std::string();
 }

@@ -85,3 +85,28 @@ private:
     Callback m_callback;
     std::thread m_thread;
 };
+
+/// A MIDI input port of a JACK client of our own, connected to the server's physical MIDI capture
+/// ports. Messages arrive on JACK's process thread. Works only while a JACK server runs (the one named
+/// by JACK_DEFAULT_SERVER); never starts a server.
+class ZeJackMidiInput final : public ZeMidiInputSource
+{
+public:
+    ZeJackMidiInput() = default;
+    ~ZeJackMidiInput() override { Stop(); }
+    ZeJackMidiInput(const ZeJackMidiInput&) = delete;
+    ZeJackMidiInput& operator=(const ZeJackMidiInput&) = delete;
+
+    bool Open(const std::string& clientName);
+    bool Start(Callback callback) override;
+    void Stop() noexcept override;
+    /// The full JACK name of the input port ("client:midi_in").
+    std::string GetPortName() const;
+
+private:
+    static int Process(uint32_t frames, void* self);
+
+    void* m_client = nullptr;
+    void* m_port = nullptr;
+    Callback m_callback;
+};

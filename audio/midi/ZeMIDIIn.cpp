@@ -5,10 +5,13 @@
 #include "core/ZeException.h"
 #include "platform/ZeMidiInput.h"
 
+#include "platform/ZeSoundOutput.h"
+
 namespace
 {
 ZeArray<ZeString> g_midiDevices;
-}
+const char kJackMidiName[] = "JACK MIDI";
+} // namespace
 
 ZeMIDIIn::ZeMIDIIn(const ZeString& deviceName, ZeMIDIProcessor* processor)
     : m_processor(processor)
@@ -25,6 +28,15 @@ ZeMIDIIn::ZeMIDIIn(const ZeString& deviceName, ZeMIDIProcessor* processor)
             }
         if (index < 0)
             throw ZeException(ZeString(), ZeString("MIDI input device not found."));
+    }
+    if (index < g_midiDevices.Count() && g_midiDevices[index].EqualsNoCase(ZeString(kJackMidiName)))
+    {
+        m_jack = std::make_unique<ZeJackMidiInput>();
+        if (!m_jack->Open("ZeVellumar MIDI"))
+            throw ZeException(ZeString(), ZeString("Error creating MIDI input device."));
+        m_source = m_jack.get();
+        StartSource();
+        return;
     }
     // The list was made earlier: the port is looked up again by its name, in case ports came or went.
     if (index < g_midiDevices.Count())
@@ -59,6 +71,7 @@ void ZeMIDIIn::StartSource()
         m_source->Stop();
         m_source = nullptr;
         m_sequencer.reset();
+        m_jack.reset();
         throw ZeException(ZeString(), ZeString("Error starting MIDI input device."));
     }
 }
@@ -92,6 +105,13 @@ void ZeMIDIIn::EnumerateDevices()
 {
     for (const std::string& name : ZeAlsaSeqInput::ListPorts())
         g_midiDevices.Add(ZeString::FromUTF8(name));
+    if (ZeJackOutput::ServerAnswers())
+        g_midiDevices.Add(ZeString(kJackMidiName));
+}
+
+ZeString ZeMIDIIn::GetJackPortName() const
+{
+    return m_jack ? ZeString::FromUTF8(m_jack->GetPortName()) : ZeString();
 }
 
 void ZeMIDIIn::ReleaseDeviceList() noexcept

@@ -10,11 +10,13 @@
 class ZeMIDIProcessor;
 class ZeMidiInputSource;
 class ZeAlsaSeqInput;
+class ZeJackMidiInput;
 
 /// Records from construction to destruction: every short message of the input except active sensing and
 /// timing clock is decoded into the processor (not owned) on the input's thread, so the processor's owner
 /// attaches a lock when other threads use it too. System-exclusive data is not read. The device list holds
-/// the readable ports of the ALSA sequencer as "client: port"; where there is no sequencer it is empty.
+/// the readable ports of the ALSA sequencer as "client: port", then "JACK MIDI" while a JACK server runs
+/// (an input port of our own on that server, fed on JACK's thread); without either it is empty.
 /// Construction fails with "MIDI input device not found.", "Error creating MIDI input device." or
 /// "Error starting MIDI input device." and leaves nothing open.
 class ZeMIDIIn
@@ -33,6 +35,8 @@ public:
     static void ReleaseDeviceList() noexcept;
     static ZeArray<ZeString>& GetDeviceList() noexcept;
 
+    /// The JACK name of the input port when the input is "JACK MIDI", else empty.
+    ZeString GetJackPortName() const;
     /// One message from the input's thread.
     void Callback(const uint8_t message[3]) noexcept;
 
@@ -41,5 +45,6 @@ private:
 
     ZeMIDIProcessor* m_processor;
     std::unique_ptr<ZeAlsaSeqInput> m_sequencer;
+    std::unique_ptr<ZeJackMidiInput> m_jack;
     ZeMidiInputSource* m_source = nullptr;
 };

@@ -3,11 +3,15 @@
 #include "audio/midi/ZeMIDIIn.h"
 
 #include "ZeAudioTestSupport.h"
+#include "ZeJackTestServer.h"
 #include "audio/midi/ZeMIDIProcessor.h"
 #include "core/ZeLock.h"
 #include "platform/ZeMidiInput.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -112,6 +116,7 @@ TEST(ZeMIDIInTest, AProcessorThatFailsDoesNotStopTheInput)
 
 TEST(ZeMIDIInTest, SequencerPorts)
 {
+    ZeTestEnvironment noJack("JACK_DEFAULT_SERVER", "ze_test_no_such_server");
     ZeMIDIIn::ReleaseDeviceList();
     ZeMIDIIn::EnumerateDevices();
     Collector c;
@@ -148,5 +153,81 @@ TEST(ZeMIDIInTest, SequencerPorts)
         EXPECT_EQ(c.Log()[0], "on 2:64");
     }
     snd_seq_close(seq);
+    ZeMIDIIn::ReleaseDeviceList();
+}
+
+namespace
+{
+/// A JACK client with a MIDI output port that sends what the test queues, one message per cycle.
+class Keyboard
+{
+public:
+    Keyboard()
+    {
+        m_client = jack_client_open("ze_keyboard", JackNoStartServer, nullptr);
+        if (!m_client)
+            return;
+        m_port = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(m_client, &Keyboard::Process, this);
+        jack_activate(m_client);
+    }
+    ~Keyboard()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    bool Connect(const std::string& to) { return jack_connect(m_client, jack_port_name(m_port), to.c_str()) == 0; }
+    void Send(std::vector<uint8_t> message)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(message));
+    }
+
+private:
+    static int Process(jack_nframes_t frames, void* self)
+    {
+        auto* k = static_cast<Keyboard*>(self);
+        void* buffer = jack_port_get_buffer(k->m_port, frames);
+        jack_midi_clear_buffer(buffer);
+        std::unique_lock<std::mutex> lock(k->m_mutex, std::try_to_lock);
+        if (lock.owns_lock() && !k->m_queue.empty())
+        {
+            const std::vector<uint8_t> m = k->m_queue.front();
+            k->m_queue.erase(k->m_queue.begin());
+            jack_midi_event_write(buffer, 0, m.data(), m.size());
+        }
+        return 0;
+    }
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    std::mutex m_mutex;
+    std::vector<std::vector<uint8_t>> m_queue;
+};
+} // namespace
+
+TEST(ZeMIDIInTest, JackMidiInput)
+{
+    ZeJackTestServer server;
+    if (!server.ready)
+        GTEST_SKIP() << "jackd could not be started";
+    ZeMIDIIn::ReleaseDeviceList();
+    ZeMIDIIn::EnumerateDevices();
+    ASSERT_GE(ZeMIDIIn::GetDeviceList().Count(), 1);
+    EXPECT_EQ(ZeMIDIIn::GetDeviceList()[ZeMIDIIn::GetDeviceList().Count() - 1].ToUTF8(), "JACK MIDI");
+    ZeCriticalSectionLock lock;
+    Collector c;
+    c.SetLock(&lock);
+    {
+        ZeMIDIIn in(ZeString("jack midi"), &c);
+        Keyboard keyboard;
+        ASSERT_TRUE(keyboard.Connect(in.GetJackPortName().ToUTF8()));
+        keyboard.Send({0x92, 64, 90});
+        keyboard.Send({0xFE});
+        keyboard.Send({0xC1, 5});
+        keyboard.Send({0xB1, 10, 64});
+        keyboard.Send({0x82, 64, 0});
+        ASSERT_TRUE(c.WaitFor(3));
+        EXPECT_EQ(c.Log(), (std::vector<std::string>{"on 2:64", "cc 1:10", "off 2:64"}));
+    }
     ZeMIDIIn::ReleaseDeviceList();
 }

@@ -6,6 +6,7 @@
 #include "ZeAudioTestSupport.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeSoundOutput.h"
+#include "ZeJackTestServer.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <atomic>
@@ -355,49 +356,6 @@ TEST_F(ZeSoundCardDevicePCMTest, PlaySoundHelpersPlayWaveData)
 
 namespace
 {
-/// A JACK server with the dummy back end, under a name of its own, started for the suite and stopped
-/// after it; clients of this process find it through JACK_DEFAULT_SERVER.
-class JackServer
-{
-public:
-    JackServer()
-    {
-        m_name = "ze_test_" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execlp("jackd", "jackd", "-r", "-n", m_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", "-P", "2",
-                   "-C", "0", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 400 && m_pid > 0 && !ready; ++i)
-        {
-            ready = ZeJackOutput::ServerAnswers();
-            if (!ready)
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-    }
-    ~JackServer()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        unsetenv("JACK_DEFAULT_SERVER");
-    }
-    bool ready = false;
-
-private:
-    std::string m_name;
-    pid_t m_pid = 0;
-};
-
 /// A JACK client with two input ports that keeps what arrives while capturing.
 class Capture
 {
@@ -461,7 +419,7 @@ TEST(ZeSoundCardDeviceJackTest, PlaysThroughAJackServer)
         ExpectZeFailure([&] { absent.Open(&p); }, "ASIO driver not found.", 0);
     }
 
-    JackServer server;
+    ZeJackTestServer server;
     if (!server.ready)
         GTEST_SKIP() << "jackd could not be started";
     ZeSoundCardDevice::ReleaseDeviceList();
