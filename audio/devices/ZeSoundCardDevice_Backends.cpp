@@ -119,10 +119,9 @@ int32_t ZeSoundCardDevicePCM::Thread()
         if (m_pausePending)
         {
             // The processor paused its own device during the block: the PCM stops after the block.
+            // Resume waits on the lock meanwhile, so the PCM is never used from two threads at once.
             m_pausePending = false;
-            lock.unlock();
             m_pcm->Pause();
-            lock.lock();
         }
         m_changed.notify_all();
     }
@@ -153,7 +152,10 @@ void ZeSoundCardDevicePCM::Resume()
     if (!m_pcm->IsOpen())
         Raise(m_texts.notInitialized);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // After a pause from inside a block, that block is finished (and the PCM paused) first.
+        if (std::this_thread::get_id() != m_threadId)
+            m_changed.wait(lock, [this] { return !m_inBlock; });
         if (m_running || !m_healthy)
             return;
         m_pausePending = false;

@@ -28,7 +28,7 @@ public:
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            execlp("jackd", "jackd", "-r", "-n", m_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", "-P", "2",
+            execlp("jackd", "jackd", "-r", "-S", "-n", m_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", "-P", "2",
                    "-C", "0", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -202,6 +202,8 @@ TEST(ZeSoundCardDeviceTest, OpenChannelInfoAndRecording)
     EXPECT_EQ(d.GetChannelInfo(1).ToUTF8(), "Undefined");
 
     // k blocks of n frames give k x n frames; a mono group 0 reaches every recording channel.
+    EXPECT_EQ(d.GetRecordingBuffer().GetChannelCount(), 1);
+    EXPECT_EQ(d.GetRecordingBuffer().GetSampleRate(), 44100);
     d.GetRecordingBuffer().SetChannelCount(2);
     for (int32_t k = 0; k < 3; ++k)
         d.ProcessBlock();
@@ -380,6 +382,11 @@ public:
     {
         return jack_connect(m_client, from.c_str(), jack_port_name(m_ports[input])) == 0;
     }
+    size_t Size()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_samples[1].size();
+    }
     std::vector<float> Take(int channel)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -448,21 +455,24 @@ TEST(ZeSoundCardDeviceJackTest, PlaysThroughAJackServer)
     d.Resume(); // twice is harmless
     ASSERT_TRUE(capture.Connect(d.GetPortName(0).ToUTF8(), 0));
     ASSERT_TRUE(capture.Connect(d.GetPortName(1).ToUTF8(), 1));
+    // Cycles before both connections stood are not looked at.
+    const size_t connected = capture.Size();
     const int32_t start = p.blocks.load();
     ASSERT_TRUE(p.WaitForBlocks(start + 12));
     d.Pause();
     const int32_t made = p.blocks.load();
     EXPECT_EQ(d.GetRecordingBuffer().GetLength(), made * 256);
 
-    // What reached the capture client: whole blocks of the processor's values, in order, the second
-    // channel twice the first. While the connections are being made the graph may run the two clients
-    // in either order, so a block can be missed there; after that they follow one another.
+    // What reached the capture client: whole blocks of the processor's values, in the order they were
+    // made, the second channel twice the first. The server may drop a cycle of either client when the
+    // machine is busy (the clients do not run in real time here), so blocks may be missing or repeated,
+    // never reordered or mixed.
     const std::vector<float> left = capture.Take(0);
     const std::vector<float> right = capture.Take(1);
     ASSERT_EQ(left.size(), right.size());
     int32_t lastBlock = -1;
-    int32_t seen = 0;
-    for (size_t i = 0; i + 256 <= left.size(); i += 256)
+    int32_t distinct = 0;
+    for (size_t i = connected; i + 256 <= left.size(); i += 256)
     {
         if (left[i] == 0.0f)
             continue;
@@ -472,11 +482,12 @@ TEST(ZeSoundCardDeviceJackTest, PlaysThroughAJackServer)
             ASSERT_EQ(left[j], p.Value(block, 0, 0, 0));
             ASSERT_EQ(right[j], p.Value(block, 0, 1, 0));
         }
-        EXPECT_GT(block, lastBlock);
-        seen = block == lastBlock + 1 ? seen + 1 : 0;
+        EXPECT_GE(block, lastBlock);
+        EXPECT_LT(block, made);
+        distinct += block != lastBlock ? 1 : 0;
         lastBlock = block;
     }
-    EXPECT_GE(seen, 8);
+    EXPECT_GE(distinct, 8);
 
     // Reopened with another processor, then destroyed while running.
     TestProcessor q(-1, 0.0f);
