@@ -2,8 +2,25 @@
 #include "platform/ZeSoundOutput.h"
 
 #include <alsa/asoundlib.h>
+#include <algorithm>
 #include <cstring>
 #include <jack/jack.h>
+#include <pthread.h>
+#include <sched.h>
+
+bool ZeSetAudioThreadPriority(int32_t index) noexcept
+{
+    if (index < 4)
+        return false;
+    const int lowest = sched_get_priority_min(SCHED_FIFO);
+    const int highest = sched_get_priority_max(SCHED_FIFO);
+    if (lowest < 0 || highest < lowest)
+        return false;
+    // High, Highest and Critical sit in the lower half of the range, below the sound server's own threads.
+    sched_param param{};
+    param.sched_priority = std::min(highest, lowest + 10 * (index - 3));
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
 
 struct ZePcmOutput::Handle
 {

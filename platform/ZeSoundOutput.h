@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+/// Gives the calling thread real-time scheduling for the thread priority indices 4 to 6 ("High" to
+/// "Critical") where the system's limits allow it; true when it did. Lower indices, and refusals, leave
+/// the thread as it is. Never fails otherwise.
+bool ZeSetAudioThreadPriority(int32_t index) noexcept;
+
 /// One ALSA PCM opened for 16-bit interleaved playback in blocks of a fixed number of frames, with room
 /// for two blocks. Writes block until the PCM takes the block. Playback starts only at Start, never by
 /// itself, so that blocks written before it wait in the PCM. Methods report failure by their result and

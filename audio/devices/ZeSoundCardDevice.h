@@ -93,7 +93,8 @@ public:
 
     /// Plays a WAVE file on the default device; waits for the end when asked.
     static void PlaySoundFile(const ZeString& path, bool wait);
-    /// Plays a WAVE file image on the default device; waits for the end when asked.
+    /// Plays a WAVE file image on the default device; waits for the end when asked. The image must hold
+    /// the whole RIFF chunk its header announces.
     static void PlaySoundMemory(const void* image, bool wait);
 
     double GetSampleRate() const noexcept { return m_sampleRate; }
@@ -161,8 +162,8 @@ protected:
         const char* format;         ///< the PCM refuses the format
         const char* buffer;         ///< the first blocks cannot be written
         const char* notInitialized; ///< Pause or Resume on a closed device
-        const char* pause;
-        const char* resume;
+        const char* pause;          ///< null: a failing pause is not reported
+        const char* resume;         ///< null: a failing resume is not reported
     };
 
     ZeSoundCardDevicePCM(const Texts& texts, bool prefill);

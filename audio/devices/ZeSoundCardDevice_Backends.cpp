@@ -89,6 +89,8 @@ void ZeSoundCardDevicePCM::Open(ZeSoundCardProcessor* processor)
 
 int32_t ZeSoundCardDevicePCM::Thread()
 {
+    // Real-time scheduling where the system's limits allow it; else the level set at the start.
+    ZeSetAudioThreadPriority(m_threadPriority);
     std::unique_lock<std::mutex> lock(m_mutex);
     m_threadId = std::this_thread::get_id();
     for (;;)
@@ -143,7 +145,7 @@ void ZeSoundCardDevicePCM::Pause()
         }
         m_changed.wait(lock, [this] { return !m_inBlock; });
     }
-    if (!m_pcm->Pause())
+    if (!m_pcm->Pause() && m_texts.pause)
         Raise(m_texts.pause);
 }
 
@@ -160,7 +162,7 @@ void ZeSoundCardDevicePCM::Resume()
             return;
         m_pausePending = false;
     }
-    if (!m_pcm->Start())
+    if (!m_pcm->Start() && m_texts.resume)
         Raise(m_texts.resume);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -201,8 +203,7 @@ ZeSoundCardDeviceDirectSound::ZeSoundCardDeviceDirectSound()
     : ZeSoundCardDevicePCM({"Could not create a direct-sound object instance.",
                             "Could not set up direct-sound buffer format.",
                             "Could not create secondary direct-sound buffer.",
-                            "Direct-sound device has not been initialized.", "Could not lock direct-sound buffer.",
-                            "Could not lock direct-sound buffer."},
+                            "Direct-sound device has not been initialized.", nullptr, nullptr},
                            false)
 {
 }

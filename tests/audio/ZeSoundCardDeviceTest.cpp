@@ -9,6 +9,7 @@
 #include "ZeJackTestServer.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -255,6 +256,9 @@ protected:
         const ZeSampleBuffer& r = d.GetRecordingBuffer();
         EXPECT_EQ(r.GetLength(), pauseAt * d.GetBufferSize());
         const std::vector<int16_t> expected = Expected16(r);
+        // The signal passes beyond -1 and 1: clipped, it reaches the 16-bit scale's ends (32765).
+        EXPECT_EQ(*std::max_element(expected.begin(), expected.end()), 32765);
+        EXPECT_EQ(*std::min_element(expected.begin(), expected.end()), -32765);
         d.Close();
         EXPECT_EQ(ReadSamples(m_played), expected);
         EXPECT_FALSE(p.afterFree.load());
@@ -342,8 +346,7 @@ TEST_F(ZeSoundCardDevicePCMTest, PlaySoundHelpersPlayWaveData)
     wave.SaveWAVE(ZeString::FromUTF8(path), ZeString());
     ZeSoundCardDevice::PlaySoundFile(ZeString::FromUTF8(path), true);
     const std::vector<int16_t> played = ReadSamples(m_played);
-    ASSERT_EQ(played.size(), 4u);
-    EXPECT_EQ(played, Expected16(wave));
+    EXPECT_EQ(played, (std::vector<int16_t>{16382, -16382, 8191, 0}));
 
     std::ifstream in(path, std::ios::binary);
     std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
