@@ -27,6 +27,9 @@ packages=(
     libebur128-dev
     # tools that make and check reference audio files in the audio tests
     sox flac lame
+    # sound and MIDI: ALSA PCM and sequencer, JACK (its dummy server runs in the device tests),
+    # and the MIDI file tools the MIDI file tests check against
+    libasound2-dev libjack-jackd2-dev jackd2 midicsv
 )
 
 missing=()

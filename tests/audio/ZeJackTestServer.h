@@ -1,0 +1,57 @@
+// JackServer: a JACK server with the dummy back end, started by a test and stopped after it.
+#pragma once
+
+#include "platform/ZeSoundOutput.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+/// A JACK server with the dummy back end, under a name of its own, started by a test and stopped at the
+/// end of its scope; clients of this process find it through JACK_DEFAULT_SERVER.
+class ZeJackTestServer
+{
+public:
+    ZeJackTestServer()
+    {
+        m_name = "ze_test_" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execlp("jackd", "jackd", "-r", "-S", "-n", m_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", "-P", "2",
+                   "-C", "0", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 400 && m_pid > 0 && !ready; ++i)
+        {
+            ready = ZeJackOutput::ServerAnswers();
+            if (!ready)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ~ZeJackTestServer()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        unsetenv("JACK_DEFAULT_SERVER");
+    }
+    bool ready = false;
+
+private:
+    std::string m_name;
+    pid_t m_pid = 0;
+};
+
