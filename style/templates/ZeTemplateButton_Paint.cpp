@@ -102,7 +102,16 @@ bool ZeTemplateButton::PaintStandardLook(ZeDrawer& drawer)
 
             if (i < stepTexts.Count())
             {
-                textTemplate.PrepareFont(scaleX, scaleY);
+                // A font that cannot be made leaves the step without its text; the other steps
+                // still paint.
+                try
+                {
+                    textTemplate.PrepareFont(scaleX, scaleY);
+                }
+                catch (const ZeException&)
+                {
+                    continue;
+                }
                 ZeColor color = pressed ? pressedTextColor : textTemplate.color;
                 if (!enabled)
                     color.a = MultiplyAlpha(color.a, GetDisabledAlpha());
