@@ -65,6 +65,10 @@ public:
     ZeFormatter& AddDouble(double value);
     /// As AddDouble with the caller's decimals (0 to 99) in place of the slot's.
     ZeFormatter& AddDoubleDecimals(double value, int32_t decimals);
+    /// Feeds a point as the text "x,y" (integers, so a slot's decimals do not apply).
+    ZeFormatter& AddPoint(const ZePoint& point);
+    /// Feeds the variant's text form (ZeVariant::ToString).
+    ZeFormatter& AddVariant(const ZeVariant& value);
 
     /// The result so far: placeholders not yet fed contribute nothing.
     const ZeString& GetText() const noexcept { return m_text; }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "core/ZeArray.h"
+#include "core/ZeColor.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeList.h"
 #include "core/ZeObject.h"
+#include "core/ZeRect.h"
 #include "core/ZeString.h"
 #include "core/ZeVariant.h"
 
@@ -228,6 +230,24 @@ public:
     void RemoveAttribute(const ZeHashedString& name) noexcept;
     /// Appends an attribute node that the caller built with new (the list takes it over).
     void AppendAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBack(attribute); }
+
+    // ---- Typed attribute readers (ZeXMLElement_TypedReaders.cpp) ---------------------------------
+    // Each answers the default when the attribute is missing; only HasAttribute's cache changes.
+
+    /// Eight hex digits RRGGBBAA, or six with alpha 255 (ZeColor::FromHexString).
+    ZeColor GetAttributeColor(const ZeHashedString& name, ZeColor defaultColor);
+    /// Two integers "x,y", else "x;y"; numbers that cannot be read stay 0.
+    ZePoint GetAttributePoint(const ZeHashedString& name, ZePoint defaultPoint);
+    /// The point of a text as GetAttributePoint reads it.
+    static ZePoint ParsePointText(const ZeString& text);
+    /// "Not inverted", "Inverted", "By the parent", "Automatic"; an empty or unknown word gives 3.
+    int32_t GetAttributeInversion(const ZeHashedString& name, int32_t defaultIndex);
+    /// "Normal", "Round" ... "Triangle exterior" (0 to 10); an empty or unknown word gives 1.
+    int32_t GetAttributeCornerType(const ZeHashedString& name, int32_t defaultIndex);
+    /// "Vertical" ... "Horizontal double inverted" (0 to 7); an empty or unknown word gives 2.
+    int32_t GetAttributeGradientType(const ZeHashedString& name, int32_t defaultIndex);
+    /// The standard font words "normal" ... "large4" (0 to 7); an empty or unknown word gives 0.
+    int32_t GetAttributeStdFont(const ZeHashedString& name, int32_t defaultIndex);
 
     // ---- Sub-items ------------------------------------------------------------------------------
 
@@ -562,4 +582,12 @@ struct ZeStoreContext
     ZeXMLElement* element = nullptr;
 
     bool IsSaving() const noexcept { return (flags & kSaving) != 0; }
+
+    /// Loads or saves values[i] under the key baseName + (firstNumber + i): saving writes only the
+    /// values that differ from defaultValue by 1e-10 or more; loading takes a sub-item of the key's
+    /// name (its required "value"), else the attribute, else defaultValue. Throws the required
+    /// attribute's error for a sub-item without "value"; values read before it keep their new values.
+    void StoreIndexedDoubles(double (&values)[4], const ZeString& baseName, int32_t firstNumber, double defaultValue);
+    /// The same for 32 values: saving writes every value; loading gives 0 for a missing one.
+    void StoreIndexedDoubles(double (&values)[32], const ZeString& baseName, int32_t firstNumber);
 };
