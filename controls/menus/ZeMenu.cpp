@@ -270,6 +270,7 @@ void ZeMenu::ShowAt(ZePoint screenPoint)
     parentMenu = nullptr;
     owner = nullptr;
     ShowModalNonBlocking();
+    m_placeOnActivation = true;
     UpdateWindow();
 }
 
@@ -352,6 +353,7 @@ void ZeMenu::OpenSubmenu(ZeMenu* submenu, int32_t index)
     submenu->parentMenu = this;
     submenu->owner = nullptr;
     submenu->MoveWindowTo(ZePoint{origin.x + GetShownSize().width, origin.y + std::max(0, item.y1)});
+    submenu->m_placeOnActivation = true;
     submenu->ShowWindow();
     ActivateWindow();
 }
@@ -526,6 +528,14 @@ int32_t ZeMenu::OnMessage(ZeControlMessage& message)
             return 1;
         return ZeListControl::OnMessage(message);
     case ZeControlMessage::Activation:
+        if (message.param1 != 0 && m_placeOnActivation)
+        {
+            // A window moved while the system still maps it can land where it was created (an X
+            // server without a window manager does so): the menu is placed once more when its
+            // window first takes the focus.
+            m_placeOnActivation = false;
+            MoveNativeWindow(position);
+        }
         if (message.param1 == 0)
         {
             if (modalResult != 0 || !flags.closeOnDeactivate || !flags.visible)

@@ -114,12 +114,15 @@ public:
     ZeControlEvent ChosenEvent;
 
 private:
+    friend class ZeMenuBar;
     void HideOpenChain() noexcept;
     bool IsInChain(const ZeControl* window) const noexcept;
     void OnSelectionChanged();
     /// Makes a submenu of a layout description with this menu's list settings.
     ZeMenu* MakeSubmenu(ZeXMLElement& element);
     void LoadItems(ZeXMLElement& element);
+
+    bool m_placeOnActivation = false;
 };
 
 /// Keeps the one free menu (or popup) that a control has open: a new one replaces (closes and

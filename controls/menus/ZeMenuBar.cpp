@@ -177,6 +177,7 @@ void ZeMenuBar::OpenItemMenu(int32_t index)
     menu->parentMenu = nullptr;
     menu->owner = this;
     menu->MoveWindowTo(ZePoint{origin.x + item.x1, origin.y + GetShownSize().height});
+    menu->m_placeOnActivation = true;
     menu->ShowWindow();
     menu->UpdateWindow();
 }

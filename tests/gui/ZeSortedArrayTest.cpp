@@ -104,7 +104,8 @@ TEST(ZeSortedListsTest, NaturalInsertsNamedValuesAndNoCaseLookups)
     {
         ZeString name;
     };
-    // Short and long lists: "Item10" after "Item9"; an equal name goes before the one there.
+    // Short and long lists: "Item 10" after "Item 9" (digit runs count by value where a word
+    // starts); an equal name goes before the one there.
     for (int32_t extra : {0, 8})
     {
         SCOPED_TRACE(extra);
@@ -118,12 +119,12 @@ TEST(ZeSortedListsTest, NaturalInsertsNamedValuesAndNoCaseLookups)
         };
         for (int32_t i = 0; i < extra; ++i)
             add("Aaa");
-        add("Item2");
-        add("Item9");
-        EXPECT_EQ(add("Item10"), extra + 2);
-        EXPECT_EQ(add("Item9"), extra + 1);
+        add("Item 2");
+        add("Item 9");
+        EXPECT_EQ(add("Item 10"), extra + 2);
+        EXPECT_EQ(add("Item 9"), extra + 1);
         EXPECT_EQ(list[extra + 1], owned.back().get());
-        EXPECT_EQ(list[list.Count() - 1]->name, ZeString("Item10"));
+        EXPECT_EQ(list[list.Count() - 1]->name, ZeString("Item 10"));
     }
     ZeArray<ZeNamedValue> named;
     ZeSortedLists::InsertNamed(named, ZeString("beta"), 2);
