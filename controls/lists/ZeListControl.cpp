@@ -115,6 +115,19 @@ void ZeListControl::SetModel(ZeListModel* newModel, bool owned)
     listFlags = static_cast<uint8_t>(owned ? (listFlags | kOwnsModel) : (listFlags & ~kOwnsModel));
 }
 
+void ZeListControl::SetItems(ZeArray<ZeListItem*>&& items, bool owned)
+{
+    auto* arrayModel = (listFlags & kOwnsModel) ? dynamic_cast<ZeListBoxModel*>(model) : nullptr;
+    if (!arrayModel)
+    {
+        arrayModel = new ZeListBoxModel(owned);
+        SetModel(arrayModel, true);
+    }
+    arrayModel->SetItems(std::move(items), owned);
+    if (flags.clipUpdated)
+        Actualise();
+}
+
 int32_t ZeListControl::GetCount() const
 {
     return model ? model->GetCount() : 0;

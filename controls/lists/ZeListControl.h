@@ -69,6 +69,9 @@ public:
     /// Replaces the model (the old one deleted when owned) and records whether the list owns the new one.
     void SetModel(ZeListModel* newModel, bool owned);
     ZeListModel* GetModel() const noexcept { return model; }
+    /// Replaces the items of the list's array model (owned when owned is set); a list on another
+    /// model gets an array model of its own for them.
+    void SetItems(ZeArray<ZeListItem*>&& items, bool owned);
     int32_t GetCount() const;
     /// The item at an index, or null outside the model.
     ZeListItem* GetItem(int32_t index) const;

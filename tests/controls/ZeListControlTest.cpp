@@ -161,6 +161,32 @@ TEST(ZeListModel, MovesShiftTheItemsBetweenAndIndexOfFindsPointersOnly)
     EXPECT_EQ(model.IndexOf(&stranger), -1);
 }
 
+TEST(ZeListControl, SetItemsReplacesTheArrayOfTheModel)
+{
+    StyledScope scope;
+    ListWindow w(scope, 3);
+    ZeListBoxModel* before = &w.list->GetItems();
+    ZeArray<ZeListItem*> items;
+    items.Add(new ZeListBoxItem(ZeString("p")));
+    items.Add(new ZeListBoxItem(ZeString("q")));
+    w.list->SetItems(std::move(items), true);
+    EXPECT_EQ(&w.list->GetItems(), before);
+    EXPECT_EQ(w.Order(), "pq");
+    // A list on a model it does not own gets an array model of its own.
+    ZeListBoxModel outside(false);
+    ZeListBoxItem kept(ZeString("k"));
+    outside.Add(&kept);
+    ZeListControl plain(w.window.get(), ZeString("plain"));
+    plain.SetModel(&outside, false);
+    ZeArray<ZeListItem*> more;
+    more.Add(new ZeListBoxItem(ZeString("m")));
+    plain.SetItems(std::move(more), true);
+    EXPECT_NE(plain.GetModel(), &outside);
+    EXPECT_EQ(plain.GetCount(), 1);
+    EXPECT_EQ(outside.GetCount(), 1);
+    plain.SetModel(nullptr, false);
+}
+
 TEST(ZeListModel, StandardItemsMirrorTheirStatesAndContentItemsKeepTheirDefaults)
 {
     bool checked = false;
