@@ -15,12 +15,15 @@
 #include "controls/ZeTracker.h"
 #include "controls/ZeValueButton.h"
 #include "controls/ZeValueControl.h"
+#include "controls/lists/ZeListBox.h"
+#include "controls/lists/ZeTreeControl.h"
+#include "controls/menus/ZeMenu.h"
+#include "controls/menus/ZeMenuBar.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlFactory.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/ZePopupWindow.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
@@ -37,6 +40,18 @@ ZeVellumar* StyleOf(const ZeControl* control) noexcept
     return dynamic_cast<ZeVellumar*>(control->GetStyle());
 }
 } // namespace ze::detail
+
+const ZeVariant* ze::detail::FindAttribute(ZeXMLElement& element, const char* name)
+{
+    const ZeHashedString key(ZeString::Borrow(name));
+    return element.HasAttribute(key) ? &element.GetAttribute() : nullptr;
+}
+
+int32_t ze::detail::StyleValueOf(ZeControl* control, int32_t index)
+{
+    ZeGuiStyleServices* services = ZeGuiStyleServices::Get();
+    return services ? services->GetStyleValue(control, index) : 0;
+}
 
 namespace
 {
@@ -314,44 +329,38 @@ private:
 
 StyleServices g_services;
 
-// The help menu opened without a module to keep it (tests, tools).
-std::unique_ptr<ZeControl> g_looseHelpMenu;
+// The right-click help menu: one item "Help" (value 2) that opens the control's help. A new help
+// menu closes and deletes the previous one; the control's own slot deletes it with the control.
+ZeControl* g_helpMenu = nullptr;
 
-// The right-click help menu of a control: one item "Help" that opens the control's help. A popup
-// with one button stands in for the menu control; the module keeps the open one, and a new one
-// replaces it.
 void ShowHelpMenu(ZeControl* control)
 {
     if (!control)
         return;
-    auto menu = std::make_unique<ZePopupWindow>(control, ZeString::Borrow("Menu"));
-    ZePopupWindow* const popup = menu.get();
-    auto* item = new ZeButton(popup, ZeString::Borrow("Help"), ZeContentPtr(ZeString::Borrow("Help"), 24));
-    item->SetHelp(ZeString::Borrow("Displays information about the control."));
-    item->SetClickTarget(popup, 2);
-    popup->AddLineLayoutForChildren(0, 1);
-    popup->ItemChosenEvent.AddHandler(control,
-                                      [control](ZeControlEventArgs& args)
-                                      {
-                                          if (args.code == 2 && ZeWindows::s_showControlHelp)
-                                              ZeWindows::s_showControlHelp(false, control);
-                                      });
-    if (auto* module = dynamic_cast<ZeWindowsModule*>(control->module))
-        module->SetPopupWindow(std::move(menu));
-    else
+    if (ZeControl* previous = g_helpMenu)
     {
-        g_looseHelpMenu = std::move(menu);
-        // Without a module the menu goes with the window it belongs to, never after it (and so
-        // never after the style it paints with).
-        if (ZeControl* owner = popup->ownerWindow)
-            owner->DestroyEvent.AddHandler(popup,
-                                           [popup](ZeControlEventArgs&)
-                                           {
-                                               if (g_looseHelpMenu.get() == popup)
-                                                   g_looseHelpMenu.reset();
-                                           });
+        g_helpMenu = nullptr;
+        if (previous->flags.visible)
+            previous->HideWindow();
+        delete previous;
     }
-    popup->ShowAtCursor();
+    auto* menu = new ZeMenu(control, ZeString::Borrow("Menu"));
+    g_helpMenu = menu;
+    menu->DestroyEvent.AddHandler(menu,
+                                  [menu](ZeControlEventArgs&)
+                                  {
+                                      if (g_helpMenu == menu)
+                                          g_helpMenu = nullptr;
+                                  });
+    ZeMenuItem* item = menu->AddMenuItem(ZeString::Borrow("Help"), 30, 2);
+    item->ChosenEvent.AddHandler(control,
+                                 [control](ZeControlEventArgs& args)
+                                 {
+                                     if (args.code == 2 && ZeWindows::s_showControlHelp)
+                                         ZeWindows::s_showControlHelp(false, control);
+                                 });
+    ZeMenuOwnerSlot::Hold(control, menu);
+    menu->ShowAtCursor();
 }
 
 // The window services that ask the style: whether a window point lies in the caption the style
@@ -436,4 +445,7 @@ void ZeRegisterStandardControls()
                  [](ZeControl* p) -> ZeControl* { return ZeKnob::ZeKnob_Rotator(p, ZeString(), nullptr, false); });
     RegisterWord("valuebutton",
                  [](ZeControl* p) -> ZeControl* { return new ZeValueButton(p, ZeString(), nullptr, false); });
+    RegisterWord("listbox", [](ZeControl* p) -> ZeControl* { return new ZeListBox(p, ZeString()); });
+    RegisterWord("menubar", [](ZeControl* p) -> ZeControl* { return new ZeMenuBar(p, ZeString()); });
+    RegisterWord("treecontrol", [](ZeControl* p) -> ZeControl* { return new ZeTreeControl(p, ZeString()); });
 }

@@ -9,6 +9,7 @@
 
 class ZeControl;
 class ZeVellumar;
+class ZeVariant;
 class ZeXMLElement;
 
 namespace ze::detail
@@ -40,6 +41,10 @@ ZeVellumar* StyleOf(const ZeControl* control) noexcept;
 ZeStyleTarget StyleTargetOf(ZeVellumar& style, ZeControl& control, uint8_t paintState) noexcept;
 /// Appends one "controlitem" sub-element holding the help sentence (UTF-8 STML).
 void AddHelpItem(ZeXMLElement& element, const char* text);
+/// The attribute of that name, or null when the element has none.
+const ZeVariant* FindAttribute(ZeXMLElement& element, const char* name);
+/// One of the style's named values for the control (0 without style services).
+int32_t StyleValueOf(ZeControl* control, int32_t index);
 /// The five help sentences that the tracker and the dragged value controls share: left drag, right
 /// button, wheel and keys, Home and End, Escape.
 void AddValueHelpItems(ZeXMLElement& element);

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "core/ZeArray.h"
+#include "core/ZeString.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 /// Operations over a `ZeArray` whose items never decrease under a comparison cmp(item, key) that
@@ -30,5 +33,108 @@ struct ZeSortedArray
     template <class Array, class Item, class Compare> static int32_t Insert(Array& array, Item&& item, Compare compare)
     {
         return array.InsertSorted(static_cast<Item&&>(item), compare);
+    }
+};
+
+/// A name with a number, kept in name order (without case) by ZeSortedArray::InsertNamed.
+struct ZeNamedValue
+{
+    ZeString name;
+    int32_t value = 0;
+};
+
+/// Searches and inserts of the framework's sorted lists of names and positions. Two doubles count as
+/// equal when they differ by at most 1e-10.
+struct ZeSortedLists
+{
+    static constexpr double kTolerance = 1e-10;
+
+    /// The index i of the interval [v(i), v(i+1)) that holds the value, clamped to first .. last - 1;
+    /// -1 for fewer than two values. Values below the first give first, above the last last - 1.
+    static int32_t FindInterval(const ZeArray<double>& values, int32_t first, int32_t last, double value)
+    {
+        const int32_t n = last - first + 1;
+        if (n <= 1)
+            return -1;
+        if (n == 2)
+            return first;
+        if (values[first] - value > kTolerance)
+            return first;
+        if (values[last] - value < -kTolerance)
+            return last - 1;
+        if (std::abs(values[last] - value) <= kTolerance)
+            return last - 1;
+        int32_t lo = first;
+        int32_t hi = last;
+        while (hi - lo > 1)
+        {
+            const int32_t m = lo + (hi - lo) / 2;
+            const double d = values[m] - value;
+            if (std::abs(d) <= kTolerance)
+                return std::min(m, last - 1);
+            if (d < 0)
+                lo = m;
+            else
+                hi = m;
+        }
+        return std::min(lo, last - 1);
+    }
+
+    /// The index of the record whose value (valueOf(item)) equals the key, else of its lower (or,
+    /// with upper, upper) neighbour; values outside the range give its ends; -1 for an empty range.
+    template <class Array, class ValueOf>
+    static int32_t FindNearestByValue(const Array& array, int32_t first, int32_t last, double key, bool upper,
+                                      ValueOf valueOf)
+    {
+        const int32_t n = last - first + 1;
+        if (n <= 0)
+            return -1;
+        if (n == 1)
+            return first;
+        if (valueOf(array[first]) - key >= -kTolerance)
+            return first;
+        if (valueOf(array[last]) - key <= kTolerance)
+            return last;
+        int32_t lo = first;
+        int32_t hi = last;
+        while (hi - lo > 1)
+        {
+            const int32_t m = lo + (hi - lo) / 2;
+            const double d = valueOf(array[m]) - key;
+            if (std::abs(d) <= kTolerance)
+                return m;
+            if (d < 0)
+                lo = m;
+            else
+                hi = m;
+        }
+        return upper ? hi : lo;
+    }
+
+    /// Inserts the item in the natural order of its name (nameOf(item), digit runs by value); an
+    /// equal name goes before the one already there. Answers the index.
+    template <class T, class NameOf> static int32_t InsertNatural(ZeArray<T*>& array, T* item, NameOf nameOf)
+    {
+        return array.InsertSorted(item, [&nameOf](T* a, T* b)
+                                  { return nameOf(a).CompareNatural(0, nameOf(b), 0, 2147483647); });
+    }
+
+    /// Inserts a copy of the name and value in name order without case; duplicates stay. Answers the index.
+    static int32_t InsertNamed(ZeArray<ZeNamedValue>& array, const ZeString& name, int32_t value)
+    {
+        ZeNamedValue record;
+        record.name = name;
+        record.value = value;
+        return array.InsertSorted(record, [](const ZeNamedValue& a, const ZeNamedValue& b)
+                                  { return a.name.CompareNoCase(0, b.name, 0, 2147483647); });
+    }
+
+    /// The index of the first text equal to the text without case, or -1.
+    static int32_t IndexOfNoCase(const ZeArray<ZeString>& texts, const ZeString& text)
+    {
+        for (int32_t i = 0; i < texts.Count(); ++i)
+            if (texts[i].EqualsNoCase(text))
+                return i;
+        return -1;
     }
 };

@@ -4,6 +4,7 @@
 // behind stored window sizes and the right-click help menu.
 #include "ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
+#include "controls/menus/ZeMenu.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeTracker.h"
@@ -216,17 +217,18 @@ TEST(ZeStandardControls, TheRightClickHelpMenuOpensTheControlsHelpAndReplacesThe
         scope.system.PostClick(window.get(), at, WM_RBUTTONDOWN);
         scope.system.ProcessMessages();
     }
-    // The second menu replaced the first: one popup is owned by the window, and it is shown.
+    // The second menu replaced the first: one menu is owned by the window, and it is shown.
     ASSERT_EQ(window->ownedWindows.Count(), 1);
-    ZeControl* menu = window->ownedWindows[0];
+    auto* menu = dynamic_cast<ZeMenu*>(window->ownedWindows[0]);
+    ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->modalResult, 0);
     EXPECT_EQ(menu->id.ToUTF8(), "Menu");
     EXPECT_TRUE(menu->flags.visible);
-    ASSERT_EQ(menu->children.Count(), 1);
-    ZeControl* item = menu->children[0];
-    EXPECT_EQ(item->help.ToUTF8(), "Displays information about the control.");
-    static_cast<ZeButton*>(item)->Click();
-    ZeGlobalEventQueue().Run(); // the click chooses the item
+    EXPECT_EQ(ZeMenuOwnerSlot::Find(helped), menu);
+    ASSERT_EQ(menu->GetCount(), 1);
+    EXPECT_EQ(menu->GetMenuItem(0)->GetValue(), 2);
+    menu->SelectIndex(0, false);
+    menu->ChooseCurrent();
     ZeGlobalEventQueue().Run(); // the chosen item opens the help
     EXPECT_EQ(g_helpShownFor, helped);
     EXPECT_FALSE(menu->flags.visible);

@@ -2,6 +2,8 @@
 #include "gui/ZeSortedArray.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -64,5 +66,76 @@ TEST(ZeSortedArrayTest, InsertKeepsOrderAcrossTheBisectionRegime)
     for (int k = 0; k <= 12; ++k)
         EXPECT_EQ(array[ZeSortedArray::Find(array, 0, array.Count() - 1, k, ByKey{})]->key, k);
     EXPECT_EQ(ZeSortedArray::Find(array, 0, array.Count() - 1, 13, ByKey{}), -1);
+}
+
+TEST(ZeSortedListsTest, IntervalsClampToTheLastIntervalAndNearestValuesUseTheTolerance)
+{
+    ZeArray<double> values;
+    for (double v : {0.0, 1.0, 2.0, 3.0})
+        values.Add(v);
+    struct Case
+    {
+        double value;
+        int32_t interval;
+    };
+    for (const Case& c : {Case{1.5, 1}, Case{3.0, 2}, Case{-5.0, 0}, Case{7.0, 2}, Case{2.0, 2}, Case{1.0 - 1e-12, 1}})
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ZeSortedLists::FindInterval(values, 0, 3, c.value), c.interval);
+    }
+    EXPECT_EQ(ZeSortedLists::FindInterval(values, 0, 0, 0.5), -1);
+
+    std::vector<Item> records{{0, 0}, {10, 1}, {20, 2}};
+    ZeArray<Item*> array;
+    for (Item& r : records)
+        array.Add(&r);
+    auto valueOf = [](const Item* item) { return static_cast<double>(item->key); };
+    EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, 2, 14.0, false, valueOf), 1);
+    EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, 2, 14.0, true, valueOf), 2);
+    EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, 2, 10.00000000001, true, valueOf), 1);
+    EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, 2, -3.0, true, valueOf), 0);
+    EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, 2, 99.0, false, valueOf), 2);
+    EXPECT_EQ(ZeSortedLists::FindNearestByValue(array, 0, -1, 1.0, false, valueOf), -1);
+}
+
+TEST(ZeSortedListsTest, NaturalInsertsNamedValuesAndNoCaseLookups)
+{
+    struct Named
+    {
+        ZeString name;
+    };
+    // Short and long lists: "Item 10" after "Item 9" (digit runs count by value where a word
+    // starts); an equal name goes before the one there.
+    for (int32_t extra : {0, 8})
+    {
+        SCOPED_TRACE(extra);
+        std::vector<std::unique_ptr<Named>> owned;
+        ZeArray<Named*> list;
+        auto nameOf = [](const Named* n) -> const ZeString& { return n->name; };
+        auto add = [&](const char* text)
+        {
+            owned.push_back(std::make_unique<Named>(Named{ZeString::FromUTF8(text)}));
+            return ZeSortedLists::InsertNatural(list, owned.back().get(), nameOf);
+        };
+        for (int32_t i = 0; i < extra; ++i)
+            add("Aaa");
+        add("Item 2");
+        add("Item 9");
+        EXPECT_EQ(add("Item 10"), extra + 2);
+        EXPECT_EQ(add("Item 9"), extra + 1);
+        EXPECT_EQ(list[extra + 1], owned.back().get());
+        EXPECT_EQ(list[list.Count() - 1]->name, ZeString("Item 10"));
+    }
+    ZeArray<ZeNamedValue> named;
+    ZeSortedLists::InsertNamed(named, ZeString("beta"), 2);
+    ZeSortedLists::InsertNamed(named, ZeString("Alpha"), 1);
+    EXPECT_EQ(ZeSortedLists::InsertNamed(named, ZeString("ALPHA"), 3), 0);
+    ASSERT_EQ(named.Count(), 3);
+    EXPECT_EQ(named[2].name, ZeString("beta"));
+    ZeArray<ZeString> texts;
+    texts.Add(ZeString("One"));
+    texts.Add(ZeString("two"));
+    EXPECT_EQ(ZeSortedLists::IndexOfNoCase(texts, ZeString("TWO")), 1);
+    EXPECT_EQ(ZeSortedLists::IndexOfNoCase(texts, ZeString("three")), -1);
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "gui/ZeMenuItem.h"
+#include "controls/menus/ZeMenu.h"
 
 #include "drawing/ZeContent.h"
 #include "drawing/ZeControlDrawerToZeBitmap.h"
@@ -28,15 +28,15 @@ TEST(ZeMenuItem, RowTextWithAndWithoutIcon)
 TEST(ZeMenuItem, NewItemsReportTheDefaultStateAndShareTheirContent)
 {
     ZeMenuItem item(ZeString("Open"), 35, 42, false);
-    EXPECT_EQ(item.GetStateBits(), 0x24);
+    EXPECT_EQ(item.GetState(), 0x24);
     EXPECT_EQ(item.GetValue(), 42);
     ZeContentPtr a = item.GetContent();
     ZeContentPtr b = item.GetContent();
     EXPECT_EQ(a.Get(), b.Get());
     ASSERT_NE(a.Get(), nullptr);
-    item.kind = 2;
-    item.third = 1;
-    EXPECT_EQ(item.GetStateBits(), 2 | 4 | 8 | 32);
+    item.SetCheck(2);
+    item.SetSelected(true);
+    EXPECT_EQ(item.GetState(), 2 | 4 | 8 | 32);
 }
 
 namespace
@@ -45,7 +45,7 @@ namespace
 class PlainItem final : public ZeListItem
 {
 public:
-    ZeContentPtr GetContent() override { return ZeContentPtr(); }
+    ZeContentPtr GetContent() const override { return ZeContentPtr(); }
 };
 
 class CountedObject final : public ZeObject
@@ -65,7 +65,7 @@ private:
 TEST(ZeMenuItem, TheItemInterfaceAnswersTheDefaultsOfAnEmptyItem)
 {
     PlainItem item;
-    EXPECT_EQ(item.GetStateBits(), 0x24);
+    EXPECT_EQ(item.GetState(), 0x24);
     EXPECT_TRUE(item.HasCheckBox());
     EXPECT_EQ(item.GetCheck(), 0);
     EXPECT_TRUE(item.IsEnabled());
@@ -74,9 +74,10 @@ TEST(ZeMenuItem, TheItemInterfaceAnswersTheDefaultsOfAnEmptyItem)
     EXPECT_FALSE(item.IsSelected());
     EXPECT_TRUE(item.CanMove());
     EXPECT_TRUE(item.CanDrag());
-    EXPECT_EQ(item.GetHeight(nullptr), 0);
-    EXPECT_FALSE(item.HasId());
-    EXPECT_TRUE(item.GetText().IsEmpty());
+    EXPECT_EQ(item.MeasureHeight(nullptr, 100, false), 0);
+    // Items are identified by what they show: an item without content has the empty id.
+    EXPECT_TRUE(item.HasId());
+    EXPECT_TRUE(item.GetId().IsEmpty());
     EXPECT_FALSE(item.OnClick(nullptr));
     EXPECT_FALSE(item.OnDoubleClick(nullptr));
     EXPECT_FALSE(item.OnRightClick(nullptr));
@@ -96,14 +97,14 @@ TEST(ZeMenuItem, SettersChangeTheStateBits)
         {"disabled", [](ZeMenuItem& i) { i.SetEnabled(0); }, 0x20},
         {"selected", [](ZeMenuItem& i) { i.SetSelected(true); }, 0x2C},
         {"no check box", [](ZeMenuItem& i) { i.SetHasCheckBox(0); }, 0x04},
-        {"all", [](ZeMenuItem& i) { i.SetCheck(1), i.SetSelected(true), i.fourth = 1; }, 0x3D},
+        {"all", [](ZeMenuItem& i) { i.SetCheck(1), i.SetSelected(true), i.spare = 1; }, 0x3D},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ZeMenuItem item(ZeString("Row"), -1, 0, false);
         c.change(item);
-        EXPECT_EQ(item.GetStateBits(), c.expected);
+        EXPECT_EQ(item.GetState(), c.expected);
         EXPECT_EQ(item.GetCheck(), c.expected & 3);
         EXPECT_EQ(item.IsEnabled(), (c.expected & 4) != 0);
         EXPECT_EQ(item.IsSelected(), (c.expected & 8) != 0);
@@ -145,8 +146,8 @@ TEST(ZeMenuItem, HeightIsTheContentsNaturalHeightForTheList)
     ZeMenuItem twoLines(ZeString("Open"), ZeString("Opens a file from the disk."), 35, 2);
     ZeMenuItem plain(ZeContentPtr(ZeString("Open"), 24), 3);
     ZeMenuItem empty(ZeContentPtr(), 4);
-    const int32_t h1 = oneLine.GetHeight(&list);
-    const int32_t h2 = twoLines.GetHeight(&list);
+    const int32_t h1 = oneLine.MeasureHeight(&list, 0, false);
+    const int32_t h2 = twoLines.MeasureHeight(&list, 0, false);
     // The text's line (13-pixel font) in a cell padded by 3 on each side.
     EXPECT_GE(h1, dispatch->style.LineHeight(0) + 6);
     EXPECT_GT(h2, h1);
@@ -156,11 +157,11 @@ TEST(ZeMenuItem, HeightIsTheContentsNaturalHeightForTheList)
     const ZeContentPtr text = plain.GetContent();
     const int32_t expected = const_cast<ZeContent*>(text.Get())->GetHeight(text, probe);
     EXPECT_GT(expected, dispatch->style.LineHeight(0));
-    EXPECT_EQ(plain.GetHeight(&list), expected);
+    EXPECT_EQ(plain.MeasureHeight(&list, 0, false), expected);
     EXPECT_EQ(dispatch->created, 3);
     EXPECT_EQ(dispatch->deleted, 3); // every drawer went back to the window
-    EXPECT_EQ(empty.GetHeight(&list), 0);
-    EXPECT_EQ(oneLine.GetHeight(nullptr), 0);
+    EXPECT_EQ(empty.MeasureHeight(&list, 0, false), 0);
+    EXPECT_EQ(oneLine.MeasureHeight(nullptr, 0, false), 0);
 }
 
 TEST(ZeMenuItem, ItemsCompareByTheirContentTextsIgnoringCase)
@@ -168,16 +169,16 @@ TEST(ZeMenuItem, ItemsCompareByTheirContentTextsIgnoringCase)
     ZeMenuItem apple(ZeContentPtr(ZeString("apple"), 0), 0);
     ZeMenuItem banana(ZeContentPtr(ZeString("Banana"), 0), 0);
     ZeMenuItem upper(ZeContentPtr(ZeString("APPLE"), 0), 0);
-    EXPECT_LT(apple.Compare(banana), 0);
-    EXPECT_GT(banana.Compare(apple), 0);
-    EXPECT_EQ(apple.Compare(upper), 0);
-    EXPECT_EQ(banana.CompareWithText(ZeString("banana")), 0);
-    EXPECT_LT(apple.CompareWithText(ZeString("b")), 0);
+    EXPECT_LT(apple.CompareItem(banana), 0);
+    EXPECT_GT(banana.CompareItem(apple), 0);
+    EXPECT_EQ(apple.CompareItem(upper), 0);
+    EXPECT_EQ(banana.CompareText(ZeString("banana")), 0);
+    EXPECT_LT(apple.CompareText(ZeString("b")), 0);
     // A content whose text comes from its callback compares by the callback's answer.
     ZeContentPtr called(ZeString("zzz"), 0);
     called.Edit().SetTextCallback([](const ZeContentPtr&) { return ZeString("Aardvark"); });
     ZeMenuItem calledItem(called, 0);
-    EXPECT_LT(calledItem.Compare(apple), 0);
+    EXPECT_LT(calledItem.CompareItem(apple), 0);
 }
 
 TEST(ZeMenuItem, OwnedAttachmentsGoWithTheItem)

@@ -1,0 +1,329 @@
+// ZeMenuBar: items, measuring, layout, painting and the hot item's menu.
+#include "controls/menus/ZeMenuBar.h"
+
+#include "controls/ZeStandardControls_Internal.h"
+#include "controls/menus/ZeMenu.h"
+#include "drawing/ZeDrawer.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/ZePaintDispatch.h"
+#include "io/ZeXMLElement.h"
+#include "style/ZeVellumar.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int32_t kKeyEnter = 13;
+constexpr int32_t kKeyLeft = 37;
+constexpr int32_t kKeyRight = 39;
+constexpr int32_t kMenuBarType = 24;
+// Style values: room left and right of an item's content, and the overlap of neighbours.
+constexpr int32_t kLeftSizeValue = 15;
+constexpr int32_t kRightSizeValue = 16;
+constexpr int32_t kOverlapValue = 17;
+} // namespace
+
+ZeMenuBar::ZeMenuBar(ZeControl* parent, const ZeString& id)
+    : ZeControl(parent, id)
+{
+    controlType = kMenuBarType;
+}
+
+ZeMenuBar::~ZeMenuBar()
+{
+    for (Item* item : m_items)
+    {
+        delete item->menu;
+        item->menu = nullptr;
+    }
+    m_items.DeleteAll();
+}
+
+int32_t ZeMenuBar::AddItem(std::unique_ptr<Item> item)
+{
+    if (item->menu)
+        item->menu->owner = this;
+    m_items.Add(item.release());
+    return m_items.Count() - 1;
+}
+
+int32_t ZeMenuBar::AddItem(const ZeContentPtr& content, ZeMenu* menu)
+{
+    auto item = std::make_unique<Item>();
+    item->content = content;
+    item->menu = menu;
+    return AddItem(std::move(item));
+}
+
+int32_t ZeMenuBar::Metric(int32_t index) const
+{
+    return ze::detail::StyleValueOf(const_cast<ZeMenuBar*>(this), index);
+}
+
+void ZeMenuBar::MeasureItems(int32_t maxHeight)
+{
+    if (m_items.IsEmpty())
+        return;
+    ZeScopedControlDrawer measuring(this);
+    for (Item* item : m_items)
+    {
+        ZeContent& content = item->content.Edit();
+        content.alignment = 0;
+        int32_t w = 0;
+        int32_t h = 0;
+        content.ComputeSize(item->content, measuring.Get(), w, h);
+        if (maxHeight > 0 && h > maxHeight && content.DependsOnWidth(item->content))
+        {
+            w = std::max(w, content.GetWidthForHeight(item->content, measuring.Get(), maxHeight));
+            h = maxHeight;
+        }
+        item->width = w;
+        item->height = h;
+    }
+}
+
+int32_t ZeMenuBar::GetContentSize(int32_t& width, int32_t& height)
+{
+    width = 0;
+    height = 0;
+    if (m_items.IsEmpty())
+        return 0;
+    if (m_items[0]->width == 0 && m_items[0]->height == 0)
+        MeasureItems(0);
+    for (Item* item : m_items)
+    {
+        width += item->width + Metric(kLeftSizeValue) + Metric(kRightSizeValue);
+        height = std::max(height, item->height);
+    }
+    width -= Metric(kOverlapValue) * (m_items.Count() - 1);
+    return width;
+}
+
+ZeSize ZeMenuBar::GetContentMinimalSize(ZeSize size)
+{
+    (void)size;
+    int32_t w = 0;
+    int32_t h = 0;
+    GetContentSize(w, h);
+    return ZeSize{w, h};
+}
+
+void ZeMenuBar::UpdateClipRect()
+{
+    ZeControl::UpdateClipRect();
+    MeasureItems(size.height);
+}
+
+ZeRect ZeMenuBar::GetItemRect(int32_t index) const
+{
+    if (index < 0 || index >= m_items.Count())
+        return ZeRect{0, 0, -1, -1};
+    const int32_t left = Metric(kLeftSizeValue);
+    const int32_t right = Metric(kRightSizeValue);
+    const int32_t overlap = Metric(kOverlapValue);
+    int32_t x = 0;
+    for (int32_t i = 0; i < index; ++i)
+        x += left + m_items[i]->width + right - overlap;
+    return ZeRect{x, 0, x + left + m_items[index]->width + right - 1, size.height - 1};
+}
+
+int32_t ZeMenuBar::GetItemAt(ZePoint point) const
+{
+    for (int32_t i = 0; i < m_items.Count(); ++i)
+        if (GetItemRect(i).Contains(point.x, point.y))
+            return i;
+    return -1;
+}
+
+void ZeMenuBar::HideItemMenu(int32_t index) noexcept
+{
+    if (index < 0 || index >= m_items.Count() || !m_items[index]->menu)
+        return;
+    ZeMenu* menu = m_items[index]->menu;
+    // Hiding a window hides the windows it owns: the menu's open submenus go with it.
+    menu->HideWindow();
+    menu->flags.shown = false;
+}
+
+void ZeMenuBar::SelectItem(int32_t index)
+{
+    if (index != m_hot)
+    {
+        HideItemMenu(m_hot);
+        m_hot = index;
+        Invalidate();
+        ZeControlEventArgs args;
+        args.control = this;
+        args.code = index;
+        ChangeEvent.Post(args);
+    }
+    OpenItemMenu(index);
+}
+
+void ZeMenuBar::OpenItemMenu(int32_t index)
+{
+    if (!m_open || index < 0 || index >= m_items.Count() || !m_items[index]->menu)
+        return;
+    ZeMenu* menu = m_items[index]->menu;
+    if (menu->flags.visible && menu->flags.shown)
+        return;
+    menu->ComputeMinimalSize();
+    menu->size = menu->minimalSize;
+    const ZeRect item = GetItemRect(index);
+    const ZePoint origin = GetScreenOrigin();
+    menu->chosenValue = -1;
+    menu->chosenItem = nullptr;
+    menu->parentMenu = nullptr;
+    menu->owner = this;
+    menu->MoveWindowTo(ZePoint{origin.x + item.x1, origin.y + GetShownSize().height});
+    menu->m_placeOnActivation = true;
+    menu->ShowWindow();
+    menu->UpdateWindow();
+}
+
+void ZeMenuBar::Close() noexcept
+{
+    HideItemMenu(m_hot);
+    m_open = false;
+    m_hot = -1;
+    Invalidate();
+}
+
+void ZeMenuBar::LoadProperties(ZeXMLElement& element)
+{
+    ZeControl::LoadProperties(element);
+    ZeXMLSubItemIterator items;
+    items.Start(element, ZeString("item"));
+    while (items.Next())
+    {
+        ZeXMLElement& sub = *items.GetCurrent();
+        auto item = std::make_unique<Item>();
+        if (sub.HasSubItem(ZeString("item")))
+        {
+            item->menu = new ZeMenu(this, ZeString("Menu"));
+            item->menu->LoadProperties(sub);
+        }
+        item->content.Load(sub);
+        AddItem(std::move(item));
+    }
+}
+
+void ZeMenuBar::PaintContents(ZeDrawer& drawer)
+{
+    ZeVellumar* style = ze::detail::StyleOf(this);
+    const int32_t left = Metric(kLeftSizeValue);
+    const int32_t right = Metric(kRightSizeValue);
+    for (int32_t i = 0; i < m_items.Count(); ++i)
+    {
+        Item& item = *m_items[i];
+        const ZeRect r = GetItemRect(i);
+        if (style)
+        {
+            ZeStyleTarget target = ze::detail::StyleTargetOf(*style, *this, drawer.GetPaintState());
+            style->PaintMenuBarItem(target, drawer, r, i == m_hot, (item.itemFlags & 1) != 0, false);
+        }
+        if (auto* content = const_cast<ZeContent*>(item.content.Get()))
+            content->Paint(item.content, drawer, ZeRect{r.x1 + left, r.y1, r.x2 - right, r.y2}, 0, 255);
+    }
+}
+
+int32_t ZeMenuBar::OnMessage(ZeControlMessage& message)
+{
+    const ZePoint point{message.x - windowPosition.x, message.y - windowPosition.y};
+    switch (message.code)
+    {
+    case ZeControlMessage::LeftDown:
+    {
+        const int32_t index = GetItemAt(point);
+        if (index >= 0 && !m_items[index]->menu)
+        {
+            ZeControlEventArgs args;
+            args.control = this;
+            args.code = index;
+            args.point = ZePoint{index, 0};
+            m_items[index]->ItemEvent.Post(args);
+            ChosenEvent.Post(args);
+            Close();
+            return 1;
+        }
+        m_open = !m_open;
+        if (!m_open)
+            HideItemMenu(m_hot);
+        SelectItem(index);
+        return 1;
+    }
+    case ZeControlMessage::MouseMove:
+    {
+        const int32_t index = GetItemAt(point);
+        if (index >= 0 && index != m_hot)
+            SelectItem(index);
+        return 1;
+    }
+    case ZeControlMessage::KeyDown:
+        if (message.key == kKeyEnter)
+        {
+            m_open = true;
+            OpenItemMenu(m_hot);
+            return 1;
+        }
+        if (message.key == kKeyLeft || message.key == kKeyRight)
+        {
+            if (!m_items.IsEmpty())
+                SelectItem(std::clamp(m_hot + (message.key == kKeyLeft ? -1 : 1), 0, m_items.Count() - 1));
+            return 1;
+        }
+        return ZeControl::OnMessage(message);
+    case ZeControlMessage::KeyUp:
+        if (message.key == kKeyEnter || message.key == kKeyLeft || message.key == kKeyRight)
+            return 1;
+        return ZeControl::OnMessage(message);
+    case ZeControlMessage::FocusGained:
+        if (m_hot < 0 && !m_items.IsEmpty())
+            SelectItem(0);
+        return ZeControl::OnMessage(message);
+    case ZeControlMessage::FocusLost:
+        if (!m_open)
+        {
+            m_hot = -1;
+            Invalidate();
+        }
+        return ZeControl::OnMessage(message);
+    case ZeControlMessage::MenuEnded:
+    {
+        auto* menu = reinterpret_cast<ZeMenu*>(message.param1);
+        int32_t index = -1;
+        for (int32_t i = 0; i < m_items.Count(); ++i)
+            if (m_items[i]->menu == menu)
+                index = i;
+        if (index < 0)
+            return ZeControl::OnMessage(message);
+        m_open = false;
+        menu->HideWindow();
+        menu->flags.shown = false;
+        if (message.param2 != 2)
+        {
+            ZeControlEventArgs args;
+            args.control = this;
+            args.code = menu->chosenValue;
+            args.point = ZePoint{index, 0};
+            ChosenEvent.Post(args);
+            m_hot = -1;
+        }
+        Invalidate();
+        if (window)
+            window->ActivateWindow();
+        return 1;
+    }
+    default:
+        return ZeControl::OnMessage(message);
+    }
+}
+
+int32_t ZeMenuBar::GetHitTestCode(ZePoint point, ZeObject** cursor)
+{
+    const int32_t index = GetItemAt(point);
+    if (index >= 0 && (m_items[index]->itemFlags & 1))
+        return 4;
+    return ZeControl::GetHitTestCode(point, cursor);
+}
