@@ -338,7 +338,6 @@ TEST(ZeAudioPluginBaseTest, BlockToolbox)
     ListOwner owner;
     owner.Prepare(48000.0, 2);
     float l[4] = {1, 1, 1, 1};
-    float r[4] = {0, 0, 0, 0};
     float a[4] = {};
     float b[4] = {};
     float* one[1] = {l};

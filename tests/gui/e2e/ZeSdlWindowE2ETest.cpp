@@ -161,14 +161,19 @@ struct WindowManager
 struct RealWindow
 {
     int32_t gpuMode = ZeGetGlobalSettings().enable;
-    ZeSdlWindowSystem system;
+    ZeSdlWindowSystem ownSystem;
+    ZeSdlWindowSystem& system;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(30, 120, 200, 255)};
 
-    RealWindow(ZeSize minimal, bool growWidth, bool growHeight)
+    RealWindow(ZeSize minimal, bool growWidth, bool growHeight) : RealWindow(nullptr, minimal, growWidth, growHeight) {}
+    /// On a window system already started (one started system for several windows), or a new one.
+    RealWindow(ZeSdlWindowSystem* started, ZeSize minimal, bool growWidth, bool growHeight)
+        : system(started ? *started : ownSystem)
     {
         ZeGetGlobalSettings().enable = 0;
-        system.Initialize();
+        if (!started)
+            system.Initialize();
         ZeWindowSystem::SetCurrent(&system);
         window.minimalClientSize = minimal;
         window.flags.encloseChildren = false;
@@ -259,10 +264,15 @@ TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)
         {"grows in height", false, true, 120, 70, 120, 32767},
         {"fixed", false, false, 120, 70, 120, 70},
     };
+    const int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeGetGlobalSettings().enable = 0;
+    ZeSdlWindowSystem system;
+    system.Initialize();
+    ZeGetGlobalSettings().enable = gpuMode;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        RealWindow w(ZeSize{120, 70}, c.growWidth, c.growHeight);
+        RealWindow w(&system, ZeSize{120, 70}, c.growWidth, c.growHeight);
         ASSERT_EQ(w.window.minimalSize.width, 120);
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
         ASSERT_TRUE(ZeX11GetSizeHints(w.NativeId(), minWidth, minHeight, maxWidth, maxHeight));
