@@ -35,9 +35,6 @@ ZeSdlWindowSystem::ZeSdlWindowSystem()
 
 ZeSdlWindowSystem::~ZeSdlWindowSystem()
 {
-    GetQueue().feeder = nullptr;
-    GetQueue().waiter = nullptr;
-    GetQueue().waker = nullptr;
     for (auto& record : m_windows)
     {
         record->gl.reset();
@@ -45,6 +42,12 @@ ZeSdlWindowSystem::~ZeSdlWindowSystem()
         record->window->flags.hasNativeWindow = false;
     }
     m_windows.clear();
+    // A window system never started leaves the queue and the video to the one that was.
+    if (!m_started)
+        return;
+    GetQueue().feeder = nullptr;
+    GetQueue().waiter = nullptr;
+    GetQueue().waker = nullptr;
     // Every window is gone: the textures and the share context follow while SDL still runs.
     if (ZeSdlVideo::IsInitialized())
         ZeDrawerOpenGL::ShutdownGlobal();
@@ -57,6 +60,7 @@ void ZeSdlWindowSystem::Initialize()
     if (!ZeSdlVideo::Initialize(error))
         throw ZeException(ZeString(), ZeString::FromUTF8("Could not start the window system: " + error));
     GetQueue().SetOwnerThread(std::this_thread::get_id());
+    m_started = true;
 }
 
 ZeSdlWindowSystem::NativeWindow* ZeSdlWindowSystem::Find(ZeControl* window) noexcept

@@ -16,7 +16,8 @@ public:
     ZeSdlWindowSystem();
     ~ZeSdlWindowSystem() override;
 
-    /// Starts SDL video; throws ZeException with SDL's reason when there is no display.
+    /// Starts SDL video; throws ZeException with SDL's reason when there is no display. Only a
+    /// started window system stops the video and unhooks the message queue when it goes.
     void Initialize();
 
     void CreateNativeWindow(ZeControl* window) override;
@@ -57,4 +58,5 @@ private:
     struct NativeWindow;
     NativeWindow* Find(ZeControl* window) noexcept;
     std::vector<std::unique_ptr<NativeWindow>> m_windows;
+    bool m_started = false;
 };

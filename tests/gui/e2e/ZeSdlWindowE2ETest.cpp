@@ -281,6 +281,8 @@ TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)
         EXPECT_EQ(maxWidth, c.maxWidth);
         EXPECT_EQ(maxHeight, c.maxHeight);
     }
+    // The windows' own (never started) window systems went without stopping the shared video.
+    EXPECT_TRUE(ZeSdlVideo::IsInitialized());
 }
 
 // Another client destroys the program's window under it; the requests the program still makes about
