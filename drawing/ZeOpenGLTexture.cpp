@@ -190,12 +190,12 @@ void ZeOpenGLTexture::UploadBitmap(const ZeBitmap& bitmap, bool repeat)
     m_uScale = m_vScale = 1.0;
     ++globals.uploads;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // An error left over from earlier work must not be taken for this upload's, on either path.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
     if (globals.exactSizeTextures)
     {
-        // An error left over from earlier work must not be taken for this upload's.
-        while (glGetError() != GL_NO_ERROR)
-        {
-        }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bitmap.GetPixels());
         if (glGetError() == GL_NO_ERROR)
         {

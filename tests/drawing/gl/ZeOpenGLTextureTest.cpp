@@ -131,12 +131,20 @@ TEST(ZeOpenGLTexture, AStaleGLErrorIsNotTakenForAnUploadFailure)
 {
     gltest::Window window(16, 16);
     ZE_REQUIRE_GL(window);
-    ZeBitmap picture(8, 8);
-    picture.Fill(ZeColor::FromRGBA(1, 2, 3));
-    window.drawer.BeginFrame(16, 16, 1.0, 1.0);
-    glEnable(0x1234); // leaves GL_INVALID_ENUM behind
-    EXPECT_NO_THROW(ZeOpenGLTexture::GetWhole(picture, false));
-    window.drawer.EndFrame();
+    // Exact-size textures first (where the card takes them), then the power-of-two padding that a
+    // small texture limit forces for the rest of the process.
+    for (const bool padded : {false, true})
+    {
+        SCOPED_TRACE(padded ? "power-of-two textures" : "exact-size textures");
+        if (padded)
+            ZeDrawerOpenGL::SetMaxTextureSize(2048);
+        ZeBitmap picture(8, 6);
+        picture.Fill(ZeColor::FromRGBA(1, 2, 3));
+        window.drawer.BeginFrame(16, 16, 1.0, 1.0);
+        glEnable(0x1234); // leaves GL_INVALID_ENUM behind
+        EXPECT_NO_THROW(ZeOpenGLTexture::GetWhole(picture, false));
+        window.drawer.EndFrame();
+    }
 }
 
 TEST(ZeOpenGLTexture, DestroyedTexturesAreQueuedAndFreedByTheNextFrame)
