@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     # build tools
-    build-essential cmake ninja-build ccache pkg-config git python3 clang-format
+    build-essential cmake ninja-build ccache pkg-config git python3 clang-format lld
     # certificates of the loopback HTTPS test servers; the download benchmark's peer
     openssl curl
     # tests and benchmarks
