@@ -5,9 +5,11 @@
 // their texts. Needs an X display; Xvfb is started when none is set.
 #include "app/Application.h"
 #include "controls/ZeStandardControls.h"
+#include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeGlobalSettings.h"
 #include "gui/ZeHeadlessWindowSystem.h"
 #include "gui/ZeSdlWindowSystem.h"
 #include "io/ZeResourceLibrary.h"
@@ -50,11 +52,23 @@ void ZeEditorStartToFirstFrame(benchmark::State& state)
         return;
     }
     Resources resources;
+    // Software drawing, as the bare SDL2 window beside it paints.
+    const int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeGetGlobalSettings().enable = 0;
     for (auto _ : state)
     {
         auto app = std::make_unique<Application>();
         app->SetApplicationName(ZeString("ZeVellumarEditor"));
-        app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeSdlWindowSystem>());
+        try
+        {
+            app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeSdlWindowSystem>());
+        }
+        catch (const ZeException& e)
+        {
+            // No usable display after all: say why rather than end the whole run.
+            state.SkipWithError(e.GetMessage().ToUTF8().c_str());
+            break;
+        }
         ZeXMLElement layout;
         app->LoadMainWindowLayout(layout);
         std::unique_ptr<ZeControl> window = app->CreateMainWindow(layout);
@@ -65,6 +79,7 @@ void ZeEditorStartToFirstFrame(benchmark::State& state)
         window.reset();
         app.reset();
     }
+    ZeGetGlobalSettings().enable = gpuMode;
 }
 BENCHMARK(ZeEditorStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -78,7 +93,11 @@ void SDL2WindowStartToFirstFrame(benchmark::State& state)
     for (auto _ : state)
     {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        SDL_Init(SDL_INIT_VIDEO);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        {
+            state.SkipWithError(SDL_GetError());
+            break;
+        }
         SDL_Window* window = SDL_CreateWindow("SDL2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 360, 150, SDL_WINDOW_SHOWN);
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 43, 45, 49));

@@ -1,0 +1,32 @@
+// Entry of the benchmark program. Benchmarks run unattended (often under Xvfb with nobody at the
+// screen), so no message box may wait for an answer here: every box and question is written to the
+// error output at once, and a question is answered as dismissed.
+#include "platform/ZeMessageBox.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void WriteBox(const ZeMessageBoxRequest& request)
+{
+    ZeMessageBox::WriteToStandardError(request);
+}
+
+int32_t WriteQuestion(const ZeMessageBoxRequest& request)
+{
+    ZeMessageBox::WriteToStandardError(request);
+    return -1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ZeMessageBox::SetHook(&WriteBox);
+    ZeMessageBox::SetQuestionHook(&WriteQuestion);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
