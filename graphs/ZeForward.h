@@ -9,6 +9,7 @@ class ZeGraphAxisSource;
 class ZeGraphEditor;
 class ZeGraphPaintControl;
 class ZeHorizontalMarkerGraph;
+class ZeMarkerGraph;
 class ZeRangeGraph;
 class ZeTimeGraphAxis;
 class ZeValueGraph;

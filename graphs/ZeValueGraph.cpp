@@ -392,3 +392,46 @@ int32_t ZeRangeGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     ChangedEvent.ExecuteImmediately(self);
     return 1;
 }
+
+// ---- Marker graph ---------------------------------------------------------------------------------
+
+ZeMarkerGraph::ZeMarkerGraph()
+{
+    opacity = 0.5f;
+}
+
+void ZeMarkerGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    ZeMarkerGraph* self = this;
+    RefreshEvent.ExecuteImmediately(self);
+    const ZeColor color = GetColor(&ed, drawer);
+    const int32_t width = wideLine ? drawer.ScaleX(3) : 1;
+    const ZeRect& p = ed.plotRect;
+    const double v0 = ed.GetViewXStart();
+    const double v1 = ed.GetViewXEnd();
+    for (int32_t m = 0; m < std::min(markerCount, 1); ++m)
+    {
+        const double v = boundValue != nullptr ? *boundValue : markerValue;
+        if (v < v0 || v > v1 || v1 <= v0)
+            continue;
+        const double x = p.x1 + (p.x2 - p.x1) * (v - v0) / (v1 - v0);
+        const auto line = [&](double at, int32_t divisor)
+        {
+            ZeColor c = color;
+            c.a = static_cast<uint8_t>(c.a / divisor);
+            if (integerPixels)
+            {
+                const int32_t xi = static_cast<int32_t>(at);
+                drawer.Line(ZePoint{xi, p.y1}, ZePoint{xi, p.y2}, ZePen{c, width, kBlend});
+            }
+            else
+                drawer.Line(ZePointD{at, double(p.y1)}, ZePointD{at, double(p.y2)}, ZePen{c, width, kBlend});
+        };
+        const double base = integerPixels ? std::round(x) : x;
+        line(base, 1);
+        for (int32_t j = 1; j < leftFadeWidth; ++j)
+            line(base - j, j + 1);
+        for (int32_t j = 1; j < rightFadeWidth; ++j)
+            line(base + j, j + 1);
+    }
+}

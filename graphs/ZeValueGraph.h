@@ -121,3 +121,24 @@ public:
     bool enabled = false;
     ZeEvent<ZeRangeGraph*> ChangedEvent;
 };
+
+/// At most one vertical marker at an x value in view units, with optional fades on either side.
+/// The owner moves it from its refresh event, which runs at the start of every paint with the
+/// graph as argument. The bound variable is borrowed (null: the own value). GUI thread.
+class ZeMarkerGraph : public ZeGraph
+{
+public:
+    ZeMarkerGraph();
+
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+
+    double markerValue = 0;
+    double* boundValue = nullptr;
+    int32_t leftFadeWidth = 0;
+    int32_t rightFadeWidth = 0;
+    /// 0 or 1.
+    int32_t markerCount = 0;
+    bool integerPixels = false;
+    bool wideLine = false;
+    ZeEvent<ZeMarkerGraph*> RefreshEvent;
+};

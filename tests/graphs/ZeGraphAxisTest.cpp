@@ -201,3 +201,27 @@ TEST(ZeGraphAxisLayout, CrowdedLabelsBecomePlainLinesAndVerticalFlips)
     EXPECT_FALSE(none.LayoutLabels(f.drawer, ZeRect{0, 0, 99, 9}, 1, nothing, style, 0, 1, -1));
 }
 } // namespace
+
+namespace
+{
+TEST(ZeGraphAxisControlPaint, MirroredTicksStandAlongTheTopEdge)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("A");
+    auto axis = ZeGraphAxis::ZeGraphAxis_Percent(0, 100, 20);
+    auto* control = new ZeGraphAxisControl(window.get(), ZeString("axis"), axis.get());
+    control->axisStyle.showLabels = false;
+    const ZeColor background = ZeColor::FromRGBA(0, 0, 0, 255);
+    for (bool mirror : {false, true})
+    {
+        SCOPED_TRACE(mirror);
+        control->axisStyle.mirror = mirror;
+        ZeBitmap bitmap = controlstest::PaintAlone(*control, ZeSize{101, 20}, background);
+        const int32_t tickRow = mirror ? 0 : 19;
+        const int32_t otherRow = mirror ? 19 : 0;
+        EXPECT_NE(bitmap.GetPixel(20, tickRow), background) << "a tick at the 20% line";
+        EXPECT_EQ(bitmap.GetPixel(20, otherRow), background);
+        EXPECT_EQ(bitmap.GetPixel(21, tickRow), background);
+    }
+}
+} // namespace
