@@ -161,6 +161,10 @@ void ZeZoomer::SetViewRange(bool notify)
         constexpr double kFull = 1073741824.0;
         double p = std::nearbyint(std::max(1.0, k * page * kScrollRange));
         p = std::clamp(p, 1.0, kFull);
+        // Scaled by 2^30 - 1 a page over the whole range would come out one unit short and leave
+        // the bar in use with nothing to scroll: the whole range is the whole bar.
+        if (page >= r - std::fabs(r) * 1e-12)
+            p = kFull;
         double q = std::trunc(k * (pos - totalMinimum) * kScrollRange);
         q = std::clamp(q, 0.0, kFull - p);
         scrollBar->minimum = 0;
@@ -456,6 +460,12 @@ void ZeZoomer::LoadState(ZeXMLElement& element)
         high = v->ToDouble();
     if ((v = Attribute(element, "mmin")) != nullptr)
         low = v->ToDouble();
+    // A damaged state must not leave a range that is no interval of numbers.
+    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
+    {
+        low = totalMinimum;
+        high = totalMaximum;
+    }
     totalMinimum = low;
     totalMaximum = high;
     SetPageSizeValue(page);

@@ -649,6 +649,15 @@ void ZeGraphEditor::LoadState(ZeXMLElement& element)
         if (ZeXMLElement* sub = element.FindSubItem(ze::detail::Concat({ZeString("graph"), ZeString::FromInteger(i)})))
             graphs[i]->LoadState(*sub);
     }
+    // The zoomers' stored ranges may come from a damaged file: the view always spans 0..1.
+    for (ZeZoomer* z : {zoomerX, zoomerY})
+    {
+        if (z == nullptr)
+            continue;
+        z->totalMinimum = 0;
+        z->totalMaximum = 1;
+        z->SetViewRange(false);
+    }
     FireViewChanged();
 }
 

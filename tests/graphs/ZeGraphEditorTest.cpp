@@ -152,6 +152,28 @@ TEST(ZeGraphEditorView, StoredViewRangesAreClampedOnLoad)
     EXPECT_EQ(view->GetAttributeCount(), 2);
 }
 
+TEST(ZeGraphEditorView, ADamagedStateNeverLeavesZeroToOne)
+{
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{300, 200});
+    ZeXMLElement zoomerState(ZeString("z"));
+    const auto put = [&](const char* name, const char* text)
+    { zoomerState.SetAttribute(ZeHashedString(ZeString::FromUTF8(name)), ZeVariant(ZeString::FromUTF8(text))); };
+    put("mmin", "-5");
+    put("mmax", "1e300");
+    put("pos", "nan");
+    put("pagesize", "-3");
+    w.editor->zoomerX->LoadState(zoomerState);
+    ZeXMLElement editorState(ZeString("e"));
+    w.editor->LoadState(editorState);
+    EXPECT_GE(w.editor->GetViewXStart(), 0);
+    EXPECT_LE(w.editor->GetViewXEnd(), 1);
+    EXPECT_LT(w.editor->GetViewXStart(), w.editor->GetViewXEnd());
+    put("mmax", "inf");
+    w.editor->zoomerY->LoadState(zoomerState);
+    EXPECT_DOUBLE_EQ(w.editor->zoomerY->totalMaximum, 1) << "a range that is no interval is not taken";
+}
+
 TEST(ZeGraphEditorView, BoundViewRangeFollowsTheZoomers)
 {
     StyledScope scope;
