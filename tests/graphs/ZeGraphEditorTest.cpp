@@ -6,6 +6,7 @@
 #include "controls/ZeZoomer.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeValueGraph.h"
+#include "gui/ZeGlobalSettings.h"
 #include "io/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
@@ -391,5 +392,50 @@ TEST(ZeGraphMarkers, FineDragStaysInRangeAndLabelsAreHit)
     (void)none;
     EXPECT_EQ(empty.GetCursor(*w.editor, w.Middle()), -1) << "no value, no hit";
     w.editor->RemoveAllGraphs(true, false);
+}
+} // namespace
+
+namespace
+{
+TEST(ZeGraphEditorPaint, BoxesFlipAtThePlotEdgesAndPaintControlsFollowTheGraph)
+{
+    StyledScope scope;
+    EditorWindow w(scope, ZeSize{300, 200});
+    ZeGraphEditor& e = *w.editor;
+    const ZeRect p = e.plotRect;
+    const int32_t d = e.ScaleWidth(20);
+    const ZeRect free = e.PlaceBox(ZePoint{p.x1 + 10, p.y1 + 10}, ZeSize{40, 20}, true, true);
+    EXPECT_EQ(free.x1, p.x1 + 10 + d);
+    EXPECT_EQ(free.y1, p.y1 + 10 + d);
+    const ZeRect flipped = e.PlaceBox(ZePoint{p.x2 - 5, p.y2 - 5}, ZeSize{40, 20}, true, true);
+    EXPECT_EQ(flipped.x1, p.x2 - 5 - d - 40 - 1) << "a box at the right edge goes left of the point";
+    EXPECT_EQ(flipped.y1, p.y2 - 5 - d - 20 - 1);
+
+    // Without GPU drawing a graph that asks for one gets its own paint control over the graph area.
+    ZeGlobalSettings& settings = ZeGetGlobalSettings();
+    const int32_t saved = settings.enable;
+    settings.enable = 0;
+    auto* graph = new ZeGraph();
+    graph->flags |= ZeGraph::kOwnPaintControl;
+    e.AddGraph(graph, false);
+    settings.enable = saved;
+    ASSERT_NE(graph->paintControl, nullptr);
+    EXPECT_EQ(graph->paintControl->position.x, e.graphAreaRect.x1);
+    EXPECT_EQ(graph->paintControl->size.width, e.graphAreaRect.GetWidth());
+    const int32_t children = e.children.Count();
+    delete graph;
+    EXPECT_EQ(e.children.Count(), children - 1) << "the paint control goes with its graph";
+    EXPECT_TRUE(e.graphs.IsEmpty());
+}
+
+TEST(ZeGraphEditorView, LinkedEditorsShareTheirView)
+{
+    StyledScope scope;
+    EditorWindow a(scope, ZeSize{300, 200});
+    EditorWindow b(scope, ZeSize{300, 200});
+    a.editor->LinkViews(b.editor);
+    a.editor->SetViewX(0.1, 0.3);
+    EXPECT_NEAR(b.editor->GetViewXStart(), 0.1, 1e-12);
+    EXPECT_NEAR(b.editor->GetViewXEnd(), 0.3, 1e-12);
 }
 } // namespace
