@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>

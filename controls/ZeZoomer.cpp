@@ -420,9 +420,8 @@ void ZeZoomer::GetHelp(ZeXMLElement& element) const
 {
     ZeControl::GetHelp(element);
     element.SetAttribute(ZeHashedString(ZeString("controlname")), ZeVariant(ZeString("Zoomer")));
-    element.SetAttribute(
-        ZeHashedString(ZeString("control")),
-        ZeVariant(ZeString("Zoomer provides a simple way to zoom and move in an enlargeable view. ")));
+    element.SetAttribute(ZeHashedString(ZeString("control")),
+                         ZeVariant(ZeString("Zoomer provides a simple way to zoom and move in an enlargeable view. ")));
     static const char* const kItems[] = {
         "<control><img icon=zoomin> Plus button</control> zooms-in.",
         "<control><img icon=zoomout> Minus button</control> zooms-out.",

@@ -298,7 +298,8 @@ int32_t ZeEnvelopeCurve::HitSmoothingHandle(ZeGraphEditor& ed, ZePoint at, bool 
         const bool bothSides = envelope->kind == ZeEnvelope::Bells || (p.flags & kSymmetric);
         const double leftEnd = PixelX(p.x + (lo - p.x) * p.smoothX1);
         const double rightEnd = PixelX(p.x + (hi - p.x) * (bothSides ? p.smoothX1 : p.smoothX2));
-        if (std::fabs(px - at.x) <= tx || (at.x >= leftEnd - (big ? tx / 2 : 0) && at.x <= rightEnd + (big ? tx / 2 : 0)))
+        if (std::fabs(px - at.x) <= tx ||
+            (at.x >= leftEnd - (big ? tx / 2 : 0) && at.x <= rightEnd + (big ? tx / 2 : 0)))
         {
             left = at.x < px;
             return i;
@@ -371,8 +372,8 @@ ZeString ZeEnvelopeCurve::GetPointText(ZeGraphEditor& ed, ZePoint pixel)
     x = x * (ed.GetViewXEnd() - ed.GetViewXStart()) + ed.GetViewXStart();
     double y = h != 0 ? (p.y2 - pixel.y) / h : 0;
     y = y * (ed.GetViewYEnd() - ed.GetViewYStart()) + ed.GetViewYStart();
-    return ed.GetReadoutText(ZePointD{ed.xMinimum + x * (ed.xMaximum - ed.xMinimum),
-                                      ed.yMinimum + y * (ed.yMaximum - ed.yMinimum)});
+    return ed.GetReadoutText(
+        ZePointD{ed.xMinimum + x * (ed.xMaximum - ed.xMinimum), ed.yMinimum + y * (ed.yMaximum - ed.yMinimum)});
 }
 
 ZeString ZeEnvelopeCurve::PointText(ZeGraphEditor& ed, const ZeEnvelopePoint& point)
@@ -521,11 +522,11 @@ void ZeEnvelopeCurve::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
             ZeColor knob = ZeColor::FromRGBA(0, 0, 0, lineColor.a);
             if (brightest < 128)
             {
-                knob = brightest == 0 ? ZeColor::FromRGBA(255, 255, 255, lineColor.a)
-                                      : ZeColor::FromRGBA(static_cast<uint8_t>(lineColor.r * 255 / brightest),
-                                                          static_cast<uint8_t>(lineColor.g * 255 / brightest),
-                                                          static_cast<uint8_t>(lineColor.b * 255 / brightest),
-                                                          lineColor.a);
+                knob = brightest == 0
+                           ? ZeColor::FromRGBA(255, 255, 255, lineColor.a)
+                           : ZeColor::FromRGBA(static_cast<uint8_t>(lineColor.r * 255 / brightest),
+                                               static_cast<uint8_t>(lineColor.g * 255 / brightest),
+                                               static_cast<uint8_t>(lineColor.b * 255 / brightest), lineColor.a);
             }
             for (int32_t i = 0; i + 1 < n; ++i)
             {
@@ -572,8 +573,9 @@ void ZeEnvelopeCurve::PaintReadout(ZeGraphEditor& ed, const ZeEnvelope& copy)
     switch (mode)
     {
     case ZeEnvelopeCurveHandle::RubberBand:
-        text = ze::detail::Concat({ed.GetXValueText(rubberX1), ZeString(", "), ed.GetYValueText(rubberY1), ZeString("\n"),
-                                  ed.GetXValueText(rubberX2), ZeString(", "), ed.GetYValueText(rubberY2)});
+        text =
+            ze::detail::Concat({ed.GetXValueText(rubberX1), ZeString(", "), ed.GetYValueText(rubberY1), ZeString("\n"),
+                                ed.GetXValueText(rubberX2), ZeString(", "), ed.GetYValueText(rubberY2)});
         break;
     case ZeEnvelopeCurveHandle::MovePoint:
     case ZeEnvelopeCurveHandle::MoveSelection:
@@ -584,8 +586,8 @@ void ZeEnvelopeCurve::PaintReadout(ZeGraphEditor& ed, const ZeEnvelope& copy)
         break;
     case ZeEnvelopeCurveHandle::Segment:
         if (index + 1 < copy.GetPointCount())
-            text = ze::detail::Concat({ZeString("A = "), PointText(ed, p), ZeString("\nB = "),
-                                      PointText(ed, copy.GetPoint(index + 1))});
+            text = ze::detail::Concat(
+                {ZeString("A = "), PointText(ed, p), ZeString("\nB = "), PointText(ed, copy.GetPoint(index + 1))});
         break;
     case ZeEnvelopeCurveHandle::LeftSmoothing:
         text = FormatRatioAsPercent(p.smoothX1);

@@ -1,7 +1,6 @@
 // ZeEnvelopeCurve editing: mouse, touch, wheel and keys, drawing and erasing points, adding and deleting
 // points, the menu's points and the cursor shapes.
 #include "graphs/ZeEnvelopeCurve.h"
-
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
 
@@ -388,9 +387,9 @@ void ZeEnvelopeCurve::MoveDrag(ZeGraphEditor& ed, ZeEnvelopeCurveHandle& handle,
         if (fine)
         {
             handle.held = 1;
-            const double w = (flags & kFollowZoomX) ? (envelope->maxX - envelope->minX) *
-                                                          (ed.GetViewXEnd() - ed.GetViewXStart())
-                                                    : envelope->maxX - envelope->minX;
+            const double w = (flags & kFollowZoomX)
+                                 ? (envelope->maxX - envelope->minX) * (ed.GetViewXEnd() - ed.GetViewXStart())
+                                 : envelope->maxX - envelope->minX;
             const double h = GetVisibleMaxY(ed) - GetVisibleMinY(ed);
             dx = w * (at.x - last.x) * 0.0001;
             dy = h * (last.y - at.y) * 0.0001;

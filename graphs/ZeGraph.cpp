@@ -44,7 +44,9 @@ void ZeGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
     maxY = 1;
 }
 
-void ZeGraph::Paint(ZeGraphEditor&, ZeDrawer&) {}
+void ZeGraph::Paint(ZeGraphEditor&, ZeDrawer&)
+{
+}
 
 void ZeGraph::GetMinimalSize(int32_t& width, int32_t& height, ZeGraphEditor&)
 {
@@ -62,14 +64,24 @@ int32_t ZeGraph::GetCursor(ZeGraphEditor&, ZePoint)
     return -1;
 }
 
-void ZeGraph::GetHelp(ZeXMLElement&) {}
-void ZeGraph::ResetState(ZeGraphEditor&) {}
-void ZeGraph::Document(ZeGraphEditor&, void*) {}
-void ZeGraph::UpdateTransform(ZeGraphEditor&) {}
+void ZeGraph::GetHelp(ZeXMLElement&)
+{
+}
+void ZeGraph::ResetState(ZeGraphEditor&)
+{
+}
+void ZeGraph::Document(ZeGraphEditor&, void*)
+{
+}
+void ZeGraph::UpdateTransform(ZeGraphEditor&)
+{
+}
 
 bool ZeGraph::SaveState(ZeXMLElement&)
 {
     return false;
 }
 
-void ZeGraph::LoadState(ZeXMLElement&) {}
+void ZeGraph::LoadState(ZeXMLElement&)
+{
+}

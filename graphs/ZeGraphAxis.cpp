@@ -115,8 +115,8 @@ void ZeGraphAxis::GetGridSubdivision(int32_t step, int32_t& step1, int32_t& step
     {
         int32_t step, a, b, c;
     };
-    static const Known kKnown[] = {{10, 2, 1, 1},  {12, 2, 1, 1},   {20, 5, 1, 1},   {25, 5, 1, 1},
-                                   {50, 10, 2, 1}, {60, 20, 5, 1},  {100, 20, 5, 1}, {180, 60, 10, 2}};
+    static const Known kKnown[] = {{10, 2, 1, 1},  {12, 2, 1, 1},  {20, 5, 1, 1},   {25, 5, 1, 1},
+                                   {50, 10, 2, 1}, {60, 20, 5, 1}, {100, 20, 5, 1}, {180, 60, 10, 2}};
     if (step < 10)
     {
         step1 = step2 = finest = 1;
@@ -165,8 +165,7 @@ uint8_t ZeGraphAxis::GetGridLevel(int32_t value, int32_t step) noexcept
 
 double ZeGraphAxis::GetNiceStep(double minimum, double maximum, int32_t count) noexcept
 {
-    static const double kSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2,
-                                    0.5,   1,     2,     5,    10,   20,   50};
+    static const double kSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50};
     const double wanted = (maximum - minimum) / count;
     for (double s : kSteps)
         if (s >= wanted)
@@ -194,7 +193,8 @@ void ZeGraphAxis::Build(double minimum, double maximum, int32_t step, const ZeSt
     int32_t s1 = 1, s2 = 1, finest = 1;
     GetGridSubdivision(step, s1, s2, finest);
     for (int64_t v = start; v <= end; v += finest)
-        AddLine(ze::detail::Concat({Decimal(v), suffix}), (v - minimum) / (maximum - minimum), GetGridLevel(static_cast<int32_t>(v), step));
+        AddLine(ze::detail::Concat({Decimal(v), suffix}), (v - minimum) / (maximum - minimum),
+                GetGridLevel(static_cast<int32_t>(v), step));
 }
 
 void ZeGraphAxis::AddGradedLines(int32_t minimum, int32_t maximum, int32_t step, const char* suffix, bool open)
@@ -226,7 +226,7 @@ void ZeGraphAxis::SetPanLines(int32_t step, const ZeString& leftText, const ZeSt
     GetGridSubdivision(step, s1, s2, finest);
     for (int32_t v = -100; v <= 100; v += finest)
     {
-        ZeString text = v == -100 ? leftText
+        ZeString text = v == -100  ? leftText
                         : v == 100 ? rightText
                         : v == 0   ? centreText
                                    : ze::detail::Concat({Decimal(v), ZeString("%")});
@@ -303,8 +303,8 @@ std::unique_ptr<ZeGraphAxis> ZeGraphAxis::ZeGraphAxis_Decibel(int32_t top)
     static const uint8_t kLevels[] = {0, 2, 2, 1, 2, 2};
     const double topAmplitude = std::pow(10.0, top / 20.0);
     for (int32_t i = -120; i <= top; ++i)
-        axis->AddLine(ze::detail::Concat({Decimal(i), ZeString(" dB")}), std::sqrt(std::pow(10.0, i / 20.0) / topAmplitude),
-                      kLevels[std::abs(i) % 6]);
+        axis->AddLine(ze::detail::Concat({Decimal(i), ZeString(" dB")}),
+                      std::sqrt(std::pow(10.0, i / 20.0) / topAmplitude), kLevels[std::abs(i) % 6]);
     return axis;
 }
 
@@ -501,10 +501,10 @@ bool ZeGraphAxis::LayoutLabels(ZeDrawer& drawer, ZeRect strip, int32_t orientati
                 continue;
             ++counted;
             const int32_t count = static_cast<int32_t>(placed.size());
-            int32_t right = static_cast<int32_t>(
-                std::lower_bound(placed.begin(), placed.end(), pixel,
-                                 [](const Placed& q, double x) { return q.pixel < x; }) -
-                placed.begin());
+            int32_t right =
+                static_cast<int32_t>(std::lower_bound(placed.begin(), placed.end(), pixel,
+                                                      [](const Placed& q, double x) { return q.pixel < x; }) -
+                                     placed.begin());
             if (right == 0)
                 right = 1;
             if (right >= count)
@@ -565,9 +565,11 @@ void ZeGraphAxis::Paint(ZeDrawer& drawer, ZeRect strip, int32_t orientation, con
             const int32_t len = style.tickLength;
             ZeRect r;
             if (horizontal)
-                r = style.mirror ? ZeRect{p, strip.y1, p, strip.y1 + len - 1} : ZeRect{p, strip.y2 - len + 1, p, strip.y2};
+                r = style.mirror ? ZeRect{p, strip.y1, p, strip.y1 + len - 1}
+                                 : ZeRect{p, strip.y2 - len + 1, p, strip.y2};
             else
-                r = style.mirror ? ZeRect{strip.x1, p, strip.x1 + len - 1, p} : ZeRect{strip.x2 - len + 1, p, strip.x2, p};
+                r = style.mirror ? ZeRect{strip.x1, p, strip.x1 + len - 1, p}
+                                 : ZeRect{strip.x2 - len + 1, p, strip.x2, p};
             drawer.FillRectangle(r, tick, BlendMode::AlphaBlend);
         }
         if (label->label.Get() == nullptr)
@@ -594,7 +596,8 @@ void KindDecibels(ZeString& text, ZeGraphEditor*, double value)
 
 void KindSignedDecibels(ZeString& text, ZeGraphEditor*, double value)
 {
-    text = ze::detail::Concat({value > 0 ? ZeString("+") : ZeString(), ZeString::FromDouble(value, 2), ZeString(" dB")});
+    text =
+        ze::detail::Concat({value > 0 ? ZeString("+") : ZeString(), ZeString::FromDouble(value, 2), ZeString(" dB")});
 }
 
 void KindLoudnessUnits(ZeString& text, ZeGraphEditor*, double value)
@@ -671,7 +674,8 @@ bool ZeTimeGraphAxis::LayoutLabels(ZeDrawer& drawer, ZeRect strip, int32_t orien
                                    const ZeGraphAxisStyle& style, double viewStart, double viewEnd, int32_t fontIndex)
 {
     ZeGraphAxis* axis = GetAxis();
-    return axis != nullptr && axis->LayoutLabels(drawer, strip, orientation, layout, style, viewStart, viewEnd, fontIndex);
+    return axis != nullptr &&
+           axis->LayoutLabels(drawer, strip, orientation, layout, style, viewStart, viewEnd, fontIndex);
 }
 
 void ZeTimeGraphAxis::Store(ZeStoreContext& context, const ZeString& attributeName)

@@ -251,10 +251,7 @@ public:
 private:
     ZeGraphAxisSource* XAxisInUse() const noexcept { return xAxisOverride ? xAxisOverride : xAxis; }
     ZeGraphAxisSource* FirstAxisInUse() const noexcept { return firstAxisOverride ? firstAxisOverride : firstAxis; }
-    ZeGraphAxisSource* SecondAxisInUse() const noexcept
-    {
-        return secondAxisOverride ? secondAxisOverride : secondAxis;
-    }
+    ZeGraphAxisSource* SecondAxisInUse() const noexcept { return secondAxisOverride ? secondAxisOverride : secondAxis; }
     void AttachPaintControl(ZeGraph* graph);
     void DeletePaintControl(ZeGraph* graph) noexcept;
     void PlacePaintControls();

@@ -1,11 +1,10 @@
 // ZeGraphEditor input: Alt zooming, the zoom rectangle, dragging the view, the wheel, the arrow keys,
 // handing messages to the graphs, and the help page.
-#include "graphs/ZeGraphEditor.h"
-
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeZoomer.h"
 #include "core/ZeVariant.h"
 #include "graphs/ZeGraph.h"
+#include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
 #include "gui/ZeControlMessage.h"
 #include "io/ZeXMLElement.h"
@@ -242,7 +241,8 @@ void ZeGraphEditor::GetHelp(ZeXMLElement& element) const
         const ZeHashedString nameKey(ZeString("controlname"));
         if (!help.HasAttribute(nameKey))
             continue;
-        collected.Append(ze::detail::Concat({ZeString("<header1>"), help.GetAttribute().ToString(), ZeString("</header1>")}));
+        collected.Append(
+            ze::detail::Concat({ZeString("<header1>"), help.GetAttribute().ToString(), ZeString("</header1>")}));
         const ZeHashedString controlKey(ZeString("control"));
         if (help.HasAttribute(controlKey))
             collected.Append(help.GetAttribute().ToString());

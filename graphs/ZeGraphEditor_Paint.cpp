@@ -1,11 +1,10 @@
 // ZeGraphEditor painting: axis lines, labels and grids (recording the grid values for snapping), the
 // graphs, diagonals, cursor lines, the hint or readout box and the zoom rectangle.
-#include "graphs/ZeGraphEditor.h"
-
 #include "core/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeFont.h"
 #include "graphs/ZeGraph.h"
+#include "graphs/ZeGraphEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +30,7 @@ int32_t StyleMetric(ZeDrawer& drawer, const char* name)
     static const int32_t kUnits = MetricIndex("GraphUnitsAlpha");
     static const int32_t kGrid = MetricIndex("GraphGridAlpha");
     static const int32_t kSmall = MetricIndex("GraphGridSmallAlpha");
-    const int32_t index = std::strcmp(name, "GraphUnitsAlpha") == 0 ? kUnits
+    const int32_t index = std::strcmp(name, "GraphUnitsAlpha") == 0  ? kUnits
                           : std::strcmp(name, "GraphGridAlpha") == 0 ? kGrid
                                                                      : kSmall;
     return index >= 0 ? drawer.GetStyleMetric(index) : 255;
@@ -88,7 +87,8 @@ void ZeGraphEditor::PaintContents(ZeDrawer& drawer)
     BeforePaintEvent.ExecuteImmediately(self);
 
     const ZeColor c1 = drawer.GetStyleColor(1);
-    const ZeColor f = axisColor.a != 0 ? axisColor : WithAlpha(c1, ((c1.a + 1) * StyleMetric(drawer, "GraphUnitsAlpha")) >> 8);
+    const ZeColor f =
+        axisColor.a != 0 ? axisColor : WithAlpha(c1, ((c1.a + 1) * StyleMetric(drawer, "GraphUnitsAlpha")) >> 8);
     ZeColor g, m;
     if (gridColor.a != 0)
     {
@@ -130,10 +130,8 @@ void ZeGraphEditor::PaintContents(ZeDrawer& drawer)
     {
         const double vx0 = viewXStart.Get(), vx1 = viewXEnd.Get();
         const double vy0 = viewYStart.Get(), vy1 = viewYEnd.Get();
-        const auto xOf = [&](double v)
-        { return static_cast<int32_t>(p.x1 + (v - vx0) * (p.x2 - p.x1) / (vx1 - vx0)); };
-        const auto yOf = [&](double v)
-        { return static_cast<int32_t>(p.y2 - (v - vy0) * (p.y2 - p.y1) / (vy1 - vy0)); };
+        const auto xOf = [&](double v) { return static_cast<int32_t>(p.x1 + (v - vx0) * (p.x2 - p.x1) / (vx1 - vx0)); };
+        const auto yOf = [&](double v) { return static_cast<int32_t>(p.y2 - (v - vy0) * (p.y2 - p.y1) / (vy1 - vy0)); };
         ZeDrawerStateGuard clip(drawer, p);
         if (!clip.IsEmpty())
         {
@@ -306,8 +304,8 @@ void ZeGraphEditor::PaintFirstAxis(ZeDrawer& drawer, ZeColor f, ZeColor g, ZeCol
         for (int32_t i = 1; i < k; ++i)
         {
             const int32_t y = p.y2 - ph * i / k;
-            drawer.AlignedTextOut(*font, ZeRect{strip.x1, y - 10, strip.x2, y + 10},
-                                  GetYValueText(a + (b - a) * i / k), 26, f, kBlend);
+            drawer.AlignedTextOut(*font, ZeRect{strip.x1, y - 10, strip.x2, y + 10}, GetYValueText(a + (b - a) * i / k),
+                                  26, f, kBlend);
         }
     }
     if (flagsB & kB_HorizontalGrid)

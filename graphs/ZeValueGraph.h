@@ -69,7 +69,10 @@ class ZeVerticalMarkerGraph : public ZeValueGraph
 {
 public:
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
-    int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override { return HandleMessage(editor, message); }
+    int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override
+    {
+        return HandleMessage(editor, message);
+    }
     int32_t GetCursor(ZeGraphEditor& editor, ZePoint point) override { return Cursor(editor, point); }
     /// The editor's text of a horizontal value.
     void GetValueText(ZeString& text, ZeGraphEditor& editor, double value) override;
@@ -83,7 +86,10 @@ class ZeHorizontalMarkerGraph : public ZeValueGraph
 {
 public:
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
-    int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override { return HandleMessage(editor, message); }
+    int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override
+    {
+        return HandleMessage(editor, message);
+    }
     int32_t GetCursor(ZeGraphEditor& editor, ZePoint point) override { return Cursor(editor, point); }
     /// The editor's text of a vertical value.
     void GetValueText(ZeString& text, ZeGraphEditor& editor, double value) override;

@@ -8,9 +8,8 @@
 #include "gui/ZeControlFactory.h"
 #include "io/ZeXMLElement.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -125,7 +124,8 @@ TEST(ZeZoomer, StateHelpAndLayoutWord)
 
     std::unique_ptr<ZeControl> window = scope.MakeWindow("L");
     ZeXMLElement layout;
-    controlstest::Parse(layout, "<window><zoomer id=\"zz\" vertical=\"0\" mmax=\"4\" pagesize=\"2\" position=\"1\"/></window>");
+    controlstest::Parse(layout,
+                        "<window><zoomer id=\"zz\" vertical=\"0\" mmax=\"4\" pagesize=\"2\" position=\"1\"/></window>");
     window->LoadProperties(layout);
     auto* made = dynamic_cast<ZeZoomer*>(window->FindControl(ZeString("zz")));
     ASSERT_NE(made, nullptr);

@@ -3,12 +3,12 @@
 #include "graphs/ZeEnvelopeCurve.h"
 
 #include "core/ZeException.h"
+#include "core/ZeReadWriteLock.h"
 #include "graphs/ZeGraphEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace
@@ -251,6 +251,26 @@ TEST(ZeEnvelopeCurveEditing, EditsNeedTheEnvelopesLock)
     }
     f.Envelope().lock = nullptr;
     EXPECT_EQ(f.Envelope().GetPointCount(), 6) << "nothing changed";
+}
+
+TEST(ZeEnvelopeCurveEditing, EditsUnderAnAudioReadWriteLockLeaveItFree)
+{
+    CurveFixture f;
+    ZeReadWriteLock lock;
+    f.Envelope().lock = &lock;
+    f.Send(ZeControlMessage::LeftDoubleClick, f.At(0.4, 0.5));
+    const double y = f.curve.GetFunctionValue(0.45);
+    f.Send(ZeControlMessage::LeftDoubleClick, f.At(0.45, y));
+    f.Send(ZeControlMessage::LeftDown, f.At(0.6, 0.9));
+    f.Send(ZeControlMessage::MouseMove, f.At(0.62, 0.7));
+    f.Send(ZeControlMessage::LeftUp, f.At(0.62, 0.7));
+    f.scope.system.Frame(f.window.get());
+    EXPECT_EQ(lock.GetExclusiveDepth(), 0);
+    EXPECT_EQ(lock.GetReaderCount(), 0);
+    EXPECT_TRUE(lock.Lock(false, 1, false)) << "nothing holds the lock after the edits";
+    lock.Unlock(1);
+    f.Envelope().lock = nullptr;
+    EXPECT_EQ(f.Envelope().GetPointCount(), 6);
 }
 
 TEST(ZeEnvelopeCurveGrid, OverrideUnitsBuildTheEditorsGrid)

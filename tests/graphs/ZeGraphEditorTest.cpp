@@ -10,17 +10,16 @@
 #include "io/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace
 {
 using controlstest::StyledScope;
 
-using controlstest::kCtrl;
 using controlstest::kAlt;
+using controlstest::kCtrl;
 using controlstest::kShift;
 
 // A window whose client area is one graph editor.
