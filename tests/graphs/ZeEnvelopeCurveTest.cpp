@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/ZeReadWriteLock.h"
 #include "graphs/ZeGraphEditor.h"
+#include "io/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cmath>
@@ -316,5 +317,37 @@ TEST(ZeEnvelopeCurvePicture, EditorWithCurveMatchesTheStoredPicture)
             if (shot->GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
                 ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
     EXPECT_EQ(differing, 0);
+}
+} // namespace
+
+namespace
+{
+TEST(ZeEnvelopeCurveState, TheEditorStoresEachGraphUnderItsIndex)
+{
+    CurveFixture f;
+    ZeXMLElement state(ZeString("state"));
+    EXPECT_TRUE(f.editor->SaveState(state));
+    ASSERT_NE(state.FindSubItem(ZeString("graph0")), nullptr);
+    f.Envelope().GetPoint(2).y = 0.05;
+    f.Envelope().RemovePoint(5);
+    f.editor->LoadState(state);
+    ASSERT_EQ(f.Envelope().GetPointCount(), 6);
+    EXPECT_NEAR(f.Envelope().GetPoint(2).y, 0.5, 1e-6);
+}
+
+TEST(ZeEnvelopeCurveState, AxisKindsApplyToTheEditor)
+{
+    CurveFixture f;
+    ZeTimeGraphAxis kinds;
+    kinds.kind = 5;
+    kinds.ApplyTo(*f.editor, false);
+    EXPECT_EQ(f.editor->firstAxis, &kinds);
+    EXPECT_DOUBLE_EQ(f.editor->yMinimum, -80);
+    EXPECT_EQ(f.editor->GetYValueText(-6).ToUTF8(), "-6.00 dB");
+    kinds.kind = 0;
+    kinds.ApplyTo(*f.editor, false);
+    EXPECT_FALSE(f.editor->flagsA & ZeGraphEditor::kA_FirstAxisShown) << "kind 0 only clears the shown flag";
+    EXPECT_EQ(f.editor->firstAxis, &kinds);
+    f.editor->firstAxis = nullptr;
 }
 } // namespace
