@@ -15,6 +15,7 @@
 #include "controls/ZeTracker.h"
 #include "controls/ZeValueButton.h"
 #include "controls/ZeValueControl.h"
+#include "controls/ZeZoomer.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
@@ -448,4 +449,5 @@ void ZeRegisterStandardControls()
     RegisterWord("listbox", [](ZeControl* p) -> ZeControl* { return new ZeListBox(p, ZeString()); });
     RegisterWord("menubar", [](ZeControl* p) -> ZeControl* { return new ZeMenuBar(p, ZeString()); });
     RegisterWord("treecontrol", [](ZeControl* p) -> ZeControl* { return new ZeTreeControl(p, ZeString()); });
+    RegisterWord("zoomer", [](ZeControl* p) -> ZeControl* { return new ZeZoomer(p, ZeString()); });
 }

@@ -1,0 +1,353 @@
+// Tests of the envelope curve on a graph editor: scripted mouse, wheel and key sequences, change
+// reports, the envelope's lock, the grid axes, and the painted editor against a stored picture.
+#include "graphs/ZeEnvelopeCurve.h"
+
+#include "core/ZeException.h"
+#include "core/ZeReadWriteLock.h"
+#include "graphs/ZeGraphEditor.h"
+#include "io/ZeXMLElement.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+using controlstest::StyledScope;
+
+using controlstest::kCtrl;
+using controlstest::kShift;
+
+// A lock that can never be taken.
+class RefusingLock final : public ZeLock
+{
+public:
+    bool Lock(bool, int32_t, bool) override { return false; }
+    void Unlock(int32_t) override {}
+};
+
+// An editor of 400 by 300 with one curve over an envelope of six points.
+struct CurveFixture
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Curve");
+    ZeGraphEditor* editor = nullptr;
+    ZeEnvelopeCurve curve;
+    int immediate = 0;
+    int third = 0;
+
+    explicit CurveFixture(ZeSize client = ZeSize{400, 300})
+    {
+        window->minimalClientSize = client;
+        editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
+        window->SetOverlayControl(editor);
+        scope.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        ZeEnvelope& e = *curve.envelope;
+        const double points[6][2] = {{0, 0.2}, {0.2, 0.8}, {0.4, 0.5}, {0.6, 0.9}, {0.8, 0.3}, {1, 0.6}};
+        for (const auto& p : points)
+            e.AddPoint(ZeEnvelopePoint(p[0], p[1], 0));
+        e.Changed();
+        int* first = &immediate;
+        int* last = &third;
+        e.events[0].AddHandler(window.get(), [first](ZeEnvelope*&) { ++*first; });
+        e.events[1].AddHandler(window.get(), [](ZeEnvelope*&) {});
+        e.events[2].AddHandler(window.get(), [last](ZeEnvelope*&) { ++*last; });
+        editor->AddGraph(&curve, true);
+    }
+    ~CurveFixture()
+    {
+        curve.envelope->events[1].ClearPending();
+        editor->RemoveAllGraphs(true, false);
+    }
+
+    ZeEnvelope& Envelope() { return *curve.envelope; }
+    ZePoint At(double x, double y) const
+    {
+        return ZePoint{static_cast<int32_t>(std::lround(curve.PixelX(x))),
+                       static_cast<int32_t>(std::lround(curve.PixelY(y)))};
+    }
+    int32_t Send(int32_t code, ZePoint at, uint8_t modifiers = 0, int32_t wheel = 0, int32_t key = 0)
+    {
+        ZeControlMessage m;
+        m.code = code;
+        m.x = at.x + editor->windowPosition.x;
+        m.y = at.y + editor->windowPosition.y;
+        m.modifiers = modifiers;
+        m.wheelDelta = wheel;
+        m.key = key;
+        if (code == ZeControlMessage::LeftDown)
+            editor->flags.leftPressed = true;
+        const int32_t answer = editor->OnMessage(m);
+        if (code == ZeControlMessage::LeftUp)
+            editor->flags.leftPressed = false;
+        return answer;
+    }
+    int32_t Pending() { return curve.envelope->events[1].GetPendingCount(); }
+};
+
+TEST(ZeEnvelopeCurveEditing, DoubleClicksDeleteAndAddPoints)
+{
+    CurveFixture f;
+    EXPECT_DOUBLE_EQ(f.editor->xMaximum, 1) << "the first graph gave its ranges";
+
+    // On a point: deleted, reported at once and posted.
+    EXPECT_EQ(f.Send(ZeControlMessage::LeftDoubleClick, f.At(0.4, 0.5)), 1);
+    ASSERT_EQ(f.Envelope().GetPointCount(), 5);
+    EXPECT_DOUBLE_EQ(f.Envelope().GetPoint(2).x, 0.6);
+    EXPECT_GE(f.immediate, 1);
+    EXPECT_GE(f.third, 1);
+    EXPECT_GE(f.Pending(), 1);
+
+    // On empty space on the curve: a point on the curve.
+    const double x = 0.5;
+    const double y = f.curve.GetFunctionValue(x);
+    f.Send(ZeControlMessage::LeftDoubleClick, f.At(x, y));
+    ASSERT_EQ(f.Envelope().GetPointCount(), 6);
+    EXPECT_NEAR(f.Envelope().GetPoint(2).x, x, 0.01);
+    EXPECT_NEAR(f.Envelope().GetPoint(2).y, y, 1e-9) << "a point inserted on the curve keeps the curve's value";
+
+    // At the minimum number of points nothing is deleted.
+    f.curve.minimumPoints = 6;
+    f.Send(ZeControlMessage::LeftDoubleClick, f.At(0.8, 0.3));
+    EXPECT_EQ(f.Envelope().GetPointCount(), 6);
+
+    // A locked point is not deleted either.
+    f.curve.minimumPoints = 0;
+    f.Envelope().GetPoint(5).flags |= ZeEnvelopeCurve::kYLocked;
+    f.Send(ZeControlMessage::LeftDoubleClick, f.At(1, 0.6));
+    EXPECT_EQ(f.Envelope().GetPoint(f.Envelope().GetPointCount() - 1).x, 1);
+}
+
+TEST(ZeEnvelopeCurveEditing, FineDragMovesByTheVisibleWidthAndStopsAtTheEnd)
+{
+    CurveFixture f;
+    ZeEnvelopePoint* moved = &f.Envelope().GetPoint(2);
+    EXPECT_EQ(f.Send(ZeControlMessage::LeftDown, f.At(0.4, 0.5)), 1);
+    EXPECT_EQ(f.curve.handles[0].mode, ZeEnvelopeCurveHandle::MovePoint);
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        const ZePoint last = f.curve.handles[0].lastPosition;
+        f.Send(ZeControlMessage::MouseMove, ZePoint{last.x + 10, last.y}, kShift);
+    }
+    EXPECT_NEAR(moved->x, 0.41, 1e-9) << "100 pixels move by a hundredth of the visible width";
+    EXPECT_DOUBLE_EQ(moved->y, 0.5);
+    EXPECT_EQ(f.curve.GetCursor(*f.editor, f.At(0.41, 0.5)), 13) << "the pointer is held in place";
+    for (int32_t i = 0; i < 99; ++i)
+    {
+        const ZePoint last = f.curve.handles[0].lastPosition;
+        f.Send(ZeControlMessage::MouseMove, ZePoint{last.x + 100, last.y}, kShift);
+    }
+    EXPECT_DOUBLE_EQ(moved->x, 1) << "stops at MaxX";
+    f.Send(ZeControlMessage::LeftUp, f.curve.handles[0].lastPosition);
+    EXPECT_EQ(f.curve.handles[0].pointIndex, -1);
+    for (int32_t i = 1; i < f.Envelope().GetPointCount(); ++i)
+        EXPECT_LE(f.Envelope().GetPoint(i - 1).x, f.Envelope().GetPoint(i).x);
+}
+
+TEST(ZeEnvelopeCurveEditing, DrawingReplacesFreePointsAndMovesXLockedOnes)
+{
+    CurveFixture f;
+    f.Envelope().GetPoint(2).flags |= ZeEnvelopeCurve::kXLocked;
+    const ZePoint start = f.At(0.35, 0.1);
+    EXPECT_EQ(f.Send(ZeControlMessage::LeftDown, start, kCtrl), 1);
+    EXPECT_EQ(f.Envelope().GetPointCount(), 7) << "a point where nothing survived";
+    EXPECT_EQ(f.Send(ZeControlMessage::MouseMove, f.At(0.65, 0.1), kCtrl), 1);
+    f.Send(ZeControlMessage::LeftUp, f.At(0.65, 0.1), kCtrl);
+    bool lockedMoved = false;
+    bool freeGone = true;
+    for (int32_t i = 0; i < f.Envelope().GetPointCount(); ++i)
+    {
+        const ZeEnvelopePoint& p = f.Envelope().GetPoint(i);
+        if (std::fabs(p.x - 0.4) < 1e-12)
+            lockedMoved = std::fabs(p.y - 0.1) < 0.01;
+        if (std::fabs(p.x - 0.6) < 1e-12)
+            freeGone = false;
+    }
+    EXPECT_TRUE(lockedMoved) << "an x-locked point keeps its x and takes the mouse's y";
+    EXPECT_TRUE(freeGone) << "a free point in the swept span goes";
+
+    // Ctrl + right drag erases free points.
+    const int32_t before = f.Envelope().GetPointCount();
+    f.editor->flags.rightPressed = true;
+    f.Send(ZeControlMessage::RightDown, f.At(0.75, 0.5), kCtrl);
+    f.Send(ZeControlMessage::MouseMove, f.At(0.85, 0.5), kCtrl);
+    f.editor->flags.rightPressed = false;
+    EXPECT_EQ(f.Envelope().GetPointCount(), before - 1) << "the point at 0.8 was erased";
+}
+
+TEST(ZeEnvelopeCurveEditing, SelectAllDeleteWheelAndRubberBand)
+{
+    CurveFixture f;
+    // The wheel on a smoothing handle: 0.05 a notch, a small delta counts as one notch.
+    EXPECT_EQ(f.Send(ZeControlMessage::Wheel, f.At(0.4, 0.5), 0, 120), 1);
+    EXPECT_NEAR(f.Envelope().GetPoint(2).smoothX1, 0.05, 1e-12);
+    f.Send(ZeControlMessage::Wheel, f.At(0.4, 0.5), 0, 30);
+    EXPECT_NEAR(f.Envelope().GetPoint(2).smoothX1, 0.1, 1e-12);
+    EXPECT_NEAR(f.Envelope().GetPoint(2).smoothX2, 0.1, 1e-12) << "symmetric smoothing";
+    for (int32_t i = 0; i < 30; ++i)
+        f.Send(ZeControlMessage::Wheel, f.At(0.4, 0.5), 0, 120);
+    EXPECT_DOUBLE_EQ(f.Envelope().GetPoint(2).smoothX1, 1) << "smoothing stays in 0..1";
+
+    // A rubber band from empty space selects the points inside.
+    f.Send(ZeControlMessage::LeftDown, ZePoint{f.editor->plotRect.x2 + 1, f.editor->plotRect.y1 + 2});
+    EXPECT_EQ(f.curve.handles[0].mode, ZeEnvelopeCurveHandle::RubberBand);
+    f.Send(ZeControlMessage::MouseMove, f.At(0.5, 0.0));
+    f.Send(ZeControlMessage::LeftUp, f.At(0.5, 0.0));
+    EXPECT_EQ(f.Envelope().GetSelectedCount(), 3) << "the points at 0.6, 0.8 and 1";
+
+    // Ctrl+A then Delete removes every selected point that is not locked.
+    f.Envelope().GetPoint(0).flags |= ZeEnvelopeCurve::kXLocked;
+    EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), kCtrl, 0, 65), 1);
+    EXPECT_EQ(f.Envelope().GetSelectedCount(), 6);
+    const int before = f.immediate;
+    EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), 0, 0, 46), 1);
+    ASSERT_EQ(f.Envelope().GetPointCount(), 1);
+    EXPECT_DOUBLE_EQ(f.Envelope().GetPoint(0).x, 0);
+    EXPECT_GT(f.immediate, before);
+    EXPECT_EQ(f.Send(ZeControlMessage::KeyUp, f.At(0.5, 0.5), 0, 0, 47), 0);
+}
+
+TEST(ZeEnvelopeCurveEditing, CurvatureStaysInRangeAndTouchDoublesTolerances)
+{
+    CurveFixture f;
+    // Type 1 has its vertical handle on the curve, in the middle of each segment.
+    const double mx = 0.1;
+    const ZePoint handle = f.At(mx, f.curve.GetFunctionValue(mx));
+    EXPECT_EQ(f.Send(ZeControlMessage::LeftDown, handle), 1);
+    EXPECT_EQ(f.curve.handles[0].mode, ZeEnvelopeCurveHandle::Curvature);
+    for (int32_t i = 0; i < 40; ++i)
+        f.Send(ZeControlMessage::MouseMove, ZePoint{handle.x, handle.y + 10 * (i + 1)});
+    EXPECT_LE(f.Envelope().GetPoint(0).curvature, 1);
+    EXPECT_GE(f.Envelope().GetPoint(0).curvature, -1);
+    EXPECT_NE(f.Envelope().GetPoint(0).curvature, 0);
+    f.Send(ZeControlMessage::LeftUp, handle);
+
+    const ZePoint point = f.At(0.6, 0.9);
+    const ZePoint offside{point.x + 9, point.y + 9};
+    EXPECT_EQ(f.curve.HitPoint(*f.editor, offside, false), -1);
+    EXPECT_EQ(f.curve.HitPoint(*f.editor, offside, true), 3);
+
+    // A point locked in both axes cannot be grabbed.
+    f.Envelope().GetPoint(3).flags |= ZeEnvelopeCurve::kXLocked | ZeEnvelopeCurve::kYLocked;
+    f.Send(ZeControlMessage::LeftDown, point);
+    EXPECT_NE(f.curve.handles[0].mode, ZeEnvelopeCurveHandle::MovePoint);
+    f.Send(ZeControlMessage::LeftUp, point);
+}
+
+TEST(ZeEnvelopeCurveEditing, EditsNeedTheEnvelopesLock)
+{
+    CurveFixture f;
+    RefusingLock refusing;
+    f.Envelope().lock = &refusing;
+    try
+    {
+        f.Send(ZeControlMessage::LeftDoubleClick, f.At(0.4, 0.5));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not acquire lock.");
+    }
+    f.Envelope().lock = nullptr;
+    EXPECT_EQ(f.Envelope().GetPointCount(), 6) << "nothing changed";
+}
+
+TEST(ZeEnvelopeCurveEditing, EditsUnderAnAudioReadWriteLockLeaveItFree)
+{
+    CurveFixture f;
+    ZeReadWriteLock lock;
+    f.Envelope().lock = &lock;
+    f.Send(ZeControlMessage::LeftDoubleClick, f.At(0.4, 0.5));
+    const double y = f.curve.GetFunctionValue(0.45);
+    f.Send(ZeControlMessage::LeftDoubleClick, f.At(0.45, y));
+    f.Send(ZeControlMessage::LeftDown, f.At(0.6, 0.9));
+    f.Send(ZeControlMessage::MouseMove, f.At(0.62, 0.7));
+    f.Send(ZeControlMessage::LeftUp, f.At(0.62, 0.7));
+    f.scope.system.Frame(f.window.get());
+    EXPECT_EQ(lock.GetExclusiveDepth(), 0);
+    EXPECT_EQ(lock.GetReaderCount(), 0);
+    EXPECT_TRUE(lock.Lock(false, 1, false)) << "nothing holds the lock after the edits";
+    lock.Unlock(1);
+    f.Envelope().lock = nullptr;
+    EXPECT_EQ(f.Envelope().GetPointCount(), 6);
+}
+
+TEST(ZeEnvelopeCurveGrid, OverrideUnitsBuildTheEditorsGrid)
+{
+    CurveFixture f;
+    struct Case
+    {
+        int32_t units;
+        bool grid;
+    };
+    const Case cases[] = {{2, false}, {3, true}, {100, true}, {101, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.units);
+        f.Envelope().overrideUnitsX = c.units;
+        f.curve.UpdateTransform(*f.editor);
+        EXPECT_EQ(f.editor->xAxis == &f.curve.xGridAxis, c.grid);
+        if (c.grid)
+            EXPECT_EQ(f.curve.xGridAxis.GetLineCount(), c.units);
+    }
+    f.Envelope().overrideUnitsX = 0;
+    f.curve.UpdateTransform(*f.editor);
+}
+
+// The painted editor: axes, grid, the curve with one point selected and the readout hint.
+TEST(ZeEnvelopeCurvePicture, EditorWithCurveMatchesTheStoredPicture)
+{
+    CurveFixture f(ZeSize{300, 200});
+    f.Envelope().GetPoint(1).flags |= ZeEnvelopeCurve::kSelected;
+    f.editor->mousePosition = f.At(0.6, 0.9);
+    f.scope.system.Frame(f.window.get());
+    ZeBitmap* shot = f.scope.system.GetBackBuffer(f.window.get());
+    ASSERT_NE(shot, nullptr);
+    const std::string actual = controlstest::OutputPath("graph-editor-curve.png");
+    shot->SavePNGFile(ZeString::FromUTF8(actual));
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/graphs/graph-editor-curve.png"));
+    ASSERT_EQ(expected.GetWidth(), shot->GetWidth());
+    ASSERT_EQ(expected.GetHeight(), shot->GetHeight());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < shot->GetHeight(); ++y)
+        for (int32_t x = 0; x < shot->GetWidth(); ++x)
+            if (shot->GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
+    EXPECT_EQ(differing, 0);
+}
+} // namespace
+
+namespace
+{
+TEST(ZeEnvelopeCurveState, TheEditorStoresEachGraphUnderItsIndex)
+{
+    CurveFixture f;
+    ZeXMLElement state(ZeString("state"));
+    EXPECT_TRUE(f.editor->SaveState(state));
+    ASSERT_NE(state.FindSubItem(ZeString("graph0")), nullptr);
+    f.Envelope().GetPoint(2).y = 0.05;
+    f.Envelope().RemovePoint(5);
+    f.editor->LoadState(state);
+    ASSERT_EQ(f.Envelope().GetPointCount(), 6);
+    EXPECT_NEAR(f.Envelope().GetPoint(2).y, 0.5, 1e-6);
+}
+
+TEST(ZeEnvelopeCurveState, AxisKindsApplyToTheEditor)
+{
+    CurveFixture f;
+    ZeTimeGraphAxis kinds;
+    kinds.kind = 5;
+    kinds.ApplyTo(*f.editor, false);
+    EXPECT_EQ(f.editor->firstAxis, &kinds);
+    EXPECT_DOUBLE_EQ(f.editor->yMinimum, -80);
+    EXPECT_EQ(f.editor->GetYValueText(-6).ToUTF8(), "-6.00 dB");
+    kinds.kind = 0;
+    kinds.ApplyTo(*f.editor, false);
+    EXPECT_FALSE(f.editor->flagsA & ZeGraphEditor::kA_FirstAxisShown) << "kind 0 only clears the shown flag";
+    EXPECT_EQ(f.editor->firstAxis, &kinds);
+    f.editor->firstAxis = nullptr;
+}
+} // namespace
