@@ -2,8 +2,8 @@
 #include "dialogs/ZeLanguageSelector.h"
 
 #include "controls/lists/ZeListBox.h"
-#include "dialogs/ZeDialogs_Internal.h"
 #include "core/ZeLocale.h"
+#include "dialogs/ZeDialogs_Internal.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeWindowSystem.h"

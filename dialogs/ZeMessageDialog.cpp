@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeInformationViewer.h"
 #include "controls/ZeStatic.h"
 #include "core/ZeScopeHolders.h"
 #include "dialogs/ZeDialogs_Internal.h"
@@ -328,15 +329,15 @@ bool AskQuestionNeverAgain(ZeControl* owner, const ZeContentPtr& message, bool& 
                            const ZeString& title)
 {
     uint8_t checked = 0;
-    const int32_t result = RunBox(owner, message, title, YesNo(yesRecommended),
-                                  [&checked](ZeMessageDialog& dialog)
-                                  {
-                                      auto* box = new ZeCheckBox(
-                                          &dialog, ZeString::Borrow("NeverAgain"),
-                                          ZeContentPtr(ZeString::FromUTF8("Never show this window again."), 24),
-                                          ZeCheckStateReference::Outside(&checked));
-                                      dialog.extraRow->AddControl(box);
-                                  });
+    const int32_t result =
+        RunBox(owner, message, title, YesNo(yesRecommended),
+               [&checked](ZeMessageDialog& dialog)
+               {
+                   auto* box = new ZeCheckBox(&dialog, ZeString::Borrow("NeverAgain"),
+                                              ZeContentPtr(ZeString::FromUTF8("Never show this window again."), 24),
+                                              ZeCheckStateReference::Outside(&checked));
+                   dialog.extraRow->AddControl(box);
+               });
     neverAgain = checked != 0;
     return result == 3;
 }
@@ -411,6 +412,23 @@ int32_t AskQuestionThreeButtons(ZeControl* owner, const ZeContentPtr& message, c
     spec.defaultIndex = defaultIndex;
     spec.escapeCloses = false;
     return RunBox(owner, message, title, spec);
+}
+
+bool ShowInformationViewer(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool withCancel,
+                           const ZeContentPtr& firstHelp, const ZeContentPtr& secondHelp)
+{
+    if (!ZeWindowSystem::GetCurrent())
+        return false;
+    auto viewer =
+        std::make_unique<ZeInformationViewer>(ze::detail::DialogRootFor(owner), owner, ZeString::Borrow("help"),
+                                              content, title, withCancel, &firstHelp, &secondHelp);
+    viewer->minimalClientSize = ZeSize{500, 250};
+    viewer->flags.autoSaveState = false;
+    ZeNormalCursorGuard normalCursor;
+    ze::detail::PlaceDialogWindow(*viewer);
+    if (const auto& shown = ZeGetMessageDialogHooks().viewerShown)
+        shown(viewer.get());
+    return viewer->RunModal() == 1;
 }
 
 int32_t ZeAskQuestionWithButtonsWindow(ZeControl* owner, const ZeString& message, const ZeArray<ZeString>& buttons,

@@ -47,6 +47,8 @@ struct ZeMessageDialogHooks
 {
     /// Called with the box just before it runs modally.
     std::function<void(ZeMessageDialog* dialog)> dialogShown;
+    /// Called with the information viewer of ShowInformationViewer just before it runs modally.
+    std::function<void(ZeControl* viewer)> viewerShown;
 };
 ZeMessageDialogHooks& ZeGetMessageDialogHooks() noexcept;
 
@@ -69,11 +71,9 @@ bool AskQuestion(ZeControl* owner, const ZeContentPtr& message, bool yesRecommen
 bool AskQuestionNeverAgain(ZeControl* owner, const ZeContentPtr& message, bool& neverAgain, bool yesRecommended,
                            const ZeString& title);
 /// 1 "Yes", 0 "No" (and a close by the window manager), -1 "Ignore".
-int32_t AskQuestionYesNoIgnore(ZeControl* owner, const ZeContentPtr& message, int32_t choice,
-                               const ZeString& title);
+int32_t AskQuestionYesNoIgnore(ZeControl* owner, const ZeContentPtr& message, int32_t choice, const ZeString& title);
 /// The modal result: 3 "Yes", 4 "No", 2 "Cancel" or Escape, 0 closed by the window manager.
-int32_t AskQuestionYesNoCancel(ZeControl* owner, const ZeContentPtr& message, int32_t choice,
-                               const ZeString& title);
+int32_t AskQuestionYesNoCancel(ZeControl* owner, const ZeContentPtr& message, int32_t choice, const ZeString& title);
 /// The modal result: 1 "Ok", 2 "Cancel" or Escape, 0 closed by the window manager.
 int32_t AskQuestionOkCancel(ZeControl* owner, const ZeContentPtr& message, int32_t choice, const ZeString& title);
 void ShowMessageWithButton(ZeControl* owner, const ZeContentPtr& message, const ZeContentPtr& button,
@@ -85,6 +85,10 @@ int32_t AskQuestionTwoButtons(ZeControl* owner, const ZeContentPtr& message, con
 int32_t AskQuestionThreeButtons(ZeControl* owner, const ZeContentPtr& message, const ZeContentPtr& first,
                                 const ZeContentPtr& second, const ZeContentPtr& third, int32_t defaultIndex,
                                 const ZeString& title);
+/// The rich text in the information viewer "help" (at least 500 x 250), with "Ok" and "Cancel" or one
+/// "Close" button, each with its help text; true when the first button ended it. No window state.
+bool ShowInformationViewer(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool withCancel,
+                           const ZeContentPtr& firstHelp, const ZeContentPtr& secondHelp);
 /// The error box ("Error", one "Close" button); installed as the built-in error box of ShowErrorBox.
 void ZeRunErrorBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& title);
 /// The question with up to 8 caller-given answers: the index of the answer, or -1 when the box was

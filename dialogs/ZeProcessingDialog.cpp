@@ -44,9 +44,8 @@ int64_t (*ZeProcessingDialog::s_secondsClock)() = &LocalSeconds;
 
 // [SECTION] Construction
 
-ZeProcessingDialog::ZeProcessingDialog(ZeControl* owner, const ZeContentPtr& firstInfo, double minimum,
-                                       double maximum, double initialValue, bool showCancel, int32_t count,
-                                       const ZeString& title)
+ZeProcessingDialog::ZeProcessingDialog(ZeControl* owner, const ZeContentPtr& firstInfo, double minimum, double maximum,
+                                       double initialValue, bool showCancel, int32_t count, const ZeString& title)
     : ZeControl(ze::detail::DialogRootFor(owner), ZeString())
 {
     controlType = kWindowType;

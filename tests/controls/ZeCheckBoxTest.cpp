@@ -81,9 +81,9 @@ TEST(ZeCheckBoxTest, TogglesThroughItsStatesOnClicksAndEnter)
         uint8_t expected;
     };
     const Step steps[] = {
-        {"two states, click 0->1", false, 0, false, 1}, {"two states, Enter 1->0", false, 1, true, 0},
+        {"two states, click 0->1", false, 0, false, 1},    {"two states, Enter 1->0", false, 1, true, 0},
         {"two states holding 2 -> 0", false, 2, false, 0}, {"three states 0->1", true, 0, false, 1},
-        {"three states 1->2", true, 1, true, 2},          {"three states 2->0", true, 2, false, 0},
+        {"three states 1->2", true, 1, true, 2},           {"three states 2->0", true, 2, false, 0},
     };
     for (const Step& s : steps)
     {

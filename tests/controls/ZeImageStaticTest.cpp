@@ -11,8 +11,8 @@
 #include "gui/ZeLayout.h"
 #include "gui/ZeWindows.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -90,16 +90,16 @@ TEST(ZeRepeaterButtonTest, RepeatsFasterWhileHeldAndStopsOnReleaseOrRelayout)
     // Each click posts the change event; the test runs the queue as the frame tick would.
     const auto press = [&]
     {
-        ZeControlMessage down = Message(ZeControlMessage::LeftDown, button->windowPosition.x + 2,
-                                        button->windowPosition.y + 2);
+        ZeControlMessage down =
+            Message(ZeControlMessage::LeftDown, button->windowPosition.x + 2, button->windowPosition.y + 2);
         controlstest::Send(*button, down);
         ZeTimer::DispatchDue(now); // anchors the timer at the press
         ZeGlobalEventQueue().Run();
     };
     const auto release = [&]
     {
-        ZeControlMessage up = Message(ZeControlMessage::LeftUp, button->windowPosition.x + 2,
-                                      button->windowPosition.y + 2);
+        ZeControlMessage up =
+            Message(ZeControlMessage::LeftUp, button->windowPosition.x + 2, button->windowPosition.y + 2);
         controlstest::Send(*button, up);
         ZeGlobalEventQueue().Run();
     };

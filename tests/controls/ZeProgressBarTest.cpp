@@ -24,8 +24,10 @@ TEST(ZeProgressBarTest, PercentageAndFraction)
         double fraction;
     };
     const Case cases[] = {
-        {"start", 10, 20, 10, 0, 0.0},          {"middle rounds", 0, 3, 2, 67, 2.0 / 3.0},
-        {"below the minimum", 0, 100, -20, -20, -0.2}, {"above the maximum", 0, 100, 150, 150, 1.5},
+        {"start", 10, 20, 10, 0, 0.0},
+        {"middle rounds", 0, 3, 2, 67, 2.0 / 3.0},
+        {"below the minimum", 0, 100, -20, -20, -0.2},
+        {"above the maximum", 0, 100, 150, 150, 1.5},
         {"empty range", 5, 5, 7, 100, 1.0},
     };
     for (const Case& c : cases)

@@ -94,7 +94,8 @@ TEST(ZeLanguageSelectorTest, RadioButtonsOrAListAndTheChoiceReadBack)
     ASSERT_NE(folded.FindControl(id), nullptr) << id.ToUTF8();
     EXPECT_EQ(folded.GetSelectedLanguage(), accented);
 
-    std::unique_ptr<ZeLanguageSelector> all(ZeLanguageSelector::ZeLanguageSelector_All(owner.get(), 42, true, ZeString()));
+    std::unique_ptr<ZeLanguageSelector> all(
+        ZeLanguageSelector::ZeLanguageSelector_All(owner.get(), 42, true, ZeString()));
     EXPECT_NE(all->listBox, nullptr);
     EXPECT_EQ(all->GetSelectedLanguage(), 42);
 }

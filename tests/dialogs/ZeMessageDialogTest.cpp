@@ -6,6 +6,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeInformationViewer.h"
 #include "controls/ZeStatic.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeWindowSystem.h"
@@ -15,8 +16,8 @@
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,8 @@ struct BoxDriver
         {
             seen.buttons.push_back(Utf8(d->buttons[i]->GetContentHandle()->GetText()));
             const ZeColor c = d->buttons[i]->colorize;
-            seen.colors.push_back(c.a == 0 ? 0u : (uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
+            seen.colors.push_back(c.a == 0 ? 0u
+                                           : (uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
             if (d->focusedControl == d->buttons[i])
                 seen.focused = i;
         }
@@ -133,38 +135,167 @@ TEST(ZeMessageDialogTest, EveryBoxKindHasItsButtonsDefaultColoursAndAnswers)
     };
     const ZeString none;
     const Case cases[] = {
-        {"error", [&] { ShowErrorBox(o, Text("Bad"), none); return 0; }, "Error", {"Close"}, {0}, 0, 0, 0, 0},
-        {"information", [&] { ShowInformationBox(o, Text("Note"), none); return 0; }, "Information", {"Close"}, {0},
-         0, 0, 0, 0},
-        {"information ok", [&] { ShowInformationBoxOk(o, Text("Note"), ZeString("Mine")); return 0; }, "Mine",
-         {"Ok"}, {0}, 0, 0, 0, 0},
-        {"yes recommended", [&] { return int32_t(AskQuestion(o, Text("Go?"), true, none)); }, "Question",
-         {"Yes", "No"}, {G, R}, 0, 1, 0, 0},
-        {"no recommended", [&] { return int32_t(AskQuestion(o, Text("Go?"), false, none)); }, "Question",
-         {"Yes", "No"}, {R, G}, 1, 0, 0, 0},
-        {"yes/no/ignore choice 1", [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 1, none); }, "Question",
-         {"Yes", "No", "Ignore"}, {G, R, 0}, 1, 0, 0, 0},
-        {"yes/no/ignore choice 0", [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 0, none); }, "Question",
-         {"Yes", "No", "Ignore"}, {R, G, 0}, 0, 1, 0, 0},
-        {"yes/no/ignore choice 2", [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 2, none); }, "Question",
-         {"Yes", "No", "Ignore"}, {G, R, 0}, 2, -1, 0, 0},
-        {"yes/no/cancel choice 1", [&] { return AskQuestionYesNoCancel(o, Text("Save?"), 1, none); }, "Question",
-         {"Yes", "No", "Cancel"}, {G, R, R}, 0, 3, 2, 0},
-        {"ok/cancel choice 0", [&] { return AskQuestionOkCancel(o, Text("Go?"), 0, none); }, "Question",
-         {"Ok", "Cancel"}, {G, R}, 1, 2, 2, 0},
-        {"ok/cancel choice 1", [&] { return AskQuestionOkCancel(o, Text("Go?"), 1, none); }, "Question",
-         {"Ok", "Cancel"}, {R, G}, 0, 1, 2, 0},
-        {"ok/cancel choice 5", [&] { return AskQuestionOkCancel(o, Text("Go?"), 5, none); }, "Question",
-         {"Ok", "Cancel"}, {R, R}, 0, 1, 2, 0},
-        {"message with button", [&] { ShowMessageWithButton(o, Text("Hi"), Text("Fine"), none); return 0; }, "Info",
-         {"Fine"}, {0}, 0, 0, 0, 0},
-        {"two buttons", [&] { return AskQuestionTwoButtons(o, Text("Which?"), Text("A"), Text("B"), 1, none); },
-         "Question", {"A", "B"}, {R, G}, 1, 2, 2, 0},
-        {"two buttons, default 7", [&] { return AskQuestionTwoButtons(o, Text("Which?"), Text("A"), Text("B"), 7, none); },
-         "Question", {"A", "B"}, {R, R}, -1, 0, 2, 0},
-        {"three buttons", [&]
+        {"error",
+         [&]
+         {
+             ShowErrorBox(o, Text("Bad"), none);
+             return 0;
+         },
+         "Error",
+         {"Close"},
+         {0},
+         0,
+         0,
+         0,
+         0},
+        {"information",
+         [&]
+         {
+             ShowInformationBox(o, Text("Note"), none);
+             return 0;
+         },
+         "Information",
+         {"Close"},
+         {0},
+         0,
+         0,
+         0,
+         0},
+        {"information ok",
+         [&]
+         {
+             ShowInformationBoxOk(o, Text("Note"), ZeString("Mine"));
+             return 0;
+         },
+         "Mine",
+         {"Ok"},
+         {0},
+         0,
+         0,
+         0,
+         0},
+        {"yes recommended",
+         [&] { return int32_t(AskQuestion(o, Text("Go?"), true, none)); },
+         "Question",
+         {"Yes", "No"},
+         {G, R},
+         0,
+         1,
+         0,
+         0},
+        {"no recommended",
+         [&] { return int32_t(AskQuestion(o, Text("Go?"), false, none)); },
+         "Question",
+         {"Yes", "No"},
+         {R, G},
+         1,
+         0,
+         0,
+         0},
+        {"yes/no/ignore choice 1",
+         [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 1, none); },
+         "Question",
+         {"Yes", "No", "Ignore"},
+         {G, R, 0},
+         1,
+         0,
+         0,
+         0},
+        {"yes/no/ignore choice 0",
+         [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 0, none); },
+         "Question",
+         {"Yes", "No", "Ignore"},
+         {R, G, 0},
+         0,
+         1,
+         0,
+         0},
+        {"yes/no/ignore choice 2",
+         [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 2, none); },
+         "Question",
+         {"Yes", "No", "Ignore"},
+         {G, R, 0},
+         2,
+         -1,
+         0,
+         0},
+        {"yes/no/cancel choice 1",
+         [&] { return AskQuestionYesNoCancel(o, Text("Save?"), 1, none); },
+         "Question",
+         {"Yes", "No", "Cancel"},
+         {G, R, R},
+         0,
+         3,
+         2,
+         0},
+        {"ok/cancel choice 0",
+         [&] { return AskQuestionOkCancel(o, Text("Go?"), 0, none); },
+         "Question",
+         {"Ok", "Cancel"},
+         {G, R},
+         1,
+         2,
+         2,
+         0},
+        {"ok/cancel choice 1",
+         [&] { return AskQuestionOkCancel(o, Text("Go?"), 1, none); },
+         "Question",
+         {"Ok", "Cancel"},
+         {R, G},
+         0,
+         1,
+         2,
+         0},
+        {"ok/cancel choice 5",
+         [&] { return AskQuestionOkCancel(o, Text("Go?"), 5, none); },
+         "Question",
+         {"Ok", "Cancel"},
+         {R, R},
+         0,
+         1,
+         2,
+         0},
+        {"message with button",
+         [&]
+         {
+             ShowMessageWithButton(o, Text("Hi"), Text("Fine"), none);
+             return 0;
+         },
+         "Info",
+         {"Fine"},
+         {0},
+         0,
+         0,
+         0,
+         0},
+        {"two buttons",
+         [&] { return AskQuestionTwoButtons(o, Text("Which?"), Text("A"), Text("B"), 1, none); },
+         "Question",
+         {"A", "B"},
+         {R, G},
+         1,
+         2,
+         2,
+         0},
+        {"two buttons, default 7",
+         [&] { return AskQuestionTwoButtons(o, Text("Which?"), Text("A"), Text("B"), 7, none); },
+         "Question",
+         {"A", "B"},
+         {R, R},
+         -1,
+         0,
+         2,
+         0},
+        {"three buttons",
+         [&]
          { return AskQuestionThreeButtons(o, Text("Import"), Text("Add"), Text("Replace"), Text("Cancel"), 2, none); },
-         "Question", {"Add", "Replace", "Cancel"}, {R, R, G}, 2, 3, 0, 0},
+         "Question",
+         {"Add", "Replace", "Cancel"},
+         {R, R, G},
+         2,
+         3,
+         0,
+         0},
     };
     for (const Case& c : cases)
     {
@@ -313,4 +444,34 @@ TEST(ZeMessageDialogTest, PlatformHooksReplaceTheBoxesSoNoTestWaits)
     EXPECT_EQ(g_requests[1].buttons, (std::vector<std::string>{"Yes", "No", "Cancel"}));
     EXPECT_EQ(g_requests[1].defaultButton, 0);
     EXPECT_EQ(g_requests[2].defaultButton, 0);
+}
+
+TEST(ZeMessageDialogTest, InformationViewerAnswersItsFirstButton)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    BoxDriver driver(scope);
+    bool clickOk = true;
+    ZeControl* seen = nullptr;
+    ZeGetMessageDialogHooks().viewerShown = [&](ZeControl* viewer)
+    {
+        seen = viewer;
+        EXPECT_EQ(viewer->id, ZeString("help"));
+        EXPECT_GE(viewer->size.width, 500);
+        EXPECT_FALSE(viewer->flags.autoSaveState);
+        auto* info = dynamic_cast<ZeInformationViewer*>(viewer);
+        ASSERT_NE(info, nullptr);
+        ZeButton* b = clickOk ? info->firstButton : info->secondButton;
+        scope.system.PostClick(
+            viewer, ZePoint{b->windowPosition.x + b->size.width / 2, b->windowPosition.y + b->size.height / 2});
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(viewer), WM_CLOSE);
+    };
+    EXPECT_TRUE(
+        ShowInformationViewer(owner.get(), Text("Long text"), ZeString(), true, ZeContentPtr(), ZeContentPtr()));
+    EXPECT_NE(seen, nullptr);
+    clickOk = false;
+    EXPECT_FALSE(
+        ShowInformationViewer(owner.get(), Text("Long text"), ZeString(), true, ZeContentPtr(), ZeContentPtr()));
+    ZeGetMessageDialogHooks().viewerShown = nullptr;
 }

@@ -22,12 +22,11 @@
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
