@@ -297,3 +297,20 @@ TEST(ZeRadioGroupTest, KeepsOneMemberCheckedAndSurvivesEitherDestructionOrder)
     EXPECT_EQ(w.boxes[0]->radioGroup, nullptr);
     EXPECT_EQ(group.Count(), 0);
 }
+
+TEST(ZeCheckBoxTest, DescribedBoxShowsABoldTitleAndItsDescription)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Described");
+    uint8_t flag = 1;
+    ZeCheckBox* box =
+        ZeCheckBox::ZeCheckBox_Described(window.get(), ZeString("gpu"), ZeString("Use the GPU"),
+                                         ZeString("Draws with OpenGL."), ZeCheckStateReference::Outside(&flag));
+    const ZeContent* content = box->GetContentHandle()->Get();
+    ASSERT_NE(content, nullptr);
+    EXPECT_NE(content->GetSTML(), nullptr);
+    EXPECT_EQ(content->alignment, 1);
+    EXPECT_EQ(box->GetState(), 1);
+    box->Toggle();
+    EXPECT_EQ(flag, 0);
+}
