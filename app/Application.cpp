@@ -5,6 +5,7 @@
 #include "controls/ZeStandardControls.h"
 #include "controls/ZeStatic.h"
 #include "core/ZeException.h"
+#include "dialogs/ZeMessageDialog.h"
 #include "core/ZeFile.h"
 #include "core/ZeFormatScanner.h"
 #include "core/ZeVariant.h"
@@ -191,6 +192,7 @@ int32_t Application::Main()
     ZeTranslationTable::InstallGlobalHooks();
     ZePresetManager::InstallPackageMergeHook();
     ZeRegisterStandardControls();
+    ZeRegisterStandardDialogs();
     InitializeGUI(nullptr, nullptr, std::move(windowSystem));
     ZeXMLElement layout;
     LoadMainWindowLayout(layout);

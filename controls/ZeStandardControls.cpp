@@ -3,9 +3,12 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCaptionPanel.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeInformationViewer.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
+#include "controls/ZeProgressBar.h"
+#include "controls/ZeRepeaterButton.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeScroller.h"
 #include "controls/ZeSelector.h"
@@ -163,6 +166,10 @@ public:
         // Value controls hand the style their values and texts.
         if (auto* valueControl = dynamic_cast<ZeValueControl*>(&control))
             valueControl->FillLookRequest(request);
+        else if (auto* checkBox = dynamic_cast<ZeCheckBox*>(&control))
+            checkBox->FillLookRequest(request);
+        else if (auto* progressBar = dynamic_cast<ZeProgressBar*>(&control))
+            progressBar->FillLookRequest(request);
         // The caption text goes into the caption panel's text area; a control without caption panel
         // shows no caption text.
         request.captionTextRect = CaptionTextRectOf(control);
@@ -450,4 +457,7 @@ void ZeRegisterStandardControls()
     RegisterWord("menubar", [](ZeControl* p) -> ZeControl* { return new ZeMenuBar(p, ZeString()); });
     RegisterWord("treecontrol", [](ZeControl* p) -> ZeControl* { return new ZeTreeControl(p, ZeString()); });
     RegisterWord("zoomer", [](ZeControl* p) -> ZeControl* { return new ZeZoomer(p, ZeString()); });
+    RegisterWord("checkbox", [](ZeControl* p) -> ZeControl* { return new ZeCheckBox(p); });
+    RegisterWord("progressbar", [](ZeControl* p) -> ZeControl* { return new ZeProgressBar(p); });
+    RegisterWord("repeaterbutton", [](ZeControl* p) -> ZeControl* { return new ZeRepeaterButton(p); });
 }

@@ -185,6 +185,23 @@ void ZeColor::SetHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept
     SectorChannels(sector, value, p, q, t, r, g, b);
 }
 
+ZeColor ZeColor::FromIndex(int32_t index, uint8_t saturation, uint8_t value) noexcept
+{
+    const uint32_t n = static_cast<uint32_t>(index > 0 ? index : 0);
+    ZeColor c = FromRGBA(0, 0, 0, 255);
+    c.SetHSV(static_cast<uint8_t>((n * 47u) ^ 0xFFu), saturation, value);
+    return c;
+}
+
+ZeColor ZeColor::FromIndexInRange(int32_t index, int32_t count, uint8_t saturation, uint8_t value) noexcept
+{
+    const int64_t n = index > 0 ? index : 0;
+    const int64_t d = count >= 2 ? count - 1 : 1;
+    ZeColor c = FromRGBA(0, 0, 0, 255);
+    c.SetHSV(static_cast<uint8_t>(-(n * 150 / d) - 106), saturation, value);
+    return c;
+}
+
 void ZeColor::SetHSVFloat(float hue, float saturation, float value) noexcept
 {
     if (saturation == 0.0f)

@@ -56,6 +56,11 @@ struct ZeColor
     void ToHSVFloat(float& hue, float& saturation, float& value) const noexcept;
     /// Sets R, G and B from byte HSV; alpha unchanged.
     void SetHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept;
+    /// A colour of its own for the n-th item of a list: hue (max(index, 0) x 47) XOR 0xFF on the byte
+    /// circle, so neighbours land far apart; opaque.
+    static ZeColor FromIndex(int32_t index, uint8_t saturation, uint8_t value) noexcept;
+    /// The n-th of count items spread from hue 150 (the first) down to 0 (red, the last); opaque.
+    static ZeColor FromIndexInRange(int32_t index, int32_t count, uint8_t saturation, uint8_t value) noexcept;
     /// Sets R, G and B from float HSV (each channel rounded to the nearest byte, ties to even); a hue
     /// whose sector falls outside 0 to 5 (1 or more, below -1/6, not a number) leaves them unchanged.
     void SetHSVFloat(float hue, float saturation, float value) noexcept;

@@ -226,3 +226,8 @@ ZeControlFactory::ValueTypeCreator* ZeControlFactory::FindValueTypeCreator(const
 {
     return FindIn(m_valueTypes[BucketOf<ValueTypeCreator>(word, kValueTypeBuckets)], word);
 }
+
+ZeControlFactory& EnsureControlFactory()
+{
+    return ZeControlFactory::Get();
+}

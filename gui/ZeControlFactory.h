@@ -101,3 +101,6 @@ template <class C> void ZeControlFactory::RegisterControl(const char* word)
     };
     Register(std::make_unique<Creator>(ZeString::Borrow(word)));
 }
+
+/// The control-type factory the layout loaders use, created on the first call; later calls keep it.
+ZeControlFactory& EnsureControlFactory();

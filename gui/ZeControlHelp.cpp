@@ -13,6 +13,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
+#include "gui/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ const ZeString kNoHelp("Sorry, no help is defined for this control.");
 constexpr uint8_t kMessageTextFlags = 0x18;
 
 ZeHelpDialogFunction g_builtInHelpDialog = nullptr;
+ZeErrorBoxFunction g_builtInErrorBox = nullptr;
 
 ZeString Take(const ZeString& text, ZeHelpTextMode mode)
 {
@@ -340,12 +342,22 @@ bool ShowHelpDialog(ZeControl* owner, const ZeContentPtr& content, const ZeStrin
     return false;
 }
 
+void SetBuiltInErrorBox(ZeErrorBoxFunction function) noexcept
+{
+    g_builtInErrorBox = function;
+}
+
 void ShowErrorBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& title)
 {
     ZeHelpHooks& hooks = GetHelpHooks();
     if (hooks.showErrorBox)
     {
         hooks.showErrorBox(owner, message, title);
+        return;
+    }
+    if (g_builtInErrorBox && ZeWindowSystem::GetCurrent() && !ZeMessageBox::HasHooks())
+    {
+        g_builtInErrorBox(owner, message, title);
         return;
     }
     ZeMessageBoxRequest request;

@@ -61,8 +61,12 @@ using ZeHelpDialogFunction = bool (*)(ZeControl* owner, const ZeContentPtr& cont
 void SetBuiltInHelpDialog(ZeHelpDialogFunction function) noexcept;
 
 /// The modal error box with the message content; an empty title gives "Error". Goes through the
-/// help hooks.
+/// help hooks, else the built-in error box (while a window system is current and no message-box
+/// hook is installed), else the platform's box.
 void ShowErrorBox(ZeControl* owner, const ZeContentPtr& message, const ZeString& title);
+using ZeErrorBoxFunction = void (*)(ZeControl* owner, const ZeContentPtr& message, const ZeString& title);
+/// Installs the framework's own error box window (null: none).
+void SetBuiltInErrorBox(ZeErrorBoxFunction function) noexcept;
 
 /// Writes the help of the control as an HTML page into the per-user "Help" folder and answers the
 /// page's path. Throws ZeException when the folder or the file cannot be written.

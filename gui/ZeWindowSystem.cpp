@@ -284,11 +284,16 @@ void ZeWindowSystem::RestoreNativeWindow(ZeControl* window)
         }
 }
 
+int32_t (*ZeWindowSystem::s_questionWindow)(ZeControl* owner, const ZeString& message, const ZeArray<ZeString>& buttons,
+                                            int32_t defaultButton, const ZeString& title) = nullptr;
+
 int32_t ZeWindowSystem::AskQuestionWithButtons(ZeControl* owner, const ZeString& message,
                                                const ZeArray<ZeString>& buttons, int32_t defaultButton,
                                                const ZeString& title)
 {
-    (void)owner;
+    // The platform's box stays for questions asked before the GUI exists, and for the hooks.
+    if (s_questionWindow && GetCurrent() && !ZeMessageBox::HasHooks())
+        return s_questionWindow(owner, message, buttons, defaultButton, title);
     ZeMessageBoxRequest request;
     request.text = message.ToUTF8();
     request.caption = title.IsEmpty() ? std::string("Question") : title.ToUTF8();

@@ -172,6 +172,10 @@ public:
     /// goes through the platform's question hook, which tests replace. GUI thread.
     static int32_t AskQuestionWithButtons(ZeControl* owner, const ZeString& message, const ZeArray<ZeString>& buttons,
                                           int32_t defaultButton, const ZeString& title);
+    /// The framework's own question window (installed by the standard dialogs); used in place of
+    /// the platform's box while a window system is current and no message-box hook is installed.
+    static int32_t (*s_questionWindow)(ZeControl* owner, const ZeString& message, const ZeArray<ZeString>& buttons,
+                                       int32_t defaultButton, const ZeString& title);
 
     /// The window procedure: handles one queued message (ZeWindowProc.cpp).
     virtual int64_t WindowProc(const ZeMessage& message);

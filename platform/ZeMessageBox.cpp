@@ -40,6 +40,12 @@ void ZeMessageBox::Show(const ZeMessageBoxRequest& request)
         ShowDefault(request);
 }
 
+bool ZeMessageBox::HasHooks() noexcept
+{
+    return s_hook.load(std::memory_order_acquire) != nullptr ||
+           s_questionHook.load(std::memory_order_acquire) != nullptr;
+}
+
 ZeMessageBoxHook ZeMessageBox::SetHook(ZeMessageBoxHook hook)
 {
     return s_hook.exchange(hook, std::memory_order_acq_rel);

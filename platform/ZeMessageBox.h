@@ -55,6 +55,10 @@ public:
     /// question goes to standard error and the answer is -1.
     static int32_t AskDefault(const ZeMessageBoxRequest& request);
 
+    /// Whether a box or question hook is installed (a test, or a tool without a screen): the
+    /// framework's own box windows then hand their boxes to the hooks instead of showing them.
+    static bool HasHooks() noexcept;
+
     /// Writes the box to standard error without waiting.
     static void WriteToStandardError(const ZeMessageBoxRequest& request);
 };

@@ -303,3 +303,30 @@ TEST(ZeColorTest, MatchBrightnessScalesToTheReferenceOrLimitsTo128)
         ExpectColor(color, c.expected);
     }
 }
+
+TEST(ZeColorTest, IndexColoursLandApartOnTheHueCircle)
+{
+    struct Case
+    {
+        const char* name;
+        ZeColor actual;
+        uint8_t hue;
+    };
+    const Case cases[] = {
+        {"index 0", ZeColor::FromIndex(0, 255, 255), 255},
+        {"index 1", ZeColor::FromIndex(1, 255, 255), 208},
+        {"negative index", ZeColor::FromIndex(-7, 255, 255), 255},
+        {"index 6 wraps", ZeColor::FromIndex(6, 255, 255), static_cast<uint8_t>((6 * 47) ^ 0xFF)},
+        {"range of one", ZeColor::FromIndexInRange(0, 1, 255, 255), 150},
+        {"range first", ZeColor::FromIndexInRange(0, 5, 255, 255), 150},
+        {"range last", ZeColor::FromIndexInRange(4, 5, 255, 255), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeColor expected = ZeColor::FromRGBA(0, 0, 0, 255);
+        expected.SetHSV(c.hue, 255, 255);
+        EXPECT_EQ(c.actual, expected);
+        EXPECT_EQ(c.actual.a, 255);
+    }
+}

@@ -1,0 +1,40 @@
+// Shared internals of the standard dialogs.
+#include "dialogs/ZeDialogs_Internal.h"
+
+#include "gui/ZeControl.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/ZeWindowSystem.h"
+#include "gui/ZeWindows.h"
+
+#include <algorithm>
+
+ZeControl* ze::detail::DialogRootFor(const ZeControl* owner)
+{
+    const ZeControl* w = owner ? owner->window : nullptr;
+    const auto* module = w ? dynamic_cast<const ZeWindowsModule*>(w->module) : nullptr;
+    if (ZeControl* root = module ? module->GetRootWindow() : nullptr)
+        return root;
+    static ZeControl s_root(ZeControl::RootTag::Root, nullptr);
+    return &s_root;
+}
+
+bool ze::detail::PlaceDialogWindow(ZeControl& dialog)
+{
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (!system)
+        return false;
+    dialog.LayoutWindow();
+    ZeControl* ownerWin = dialog.ownerWindow;
+    const ZeRect area =
+        ownerWin && ownerWin->flags.hasNativeWindow ? system->GetWorkArea(ownerWin) : system->GetDefaultWorkArea();
+    const ZeSize s = dialog.size;
+    const int32_t x = area.x1 + std::max(0, (area.x2 - area.x1 + 1 - s.width) / 2);
+    const int32_t y = area.y1 + std::max(0, (area.y2 - area.y1 + 1 - s.height) / 2);
+    dialog.position = {x, y};
+    if (!dialog.flags.hasNativeWindow)
+        system->CreateNativeWindow(&dialog);
+    system->SetRect(&dialog, ZeRect{x, y, x + s.width - 1, y + s.height - 1});
+    if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsRegisteredWindow(&dialog))
+        windows->AddWindow(&dialog);
+    return true;
+}

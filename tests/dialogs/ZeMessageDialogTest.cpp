@@ -1,0 +1,477 @@
+// Tests of the message boxes on the headless window system: a table of box kinds with their
+// buttons, default, colours and the answers to Enter, Escape and a close by the window manager;
+// the never-again box, the question window with caller buttons, the routing of the close
+// confirmation and the preset hooks, and the platform hooks that replace the boxes in tests.
+#include "dialogs/ZeMessageDialog.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeInformationViewer.h"
+#include "controls/ZeStatic.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeWindowSystem.h"
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
+#include "presets/ZePresetManager.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+
+enum class Input
+{
+    Enter,
+    Escape,
+    NativeClose,
+};
+
+// What the box looked like when it opened.
+struct Seen
+{
+    std::string title;
+    std::vector<std::string> buttons;
+    std::vector<uint32_t> colors;
+    int32_t focused = -1;
+    bool sawBox = false;
+};
+
+std::string Utf8(const ZeString& s)
+{
+    return s.ToUTF8();
+}
+
+// Installs the shown hook for the scope: it records the box and posts the input.
+struct BoxDriver
+{
+    StyledScope& scope;
+    Seen seen;
+    Input input = Input::Enter;
+    std::function<void(ZeMessageDialog*)> extra;
+
+    // The test program's recorders would take the boxes: they go for the scope, so the real box
+    // windows open (and this hook answers them).
+    explicit BoxDriver(StyledScope& s)
+        : scope(s)
+    {
+        ZeMessageBox::SetHook(nullptr);
+        ZeMessageBox::SetQuestionHook(nullptr);
+        ZeRegisterStandardDialogs();
+        ZeGetMessageDialogHooks().dialogShown = [this](ZeMessageDialog* d) { OnShown(d); };
+    }
+    ~BoxDriver()
+    {
+        ZeGetMessageDialogHooks().dialogShown = nullptr;
+        ZeWindowSystem::s_questionWindow = nullptr;
+        SetBuiltInErrorBox(nullptr);
+        ZePresetManager::SetDialogHooks(ZePresetDialogHooks{});
+        ZeTestMessageBoxes::Install();
+    }
+
+    void OnShown(ZeMessageDialog* d)
+    {
+        seen = Seen{};
+        seen.sawBox = true;
+        seen.title = Utf8(d->GetCaption());
+        for (int32_t i = 0; i < d->buttonCount; ++i)
+        {
+            seen.buttons.push_back(Utf8(d->buttons[i]->GetContentHandle()->GetText()));
+            const ZeColor c = d->buttons[i]->colorize;
+            seen.colors.push_back(c.a == 0 ? 0u
+                                           : (uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
+            if (d->focusedControl == d->buttons[i])
+                seen.focused = i;
+        }
+        if (extra)
+            extra(d);
+        switch (input)
+        {
+        case Input::Enter:
+            scope.system.PostKey(d, VK_RETURN);
+            break;
+        case Input::Escape:
+            scope.system.PostKey(d, VK_ESCAPE);
+            break;
+        case Input::NativeClose:
+            break;
+        }
+        // A box that ignores the key is then closed by the window manager, so no test waits.
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    }
+};
+
+ZeContentPtr Text(const char* text)
+{
+    return ZeContentPtr(ZeString::FromUTF8(text), 24);
+}
+
+constexpr uint32_t G = kZeRecommendedColor;
+constexpr uint32_t R = kZeOtherAnswerColor;
+} // namespace
+
+TEST(ZeMessageDialogTest, EveryBoxKindHasItsButtonsDefaultColoursAndAnswers)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    BoxDriver driver(scope);
+    ZeControl* o = owner.get();
+
+    struct Case
+    {
+        const char* name;
+        std::function<int32_t()> run;
+        const char* title;
+        std::vector<std::string> buttons;
+        std::vector<uint32_t> colors;
+        int32_t focused;
+        int32_t enter, escape, close;
+    };
+    const ZeString none;
+    const Case cases[] = {
+        {"error",
+         [&]
+         {
+             ShowErrorBox(o, Text("Bad"), none);
+             return 0;
+         },
+         "Error",
+         {"Close"},
+         {0},
+         0,
+         0,
+         0,
+         0},
+        {"information",
+         [&]
+         {
+             ShowInformationBox(o, Text("Note"), none);
+             return 0;
+         },
+         "Information",
+         {"Close"},
+         {0},
+         0,
+         0,
+         0,
+         0},
+        {"information ok",
+         [&]
+         {
+             ShowInformationBoxOk(o, Text("Note"), ZeString("Mine"));
+             return 0;
+         },
+         "Mine",
+         {"Ok"},
+         {0},
+         0,
+         0,
+         0,
+         0},
+        {"yes recommended",
+         [&] { return int32_t(AskQuestion(o, Text("Go?"), true, none)); },
+         "Question",
+         {"Yes", "No"},
+         {G, R},
+         0,
+         1,
+         0,
+         0},
+        {"no recommended",
+         [&] { return int32_t(AskQuestion(o, Text("Go?"), false, none)); },
+         "Question",
+         {"Yes", "No"},
+         {R, G},
+         1,
+         0,
+         0,
+         0},
+        {"yes/no/ignore choice 1",
+         [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 1, none); },
+         "Question",
+         {"Yes", "No", "Ignore"},
+         {G, R, 0},
+         1,
+         0,
+         0,
+         0},
+        {"yes/no/ignore choice 0",
+         [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 0, none); },
+         "Question",
+         {"Yes", "No", "Ignore"},
+         {R, G, 0},
+         0,
+         1,
+         0,
+         0},
+        {"yes/no/ignore choice 2",
+         [&] { return AskQuestionYesNoIgnore(o, Text("Rewrite?"), 2, none); },
+         "Question",
+         {"Yes", "No", "Ignore"},
+         {G, R, 0},
+         2,
+         -1,
+         0,
+         0},
+        {"yes/no/cancel choice 1",
+         [&] { return AskQuestionYesNoCancel(o, Text("Save?"), 1, none); },
+         "Question",
+         {"Yes", "No", "Cancel"},
+         {G, R, R},
+         0,
+         3,
+         2,
+         0},
+        {"ok/cancel choice 0",
+         [&] { return AskQuestionOkCancel(o, Text("Go?"), 0, none); },
+         "Question",
+         {"Ok", "Cancel"},
+         {G, R},
+         1,
+         2,
+         2,
+         0},
+        {"ok/cancel choice 1",
+         [&] { return AskQuestionOkCancel(o, Text("Go?"), 1, none); },
+         "Question",
+         {"Ok", "Cancel"},
+         {R, G},
+         0,
+         1,
+         2,
+         0},
+        {"ok/cancel choice 5",
+         [&] { return AskQuestionOkCancel(o, Text("Go?"), 5, none); },
+         "Question",
+         {"Ok", "Cancel"},
+         {R, R},
+         0,
+         1,
+         2,
+         0},
+        {"message with button",
+         [&]
+         {
+             ShowMessageWithButton(o, Text("Hi"), Text("Fine"), none);
+             return 0;
+         },
+         "Info",
+         {"Fine"},
+         {0},
+         0,
+         0,
+         0,
+         0},
+        {"two buttons",
+         [&] { return AskQuestionTwoButtons(o, Text("Which?"), Text("A"), Text("B"), 1, none); },
+         "Question",
+         {"A", "B"},
+         {R, G},
+         1,
+         2,
+         2,
+         0},
+        {"two buttons, default 7",
+         [&] { return AskQuestionTwoButtons(o, Text("Which?"), Text("A"), Text("B"), 7, none); },
+         "Question",
+         {"A", "B"},
+         {R, R},
+         -1,
+         0,
+         2,
+         0},
+        {"three buttons",
+         [&]
+         { return AskQuestionThreeButtons(o, Text("Import"), Text("Add"), Text("Replace"), Text("Cancel"), 2, none); },
+         "Question",
+         {"Add", "Replace", "Cancel"},
+         {R, R, G},
+         2,
+         3,
+         0,
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const struct
+        {
+            Input input;
+            int32_t expected;
+        } answers[] = {{Input::Enter, c.enter}, {Input::Escape, c.escape}, {Input::NativeClose, c.close}};
+        for (const auto& a : answers)
+        {
+            SCOPED_TRACE(static_cast<int>(a.input));
+            driver.input = a.input;
+            const int32_t result = c.run();
+            ASSERT_TRUE(driver.seen.sawBox);
+            EXPECT_EQ(driver.seen.title, c.title);
+            EXPECT_EQ(driver.seen.buttons, c.buttons);
+            EXPECT_EQ(driver.seen.colors, c.colors);
+            EXPECT_EQ(driver.seen.focused, c.focused);
+            EXPECT_EQ(result, a.expected);
+            driver.seen.sawBox = false;
+        }
+    }
+}
+
+TEST(ZeMessageDialogTest, NeverAgainQuestionWindowAndLayout)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    BoxDriver driver(scope);
+
+    // The never-again box hands its state back; it sits in the extra row above the buttons.
+    bool never = false;
+    driver.extra = [&](ZeMessageDialog* d)
+    {
+        auto* box = dynamic_cast<ZeCheckBox*>(d->FindControl(ZeString("NeverAgain")));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetContentHandle()->GetText(), ZeString("Never show this window again."));
+        EXPECT_GT(box->windowPosition.y, d->info->windowPosition.y);
+        EXPECT_LT(box->windowPosition.y, d->buttons[0]->windowPosition.y);
+        box->Toggle();
+    };
+    EXPECT_TRUE(AskQuestionNeverAgain(owner.get(), Text("Delete?"), never, true, ZeString()));
+    EXPECT_TRUE(never);
+    driver.extra = nullptr;
+
+    // The question with caller buttons: ids, the index answered, and -1 for a dismissed box.
+    ZeArray<ZeString> answers;
+    for (const char* a : {"One", "Two", "Three"})
+        answers.Add(ZeString::FromUTF8(a));
+    driver.extra = [&](ZeMessageDialog* d)
+    {
+        EXPECT_EQ(d->buttons[2]->id, ZeString("Button2"));
+        EXPECT_EQ(d->FindControl(ZeString("Image")), d->image);
+        EXPECT_EQ(d->FindControl(ZeString("Info")), d->info);
+    };
+    driver.input = Input::Enter;
+    ZeRegisterStandardDialogs();
+    EXPECT_EQ(ZeWindowSystem::AskQuestionWithButtons(owner.get(), ZeString("Pick"), answers, 2, ZeString()), 2);
+    EXPECT_EQ(driver.seen.colors, (std::vector<uint32_t>{R, R, G}));
+    driver.input = Input::Escape;
+    EXPECT_EQ(ZeWindowSystem::AskQuestionWithButtons(owner.get(), ZeString("Pick"), answers, 1, ZeString()), -1);
+    driver.input = Input::NativeClose;
+    EXPECT_EQ(ZeWindowSystem::AskQuestionWithButtons(owner.get(), ZeString("Pick"), answers, 0, ZeString()), -1);
+    driver.extra = nullptr;
+
+    // The close confirmation asks through the same window: "Yes" closes, a dismissed box keeps it open.
+    owner->flags.confirmClose = true;
+    driver.input = Input::Enter;
+    EXPECT_TRUE(owner->QueryClose());
+    EXPECT_EQ(driver.seen.buttons, (std::vector<std::string>{"Yes", "No"}));
+    driver.input = Input::NativeClose;
+    EXPECT_FALSE(owner->QueryClose());
+    owner->flags.confirmClose = false;
+
+    // The preset manager's hooks now ask with the boxes: the damaged-file question focuses "No".
+    const ZePresetDialogHooks& hooks = ZePresetManager::GetDialogHooks();
+    ASSERT_NE(hooks.askYesNoIgnore, nullptr);
+    driver.input = Input::Enter;
+    EXPECT_EQ(hooks.askYesNoIgnore(owner.get(), ZeString("Rewrite?")), ZePresetAnswer::No);
+    EXPECT_EQ(driver.seen.focused, 1);
+    driver.input = Input::NativeClose;
+    EXPECT_EQ(hooks.askYesNoIgnore(owner.get(), ZeString("Rewrite?")), ZePresetAnswer::No);
+    ASSERT_NE(hooks.showError, nullptr);
+    hooks.showError(owner.get(), ZeString("It broke."));
+    EXPECT_EQ(driver.seen.title, "Error");
+    ZeWindowSystem::s_questionWindow = nullptr;
+    SetBuiltInErrorBox(nullptr);
+    ZePresetManager::SetDialogHooks(ZePresetDialogHooks{});
+}
+
+TEST(ZeMessageDialogTest, WidthIsCappedAndLongMessagesWrap)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    std::string longText;
+    for (int i = 0; i < 60; ++i)
+        longText += "word" + std::to_string(i) + " ";
+    ZeMessageDialog wide(owner.get(), ZeString("T"), Text(longText.c_str()), ZeContentPtr(), 2, 5);
+    EXPECT_EQ(wide.minimalClientSize.width, wide.ScaleWidth(800));
+    // A one-line message content is made to wrap.
+    EXPECT_EQ(wide.info->GetContentHandle()->Get()->textFlags, 8);
+    EXPECT_EQ(wide.buttons[0]->modalValue, 1);
+    EXPECT_FALSE(wide.buttons[0]->isDefault);
+    EXPECT_FALSE(wide.buttons[1]->isDefault);
+    EXPECT_FALSE(wide.flags.autoSaveState);
+    ZeMessageDialog narrow(owner.get(), ZeString("T"), Text("Short"), ZeContentPtr(), 0, 0);
+    EXPECT_GT(narrow.minimalClientSize.width, 0);
+    EXPECT_LT(narrow.minimalClientSize.width, narrow.ScaleWidth(800));
+    EXPECT_EQ(narrow.buttonCount, 0);
+}
+
+namespace
+{
+std::vector<ZeMessageBoxRequest> g_requests;
+int32_t g_answer = 0;
+void RecordBox(const ZeMessageBoxRequest& r)
+{
+    g_requests.push_back(r);
+}
+int32_t RecordQuestion(const ZeMessageBoxRequest& r)
+{
+    g_requests.push_back(r);
+    return g_answer;
+}
+} // namespace
+
+TEST(ZeMessageDialogTest, PlatformHooksReplaceTheBoxesSoNoTestWaits)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    g_requests.clear();
+    ZeMessageBox::SetHook(&RecordBox);
+    ZeMessageBox::SetQuestionHook(&RecordQuestion);
+    ShowInformationBox(owner.get(), Text("Note"), ZeString());
+    g_answer = 1;
+    EXPECT_EQ(AskQuestionYesNoCancel(owner.get(), Text("Save?"), 1, ZeString("Saving")), 4);
+    g_answer = -1;
+    EXPECT_FALSE(AskQuestion(owner.get(), Text("Go?"), true, ZeString()));
+    ZeTestMessageBoxes::Install();
+    ASSERT_EQ(g_requests.size(), 3u);
+    EXPECT_EQ(g_requests[0].caption, "Information");
+    EXPECT_EQ(g_requests[0].text, "Note");
+    EXPECT_EQ(g_requests[1].caption, "Saving");
+    EXPECT_EQ(g_requests[1].buttons, (std::vector<std::string>{"Yes", "No", "Cancel"}));
+    EXPECT_EQ(g_requests[1].defaultButton, 0);
+    EXPECT_EQ(g_requests[2].defaultButton, 0);
+}
+
+TEST(ZeMessageDialogTest, InformationViewerAnswersItsFirstButton)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    BoxDriver driver(scope);
+    bool clickOk = true;
+    ZeControl* seen = nullptr;
+    ZeGetMessageDialogHooks().viewerShown = [&](ZeControl* viewer)
+    {
+        seen = viewer;
+        EXPECT_EQ(viewer->id, ZeString("help"));
+        EXPECT_GE(viewer->size.width, 500);
+        EXPECT_FALSE(viewer->flags.autoSaveState);
+        auto* info = dynamic_cast<ZeInformationViewer*>(viewer);
+        ASSERT_NE(info, nullptr);
+        ZeButton* b = clickOk ? info->firstButton : info->secondButton;
+        scope.system.PostClick(
+            viewer, ZePoint{b->windowPosition.x + b->size.width / 2, b->windowPosition.y + b->size.height / 2});
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(viewer), WM_CLOSE);
+    };
+    EXPECT_TRUE(
+        ShowInformationViewer(owner.get(), Text("Long text"), ZeString(), true, ZeContentPtr(), ZeContentPtr()));
+    EXPECT_NE(seen, nullptr);
+    clickOk = false;
+    EXPECT_FALSE(
+        ShowInformationViewer(owner.get(), Text("Long text"), ZeString(), true, ZeContentPtr(), ZeContentPtr()));
+    ZeGetMessageDialogHooks().viewerShown = nullptr;
+}
