@@ -517,3 +517,31 @@ TEST(ZePitchDetectorTest, PeakShiftRegionsAndPhases)
     for (int32_t k = 0; k < n; ++k)
         EXPECT_NEAR(d.m_outputMagnitudes[static_cast<size_t>(k)], plain[static_cast<size_t>(k)], 1e-6);
 }
+
+TEST(ZePitchDetectorTest, PhasesAndMagnitudesOfEveryBin)
+{
+    // Random bins in every quadrant, zeros and axis values, an odd count for the scalar tail.
+    ZePitchDetector d;
+    d.Setup(0.5, 48000.0, 2 * 1027);
+    std::vector<float> spectrum(2 * 1027);
+    uint32_t state = 12345;
+    for (float& v : spectrum)
+    {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / 4096.0f;
+    }
+    const float special[][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {-3, -3}, {2, -0.0f}, {-2, 1e-6f}};
+    for (size_t i = 0; i < 8; ++i)
+    {
+        spectrum[2 * i] = special[i][0];
+        spectrum[2 * i + 1] = special[i][1];
+    }
+    d.AnalyseSpectrum(spectrum.data(), 0, 1027);
+    for (size_t k = 0; k < 1027; ++k)
+    {
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
+        EXPECT_NEAR(d.m_phases[k], std::atan2(im, re), 1.2e-5) << k;
+        EXPECT_FLOAT_EQ(d.m_magnitudes[k], std::sqrt(re * re + im * im)) << k;
+    }
+}
