@@ -1,5 +1,7 @@
-// Forward declarations of the graph editor and its graphs.
+// Forward declarations of the graph editor, its graphs and the tuners' detectors.
 #pragma once
+
+#include "presets/ZeForward.h"
 
 class ZeEnvelopeCurve;
 class ZeGraph;
@@ -10,8 +12,12 @@ class ZeGraphEditor;
 class ZeGraphPaintControl;
 class ZeHorizontalMarkerGraph;
 class ZeMarkerGraph;
+class ZePolyTuningDetector;
 class ZeRangeGraph;
+class ZeSpectralPeakFinder;
 class ZeTimeGraphAxis;
+class ZeTuningPitchDetector;
+class ZeTuningSettings;
 class ZeValueGraph;
 class ZeVerticalMarkerGraph;
 struct ZeGraphAxisLayout;

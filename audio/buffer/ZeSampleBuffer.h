@@ -216,6 +216,22 @@ public:
     /// overlapping halves; unchanged frames give the channel back.
     void JoinFrames(int32_t channel, const float* frames, int32_t fftSize);
 
+    // [Analysis] audio/spectral/ZeSampleBuffer_Analysis.cpp
+    /// The median pitch of channel 0 in Hz over at most 120 blocks of 4096 samples (at 48 kHz),
+    /// short samples fed repeatedly; -1 when none is found. mode as ZePitchDetector's.
+    double DetectPitch(int32_t mode, double minFrequency, double maxFrequency) const;
+    /// Filters every channel in place through the four-stage weighting equaliser (stages above
+    /// half the sample rate pass unchanged).
+    void ApplyWeighting();
+    /// The lag of channelB behind channelA by FFT cross-correlation of their first maxLength
+    /// samples, within +-maxLag; the correlation of largest magnitude counts (an inverted copy too).
+    int32_t FindCorrelationLag(int32_t channelA, int32_t channelB, int32_t maxLength, int32_t maxLag) const;
+    /// The offset from start in this buffer's channel 0 at which the other buffer's range lines
+    /// up: a coarse search on moving-RMS envelopes (window in seconds), then a search on the raw
+    /// samples within refineSeconds around it (0: none). 0 when either buffer is too short.
+    int32_t FindAlignment(const ZeSampleBuffer& other, int32_t otherStart, int32_t otherCount, int32_t start,
+                          int32_t count, double windowSeconds, double refineSeconds, double refineLengthSeconds) const;
+
     // [Pictures] audio/pictures/ZeSampleBuffer_Waveform.cpp
 
     /// Draws samples first … last of every channel into a 32-bit bitmap: time along x (or, vertical,
