@@ -10,6 +10,7 @@
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -273,6 +274,7 @@ struct EncoderHolder
 } // namespace
 
 void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
+try
 {
     DecoderHolder holder{FLAC__stream_decoder_new()};
     if (!holder.decoder)
@@ -281,13 +283,14 @@ void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
     ZeFLACDecodeState state;
     state.source = &stream;
     state.sampleLimit = sampleLimit;
-    if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength, DecodeEof,
-                                         DecodeWrite, DecodeMetadata, DecodeError,
+    if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength,
+                                         DecodeEof, DecodeWrite, DecodeMetadata, DecodeError,
                                          &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         throw ZeException("", "Error initializing FLAC decoder.");
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(holder.decoder) != 0 &&
                          FLAC__stream_decoder_get_state(holder.decoder) != FLAC__STREAM_DECODER_ABORTED;
-    const bool wholeStream = FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+    const bool wholeStream =
+        FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
     // Finishing compares the decoded audio with the stream's MD5 signature, when it has one and the
     // whole stream was decoded.
     const bool signatureMatches = FLAC__stream_decoder_finish(holder.decoder) != 0;
@@ -298,9 +301,10 @@ void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
     if (state.damagedFrame)
         ze::detail::audio::ThrowInvalidContents("A FLAC frame is damaged.");
     if (decoded && wholeStream && !signatureMatches)
-        ze::detail::audio::ThrowInvalidContents("The decoded audio does not match the FLAC file's MD5 signature.");
-    if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 || state.sampleRate > 9999999 ||
-        state.channels < 1 || state.channels > 8 || state.channelData.empty())
+        ze::detail::audio::ThrowInvalidContents(
+            "The decoded audio does not match the FLAC file's MD5 signature.");
+    if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 ||
+        state.sampleRate > 9999999 || state.channels < 1 || state.channels > 8 || state.channelData.empty())
         throw ZeException("", "Could not load FLAC file.");
     const int32_t frames = static_cast<int32_t>(state.channelData[0].size());
     if (m_bits != state.bits)
@@ -314,6 +318,11 @@ void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
         ImportChannel(m_samples[c], data.data(), static_cast<int64_t>(n) * 4, 32, false);
         std::memset(m_samples[c] + n, 0, static_cast<size_t>(frames - n) * 4);
     }
+}
+catch (const std::bad_alloc&)
+{
+    // No failed allocation leaves an audio reader as anything but the buffer's own failure.
+    throw ZeException("", "Out of memory.");
 }
 
 void ZeSampleBuffer::LoadFLAC(const ZeString& path, int32_t sampleLimit)
@@ -331,22 +340,25 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
     const int32_t channels = HasStorage() ? m_channels : 0;
     const int32_t frames = HasStorage() ? m_length : 0;
     const int32_t bits = m_bits < 24 ? 16 : 24;
-    const bool set = FLAC__stream_encoder_set_verify(holder.encoder, true) &&
-                     FLAC__stream_encoder_set_compression_level(holder.encoder, 8) &&
-                     FLAC__stream_encoder_set_channels(holder.encoder, static_cast<uint32_t>(channels)) &&
-                     FLAC__stream_encoder_set_bits_per_sample(holder.encoder, static_cast<uint32_t>(bits)) &&
-                     FLAC__stream_encoder_set_sample_rate(holder.encoder,
-                                                          static_cast<uint32_t>(std::lround(m_sampleRate))) &&
-                     FLAC__stream_encoder_set_total_samples_estimate(holder.encoder, static_cast<FLAC__uint64>(frames));
+    const bool set =
+        FLAC__stream_encoder_set_verify(holder.encoder, true) &&
+        FLAC__stream_encoder_set_compression_level(holder.encoder, 8) &&
+        FLAC__stream_encoder_set_channels(holder.encoder, static_cast<uint32_t>(channels)) &&
+        FLAC__stream_encoder_set_bits_per_sample(holder.encoder, static_cast<uint32_t>(bits)) &&
+        FLAC__stream_encoder_set_sample_rate(holder.encoder, static_cast<uint32_t>(std::lround(m_sampleRate))) &&
+        FLAC__stream_encoder_set_total_samples_estimate(holder.encoder, static_cast<FLAC__uint64>(frames));
     if (!set)
         throw ZeException("", "Error initializing FLAC encoder.");
     ZeFLACEncodeState state;
     state.target = &stream;
-    const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_stream(
-        holder.encoder, EncodeWrite, EncodeSeek, EncodeTell, EncodeMetadata, &state);
+    const FLAC__StreamEncoderInitStatus status =
+        FLAC__stream_encoder_init_stream(holder.encoder, EncodeWrite, EncodeSeek, EncodeTell, EncodeMetadata, &state);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
         ThrowWithName("Error initializing FLAC encoder.", FLAC__StreamEncoderInitStatusString[status]);
-    const float scale = bits == 16 ? 32765.0f : 8388605.0f;
+    // The inverse of the reader's scale (the file's integer moved to the top of 32 bits, then
+    // / 2147483647), rounded to the nearest step: a FLAC file loaded and saved keeps every sample.
+    const double scale = 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
+    const double high = bits == 16 ? 32767.0 : 8388607.0;
     const int32_t blockFrames = std::max(1, 4096 / std::max(channels, 1));
     std::vector<FLAC__int32> block(4096);
     for (int32_t start = 0; start < frames; start += blockFrames)
@@ -357,8 +369,11 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
             const float* in = m_samples[c] + start;
             // Samples beyond full scale are clipped rather than wrapped around.
             for (int32_t i = 0; i < n; ++i)
+            {
+                const double v = static_cast<double>(in[i]) * scale;
                 block[static_cast<size_t>(i * channels + c)] =
-                    static_cast<FLAC__int32>(std::min(1.0f, std::max(-1.0f, in[i])) * scale);
+                    v == v ? static_cast<FLAC__int32>(std::lrint(std::clamp(v, -high - 1.0, high))) : 0;
+            }
         }
         if (!FLAC__stream_encoder_process_interleaved(holder.encoder, block.data(), static_cast<uint32_t>(n)))
         {
