@@ -3,9 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace ze::detail::audio
 {
+/// v rounded to the nearest integer, halves to even (as lrint in the default rounding mode), for
+/// |v| below 2^31: adding 1.5 x 2^52 leaves the rounded integer in the low bits of the double.
+inline int32_t RoundToInt32(double v) noexcept
+{
+    const double shifted = v + 6755399441055744.0;
+    int64_t bits;
+    std::memcpy(&bits, &shifted, sizeof(bits));
+    return static_cast<int32_t>(static_cast<uint32_t>(bits));
+}
+
 /// Converts frames of interleaved PCM (stride samples per frame, the first channelCount taken) into
 /// out[c][0 … frames), with the import scales of the sample buffer. bits must be 8, 16, 24, 32 or 64.
 void DecodePCMFrames(float* const* out, int32_t channelCount, int32_t stride, const uint8_t* data, int64_t frames,

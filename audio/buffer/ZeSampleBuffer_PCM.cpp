@@ -107,6 +107,19 @@ void DecodePCMFrames(float* const* out, int32_t channelCount, int32_t stride, co
         std::memcpy(out[0], bytes, static_cast<size_t>(frames) * 4);
         return;
     }
+    if (bits == 16 && channelCount == 2 && stride == 2)
+    {
+        // The commonest file of all, both channels from one pass over the frames.
+        const auto* in = reinterpret_cast<const int16_t*>(bytes);
+        float* left = out[0];
+        float* right = out[1];
+        for (int64_t f = 0; f < frames; ++f)
+        {
+            left[f] = static_cast<float>(in[2 * f]) * kScale16;
+            right[f] = static_cast<float>(in[2 * f + 1]) * kScale16;
+        }
+        return;
+    }
     switch (bits)
     {
     case 8:
@@ -204,7 +217,7 @@ template <int32_t Low, int32_t High> inline int32_t NearestStep(float x, double 
         return High;
     if (v <= Low)
         return Low;
-    return static_cast<int32_t>(std::lrint(v));
+    return RoundToInt32(v);
 }
 
 template <int Bits>
@@ -221,13 +234,10 @@ void EncodeExactFrames(uint8_t* bytes, const float* const* in, int32_t channels,
         }
         else if constexpr (Bits == 16)
         {
-            uint8_t* o = bytes + c * 2;
-            for (int64_t f = 0; f < frames; ++f, o += 2 * channels)
-            {
-                const int32_t v = NearestStep<-32768, 32767>(samples[f], 32767.0);
-                o[0] = static_cast<uint8_t>(v);
-                o[1] = static_cast<uint8_t>(v >> 8);
-            }
+            // Whole 16-bit stores (the byte order of the file is the machine's).
+            int16_t* o = reinterpret_cast<int16_t*>(bytes) + c;
+            for (int64_t f = 0; f < frames; ++f, o += channels)
+                *o = static_cast<int16_t>(NearestStep<-32768, 32767>(samples[f], 32767.0));
         }
         else
         {

@@ -107,7 +107,9 @@ TEST(ZeAudioFileLayoutTest, WaveHeaderAndPadding)
         EXPECT_EQ(Id(bytes, 0), "RIFF");
         EXPECT_EQ(LE32(bytes, 4), 36u + c.dataLength + c.padBytes);
         if (c.padBytes)
+        {
             EXPECT_EQ(bytes.back(), 0);
+        }
         EXPECT_EQ(bytes[20] | (bytes[21] << 8), c.tag);
         EXPECT_EQ(LE32(bytes, 24), 44100u);
         EXPECT_EQ(LE32(bytes, 40), c.dataLength);
