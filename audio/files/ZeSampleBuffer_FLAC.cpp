@@ -13,6 +13,7 @@
 #include <FLAC/stream_encoder.h>
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -159,7 +160,16 @@ void ConvertBlock(float* out, const FLAC__int32* in, uint32_t count, int32_t bit
     if (bits >= 8 && bits <= 24)
     {
         const float step = std::ldexp(1.0f, 1 - bits);
-        for (uint32_t i = 0; i < count; ++i)
+        // Four at a time with the SSE2 every x86-64 processor has (the conversion of integers of
+        // up to 24 bits is exact, so the results are those of the plain loop).
+        const __m128 scaleBy = _mm_set1_ps(step);
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(v), scaleBy));
+        }
+        for (; i < count; ++i)
             out[i] = static_cast<float>(in[i]) * step;
         return;
     }
