@@ -525,9 +525,10 @@ float RecordedSample(int64_t frame, int32_t channel)
 }
 } // namespace
 
-// Run as a child process by the kill test (with ZE_RECORDING_CHILD set): records until killed,
-// reporting on standard output the frames each finished Write holds.
-TEST(ZeRecordingChild, RecordsUntilKilled)
+// Run only as a child process by the kill test (disabled otherwise, and skipped without
+// ZE_RECORDING_CHILD): records until killed, reporting on standard output the frames each finished
+// Write holds.
+TEST(ZeRecordingChild, DISABLED_RecordsUntilKilled)
 {
     const char* path = std::getenv("ZE_RECORDING_CHILD");
     if (path == nullptr)
@@ -572,8 +573,9 @@ TEST(ZeAudioFileExchangeTest, RecordingKilledAtRandomMomentsKeepsEveryWrittenFra
             envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=ZeRecordingChild.RecordsUntilKilled";
-        char* argv[] = {self.data(), filter.data(), nullptr};
+        std::string filter = "--gtest_filter=ZeRecordingChild.DISABLED_RecordsUntilKilled";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
         pid_t child = 0;
         ASSERT_EQ(posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
