@@ -1,6 +1,7 @@
 // ZeSampleBuffer PCM conversion (interleaved integer and float bytes in and out) and resampling.
 #include "audio/buffer/ZeSampleBuffer.h"
 
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "core/ZeException.h"
 #include "dsp/ZePinkNoise.h"
@@ -58,6 +59,9 @@ void ImportFrames(float* const* channels, int32_t channelCount, int32_t stride, 
 {
     constexpr int32_t kBytes = Bits / 8;
     const int64_t frameBytes = static_cast<int64_t>(stride) * kBytes;
+    // No frames may come with no bytes at all (a null block): nothing to address then.
+    if (frames <= 0)
+        return;
     for (int32_t c = 0; c < channelCount; ++c)
     {
         float* out = channels[c] + startFrame;
@@ -82,7 +86,196 @@ float ClipIf(float x, bool clip) noexcept
 {
     return clip ? std::min(1.0f, std::max(-1.0f, x)) : x;
 }
+
+constexpr int32_t kMaxStackChannels = 64;
 } // namespace
+
+namespace ze::detail::audio
+{
+void DecodePCMFrames(float* const* out, int32_t channelCount, int32_t stride, const uint8_t* bytes, int64_t frames,
+                     int32_t bits, bool isFloat) noexcept
+{
+    if (frames <= 0 || channelCount <= 0)
+        return;
+    if (bits == 32 && isFloat && channelCount == 2 && stride == 2)
+    {
+        Deinterleave2(out[0], out[1], reinterpret_cast<const float*>(bytes), frames * 2);
+        return;
+    }
+    if (bits == 32 && isFloat && channelCount == 1 && stride == 1)
+    {
+        std::memcpy(out[0], bytes, static_cast<size_t>(frames) * 4);
+        return;
+    }
+    if (bits == 16 && channelCount == 2 && stride == 2)
+    {
+        // The commonest file of all, both channels from one pass over the frames.
+        const auto* in = reinterpret_cast<const int16_t*>(bytes);
+        float* left = out[0];
+        float* right = out[1];
+        for (int64_t f = 0; f < frames; ++f)
+        {
+            left[f] = static_cast<float>(in[2 * f]) * kScale16;
+            right[f] = static_cast<float>(in[2 * f + 1]) * kScale16;
+        }
+        return;
+    }
+    switch (bits)
+    {
+    case 8:
+        ImportFrames<8, false>(out, channelCount, stride, bytes, frames, 0);
+        break;
+    case 16:
+        ImportFrames<16, false>(out, channelCount, stride, bytes, frames, 0);
+        break;
+    case 24:
+        ImportFrames<24, false>(out, channelCount, stride, bytes, frames, 0);
+        break;
+    case 32:
+        if (isFloat)
+            ImportFrames<32, true>(out, channelCount, stride, bytes, frames, 0);
+        else
+            ImportFrames<32, false>(out, channelCount, stride, bytes, frames, 0);
+        break;
+    default:
+        if (isFloat)
+            ImportFrames<64, true>(out, channelCount, stride, bytes, frames, 0);
+        else
+            ImportFrames<64, false>(out, channelCount, stride, bytes, frames, 0);
+        break;
+    }
+}
+
+void EncodePCMFrames(uint8_t* bytes, const float* const* in, int32_t channels, int64_t frames, int32_t bits,
+                     bool isFloat, bool clip) noexcept
+{
+    if (frames <= 0 || channels <= 0)
+        return;
+    switch (bits)
+    {
+    case 8:
+        for (int32_t c = 0; c < channels; ++c)
+            for (int64_t f = 0; f < frames; ++f)
+                bytes[f * channels + c] =
+                    static_cast<uint8_t>(static_cast<int32_t>(ClipIf(in[c][f], clip) * 125.0f + 127.0f));
+        break;
+    case 16:
+        FloatToInt16Interleaved(reinterpret_cast<int16_t*>(bytes), in, frames, channels, clip, 1.0f, 0);
+        break;
+    case 24:
+        for (int32_t c = 0; c < channels; ++c)
+            for (int64_t f = 0; f < frames; ++f)
+            {
+                const int32_t v = static_cast<int32_t>(ClipIf(in[c][f], clip) * 8388605.0f);
+                uint8_t* p = bytes + (f * channels + c) * 3;
+                p[0] = static_cast<uint8_t>(v);
+                p[1] = static_cast<uint8_t>(v >> 8);
+                p[2] = static_cast<uint8_t>(v >> 16);
+            }
+        break;
+    case 32:
+        if (isFloat && channels == 2)
+            Interleave2(reinterpret_cast<float*>(bytes), in[0], in[1], frames * 2);
+        else if (isFloat)
+            for (int32_t c = 0; c < channels; ++c)
+                for (int64_t f = 0; f < frames; ++f)
+                    std::memcpy(bytes + (f * channels + c) * 4, &in[c][f], 4);
+        else
+            FloatToInt32Interleaved(reinterpret_cast<int32_t*>(bytes), in, frames, channels, clip, 1.0f, 0);
+        break;
+    default:
+        for (int32_t c = 0; c < channels; ++c)
+            for (int64_t f = 0; f < frames; ++f)
+            {
+                uint8_t* p = bytes + (f * channels + c) * 8;
+                if (isFloat)
+                {
+                    const double v = in[c][f];
+                    std::memcpy(p, &v, 8);
+                }
+                else
+                {
+                    const int64_t v = Truncate64(static_cast<double>(ClipIf(in[c][f], clip)) * 0x1p63);
+                    std::memcpy(p, &v, 8);
+                }
+            }
+        break;
+    }
+}
+
+namespace
+{
+/// The stored integer whose import gives x back: x × scale rounded to the nearest integer, limited
+/// to [low, high]. The import multiplies by the float nearest 1 / scale, whose error stays far
+/// below half a step at every value of the range, so rounding recovers the stored value exactly.
+template <int32_t Low, int32_t High> inline int32_t NearestStep(float x, double scale) noexcept
+{
+    const double v = static_cast<double>(x) * scale;
+    if (!(v == v))
+        return 0;
+    if (v >= High)
+        return High;
+    if (v <= Low)
+        return Low;
+    return RoundToInt32(v);
+}
+
+template <int Bits>
+void EncodeExactFrames(uint8_t* bytes, const float* const* in, int32_t channels, int64_t frames) noexcept
+{
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* samples = in[c];
+        if constexpr (Bits == 8)
+        {
+            uint8_t* o = bytes + c;
+            for (int64_t f = 0; f < frames; ++f, o += channels)
+                *o = static_cast<uint8_t>(NearestStep<-127, 128>(samples[f], 127.0) + 127);
+        }
+        else if constexpr (Bits == 16)
+        {
+            // Whole 16-bit stores (the byte order of the file is the machine's).
+            int16_t* o = reinterpret_cast<int16_t*>(bytes) + c;
+            for (int64_t f = 0; f < frames; ++f, o += channels)
+                *o = static_cast<int16_t>(NearestStep<-32768, 32767>(samples[f], 32767.0));
+        }
+        else
+        {
+            uint8_t* o = bytes + c * 3;
+            for (int64_t f = 0; f < frames; ++f, o += 3 * channels)
+            {
+                const int32_t v = NearestStep<-8388608, 8388607>(samples[f], 8388607.0);
+                o[0] = static_cast<uint8_t>(v);
+                o[1] = static_cast<uint8_t>(v >> 8);
+                o[2] = static_cast<uint8_t>(v >> 16);
+            }
+        }
+    }
+}
+} // namespace
+
+void EncodeFileFrames(uint8_t* out, const float* const* in, int32_t channels, int64_t frames, int32_t bits,
+                      bool isFloat) noexcept
+{
+    if (frames <= 0 || channels <= 0)
+        return;
+    switch (bits)
+    {
+    case 8:
+        EncodeExactFrames<8>(out, in, channels, frames);
+        break;
+    case 16:
+        EncodeExactFrames<16>(out, in, channels, frames);
+        break;
+    case 24:
+        EncodeExactFrames<24>(out, in, channels, frames);
+        break;
+    default:
+        EncodePCMFrames(out, in, channels, frames, bits, isFloat, true);
+        break;
+    }
+}
+} // namespace ze::detail::audio
 
 void ZeSampleBuffer::ImportPCM(const void* data, int64_t byteCount, int32_t bits, int32_t channels, bool isFloat,
                                int32_t extraChannels, int32_t startFrame)
@@ -101,42 +294,19 @@ void ZeSampleBuffer::ImportPCM(const void* data, int64_t byteCount, int32_t bits
         SetSize(channels, frames);
         startFrame = 0;
     }
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    float* const* out = m_samples.Items();
-    if (bits == 32 && isFloat && channels == 2 && extraChannels == 0)
-    {
-        Deinterleave2(out[0] + startFrame, out[1] + startFrame, reinterpret_cast<const float*>(bytes), frames64 * 2);
+    if (frames64 <= 0)
         return;
-    }
-    if (bits == 32 && isFloat && channels == 1 && extraChannels == 0)
+    float* channelsAt[kMaxStackChannels];
+    std::vector<float*> manyChannels;
+    float** out = channelsAt;
+    if (channels > kMaxStackChannels)
     {
-        std::memcpy(out[0] + startFrame, bytes, static_cast<size_t>(frames64) * 4);
-        return;
+        manyChannels.resize(static_cast<size_t>(channels));
+        out = manyChannels.data();
     }
-    switch (bits)
-    {
-    case 8:
-        ImportFrames<8, false>(out, channels, stride, bytes, frames64, startFrame);
-        break;
-    case 16:
-        ImportFrames<16, false>(out, channels, stride, bytes, frames64, startFrame);
-        break;
-    case 24:
-        ImportFrames<24, false>(out, channels, stride, bytes, frames64, startFrame);
-        break;
-    case 32:
-        if (isFloat)
-            ImportFrames<32, true>(out, channels, stride, bytes, frames64, startFrame);
-        else
-            ImportFrames<32, false>(out, channels, stride, bytes, frames64, startFrame);
-        break;
-    default:
-        if (isFloat)
-            ImportFrames<64, true>(out, channels, stride, bytes, frames64, startFrame);
-        else
-            ImportFrames<64, false>(out, channels, stride, bytes, frames64, startFrame);
-        break;
-    }
+    for (int32_t c = 0; c < channels; ++c)
+        out[c] = m_samples[c] + startFrame;
+    DecodePCMFrames(out, channels, stride, static_cast<const uint8_t*>(data), frames64, bits, isFloat);
 }
 
 void ZeSampleBuffer::ImportChannel(float* out, const void* in, int64_t byteCount, int32_t bits, bool isFloat)
@@ -187,57 +357,7 @@ int64_t ZeSampleBuffer::ExportPCM(void** out, bool clip, bool allocate, int32_t 
         if (bits == 24)
             std::memset(static_cast<uint8_t*>(*out) + total, 0, 3);
     }
-    auto* bytes = static_cast<uint8_t*>(*out);
-    const float* const* in = m_samples.Items();
-    switch (bits)
-    {
-    case 8:
-        for (int32_t c = 0; c < channels; ++c)
-            for (int64_t f = 0; f < frames; ++f)
-                bytes[f * channels + c] = static_cast<uint8_t>(static_cast<int32_t>(ClipIf(in[c][f], clip) * 125.0f + 127.0f));
-        break;
-    case 16:
-        FloatToInt16Interleaved(reinterpret_cast<int16_t*>(bytes), in, frames, channels, clip, 1.0f, 0);
-        break;
-    case 24:
-        for (int32_t c = 0; c < channels; ++c)
-            for (int64_t f = 0; f < frames; ++f)
-            {
-                const int32_t v = static_cast<int32_t>(ClipIf(in[c][f], clip) * 8388605.0f);
-                uint8_t* p = bytes + (f * channels + c) * 3;
-                p[0] = static_cast<uint8_t>(v);
-                p[1] = static_cast<uint8_t>(v >> 8);
-                p[2] = static_cast<uint8_t>(v >> 16);
-            }
-        break;
-    case 32:
-        if (isFloat && channels == 2)
-            Interleave2(reinterpret_cast<float*>(bytes), in[0], in[1], frames * 2);
-        else if (isFloat)
-            for (int32_t c = 0; c < channels; ++c)
-                for (int64_t f = 0; f < frames; ++f)
-                    std::memcpy(bytes + (f * channels + c) * 4, &in[c][f], 4);
-        else
-            FloatToInt32Interleaved(reinterpret_cast<int32_t*>(bytes), in, frames, channels, clip, 1.0f, 0);
-        break;
-    default:
-        for (int32_t c = 0; c < channels; ++c)
-            for (int64_t f = 0; f < frames; ++f)
-            {
-                uint8_t* p = bytes + (f * channels + c) * 8;
-                if (isFloat)
-                {
-                    const double v = in[c][f];
-                    std::memcpy(p, &v, 8);
-                }
-                else
-                {
-                    const int64_t v = Truncate64(static_cast<double>(ClipIf(in[c][f], clip)) * 0x1p63);
-                    std::memcpy(p, &v, 8);
-                }
-            }
-        break;
-    }
+    EncodePCMFrames(static_cast<uint8_t*>(*out), m_samples.Items(), channels, frames, bits, isFloat, clip);
     return total;
 }
 

@@ -6,8 +6,20 @@
 #include <cstdint>
 #include <cstring>
 
+class ZeStream;
+
 namespace ze::detail::audio
 {
+/// Reads and checks the 12-byte "RIFF" or "RF64" header of a WAVE stream; true for RF64.
+bool ReadWaveRiffHeader(ZeStream& stream);
+/// Reads the "ds64" chunk's body (length bytes, the stream just past the length field) and returns
+/// its 64-bit data size; the stream is left after the chunk and its pad byte.
+int64_t ReadDs64DataSize(ZeStream& stream, int64_t length);
+/// The byte length of the "data" chunk whose 32-bit field held stored, read with the stream just
+/// past that field: the "ds64" size when an RF64 file stores 0xFFFFFFFF, and all the bytes left in
+/// the stream when the length is zero or more than the stream holds (a recording cut short).
+int64_t ResolveDataLength(ZeStream& stream, uint32_t stored, bool rf64, int64_t ds64DataSize);
+
 /// Raises ZeException "Invalid file contents. " followed by the text, code 256.
 [[noreturn]] inline void ThrowInvalidContents(const char* text)
 {

@@ -36,6 +36,7 @@ int16_t ReadBE16(ZeStream& stream)
 } // namespace
 
 void ZeSampleBuffer::ReadAIFF(ZeStream& stream)
+try
 {
     Clear();
     uint8_t id[4];
@@ -77,9 +78,10 @@ void ZeSampleBuffer::ReadAIFF(ZeStream& stream)
                 bigEndian = false;
             // A plain 18-byte COMM moves back over the 4 bytes just read as the compression type.
             stream.Seek(static_cast<int64_t>(length) - 22, ZeSeekOrigin::Current);
-            // A format the conversion cannot take, or no usable rate, leaves nothing to convert.
+            // A format the conversion cannot take, or no usable rate (below 1 Hz it would round
+            // to 0), leaves nothing to convert.
             if (channels <= 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64) ||
-                !(sampleRate > 0.0) || sampleRate > 1e9)
+                !(sampleRate >= 1.0) || sampleRate > 1e9)
                 ThrowNotAiff();
             m_sampleRate = static_cast<double>(std::llround(sampleRate));
             haveFormat = true;
@@ -131,6 +133,11 @@ void ZeSampleBuffer::ReadAIFF(ZeStream& stream)
     }
     // AIFF integer samples of every width are integers (the float flag stays clear).
     ImportPCM(block.data(), byteCount > 0 ? byteCount : 0, m_bits, m_channels, false, 0, 0);
+}
+catch (const std::bad_alloc&)
+{
+    // No failed allocation leaves an audio reader as anything but the buffer's own failure.
+    throw ZeException("", "Out of memory.");
 }
 
 void ZeSampleBuffer::LoadAIFF(const ZeString& path)

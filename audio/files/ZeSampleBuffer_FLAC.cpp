@@ -4,15 +4,19 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "core/ZeException.h"
 #include "core/ZeStream.h"
 #include "io/ZeFileStream.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
+#include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace
@@ -21,7 +25,11 @@ namespace
 struct ZeFLACDecodeState
 {
     ZeStream* source = nullptr;
-    std::vector<std::vector<int32_t>> channelData;
+    /// The samples decoded so far (written frames), already floats, in storage sized from the
+    /// stream information so that nothing grows or moves while decoding; the reader's buffer takes
+    /// it over only when the whole stream has decoded.
+    ZeSampleBuffer decoded;
+    int64_t written = 0;
     uint32_t totalSamples = 0;
     int32_t sampleRate = 0;
     int32_t channels = 0;
@@ -124,14 +132,16 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
         state.bits = static_cast<int32_t>(info.bits_per_sample);
     try
     {
-        state.channelData.resize(static_cast<size_t>(state.channels));
         // Room for the announced samples up front, so the gathering never copies; an announcement
         // the file could not hold (beyond 8 samples per byte) is not trusted with memory.
         const int64_t size = state.source->GetSize();
-        const uint64_t announced = std::min<uint64_t>(info.total_samples, static_cast<uint64_t>(state.sampleLimit));
-        if (size > 0 && announced <= static_cast<uint64_t>(size) * 8)
-            for (auto& channel : state.channelData)
-                channel.reserve(static_cast<size_t>(announced));
+        uint64_t announced = std::min<uint64_t>(info.total_samples, static_cast<uint64_t>(state.sampleLimit));
+        if (size <= 0 || announced > static_cast<uint64_t>(size) * 8)
+            announced = 0;
+        announced = std::min<uint64_t>(announced, INT32_MAX - 8);
+        if (state.channels > 0)
+            state.decoded.SetFormat(state.channels, state.sampleRate, static_cast<int32_t>(std::max<uint64_t>(announced, 4096)),
+                                    false);
     }
     catch (...)
     {
@@ -139,6 +149,34 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
     }
     // Every width is brought to the 32-bit range (8 bits: 2^24, 16 bits: 2^16, 24 bits: 2^8).
     state.scale = state.bits > 0 && state.bits < 32 ? (1 << (32 - state.bits)) : 1;
+}
+
+/// The decoded integers of one channel as floats: brought to the 32-bit range (× scale), then
+/// / 2147483647 in double precision. Up to 24 bits that is exactly v × 2^(1 − bits), since the
+/// quotient differs from it by one part in 2^31, far below the float's half step: the block is
+/// then converted by one exact multiplication.
+void ConvertBlock(float* out, const FLAC__int32* in, uint32_t count, int32_t bits, int32_t scale) noexcept
+{
+    if (bits >= 8 && bits <= 24)
+    {
+        const float step = std::ldexp(1.0f, 1 - bits);
+        // Four at a time with the SSE2 every x86-64 processor has (the conversion of integers of
+        // up to 24 bits is exact, so the results are those of the plain loop).
+        const __m128 scaleBy = _mm_set1_ps(step);
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(v), scaleBy));
+        }
+        for (; i < count; ++i)
+            out[i] = static_cast<float>(in[i]) * step;
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = static_cast<float>(
+            static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(in[i]) * static_cast<uint32_t>(scale))) /
+            2147483647.0);
 }
 
 FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -150,30 +188,36 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
     const uint32_t channels = frame->header.channels;
     const uint32_t blocksize = frame->header.blocksize;
     // Frames whose channels disagree with STREAMINFO cannot be gathered: the file is damaged.
-    if (channels != state.channelData.size() || channels == 0)
+    if (channels != static_cast<uint32_t>(state.decoded.GetChannelCount()) || channels == 0)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     try
     {
-        if (state.channelData[0].size() + blocksize > static_cast<size_t>(INT32_MAX - 8))
+        const int64_t at = state.written;
+        if (at + blocksize > static_cast<int64_t>(INT32_MAX - 8))
             throw ZeException("", "Out of memory.");
-        for (uint32_t c = 0; c < channels; ++c)
+        ZeSampleBuffer& decoded = state.decoded;
+        if (at + blocksize > decoded.GetLength())
         {
-            std::vector<int32_t>& data = state.channelData[c];
-            const size_t at = data.size();
-            data.resize(at + blocksize);
-            if (state.scale == 1)
-                std::memcpy(data.data() + at, buffer[c], blocksize * sizeof(int32_t));
-            else
-                for (uint32_t i = 0; i < blocksize; ++i)
-                    data[at + i] = static_cast<int32_t>(static_cast<uint32_t>(buffer[c][i]) * static_cast<uint32_t>(state.scale));
+            // More samples than announced: storage twice as large, the decoded ones copied over.
+            ZeSampleBuffer grown;
+            grown.SetFormat(static_cast<int32_t>(channels), state.sampleRate,
+                            static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at + blocksize, 2 * at), INT32_MAX - 8)),
+                            false);
+            for (uint32_t c = 0; c < channels; ++c)
+                std::memcpy(grown.GetChannel(static_cast<int32_t>(c)), decoded.GetChannel(static_cast<int32_t>(c)),
+                            static_cast<size_t>(at) * sizeof(float));
+            decoded.Swap(grown);
         }
+        for (uint32_t c = 0; c < channels; ++c)
+            ConvertBlock(decoded.GetChannel(static_cast<int32_t>(c)) + at, buffer[c], blocksize, state.bits, state.scale);
+        state.written = at + blocksize;
     }
     catch (...)
     {
         state.failure = std::current_exception();
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    if (static_cast<int64_t>(state.channelData[0].size()) >= state.sampleLimit)
+    if (state.written >= state.sampleLimit)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
@@ -273,6 +317,7 @@ struct EncoderHolder
 } // namespace
 
 void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
+try
 {
     DecoderHolder holder{FLAC__stream_decoder_new()};
     if (!holder.decoder)
@@ -281,13 +326,14 @@ void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
     ZeFLACDecodeState state;
     state.source = &stream;
     state.sampleLimit = sampleLimit;
-    if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength, DecodeEof,
-                                         DecodeWrite, DecodeMetadata, DecodeError,
+    if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength,
+                                         DecodeEof, DecodeWrite, DecodeMetadata, DecodeError,
                                          &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         throw ZeException("", "Error initializing FLAC decoder.");
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(holder.decoder) != 0 &&
                          FLAC__stream_decoder_get_state(holder.decoder) != FLAC__STREAM_DECODER_ABORTED;
-    const bool wholeStream = FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+    const bool wholeStream =
+        FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
     // Finishing compares the decoded audio with the stream's MD5 signature, when it has one and the
     // whole stream was decoded.
     const bool signatureMatches = FLAC__stream_decoder_finish(holder.decoder) != 0;
@@ -298,22 +344,37 @@ void ZeSampleBuffer::ReadFLAC(ZeStream& stream, int32_t sampleLimit)
     if (state.damagedFrame)
         ze::detail::audio::ThrowInvalidContents("A FLAC frame is damaged.");
     if (decoded && wholeStream && !signatureMatches)
-        ze::detail::audio::ThrowInvalidContents("The decoded audio does not match the FLAC file's MD5 signature.");
-    if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 || state.sampleRate > 9999999 ||
-        state.channels < 1 || state.channels > 8 || state.channelData.empty())
+        ze::detail::audio::ThrowInvalidContents(
+            "The decoded audio does not match the FLAC file's MD5 signature.");
+    if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 ||
+        state.sampleRate > 9999999 || state.channels < 1 || state.channels > 8 || state.decoded.GetChannelCount() != state.channels)
         throw ZeException("", "Could not load FLAC file.");
-    const int32_t frames = static_cast<int32_t>(state.channelData[0].size());
-    if (m_bits != state.bits)
-        m_bits = state.bits;
-    SetFormat(state.channels, state.sampleRate, frames, false);
-    for (int32_t c = 0; c < state.channels; ++c)
+    const int32_t frames = static_cast<int32_t>(state.written);
+    m_bits = state.bits;
+    const bool sameFormat = state.channels == m_channels && frames == m_length && HasStorage() &&
+                            std::fabs(static_cast<double>(state.sampleRate) - m_sampleRate) < 1e-10;
+    if (sameFormat || frames <= 0 || m_virtualReserve != 0 || IsExternal() || Is16Bit())
     {
-        // A channel shorter than channel 0 is converted as far as it goes and padded with silence.
-        const std::vector<int32_t>& data = state.channelData[static_cast<size_t>(c)];
-        const int32_t n = std::min(frames, static_cast<int32_t>(data.size()));
-        ImportChannel(m_samples[c], data.data(), static_cast<int64_t>(n) * 4, 32, false);
-        std::memset(m_samples[c] + n, 0, static_cast<size_t>(frames - n) * 4);
+        SetFormat(state.channels, state.sampleRate, frames, false);
+        for (int32_t c = 0; c < state.channels && frames > 0; ++c)
+            std::memcpy(m_samples[c], state.decoded.GetChannel(c), static_cast<size_t>(frames) * 4);
+        return;
     }
+    // The decoded storage becomes this buffer's, as a new format's storage would: the old one and
+    // the chunk list go, the peak and the float flag stay.
+    state.decoded.SetLength(frames, false, false);
+    Clear();
+    const float peak = m_peak;
+    const bool isFloat = IsFloat();
+    Swap(state.decoded);
+    m_peak = peak;
+    SetFloat(isFloat);
+    m_bits = state.bits;
+}
+catch (const std::bad_alloc&)
+{
+    // No failed allocation leaves an audio reader as anything but the buffer's own failure.
+    throw ZeException("", "Out of memory.");
 }
 
 void ZeSampleBuffer::LoadFLAC(const ZeString& path, int32_t sampleLimit)
@@ -331,22 +392,25 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
     const int32_t channels = HasStorage() ? m_channels : 0;
     const int32_t frames = HasStorage() ? m_length : 0;
     const int32_t bits = m_bits < 24 ? 16 : 24;
-    const bool set = FLAC__stream_encoder_set_verify(holder.encoder, true) &&
-                     FLAC__stream_encoder_set_compression_level(holder.encoder, 8) &&
-                     FLAC__stream_encoder_set_channels(holder.encoder, static_cast<uint32_t>(channels)) &&
-                     FLAC__stream_encoder_set_bits_per_sample(holder.encoder, static_cast<uint32_t>(bits)) &&
-                     FLAC__stream_encoder_set_sample_rate(holder.encoder,
-                                                          static_cast<uint32_t>(std::lround(m_sampleRate))) &&
-                     FLAC__stream_encoder_set_total_samples_estimate(holder.encoder, static_cast<FLAC__uint64>(frames));
+    const bool set =
+        FLAC__stream_encoder_set_verify(holder.encoder, true) &&
+        FLAC__stream_encoder_set_compression_level(holder.encoder, 8) &&
+        FLAC__stream_encoder_set_channels(holder.encoder, static_cast<uint32_t>(channels)) &&
+        FLAC__stream_encoder_set_bits_per_sample(holder.encoder, static_cast<uint32_t>(bits)) &&
+        FLAC__stream_encoder_set_sample_rate(holder.encoder, static_cast<uint32_t>(std::lround(m_sampleRate))) &&
+        FLAC__stream_encoder_set_total_samples_estimate(holder.encoder, static_cast<FLAC__uint64>(frames));
     if (!set)
         throw ZeException("", "Error initializing FLAC encoder.");
     ZeFLACEncodeState state;
     state.target = &stream;
-    const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_stream(
-        holder.encoder, EncodeWrite, EncodeSeek, EncodeTell, EncodeMetadata, &state);
+    const FLAC__StreamEncoderInitStatus status =
+        FLAC__stream_encoder_init_stream(holder.encoder, EncodeWrite, EncodeSeek, EncodeTell, EncodeMetadata, &state);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
         ThrowWithName("Error initializing FLAC encoder.", FLAC__StreamEncoderInitStatusString[status]);
-    const float scale = bits == 16 ? 32765.0f : 8388605.0f;
+    // The inverse of the reader's scale (the file's integer moved to the top of 32 bits, then
+    // / 2147483647), rounded to the nearest step: a FLAC file loaded and saved keeps every sample.
+    const double scale = 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
+    const double high = bits == 16 ? 32767.0 : 8388607.0;
     const int32_t blockFrames = std::max(1, 4096 / std::max(channels, 1));
     std::vector<FLAC__int32> block(4096);
     for (int32_t start = 0; start < frames; start += blockFrames)
@@ -357,8 +421,11 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
             const float* in = m_samples[c] + start;
             // Samples beyond full scale are clipped rather than wrapped around.
             for (int32_t i = 0; i < n; ++i)
+            {
+                const double v = static_cast<double>(in[i]) * scale;
                 block[static_cast<size_t>(i * channels + c)] =
-                    static_cast<FLAC__int32>(std::min(1.0f, std::max(-1.0f, in[i])) * scale);
+                    v == v ? ze::detail::audio::RoundToInt32(std::clamp(v, -high - 1.0, high)) : 0;
+            }
         }
         if (!FLAC__stream_encoder_process_interleaved(holder.encoder, block.data(), static_cast<uint32_t>(n)))
         {

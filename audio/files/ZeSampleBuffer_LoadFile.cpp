@@ -1,18 +1,41 @@
 // ZeSampleBuffer loading by file type, and loading at a sample rate through a hidden cache file.
 #include "audio/buffer/ZeSampleBuffer.h"
 
+#include "audio/files/ZeAudioFile_Internal.h"
+#include "audio/files/ZeWaveChunkList.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
 #include "io/ZeFileStream.h"
+#include "platform/ZeDirectory.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace
 {
 constexpr int32_t kNoSampleLimit = 2147483647;
 std::atomic<bool> s_storeResampledFiles{true};
+
+// The private chunk of a cache file that names the source it was made from: the source's size in
+// bytes, then its modification time as seconds and nanoseconds, little-endian (8 + 8 + 4 bytes).
+constexpr char kSourceChunk[4] = {'Z', 'S', 'R', 'C'};
+constexpr int32_t kSourceChunkBytes = 20;
+
+/// The source chunk's payload for the file as it is now; false when the file cannot be asked.
+bool SourceStamp(const ZeString& path, uint8_t (&stamp)[kSourceChunkBytes])
+{
+    ZeFileStatus status;
+    if (ZeDirectory::GetStatus(path.ToUTF8(), status, true) != 0 || status.isFolder)
+        return false;
+    using namespace ze::detail::audio;
+    StoreLE64(stamp, static_cast<uint64_t>(status.size));
+    StoreLE64(stamp + 8, static_cast<uint64_t>(status.modified.seconds));
+    StoreLE32(stamp + 16, static_cast<uint32_t>(status.modified.nanoseconds));
+    return true;
+}
 
 bool ExtensionIs(const ZeString& extension, const char* name)
 {
@@ -87,11 +110,23 @@ void ZeSampleBuffer::LoadFileAtRate(const ZeString& path, double rate, bool high
     cacheName.Append(ZeFile::GetFileName(path));
     cacheName.Append(ZeString::FromLatin1(std::to_string(std::llround(rate) / 1000).c_str()));
     const ZeString cachePath = ZeFile::CombinePath(ZeFile::GetDirectory(path), cacheName);
-    if (ZeFile::Exists(cachePath, false))
+    // A cache serves only while the source is the file it was made from (same size and time of
+    // change) and only at its own rate: the name keeps whole kilohertz, which rates share.
+    uint8_t stamp[kSourceChunkBytes] = {};
+    const bool haveStamp = SourceStamp(path, stamp);
+    if (haveStamp && ZeFile::Exists(cachePath, false))
     {
         try
         {
             LoadWAVE(cachePath);
+            int64_t length = 0;
+            ZeWaveChunkList* chunks = GetChunkList();
+            const uint8_t* made = chunks ? chunks->Find(kSourceChunk, length) : nullptr;
+            if (!made || length < kSourceChunkBytes || std::memcmp(made, stamp, kSourceChunkBytes) != 0 ||
+                std::llround(m_sampleRate) != std::llround(rate))
+                Clear();
+            else
+                chunks->Remove(kSourceChunk);
         }
         catch (const ZeException&)
         {
@@ -112,8 +147,14 @@ void ZeSampleBuffer::LoadFileAtRate(const ZeString& path, double rate, bool high
         Resample(static_cast<int32_t>(static_cast<double>(m_length) * rate / m_sampleRate), highQuality, false);
         m_sampleRate = rate;
     }
-    if (!GetStoreResampledFiles())
+    if (!GetStoreResampledFiles() || !haveStamp)
         return;
+    // The cache is written with the source chunk as its only kept chunk; the buffer's own list
+    // (a resample has dropped it) is put back afterwards.
+    std::unique_ptr<ZeWaveChunkList> kept = std::move(m_chunks);
+    auto source = std::make_unique<ZeWaveChunkList>();
+    source->Add(kSourceChunk, stamp, kSourceChunkBytes);
+    m_chunks = std::move(source);
     try
     {
         SaveWAVE(cachePath, ZeString());
@@ -126,4 +167,5 @@ void ZeSampleBuffer::LoadFileAtRate(const ZeString& path, double rate, bool high
     {
         ZeLogSystemException("Save resampled IR");
     }
+    m_chunks = std::move(kept);
 }

@@ -1,4 +1,4 @@
-// ZeSampleBuffer MP3 files through libmpg123, fed the whole file at once. The decoding loop drives
+// ZeSampleBuffer MP3 files through libmpg123, fed the file a block at a time. The decoding loop drives
 // three small callbacks (input, output, error) over a decoding record; no exception crosses
 // libmpg123: a failure is recorded, decoding stops, and the failure is raised afterwards.
 #include "audio/buffer/ZeSampleBuffer.h"
@@ -7,7 +7,6 @@
 #include "core/ZeException.h"
 #include "core/ZeStream.h"
 #include "io/ZeFileStream.h"
-#include "platform/ZePages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +19,20 @@ namespace ze::detail::audio
 
 int32_t Mp3InputCallback(ZeMP3DecodeRecord& record, mpg123_handle_struct* decoder) noexcept
 {
+    if (record.inputLength == 0 && record.source != nullptr && record.block != nullptr)
+    {
+        try
+        {
+            const int64_t n = record.source->Read(record.block, static_cast<int64_t>(ZeMP3DecodeRecord::kBlockBytes));
+            record.input = record.block;
+            record.inputLength = n > 0 ? static_cast<size_t>(n) : 0;
+        }
+        catch (...)
+        {
+            record.failure = std::current_exception();
+            return kMp3FlowStop;
+        }
+    }
     if (record.inputLength == 0)
         return kMp3FlowStop;
     if (mpg123_feed(decoder, record.input, record.inputLength) != MPG123_OK)
@@ -148,28 +161,14 @@ void Decode(ZeMP3DecodeRecord& record)
 } // namespace
 
 void ZeSampleBuffer::ReadMP3(ZeStream& stream)
+try
 {
     Clear();
-    const int64_t size = stream.GetSize();
-    const int64_t rest = size >= 0 ? size - stream.GetPosition() : -1;
-    const uint64_t physical = ZePages::PhysicalMemory();
-    if (rest > 0 && physical != 0 && static_cast<uint64_t>(rest) > physical)
-        throw ZeException("", "Out of memory.");
-    std::vector<unsigned char> bytes;
-    if (rest >= 0)
-    {
-        bytes.resize(static_cast<size_t>(rest));
-        bytes.resize(static_cast<size_t>(std::max<int64_t>(stream.Read(bytes.data(), rest), 0)));
-    }
-    else
-    {
-        unsigned char piece[65536];
-        for (int64_t n; (n = stream.Read(piece, sizeof(piece))) > 0;)
-            bytes.insert(bytes.end(), piece, piece + n);
-    }
+    // The file goes to the decoder a block at a time: only the decoded samples are kept.
+    std::vector<unsigned char> block(ZeMP3DecodeRecord::kBlockBytes);
     ZeMP3DecodeRecord record;
-    record.input = bytes.data();
-    record.inputLength = bytes.size();
+    record.source = &stream;
+    record.block = block.data();
     Decode(record);
     if (record.failure)
         std::rethrow_exception(record.failure);
@@ -192,6 +191,11 @@ void ZeSampleBuffer::ReadMP3(ZeStream& stream)
         std::memcpy(m_samples[1], right.Items(), static_cast<size_t>(n) * 4);
         std::memset(m_samples[1] + n, 0, static_cast<size_t>(frames - n) * 4);
     }
+}
+catch (const std::bad_alloc&)
+{
+    // No failed allocation leaves an audio reader as anything but the buffer's own failure.
+    throw ZeException("", "Out of memory.");
 }
 
 void ZeSampleBuffer::LoadMP3(const ZeString& path)

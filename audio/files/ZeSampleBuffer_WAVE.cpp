@@ -1,32 +1,35 @@
 // ZeSampleBuffer WAVE files: loading, reading, saving and the header layout of the writer.
 #include "audio/buffer/ZeSampleBuffer.h"
 
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeWaveChunkList.h"
 #include "audio/files/ZeWaveReader.h"
 #include "core/ZeStream.h"
 #include "io/ZeFileStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ze::detail::audio;
 
 void ZeSampleBuffer::ReadWAVE(ZeStream& stream)
+try
 {
     Clear();
     ZeWaveReader reader(stream);
     m_bits = reader.bits;
     SetFloat(reader.isFloat);
     const int64_t frameBytes = static_cast<int64_t>(reader.bits / 8) * reader.channels;
-    // Size the buffer for the frames the file can still hold, not for what the data chunk claims,
-    // so that a damaged length never asks for memory the file cannot fill.
-    int64_t available = reader.dataLength;
-    const int64_t size = stream.GetSize();
-    if (size >= 0)
-        available = std::min(available, std::max<int64_t>(0, size - stream.GetPosition()));
-    const int32_t frames = static_cast<int32_t>(available / frameBytes);
+    // The reader has already limited the data length to what the file can still hold, so a
+    // damaged length never asks for memory the file cannot fill.
+    const int64_t frames64 = reader.dataLength / frameBytes;
+    if (frames64 > INT32_MAX - 8)
+        throw ZeException("", "Out of memory.");
+    const int32_t frames = static_cast<int32_t>(frames64);
     if (reader.channels != m_channels || frames != m_length ||
         std::fabs(static_cast<double>(reader.sampleRate) - m_sampleRate) >= 1e-10 || !HasStorage())
     {
@@ -36,6 +39,11 @@ void ZeSampleBuffer::ReadWAVE(ZeStream& stream)
     }
     reader.ReadSamples(*this);
     reader.Reset();
+}
+catch (const std::bad_alloc&)
+{
+    // No failed allocation leaves an audio reader as anything but the buffer's own failure.
+    throw ZeException("", "Out of memory.");
 }
 
 void ZeSampleBuffer::LoadWAVE(const ZeString& path)
@@ -61,39 +69,17 @@ void ZeSampleBuffer::LoadWAVE(const ZeString& path)
     file.Close();
 }
 
-void ZeSampleBuffer::WriteWAVE(ZeStream& stream, const ZeString& text)
+namespace
 {
-    void* pcm = nullptr;
-    ExportPCM(&pcm, true, true, m_bits, IsFloat());
-    try
-    {
-        WriteWAVEStream(stream, HasStorage() ? m_channels : 0, m_sampleRate, HasStorage() ? m_length : 0, pcm, text,
-                        m_bits, IsFloat(), m_chunks.get());
-    }
-    catch (...)
-    {
-        FreePCM(pcm);
-        throw;
-    }
-    FreePCM(pcm);
-}
-
-void ZeSampleBuffer::SaveWAVE(const ZeString& path, const ZeString& text)
-{
-    // Written to a temporary file beside the target and renamed over it when complete.
-    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
-    WriteWAVE(file, text);
-    file.Close();
-}
-
-void ZeSampleBuffer::WriteWAVEStream(ZeStream& stream, int32_t channels, double sampleRate, int32_t frames,
-                                     const void* pcm, const ZeString& text, int32_t bits, bool isFloat,
-                                     const ZeWaveChunkList* chunkList)
+/// Writes everything of a WAVE file before its sample bytes: the RIFF header, the format chunk,
+/// the "ZPRO" text chunk when the text is not empty and the data chunk's header.
+void WriteWaveHead(ZeStream& stream, int32_t channels, double sampleRate, int64_t frames, const ZeString& text,
+                   int32_t bits, bool isFloat, int64_t keptBytes)
 {
     const int64_t bytesPerSample = bits / 8;
     const int64_t data = bytesPerSample * channels * frames;
-    const int64_t pad = bits == 24 ? (data & 3) * 3 : 0;
-    const int64_t kept = chunkList ? chunkList->GetTotalBytes() : 0;
+    // A chunk of odd length is followed by one pad byte, counted in the RIFF length only.
+    const int64_t pad = data & 1;
     std::string utf8;
     int64_t textChunk = 0;
     if (!text.IsEmpty())
@@ -102,11 +88,11 @@ void ZeSampleBuffer::WriteWAVEStream(ZeStream& stream, int32_t channels, double 
         utf8.push_back('\0');
         textChunk = 8 + static_cast<int64_t>(utf8.size()) + static_cast<int64_t>(utf8.size() & 1);
     }
-    const int64_t riff = data + pad + 36 + kept + textChunk;
+    const int64_t riff = data + pad + 36 + keptBytes + textChunk;
     if (riff > UINT32_MAX)
         throw ZeException("", "The audio data is too large for a WAVE file.");
-    const int32_t rate = static_cast<int32_t>(std::lround(sampleRate));
-    const int32_t blockAlign = static_cast<int32_t>(channels * bytesPerSample);
+    const int64_t rate = std::clamp<int64_t>(std::llround(sampleRate), 0, UINT32_MAX);
+    const int64_t blockAlign = channels * bytesPerSample;
     uint8_t header[36];
     std::memcpy(header, "RIFF", 4);
     StoreLE32(header + 4, static_cast<uint32_t>(riff));
@@ -115,7 +101,8 @@ void ZeSampleBuffer::WriteWAVEStream(ZeStream& stream, int32_t channels, double 
     StoreLE16(header + 20, bits >= 32 && isFloat ? 3 : 1);
     StoreLE16(header + 22, static_cast<uint32_t>(channels));
     StoreLE32(header + 24, static_cast<uint32_t>(rate));
-    StoreLE32(header + 28, static_cast<uint32_t>(rate * blockAlign));
+    // The byte rate of a rate no file of this size can play is held at the field's limit.
+    StoreLE32(header + 28, static_cast<uint32_t>(std::min<int64_t>(rate * blockAlign, UINT32_MAX)));
     StoreLE16(header + 32, static_cast<uint32_t>(blockAlign));
     StoreLE16(header + 34, static_cast<uint32_t>(bits));
     stream.Write(header, 36);
@@ -131,12 +118,68 @@ void ZeSampleBuffer::WriteWAVEStream(ZeStream& stream, int32_t channels, double 
     }
     uint8_t dataHeader[8];
     std::memcpy(dataHeader, "data", 4);
-    StoreLE32(dataHeader + 4, static_cast<uint32_t>(data + pad));
+    StoreLE32(dataHeader + 4, static_cast<uint32_t>(data));
     stream.Write(dataHeader, 8);
-    if (data > 0)
-        stream.Write(pcm, data);
-    if (pad > 0)
-        stream.WritePadding(pad);
+}
+
+/// Writes what follows the sample bytes: the pad byte of an odd data chunk and the kept chunks.
+void WriteWaveTail(ZeStream& stream, int64_t dataBytes, const ZeWaveChunkList* chunkList)
+{
+    if (dataBytes & 1)
+        stream.WritePadding(1);
     if (chunkList)
         chunkList->Write(stream);
+}
+
+// Samples are converted and written this many bytes at a time.
+constexpr int64_t kWriteBlockBytes = 1 << 16;
+} // namespace
+
+void ZeSampleBuffer::WriteWAVE(ZeStream& stream, const ZeString& text)
+{
+    if (m_bits != 8 && m_bits != 16 && m_bits != 24 && m_bits != 32 && m_bits != 64)
+        throw ZeException("", "Conversion target is not a supported audio file format.");
+    const int32_t channels = HasStorage() ? m_channels : 0;
+    const int64_t frames = HasStorage() ? m_length : 0;
+    const int64_t frameBytes = static_cast<int64_t>(m_bits / 8) * channels;
+    const ZeWaveChunkList* chunkList = m_chunks.get();
+    WriteWaveHead(stream, channels, m_sampleRate, frames, text, m_bits, IsFloat(),
+                  chunkList ? chunkList->GetTotalBytes() : 0);
+    if (frameBytes > 0 && frames > 0)
+    {
+        // Converted a block of frames at a time into one small buffer, never the whole file.
+        const int64_t blockFrames = std::max<int64_t>(1, kWriteBlockBytes / frameBytes);
+        std::vector<uint8_t> block(static_cast<size_t>(std::min(blockFrames, frames) * frameBytes));
+        std::vector<const float*> in(static_cast<size_t>(channels));
+        for (int64_t done = 0; done < frames;)
+        {
+            const int64_t n = std::min(blockFrames, frames - done);
+            for (int32_t c = 0; c < channels; ++c)
+                in[static_cast<size_t>(c)] = m_samples[c] + done;
+            EncodeFileFrames(block.data(), in.data(), channels, n, m_bits, IsFloat());
+            stream.Write(block.data(), n * frameBytes);
+            done += n;
+        }
+    }
+    WriteWaveTail(stream, frames * frameBytes, chunkList);
+}
+
+void ZeSampleBuffer::SaveWAVE(const ZeString& path, const ZeString& text)
+{
+    // Written to a temporary file beside the target and renamed over it when complete.
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    WriteWAVE(file, text);
+    file.Close();
+}
+
+void ZeSampleBuffer::WriteWAVEStream(ZeStream& stream, int32_t channels, double sampleRate, int32_t frames,
+                                     const void* pcm, const ZeString& text, int32_t bits, bool isFloat,
+                                     const ZeWaveChunkList* chunkList)
+{
+    const int64_t data = static_cast<int64_t>(bits / 8) * channels * frames;
+    WriteWaveHead(stream, channels, sampleRate, frames, text, bits, isFloat,
+                  chunkList ? chunkList->GetTotalBytes() : 0);
+    if (data > 0)
+        stream.Write(pcm, data);
+    WriteWaveTail(stream, data, chunkList);
 }

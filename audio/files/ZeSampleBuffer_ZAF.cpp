@@ -19,6 +19,7 @@ constexpr int64_t kRunSamples = 16384;
 } // namespace
 
 void ZeSampleBuffer::ReadZAF(ZeStream& stream)
+try
 {
     Clear();
     uint8_t header[kHeaderBytes];
@@ -33,8 +34,8 @@ void ZeSampleBuffer::ReadZAF(ZeStream& stream)
         ThrowInvalidContents("Invalid ZAF header.");
     // Announced samples the file cannot hold fail before any storage is sized for them.
     const int64_t size = stream.GetSize();
-    const int64_t needed = static_cast<int64_t>(channels) * frames * 4;
-    if (size >= 0 && needed > size - stream.GetPosition())
+    // Compared by division: channels × frames × 4 of a hostile header passes the 64-bit range.
+    if (size >= 0 && frames > (size - stream.GetPosition()) / 4 / channels)
         ThrowInvalidContents("Could not load samples.");
     m_sampleRate = rate;
     m_peak = peak;
@@ -50,10 +51,16 @@ void ZeSampleBuffer::ReadZAF(ZeStream& stream)
             if (stream.Read(run.data(), n * 4) < n * 4)
                 ThrowInvalidContents("Could not load samples.");
             for (int64_t i = 0; i < n; ++i)
-                out[done + i] = static_cast<float>(static_cast<double>(run[static_cast<size_t>(i)]) * peak * kReadScale);
+                out[done + i] =
+                    static_cast<float>(static_cast<double>(run[static_cast<size_t>(i)]) * peak * kReadScale);
             done += n;
         }
     }
+}
+catch (const std::bad_alloc&)
+{
+    // No failed allocation leaves an audio reader as anything but the buffer's own failure.
+    throw ZeException("", "Out of memory.");
 }
 
 void ZeSampleBuffer::LoadZAF(const ZeString& path)

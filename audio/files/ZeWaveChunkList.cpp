@@ -5,22 +5,38 @@
 #include "core/ZeStream.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace ze::detail::audio;
 
-namespace ze::detail::audio
+namespace
 {
-void ReadWaveRiffHeader(ZeStream& stream);
+/// After a chunk of odd length, steps over the RIFF pad byte. Files of older writers put the next
+/// chunk straight after an odd "data" chunk: a byte that is not zero and begins four bytes that
+/// read as a chunk id is taken as that id and left in place.
+void SkipPadByte(ZeStream& stream)
+{
+    const int64_t at = stream.GetPosition();
+    uint8_t next[4];
+    const int64_t n = stream.Read(next, 4);
+    if (n <= 0)
+        return;
+    bool looksLikeId = n == 4;
+    for (int64_t i = 0; i < n && looksLikeId; ++i)
+        looksLikeId = next[i] >= 0x20 && next[i] <= 0x7E;
+    stream.Seek(next[0] == 0 || !looksLikeId ? at + 1 : at, ZeSeekOrigin::Begin);
 }
+} // namespace
 
 void ZeWaveChunkList::Read(ZeStream& stream)
 {
     m_chunks.clear();
     hasInstrument = hasSampler = hasLoop = false;
-    ReadWaveRiffHeader(stream);
+    const bool rf64 = ReadWaveRiffHeader(stream);
     if (stream.IsEndOfStream())
         return;
     int64_t dataPosition = -1;
+    int64_t ds64DataSize = -1;
     while (!stream.IsEndOfStream())
     {
         uint8_t id[4];
@@ -32,12 +48,26 @@ void ZeWaveChunkList::Read(ZeStream& stream)
         uint8_t field[4];
         if (stream.Read(field, 4) < 4)
             ThrowInvalidContents("No unknown chunk length found.");
+        if (isData)
+        {
+            // The data length is unsigned (up to 4 GiB, more through "ds64").
+            const int64_t length = ResolveDataLength(stream, LoadLE32(field), rf64, ds64DataSize);
+            stream.Seek(length, ZeSeekOrigin::Current);
+            if (length & 1)
+                SkipPadByte(stream);
+            continue;
+        }
         int64_t length = static_cast<int32_t>(LoadLE32(field));
         if (length < 0)
             ThrowInvalidContents("The file format seems to be broken.");
-        if (!isData)
-            length = (length + 1) & ~int64_t{1};
-        if (isData || IsId(id, "fmt "))
+        if (rf64 && IsId(id, "ds64"))
+        {
+            // Sizes of this file only: a file written again is plain RIFF.
+            ds64DataSize = ReadDs64DataSize(stream, length);
+            continue;
+        }
+        length = (length + 1) & ~int64_t{1};
+        if (IsId(id, "fmt "))
         {
             stream.Seek(length, ZeSeekOrigin::Current);
             continue;
@@ -103,4 +133,21 @@ void ZeWaveChunkList::Add(const char id[4], const void* payload, int32_t length)
     const auto* bytes = static_cast<const uint8_t*>(payload);
     std::copy(bytes, bytes + length, block.begin() + 8);
     m_chunks.push_back(std::move(block));
+}
+
+void ZeWaveChunkList::Remove(const char id[4])
+{
+    std::erase_if(m_chunks, [id](const std::vector<uint8_t>& chunk) { return std::memcmp(chunk.data(), id, 4) == 0; });
+}
+
+const uint8_t* ZeWaveChunkList::Find(const char id[4], int64_t& length) const noexcept
+{
+    for (const auto& chunk : m_chunks)
+        if (std::memcmp(chunk.data(), id, 4) == 0)
+        {
+            length = static_cast<int64_t>(chunk.size()) - 8;
+            return chunk.data() + 8;
+        }
+    length = 0;
+    return nullptr;
 }

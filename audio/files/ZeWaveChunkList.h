@@ -27,6 +27,11 @@ public:
     /// Appends one chunk (payload padded to even length).
     void Add(const char id[4], const void* payload, int32_t length);
 
+    /// Deletes every kept chunk of this id.
+    void Remove(const char id[4]);
+    /// The payload of the first kept chunk of this id, or null; length receives its (even) length.
+    const uint8_t* Find(const char id[4], int64_t& length) const noexcept;
+
     const std::vector<std::vector<uint8_t>>& GetChunks() const noexcept { return m_chunks; }
 
     bool hasInstrument = false;

@@ -1,6 +1,7 @@
-// ZeWaveReader: the RIFF WAVE header walk and the sample read.
+// ZeWaveReader: the RIFF (and RF64) WAVE header walk and the sample read.
 #include "audio/files/ZeWaveReader.h"
 
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "audio/files/ZeAudioFile_Internal.h"
@@ -10,29 +11,68 @@ using namespace ze::detail::audio;
 
 namespace
 {
-/// Reads the 12-byte RIFF header and checks it, with the reader's messages.
-void ReadRiffHeader(ZeStream& stream)
+/// Reads the 12-byte RIFF or RF64 header and checks it, with the reader's messages; true for RF64.
+bool ReadRiffHeader(ZeStream& stream)
 {
     uint8_t header[12];
     if (stream.Read(header, 12) < 12)
         ThrowInvalidContents("No WAVe header found.");
-    if (!IsId(header, "RIFF"))
+    const bool rf64 = IsId(header, "RF64");
+    if (!IsId(header, "RIFF") && !rf64)
         ThrowInvalidContents("The stream is not a RIFF standard file.");
     if (!IsId(header + 8, "WAVE"))
         ThrowInvalidContents("Note a WAVe file.");
+    return rf64;
 }
 
 bool IsSupportedDepth(int32_t bits) noexcept
 {
     return bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
 }
+
+/// Bytes a read of the stream can still give from its position, or -1 when its size is unknown.
+int64_t BytesLeft(ZeStream& stream)
+{
+    const int64_t size = stream.GetSize();
+    if (size < 0 || size == INT64_MAX)
+        return -1;
+    return std::max<int64_t>(0, size - stream.GetPosition());
+}
+
+// The conversion block of the general sample path holds about this many bytes at a time.
+constexpr int64_t kConversionBytes = 1 << 16;
 } // namespace
 
 namespace ze::detail::audio
 {
-void ReadWaveRiffHeader(ZeStream& stream)
+bool ReadWaveRiffHeader(ZeStream& stream)
 {
-    ReadRiffHeader(stream);
+    return ReadRiffHeader(stream);
+}
+
+int64_t ReadDs64DataSize(ZeStream& stream, int64_t length)
+{
+    // riff size, data size, sample count (8 bytes each), then a table the data size does not need.
+    uint8_t body[24];
+    if (length < 24 || stream.Read(body, 24) < 24)
+        ThrowInvalidContents("Invalid ds64 chunk.");
+    const uint64_t dataSize =
+        static_cast<uint64_t>(LoadLE32(body + 8)) | (static_cast<uint64_t>(LoadLE32(body + 12)) << 32);
+    stream.Seek(((length + 1) & ~int64_t{1}) - 24, ZeSeekOrigin::Current);
+    return dataSize > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(dataSize);
+}
+
+int64_t ResolveDataLength(ZeStream& stream, uint32_t stored, bool rf64, int64_t ds64DataSize)
+{
+    int64_t length = stored;
+    if (rf64 && stored == 0xFFFFFFFFu && ds64DataSize >= 0)
+        length = ds64DataSize;
+    // A recording cut short before its header was brought up to date leaves a zero or too large
+    // length in its last chunk: its samples run to the end of the file.
+    const int64_t left = BytesLeft(stream);
+    if (left >= 0 && (length == 0 || length > left))
+        length = left;
+    return length;
 }
 } // namespace ze::detail::audio
 
@@ -51,7 +91,8 @@ void ZeWaveReader::Reset() noexcept
 void ZeWaveReader::ReadHeader(ZeStream& source)
 {
     Reset();
-    ReadRiffHeader(source);
+    const bool rf64 = ReadRiffHeader(source);
+    int64_t ds64DataSize = -1;
     bool haveFormat = false;
     for (;;)
     {
@@ -66,7 +107,18 @@ void ZeWaveReader::ReadHeader(ZeStream& source)
             if (source.Read(body, 20) < 20)
                 ThrowInvalidContents("No format chunk found.");
             const int32_t length = static_cast<int32_t>(LoadLE32(body));
-            const uint16_t tag = LoadLE16(body + 4);
+            uint16_t tag = LoadLE16(body + 4);
+            int64_t consumed = 16;
+            if (tag == 0xFFFE && length >= 40)
+            {
+                // The extensible format: the first two bytes of the sub-format GUID are the tag
+                // of the samples' kind (1 integer PCM, 3 IEEE float).
+                uint8_t extension[24];
+                if (source.Read(extension, 24) < 24)
+                    ThrowInvalidContents("No format chunk found.");
+                consumed += 24;
+                tag = LoadLE16(extension + 8);
+            }
             if (tag == 1 || tag == 0xFFFE)
                 format = 0;
             else if (tag == 3)
@@ -82,18 +134,16 @@ void ZeWaveReader::ReadHeader(ZeStream& source)
             if (length < 16 || channels <= 0 || !IsSupportedDepth(bits) || sampleRate <= 0)
                 ThrowInvalidContents("Invalid WAVe file format tag contents.");
             haveFormat = true;
-            source.Seek(((static_cast<int64_t>(length) + 1) & ~int64_t{1}) - 16, ZeSeekOrigin::Current);
+            source.Seek(((static_cast<int64_t>(length) + 1) & ~int64_t{1}) - consumed, ZeSeekOrigin::Current);
         }
         else if (IsId(id, "data"))
         {
             uint8_t field[4];
             if (source.Read(field, 4) < 4)
                 ThrowInvalidContents("No data chunk length found.");
-            const int32_t length = static_cast<int32_t>(LoadLE32(field));
-            if (length <= 0)
-                ThrowInvalidContents("Invalid data chunk length.");
             if (!haveFormat)
                 ThrowInvalidContents("No format chunk found.");
+            const int64_t length = ResolveDataLength(source, LoadLE32(field), rf64, ds64DataSize);
             dataLength = length;
             remaining = length;
             stream = &source;
@@ -105,6 +155,11 @@ void ZeWaveReader::ReadHeader(ZeStream& source)
             if (source.Read(field, 4) < 4)
                 ThrowInvalidContents("No unknown chunk length found.");
             const int32_t length = static_cast<int32_t>(LoadLE32(field));
+            if (rf64 && IsId(id, "ds64"))
+            {
+                ds64DataSize = ReadDs64DataSize(source, static_cast<uint32_t>(length));
+                continue;
+            }
             const int64_t skip = (static_cast<int64_t>(length) + 1) / 2 * 2;
             if (skip < 0)
                 ThrowInvalidContents("Invalid unknown chunk length.");
@@ -128,27 +183,26 @@ void ZeWaveReader::ReadSamples(ZeSampleBuffer& buffer)
     {
         got = stream->Read(buffer.GetChannel(0), toRead);
     }
-    else if (bits == 32 && isFloat && channels == 2 && bufferChannels == 2)
+    else
     {
-        alignas(32) float scratch[1024];
+        // Whole frames are read and converted a block at a time, straight into the channels.
+        const int64_t blockFrames = std::max<int64_t>(1, kConversionBytes / frameBytes);
+        m_conversion.resize(static_cast<size_t>(blockFrames * frameBytes));
+        std::vector<float*> out(static_cast<size_t>(bufferChannels));
         int64_t frame = 0;
         while (got < toRead)
         {
-            const int64_t want = std::min<int64_t>(toRead - got, 4096);
-            const int64_t n = stream->Read(scratch, want);
-            const int64_t frames = n / 8;
-            Deinterleave2(buffer.GetChannel(0) + frame, buffer.GetChannel(1) + frame, scratch, frames * 2);
+            const int64_t want = std::min<int64_t>(toRead - got, blockFrames * frameBytes);
+            const int64_t n = stream->Read(m_conversion.data(), want);
+            const int64_t frames = n / frameBytes;
+            for (int32_t c = 0; c < bufferChannels; ++c)
+                out[static_cast<size_t>(c)] = buffer.GetChannel(c) + frame;
+            DecodePCMFrames(out.data(), bufferChannels, channels, m_conversion.data(), frames, bits, isFloat);
             frame += frames;
             got += n;
-            if (n < want || n % 8 != 0)
+            if (n < want)
                 break;
         }
-    }
-    else
-    {
-        m_conversion.resize(static_cast<size_t>(toRead));
-        got = stream->Read(m_conversion.data(), toRead);
-        buffer.ImportPCM(m_conversion.data(), got, bits, bufferChannels, isFloat, channels - bufferChannels, 0);
     }
     if (got >= toRead)
     {

@@ -5,10 +5,40 @@
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "core/ZeAssert.h"
 #include "core/ZeStream.h"
+#include "io/ZeFileStream.h"
 
 #include <cmath>
 
 using namespace ze::detail::audio;
+
+ZeWaveStreamWriter::ZeWaveStreamWriter() = default;
+
+ZeWaveStreamWriter::~ZeWaveStreamWriter()
+{
+    try
+    {
+        Close();
+    }
+    catch (...)
+    {
+        // The samples are on disk up to the last Write; the header was brought up to date then.
+    }
+}
+
+void ZeWaveStreamWriter::OpenFile(const ZeString& path, int32_t channels, double sampleRate, int32_t bits, bool isFloat)
+{
+    Close();
+    // An empty file is put in place first (through the stream's safe replacement), then opened for
+    // writing in place, so the recording is the file itself from its first byte on.
+    {
+        ZeFileStream create(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+        create.Close();
+    }
+    auto file = std::make_unique<ZeFileStream>(path, ZeFileStream::kRead | ZeFileStream::kWrite);
+    Open(*file, channels, sampleRate, bits, isFloat);
+    m_file = std::move(file);
+    Flush();
+}
 
 void ZeWaveStreamWriter::Open(ZeStream& stream, int32_t channels, double sampleRate, int32_t bits, bool isFloat)
 {
@@ -38,6 +68,18 @@ void ZeWaveStreamWriter::Write(const ZeSampleBuffer& buffer)
     }
     ZeSampleBuffer::FreePCM(pcm);
     m_framesWritten += buffer.HasStorage() ? buffer.GetLength() : 0;
+    Flush();
+}
+
+void ZeWaveStreamWriter::Flush()
+{
+    if (!m_stream)
+        return;
+    const int64_t end = m_stream->GetPosition();
+    m_stream->Seek(0, ZeSeekOrigin::Begin);
+    WriteHeader();
+    m_stream->Seek(end, ZeSeekOrigin::Begin);
+    m_stream->Flush();
 }
 
 void ZeWaveStreamWriter::Close()
@@ -47,12 +89,22 @@ void ZeWaveStreamWriter::Close()
     m_stream->Seek(0, ZeSeekOrigin::Begin);
     WriteHeader();
     m_stream = nullptr;
+    if (m_file)
+    {
+        std::unique_ptr<ZeFileStream> file = std::move(m_file);
+        file->Close();
+    }
+}
+
+int64_t ZeWaveStreamWriter::DataBytes() const noexcept
+{
+    return static_cast<int64_t>(m_channels) * (m_bits / 8) * m_framesWritten;
 }
 
 void ZeWaveStreamWriter::WriteHeader()
 {
     const int64_t blockAlign = static_cast<int64_t>(m_channels) * (m_bits / 8);
-    const int64_t data = blockAlign * m_framesWritten;
+    const int64_t data = DataBytes();
     const bool rf64 = data >= kRF64Threshold;
     uint8_t h[kHeaderBytes] = {};
     std::memcpy(h, rf64 ? "RF64" : "RIFF", 4);

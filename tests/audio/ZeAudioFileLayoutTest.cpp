@@ -84,9 +84,12 @@ TEST(ZeAudioFileLayoutTest, WaveHeaderAndPadding)
         bool isFloat;
         uint32_t dataLength;
         uint16_t tag;
+        uint32_t padBytes; // after an odd data chunk, counted in the RIFF length only
     };
+    // 24-bit data is not padded inside its chunk: other programs would read the pad as frames.
     const Case cases[] = {
-        {1, 24, false, 12, 1}, {2, 24, false, 12, 1}, {2, 16, false, 4, 1}, {1, 32, true, 4, 3}, {1, 64, false, 8, 1},
+        {1, 24, false, 3, 1, 1}, {2, 24, false, 6, 1, 0}, {2, 16, false, 4, 1, 0}, {1, 32, true, 4, 3, 0},
+        {1, 64, false, 8, 1, 0}, {1, 8, false, 1, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -100,9 +103,13 @@ TEST(ZeAudioFileLayoutTest, WaveHeaderAndPadding)
         ZeMemoryStream stream;
         b.WriteWAVE(stream, ZeString());
         const Bytes bytes = StreamBytes(stream);
-        ASSERT_EQ(bytes.size(), 44u + c.dataLength);
+        ASSERT_EQ(bytes.size(), 44u + c.dataLength + c.padBytes);
         EXPECT_EQ(Id(bytes, 0), "RIFF");
-        EXPECT_EQ(LE32(bytes, 4), 36u + c.dataLength);
+        EXPECT_EQ(LE32(bytes, 4), 36u + c.dataLength + c.padBytes);
+        if (c.padBytes)
+        {
+            EXPECT_EQ(bytes.back(), 0);
+        }
         EXPECT_EQ(bytes[20] | (bytes[21] << 8), c.tag);
         EXPECT_EQ(LE32(bytes, 24), 44100u);
         EXPECT_EQ(LE32(bytes, 40), c.dataLength);
@@ -217,7 +224,6 @@ TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
         {"not WAVE", "c.wav", riffNotWave, "Invalid file contents. Note a WAVe file.", 256},
         {"format tag", "d.wav", wrongTag, "Invalid file contents. Invalid WAVe file format tag contents.", 256},
         {"no channels", "e.wav", noChannels, "Invalid file contents. Invalid WAVe file format tag contents.", 256},
-        {"zero data", "f.wav", MakeWave({}, 0, {}, {}), "Invalid file contents. Invalid data chunk length.", 256},
         {"no data chunk", "g.wav", headerOnly, "Invalid file contents. No data chunk found.", 256},
         {"AIFF named WAVE form", "h.aiff", aiffAsWave, "Invalid file contents. The stream is not an AIFF standard file.", 256},
         {"AIFF cut", "i.aif", Bytes{'F', 'O', 'R', 'M'}, "Could not read the required data from stream.", 256},
@@ -235,8 +241,11 @@ TEST(ZeAudioFileLayoutTest, DamagedFilesGiveTheirOwnMessages)
         const std::string expected = c.message.empty() ? "Unknown audio format " + folder.Path(c.file) + "." : c.message;
         ExpectZeFailure([&] { LoadFromBytes(b, folder, c.file, c.bytes); }, expected, c.code);
     }
-    // A data chunk that claims far more than the file holds loads the frames that are there.
+    // A data chunk that claims far more than the file holds loads the frames that are there, and
+    // an empty one (a file of no samples, which the writer makes too) loads empty.
     ZeSampleBuffer b;
+    LoadFromBytes(b, folder, "f.wav", MakeWave({}, 0, {}, {}));
+    EXPECT_EQ(b.GetLength(), 0);
     LoadFromBytes(b, folder, "claims.wav", MakeWave({}, 0x7FFFFFF0, samples, {}));
     EXPECT_EQ(b.GetLength(), 2);
     EXPECT_EQ(b.GetCapacity(), 2);
@@ -315,7 +324,9 @@ TEST(ZeAudioFileLayoutTest, StreamWriterRiffAndRF64Headers)
         ZeMemoryStream copy;
         copy.Write(h.data(), 84);
         copy.Seek(0, ZeSeekOrigin::Begin);
-        ExpectZeFailure([&] { back.ReadWAVE(copy); }, "Invalid file contents. The stream is not a RIFF standard file.", 256);
+        // The reader takes RF64 too; the sizes claim more than the stream holds, which has none.
+        back.ReadWAVE(copy);
+        EXPECT_EQ(back.GetLength(), 0);
     }
 }
 
@@ -386,13 +397,16 @@ TEST(ZeAudioFileLayoutTest, LoadFileByTypeAndAtRate)
     EXPECT_EQ(at.GetLength(), 4410);
     EXPECT_EQ(at.GetSampleRate(), 44100);
     ASSERT_TRUE(std::filesystem::exists(folder.Path(".a.wav44")));
-    // The next load reads the cache: mark it so that its samples are recognisable.
-    ZeSampleBuffer marked = MakeBuffer({std::vector<float>(10, 0.25f)}, 44100);
-    marked.SetBits(16);
+    // The next load reads the cache: mark its samples (keeping its chunks, which name the source it
+    // was made from) so that they are recognisable.
+    ZeSampleBuffer marked;
+    marked.LoadWAVE(folder.ZePath(".a.wav44"));
+    std::fill(marked.GetChannel(0), marked.GetChannel(0) + marked.GetLength(), 0.25f);
     marked.SaveWAVE(folder.ZePath(".a.wav44"), ZeString());
     ZeSampleBuffer cached;
     cached.LoadFileAtRate(folder.ZePath("a.wav"), 44100, true);
-    EXPECT_EQ(cached.GetLength(), 10);
+    EXPECT_EQ(cached.GetLength(), 4410);
+    EXPECT_NEAR(cached.GetChannel(0)[7], 0.25f, 1e-4f);
 
     ZeSampleBuffer::SetStoreResampledFiles(false);
     ZeSampleBuffer noStore;

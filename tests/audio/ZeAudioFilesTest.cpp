@@ -10,6 +10,7 @@
 #include "tests/audio/ZeAudioTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,9 +104,17 @@ void ExpectSamplesFromIntegers(const ZeSampleBuffer& b, const std::vector<int64_
         }
 }
 
-/// The integer the writers store for a float sample.
-int64_t ExportedValue(float x, int32_t bits)
+/// The integer the writers store for a float sample. WAVE files take 8 to 24-bit samples back to
+/// the nearest step of the import scale, so that a load and save keeps every stored value.
+int64_t ExportedValue(float x, int32_t bits, bool flac)
 {
+    if (bits == 16 || bits == 24)
+    {
+        // FLAC's import scale is 2^(32 - bits) / 2147483647.
+        const double full = !flac ? (bits == 16 ? 32767.0 : 8388607.0) : 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
+        const int64_t high = bits == 16 ? 32767 : 8388607;
+        return std::clamp<int64_t>(std::llrint(static_cast<double>(x) * full), -high - 1, high);
+    }
     x = std::min(1.0f, std::max(-1.0f, x));
     switch (bits)
     {
@@ -241,13 +250,10 @@ TEST(ZeAudioFilesTest, WrittenFilesReadBackThroughSoxAndFlac)
                 b.SaveWAVE(ZeString::FromUTF8(file), ZeString());
             }
             const std::vector<int64_t> values = SoxIntegers(folder, file, c.bits);
-            // 24-bit WAVE data is padded with up to three silent samples to a multiple of 4 bytes.
-            ASSERT_GE(values.size(), static_cast<size_t>(kFrames * channels));
-            for (size_t i = static_cast<size_t>(kFrames * channels); i < values.size(); ++i)
-                EXPECT_EQ(values[i], 0);
+            ASSERT_EQ(values.size(), static_cast<size_t>(kFrames * channels));
             for (int32_t i = 0; i < kFrames; ++i)
                 for (int32_t ch = 0; ch < channels; ++ch)
-                    ASSERT_EQ(values[static_cast<size_t>(i * channels + ch)], ExportedValue(signal.GetChannel(ch)[i], c.bits))
+                    ASSERT_EQ(values[static_cast<size_t>(i * channels + ch)], ExportedValue(signal.GetChannel(ch)[i], c.bits, c.flac))
                         << "frame " << i << " channel " << ch;
             // And our own reader gives the samples back within one step of the stored scale.
             ZeSampleBuffer back;
