@@ -2,6 +2,7 @@
 #include "networks/ZeAlgorithmDelay.h"
 
 #include "dsp/ZeSampleDelay.h"
+#include "networks/ZeAlgorithmScratch_Internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -456,12 +457,9 @@ bool ZeAlgorithmCombNCore::ProcessBlock(float** in, float** out, int32_t samples
     int32_t chunk = kAlgorithmChunk;
     for (int32_t c = 0; c < channels; ++c)
         chunk = std::min(chunk, m_lines[static_cast<size_t>(c)]->GetLength());
-    std::vector<float> storage(static_cast<size_t>(channels) * 2 * static_cast<size_t>(chunk));
-    std::vector<float*> pointers(static_cast<size_t>(channels) * 2);
-    float** d = pointers.data();
-    float** e = pointers.data() + channels;
-    for (int32_t c = 0; c < 2 * channels; ++c)
-        pointers[static_cast<size_t>(c)] = storage.data() + static_cast<size_t>(c) * static_cast<size_t>(chunk);
+    ze::detail::AlgorithmScratch scratch;
+    float** d = scratch.Get(channels, 2);
+    float** e = d + channels;
     for (int32_t done = 0; done < samples;)
     {
         const int32_t n = std::min(chunk, samples - done);
@@ -582,24 +580,23 @@ bool ZeAlgorithmAllpassN::ProcessBlock(float** in, float** out, int32_t samples,
     int32_t chunk = kAlgorithmChunk;
     for (int32_t c = 0; c < channels; ++c)
         chunk = std::min(chunk, m_lines[static_cast<size_t>(c)]->GetLength());
-    std::vector<float> storage(static_cast<size_t>(channels) * 2 * static_cast<size_t>(chunk));
-    std::vector<float*> d(static_cast<size_t>(channels));
-    for (int32_t c = 0; c < channels; ++c)
-        d[static_cast<size_t>(c)] = storage.data() + static_cast<size_t>(c) * 2 * static_cast<size_t>(chunk);
+    ze::detail::AlgorithmScratch scratch;
+    float** d = scratch.Get(channels, 2);
+    float** wBuffers = d + channels;
     for (int32_t done = 0; done < samples;)
     {
         const int32_t n = std::min(chunk, samples - done);
         for (int32_t c = 0; c < channels; ++c)
-            m_lines[static_cast<size_t>(c)]->ReadBlock(d[static_cast<size_t>(c)], n);
+            m_lines[static_cast<size_t>(c)]->ReadBlock(d[c], n);
         for (auto& child : m_children)
-            child->ProcessBlock(d.data(), d.data(), n, channels);
+            child->ProcessBlock(d, d, n, channels);
         for (int32_t c = 0; c < channels; ++c)
         {
             const float a = m_feedback[static_cast<size_t>(c)];
             const float* x = in[c] + done;
             float* y = out[c] + done;
-            float* dc = d[static_cast<size_t>(c)];
-            float* w = dc + chunk;
+            float* dc = d[c];
+            float* w = wBuffers[c];
             for (int32_t k = 0; k < n; ++k)
             {
                 w[k] = std::fma(-a, dc[k], x[k]);

@@ -2,6 +2,7 @@
 #include "networks/ZeAlgorithmFDN4.h"
 
 #include "dsp/ZeSampleDelay.h"
+#include "networks/ZeAlgorithmScratch_Internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -350,17 +351,18 @@ void ZeAlgorithmReverbEngine::FlushAll()
     const int32_t n = m_fill[0];
     const int32_t channels = std::min(m_channels, static_cast<int32_t>(m_segments.size()));
     const int32_t length = m_segments[0].Count() / (4 * m_unitCount);
-    std::vector<float*> pointers(static_cast<size_t>(channels));
+    ze::detail::AlgorithmScratch scratch;
+    float** pointers = scratch.Get(channels, 0);
     for (int32_t i = 0; i < m_unitCount; ++i)
     {
         const int32_t h = (i + 1) % m_unitCount;
         for (int32_t k = 0; k < 4; ++k)
         {
             for (int32_t c = 0; c < channels; ++c)
-                pointers[static_cast<size_t>(c)] =
+                pointers[c] =
                     m_segments[static_cast<size_t>(c)].Items() + static_cast<size_t>(4 * h + k) * static_cast<size_t>(length);
             if (processLineBlock)
-                processLineBlock(4 * h + k, pointers.data(), n, channels);
+                processLineBlock(4 * h + k, pointers, n, channels);
         }
         for (int32_t c = 0; c < channels; ++c)
         {
@@ -386,7 +388,8 @@ void ZeAlgorithmReverbEngine::ProcessBlock(float** in, float** out, int32_t samp
     for (int32_t c = 0; c < channels; ++c)
         block = std::min(block, m_blockLength[static_cast<size_t>(c)]);
     // Input copies for the channels processed in place (each channel decides for itself).
-    std::vector<float> copies(static_cast<size_t>(channels) * kAlgorithmChunk);
+    ze::detail::AlgorithmScratch scratch;
+    float** copies = scratch.Get(channels, 1);
     int32_t done = 0;
     while (samples > 0)
     {
@@ -399,7 +402,7 @@ void ZeAlgorithmReverbEngine::ProcessBlock(float** in, float** out, int32_t samp
             float* y = out[c] + done;
             if (in[c] == out[c])
             {
-                float* copy = copies.data() + static_cast<size_t>(c) * kAlgorithmChunk;
+                float* copy = copies[c];
                 std::memcpy(copy, x, static_cast<size_t>(m) * sizeof(float));
                 x = copy;
             }

@@ -1,60 +1,61 @@
 // The container nodes: children in series, in parallel, as taps, weighted, bypassed or multiplied.
 #include "networks/ZeAlgorithmSerial.h"
 
+#include "networks/ZeAlgorithmScratch_Internal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 using ze::detail::AlgorithmCopy;
 
-namespace
+using ScratchLevel = ze::detail::AlgorithmScratch;
+
+// [SECTION] Scratch
+
+namespace ze::detail
 {
 
-// Scratch of a container: per channel a few chunk buffers, grown on first use and kept, so that
-// processing allocates only once and deep trees do not pile large frames on the stack.
-struct Scratch
+struct AlgorithmScratch::Level
 {
     std::vector<float> data;
     std::vector<float*> pointers;
-
-    // count buffers of kAlgorithmChunk floats per channel; pointers[b x channels + c].
-    float** Get(int32_t channels, int32_t count)
-    {
-        const size_t need = static_cast<size_t>(channels) * static_cast<size_t>(count) * kAlgorithmChunk;
-        if (data.size() < need)
-            data.resize(need);
-        pointers.resize(static_cast<size_t>(channels) * static_cast<size_t>(count));
-        for (size_t i = 0; i < pointers.size(); ++i)
-            pointers[i] = data.data() + i * kAlgorithmChunk;
-        return pointers.data();
-    }
 };
 
-thread_local std::vector<std::unique_ptr<Scratch>> t_scratch;
-
-// One scratch per nesting level of the running thread: a container's children may be containers.
-class ScratchLevel
+namespace
 {
-public:
-    ScratchLevel()
-    {
-        if (t_scratch.size() <= s_depth)
-            t_scratch.push_back(std::make_unique<Scratch>());
-        m_scratch = t_scratch[s_depth].get();
-        ++s_depth;
-    }
-    ~ScratchLevel() { --s_depth; }
-    float** Get(int32_t channels, int32_t count) { return m_scratch->Get(channels, count); }
-
-private:
-    // Each level's scratch has its own address, so deeper levels may add levels meanwhile.
-    Scratch* m_scratch;
-    static thread_local size_t s_depth;
-};
-
-thread_local size_t ScratchLevel::s_depth = 0;
-
+thread_local std::vector<std::unique_ptr<AlgorithmScratch::Level>> t_levels;
+thread_local size_t t_depth = 0;
 } // namespace
+
+AlgorithmScratch::AlgorithmScratch()
+{
+    if (t_levels.size() <= t_depth)
+        t_levels.push_back(std::make_unique<Level>());
+    // Each level has its own address, so deeper levels may be added while this one is in use.
+    m_level = t_levels[t_depth].get();
+    ++t_depth;
+}
+
+AlgorithmScratch::~AlgorithmScratch()
+{
+    --t_depth;
+}
+
+float** AlgorithmScratch::Get(int32_t channels, int32_t count, int32_t length)
+{
+    const size_t buffers = static_cast<size_t>(channels) * static_cast<size_t>(count);
+    const size_t need = buffers * static_cast<size_t>(length);
+    if (m_level->data.size() < need)
+        m_level->data.resize(need);
+    if (m_level->pointers.size() < buffers + static_cast<size_t>(channels))
+        m_level->pointers.resize(buffers + static_cast<size_t>(channels));
+    for (size_t i = 0; i < buffers; ++i)
+        m_level->pointers[i] = m_level->data.data() + i * static_cast<size_t>(length);
+    return m_level->pointers.data();
+}
+
+} // namespace ze::detail
 
 // [SECTION] Serial
 

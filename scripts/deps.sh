@@ -25,6 +25,8 @@ packages=(
     libpango1.0-dev libsamplerate0-dev libsoxr-dev libmad0-dev
     # the loudness meters' peer in their tests and benchmark
     libebur128-dev
+    # sox's reverb effect through libsox, the networks' peer in their benchmark
+    libsox-dev
     # tools that make and check reference audio files in the audio tests
     sox flac lame
     # sound and MIDI: ALSA PCM and sequencer, JACK (its dummy server runs in the device tests),
