@@ -237,7 +237,7 @@ void FillValues(ZeAlignedArray<float>& list, const ZeAlignedArray<float>* previo
     for (int32_t i = 0; i < n; ++i)
     {
         const uint32_t u = Draw(state);
-        const double o = std::fma(static_cast<double>(u), 4.656612874161595e-10, -1.0);
+        const double o = static_cast<double>(u) * 4.656612874161595e-10 - 1.0;
         const double v = o > 0 ? std::pow(o, p) : -std::pow(-o, p);
         list[i] = std::clamp(static_cast<float>(v), -1.0f, 1.0f);
     }

@@ -547,3 +547,79 @@ TEST(ZeAlgorithmContextTest, SameSettingsGiveTheSameOutputBitForBit)
     EXPECT_EQ(ya[1], yb[1]);
     EXPECT_NE(ya[0], ya[1]); // channels draw their own lists
 }
+
+TEST(ZeAlgorithmReverbTest, OneUnitReverbIsTheFourLineNetwork)
+{
+    const char* pairs[][2] = {{"reverb", "fdn4"}, {"reverbd", "fdn4d"}};
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(pair[0]);
+        ZeAlgorithmNetworkSettings s = Settings(1, 48000.0, 0.5);
+        s.size = 1;
+        ZeAlgorithmNetwork reverb;
+        ZeAlgorithmNetwork fdn;
+        reverb.Build(ZeString::FromUTF8(pair[0]), s);
+        fdn.Build(ZeString::FromUTF8(pair[1]), s);
+        const std::vector<float> a = Impulse(reverb, 30000);
+        const std::vector<float> b = Impulse(fdn, 30000);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+    }
+}
+
+TEST(ZeAlgorithmReverbTest, ReleaseDropsTheHistoryAndReinitialisingFlushesAPartialBlock)
+{
+    ZeAlgorithmNetworkSettings s = Settings(1, 48000.0, 0.5);
+    s.size = 2;
+    ZeAlgorithmNetwork fresh;
+    fresh.Build(ZeString("reverb;comb;cn[allpass]"), s);
+    const std::vector<float> expected = Impulse(fresh, 20000);
+    ZeAlgorithmNetwork used;
+    used.Build(ZeString("reverb;comb;cn[allpass]"), s);
+    Impulse(used, 777);
+    used.GetRoot()->Release();
+    used.Update(s, false);
+    EXPECT_EQ(Impulse(used, 20000), expected);
+
+    // A partial block is written into the lines before a new set-up: the reverb keeps ringing.
+    ZeAlgorithmNetwork partial;
+    partial.Build(ZeString("reverb"), s);
+    auto* reverb = dynamic_cast<ZeAlgorithmReverb*>(partial.GetRoot());
+    const int32_t block = reverb->Engine().GetBlockLength(0);
+    Impulse(partial, block / 2);
+    partial.Update(s, false);
+    std::vector<float> silence(20000, 0.0f);
+    float* p[1] = {silence.data()};
+    partial.Process(p, p, 20000);
+    double energy = 0.0;
+    for (float v : silence)
+        energy += static_cast<double>(v) * v;
+    EXPECT_GT(energy, 1e-3);
+}
+
+TEST(ZeAlgorithmReverbTest, TwoPositionLineReadsAndStretches)
+{
+    ZeSampleDelay line;
+    line.SetLengthTwoPointer(5);
+    const float in[5] = {1, 2, 3, 4, 5};
+    line.WriteBlock(in, 3);
+    EXPECT_EQ(line.GetWritePosition(), 3);
+    float out[5] = {};
+    line.ReadBlock(out, 5); // exactly length - position: to the end, position back at 0
+    EXPECT_EQ(line.GetPosition(), 0);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[2], 3.0f);
+    line.WriteBlock(in + 3, 2);
+    // Growing starts the stretch at the write position (the oldest sample), both positions 0.
+    EXPECT_TRUE(line.SetLengthTwoPointer(9));
+    EXPECT_FALSE(line.SetLengthTwoPointer(9));
+    EXPECT_EQ(line.GetLength(), 9);
+    EXPECT_EQ(line.GetPosition(), 0);
+    EXPECT_EQ(line.GetWritePosition(), 0);
+    float stretched[9];
+    line.ReadBlock(stretched, 9);
+    EXPECT_EQ(stretched[0], 1.0f);
+    EXPECT_EQ(stretched[8], 5.0f);
+    line.SetLengthTwoPointer(0);
+    EXPECT_EQ(line.GetLength(), 1);
+}
