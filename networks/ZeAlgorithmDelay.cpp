@@ -2,6 +2,7 @@
 #include "networks/ZeAlgorithmDelay.h"
 
 #include "dsp/ZeSampleDelay.h"
+#include "networks/ZeAlgorithmKernels.h"
 #include "networks/ZeAlgorithmScratch_Internal.h"
 
 #include <algorithm>
@@ -173,19 +174,9 @@ void ZeAlgorithmComb::Process(int32_t channel, const float* in, float* out, int3
         const float* x = in + done;
         float* y = out + done;
         if (m_tap == Tap::Delayed)
-            for (int32_t k = 0; k < n; ++k)
-            {
-                const float w = std::fma(fb, d[k], x[k]);
-                y[k] = g * d[k];
-                d[k] = w;
-            }
+            algorithmCombDelayed(x, y, d, n, fb, g);
         else
-            for (int32_t k = 0; k < n; ++k)
-            {
-                const float w = std::fma(fb, d[k], x[k]);
-                y[k] = g * w;
-                d[k] = w;
-            }
+            algorithmCombLineInput(x, y, d, n, fb, g);
         line.Write(d, n);
         done += n;
     }
@@ -234,12 +225,7 @@ void ZeAlgorithmAllpass::Process(int32_t channel, const float* in, float* out, i
         line.Read(d, n);
         const float* x = in + done;
         float* y = out + done;
-        for (int32_t k = 0; k < n; ++k)
-        {
-            const float w = std::fma(-a, d[k], x[k]);
-            y[k] = std::fma(a, w, d[k]);
-            d[k] = w;
-        }
+        algorithmAllpass(x, y, d, d, n, a);
         line.Write(d, n);
         done += n;
     }
@@ -428,22 +414,12 @@ void ZeAlgorithmCombNCore::Process(int32_t channel, const float* in, float* out,
         }
         if (m_arrangement == Arrangement::Shared)
         {
-            for (int32_t k = 0; k < n; ++k)
-            {
-                const float w = std::fma(fb, d[k], x[k]);
-                y[k] = g * w;
-                d[k] = w;
-            }
+            algorithmCombLineInput(x, y, d, n, fb, g);
             line.WriteBlock(d, n);
         }
         else
         {
-            for (int32_t k = 0; k < n; ++k)
-            {
-                const float w = std::fma(fb, e[k], x[k]);
-                y[k] = g * d[k];
-                e[k] = w;
-            }
+            algorithmCombSeparate(x, y, d, e, n, fb, g);
             line.WriteBlock(e, n);
         }
         done += n;
@@ -494,14 +470,16 @@ bool ZeAlgorithmCombNCore::ProcessBlock(float** in, float** out, int32_t samples
             const float g = m_outputGain[static_cast<size_t>(c)];
             const float* x = in[c] + done;
             float* y = out[c] + done;
-            float* src = m_arrangement == Arrangement::Shared ? d[c] : e[c];
-            for (int32_t k = 0; k < n; ++k)
+            if (m_arrangement == Arrangement::Shared)
             {
-                const float w = std::fma(fb, src[k], x[k]);
-                y[k] = m_arrangement == Arrangement::Shared ? g * w : g * d[c][k];
-                src[k] = w;
+                algorithmCombLineInput(x, y, d[c], n, fb, g);
+                m_lines[static_cast<size_t>(c)]->WriteBlock(d[c], n);
             }
-            m_lines[static_cast<size_t>(c)]->WriteBlock(src, n);
+            else
+            {
+                algorithmCombSeparate(x, y, d[c], e[c], n, fb, g);
+                m_lines[static_cast<size_t>(c)]->WriteBlock(e[c], n);
+            }
         }
         done += n;
     }
@@ -563,11 +541,7 @@ void ZeAlgorithmAllpassN::Process(int32_t channel, const float* in, float* out, 
             child->Process(channel, d, d, n);
         const float* x = in + done;
         float* y = out + done;
-        for (int32_t k = 0; k < n; ++k)
-        {
-            w[k] = std::fma(-a, d[k], x[k]);
-            y[k] = std::fma(a, w[k], d[k]);
-        }
+        algorithmAllpass(x, y, d, w, n, a);
         line.WriteBlock(w, n);
         done += n;
     }
@@ -597,11 +571,7 @@ bool ZeAlgorithmAllpassN::ProcessBlock(float** in, float** out, int32_t samples,
             float* y = out[c] + done;
             float* dc = d[c];
             float* w = wBuffers[c];
-            for (int32_t k = 0; k < n; ++k)
-            {
-                w[k] = std::fma(-a, dc[k], x[k]);
-                y[k] = std::fma(a, w[k], dc[k]);
-            }
+            algorithmAllpass(x, y, dc, w, n, a);
             m_lines[static_cast<size_t>(c)]->WriteBlock(w, n);
         }
         done += n;

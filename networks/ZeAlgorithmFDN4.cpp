@@ -2,6 +2,7 @@
 #include "networks/ZeAlgorithmFDN4.h"
 
 #include "dsp/ZeSampleDelay.h"
+#include "networks/ZeAlgorithmKernels.h"
 #include "networks/ZeAlgorithmScratch_Internal.h"
 
 #include <algorithm>
@@ -113,33 +114,16 @@ float ZeAlgorithmFDN4D::MatrixEntry(int32_t row, int32_t column) const noexcept
 void ZeAlgorithmFDN4::Feedback(int32_t channel, const float* input, float* y0, float* y1, float* y2, float* y3,
                                int32_t count)
 {
-    const auto& b = m_inputGains[static_cast<size_t>(channel)];
-    const auto& f = m_feedbackGains[static_cast<size_t>(channel)];
-    for (int32_t k = 0; k < count; ++k)
-    {
-        const float u = input[k];
-        const float x0 = y0[k], x1 = y1[k], x2 = y2[k], x3 = y3[k];
-        y0[k] = std::fma(f[2], x2, std::fma(f[1], x1, b[0] * u));
-        y1[k] = std::fma(-f[3], x3, std::fma(-f[0], x0, b[1] * u));
-        y2[k] = std::fma(-f[3], x3, std::fma(f[0], x0, b[2] * u));
-        y3[k] = std::fma(-f[2], x2, std::fma(f[1], x1, b[3] * u));
-    }
+    float* const y[4] = {y0, y1, y2, y3};
+    algorithmFourLineFeedback(input, y, m_inputGains[static_cast<size_t>(channel)].data(),
+                              m_feedbackGains[static_cast<size_t>(channel)].data(), count, 0);
 }
 
 void ZeAlgorithmFDN4D::Feedback(int32_t channel, const float* input, float* y0, float* y1, float* y2, float* y3,
                                 int32_t count)
 {
-    const auto& b = InputGains(channel);
-    const auto& f = FeedbackGains(channel);
-    for (int32_t k = 0; k < count; ++k)
-    {
-        const float u = input[k];
-        const float x0 = y0[k], x1 = y1[k], x2 = y2[k], x3 = y3[k];
-        y0[k] = std::fma(-f[3], x3, std::fma(-f[2], x2, std::fma(f[1], x1, std::fma(-f[0], x0, b[0] * u))));
-        y1[k] = std::fma(-f[3], x3, std::fma(f[2], x2, std::fma(-f[1], x1, std::fma(-f[0], x0, b[1] * u))));
-        y2[k] = std::fma(f[3], x3, std::fma(-f[2], x2, std::fma(-f[1], x1, std::fma(-f[0], x0, b[2] * u))));
-        y3[k] = std::fma(-f[3], x3, std::fma(-f[2], x2, std::fma(-f[1], x1, std::fma(f[0], x0, b[3] * u))));
-    }
+    float* const y[4] = {y0, y1, y2, y3};
+    algorithmFourLineFeedback(input, y, InputGains(channel).data(), FeedbackGains(channel).data(), count, 1);
 }
 
 void ZeAlgorithmFDN4::ProcessCore(int32_t channel, const float* input, float* output, float* y0, float* y1,
@@ -150,15 +134,9 @@ void ZeAlgorithmFDN4::ProcessCore(int32_t channel, const float* input, float* ou
     lines[1]->ReadBlock(y1, count);
     lines[2]->ReadBlock(y2, count);
     lines[3]->ReadBlock(y3, count);
-    const auto& c = m_outputGains[static_cast<size_t>(channel)];
-    for (int32_t k = 0; k < count; ++k)
-    {
-        float v = c[1] * y1[k];
-        v = std::fma(c[0], y0[k], v);
-        v = std::fma(c[2], y2[k], v);
-        v = std::fma(c[3], y3[k], v);
-        output[k] = accumulate ? v + output[k] : v;
-    }
+    const float* const delayed[4] = {y0, y1, y2, y3};
+    algorithmFourLineOutput(delayed, m_outputGains[static_cast<size_t>(channel)].data(), output, count,
+                            accumulate ? 1 : 0);
     Feedback(channel, input, y0, y1, y2, y3, count);
 }
 

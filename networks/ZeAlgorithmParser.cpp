@@ -384,6 +384,7 @@ ZeAlgorithmNode* ZeAlgorithmParser::ParseList(ZeString& text, int32_t channels, 
     std::u16string units;
     for (int32_t i = 0; i < text.Length(); ++i)
         units.push_back(text[i]);
+    CheckLimits(units, channels);
     Cursor cursor{&units, 0};
     ZeAlgorithmNode* node = nullptr;
     try
