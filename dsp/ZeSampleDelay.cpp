@@ -168,6 +168,47 @@ void ZeSampleDelay::Clear() noexcept
     std::fill(m_data.begin(), m_data.end(), 0.0f);
 }
 
+bool ZeSampleDelay::SetLengthTwoPointer(int32_t n)
+{
+    const int32_t length = std::max(n, 1);
+    if (length == m_length)
+        return false;
+    // The write position marks the oldest sample: start the stretch there.
+    m_position = m_writePosition;
+    SetDelay(length);
+    m_position = 0;
+    m_writePosition = 0;
+    return true;
+}
+
+void ZeSampleDelay::ReadBlock(float* dst, int32_t n) noexcept
+{
+    if (n <= 0)
+        return;
+    n = std::min(n, m_length);
+    CopyOut(m_data.Items(), m_length, m_position, dst, n);
+    m_position = (m_position + n) % m_length;
+}
+
+void ZeSampleDelay::WriteBlock(const float* src, int32_t n) noexcept
+{
+    if (n <= 0)
+        return;
+    n = std::min(n, m_length);
+    CopyIn(m_data.Items(), m_length, m_writePosition, src, n);
+    m_writePosition = (m_writePosition + n) % m_length;
+}
+
+void ZeSampleDelay::Free()
+{
+    m_data = ZeAlignedArray<float, 8>();
+    m_data.Add(0.0f);
+    m_length = 1;
+    m_requested = 0;
+    m_position = 0;
+    m_writePosition = 0;
+}
+
 bool ZeSampleDelay2::SetDelay(int32_t n)
 {
     const bool changed = ZeSampleDelay::SetDelay(n);

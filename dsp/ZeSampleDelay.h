@@ -30,6 +30,19 @@ public:
     /// Zeroes the ring; the length stays.
     void Clear() noexcept;
 
+    // The two-position use (nested loops, feedback-delay networks): the position is the read
+    // position, and a separate write position receives whole blocks later. Both are 0 after a resize.
+    /// Sets the length to max(1, n), rotating the content so the oldest sample (at the write
+    /// position) comes first, then stretching it; both positions 0. False when the length stays.
+    bool SetLengthTwoPointer(int32_t n);
+    /// Copies n samples (at most the length) from the read position, wrapping, and advances it.
+    void ReadBlock(float* dst, int32_t n) noexcept;
+    /// Copies n samples (at most the length) to the write position, wrapping, and advances it.
+    void WriteBlock(const float* src, int32_t n) noexcept;
+    int32_t GetWritePosition() const noexcept { return m_writePosition; }
+    /// Frees the samples: length 1 (one zero), positions 0.
+    void Free();
+
     int32_t GetLength() const noexcept { return m_length; }
     int32_t GetRequestedDelay() const noexcept { return m_requested; }
     int32_t GetPosition() const noexcept { return m_position; }
@@ -43,6 +56,7 @@ protected:
     int32_t m_length = 1;
     int32_t m_requested = 0;
     int32_t m_position = 0;
+    int32_t m_writePosition = 0;
 };
 
 /// The sample delay with a read offset, which a new delay resets to 0.

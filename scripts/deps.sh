@@ -27,6 +27,8 @@ packages=(
     libaubio-dev
     # the loudness meters' peer in their tests and benchmark
     libebur128-dev
+    # sox's reverb effect through libsox, the networks' peer in their benchmark
+    libsox-dev
     # tools that make and check reference audio files in the audio tests
     sox flac lame
     # sound and MIDI: ALSA PCM and sequencer, JACK (its dummy server runs in the device tests),
