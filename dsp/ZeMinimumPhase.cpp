@@ -16,8 +16,13 @@ void ZeMinimumPhase::Convert(const float* source, int32_t sourceLength, float* d
         return;
     if (destinationLength > kMaxLength)
         throw ZeException(ZeString(), ZeString("Impulse response is too long to process."));
+    // Twice the destination would hold the response, but the cepstrum of a response with deep
+    // spectral dips is long and folds back onto itself: the transform is made eight times the
+    // destination (at most 2^24 points) so that the magnitude is kept to about 1e-6 of its peak.
     int32_t n = 2;
     while (n < 2 * destinationLength)
+        n *= 2;
+    while (n < 8 * destinationLength && n < (1 << 24))
         n *= 2;
     m_work.resize(static_cast<size_t>(n));
     double* c = m_work.data();

@@ -18,8 +18,8 @@ public:
     static constexpr int32_t kMaxLength = 5760000;
 
     /// Writes destinationLength samples. Nothing happens for an empty source or a destination
-    /// shorter than the source. The transform covers twice the destination length rounded up to a
-    /// power of two.
+    /// shorter than the source. The transform covers eight times the destination length rounded up
+    /// to a power of two (at most 2^24 points, at least twice the destination).
     void Convert(const float* source, int32_t sourceLength, float* destination, int32_t destinationLength);
 
     /// The size of the transform in use (0 before the first conversion).
