@@ -23,6 +23,8 @@ packages=(
     # libraries the benchmarks compare against
     libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev libsndfile1-dev libssl-dev
     libpango1.0-dev libsamplerate0-dev libsoxr-dev libmad0-dev
+    # the partitioned convolution's peer in its benchmark (GPL: benchmark only)
+    libzita-convolver-dev
     # the loudness meters' peer in their tests and benchmark
     libebur128-dev
     # tools that make and check reference audio files in the audio tests
