@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -122,6 +124,7 @@ TEST(ZeConvolutionTest, InitializeFollowsThePartitionPlan)
 TEST(ZeConvolutionTest, MatchesDirectConvolutionForEveryLengthAndBlocking)
 {
     const int32_t lengths[] = {1, 256, 4800, 48000, 240000};
+    double worst = 0.0;
     const int32_t blocks[] = {1, 31, 128, 1000};
     for (int32_t length : lengths)
     {
@@ -156,6 +159,7 @@ TEST(ZeConvolutionTest, MatchesDirectConvolutionForEveryLengthAndBlocking)
                     energy += reference[i] * reference[i];
                 }
                 EXPECT_LT(std::sqrt(error / energy), 1e-5);
+                worst = std::max(worst, std::sqrt(error / energy));
                 if (first.empty())
                 {
                     first = out;
@@ -167,6 +171,9 @@ TEST(ZeConvolutionTest, MatchesDirectConvolutionForEveryLengthAndBlocking)
             }
         }
     }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", worst);
+    RecordProperty("worst_relative_rms_error", text);
 }
 
 TEST(ZeConvolutionTest, EmptyPassesThroughAndTheHeadHasNoLatency)
