@@ -6,6 +6,8 @@
 #include "core/ZeException.h"
 #include "core/ZeString.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +274,51 @@ TEST(ZeSampleSetTest, LoadsAFolderAndStreamsAndConvolves)
     empty.Process(voice, x.data(), copy.data(), 5);
     EXPECT_EQ(copy, x);
     EXPECT_EQ(CeilDiv100(101.0), 2);
+}
+
+// A set in a resource library: the rate-named resource, the 44100 fallback and the gains.
+TEST(ZeSampleSetTest, LoadsFromAResourceLibraryWithFallbacks)
+{
+    ZeTestTempFolder folder;
+    ZeSampleSet stored;
+    stored.samples = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f};
+    stored.count = 2;
+    stored.length = 4;
+    stored.sampleRate = 44100.0;
+    ZeMemoryStream set44100, gain;
+    stored.SaveStream(set44100);
+    const int32_t n = 2;
+    const float values[2] = {0.5f, 1.5f};
+    gain.Write(&n, 4);
+    gain.Write(values, 8);
+    auto save = [&](const char* name, ZeMemoryStream& data) {
+        FILE* f = std::fopen((folder.Path() + "/" + name).c_str(), "wb");
+        std::fwrite(data.GetData(), 1, static_cast<size_t>(data.GetSize()), f);
+        std::fclose(f);
+    };
+    save("set44100.bin", set44100);
+    save("gain.bin", gain);
+    ZeXMLElement definition(ZeString("lib"));
+    ZeXMLElement* resources = definition.AddSubItem(ZeString("resources"));
+    ZeXMLElement* a = resources->AddSubItem(ZeString("resource"));
+    a->SetAttribute("id", "Hall44100");
+    a->SetAttribute("filename", "set44100.bin");
+    ZeXMLElement* b = resources->AddSubItem(ZeString("resource"));
+    b->SetAttribute("id", "HallGain");
+    b->SetAttribute("filename", "gain.bin");
+    ZeMemoryStream built;
+    ZeResourceLibrary::BuildFromDefinition(ZeString::FromUTF8(folder.Path().c_str()), definition, built);
+    built.Seek(0, ZeSeekOrigin::Begin);
+    ZeResourceLibrary library;
+    library.LoadFromStream(built);
+
+    ZeSampleSet set;
+    set.Load(library, ZeString("Hall"), 44100.0); // found by its own rate
+    EXPECT_EQ(set.samples, stored.samples);
+    EXPECT_FLOAT_EQ(set.gains[0], 0.5f);
+    EXPECT_FLOAT_EQ(set.gains[1], 1.5f);
+    set.Load(library, ZeString("Hall"), 88200.0); // "Hall88200" is missing: 44100, resampled
+    EXPECT_EQ(set.length, 8);
+    EXPECT_EQ(set.count, 2);
+    EXPECT_THROW(set.Load(library, ZeString("Room"), 48000.0), ZeException);
 }
