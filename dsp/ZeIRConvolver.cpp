@@ -93,6 +93,10 @@ void ZeIRConvolver::Setup(int32_t channels, double sampleRate, bool buildNow)
 void ZeIRConvolver::Build(ConvolutionSet& set)
 {
     set.SetCount(m_channels);
+    // The set may have been the current one a moment ago: stage tasks it queued then still read
+    // its partitions. Stop them before the response is replaced.
+    for (auto& state : set.states)
+        ZeConvolution::ClearState(*state);
     GenerateIR(set);
     set.SetCount(m_channels);
     for (int32_t i = 0; i < m_channels; ++i)
