@@ -25,6 +25,8 @@ packages=(
     libpango1.0-dev libsamplerate0-dev libsoxr-dev libmad0-dev
     # the pitch trackers the pitch detector's benchmark compares with
     libaubio-dev
+    # the partitioned convolution's peer in its benchmark (GPL: benchmark only)
+    libzita-convolver-dev
     # the loudness meters' peer in their tests and benchmark
     libebur128-dev
     # sox's reverb effect through libsox, the networks' peer in their benchmark

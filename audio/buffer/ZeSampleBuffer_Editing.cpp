@@ -309,7 +309,7 @@ void ZeSampleBuffer::TrimEnd(float threshold)
     int32_t last = 0;
     for (int32_t c = 0; c < m_channels; ++c)
         last = std::max(last, LastReaching(m_samples[c], m_length, threshold));
-    SetLength(last + 2, false, false);
+    SetLength(std::min(last + 2, m_length), false, false);
 }
 
 void ZeSampleBuffer::Trim(float threshold)
@@ -328,9 +328,12 @@ void ZeSampleBuffer::Trim(float threshold)
         Clear();
         return;
     }
+    // One sample past the last one that reaches the threshold, but never past the end: growing
+    // without zero fill would expose samples that were never written.
+    const int32_t kept = std::min(last - first + 2, m_length - first);
     if (first > 0)
         RemoveFromStart(first);
-    SetLength(last - first + 2, false, false);
+    SetLength(kept, false, false);
 }
 
 void ZeSampleBuffer::ZeroRange(int32_t first, int32_t last) noexcept

@@ -1,0 +1,468 @@
+#include "dsp/ZeConvolution.h"
+
+#include "core/ZeAssert.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "kernels/ZeOscillatorKernels.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <utility>
+
+// How the pieces line up in time. The head holds response samples 0..255 and is applied directly.
+// Stage k covers the response from S(k) on, in partitions of B = its block size. A stage-k block
+// holds input delayed by D(k) (the sum of the stage delays, each counted in blocks of the stage
+// before) and is complete at a time T that is a multiple of B: it holds the input T - B - D(k) ..
+// T - D(k), so its convolution with the stage's partitions starts at output time T + S(k) - B - D(k).
+// The set-up chooses the delays so that S(k) - D(k) = 2B exactly: every block's result is first
+// needed one block period after the block completes. That period is what a worker has to compute
+// it, and the streaming waits for the task at the next completion, before it reads those outputs.
+// The 3B output ring then always holds the two blocks being read and written, and a stage reads
+// output time t at ring position (t + B) mod 3B.
+
+namespace ze::detail
+{
+AlignedFloats::AlignedFloats(AlignedFloats&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_count(std::exchange(other.m_count, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+{
+}
+
+AlignedFloats& AlignedFloats::operator=(AlignedFloats&& other) noexcept
+{
+    if (this != &other)
+    {
+        Free();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_count = std::exchange(other.m_count, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+}
+
+void AlignedFloats::Resize(int32_t n, bool zero)
+{
+    n = std::max(n, 0);
+    if (n > m_capacity)
+    {
+        const size_t bytes = (static_cast<size_t>(n) * sizeof(float) + 31) & ~size_t(31);
+        float* block = static_cast<float*>(std::aligned_alloc(32, bytes));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        std::free(m_data);
+        m_data = block;
+        m_capacity = n;
+    }
+    m_count = n;
+    if (zero)
+        Zero();
+}
+
+void AlignedFloats::Zero() noexcept
+{
+    if (m_count > 0)
+        std::memset(m_data, 0, sizeof(float) * static_cast<size_t>(m_count));
+}
+
+void AlignedFloats::Free() noexcept
+{
+    std::free(m_data);
+    m_data = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+}
+} // namespace ze::detail
+
+namespace
+{
+/// acc = a x b over a packed real spectrum of n values (DC and Nyquist as reals, then pairs).
+void MultiplySpectra(float* acc, const float* a, const float* b, int32_t n) noexcept
+{
+    acc[0] = a[0] * b[0];
+    acc[1] = a[1] * b[1];
+    for (int32_t k = 2; k < n; k += 2)
+    {
+        const float ar = a[k], ai = a[k + 1], br = b[k], bi = b[k + 1];
+        acc[k] = ar * br - ai * bi;
+        acc[k + 1] = ar * bi + ai * br;
+    }
+}
+
+/// acc += a x b over a packed real spectrum.
+void MultiplyAddSpectra(float* __restrict acc, const float* __restrict a, const float* __restrict b,
+                        int32_t n) noexcept
+{
+    acc[0] += a[0] * b[0];
+    acc[1] += a[1] * b[1];
+    for (int32_t k = 2; k < n; k += 2)
+    {
+        const float ar = a[k], ai = a[k + 1], br = b[k], bi = b[k + 1];
+        acc[k] += ar * br - ai * bi;
+        acc[k + 1] += ar * bi + ai * br;
+    }
+}
+
+/// Copies (or adds) count samples of a ring from position, wrapping at its length; returns the new position.
+int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out, int32_t count, bool add) noexcept
+{
+    while (count > 0)
+    {
+        const int32_t k = std::min(count, length - position);
+        if (add)
+            for (int32_t i = 0; i < k; ++i)
+                out[i] += ring[position + i];
+        else
+            std::memcpy(out, ring + position, sizeof(float) * static_cast<size_t>(k));
+        out += k;
+        count -= k;
+        position += k;
+        if (position >= length)
+            position = 0;
+    }
+    return position;
+}
+
+std::once_flag g_poolWorkers;
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The engine and its set-up
+
+ZeConvolution::ZeConvolution() noexcept
+{
+    try
+    {
+        GetPool();
+    }
+    catch (...)
+    {
+        // Without workers the stages still run: a queued stage is waited for and, with no worker
+        // to take it, the owner's threading flag should be cleared; nothing to report here.
+    }
+}
+
+ZeConvolution::~ZeConvolution() = default;
+
+ZeThreadPool& ZeConvolution::GetPool()
+{
+    ZeThreadPool& pool = ZeFrameworkGlobals::Get().GetWorkerPool(0);
+    std::call_once(g_poolWorkers, [&pool] { pool.SetWorkerCount(false, -1); });
+    return pool;
+}
+
+void ZeConvolution::Clear() noexcept
+{
+    m_headLength = 0;
+    m_stageCount = 0;
+    for (auto& stage : m_partitions)
+    {
+        stage.clear();
+        stage.shrink_to_fit();
+    }
+}
+
+void ZeConvolution::Initialize(const float* response, int32_t length, bool useHead)
+{
+    int32_t n = length;
+    if (n <= 0 || response == nullptr)
+    {
+        m_headLength = 0;
+        std::fill(std::begin(m_stageDelay), std::end(m_stageDelay), 0);
+        m_stageCount = 0;
+        for (auto& stage : m_partitions)
+        {
+            stage.clear();
+            stage.shrink_to_fit();
+        }
+        return;
+    }
+    m_stageBlockSize[0] = 128;
+    m_stageBlockSize[1] = 512;
+    m_stageBlockSize[2] = 2048;
+    std::fill(std::begin(m_stageDelay), std::end(m_stageDelay), 0);
+
+    // The partition plan: stage 0 first takes everything after the head; each larger stage then
+    // takes over what lies beyond twice its block size, in whole blocks.
+    int32_t count[kMaxStages] = {(n + 127) / 128, 0, 0};
+    if (useHead)
+        count[0] -= 2;
+    m_stageCount = count[0] >= 1 ? 1 : 0;
+    m_largestBlockSize = count[0] >= 1 ? 128 : 0;
+    for (int32_t k = 1; k < kMaxStages; ++k)
+    {
+        const int32_t block = m_stageBlockSize[k];
+        const int32_t ratio = block / m_stageBlockSize[k - 1];
+        count[k] = (n - 2 * block) / block;
+        if (count[k] < 1)
+        {
+            count[k] = 0;
+            break;
+        }
+        count[k - 1] -= count[k] * ratio;
+        m_stageCount = k + 1;
+        m_largestBlockSize = block;
+        int32_t covered = useHead ? kMaxHeadLength : 0;
+        for (int32_t j = 0; j < k; ++j)
+            covered += count[j] * m_stageBlockSize[j];
+        m_stageDelay[k] = (covered - 2 * block) / m_stageBlockSize[k - 1];
+        if (m_stageDelay[k] == ratio)
+        {
+            m_stageDelay[k] = 0;
+            count[k - 1] -= ratio;
+            count[k] += 1;
+        }
+    }
+
+    if (useHead || m_stageCount == 0)
+    {
+        const int32_t h = std::min(n, kMaxHeadLength);
+        std::memcpy(m_head, response, sizeof(float) * static_cast<size_t>(h));
+        const int32_t padded = (h + 15) & ~15;
+        std::fill(m_head + h, m_head + kHeadCapacity, 0.0f);
+        m_headLength = padded;
+        response += h;
+        n -= h;
+    }
+    else
+    {
+        m_headLength = 0;
+    }
+
+    for (int32_t j = 0; j < m_stageCount; ++j)
+    {
+        const int32_t block = m_stageBlockSize[j];
+        const int32_t partitions = std::max(count[j], 0);
+        auto& list = m_partitions[j];
+        list.resize(static_cast<size_t>(partitions));
+        ZeFFT fft;
+        fft.SetDivideInverse(true);
+        fft.SetSize(2 * block);
+        for (int32_t p = 0; p < partitions; ++p)
+        {
+            if (!list[p])
+                list[p] = std::make_unique<Partition>();
+            Partition& partition = *list[p];
+            partition.spectrum.Resize(2 * block, true);
+            const int32_t m = std::clamp(n, 0, block);
+            partition.sampleCount = m;
+            if (m > 0)
+                std::memcpy(partition.spectrum.Data(), response, sizeof(float) * static_cast<size_t>(m));
+            fft.ForwardInPlace(partition.spectrum.Data());
+            response += m;
+            n -= m;
+        }
+    }
+    for (int32_t j = m_stageCount; j < kMaxStages; ++j)
+    {
+        m_partitions[j].clear();
+        m_partitions[j].shrink_to_fit();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The running state
+
+void ZeConvolution::ClearState(State& state) noexcept
+{
+    for (auto& stage : state.stages)
+        stage->StopThread();
+    state.stages.clear();
+}
+
+void ZeConvolution::InitializeState(State& state)
+{
+    ClearState(state);
+    std::fill(std::begin(state.buffer), std::end(state.buffer), 0.0f);
+    state.position = 256;
+    for (int32_t i = 0; i < m_stageCount; ++i)
+        state.stages.push_back(std::make_unique<FFTStage>(*this, i));
+}
+
+ZeConvolution::FFTStage::FFTStage(ZeConvolution& owner, int32_t level)
+    : m_owner(&owner)
+    , m_level(level)
+    , m_blockSize(owner.m_stageBlockSize[level])
+{
+    const int32_t b = m_blockSize;
+    m_fft.SetDivideInverse(true);
+    m_fft.SetSize(2 * b);
+    m_input.Resize(b, true);
+    m_collect.Resize(b, true);
+    m_slots.resize(owner.m_partitions[level].size());
+    for (auto& slot : m_slots)
+        slot.Resize(2 * b, true);
+    m_accumulator.Resize(2 * b, true);
+    m_ring.Resize(3 * b, true);
+    m_writePosition = 0;
+    m_readPosition = b;
+    if (level > 0)
+    {
+        m_history.resize(static_cast<size_t>(std::max(owner.m_stageDelay[level], 0)));
+        for (auto& block : m_history)
+            block.Resize(owner.m_stageBlockSize[level - 1], true);
+    }
+}
+
+ZeConvolution::FFTStage::~FFTStage()
+{
+    StopThread();
+}
+
+void ZeConvolution::FFTStage::Execute(ZeThreadPool*, ZeThreadPool::Worker*)
+{
+    ProcessBlock();
+}
+
+bool ZeConvolution::FFTStage::StopThread() noexcept
+{
+    try
+    {
+        if (GetState() == kIdle)
+            return false;
+        return ZeConvolution::GetPool().CancelTask(this, INT32_MAX);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void ZeConvolution::FFTStage::ProcessBlock() noexcept
+{
+    const int32_t b = m_blockSize;
+    const int32_t count = static_cast<int32_t>(m_slots.size());
+    if (count == 0)
+        return;
+    const auto& partitions = m_owner->m_partitions[m_level];
+    float* slot = m_slots[m_newest].Data();
+    std::memcpy(slot, m_input.Data(), sizeof(float) * static_cast<size_t>(b));
+    std::memset(slot + b, 0, sizeof(float) * static_cast<size_t>(b));
+    m_fft.ForwardInPlace(slot);
+    float* acc = m_accumulator.Data();
+    MultiplySpectra(acc, partitions[0]->spectrum.Data(), slot, 2 * b);
+    for (int32_t i = 1; i < count; ++i)
+        MultiplyAddSpectra(acc, partitions[i]->spectrum.Data(), m_slots[(m_newest + i) % count].Data(), 2 * b);
+    m_fft.InverseInPlace(acc);
+    const float scale = m_fft.GetInverseScale();
+    if (std::fabs(scale - 1.0f) >= 1e-10f)
+        for (int32_t i = 0; i < 2 * b; ++i)
+            acc[i] *= scale;
+
+    float* ring = m_ring.Data();
+    const int32_t p = m_writePosition;
+    if (p <= b)
+    {
+        for (int32_t i = 0; i < b; ++i)
+            ring[p + i] += acc[i];
+        std::memcpy(ring + p + b, acc + b, sizeof(float) * static_cast<size_t>(b));
+        m_writePosition = p + b;
+    }
+    else
+    {
+        std::memcpy(ring, acc + b, sizeof(float) * static_cast<size_t>(b));
+        for (int32_t i = 0; i < b; ++i)
+            ring[2 * b + i] += acc[i];
+        m_writePosition = 0;
+    }
+    m_newest = m_newest == 0 ? count - 1 : m_newest - 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Streaming
+
+void ZeConvolution::Process(State& state, const float* input, float* output, int32_t count)
+{
+    if (m_headLength == 0)
+    {
+        if (output != input && count > 0)
+            std::memmove(output, input, sizeof(float) * static_cast<size_t>(count));
+        return;
+    }
+    ZE_ASSERT(static_cast<int32_t>(state.stages.size()) == m_stageCount && "the state was not initialised");
+    while (count > 0)
+    {
+        const int32_t m = std::min(count, kBufferLength - state.position);
+        float* fresh = state.buffer + state.position;
+        std::memmove(fresh, input, sizeof(float) * static_cast<size_t>(m));
+        if (state.stages.empty())
+        {
+            std::memset(output, 0, sizeof(float) * static_cast<size_t>(m));
+        }
+        else
+        {
+            bool add = false;
+            for (auto& stage : state.stages)
+            {
+                stage->m_readPosition =
+                    ReadRing(stage->m_ring.Data(), 3 * stage->m_blockSize, stage->m_readPosition, output, m, add);
+                add = true;
+            }
+        }
+        convolveAccumulate(fresh, output, m, m_head, m_headLength);
+        state.position += m;
+        if (state.position == kBufferLength)
+            CascadeBlock(state);
+        input += m;
+        output += m;
+        count -= m;
+    }
+}
+
+void ZeConvolution::CascadeBlock(State& state)
+{
+    FFTStage* completed[kMaxStages] = {};
+    int32_t completedCount = 0;
+    if (!state.stages.empty())
+    {
+        FFTStage& first = *state.stages[0];
+        first.Wait(false);
+        std::memcpy(first.m_input.Data(), state.buffer + kBufferLength - 128, sizeof(float) * 128);
+        completed[completedCount++] = &first;
+        const float* finished = first.m_input.Data();
+        int32_t finishedSize = first.m_blockSize;
+        for (size_t k = 1; k < state.stages.size(); ++k)
+        {
+            FFTStage& next = *state.stages[k];
+            float* into = next.m_collect.Data() + next.m_collected;
+            if (!next.m_history.empty())
+            {
+                float* delayed = next.m_history[next.m_historyIndex].Data();
+                std::memcpy(into, delayed, sizeof(float) * static_cast<size_t>(finishedSize));
+                std::memcpy(delayed, finished, sizeof(float) * static_cast<size_t>(finishedSize));
+                next.m_historyIndex = (next.m_historyIndex + 1) % static_cast<int32_t>(next.m_history.size());
+            }
+            else
+            {
+                std::memcpy(into, finished, sizeof(float) * static_cast<size_t>(finishedSize));
+            }
+            next.m_collected += finishedSize;
+            if (next.m_collected < next.m_blockSize)
+                break;
+            next.Wait(false);
+            std::swap(next.m_collect, next.m_input);
+            next.m_collected = 0;
+            completed[completedCount++] = &next;
+            finished = next.m_input.Data();
+            finishedSize = next.m_blockSize;
+        }
+    }
+    int32_t priority = 4;
+    for (int32_t i = 0; i < completedCount; ++i)
+    {
+        FFTStage* stage = completed[i];
+        if (!m_threading || stage->m_blockSize <= 128)
+        {
+            stage->ProcessBlock();
+            continue;
+        }
+        GetPool().AddTask(stage, priority, false);
+        priority = std::max(priority - 1, 2);
+    }
+    std::memmove(state.buffer, state.buffer + 128, sizeof(float) * 256);
+    state.position = 256;
+}

@@ -1,0 +1,324 @@
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/impulse/ZeFIRFilter.h"
+#include "audio/impulse/ZeImpulseResponseExtractor.h"
+#include "audio/impulse/ZeImpulseResponseTools.h"
+#include "audio/impulse/ZeSampleSet.h"
+#include "core/ZeException.h"
+#include "core/ZeString.h"
+#include "io/ZeMemoryStream.h"
+#include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+ZeSampleBuffer MakeBuffer(const std::vector<std::vector<float>>& channels, double rate)
+{
+    ZeSampleBuffer b;
+    b.SetFormat(static_cast<int32_t>(channels.size()), rate, static_cast<int32_t>(channels[0].size()), true);
+    for (size_t c = 0; c < channels.size(); ++c)
+        std::copy(channels[c].begin(), channels[c].end(), b.GetChannel(static_cast<int32_t>(c)));
+    return b;
+}
+
+std::string ErrorOf(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const ZeException& e)
+    {
+        return e.GetMessage().ToUTF8();
+    }
+    return "";
+}
+} // namespace
+
+TEST(ZeImpulseResponseToolsTest, PeakEnergyAndLoudnessGains)
+{
+    const float two = 2.0f;
+    const float* one[1] = {&two};
+    EXPECT_FLOAT_EQ(PeakAndEnergyNormalizationGain(one, 1, 1), 0.25f);
+    std::vector<float> ones(16, 1.0f);
+    const float* sixteen[1] = {ones.data()};
+    EXPECT_FLOAT_EQ(PeakAndEnergyNormalizationGain(sixteen, 16, 1), 0.125f);
+    std::vector<float> zeros(16, 0.0f);
+    const float* silent[1] = {zeros.data()};
+    EXPECT_EQ(PeakAndEnergyNormalizationGain(silent, 16, 1), 1.0f);
+
+    for (int32_t mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        const float unit = 1.0f, quarter = 0.25f;
+        EXPECT_NEAR(LoudnessMatchingGain(8000.0, &unit, 1, mode), 1.0, 1e-5);
+        EXPECT_NEAR(LoudnessMatchingGain(8000.0, &quarter, 1, mode), 4.0, 4e-5);
+        EXPECT_EQ(LoudnessMatchingGain(8000.0, zeros.data(), 16, mode), 1.0);
+        // The noise restarts on every call.
+        std::vector<float> response(40);
+        for (size_t i = 0; i < response.size(); ++i)
+            response[i] = std::exp(-0.1f * static_cast<float>(i)) * ((i % 3) ? 0.5f : -1.0f);
+        EXPECT_EQ(LoudnessMatchingGain(8000.0, response.data(), 40, mode),
+                  LoudnessMatchingGain(8000.0, response.data(), 40, mode));
+    }
+
+    // Peak mode: a peak of 0.8 becomes 0.5; a silent buffer stays.
+    ZeSampleBuffer b = MakeBuffer({{0.1f, -0.8f, 0.4f}, {0.2f, 0.0f, 0.0f}}, 48000.0);
+    NormalizeImpulseResponse(b, true);
+    EXPECT_FLOAT_EQ(b.GetChannel(0)[1], -0.5f);
+    EXPECT_FLOAT_EQ(b.GetChannel(1)[0], 0.125f);
+    ZeSampleBuffer quiet = MakeBuffer({{0.0f, 0.0f}}, 48000.0);
+    NormalizeImpulseResponse(quiet, true);
+    EXPECT_EQ(quiet.GetChannel(0)[0], 0.0f);
+    // Loudness mode scales every channel by the gain of channel 0.
+    ZeSampleBuffer l = MakeBuffer({{0.25f, 0.0f}, {1.0f, 0.0f}}, 8000.0);
+    NormalizeImpulseResponse(l, false);
+    EXPECT_NEAR(l.GetChannel(0)[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(l.GetChannel(1)[0], 4.0f, 4e-4f);
+}
+
+// A sweep played through a known filter: the extractor returns the filter's response (scaled to
+// peak 0.5), except for what lies outside the band the sweep excites.
+TEST(ZeImpulseResponseExtractorTest, RecoversAFilterFromASweep)
+{
+    const double rate = 48000.0;
+    const int32_t sweepLength = 24000;
+    std::vector<float> sweep(sweepLength);
+    const double f0 = 10.0, f1 = 23000.0, t1 = sweepLength / rate, k = std::log(f1 / f0);
+    for (int32_t i = 0; i < sweepLength; ++i)
+    {
+        const double t = (i + 1) / rate; // no leading zero: the test signal is trimmed
+        sweep[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * f0 * t1 / k * (std::exp(t / t1 * k) - 1.0)));
+    }
+    // Two decaying resonances (1 and 3 kHz): a response that lies inside the band the sweep excites.
+    std::vector<float> filter(256);
+    for (size_t i = 0; i < filter.size(); ++i)
+    {
+        const double t = static_cast<double>(i);
+        filter[i] = static_cast<float>(std::exp(-t / 40.0) * std::sin(2 * M_PI * 1000.0 * t / rate + 0.3) +
+                                       0.5 * std::exp(-t / 20.0) * std::sin(2 * M_PI * 3000.0 * t / rate + 1.0));
+    }
+    float filterPeak = 0.0f;
+    for (float v : filter)
+        filterPeak = std::max(filterPeak, std::fabs(v));
+    const int32_t tail = 2000;
+    std::vector<float> recorded(sweepLength + tail, 0.0f);
+    for (int32_t i = 0; i < sweepLength; ++i)
+        for (size_t j = 0; j < filter.size(); ++j)
+            recorded[i + j] += sweep[i] * filter[j];
+    ZeSampleBuffer recording = MakeBuffer({recorded, recorded}, rate);
+    ZeSampleBuffer test = MakeBuffer({sweep}, rate);
+    ZeSampleBuffer out;
+    ZeImpulseResponseExtractor extractor;
+    extractor.StartThreshold = 1.0f;
+    extractor.EndThreshold = 1.0f;
+    extractor.flags = 0;
+    extractor.Extract(recording, test, out);
+    ASSERT_EQ(out.GetChannelCount(), 2);
+    ASSERT_EQ(out.GetLength(), tail);
+    EXPECT_EQ(out.GetBits(), 24);
+    const float scale = 0.5f / filterPeak;
+    double error = 0.0, energy = 0.0;
+    for (int32_t i = 0; i < tail; ++i)
+    {
+        const double want = i < 256 ? filter[i] * scale : 0.0;
+        error += (out.GetChannel(0)[i] - want) * (out.GetChannel(0)[i] - want);
+        energy += want * want;
+    }
+    const double relative = std::sqrt(error / energy);
+    RecordProperty("relative_rms_error", std::to_string(relative));
+    EXPECT_LT(relative, 0.005) << relative; // 0.0033 measured
+    EXPECT_EQ(std::vector<float>(out.GetChannel(0), out.GetChannel(0) + tail),
+              std::vector<float>(out.GetChannel(1), out.GetChannel(1) + tail));
+}
+
+TEST(ZeImpulseResponseExtractorTest, BadInputLeavesTheOutputAlone)
+{
+    ZeImpulseResponseExtractor extractor;
+    ZeSampleBuffer out = MakeBuffer({{1.0f, 2.0f, 3.0f}}, 48000.0);
+    ZeSampleBuffer recording = MakeBuffer({std::vector<float>(100, 0.1f)}, 48000.0);
+    ZeSampleBuffer silent = MakeBuffer({std::vector<float>(10, 1e-12f)}, 48000.0);
+    EXPECT_EQ(ErrorOf([&] { extractor.Extract(recording, silent, out); }), "Test signal is empty.");
+    ZeSampleBuffer sameLength = MakeBuffer({std::vector<float>(100, 0.5f)}, 48000.0);
+    EXPECT_EQ(ErrorOf([&] { extractor.Extract(recording, sameLength, out); }), "Deconvolution stream is too short.");
+    EXPECT_EQ(out.GetLength(), 3);
+    EXPECT_EQ(out.GetChannel(0)[2], 3.0f);
+    // A test signal whose every spectral value is zero in its imaginary and real parts at some bin
+    // cannot happen with the regularisation; a test signal of one sample copies the recording.
+    ZeSampleBuffer single = MakeBuffer({{1.0f}}, 48000.0);
+    extractor.StartThreshold = 1.0f;
+    extractor.EndThreshold = 1.0f;
+    extractor.flags = 0;
+    extractor.Extract(recording, single, out);
+    EXPECT_EQ(out.GetLength(), 100);
+    EXPECT_EQ(out.GetChannel(0)[50], 0.1f);
+    // Post-processing: trims below the thresholds and fades out linearly.
+    ZeSampleBuffer b = MakeBuffer({{0.0001f, 0.5f, 0.2f, 0.1f, 0.0f, 0.0f, 0.0f}}, 48000.0);
+    extractor.StartThreshold = 0.001f;
+    extractor.EndThreshold = 0.05f;
+    extractor.FadeOutStart = 0.5;
+    extractor.PostProcess(b);
+    ASSERT_EQ(b.GetLength(), 4); // 0.5 0.2 0.1 and one more sample
+    EXPECT_FLOAT_EQ(b.GetChannel(0)[0], 0.5f);
+    EXPECT_FLOAT_EQ(b.GetChannel(0)[1], 0.2f);
+    EXPECT_FLOAT_EQ(b.GetChannel(0)[3], 0.0f);
+}
+
+TEST(ZeFIRFilterTest, FiltersWithReversedResponsesCyclically)
+{
+    ZeFIRFilter fir;
+    // Two responses; three channels: channel 2 uses response 0 with a history of its own.
+    ZeSampleBuffer responses = MakeBuffer({{0.0f, 0.0f, 1.0f}, {3.0f, 2.0f, 1.0f}}, 48000.0);
+    fir.LoadResponses(responses, 3);
+    EXPECT_EQ(fir.GetHistoryCount(), 3);
+    ZeSampleBuffer in = MakeBuffer({{1, 0, 0, 0, 5}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}}, 48000.0);
+    ZeSampleBuffer out = MakeBuffer({{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, 48000.0);
+    fir.Process(in, out);
+    // Response played backwards: channel 0 gets the unit impulse, channel 1 sees 1, 2, 3.
+    EXPECT_EQ(std::vector<float>(out.GetChannel(0), out.GetChannel(0) + 5), (std::vector<float>{1, 0, 0, 0, 5}));
+    EXPECT_EQ(std::vector<float>(out.GetChannel(1), out.GetChannel(1) + 5), (std::vector<float>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(std::vector<float>(out.GetChannel(2), out.GetChannel(2) + 5), (std::vector<float>{0, 1, 0, 0, 0}));
+    fir.NormalizeGains();
+    EXPECT_FLOAT_EQ(fir.GetGain(0), 1.0f);
+    EXPECT_FLOAT_EQ(fir.GetGain(1), 1.0f / 6.0f);
+    // Unchanged sizes keep the histories: the 5 of channel 0 is still there... then Reset clears.
+    fir.Setup(2, 3, 3);
+    ZeSampleBuffer zero = MakeBuffer({{0}, {0}, {0}}, 48000.0);
+    ZeSampleBuffer o1 = MakeBuffer({{0}, {0}, {0}}, 48000.0);
+    fir.Process(zero, o1);
+    EXPECT_EQ(o1.GetChannel(1)[0], 0.0f);
+    fir.Reset();
+    ZeSampleBuffer zeroTaps = MakeBuffer({{0.0f, 0.0f}}, 48000.0);
+    fir.LoadResponses(zeroTaps, 1);
+    fir.NormalizeGains();
+    EXPECT_EQ(fir.GetGain(0), 1.0f);
+    // A unit response of length 1 passes the signal.
+    ZeSampleBuffer unit = MakeBuffer({{1.0f}}, 48000.0);
+    fir.LoadResponses(unit, 1);
+    ZeSampleBuffer x = MakeBuffer({{0.5f, -1.0f, 2.0f}}, 48000.0);
+    fir.Process(x, x);
+    EXPECT_EQ(std::vector<float>(x.GetChannel(0), x.GetChannel(0) + 3), (std::vector<float>{0.5f, -1.0f, 2.0f}));
+}
+
+TEST(ZeSampleSetTest, LoadsAFolderAndStreamsAndConvolves)
+{
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path().c_str());
+    // Two WAVE files at 44.1 kHz (one shorter) and a text file that is not a WAVE.
+    MakeBuffer({std::vector<float>(441, 0.25f)}, 44100.0).SaveWAVE(ZeString::FromUTF8((folder.Path() + "/b.wav").c_str()), ZeString());
+    MakeBuffer({std::vector<float>(300, -0.5f), std::vector<float>(300, 0.9f)}, 44100.0)
+        .SaveWAVE(ZeString::FromUTF8((folder.Path() + "/A.WAV").c_str()), ZeString());
+    FILE* f = std::fopen((folder.Path() + "/c.wav").c_str(), "wb");
+    std::fputs("not a wave", f);
+    std::fclose(f);
+
+    ZeSampleSet set;
+    set.LoadFolder(path, 48000.0, true);
+    ASSERT_EQ(set.count, 2);
+    EXPECT_EQ(set.length, 480); // trunc(441 x 48000 / 44100)
+    EXPECT_NEAR(set.samples[100], -0.5f, 0.02f); // "A.WAV" sorts first, its first channel
+    EXPECT_EQ(set.samples[479], 0.0f);           // padded
+    EXPECT_NEAR(set.samples[480 + 200], 0.25f, 0.01f);
+
+    // Stream round trip, and the resampling read.
+    ZeMemoryStream stream;
+    set.SaveStream(stream);
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    ZeSampleSet same;
+    same.LoadStream(stream, 48000.0, true);
+    EXPECT_EQ(same.samples, set.samples);
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    ZeSampleSet other;
+    other.LoadStream(stream, 44100.0, true);
+    EXPECT_EQ(other.length, 441);
+    ZeMemoryStream shortStream;
+    shortStream.Write("\x44\xac\0\0", 4);
+    shortStream.Seek(0, ZeSeekOrigin::Begin);
+    EXPECT_NE(ErrorOf([&] { other.LoadStream(shortStream, 48000.0, true); }), "");
+
+    // Gains 1 and 3 become 0.5 and 1.5.
+    ZeMemoryStream gainStream;
+    const int32_t n = 2;
+    const float values[2] = {1.0f, 3.0f};
+    gainStream.Write(&n, 4);
+    gainStream.Write(values, 8);
+    gainStream.Seek(0, ZeSeekOrigin::Begin);
+    set.LoadGains(gainStream);
+    EXPECT_FLOAT_EQ(set.gains[0], 0.5f);
+    EXPECT_FLOAT_EQ(set.gains[1], 1.5f);
+
+    // Row rate 0: a plain convolution with row 0 scaled by 44100 / rate x (depth + (1 - depth) gain).
+    ZeSampleSet tiny;
+    tiny.samples = {1.0f, 0.5f, 0.0f, 0.0f, 2.0f, 2.0f};
+    tiny.count = 2;
+    tiny.length = 3;
+    tiny.gains = {0.5f, 1.0f};
+    tiny.sampleRate = 44100.0;
+    tiny.gainDepth = 0.5;
+    ZeSampleSetVoice voice;
+    std::vector<float> x = {1.0f, 0.0f, 0.0f, 2.0f, 0.0f}, y(5);
+    tiny.Process(voice, x.data(), y.data(), 5);
+    const float w = 0.75f;
+    EXPECT_EQ(y, (std::vector<float>{w, 0.5f * w, 0.0f, 2 * w, w}));
+    // No rows: a copy.
+    ZeSampleSet empty;
+    empty.LoadFolder(ZeString::FromUTF8((folder.Path() + "/none").c_str()), 48000.0, true);
+    EXPECT_EQ(empty.count, 0);
+    std::vector<float> copy(5);
+    empty.Process(voice, x.data(), copy.data(), 5);
+    EXPECT_EQ(copy, x);
+    EXPECT_EQ(CeilDiv100(101.0), 2);
+}
+
+// A set in a resource library: the rate-named resource, the 44100 fallback and the gains.
+TEST(ZeSampleSetTest, LoadsFromAResourceLibraryWithFallbacks)
+{
+    ZeTestTempFolder folder;
+    ZeSampleSet stored;
+    stored.samples = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f};
+    stored.count = 2;
+    stored.length = 4;
+    stored.sampleRate = 44100.0;
+    ZeMemoryStream set44100, gain;
+    stored.SaveStream(set44100);
+    const int32_t n = 2;
+    const float values[2] = {0.5f, 1.5f};
+    gain.Write(&n, 4);
+    gain.Write(values, 8);
+    auto save = [&](const char* name, ZeMemoryStream& data) {
+        FILE* f = std::fopen((folder.Path() + "/" + name).c_str(), "wb");
+        std::fwrite(data.GetData(), 1, static_cast<size_t>(data.GetSize()), f);
+        std::fclose(f);
+    };
+    save("set44100.bin", set44100);
+    save("gain.bin", gain);
+    ZeXMLElement definition(ZeString("lib"));
+    ZeXMLElement* resources = definition.AddSubItem(ZeString("resources"));
+    ZeXMLElement* a = resources->AddSubItem(ZeString("resource"));
+    a->SetAttribute("id", "Hall44100");
+    a->SetAttribute("filename", "set44100.bin");
+    ZeXMLElement* b = resources->AddSubItem(ZeString("resource"));
+    b->SetAttribute("id", "HallGain");
+    b->SetAttribute("filename", "gain.bin");
+    ZeMemoryStream built;
+    ZeResourceLibrary::BuildFromDefinition(ZeString::FromUTF8(folder.Path().c_str()), definition, built);
+    built.Seek(0, ZeSeekOrigin::Begin);
+    ZeResourceLibrary library;
+    library.LoadFromStream(built);
+
+    ZeSampleSet set;
+    set.Load(library, ZeString("Hall"), 44100.0); // found by its own rate
+    EXPECT_EQ(set.samples, stored.samples);
+    EXPECT_FLOAT_EQ(set.gains[0], 0.5f);
+    EXPECT_FLOAT_EQ(set.gains[1], 1.5f);
+    set.Load(library, ZeString("Hall"), 88200.0); // "Hall88200" is missing: 44100, resampled
+    EXPECT_EQ(set.length, 8);
+    EXPECT_EQ(set.count, 2);
+    EXPECT_THROW(set.Load(library, ZeString("Room"), 48000.0), ZeException);
+}
