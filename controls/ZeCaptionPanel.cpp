@@ -99,10 +99,13 @@ ZeCaptionPanel::ZeCaptionPanel(ZeControl* control, ZeVellumar& style, ZeCaptionL
     panel->flags.keepOnDelete = true;
     panel->flags.sizeFollowsMinimal = false;
     panel->flags.transparent = false;
+    // The caption row takes double clicks and presses on its text area itself.
+    panel->flags.mouseTransparent = false;
     panel->flags.helpCountsForParent = false;
     textPanel = new ZePanel(panel, ZeString("Dummy"), false);
     textPanel->layoutRatio = {100, 100};
     textPanel->flags.helpCountsForParent = false;
+    textPanel->flags.mouseTransparent = false;
     new ZeLineLayout(panel, 0);
     panel->DoubleClickEvent.AddHandler(this, &ZeCaptionPanel::OnDoubleClick);
     textPanel->MessageEvent.AddHandler(this, &ZeCaptionPanel::OnCaptionMouse);

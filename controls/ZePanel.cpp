@@ -33,7 +33,9 @@ ZePanel::ZePanel(ZeControl* parent, const ZeString& id, bool withCaption)
     }
     else
     {
+        // Transparent to the pointer: only the controls inside it catch clicks.
         controlType = 0;
+        flags.mouseTransparent = true;
         flags.useParentHelp = true;
     }
 }

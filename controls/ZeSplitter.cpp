@@ -53,8 +53,10 @@ ZeSplitter::ZeSplitter(ZeControl* parent, const ZeString& id, bool withCaption)
 {
     if (!withCaption)
         controlType = 1;
-    // A click on a divider takes the keyboard focus.
+    // A click on a divider takes the keyboard focus; the dividers lie between the cells, so the
+    // splitter catches the pointer itself.
     flags.tabStop = true;
+    flags.mouseTransparent = false;
 }
 
 int32_t ZeSplitter::GetColumnDividerThickness() const noexcept

@@ -2,6 +2,7 @@
 #include "controls/ZeStandardControls.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeColorSelectButton.h"
 #include "controls/ZeCaptionPanel.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeInformationViewer.h"
@@ -437,6 +438,8 @@ void ZeRegisterStandardControls()
                  });
     RegisterWord("label", [](ZeControl* p) -> ZeControl* { return new ZeLabel(p); });
     RegisterWord("button", [](ZeControl* p) -> ZeControl* { return new ZeButton(p); });
+    RegisterWord("colorselectbutton", [](ZeControl* p) -> ZeControl*
+                 { return new ZeColorSelectButton(p, ZeString(), ZeValueRef<ZeColor>()); });
     RegisterWord("panel", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), true); });
     RegisterWord("container", [](ZeControl* p) -> ZeControl* { return new ZePanel(p, ZeString(), false); });
     RegisterWord("scroller",

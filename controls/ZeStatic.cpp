@@ -5,6 +5,7 @@
 #include "graphics/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/ZeLayout.h"
 #include "gui/ZePaintDispatch.h"
 #include "io/ZeXMLElement.h"
 
@@ -227,6 +228,20 @@ ZeLabel::ZeLabel(ZeControl* parent, const ZeString& id, const ZeContentPtr& cont
 ZeLabel::ZeLabel(ZeControl* parent)
     : ZeLabel(parent, ZeString(), EmptyText(24), false)
 {
+}
+
+ZeLabel* ZeControl::AddWithLabel(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control)
+{
+    ZeLayout* layout = ZeLayout::LastOrNewGrid(parent, 2);
+    ZeString id = control->id;
+    id.AppendAscii("Label", 5);
+    auto* label = new ZeLabel(parent, id, caption, false);
+    label->layoutRatio = {0, 0};
+    control->layoutRatio.x = 100;
+    control->label = label;
+    layout->AddControl(label);
+    layout->AddControl(control);
+    return label;
 }
 
 ZeSize ZeLabel::GetContentMinimalSize(ZeSize size)

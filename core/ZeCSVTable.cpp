@@ -6,6 +6,7 @@
 #include "core/ZeTextCodec.h"
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -50,7 +51,16 @@ void ZeCSVTable::Read(ZeStream& stream)
     const ZeTextCodec& codec = ZeTextCodec::GetCodec("utf-8");
     codec.ReadHeader(stream);
     ZeReadBuffer reader(stream);
-    Read(codec, reader);
+    try
+    {
+        Read(codec, reader);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A line or a table too large for memory is damaged input, as for the other readers.
+        throw ZeException("", "Invalid file contents. The table does not fit into memory.",
+                          ZeErrorCode::InvalidContent);
+    }
 }
 
 void ZeCSVTable::AddRecord(std::u16string& record)

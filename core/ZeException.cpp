@@ -96,8 +96,28 @@ bool IsMessageBoxOpen() noexcept
     return s_messageBoxOpen.load();
 }
 
-void DebugLog(const ZeString&) noexcept
+namespace
 {
+std::atomic<ZeDebugLogFunction> g_debugLog{nullptr};
+} // namespace
+
+void DebugLog(const ZeString& text) noexcept
+{
+    if (const ZeDebugLogFunction log = g_debugLog.load())
+    {
+        try
+        {
+            log(text);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+ZeDebugLogFunction ZeSetDebugLogFunction(ZeDebugLogFunction function) noexcept
+{
+    return g_debugLog.exchange(function);
 }
 
 void ZeLogException(const ZeString& text) noexcept

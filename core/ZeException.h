@@ -73,8 +73,14 @@ void SetSupportAddress(const ZeString& address);
 /// True while a framework message box is open; the frame timer skips its ticks meanwhile.
 bool IsMessageBoxOpen() noexcept;
 
-/// The diagnostic log hook: does nothing in this program.
+/// The diagnostic log hook: hands the text to the installed log function (none by default: the
+/// text goes nowhere). A log function that throws is ignored.
 void DebugLog(const ZeString& text) noexcept;
+
+/// Installs the log function behind DebugLog (null: none) and answers the previous one. Install
+/// it before other threads log.
+using ZeDebugLogFunction = void (*)(const ZeString& text);
+ZeDebugLogFunction ZeSetDebugLogFunction(ZeDebugLogFunction function) noexcept;
 
 /// Hands "EXCEPTION " followed by the text to the log hook.
 void ZeLogException(const ZeString& text) noexcept;

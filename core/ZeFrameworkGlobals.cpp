@@ -171,8 +171,8 @@ void ZeFrameworkGlobals::LoadTranslation(int32_t language)
         return;
     try
     {
-        m_translation =
-            s_translationHooks.fromCompiled(language, s_translationBlock, s_translationBlock ? s_translationSize : 0);
+        m_translation.store(std::shared_ptr<ZeTextTranslator>(
+            s_translationHooks.fromCompiled(language, s_translationBlock, s_translationBlock ? s_translationSize : 0)));
     }
     catch (...)
     {
@@ -184,7 +184,7 @@ void ZeFrameworkGlobals::LoadTranslationFromXML(ZeXMLElement& tree, int32_t lang
 {
     m_currentLanguage = language;
     if (s_translationHooks.fromXML)
-        m_translation = s_translationHooks.fromXML(tree, language);
+        m_translation.store(std::shared_ptr<ZeTextTranslator>(s_translationHooks.fromXML(tree, language)));
 }
 
 void ZeFrameworkGlobals::GetLanguages(ZeArray<int32_t>& list)
@@ -219,7 +219,8 @@ void ZeFrameworkGlobals::GetLanguagesFromXML(ZeXMLElement& tree, ZeArray<int32_t
 
 ZeString ZeFrameworkGlobals::Translate(const ZeString& original, const ZeString& info) const
 {
-    return m_translation ? m_translation->Translate(original, info) : original;
+    const std::shared_ptr<ZeTextTranslator> table = m_translation.load();
+    return table ? table->Translate(original, info) : original;
 }
 
 void ZeFrameworkGlobals::SetBuiltInTranslation(const void* block, int64_t size) noexcept

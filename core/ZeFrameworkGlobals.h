@@ -8,6 +8,7 @@
 #include "core/ZeTextTranslator.h"
 #include "core/ZeThreadPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -106,11 +107,12 @@ public:
     /// pipeline of plug-in hosting) or 2 (the plug-in subsystem).
     ZeThreadPool& GetWorkerPool(int32_t index) noexcept;
 
-    int32_t GetCurrentLanguage() const noexcept { return m_currentLanguage; }
+    int32_t GetCurrentLanguage() const noexcept { return m_currentLanguage.load(); }
     void SetCurrentLanguage(int32_t language) noexcept { m_currentLanguage = language; }
 
     // Translations. The global table is replaced whole by the two loaders and deleted with this
-    // object; it is replaced without a lock, so languages change while no other thread translates.
+    // object. Any thread may translate while it is replaced: a translation in progress keeps the
+    // table it started with alive until it ends.
 
     /// Makes the language current and replaces the global table by one of that language, filled from
     /// the built-in translation block when there is one. A failure keeps the old table and is not
@@ -125,8 +127,8 @@ public:
     static void GetLanguagesFromXML(ZeXMLElement& tree, ZeArray<int32_t>& list);
     /// The text in the current translation, else the original.
     ZeString Translate(const ZeString& original, const ZeString& info) const;
-    /// The global table, or null before the first load.
-    const ZeTextTranslator* GetTranslationTable() const noexcept { return m_translation.get(); }
+    /// The global table, or null before the first load. Valid until the table is next replaced.
+    const ZeTextTranslator* GetTranslationTable() const noexcept { return m_translation.load().get(); }
 
     /// The compiled translation linked into the program (null or size 0: none). The block must live
     /// as long as the process. Process-wide; set before the first load.
@@ -148,12 +150,13 @@ private:
     ZeCriticalSectionLock m_fontListLock;
     ZeCriticalSectionLock m_guiLock;
     ZeCriticalSectionLock m_globalLock;
-    int32_t m_currentLanguage = kEnglish;
+    std::atomic<int32_t> m_currentLanguage{kEnglish};
     ZeHashMap<ZeString, ZeString> m_textMap;
     // Destroyed in reverse: the element pool first, then the block pool, then the attribute pool.
     ZeXMLAttributePool m_xmlAttributePool;
     ZeBlockPool24 m_blockPool;
     ZeXMLElementPool m_xmlElementPool;
-    // Last, so that it goes before the pools its texts may draw from.
-    std::unique_ptr<ZeTextTranslator> m_translation;
+    // Last, so that it goes before the pools its texts may draw from. Shared with the translations
+    // in progress on other threads.
+    std::atomic<std::shared_ptr<ZeTextTranslator>> m_translation;
 };

@@ -77,12 +77,18 @@ bool ZeDrawerOpenGL::CreateContext(uint32_t windowId)
         std::string reason;
         switch (ZeSdlGL::CreateShareContext(reason))
         {
-        case 0:
+        case ZeSdlGL::kShareDone:
             break;
-        case 1:
+        case ZeSdlGL::kShareLibrary:
             throw ContextError("Error opening OpenGL library. ", reason);
-        case 2:
+        case ZeSdlGL::kShareWindow:
             throw ZeException(ZeString(), ZeString::Borrow("Could not create temporary background window."));
+        case ZeSdlGL::kShareDrawable:
+            throw ContextError("Error creating global device context. ", reason);
+        case ZeSdlGL::kSharePixelFormat:
+            throw ContextError("Error retrieving OpenGL pixel format. ", reason);
+        case ZeSdlGL::kShareMakeCurrent:
+            throw ContextError("Error initializing global device context. ", reason);
         default:
             throw ContextError("Error creating global OpenGL context. ", reason);
         }

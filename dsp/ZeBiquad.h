@@ -93,9 +93,9 @@ struct ZeBiquad
 
     /// The fourth-order pair of this section followed by `second`, created on first use (zeroing the
     /// two given states, either of which may be null) and recombined when either section changed.
-    /// Throws std::bad_alloc when the record cannot be allocated. Takes no lock.
+    /// Null, with the states untouched, when the record cannot be allocated. Takes no lock.
     ZeBiquadPair* GetCascade(ZeBiquad* second, ZeBiquadSectionState* firstState,
-                             ZeBiquadSectionState* secondState);
+                             ZeBiquadSectionState* secondState) noexcept;
 
     void Setup(int32_t type, double gainDb, double frequency, double sampleRate, double q);
     /// The second-order half of Setup, given A = 10^(gain / 40).

@@ -6,6 +6,7 @@
 #include "graphics/ZeStretchClip_Internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -139,7 +140,15 @@ void ZeBitmap::OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitm
                 }
                 else
                 {
+                    // Laid over the target: uniform parts keep their colour exactly.
                     row = strip.Sample(y, samples);
+                    if (row != samples)
+                        std::memcpy(samples, row, static_cast<size_t>(n) * sizeof(uint32_t));
+                    for (int32_t i = 0; i < n; ++i)
+                        samples[i] = ZeKeepUniformChannels(samples[i], source.GetPixels(), source.GetWidth(),
+                                                           source.GetWidth(), source.GetHeight(),
+                                                           xs.s1 + static_cast<float>(x0 - xs.d1 + i) * xs.step, y);
+                    row = samples;
                 }
                 overlayRow(out, row, n, op.color.a);
             }
@@ -161,7 +170,8 @@ void ZeBitmap::OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitm
             else if (filter == 2)
                 sample = source.SampleBicubic(sx, y).ToUInt32();
             else
-                sample = source.SampleBilinear(sx, y).ToUInt32();
+                sample = ZeKeepUniformChannels(source.SampleBilinear(sx, y).ToUInt32(), source.GetPixels(),
+                                               source.GetWidth(), source.GetWidth(), source.GetHeight(), sx, y);
             out[x] = ZeOverlayOp::Blend(out[x], sample, op.ScaleAlpha(sample));
         }
     }

@@ -32,15 +32,23 @@ ZeString UserDataFile(const ZeString& name)
     return ZeModule::GetRootDataPath_File_User(name, false);
 }
 
-// Loads a cache tree; a missing, unreadable or damaged file, or a tree of another kind, gives the
-// empty tree of that root name.
+// The version the caches are written with. A cache of another version (or of none: the first
+// builds) was written by other rules, as DejaVu's regular face was once listed as "DejaVu Sans
+// Book", and is rebuilt. Raise it whenever what a cache entry holds changes.
+// It stands in the sub-item "Version" (attribute "Value"), apart from the entries.
+constexpr int32_t kCacheVersion = 2;
+
+// Loads a cache tree; a missing, unreadable or damaged file, a tree of another kind or of another
+// version gives the empty tree of that root name, marked with this build's version.
 void LoadCacheTree(ZeXMLElement& tree, const ZeString& path, const ZeString& rootName, const char* logText)
 {
     bool loaded = false;
     try
     {
         tree.LoadFromFile(path);
-        loaded = tree.GetName().EqualsNoCase(rootName);
+        const ZeXMLElement* version = tree.FindSubItem(ZeString("Version"));
+        loaded = tree.GetName().EqualsNoCase(rootName) && version != nullptr &&
+                 version->GetAttributeString("Value", ZeString()) == ZeString::FromInteger(kCacheVersion);
     }
     catch (const ZeException&)
     {
@@ -52,6 +60,7 @@ void LoadCacheTree(ZeXMLElement& tree, const ZeString& path, const ZeString& roo
     if (!loaded)
         tree.Clear();
     tree.SetName(rootName);
+    tree.FindOrAddSubItem(ZeString("Version"))->SetAttribute("Value", ZeVariant(ZeString::FromInteger(kCacheVersion)));
 }
 
 void SaveCacheTree(const ZeXMLElement& tree, const ZeString& path, const char* logText) noexcept

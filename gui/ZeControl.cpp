@@ -163,7 +163,13 @@ ZeControl::~ZeControl()
     DeleteCaptionButtons();
     ForgetInputLinks();
     if (parent)
+    {
         RemoveFrom(parent->children, this);
+        // A sibling this control labels must not keep a pointer to it.
+        for (ZeControl* sibling : parent->children)
+            if (sibling->label == this)
+                sibling->label = nullptr;
+    }
     idIndex.reset();
     if (IsWindow())
     {

@@ -20,6 +20,7 @@ class ZeCaptionButton;
 class ZeContentPtr;
 class ZeDrawer;
 class ZeFont;
+class ZeLabel;
 class ZeLayoutGrid;
 class ZeLock;
 class ZeXMLElement;
@@ -42,17 +43,46 @@ struct ZeControlEventArgs
 
 using ZeControlEvent = ZeEvent<ZeControlEventArgs>;
 
-/// State and option flags of a control (defaults as after construction).
+/// A control flag that other threads read (invalidating a control from a worker) while the GUI
+/// thread writes it: an object of its own, apart from the bit-field word whose other bits the GUI
+/// thread and the layout pass write at any time. Reads and writes are relaxed atomics; it reads and
+/// assigns as a bool.
+class ZeSharedFlag
+{
+public:
+    explicit constexpr ZeSharedFlag(bool value) noexcept
+        : m_value(value)
+    {
+    }
+    ZeSharedFlag(const ZeSharedFlag& other) noexcept
+        : m_value(other.Get())
+    {
+    }
+    ZeSharedFlag& operator=(const ZeSharedFlag& other) noexcept { return *this = other.Get(); }
+    ZeSharedFlag& operator=(bool value) noexcept
+    {
+        m_value.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    operator bool() const noexcept { return Get(); }
+    bool Get() const noexcept { return m_value.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> m_value;
+};
+
+/// State and option flags of a control (defaults as after construction). The flags that other
+/// threads read are `ZeSharedFlag`s; the rest are the GUI thread's.
 struct ZeControlFlags
 {
     bool isRoot : 1 = false;
     bool enabled : 1 = true;
     bool showable : 1 = true;
-    bool visible : 1 = true;
+    ZeSharedFlag visible{true};
     bool clipUpdated : 1 = false;
-    bool layoutLive : 1 = false;
+    ZeSharedFlag layoutLive{false};
     bool inLayoutPass : 1 = false;
-    bool hasNativeWindow : 1 = false;
+    ZeSharedFlag hasNativeWindow{false};
     bool deferredUpdate : 1 = false;
     bool tabStop : 1 = true;
     bool modal : 1 = false;
@@ -96,7 +126,7 @@ struct ZeControlFlags
     bool highlightAtPaint : 1 = false;
     bool fillBackground : 1 = false;
     bool textShadow : 1 = true;
-    bool fullRepaint : 1 = false;
+    ZeSharedFlag fullRepaint{false};
     bool helpKeys : 1 = true;
     bool useParentHelp : 1 = false;
     bool helpCountsForParent : 1 = true;
@@ -449,6 +479,14 @@ public:
     /// help gets an explicit answer.
     void ShowHelpWindow(bool asked, ZeControl* control);
 
+    // A labelled control (built with the standard controls).
+    /// Adds a control with a label before it: the parent's last layout (a new two-column grid when
+    /// it has none) takes a `ZeLabel` with the id "<control's id>Label" showing the caption, then
+    /// the control, as one row. The label keeps its size and the control takes the width (its
+    /// horizontal layout ratio becomes 100); the control's `label` names the label. Answers the
+    /// label, a child of the parent. Built by the standard controls.
+    static ZeLabel* AddWithLabel(ZeControl* parent, const ZeContentPtr& caption, ZeControl* control);
+
     // Standard button rows (built with the standard controls; each answers the new button).
     /// A modal button child with the content, 24 high, added to the last layout (which must exist).
     ZeButton* AddModalButton(const ZeContentPtr& content, int32_t modalValue, bool makeDefault);
@@ -752,6 +790,8 @@ public:
     ZeControlEvent DestroyEvent;
     ZeControlEvent MessageEvent;
     ZeKeyEvent KeyEvent;
+    /// The label AddWithLabel put before this control (a sibling); null without one or once it is deleted.
+    ZeControl* label = nullptr;
     ZeControl* focusedControl = nullptr;
     ZeControl* focusedChild = nullptr;
     ZeControl* twin = nullptr;

@@ -6,7 +6,7 @@ namespace
 {
 bool TakesDroppedFiles(const ZeControl* c) noexcept
 {
-    return c->flags.visible && !c->flags.mouseTransparent && c->flags.interactive && c->IsEnabledUpToRoot();
+    return c->flags.visible && c->flags.interactive && c->IsEnabledUpToRoot();
 }
 } // namespace
 
@@ -46,7 +46,8 @@ bool ZeControl::OnDropFiles(const ZeArray<ZeString>& paths)
     {
         descended = false;
         for (ZeControl* child : deepest->children)
-            if (TakesDroppedFiles(child) && child->ContainsPoint(at))
+            if (TakesDroppedFiles(child) && child->ContainsPoint(at) &&
+                (!child->flags.mouseTransparent || child->FindChildAt(at, false) != nullptr))
             {
                 deepest = child;
                 descended = true;

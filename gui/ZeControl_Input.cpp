@@ -31,8 +31,12 @@ bool PassesRoutingFilter(const ZeControl* c) noexcept
 
 bool IsHitCandidate(const ZeControl* c, ZePoint point, bool filter) noexcept
 {
-    return c->flags.visible && !c->flags.mouseTransparent && c->ContainsPoint(point) &&
-           (!filter || PassesRoutingFilter(c));
+    if (!c->flags.visible || !c->ContainsPoint(point) || (filter && !PassesRoutingFilter(c)))
+        return false;
+    // A mouse-transparent control (a panel without caption) is passed over unless one of its
+    // children holds the point: a click on an empty spot of it reaches the control behind it, a
+    // click on a control inside it reaches that control.
+    return !c->flags.mouseTransparent || c->FindChildAt(point, filter) != nullptr;
 }
 
 ZePoint ToControl(const ZeControl* c, ZePoint windowPoint) noexcept
@@ -885,10 +889,20 @@ void ZeControl::SetCursorAt(ZePoint point)
         if (id == -1)
             id = 0;
     }
-    if (cursor)
-        system->SetWindowCursorObject(window, id, cursor);
-    else
+    if (!cursor)
+    {
         system->SetWindowCursor(window, id);
+        return;
+    }
+    try
+    {
+        system->SetWindowCursorObject(window, id, cursor);
+    }
+    catch (const ZeException& e)
+    {
+        // The window system showed the kind's cursor instead; the input goes on.
+        ZeLogException(e.GetMessage());
+    }
 }
 
 void ZeControl::UpdateCursor()

@@ -297,11 +297,18 @@ ZePoint ZeSdlWindowSystem::GetCursorPositionInWindow(ZeControl* window)
 
 void ZeSdlWindowSystem::SetClipboardText(const ZeString& text)
 {
-    ZeSdlVideo::SetClipboardText(text.ToUTF8());
+    std::string reason;
+    if (!ZeSdlVideo::IsClipboardReachable(reason))
+        throw ZeException(ZeString(), ZeString::FromUTF8("Error opening system clipboard. " + reason));
+    if (!ZeSdlVideo::SetClipboardText(text.ToUTF8(), reason))
+        throw ZeException(ZeString(), ZeString::FromUTF8("Error accessing system clipboard. " + reason));
 }
 
 ZeString ZeSdlWindowSystem::GetClipboardText()
 {
+    std::string reason;
+    if (!ZeSdlVideo::IsClipboardReachable(reason))
+        throw ZeException(ZeString(), ZeString::FromUTF8("Error accessing system clipboard. " + reason));
     return ZeString::FromUTF8(ZeSdlVideo::GetClipboardText(kMaxClipboardBytes));
 }
 
@@ -325,9 +332,13 @@ void ZeSdlWindowSystem::SetWindowCursorObject(ZeControl* window, int32_t kind, Z
         return;
     if (ZeSdlVideo::SetColorCursor(image->GetPixels(), image->GetWidth(), image->GetHeight(), cursor->hotspot.x,
                                    cursor->hotspot.y, cursor->alphaThreshold))
+    {
         m_shownCursor = cursor;
-    else
-        SetWindowCursor(window, kind);
+        return;
+    }
+    // The pointer keeps a cursor of its kind; the caller learns that the style's could not be made.
+    SetWindowCursor(window, kind);
+    throw ZeException(ZeString(), ZeString::Borrow("Could not create system cursor."));
 }
 
 bool ZeSdlWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point)

@@ -8,6 +8,8 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
+#include <cstdio>
+
 namespace
 {
 struct MouseKind
@@ -37,6 +39,28 @@ const MouseKind* FindMouseKind(uint32_t message) noexcept
         if (k.message == message)
             return &k;
     return nullptr;
+}
+
+// Runs the handling of one input message: a ZeException is dropped with the message (the result so
+// far stands), anything else is logged under the handler's name and dropped the same way, so that
+// one failing control does not take the rest of the message's handling down with it.
+template <class Handle> int64_t GuardInput(const char* handler, const char* event, Handle&& handle)
+{
+    try
+    {
+        return handle();
+    }
+    catch (const ZeException&)
+    {
+        return 0;
+    }
+    catch (...)
+    {
+        char context[64];
+        std::snprintf(context, sizeof context, "%s%s", handler, event);
+        ZeLogSystemException(context);
+        return 0;
+    }
 }
 } // namespace
 
@@ -112,15 +136,19 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
                 }
             }
         }
-        int64_t result = route(message);
-        if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
-            kind->code <= ZeControlMessage::MiddleDoubleClick)
-        {
-            // A double click nobody takes arrives as a plain press.
-            message.code = kind->code - ZeControlMessage::LeftDoubleClick;
-            result = route(message);
-        }
-        return result;
+        return GuardInput("WndProcMouse", "",
+                          [&]
+                          {
+                              int64_t result = route(message);
+                              if (result == 0 && kind->code >= ZeControlMessage::LeftDoubleClick &&
+                                  kind->code <= ZeControlMessage::MiddleDoubleClick)
+                              {
+                                  // A double click nobody takes arrives as a plain press.
+                                  message.code = kind->code - ZeControlMessage::LeftDoubleClick;
+                                  result = route(message);
+                              }
+                              return result;
+                          });
     }
 
     switch (m.message)
@@ -147,7 +175,10 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         message.x = cursor.x;
         message.y = cursor.y;
         message.modifiers = static_cast<uint8_t>(m.lParam & 0xFF);
-        return route(message);
+        const char* event = message.code == ZeControlMessage::Character ? "Char"
+                            : message.code == ZeControlMessage::KeyDown ? "KeyDown"
+                                                                        : "KeyUp";
+        return GuardInput("Processing keyboard event ", event, [&] { return route(message); });
     }
     case WM_SETFOCUS:
     {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace
@@ -267,6 +268,12 @@ void ZeResourceLibrary::LoadFromStream(ZeStream& source)
         data.DetachBlock(m_data);
         BuildEntries();
     }
+    catch (const std::bad_alloc&)
+    {
+        // Sizes too large for memory are damaged input, as for the other readers.
+        Clear();
+        ze::detail::ThrowInvalidContent("The resource library does not fit into memory.");
+    }
     catch (...)
     {
         // A damaged library leaves nothing behind that a caller could take for resources.
@@ -301,6 +308,11 @@ void ZeResourceLibrary::AttachMemory(ZeMemoryStream& source)
         source.Seek(indexSize, ZeSeekOrigin::Current);
         m_data.Attach(source.GetData() + source.GetPosition(), dataSize);
         BuildEntries();
+    }
+    catch (const std::bad_alloc&)
+    {
+        Clear();
+        ze::detail::ThrowInvalidContent("The resource library does not fit into memory.");
     }
     catch (...)
     {

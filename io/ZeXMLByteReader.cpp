@@ -479,6 +479,11 @@ private:
         // The guess keeps the name's key and slot through the tag: nothing else measures into it.
         ze::detail::NameGuess& rawGuess = ElementGuess(m_builder.GetDepth());
         const int64_t rawLength = MeasureName(rawGuess, m_names->elements);
+        // A processing instruction other than the declaration is left to the parser, which passes
+        // it over whole whatever it holds.
+        if (*rawName == '?' && !(rawLength >= 4 && std::memcmp(rawName, "?xml", 4) == 0 &&
+                                 (rawLength == 4 || (rawLength == 5 && rawName[4] == '?'))))
+            throw GiveUp();
         m_p += rawLength;
         // The attributes are foretold in the order the last element of the same name slot had.
         ze::detail::NameGuess* const guesses = m_names->attributesOf[rawGuess.slot];

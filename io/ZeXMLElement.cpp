@@ -902,12 +902,40 @@ int32_t ZeXMLElement::CompareShallow(const ZeXMLElement& other) const noexcept
         return c;
     if (const int32_t c = m_value.Compare(other.m_value))
         return c;
-    for (const ZeXMLAttribute& a : other.m_attributes)
+    // Attributes in the same order of names, the common case, are compared pair by pair; so is a
+    // name that an element repeats.
+    const ZeXMLAttribute* x = m_attributes.GetHead();
+    const ZeXMLAttribute* y = other.m_attributes.GetHead();
+    while (x != nullptr && x->GetName().Matches(y->GetName().Hash(), y->GetName().Text()))
     {
-        const ZeXMLAttribute* mine = FindAttribute(a.GetName());
-        if (mine == nullptr)
-            return 1;
-        if (const int32_t c = mine->GetValue().Compare(a.GetValue()))
+        x = x->GetNext();
+        y = y->GetNext();
+    }
+    if (x == nullptr)
+    {
+        for (x = m_attributes.GetHead(), y = other.m_attributes.GetHead(); x != nullptr;
+             x = x->GetNext(), y = y->GetNext())
+            if (const int32_t c = x->GetValue().Compare(y->GetValue()))
+                return c;
+        return 0;
+    }
+    // Otherwise by name, the n-th attribute of a name in the other element with the n-th of that
+    // name here.
+    for (const ZeXMLAttribute* a = other.m_attributes.GetHead(); a != nullptr; a = a->GetNext())
+    {
+        const ZeHashedString& name = a->GetName();
+        int32_t occurrence = 0;
+        for (const ZeXMLAttribute* b = other.m_attributes.GetHead(); b != a; b = b->GetNext())
+            occurrence += name.Matches(b->GetName().Hash(), b->GetName().Text()) ? 1 : 0;
+        const ZeXMLAttribute* mine = m_attributes.GetHead();
+        for (;; mine = mine->GetNext())
+        {
+            if (mine == nullptr)
+                return 1;
+            if (name.Matches(mine->GetName().Hash(), mine->GetName().Text()) && occurrence-- == 0)
+                break;
+        }
+        if (const int32_t c = mine->GetValue().Compare(a->GetValue()))
             return c;
     }
     return 0;

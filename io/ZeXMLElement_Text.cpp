@@ -186,6 +186,19 @@ ZeString ClosingTag(const ZeXMLElement& element)
 
 // ---- Parser ---------------------------------------------------------------------------------------
 
+namespace
+{
+bool IsProcessingInstruction(const ZeString& rawName)
+{
+    // "<?xml" (then a blank or "?>") is the declaration; "<?" followed by any other name is an
+    // instruction to another program, as "<?xml-stylesheet" is.
+    if (rawName.Length() < 2 || rawName[0] != u'?')
+        return false;
+    return !(rawName.Length() >= 4 && (rawName[1] == u'x' && rawName[2] == u'm' && rawName[3] == u'l') &&
+             (rawName.Length() == 4 || (rawName.Length() == 5 && rawName[4] == u'?')));
+}
+} // namespace
+
 bool ZeXMLParser::Parse(ZeTextStream& stream, ZeTextTokenizer& tokenizer, ZeXMLHandler& handler)
 {
     const ZeXMLEntities& entities = ZeXMLEntities::GetShared();
@@ -244,6 +257,16 @@ bool ZeXMLParser::Parse(ZeTextStream& stream, ZeTextTokenizer& tokenizer, ZeXMLH
             const ZeString rawName = tokenizer.NextToken();
             if (rawName.IsEmpty())
                 ThrowInvalidChar("No element name found. '{0}'", 0);
+            if (IsProcessingInstruction(rawName))
+            {
+                // Passed over whole: what it holds is for other programs.
+                if (rawName.Length() >= 2 && rawName[rawName.Length() - 1] == u'?' && tokenizer.PeekChar() == u'>')
+                    tokenizer.GetChar();
+                else
+                    tokenizer.ReadUntilText(ZeString("?>"));
+                anyMarkup = true;
+                continue;
+            }
             ZeXMLAttributeList attributes;
             bool emptyElement = false;
             for (;;)

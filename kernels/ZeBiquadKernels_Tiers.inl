@@ -331,6 +331,8 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
             ZeBiquadSectionState* s0 = StateAt(states, stage);
             ZeBiquadSectionState* s1 = StateAt(states, stage + 1);
             const ZeBiquadPair* p = SectionAt(sections, stage)->GetCascade(SectionAt(sections, stage + 1), s0, s1);
+            if (p == nullptr)
+                break; // no memory for the pair: the remaining stages run one by one
             units[unitCount++] = Unit{nullptr, p, s0, s1, GatherPair(s0, s1)};
         }
     }
@@ -402,6 +404,8 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
                     ZeBiquadSectionState* s0 = StateAt(states, stage);
                     ZeBiquadSectionState* s1 = StateAt(states, stage + 1);
                     ZeBiquadPair* p = SectionAt(sections, stage)->GetCascade(SectionAt(sections, stage + 1), s0, s1);
+                    if (p == nullptr)
+                        break; // no memory for the pair: the remaining stages run one by one
                     __builtin_memcpy(other, current, sizeof(double) * chunk);
                     ZeBiquadPairState h = GatherPair(s0, s1);
                     filterBiquadPairBlockDouble(p, &h, other, chunk);

@@ -5,6 +5,7 @@
 #include "kernels/ZeBiquadKernels.h"
 
 #include <cstring>
+#include <new>
 
 ZeBiquad::ZeBiquad() = default;
 ZeBiquad::~ZeBiquad() = default;
@@ -20,7 +21,7 @@ void ZeBiquad::SetCoefficients(double nb0, double nc1, double nb1, double nc2, d
 }
 
 ZeBiquadPair* ZeBiquad::GetCascade(ZeBiquad* second, ZeBiquadSectionState* firstState,
-                                   ZeBiquadSectionState* secondState)
+                                   ZeBiquadSectionState* secondState) noexcept
 {
     // The change flags also drive the sections' own lane tables, and a section run on its own
     // clears its flag; the pair therefore also checks what it was combined from.
@@ -30,7 +31,11 @@ ZeBiquadPair* ZeBiquad::GetCascade(ZeBiquad* second, ZeBiquadSectionState* first
         return cascade.get();
     if (cascade == nullptr)
     {
-        cascade = std::make_unique<ZeBiquadPair>();
+        // The kernels that ask run without exceptions: without memory for the record they run the
+        // two sections one by one.
+        cascade.reset(new (std::nothrow) ZeBiquadPair());
+        if (cascade == nullptr)
+            return nullptr;
         // A new pair starts from silence: the two histories now mean the pair's four inputs and outputs.
         if (firstState != nullptr)
             *firstState = ZeBiquadSectionState{};

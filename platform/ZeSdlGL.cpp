@@ -12,18 +12,30 @@ bool g_libraryLoaded = false; // kept loaded for the process
 SDL_Window* g_hiddenWindow = nullptr;
 SDL_GLContext g_shareContext = nullptr;
 
-// The attributes every context of the process is made with.
-void SetAttributes(bool share) noexcept
+int32_t g_failingShareStep = ZeSdlGL::kShareDone; // tests only
+
+// The attributes every context of the process is made with; false when SDL refused one.
+bool SetAttributes(bool share) noexcept
 {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0);
+    bool ok = SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) == 0;
+    ok = SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0 && ok;
+    ok = SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0 && ok;
+    ok = SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0 && ok;
+    ok = SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0 && ok;
+    ok = SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0) == 0 && ok;
+    ok = SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) == 0 && ok;
+    ok = SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0) == 0 && ok;
+    ok = SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0) == 0 && ok;
+    return ok;
+}
+
+// Whether a step of the share context's set-up is to fail for a test; the reason is then set.
+bool Simulated(int32_t step, std::string& error)
+{
+    if (g_failingShareStep != step)
+        return false;
+    error = "Simulated failure.";
+    return true;
 }
 
 // Once the display is lost no OpenGL call reaches the driver: contexts and windows are left to the
@@ -47,21 +59,25 @@ bool ZeSdlGL::GetOpenGLWindows() noexcept
 int32_t ZeSdlGL::CreateShareContext(std::string& error)
 {
     if (g_shareContext)
-        return 0;
+        return kShareDone;
     if (Lost())
     {
         error = "The connection to the X display was lost.";
-        return 2;
+        return kShareWindow;
     }
+    if (Simulated(kShareLibrary, error))
+        return kShareLibrary;
     if (!g_libraryLoaded)
     {
         if (SDL_GL_LoadLibrary(nullptr) != 0)
         {
             error = SDL_GetError();
-            return 1;
+            return kShareLibrary;
         }
         g_libraryLoaded = true;
     }
+    if (Simulated(kShareWindow, error))
+        return kShareWindow;
     if (!g_hiddenWindow)
     {
         g_hiddenWindow = SDL_CreateWindow("", 0, 0, 1, 1,
@@ -70,18 +86,47 @@ int32_t ZeSdlGL::CreateShareContext(std::string& error)
         if (!g_hiddenWindow)
         {
             error = SDL_GetError();
-            return 2;
+            return kShareWindow;
         }
     }
-    SetAttributes(false);
+    if (Simulated(kShareDrawable, error))
+        return kShareDrawable;
+    if ((SDL_GetWindowFlags(g_hiddenWindow) & SDL_WINDOW_OPENGL) == 0)
+    {
+        error = "The window has no OpenGL drawable.";
+        return kShareDrawable;
+    }
+    if (Simulated(kSharePixelFormat, error))
+        return kSharePixelFormat;
+    if (!SetAttributes(false))
+    {
+        error = SDL_GetError();
+        return kSharePixelFormat;
+    }
+    if (Simulated(kShareContext, error))
+        return kShareContext;
     g_shareContext = SDL_GL_CreateContext(g_hiddenWindow);
     if (!g_shareContext)
     {
         error = SDL_GetError();
-        return 3;
+        return kShareContext;
+    }
+    if (Simulated(kShareMakeCurrent, error) || SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) != 0)
+    {
+        if (g_failingShareStep != kShareMakeCurrent)
+            error = SDL_GetError();
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(g_shareContext);
+        g_shareContext = nullptr;
+        return kShareMakeCurrent;
     }
     SDL_GL_MakeCurrent(nullptr, nullptr);
-    return 0;
+    return kShareDone;
+}
+
+void ZeSdlGL::SetShareStepFailureForTests(int32_t step) noexcept
+{
+    g_failingShareStep = step;
 }
 
 bool ZeSdlGL::HasShareContext() noexcept

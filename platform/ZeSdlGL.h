@@ -16,11 +16,26 @@ public:
     static void SetOpenGLWindows(bool on) noexcept;
     static bool GetOpenGLWindows() noexcept;
 
+    /// The steps of CreateShareContext, as it answers the one that failed.
+    enum ShareStep : int32_t
+    {
+        kShareDone = 0,
+        kShareLibrary = 1,        ///< loading the OpenGL library
+        kShareWindow = 2,         ///< creating the hidden window
+        kShareDrawable = 3,       ///< the hidden window has no OpenGL drawable
+        kSharePixelFormat = 4,    ///< the context attributes (pixel format) were refused
+        kShareContext = 5,        ///< creating the share context
+        kShareMakeCurrent = 6,    ///< making the new share context current on the hidden window
+    };
+
     /// Loads the OpenGL library and makes the hidden window and its context when there is none
     /// yet: double buffered, 24 colour bits, 16 depth bits, no alpha or stencil bits,
-    /// compatibility profile. Answers the step that failed: 0 none, 1 loading the library, 2 the
-    /// hidden window, 3 its context. Objects made before a failure stay for the next try.
+    /// compatibility profile. Answers the step that failed (ShareStep). Objects made before a
+    /// failure stay for the next try.
     static int32_t CreateShareContext(std::string& error);
+    /// Tests only: CreateShareContext fails at the given step (kShareDone: none) while there is no
+    /// share context, with the reason "Simulated failure.".
+    static void SetShareStepFailureForTests(int32_t step) noexcept;
     static bool HasShareContext() noexcept;
     /// Makes the share context current on its hidden window (teardown work); false without one.
     static bool MakeShareCurrent() noexcept;

@@ -827,16 +827,31 @@ double ZeSdlVideo::GetDisplayScale(int32_t x, int32_t y) noexcept
     return std::max(1.0, static_cast<double>(hdpi) / 96.0);
 }
 
-bool ZeSdlVideo::SetClipboardText(const std::string& utf8) noexcept
+bool ZeSdlVideo::IsClipboardReachable(std::string& reason) noexcept
 {
     if (g_displayLost)
+        reason = "The connection to the X display was lost.";
+    else if (!g_initialized)
+        reason = "The window system is not started.";
+    else
+        return true;
+    return false;
+}
+
+bool ZeSdlVideo::SetClipboardText(const std::string& utf8, std::string& reason) noexcept
+{
+    if (!IsClipboardReachable(reason))
         return false;
-    return SDL_SetClipboardText(utf8.c_str()) == 0;
+    if (SDL_SetClipboardText(utf8.c_str()) == 0)
+        return true;
+    reason = SDL_GetError();
+    return false;
 }
 
 std::string ZeSdlVideo::GetClipboardText(size_t maxBytes)
 {
-    if (g_displayLost)
+    std::string unreachable;
+    if (!IsClipboardReachable(unreachable))
         return {};
     char* text = SDL_GetClipboardText();
     std::string result;

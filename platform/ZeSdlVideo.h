@@ -67,7 +67,11 @@ public:
                                uint8_t alphaThreshold) noexcept;
     /// The scale of the display showing the point: its horizontal DPI / 96, at least 1.
     static double GetDisplayScale(int32_t x, int32_t y) noexcept;
-    static bool SetClipboardText(const std::string& utf8) noexcept;
+    /// Whether the system clipboard can be reached (SDL video started, the display not lost); the
+    /// reason when not.
+    static bool IsClipboardReachable(std::string& reason) noexcept;
+    /// Puts text on the clipboard; false with SDL's reason when it cannot be reached or refuses it.
+    static bool SetClipboardText(const std::string& utf8, std::string& reason) noexcept;
     /// Text only, at most maxBytes (longer text is refused as empty).
     static std::string GetClipboardText(size_t maxBytes);
 

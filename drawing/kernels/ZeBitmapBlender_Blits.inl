@@ -320,6 +320,16 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                 else
                 {
                     row = strip.Sample(fy, samples);
+                    if constexpr (Mode == BlendMode::AlphaBlend)
+                    {
+                        // Stretched frames keep the colour of their uniform parts exactly.
+                        if (row != samples)
+                            std::memcpy(samples, row, static_cast<size_t>(n) * sizeof(uint32_t));
+                        for (int32_t i = 0; i < n; ++i)
+                            samples[i] = ze::detail::KeepUniformChannels(
+                                samples[i], source, ax.start + static_cast<float>(first + i) * ax.step, fy);
+                        row = samples;
+                    }
                 }
                 ze::detail::BlitRow<Mode>(target.Row(y) + x0, row, n, callAlpha);
             }
@@ -350,9 +360,13 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
             const float fy = ay.start + static_cast<float>(j) * ay.step;
             uint32_t* out = target.Row(y);
             for (int32_t i = 0, x = ax.first; x <= ax.last; ++i, ++x)
-                ze::detail::BlitOne<Mode>(
-                    out[x], ze::detail::SampleBilinear(source, ax.start + static_cast<float>(i) * ax.step, fy),
-                    callAlpha);
+            {
+                const float fx = ax.start + static_cast<float>(i) * ax.step;
+                uint32_t sample = ze::detail::SampleBilinear(source, fx, fy);
+                if constexpr (Mode == BlendMode::AlphaBlend)
+                    sample = ze::detail::KeepUniformChannels(sample, source, fx, fy);
+                ze::detail::BlitOne<Mode>(out[x], sample, callAlpha);
+            }
         }
     }
     else if (filter == 2)

@@ -132,6 +132,13 @@ ZE_FORCEINLINE uint32_t SampleBilinear(const ZeKernelSource& source, float x, fl
     return MixBytes(MixBytes(top[0], top[1], wx), MixBytes(bottom[0], bottom[1], wx), wy);
 }
 
+/// The bilinear sample at (x, y) of a source at least 2 x 2 with the channels that are uniform in
+/// its cell kept exact (ZeKeepUniformChannels).
+ZE_FORCEINLINE uint32_t KeepUniformChannels(uint32_t sample, const ZeKernelSource& source, float x, float y) noexcept
+{
+    return ZeKeepUniformChannels(sample, source.pixels, source.stride, source.width, source.height, x, y);
+}
+
 /// The bilinear sample of a source one pixel wide or high: no mix in a direction of one pixel.
 inline uint32_t SampleBilinearNarrow(const ZeKernelSource& source, float x, float y) noexcept
 {

@@ -4,6 +4,7 @@
 // behind stored window sizes and the right-click help menu.
 #include "ZeControlsTestSupport.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeColorSelectButton.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
@@ -241,3 +242,35 @@ TEST(ZeStandardControls, TheRightClickHelpMenuOpensTheControlsHelpAndReplacesThe
     EXPECT_EQ(menusAlive, 1);
 }
 } // namespace
+
+// Every control word of the standard controls builds its control from a layout file, whatever the
+// letter case, and hooks it into the layout of its element.
+TEST(ZeStandardControls, ControlWordsBuildTheirControlsFromALayoutFile)
+{
+    StyledScope scope;
+    const char* text = "<window><horizontal>"
+                       "<ColorSelectButton id=\"Tint\" color=\"FF000080\"/>"
+                       "<colorselectbutton id=\"Plain\"/>"
+                       "</horizontal></window>";
+    ZeMemoryStream stream;
+    stream.Write(text, static_cast<int64_t>(std::strlen(text)));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    ZeXMLElement layout;
+    layout.LoadXML(stream);
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    window->LoadProperties(layout);
+
+    auto* tint = dynamic_cast<ZeColorSelectButton*>(window->FindControl(ZeString("Tint")));
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(tint->parent, window.get());
+    EXPECT_EQ(tint->GetColor(), ZeColor::FromHexString(ZeString("FF000080")));
+    EXPECT_EQ(tint->controlType, 8);
+    auto* plain = dynamic_cast<ZeColorSelectButton*>(window->FindControl(ZeString("Plain")));
+    ASSERT_NE(plain, nullptr);
+    // Its colour lives in its own storage: setting it touches nothing outside.
+    plain->SetColor(ZeColor::FromRGBA(1, 2, 3, 255), false);
+    EXPECT_EQ(plain->GetColor(), ZeColor::FromRGBA(1, 2, 3, 255));
+    ASSERT_EQ(window->layouts.Count(), 1);
+    window->LayoutWindow();
+    EXPECT_GT(plain->windowPosition.x, tint->windowPosition.x);
+}

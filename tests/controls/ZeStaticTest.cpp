@@ -7,6 +7,7 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeLayout.h"
+#include "gui/ZeLayoutGrid.h"
 #include "gui/ZeStyledControlDrawer.h"
 
 #include <gtest/gtest.h>
@@ -193,3 +194,72 @@ TEST(ZeStatic, VerticalTextShowsAtTheNextMeasurementTurnedAQuarter)
     EXPECT_GT(s->GetContentMinimalSize(ZeSize{}).height, flat.height);
 }
 } // namespace
+
+// A control added with a label: the parent's last layout (a new two-column grid when it has none)
+// takes the label "<id>Label" and then the control, on one row; the control stretches, the label not.
+TEST(ZeStatic, AddWithLabelPutsALabelAndTheControlOnOneRow)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* gain = new ZeButton(window.get(), ZeString("Gain"), ZeContentPtr(ZeString("0 dB"), 24));
+    gain->layoutRatio = {0, 0};
+    ZeControl* label = ZeControl::AddWithLabel(window.get(), ZeContentPtr(ZeString("Gain:"), 24), gain);
+    auto* gainLabel = dynamic_cast<ZeLabel*>(label);
+    ASSERT_NE(gainLabel, nullptr);
+    EXPECT_EQ(gainLabel->id, ZeString("GainLabel"));
+    EXPECT_EQ(gainLabel->parent, window.get());
+    EXPECT_EQ(gainLabel->GetContentHandle()->GetText(), ZeString("Gain:"));
+    EXPECT_EQ(gainLabel->layoutRatio.x, 0);
+    EXPECT_EQ(gainLabel->layoutRatio.y, 0);
+    EXPECT_EQ(gain->layoutRatio.x, 100);
+    EXPECT_EQ(gain->label, label);
+
+    ASSERT_EQ(window->layouts.Count(), 1);
+    auto* grid = dynamic_cast<ZeLayoutGrid*>(window->layouts[0]);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumns(), 2);
+    EXPECT_EQ(grid->GetCell(0, 0), label);
+    EXPECT_EQ(grid->GetCell(1, 0), gain);
+
+    // A second pair goes to the same grid, on the next row.
+    auto* mix = new ZeButton(window.get(), ZeString("Mix"), ZeContentPtr(ZeString("50 %"), 24));
+    ZeControl* mixLabel = ZeControl::AddWithLabel(window.get(), ZeContentPtr(ZeString("Mix:"), 24), mix);
+    ASSERT_EQ(window->layouts.Count(), 1);
+    EXPECT_EQ(mixLabel->id, ZeString("MixLabel"));
+    EXPECT_EQ(grid->GetCell(0, 1), mixLabel);
+    EXPECT_EQ(grid->GetCell(1, 1), mix);
+
+    // A parent with a layout of its own keeps it: the pair joins that layout.
+    auto* panel = new ZePanel(window.get(), ZeString("P"), false);
+    auto* side = new ZeSideLayout(panel, 2);
+    auto* name = new ZeButton(panel, ZeString("Name"), ZeContentPtr(ZeString("x"), 24));
+    ZeControl* nameLabel = ZeControl::AddWithLabel(panel, ZeContentPtr(ZeString("Name:"), 24), name);
+    ASSERT_EQ(panel->layouts.Count(), 1);
+    ASSERT_EQ(side->controls.Count(), 2);
+    EXPECT_EQ(side->controls[0], nameLabel);
+    EXPECT_EQ(side->controls[1], name);
+
+    // Deleting the label leaves no dangling link behind.
+    delete label;
+    EXPECT_EQ(gain->label, nullptr);
+}
+
+// A panel without caption does not catch the pointer (its children still do); a panel with one, and
+// the splitter built on a caption-less panel, do.
+TEST(ZeStatic, OnlyAPanelWithoutCaptionLetsThePointerThrough)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* framed = new ZePanel(window.get(), ZeString("Framed"), true);
+    auto* plain = new ZePanel(window.get(), ZeString("Plain"), false);
+    EXPECT_FALSE(framed->flags.mouseTransparent);
+    EXPECT_TRUE(plain->flags.mouseTransparent);
+    plain->SetCaptionVisible(true);
+    EXPECT_EQ(plain->controlType, 3);
+    EXPECT_TRUE(plain->flags.mouseTransparent);
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<window><top><container id=\"c\"/><panel id=\"p\"/></top></window>");
+    window->LoadProperties(layout);
+    EXPECT_TRUE(window->FindControl(ZeString("c"))->flags.mouseTransparent);
+    EXPECT_FALSE(window->FindControl(ZeString("p"))->flags.mouseTransparent);
+}

@@ -661,3 +661,67 @@ TEST_F(ZeDrawerTextTest, TextCases)
     ZeDrawerToZeBitmap(&firstOnly).AlignedTextOut(m_font, ZeRect{0, 0, 119, 59}, "Ab", 0, kRed, BlendMode::AlphaBlend);
     EXPECT_EQ(Words(oneLine), Words(firstOnly));
 }
+
+// A stretched image of one colour paints that colour, as the same image blitted 1:1 does: the
+// bilinear mix must not darken it nor let the target through an opaque image. Where the image is
+// not uniform, the plain bilinear samples stay.
+TEST(ZeDrawerToZeBitmapTest, AStretchedUniformImageKeepsItsColourExactly)
+{
+    struct Case
+    {
+        const char* name;
+        ZeColor colour;
+    };
+    const Case cases[] = {{"opaque red", kRed},
+                          {"opaque grey", kGrey},
+                          {"half-transparent blue", kHalfBlue},
+                          {"opaque white", ZeColor::FromRGBA(255, 255, 255, 255)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeBitmap source(5, 4);
+        source.Fill(c.colour);
+        ZeBitmap stretched(40, 30), blitted(40, 30);
+        stretched.Fill(ZeColor::FromRGBA(20, 200, 90, 255));
+        blitted.Fill(ZeColor::FromRGBA(20, 200, 90, 255));
+        {
+            ZeDrawerToZeBitmap drawer(&stretched);
+            drawer.StretchBlt(ZeRect{2, 3, 37, 26}, source, ZeRect{0, 0, 4, 3}, 255, BlendMode::AlphaBlend);
+        }
+        {
+            // The same colour blitted 1:1 over the same rectangle, tile by tile.
+            ZeDrawerToZeBitmap drawer(&blitted);
+            for (int32_t y = 3; y <= 26; y += 4)
+                for (int32_t x = 2; x <= 37; x += 5)
+                    drawer.BitBlt(ZeRect{x, y, std::min(x + 4, 37), std::min(y + 3, 26)}, source, ZePoint{0, 0}, 255,
+                                  BlendMode::AlphaBlend);
+        }
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+            {
+                ASSERT_EQ(stretched.GetRow(y)[x], blitted.GetRow(y)[x]) << "at (" << x << ", " << y << ")";
+            }
+        if (c.colour.a == 255)
+        {
+            EXPECT_EQ(stretched.GetRow(10)[10], c.colour.ToUInt32());
+        }
+    }
+
+    // Two colours: the mixed seam keeps the bilinear samples of the kernel, the uniform parts their colour.
+    ZeBitmap twoColours(4, 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            twoColours.GetRow(y)[x] = (x < 2 ? kRed : kGrey).ToUInt32();
+    ZeBitmap viaDrawer(31, 5), viaKernel(31, 5);
+    {
+        ZeDrawerToZeBitmap drawer(&viaDrawer);
+        drawer.StretchBlt(ZeRect{0, 0, 30, 4}, twoColours, ZeRect{0, 0, 3, 1}, 255, BlendMode::AlphaBlend);
+    }
+    ZeBlendKernels::StretchBlt(static_cast<int32_t>(BlendMode::Copy), viaKernel, ZeRect{0, 0, 30, 4}, twoColours, 0, 0, 3, 1,
+                               ZeColor::FromRGBA(255, 255, 255, 255), 1);
+    EXPECT_EQ(viaDrawer.GetRow(2)[0], kRed.ToUInt32());
+    EXPECT_EQ(viaDrawer.GetRow(2)[30], kGrey.ToUInt32());
+    // Column 1.5: a red and a grey pixel mixed, colour channels as the plain bilinear sample.
+    EXPECT_EQ(viaDrawer.GetRow(2)[15] & 0xFFFFFFu, viaKernel.GetRow(2)[15] & 0xFFFFFFu);
+    EXPECT_NE(viaDrawer.GetRow(2)[15] & 0xFFFFFFu, kRed.ToUInt32() & 0xFFFFFFu);
+}

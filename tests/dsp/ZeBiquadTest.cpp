@@ -5,9 +5,42 @@
 #include "core/ZeException.h"
 #include "kernels/ZeBiquadKernels.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
 #include <vector>
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The pair records are over-aligned: their allocations come through the aligned forms of operator
+// new, which this test binary replaces so that a test can make exactly those allocations fail.
+namespace
+{
+std::atomic<bool> g_failPairAllocations{false};
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) noexcept
+{
+    if (g_failPairAllocations.load() && size == sizeof(ZeBiquadPair))
+        return nullptr;
+    const std::size_t align = static_cast<std::size_t>(alignment);
+    return std::aligned_alloc(align, (size + align - 1) / align * align);
+}
+} // namespace
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void* p = AllocateAligned(size, alignment))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return AllocateAligned(size, alignment);
+}
+#define ZE_CAN_FAIL_PAIR_ALLOCATIONS 1
+#endif
 
 namespace
 {
@@ -272,4 +305,41 @@ TEST(ZeBiquadTest, CascadePairFollowsItsSectionsAndItsPartner)
     // Unchanged sections keep the very same record.
     const ZeBiquadPair* kept = a.GetCascade(&c, nullptr, nullptr);
     EXPECT_EQ(a.GetCascade(&c, nullptr, nullptr), kept);
+}
+
+// A cascade run in pairs whose pair record cannot be allocated (inside the noexcept kernel) runs its
+// sections one by one instead, with the same result, and makes the pair on a later call.
+TEST(ZeBiquadTest, APairThatCannotBeAllocatedRunsItsSectionsSingly)
+{
+#if !defined(ZE_CAN_FAIL_PAIR_ALLOCATIONS)
+    GTEST_SKIP() << "allocation failures are not simulated under the sanitizers";
+#else
+    auto makeSections = [](ZeBiquad (&s)[2])
+    {
+        s[0].Setup(ZeBiquad::LowPass, 0, 1000, kRate, 0.7);
+        s[1].Setup(ZeBiquad::Peak, 6, 3000, kRate, 1.5);
+        s[0].pairwise = 1;
+    };
+    std::vector<double> input(64);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = std::sin(0.3 * static_cast<double>(i)) + (i == 0 ? 1.0 : 0.0);
+    for (int32_t count : {5, 64})
+    {
+        SCOPED_TRACE(count);
+        ZeBiquad singles[2], paired[2];
+        makeSections(singles);
+        makeSections(paired);
+        ZeBiquadSectionState singleStates[2] = {}, pairedStates[2] = {};
+        std::vector<double> expected(input.begin(), input.begin() + count), got(static_cast<size_t>(count));
+        filterBiquadCascadeDouble(singles, singleStates, 2, expected.data(), expected.data(), count, 0);
+        g_failPairAllocations = true;
+        filterBiquadCascadeDouble(paired, pairedStates, 2, input.data(), got.data(), count, 1);
+        g_failPairAllocations = false;
+        EXPECT_EQ(paired[0].cascade, nullptr);
+        for (int32_t i = 0; i < count; ++i)
+            ASSERT_NEAR(got[static_cast<size_t>(i)], expected[static_cast<size_t>(i)], 1e-12) << i;
+        filterBiquadCascadeDouble(paired, pairedStates, 2, input.data(), got.data(), count, 1);
+        EXPECT_NE(paired[0].cascade, nullptr);
+    }
+#endif
 }

@@ -175,3 +175,39 @@ TEST(ZeFittedDrawTest, StretchReadsOnlyTheSource)
                          ZeColor::FromUInt32(0xFFFFFFFFu));
     SUCCEED();
 }
+
+TEST(ZeFittedDrawTest, AShrunkOrEnlargedImageOfOneColourKeepsItsColour)
+{
+    // A red image fitted smaller (and a red image stretched larger through the same rule) paints
+    // exactly red: the bilinear mix of equal pixels takes nothing off.
+    struct Case
+    {
+        const char* name;
+        ZeRect source;
+        ZeRect target;
+        uint8_t flags;
+    };
+    const Case cases[] = {{"shrunk", {0, 0, 100, 80}, {0, 0, 40, 30}, 0},
+                          {"stretched to the full target", {0, 0, 3, 2}, {2, 2, 45, 37},
+                           ZeBitmap::kFitFillWidth | ZeBitmap::kFitFillHeight}};
+    const ZeBitmap source = Opaque(101, 81);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (uint32_t background : {0u, 0xFFFFFFFFu})
+        {
+            ZeBitmap target(50, 50);
+            target.Fill(ZeColor::FromUInt32(background));
+            ZeBitmap::DrawFitted(target, c.target, source, c.source, c.flags, ZeColor::FromUInt32(0xFFFFFFFFu));
+            int32_t red = 0;
+            for (int32_t y = 0; y < 50; ++y)
+                for (int32_t x = 0; x < 50; ++x)
+                {
+                    const uint32_t p = target.GetPixel(x, y).ToUInt32();
+                    ASSERT_TRUE(p == kRed || p == background) << x << ", " << y << ": " << std::hex << p;
+                    red += p == kRed ? 1 : 0;
+                }
+            EXPECT_GT(red, 900);
+        }
+    }
+}

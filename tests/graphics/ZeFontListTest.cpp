@@ -134,6 +134,49 @@ TEST_F(ZeFontListTest, StaleAndIncompleteCacheEntriesAreDroppedAndTheirFilesOpen
     EXPECT_EQ(again->GetAttributeString("Face", ""), ZeString("DejaVu Sans"));
 }
 
+// Caches written by an older build (no version, or another one) are rebuilt: the faces they list
+// were named by other rules, as DejaVu's regular face once was "DejaVu Sans Book".
+TEST_F(ZeFontListTest, CachesOfAnOlderBuildAreRebuilt)
+{
+    ZeFont::EnsureSystemFontsScanned();
+    const int32_t count = ZeFont::GetSystemFontList().Count();
+    const char* versions[] = {nullptr, "1", "999"};
+    for (const char* version : versions)
+    {
+        SCOPED_TRACE(version ? version : "no version");
+        ZeXMLElement cache;
+        LoadTree(m_world.ScanCachePath(), cache);
+        cache.RemoveSubItems(ZeString("Version"));
+        if (version)
+            cache.AddSubItem("Version")->SetAttribute("Value", ZeVariant(ZeString::FromLatin1(version)));
+        ZeXMLElement* dejaVu = cache.FindSubItemByAttribute("Font", "Path", ZeVariant(m_dejaVu));
+        ASSERT_NE(dejaVu, nullptr);
+        dejaVu->SetAttribute("Face", ZeVariant(ZeString("DejaVu Sans Book")));
+        cache.SaveToFile(ZeString::FromUTF8(m_world.ScanCachePath()), false);
+        // The name cache of that build sent "DejaVu Sans" to a file of another face.
+        ZeXMLElement names("ZeSystemFontCache");
+        if (version)
+            names.AddSubItem("Version")->SetAttribute("Value", ZeVariant(ZeString::FromLatin1(version)));
+        const ZeString boldPath = ze::test::InstalledFontPath("DejaVu Sans", "Bold");
+        names.SetAttribute(ZeFontDescriptor::MakeCacheKey(ZeString("DejaVu Sans"), false, false),
+                           ZeVariant(boldPath));
+        names.SaveToFile(ZeString::FromUTF8(m_world.NameCachePath()), false);
+
+        Restart();
+        ZeFont::EnsureSystemFontsScanned();
+        EXPECT_EQ(ZeFont::GetLastScanOpenCount(), count) << "every file is opened again";
+        for (const auto& entry : ZeFont::GetSystemFontList())
+            EXPECT_NE(entry->GetFaceName(), ZeString("DejaVu Sans Book"));
+        EXPECT_EQ(Lookup("DejaVu Sans", false, false, false).GetPath(), m_dejaVu);
+
+        // Written again with this build's version: the next run takes it as it is.
+        Restart();
+        ZeFont::EnsureSystemFontsScanned();
+        EXPECT_EQ(ZeFont::GetLastScanOpenCount(), 0);
+        EXPECT_EQ(Lookup("DejaVu Sans", false, false, false).GetPath(), m_dejaVu);
+    }
+}
+
 TEST_F(ZeFontListTest, DamagedFontFilesAreSkippedAndTriedAgainNextRun)
 {
     const ZeString folder = ZeModule::GetDataPath_Global("Fonts");

@@ -134,9 +134,9 @@ TEST(ZeNineSliceTest, StretchSamplesAndClips)
         {"nearest", &source, {0, 0, 3, 0}, 0.0f, 1.0f, 0, {black, black, white, white}},
         // One row: nearest whatever the filter.
         {"one row", &source, {0, 0, 3, 0}, 0.0f, 1.0f, 1, {black, black, white, white}},
-        // Weights rint(255 / 3) = 85 and 170: (255 x 85) >> 8 = 84, (255 x 170) >> 8 = 169; the alpha
-        // (255 x 255) >> 8 = 254 gives a = 254.
-        {"bilinear", &tall, {0, 0, 3, 0}, 0.0f, 1.0f, 1, {black, 0xFE545454, 0xFEA9A9A9, white}},
+        // Weights rint(255 / 3) = 85 and 170: (255 x 85) >> 8 = 84, (255 x 170) >> 8 = 169; the alpha,
+        // 255 in all four pixels of the cell, stays 255 (an opaque image stays opaque when stretched).
+        {"bilinear", &tall, {0, 0, 3, 0}, 0.0f, 1.0f, 1, {black, 0xFF545454, 0xFFA9A9A9, white}},
         {"starts left of the clip", &source, {-2, 0, 1, 0}, 0.0f, 1.0f, 0, {white, white, 0, 0}},
         {"negative source start", &source, {0, 0, 3, 0}, -2.0f, 1.0f, 0, {0, 0, black, white}},
         {"source end past the source", &source, {0, 0, 3, 0}, 0.0f, 3.0f, 0, {black, white, 0, 0}},

@@ -1,6 +1,11 @@
 // Tests of the clipboard: text clean-up, element trees in both text forms, private formats.
 #include "gui/ZeClipboard.h"
 
+#include "gui/ZeControl.h"
+#include "gui/ZeCursor.h"
+#include "gui/ZeSdlWindowSystem.h"
+#include "platform/ZeSdlVideo.h"
+
 #include "core/ZeException.h"
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeString.h"
@@ -9,6 +14,7 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -103,3 +109,46 @@ TEST(Clipboard, PrivateFormatsHoldBytesAndTreesAndReportMissingData)
     }
 }
 } // namespace
+
+namespace
+{
+// The message of the ZeException a call raises ("" when it raises none).
+std::string FailureOf(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ZeException& e)
+    {
+        return e.GetMessage().ToUTF8();
+    }
+    return "";
+}
+} // namespace
+
+// The SDL window system without its display: the clipboard and the cursor fail with their own texts
+// at the step that fails, and the clipboard functions report them as the clipboard's failures.
+TEST(Clipboard, TheSdlWindowSystemWithoutItsDisplayRaisesTheClipboardAndCursorTexts)
+{
+    if (ZeSdlVideo::IsInitialized())
+        GTEST_SKIP() << "SDL video is running in this process";
+    ZeSdlWindowSystem system; // never started
+    EXPECT_EQ(FailureOf([&] { system.SetClipboardText(ZeString("x")); }),
+              "Error opening system clipboard. The window system is not started.");
+    EXPECT_EQ(FailureOf([&] { (void)system.GetClipboardText(); }),
+              "Error accessing system clipboard. The window system is not started.");
+
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    ZeControl window{&root, ZeString("W")};
+    ZeCursor cursor(std::make_unique<ZeBitmap>(2, 2), ZePoint{0, 0});
+    EXPECT_EQ(FailureOf([&] { system.SetWindowCursorObject(&window, 4, &cursor); }), "Could not create system cursor.");
+
+    // Through the clipboard functions, with this window system current.
+    ZeWindowSystem* const previous = ZeWindowSystem::GetCurrent();
+    ZeWindowSystem::SetCurrent(&system);
+    EXPECT_EQ(FailureOf([] { ZeClipboard::SetText(ZeString("x")); }),
+              "Error opening system clipboard. The window system is not started.");
+    EXPECT_TRUE(ZeClipboard::GetText().IsEmpty());
+    ZeWindowSystem::SetCurrent(previous);
+}

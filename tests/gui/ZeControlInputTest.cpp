@@ -1,5 +1,6 @@
 // Tests of message routing, focus and the tab ring, hover, capture, keys and window drags, run as
 // scripted native message sequences on the headless window system.
+#include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeCursor.h"
@@ -9,6 +10,7 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -912,3 +914,152 @@ TEST_F(Input, ACursorSuppliedByAHitTestIsShownInPlaceOfTheStyles)
     EXPECT_EQ(Sys().cursorKind, 0);
 }
 } // namespace
+
+namespace
+{
+/// Places each of its controls at a fixed rectangle inside the rectangle it is given.
+class PinLayout : public ZeLayout
+{
+public:
+    using ZeLayout::ZeLayout;
+    ZeRect Place(ZeControl* control, ZeRect rect) override
+    {
+        (void)control;
+        for (int32_t i = 0; i < controls.Count(); ++i)
+        {
+            const ZeRect& r = pins[static_cast<size_t>(i)];
+            controls[i]->PlaceOverlayControl(ZeRect{rect.x1 + r.x1, rect.y1 + r.y1, rect.x1 + r.x2, rect.y1 + r.y2});
+        }
+        return ZeRect{rect.x1, rect.y2 + 1, rect.x2, rect.y2};
+    }
+    void Pin(ZeControl* control, ZeRect rect)
+    {
+        AddControl(control);
+        pins.push_back(rect);
+    }
+    std::vector<ZeRect> pins;
+};
+} // namespace
+
+// A mouse-transparent container (a panel without caption) over another control: the pointer passes
+// through where none of its children is, and still reaches the children inside it.
+TEST(ZeControlPointerSearch, AMouseTransparentContainerLetsClicksThroughButNotPastItsChildren)
+{
+    HeadlessScope scope;
+    Probe window{&scope.root, "W"};
+    scope.system.CreateNativeWindow(&window);
+    window.minimalClientSize = {200, 100};
+    window.flags.resizableWidth = false;
+    window.flags.resizableHeight = false;
+    auto* layout = new PinLayout(&window);
+    // Created first, so it lies in front of the control behind it.
+    auto* front = new Probe(&window, "front");
+    front->flags.mouseTransparent = true;
+    auto* behind = new Probe(&window, "behind");
+    layout->Pin(front, ZeRect{0, 0, 199, 99});
+    layout->Pin(behind, ZeRect{0, 0, 199, 99});
+    auto* inner = new PinLayout(front);
+    auto* inside = new Probe(front, "inside");
+    inner->Pin(inside, ZeRect{0, 0, 49, 49});
+    window.ShowWindow();
+    scope.system.ProcessMessages();
+    ASSERT_EQ(inside->GetShownSize().width, 50);
+
+    const ZePoint throughAt{150, 80};
+    const ZePoint insideAt{20, 20};
+    EXPECT_EQ(window.FindChildAt(throughAt, true), behind);
+    EXPECT_EQ(window.FindChildAt(insideAt, true), front);
+    EXPECT_EQ(window.FindDeepestChildAt(insideAt, true), inside);
+    EXPECT_EQ(window.FindDeepestChildAt(throughAt, false), behind);
+
+    struct Case
+    {
+        const char* name;
+        ZePoint at;
+        Probe* receiver;
+    };
+    const Case cases[] = {{"through the container", throughAt, behind}, {"on its child", insideAt, inside}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (Probe* p : {&window, front, behind, inside})
+            p->codes.clear();
+        scope.system.PostMouse(&window, WM_LBUTTONDOWN, c.at, kModifierLeftButton);
+        scope.system.PostMouse(&window, WM_LBUTTONUP, c.at);
+        scope.system.ProcessMessages();
+        for (Probe* p : {front, behind, inside})
+            EXPECT_EQ(p->Count(ZeControlMessage::LeftDown), p == c.receiver ? 1 : 0) << p->id.ToUTF8();
+    }
+    ZeGlobalEventQueue().Run();
+}
+
+namespace
+{
+std::vector<std::string> g_debugLines;
+
+/// Fails on every key and press with the exception the test chooses.
+class Thrower : public ZeControl
+{
+public:
+    using ZeControl::ZeControl;
+    int32_t OnMessage(ZeControlMessage& m) override
+    {
+        if (m.code == ZeControlMessage::KeyDown || m.code == ZeControlMessage::KeyUp ||
+            m.code == ZeControlMessage::Character || m.code == ZeControlMessage::LeftDown)
+        {
+            if (zeException)
+                throw ZeException(ZeString(), "Broken.");
+            throw std::runtime_error("broken");
+        }
+        return ZeControl::OnMessage(m);
+    }
+    bool zeException = false;
+};
+} // namespace
+
+// A control that fails while handling input: the message is dropped, the window goes on, and a
+// failure other than ZeException is logged under the handler's name.
+TEST(ZeControlInputFailures, AFailingKeyOrPointerHandlerIsLoggedUnderItsEvent)
+{
+    HeadlessScope scope;
+    g_debugLines.clear();
+    const ZeDebugLogFunction previous =
+        ZeSetDebugLogFunction([](const ZeString& text) { g_debugLines.push_back(text.ToUTF8()); });
+    {
+        ZeControl window{&scope.root, ZeString("W")};
+        scope.system.CreateNativeWindow(&window);
+        window.minimalClientSize = {100, 60};
+        auto* layout = new StackLayout(&window);
+        auto* thrower = new Thrower(&window, ZeString("T"));
+        thrower->minimalClientSize = {100, 60};
+        layout->AddControl(thrower);
+        window.ShowWindow();
+        scope.system.ProcessMessages();
+        thrower->SetFocus();
+        ASSERT_EQ(window.focusedControl, thrower);
+
+        scope.system.PostKey(&window, 'A');
+        scope.system.ProcessMessages();
+        scope.system.PostMouse(&window, WM_LBUTTONDOWN, ZePoint{10, 10}, kModifierLeftButton);
+        scope.system.PostMouse(&window, WM_LBUTTONUP, ZePoint{10, 10});
+        scope.system.ProcessMessages();
+        const std::vector<std::string> expected = {"SYSTEM EXCEPTION! Processing keyboard event KeyDown",
+                                                   "SYSTEM EXCEPTION! Processing keyboard event KeyUp",
+                                                   "SYSTEM EXCEPTION! WndProcMouse"};
+        std::vector<std::string> seen = g_debugLines;
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        for (const std::string& line : expected)
+            EXPECT_NE(std::find(seen.begin(), seen.end(), line), seen.end()) << line;
+        for (const std::string& line : seen)
+            EXPECT_EQ(line.find("ZeWindowProc"), std::string::npos) << line;
+
+        // A ZeException is dropped with its message without a log line.
+        g_debugLines.clear();
+        thrower->zeException = true;
+        scope.system.PostKey(&window, 'B');
+        scope.system.ProcessMessages();
+        EXPECT_TRUE(g_debugLines.empty());
+    }
+    ZeSetDebugLogFunction(previous);
+    ZeGlobalEventQueue().Run();
+}

@@ -3,6 +3,7 @@
 
 #include "tests/io/ZeCompressTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -57,4 +58,23 @@ TEST(ZeCSVTableFileTest, MissingFileAndUnfinishedEntryRaise)
     ZeWriteTestFile(path, "a,b\n\"abc");
     ExpectZeException([&] { table.LoadFromFile(ZeString::FromUTF8(path)); }, "Unfinished CSV entry.", 0);
     EXPECT_EQ(table.GetRowCount(), 1);
+}
+
+// Running out of memory on an endless line is the reader's own "invalid content" failure.
+TEST(ZeCSVTableFileTest, RunningOutOfMemoryIsInvalidContent)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ze::test::ExitUnderMemoryLimit(
+                    []
+                    {
+                        ze::test::EndlessStream endless('a', "name,value\n\"x\",");
+                        ZeCSVTable table;
+                        table.Read(endless);
+                    },
+                    64LL << 20),
+                testing::ExitedWithCode(0), "");
+#endif
 }

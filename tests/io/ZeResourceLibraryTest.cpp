@@ -9,6 +9,7 @@
 #include "io/ZeZLIBStream.h"
 #include "platform/ZeChildProcess.h"
 #include "tests/io/ZeIoTestSupport.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -644,6 +645,27 @@ TEST(ZeResourceLibraryDamageTest, DamagedHeadersIndexesAndItemsFailCleanly)
             EXPECT_EQ(library.GetEntryCount(), 0);
         }
     }
+}
+
+// A header that announces an index larger than memory allows, followed by bytes without end:
+// running out of memory is the reader's own "invalid content" failure, and nothing is kept.
+TEST(ZeResourceLibraryDamageTest, RunningOutOfMemoryIsInvalidContent)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string header("\0\0\0\0\xFF\xFF\xFF\x7F\0\0\0\0", 12);
+    EXPECT_EXIT(ze::test::ExitUnderMemoryLimit(
+                    [&header]
+                    {
+                        ze::test::EndlessStream endless('\0', header);
+                        ZeResourceLibrary library;
+                        library.LoadFromStream(endless);
+                    },
+                    128LL << 20),
+                testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(ZeResourceLibraryDamageTest, DamagedCompressedEntryFailsWhenRead)

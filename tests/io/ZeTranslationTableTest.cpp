@@ -8,7 +8,10 @@
 #include "io/ZeXMLElement.h"
 #include "tests/io/ZeIoTestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 namespace
 {
@@ -298,4 +301,73 @@ TEST(ZeTranslationGlobals, LanguageLists)
     ZeArray<int32_t> fromTree;
     ZeFrameworkGlobals::GetLanguagesFromXML(tree, fromTree);
     EXPECT_EQ(Listed(fromTree), (std::vector<int32_t>{ZeLanguageCodes::kEnglish, kGerman, kFrench, kItalian}));
+}
+
+namespace
+{
+std::atomic<int> g_tablesMade{0};
+std::atomic<bool> g_firstTableGone{false};
+std::atomic<bool> g_goneWhileTranslating{false};
+std::latch* g_entered = nullptr;
+std::latch* g_release = nullptr;
+
+/// A table whose first instance holds its first translation until the test lets it go, and tells
+/// whether it was destroyed meanwhile.
+class HoldingTable : public ZeTextTranslator
+{
+public:
+    HoldingTable()
+        : m_first(g_tablesMade++ == 0)
+    {
+    }
+    ~HoldingTable() override
+    {
+        if (m_first)
+            g_firstTableGone = true;
+    }
+    ZeString Translate(const ZeString& original, const ZeString&) const override
+    {
+        if (m_first)
+        {
+            g_entered->count_down();
+            g_release->wait();
+            g_goneWhileTranslating = g_firstTableGone.load();
+        }
+        return original;
+    }
+
+private:
+    bool m_first;
+};
+} // namespace
+
+// Replacing the global table while another thread translates with it: the old table lives until
+// that translation is done.
+TEST(ZeTranslationGlobals, ReplacingTheTableWaitsForTranslationsInProgress)
+{
+    GlobalTranslationScope scope;
+    const ZeTranslationHooks saved = ZeFrameworkGlobals::GetTranslationHooks();
+    ZeTranslationHooks hooks = saved;
+    hooks.fromXML = [](ZeXMLElement&, int32_t) -> std::unique_ptr<ZeTextTranslator>
+    { return std::make_unique<HoldingTable>(); };
+    ZeFrameworkGlobals::SetTranslationHooks(hooks);
+    std::latch entered(1), release(1);
+    g_entered = &entered;
+    g_release = &release;
+    g_tablesMade = 0;
+    g_firstTableGone = false;
+    g_goneWhileTranslating = false;
+
+    ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
+    ZeXMLElement tree;
+    globals.LoadTranslationFromXML(tree, kGerman);
+    std::thread translating([&globals] { EXPECT_EQ(U(globals.Translate("Open", "")), "Open"); });
+    entered.wait();
+    globals.LoadTranslationFromXML(tree, kFrench);
+    release.count_down();
+    translating.join();
+    EXPECT_FALSE(g_goneWhileTranslating.load());
+    EXPECT_TRUE(g_firstTableGone.load()); // and gone once the translation ended
+    EXPECT_EQ(U(globals.Translate("Open", "")), "Open");
+    ZeFrameworkGlobals::SetTranslationHooks(saved);
 }

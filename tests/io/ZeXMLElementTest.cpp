@@ -287,6 +287,44 @@ TEST(ZeXMLElementTest, CompareOrdersSubItemsButNotAttributes)
     EXPECT_NE(base.Compare(valueChanged), 0);
 }
 
+// An element that repeats an attribute name (as XML of other programs may): a tree equals itself and
+// its copy, and the n-th value of a name is compared with the n-th value of that name.
+TEST(ZeXMLElementTest, CompareMatchesRepeatedAttributeNamesInTurn)
+{
+    const auto build = [](ZeXMLElement& e, const char* first, const char* second, bool otherFirst)
+    {
+        e.SetName(ZeString("r"));
+        if (otherFirst)
+            e.AppendAttribute(new ZeXMLAttribute(ZeHashedString("z"), ZeVariant(ZeString("0"))));
+        e.AppendAttribute(new ZeXMLAttribute(ZeHashedString("a"), ZeVariant(ZeString::FromLatin1(first))));
+        e.AppendAttribute(new ZeXMLAttribute(ZeHashedString("A"), ZeVariant(ZeString::FromLatin1(second))));
+        if (!otherFirst)
+            e.AppendAttribute(new ZeXMLAttribute(ZeHashedString("z"), ZeVariant(ZeString("0"))));
+        e.AddSubItem(ZeString("k"))->AppendAttribute(new ZeXMLAttribute(ZeHashedString("v"), ZeVariant(1)));
+    };
+    ZeXMLElement tree, copy, reordered, swapped, changed;
+    build(tree, "1", "2", false);
+    build(copy, "1", "2", false);
+    build(reordered, "1", "2", true);
+    build(swapped, "2", "1", false);
+    build(changed, "1", "3", true);
+    EXPECT_EQ(tree.Compare(tree), 0);
+    EXPECT_EQ(tree.Compare(copy), 0);
+    EXPECT_EQ(tree.Compare(reordered), 0);
+    EXPECT_EQ(reordered.Compare(tree), 0);
+    EXPECT_NE(tree.Compare(swapped), 0);
+    EXPECT_NE(tree.Compare(changed), 0);
+    EXPECT_NE(changed.Compare(tree), 0);
+    ZeXMLElement loaded;
+    ZeMemoryStream stream;
+    const char text[] = "<r a=\"1\" a=\"2\"><k/></r>";
+    stream.Write(text, static_cast<int64_t>(sizeof text - 1));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    loaded.LoadXML(stream);
+    ASSERT_EQ(loaded.GetAttributeCount(), 2);
+    EXPECT_EQ(loaded.Compare(loaded), 0);
+}
+
 TEST(ZeXMLElementTest, MergeSetsAttributesAndAppendsCopies)
 {
     ZeXMLElement target(ZeString("t"));

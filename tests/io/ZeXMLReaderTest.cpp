@@ -429,3 +429,43 @@ TEST(ZeXMLReaderTest, LoadedAttributeNamesAreShared)
         EXPECT_FALSE(second->HasAttribute("Gain"));
     }
 }
+
+// Processing instructions other than the XML declaration, as other programs write them, are passed
+// over wherever they stand, whatever they hold; an encoding named in one does not change the text's.
+TEST(ZeXMLReaderTest, ProcessingInstructionsArePassedOverAnywhere)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"before the root", "<?xml version=\"1.0\"?>\n<?pi data?>\n<r v=\"1\"><k/></r>"},
+        {"a style sheet", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n<r v=\"1\"><k/></r>"},
+        {"without a declaration, with no data", "<?pi?><r v=\"1\"><k/></r>"},
+        {"inside elements and after the root",
+         "<r v=\"1\"><?render mode=fast & loud?><k><?x a > b ?></k><?y?></r>\n<?z trailing?>"},
+        {"an encoding in an instruction", "<?meta encoding=\"cp1252\"?>\n<r v=\"1\"><k/></r>"},
+        {"on several lines", "<?pi first line\nsecond line?>\n<r v=\"1\"><k/></r>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement e;
+        Load(e, c.text);
+        EXPECT_EQ(Utf8(e.GetName()), "r");
+        EXPECT_EQ(Attribute(e, "v"), "1");
+        ASSERT_EQ(e.GetSubItemCount(), 1);
+        EXPECT_EQ(Utf8(e.GetFirstSubItem()->GetName()), "k");
+        EXPECT_EQ(e.GetFirstSubItem()->GetSubItemCount(), 0);
+        EXPECT_TRUE(e.GetValue().IsEmpty());
+    }
+    // The declaration still sets the code page of the lines after it.
+    ZeXMLElement latin;
+    Load(latin, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<?pi x?>\n<r v=\"\xE9\"/>");
+    EXPECT_EQ(Attribute(latin, "v"), "\xC3\xA9");
+    // An instruction left open is damaged input.
+    ZeXMLElement open;
+    ZeExpectFailure([&] { Load(open, "<?pi data <r/>"); }, "Invalid file contents. No ending delimiter found.", 256);
+}

@@ -385,3 +385,40 @@ TEST(ZeDrawerOpenGLFrame, AFrameTextureTheDriverRefusesGivesUpTheFrameBuffer)
     window.drawer.EndFrame();
 }
 } // namespace
+
+// Each step of the shared context's set-up that fails names itself in the drawer's error text; the
+// next try, with the step working again, makes the context.
+TEST(ZeDrawerOpenGLSetupTest, EachFailingStepOfTheSharedContextNamesItself)
+{
+    gltest::Window window(8, 8);
+    ZE_REQUIRE_GL(window);
+    struct Case
+    {
+        int32_t step;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ZeSdlGL::kShareLibrary, "Error opening OpenGL library. Simulated failure."},
+        {ZeSdlGL::kShareWindow, "Could not create temporary background window."},
+        {ZeSdlGL::kShareDrawable, "Error creating global device context. Simulated failure."},
+        {ZeSdlGL::kSharePixelFormat, "Error retrieving OpenGL pixel format. Simulated failure."},
+        {ZeSdlGL::kShareContext, "Error creating global OpenGL context. Simulated failure."},
+        {ZeSdlGL::kShareMakeCurrent, "Error initializing global device context. Simulated failure."},
+    };
+    window.drawer.ReleaseContext();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeDrawerOpenGL::ShutdownGlobal();
+        ASSERT_FALSE(ZeSdlGL::HasShareContext());
+        ZeSdlGL::SetShareStepFailureForTests(c.step);
+        ZeDrawerOpenGL drawer;
+        EXPECT_FALSE(drawer.CreateContext(window.id));
+        EXPECT_EQ(drawer.GetErrorText().ToUTF8(), c.text);
+        EXPECT_FALSE(ZeSdlGL::HasShareContext());
+        ZeSdlGL::SetShareStepFailureForTests(ZeSdlGL::kShareDone);
+        EXPECT_TRUE(drawer.CreateContext(window.id)) << drawer.GetErrorText().ToUTF8();
+        EXPECT_TRUE(drawer.GetErrorText().IsEmpty());
+        drawer.ReleaseContext();
+    }
+}

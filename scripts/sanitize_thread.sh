@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the test programs whose tests run several threads with ThreadSanitizer (gcc) into
+# build-tsan/ (or $ZE_TSAN_DIR) and runs their tests. Not part of CI: a slower, deeper check to run
+# by hand. Extra arguments go to ctest; ZE_TSAN_TESTS replaces the regular expression of the tests.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ZE_TSAN_DIR:-$root/build-tsan}"
+jobs="${ZE_JOBS:-$(nproc)}"
+# The tests that start threads or hand work to other threads: control invalidation and painting,
+# message loops, the GUI manager, locks, events, thread pools, translations and the audio queues.
+tests="${ZE_TSAN_TESTS:-PaintTree|MessageLoop|ZeWindows|Lock|Event|Thread|Pool|Translation|Queue|Semaphore}"
+programs=(ze_core_tests ze_io_tests ze_gui_tests ze_platform_tests)
+
+bash "$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZE_BUILD_BENCH=OFF -DZE_HEADER_CHECK=OFF \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
+cd "$build"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
+ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$tests" -LE e2e "$@"
