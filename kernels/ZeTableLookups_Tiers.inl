@@ -63,6 +63,13 @@ ZE_LANE_INLINE int32_t Wrap(int32_t n, int32_t k, int32_t mask) noexcept
     return static_cast<int32_t>((static_cast<uint32_t>(n) + static_cast<uint32_t>(k)) & static_cast<uint32_t>(mask));
 }
 
+/// The same for every lane.
+ZE_LANE_INLINE Int32x8 Wrap(Int32x8 n, int32_t k, int32_t mask) noexcept
+{
+    typedef uint32_t UInt32x8 __attribute__((vector_size(32)));
+    return (Int32x8)(((UInt32x8)n + static_cast<uint32_t>(k)) & static_cast<uint32_t>(mask));
+}
+
 /// Linear interpolation at fraction t: fma(b - a, t, a). Lanes and scalars alike.
 template <class V>
 ZE_LANE_INLINE V Linear(V a, V b, V t) noexcept
@@ -117,11 +124,11 @@ void Lookup(const float* table, int32_t size, bool guarded, Out* out, const floa
         else
         {
             p1 = Gather(table, n & mask);
-            p2 = Gather(table, (n + 1) & mask);
+            p2 = Gather(table, Wrap(n, 1, mask));
             if constexpr (kCubic)
             {
-                p0 = Gather(table, (n - 1) & mask);
-                p3 = Gather(table, (n + 2) & mask);
+                p0 = Gather(table, Wrap(n, -1, mask));
+                p3 = Gather(table, Wrap(n, 2, mask));
             }
         }
         Vec<float> r;
