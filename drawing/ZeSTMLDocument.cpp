@@ -172,6 +172,18 @@ std::string SizeText(const ZeSTMLSize& size)
 }
 
 constexpr int32_t kMaxReplayDepth = 64;
+/// The most tags one parse replays from tag sets in all: sets that replay one another several
+/// times each would otherwise multiply a short text into more tags than any memory holds.
+constexpr int64_t kMaxReplayedTags = 100000;
+/// The deepest nesting of rows (tables and list items) a text may have: the layout walks them
+/// recursively, like the XML reader limits the depth of its elements.
+constexpr size_t kMaxTableDepth = 256;
+
+[[noreturn]] void ThrowInvalidText(const char* detail)
+{
+    throw ZeException(ZeString(), ZeString("Invalid file contents. ").Append(ZeString::FromUTF8(detail)),
+                      ZeErrorCode::InvalidContent);
+}
 } // namespace
 
 // ---- Sizes ---------------------------------------------------------------------------------------
@@ -499,6 +511,7 @@ void ZeSTMLDocument::ResetParser()
     m_recording = nullptr;
     m_tagSets.clear();
     m_replaying.clear();
+    m_replayedTags = 0;
 }
 
 void ZeSTMLDocument::Parse(const ZeString& text)
@@ -638,6 +651,8 @@ void ZeSTMLDocument::OpenListItem(const Attributes& attributes)
 {
     if (m_container == nullptr)
         return;
+    if (m_tables.size() >= kMaxTableDepth)
+        ThrowInvalidText("The tables are nested too deeply.");
     int32_t size = 2;
     ReadDecimal(attributes, "size", size);
     auto row = std::make_unique<ZeSTMLRow>();
@@ -716,6 +731,9 @@ void ZeSTMLDocument::Replay(const ZeString& name, bool closing)
         m_replaying.push_back(set);
         // The tag list is copied: a replayed "tagset" may add sets (and so move the list).
         const std::vector<ZeSTMLTagSet::Tag> tags = set->tags;
+        m_replayedTags += static_cast<int64_t>(tags.size());
+        if (m_replayedTags > kMaxReplayedTags)
+            ThrowInvalidText("The tag sets replay too many tags.");
         if (!closing)
         {
             for (const ZeSTMLTagSet::Tag& tag : tags)
@@ -876,6 +894,8 @@ bool ZeSTMLDocument::OnTag(const ZeString& name, const Attributes& attributes, b
             CloseRow();
         else if (m_container != nullptr)
         {
+            if (m_tables.size() >= kMaxTableDepth)
+                ThrowInvalidText("The tables are nested too deeply.");
             auto row = std::make_unique<ZeSTMLRow>();
             ReadRowAttributes(*row, attributes);
             m_tables.push_back(row.get());

@@ -317,7 +317,9 @@ struct ZeSTMLTagSet
 /// live for one parse. Malformed markup throws the XML reader's ZeException ("Invalid file
 /// contents. ..."), keeping the blocks built before it; a tag set that replays itself, directly
 /// or through others, throws "Invalid file contents. The tag set '{0}' replays itself." (code
-/// 256). A closing "li" without an open row throws "Index out of range.". GUI thread.
+/// 256); so do more than 100,000 tags replayed from tag sets in one parse ("... The tag sets
+/// replay too many tags.") and rows nested more than 256 deep ("... The tables are nested too
+/// deeply."). A closing "li" without an open row throws "Index out of range.". GUI thread.
 class ZeSTMLDocument final : public ZeSTMLBlockList, private ZeXMLHandler
 {
 public:
@@ -414,4 +416,5 @@ private:
     ZeSTMLTagSet* m_recording = nullptr;
     std::vector<std::unique_ptr<ZeSTMLTagSet>> m_tagSets;
     std::vector<const ZeSTMLTagSet*> m_replaying;
+    int64_t m_replayedTags = 0;
 };

@@ -71,10 +71,20 @@ int32_t Percent(int32_t size, int32_t value)
     return static_cast<int32_t>(static_cast<int64_t>(value) * size / 100);
 }
 
-// Pixels of a width request (mode 2 the metric, else the scaled value).
+// The longest a requested length may be: far beyond any window, and small enough that the sums
+// of a row's lengths and frames cannot overflow.
+constexpr int32_t kMaxRequestPixels = 1 << 24;
+
+// Pixels of a width request (mode 2 the metric, else the scaled value), within kMaxRequestPixels.
 int32_t RequestPixels(ZeDrawer& drawer, const ZeSTMLSize& size, bool vertical)
 {
-    return size.GetLength(drawer, vertical);
+    return std::clamp(size.GetLength(drawer, vertical), -kMaxRequestPixels, kMaxRequestPixels);
+}
+
+// a + b, held at the int range instead of overflowing.
+int32_t SaturatedSum(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
 }
 
 // The glyph source over a paragraph's runs: characters in the run's font, items as objects. Each
@@ -613,13 +623,15 @@ int32_t ZeSTMLRow::MeasureFixedCells(ZeSTMLPaintContext& context)
     for (size_t k = 0; k < children.size(); ++k)
     {
         ZeSTMLCell& cell = CellAt(k);
-        const int32_t frame = 2 * drawer.ScaleX(cell.padding) + 2 * drawer.ScaleX(cell.border);
+        const int32_t frame = static_cast<int32_t>(std::clamp<int64_t>(
+            2 * static_cast<int64_t>(drawer.ScaleX(cell.padding)) + 2 * static_cast<int64_t>(drawer.ScaleX(cell.border)),
+            -kMaxRequestPixels, kMaxRequestPixels));
         if (cell.autoSize != 0)
         {
             int32_t widest = 0;
             cell.GetHeightForWidth(context, INT32_MAX / 2, widest);
-            cell.laidOutWidth = widest + frame;
-            fixed += cell.laidOutWidth;
+            cell.laidOutWidth = SaturatedSum(widest, frame);
+            fixed = SaturatedSum(fixed, cell.laidOutWidth);
         }
         else if (cell.widthRequest.mode == 1)
         {
@@ -631,7 +643,7 @@ int32_t ZeSTMLRow::MeasureFixedCells(ZeSTMLPaintContext& context)
         else
         {
             cell.laidOutWidth = RequestPixels(drawer, cell.widthRequest, false) + frame;
-            fixed += cell.laidOutWidth;
+            fixed = SaturatedSum(fixed, cell.laidOutWidth);
         }
     }
     int32_t rest = 100 - percentSum;

@@ -396,45 +396,66 @@ void ZeEnvelope::SwapAxes() noexcept
 
 // ---- Clean-up -------------------------------------------------------------------------------------
 
+// Each clean-up decides point by point against the last point it keeps, then drops the others in
+// one pass: the same points go as when they were removed one at a time, in linear time.
+
+void ZeEnvelope::DropPoints(const std::vector<uint8_t>& drop)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_points.Count(); ++i)
+    {
+        if (drop[static_cast<size_t>(i)] != 0)
+            delete m_points[i];
+        else
+            m_points[kept++] = m_points[i];
+    }
+    // The slots behind the kept points hold pointers already moved or deleted.
+    m_points.Truncate(kept, true);
+}
+
 void ZeEnvelope::RemoveDuplicatePoints()
 {
-    for (int32_t i = 1; i < GetPointCount();)
+    std::vector<uint8_t> drop(static_cast<size_t>(GetPointCount()), 0);
+    for (int32_t i = 1, last = 0; i < GetPointCount(); ++i)
     {
-        const ZeEnvelopePoint& a = GetPoint(i - 1);
+        const ZeEnvelopePoint& a = GetPoint(last);
         const ZeEnvelopePoint& b = GetPoint(i);
         if (Near(a.x, b.x) && Near(a.y, b.y))
-            RemovePoint(i);
+            drop[static_cast<size_t>(i)] = 1;
         else
-            ++i;
+            last = i;
     }
+    DropPoints(drop);
 }
 
 void ZeEnvelope::RemovePointsOutOfRange()
 {
-    for (int32_t i = 0; i < GetPointCount();)
+    std::vector<uint8_t> drop(static_cast<size_t>(GetPointCount()), 0);
+    for (int32_t i = 0; i < GetPointCount(); ++i)
     {
         const ZeEnvelopePoint& p = GetPoint(i);
-        if (p.x < minX - 1e-10 || p.x > maxX + 1e-10 || p.y < minY - 1e-10 || p.y > maxY + 1e-10)
-            RemovePoint(i);
-        else
-            ++i;
+        drop[static_cast<size_t>(i)] =
+            p.x < minX - 1e-10 || p.x > maxX + 1e-10 || p.y < minY - 1e-10 || p.y > maxY + 1e-10;
     }
+    DropPoints(drop);
 }
 
 void ZeEnvelope::RemoveRedundantPoints()
 {
-    for (int32_t i = 1; i < GetPointCount() - 1;)
+    std::vector<uint8_t> drop(static_cast<size_t>(GetPointCount()), 0);
+    for (int32_t i = 1, last = 0; i < GetPointCount() - 1; ++i)
     {
-        const ZeEnvelopePoint& a = GetPoint(i - 1);
+        const ZeEnvelopePoint& a = GetPoint(last);
         const ZeEnvelopePoint& p = GetPoint(i);
         const ZeEnvelopePoint& b = GetPoint(i + 1);
         const double dx = b.x - a.x;
         const double line = std::abs(dx) < 1e-300 ? a.y : a.y + (b.y - a.y) * (p.x - a.x) / dx;
         if (std::abs(p.y - line) < 1e-5)
-            RemovePoint(i);
+            drop[static_cast<size_t>(i)] = 1;
         else
-            ++i;
+            last = i;
     }
+    DropPoints(drop);
 }
 
 int32_t ZeEnvelope::GetSelectedCount() const noexcept

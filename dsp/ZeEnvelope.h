@@ -6,6 +6,7 @@
 #include "core/ZeString.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZeLock;
 struct ZeStoreContext;
@@ -185,6 +186,9 @@ private:
     static int32_t DrawChangeCounter() noexcept;
     void StoreFullForm(ZeStoreContext& context);
     void RemoveRepeatedPoints();
+    /// Deletes the points whose entry in drop is nonzero, keeping the order of the others, in one
+    /// pass (removing them one at a time would move the rest once per point).
+    void DropPoints(const std::vector<uint8_t>& drop);
 
     ZeArray<ZeEnvelopePoint*> m_points;
 };

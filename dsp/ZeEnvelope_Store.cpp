@@ -291,18 +291,19 @@ void ZeEnvelope::StoreFullForm(ZeStoreContext& context)
 
 void ZeEnvelope::RemoveRepeatedPoints()
 {
+    // A point that repeats the last one kept goes; the rest move down once, in one pass.
     constexpr uint8_t identity = ZeEnvelopePoint::fixed | ZeEnvelopePoint::permanent;
-    for (int32_t i = 0; i + 1 < GetPointCount(); ++i)
+    std::vector<uint8_t> drop(static_cast<size_t>(GetPointCount()), 0);
+    for (int32_t i = 1, last = 0; i < GetPointCount(); ++i)
     {
-        while (i + 1 < GetPointCount())
-        {
-            const ZeEnvelopePoint& a = GetPoint(i);
-            const ZeEnvelopePoint& b = GetPoint(i + 1);
-            if (Differs(a.x, b.x) || Differs(a.y, b.y) || (a.flags & identity) != (b.flags & identity))
-                break;
-            RemovePoint(i + 1);
-        }
+        const ZeEnvelopePoint& a = GetPoint(last);
+        const ZeEnvelopePoint& b = GetPoint(i);
+        if (Differs(a.x, b.x) || Differs(a.y, b.y) || (a.flags & identity) != (b.flags & identity))
+            last = i;
+        else
+            drop[static_cast<size_t>(i)] = 1;
     }
+    DropPoints(drop);
 }
 
 void ZeEnvelope::LoadFromText(const ZeString& text)

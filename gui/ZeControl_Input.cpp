@@ -318,7 +318,11 @@ void ZeControl::UpdateMouseState(ZeControlMessage& message)
     case ZeControlMessage::MiddleDown:
         SetFocus();
         SetCapture();
-        (message.code == ZeControlMessage::RightDown ? flags.rightPressed : flags.middlePressed) = true;
+        // Not a conditional choosing the bit-field to assign: clang cannot compile that.
+        if (message.code == ZeControlMessage::RightDown)
+            flags.rightPressed = true;
+        else
+            flags.middlePressed = true;
         RepaintRule(this);
         break;
     case ZeControlMessage::LeftDoubleClick:
@@ -330,7 +334,11 @@ void ZeControl::UpdateMouseState(ZeControlMessage& message)
     case ZeControlMessage::RightDoubleClick:
     case ZeControlMessage::MiddleDoubleClick:
         SetCapture();
-        (message.code == ZeControlMessage::RightDoubleClick ? flags.rightPressed : flags.middlePressed) = true;
+        // Not a conditional choosing the bit-field to assign: clang cannot compile that.
+        if (message.code == ZeControlMessage::RightDoubleClick)
+            flags.rightPressed = true;
+        else
+            flags.middlePressed = true;
         RepaintRule(this);
         break;
     case 11:
@@ -379,9 +387,12 @@ int32_t ZeControl::FireMouseEvents(const ZeControlMessage& message, int32_t answ
     case ZeControlMessage::MiddleUp:
     {
         const int32_t code = message.code;
-        (code == ZeControlMessage::LeftUp    ? flags.leftPressed
-         : code == ZeControlMessage::RightUp ? flags.rightPressed
-                                             : flags.middlePressed) = false;
+        if (code == ZeControlMessage::LeftUp)
+            flags.leftPressed = false;
+        else if (code == ZeControlMessage::RightUp)
+            flags.rightPressed = false;
+        else
+            flags.middlePressed = false;
         ReleaseCapture();
         RepaintRule(this);
         if (inside)

@@ -106,6 +106,8 @@ ZeHTTPClient::ZeHTTPClient()
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A transfer that stalls is ended long before the whole-transfer time-out.
+    SetLowSpeedLimit(kDefaultLowSpeedBytes, kDefaultLowSpeedSeconds);
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 0L);
     curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
@@ -150,6 +152,14 @@ void ZeHTTPClient::SetTimeouts(int32_t connectMilliseconds, int32_t totalMillise
 {
     curl_easy_setopt(Handle(m_curl), CURLOPT_CONNECTTIMEOUT_MS, long(connectMilliseconds));
     curl_easy_setopt(Handle(m_curl), CURLOPT_TIMEOUT_MS, long(totalMilliseconds));
+    m_totalTimeoutMilliseconds = totalMilliseconds;
+}
+
+void ZeHTTPClient::SetLowSpeedLimit(int32_t bytesPerSecond, int32_t seconds)
+{
+    curl_easy_setopt(Handle(m_curl), CURLOPT_LOW_SPEED_LIMIT, long(std::max(bytesPerSecond, 0)));
+    curl_easy_setopt(Handle(m_curl), CURLOPT_LOW_SPEED_TIME, long(std::max(seconds, 0)));
+    m_lowSpeedSeconds = std::max(seconds, 0);
 }
 
 // ---- Request preparation -----------------------------------------------------------------------
@@ -297,7 +307,14 @@ bool ZeHTTPClient::Execute(int32_t redirectLimit)
         m_response.Seek(0, ZeSeekOrigin::Begin);
         if (m_downloading)
             RestartDownload();
+        // A retry after a time-out gets no more than the low-speed window in all: a server that
+        // stalled once is not waited for a second whole time-out.
+        const bool timedOut = result == CURLE_OPERATION_TIMEDOUT;
+        if (timedOut && m_lowSpeedSeconds > 0 && int64_t(m_lowSpeedSeconds) * 1000 < m_totalTimeoutMilliseconds)
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_lowSpeedSeconds) * 1000L);
         result = PerformOnce();
+        if (timedOut)
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_totalTimeoutMilliseconds));
     }
 
     if (result == CURLE_OK)
@@ -534,6 +551,11 @@ void ZeHTTPClient::FinishDownload()
         WriteVerifiedChunk(m_pending.data(), int64_t(m_pending.size()));
         m_pending.clear();
     }
+    // A body that ended early leaves expected chunks unmatched: that download is not complete,
+    // whatever the server's status said.
+    const uint64_t verifiedChunks = (m_verified.load() + kDownloadChunkSize - 1) / kDownloadChunkSize;
+    if (verifiedChunks < uint64_t(m_digests.Count()))
+        Fail("MD5 mismatch detected after retries.");
     if (m_file)
     {
         m_file->Close();

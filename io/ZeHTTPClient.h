@@ -73,6 +73,10 @@ public:
     static constexpr uint32_t kDownloadChunkSize = 1048576;
     /// The default cap of a response kept in memory.
     static constexpr int64_t kDefaultMaxResponseSize = int64_t(64) << 20;
+    /// The default low-speed limit: a transfer under this many bytes a second...
+    static constexpr int32_t kDefaultLowSpeedBytes = 1;
+    /// ...for this many seconds in a row is ended.
+    static constexpr int32_t kDefaultLowSpeedSeconds = 30;
 
     /// Raises "Failed to initialize libcurl" when libcurl gives no easy handle.
     ZeHTTPClient();
@@ -129,6 +133,10 @@ public:
     void SetCertificateAuthorities(const ZeString& path);
     /// Connect and whole-transfer time-outs in milliseconds (defaults 30 s and 600 s).
     void SetTimeouts(int32_t connectMilliseconds, int32_t totalMilliseconds);
+    /// A transfer slower than bytesPerSecond for seconds in a row ends as timed out (defaults:
+    /// under 1 byte/s for 30 s); 0 seconds switches the check off. The one retry after a time-out
+    /// is itself limited to that many seconds.
+    void SetLowSpeedLimit(int32_t bytesPerSecond, int32_t seconds);
     /// The most bytes a response kept in memory may have; a longer one stops the transfer.
     void SetMaxResponseSize(int64_t bytes) noexcept { m_maxResponseSize = bytes; }
     /// Applies the TLS settings of the constructor again.
@@ -190,6 +198,8 @@ private:
     std::string m_postBytes;
     std::string m_caPath;
     uint16_t m_port = 443;
+    int64_t m_totalTimeoutMilliseconds = 600000;
+    int32_t m_lowSpeedSeconds = kDefaultLowSpeedSeconds;
     int32_t m_statusCode = -1;
     int32_t m_requestKind = 0;
 

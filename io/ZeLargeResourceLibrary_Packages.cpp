@@ -7,10 +7,12 @@
 #include "core/ZeModule.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeLargeResourceLibrary.h"
+#include "io/ZeResourceLibrary_Internal.h"
 #include "platform/ZeClock.h"
 #include "platform/ZeDirectory.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -53,47 +55,14 @@ ZeString ContainedPath(ZeXMLElement& item)
     return path;
 }
 
-/// Where the items of a package are written: the target folder as the file system resolves it, so
-/// that a link already inside the target cannot carry an item out of it.
-class ConfinedTarget
+/// folder/relative (relative checked by ContainedPath) once every part of it that exists already is
+/// known to lie inside the folder; parts that do not exist yet will be made inside.
+ZeString Join(const ze::detail::ConfinedFolder& folder, const ZeString& relative)
 {
-public:
-    explicit ConfinedTarget(const ZeString& target)
-        : m_target(target)
-    {
-        ZeFile::CreatePath(target);
-        m_resolved = ZeDirectory::CanonicalPath(target.ToUTF8());
-    }
-
-    /// target/relative (relative checked by ContainedPath) after checking that every part of it that
-    /// already exists resolves inside the target; parts that do not exist yet will be made inside.
-    ZeString Join(const ZeString& relative) const
-    {
-        const ZeString full = ZeFile::CombinePath(m_target, relative);
-        if (m_resolved.empty())
-            return full;
-        int32_t end = 0;
-        while (end < relative.Length())
-        {
-            end = relative.FindChar(u'/', end + 1);
-            if (end < 0)
-                end = relative.Length();
-            const ZeString part = ZeFile::CombinePath(m_target, relative.Mid(0, end));
-            const std::string resolved = ZeDirectory::CanonicalPath(part.ToUTF8());
-            if (resolved.empty())
-                break;
-            if (resolved != m_resolved &&
-                (resolved.size() <= m_resolved.size() || resolved.compare(0, m_resolved.size(), m_resolved) != 0 ||
-                 (m_resolved != "/" && resolved[m_resolved.size()] != '/')))
-                ThrowLeavesFolder(relative);
-        }
-        return full;
-    }
-
-private:
-    ZeString m_target;
-    std::string m_resolved;
-};
+    if (!folder.Contains(relative))
+        ThrowLeavesFolder(relative);
+    return ZeFile::CombinePath(folder.GetFolder(), relative);
+}
 
 /// Copies an entry into a file in pieces of kCopyPiece bytes (the file replaced safely on Close);
 /// each piece read is reported to progress. Returns the bytes written.
@@ -125,7 +94,8 @@ int64_t ParseDecimal(const ZeString& text)
     uint64_t value = 0;
     for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i)
         value = value * 10 + static_cast<uint64_t>(text[i] - u'0');
-    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    // Negated as an unsigned value: "-9223372036854775808" is INT64_MIN, not an overflow.
+    return static_cast<int64_t>(negative ? 0 - value : value);
 }
 
 int64_t AttributeNumber(const ZeXMLElement& element, const char* name)
@@ -226,25 +196,25 @@ void ZeLargeResourceLibrary::ExtractAll(const ZeString& target, ZeXMLElement* el
         if (IsNamed(*walk.GetCurrent(), "dir") || IsNamed(*walk.GetCurrent(), "file"))
             ContainedPath(*walk.GetCurrent());
 
-    const ConfinedTarget confined(target);
+    const ze::detail::ConfinedFolder confined(target);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyPiece]);
     for (ZeXMLTreeIterator walk(root); walk.Next();)
     {
         ZeXMLElement& item = *walk.GetCurrent();
         if (IsNamed(item, "dir"))
         {
-            ZeFile::CreatePath(confined.Join(ContainedPath(item)));
+            ZeFile::CreatePath(Join(confined, ContainedPath(item)));
             continue;
         }
         if (!IsNamed(item, "file"))
             continue;
         const ZeString relative = ContainedPath(item);
         const ZeString folder = ZeFile::GetDirectory(ZeFile::CombinePath(target, relative));
-        confined.Join(relative);
+        Join(confined, relative);
         if (!folder.IsEmpty())
             ZeFile::CreatePath(folder);
         std::unique_ptr<ZeLargeResourceStream> entry = OpenEntry(item);
-        CopyEntry(*entry, confined.Join(relative), buffer.get(), [](int64_t) {});
+        CopyEntry(*entry, Join(confined, relative), buffer.get(), [](int64_t) {});
     }
 }
 
@@ -286,7 +256,12 @@ void ZeLargeResourceLibrary::Install(const ZeString& target, ZeInstallProgress* 
         int64_t total = 0;
         for (ZeXMLElement* item = root.GetFirstSubItem(); item; item = item->GetNext())
             if (IsNamed(*item, "file"))
-                total += AttributeNumber(*item, "filesize");
+            {
+                // Declared sizes are the package's word: their sum saturates instead of overflowing.
+                const int64_t size = AttributeNumber(*item, "filesize");
+                if (__builtin_add_overflow(total, size, &total))
+                    total = size > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+            }
         const int64_t range = std::max<int64_t>(1, total);
         progress->SetStatus(ZeString(), true);
         if (dialog)
@@ -298,13 +273,13 @@ void ZeLargeResourceLibrary::Install(const ZeString& target, ZeInstallProgress* 
             bar->SetProgressRange(range);
     }
 
-    const ConfinedTarget confined(target);
+    const ze::detail::ConfinedFolder confined(target);
     for (ZeXMLElement* item = root.GetFirstSubItem(); item; item = item->GetNext())
     {
         if (!IsNamed(*item, "dir"))
             continue;
         const ZeString relative = ContainedPath(*item);
-        ZeFile::CreatePath(confined.Join(relative));
+        ZeFile::CreatePath(Join(confined, relative));
         if (log)
             AppendLogItem(*log, "dir", item->GetRequiredAttribute(ZeHashedString("path")).ToString());
     }
@@ -324,7 +299,7 @@ void ZeLargeResourceLibrary::Install(const ZeString& target, ZeInstallProgress* 
             dialog->SetText(status, false);
 
         const ZeString relative = ContainedPath(*item);
-        const ZeString full = confined.Join(relative);
+        const ZeString full = Join(confined, relative);
         const ZeString folder = ZeFile::GetDirectory(full);
         if (log)
         {

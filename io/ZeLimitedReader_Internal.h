@@ -7,8 +7,20 @@
 
 #include <cstdint>
 
+class ZeMemoryBlock;
+
 namespace ze::detail
 {
+
+/// "Invalid file contents. The compressed tree is too large.", the refusal of a stored tree that
+/// inflates past its cap.
+extern const char kCompressedTreeTooLarge[];
+
+/// Inflates the zlib stream at stream's position whole into data, whose first size bytes are then
+/// the inflated bytes. More than limit bytes throw kCompressedTreeTooLarge (code 256) at once, as
+/// does running out of memory on the way. False, without throwing, when the data turns out not to
+/// be a zlib stream.
+bool InflateStoredTree(ZeStream& stream, int64_t limit, ZeMemoryBlock& data, int64_t& size);
 
 /// Reads through another stream (borrowed) and throws ZeException tooLargeMessage (code 256) once
 /// more than limit bytes have come through: keeps a reader of compressed data from inflating

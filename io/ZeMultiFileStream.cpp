@@ -64,7 +64,8 @@ int64_t ParseDecimal(const ZeString& text)
     uint64_t value = 0;
     for (; i < units.size() && units[i] >= u'0' && units[i] <= u'9'; ++i)
         value = value * 10 + static_cast<uint64_t>(units[i] - u'0');
-    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    // Negated as an unsigned value: "-9223372036854775808" is INT64_MIN, not an overflow.
+    return static_cast<int64_t>(negative ? 0 - value : value);
 }
 
 ZeString DecimalText(int64_t value)

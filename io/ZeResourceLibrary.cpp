@@ -8,6 +8,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeResourceLibrary_Internal.h"
+#include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"
 
 #include <algorithm>
@@ -138,6 +139,38 @@ StoredFileKind ClassifyStoredFile(const ZeString& path, const ZeString& folder)
     if (!inside)
         return StoredFileKind::Outside;
     return ZeFileSystem::IsRegularFile(file) ? StoredFileKind::Regular : StoredFileKind::NotRegular;
+}
+
+ConfinedFolder::ConfinedFolder(const ZeString& folder)
+    : m_folder(folder)
+{
+    ZeFile::CreatePath(folder);
+    m_resolved = ZeDirectory::CanonicalPath(folder.ToUTF8());
+}
+
+bool ConfinedFolder::Contains(const ZeString& relative) const
+{
+    if (m_resolved.empty())
+        return true;
+    int32_t end = 0;
+    while (end < relative.Length())
+    {
+        end = relative.FindChar(u'/', end + 1);
+        if (end < 0)
+            end = relative.Length();
+        const std::string part = ZeFile::CombinePath(m_folder, relative.Mid(0, end)).ToUTF8();
+        const std::string resolved = ZeDirectory::CanonicalPath(part);
+        if (resolved.empty())
+        {
+            ZeFileStatus status;
+            return !(ZeDirectory::GetStatus(part, status, false) == 0 && status.isLink);
+        }
+        if (resolved != m_resolved &&
+            (resolved.size() <= m_resolved.size() || resolved.compare(0, m_resolved.size(), m_resolved) != 0 ||
+             (m_resolved != "/" && resolved[m_resolved.size()] != '/')))
+            return false;
+    }
+    return true;
 }
 
 bool IsResourceItemName(const ZeString& name) noexcept

@@ -4,6 +4,7 @@
 #include "core/ZeString.h"
 
 #include <cstdint>
+#include <string>
 
 class ZeMemoryStream;
 class ZeStream;
@@ -40,6 +41,24 @@ enum class StoredFileKind
 /// Where path (a name from stored data joined to folder) really lies: a link inside the folder
 /// that points elsewhere makes it Outside, whatever the name's text says.
 StoredFileKind ClassifyStoredFile(const ZeString& path, const ZeString& folder);
+
+/// A folder into which names from stored data are written, as the file system resolves it, so
+/// that a link already inside the folder cannot carry a written file out of it. One thread.
+class ConfinedFolder
+{
+public:
+    /// Creates folder when it is missing (the file service's failure passes through).
+    explicit ConfinedFolder(const ZeString& folder);
+    /// True when every part of folder/relative that exists already resolves, links followed, to
+    /// the folder or inside it, and no part is a link to nothing (writing through it would make
+    /// its target wherever it points). relative must have passed IsNameInsideFolder.
+    bool Contains(const ZeString& relative) const;
+    const ZeString& GetFolder() const noexcept { return m_folder; }
+
+private:
+    ZeString m_folder;
+    std::string m_resolved;
+};
 
 /// True for an element name that begins with "resource", ignoring case.
 bool IsResourceItemName(const ZeString& name) noexcept;

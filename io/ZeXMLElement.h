@@ -383,8 +383,10 @@ public:
     /// (code 256) for an empty stream, and code 256 for data that no form accepts: the refusing
     /// reader's message when the data opens like ZBL or XML text, else "Invalid file contents. The
     /// data is not an element tree in a known form.". The element then keeps what the last
-    /// attempt built (its name may stay).
-    void LoadFromStream(ZeStream& stream);
+    /// attempt built (its name may stay). Compressed data is inflated once, at most maxInflated
+    /// bytes: more is refused at once with "Invalid file contents. The compressed tree is too
+    /// large." (code 256).
+    void LoadFromStream(ZeStream& stream, int64_t maxInflated = kMaxInflatedSize);
     /// Opens path for reading and runs LoadFromStream; the file is closed in every case. A file
     /// that cannot be opened throws the file stream's failure (code 257) before anything is read.
     void LoadFromFile(const ZeString& path);

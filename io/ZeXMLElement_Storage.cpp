@@ -5,7 +5,9 @@
 // BASE64 text of one of these. Loading tries the forms in that order; saving writes ZBL (or XML
 // text while ZBL is disabled), compressed on request.
 #include "core/ZeException.h"
+#include "core/ZeMemoryBlock.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeZLIBStream.h"
@@ -83,7 +85,7 @@ bool ZeXMLElement::GetDisableZBL() noexcept
 
 // ---- Loading --------------------------------------------------------------------------------------
 
-void ZeXMLElement::LoadFromStream(ZeStream& stream)
+void ZeXMLElement::LoadFromStream(ZeStream& stream, int64_t maxInflated)
 {
     const int64_t position = PositionOrZero(stream);
     // The first bytes tell which attempts cannot succeed: those are not made (an attempt that
@@ -113,15 +115,50 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream)
                                            ((head[0] << 8) | head[1]) % 31 == 0);
     const bool zblMagic = got == 4 && std::memcmp(head, kZBLMagic, 4) == 0;
 
+    // Compressed data is inflated once, for every attempt: a tree that inflates past the cap is
+    // refused right there, not inflated again by each form's reader in turn.
+    bool inflatedTried = false;
+    if (zlibHeader && !readFailed)
+    {
+        ZeMemoryBlock held;
+        int64_t size = 0;
+        inflatedTried = ze::detail::InflateStoredTree(stream, maxInflated, held, size);
+        if (inflatedTried)
+        {
+            ZeMemoryStream inflated;
+            inflated.AttachBuffer(held.GetData(), size);
+            try
+            {
+                LoadZBL(inflated);
+                return;
+            }
+            catch (const ZeException&)
+            {
+            }
+            inflated.Seek(0, ZeSeekOrigin::Begin);
+            try
+            {
+                LoadXML(inflated);
+                return;
+            }
+            catch (const ZeException&)
+            {
+            }
+        }
+        stream.Seek(position, ZeSeekOrigin::Begin);
+    }
+    // Data that inflated is not inflated again below; what did not inflate is read as before.
+    const bool compressedAttempts = zlibHeader && !inflatedTried;
+
     // Only the messages of the failed attempts are kept, and only once an attempt has failed: a
     // load that succeeds makes no text for them.
     ZeString zblFailure;
     bool zblTried = false;
-    if (zlibHeader || zblMagic)
+    if (compressedAttempts || zblMagic)
     {
         try
         {
-            zlibHeader ? LoadZBLCompressed(stream) : LoadZBL(stream);
+            compressedAttempts ? LoadZBLCompressed(stream) : LoadZBL(stream);
             return;
         }
         catch (const ZeException& e)
@@ -134,7 +171,7 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream)
     ZeString xmlFailure;
     try
     {
-        zlibHeader ? LoadXMLCompressed(stream) : LoadXML(stream);
+        compressedAttempts ? LoadXMLCompressed(stream) : LoadXML(stream);
         return;
     }
     catch (const ZeException& e)
@@ -151,7 +188,7 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream)
         ZeMemoryStream decoded;
         ZeStream::WriteBase64Text(decoded, line, false);
         decoded.Seek(0, ZeSeekOrigin::Begin);
-        LoadFromStream(decoded);
+        LoadFromStream(decoded, maxInflated);
         return;
     }
 

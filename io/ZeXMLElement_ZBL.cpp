@@ -746,6 +746,30 @@ void LoadZBLBody(ZeXMLElement& element, ZeStream& stream, int64_t limit, const Z
 }
 } // namespace
 
+const char ze::detail::kCompressedTreeTooLarge[] = "Invalid file contents. The compressed tree is too large.";
+
+bool ze::detail::InflateStoredTree(ZeStream& stream, int64_t limit, ZeMemoryBlock& data, int64_t& size)
+{
+    const ZeString tooLarge(kCompressedTreeTooLarge);
+    try
+    {
+        ZeZLIBStream zlib;
+        zlib.Open(&stream, false, 100);
+        ReadRemainder(zlib, limit, tooLarge, data, size);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        ThrowDamaged(tooLarge);
+    }
+    catch (const ZeException& e)
+    {
+        if (e.GetMessage() == tooLarge)
+            throw;
+    }
+    return false;
+}
+
 void ZeXMLElement::LoadZBL(ZeStream& stream)
 {
     Clear();
@@ -770,7 +794,7 @@ void ZeXMLElement::LoadZBLCompressed(ZeStream& stream, int64_t maxInflated)
         zlib.Open(&stream, false, 100);
         // Far beyond any tree the framework stores by default, and small enough that damaged or
         // hostile data cannot exhaust memory.
-        const ZeString tooLarge("Invalid file contents. The compressed tree is too large.");
+        const ZeString tooLarge(ze::detail::kCompressedTreeTooLarge);
         ze::detail::LimitedReader limited(zlib, maxInflated, tooLarge);
         Clear();
         ReadMagic(limited);

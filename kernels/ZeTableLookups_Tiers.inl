@@ -56,6 +56,20 @@ ZE_LANE_INLINE void GatherPairs(const float* table, Int32x8 index, Vec<float>& p
     p2 = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
 }
 
+/// (n + k) & mask, summed without signed overflow: a phase beyond the int range truncates to
+/// INT32_MIN, whose neighbour below must wrap like any other index.
+ZE_LANE_INLINE int32_t Wrap(int32_t n, int32_t k, int32_t mask) noexcept
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(n) + static_cast<uint32_t>(k)) & static_cast<uint32_t>(mask));
+}
+
+/// The same for every lane.
+ZE_LANE_INLINE Int32x8 Wrap(Int32x8 n, int32_t k, int32_t mask) noexcept
+{
+    typedef uint32_t UInt32x8 __attribute__((vector_size(32)));
+    return (Int32x8)(((UInt32x8)n + static_cast<uint32_t>(k)) & static_cast<uint32_t>(mask));
+}
+
 /// Linear interpolation at fraction t: fma(b - a, t, a). Lanes and scalars alike.
 template <class V>
 ZE_LANE_INLINE V Linear(V a, V b, V t) noexcept
@@ -110,11 +124,11 @@ void Lookup(const float* table, int32_t size, bool guarded, Out* out, const floa
         else
         {
             p1 = Gather(table, n & mask);
-            p2 = Gather(table, (n + 1) & mask);
+            p2 = Gather(table, Wrap(n, 1, mask));
             if constexpr (kCubic)
             {
-                p0 = Gather(table, (n - 1) & mask);
-                p3 = Gather(table, (n + 2) & mask);
+                p0 = Gather(table, Wrap(n, -1, mask));
+                p3 = Gather(table, Wrap(n, 2, mask));
             }
         }
         Vec<float> r;
@@ -136,9 +150,9 @@ void Lookup(const float* table, int32_t size, bool guarded, Out* out, const floa
         const float x = phase[i] * scale;
         const int32_t n = TruncInt32(x);
         const float t = x - static_cast<float>(n);
-        const float p1 = table[n & mask], p2 = table[(n + 1) & mask];
+        const float p1 = table[n & mask], p2 = table[Wrap(n, 1, mask)];
         if constexpr (kCubic)
-            out[i] = static_cast<Out>(CubicBlock(table[(n - 1) & mask], p1, p2, table[(n + 2) & mask], t));
+            out[i] = static_cast<Out>(CubicBlock(table[Wrap(n, -1, mask)], p1, p2, table[Wrap(n, 2, mask)], t));
         else
             out[i] = static_cast<Out>(Linear(p1, p2, t));
     }
@@ -147,9 +161,9 @@ void Lookup(const float* table, int32_t size, bool guarded, Out* out, const floa
         const double x = static_cast<double>(phase[i]) * size;
         const int32_t n = TruncInt32(x);
         const float t = static_cast<float>(x - n);
-        const float p1 = table[n & mask], p2 = table[(n + 1) & mask];
+        const float p1 = table[n & mask], p2 = table[Wrap(n, 1, mask)];
         if constexpr (kCubic)
-            out[i] = static_cast<Out>(CubicSingle(table[(n - 1) & mask], p1, p2, table[(n + 2) & mask], t));
+            out[i] = static_cast<Out>(CubicSingle(table[Wrap(n, -1, mask)], p1, p2, table[Wrap(n, 2, mask)], t));
         else
             out[i] = static_cast<Out>(Linear(p1, p2, t));
     }

@@ -86,9 +86,20 @@ ZeString ZePresetBackup::FormatBackupReport(const ZeArray<ZeString>& files)
 ZePresetBackup::RestoreResult ZePresetBackup::Restore(const ZeString& dataFolder, const ZeString& backupPath)
 {
     RestoreResult result;
-    const ZeString copyFolder = ZeFile::CombinePath(dataFolder, ZeString("PRESETBACKUP"));
+    const ZeString copyName("PRESETBACKUP");
+    const ZeString copyFolder = ZeFile::CombinePath(dataFolder, copyName);
     ZeLargeResourceLibrary library;
     library.OpenFile(backupPath);
+    // Targets are confined by the paths they resolve to, not only by their names: a link inside
+    // the data folder must not carry a restored file out of it.
+    const ze::detail::ConfinedFolder confined(dataFolder);
+    auto checkResolved = [&](const ZeString& rel) {
+        if (!confined.Contains(rel))
+            ze::detail::ThrowInvalidContent(ZeFormatter("The name \"{0}\" does not stay inside the folder \"{1}\".")
+                                                .AddString(rel)
+                                                .AddString(dataFolder)
+                                                .GetText());
+    };
     ZeArray<ZeXMLElement*> items;
     library.GetIndex().GetSubItems(ZeString("file"), items);
     for (ZeXMLElement* item : items)
@@ -104,6 +115,7 @@ ZePresetBackup::RestoreResult ZePresetBackup::Restore(const ZeString& dataFolder
                 ZeStream::CopyAll(*entry, stored);
             }
             stored.Seek(0, ZeSeekOrigin::Begin);
+            checkResolved(rel);
             const ZeString target = ZeFile::CombinePath(dataFolder, rel);
             CreateFolderOf(target);
             if (ZeFile::Exists(target, false))
@@ -112,6 +124,8 @@ ZePresetBackup::RestoreResult ZePresetBackup::Restore(const ZeString& dataFolder
                 incoming.LoadFromStream(stored);
                 ZeXMLElement existing;
                 existing.LoadFromFile(target);
+                const ZeString copyRel = ZeFile::CombinePath(copyName, rel);
+                checkResolved(copyRel);
                 const ZeString copy = ZeFile::CombinePath(copyFolder, rel);
                 CreateFolderOf(copy);
                 ZeFile::Copy(target, copy);

@@ -137,8 +137,8 @@ public:
     ZeFont* GetFont(int32_t index, const ZeStyleTarget* target) override;
     uint8_t GetTextShadowAlpha(const ZeStyleTarget* target) override;
     uint8_t GetTextShadowAlphaOfType(int32_t type) const noexcept { return m_textShadowAlphas[type]; }
-    /// Reads "height" and "width" of the element, times factor, into w and h in pixels; nothing
-    /// without "height".
+    /// Reads "height" and "width" of the element, times factor, into w and h in pixels (each held
+    /// within 65535 before scaling); nothing without "height".
     void ReadFontSize(ZeXMLElement& element, double factor, double& width, double& height);
     static uint8_t ReadTextShadowAlpha(ZeXMLElement& element);
 

@@ -4,6 +4,7 @@
 #include "io/ZeXMLElement.h"
 #include "style/ZeXMLStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -28,6 +29,17 @@ void SetFace(ZeFont& font, const ZeString& name, bool bold, bool italic, double 
     description.width = width;
     font.SetDescription(description);
 }
+/// The tallest or widest font a style may ask for, in pixels before scaling.
+constexpr double kMaxFontPixels = 65535.0;
+
+/// A size from the style file as whole pixels: within +-kMaxFontPixels (a NaN is 0), so that the
+/// conversion to int is always defined.
+int32_t FontPixels(double size)
+{
+    if (std::isnan(size))
+        return 0;
+    return static_cast<int32_t>(std::clamp(size, -kMaxFontPixels, kMaxFontPixels));
+}
 } // namespace
 
 void ZeXMLStyle::ReadFontSize(ZeXMLElement& element, double factor, double& width, double& height)
@@ -38,8 +50,8 @@ void ZeXMLStyle::ReadFontSize(ZeXMLElement& element, double factor, double& widt
     width = (element.HasAttribute(ZeHashedString("width")) ? element.GetAttribute().ToFloat() : 0.0f) * factor;
     if (width < 1.0)
         width = height;
-    width = ScaleX(static_cast<int32_t>(width));
-    height = ScaleY(static_cast<int32_t>(height));
+    width = ScaleX(FontPixels(width));
+    height = ScaleY(FontPixels(height));
 }
 
 uint8_t ZeXMLStyle::ReadTextShadowAlpha(ZeXMLElement& element)

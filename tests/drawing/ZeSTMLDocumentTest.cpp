@@ -397,3 +397,103 @@ TEST_F(ZeSTMLLayoutTest, RendersSamplePage)
     EXPECT_TRUE(dark);
 }
 } // namespace
+
+// ---- Hostile texts -------------------------------------------------------------------------------
+
+namespace
+{
+/// Ten tag sets, each replaying the one before it ten times: 10^10 tags from a few hundred bytes.
+std::string ReplayBomb()
+{
+    std::string text = "<tagset name=t0><b>x</b></tagset>";
+    for (int level = 1; level < 10; ++level)
+    {
+        text += "<tagset name=t" + std::to_string(level) + ">";
+        for (int k = 0; k < 10; ++k)
+            text += "<t" + std::to_string(level - 1) + ">";
+        text += "</tagset>";
+    }
+    return text + "<t9>";
+}
+
+/// depth rows nested in one another, as "tr" and "td" or as list items.
+std::string NestedRows(int32_t depth, bool listItems)
+{
+    std::string text;
+    for (int32_t i = 0; i < depth; ++i)
+        text += listItems ? "<li>" : "<tr><td>";
+    text += "x";
+    for (int32_t i = 0; i < depth; ++i)
+        text += listItems ? "</li>" : "</td></tr>";
+    return text;
+}
+
+void ExpectRefused(const std::string& markup, const char* message)
+{
+    ZeSTMLDocument document;
+    try
+    {
+        document.Parse(ZeString::FromUTF8(markup));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 256);
+        EXPECT_EQ(e.GetMessage().ToUTF8(), message);
+    }
+}
+} // namespace
+
+TEST(ZeSTMLDocumentTest, TagSetsCannotMultiplyWithoutEnd)
+{
+    ExpectRefused(ReplayBomb(), "Invalid file contents. The tag sets replay too many tags.");
+    // A chain that doubles at every set: 2^40 tags from a short text.
+    std::string chain = "<tagset name=c0><i>y</i></tagset>";
+    for (int level = 1; level < 40; ++level)
+        chain += "<tagset name=c" + std::to_string(level) + "><c" + std::to_string(level - 1) + "><c" +
+                 std::to_string(level - 1) + "></tagset>";
+    ExpectRefused(chain + "<c39>", "Invalid file contents. The tag sets replay too many tags.");
+
+    // A set used a thousand times is ordinary text.
+    std::string often = "<tagset name=em><b></tagset>";
+    for (int k = 0; k < 1000; ++k)
+        often += "<em>w</em> ";
+    ZeSTMLDocument document;
+    document.Parse(ZeString::FromUTF8(often));
+    EXPECT_EQ(document.children.size(), 1u);
+}
+
+TEST_F(ZeSTMLLayoutTest, NestedRowsAreLimited)
+{
+    for (const bool listItems : {false, true})
+    {
+        SCOPED_TRACE(listItems ? "list items" : "tr and td");
+        ExpectRefused(NestedRows(40000, listItems), "Invalid file contents. The tables are nested too deeply.");
+        ExpectRefused(NestedRows(257, listItems), "Invalid file contents. The tables are nested too deeply.");
+        // At the limit the text is measured as any other.
+        ZeSTMLDocument document;
+        document.Parse(ZeString::FromUTF8(NestedRows(256, listItems)));
+        int32_t widest = 0;
+        EXPECT_GT(document.GetHeightForWidth(m_drawer, 4000, widest, -1), 0);
+    }
+}
+
+TEST_F(ZeSTMLLayoutTest, HugeRequestedWidthsDoNotOverflow)
+{
+    // A cell as wide as the int range plus its padding: the row's sums once wrapped to negative
+    // widths (undefined behaviour), now the request is held to 2^24 pixels.
+    const char* const markups[] = {
+        "<tr><td width=2147483647 padding=2>x</td></tr>",
+        "<tr><td width=2147483647>x</td><td width=2147483647>y</td></tr>",
+        "<tr><td width=2147483647 padding=2>x</td><td autosize=1>y</td></tr>",
+    };
+    for (const char* markup : markups)
+    {
+        SCOPED_TRACE(markup);
+        ZeSTMLDocument document;
+        document.Parse(ZeString::FromUTF8(markup));
+        int32_t widest = 0;
+        EXPECT_GT(document.GetHeightForWidth(m_drawer, 300, widest, -1), 0);
+        EXPECT_GE(widest, 1 << 24);
+    }
+}

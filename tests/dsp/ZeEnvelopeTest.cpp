@@ -5,7 +5,9 @@
 #include "dsp/ZeEnvelopeFunction.h"
 #include "io/ZeXMLElement.h"
 
+#include <chrono>
 #include <cmath>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -525,4 +527,50 @@ TEST(ZeEnvelopeStoreTest, OlderKeysAndRepeatedPoints)
     published.options |= ZeEnvelope::publishedPoints;
     Load(published, root);
     EXPECT_EQ(published.GetPointCount(), 2);
+}
+
+TEST(ZeEnvelopeStoreTest, DroppedPointsGoInOnePass)
+{
+    // 300,000 points beyond the range all become the corner (1, 1) and all but one of them go:
+    // removed one at a time that took many seconds, compacted once it is a blink.
+    constexpr int kOutside = 300000;
+    ZeXMLElement root("Envelope");
+    ZeXMLElement* first = root.AddSubItem("Point");
+    first->SetAttribute("x", ZeVariant(0.0));
+    first->SetAttribute("y", ZeVariant(0.25));
+    for (int i = 0; i < kOutside; ++i)
+    {
+        ZeXMLElement* point = root.AddSubItem("Point");
+        point->SetAttribute("x", ZeVariant(2.0 + i));
+        point->SetAttribute("y", ZeVariant(-3.0));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ZeEnvelope e;
+    Load(e, root);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(e.GetPointsText(), ZeString("0.000000,0.250000 # 1.000000,0.000000"));
+    // A bound far above the linear load and far below the removal one point at a time.
+    EXPECT_LT(seconds, 2.0) << seconds;
+
+    // The other clean-ups keep the same points as before, each against the last point kept.
+    ZeEnvelope mixed;
+    mixed.DeleteAllPoints();
+    const double xs[] = {0, 0, 0.1, 0.2, 0.3, 0.3, 0.6, 1.5, 0.8, 1.0, 1.0};
+    const double ys[] = {0, 0, 0.1, 0.2, 0.3, 0.3, 0.9, 0.5, -1, 1.0, 1.0};
+    for (size_t i = 0; i < std::size(xs); ++i)
+    {
+        ZeEnvelopePoint p;
+        p.x = xs[i];
+        p.y = ys[i];
+        mixed.AddPoint(p);
+    }
+    mixed.RemoveDuplicatePoints();
+    EXPECT_EQ(mixed.GetPointCount(), 8);
+    mixed.RemovePointsOutOfRange();
+    EXPECT_EQ(mixed.GetPointsText(),
+              ZeString("0.000000,0.000000 # 0.100000,0.100000 # 0.200000,0.200000 # 0.300000,0.300000 # "
+                       "0.600000,0.900000 # 1.000000,1.000000"));
+    mixed.RemoveRedundantPoints();
+    EXPECT_EQ(mixed.GetPointsText(), ZeString("0.000000,0.000000 # 0.300000,0.300000 # 0.600000,0.900000 # "
+                                              "1.000000,1.000000"));
 }

@@ -8,6 +8,7 @@
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -286,6 +287,20 @@ TEST_F(ZeHTTPServerTest, TimeOutIsRetriedOnceThenRaised)
     EXPECT_EQ(Hits("slow") - before, 2);
 }
 
+TEST_F(ZeHTTPServerTest, StalledTransferIsEnded)
+{
+    // The server drips ten bytes a second for a minute; under 100 bytes/s for one second ends it.
+    const int before = Hits("drip");
+    const auto start = std::chrono::steady_clock::now();
+    ZeHTTPClient client;
+    client.SetLowSpeedLimit(100, 1);
+    client.SetRequest(Z(s_plain->URL("/drip?size=600&interval=0.1")));
+    ZeExpectFailure([&] { client.Execute(0); }, "Timeout was reached", 513);
+    EXPECT_EQ(Hits("drip") - before, 2);
+    // Two stalls of about a second and the pause between them: nowhere near the minute of dripping.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
 TEST_F(ZeHTTPServerTest, RefusedConnectionIsRetriedOnceThenRaised)
 {
     // A port that was just free: nothing listens there.
@@ -346,6 +361,7 @@ TEST_F(ZeHTTPServerTest, DownloadsVerifyEveryChunk)
         bool lower;
         const char* error;
         int64_t partialSize; // verified bytes left in the ".part" file after a failure
+        int64_t expectedSize = -1; // the size the digests describe, when not the body's
     } cases[] = {
         {"two whole chunks", "/data?size=2097152", 2 * kMiB, -1, false, nullptr, 0},
         {"lower-case digests", "/data?size=2097152", 2 * kMiB, -1, true, nullptr, 0},
@@ -360,6 +376,12 @@ TEST_F(ZeHTTPServerTest, DownloadsVerifyEveryChunk)
          "MD5 mismatch detected, retrying.", kMiB},
         {"dropped connection", "/drop?size=3000000&after=1500000", 3000000, -1, false, "Transferred a partial file",
          kMiB},
+        // A server that sends fewer chunks than were expected has not delivered the file.
+        {"one of three chunks", "/data?size=1048576", kMiB, -1, false, "MD5 mismatch detected after retries.", kMiB,
+         3000000},
+        {"none of three chunks", "/data?size=0", 0, -1, false, "MD5 mismatch detected after retries.", 0, 3000000},
+        {"two of three chunks", "/data?size=2097152", 2 * kMiB, -1, false, "MD5 mismatch detected after retries.",
+         2 * kMiB, 3000000},
     };
     for (const Case& c : cases)
     {
@@ -367,7 +389,7 @@ TEST_F(ZeHTTPServerTest, DownloadsVerifyEveryChunk)
         const std::string target = m_folder.Path(std::string("sub/") + c.name + ".bin");
         std::filesystem::create_directories(m_folder.Path("sub"));
         ZeWriteTestFile(target, "old content");
-        ZeArray<ZeString> all = ChunkDigests(c.size, c.lower);
+        ZeArray<ZeString> all = ChunkDigests(c.expectedSize < 0 ? c.size : c.expectedSize, c.lower);
         ZeArray<ZeString> digests;
         for (int32_t i = 0; i < all.Count() && (c.digestCount < 0 || i < c.digestCount); ++i)
             digests.Add(all[i]);

@@ -5,6 +5,9 @@
 #include "tests/io/ZeLargeLibraryTestSupport.h"
 
 #include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace
@@ -242,6 +245,49 @@ TEST(ZePackageInstall, ReportsProgressInBytes)
     ZeInstallProgress empty;
     library.Install(folder.ZePath("out2"), &empty, nullptr, nullptr, false);
     EXPECT_EQ(ZeReadTestFile(folder.Path("out2/a.txt")), "alpha");
+}
+
+TEST(ZePackageInstall, DeclaredSizesThatOverflowSaturateTheProgressRange)
+{
+    // The sizes are the package's word: their sum must not wrap around (undefined behaviour, and
+    // a range of 1 for a package that claims exabytes).
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> sizes;
+        int64_t range;
+    } cases[] = {
+        {"two huge files", {"9223372036854775807", "9223372036854775807"}, std::numeric_limits<int64_t>::max()},
+        {"huge after small", {"5", "9223372036854775806"}, std::numeric_limits<int64_t>::max()},
+        {"the smallest number", {"-9223372036854775808"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestFolder folder;
+        ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+        {
+            ZeXMLElement* item = Item(writer.Index(), "file", ("f" + std::to_string(i)).c_str());
+            writer.AddEntry(*item, "data");
+            item->SetAttribute("filesize", ZeVariant(ZeString::FromUTF8(c.sizes[i])));
+        }
+        ZeWriteTestFile(folder.Path("lib.zefs"), writer.Finish());
+        ZeLargeResourceLibrary library;
+        library.OpenFile(folder.ZePath("lib.zefs"));
+        RecordingDisplay bar;
+        ZeInstallProgress progress;
+        progress.m_progress = &bar;
+        try
+        {
+            library.Install(folder.ZePath("out"), &progress, nullptr, nullptr, false);
+        }
+        catch (const ZeException&)
+        {
+            // Entries whose declared sizes lie may not be readable; only the range matters here.
+        }
+        EXPECT_EQ(bar.m_range, c.range);
+    }
 }
 
 TEST(ZePackageInstall, ExistingPresetFilesAreMergedNotOverwritten)

@@ -5,6 +5,7 @@
 #include "io/ZeZLIBStream.h"
 #include "tests/io/ZeIoTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -414,5 +415,87 @@ TEST(ZeTreeStorageTest, LongTextsLoadIntactLoadAfterLoadAndOutliveTheirTrees)
                 EXPECT_EQ(kept[k++].Compare(item.GetValue()), 0);
                 EXPECT_EQ(kept[k++].Compare(item.GetFirstAttribute()->GetValue()), 0);
             }
+    }
+}
+
+namespace
+{
+/// A zlib stream of head followed by zero bytes, inflating to size bytes in all.
+std::string ZeroBomb(const std::string& head, int64_t size)
+{
+    ZeMemoryStream packed;
+    {
+        ZeZLIBStream zlib;
+        zlib.Open(&packed, true, 100);
+        zlib.Write(head.data(), static_cast<int64_t>(head.size()));
+        const std::vector<uint8_t> zeros(65536, 0);
+        for (int64_t left = size - static_cast<int64_t>(head.size()); left > 0;)
+        {
+            const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(zeros.size()));
+            zlib.Write(zeros.data(), n);
+            left -= n;
+        }
+        zlib.Finish();
+        zlib.Close();
+    }
+    return Bytes(packed);
+}
+
+/// Counts the bytes read through it, to tell how often the data was gone through.
+class CountingReader : public ZeTestMemoryReader
+{
+public:
+    using ZeTestMemoryReader::ZeTestMemoryReader;
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        const int64_t n = ZeTestMemoryReader::Read(buffer, count);
+        total += n;
+        return n;
+    }
+    int64_t total = 0;
+};
+} // namespace
+
+TEST(ZeTreeStorageTest, CompressedTreeInflatingPastTheCapIsRefusedOnce)
+{
+    // Four times the cap, whatever the inflated bytes claim to be.
+    constexpr int64_t kCap = int64_t(2) << 20;
+    const struct
+    {
+        const char* name;
+        std::string head;
+    } cases[] = {{"zeros", ""}, {"ZBL magic and zeros", kMagic}, {"XML text and zeros", "<a>"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bomb = ZeroBomb(c.head, 4 * kCap);
+        CountingReader stream(bomb);
+        ZeXMLElement e;
+        ZeExpectFailure([&] { e.LoadFromStream(stream, kCap); },
+                        "Invalid file contents. The compressed tree is too large.", 256);
+        // The compressed bytes were read about once, not once per stored form.
+        EXPECT_LT(stream.total, 2 * static_cast<int64_t>(bomb.size())) << stream.total << " of " << bomb.size();
+
+        // The same in a "$" text.
+        ZeXMLElement fromText;
+        ZeMemoryStream dollar;
+        const std::string text = DollarText(bomb) + "\n";
+        dollar.Write(text.data(), static_cast<int64_t>(text.size()));
+        dollar.Seek(0, ZeSeekOrigin::Begin);
+        ZeExpectFailure([&] { fromText.LoadFromStream(dollar, kCap); },
+                        "Invalid file contents. The compressed tree is too large.", 256);
+    }
+
+    // Below the cap the same forms load as ever.
+    ZeXMLElement tree;
+    FillTree(tree);
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        const std::string saved = Saved(tree, form.disableZBL, form.compress);
+        CountingReader stream(saved);
+        ZeXMLElement loaded;
+        loaded.LoadFromStream(stream, kCap);
+        ExpectLoadedLike(loaded, tree, form);
     }
 }

@@ -158,3 +158,27 @@ TEST(ZeTableLookupsTest, EveryTierComputesTheSameBits)
     tab(tableLookupCubic, float{});
     tab(tableLookupCubicToDouble, double{});
 }
+
+TEST(ZeTableLookupsTest, PhasesBeyondTheIntRangeWrapWithoutOverflow)
+{
+    // 1e9 x 8192 truncates to INT32_MIN on every path: the neighbours below and above wrap into the
+    // table like any index (index 0's neighbour below is the last entry), in every tier.
+    std::mt19937 r(7);
+    const Wavetable w(r);
+    for (int32_t n : {1, 5, 12})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<float> phase(n, 1e9f);
+        std::vector<float> lin(n), cub(n);
+        std::vector<double> cubD(n);
+        wavetableLookupLinear(w.Entries(), lin.data(), phase.data(), n);
+        wavetableLookupCubic(w.Entries(), cub.data(), phase.data(), n);
+        wavetableLookupCubicToDouble(w.Entries(), cubD.data(), phase.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            EXPECT_TRUE(std::isfinite(lin[i]));
+            EXPECT_TRUE(std::isfinite(cub[i]));
+            EXPECT_TRUE(std::isfinite(cubD[i]));
+        }
+    }
+}

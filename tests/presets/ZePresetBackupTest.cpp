@@ -106,3 +106,50 @@ TEST_F(ZePresetBackupTest, CraftedPathsWriteNothingOutside)
     WriteFile(Backup(), "no library at all");
     EXPECT_THROW(ZePresetBackup::Restore(Z(m_data), Z(Backup())), ZeException);
 }
+
+TEST_F(ZePresetBackupTest, LinksInsideTheDataFolderCarryNothingOut)
+{
+    // data/linkdir leads to a folder outside, data/linkfile to a file outside, data/dangling to
+    // nothing yet: a restore writes through none of them, though every name stays inside.
+    const std::string outside = m_temp.Path() + "/outside";
+    std::filesystem::create_directories(outside);
+    WriteFile(outside + "/kept.presets", kFileA);
+    std::filesystem::create_directories(m_data);
+    std::filesystem::create_directory_symlink(outside, Data("linkdir"));
+    std::filesystem::create_symlink(outside + "/kept.presets", Data("linkfile.presets"));
+    std::filesystem::create_symlink(outside + "/made.presets", Data("dangling.presets"));
+    const struct
+    {
+        const char* path;
+    } cases[] = {{"linkdir/evil.presets"}, {"linkdir/kept.presets"}, {"linkfile.presets"}, {"dangling.presets"},
+                 {"linkdir/deeper/evil.presets"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        WriteCrafted({{c.path, kFileB}, {"Late.presets", kFileB}});
+        const ZePresetBackup::RestoreResult result = ZePresetBackup::Restore(Z(m_data), Z(Backup()));
+        EXPECT_EQ(result.count, 0);
+        EXPECT_EQ(U(result.fatalError).find("Invalid file contents. The name \""), 0u) << U(result.fatalError);
+        EXPECT_FALSE(std::filesystem::exists(outside + "/evil.presets"));
+        EXPECT_FALSE(std::filesystem::exists(outside + "/deeper"));
+        EXPECT_FALSE(std::filesystem::exists(outside + "/made.presets"));
+        EXPECT_EQ(ReadFile(outside + "/kept.presets"), kFileA);
+        EXPECT_FALSE(std::filesystem::exists(Data("Late.presets")));
+    }
+
+    // The copy of a merged file goes into PRESETBACKUP; a link there is refused as well.
+    WriteFile(Data("A.presets"), "<r><preset name=\"Mine\"/></r>");
+    std::filesystem::create_directory_symlink(outside, Data("PRESETBACKUP"));
+    WriteCrafted({{"A.presets", kFileB}});
+    const ZePresetBackup::RestoreResult result = ZePresetBackup::Restore(Z(m_data), Z(Backup()));
+    EXPECT_FALSE(result.fatalError.IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(outside + "/A.presets"));
+
+    // A link that stays inside the data folder is followed as before.
+    std::filesystem::remove(Data("PRESETBACKUP"));
+    std::filesystem::create_directories(Data("real"));
+    std::filesystem::create_directory_symlink(Data("real"), Data("inner"));
+    WriteCrafted({{"inner/B.presets", kFileB}});
+    EXPECT_EQ(ZePresetBackup::Restore(Z(m_data), Z(Backup())).count, 1);
+    EXPECT_EQ(ReadFile(Data("real/B.presets")), kFileB);
+}

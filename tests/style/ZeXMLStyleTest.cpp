@@ -321,6 +321,38 @@ TEST_F(XMLStyleTest, FontsSizesSpacingAndFallbacks)
     EXPECT_EQ(spaced->GetTextShadowAlpha(&knob), 44);
 }
 
+TEST_F(XMLStyleTest, FontSizesBeyondTheIntRangeAreHeld)
+{
+    // The file's numbers are floats: past the int range (or not numbers at all) their conversion
+    // to whole pixels was undefined.
+    const struct
+    {
+        const char* height;
+        const char* width;
+        double expectedHeight;
+        double expectedWidth;
+    } cases[] = {
+        {"2147483647", "", 65535.0, 65535.0},
+        {"1e30", "-1e30", 65535.0, 65535.0},
+        {"-3e9", "4e9", -65535.0, 65535.0},
+        {"nan", "", 0.0, 0.0},
+        {"13", "7", 13.0, 7.0},
+    };
+    auto style = std::make_unique<ZeVellumar>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        ZeXMLElement element(ZeString("normal"));
+        element.SetAttribute("height", ZeVariant(ZeString::FromUTF8(c.height)));
+        if (*c.width)
+            element.SetAttribute("width", ZeVariant(ZeString::FromUTF8(c.width)));
+        double width = 0.0, height = 0.0;
+        style->ReadFontSize(element, 1.0, width, height);
+        EXPECT_EQ(height, c.expectedHeight);
+        EXPECT_EQ(width, c.expectedWidth);
+    }
+}
+
 TEST_F(XMLStyleTest, MessageBitmapsSkipWhatCannotBeShown)
 {
     const std::map<std::string, std::string> files = {

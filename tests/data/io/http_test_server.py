@@ -116,6 +116,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             self.close_connection = True
+        elif name == "drip":
+            size = int(q.get("size", "100"))
+            interval = float(q.get("interval", "1"))
+            self.send_response(200)
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            try:
+                for _ in range(size):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(interval)
+            except OSError:
+                pass
+            self.close_connection = True
         elif name == "drop":
             size = int(q.get("size", "0"))
             after = int(q.get("after", "0"))
