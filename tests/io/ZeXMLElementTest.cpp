@@ -643,8 +643,10 @@ TEST(ZeXMLElementTest, DestroyingATreeKeepsNothingOnTheHeap)
             leaf->SetAttribute("wide", ZeVariant(ZeString::FromUTF16(u"\u00C9l\u00E9ment with a long wide text")));
         }
     };
-    // One round holds well over 20 KB: a leak of any part would show many times over.
-    EXPECT_LT(HeapGrowthOver(50, buildAndDestroy), 1024);
+    // One round holds well over 20 KB, and the smallest part leaked per element would add 8 KB a
+    // round, 400 KB over the rounds; a few KB is what the allocator's and the pools' own
+    // bookkeeping may take once, depending on what the tests before this one left.
+    EXPECT_LT(HeapGrowthOver(50, buildAndDestroy), 16 * 1024);
 }
 
 // Long texts of a tree lie in pool blocks, given back block by block when the tree dies: texts from
