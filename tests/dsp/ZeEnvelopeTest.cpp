@@ -5,7 +5,6 @@
 #include "dsp/ZeEnvelopeFunction.h"
 #include "io/ZeXMLElement.h"
 
-#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <gtest/gtest.h>
@@ -531,9 +530,10 @@ TEST(ZeEnvelopeStoreTest, OlderKeysAndRepeatedPoints)
 
 TEST(ZeEnvelopeStoreTest, DroppedPointsGoInOnePass)
 {
-    // 300,000 points beyond the range all become the corner (1, 1) and all but one of them go:
-    // removed one at a time that took many seconds, compacted once it is a blink.
-    constexpr int kOutside = 300000;
+    // A million points beyond the range all become the corner (1, 1) and all but one of them go:
+    // compacted once, that is about a second; removed one at a time, the load would not end
+    // before the suite's time-out.
+    constexpr int kOutside = 1000000;
     ZeXMLElement root("Envelope");
     ZeXMLElement* first = root.AddSubItem("Point");
     first->SetAttribute("x", ZeVariant(0.0));
@@ -544,13 +544,9 @@ TEST(ZeEnvelopeStoreTest, DroppedPointsGoInOnePass)
         point->SetAttribute("x", ZeVariant(2.0 + i));
         point->SetAttribute("y", ZeVariant(-3.0));
     }
-    const auto start = std::chrono::steady_clock::now();
     ZeEnvelope e;
     Load(e, root);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(e.GetPointsText(), ZeString("0.000000,0.250000 # 1.000000,0.000000"));
-    // A bound far above the linear load and far below the removal one point at a time.
-    EXPECT_LT(seconds, 2.0) << seconds;
 
     // The other clean-ups keep the same points as before, each against the last point kept.
     ZeEnvelope mixed;

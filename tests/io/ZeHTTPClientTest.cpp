@@ -8,7 +8,6 @@
 #include "tests/io/ZeIoTestSupport.h"
 
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -290,15 +289,13 @@ TEST_F(ZeHTTPServerTest, TimeOutIsRetriedOnceThenRaised)
 TEST_F(ZeHTTPServerTest, StalledTransferIsEnded)
 {
     // The server drips ten bytes a second for a minute; under 100 bytes/s for one second ends it.
+    // Without the limit the request would wait out the minute and succeed.
     const int before = Hits("drip");
-    const auto start = std::chrono::steady_clock::now();
     ZeHTTPClient client;
     client.SetLowSpeedLimit(100, 1);
     client.SetRequest(Z(s_plain->URL("/drip?size=600&interval=0.1")));
     ZeExpectFailure([&] { client.Execute(0); }, "Timeout was reached", 513);
     EXPECT_EQ(Hits("drip") - before, 2);
-    // Two stalls of about a second and the pause between them: nowhere near the minute of dripping.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST_F(ZeHTTPServerTest, RefusedConnectionIsRetriedOnceThenRaised)
