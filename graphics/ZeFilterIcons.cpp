@@ -12,7 +12,12 @@ constexpr int32_t kStateVariableIconCount = 5;
 constexpr const char* kStateVariableKeys[kStateVariableIconCount] = {"peak", "lowpass", "highpass", "bandpass",
                                                                      "notch"};
 
+constexpr const char* kExtendedKeys[kExtendedFilterIconCount] = {
+    "peak",      "peak",     "peak",      "peak",  "lowshelf", "highshelf", "lowshelf", "highshelf",
+    "lowslope", "highslope", "bandpass", "notch", "lowpass",  "highpass",  "allpass"};
+
 ZeBitmap g_sectionIcons[kSectionIconCount];
+ZeBitmap g_extendedIcons[kExtendedFilterIconCount];
 ZeBitmap g_stateVariableIcons[kStateVariableIconCount];
 
 void LoadMissing(ZeBitmap* icons, int32_t count, const char* (*key)(int32_t))
@@ -32,6 +37,11 @@ void LoadMissing(ZeBitmap* icons, int32_t count, const char* (*key)(int32_t))
 const char* StateVariableKey(int32_t type)
 {
     return kStateVariableKeys[type];
+}
+
+const char* ExtendedKey(int32_t index)
+{
+    return kExtendedKeys[index];
 }
 
 const char* SectionKey(int32_t type)
@@ -58,4 +68,19 @@ void LoadFilterTypeIcons()
 void LoadStateVariableFilterIcons()
 {
     LoadMissing(g_stateVariableIcons, kStateVariableIconCount, &StateVariableKey);
+}
+
+ZeBitmap& GetExtendedFilterIcon(int32_t index) noexcept
+{
+    return g_extendedIcons[index];
+}
+
+const char* GetExtendedFilterIconKey(int32_t index) noexcept
+{
+    return index >= 0 && index < kExtendedFilterIconCount ? kExtendedKeys[index] : "";
+}
+
+void LoadFilterIconsExtended()
+{
+    LoadMissing(g_extendedIcons, kExtendedFilterIconCount, &ExtendedKey);
 }

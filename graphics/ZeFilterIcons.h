@@ -17,3 +17,13 @@ ZeBitmap& GetStateVariableFilterIcon(int32_t type) noexcept;
 void LoadFilterTypeIcons();
 /// The same for the five state-variable filter icons.
 void LoadStateVariableFilterIcons();
+
+/// The number of icons of the extended filter-type list.
+constexpr int32_t kExtendedFilterIconCount = 15;
+/// Icon 0 to 14 of the extended list: four peaks, low- and high-shelf twice, low- and high-slope,
+/// band-pass, notch, low-pass, high-pass and all-pass (empty until LoadFilterIconsExtended).
+ZeBitmap& GetExtendedFilterIcon(int32_t index) noexcept;
+/// The resource key of extended icon 0 to 14 ("peak", "lowslope", ...); empty outside.
+const char* GetExtendedFilterIconKey(int32_t index) noexcept;
+/// The same for the fifteen extended icons.
+void LoadFilterIconsExtended();

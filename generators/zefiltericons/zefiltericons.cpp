@@ -4,6 +4,8 @@
 //
 // Each icon is the magnitude response of a typical section of its type over 20 Hz to 20 kHz on a log
 // axis: a light curve over a faint fill, on transparency, so that it reads on dark and light rows.
+// The all-pass, flat in magnitude, shows its phase instead (0 at the 0 dB line, falling by a full
+// turn); the slopes are shelves too broad to level off inside the band.
 #include "core/ZeException.h"
 #include "core/ZeString.h"
 #include "dsp/ZeBiquad.h"
@@ -29,19 +31,34 @@ struct Icon
     double gainDb;
     double frequency;
     double q;
+    bool phase = false; ///< draw the phase response instead of the magnitude
 };
 
 constexpr Icon kIcons[] = {
     {"peak", 0, 9.0, 1000.0, 1.0},       {"lowshelf", 2, 9.0, 250.0, 0.7071}, {"highshelf", 3, 9.0, 4000.0, 0.7071},
     {"lowpass", 4, 0.0, 1500.0, 0.7071}, {"highpass", 5, 0.0, 700.0, 0.7071}, {"bandpass", 8, 0.0, 1000.0, 0.8},
-    {"notch", 9, 0.0, 1000.0, 0.8},
+    {"notch", 9, 0.0, 1000.0, 0.8},      {"lowslope", 2, 9.0, 400.0, 0.2},    {"highslope", 3, 9.0, 1200.0, 0.2},
+    {"allpass", 10, 0.0, 500.0, 0.5, true},
 };
 
 // The curve's height in pixels (0 at the top) at horizontal position x in pixels.
-double CurveY(const ZeBiquad& section, double x)
+double CurveY(const ZeBiquad& section, bool phase, double x)
 {
     const double frequency = 20.0 * std::pow(1000.0, std::clamp(x / kWidth, 0.0, 1.0));
-    const double db = 20.0 * std::log10(std::max(section.GetMagnitude(frequency), 1e-6));
+    double db = 0.0;
+    if (phase)
+    {
+        // The phase falls from 0 to minus a full turn: drawn from the 0 dB line down to the bottom.
+        constexpr double kPi = 3.14159265358979323846;
+        double re = 0.0, im = 0.0;
+        section.GetResponse(2.0 * kPi * frequency / 48000.0, re, im);
+        double turn = std::atan2(im, re) / (2.0 * kPi); // -0.5 .. 0.5
+        if (turn > 0.0 || (turn == 0.0 && frequency > 1000.0))
+            turn -= 1.0;
+        db = turn * (0.0 - kBottomDb);
+    }
+    else
+        db = 20.0 * std::log10(std::max(section.GetMagnitude(frequency), 1e-6));
     const double t = (kTopDb - std::clamp(db, kBottomDb - 6.0, kTopDb + 6.0)) / (kTopDb - kBottomDb);
     return 1.5 + t * (kHeight - 3.0);
 }
@@ -61,8 +78,8 @@ void Draw(const Icon& icon, ZeBitmap& image)
                 {
                     const double px = x + (sx + 0.5) / kSamples;
                     const double py = y + (sy + 0.5) / kSamples;
-                    const double cy = CurveY(section, px);
-                    const double slope = (CurveY(section, px + 0.25) - CurveY(section, px - 0.25)) / 0.5;
+                    const double cy = CurveY(section, icon.phase, px);
+                    const double slope = (CurveY(section, icon.phase, px + 0.25) - CurveY(section, icon.phase, px - 0.25)) / 0.5;
                     const double distance = std::fabs(py - cy) / std::sqrt(1.0 + slope * slope);
                     if (distance <= halfWidth)
                         stroke += 1;

@@ -8,6 +8,7 @@
 #include "io/ZeResourceLibrary.h"
 
 #include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace
@@ -82,4 +83,53 @@ TEST_F(ZeFilterIconsTest, LoadsTheStateVariableIcons)
     LoadFilterTypeIcons();
     EXPECT_TRUE(std::equal(GetStateVariableFilterIcon(0).GetPixels(), GetStateVariableFilterIcon(0).GetPixels() + 640,
                            GetFilterTypeIcon(0).GetPixels()));
+}
+
+TEST_F(ZeFilterIconsTest, LoadsTheExtendedIconsAndKeepsThemOnAMissingOne)
+{
+    LoadFilterIconsExtended();
+    for (int32_t i = 0; i < kExtendedFilterIconCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        const ZeBitmap& icon = GetExtendedFilterIcon(i);
+        EXPECT_EQ(icon.GetWidth(), 32);
+        EXPECT_EQ(icon.GetHeight(), 20);
+        EXPECT_GT(InkedPixels(icon), 40);
+        EXPECT_LT(InkedPixels(icon), 32 * 20);
+    }
+    // Icons of one key are alike; the slopes, the all-pass and the shelves all differ.
+    const auto same = [](int32_t a, int32_t b)
+    {
+        const uint32_t* p = GetExtendedFilterIcon(a).GetPixels();
+        return std::equal(p, p + 640, GetExtendedFilterIcon(b).GetPixels());
+    };
+    EXPECT_TRUE(same(0, 3));
+    EXPECT_TRUE(same(4, 6));
+    for (const auto& [a, b] : {std::pair{4, 8}, std::pair{5, 9}, std::pair{8, 9}, std::pair{14, 0}, std::pair{14, 12}})
+        EXPECT_FALSE(same(a, b)) << a << " " << b;
+    EXPECT_STREQ(GetExtendedFilterIconKey(8), "lowslope");
+    EXPECT_STREQ(GetExtendedFilterIconKey(15), "");
+
+    // Two icons dropped and the library emptied: the first missing one is named, the rest stay.
+    GetExtendedFilterIcon(9).Clear();  // highslope
+    GetExtendedFilterIcon(14).Clear(); // allpass
+    ZeResourceLibrary::BuiltIn().Clear();
+    try
+    {
+        LoadFilterIconsExtended();
+        FAIL() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Cannot find requested resource (eqhighslope).");
+    }
+    EXPECT_EQ(GetExtendedFilterIcon(8).GetWidth(), 32);
+    EXPECT_EQ(GetExtendedFilterIcon(14).GetWidth(), 0);
+    // The next call, with the library back, loads the two; a further one loads nothing.
+    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+    LoadFilterIconsExtended();
+    EXPECT_EQ(GetExtendedFilterIcon(9).GetWidth(), 32);
+    EXPECT_EQ(GetExtendedFilterIcon(14).GetWidth(), 32);
+    ZeResourceLibrary::BuiltIn().Clear();
+    EXPECT_NO_THROW(LoadFilterIconsExtended());
 }
