@@ -53,7 +53,10 @@ double ZeMFCCAligner::GetFrameDistance(const ZeAlignmentPair& pair, int32_t chan
     const float* b = m_reference->GetCoefficients(pair.y, channel);
     if (a == nullptr || b == nullptr)
         return 0.0;
-    return std::sqrt(sumSquaredDifferencesFloat(a, b, m_follower->m_coefficientCount));
+    // The counts agree for Align; a direct caller with analyses that differ compares the shared
+    // coefficients rather than reading past the shorter frame.
+    const int32_t count = std::min(m_follower->m_coefficientCount, m_reference->m_coefficientCount);
+    return std::sqrt(sumSquaredDifferencesFloat(a, b, count));
 }
 
 double ZeMFCCAligner::GetNovelty(int32_t referenceFrame, int32_t channel) const noexcept
