@@ -19,34 +19,43 @@ ZE_KERNEL(void, bilinearPoints,
           (uint32_t * out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels, intptr_t stride,
            int32_t width, int32_t height));
 
-/// A bilinear sample taken at (x, y) of a source of at least 2 x 2 pixels (rows `stride` pixels
-/// apart) with every channel that is the same in all four pixels of its 2 x 2 cell set to that value;
-/// the other channels stay the sample's. The 8-bit mix takes one off such a channel at each of its
-/// two steps (255 becomes 253), so a stretched image of one colour would come out darker and, with
-/// its alpha below 255, let the target show through: the stretches that lay images over a target
-/// keep uniform parts exact with it.
-inline uint32_t ZeKeepUniformChannels(uint32_t sample, const uint32_t* pixels, intptr_t stride, int32_t width,
-                                      int32_t height, float x, float y) noexcept
+/// `sample` with every channel that is the same in p and in the other pixels it was mixed from set to
+/// p's value; `differs` is the OR of p XOR each other pixel. The 8-bit mix takes one off such a
+/// channel at each of its steps (255 becomes 254, or 253 after two), so a stretched image of one
+/// colour would come out darker and, with its alpha below 255, let the target show through: the
+/// stretches that lay images over a target keep uniform parts exact with it.
+inline uint32_t ZeKeepSameChannels(uint32_t sample, uint32_t p, uint32_t differs) noexcept
 {
-    // The cell as the bilinear samplers find it: positions clamped into the image, the cell kept
-    // one pixel inside the last column and row.
-    auto cell = [](float v, int32_t size) noexcept
-    {
-        if (!(v >= 0.0f))
-            return 0;
-        const float last = static_cast<float>(size - 1);
-        const int32_t c = static_cast<int32_t>(v > last ? last : v);
-        return c >= size - 1 ? size - 2 : c;
-    };
-    const uint32_t* top = pixels + static_cast<intptr_t>(cell(y, height)) * stride + cell(x, width);
-    const uint32_t* bottom = top + stride;
-    const uint32_t p = top[0];
-    const uint32_t differs = (p ^ top[1]) | (p ^ bottom[0]) | (p ^ bottom[1]);
     uint32_t keep = 0;
     for (uint32_t shift = 0; shift < 32; shift += 8)
         if (((differs >> shift) & 255u) == 0)
             keep |= 255u << shift;
     return (sample & ~keep) | (p & keep);
+}
+
+/// The first pixel of the bilinear cell of position v on an axis of size >= 2 pixels, as the bilinear
+/// samplers find it: the position clamped into the image (not-a-number gives 0), the cell kept one
+/// pixel inside the last one.
+inline int32_t ZeBilinearCellStart(float v, int32_t size) noexcept
+{
+    if (!(v >= 0.0f))
+        return 0;
+    const float last = static_cast<float>(size - 1);
+    const int32_t c = static_cast<int32_t>(v > last ? last : v);
+    return c >= size - 1 ? size - 2 : c;
+}
+
+/// A bilinear sample taken at (x, y) of a source of at least 2 x 2 pixels (rows `stride` pixels
+/// apart) with every channel that is the same in all four pixels of its 2 x 2 cell set to that value
+/// (ZeKeepSameChannels); the other channels stay the sample's.
+inline uint32_t ZeKeepUniformChannels(uint32_t sample, const uint32_t* pixels, intptr_t stride, int32_t width,
+                                      int32_t height, float x, float y) noexcept
+{
+    const uint32_t* top =
+        pixels + static_cast<intptr_t>(ZeBilinearCellStart(y, height)) * stride + ZeBilinearCellStart(x, width);
+    const uint32_t* bottom = top + stride;
+    const uint32_t p = top[0];
+    return ZeKeepSameChannels(sample, p, (p ^ top[1]) | (p ^ bottom[0]) | (p ^ bottom[1]));
 }
 
 /// Bicubic samples along one row: out[i] is ZeBitmap::SampleBicubic at (x0 + float(index0 + i) x dx, y)

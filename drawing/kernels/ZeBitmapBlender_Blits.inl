@@ -415,15 +415,33 @@ void ZeBitmapBlender<Mode>::StretchBltH(const ZeKernelTarget& target, ZeRect rec
                     ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
                 bilinearRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start, ax.step,
                             x0 - ax.first, static_cast<float>(r));
+                if constexpr (Mode == BlendMode::AlphaBlend)
+                {
+                    // Stretched frames keep the colour of their uniform parts exactly: a channel the
+                    // two pixels of row r that a sample mixes share keeps its value.
+                    for (int32_t i = 0; i < n; ++i)
+                    {
+                        const int32_t c = ZeBilinearCellStart(
+                            ax.start + static_cast<float>(x0 - ax.first + i) * ax.step, source.width);
+                        samples[i] = ze::detail::KeepSameChannels(samples[i], in[c], in[c + 1]);
+                    }
+                }
                 ze::detail::BlitRow<Mode>(out + x0, samples, n, callAlpha);
             }
         }
         else if (linear)
         {
             for (int32_t i = 0, x = ax.first; x <= ax.last; ++i, ++x)
-                ze::detail::BlitOne<Mode>(
-                    out[x], ze::detail::SampleBilinearInRow(source, r, ax.start + static_cast<float>(i) * ax.step),
-                    callAlpha);
+            {
+                const float fx = ax.start + static_cast<float>(i) * ax.step;
+                uint32_t sample = ze::detail::SampleBilinearInRow(source, r, fx);
+                if constexpr (Mode == BlendMode::AlphaBlend)
+                {
+                    const int32_t c = ZeBilinearCellStart(fx, source.width);
+                    sample = ze::detail::KeepSameChannels(sample, in[c], in[c + 1]);
+                }
+                ze::detail::BlitOne<Mode>(out[x], sample, callAlpha);
+            }
         }
         else
         {
@@ -439,6 +457,22 @@ void ZeBitmapBlender<Mode>::StretchBltH(const ZeKernelTarget& target, ZeRect rec
 
 namespace ze::detail
 {
+/// AlphaBlend only: the mixes of upper[i] and lower[i] by weight in samples keep the channels the two
+/// pixels share exactly, so that stretched frames keep the colour of their uniform parts. Weights 0
+/// and 255 mix exactly already.
+template <BlendMode Mode>
+ZE_FORCEINLINE void KeepSharedChannels(uint32_t* samples, const uint32_t* upper, const uint32_t* lower, int32_t count,
+                                       uint32_t weight) noexcept
+{
+    if constexpr (Mode == BlendMode::AlphaBlend)
+    {
+        if (weight == 0 || weight >= 255)
+            return;
+        for (int32_t i = 0; i < count; ++i)
+            samples[i] = KeepSameChannels(samples[i], upper[i], lower[i]);
+    }
+}
+
 /// The rows of a vertical stretch whose target and source share no pixels (source at least 2 x 2):
 /// every pixel of a target row samples its column at the row's one height, so the row's samples are
 /// the mix of two source rows over the tile's columns. They are mixed once per row into a buffer that
@@ -469,6 +503,7 @@ void StretchBltVRows(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSo
         {
             // The tile repeated; reading from the start phase, a run of `period` pixels stays inside.
             mixRows(samples, upper, lower, columnCount, wy);
+            KeepSharedChannels<Mode>(samples, upper, lower, columnCount, wy);
             for (int32_t k = 1; k < repeats; ++k)
                 std::memcpy(samples + k * columnCount, samples, static_cast<size_t>(columnCount) * sizeof(uint32_t));
             for (; out < end; out += period)
@@ -483,6 +518,7 @@ void StretchBltVRows(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSo
             {
                 const int32_t n = static_cast<int32_t>(run - k < kSampleChunk ? run - k : kSampleChunk);
                 mixRows(samples, upper + column + k, lower + column + k, n, wy);
+                KeepSharedChannels<Mode>(samples, upper + column + k, lower + column + k, n, wy);
                 BlitRow<Mode>(out + k, samples, n, callAlpha);
             }
             out += run;
@@ -521,8 +557,13 @@ void ZeBitmapBlender<Mode>::StretchBltV(const ZeKernelTarget& target, ZeRect rec
         {
             for (int32_t x = rect.x1; x <= rect.x2; ++x)
             {
-                ze::detail::BlitOne<Mode>(out[x], ze::detail::SampleBilinearInColumn(source, firstColumn + phase, fy),
-                                          callAlpha);
+                uint32_t sample = ze::detail::SampleBilinearInColumn(source, firstColumn + phase, fy);
+                if constexpr (Mode == BlendMode::AlphaBlend)
+                {
+                    const uint32_t* p = source.Row(ZeBilinearCellStart(fy, source.height)) + firstColumn + phase;
+                    sample = ze::detail::KeepSameChannels(sample, p[0], p[source.stride]);
+                }
+                ze::detail::BlitOne<Mode>(out[x], sample, callAlpha);
                 if (++phase == columnCount)
                     phase = 0;
             }

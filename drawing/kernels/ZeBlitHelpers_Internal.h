@@ -139,6 +139,13 @@ ZE_FORCEINLINE uint32_t KeepUniformChannels(uint32_t sample, const ZeKernelSourc
     return ZeKeepUniformChannels(sample, source.pixels, source.stride, source.width, source.height, x, y);
 }
 
+/// A sample mixed from the two pixels p and q with the channels they share kept exact
+/// (ZeKeepSameChannels).
+ZE_FORCEINLINE uint32_t KeepSameChannels(uint32_t sample, uint32_t p, uint32_t q) noexcept
+{
+    return ZeKeepSameChannels(sample, p, p ^ q);
+}
+
 /// The bilinear sample of a source one pixel wide or high: no mix in a direction of one pixel.
 inline uint32_t SampleBilinearNarrow(const ZeKernelSource& source, float x, float y) noexcept
 {

@@ -725,3 +725,79 @@ TEST(ZeDrawerToZeBitmapTest, AStretchedUniformImageKeepsItsColourExactly)
     EXPECT_EQ(viaDrawer.GetRow(2)[15] & 0xFFFFFFu, viaKernel.GetRow(2)[15] & 0xFFFFFFu);
     EXPECT_NE(viaDrawer.GetRow(2)[15] & 0xFFFFFFu, kRed.ToUInt32() & 0xFFFFFFu);
 }
+
+// Frames stretched one way and repeated the other keep the colours of their uniform parts exactly, as
+// the full stretch does: a row (or column) of one colour stays that colour however far it is
+// stretched, even where the next row differs, and whether or not the source is the target itself.
+// Where the two pixels a sample mixes differ, the plain bilinear samples stay.
+TEST(ZeDrawerToZeBitmapTest, OneWayStretchesKeepUniformColoursExactly)
+{
+    // Row y of `rows` is colour y; column x of `columns` is colour x (one of them half transparent).
+    const ZeColor colours[] = {kRed, kGrey, kHalfBlue, ZeColor::FromRGBA(255, 255, 255, 255)};
+    ZeBitmap rows(5, 4), columns(4, 5);
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t k = 0; k < 5; ++k)
+        {
+            rows.GetRow(i)[k] = colours[i].ToUInt32();
+            columns.GetRow(k)[i] = colours[i].ToUInt32();
+        }
+    const ZeColor background = ZeColor::FromRGBA(20, 200, 90, 255);
+    // What colour i blitted 1:1 onto the background gives.
+    auto blitted = [&](int32_t i)
+    {
+        ZeBitmap one(1, 1), onto(1, 1);
+        one.Fill(colours[i]);
+        onto.Fill(background);
+        ZeDrawerToZeBitmap(&onto).BitBlt(ZeRect{0, 0, 0, 0}, one, ZePoint{0, 0}, 255, BlendMode::AlphaBlend);
+        return onto.GetRow(0)[0];
+    };
+    for (bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical ? "StretchBltV" : "StretchBltH");
+        ZeBitmap target(40, 30);
+        target.Fill(background);
+        ZeDrawerToZeBitmap drawer(&target);
+        if (vertical)
+            drawer.StretchBltV(ZeRect{2, 3, 37, 26}, columns, ZeRect{0, 0, 3, 4}, 255, BlendMode::AlphaBlend);
+        else
+            drawer.StretchBltH(ZeRect{2, 3, 37, 26}, rows, ZeRect{0, 0, 4, 3}, 255, BlendMode::AlphaBlend);
+        for (int32_t y = 3; y <= 26; ++y)
+            for (int32_t x = 2; x <= 37; ++x)
+                ASSERT_EQ(target.GetRow(y)[x], blitted(vertical ? (x - 2) % 4 : (y - 3) % 4))
+                    << "at (" << x << ", " << y << ")";
+    }
+    // The source is the target: a red block at the left stretched into the rest of the same image.
+    for (bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical ? "StretchBltV in place" : "StretchBltH in place");
+        ZeBitmap image(30, 30);
+        image.Fill(background);
+        image.FillRect(ZeRect{0, 0, 3, 3}, kRed);
+        if (vertical)
+            ZeBlendKernels::StretchBltV(static_cast<int32_t>(BlendMode::AlphaBlend), image, ZeRect{5, 5, 28, 28},
+                                        image, 0, 0.0f, 3, 3.0f, ZeColor::FromRGBA(255, 255, 255, 255));
+        else
+            ZeBlendKernels::StretchBltH(static_cast<int32_t>(BlendMode::AlphaBlend), image, ZeRect{5, 5, 28, 28},
+                                        image, 0.0f, 0, 3.0f, 3, ZeColor::FromRGBA(255, 255, 255, 255));
+        for (int32_t y = 5; y <= 28; ++y)
+            for (int32_t x = 5; x <= 28; ++x)
+                ASSERT_EQ(image.GetRow(y)[x], kRed.ToUInt32()) << "at (" << x << ", " << y << ")";
+    }
+
+    // Red beside grey along the stretch: the mixed seam keeps the kernel's bilinear samples in the
+    // channels that differ, the shared alpha stays 255.
+    ZeBitmap seam(4, 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            seam.GetRow(y)[x] = (x < 2 ? kRed : kGrey).ToUInt32();
+    ZeBitmap viaDrawer(31, 2), viaKernel(31, 2);
+    ZeDrawerToZeBitmap(&viaDrawer).StretchBltH(ZeRect{0, 0, 30, 1}, seam, ZeRect{0, 0, 3, 1}, 255,
+                                               BlendMode::AlphaBlend);
+    ZeBlendKernels::StretchBltH(static_cast<int32_t>(BlendMode::Copy), viaKernel, ZeRect{0, 0, 30, 1}, seam, 0.0f, 0,
+                                3.0f, 1, ZeColor::FromRGBA(255, 255, 255, 255));
+    EXPECT_EQ(viaDrawer.GetRow(1)[0], kRed.ToUInt32());
+    EXPECT_EQ(viaDrawer.GetRow(1)[30], kGrey.ToUInt32());
+    EXPECT_EQ(viaDrawer.GetRow(1)[15] & 0xFFFFFFu, viaKernel.GetRow(1)[15] & 0xFFFFFFu);
+    EXPECT_NE(viaDrawer.GetRow(1)[15] & 0xFFFFFFu, kRed.ToUInt32() & 0xFFFFFFu);
+    EXPECT_EQ(viaDrawer.GetRow(1)[15] >> 24, 255u);
+}

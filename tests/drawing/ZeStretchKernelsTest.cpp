@@ -6,6 +6,7 @@
 #include "drawing/kernels/ZeBlitHelpers_Internal.h"
 #include "tests/drawing/ZeKernelTestImages.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -37,6 +38,22 @@ int32_t SourceY(uint32_t p)
 }
 
 using Copy = ZeBitmapBlender<BlendMode::Copy>;
+
+// The reference of AlphaBlend's one-way bilinear stretches: every byte that pixels a and b (the two
+// pixels the sample mixes) share is that byte, exactly.
+uint32_t SharedBytesKept(uint32_t sample, uint32_t a, uint32_t b)
+{
+    for (uint32_t shift = 0; shift < 32; shift += 8)
+        if (((a >> shift) & 255u) == ((b >> shift) & 255u))
+            sample = (sample & ~(255u << shift)) | (a & (255u << shift));
+    return sample;
+}
+
+// The first pixel of the bilinear cell of position v on an axis of size >= 2.
+int32_t CellStart(float v, int32_t size)
+{
+    return std::min(static_cast<int32_t>(std::clamp(v, 0.0f, static_cast<float>(size - 1))), size - 2);
+}
 } // namespace
 
 TEST(ZeStretchKernelsTest, SamplersMatchZeBitmapByteForByte)
@@ -517,10 +534,12 @@ TEST(ZeStretchKernelsTest, StretchBltVLongRowsAndWideTilesMatchPerPixelReference
             for (int32_t y = 0; y < 4; ++y)
                 for (int32_t x = 1; x < c.targetWidth - 1; ++x)
                 {
-                    const uint32_t p = source.bitmap
-                                           .SampleBilinear(static_cast<float>(c1 + (x - left) % c.tileColumns),
-                                                           0.5f + static_cast<float>(y) * (3.25f / 3.0f))
-                                           .ToUInt32();
+                    const int32_t column = c1 + (x - left) % c.tileColumns;
+                    const float fy = 0.5f + static_cast<float>(y) * (3.25f / 3.0f);
+                    uint32_t p = source.bitmap.SampleBilinear(static_cast<float>(column), fy).ToUInt32();
+                    if (mode == BlendMode::AlphaBlend)
+                        p = SharedBytesKept(p, source.At(column, CellStart(fy, 5)),
+                                            source.At(column, CellStart(fy, 5) + 1));
                     slow.At(x, y) =
                         ZeApplyBlendOp(static_cast<int32_t>(mode), slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
                 }
@@ -653,8 +672,15 @@ TEST_P(ZeStretchDifferentialTest, MatchesPerPixelReference)
                     if (!ax.Position(x, fx))
                         continue;
                     const int32_t r = first + (y - rect.y1) % count;
-                    write(x, y,
-                          sw >= 2 && sh >= 2 ? bilinear(fx, static_cast<float>(r)) : source.At(Nearest(fx, sw), r));
+                    if (sw < 2 || sh < 2)
+                    {
+                        write(x, y, source.At(Nearest(fx, sw), r));
+                        continue;
+                    }
+                    uint32_t p = bilinear(fx, static_cast<float>(r));
+                    if (mode == static_cast<int32_t>(BlendMode::AlphaBlend))
+                        p = SharedBytesKept(p, source.At(CellStart(fx, sw), r), source.At(CellStart(fx, sw) + 1, r));
+                    write(x, y, p);
                 }
             break;
         }
@@ -674,8 +700,15 @@ TEST_P(ZeStretchDifferentialTest, MatchesPerPixelReference)
                     if (!ay.Position(y, fy))
                         continue;
                     const int32_t c = first + (x - rect.x1) % count;
-                    write(x, y,
-                          sw >= 2 && sh >= 2 ? bilinear(static_cast<float>(c), fy) : source.At(c, Nearest(fy, sh)));
+                    if (sw < 2 || sh < 2)
+                    {
+                        write(x, y, source.At(c, Nearest(fy, sh)));
+                        continue;
+                    }
+                    uint32_t p = bilinear(static_cast<float>(c), fy);
+                    if (mode == static_cast<int32_t>(BlendMode::AlphaBlend))
+                        p = SharedBytesKept(p, source.At(c, CellStart(fy, sh)), source.At(c, CellStart(fy, sh) + 1));
+                    write(x, y, p);
                 }
             break;
         }
