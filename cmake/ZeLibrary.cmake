@@ -158,9 +158,50 @@ function(ze_add_library name)
         endforeach()
         add_library(${name}_header_check OBJECT ${check_sources})
         target_link_libraries(${name}_header_check PRIVATE ${name})
-        # A header check only needs the compiler's errors and warnings: parse, generate no code.
-        set_target_properties(${name}_header_check PROPERTIES CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/ze_syntax_only.sh")
+        # A header check only needs the compiler's errors and warnings: parse, generate no code. The
+        # launcher parses the standard headers a header reaches from a precompiled tier when that
+        # gives the same result as compiling it alone (see cmake/ze_header_check.sh).
+        ze_header_check_tiers(tier_list)
+        set_target_properties(${name}_header_check PROPERTIES CXX_COMPILER_LAUNCHER
+                              "${CMAKE_SOURCE_DIR}/cmake/ze_header_check.sh;${tier_list}")
+        if(ZE_PRECOMPILED_HEADERS)
+            add_dependencies(${name}_header_check ${ZE_HEADER_CHECK_TIERS})
+        endif()
     endif()
+endfunction()
+
+# The precompiled tiers of the header checks, the largest first: each holds only standard headers,
+# chosen by how many of the project's headers reach all of them.
+set(ZE_HEADER_CHECK_TIER_0 string memory functional vector atomic mutex)
+set(ZE_HEADER_CHECK_TIER_1 string memory functional vector)
+set(ZE_HEADER_CHECK_TIER_2 string memory)
+set(ZE_HEADER_CHECK_TIER_3 string)
+set(ZE_HEADER_CHECK_TIERS ze_header_check_tier_0 ze_header_check_tier_1 ze_header_check_tier_2
+    ze_header_check_tier_3)
+
+# ze_header_check_tiers(<out-var>): makes the tiers once and sets <out-var> to the file that lists
+# them for the launcher (empty without precompiled headers: every header is then compiled alone).
+function(ze_header_check_tiers out_var)
+    set(list_file "${CMAKE_BINARY_DIR}/header_check/tiers.txt")
+    set(${out_var} "${list_file}" PARENT_SCOPE)
+    get_property(made GLOBAL PROPERTY ze_header_check_tiers_made)
+    if(made)
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY ze_header_check_tiers_made TRUE)
+    set(lines "")
+    if(ZE_PRECOMPILED_HEADERS)
+        foreach(index RANGE 3)
+            set(headers "")
+            foreach(header IN LISTS ZE_HEADER_CHECK_TIER_${index})
+                list(APPEND headers "<${header}>")
+            endforeach()
+            ze_shared_pch(ze_header_check_tier_${index} "${headers}" "")
+            list(JOIN ZE_HEADER_CHECK_TIER_${index} " " names)
+            string(APPEND lines "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/ze_header_check_tier_${index}.dir/cmake_pch.hxx ${names}\n")
+        endforeach()
+    endif()
+    ze_write_if_changed("${list_file}" "${lines}")
 endfunction()
 
 # ze_test_program(<target>): the compile options every test program shares.

@@ -3,10 +3,10 @@
 
 #include "gui/ZeControl.h"
 
-class ZeXMLElement;
-
 #include <algorithm>
 #include <cstdint>
+
+class ZeXMLElement;
 
 namespace ze::detail
 {
