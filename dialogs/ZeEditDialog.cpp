@@ -139,6 +139,17 @@ ZeEditDialog::ZeEditDialog(ZeControl* owner, const ZeString& windowId, const ZeS
         cancelButton = MakeButton(this, "Cancel", kIconCancel, 2);
         buttonRow->AddControl(cancelButton);
     }
+    // A modal button ends a blocking run through the window system; a non-blocking dialog has no
+    // loop to end, so its buttons close it here (the result they set first is the one kept).
+    const auto endNonBlocking = [this](ZeControlEventArgs& args)
+    {
+        auto* button = static_cast<ZeButton*>(args.control);
+        if (flags.nonBlockingModal && button && flags.visible)
+            EndModal(button->modalValue);
+    };
+    okButton->clickEvent.AddHandler(this, endNonBlocking);
+    if (cancelButton)
+        cancelButton->clickEvent.AddHandler(this, endNonBlocking);
     editor->SetFocus();
     PlaceOnScreen(owner);
 }
