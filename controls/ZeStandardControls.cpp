@@ -20,6 +20,7 @@
 #include "controls/ZeValueButton.h"
 #include "controls/ZeValueControl.h"
 #include "controls/ZeZoomer.h"
+#include "controls/edit/ZeComboEdit.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
@@ -463,6 +464,7 @@ void ZeRegisterStandardControls()
     RegisterWord("zoomer", [](ZeControl* p) -> ZeControl* { return new ZeZoomer(p, ZeString()); });
     RegisterWord("checkbox", [](ZeControl* p) -> ZeControl* { return new ZeCheckBox(p); });
     RegisterWord("edit", [](ZeControl* p) -> ZeControl* { return new ZeEdit(p); });
+    RegisterWord("comboedit", [](ZeControl* p) -> ZeControl* { return new ZeComboEdit(p); });
     RegisterWord("multilineedit",
                  [](ZeControl* p) -> ZeControl*
                  {
