@@ -466,14 +466,7 @@ void ZeRegisterStandardControls()
     RegisterWord("edit", [](ZeControl* p) -> ZeControl* { return new ZeEdit(p); });
     RegisterWord("comboedit", [](ZeControl* p) -> ZeControl* { return new ZeComboEdit(p); });
     RegisterWord("multilineedit",
-                 [](ZeControl* p) -> ZeControl*
-                 {
-                     auto* edit = new ZeEdit(p);
-                     edit->SetMultiLine(true);
-                     edit->layoutRatio.y = 100;
-                     edit->rows = 5;
-                     return edit;
-                 });
+                 [](ZeControl* p) -> ZeControl* { return ZeEdit::ZeEdit_MultiLine(p, ZeString(), ZeString(), false); });
     RegisterWord("progressbar", [](ZeControl* p) -> ZeControl* { return new ZeProgressBar(p); });
     RegisterWord("repeaterbutton", [](ZeControl* p) -> ZeControl* { return new ZeRepeaterButton(p); });
 }

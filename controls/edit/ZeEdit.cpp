@@ -88,6 +88,20 @@ ZeEdit::ZeEdit(ZeControl* parent)
 {
 }
 
+ZeEdit* ZeEdit::ZeEdit_MultiLine(ZeControl* parent, const ZeString& id, const ZeString& text, bool keyboardButton)
+{
+    auto* edit = new ZeEdit(parent, id, text, keyboardButton);
+    edit->SetMultiLine(true);
+    edit->layoutRatio.y = 100;
+    edit->rows = 5;
+    return edit;
+}
+
+bool ZeEdit::IsIntegerCharacter(char16_t c) noexcept
+{
+    return ZeCharacterFilter::Integer().IsAllowed(c);
+}
+
 void ZeEdit::Construct(bool withKeyboardButton)
 {
     filter = &ZeCharacterFilter::AnyCharacter();

@@ -53,6 +53,10 @@ public:
     ZeEdit(ZeControl* parent, const ZeString& id, const ZeString& text, bool keyboardButton);
     /// The layout word's form: empty text, no keyboard button.
     explicit ZeEdit(ZeControl* parent);
+    /// A multi-line edit that takes the free height of its layout, at least 5 lines high.
+    static ZeEdit* ZeEdit_MultiLine(ZeControl* parent, const ZeString& id, const ZeString& text, bool keyboardButton);
+    /// The characters of the "int" filter: "0" to "9" and "-".
+    static bool IsIntegerCharacter(char16_t c) noexcept;
     ~ZeEdit() override;
 
     // Text, cursor and selection.

@@ -464,6 +464,8 @@ void ZeEdit::ShowKeyboardWindow()
 
     ZeButton* close = ZeButton::ZeButton_Standard(keyboard, ZeString::Borrow("Close"), 2);
     close->flags.tabStop = false;
+    // A non-blocking window has no loop for the button's result to end: the button closes it.
+    close->clickEvent.AddHandler(keyboard, [keyboard](ZeControlEventArgs&) { keyboard->CloseWindow(); });
     if (keyboard->closeLayout)
         keyboard->closeLayout->AddControl(close);
 

@@ -242,6 +242,24 @@ int32_t ZeKeyboard::GetKeyValue(const ZeControl* button) noexcept
     return slot < 0 ? -1 : static_cast<int32_t>(button->propertySlots.GetValue(slot).GetPlain());
 }
 
+ZeButton* ZeKeyboard::FindKeyButton(int32_t value, const ZeControl* within) const
+{
+    ZeArray<const ZeControl*> pending;
+    pending.Add(within ? within : this);
+    while (!pending.IsEmpty())
+    {
+        const ZeControl* c = pending[0];
+        pending.RemoveAt(0, true, false);
+        for (ZeControl* child : c->children)
+        {
+            if (auto* b = dynamic_cast<ZeButton*>(child); b && GetKeyValue(b) == value)
+                return b;
+            pending.Add(child);
+        }
+    }
+    return nullptr;
+}
+
 char16_t ZeKeyboard::Capitalise(char16_t c) const
 {
     const bool upper = c >= u'A' && c <= u'Z';

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ZeAlphaMask;
+class ZeButton;
 class ZeCharacterFilter;
 class ZeEdit;
 class ZeLayout;
@@ -39,6 +40,9 @@ public:
     /// filter rejects gets a disabled button. Answers the row.
     ZePanel* AddButtonLine(ZeControl* parent, const ZeString& characters, const ZeCharacterFilter* filter,
                            int32_t leftIndent, int32_t rightIndent);
+    /// The first key button (breadth first, below within or else the keyboard) whose key value is
+    /// the value, or null. Delete's value 46 is also the point's character.
+    ZeButton* FindKeyButton(int32_t value, const ZeControl* within = nullptr) const;
     /// The key value a key button keeps (its tag-0 slot), or -1.
     static int32_t GetKeyValue(const ZeControl* button) noexcept;
     /// The parent a keyboard window is made under: the root of the owner's module.

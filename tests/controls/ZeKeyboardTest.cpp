@@ -26,22 +26,10 @@ std::string Utf8(const ZeString& s)
     return s.ToUTF8();
 }
 
-// The first key button below the control whose key value is the value.
-ZeButton* FindKey(ZeControl* control, int32_t value)
-{
-    for (ZeControl* child : control->children)
-    {
-        if (auto* b = dynamic_cast<ZeButton*>(child); b && ZeKeyboard::GetKeyValue(b) == value)
-            return b;
-        if (ZeButton* found = FindKey(child, value))
-            return found;
-    }
-    return nullptr;
-}
 
-void Press(ZeControl* keyboard, int32_t value)
+void Press(ZeKeyboard* keyboard, int32_t value)
 {
-    ZeButton* key = FindKey(keyboard, value);
+    ZeButton* key = keyboard->FindKeyButton(value);
     ASSERT_NE(key, nullptr) << "no key " << value;
     key->Click();
     ZeGlobalEventQueue().Run();
@@ -96,10 +84,10 @@ TEST(ZeKeyboardTest, TheFilterChoosesTheKeyBlocks)
         // A character the filter rejects keeps its key, disabled.
         if (c.filter == &ZeCharacterFilter::Integer())
         {
-            ZeButton* point = FindKey(keyboard, '.');
+            ZeButton* point = keyboard->FindKeyButton('.', numbers);
             ASSERT_NE(point, nullptr);
             EXPECT_FALSE(point->flags.enabled);
-            EXPECT_TRUE(FindKey(keyboard, '7')->flags.enabled);
+            EXPECT_TRUE(keyboard->FindKeyButton('7')->flags.enabled);
         }
         delete keyboard;
     }
