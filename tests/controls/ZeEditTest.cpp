@@ -332,6 +332,41 @@ TEST(ZeEditTest, EnterGoesToHandlersElseToTheDefaultButton)
     window->HideWindow();
 }
 
+TEST(ZeEditTest, TheMouseSetsTheCursorDragsASelectionAndDoubleClickSelectsAWord)
+{
+    Fixture f;
+    f.Reset("hello world", 0);
+    ZeFont* font = f.edit->GetFont();
+    ASSERT_NE(font, nullptr);
+    const auto widthOf = [font](const char* t)
+    {
+        int32_t w = 0;
+        for (const char* c = t; *c; ++c)
+            w += font->GetCharWidth(char16_t(*c));
+        return w;
+    };
+    const ZePoint at = f.edit->windowPosition;
+    controlstest::Send(*f.edit, controlstest::Message(ZeControlMessage::LeftDown, at.x + widthOf("he"), at.y + 5));
+    EXPECT_EQ(f.edit->cursor, 2);
+    EXPECT_TRUE(f.edit->caretOn);
+    EXPECT_EQ(f.edit->selEnd, -1);
+    f.edit->flags.leftPressed = true;
+    f.edit->OnMessage(*std::make_unique<ZeControlMessage>(
+        controlstest::Message(ZeControlMessage::MouseMove, at.x + widthOf("hell"), at.y + 5)));
+    controlstest::Send(*f.edit, controlstest::Message(ZeControlMessage::LeftUp, at.x + widthOf("hell"), at.y + 5));
+    EXPECT_EQ(f.edit->cursor, 4);
+    EXPECT_EQ(f.edit->selAnchor, 2);
+    EXPECT_EQ(f.edit->selEnd, 4);
+    controlstest::Send(*f.edit,
+                       controlstest::Message(ZeControlMessage::LeftDoubleClick, at.x + widthOf("hello wo"), at.y + 5));
+    int32_t first = 0;
+    int32_t last = 0;
+    ASSERT_TRUE(f.edit->GetSelection(first, last));
+    EXPECT_EQ(first, 6);
+    EXPECT_EQ(last, 10);
+    f.edit->HideCaret();
+}
+
 TEST(ZeEditTest, TheCaretBlinksOnlyWhileFocused)
 {
     Fixture f;
