@@ -205,6 +205,12 @@ TEST(ZeEditTest, FiltersLengthAndReadOnlyRuleWhatIsTyped)
     f.edit->SetMaxLength(4);
     EXPECT_EQ(Utf8(f.edit->GetText()), "abcd");
     EXPECT_EQ(f.edit->cursor, 4);
+    // A full edit takes no tab and, multi-line, no line feed either.
+    Key(*f.edit, kTab, kCtrl);
+    f.edit->SetMultiLine(true);
+    Key(*f.edit, kEnter);
+    EXPECT_EQ(Utf8(f.edit->GetText()), "abcd");
+    f.edit->SetMultiLine(false);
 }
 
 TEST(ZeEditTest, PasteIsFilteredLimitedAndFlattenedInOneLine)
