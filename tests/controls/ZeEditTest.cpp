@@ -5,6 +5,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeScrollBar.h"
+#include "controls/edit/ZeComboEdit.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeCharacterFilter.h"
 #include "graphics/ZeFont.h"
@@ -536,7 +537,13 @@ TEST(ZeEditTest, PaintsTextSelectionCaretAndPlaceholder)
                             false);
     many->SetMultiLine(true);
     many->minimalClientSize = {220, 80};
-    for (ZeControl* c : {static_cast<ZeControl*>(one), static_cast<ZeControl*>(hint), static_cast<ZeControl*>(many)})
+    auto* password = new ZePasswordEdit(window.get(), ZeString("Password"), ZeString("secret"), false);
+    ZeArray<ZeString> texts;
+    texts.Add(ZeString("Warm"));
+    auto* combo = new ZeComboEdit(window.get(), ZeString("Combo"), nullptr, texts);
+    combo->SetText(ZeString("Combo text"));
+    for (ZeControl* c : {static_cast<ZeControl*>(one), static_cast<ZeControl*>(hint), static_cast<ZeControl*>(many),
+                         static_cast<ZeControl*>(password), static_cast<ZeControl*>(combo)})
         ZeLayout::GetLastLayout(window.get())->AddControl(c);
     window->minimalClientSize = {240, 10};
     window->ShowWindow();
