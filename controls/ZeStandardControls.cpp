@@ -20,6 +20,8 @@
 #include "controls/ZeValueButton.h"
 #include "controls/ZeValueControl.h"
 #include "controls/ZeZoomer.h"
+#include "controls/edit/ZeComboEdit.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
@@ -461,6 +463,10 @@ void ZeRegisterStandardControls()
     RegisterWord("treecontrol", [](ZeControl* p) -> ZeControl* { return new ZeTreeControl(p, ZeString()); });
     RegisterWord("zoomer", [](ZeControl* p) -> ZeControl* { return new ZeZoomer(p, ZeString()); });
     RegisterWord("checkbox", [](ZeControl* p) -> ZeControl* { return new ZeCheckBox(p); });
+    RegisterWord("edit", [](ZeControl* p) -> ZeControl* { return new ZeEdit(p); });
+    RegisterWord("comboedit", [](ZeControl* p) -> ZeControl* { return new ZeComboEdit(p); });
+    RegisterWord("multilineedit",
+                 [](ZeControl* p) -> ZeControl* { return ZeEdit::ZeEdit_MultiLine(p, ZeString(), ZeString(), false); });
     RegisterWord("progressbar", [](ZeControl* p) -> ZeControl* { return new ZeProgressBar(p); });
     RegisterWord("repeaterbutton", [](ZeControl* p) -> ZeControl* { return new ZeRepeaterButton(p); });
 }

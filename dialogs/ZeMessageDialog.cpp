@@ -7,6 +7,7 @@
 #include "controls/ZeStatic.h"
 #include "core/ZeScopeHolders.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "dialogs/ZeEditDialog.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
@@ -454,4 +455,5 @@ void ZeRegisterStandardDialogs()
     if (!hooks.showError)
         hooks.showError = &PresetError;
     ZePresetManager::SetDialogHooks(hooks);
+    ZeRegisterEditDialogs();
 }

@@ -258,6 +258,9 @@ public:
     int32_t FindBackgroundType() const noexcept;
     void ApplyColorize() noexcept;
     void FireChangeEvent() noexcept;
+    /// Makes every change event of the source post the receiver's own change event (the receiver as
+    /// sender), one frame tick later; the link goes with the receiver. Any thread.
+    static void ForwardChangeEvent(ZeControl* receiver, ZeControl* source);
 
     // Tree changes.
     /// Deletes the layouts and the children from start on (a child after index 0 flagged
@@ -666,6 +669,9 @@ public:
     void MoveWindowTo(ZePoint point);
     void MoveNativeWindow(ZePoint point);
     void CenterOnScreen();
+    /// Lays the window out and moves it just below the anchor control, centred on it and kept inside
+    /// the work area; the placement is not remembered ("movetoscreencenter" and "savewindowpos" off).
+    void PlaceBelow(const ZeControl* anchor);
     bool IsResizable(bool both) const noexcept;
     bool IsMovable() const noexcept { return flags.movableByBackground && !flags.embedded; }
     void MaximizeWindow();

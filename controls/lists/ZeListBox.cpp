@@ -4,6 +4,7 @@
 
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeWindowSystem.h"
@@ -86,12 +87,11 @@ ZeSearchListWindow::ZeSearchListWindow(ZeControl* parent, const ZeString& id, co
     module = parent ? parent->module : nullptr;
     InitializeAsWindow(parent, title);
 
-    auto* top = new ZeSideLayout(this, 2);
-    auto* label = ZeStatic::ZeStatic_Caption(this, ZeString("SearchLabel"), ZeContentPtr(ZeString("Search"), 24), false);
-    search = ZeStatic::ZeStatic_Caption(this, ZeString("search"), ZeContentPtr(ZeString(), 24), false);
+    new ZeSideLayout(this, 2);
+    search = new ZeEdit(this, ZeString("search"), ZeString(), false);
     search->minimalClientSize = {150, 0};
-    top->AddControl(label);
-    top->AddControl(search);
+    ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Search"), 24), search);
+    search->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
 
     list = new ZeListBox(this, ZeString("list"));
     list->minVisibleRows = 12;
@@ -112,24 +112,29 @@ ZeSearchListWindow::ZeSearchListWindow(ZeControl* parent, const ZeString& id, co
 
 void ZeSearchListWindow::SetSearchText(const ZeString& text)
 {
-    m_searchText = text;
-    search->SetContent(ZeContentPtr(text, 24));
+    search->SetText(text);
     Actualise();
+}
+
+ZeString ZeSearchListWindow::GetSearchText() const
+{
+    return search->GetText();
 }
 
 void ZeSearchListWindow::Actualise()
 {
     list->ClearItems();
     m_rows.Free();
-    const int32_t n = m_searchText.Length();
+    const ZeString searchText = search->GetText();
+    const int32_t n = searchText.Length();
     for (int32_t i = 0; i < m_sources.Count(); ++i)
     {
         const ZeString& source = m_sources[i];
         bool take = n == 0;
         if (!take && matchBeginning)
-            take = source.Length() >= n && source.CompareNoCase(0, m_searchText, 0, n) == 0;
+            take = source.Length() >= n && source.CompareNoCase(0, searchText, 0, n) == 0;
         else if (!take)
-            take = source.FindNoCase(m_searchText) >= 0;
+            take = source.FindNoCase(searchText) >= 0;
         if (!take)
             continue;
         list->AddItem(new ZeSearchListItem(source));

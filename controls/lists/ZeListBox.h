@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class ZeStatic;
+class ZeEdit;
 
 /// A list control that owns an array model (`ZeListBoxModel`) of items it owns; the layout word
 /// "listbox" makes one, its items given as "item" elements. GUI thread.
@@ -43,8 +43,7 @@ public:
 
 /// A modal window with a "Search" field above a list of texts ("list") that keeps only the texts
 /// that start with (match-beginning) or contain the search text, ignoring case, in source order.
-/// The search field shows the search text; the text is set through SetSearchText until the edit
-/// box control exists.
+/// Typing into the search field (an edit box) narrows the list at the next frame tick.
 ///
 /// Ownership: the caller owns the window (usually on the stack) and the source texts, which must
 /// outlive it and are only read. GUI thread.
@@ -56,7 +55,7 @@ public:
 
     /// Writes the text into the search field and fills the list again.
     void SetSearchText(const ZeString& text);
-    const ZeString& GetSearchText() const noexcept { return m_searchText; }
+    ZeString GetSearchText() const;
     /// Selects the row without event.
     void SelectIndex(int32_t index);
     /// Selects the row of the first source text equal to the text (without case).
@@ -68,12 +67,11 @@ public:
     void Actualise() override;
 
     ZeListBox* list = nullptr;
-    ZeStatic* search = nullptr;
+    ZeEdit* search = nullptr;
     bool matchBeginning = false;
 
 private:
     const ZeArray<ZeString>& m_sources;
-    ZeString m_searchText;
     /// Source index of each row.
     ZeArray<int32_t> m_rows;
 };

@@ -584,7 +584,17 @@ TEST(ZeSearchListWindow, TypingNarrowsTheListInSourceOrder)
     window.SelectText(ZeString("alphabet"));
     EXPECT_EQ(window.GetSelectedSourceIndex(), 2);
     EXPECT_EQ(window.GetSelectedText(), ZeString("Alphabet"));
-    EXPECT_EQ(window.search->GetContent(nullptr, ZeSize{}).GetText(), ZeString("ET"));
+    EXPECT_EQ(window.search->GetText(), ZeString("ET"));
+    // Typing into the field narrows the list at the next frame tick.
+    window.SetSearchText(ZeString());
+    ZeControlMessage typed;
+    typed.code = ZeControlMessage::Character;
+    typed.character = u'b';
+    window.search->OnMessage(typed);
+    EXPECT_EQ(window.list->GetCount(), 3);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(window.list->GetCount(), 2);
+    EXPECT_EQ(window.list->GetItem(0)->GetId(), sources[1]);
 }
 
 TEST(ZeListBox, PaintsRowsChecksAndTheSelection)

@@ -1,0 +1,110 @@
+// End-to-end tests: text typed with xdotool (an accented letter included) into an edit dialog on a
+// real window, accepted with Return; and an edit's on-screen keyboard window played with clicks.
+// Each window's pixels are compared with the picture stored when it was checked by eye.
+#include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
+#include "controls/edit/ZeKeyboard.h"
+#include "dialogs/ZeEditDialog.h"
+#include "gui/ZeLayout.h"
+#include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
+#include "tests/support/ZeTestXServer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+using namespace dialogse2e;
+
+// A plain owner window on the screen for the scope.
+struct OwnerWindow
+{
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    ZeControl owner{&root, ZeString("Owner")};
+
+    OwnerWindow(RealScreen& screen, ZeSize size)
+    {
+        owner.controlType = 2;
+        owner.style = screen.style.get();
+        owner.flags.autoSaveState = false;
+        owner.SetCaption(ZeString("Owner"), 3);
+        owner.minimalClientSize = size;
+        screen.system->CreateNativeWindow(&owner);
+    }
+};
+
+
+TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
+{
+    ZE_DIALOGS_E2E_SCREEN(x);
+    RealScreen screen;
+    OwnerWindow w(screen, ZeSize{300, 200});
+    w.owner.ShowWindow();
+    screen.Pump(300);
+
+    std::unique_ptr<Later> look;
+    std::unique_ptr<Later> type;
+    bool compared = false;
+    ZeGetEditDialogHooks().dialogShown = [&](ZeEditDialog* dialog)
+    {
+        look = std::make_unique<Later>(
+            [&, dialog]
+            {
+                CompareWithStored(*dialog, "edit-dialog.png");
+                compared = true;
+                XdotoolLater("type --delay 60 'Caf\xC3\xA9 au lait'");
+            });
+        look->Start(700);
+        type = std::make_unique<Later>([] { XdotoolLater("key Return"); });
+        type->Start(3500);
+    };
+    ZeString text("Preset 1");
+    EXPECT_TRUE(EditDialog(&w.owner, ZeString("Enter the name of the new preset"), text));
+    EXPECT_EQ(text.ToUTF8(), "Caf\xC3\xA9 au lait");
+    EXPECT_TRUE(compared);
+    look.reset();
+    type.reset();
+}
+
+TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
+{
+    ZE_DIALOGS_E2E_SCREEN(x);
+    RealScreen screen;
+    OwnerWindow w(screen, ZeSize{320, 60});
+    new ZeLineLayout(&w.owner, 1);
+    auto* edit = new ZeEdit(&w.owner, ZeString("Name"), ZeString(), true);
+    ZeLayout::GetLastLayout(&w.owner)->AddControl(edit);
+    int32_t entered = 0;
+    edit->enterEvent.AddHandler(&w.owner, [&entered](ZeControlEventArgs&) { ++entered; });
+    w.owner.ShowWindow();
+    screen.Pump(300);
+
+    // The "Key" button opens the keyboard window under the edit.
+    ASSERT_NE(edit->keyboardButton, nullptr);
+    XdotoolLater(ClickAt(ScreenCenterOf(*edit->keyboardButton)));
+    screen.Pump(1200);
+    ZeKeyboard* keyboard = edit->keyboardWindow;
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_TRUE(keyboard->flags.visible);
+    // Auto Caps: the first letter upper case, the next ones lower case.
+    for (char c : std::string("HI"))
+    {
+        ZeButton* key = keyboard->FindKeyButton(c);
+        ASSERT_NE(key, nullptr);
+        XdotoolLater(ClickAt(ScreenCenterOf(*key)));
+        screen.Pump(500);
+    }
+    ASSERT_NE(edit->keyboardEdit, nullptr);
+    EXPECT_EQ(edit->keyboardEdit->GetText().ToUTF8(), "Hi");
+    CompareWithStored(*keyboard, "edit-keyboard.png");
+
+    // Its Close button copies the text back and posts the change and Enter events.
+    auto* close = dynamic_cast<ZeButton*>(keyboard->FindControl(ZeString("Close")));
+    ASSERT_NE(close, nullptr);
+    XdotoolLater(ClickAt(ScreenCenterOf(*close)));
+    screen.Pump(1000);
+    EXPECT_EQ(edit->GetText().ToUTF8(), "Hi");
+    EXPECT_EQ(entered, 1);
+}
+} // namespace
