@@ -65,6 +65,8 @@ void ZeSignalGenerator::AnalyzeSample()
         processor.m_detector.m_minimumFrequency = 20.0;
         processor.m_overlap.m_blockSize = 4096;
         processor.SetSampleRate(rate, 0);
+        // Blocks of 4096 samples at any rate: the block arrays follow the size set above.
+        processor.SetBlockSize();
         const int32_t count = std::min(remaining, std::max(kLength, std::min(static_cast<int32_t>(std::rint(rate)), remaining)));
         processor.Process(s, count);
         f = processor.m_detector.m_detectedFrequency;

@@ -426,7 +426,7 @@ void ZeSignalGenerator::StoreCustomSample(ZeStoreContext& context)
             ZeMemoryStream stream;
             item->GetBufferToStream(stream, false);
             ZeSampleBuffer buffer;
-            buffer.ReadFLAC(stream, 0);
+            buffer.ReadFLAC(stream, kLength + 1);
             if (buffer.GetLength() == kLength && buffer.GetChannelCount() >= 1 && buffer.GetChannel(0) != nullptr)
                 std::copy(buffer.GetChannel(0), buffer.GetChannel(0) + kLength, m_customSample.begin());
         }
