@@ -58,9 +58,20 @@ void GeneratorFFT::Inverse(float* data)
 
 float PeakOf(const float* values, int count) noexcept
 {
+    // Eight independent maxima, so the loop runs in vector registers; max is exact in any order.
+    float lanes[8] = {};
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int l = 0; l < 8; ++l)
+        {
+            const float v = std::fabs(values[i + l]);
+            lanes[l] = v > lanes[l] ? v : lanes[l];
+        }
     float peak = 0.0f;
-    for (int i = 0; i < count; ++i)
+    for (; i < count; ++i)
         peak = std::max(peak, std::fabs(values[i]));
+    for (float lane : lanes)
+        peak = std::max(peak, lane);
     return peak;
 }
 
