@@ -2,10 +2,16 @@
 // formulas, lookups by phase, the custom sample and the in-place table operations.
 #include "synthesis/ZeSignalGenerator.h"
 
+#include "core/ZeColor.h"
 #include "core/ZeException.h"
+#include "core/ZeRect.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -296,4 +302,30 @@ TEST(ZeSignalGeneratorTest, UpdatePostsTheUpdatedEventAndPreviewLeavesTheTable)
     g.RenderPreview(preview.data());
     EXPECT_NEAR(preview[0], 1.0, 1e-6);
     EXPECT_NEAR(g.GetTable()[2048], 1.0, 1e-6); // still the sine
+}
+
+TEST(ZeSignalGeneratorTest, PaintWaveformDrawsOnePeriod)
+{
+    ZeSignalGenerator g;
+    g.edited.value = ZeSignalShapeTables::kSawPosition;
+    g.ApplySettings();
+    g.SetChanged(); // painting updates a changed generator first
+    ZeBitmap picture(1001, 101);
+    ZeDrawerToZeBitmap drawer(&picture);
+    drawer.FillRectangle(ZeRect::FromSize(1001, 101), ZeColor::FromRGBA(255, 255, 255, 255), BlendMode::Copy);
+    g.PaintWaveform(drawer, 0, 0, 1000, 100, ZeColor::FromRGBA(0, 0, 0, 255), false);
+    EXPECT_FALSE(g.IsChanged());
+    const auto dark = [&](int32_t x, int32_t y) {
+        return (picture.GetPixels()[static_cast<int64_t>(y) * picture.GetWidth() + x] & 0xFF) < 128;
+    };
+    // The saw starts at the top, crosses the middle halfway and ends low before the closing line.
+    EXPECT_TRUE(dark(1, 0) || dark(1, 1));
+    EXPECT_TRUE(dark(500, 50));
+    EXPECT_TRUE(dark(999, 100) || dark(999, 99));
+    const char* folder = std::getenv("ZE_TEST_OUTPUT");
+    const std::string path = std::string(folder != nullptr && *folder != 0 ? folder : "test-output");
+    std::filesystem::create_directories(path);
+    picture.SavePNGFile(ZeString::FromUTF8(path + "/signal-waveform.png"));
+    // Nothing is drawn into a rectangle one pixel wide.
+    g.PaintWaveform(drawer, 5, 0, 5, 100, ZeColor::FromRGBA(255, 0, 0, 255), false);
 }
