@@ -11,13 +11,12 @@
 #include <optional>
 
 const char* const ZeADSR::kAdsrSyncNames[kAdsrSyncCount] = {
-    "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)",
-    "1/16", "1/8",     "1/4"};
+    "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)", "1/16",
+    "1/8", "1/4"};
 
 const char* const ZeADSR::kTremoloSyncNames[kTremoloSyncCount] = {
-    "Off",  "32",     "32 T", "16",     "16 T", "8",      "8 T",  "4",      "4 T",
-    "2",    "2 T",    "1",    "1 T",    "1/2",  "1/2 T",  "1/4",  "1/4 T",  "1/8",
-    "1/8 T", "1/16",  "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T"};
+    "Off", "32",    "32 T", "16",    "16 T", "8",     "8 T",  "4",      "4 T",  "2",      "2 T",  "1",     "1 T",
+    "1/2", "1/2 T", "1/4",  "1/4 T", "1/8",  "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T"};
 
 namespace
 {

@@ -1,8 +1,7 @@
 // ZeADSR: the stored form of its settings, custom envelopes, tremolo generator and current preset.
-#include "synthesis/ZeADSR.h"
-
 #include "core/ZeKeywordSwitch.h"
 #include "io/ZeXMLElement.h"
+#include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
@@ -57,7 +56,8 @@ void ZeADSR::Store(ZeStoreContext& context)
     StoreBool(e, saving, "ImmediateRelease", immediateRelease, true);
     if (customShape)
     {
-        const auto storeEnvelope = [&](const char* name, ZeEnvelope& target) {
+        const auto storeEnvelope = [&](const char* name, ZeEnvelope& target)
+        {
             ZeStoreContext sub;
             sub.flags = context.flags;
             sub.element = e.FindOrAddSubItem(ZeString::FromUTF8(name));

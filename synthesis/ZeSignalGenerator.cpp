@@ -2,6 +2,7 @@
 // and the in-place table operations; the generators' FFT pool.
 #include "synthesis/ZeSignalGenerator.h"
 
+#include "core/ZeBufferPool.h"
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
@@ -54,6 +55,17 @@ void GeneratorFFT::Inverse(float* data)
     if (std::fabs(scale - 1.0f) >= 1e-10f)
         for (int32_t i = 0; i < ZeSignalGenerator::kLength; ++i)
             data[i] *= scale;
+}
+
+PooledFloats::PooledFloats(int32_t count)
+    : m_buffer(ZeBufferPool::Shared().Allocate(count * static_cast<int32_t>(sizeof(float))))
+    , m_data(static_cast<float*>(m_buffer->GetData()))
+{
+}
+
+PooledFloats::~PooledFloats()
+{
+    ZeBufferPool::Shared().Release(m_buffer);
 }
 
 float PeakOf(const float* values, int count) noexcept

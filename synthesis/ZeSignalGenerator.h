@@ -34,9 +34,9 @@ struct ZeSignalShapeSettings
     double Skew = 0.0;
     double FullSkew = 0.0;
     double Halve = 0.0;
-    double harmonicLevels[7] = {};  ///< harmonics 2 ... 8
-    double harmonicPhases[7] = {};  ///< harmonics 2 ... 8, in periods
-    double stepValues[32] = {};     ///< alternately 1 and -1 by default
+    double harmonicLevels[7] = {}; ///< harmonics 2 ... 8
+    double harmonicPhases[7] = {}; ///< harmonics 2 ... 8, in periods
+    double stepValues[32] = {};    ///< alternately 1 and -1 by default
     bool PostEnable = false;
     bool PostWrap = false;
     double PostScale = 1.0;
@@ -58,10 +58,10 @@ struct ZeHarmonicSpectrum
     double Fullness = 0.5;
     double FundamentalMinimum = 0.75;
     double SampleRatio = 1.0;
-    double Sharpen = 0.0;  ///< "PostProcess.Sharpen"
-    double Noise = 0.0;    ///< "PostProcess.Noise"
-    double Clean = 0.0;    ///< "PostProcess.Clean"
-    double Compress = 0.0; ///< "PostProcess.Compress"
+    double Sharpen = 0.0;   ///< "PostProcess.Sharpen"
+    double Noise = 0.0;     ///< "PostProcess.Noise"
+    double Clean = 0.0;     ///< "PostProcess.Clean"
+    double Compress = 0.0;  ///< "PostProcess.Compress"
     double Harmonize = 0.0; ///< "PostProcess.Harmonize"
 
     ZeHarmonicSpectrum() noexcept { magnitudes[0] = 1.0f; }
@@ -223,7 +223,7 @@ public:
     bool Assignable = true;
     bool InterpolateShapeChanges = true;
     int32_t Mode = Normal;
-    ZeEnvelope customShape;         ///< drawn shape of "Normal" mode
+    ZeEnvelope customShape; ///< drawn shape of "Normal" mode
     int32_t stepCount = 8;
     int32_t stepTypes[kMaxSteps] = {};
     bool StepBaseLowest = true;
@@ -231,8 +231,8 @@ public:
     double fundamentalLevel = 1.0;
     bool TransformEnable = false;
     bool AmplitudeTransformEnable = false;
-    ZeEnvelope transform;           ///< output phase to source phase
-    ZeEnvelope amplitudeTransform;  ///< output value to new value
+    ZeEnvelope transform;          ///< output phase to source phase
+    ZeEnvelope amplitudeTransform; ///< output value to new value
     ZeSignalShapeSettings active;
     ZeSignalShapeSettings edited;
     int32_t harmonicsCount = 32;
@@ -251,7 +251,7 @@ public:
     ZeHarmonicSpectrum editedSpectrum;
     double viewMinX = 0, viewMaxX = 1, viewMinY = 0, viewMaxY = 1; ///< "Zoom"
     bool viewLockX = false, viewLockY = false;
-    bool bandLimited = false;      ///< set by owners that play the table at audio pitch
+    bool bandLimited = false;       ///< set by owners that play the table at audio pitch
     void* ownerParameter = nullptr; ///< the oscillator shape parameter driving this generator, if any
     double highlightPosition = -1.0;
     double morphFraction = 0.0;

@@ -1,10 +1,9 @@
 // ZeSignalGenerator: one averaged period cut out of a recorded sound, and its spectrum.
-#include "synthesis/ZeSignalGenerator.h"
-
 #include "core/ZeFormatter.h"
 #include "core/ZeValueText.h"
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/ZePitchDetector.h"
+#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <algorithm>
@@ -16,7 +15,8 @@ void ZeSignalGenerator::ResamplePeriodic(const float* source, int32_t sourceLeng
 {
     if (sourceLength <= 0)
         return;
-    const auto at = [&](int64_t i) { return static_cast<double>(source[((i % sourceLength) + sourceLength) % sourceLength]); };
+    const auto at = [&](int64_t i)
+    { return static_cast<double>(source[((i % sourceLength) + sourceLength) % sourceLength]); };
     for (int32_t j = 0; j < destinationLength; ++j)
     {
         const double p = j * step;
@@ -52,8 +52,7 @@ void ZeSignalGenerator::AnalyzeSample()
         sampleAvailable = false;
         return;
     }
-    const int32_t start =
-        std::max(0, std::min(length - 16384, static_cast<int32_t>(length * SamplePosition)));
+    const int32_t start = std::max(0, std::min(length - 16384, static_cast<int32_t>(length * SamplePosition)));
     const float* s = samples + start;
     const int32_t remaining = length - start;
     const double rate = analysedSample.GetSampleRate();
@@ -67,7 +66,8 @@ void ZeSignalGenerator::AnalyzeSample()
         processor.SetSampleRate(rate, 0);
         // Blocks of 4096 samples at any rate: the block arrays follow the size set above.
         processor.SetBlockSize();
-        const int32_t count = std::min(remaining, std::max(kLength, std::min(static_cast<int32_t>(std::rint(rate)), remaining)));
+        const int32_t count =
+            std::min(remaining, std::max(kLength, std::min(static_cast<int32_t>(std::rint(rate)), remaining)));
         processor.Process(s, count);
         f = processor.m_detector.m_detectedFrequency;
     }

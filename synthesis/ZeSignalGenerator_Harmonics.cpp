@@ -1,8 +1,7 @@
 // ZeSignalGenerator: "Harmonics" rendering, the spectrum analysis of a table, the harmonic generator
 // with its randomiser, and the spectrum tools.
-#include "synthesis/ZeSignalGenerator.h"
-
 #include "core/ZeGlobalRandom.h"
+#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <algorithm>
@@ -93,18 +92,20 @@ void ZeSignalGenerator::RenderHarmonics(float* out, const float* magnitudes, con
 
 void ZeSignalGenerator::AnalyzeHarmonics(const float* table, float* magnitudes, float* phases)
 {
-    std::vector<float> spectrum(table, table + N);
+    ze::detail::PooledFloats block(N);
+    float* spectrum = block.Data();
+    std::copy(table, table + N, spectrum);
     {
         ZeLockGuard guard(*lock, true, 1);
         ze::detail::GeneratorFFT fft;
-        fft.Get().ForwardInPlace(spectrum.data());
+        fft.Get().ForwardInPlace(spectrum);
     }
     double m[H];
     double angle[H];
     for (int32_t k = 0; k < H; ++k)
     {
-        const double re = spectrum[static_cast<size_t>(2 * (k + 1))];
-        const double im = spectrum[static_cast<size_t>(2 * (k + 1) + 1)];
+        const double re = spectrum[2 * (k + 1)];
+        const double im = spectrum[2 * (k + 1) + 1];
         m[k] = std::hypot(re, im);
         angle[k] = std::atan2(im, re);
     }
@@ -146,8 +147,9 @@ void ZeSignalGenerator::AnalyzeHarmonics(const float* table, float* magnitudes, 
 void ZeSignalGenerator::ConvertTableToHarmonics(const float* table)
 {
     // The table may be the generator's own, which the update rewrites: analyse a copy.
-    std::vector<float> copy(table, table + N);
-    AnalyzeHarmonics(copy.data(), editedSpectrum.magnitudes, editedSpectrum.phases);
+    ze::detail::PooledFloats copy(N);
+    std::copy(table, table + N, copy.Data());
+    AnalyzeHarmonics(copy.Data(), editedSpectrum.magnitudes, editedSpectrum.phases);
 }
 
 void ZeSignalGenerator::ConvertToHarmonics()
@@ -226,8 +228,7 @@ void ZeSignalGenerator::GenerateHarmonics(ZeHarmonicSpectrum& target)
     if (target.Noise > 0.00001)
     {
         for (int32_t i = 1; i < H; ++i)
-            mags[i] = static_cast<float>(
-                std::clamp(mags[i] + target.Noise * (2.0 * random.Next() - 1.0), 0.0, 1.0));
+            mags[i] = static_cast<float>(std::clamp(mags[i] + target.Noise * (2.0 * random.Next() - 1.0), 0.0, 1.0));
         processed = true;
     }
     if (target.Clean > 0.00001)
@@ -296,10 +297,10 @@ void ZeSignalGenerator::RandomizeHarmonicGenerator(double amount)
         double* value;
         double low;
     };
-    const Move moves[10] = {{&s.Harmonicity, -1.0}, {&s.Slope, -1.0}, {&s.Fullness, 0.0},
-                            {&s.FundamentalMinimum, 0.0}, {&s.Sharpen, -1.0}, {&s.Noise, 0.0},
-                            {&s.Clean, 0.0}, {&s.Compress, 0.0}, {&s.Harmonize, 0.0},
-                            {&s.SampleRatio, 0.0}};
+    const Move moves[10] = {
+        {&s.Harmonicity, -1.0}, {&s.Slope, -1.0},     {&s.Fullness, 0.0}, {&s.FundamentalMinimum, 0.0},
+        {&s.Sharpen, -1.0},     {&s.Noise, 0.0},      {&s.Clean, 0.0},    {&s.Compress, 0.0},
+        {&s.Harmonize, 0.0},    {&s.SampleRatio, 0.0}};
     for (const Move& move : moves)
         *move.value = std::clamp(*move.value + amount * (2.0 * GlobalRandom() - 1.0), move.low, 1.0);
 }
@@ -315,19 +316,21 @@ void ZeSignalGenerator::PostProcess()
 
 template <class Edit> void ZeSignalGenerator::ProcessTableSpectrum(Edit edit)
 {
-    std::vector<float> work(m_table, m_table + N);
-    const float peak = ze::detail::PeakOf(work.data(), N);
+    ze::detail::PooledFloats block(N);
+    float* work = block.Data();
+    std::copy(m_table, m_table + N, work);
+    const float peak = ze::detail::PeakOf(work, N);
     {
         ze::detail::GeneratorFFT fft;
-        fft.Get().ForwardInPlace(work.data());
-        edit(work.data());
-        fft.Inverse(work.data());
+        fft.Get().ForwardInPlace(work);
+        edit(work);
+        fft.Inverse(work);
     }
-    const float resultPeak = ze::detail::PeakOf(work.data(), N);
+    const float resultPeak = ze::detail::PeakOf(work, N);
     if (resultPeak > 1e-10f)
-        for (float& v : work)
-            v *= peak / resultPeak;
-    LoadCustomSample(work.data(), N, true);
+        for (int32_t i = 0; i < N; ++i)
+            work[i] *= peak / resultPeak;
+    LoadCustomSample(work, N, true);
 }
 
 void ZeSignalGenerator::RemoveFundamental()
@@ -335,11 +338,13 @@ void ZeSignalGenerator::RemoveFundamental()
     if (Mode == Harmonics)
         editedSpectrum.magnitudes[0] = 0.0f;
     else
-        ProcessTableSpectrum([](float* spectrum) {
-            spectrum[0] = 0.0f;
-            spectrum[2] = 0.0f;
-            spectrum[3] = 0.0f;
-        });
+        ProcessTableSpectrum(
+            [](float* spectrum)
+            {
+                spectrum[0] = 0.0f;
+                spectrum[2] = 0.0f;
+                spectrum[3] = 0.0f;
+            });
     ApplySettings();
     Update();
 }
@@ -349,12 +354,14 @@ void ZeSignalGenerator::AlignFundamentalPhase()
     if (Mode == Harmonics)
         editedSpectrum.phases[0] = 0.0f;
     else
-        ProcessTableSpectrum([](float* spectrum) {
-            spectrum[0] = 0.0f;
-            const float magnitude = std::hypot(spectrum[2], spectrum[3]);
-            spectrum[2] = 0.0f;
-            spectrum[3] = magnitude;
-        });
+        ProcessTableSpectrum(
+            [](float* spectrum)
+            {
+                spectrum[0] = 0.0f;
+                const float magnitude = std::hypot(spectrum[2], spectrum[3]);
+                spectrum[2] = 0.0f;
+                spectrum[3] = magnitude;
+            });
     ApplySettings();
     Update();
 }
@@ -364,14 +371,16 @@ void ZeSignalGenerator::SetAllPhases(double phase)
     if (Mode == Harmonics)
         std::fill(std::begin(editedSpectrum.phases), std::end(editedSpectrum.phases), static_cast<float>(phase));
     else
-        ProcessTableSpectrum([](float* spectrum) {
-            for (int32_t k = 1; k < N / 2; ++k)
+        ProcessTableSpectrum(
+            [](float* spectrum)
             {
-                const float magnitude = std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);
-                spectrum[2 * k] = 0.0f;
-                spectrum[2 * k + 1] = magnitude;
-            }
-        });
+                for (int32_t k = 1; k < N / 2; ++k)
+                {
+                    const float magnitude = std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);
+                    spectrum[2 * k] = 0.0f;
+                    spectrum[2 * k + 1] = magnitude;
+                }
+            });
     ApplySettings();
     Update();
 }

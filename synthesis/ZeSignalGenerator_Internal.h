@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class ZeHashedString;
+class ZePooledBuffer;
 class ZeXMLElement;
 class ZePresetManager;
 struct ZeStoreContext;
@@ -30,6 +31,21 @@ public:
 
 private:
     ZeFFT* m_fft;
+};
+
+/// A scratch block of floats from the framework's buffer pool for a scope (contents uninitialised).
+class PooledFloats
+{
+public:
+    explicit PooledFloats(int32_t count);
+    ~PooledFloats();
+    PooledFloats(const PooledFloats&) = delete;
+    PooledFloats& operator=(const PooledFloats&) = delete;
+    float* Data() const noexcept { return m_data; }
+
+private:
+    ZePooledBuffer* m_buffer;
+    float* m_data;
 };
 
 /// Attribute helpers of the stored forms: saving writes a value only when it differs from its default

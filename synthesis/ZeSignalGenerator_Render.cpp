@@ -1,10 +1,9 @@
 // ZeSignalGenerator: "Normal" rendering: the four sources mixed by depth, then the chain of
 // operations that reshape the period.
-#include "synthesis/ZeSignalGenerator.h"
-
 #include "core/ZeException.h"
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/ZeEnvelopeFunction.h"
+#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
@@ -91,20 +90,20 @@ void ZeSignalGenerator::RenderShapes(float* out, ZeSignalShapeSettings& settings
     double fraction = 0.0;
     ZeSignalShapeTables::SplitPosition(settings.value, index, fraction);
     morphFraction = fraction;
-    const auto morphTable = [this](int32_t i) {
-        return bandLimited && i == 11 ? ZeSignalShapeTables::GetHardSquare() : ZeSignalShapeTables::GetMorphTable(i);
-    };
+    const auto morphTable = [this](int32_t i)
+    { return bandLimited && i == 11 ? ZeSignalShapeTables::GetHardSquare() : ZeSignalShapeTables::GetMorphTable(i); };
     const float* a = morphTable(index);
     const float* b = morphTable(index + 1);
-    const auto renderMorph = [&](float* work) {
+    const auto renderMorph = [&](float* work)
+    {
         const float fa = static_cast<float>(1.0 - fraction);
         const float fb = static_cast<float>(fraction);
         for (int32_t i = 0; i < N; ++i)
             work[i] = a[i] * fa + b[i] * fb;
     };
 
-    std::vector<float> scratch(static_cast<size_t>(3) * N);
-    float* work = scratch.data();
+    ze::detail::PooledFloats scratch(3 * N);
+    float* work = scratch.Data();
     float* source = work + N;
     float* aux = source + N;
     const double m = settings.EnvelopeDepth;

@@ -1,10 +1,9 @@
 // ZeSignalGenerator: the stored form of every setting, the numbered attribute arrays, and the custom
 // sample as FLAC data.
-#include "synthesis/ZeSignalGenerator.h"
-
 #include "core/ZeException.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
+#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
 
 #include <algorithm>
@@ -109,8 +108,8 @@ void StoreAttribute(ZeXMLElement& e, bool saving, const char* key, T& value, T d
     const ZeHashedString name = Key(key);
     if (saving)
     {
-        const bool differs = std::is_same_v<T, double> ? Differs(double(value), double(defaultValue))
-                                                       : value != defaultValue;
+        const bool differs =
+            std::is_same_v<T, double> ? Differs(double(value), double(defaultValue)) : value != defaultValue;
         if (differs)
             e.SetAttribute(name, ZeVariant(value));
         return;
@@ -212,8 +211,8 @@ void ZeSignalGenerator::StoreFloatArray(ZeStoreContext& context, float* values, 
     }
 }
 
-void ZeSignalGenerator::StoreDoubleArray(ZeStoreContext& context, double* values, const ZeString& prefix,
-                                         int32_t first, int32_t count, double defaultValue)
+void ZeSignalGenerator::StoreDoubleArray(ZeStoreContext& context, double* values, const ZeString& prefix, int32_t first,
+                                         int32_t count, double defaultValue)
 {
     ZeXMLElement& e = *context.element;
     for (int32_t i = 0; i < count; ++i)
@@ -249,8 +248,7 @@ void ZeSignalGenerator::Store(ZeStoreContext& context)
     }
     else
     {
-        Mode = e.HasAttribute(modeKey) &&
-                       e.GetAttribute().ToString().EqualsNoCase(ZeString::FromUTF8("Harmonics"))
+        Mode = e.HasAttribute(modeKey) && e.GetAttribute().ToString().EqualsNoCase(ZeString::FromUTF8("Harmonics"))
                    ? Harmonics
                    : Normal;
     }
@@ -276,7 +274,8 @@ void ZeSignalGenerator::Store(ZeStoreContext& context)
         if (!saving)
         {
             // A damaged view never leaves 0 ... 1 nor turns round.
-            const auto fix = [](double& low, double& high) {
+            const auto fix = [](double& low, double& high)
+            {
                 if (!std::isfinite(low) || !std::isfinite(high))
                 {
                     low = 0.0;
@@ -374,7 +373,8 @@ void ZeSignalGenerator::StoreOperations(ZeStoreContext& context)
         StoreDouble(ops, saving, phase, edited.harmonicPhases[n - 2], 0.0);
     }
     StoreDouble(ops, saving, "Fundamental", fundamentalLevel, 1.0);
-    const auto storeEnvelope = [&](const char* name, ZeEnvelope& envelope, bool enabled) {
+    const auto storeEnvelope = [&](const char* name, ZeEnvelope& envelope, bool enabled)
+    {
         const ZeString itemName = ZeString::FromUTF8(name);
         ZeXMLElement* item = saving ? (enabled ? ops.FindOrAddSubItem(itemName) : nullptr) : ops.FindSubItem(itemName);
         if (item == nullptr)

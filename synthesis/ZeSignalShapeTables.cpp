@@ -16,19 +16,18 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
 
 const char* const kMorphNames[ZeSignalShapeTables::kMorphCount] = {
-    "Exponential",      "Triangle", "Sine power 8", "Sine power 4", "Sine square", "Sine",
-    "Harmonics",        "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root",
-    "Rectangle",        "Rect-saw", "Saw", "Noise", "Mess"};
+    "Exponential",    "Triangle",     "Sine power 8",     "Sine power 4", "Sine square", "Sine",     "Harmonics",
+    "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root",  "Rectangle",   "Rect-saw", "Saw",
+    "Noise",          "Mess"};
 
 const char* const kStepNames[ZeSignalShapeTables::kStepCount] = {
-    "Default",         "Linear up",        "Linear down",       "Sqr up",          "Sqr down",
-    "4th up",          "4th down",         "SqrRoot up",        "SqrRoot down",    "1/4th up",
-    "1/4th down",      "Sine up",          "Sine down",         "Step left smooth", "Step right smooth",
-    "Step left",       "Step right",       "Saw",               "Saw down",        "Sine saw",
-    "Sine saw down",   "Wobble 1",         "Wobble 2",          "Wobble 3",        "Wobble 4",
-    "Wobble 1",        "Wobble 2",         "Wobble 3",          "Wobble 4",        "Wobble 1 mirror",
-    "Wobble 2 mirror", "Wobble 3 mirror",  "Wobble 4 mirror",   "Wobble 1 mirror", "Wobble 2 mirror",
-    "Wobble 3 mirror", "Wobble 4 mirror"};
+    "Default",         "Linear up",        "Linear down",       "Sqr up",          "Sqr down",        "4th up",
+    "4th down",        "SqrRoot up",       "SqrRoot down",      "1/4th up",        "1/4th down",      "Sine up",
+    "Sine down",       "Step left smooth", "Step right smooth", "Step left",       "Step right",      "Saw",
+    "Saw down",        "Sine saw",         "Sine saw down",     "Wobble 1",        "Wobble 2",        "Wobble 3",
+    "Wobble 4",        "Wobble 1",         "Wobble 2",          "Wobble 3",        "Wobble 4",        "Wobble 1 mirror",
+    "Wobble 2 mirror", "Wobble 3 mirror",  "Wobble 4 mirror",   "Wobble 1 mirror", "Wobble 2 mirror", "Wobble 3 mirror",
+    "Wobble 4 mirror"};
 
 struct Tables
 {
@@ -129,12 +128,14 @@ void BuildMorph(float* base)
 void BuildSteps(float* base)
 {
     auto table = [base](int32_t i) { return base + static_cast<size_t>(i) * S; };
-    auto fill = [&](int32_t type, auto f) {
+    auto fill = [&](int32_t type, auto f)
+    {
         float* t = table(type);
         for (int32_t i = 0; i < S; ++i)
             t[i] = static_cast<float>(f(i, i / 1023.0));
     };
-    auto reverse = [&](int32_t type, int32_t from) {
+    auto reverse = [&](int32_t type, int32_t from)
+    {
         const float* src = table(from);
         float* t = table(type);
         for (int32_t i = 0; i < S; ++i)

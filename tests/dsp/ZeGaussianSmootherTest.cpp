@@ -103,7 +103,8 @@ TEST(ZeGaussianSmootherTest, PeriodicSmoothingWrapsAroundThePeriod)
         s.SetWidth(31.0, 0.0);
         std::vector<float> in(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i)
-            in[static_cast<size_t>(i)] = static_cast<float>(std::sin(6.283185307179586 * 3 * i / count) + (i == 5 ? 1.0 : 0.0));
+            in[static_cast<size_t>(i)] =
+                static_cast<float>(std::sin(6.283185307179586 * 3 * i / count) + (i == 5 ? 1.0 : 0.0));
         std::vector<float> direct(in.size()), viaFFT(in.size());
         s.ProcessPeriodic(in.data(), direct.data(), count, false);
         s.ProcessPeriodic(in.data(), viaFFT.data(), count, true);

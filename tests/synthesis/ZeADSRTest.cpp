@@ -110,15 +110,18 @@ TEST(ZeADSRTest, SustainHoldAndShapeCases)
          [](ZeADSRSettings& s) { s.Sustain = 0.0; },
          {{0, 0}, {480, 1}, {960, 0}, {3359.9999999999, 0}, {3360, 0.5}, {5760, 0}}},
         {"hold with no attack",
-         [](ZeADSRSettings& s) {
+         [](ZeADSRSettings& s)
+         {
              s.Attack = 0;
              s.Hold = 0.5;
              s.HoldLevel = 0.8;
          },
          {{0, 0}, {0, 1}, {24000, 0.8}, {24480, 0.5}, {26879.9999999999, 0.5}, {29280, 0}}},
-        {"a hold of 1e-11 s is no hold", [](ZeADSRSettings& s) { s.Hold = 1e-11; },
+        {"a hold of 1e-11 s is no hold",
+         [](ZeADSRSettings& s) { s.Hold = 1e-11; },
          {{0, 0}, {480, 1}, {960, 0.5}, {3359.9999999999, 0.5}, {5760, 0}}},
-        {"delay", [](ZeADSRSettings& s) { s.Delay = 0.1; },
+        {"delay",
+         [](ZeADSRSettings& s) { s.Delay = 0.1; },
          {{0, 0}, {4800, 0}, {5280, 1}, {5760, 0.5}, {8159.9999999999, 0.5}, {10560, 0}}},
     };
     for (const Case& c : cases)
@@ -269,9 +272,9 @@ TEST(ZeADSRTest, CustomShapeModeJoinsTheDrawnParts)
     ASSERT_EQ(points.size(), 5u);
     EXPECT_NEAR(points[1].x, 240, 1e-9);
     EXPECT_NEAR(points[2].x, 480, 1e-9);
-    EXPECT_NEAR(points[2].y, 0.5, 1e-9);   // the attack's last level is the sustain
+    EXPECT_NEAR(points[2].y, 0.5, 1e-9); // the attack's last level is the sustain
     EXPECT_NEAR(points[3].x, 2880, 1e-9);
-    EXPECT_NEAR(points[3].y, 0.5, 1e-9);   // the release starts from it
+    EXPECT_NEAR(points[3].y, 0.5, 1e-9); // the release starts from it
     EXPECT_NEAR(points[4].x, 5280, 1e-9);
     EXPECT_NEAR(points[4].y, 0.0, 1e-9);
     EXPECT_EQ(adsr.envelope.maxX, v.end);

@@ -1,8 +1,7 @@
 // Tests of the sample analysis: pitch, the averaged period, the reports, and failed analyses that
 // keep the buffers.
-#include "synthesis/ZeSignalGenerator.h"
-
 #include "core/ZeValueText.h"
+#include "synthesis/ZeSignalGenerator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -39,8 +38,7 @@ TEST(ZeSignalGeneratorAnalysisTest, A441HertzToneGivesOnePeriodOf100Samples)
     const std::string report = g.analysisReport.ToUTF8();
     EXPECT_EQ(report.rfind("Sample was analyzed successfully.\nDetected pitch ", 0), 0u) << report;
     const std::string ms = FormatMilliseconds(100 / 44100.0).ToUTF8();
-    EXPECT_NE(report.find("length of a period 100 samples (" + ms + "), analyzed " + ms), std::string::npos)
-        << report;
+    EXPECT_NE(report.find("length of a period 100 samples (" + ms + "), analyzed " + ms), std::string::npos) << report;
     EXPECT_EQ(g.Mode, ZeSignalGenerator::Harmonics);
     EXPECT_EQ(g.harmonicsCount, 256);
     EXPECT_EQ(g.analysedPeriod.GetLength(), 8192);

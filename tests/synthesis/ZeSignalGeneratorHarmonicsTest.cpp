@@ -1,9 +1,8 @@
 // Tests of "Harmonics" rendering against a direct double sum, the spectrum analysis, the harmonic
 // generator, the spectrum tools and the band-limited ladder.
-#include "synthesis/ZeSignalGenerator.h"
-
 #include "core/ZeGlobalRandom.h"
 #include "dsp/ZeFFT.h"
+#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
 #include <cmath>
@@ -182,10 +181,12 @@ TEST(ZeSignalGeneratorHarmonicsTest, HarmonicGeneratorPostProcessing)
     g.seed = 12345;
     g.GenerateHarmonics(a);
     g.GenerateHarmonics(b);
-    EXPECT_EQ(std::vector<float>(a.magnitudes, a.magnitudes + 256), std::vector<float>(b.magnitudes, b.magnitudes + 256));
+    EXPECT_EQ(std::vector<float>(a.magnitudes, a.magnitudes + 256),
+              std::vector<float>(b.magnitudes, b.magnitudes + 256));
     g.seed = 12346;
     g.GenerateHarmonics(b);
-    EXPECT_NE(std::vector<float>(a.magnitudes, a.magnitudes + 256), std::vector<float>(b.magnitudes, b.magnitudes + 256));
+    EXPECT_NE(std::vector<float>(a.magnitudes, a.magnitudes + 256),
+              std::vector<float>(b.magnitudes, b.magnitudes + 256));
 }
 
 TEST(ZeSignalGeneratorHarmonicsTest, RandomizerAndSpectrumTools)
@@ -231,7 +232,8 @@ TEST(ZeSignalGeneratorHarmonicsTest, BandLimitedLadder)
     g.ApplySettings();
     g.CreateBandLimitedTables();
     ASSERT_EQ(g.GetBandLimitedTableCount(), 22);
-    const int32_t kept[22] = {5, 6, 7, 10, 12, 15, 20, 25, 31, 40, 50, 63, 80, 100, 126, 160, 201, 253, 320, 403, 507, 640};
+    const int32_t kept[22] = {5,  6,  7,   10,  12,  15,  20,  25,  31,  40,  50,
+                              63, 80, 100, 126, 160, 201, 253, 320, 403, 507, 640};
     for (int32_t i = 0; i < 22; ++i)
         EXPECT_EQ(g.GetBandLimitedTable(i)->GetKeptCount(), 2 * kept[i] + 2) << i;
     EXPECT_GT(g.GetSignificantHarmonics(), 1000);

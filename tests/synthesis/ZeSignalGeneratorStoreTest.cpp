@@ -1,9 +1,8 @@
 // Tests of the generator's stored form: keys written only when they differ, the step, operation,
 // custom sample and harmonics parts, round trips through every stored form, and damaged values.
-#include "synthesis/ZeSignalGenerator.h"
-
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
+#include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
 #include <cmath>
@@ -60,25 +59,33 @@ using Form = std::function<void(const ZeXMLElement&, ZeXMLElement&)>;
 std::vector<std::pair<const char*, Form>> StoredForms()
 {
     return {
-        {"ZBL", [](const ZeXMLElement& in, ZeXMLElement& out) {
+        {"ZBL",
+         [](const ZeXMLElement& in, ZeXMLElement& out)
+         {
              ZeMemoryStream s;
              in.SaveToStream(s, false);
              s.Seek(0, ZeSeekOrigin::Begin);
              out.LoadFromStream(s);
          }},
-        {"compressed ZBL", [](const ZeXMLElement& in, ZeXMLElement& out) {
+        {"compressed ZBL",
+         [](const ZeXMLElement& in, ZeXMLElement& out)
+         {
              ZeMemoryStream s;
              in.SaveToStream(s, true);
              s.Seek(0, ZeSeekOrigin::Begin);
              out.LoadFromStream(s);
          }},
-        {"XML text", [](const ZeXMLElement& in, ZeXMLElement& out) {
+        {"XML text",
+         [](const ZeXMLElement& in, ZeXMLElement& out)
+         {
              ZeMemoryStream s;
              in.SaveXML(s, false, false);
              s.Seek(0, ZeSeekOrigin::Begin);
              out.LoadFromStream(s);
          }},
-        {"compressed XML text", [](const ZeXMLElement& in, ZeXMLElement& out) {
+        {"compressed XML text",
+         [](const ZeXMLElement& in, ZeXMLElement& out)
+         {
              ZeMemoryStream s;
              in.SaveXML(s, true, true);
              s.Seek(0, ZeSeekOrigin::Begin);

@@ -11,8 +11,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -107,7 +107,8 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
         {"half sine half harmonics", [](ZeSignalGenerator& g) { g.edited.value = 5.5; },
          [](const ZeSignalGenerator&) { return Morph(5, 0.5); }},
         {"custom envelope", [](ZeSignalGenerator& g) { g.edited.EnvelopeDepth = 1.0; },
-         [](const ZeSignalGenerator&) {
+         [](const ZeSignalGenerator&)
+         {
              // The default shape: 0, 1 at a quarter, -1 at three quarters, 0; linear segments.
              std::vector<double> w(N);
              for (int32_t i = 0; i < N; ++i)
@@ -118,7 +119,8 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
              return w;
          }},
         {"steps at half depth", [](ZeSignalGenerator& g) { g.edited.StepDepth = 0.5; },
-         [](const ZeSignalGenerator&) {
+         [](const ZeSignalGenerator&)
+         {
              // Half the morph plus the steps, which carry the depth twice: +-0.25.
              std::vector<double> w = Morph(5, 0.0);
              for (int32_t i = 0; i < N; ++i)
@@ -126,14 +128,16 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
              return w;
          }},
         {"phase a quarter", [](ZeSignalGenerator& g) { g.edited.Phase = 0.25; },
-         [](const ZeSignalGenerator&) {
+         [](const ZeSignalGenerator&)
+         {
              std::vector<double> w = Morph(5, 0.0), r(N);
              for (int32_t i = 0; i < N; ++i)
                  r[(i + 2048) % N] = w[i];
              return r;
          }},
         {"full skew", [](ZeSignalGenerator& g) { g.edited.FullSkew = 0.3; },
-         [](const ZeSignalGenerator&) {
+         [](const ZeSignalGenerator&)
+         {
              std::vector<double> w = Morph(5, 0.0), r(N);
              const double u = std::pow(10.0, 0.3);
              for (int32_t i = 0; i < N; ++i)
@@ -145,34 +149,42 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
              return r;
          }},
         {"added harmonics with a fundamental level",
-         [](ZeSignalGenerator& g) {
+         [](ZeSignalGenerator& g)
+         {
              g.edited.harmonicLevels[1] = 0.5; // harmonic 3
              g.edited.harmonicPhases[1] = 0.25;
              g.fundamentalLevel = 0.5;
          },
-         [](const ZeSignalGenerator&) {
+         [](const ZeSignalGenerator&)
+         {
              std::vector<double> w = Morph(5, 0.0), r(N);
              for (int32_t i = 0; i < N; ++i)
                  r[i] = 0.5 * w[i] + 0.5 * w[(3 * i + 2048) % N];
              return r;
          }},
-        {"post scale clips", [](ZeSignalGenerator& g) {
+        {"post scale clips",
+         [](ZeSignalGenerator& g)
+         {
              g.edited.PostEnable = true;
              g.edited.PostScale = 2.0;
          },
-         [](const ZeSignalGenerator&) {
+         [](const ZeSignalGenerator&)
+         {
              std::vector<double> w = Morph(5, 0.0);
              for (double& v : w)
                  v = std::clamp(2 * v, -1.0, 1.0);
              return w;
          }},
-        {"post wrap folds", [](ZeSignalGenerator& g) {
+        {"post wrap folds",
+         [](ZeSignalGenerator& g)
+         {
              g.edited.PostEnable = true;
              g.edited.PostWrap = true;
              g.edited.PostScale = 1.5;
              g.edited.PostAdd = 0.1;
          },
-         [](const ZeSignalGenerator&) {
+         [](const ZeSignalGenerator&)
+         {
              std::vector<double> w = Morph(5, 0.0);
              for (double& v : w)
              {
@@ -182,7 +194,8 @@ TEST(ZeSignalGeneratorTest, NormalRenderingMatchesTheFormulas)
              return w;
          }},
         {"invert", [](ZeSignalGenerator& g) { g.Invert = true; },
-         [](const ZeSignalGenerator&) {
+         [](const ZeSignalGenerator&)
+         {
              std::vector<double> w = Morph(5, 0.0);
              for (double& v : w)
                  v = -v;
@@ -289,10 +302,12 @@ TEST(ZeSignalGeneratorTest, UpdatePostsTheUpdatedEventAndPreviewLeavesTheTable)
     ZeSignalGenerator g;
     ZeEventReceiver receiver;
     int32_t updates = 0;
-    g.OnUpdated.AddHandler(&receiver, [&](ZeSignalGeneratorEventArgs& args) {
-        EXPECT_EQ(args.generator, &g);
-        ++updates;
-    });
+    g.OnUpdated.AddHandler(&receiver,
+                           [&](ZeSignalGeneratorEventArgs& args)
+                           {
+                               EXPECT_EQ(args.generator, &g);
+                               ++updates;
+                           });
     g.Update();
     EXPECT_EQ(g.OnUpdated.GetPendingCount(), 1);
     g.OnUpdated.ExecutePendingEvent();
@@ -315,9 +330,8 @@ TEST(ZeSignalGeneratorTest, PaintWaveformDrawsOnePeriod)
     drawer.FillRectangle(ZeRect::FromSize(1001, 101), ZeColor::FromRGBA(255, 255, 255, 255), BlendMode::Copy);
     g.PaintWaveform(drawer, 0, 0, 1000, 100, ZeColor::FromRGBA(0, 0, 0, 255), false);
     EXPECT_FALSE(g.IsChanged());
-    const auto dark = [&](int32_t x, int32_t y) {
-        return (picture.GetPixels()[static_cast<int64_t>(y) * picture.GetWidth() + x] & 0xFF) < 128;
-    };
+    const auto dark = [&](int32_t x, int32_t y)
+    { return (picture.GetPixels()[static_cast<int64_t>(y) * picture.GetWidth() + x] & 0xFF) < 128; };
     // The saw starts at the top, crosses the middle halfway and ends low before the closing line.
     EXPECT_TRUE(dark(1, 0) || dark(1, 1));
     EXPECT_TRUE(dark(500, 50));

@@ -94,7 +94,7 @@ TEST(ZeSignalShapeTablesTest, StepShapesNamesAndWellKnownPositions)
     for (int32_t i = 0; i < ZeSignalShapeTables::kStepLength; ++i)
         ASSERT_EQ(left[i], right[i]) << i;
     EXPECT_EQ(ZeSignalShapeTables::GetStepTable(0)[500], 1.0f);
-    EXPECT_FLOAT_EQ(ZeSignalShapeTables::GetStepTable(2)[0], 1.0f);  // reversed linear up
+    EXPECT_FLOAT_EQ(ZeSignalShapeTables::GetStepTable(2)[0], 1.0f); // reversed linear up
     EXPECT_EQ(ZeSignalShapeTables::GetStepTable(15)[511], 0.0f);
     EXPECT_EQ(ZeSignalShapeTables::GetStepTable(15)[512], 1.0f);
     EXPECT_FLOAT_EQ(ZeSignalShapeTables::GetStepTable(17)[0], 0.0f);
