@@ -2,7 +2,9 @@
 #include "synthesis/ZeSignalShapeTables.h"
 
 #include "core/ZeFormatter.h"
+#include "kernels/ZePhaseShapeKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -262,4 +264,59 @@ ZeString ZeSignalShapeTables::FormatPosition(double position)
         .AddString(ZeString::FromUTF8(kMorphNames[index]))
         .AddInteger(c)
         .AddString(ZeString::FromUTF8(kMorphNames[index + 1]));
+}
+
+namespace
+{
+
+// The four forms of one shape over its float and double phase kernels.
+template <auto& FloatKernel, auto& DoubleKernel> struct ShapeForms
+{
+    static double ScalarDouble(double phase)
+    {
+        double out = 0.0;
+        DoubleKernel(&phase, &out, 1);
+        return out;
+    }
+    static float ScalarFloat(float phase)
+    {
+        float out = 0.0f;
+        FloatKernel(&phase, &out, 1);
+        return out;
+    }
+    static void VectorDouble(float* out, const double* phases, int32_t count)
+    {
+        double block[256];
+        for (int32_t start = 0; start < count; start += 256)
+        {
+            const int32_t n = std::min<int32_t>(256, count - start);
+            DoubleKernel(phases + start, block, n);
+            for (int32_t i = 0; i < n; ++i)
+                out[start + i] = static_cast<float>(block[i]);
+        }
+    }
+    static void VectorFloat(float* out, const float* phases, int32_t count) { FloatKernel(phases, out, count); }
+    static constexpr ZeSignalShapeFunctions kForms{&ScalarDouble, &ScalarFloat, &VectorDouble, &VectorFloat};
+};
+
+const ZeSignalShapeFunctions kShapeForms[12] = {
+    ShapeForms<evaluateSinePhaseFloat, evaluateSinePhaseDouble>::kForms,
+    ShapeForms<evaluateTwoPartialPhaseFloat, evaluateTwoPartialPhaseDouble>::kForms,
+    ShapeForms<evaluateThreePartialPhaseFloat, evaluateThreePartialPhaseDouble>::kForms,
+    ShapeForms<evaluateSineSquaredPhaseFloat, evaluateSineSquaredPhaseDouble>::kForms,
+    ShapeForms<evaluateSaturatedSinePhaseFloat, evaluateSaturatedSinePhaseDouble>::kForms,
+    ShapeForms<evaluateRoundedSquarePhaseFloat, evaluateRoundedSquarePhaseDouble>::kForms,
+    ShapeForms<evaluateTrianglePhaseFloat, evaluateTrianglePhaseDouble>::kForms,
+    ShapeForms<evaluateSineRootPhaseFloat, evaluateSineRootPhaseDouble>::kForms,
+    ShapeForms<evaluateSkewedVPhaseFloat, evaluateSkewedVPhaseDouble>::kForms,
+    ShapeForms<evaluateHalfSinePhaseFloat, evaluateHalfSinePhaseDouble>::kForms,
+    ShapeForms<evaluateSquarePhaseFloat, evaluateSquarePhaseDouble>::kForms,
+    ShapeForms<evaluateSawPhaseFloat, evaluateSawPhaseDouble>::kForms,
+};
+
+} // namespace
+
+void SelectShapeFunctions(int32_t index, ZeSignalShapeFunctions& functions) noexcept
+{
+    functions = index >= 0 && index < 12 ? kShapeForms[index] : ZeSignalShapeFunctions{};
 }

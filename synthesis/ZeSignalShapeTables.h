@@ -43,3 +43,20 @@ public:
     /// The label of a position: the name, or "{0}% {1}, {2}% {3}" for a blend.
     static ZeString FormatPosition(double position);
 };
+
+/// The four forms of one periodic shape function; every form takes phases in periods and uses only
+/// their fractional part. Plain function pointers, any thread.
+struct ZeSignalShapeFunctions
+{
+    double (*scalarDouble)(double phase) = nullptr;
+    float (*scalarFloat)(float phase) = nullptr;
+    /// out[i] = shape(phases[i]) for double phases.
+    void (*vectorDouble)(float* out, const double* phases, int32_t count) = nullptr;
+    /// out[i] = shape(phases[i]) for float phases.
+    void (*vectorFloat)(float* out, const float* phases, int32_t count) = nullptr;
+};
+
+/// Fills the record with shape index (0 sine, 1 and 2 partial sums, 3 sine squared, 4 saturated sine,
+/// 5 rounded square, 6 triangle, 7 sine root, 8 skewed V, 9 half sine, 10 square, 11 saw); an index
+/// outside 0 ... 11 leaves the record empty.
+void SelectShapeFunctions(int32_t index, ZeSignalShapeFunctions& functions) noexcept;

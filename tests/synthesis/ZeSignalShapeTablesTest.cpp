@@ -170,3 +170,46 @@ TEST(ZeSignalShapeTablesTest, ContactSheetOfAllShapes)
     sheet.SavePNGFile(ZeString::FromUTF8(path));
     EXPECT_TRUE(std::filesystem::exists(path));
 }
+
+TEST(ZeSignalShapeTablesTest, ShapeFunctionsMeetTheirTable)
+{
+    const double phases[9] = {0, 1.0 / 16, 1.0 / 8, 1.0 / 4, 3.0 / 8, 1.0 / 2, 5.0 / 8, 3.0 / 4, 7.0 / 8};
+    const double expected[12][9] = {
+        {0, 0.383, 0.707, 1, 0.707, 0, -0.707, -1, -0.707},
+        {0, 0.619, 0.970, 0.568, -0.167, 0, 0.167, -0.568, -0.970},
+        {0, 0.805, 0.966, 0, 0.166, 0, -0.166, 0, -0.966},
+        {0, 0.146, 0.5, 1, 0.5, 0, -0.5, -1, -0.5},
+        {0, 0.667, 0.922, 1, 0.922, 0, -0.922, -1, -0.922},
+        {0, 0.819, 0.974, 0.998, 0.974, 0, -0.974, -0.998, -0.974},
+        {0, 0.25, 0.5, 1, 0.5, 0, -0.5, -1, -0.5},
+        {0.077, 0.616, 0.843, 1.001, 0.843, -0.077, -0.843, -1.001, -0.843},
+        {1, 0.812, 0.625, 0.25, -0.125, -0.5, -0.875, -0.75, -0.375},
+        {0, 0.383, 0.707, 1, 0.707, -1, -1, -1, -1},
+        {1, 1, 1, 1, 1, -1, -1, -1, -1},
+        {-1, -0.875, -0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75},
+    };
+    for (int32_t shape = 0; shape < 12; ++shape)
+    {
+        SCOPED_TRACE(shape);
+        ZeSignalShapeFunctions f;
+        SelectShapeFunctions(shape, f);
+        ASSERT_NE(f.scalarDouble, nullptr);
+        float fromDouble[9];
+        float fromFloat[9];
+        float floatPhases[9];
+        for (int32_t i = 0; i < 9; ++i)
+            floatPhases[i] = static_cast<float>(phases[i] + 3.0); // whole periods are ignored
+        f.vectorDouble(fromDouble, phases, 9);
+        f.vectorFloat(fromFloat, floatPhases, 9);
+        for (int32_t i = 0; i < 9; ++i)
+        {
+            EXPECT_NEAR(f.scalarDouble(phases[i]), expected[shape][i], 0.005) << i;
+            EXPECT_NEAR(f.scalarFloat(static_cast<float>(phases[i])), expected[shape][i], 0.005) << i;
+            EXPECT_NEAR(fromDouble[i], expected[shape][i], 0.005) << i;
+            EXPECT_NEAR(fromFloat[i], expected[shape][i], 0.005) << i;
+        }
+    }
+    ZeSignalShapeFunctions none;
+    SelectShapeFunctions(12, none);
+    EXPECT_EQ(none.vectorFloat, nullptr);
+}
