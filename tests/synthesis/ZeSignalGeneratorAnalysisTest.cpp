@@ -3,6 +3,7 @@
 #include "core/ZeValueText.h"
 #include "synthesis/ZeSignalGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -111,4 +112,18 @@ TEST(ZeSignalGeneratorAnalysisTest, PeriodicResampling)
     for (int32_t i = 0; i < 8; i += 2)
         EXPECT_FLOAT_EQ(out[i], source[i / 2]) << i;
     EXPECT_NEAR(out[7], out[1] * -1.0f, 1e-6); // odd symmetry of the source
+}
+
+TEST(ZeSignalGeneratorAnalysisTest, PositionOneStartsTheLast16384Samples)
+{
+    // Silence, then a tone in the last 20000 samples only.
+    ZeSampleBuffer sound = Periodic(100000, 100, 44100.0);
+    std::fill(sound.GetChannel(0), sound.GetChannel(0) + 80000, 0.0f);
+    ZeSignalGenerator g;
+    g.analysedSample = sound;
+    g.AnalyzeSample();
+    EXPECT_EQ(g.analysisReport.ToUTF8(), "Unable to detect the sample pitch.");
+    g.SamplePosition = 1.0;
+    g.AnalyzeSample();
+    EXPECT_TRUE(g.sampleAvailable) << g.analysisReport.ToUTF8();
 }

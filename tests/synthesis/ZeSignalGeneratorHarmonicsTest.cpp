@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -308,4 +309,33 @@ TEST(ZeSignalGeneratorHarmonicsTest, BandLimitedLadder)
     EXPECT_LT(inverted->GetTable()[10], 0.0f);
     EXPECT_LT(g.GetTable()[10], 0.0f);
     EXPECT_EQ(g.GetBandLimitedTable(-1), nullptr);
+}
+
+TEST(ZeSignalGeneratorHarmonicsTest, ConcurrentReadersBuildACopyOnce)
+{
+    ZeSignalGenerator g;
+    g.bandLimited = true;
+    g.edited.value = ZeSignalShapeTables::kSawPosition;
+    g.ApplySettings();
+    g.CreateBandLimitedTables();
+    std::vector<std::thread> readers;
+    std::vector<const ZeBandLimitedTable*> got(8, nullptr);
+    for (int32_t t = 0; t < 8; ++t)
+        readers.emplace_back([&, t] { got[static_cast<size_t>(t)] = g.GetBandLimitedTable(10); });
+    for (std::thread& t : readers)
+        t.join();
+    for (const ZeBandLimitedTable* table : got)
+    {
+        ASSERT_EQ(table, got[0]);
+        ASSERT_TRUE(table->IsReady());
+    }
+    // The copy equals one built alone.
+    ZeSignalGenerator alone;
+    alone.bandLimited = true;
+    alone.edited.value = ZeSignalShapeTables::kSawPosition;
+    alone.ApplySettings();
+    alone.CreateBandLimitedTables();
+    const float* a = alone.GetBandLimitedTable(10)->GetTable();
+    for (int32_t i = 0; i < N; i += 17)
+        ASSERT_EQ(got[0]->GetTable()[i], a[i]) << i;
 }
