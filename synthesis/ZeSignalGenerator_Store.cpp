@@ -44,6 +44,17 @@ void StoreAlwaysDouble(ZeXMLElement& e, bool saving, const char* key, double& va
         value = e.HasAttribute(name) ? e.GetAttribute().ToDouble() : defaultValue;
 }
 
+// The sub-item a part is stored in: found or added when saving; when loading, the one present or an
+// empty stand-in, so that loading never adds anything to the element it reads.
+ZeXMLElement& PartItem(ZeXMLElement& e, bool saving, const char* name, ZeXMLElement& standIn)
+{
+    const ZeString itemName = ZeString::FromUTF8(name);
+    if (saving)
+        return *e.FindOrAddSubItem(itemName);
+    ZeXMLElement* item = e.FindSubItem(itemName);
+    return item != nullptr ? *item : standIn;
+}
+
 ZeStoreContext SubContext(const ZeStoreContext& context, ZeXMLElement* element)
 {
     ZeStoreContext sub;
@@ -264,7 +275,8 @@ void ZeSignalGenerator::Store(ZeStoreContext& context)
 
     // The editors' view, always present as a sub-item.
     {
-        ZeXMLElement& zoom = *e.FindOrAddSubItem(ZeString::FromUTF8("Zoom"));
+        ZeXMLElement standIn;
+        ZeXMLElement& zoom = PartItem(e, saving, "Zoom", standIn);
         StoreDouble(zoom, saving, "MinX", viewMinX, 0.0);
         StoreDouble(zoom, saving, "MaxX", viewMaxX, 1.0);
         StoreDouble(zoom, saving, "MinY", viewMinY, 0.0);
@@ -319,7 +331,8 @@ void ZeSignalGenerator::Store(ZeStoreContext& context)
         if (!saving)
             stepPreset = e.HasAttribute(presetKey);
         {
-            ZeXMLElement& step = *e.FindOrAddSubItem(ZeString::FromUTF8("Step"));
+            ZeXMLElement standIn;
+            ZeXMLElement& step = PartItem(e, saving, "Step", standIn);
             ZeStoreContext sub = SubContext(context, &step);
             StoreInt(step, saving, "StepItemCount", stepCount, 8);
             if (!saving)
@@ -352,7 +365,8 @@ void ZeSignalGenerator::StoreOperations(ZeStoreContext& context)
 {
     ZeXMLElement& e = *context.element;
     const bool saving = context.IsSaving();
-    ZeXMLElement& ops = *e.FindOrAddSubItem(ZeString::FromUTF8("Operations"));
+    ZeXMLElement standIn;
+    ZeXMLElement& ops = PartItem(e, saving, "Operations", standIn);
     StoreDouble(ops, saving, "Phase", edited.Phase, 0.0);
     StoreDouble(ops, saving, "Skew", edited.Skew, 0.0);
     StoreDouble(ops, saving, "FullSkew", edited.FullSkew, 0.0);
@@ -452,7 +466,8 @@ void ZeSignalGenerator::StoreCustomSample(ZeStoreContext& context)
 void ZeSignalGenerator::StoreHarmonics(ZeStoreContext& context)
 {
     const bool saving = context.IsSaving();
-    ZeXMLElement& h = *context.element->FindOrAddSubItem(ZeString::FromUTF8("Harmonics"));
+    ZeXMLElement standIn;
+    ZeXMLElement& h = PartItem(*context.element, saving, "Harmonics", standIn);
     ZeStoreContext sub = SubContext(context, &h);
     const ZeHashedString countKey = Key("Count");
     if (saving)

@@ -384,6 +384,14 @@ TEST(ZeADSRTest, StoredForm)
     EXPECT_TRUE(d.customShape);
     EXPECT_EQ(d.settings.Decay, 0.4);
     EXPECT_EQ(d.customAttack.GetPointCount(), 4);
+    // Custom shape without its sub-items: they are added empty and load as such; nothing is left behind.
+    ZeXMLElement bare;
+    bare.SetAttribute(ZeHashedString(Z("CustomShape")), ZeVariant(true));
+    ZeADSR e2;
+    e2.sampleRate = 48000;
+    EXPECT_NO_THROW(Load(e2, bare));
+    EXPECT_TRUE(e2.customShape);
+    EXPECT_EQ(bare.FindSubItem(Z("TremoloShape")), nullptr);
     ZeXMLElement plain;
     Load(d, plain);
     EXPECT_FALSE(d.customShape);
