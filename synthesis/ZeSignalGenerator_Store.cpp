@@ -179,8 +179,13 @@ void ZeSignalGenerator::SetShowHighlightPosition(bool show) noexcept
     g_showHighlightPosition.store(show);
 }
 
-void ZeSignalGenerator::StoreIntArray(ZeStoreContext& context, int32_t* values, const ZeString& prefix, int32_t first,
-                                      int32_t count, int32_t defaultValue)
+namespace
+{
+// Values under numbered keys: saving writes those that write() accepts; loading reads a sub-item's
+// "value", else the attribute, else leaves missing() to decide (a default, or the value unchanged).
+template <class T, class Write, class FromText, class Missing>
+void StoreNumbered(ZeStoreContext& context, T* values, const ZeString& prefix, int32_t first, int32_t count,
+                   Write write, FromText fromText, Missing missing)
 {
     ZeXMLElement& e = *context.element;
     for (int32_t i = 0; i < count; ++i)
@@ -189,59 +194,42 @@ void ZeSignalGenerator::StoreIntArray(ZeStoreContext& context, int32_t* values, 
         const ZeHashedString name{text};
         if (context.IsSaving())
         {
-            if (values[i] != defaultValue)
+            if (write(values[i]))
                 e.SetAttribute(name, ZeVariant(values[i]));
             continue;
         }
-        const ZeXMLElement* item = e.FindSubItem(text);
-        if (item != nullptr)
-            values[i] = static_cast<int32_t>(item->GetAttributeString(Key("value"), ZeString()).ToDouble());
+        if (const ZeXMLElement* item = e.FindSubItem(text))
+            values[i] = fromText(item->GetAttributeString(Key("value"), ZeString()));
+        else if (e.HasAttribute(name))
+            values[i] = fromText(e.GetAttribute().ToString());
         else
-            values[i] = e.HasAttribute(name) ? e.GetAttribute().ToInt() : defaultValue;
+            missing(values[i]);
     }
+}
+} // namespace
+
+void ZeSignalGenerator::StoreIntArray(ZeStoreContext& context, int32_t* values, const ZeString& prefix, int32_t first,
+                                      int32_t count, int32_t defaultValue)
+{
+    StoreNumbered(
+        context, values, prefix, first, count, [&](int32_t v) { return v != defaultValue; },
+        [](const ZeString& t) { return static_cast<int32_t>(t.ToDouble()); }, [&](int32_t& v) { v = defaultValue; });
 }
 
 void ZeSignalGenerator::StoreFloatArray(ZeStoreContext& context, float* values, const ZeString& prefix, int32_t first,
                                         int32_t count)
 {
-    ZeXMLElement& e = *context.element;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const ZeString text = NumberedName(prefix, first + i);
-        const ZeHashedString name{text};
-        if (context.IsSaving())
-        {
-            e.SetAttribute(name, ZeVariant(values[i]));
-            continue;
-        }
-        const ZeXMLElement* item = e.FindSubItem(text);
-        if (item != nullptr)
-            values[i] = static_cast<float>(item->GetAttributeString(Key("value"), ZeString()).ToDouble());
-        else if (e.HasAttribute(name))
-            values[i] = static_cast<float>(e.GetAttribute().ToString().ToDouble());
-    }
+    StoreNumbered(
+        context, values, prefix, first, count, [](float) { return true; },
+        [](const ZeString& t) { return static_cast<float>(t.ToDouble()); }, [](float&) {});
 }
 
 void ZeSignalGenerator::StoreDoubleArray(ZeStoreContext& context, double* values, const ZeString& prefix, int32_t first,
                                          int32_t count, double defaultValue)
 {
-    ZeXMLElement& e = *context.element;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const ZeString text = NumberedName(prefix, first + i);
-        const ZeHashedString name{text};
-        if (context.IsSaving())
-        {
-            if (Differs(values[i], defaultValue))
-                e.SetAttribute(name, ZeVariant(values[i]));
-            continue;
-        }
-        const ZeXMLElement* item = e.FindSubItem(text);
-        if (item != nullptr)
-            values[i] = item->GetAttributeString(Key("value"), ZeString()).ToDouble();
-        else
-            values[i] = e.HasAttribute(name) ? e.GetAttribute().ToDouble() : defaultValue;
-    }
+    StoreNumbered(
+        context, values, prefix, first, count, [&](double v) { return Differs(v, defaultValue); },
+        [](const ZeString& t) { return t.ToDouble(); }, [&](double& v) { v = defaultValue; });
 }
 
 void ZeSignalGenerator::Store(ZeStoreContext& context)

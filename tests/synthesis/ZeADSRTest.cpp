@@ -7,6 +7,7 @@
 #include "io/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tests/synthesis/ZeSynthesisTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@
 
 namespace
 {
-
-ZeString Z(const char* text)
-{
-    return ZeString::FromUTF8(text);
-}
 
 struct Point
 {
@@ -50,21 +46,6 @@ void Rebuild(ZeADSR& adsr)
 {
     adsr.effective = adsr.settings;
     adsr.Update();
-}
-
-void Save(ZeADSR& a, ZeXMLElement& e)
-{
-    ZeStoreContext context;
-    context.flags = ZeStoreContext::kSaving;
-    context.element = &e;
-    a.Store(context);
-}
-
-void Load(ZeADSR& a, ZeXMLElement& e)
-{
-    ZeStoreContext context;
-    context.element = &e;
-    a.Store(context);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "io/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
+#include "tests/synthesis/ZeSynthesisTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -16,26 +17,6 @@ namespace
 {
 
 constexpr int32_t N = ZeSignalGenerator::kLength;
-
-ZeString Z(const char* text)
-{
-    return ZeString::FromUTF8(text);
-}
-
-void Save(ZeSignalGenerator& g, ZeXMLElement& e)
-{
-    ZeStoreContext context;
-    context.flags = ZeStoreContext::kSaving;
-    context.element = &e;
-    g.Store(context);
-}
-
-void Load(ZeSignalGenerator& g, ZeXMLElement& e)
-{
-    ZeStoreContext context;
-    context.element = &e;
-    g.Store(context);
-}
 
 std::set<std::string> AttributeNames(const ZeXMLElement& e)
 {
