@@ -33,6 +33,9 @@ bool IsSet(double amount) noexcept
 // A linear read of one period at a real position, wrapping both neighbours into the period.
 float ReadLinear(const float* s, double p) noexcept
 {
+    // Positions from stored settings may be anything: keep them where the index arithmetic holds.
+    if (!(std::fabs(p) < 1e15))
+        p = 0.0;
     const double fl = std::floor(p);
     const int32_t i = static_cast<int32_t>(static_cast<int64_t>(fl) & (N - 1));
     const int32_t j = (i + 1) & (N - 1);
@@ -159,7 +162,7 @@ void ZeSignalGenerator::RenderShapes(float* out, ZeSignalShapeSettings& settings
     }
 
     // 1. Phase: rotate the period right by t samples.
-    if (IsSet(settings.Phase))
+    if (IsSet(settings.Phase) && std::fabs(settings.Phase) < 2.0)
     {
         int32_t t = static_cast<int32_t>(std::rint(settings.Phase * N));
         if (t < 0)
@@ -200,7 +203,9 @@ void ZeSignalGenerator::RenderShapes(float* out, ZeSignalShapeSettings& settings
     // 4. Halve: the two halves resampled to new lengths.
     if (IsSet(settings.Halve))
     {
-        const int32_t t = static_cast<int32_t>(settings.Halve * -4094.0);
+        // Beyond -1 ... 1 a half would need more than the whole period: the amount is limited.
+        const double halve = std::isfinite(settings.Halve) ? std::clamp(settings.Halve, -1.0, 1.0) : 0.0;
+        const int32_t t = static_cast<int32_t>(halve * -4094.0);
         if (t != 0)
         {
             std::memcpy(source, work, sizeof(float) * N);

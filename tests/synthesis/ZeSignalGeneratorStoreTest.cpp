@@ -337,3 +337,35 @@ TEST(ZeSignalGeneratorStoreTest, NumberedArraysReadSubItemsAndAttributes)
     ZeSignalGenerator::StoreFloatArray(save, floats, Z("F"), 0, 2);
     EXPECT_EQ(AttributeNames(out), std::set<std::string>({"D6", "F0", "F1"}));
 }
+
+TEST(ZeSignalGeneratorStoreTest, OutOfRangeOperationsRenderWithinThePeriod)
+{
+    // Stored values are taken as they are; rendering keeps every index inside the period.
+    struct Case
+    {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Halve", "5"},   {"Halve", "-7"},      {"Halve", "nan"},   {"Phase", "1e300"},          {"Phase", "-0.75"},
+        {"Skew", "1000"}, {"FullSkew", "-400"}, {"Harmonic3", "1"}, {"HarmonicPhase3", "1e300"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        ZeXMLElement e;
+        e.FindOrAddSubItem(Z("Operations"))->SetAttribute(ZeHashedString(Z(c.key)), ZeVariant(Z(c.value)));
+        ZeSignalGenerator g;
+        Load(g, e);
+        EXPECT_EQ(g.GetTable()[-1], g.GetTable()[ZeSignalGenerator::kLength - 1]);
+    }
+    ZeXMLElement e;
+    ZeXMLElement* h = e.FindOrAddSubItem(Z("Harmonics"));
+    e.SetAttribute(ZeHashedString(Z("Mode")), ZeVariant(Z("Harmonics")));
+    h->SetAttribute(ZeHashedString(Z("SamplePosition")), ZeVariant(Z("nan")));
+    ZeSignalGenerator g;
+    Load(g, e);
+    g.analysedSample.SetFormat(1, 44100, 20000, true);
+    g.AnalyzeSample();
+    EXPECT_EQ(g.analysisReport.ToUTF8(), "Unable to detect the sample pitch.");
+}
