@@ -63,6 +63,16 @@ void ZeGaussianSmoother::SetWidth(double width, double blend)
 
 void ZeGaussianSmoother::Process(const float* input, float* output, int32_t count, bool allowFFT)
 {
+    Run(input, output, count, allowFFT, false);
+}
+
+void ZeGaussianSmoother::ProcessPeriodic(const float* input, float* output, int32_t count, bool allowFFT)
+{
+    Run(input, output, count, allowFFT, true);
+}
+
+void ZeGaussianSmoother::Run(const float* input, float* output, int32_t count, bool allowFFT, bool periodic)
+{
     const int32_t n = m_halfWidth;
     if (count <= 0)
         return;
@@ -93,9 +103,22 @@ void ZeGaussianSmoother::Process(const float* input, float* output, int32_t coun
     }
     SetCount(m_work, length);
     float* work = m_work.Items();
-    std::fill(work, work + n, input[0]);
-    std::memmove(work + n, input, static_cast<size_t>(count) * sizeof(float));
-    std::fill(work + n + count, work + length, input[count - 1]);
+    if (periodic)
+    {
+        // The last n values, the period, then the period again from its start: the kernel sees
+        // the neighbours the repeating signal has on both sides.
+        for (int32_t i = 0; i < n; ++i)
+            work[i] = input[((count - n + i) % count + count) % count];
+        std::memmove(work + n, input, static_cast<size_t>(count) * sizeof(float));
+        for (int32_t i = n + count, k = 0; i < length; ++i, ++k)
+            work[i] = input[k % count];
+    }
+    else
+    {
+        std::fill(work, work + n, input[0]);
+        std::memmove(work + n, input, static_cast<size_t>(count) * sizeof(float));
+        std::fill(work + n + count, work + length, input[count - 1]);
+    }
     if (useFFT)
     {
         m_fft.ForwardInPlace(work);

@@ -19,6 +19,9 @@ public:
     /// Smooths count values; output may be the input. allowFFT lets kernels above 30 taps per side
     /// use the FFT (same values within rounding).
     void Process(const float* input, float* output, int32_t count, bool allowFFT);
+    /// As Process for one period of a periodic signal: the array is extended by its own other end
+    /// instead of its edge values.
+    void ProcessPeriodic(const float* input, float* output, int32_t count, bool allowFFT);
 
     int32_t GetHalfWidth() const noexcept { return m_halfWidth; }
     double GetWidth() const noexcept { return m_width; }
@@ -28,6 +31,8 @@ public:
     bool IsFFTKernelReady() const noexcept { return m_fftKernelReady != 0; }
 
 private:
+    void Run(const float* input, float* output, int32_t count, bool allowFFT, bool periodic);
+
     int32_t m_halfWidth = 0;
     double m_width = 0.0;
     double m_blend = 0.0;

@@ -260,6 +260,63 @@ bool ZeValueBindingLog10Frequency::ParseText(const ZeString& text, double& out)
     return true;
 }
 
+// ---- Phase, bandwidth and float percent ----------------------------------------------------------
+
+ZeString ZeValueBinding_Phase::FormatValue(double value)
+{
+    return FormatPhase(value);
+}
+
+bool ZeValueBinding_Phase::ParseText(const ZeString& text, double& out)
+{
+    out = text.ToDouble() * 0.002777777777777778;
+    return true;
+}
+
+ZeString FormatBandwidth(double value)
+{
+    const double q = 20.0 - 19.95 * std::pow(value > 0.0 ? value : 0.0, 0.25);
+    return ZeFormatter(ZeString::FromUTF8("{0;.2}")).AddDouble(q);
+}
+
+ZeValueBinding_Bandwidth::ZeValueBinding_Bandwidth(const ZeValueRef<double>& ref)
+    : ZeValueBindingDouble(ref, 0.0, 1.0)
+{
+}
+
+double ZeValueBinding_Bandwidth::TextToNormalized(const ZeString& text)
+{
+    const double q = std::min(text.ToDouble(), 20.0);
+    const double d = q - 20.0;
+    const double v = d * d * d * d * 6.3128925867042335e-6;
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0;
+}
+
+bool ZeValueBinding_Bandwidth::SetText(const ZeString& text)
+{
+    const double old = GetValue();
+    const double v = TextToNormalized(text);
+    *m_ref.target = v;
+    m_ref.assigned = true;
+    return std::fabs(v - old) >= 1e-10;
+}
+
+ZeString ZeValueBinding_Bandwidth::FormatValue(double value)
+{
+    return FormatBandwidth(value);
+}
+
+ZeString ZeValueBinding_PercentFloat::FormatValue(float value)
+{
+    return FormatRatioAsPercent(value);
+}
+
+bool ZeValueBinding_PercentFloat::ParseText(const ZeString& text, float& out)
+{
+    out = static_cast<float>(text.ToDouble() * 0.01);
+    return true;
+}
+
 // ---- Square-law curves --------------------------------------------------------------------------
 
 template <typename Base, bool Clamped> double ZeSquareLawBinding<Base, Clamped>::SquareRoot(double x) noexcept

@@ -121,6 +121,46 @@ protected:
     bool ParseText(const ZeString& text, double& out) override;
 };
 
+/// A phase held as a fraction of a cycle, shown in degrees with the percentage and typed in degrees.
+class ZeValueBinding_Phase : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+
+protected:
+    ZeString FormatValue(double value) override;
+    bool ParseText(const ZeString& text, double& out) override;
+};
+
+/// The text of a bandwidth 0 ... 1 as its Q value, 20 - 19.95 x v^(1/4), with two decimals.
+ZeString FormatBandwidth(double value);
+
+/// A bandwidth 0 ... 1 shown and typed as a Q value (20 at 0, 0.05 at 1). Typed Q values above 20
+/// count as 20 (the narrowest band) instead of mirroring back into the range.
+class ZeValueBinding_Bandwidth : public ZeValueBindingDouble
+{
+public:
+    explicit ZeValueBinding_Bandwidth(const ZeValueRef<double>& ref);
+    /// ((Q - 20) / 19.95)^4 limited to 0 ... 1 (not through the position mapping).
+    double TextToNormalized(const ZeString& text) override;
+    /// Writes TextToNormalized; true when it moved by 1e-10 or more.
+    bool SetText(const ZeString& text) override;
+
+protected:
+    ZeString FormatValue(double value) override;
+};
+
+/// A float ratio shown and typed in percent.
+class ZeValueBinding_PercentFloat : public ZeValueBindingFloat
+{
+public:
+    using ZeValueBindingFloat::ZeValueBindingFloat;
+
+protected:
+    ZeString FormatValue(float value) override;
+    bool ParseText(const ZeString& text, float& out) override;
+};
+
 /// The square-law position curve over any range binding: position = sqrt(linear), value travel grows
 /// with the square of the position. Clamped forms take the root of max(0, p).
 template <typename Base, bool Clamped = true> class ZeSquareLawBinding : public Base

@@ -92,3 +92,30 @@ TEST(ZeGaussianSmootherTest, EdgeExtendedSmoothing)
         ASSERT_NEAR(viaFFT[j], plain, 1e-5) << j;
     }
 }
+
+TEST(ZeGaussianSmootherTest, PeriodicSmoothingWrapsAroundThePeriod)
+{
+    // A period shorter than the kernel: neighbours come from the other end, any number of times.
+    for (const int32_t count : {40, 300})
+    {
+        SCOPED_TRACE(count);
+        ZeGaussianSmoother s;
+        s.SetWidth(31.0, 0.0);
+        std::vector<float> in(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            in[static_cast<size_t>(i)] =
+                static_cast<float>(std::sin(6.283185307179586 * 3 * i / count) + (i == 5 ? 1.0 : 0.0));
+        std::vector<float> direct(in.size()), viaFFT(in.size());
+        s.ProcessPeriodic(in.data(), direct.data(), count, false);
+        s.ProcessPeriodic(in.data(), viaFFT.data(), count, true);
+        const int32_t n = s.GetHalfWidth();
+        for (int32_t j = 0; j < count; ++j)
+        {
+            double plain = 0.0;
+            for (int32_t i = -n; i <= n; ++i)
+                plain += s.GetTaps()[i + n] * in[static_cast<size_t>(((j + i) % count + count) % count)];
+            ASSERT_NEAR(direct[static_cast<size_t>(j)], plain, 1e-5) << j;
+            ASSERT_NEAR(viaFFT[static_cast<size_t>(j)], plain, 1e-5) << j;
+        }
+    }
+}

@@ -1,0 +1,295 @@
+// ZeADSR: the stage envelope built from the settings, tempo quantisation, the rebuild under the
+// owner's lock and the tremolo set-up of a voice.
+#include "synthesis/ZeADSR.h"
+
+#include "core/ZeGlobalRandom.h"
+#include "core/ZeLock.h"
+#include "synthesis/ZeSignalGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+const char* const ZeADSR::kAdsrSyncNames[kAdsrSyncCount] = {
+    "Off", "Straight", "Straight & Triplets (4)", "Straight & Triplets (8)", "Straight & Triplets (16)", "1/16",
+    "1/8", "1/4"};
+
+const char* const ZeADSR::kTremoloSyncNames[kTremoloSyncCount] = {
+    "Off", "32",    "32 T", "16",    "16 T", "8",     "8 T",  "4",      "4 T",  "2",      "2 T",  "1",     "1 T",
+    "1/2", "1/2 T", "1/4",  "1/4 T", "1/8",  "1/8 T", "1/16", "1/16 T", "1/32", "1/32 T", "1/64", "1/64 T"};
+
+namespace
+{
+
+// Takes the owner's lock for a scope when there is one.
+class OptionalLock
+{
+public:
+    explicit OptionalLock(ZeLock* lock)
+    {
+        if (lock != nullptr)
+            m_guard.emplace(*lock, true, 1);
+    }
+
+private:
+    std::optional<ZeLockGuard> m_guard;
+};
+
+// A point of the stage envelope: the segment after it shaped by the curvature, the lock-sides and
+// proportional smoothing flags cleared.
+ZeEnvelopePoint StagePoint(double x, double y, double curvature, double smoothLeft, double smoothRight) noexcept
+{
+    ZeEnvelopePoint point(x, y, curvature);
+    point.flags &= static_cast<uint8_t>(~(ZeEnvelopePoint::lockSides | ZeEnvelopePoint::proportional));
+    point.smoothX1 = smoothLeft;
+    point.smoothX2 = smoothRight;
+    return point;
+}
+
+// The power-of-two multiple or fraction of a beat nearest above the time.
+double Straight(double t, double beat) noexcept
+{
+    double r = beat;
+    while (r > t)
+        r /= 2.0;
+    while (r < t - 1e-10)
+        r *= 2.0;
+    return r;
+}
+
+} // namespace
+
+ZeADSR::ZeADSR()
+{
+    ResetCustomEnvelopes();
+    presets.Setup(this, ZeString::FromUTF8("ZeADSR"), nullptr, ZeString());
+}
+
+ZeADSR::ZeADSR(const ZeADSR& other)
+    : ZeADSR()
+{
+    Assign(other);
+}
+
+ZeADSR::~ZeADSR() = default;
+
+void ZeADSR::Assign(const ZeADSR& other)
+{
+    if (&other != this)
+    {
+        settings = other.settings;
+        effective = other.settings;
+        sampleRate = other.sampleRate;
+        if (other.tremoloShape)
+            EnsureTremoloShape().CopySettingsFrom(*other.tremoloShape);
+    }
+    Update();
+}
+
+void ZeADSR::ResetCustomEnvelopes()
+{
+    customAttack.DeleteAllPoints();
+    customAttack.minX = 0;
+    customAttack.maxX = 1;
+    customAttack.AddFixedPoint(0, 0, 1, 0);
+    customAttack.AddFixedPoint(1, 0.5, 1, 0);
+    customAttack.AddPoint(ZeEnvelopePoint(0.5, 1.0, 0));
+    customAttack.SortPoints();
+    customAttack.Changed();
+    customRelease.DeleteAllPoints();
+    customRelease.minX = 0;
+    customRelease.maxX = 1;
+    customRelease.AddFixedPoint(0, 1.0, 1, 0);
+    customRelease.AddFixedPoint(1, 0, 1, 0);
+    customRelease.Changed();
+}
+
+ZeSignalGenerator& ZeADSR::EnsureTremoloShape()
+{
+    if (!tremoloShape)
+    {
+        tremoloShape = std::make_unique<ZeSignalGenerator>();
+        if (lock != nullptr)
+        {
+            tremoloShape->lock = lock;
+            tremoloShape->customShape.lock = lock;
+            tremoloShape->transform.lock = lock;
+            tremoloShape->amplitudeTransform.lock = lock;
+        }
+    }
+    return *tremoloShape;
+}
+
+double ZeADSR::QuantizeTime(double t) const noexcept
+{
+    // Without a positive tempo the beat has no length: the time stays as it is.
+    if (adsrTempoSync == 0 || !(tempo > 0.0) || !(t > 0.0))
+        return t;
+    const double beat = 60.0 / tempo;
+    switch (adsrTempoSync)
+    {
+    case 5:
+    case 6:
+    case 7:
+    {
+        const double grid = adsrTempoSync == 5 ? beat * 0.25 : (adsrTempoSync == 6 ? beat * 0.5 : beat);
+        return std::ceil(t / grid) * grid;
+    }
+    case 1:
+        return Straight(t, beat);
+    case 2:
+    case 3:
+    case 4:
+    {
+        const double u = beat * (adsrTempoSync == 2 ? 1.3333333333333333
+                                                    : (adsrTempoSync == 3 ? 0.6666666666666666 : 0.3333333333333333));
+        if (t > u + 1e-10)
+            return Straight(t, beat);
+        if (u / 2.0 < t - 1e-10)
+            return u;
+        if (u / 2.0 <= t)
+            return u / 2.0;
+        return Straight(t, u / 2.0);
+    }
+    default:
+        return t;
+    }
+}
+
+double ZeADSR::BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADSRSettings& values)
+{
+    OptionalLock guard(lock);
+    const double sr = sampleRate;
+    const double a = QuantizeTime(values.Attack) * sr;
+    const double r = QuantizeTime(values.Release) * sr;
+    if (!customShape)
+    {
+        voice.attackStart = QuantizeTime(values.Delay) * sr;
+        voice.attackEnd = voice.attackStart + a;
+        double h = 0.0;
+        if (values.Hold - 1e-10 > 0.0)
+            h = std::max(a * 0.001, QuantizeTime(values.Hold) * sr);
+        voice.holdEnd = voice.attackEnd + h;
+        voice.decayEnd = std::max(1.0, voice.holdEnd + QuantizeTime(values.Decay) * sr);
+        voice.releaseStart = voice.decayEnd + QuantizeTime(0.05) * sr;
+        voice.end = voice.releaseStart + r;
+
+        const double s = values.Smoothing;
+        target.DeleteAllPoints();
+        target.AddPoint(StagePoint(0, 0, -values.AttackShape, 0, 0));
+        if (voice.attackStart > 0)
+            target.AddPoint(StagePoint(voice.attackStart, 0, -values.AttackShape, s, s));
+        target.AddPoint(StagePoint(voice.attackEnd, 1.0, values.DecayShape, s, s));
+        if (voice.attackEnd < voice.holdEnd - 1e-10)
+            target.AddPoint(StagePoint(voice.holdEnd, values.HoldLevel, values.DecayShape, s, s));
+        if (std::fabs(values.Sustain - 1.0) >= 1e-10 || std::fabs(values.HoldLevel - 1.0) >= 1e-10)
+            target.AddPoint(StagePoint(voice.decayEnd, values.Sustain, 0, s, 0));
+        target.AddPoint(StagePoint(voice.releaseStart - 1e-10, values.Sustain, values.ReleaseShape, 0, 0));
+        // A silent sustain gives the release part a level to scale from.
+        if (values.Sustain < 1e-5)
+            target.AddPoint(StagePoint(voice.releaseStart, 0.5, values.ReleaseShape, 0, 0));
+        target.AddPoint(StagePoint(voice.end, 0, 0, 0, 0));
+        target.minX = 0;
+        target.maxX = voice.end;
+        target.UpdatePointCache();
+    }
+    else
+    {
+        voice.attackStart = 0;
+        voice.attackEnd = voice.holdEnd = voice.decayEnd = std::max(1.0, a);
+        voice.releaseStart = voice.attackEnd + 0.05 * sr;
+        voice.end = voice.releaseStart + r;
+
+        customAttack.AdvanceChangeCounter();
+        target = customAttack;
+        target.ScaleX(voice.attackEnd, true);
+        target.minX = 0;
+        target.maxX = voice.end;
+
+        customRelease.AdvanceChangeCounter();
+        ZeEnvelope release;
+        release = customRelease;
+        release.ScaleX(r, true);
+        release.Offset(voice.releaseStart, 0, false);
+        const int32_t attackCount = target.GetPointCount();
+        if (release.GetPointCount() > 0 && attackCount > 0)
+        {
+            const double first = release.GetPoint(0).y;
+            const double last = target.GetPoint(attackCount - 1).y;
+            if (first >= 1e-5 && last >= 1e-5)
+                release.ScaleY(last / first, true);
+        }
+        release.NormalizeY(true);
+        for (int32_t i = 0; i < release.GetPointCount(); ++i)
+            target.AddPoint(release.GetPoint(i));
+        target.Changed();
+    }
+    voice.tremoloActive = values.Tremolo > 1e-5;
+    voice.releaseFadeStep = 1.0 / std::max(1.0, r);
+    target.AdvanceChangeCounter();
+    return voice.releaseFadeStep;
+}
+
+void ZeADSR::Update()
+{
+    OptionalLock guard(lock);
+    BuildEnvelope(voiceTemplate, envelope, effective);
+    voiceTemplate.function.Build(envelope, false, true);
+    SetTempoAndTremolo(voiceTemplate, tempo);
+}
+
+double ZeADSR::SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo)
+{
+    const double old = tempo;
+    tempo = newTempo;
+    if (std::fabs(newTempo - old) >= 1e-10)
+    {
+        if (adsrTempoSync != 0)
+            Update();
+        ZeGlobalEventLock eventLock;
+        ZeEvent<ZeADSR*>& tempoChanged = changed[15];
+        if (tempoChanged.GetHandlerCount() > 0 && tempoChanged.GetPendingCount() == 0)
+            tempoChanged.Post(this);
+    }
+    if (!voice.tremoloActive)
+    {
+        voice.tremoloDepth = 0.0;
+        voice.tremoloStep = 0.0;
+        voice.releaseFadeStep = 1.0;
+        voice.fadeInStep = 1.0;
+        return voice.fadeInStep;
+    }
+    // A rate before the owner has set one would divide by zero.
+    const double sr = sampleRate >= 1.0 ? sampleRate : 1.0;
+    const int32_t k = tremoloSync;
+    if (newTempo >= 0.0 && k > 0)
+    {
+        double e = std::ldexp(1.0, (k - 1) / 2 - 5);
+        if (k % 2 == 0)
+            e *= 1.5;
+        voice.tremoloStep = e * newTempo / (240.0 * sr);
+    }
+    else
+    {
+        voice.tremoloStep = std::pow(10.0, voice.ownValues ? voice.rate : effective.TremoloRate) / sr;
+    }
+    const double d = voice.ownValues ? voice.depth : effective.Tremolo;
+    double f = voice.ownValues ? voice.fadeIn : effective.TremoloFadeIn;
+    const double s = voice.ownValues ? voice.sustain : effective.Sustain;
+    voice.tremoloDepth = tremoloBySustain ? s * d : d;
+    if (tremoloRandomPhase)
+        f = std::max(f, 0.02);
+    voice.fadeInStep = 1.0 / std::max(1.0, f * sr);
+    return voice.fadeInStep;
+}
+
+void ZeADSR::PostProcess()
+{
+    const uint64_t x = ZeGlobalRandom::Step();
+    if ((x >> 16) % 3 != 0)
+    {
+        settings.Tremolo = 0.0;
+        effective.Tremolo = 0.0;
+        voiceTemplate.tremoloActive = false;
+    }
+}

@@ -1,0 +1,110 @@
+// ZeADSR: the stored form of its settings, custom envelopes, tremolo generator and current preset.
+#include "core/ZeKeywordSwitch.h"
+#include "io/ZeXMLElement.h"
+#include "synthesis/ZeADSR.h"
+#include "synthesis/ZeSignalGenerator.h"
+#include "synthesis/ZeSignalGenerator_Internal.h"
+
+using ze::detail::StoreBool;
+using ze::detail::StoreDouble;
+
+namespace
+{
+
+void StoreSync(ZeXMLElement& e, bool saving, const char* key, int32_t& index, const char* const* names, int32_t count,
+               int32_t (*parse)(const ZeString&))
+{
+    const ZeHashedString name{ZeString::FromUTF8(key)};
+    if (saving)
+    {
+        if (index > 0 && index < count)
+            e.SetAttribute(name, ZeVariant(ZeString::FromUTF8(names[index])));
+        return;
+    }
+    index = e.HasAttribute(name) ? parse(e.GetAttribute().ToString()) : 0;
+}
+
+bool IsEmptyElement(const ZeXMLElement& element) noexcept
+{
+    return element.GetAttributeCount() == 0 && element.GetSubItemCount() == 0;
+}
+
+} // namespace
+
+int32_t ZeADSR::ParseAdsrSync(const ZeString& text)
+{
+    static ZeKeywordSwitch<kAdsrSyncCount> table(kAdsrSyncNames);
+    const int32_t index = text.IsEmpty() ? -1 : table.Find(text);
+    return index > 0 ? index : 0;
+}
+
+int32_t ZeADSR::ParseTremoloSync(const ZeString& text)
+{
+    static ZeKeywordSwitch<kTremoloSyncCount> table(kTremoloSyncNames);
+    const int32_t index = text.IsEmpty() ? -1 : table.Find(text);
+    return index > 0 ? index : 0;
+}
+
+void ZeADSR::Store(ZeStoreContext& context)
+{
+    ZeXMLElement& e = *context.element;
+    const bool saving = context.IsSaving();
+    ZeADSRSettings& s = settings;
+    StoreDouble(e, saving, "Attack", s.Attack, 0.01);
+    StoreDouble(e, saving, "Release", s.Release, 0.05);
+    StoreBool(e, saving, "CustomShape", customShape, false);
+    StoreBool(e, saving, "ImmediateRelease", immediateRelease, true);
+    if (customShape)
+    {
+        const auto storeEnvelope = [&](const char* name, ZeEnvelope& target)
+        {
+            ZeStoreContext sub;
+            sub.flags = context.flags;
+            sub.element = e.FindOrAddSubItem(ZeString::FromUTF8(name));
+            target.Store(sub, false);
+        };
+        storeEnvelope("EnvelopeAttack", customAttack);
+        storeEnvelope("EnvelopeRelease", customRelease);
+    }
+    else
+    {
+        StoreDouble(e, saving, "Delay", s.Delay, 0.0);
+        StoreDouble(e, saving, "Hold", s.Hold, 0.0);
+        StoreDouble(e, saving, "HoldLevel", s.HoldLevel, 1.0);
+        StoreDouble(e, saving, "Decay", s.Decay, 0.01);
+        StoreDouble(e, saving, "AttackShape", s.AttackShape, 0.0);
+        StoreDouble(e, saving, "DecayShape", s.DecayShape, 0.0);
+        StoreDouble(e, saving, "ReleaseShape", s.ReleaseShape, 0.0);
+        StoreDouble(e, saving, "Sustain", s.Sustain, 0.5);
+        StoreDouble(e, saving, "Smoothing", s.Smoothing, 0.0);
+        if (!saving)
+            ResetCustomEnvelopes();
+    }
+    StoreDouble(e, saving, "Tremolo", s.Tremolo, 0.0);
+    StoreDouble(e, saving, "TremoloRate", s.TremoloRate, 0.7781512503836436);
+    StoreDouble(e, saving, "TremoloFadeIn", s.TremoloFadeIn, 0.0);
+    StoreBool(e, saving, "TremoloInDecayStage", tremoloInDecayStage, false);
+    StoreBool(e, saving, "TremoloInReleaseStage", tremoloInReleaseStage, false);
+    StoreBool(e, saving, "TremoloRandomPhase", tremoloRandomPhase, false);
+    StoreBool(e, saving, "TremoloBySustain", tremoloBySustain, false);
+    StoreSync(e, saving, "TempoSync", tremoloSync, kTremoloSyncNames, kTremoloSyncCount, &ParseTremoloSync);
+    StoreSync(e, saving, "ADSRTempoSync", adsrTempoSync, kAdsrSyncNames, kAdsrSyncCount, &ParseAdsrSync);
+
+    // The tremolo generator's settings, in a sub-item that is dropped again when it stays empty.
+    ZeSignalGenerator& shape = EnsureTremoloShape();
+    ZeXMLElement* item = e.FindOrAddSubItem(ZeString::FromUTF8("TremoloShape"));
+    ZeStoreContext sub;
+    sub.flags = context.flags;
+    sub.element = item;
+    shape.Store(sub);
+    if (IsEmptyElement(*item))
+        e.RemoveSubItem(item);
+
+    effective = settings;
+    ze::detail::StoreCurrentPreset(context, presets);
+    if (!saving)
+    {
+        dirty = true;
+        Update();
+    }
+}

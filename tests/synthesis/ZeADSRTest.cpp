@@ -1,0 +1,413 @@
+// Tests of the ADSR envelope generator: the stage envelope, tempo quantisation, the tremolo set-up,
+// custom shape mode, its stored form and its presets.
+#include "synthesis/ZeADSR.h"
+
+#include "core/ZeGlobalRandom.h"
+#include "core/ZeLock.h"
+#include "io/ZeXMLElement.h"
+#include "synthesis/ZeSignalGenerator.h"
+#include "tests/support/ZeTestSupport.h"
+#include "tests/synthesis/ZeSynthesisTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Point
+{
+    double x, y;
+};
+
+std::vector<Point> Points(const ZeEnvelope& e)
+{
+    std::vector<Point> points;
+    for (int32_t i = 0; i < e.GetPointCount(); ++i)
+        points.push_back({e.GetPoint(i).x, e.GetPoint(i).y});
+    return points;
+}
+
+void ExpectPoints(const ZeEnvelope& e, const std::vector<Point>& expected)
+{
+    const std::vector<Point> actual = Points(e);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR(actual[i].x, expected[i].x, 1e-9) << i;
+        EXPECT_NEAR(actual[i].y, expected[i].y, 1e-12) << i;
+    }
+}
+
+void Rebuild(ZeADSR& adsr)
+{
+    adsr.effective = adsr.settings;
+    adsr.Update();
+}
+
+} // namespace
+
+TEST(ZeADSRTest, DefaultStagesAt48kHz)
+{
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    adsr.Update();
+    const ZeADSRVoice& v = adsr.voiceTemplate;
+    EXPECT_EQ(v.attackStart, 0);
+    EXPECT_NEAR(v.attackEnd, 480, 1e-9);
+    EXPECT_NEAR(v.holdEnd, 480, 1e-9);
+    EXPECT_NEAR(v.decayEnd, 960, 1e-9);
+    EXPECT_NEAR(v.releaseStart, 3360, 1e-9);
+    EXPECT_NEAR(v.end, 5760, 1e-9);
+    ExpectPoints(adsr.envelope, {{0, 0}, {480, 1}, {960, 0.5}, {3359.9999999999, 0.5}, {5760, 0}});
+    EXPECT_EQ(adsr.envelope.maxX, v.end);
+    // The release fade of a voice without tremolo is immediate; the build itself gives 1 / release.
+    EXPECT_EQ(v.releaseFadeStep, 1.0);
+    ZeADSRVoice voice;
+    ZeEnvelope built;
+    EXPECT_NEAR(adsr.BuildEnvelope(voice, built, adsr.effective), 1.0 / 2400, 1e-15);
+    // The compiled function runs through the points (read forwards: its cursor only advances).
+    EXPECT_NEAR(adsr.voiceTemplate.function.GetValue(240), 0.5, 1e-9);
+    EXPECT_NEAR(adsr.voiceTemplate.function.GetValue(480), 1.0, 1e-9);
+    EXPECT_NEAR(adsr.voiceTemplate.function.GetValue(2000), 0.5, 1e-9);
+}
+
+TEST(ZeADSRTest, SustainHoldAndShapeCases)
+{
+    struct Case
+    {
+        const char* name;
+        void (*set)(ZeADSRSettings&);
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"full sustain and hold level: no decay point",
+         [](ZeADSRSettings& s) { s.Sustain = 1.0; },
+         {{0, 0}, {480, 1}, {3359.9999999999, 1}, {5760, 0}}},
+        {"silent sustain adds the release level",
+         [](ZeADSRSettings& s) { s.Sustain = 0.0; },
+         {{0, 0}, {480, 1}, {960, 0}, {3359.9999999999, 0}, {3360, 0.5}, {5760, 0}}},
+        {"hold with no attack",
+         [](ZeADSRSettings& s)
+         {
+             s.Attack = 0;
+             s.Hold = 0.5;
+             s.HoldLevel = 0.8;
+         },
+         {{0, 0}, {0, 1}, {24000, 0.8}, {24480, 0.5}, {26879.9999999999, 0.5}, {29280, 0}}},
+        {"a hold of 1e-11 s is no hold",
+         [](ZeADSRSettings& s) { s.Hold = 1e-11; },
+         {{0, 0}, {480, 1}, {960, 0.5}, {3359.9999999999, 0.5}, {5760, 0}}},
+        {"delay",
+         [](ZeADSRSettings& s) { s.Delay = 0.1; },
+         {{0, 0}, {4800, 0}, {5280, 1}, {5760, 0.5}, {8159.9999999999, 0.5}, {10560, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeADSR adsr;
+        adsr.sampleRate = 48000;
+        c.set(adsr.settings);
+        Rebuild(adsr);
+        ExpectPoints(adsr.envelope, c.points);
+    }
+    // Shapes and smoothing go to the points that start the stages.
+    ZeADSR shaped;
+    shaped.sampleRate = 48000;
+    shaped.settings.AttackShape = 0.5;
+    shaped.settings.DecayShape = -0.25;
+    shaped.settings.ReleaseShape = 0.75;
+    shaped.settings.Smoothing = 0.3;
+    Rebuild(shaped);
+    const ZeEnvelope& e = shaped.envelope;
+    EXPECT_EQ(e.GetPoint(0).curvature, -0.5);
+    EXPECT_EQ(e.GetPoint(1).curvature, -0.25);
+    EXPECT_EQ(e.GetPoint(1).smoothX1, 0.3);
+    EXPECT_EQ(e.GetPoint(1).smoothX2, 0.3);
+    EXPECT_EQ(e.GetPoint(2).smoothX1, 0.3);
+    EXPECT_EQ(e.GetPoint(2).smoothX2, 0.0);
+    EXPECT_EQ(e.GetPoint(3).curvature, 0.75);
+    EXPECT_FALSE(e.GetPoint(1).Has(ZeEnvelopePoint::lockSides));
+    EXPECT_FALSE(e.GetPoint(1).Has(ZeEnvelopePoint::proportional));
+}
+
+TEST(ZeADSRTest, TempoQuantisation)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        double seconds, expected;
+    };
+    const Case cases[] = {
+        {"off", 0, 0.1, 0.1},
+        {"1/8", 6, 0.1, 0.25},
+        {"1/16", 5, 0.3, 0.375},
+        {"1/4", 7, 0.6, 1.0},
+        {"straight", 1, 0.1, 0.125},
+        {"straight above a beat", 1, 0.7, 1.0},
+        {"triplets (8) above half", 3, 0.2, 1.0 / 3},
+        {"triplets (8) below half", 3, 0.1, 1.0 / 6},
+        {"triplets (8) above u", 3, 0.4, 0.5},
+        {"triplets (4) at half", 2, 1.0 / 3, 1.0 / 3},
+        {"zero stays zero", 4, 0.0, 0.0},
+    };
+    ZeADSR adsr;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        adsr.adsrTempoSync = c.mode;
+        EXPECT_NEAR(adsr.QuantizeTime(c.seconds), c.expected, 1e-12);
+    }
+    // Without a positive tempo the time stays as it is.
+    adsr.tempo = 0;
+    adsr.adsrTempoSync = 1;
+    EXPECT_EQ(adsr.QuantizeTime(0.1), 0.1);
+    // The attack follows the quantised time.
+    ZeADSR q;
+    q.sampleRate = 48000;
+    q.adsrTempoSync = 6;
+    q.settings.Attack = 0.1;
+    Rebuild(q);
+    EXPECT_NEAR(q.voiceTemplate.attackEnd, 12000, 1e-9);
+}
+
+TEST(ZeADSRTest, TremoloRatesAndTempoChanges)
+{
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    adsr.settings.Tremolo = 0.5;
+    Rebuild(adsr);
+    ZeADSRVoice& v = adsr.voiceTemplate;
+    EXPECT_TRUE(v.tremoloActive);
+    // Free rate: 10^rate Hz.
+    EXPECT_NEAR(v.tremoloStep * 48000, 6.0, 1e-9);
+    EXPECT_EQ(v.tremoloDepth, 0.5);
+    struct Case
+    {
+        int32_t sync;
+        double cyclesPerSecond;
+    };
+    for (const Case& c : {Case{15, 2.0}, Case{16, 3.0}, Case{1, 1.0 / 64}})
+    {
+        SCOPED_TRACE(ZeADSR::kTremoloSyncNames[c.sync]);
+        adsr.tremoloSync = c.sync;
+        adsr.SetTempoAndTremolo(v, 120);
+        EXPECT_NEAR(v.tremoloStep * 48000, c.cyclesPerSecond, 1e-12);
+    }
+    // By sustain, random phase fade-in, own voice values.
+    adsr.tremoloBySustain = true;
+    adsr.tremoloRandomPhase = true;
+    adsr.SetTempoAndTremolo(v, 120);
+    EXPECT_EQ(v.tremoloDepth, 0.25);
+    EXPECT_NEAR(v.fadeInStep, 1.0 / 960, 1e-15); // 20 ms
+    ZeADSRVoice own;
+    own = v;
+    own.ownValues = true;
+    own.depth = 1.0;
+    own.sustain = 1.0;
+    own.fadeIn = 0.5;
+    adsr.SetTempoAndTremolo(own, 120);
+    EXPECT_EQ(own.tremoloDepth, 1.0);
+    EXPECT_NEAR(own.fadeInStep, 1.0 / 24000, 1e-15);
+    // No tremolo: unit steps.
+    ZeADSR silent;
+    silent.sampleRate = 48000;
+    silent.Update();
+    EXPECT_FALSE(silent.voiceTemplate.tremoloActive);
+    EXPECT_EQ(silent.voiceTemplate.tremoloStep, 0.0);
+    EXPECT_EQ(silent.voiceTemplate.releaseFadeStep, 1.0);
+
+    // A tempo change posts the tempo event once; below 1e-10 it does nothing.
+    ZeEventReceiver receiver;
+    int32_t posted = 0;
+    silent.changed[15].AddHandler(&receiver, [&](ZeADSR*&) { ++posted; });
+    silent.SetTempoAndTremolo(silent.voiceTemplate, 120 + 1e-11);
+    EXPECT_EQ(silent.changed[15].GetPendingCount(), 0);
+    silent.SetTempoAndTremolo(silent.voiceTemplate, 140);
+    silent.SetTempoAndTremolo(silent.voiceTemplate, 150);
+    EXPECT_EQ(silent.changed[15].GetPendingCount(), 1);
+    silent.changed[15].ExecutePendingEvent();
+    EXPECT_EQ(posted, 1);
+    // With quantisation on, a tempo change rebuilds.
+    silent.adsrTempoSync = 6;
+    silent.SetTempoAndTremolo(silent.voiceTemplate, 120);
+    EXPECT_NEAR(silent.voiceTemplate.attackEnd, 0.25 * 48000, 1e-9);
+    silent.changed[15].ClearPending();
+}
+
+TEST(ZeADSRTest, CustomShapeModeJoinsTheDrawnParts)
+{
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    adsr.customShape = true;
+    Rebuild(adsr);
+    const ZeADSRVoice& v = adsr.voiceTemplate;
+    EXPECT_NEAR(v.attackEnd, 480, 1e-9);
+    EXPECT_NEAR(v.releaseStart, 480 + 2400, 1e-9);
+    EXPECT_NEAR(v.end, 2880 + 2400, 1e-9);
+    const std::vector<Point> points = Points(adsr.envelope);
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_NEAR(points[1].x, 240, 1e-9);
+    EXPECT_NEAR(points[2].x, 480, 1e-9);
+    EXPECT_NEAR(points[2].y, 0.5, 1e-9); // the attack's last level is the sustain
+    EXPECT_NEAR(points[3].x, 2880, 1e-9);
+    EXPECT_NEAR(points[3].y, 0.5, 1e-9); // the release starts from it
+    EXPECT_NEAR(points[4].x, 5280, 1e-9);
+    EXPECT_NEAR(points[4].y, 0.0, 1e-9);
+    EXPECT_EQ(adsr.envelope.maxX, v.end);
+}
+
+TEST(ZeADSRTest, RebuildsUnderTheOwnersLockAndCopies)
+{
+    ZeCriticalSectionLock ownerLock;
+    ZeADSR adsr;
+    adsr.lock = &ownerLock;
+    adsr.sampleRate = 44100;
+    adsr.settings.Attack = 0.02;
+    ZeSignalGenerator& shape = adsr.EnsureTremoloShape();
+    EXPECT_EQ(shape.lock, &ownerLock);
+    shape.edited.value = 13;
+    shape.ApplySettings();
+    shape.Update();
+    Rebuild(adsr);
+    ZeADSR copy(adsr);
+    EXPECT_EQ(copy.effective.Attack, 0.02);
+    EXPECT_EQ(copy.settings.Attack, 0.02);
+    EXPECT_EQ(copy.sampleRate, 44100);
+    EXPECT_NEAR(copy.voiceTemplate.attackEnd, 882, 1e-9);
+    ASSERT_TRUE(copy.tremoloShape);
+    EXPECT_EQ(copy.tremoloShape->active.value, 13.0);
+    EXPECT_EQ(copy.lock, nullptr);
+    // Randomising keeps the tremolo in one case out of three.
+    int32_t kept = 0;
+    ZeGlobalRandom::SetState(1234);
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        copy.settings.Tremolo = 0.5;
+        copy.PostProcess();
+        kept += copy.settings.Tremolo > 0 ? 1 : 0;
+    }
+    EXPECT_GT(kept, 70);
+    EXPECT_LT(kept, 130);
+}
+
+TEST(ZeADSRTest, StoredForm)
+{
+    // A default ADSR writes nothing of its own.
+    ZeADSR adsr;
+    ZeXMLElement e;
+    e.SetName(Z("ADSR"));
+    Save(adsr, e);
+    EXPECT_EQ(e.GetAttributeCount(), 0);
+    ASSERT_EQ(e.GetSubItemCount(), 1);
+    EXPECT_EQ(e.GetFirstSubItem()->GetName().ToUTF8(), "TremoloShape");
+
+    // Every value round-trips; ImmediateRelease is written only as false.
+    ZeADSR a;
+    a.settings.Attack = 0.2;
+    a.settings.Delay = 0.1;
+    a.settings.Sustain = 0.3;
+    a.settings.Tremolo = 0.4;
+    a.settings.TremoloRate = 1.0;
+    a.immediateRelease = false;
+    a.tremoloBySustain = true;
+    a.tremoloSync = 17;
+    a.adsrTempoSync = 6;
+    ZeXMLElement s;
+    s.SetName(Z("ADSR"));
+    Save(a, s);
+    EXPECT_EQ(s.GetAttributeString(ZeHashedString(Z("ADSRTempoSync")), ZeString()).ToUTF8(), "1/8");
+    EXPECT_EQ(s.GetAttributeString(ZeHashedString(Z("TempoSync")), ZeString()).ToUTF8(), "1/8");
+    EXPECT_EQ(s.GetAttributeString(ZeHashedString(Z("ImmediateRelease")), ZeString()).ToUTF8(), "0");
+    ZeADSR b;
+    b.sampleRate = 48000;
+    ZeXMLElement text;
+    text.LoadFromString(s.SaveToString());
+    Load(b, text);
+    EXPECT_EQ(b.settings.Attack, 0.2);
+    EXPECT_EQ(b.effective.Delay, 0.1);
+    EXPECT_EQ(b.settings.Sustain, 0.3);
+    EXPECT_EQ(b.settings.TremoloRate, 1.0);
+    EXPECT_FALSE(b.immediateRelease);
+    EXPECT_TRUE(b.tremoloBySustain);
+    EXPECT_EQ(b.tremoloSync, 17);
+    EXPECT_EQ(b.adsrTempoSync, 6);
+    EXPECT_TRUE(b.dirty);
+    EXPECT_NEAR(b.voiceTemplate.attackStart, 0.25 * 48000, 1e-9);
+
+    // Sync texts: any case; no name gives "Off".
+    ZeXMLElement sync;
+    sync.SetAttribute(ZeHashedString(Z("ADSRTempoSync")), ZeVariant(Z("1/8")));
+    sync.SetAttribute(ZeHashedString(Z("TempoSync")), ZeVariant(Z("Slow")));
+    Load(b, sync);
+    EXPECT_EQ(b.adsrTempoSync, 6);
+    EXPECT_EQ(b.tremoloSync, 0);
+    EXPECT_EQ(ZeADSR::ParseAdsrSync(Z("straight & triplets (16)")), 4);
+
+    // Custom shape: no stage values saved; loading keeps them; loading without it resets the parts.
+    ZeADSR c;
+    c.customShape = true;
+    c.settings.Decay = 0.7;
+    c.customAttack.AddPoint(ZeEnvelopePoint(0.25, 0.9, 0));
+    c.customAttack.SortPoints();
+    ZeXMLElement custom;
+    custom.SetName(Z("ADSR"));
+    Save(c, custom);
+    EXPECT_EQ(custom.FindAttribute(ZeHashedString(Z("Decay"))), nullptr);
+    EXPECT_NE(custom.FindSubItem(Z("EnvelopeAttack")), nullptr);
+    ZeADSR d;
+    d.settings.Decay = 0.4;
+    Load(d, custom);
+    EXPECT_TRUE(d.customShape);
+    EXPECT_EQ(d.settings.Decay, 0.4);
+    EXPECT_EQ(d.customAttack.GetPointCount(), 4);
+    // Custom shape without its sub-items: they are added empty and load as such; nothing is left behind.
+    ZeXMLElement bare;
+    bare.SetAttribute(ZeHashedString(Z("CustomShape")), ZeVariant(true));
+    ZeADSR e2;
+    e2.sampleRate = 48000;
+    EXPECT_NO_THROW(Load(e2, bare));
+    EXPECT_TRUE(e2.customShape);
+    EXPECT_EQ(bare.FindSubItem(Z("TremoloShape")), nullptr);
+    ZeXMLElement plain;
+    Load(d, plain);
+    EXPECT_FALSE(d.customShape);
+    EXPECT_EQ(d.customAttack.GetPointCount(), 3);
+    EXPECT_EQ(d.settings.Decay, 0.01);
+}
+
+TEST(ZeADSRTest, PresetsThroughThePresetManager)
+{
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path() + "/adsr.presets");
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    adsr.presets.Setup(&adsr, Z("ZeADSR"), nullptr, path);
+    adsr.settings.Attack = 0.3;
+    adsr.settings.Tremolo = 0.2;
+    adsr.presets.CreatePreset(nullptr, Z("Slow"), false, true);
+    adsr.settings.Attack = 0.01;
+    adsr.settings.Tremolo = 0.0;
+    adsr.effective = adsr.settings;
+    ASSERT_TRUE(adsr.presets.SelectPresetByIndex(nullptr, 0));
+    EXPECT_EQ(adsr.settings.Attack, 0.3);
+    EXPECT_EQ(adsr.effective.Tremolo, 0.2);
+    EXPECT_NEAR(adsr.voiceTemplate.attackEnd, 0.3 * 48000, 1e-9);
+    EXPECT_EQ(adsr.presets.GetCurrentPreset().name.ToUTF8(), "Slow");
+
+    // The signal generator keeps its presets the same way; a loaded preset regenerates its spectrum.
+    ZeSignalGenerator g;
+    g.presets.Setup(&g, Z("ZeSignalGenerator"), nullptr, ZeString::FromUTF8(folder.Path() + "/shape.presets"));
+    g.edited.value = 13;
+    g.presets.CreatePreset(nullptr, Z("Saw"), false, true);
+    g.edited.value = 5;
+    g.ApplySettings();
+    g.Update();
+    ASSERT_TRUE(g.presets.SelectPresetByIndex(nullptr, 0));
+    EXPECT_EQ(g.active.value, 13.0);
+    EXPECT_NEAR(g.GetTable()[0], 1.0, 1e-6);
+}
