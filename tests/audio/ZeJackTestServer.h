@@ -28,7 +28,9 @@ public:
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            execlp("jackd", "jackd", "-r", "-S", "-n", m_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", "-P", "2",
+            // A long client time-out: on a loaded machine a client that misses a cycle by more than
+            // jackd's default half second is thrown out, and the test would wait for nothing.
+            execlp("jackd", "jackd", "-r", "-S", "-t", "10000", "-n", m_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", "-P", "2",
                    "-C", "0", static_cast<char*>(nullptr));
             _exit(127);
         }
