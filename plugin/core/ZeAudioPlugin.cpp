@@ -166,11 +166,16 @@ void ZeAudioPlugin::InitializePlugin()
             m_deferParameterRebuild = deferred;
             throw;
         }
+        if (m_hasAHSlots)
+            InitializeAHSlots();
         m_deferParameterRebuild = deferred;
         if (!deferred)
             InitializeParameters(true);
     }
     UpdateModulationBlockSize();
+    // From now on a root plug-in records undo steps; a hosted one leaves them to its root.
+    if (m_parent == nullptr && !m_isSubPlugin)
+        m_undoSuspension.store(0);
     m_initialized = true;
 }
 
@@ -191,6 +196,8 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     }
     child.m_parent = &parent;
     child.m_isSubPlugin = true;
+    if (child.m_shareStateWithParent)
+        child.ShareStateOf(parent);
     child.m_minimumOrderValue = parent.m_minimumOrderValue;
     if (!parent.m_keepSideChainInSubPlugins && child.m_inputBusCount > 1)
         child.m_inputBusCount = 1;
