@@ -70,13 +70,21 @@ void BM_StateSettingsTextSave(benchmark::State& state)
 }
 BENCHMARK(BM_StateSettingsTextSave);
 
-void BM_StateSettingsTextLoad(benchmark::State& state)
+/// The plug-in's settings snapshot as XML text.
+ZeMemoryStream SnapshotText()
 {
     ZeXMLElement tree(Plugin().GetSettingsRootName());
     ZeStoreContext save{ZeStoreContext::kSaving, &tree};
     Plugin().StoreSettingsSnapshot(save);
     ZeMemoryStream text;
     tree.SaveXML(text, false, false);
+    return text;
+}
+
+/// The whole load of a settings file's text: parse, store sequence, undo step, rebuild, set-up.
+void BM_StateSettingsTextLoad(benchmark::State& state)
+{
+    ZeMemoryStream text = SnapshotText();
     for (auto _ : state)
     {
         text.Seek(0, ZeSeekOrigin::Begin);
@@ -87,6 +95,22 @@ void BM_StateSettingsTextLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StateSettingsTextLoad);
+
+/// What pugixml's load does: the text parsed and every parameter read from it.
+void BM_StateSettingsTextParse(benchmark::State& state)
+{
+    ZeMemoryStream text = SnapshotText();
+    for (auto _ : state)
+    {
+        text.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement loaded;
+        loaded.LoadFromStream(text);
+        ZeStoreContext load{0, &loaded};
+        load.StoreNameStyle();
+        Plugin().StoreParameterList(load);
+    }
+}
+BENCHMARK(BM_StateSettingsTextParse);
 
 void BM_StateChunkSaveAndLoad(benchmark::State& state)
 {
@@ -106,13 +130,14 @@ void BM_StateChunkSaveAndLoad(benchmark::State& state)
 }
 BENCHMARK(BM_StateChunkSaveAndLoad);
 
-/// The same 500 attributes as a pugixml document, saved as XML text.
+/// The same 500 attributes as a pugixml document, saved as XML text (the names as our writer
+/// escapes "#" for XML).
 std::string PugixmlText()
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("StateBenchsettings");
     for (int i = 0; i < kParameters; ++i)
-        root.append_attribute(("#P" + std::to_string(i)).c_str()) = (i * 37 % 1000) / 999.0 + 1e-3;
+        root.append_attribute(("_x0023_P" + std::to_string(i)).c_str()) = (i * 37 % 1000) / 999.0 + 1e-3;
     std::ostringstream out;
     document.save(out);
     return out.str();

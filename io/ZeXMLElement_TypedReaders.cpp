@@ -148,8 +148,8 @@ void ZeStoreContext::StoreIndexedItems(ZeIndexedStoreItem* const* items, int32_t
     }
 }
 
-void ZeStoreContext::StoreIndexedDoubles(double* values, int32_t count, const ZeString& baseName,
-                                         int32_t firstNumber, double defaultValue)
+void ZeStoreContext::StoreIndexedDoubles(double* values, int32_t count, const ZeString& baseName, int32_t firstNumber,
+                                         double defaultValue)
 {
     for (int32_t i = 0; i < count; ++i)
     {

@@ -5,8 +5,8 @@
 #include "core/ZeColor.h"
 #include "dsp/ZeLatencyDelay.h"
 #include "io/ZeXMLElement.h"
-#include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeSurroundSettings.h"
 
 #include <cstdint>
 #include <vector>
@@ -125,6 +125,15 @@ public:
     /// Runs ResetParameters between the before-reset and after-reset events under the root's three
     /// locks; full also empties the preset name and flushes the replacement log.
     static void Reset(ZeAudioPlugin& plugin, bool full);
+    /// Registers a hosted plug-in's host parameters in its host under the group text (only with
+    /// the host's m_subPluginParameters): each record of the sub-plug-in is copied; with
+    /// notAutomatable they lose Automatable.
+    static void RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlugin& sub, const ZeString& groupText,
+                                            bool notAutomatable);
+    bool m_subPluginParameters = true;
+    /// Whether no MIDI controller of the plug-in is assigned to the controller number (no
+    /// controllers here: always).
+    virtual bool IsMIDIControllerFree(int32_t /*controller*/) { return true; }
     /// While above 0 a Reset is running on the plug-in (as root).
     int32_t GetResetInProgress() const noexcept { return m_resetInProgress.load(); }
 

@@ -153,6 +153,8 @@ public:
     // ---- stores (ZeAudioPluginBase_Store.cpp) ----
     /// The whole-list store: the naming mark "#", then every Stored parameter in list order.
     virtual void Store(ZeStoreContext& context);
+    /// Every Stored parameter of the list stores itself (force off), in list order.
+    void StoreParameterList(ZeStoreContext& context);
     /// Stores the group parameter and the parameters of its group; false when it is not listed.
     bool StoreGroup(ZeParameter* group, ZeStoreContext& context);
     /// Sets or clears MarksOwner on every parameter of the list.
@@ -286,6 +288,8 @@ protected:
     /// Test access for the toolbox: the number of channels the block operations walk.
     void SetActiveChannelCount(int32_t count) noexcept { m_activeChannels = count; }
     void SetProcessingSampleRate(double rate) noexcept { m_processingSampleRate = rate; }
+    /// The loading half of StoreParameterList.
+    void LoadParameterList(ZeStoreContext& context, uint8_t rootFlags);
     /// Applies a value now: ApplyNormalizedValue of the record's parameter when |applied - value| >= 1e-8.
     void ApplyValueNow(int32_t index, double value);
     /// Retires node i of the active list to the head of the free list.

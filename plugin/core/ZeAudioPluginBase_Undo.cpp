@@ -1,8 +1,7 @@
 // The undo history of ZeAudioPluginBase: parameter steps merged by time, settings snapshots, undo,
 // redo and the application of an entry.
-#include "plugin/core/ZeAudioPluginBase.h"
-
 #include "core/ZeException.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeUndoHistory.h"
 
@@ -75,10 +74,9 @@ void ZeAudioPluginBase::UndoStore(int32_t index, double oldValue)
         }
         auto step = std::make_unique<ZeUndoSnapshot>(ZeUndoSnapshot::kParameters);
         ZeUndoHistory& history = *m_undoHistory;
-        const ZeUndoSnapshot* previous =
-            (history.position > 1 || (history.position == 1 && history.GetCount() == 1))
-                ? history.GetEntry(history.position - 1)
-                : nullptr;
+        const ZeUndoSnapshot* previous = (history.position > 1 || (history.position == 1 && history.GetCount() == 1))
+                                             ? history.GetEntry(history.position - 1)
+                                             : nullptr;
         bool done = false;
         if (previous != nullptr && previous->kind == ZeUndoSnapshot::kParameters)
         {
@@ -161,7 +159,8 @@ void ZeAudioPluginBase::Undo()
                 for (const ZeUndoSnapshot::Value& v : last.values)
                 {
                     const Parameter* record = GetRecord(v.index);
-                    present->values.push_back({v.index, record != nullptr ? record->parameter->GetNormalisedValue() : 0.0});
+                    present->values.push_back(
+                        {v.index, record != nullptr ? record->parameter->GetNormalisedValue() : 0.0});
                 }
                 history.Push(std::move(present), true, kMaximumEntries);
             }

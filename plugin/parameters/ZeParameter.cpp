@@ -552,6 +552,12 @@ void ZeDoubleParameter::SetReferencePosition(double position)
     m_binding->SetCenterPosition(position);
 }
 
+bool ZeDoubleParameter::MultiplyValue(double factor)
+{
+    ScaleTo(m_value * factor);
+    return true;
+}
+
 void ZeDoubleParameter::SetZeroPosition(double position) noexcept
 {
     m_zeroPosition = position;
@@ -914,8 +920,7 @@ int32_t ZeValueParameter_Int::Clamp(int32_t value) const noexcept
 }
 
 void ZeValueParameter_Int::SetupRange_Int(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
-                                          const ZeString& help, int32_t minimum, int32_t maximum,
-                                          int32_t defaultValue)
+                                          const ZeString& help, int32_t minimum, int32_t maximum, int32_t defaultValue)
 {
     m_minimum = minimum;
     m_maximum = maximum;

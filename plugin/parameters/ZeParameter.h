@@ -169,9 +169,8 @@ protected:
     static constexpr uint32_t kDefaultFlags =
         static_cast<uint32_t>(ZeParameterFlag::Automatable) | static_cast<uint32_t>(ZeParameterFlag::MarksOwner) |
         static_cast<uint32_t>(ZeParameterFlag::Stored) | static_cast<uint32_t>(ZeParameterFlag::AlwaysStored) |
-        static_cast<uint32_t>(ZeParameterFlag::Randomizable) |
-        static_cast<uint32_t>(ZeParameterFlag::SendsAutomation) | static_cast<uint32_t>(ZeParameterFlag::Enabled) |
-        static_cast<uint32_t>(ZeParameterFlag::Visible);
+        static_cast<uint32_t>(ZeParameterFlag::Randomizable) | static_cast<uint32_t>(ZeParameterFlag::SendsAutomation) |
+        static_cast<uint32_t>(ZeParameterFlag::Enabled) | static_cast<uint32_t>(ZeParameterFlag::Visible);
 
     uint32_t m_flags = kDefaultFlags;
     double m_appliedValue = -1.0;
@@ -212,8 +211,8 @@ public:
     // Single values that plug-in components store beside their parameters: saving writes the
     // attribute only when the value differs from the default; loading reads it, else the default.
     /// Floating values differ by 1e-10 or more; a loaded value is clamped, upper bound first.
-    static void StoreAttribute_Double(ZeStoreContext& context, const ZeString& name, double& value,
-                                      double defaultValue, double minimum, double maximum);
+    static void StoreAttribute_Double(ZeStoreContext& context, const ZeString& name, double& value, double defaultValue,
+                                      double minimum, double maximum);
     static void StoreAttribute_Int(ZeStoreContext& context, const ZeString& name, int32_t& value, int32_t defaultValue);
     static void StoreAttribute_Bool(ZeStoreContext& context, const ZeString& name, bool& value, bool defaultValue);
 
@@ -286,6 +285,9 @@ public:
     void SetFormat(const ZeString& format);
     void SetReferencePosition(double position);
     void SetUpperLimit(double limit) noexcept { m_upperLimit = limit; }
+    /// Multiplies the value by the factor, clamped to the range (upper bound first), without
+    /// notification; true.
+    bool MultiplyValue(double factor);
     /// Where 0 lies between the two ends of a bipolar range (0 for other ranges).
     double GetZeroPosition() const noexcept { return m_zeroPosition; }
     void SetZeroPosition(double position) noexcept;
@@ -444,8 +446,8 @@ public:
 
     /// Names the parameter, sets the range in the order passed and the default (value = default);
     /// style code 2 (a small range) when maximum - minimum < 20, else 0.
-    void SetupRange_Int(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
-                        const ZeString& help, int32_t minimum, int32_t maximum, int32_t defaultValue);
+    void SetupRange_Int(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                        int32_t minimum, int32_t maximum, int32_t defaultValue);
     int32_t GetValue() const noexcept { return m_value; }
     /// Writes the value clamped to the range; true when it changed.
     bool SetValue(int32_t value) noexcept;

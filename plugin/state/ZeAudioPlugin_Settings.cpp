@@ -1,12 +1,11 @@
 // The settings store sequence of ZeAudioPlugin, the after-load steps, the replacement log and
 // missing-resource report, settings snapshots and files, and the A-H slots.
-#include "plugin/core/ZeAudioPlugin.h"
-
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "gui/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -474,8 +473,7 @@ void ZeAudioPlugin::SaveCurrentAHSlot()
 void ZeAudioPlugin::LoadCurrentAHSlot()
 {
     ZeXMLElement& slot = m_ahSlots[m_ahCurrent & 7];
-    ZeXMLElement& source =
-        (slot.GetAttributeCount() == 0 && slot.GetSubItemCount() == 0) ? m_ahInitial : slot;
+    ZeXMLElement& source = (slot.GetAttributeCount() == 0 && slot.GetSubItemCount() == 0) ? m_ahInitial : slot;
     source.SetFlags(static_cast<uint8_t>(source.GetFlags() | ZeXMLElement::kRootFlag));
     ZeStoreContext context{0, &source};
     StoreSettingsSnapshot(context);

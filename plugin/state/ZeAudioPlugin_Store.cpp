@@ -1,19 +1,27 @@
 // The whole-state store of ZeAudioPlugin with its global state record, main controllers record
 // and editor and processing options record, and the reset of the parameter list.
-#include "plugin/core/ZeAudioPlugin.h"
-
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeRect.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginSharedState.h"
 
 #include <algorithm>
 #include <cmath>
 
-const char* const ZeAudioPlugin::kChannelModeNames[13] = {
-    "Left + Right",      "Left",       "Right",        "Mono",     "Stereo",
-    "Mono + Stereo",     "Left + Right (neg)", "Left & zero Right", "Right & zero Left",
-    "Mono & zero Stereo", "Stereo & zero Mono", "Surround",     "Ambisonics"};
+const char* const ZeAudioPlugin::kChannelModeNames[13] = {"Left + Right",
+                                                          "Left",
+                                                          "Right",
+                                                          "Mono",
+                                                          "Stereo",
+                                                          "Mono + Stereo",
+                                                          "Left + Right (neg)",
+                                                          "Left & zero Right",
+                                                          "Right & zero Left",
+                                                          "Mono & zero Stereo",
+                                                          "Stereo & zero Mono",
+                                                          "Surround",
+                                                          "Ambisonics"};
 
 namespace
 {
@@ -101,9 +109,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
     {
         const bool saving = context.IsSaving();
         context.StoreNameStyle();
-        for (ZeParameter* parameter : m_parameters)
-            if (parameter->HasFlag(ZeParameterFlag::Stored))
-                parameter->Store(context, false);
+        StoreParameterList(context);
         ClearLinksForLoad(context);
         if (!m_lightweightPlugin)
         {
@@ -182,6 +188,20 @@ void ZeAudioPlugin::Reset(ZeAudioPlugin& plugin, bool full)
     }
     if (full)
         root.FlushParameterReplacementLog(true, ZeString());
+}
+
+void ZeAudioPlugin::RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlugin& sub, const ZeString& groupText,
+                                                bool notAutomatable)
+{
+    if (!host.m_subPluginParameters)
+        return;
+    sub.InitializeParameters(true);
+    for (int32_t i = 0; i < sub.GetRecordCount(); ++i)
+    {
+        Parameter* record = host.CopyParameterRecord(*sub.GetRecord(i), groupText);
+        if (notAutomatable)
+            record->parameter->SetFlag(ZeParameterFlag::Automatable, false);
+    }
 }
 
 void ZeAudioPlugin::ProcessUpdate()
@@ -324,8 +344,8 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         StoreBool(context, "IgnorePBRMessage", m_ignorePBRMessage, true);
         StoreInt(context, "MPEZoneActive", m_mpeZoneActive, 0);
         StoreInt(context, "MPEZoneChannels", m_mpeZoneChannels, 15);
-        ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"),
-                                                m_mpeMasterPitchBendRange, 2.0, -1.7e308, 1.7e308);
+        ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"), m_mpeMasterPitchBendRange,
+                                                2.0, -1.7e308, 1.7e308);
 
         StoreMainControllers(context);
 
@@ -334,7 +354,8 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
             StoreInt(context, "PresetIndex", m_ahCurrent, 0);
             if (!saving)
             {
-                m_ahCurrent &= 7;
+                // A stored index outside A to H is brought back to the nearest slot.
+                m_ahCurrent = std::clamp(m_ahCurrent, 0, 7);
                 m_ahRequested = m_ahCurrent;
             }
             for (int32_t i = 0; i < 8; ++i)

@@ -1,6 +1,5 @@
 // Tests of the look-up of parameter ids from older versions.
 #include "ZeTestPlugins.h"
-
 #include "plugin/core/ZePluginSharedState.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +30,10 @@ public:
 
 TEST(ZeFindParameterTest, RewritesAndMatchesAreLogged)
 {
-    ZeTestHost host(new ZeNamedTestPlugin({"Legato - Time", "Filter - Enable", "Osc 1 Band 1 Gain",
-                                           "Modulators - Mod 2 - Parameter 1 Value",
-                                           "Modulators - Mod 12 - Parameter 1 Range",
-                                           "MultiParameters - Param 3 - Parameter 1 Value", "Param 3",
-                                           "MIDI controllers - 5", "Output level"}));
+    ZeTestHost host(new ZeNamedTestPlugin(
+        {"Legato - Time", "Filter - Enable", "Osc 1 Band 1 Gain", "Modulators - Mod 2 - Parameter 1 Value",
+         "Modulators - Mod 12 - Parameter 1 Range", "MultiParameters - Param 3 - Parameter 1 Value", "Param 3",
+         "MIDI controllers - 5", "Output level"}));
     ZeAudioPlugin& plugin = host.plugin();
     struct Case
     {

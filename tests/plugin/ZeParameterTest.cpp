@@ -2,7 +2,6 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include "ZeTestPlugins.h"
-
 #include "core/ZeValueText.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
@@ -304,6 +303,13 @@ TEST(ZeParameterTest, SetupsSortRangesAndPlaceTheZero)
         EXPECT_DOUBLE_EQ(p.GetMaximum(), c.maximum);
         EXPECT_DOUBLE_EQ(p.GetZeroPosition(), c.zero);
     }
+    ZeDoubleParameter width(ZeDoubleLaw::Plain);
+    width.SetupRangeBipolar(nullptr, ZeString("Width"), ZeString(), ZeString(), -1.0, 1.0, 0.0);
+    width.SetValue(0.7);
+    EXPECT_TRUE(width.MultiplyValue(2.0));
+    EXPECT_DOUBLE_EQ(width.GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(width.GetProcessingValue(), 1.0);
+
     ZeDoubleParameter swapped(ZeDoubleLaw::Plain);
     swapped.SetupRange(nullptr, ZeString("Range"), ZeString(), ZeString(), 10.0, 2.0, 5.0);
     EXPECT_DOUBLE_EQ(swapped.GetMinimum(), 2.0);

@@ -1,7 +1,6 @@
 // Tests of the plug-in's stored state: stored forms of parameters and of the global record, the
 // settings snapshot, settings files, the host chunk, A-H slots and the store sequence.
 #include "ZeTestPlugins.h"
-
 #include "core/ZeException.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
@@ -428,8 +427,8 @@ TEST(ZePluginStateTest, GroupSwitchAndCollapsedStateFollowTheirRules)
     EXPECT_EQ(nothing.GetAttributeCount(), 0) << "without switch or collapsible panel nothing is stored";
 
     group.SetLayoutFlags(ZeGroupParameter::kEnableButton);
-    group.SetGroupOptions(static_cast<uint8_t>(0x50 | ZeGroupParameter::kCollapsible |
-                                               ZeGroupParameter::kCollapsedByDefault));
+    group.SetGroupOptions(
+        static_cast<uint8_t>(0x50 | ZeGroupParameter::kCollapsible | ZeGroupParameter::kCollapsedByDefault));
     group.SetCollapsed(true);
     ZeXMLElement element(ZeString("state"));
     ZeStoreContext saveGroup{ZeStoreContext::kSaving, &element};
@@ -595,10 +594,81 @@ TEST_F(StateFixture, MainControllersWriteOnlyWhatDiffers)
     plugin.m_mainControllersPresetName = ZeString();
     element.FindSubItem(ZeString("MainControllers"))->RemoveAttribute(Key("CurrentPresetName"));
     ZeXMLElement empty(ZeString("state"));
-    empty.AddSubItem(ZeString("MainControllers"))->SetAttribute(Key("CurrentPresetID"), ZeVariant(ZeString("Bank~Pads")));
+    empty.AddSubItem(ZeString("MainControllers"))
+        ->SetAttribute(Key("CurrentPresetID"), ZeVariant(ZeString("Bank~Pads")));
     ZeStoreContext load{0, &empty};
     plugin.StoreMainControllers(load);
     EXPECT_EQ(plugin.m_mainControllerSources[2], 11) << "a missing key restores the default";
     EXPECT_TRUE(plugin.m_mainControllerMPE[0]) << "kept without the MPE option";
     EXPECT_EQ(plugin.m_mainControllersPresetName.ToUTF8(), "Pads");
+}
+
+namespace
+{
+/// A host that lists its child's parameters under "Child".
+class ZeListingHostPlugin : public ZeGainTestPlugin
+{
+public:
+    void CreateParameters() override
+    {
+        ZeGainTestPlugin::CreateParameters();
+        if (child.IsInitialized())
+            RegisterSubPluginParameters(*this, child, ZeString("Child"), true);
+    }
+    ZeGainTestPlugin child;
+};
+} // namespace
+
+TEST(ZePluginStateTest, HostListsItsSubPluginsParameters)
+{
+    ZeTestHost host(new ZeListingHostPlugin());
+    auto& parent = static_cast<ZeListingHostPlugin&>(host.plugin());
+    ZeAudioPlugin::InitializeSubPlugin(parent, parent.child, false);
+    parent.ClearParameters();
+    parent.InitializeParameters(true);
+    const int32_t index = parent.FindParameterByID(ZeString("Child - Gain"));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(parent.GetRecord(index)->parameter, &parent.child.gain);
+    EXPECT_FALSE(parent.child.gain.HasFlag(ZeParameterFlag::Automatable));
+    parent.ClearParameters();
+    parent.child.ClearParameters();
+}
+
+TEST_F(StateFixture, VersionAndLightweightPlugins)
+{
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext load{0, &tree};
+    plugin.GetSharedState().storedVersion = 7;
+    plugin.Store(load);
+    EXPECT_EQ(plugin.GetSharedState().storedVersion, 0) << "a record without \"Version\" loads 0";
+
+    plugin.m_lightweightPlugin = true;
+    ZeXMLElement light(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &light};
+    plugin.Store(save);
+    EXPECT_FALSE(light.HasAttribute(Key("Version")));
+    EXPECT_FALSE(light.HasAttribute(Key("EditorSize")));
+    EXPECT_FALSE(light.HasAttribute(Key("PluginToolbarCollapsed")));
+    plugin.m_lightweightPlugin = false;
+}
+
+TEST_F(StateFixture, SlotsTravelInTheGlobalStateAndAStoredIndexIsClamped)
+{
+    plugin.gain.SetValue(2.0);
+    plugin.SelectAHSlot(5);
+    ZeXMLElement whole(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &whole};
+    plugin.StoreGlobal(save);
+    EXPECT_EQ(whole.GetAttributeString(Key("PresetIndex"), ZeString()).ToUTF8(), "5");
+    EXPECT_NE(whole.FindSubItem(ZeString("Preset0")), nullptr) << "the slot left holds the state";
+    EXPECT_EQ(whole.FindSubItem(ZeString("Preset1")), nullptr) << "empty slots are not written";
+    EXPECT_EQ(whole.FindSubItem(ZeString("Preset5")), nullptr) << "the current slot is the live state";
+
+    whole.SetAttribute(Key("PresetIndex"), ZeVariant(9));
+    whole.RemoveSubItems(ZeString("Preset0"));
+    ZeStoreContext load{0, &whole};
+    plugin.StoreGlobal(load);
+    EXPECT_EQ(plugin.GetAHCurrent(), 7);
+    EXPECT_EQ(plugin.GetAHRequested(), 7);
+    EXPECT_EQ(plugin.GetAHSlot(0).GetAttributeCount(), 0) << "a slot missing from the tree is emptied";
 }

@@ -1,6 +1,5 @@
 // Tests of the plug-in's undo history: steps merged by time, snapshots, undo and redo.
 #include "ZeTestPlugins.h"
-
 #include "plugin/core/ZeUndoHistory.h"
 
 #include <gtest/gtest.h>
