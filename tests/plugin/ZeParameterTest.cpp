@@ -435,3 +435,24 @@ TEST(ZeParameterTest, GroupStoreRunsToTheNextGroup)
     EXPECT_TRUE(none.HasAttribute(ZeHashedString(ZeString("#")))) << "the mark is written first";
     plugin.ClearParameters();
 }
+
+TEST(ZeParameterTest, SwitchAndChoicePositionsFollowTheirThresholds)
+{
+    ZeSwitchParameter on;
+    on.SetupSwitch(nullptr, ZeString("Enable"), ZeString(), ZeString(), true);
+    EXPECT_FALSE(on.SetNormalizedValue(0.5));
+    EXPECT_FALSE(on.SetNormalizedValue(0.99));
+    EXPECT_TRUE(on.SetNormalizedValue(0.49));
+    EXPECT_FALSE(on.IsOn());
+
+    static const char* const kThree[] = {"A", "B", "C"};
+    ZeChoiceParameter choice;
+    choice.SetupChoice(nullptr, ZeString("Pick"), ZeString(), ZeString(), kThree, 3, 0);
+    for (const auto& [position, index] : std::initializer_list<std::pair<double, int32_t>>{
+             {0.0, 0}, {0.33, 0}, {0.34, 1}, {0.66, 1}, {0.67, 2}, {1.0, 2}})
+    {
+        SCOPED_TRACE(position);
+        choice.SetNormalizedValue(position);
+        EXPECT_EQ(choice.GetIndex(), index);
+    }
+}

@@ -2,11 +2,13 @@
 // settings snapshot, settings files, the host chunk, A-H slots and the store sequence.
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
+#include "gui/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <fstream>
@@ -671,4 +673,35 @@ TEST_F(StateFixture, SlotsTravelInTheGlobalStateAndAStoredIndexIsClamped)
     EXPECT_EQ(plugin.GetAHCurrent(), 7);
     EXPECT_EQ(plugin.GetAHRequested(), 7);
     EXPECT_EQ(plugin.GetAHSlot(0).GetAttributeCount(), 0) << "a slot missing from the tree is emptied";
+}
+
+TEST(ZePluginStateTest, TheClipboardCarriesTheSameSnapshot)
+{
+    guitest::HeadlessScope scope;
+    ZeTestHost host(new ZeGainTestPlugin(2));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    SetOdd(plugin);
+    const std::vector<double> stored = Values(plugin);
+    for (const bool xmlForm : {false, true})
+    {
+        SCOPED_TRACE(xmlForm ? "XML text" : "\"$\" text");
+        ZeAudioPlugin& p = plugin;
+        p.CopySettingsToClipboard(xmlForm);
+        EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], xmlForm ? '<' : '$');
+        SetDefaults(plugin);
+        p.PasteSettingsFromClipboard(false);
+        if (xmlForm)
+            EXPECT_NEAR(plugin.gain.GetValue(), stored[0], 1e-10) << "XML text keeps twelve digits";
+        else
+            EXPECT_EQ(Values(plugin), stored);
+    }
+    // Pasting into all slots fills the eight slots with the snapshot.
+    plugin.PasteSettingsFromClipboard(true);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_GT(plugin.GetAHSlot(i).GetAttributeCount(), 0) << i;
+    // Damaged text on the clipboard changes nothing.
+    SetOdd(plugin);
+    ZeClipboard::SetText(ZeString("<MyPlug2settings"));
+    plugin.PasteSettingsFromClipboard(false);
+    EXPECT_EQ(Values(plugin), stored);
 }
