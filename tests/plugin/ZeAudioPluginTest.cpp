@@ -610,6 +610,18 @@ TEST(ZeAudioPluginTest, SurroundSettingsStoreOnlyWhatDiffers)
     loaded.Store(loadOther);
     EXPECT_EQ(loaded.enabled, (std::vector<uint8_t>{0, 0, 1, 0}));
     EXPECT_EQ(loaded.volumes, (std::vector<double>{1.0, 1.0, 1.0, 0.5}));
+
+    // A channel's sub-item without "value" fails the load with the required attribute's error.
+    volumes->FindOrAddSubItem(ZeString("Channel2"));
+    try
+    {
+        loaded.Store(loadOther);
+        ADD_FAILURE() << "the load must fail";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_NE(e.GetMessage().ToUTF8().find("value"), std::string::npos);
+    }
 }
 
 TEST(ZeAudioPluginTest, CategoryColours)
