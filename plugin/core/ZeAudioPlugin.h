@@ -38,7 +38,13 @@ public:
     virtual void ShutdownPlugin();
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
+    /// The plug-in's own parameters, then AddStandardParameters.
     void CreateParameters() override;
+    /// "Bypass" and the oversampling parameters (not automatable outside the V10 compatibility
+    /// mode of layouts before 120000), then the preset triggers with order values of at least 73.
+    void AddStandardParameters();
+    bool m_automationCompatibilityV10 = false;
+    int32_t m_parameterLayoutVersion = 120000;
 
     // ---- set-up, oversampling and latency ----
     /// Takes the plug-in lock, then the process lock, and runs Setup_Locked (nothing below 1 Hz).

@@ -705,3 +705,20 @@ TEST(ZePluginStateTest, TheClipboardCarriesTheSameSnapshot)
     plugin.PasteSettingsFromClipboard(false);
     EXPECT_EQ(Values(plugin), stored);
 }
+
+TEST(ZePluginStateTest, StandardParametersLoseAutomationOutsideTheCompatibilityMode)
+{
+    for (const int32_t version : {119999, 120000})
+    {
+        SCOPED_TRACE(version);
+        ZeGainTestPlugin plugin;
+        plugin.m_automationCompatibilityV10 = true;
+        plugin.m_parameterLayoutVersion = version;
+        plugin.InitializePlugin();
+        plugin.m_oversamplingNormal.SetFlag(ZeParameterFlag::Automatable, true);
+        plugin.ClearParameters();
+        plugin.InitializeParameters(true);
+        EXPECT_EQ(plugin.m_oversamplingNormal.HasFlag(ZeParameterFlag::Automatable), version < 120000);
+        plugin.ClearParameters();
+    }
+}
