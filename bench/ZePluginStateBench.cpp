@@ -112,6 +112,20 @@ void BM_StateSettingsTextParse(benchmark::State& state)
 }
 BENCHMARK(BM_StateSettingsTextParse);
 
+/// The XML reader's share of the above.
+void BM_StateSettingsTextReadOnly(benchmark::State& state)
+{
+    ZeMemoryStream text = SnapshotText();
+    for (auto _ : state)
+    {
+        text.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement loaded;
+        loaded.LoadFromStream(text);
+        benchmark::DoNotOptimize(loaded.GetAttributeCount());
+    }
+}
+BENCHMARK(BM_StateSettingsTextReadOnly);
+
 void BM_StateChunkSaveAndLoad(benchmark::State& state)
 {
     for (auto _ : state)

@@ -288,8 +288,6 @@ protected:
     /// Test access for the toolbox: the number of channels the block operations walk.
     void SetActiveChannelCount(int32_t count) noexcept { m_activeChannels = count; }
     void SetProcessingSampleRate(double rate) noexcept { m_processingSampleRate = rate; }
-    /// The loading half of StoreParameterList.
-    void LoadParameterList(ZeStoreContext& context, uint8_t rootFlags);
     /// Applies a value now: ApplyNormalizedValue of the record's parameter when |applied - value| >= 1e-8.
     void ApplyValueNow(int32_t index, double value);
     /// Retires node i of the active list to the head of the free list.

@@ -17,16 +17,19 @@ void ZeAudioPluginBase::Store(ZeStoreContext& context)
 
 void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
 {
+    if (!context.IsSaving())
+    {
+        for (ZeParameter* parameter : m_parameters)
+            if (parameter->HasFlag(ZeParameterFlag::Stored))
+                parameter->Store(context, false);
+        return;
+    }
     ZeXMLElement& target = *context.element;
     const ZeXMLElement* root = &target;
     while (root->GetParent() != nullptr)
         root = root->GetParent();
+    // The scratch element stands for the target's tree: partial trees stay partial.
     const uint8_t rootFlags = static_cast<uint8_t>(root->GetFlags() & ZeXMLElement::kTreeFlagMask);
-    if (!context.IsSaving())
-    {
-        LoadParameterList(context, rootFlags);
-        return;
-    }
     // Each parameter saves into an empty scratch element whose attributes are then appended to the
     // target: setting hundreds of attributes one by one would search the growing list each time.
     // A name already on the target is assigned as SetAttribute does, so the result is the same.
@@ -97,60 +100,4 @@ void ZeAudioPluginBase::SetParameterValue(int32_t index, double value)
     ZeParameter* parameter = record->parameter;
     if (parameter->SetNormalizedValue(value))
         parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
-}
-
-void ZeAudioPluginBase::LoadParameterList(ZeStoreContext& context, uint8_t rootFlags)
-{
-    // A parameter reads the attributes and sub-items named by its reference text (the value, and
-    // the group's "Collapsed" and "PresetManager" or the modulation's "MOD" forms). Looking each up
-    // in a long attribute list would walk the list once per parameter; instead the items are
-    // sorted by name once, and each parameter loads from a scratch element holding only the items
-    // whose names begin with its reference text (first ones first, so duplicates resolve alike).
-    ZeXMLElement& target = *context.element;
-    struct Named
-    {
-        std::string name;
-        int32_t order;
-        const ZeXMLAttribute* attribute;
-        const ZeXMLElement* element;
-    };
-    std::vector<Named> items;
-    items.reserve(static_cast<size_t>(target.GetAttributeCount() + target.GetSubItemCount()));
-    int32_t order = 0;
-    for (const ZeXMLAttribute* a = target.GetFirstAttribute(); a != nullptr; a = a->GetNext())
-        items.push_back({a->GetName().Text().ToUTF8(), order++, a, nullptr});
-    for (const ZeXMLElement* sub = target.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
-        items.push_back({sub->GetName().ToUTF8(), order++, nullptr, sub});
-    std::sort(items.begin(), items.end(),
-              [](const Named& a, const Named& b) { return a.name != b.name ? a.name < b.name : a.order < b.order; });
-
-    ZeXMLElement scratch(target.GetName());
-    ZeStoreContext scratchContext{context.flags, &scratch};
-    std::vector<const Named*> found;
-    for (ZeParameter* parameter : m_parameters)
-    {
-        if (!parameter->HasFlag(ZeParameterFlag::Stored))
-            continue;
-        found.clear();
-        std::string prefix = parameter->GetReferenceText(context.HasCompactNames()).ToUTF8();
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            auto at = std::lower_bound(items.begin(), items.end(), prefix,
-                                       [](const Named& item, const std::string& key) { return item.name < key; });
-            for (; at != items.end() && at->name.compare(0, prefix.size(), prefix) == 0; ++at)
-                found.push_back(&*at);
-            prefix.insert(0, "MOD");
-        }
-        std::sort(found.begin(), found.end(), [](const Named* a, const Named* b) { return a->order < b->order; });
-        scratch.Clear();
-        scratch.SetFlags(rootFlags);
-        for (const Named* item : found)
-        {
-            if (item->attribute != nullptr)
-                scratch.AppendAttribute(ZeXMLAttribute::CloneNode(*item->attribute));
-            else
-                scratch.AddSubItem(item->element->GetName())->Assign(*item->element);
-        }
-        parameter->Store(scratchContext, false);
-    }
 }
