@@ -342,6 +342,12 @@ void ZeValueParameter::Setup_Double(ZeAudioPluginBase* owner, const ZeString& na
         Initialize(owner, name, shortName, help);
 }
 
+void ZeValueParameter::SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order)
+{
+    Setup_Double(owner, name, ZeString("~"), ZeString());
+    SetOrderValue(std::max(order, GetOrderValue()));
+}
+
 void ZeValueParameter::StoreAttribute_Double(ZeStoreContext& context, const ZeString& name, double& value,
                                              double defaultValue, double minimum, double maximum)
 {
@@ -834,6 +840,35 @@ void ZeSwitchParameter::SetupSwitch(ZeAudioPluginBase* owner, const ZeString& na
     m_default = defaultOn ? 1 : 0;
     *m_target = m_default;
     m_appliedValue = m_default;
+}
+
+void ZeSwitchParameter::Setup_Switch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                     const ZeString& help, bool state, int32_t option, int32_t style)
+{
+    SetupSwitch(owner, name, shortName, help, state);
+    m_option = option;
+    m_controlFlags = static_cast<uint8_t>((m_controlFlags & 0xF0) | (style & 1) | (style == 0 ? 0x04 : 0) | 0x08);
+}
+
+void ZeSwitchParameter::SetupSwitchOff(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                       const ZeString& help, int32_t style)
+{
+    SetupSwitch(owner, name, shortName, help, false);
+    m_displayOptions = static_cast<uint8_t>((m_displayOptions & ~0x3F) | ((style & 1) != 0 ? 0x20 : 0));
+}
+
+void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state,
+                                          int32_t order)
+{
+    Initialize(owner, name, ZeString("~"), ZeString());
+    SetFlag(ZeParameterFlag::Stepped, true);
+    m_controlFlags = static_cast<uint8_t>((m_controlFlags & ~0x03) | 0x0C);
+    m_option = 0;
+    BindExternal(bound);
+    m_default = state ? 1 : 0;
+    *m_target = m_default;
+    m_appliedValue = m_default;
+    SetOrderValue(std::max(order, GetOrderValue()));
 }
 
 bool ZeSwitchParameter::SetOn(bool on) noexcept

@@ -207,6 +207,9 @@ public:
                       double defaultValue);
     /// Names a floating parameter whose range and default are set already (value = default).
     void Setup_Double(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
+    /// Setup_Double for a parameter kept out of every store (the name only, no help), with the
+    /// larger of the given order value and the one it has.
+    void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order);
 
     // Single values that plug-in components store beside their parameters: saving writes the
     // attribute only when the value differs from the default; loading reads it, else the default.
@@ -407,6 +410,20 @@ public:
     /// Names the switch and sets its value and default.
     void SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                      bool defaultOn);
+    /// SetupSwitch with the switch's option integer and control style: bit 0 of the control
+    /// options from the style's low bit, bit 2 set for style 0, bit 3 set.
+    void Setup_Switch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                      bool state, int32_t option, int32_t style);
+    /// A switch that starts off; style bit 0 asks for the off-text look.
+    void SetupSwitchOff(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                        int32_t style);
+    /// A switch kept out of every store, over an outside byte (null: its own), with the larger of
+    /// the given order value and the one it has.
+    void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state, int32_t order);
+    int32_t GetOption() const noexcept { return m_option; }
+    uint8_t GetControlOptions() const noexcept { return m_controlFlags; }
+    /// Bit 5: the off-text look that SetupSwitchOff's style asks for.
+    uint8_t GetDisplayOptions() const noexcept { return m_displayOptions; }
     bool IsOn() const noexcept { return *m_target != 0; }
     /// Writes the value; true when it changed (the changed flag is raised in every case).
     bool SetOn(bool on) noexcept;
@@ -420,6 +437,8 @@ public:
     void ClearChanged() noexcept { m_changed = false; }
 
 private:
+    int32_t m_option = 0;
+    uint8_t m_displayOptions = 0;
     uint8_t m_value = 0;
     uint8_t* m_target = &m_value;
     bool m_changed = false;

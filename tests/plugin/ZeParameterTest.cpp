@@ -456,3 +456,34 @@ TEST(ZeParameterTest, SwitchAndChoicePositionsFollowTheirThresholds)
         EXPECT_EQ(choice.GetIndex(), index);
     }
 }
+
+TEST(ZeParameterTest, SwitchAndHiddenSetupsKeepTheirOptionsAndStayOutOfStores)
+{
+    ZeSwitchParameter styled;
+    styled.Setup_Switch(nullptr, ZeString("Link"), ZeString(), ZeString(), true, 7, 0);
+    EXPECT_TRUE(styled.IsOn());
+    EXPECT_TRUE(styled.IsDefaultOn());
+    EXPECT_EQ(styled.GetOption(), 7);
+    EXPECT_EQ(styled.GetControlOptions() & 0x0F, 0x0C) << "style 0: bits 2 and 3";
+    styled.Setup_Switch(nullptr, ZeString("Link"), ZeString(), ZeString(), false, 0, 1);
+    EXPECT_EQ(styled.GetControlOptions() & 0x0F, 0x09) << "style 1: bits 0 and 3";
+
+    ZeSwitchParameter off;
+    off.SetupSwitchOff(nullptr, ZeString("Solo"), ZeString(), ZeString(), 1);
+    EXPECT_FALSE(off.IsOn());
+    EXPECT_EQ(off.GetDisplayOptions(), 0x20);
+
+    uint8_t outside = 0;
+    ZeSwitchParameter hidden;
+    hidden.SetOrderValue(9);
+    hidden.SetupHiddenSwitch(nullptr, ZeString("Aux"), &outside, true, 5);
+    EXPECT_EQ(outside, 1) << "the switch writes the outside byte";
+    EXPECT_EQ(hidden.GetOrderValue(), 9) << "the larger order value stays";
+    EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));
+
+    ZeDoubleParameter level(ZeDoubleLaw::Percent);
+    level.SetupHidden(nullptr, ZeString("Level"), 5);
+    EXPECT_EQ(level.GetOrderValue(), 5);
+    EXPECT_FALSE(level.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_EQ(level.GetNameText().ToUTF8(), "Level");
+}
