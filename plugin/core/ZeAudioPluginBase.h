@@ -16,6 +16,8 @@
 #include <vector>
 
 class ZeAudioPluginInterface;
+class ZeButton;
+class ZeControl;
 class ZeUndoHistory;
 struct ZePluginSharedState;
 struct ZeUndoSnapshot;
@@ -175,8 +177,17 @@ public:
     /// Restores an entry; a settings snapshot is loaded under the plug-in and process locks.
     /// Throws "Could not acquire lock." when one cannot be taken.
     void ApplyUndoSnapshot(ZeUndoSnapshot& entry);
-    /// Enables or disables the undo and redo buttons; the editor overrides it.
-    virtual void ActualiseUndoButtons() {}
+    /// Enables the undo button exactly when there is a step to go back to, the redo button when
+    /// there is one to redo.
+    virtual void ActualiseUndoButtons();
+    /// The "Undo" button (icon 54) in the parent's last layout; its click runs Undo. The parent
+    /// owns the button; the plug-in keeps a pointer until ForgetUndoButtons. Throws when the
+    /// parent has no layout.
+    ZeButton* CreateUndoButton(ZeControl* parent);
+    /// The "Redo" button (icon 55), as CreateUndoButton.
+    ZeButton* CreateRedoButton(ZeControl* parent);
+    /// Drops the pointers to the buttons (their editor is going).
+    void ForgetUndoButtons() noexcept;
     /// Refreshes the editor after a load; nothing here.
     virtual void RefreshAfterLoad() {}
     bool CanUndo() const noexcept;
@@ -300,6 +311,8 @@ protected:
     ZePluginSharedState* m_sharedState = nullptr;
     std::unique_ptr<ZeUndoHistory> m_undoHistory;
     ZeUndoSnapshot* m_openStep = nullptr;
+    ZeButton* m_undoButton = nullptr;
+    ZeButton* m_redoButton = nullptr;
     uint64_t m_openStepTime = 0;
     /// The word lists of the records' ids, built by the first similarity look-up.
     std::vector<std::vector<ZeString>> m_similarityCache;

@@ -1,6 +1,9 @@
 // Tests of the plug-in's undo history: steps merged by time, snapshots, undo and redo.
 #include "ZeTestPlugins.h"
+#include "controls/ZeButton.h"
+#include "gui/ZeLayout.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +124,29 @@ TEST(ZeUndoTest, HostedSubPluginStoresNothing)
     child.UndoStore(0, 0.5);
     EXPECT_EQ(child.GetUndoHistory().GetCount(), 0);
     EXPECT_GT(child.m_undoSuspension.load(), 0);
+}
+
+TEST_F(UndoFixture, ButtonsFollowTheHistoryAndRunUndoAndRedo)
+{
+    guitest::HeadlessScope scope;
+    ZeControl bar(&scope.root, ZeString("TopBar"));
+    new ZeSideLayout(&bar, 0);
+    ZeButton* undo = plugin.CreateUndoButton(&bar);
+    ZeButton* redo = plugin.CreateRedoButton(&bar);
+    EXPECT_FALSE(undo->flags.enabled) << "nothing stored";
+    EXPECT_FALSE(redo->flags.enabled);
+    EXPECT_TRUE(undo->HasHelp(true));
+
+    const double start = Position(gain);
+    Change(gain, 0.75, 1000);
+    EXPECT_TRUE(undo->flags.enabled);
+    ZeControlEventArgs click{0, undo, {}};
+    undo->clickEvent.ExecuteImmediately(click);
+    EXPECT_DOUBLE_EQ(Position(gain), start);
+    EXPECT_TRUE(redo->flags.enabled);
+    click.control = redo;
+    redo->clickEvent.ExecuteImmediately(click);
+    EXPECT_DOUBLE_EQ(Position(gain), 0.75);
+    EXPECT_FALSE(redo->flags.enabled);
+    plugin.ForgetUndoButtons();
 }
