@@ -8,6 +8,7 @@
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -721,4 +722,79 @@ TEST(ZePluginStateTest, StandardParametersLoseAutomationOutsideTheCompatibilityM
         EXPECT_EQ(plugin.m_oversamplingNormal.HasFlag(ZeParameterFlag::Automatable), version < 120000);
         plugin.ClearParameters();
     }
+}
+
+namespace
+{
+/// A parameter whose load fails, to see what a failing group preset leaves behind.
+class ZeFailingLoadParameter : public ZeDoubleParameter
+{
+public:
+    void Store(ZeStoreContext& context, bool force) override
+    {
+        if (!context.IsSaving() && fail)
+            throw ZeException(ZeString(), ZeString("broken"));
+        ZeDoubleParameter::Store(context, force);
+    }
+    bool fail = false;
+};
+
+/// A plug-in with one group ("Glide": a switch and a time) that keeps presets of the group.
+class ZeGroupTestPlugin : public ZeGainTestPlugin
+{
+public:
+    ZeGroupTestPlugin()
+    {
+        glide.Setup(this, ZeString("Glide"), ZeString(), ZeString(), false);
+        glide.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+        time.SetupRange(this, ZeString("Glide time"), ZeString("GlideTime"), ZeString(), 0.0, 1.0, 0.0);
+        ZePresetManagerPluginGroupBase::Create(glide, ZeString("GlideTest"), 7);
+    }
+    ~ZeGroupTestPlugin() override { ClearParameters(); }
+    void RefreshAfterLoad() override
+    {
+        ++refreshes;
+        ZeGainTestPlugin::RefreshAfterLoad();
+    }
+    ZeGroupParameter glide;
+    ZeFailingLoadParameter time;
+    int32_t refreshes = 0;
+};
+} // namespace
+
+TEST(ZePluginStateTest, GroupPresetsStoreTheGroupThroughItsOwner)
+{
+    ZeTestHost host(new ZeGroupTestPlugin());
+    auto& plugin = static_cast<ZeGroupTestPlugin&>(host.plugin());
+    ZePresetManagerPluginGroupBase* presets = plugin.glide.GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(presets->GetBarOptions(), 7);
+    plugin.glide.SetOn(true);
+    plugin.time.SetValue(0.25);
+    plugin.gain.SetValue(4.0);
+    ZeXMLElement preset(ZeString("preset"));
+    EXPECT_TRUE(presets->GetPresetObject().SavePreset(preset, 0, nullptr, true, ZeString()));
+    EXPECT_TRUE(preset.HasAttribute(Key("#Glide")));
+    EXPECT_TRUE(preset.HasAttribute(Key("#GlideTime")));
+    EXPECT_FALSE(preset.HasAttribute(Key("#Gain"))) << "only the group";
+    EXPECT_NE(preset.FindSubItem(ZeString("#GlidePresetManager")), nullptr);
+
+    plugin.glide.SetOn(false);
+    plugin.time.SetValue(0.75);
+    EXPECT_TRUE(presets->GetPresetObject().LoadPreset(preset, nullptr));
+    EXPECT_TRUE(plugin.glide.IsOn());
+    EXPECT_DOUBLE_EQ(plugin.time.GetValue(), 0.25);
+    EXPECT_EQ(plugin.refreshes, 1);
+
+    // A failing group store answers false and still refreshes.
+    plugin.time.fail = true;
+    EXPECT_FALSE(presets->GetPresetObject().LoadPreset(preset, nullptr));
+    EXPECT_EQ(plugin.refreshes, 2);
+
+    // A group without an owner neither saves nor loads.
+    ZeGroupParameter orphan;
+    ZePresetManagerPluginGroupBase* orphanPresets =
+        ZePresetManagerPluginGroupBase::Create(orphan, ZeString("Orphan"), 0);
+    EXPECT_FALSE(orphanPresets->GetPresetObject().LoadPreset(preset, nullptr));
+    EXPECT_FALSE(orphanPresets->GetPresetObject().SavePreset(preset, 0, nullptr, true, ZeString()));
 }
