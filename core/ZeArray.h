@@ -877,6 +877,11 @@ public:
     ZeArray& operator=(const ZeArray& other) requires std::is_same_v<T, ZeString>;
     /// The strings in order with the separator between them; "" for no strings.
     T Join(const T& separator) const requires std::is_same_v<T, ZeString>;
+    /// Appends the words of the first length characters of text: runs of ASCII letters and digits,
+    /// everything else separating. With joinNumbers, each following run of digits only joins the word
+    /// before it after one space ("LFO-1 Rate" gives "LFO 1" and "Rate").
+    void AddWords(const char* text, int32_t length, bool joinNumbers) requires std::is_same_v<T, ZeString>;
+    void AddWords(const char16_t* text, int32_t length, bool joinNumbers) requires std::is_same_v<T, ZeString>;
 };
 
 /// A growable array with inline room for K items: it lives inside the object while its capacity

@@ -192,6 +192,9 @@ public:
     int32_t FindNoCase(const ZeStringT& text, int32_t start = 0) const noexcept;
     /// Last match ignoring ASCII case that starts at or before min(start, Length() - text length).
     int32_t FindReverseNoCase(const ZeStringT& text, int32_t start) const noexcept;
+    /// Last case-sensitive match that starts at or before min(start, Length() - text length); -1
+    /// when none (an empty text matches at that position).
+    int32_t FindReverse(const ZeStringT& text, int32_t start) const noexcept;
     /// Appends the parts between separators to parts (not cleared); empty parts become emptyPart; a
     /// separator at the very end adds no part; an empty string adds nothing.
     void Split(char16_t separator, ZeArray<ZeStringT>& parts, const ZeStringT& emptyPart) const;
@@ -213,6 +216,8 @@ public:
     /// Every occurrence of c (an ASCII letter in either case, as FindNoCase finds it) becomes text;
     /// returns how many. The search goes on behind each inserted text, which is never searched.
     int32_t ReplaceCharacter(char16_t c, const ZeStringT& text);
+    /// ReplaceCharacter for each character of the set in turn; returns the total count.
+    int32_t ReplaceCharsNoCase(const ZeStringT& set, const ZeStringT& text);
     /// Every character becomes its base letter (FoldDiacritic); the string is writable UTF-16 afterwards.
     void FoldDiacritics();
     /// Cuts the text to length characters when it is longer (a negative length counts as 0); a

@@ -157,6 +157,18 @@ template <int N> int32_t ZeStringT<N>::FindReverseNoCase(const ZeStringT& text, 
     return -1;
 }
 
+template <int N> int32_t ZeStringT<N>::FindReverse(const ZeStringT& text, int32_t start) const noexcept
+{
+    const ZeTextRef hay = Ref();
+    const ZeTextRef needle = text.Ref();
+    if (start > hay.length - needle.length)
+        start = hay.length - needle.length;
+    for (int32_t p = start; p >= 0; --p)
+        if (MatchesAt(hay, p, needle, CaseRule::Exact))
+            return p;
+    return -1;
+}
+
 template <int N>
 void ZeStringT<N>::Split(char16_t separator, ZeArray<ZeStringT>& parts, const ZeStringT& emptyPart) const
 {
@@ -306,6 +318,16 @@ template <int N> int32_t ZeStringT<N>::ReplaceCharacter(char16_t c, const ZeStri
     ZeStringT search;
     search.AppendChar(c);
     return ReplaceAll(search, text, false);
+}
+
+template <int N> int32_t ZeStringT<N>::ReplaceCharsNoCase(const ZeStringT& set, const ZeStringT& text)
+{
+    // The set is copied first: it may be this string itself.
+    const ZeStringT characters(set);
+    int32_t count = 0;
+    for (int32_t i = 0; i < characters.Length(); ++i)
+        count += ReplaceCharacter(characters[i], text);
+    return count;
 }
 
 template <int N> void ZeStringT<N>::FoldDiacritics()
@@ -528,6 +550,8 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template int32_t ZeStringT<N>::Find(const ZeStringT<N>&, int32_t) const noexcept;                                  \
     template int32_t ZeStringT<N>::FindNoCase(const ZeStringT<N>&, int32_t) const noexcept;                            \
     template int32_t ZeStringT<N>::FindReverseNoCase(const ZeStringT<N>&, int32_t) const noexcept;                     \
+    template int32_t ZeStringT<N>::FindReverse(const ZeStringT<N>&, int32_t) const noexcept;                           \
+    template int32_t ZeStringT<N>::ReplaceCharsNoCase(const ZeStringT<N>&, const ZeStringT<N>&);                       \
     template void ZeStringT<N>::Split(char16_t, ZeArray<ZeStringT<N>>&, const ZeStringT<N>&) const;                    \
     template void ZeStringT<N>::SplitByChar(char16_t, ZeArray<ZeStringT<N>>&) const;                                   \
     template void ZeStringT<N>::SplitAtCapitals(ZeArray<ZeStringT<N>>&) const;                                         \

@@ -101,6 +101,73 @@ template <class T> T ZeArray<T>::Join(const T& separator) const requires std::is
     return result;
 }
 
+namespace
+{
+bool IsWordUnit(char16_t c) noexcept
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+/// The words of text[0..length) appended to words; Unit is char (read as unsigned) or char16_t.
+template <class Unit> void AppendWords(ZeArray<ZeString>& words, const Unit* text, int32_t length, bool joinNumbers)
+{
+    auto at = [text](int32_t i) -> char16_t
+    {
+        if constexpr (sizeof(Unit) == 1)
+            return static_cast<char16_t>(static_cast<uint8_t>(text[i]));
+        else
+            return text[i];
+    };
+    int32_t i = 0;
+    while (i < length)
+    {
+        while (i < length && !IsWordUnit(at(i)))
+            ++i;
+        if (i >= length)
+            break;
+        ZeString word;
+        while (i < length && IsWordUnit(at(i)))
+            word.AppendChar(at(i++));
+        while (joinNumbers)
+        {
+            // A following run of digits only belongs to this word; a run holding a letter starts the next.
+            int32_t next = i;
+            while (next < length && !IsWordUnit(at(next)))
+                ++next;
+            int32_t end = next;
+            bool digitsOnly = next < length;
+            while (end < length && IsWordUnit(at(end)))
+            {
+                if (at(end) > u'9')
+                    digitsOnly = false;
+                ++end;
+            }
+            if (!digitsOnly)
+                break;
+            word.AppendChar(u' ');
+            for (int32_t k = next; k < end; ++k)
+                word.AppendChar(at(k));
+            i = end;
+        }
+        words.Add(word);
+    }
+}
+} // namespace
+
+template <class T>
+void ZeArray<T>::AddWords(const char* text, int32_t length, bool joinNumbers) requires std::is_same_v<T, ZeString>
+{
+    AppendWords(*this, text, length, joinNumbers);
+}
+
+template <class T>
+void ZeArray<T>::AddWords(const char16_t* text, int32_t length, bool joinNumbers) requires std::is_same_v<T, ZeString>
+{
+    AppendWords(*this, text, length, joinNumbers);
+}
+
+template void ZeArray<ZeString>::AddWords(const char*, int32_t, bool);
+template void ZeArray<ZeString>::AddWords(const char16_t*, int32_t, bool);
 template ZeArray<ZeString>& ZeArray<ZeString>::operator=(const ZeArray<ZeString>& other);
 template ZeString ZeArray<ZeString>::Join(const ZeString& separator) const;
 

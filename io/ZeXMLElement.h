@@ -574,22 +574,55 @@ private:
     bool m_start = false;
 };
 
+struct ZeStoreContext;
+
+/// An object that ZeStoreContext::StoreIndexedItems keeps under a numbered sub-element.
+class ZeIndexedStoreItem
+{
+public:
+    virtual ~ZeIndexedStoreItem() = default;
+    /// True when the object is worth saving (an object that fails writes nothing).
+    virtual bool IsStoredItem() const = 0;
+    /// Loads or saves the object on the context of its sub-element.
+    virtual void StoreItem(ZeStoreContext& context) = 0;
+    /// Back to the initial state: a load found no sub-element for the object.
+    virtual void ResetItem() = 0;
+};
+
 /// The cursor of every Store routine: one routine both loads and saves, told by flag bit 0
 /// (set: saving) which way; element is the element being stored (not owned).
 struct ZeStoreContext
 {
     static constexpr uint32_t kSaving = 0x01;
+    /// The parameter attributes of this tree are named "#" + short name, not "parameter" + short name.
+    static constexpr uint32_t kCompactNames = 0x02;
 
     uint32_t flags = 0;
     ZeXMLElement* element = nullptr;
 
     bool IsSaving() const noexcept { return (flags & kSaving) != 0; }
+    bool HasCompactNames() const noexcept { return (flags & kCompactNames) != 0; }
+    /// A context for a sub-element with this context's two low flag bits.
+    ZeStoreContext Sub(ZeXMLElement* subElement) const noexcept { return ZeStoreContext{flags & 0x03u, subElement}; }
+
+    /// The naming mark: saving writes the boolean attribute "#" = true (writers always use compact
+    /// names) and leaves the flags; loading sets kCompactNames from "#" read as an integer (its
+    /// lowest bit; clear when absent).
+    void StoreNameStyle();
 
     /// Loads or saves values[i] under the key baseName + (firstNumber + i): saving writes only the
     /// values that differ from defaultValue by 1e-10 or more; loading takes a sub-item of the key's
     /// name (its required "value"), else the attribute, else defaultValue. Throws the required
     /// attribute's error for a sub-item without "value"; values read before it keep their new values.
     void StoreIndexedDoubles(double (&values)[4], const ZeString& baseName, int32_t firstNumber, double defaultValue);
+    /// The same over count values of any array.
+    void StoreIndexedDoubles(double* values, int32_t count, const ZeString& baseName, int32_t firstNumber,
+                             double defaultValue);
+    /// Loads or saves items[i] in the sub-element baseName + (firstNumber + i): saving writes the
+    /// items that pass IsStoredItem (flags: saving only); loading stores the items whose sub-element
+    /// exists (with this context's two low flag bits) and resets the others. The items' failures pass.
+    void StoreIndexedItems(ZeIndexedStoreItem* const* items, int32_t count, const ZeString& baseName,
+                           int32_t firstNumber);
     /// The same for 32 values: saving writes every value; loading gives 0 for a missing one.
     void StoreIndexedDoubles(double (&values)[32], const ZeString& baseName, int32_t firstNumber);
 };

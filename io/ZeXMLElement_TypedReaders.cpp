@@ -118,7 +118,40 @@ int32_t ZeXMLElement::GetAttributeStdFont(const ZeHashedString& name, int32_t de
 void ZeStoreContext::StoreIndexedDoubles(double (&values)[4], const ZeString& baseName, int32_t firstNumber,
                                          double defaultValue)
 {
-    for (int32_t i = 0; i < 4; ++i)
+    StoreIndexedDoubles(values, 4, baseName, firstNumber, defaultValue);
+}
+
+void ZeStoreContext::StoreIndexedItems(ZeIndexedStoreItem* const* items, int32_t count, const ZeString& baseName,
+                                       int32_t firstNumber)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeIndexedStoreItem* item = items[i];
+        const ZeString key = IndexedKey(baseName, firstNumber + i);
+        if (IsSaving())
+        {
+            if (!item->IsStoredItem())
+                continue;
+            ZeStoreContext sub{kSaving, element->FindOrAddSubItem(key)};
+            item->StoreItem(sub);
+            continue;
+        }
+        if (ZeXMLElement* stored = element->FindSubItem(key))
+        {
+            ZeStoreContext sub = Sub(stored);
+            item->StoreItem(sub);
+        }
+        else
+        {
+            item->ResetItem();
+        }
+    }
+}
+
+void ZeStoreContext::StoreIndexedDoubles(double* values, int32_t count, const ZeString& baseName, int32_t firstNumber,
+                                         double defaultValue)
+{
+    for (int32_t i = 0; i < count; ++i)
     {
         const ZeString key = IndexedKey(baseName, firstNumber + i);
         if (IsSaving())
@@ -146,4 +179,16 @@ void ZeStoreContext::StoreIndexedDoubles(double (&values)[32], const ZeString& b
         ReadIndexedText(*element, key, text);
         values[i] = text.ToDouble();
     }
+}
+
+void ZeStoreContext::StoreNameStyle()
+{
+    const ZeHashedString kMark(ZeString("#"));
+    if (IsSaving())
+    {
+        element->SetAttribute(kMark, ZeVariant(true));
+        return;
+    }
+    const bool compact = element->HasAttribute(kMark) && (element->GetAttribute().ToInt64() & 1) != 0;
+    flags = compact ? (flags | kCompactNames) : (flags & ~kCompactNames);
 }

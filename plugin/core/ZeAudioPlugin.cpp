@@ -112,8 +112,35 @@ ZeAudioPlugin::~ZeAudioPlugin()
 
 void ZeAudioPlugin::CreateParameters()
 {
-    // The plug-in's own parameters after the standard ones: the base adds the whole list in order.
-    ZeAudioPluginBase::CreateParameters();
+    // The plug-in's own parameters in list order, then the standard ones.
+    const ZeParameter* standard[] = {&m_bypass,         &m_oversamplingNormal, &m_oversamplingOffline,
+                                     &m_hqOversampling, &m_presetPrevious,     &m_presetNext};
+    for (ZeParameter* parameter : m_parameters)
+        if (std::find(std::begin(standard), std::end(standard), parameter) == std::end(standard))
+            AddParameter(parameter, ZeString());
+    AddStandardParameters();
+}
+
+void ZeAudioPlugin::AddStandardParameters()
+{
+    const int32_t first = GetRecordCount();
+    if (m_hasBypassFeature)
+        AddParameter(&m_bypass, ZeString());
+    if (m_hasOversamplingFeature)
+        for (ZeParameter* parameter : {static_cast<ZeParameter*>(&m_oversamplingNormal),
+                                       static_cast<ZeParameter*>(&m_oversamplingOffline),
+                                       static_cast<ZeParameter*>(&m_hqOversampling)})
+            AddParameter(parameter, ZeString());
+    // Outside the compatibility mode the standard switches are not automated by the host.
+    if (!m_automationCompatibilityV10 || m_parameterLayoutVersion >= 120000)
+        for (int32_t i = first; i < GetRecordCount(); ++i)
+            GetRecord(i)->parameter->SetFlag(ZeParameterFlag::Automatable, false);
+    if (m_hasPresetTriggers && m_parent == nullptr)
+        for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
+        {
+            trigger->SetOrderValue(std::max(trigger->GetOrderValue(), 73));
+            AddParameter(trigger, ZeString());
+        }
 }
 
 void ZeAudioPlugin::PrepareConfiguration()
@@ -166,11 +193,16 @@ void ZeAudioPlugin::InitializePlugin()
             m_deferParameterRebuild = deferred;
             throw;
         }
+        if (m_hasAHSlots)
+            InitializeAHSlots();
         m_deferParameterRebuild = deferred;
         if (!deferred)
             InitializeParameters(true);
     }
     UpdateModulationBlockSize();
+    // From now on a root plug-in records undo steps; a hosted one leaves them to its root.
+    if (m_parent == nullptr && !m_isSubPlugin)
+        m_undoSuspension.store(0);
     m_initialized = true;
 }
 
@@ -191,6 +223,8 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     }
     child.m_parent = &parent;
     child.m_isSubPlugin = true;
+    if (child.m_shareStateWithParent)
+        child.ShareStateOf(parent);
     child.m_minimumOrderValue = parent.m_minimumOrderValue;
     if (!parent.m_keepSideChainInSubPlugins && child.m_inputBusCount > 1)
         child.m_inputBusCount = 1;

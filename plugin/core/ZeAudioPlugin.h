@@ -4,8 +4,9 @@
 
 #include "core/ZeColor.h"
 #include "dsp/ZeLatencyDelay.h"
-#include "plugin/core/ZeSurroundSettings.h"
+#include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeSurroundSettings.h"
 
 #include <cstdint>
 #include <vector>
@@ -37,7 +38,13 @@ public:
     virtual void ShutdownPlugin();
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
+    /// The plug-in's own parameters, then AddStandardParameters.
     void CreateParameters() override;
+    /// "Bypass" and the oversampling parameters (not automatable outside the V10 compatibility
+    /// mode of layouts before 120000), then the preset triggers with order values of at least 73.
+    void AddStandardParameters();
+    bool m_automationCompatibilityV10 = false;
+    int32_t m_parameterLayoutVersion = 120000;
 
     // ---- set-up, oversampling and latency ----
     /// Takes the plug-in lock, then the process lock, and runs Setup_Locked (nothing below 1 Hz).
@@ -103,6 +110,132 @@ public:
     bool ToggleBypass();
     bool IsBypassed() const noexcept { return m_bypass.IsOn(); }
 
+    // ---- whole-state store (plugin/state/ZeAudioPlugin_Store.cpp) ----
+    /// Loads or saves the whole state: parameters, "Version", the global record (not in partial
+    /// trees) and the editor and processing options; a load ends with ApplyEventsAtOnce and Setup.
+    void Store(ZeStoreContext& context) override;
+    /// The content of presets, slots, snapshots and host chunks: the whole-state store here.
+    virtual void StorePresetContent(ZeStoreContext& context) { Store(context); }
+    /// Forgets the links of multiparameters, modulators and controllers before a load; nothing
+    /// here (the plug-in base has none of them).
+    void ClearLinksForLoad(ZeStoreContext& context);
+    /// The plug-in-wide options that are not part of a preset (channel mode, MIDI program change,
+    /// processing options, MPE, A-H slots, editor sizes). A ZeException ends it silently.
+    virtual void StoreGlobal(ZeStoreContext& context);
+    /// The sources of the sixteen main controllers, their MPE flags and "MainControllers".
+    void StoreMainControllers(ZeStoreContext& context);
+    /// The editor layout and processing options record.
+    void StoreEditorState(ZeStoreContext& context);
+    /// Rebuilds the optional parameter blocks; clears the host-parameter list. True when a block changed.
+    virtual bool ResetParameters();
+    /// Runs ResetParameters between the before-reset and after-reset events under the root's three
+    /// locks; full also empties the preset name and flushes the replacement log.
+    static void Reset(ZeAudioPlugin& plugin, bool full);
+    /// Registers a hosted plug-in's host parameters in its host under the group text (only with
+    /// the host's m_subPluginParameters): each record of the sub-plug-in is copied; with
+    /// notAutomatable they lose Automatable.
+    static void RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlugin& sub, const ZeString& groupText,
+                                            bool notAutomatable);
+    bool m_subPluginParameters = true;
+    /// Whether no MIDI controller of the plug-in is assigned to the controller number (no
+    /// controllers here: always).
+    virtual bool IsMIDIControllerFree(int32_t /*controller*/) { return true; }
+    /// While above 0 a Reset is running on the plug-in (as root).
+    int32_t GetResetInProgress() const noexcept { return m_resetInProgress.load(); }
+
+    // ---- periodic non-audio update ----
+    static constexpr uint8_t kUpdateRepaint = 0x01;
+    static constexpr uint8_t kUpdateRelayout = 0x02;
+    /// Asks the next ProcessUpdate to repaint or relayout the editor (any thread).
+    void RequestEditorUpdate(uint8_t bits) noexcept { m_pendingUpdate.fetch_or(bits); }
+    /// The GUI thread's periodic update: a pending relayout (which also repaints), else a pending repaint.
+    virtual void ProcessUpdate();
+    /// The editor's relayout and repaint; nothing without an editor.
+    virtual void RelayoutEditor() {}
+    virtual void RepaintEditor() {}
+
+    /// The plug-in at the top of the parent chain.
+    ZeAudioPlugin& GetRoot() noexcept;
+    static const char* const kChannelModeNames[13];
+
+    // ---- the settings store sequence (plugin/state/ZeAudioPlugin_Settings.cpp) ----
+    /// Every whole-state load and save: the log emptied, locks taken (loading), rebuilds deferred,
+    /// automationDepth raised, one undo step (loading, unless resetUndo), StorePresetContent, the
+    /// after-load hooks (with hooks), locks released, reports shown after the outermost load.
+    /// Throws "Could not acquire lock." before anything is loaded; other failures of the load are
+    /// dropped and leave what was loaded so far.
+    void StoreSettings(ZeStoreContext& context, bool resetUndo, bool hooks);
+    /// StoreSettings of a sub-plug-in by its host, with the global state even in partial trees.
+    void StoreSettingsFull(ZeStoreContext& context);
+    /// Set-up after a load, sending every automatable parameter to the host.
+    virtual void AfterLoadSetup(bool lock);
+    void RefreshAfterLoad() override;
+    /// Loads a preset element (partial state) and tells the host the program changed.
+    bool LoadPreset(ZeXMLElement& element);
+    /// Saves the preset content into the element; a failing content store is dropped (true).
+    bool SavePresetContent(ZeXMLElement& element);
+    void NotifyPresetLoaded();
+    /// Forgets the MIDI state a load leaves behind (queued events; notes and voices in instruments).
+    virtual void ClearMIDIState() { m_midiQueue.clear(); }
+    const ZeString& GetNoticeText() const noexcept { return m_noticeText; }
+    bool IsStoreInProgress() const noexcept { return m_storeInProgress; }
+    int32_t GetStoreNesting() const noexcept { return m_storeNesting; }
+
+    // ---- replacement log and missing resources ----
+    /// Puts the message in front of the log, shows the log (force or "SecretFeatures", with an
+    /// editor and the show flag) and empties it.
+    void FlushParameterReplacementLog(bool force, const ZeString& message);
+    /// Adds a name to the root's list unless it holds it already (compared without case).
+    void AddMissingResource(const ZeString& name);
+    /// Shows the root's missing resources once the outermost load has ended, then empties the list.
+    void ReportMissingResources();
+    const std::vector<ZeString>& GetMissingResources() noexcept { return GetRoot().m_missingResources; }
+    /// Shows a text to the user: the replacement log and the missing-resource report. The base
+    /// shows a warning message through the message-box hook.
+    virtual void ShowReport(const ZeString& title, const ZeString& text);
+    /// True while an editor window is open; the editor overrides it.
+    virtual bool HasEditorWindow() const { return false; }
+    static bool s_secretFeatures;
+
+    // ---- settings snapshots and files ----
+    /// The plug-in's name reduced to ASCII letters and digits, followed by "settings".
+    ZeString GetSettingsRootName() const;
+    /// StoreSettings (hooks, no undo reset) without the A-H slots; saving sets "Plugin" last.
+    void StoreSettingsSnapshot(ZeStoreContext& context);
+    /// Writes a settings file (XML text, or one "$" line with CR LF) through a temporary file; a
+    /// failure is shown ("Error saving plugin settings for {0}.\n\n{1}") and leaves the old file.
+    void SaveSettingsFile(const ZeString& path, bool xmlForm);
+    /// Loads a settings file; a file that does not parse is shown ("Error loading plugin settings
+    /// for {0}.\n\n{1}") before anything is applied.
+    void LoadSettingsFile(const ZeString& path);
+    void SettingsToText(ZeString& out);
+    /// Loads a snapshot text in any stored form; throws "invalid content" (code 256) before
+    /// anything is applied when it does not parse.
+    void SettingsFromText(const ZeString& text);
+    /// The snapshot to the clipboard as XML text (xmlForm) or as its "$" text.
+    void CopySettingsToClipboard(bool xmlForm);
+    /// The clipboard's snapshot into the plug-in (with allSlots, into the eight A-H slots too).
+    void PasteSettingsFromClipboard(bool allSlots);
+
+    // ---- A-H slots ----
+    /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
+    void InitializeAHSlots();
+    void SaveCurrentAHSlot();
+    void LoadCurrentAHSlot();
+    /// Switches from the current slot to the requested one (saving the one left).
+    void PerformChangeAHPreset();
+    /// Selects the slot (the selector's change): the requested index, then PerformChangeAHPreset.
+    void SelectAHSlot(int32_t index);
+    /// "A/B": back to the previous slot (B from A before any switch).
+    void OnAHPresetAB();
+    /// A MIDI program change: folder presets when enabled, else the slot program mod 8.
+    virtual void ProcessProgramChange(int32_t program, int32_t channel);
+    int32_t GetAHCurrent() const noexcept { return m_ahCurrent; }
+    int32_t GetAHRequested() const noexcept { return m_ahRequested; }
+    int32_t GetAHPrevious() const noexcept { return m_ahPrevious; }
+    ZeXMLElement& GetAHSlot(int32_t index) noexcept { return m_ahSlots[index & 7]; }
+    const ZeXMLElement& GetAHInitialState() const noexcept { return m_ahInitial; }
+
     // ---- names and chain ----
     const ZeString& GetName() const noexcept { return m_pluginName; }
     void SetName(const ZeString& name) { m_pluginName = name; }
@@ -122,6 +255,7 @@ public:
     void SetOffline(bool offline) noexcept { m_offline = offline; }
     bool IsOffline() const noexcept { return m_offline; }
     void SetChannelMode(int32_t mode) noexcept { m_requestedMode = mode; }
+    int32_t GetRequestedChannelMode() const noexcept { return m_requestedMode; }
     int32_t GetActiveChannelMode() const noexcept { return m_activeMode; }
     int32_t GetMinimalChannelCount() const noexcept { return m_minimalChannels; }
     int32_t GetMaximalChannelCount() const noexcept { return m_maximalChannels; }
@@ -174,6 +308,69 @@ public:
     /// The stored surround and ambisonics settings.
     ZeSurroundSettings m_surround;
 
+    // ---- stored options (global state record, editor record) ----
+    bool m_hasBypassFeature = true;
+    bool m_hasOversamplingFeature = true;
+    bool m_hasPresetTriggers = true;
+    bool m_offersAGC = false;
+    bool m_offersLimiter = false;
+    bool m_offersAuditionDifference = false;
+    bool m_offersSinc = false;
+    bool m_offersParallelization = false;
+    bool m_keepsPhaseSynchronised = false;
+    bool m_hasDeviceOnlyView = false;
+    bool m_hasAHSlots = true;
+    bool m_showReplacementLog = true;
+    bool m_parallelization = false;
+    bool m_midiProgramChangeEnable = true;
+    bool m_programChangeCategorizer = true;
+    struct ControllerSwitch
+    {
+        bool enabled = false;
+        int32_t controller = 0;
+        int32_t channel = 0;
+    };
+    ControllerSwitch m_previousNextController;
+    ControllerSwitch m_simulateProgramChange;
+    int32_t m_simulateProgramValues = 128;
+    bool m_programChangeFromFolder = false;
+    ZeString m_programChangeFolder = ZeString("PROGRAMS");
+    int32_t m_programChangeChannel = 0;
+    int32_t m_channelMask = -1;
+    int32_t m_mpeChannelMask = -1;
+    bool m_ignoreMPEConfigureMessage = false;
+    bool m_enableMPE = false;
+    bool m_ignoreMasterPBRMessage = true;
+    bool m_ignorePBRMessage = true;
+    int32_t m_mpeZoneActive = 0;
+    int32_t m_mpeZoneChannels = 15;
+    double m_mpeMasterPitchBendRange = 2.0;
+    bool m_mpeOption = false;
+    int32_t m_mainControllerSources[16] = {1, 2, 11, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135};
+    bool m_mainControllerMPE[16] = {};
+    /// The current preset of the main controllers' preset manager.
+    ZeString m_mainControllersPresetName;
+    ZeString m_mainControllersPresetId;
+    int32_t m_editorWidth = 0;
+    int32_t m_editorHeight = 0;
+    int32_t m_editorWidthEasy = 0;
+    int32_t m_editorHeightEasy = 0;
+    bool m_editorSizeLoaded = false;
+    /// The panel states of the editor that the editor record keeps.
+    bool m_pluginToolbarCollapsed = false;
+    bool m_pianoViewCollapsed = true;
+    double m_splitterSize1 = 0.0;
+    double m_splitterSize2 = 0.0;
+    /// The preset name kept in the shared state (emptied by a full reset).
+    ZeString m_presetName;
+
+    /// Runs before and after the reset virtual of Reset.
+    ZeEvent<ZePluginEventArgs> OnBeforeReset;
+    ZeEvent<ZePluginEventArgs> OnAfterReset;
+    /// A host parameter changed by a control (argument: the host index).
+    ZeEvent<ZePluginEventArgs> OnParameterChanged;
+    void ParameterChanged(int32_t index, double value) override;
+
     /// The preset-step event (value -1 or +1), posted when a preset trigger crosses two thirds.
     ZeEvent<ZePluginEventArgs> OnPresetStep;
 
@@ -199,6 +396,19 @@ protected:
 
     ZeString m_category;
     ZeColor m_defaultColor;
+    bool m_storeInProgress = false;
+    int32_t m_storeNesting = 0;
+    std::atomic<int32_t> m_resetInProgress{0};
+    std::atomic<uint8_t> m_pendingUpdate{0};
+    bool m_snapshotMark = false;
+    ZeString m_noticeText;
+    ZeString m_noticeLink;
+    std::vector<ZeString> m_missingResources;
+    ZeXMLElement m_ahSlots[8];
+    ZeXMLElement m_ahInitial;
+    int32_t m_ahCurrent = 0;
+    int32_t m_ahRequested = 0;
+    int32_t m_ahPrevious = -1;
     int32_t m_colorSchemeIndex = -1;
     int32_t m_categoryScheme = 3;
     ZeAudioPlugin* m_parent = nullptr;

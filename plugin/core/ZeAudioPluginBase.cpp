@@ -9,7 +9,10 @@
 #include "core/ZeGlobalRandom.h"
 #include "io/ZeHashStream.h"
 #include "platform/ZeClock.h"
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZePluginSharedState.h"
+#include "plugin/core/ZeUndoHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,18 +23,8 @@ namespace
 constexpr int32_t kEndOfBlock = 2147483647;
 std::atomic<uint32_t (*)()> g_clock{nullptr};
 
-std::string Narrow(const ZeString& text)
-{
-    std::string out(static_cast<size_t>(text.Length()), '\0');
-    if (!out.empty())
-        text.ToLatin1(out.data(), false);
-    return out;
-}
-
-ZeString Widen(const std::string& text)
-{
-    return ZeString::FromLatin1(text.c_str(), static_cast<int32_t>(text.size()));
-}
+using ze::detail::Narrow;
+using ze::detail::Widen;
 
 /// Group text and name joined by " - "; no second separator when the group already ends in "- ".
 std::string JoinWithDash(const std::string& group, const std::string& name)
@@ -45,6 +38,19 @@ std::string JoinWithDash(const std::string& group, const std::string& name)
     return group + " - " + name;
 }
 } // namespace
+
+std::string ze::detail::Narrow(const ZeString& text)
+{
+    std::string out(static_cast<size_t>(text.Length()), '\0');
+    if (!out.empty())
+        text.ToLatin1(out.data(), false);
+    return out;
+}
+
+ZeString ze::detail::Widen(const std::string& text)
+{
+    return ZeString::FromLatin1(text.c_str(), static_cast<int32_t>(text.size()));
+}
 
 // [SECTION] construction and the parameter list ------------------------------------------------------
 
@@ -65,6 +71,9 @@ ZeAudioPluginBase::ZeAudioPluginBase()
     , m_processLock(std::make_unique<ZeCriticalSectionLock>())
     , m_meterLock(std::make_unique<ZeCriticalSectionLock>())
 {
+    m_ownSharedState = std::make_unique<ZePluginSharedState>();
+    m_sharedState = m_ownSharedState.get();
+    m_undoHistory = std::make_unique<ZeUndoHistory>();
     m_lastProcessTime.store(Milliseconds());
     m_midiQueue.reserve(16);
     m_time.MarkNotSupplied();
@@ -244,6 +253,7 @@ void ZeAudioPluginBase::ClearParameters()
         ClearParameterEvents();
         m_idIndex.clear();
         m_objectIndex.clear();
+        m_similarityCache.clear();
         for (auto& record : m_records)
             record->UnsubscribeAll();
         m_records.clear();
@@ -411,6 +421,8 @@ void ZeAudioPluginBase::ChangeParameter(int32_t index, double value)
 
 void ZeAudioPluginBase::CaptureParameterValue(int32_t, double)
 {
+    // A released control ends the open undo step, so the next gesture starts a step of its own.
+    m_openStep = nullptr;
 }
 
 void ZeAudioPluginBase::Parameter::TouchAutomation(ZeParameterTouch& gesture)

@@ -16,6 +16,11 @@
 #include <vector>
 
 class ZeAudioPluginInterface;
+class ZeButton;
+class ZeControl;
+class ZeUndoHistory;
+struct ZePluginSharedState;
+struct ZeUndoSnapshot;
 
 /// A plug-in event without argument.
 struct ZePluginEventArgs
@@ -137,8 +142,8 @@ public:
     virtual void ParameterChanged(int32_t /*index*/, double /*value*/) {}
     virtual void CaptureParameterValue(int32_t index, double value);
     virtual bool ShowParameterMenu(int32_t /*index*/, void* /*item*/) { return false; }
-    /// Records a value for undo; nothing until an undo history is attached.
-    virtual void UndoStore(int32_t /*index*/, double /*value*/) {}
+    /// Records the value a record had before a change (merging changes by time into one step).
+    virtual void UndoStore(int32_t index, double oldValue);
     /// A host value at a sample position of the current block; never waits. A value that meets a
     /// busy lock is kept and applied at the start of the next block.
     void SetParameterFromHost(int32_t position, int32_t index, double value);
@@ -146,6 +151,63 @@ public:
     ZeAudioPluginInterface* GetHostInterface() const noexcept { return m_hostInterface; }
     void SetHostInterface(ZeAudioPluginInterface* host) noexcept { m_hostInterface = host; }
     std::atomic<int32_t> m_automationDepth{0};
+
+    // ---- stores (ZeAudioPluginBase_Store.cpp) ----
+    /// The whole-list store: the naming mark "#", then every Stored parameter in list order.
+    virtual void Store(ZeStoreContext& context);
+    /// Every Stored parameter of the list stores itself (force off), in list order.
+    void StoreParameterList(ZeStoreContext& context);
+    /// Stores the group parameter and the parameters of its group; false when it is not listed.
+    bool StoreGroup(ZeParameter* group, ZeStoreContext& context);
+    /// Sets or clears MarksOwner on every parameter of the list.
+    void SetMarksOwnerOnAll(bool on);
+    /// The record shared along the chain (the parent's when the plug-in shares its state).
+    ZePluginSharedState& GetSharedState() noexcept { return *m_sharedState; }
+    void ShareStateOf(ZeAudioPluginBase& parent) noexcept;
+    /// Sets a host parameter from a position; when the parameter accepts it, its processing value
+    /// follows at once and the parameter announces the change.
+    void SetParameterValue(int32_t index, double value);
+
+    // ---- undo (ZeAudioPluginBase_Undo.cpp) ----
+    /// Stores the present state as a settings snapshot (an unforced one equal to the last entry is
+    /// dropped).
+    void UndoStoreSettings(bool force);
+    virtual void Undo();
+    virtual void Redo();
+    /// Restores an entry; a settings snapshot is loaded under the plug-in and process locks.
+    /// Throws "Could not acquire lock." when one cannot be taken.
+    void ApplyUndoSnapshot(ZeUndoSnapshot& entry);
+    /// Enables the undo button exactly when there is a step to go back to, the redo button when
+    /// there is one to redo.
+    virtual void ActualiseUndoButtons();
+    /// The "Undo" button (icon 54) in the parent's last layout; its click runs Undo. The parent
+    /// owns the button; the plug-in keeps a pointer until ForgetUndoButtons. Throws when the
+    /// parent has no layout.
+    ZeButton* CreateUndoButton(ZeControl* parent);
+    /// The "Redo" button (icon 55), as CreateUndoButton.
+    ZeButton* CreateRedoButton(ZeControl* parent);
+    /// Drops the pointers to the buttons (their editor is going).
+    void ForgetUndoButtons() noexcept;
+    /// Refreshes the editor after a load; nothing here.
+    virtual void RefreshAfterLoad() {}
+    bool CanUndo() const noexcept;
+    bool CanRedo() const noexcept;
+    ZeUndoHistory& GetUndoHistory() noexcept { return *m_undoHistory; }
+    /// Empties the history (entries freed, position 0).
+    void ClearUndoHistory() noexcept;
+    /// While above 0 nothing is stored into or applied from the history. Starts at 1; a root
+    /// plug-in sets it to 0 at the end of its initial set-up.
+    std::atomic<int32_t> m_undoSuspension{1};
+    /// The process-wide count, raised while any plug-in applies an entry.
+    static std::atomic<int32_t> s_globalUndoSuspension;
+
+    // ---- look-up by legacy names (ZeAudioPluginBase_Find.cpp) ----
+    /// The record of a name that may come from an older version: the name, then fixed rewrites,
+    /// then a substring match, then the most similar id. Every translated name is logged in the
+    /// replacement log and given in translatedName (when not null). -1 only for an empty list.
+    int32_t FindParameter(const ZeString& name, ZeString* translatedName);
+    /// The record of exactly this id; -1 when none.
+    int32_t FindParameterByID(const ZeString& id);
 
     // ---- timed events and the MIDI queue ----
     void SetParameterEdited(int32_t position, int32_t index, double value);
@@ -245,6 +307,15 @@ protected:
 
     std::vector<ZeParameter*> m_parameters;
     std::atomic<bool> m_parametersChanged{false};
+    std::unique_ptr<ZePluginSharedState> m_ownSharedState;
+    ZePluginSharedState* m_sharedState = nullptr;
+    std::unique_ptr<ZeUndoHistory> m_undoHistory;
+    ZeUndoSnapshot* m_openStep = nullptr;
+    ZeButton* m_undoButton = nullptr;
+    ZeButton* m_redoButton = nullptr;
+    uint64_t m_openStepTime = 0;
+    /// The word lists of the records' ids, built by the first similarity look-up.
+    std::vector<std::vector<ZeString>> m_similarityCache;
     ZeAudioPluginInterface* m_hostInterface = nullptr;
     double m_meterRelease = 0.0;
     double m_meterFall = 0.0;

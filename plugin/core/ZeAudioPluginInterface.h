@@ -12,6 +12,7 @@
 
 class ZeAudioPlugin;
 class ZeAudioPluginBase;
+class ZeStream;
 struct ZeParameterTouch;
 
 /// The host-facing wrapper of one plug-in: owns the plug-in, turns the host's process call into
@@ -62,6 +63,14 @@ public:
     void DetectHost();
     /// Ends gestures idle for more than 1000 ms and reports a pending latency change.
     void OnTimer();
+
+    /// Writes the plug-in's state chunk for the host (a zlib stream of the settings tree) at the
+    /// stream's position. The chunk is made whole in memory first and written only when complete;
+    /// a failure is shown ("Error saving plugin settings for {0}.\n\n{1}") and writes nothing.
+    void SaveState(ZeStream& target);
+    /// Loads a chunk in any stored form (read in place, not copied). A chunk that does not parse is
+    /// shown ("Error loading plugin settings for {0}.\n\n{1}") before anything is applied; false then.
+    bool LoadState(const void* data, int64_t size);
 
     /// Sends the values of all automatable parameters (or those that changed) and ends every
     /// open gesture; without a host interface, executes each parameter's OnAutomate.

@@ -5,16 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-ZeString ChannelName(int32_t channel)
-{
-    ZeString name("Channel");
-    name.Append(ZeString::FromInteger(channel));
-    return name;
-}
-} // namespace
-
 void ZeSurroundSettings::Reset(int32_t channels)
 {
     enabled.assign(static_cast<size_t>(std::max(0, channels)), 1);
@@ -48,9 +38,8 @@ void ZeSurroundSettings::Store(ZeStoreContext& context)
             element.SetAttribute(ZeHashedString(ZeString("AmbisonicsCustomChannels")),
                                  ZeVariant(ambisonicsCustomChannels));
         ZeXMLElement* volumeItem = element.FindOrAddSubItem(ZeString("SurroundVolume"));
-        for (size_t c = 0; c < volumes.size(); ++c)
-            if (std::fabs(volumes[c] - 1.0) >= 1e-10)
-                volumeItem->SetAttribute(ZeHashedString(ChannelName(static_cast<int32_t>(c))), ZeVariant(volumes[c]));
+        ZeStoreContext{context.flags & 0x03u, volumeItem}.StoreIndexedDoubles(
+            volumes.data(), static_cast<int32_t>(volumes.size()), ZeString("Channel"), 0, 1.0);
         return;
     }
     if (element.HasAttribute(ZeHashedString(ZeString("SurroundChannelsEnable"))))
@@ -69,19 +58,10 @@ void ZeSurroundSettings::Store(ZeStoreContext& context)
     ambisonicsCustomChannels = element.HasAttribute(ZeHashedString(ZeString("AmbisonicsCustomChannels")))
                                    ? static_cast<int32_t>(element.GetAttribute().ToInt64())
                                    : 10;
-    ZeXMLElement* volumeItem = element.FindSubItem(ZeString("SurroundVolume"));
-    for (size_t c = 0; c < volumes.size(); ++c)
-    {
-        double volume = 1.0;
-        const ZeString name = ChannelName(static_cast<int32_t>(c));
-        if (volumeItem != nullptr)
-        {
-            ZeXMLElement* channel = volumeItem->FindSubItem(name);
-            if (channel != nullptr && channel->HasAttribute(ZeHashedString(ZeString("value"))))
-                volume = channel->GetAttribute().ToDouble();
-            else if (volumeItem->HasAttribute(ZeHashedString(name)))
-                volume = volumeItem->GetAttribute().ToDouble();
-        }
-        volumes[c] = volume;
-    }
+    // A channel's sub-element must carry its "value"; one without it fails the load.
+    if (ZeXMLElement* volumeItem = element.FindSubItem(ZeString("SurroundVolume")))
+        ZeStoreContext{context.flags & 0x03u, volumeItem}.StoreIndexedDoubles(
+            volumes.data(), static_cast<int32_t>(volumes.size()), ZeString("Channel"), 0, 1.0);
+    else
+        std::fill(volumes.begin(), volumes.end(), 1.0);
 }

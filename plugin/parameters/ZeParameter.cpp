@@ -5,7 +5,9 @@
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameterBindings.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -13,6 +15,20 @@ namespace
 // 10^(dB / 20) and 20 log10(x) through natural logarithms.
 constexpr double kDecibelToLog = 0.11512925464970228;
 constexpr double kLogToDecibel = 8.685889638065037;
+
+/// A value compared exactly: saved when it differs from the default, loaded through read, else the default.
+template <class T, class Read>
+void StoreExactAttribute(ZeStoreContext& context, const ZeString& name, T& value, T defaultValue, Read read)
+{
+    const ZeHashedString key(name);
+    if (context.IsSaving())
+    {
+        if (value != defaultValue)
+            context.element->SetAttribute(key, ZeVariant(value));
+        return;
+    }
+    value = context.element->HasAttribute(key) ? read(context.element->GetAttribute()) : defaultValue;
+}
 
 /// True when the stored state must not be written or read: the tree came from a preset file and
 /// the parameter is not stored into such trees.
@@ -292,12 +308,75 @@ void ZeValueParameter::SetupRange(ZeAudioPluginBase* owner, const ZeString& name
     SetFlag(ZeParameterFlag::Stepped, false);
     if (auto* value = dynamic_cast<ZeDoubleParameter*>(this))
     {
-        value->SetRange(minimum, maximum);
+        value->SetRange(std::min(minimum, maximum), std::max(minimum, maximum));
         value->SetDefault(defaultValue);
         value->SetValue(defaultValue);
         value->Snapshot();
         m_appliedValue = value->GetNormalisedValue();
     }
+}
+
+void ZeValueParameter::SetupRangeBipolar(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                         const ZeString& help, double firstEnd, double secondEnd, double defaultValue)
+{
+    SetupRange(owner, name, shortName, help, firstEnd, secondEnd, defaultValue);
+    if (auto* value = dynamic_cast<ZeDoubleParameter*>(this))
+        value->SetZeroPosition(firstEnd != secondEnd ? firstEnd / (firstEnd - secondEnd) : 0.0);
+}
+
+void ZeValueParameter::SetupDefault(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                    const ZeString& help, double defaultValue)
+{
+    if (auto* value = dynamic_cast<ZeDoubleParameter*>(this))
+        SetupRange(owner, name, shortName, help, value->GetMinimum(), value->GetMaximum(), defaultValue);
+    else
+        Initialize(owner, name, shortName, help);
+}
+
+void ZeValueParameter::Setup_Double(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                    const ZeString& help)
+{
+    if (auto* value = dynamic_cast<ZeDoubleParameter*>(this))
+        SetupRange(owner, name, shortName, help, value->GetMinimum(), value->GetMaximum(), value->GetDefault());
+    else
+        Initialize(owner, name, shortName, help);
+}
+
+void ZeValueParameter::SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order)
+{
+    Setup_Double(owner, name, ZeString("~"), ZeString());
+    SetOrderValue(std::max(order, GetOrderValue()));
+}
+
+void ZeValueParameter::StoreAttribute_Double(ZeStoreContext& context, const ZeString& name, double& value,
+                                             double defaultValue, double minimum, double maximum)
+{
+    const ZeHashedString key(name);
+    if (context.IsSaving())
+    {
+        if (std::fabs(value - defaultValue) >= 1e-10)
+            context.element->SetAttribute(key, ZeVariant(value));
+        return;
+    }
+    double loaded = context.element->HasAttribute(key) ? context.element->GetAttribute().ToDouble() : defaultValue;
+    // Upper bound first, so that NaN ends at the maximum.
+    if (!(loaded <= maximum))
+        loaded = maximum;
+    if (loaded < minimum)
+        loaded = minimum;
+    value = loaded;
+}
+
+void ZeValueParameter::StoreAttribute_Int(ZeStoreContext& context, const ZeString& name, int32_t& value,
+                                          int32_t defaultValue)
+{
+    StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToInt(); });
+}
+
+void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeString& name, bool& value,
+                                           bool defaultValue)
+{
+    StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToBool(); });
 }
 
 void ZeValueParameter::DetachControls()
@@ -477,6 +556,18 @@ void ZeDoubleParameter::SetFormat(const ZeString& format)
 void ZeDoubleParameter::SetReferencePosition(double position)
 {
     m_binding->SetCenterPosition(position);
+}
+
+bool ZeDoubleParameter::MultiplyValue(double factor)
+{
+    ScaleTo(m_value * factor);
+    return true;
+}
+
+void ZeDoubleParameter::SetZeroPosition(double position) noexcept
+{
+    m_zeroPosition = position;
+    SetReferencePosition(position);
 }
 
 void ZeDoubleParameter::DetachControls()
@@ -751,6 +842,35 @@ void ZeSwitchParameter::SetupSwitch(ZeAudioPluginBase* owner, const ZeString& na
     m_appliedValue = m_default;
 }
 
+void ZeSwitchParameter::Setup_Switch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                     const ZeString& help, bool state, int32_t option, int32_t style)
+{
+    SetupSwitch(owner, name, shortName, help, state);
+    m_option = option;
+    m_controlFlags = static_cast<uint8_t>((m_controlFlags & 0xF0) | (style & 1) | (style == 0 ? 0x04 : 0) | 0x08);
+}
+
+void ZeSwitchParameter::SetupSwitchOff(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                       const ZeString& help, int32_t style)
+{
+    SetupSwitch(owner, name, shortName, help, false);
+    m_displayOptions = static_cast<uint8_t>((m_displayOptions & ~0x3F) | ((style & 1) != 0 ? 0x20 : 0));
+}
+
+void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state,
+                                          int32_t order)
+{
+    Initialize(owner, name, ZeString("~"), ZeString());
+    SetFlag(ZeParameterFlag::Stepped, true);
+    m_controlFlags = static_cast<uint8_t>((m_controlFlags & ~0x03) | 0x0C);
+    m_option = 0;
+    BindExternal(bound);
+    m_default = state ? 1 : 0;
+    *m_target = m_default;
+    m_appliedValue = m_default;
+    SetOrderValue(std::max(order, GetOrderValue()));
+}
+
 bool ZeSwitchParameter::SetOn(bool on) noexcept
 {
     m_changed = true;
@@ -816,4 +936,217 @@ void ZeSwitchParameter::Pulse()
     ZeParameterEventArgs args{this};
     OnChange.ExecuteImmediately(args);
     SetOn(remembered);
+}
+
+// ---- ZeValueParameter_Int -----------------------------------------------------------------------
+
+ZeValueParameter_Int::ZeValueParameter_Int()
+{
+    SetFlag(ZeParameterFlag::Stepped, true);
+}
+
+ZeValueParameter_Int::~ZeValueParameter_Int() = default;
+
+int32_t ZeValueParameter_Int::Clamp(int32_t value) const noexcept
+{
+    const int32_t low = std::min(m_minimum, m_maximum);
+    const int32_t high = std::max(m_minimum, m_maximum);
+    return std::min(std::max(value, low), high);
+}
+
+void ZeValueParameter_Int::SetupRange_Int(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                          const ZeString& help, int32_t minimum, int32_t maximum, int32_t defaultValue)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+    Initialize(owner, name, shortName, help);
+    // Bit 5 set, bit 7 kept, the style code in the low three bits.
+    m_style = static_cast<uint8_t>((m_style & 0x80) | 0x20 | (maximum - minimum < 20 ? 2 : 0));
+    m_default = defaultValue;
+    m_value = Clamp(defaultValue);
+    m_appliedValue = GetNormalisedValue();
+}
+
+bool ZeValueParameter_Int::SetValue(int32_t value) noexcept
+{
+    value = Clamp(value);
+    if (value == m_value)
+        return false;
+    m_value = value;
+    return true;
+}
+
+bool ZeValueParameter_Int::SetNormalizedValue(double position)
+{
+    double v = m_minimum + position * (m_maximum - m_minimum);
+    const double low = std::min(m_minimum, m_maximum);
+    const double high = std::max(m_minimum, m_maximum);
+    v = std::min(std::max(v, low), high);
+    const int32_t value = static_cast<int32_t>(std::nearbyint(v));
+    if (value == m_value)
+        return false;
+    m_value = value;
+    PostChangeEvent();
+    return true;
+}
+
+double ZeValueParameter_Int::GetNormalisedValue()
+{
+    if (m_maximum == m_minimum)
+        return 0.0;
+    return static_cast<double>(m_value - m_minimum) / (m_maximum - m_minimum);
+}
+
+double ZeValueParameter_Int::GetNormalisedDefault()
+{
+    if (m_maximum == m_minimum)
+        return 0.0;
+    return static_cast<double>(Clamp(m_default) - m_minimum) / (m_maximum - m_minimum);
+}
+
+ZeString ZeValueParameter_Int::GetValueText()
+{
+    return ZeString::FromInteger(m_value);
+}
+
+ZeString ZeValueParameter_Int::GetValueTextAt(double position)
+{
+    const double v = m_minimum + position * (m_maximum - m_minimum);
+    return ZeString::FromInteger(Clamp(static_cast<int32_t>(std::nearbyint(v))));
+}
+
+double ZeValueParameter_Int::NormalizedFromText(const ZeString& text)
+{
+    if (m_maximum == m_minimum)
+        return 0.0;
+    const int32_t value = Clamp(static_cast<int32_t>(ZeVariant(text).ToInt()));
+    return static_cast<double>(value - m_minimum) / (m_maximum - m_minimum);
+}
+
+void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
+{
+    if (!HasFlag(ZeParameterFlag::Stored))
+        return;
+    if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
+        return;
+    ZeXMLElement& element = *context.element;
+    if (context.IsSaving())
+    {
+        if (force || m_value != m_default)
+            element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(m_value));
+        return;
+    }
+    const ZeHashedString name(GetReferenceText(context.HasCompactNames()));
+    int64_t value = m_default;
+    if (element.HasAttribute(name))
+        value = element.GetAttribute().ToInt64();
+    // Upper bound first, then the lower one.
+    value = std::min<int64_t>(value, std::max(m_minimum, m_maximum));
+    value = std::max<int64_t>(value, std::min(m_minimum, m_maximum));
+    m_value = static_cast<int32_t>(value);
+    m_appliedValue = GetNormalisedValue();
+}
+
+// ---- ZeGroupParameter ---------------------------------------------------------------------------
+
+ZeGroupParameter::ZeGroupParameter()
+{
+    SetFlag(ZeParameterFlag::Stepped, true);
+    SetFlag(ZeParameterFlag::Automatable, false);
+}
+
+ZeGroupParameter::~ZeGroupParameter()
+{
+    // The presets go before the parameter they store.
+    m_presetManager.reset();
+}
+
+void ZeGroupParameter::SetPresetManager(std::unique_ptr<ZePresetManagerPluginGroupBase> manager) noexcept
+{
+    m_presetManager = std::move(manager);
+}
+
+void ZeGroupParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                             const ZeString& help, bool joinPrevious)
+{
+    m_groupOptions = 0x50;
+    m_collapsed = false;
+    m_columnCount = 2;
+    m_layoutFlags = static_cast<uint8_t>((m_layoutFlags & ~0x3F) | (joinPrevious ? kJoinPrevious : 0));
+    Initialize(owner, name, shortName, help);
+    m_default = false;
+    m_value = false;
+    m_changed = true;
+}
+
+bool ZeGroupParameter::SetNormalizedValue(double position)
+{
+    const bool on = position >= 0.5;
+    if (on == m_value)
+        return false;
+    m_value = on;
+    m_changed = true;
+    PostChangeEvent();
+    return true;
+}
+
+void ZeGroupParameter::Store(ZeStoreContext& context, bool force)
+{
+    if (!HasFlag(ZeParameterFlag::Stored))
+        return;
+    const bool restricted = IsRestricted(context);
+    if (restricted && !HasFlag(ZeParameterFlag::AlwaysStored))
+        return;
+    if (!HasEnableSwitch() && !IsCollapsible() && !m_presetManager)
+        return;
+    ZeXMLElement& element = *context.element;
+    const bool collapsedByDefault = (m_groupOptions & kCollapsedByDefault) != 0;
+    if (m_presetManager)
+        StorePresetRecord(context);
+    if (context.IsSaving())
+    {
+        const ZeString key = GetReferenceText(true);
+        if (HasEnableSwitch() && (force || m_value != m_default))
+            element.SetAttribute(ZeHashedString(key), ZeVariant(m_value));
+        if (IsCollapsible() && (m_collapsed || collapsedByDefault))
+        {
+            ZeString collapsedKey(key);
+            collapsedKey.Append(ZeString("Collapsed"));
+            element.SetAttribute(ZeHashedString(collapsedKey), ZeVariant(m_collapsed));
+        }
+        return;
+    }
+    const ZeString key = GetReferenceText(context.HasCompactNames());
+    if (HasEnableSwitch())
+    {
+        const ZeHashedString name(key);
+        m_value = element.HasAttribute(name) ? element.GetAttribute().ToInt64() != 0 : m_default;
+        m_changed = true;
+    }
+    if (IsCollapsible() && !restricted)
+    {
+        ZeString collapsedKey(key);
+        collapsedKey.Append(ZeString("Collapsed"));
+        const ZeHashedString name(collapsedKey);
+        m_collapsed = element.HasAttribute(name) ? element.GetAttribute().ToBool() : collapsedByDefault;
+    }
+}
+
+void ZeGroupParameter::StorePresetRecord(ZeStoreContext& context)
+{
+    ZeString name = GetReferenceText(context.IsSaving() || context.HasCompactNames());
+    name.Append(ZeString("PresetManager"));
+    ZeXMLElement* record = context.element->FindOrAddSubItem(name);
+    ZeCurrentPreset& current = m_presetManager->GetCurrentPreset();
+    const ZeHashedString idKey(ZeString("CurrentPresetID"));
+    const ZeHashedString nameKey(ZeString("CurrentPresetName"));
+    if (context.IsSaving())
+    {
+        if (!current.id.IsEmpty())
+            record->SetAttribute(idKey, ZeVariant(current.id));
+        record->SetAttribute(nameKey, ZeVariant(current.name));
+        return;
+    }
+    current.id = record->HasAttribute(idKey) ? record->GetAttribute().ToString() : ZeString();
+    current.name = record->HasAttribute(nameKey) ? record->GetAttribute().ToString() : ZeString();
 }

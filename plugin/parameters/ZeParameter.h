@@ -13,6 +13,7 @@ class ZeAudioPluginBase;
 class ZeControl;
 class ZeParameter;
 class ZeParameterModulation;
+class ZePresetManagerPluginGroupBase;
 class ZeValueBindingIndex;
 struct ZeStoreContext;
 
@@ -48,6 +49,8 @@ enum class ZeParameterFlag : uint32_t
     Stepped = 1u << 11,          ///< the value moves in steps (switches, choices)
     Enabled = 1u << 12,          ///< its controls are enabled
     Visible = 1u << 13,          ///< its controls are shown
+    EndsGroup = 1u << 14,        ///< a tab or group parameter with it ends the group in front of it
+    StoreForced = 1u << 15,      ///< a group store writes it even at its default (with its group's)
     PreferShortName = 1u << 21,  ///< GetName(true) answers the short name
 };
 
@@ -165,9 +168,9 @@ protected:
 
     static constexpr uint32_t kDefaultFlags =
         static_cast<uint32_t>(ZeParameterFlag::Automatable) | static_cast<uint32_t>(ZeParameterFlag::MarksOwner) |
-        static_cast<uint32_t>(ZeParameterFlag::Stored) | static_cast<uint32_t>(ZeParameterFlag::Randomizable) |
-        static_cast<uint32_t>(ZeParameterFlag::SendsAutomation) | static_cast<uint32_t>(ZeParameterFlag::Enabled) |
-        static_cast<uint32_t>(ZeParameterFlag::Visible);
+        static_cast<uint32_t>(ZeParameterFlag::Stored) | static_cast<uint32_t>(ZeParameterFlag::AlwaysStored) |
+        static_cast<uint32_t>(ZeParameterFlag::Randomizable) | static_cast<uint32_t>(ZeParameterFlag::SendsAutomation) |
+        static_cast<uint32_t>(ZeParameterFlag::Enabled) | static_cast<uint32_t>(ZeParameterFlag::Visible);
 
     uint32_t m_flags = kDefaultFlags;
     double m_appliedValue = -1.0;
@@ -191,9 +194,30 @@ public:
     ZeString GetName(bool preferShort) const override;
     ZeString GetListName(bool hostForm) const override;
 
-    /// Names a floating parameter and sets its range and default (value = default).
+    /// Names a floating parameter and sets its range (the smaller end first) and default
+    /// (value = default).
     void SetupRange(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                     double minimum, double maximum, double defaultValue);
+    /// SetupRange over the two ends in either order, with the zero position first end / (first end
+    /// - second end) (-12..12 gives 0.5, 3..-1 gives 0.75).
+    void SetupRangeBipolar(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                           const ZeString& help, double firstEnd, double secondEnd, double defaultValue);
+    /// Names a floating parameter whose range is set already, with a new default (value = default).
+    void SetupDefault(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                      double defaultValue);
+    /// Names a floating parameter whose range and default are set already (value = default).
+    void Setup_Double(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
+    /// Setup_Double for a parameter kept out of every store (the name only, no help), with the
+    /// larger of the given order value and the one it has.
+    void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order);
+
+    // Single values that plug-in components store beside their parameters: saving writes the
+    // attribute only when the value differs from the default; loading reads it, else the default.
+    /// Floating values differ by 1e-10 or more; a loaded value is clamped, upper bound first.
+    static void StoreAttribute_Double(ZeStoreContext& context, const ZeString& name, double& value, double defaultValue,
+                                      double minimum, double maximum);
+    static void StoreAttribute_Int(ZeStoreContext& context, const ZeString& name, int32_t& value, int32_t defaultValue);
+    static void StoreAttribute_Bool(ZeStoreContext& context, const ZeString& name, bool& value, bool defaultValue);
 
     const ZeString& GetNameText() const noexcept { return m_name; }
     const ZeString& GetShortName() const noexcept { return m_shortName; }
@@ -264,6 +288,12 @@ public:
     void SetFormat(const ZeString& format);
     void SetReferencePosition(double position);
     void SetUpperLimit(double limit) noexcept { m_upperLimit = limit; }
+    /// Multiplies the value by the factor, clamped to the range (upper bound first), without
+    /// notification; true.
+    bool MultiplyValue(double factor);
+    /// Where 0 lies between the two ends of a bipolar range (0 for other ranges).
+    double GetZeroPosition() const noexcept { return m_zeroPosition; }
+    void SetZeroPosition(double position) noexcept;
     ZeValueBindingDouble& GetDoubleBinding() noexcept { return *m_binding; }
 
 protected:
@@ -278,6 +308,7 @@ protected:
     bool RampGains(int32_t n, double& start, double& step, double previousGain, double currentGain);
 
     double m_upperLimit = 1.7e308;
+    double m_zeroPosition = 0.0;
     double m_value = 0.0;
     std::unique_ptr<ZeValueBindingDouble> m_binding;
     double m_rampStart = 0.0;
@@ -379,6 +410,20 @@ public:
     /// Names the switch and sets its value and default.
     void SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                      bool defaultOn);
+    /// SetupSwitch with the switch's option integer and control style: bit 0 of the control
+    /// options from the style's low bit, bit 2 set for style 0, bit 3 set.
+    void Setup_Switch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                      bool state, int32_t option, int32_t style);
+    /// A switch that starts off; style bit 0 asks for the off-text look.
+    void SetupSwitchOff(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                        int32_t style);
+    /// A switch kept out of every store, over an outside byte (null: its own), with the larger of
+    /// the given order value and the one it has.
+    void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state, int32_t order);
+    int32_t GetOption() const noexcept { return m_option; }
+    uint8_t GetControlOptions() const noexcept { return m_controlFlags; }
+    /// Bit 5: the off-text look that SetupSwitchOff's style asks for.
+    uint8_t GetDisplayOptions() const noexcept { return m_displayOptions; }
     bool IsOn() const noexcept { return *m_target != 0; }
     /// Writes the value; true when it changed (the changed flag is raised in every case).
     bool SetOn(bool on) noexcept;
@@ -392,8 +437,121 @@ public:
     void ClearChanged() noexcept { m_changed = false; }
 
 private:
+    int32_t m_option = 0;
+    uint8_t m_displayOptions = 0;
     uint8_t m_value = 0;
     uint8_t* m_target = &m_value;
     bool m_changed = false;
     uint8_t m_default = 0;
+};
+
+/// An integer parameter over a range in the order given: positions map to the nearest integer (ties
+/// to even) of minimum + position x (maximum - minimum), clamped. Stored as an integer attribute.
+class ZeValueParameter_Int : public ZeValueParameter
+{
+public:
+    ZeValueParameter_Int();
+    ~ZeValueParameter_Int() override;
+
+    int32_t GetKind() const override { return 1; }
+    bool SetNormalizedValue(double position) override;
+    double GetNormalisedValue() override;
+    double GetNormalisedDefault() override;
+    int32_t GetStepCount() override { return m_maximum - m_minimum; }
+    ZeString GetValueText() override;
+    ZeString GetValueTextAt(double position) override;
+    double NormalizedFromText(const ZeString& text) override;
+    void Store(ZeStoreContext& context, bool force) override;
+
+    /// Names the parameter, sets the range in the order passed and the default (value = default);
+    /// style code 2 (a small range) when maximum - minimum < 20, else 0.
+    void SetupRange_Int(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                        int32_t minimum, int32_t maximum, int32_t defaultValue);
+    int32_t GetValue() const noexcept { return m_value; }
+    /// Writes the value clamped to the range; true when it changed.
+    bool SetValue(int32_t value) noexcept;
+    int32_t GetMinimum() const noexcept { return m_minimum; }
+    int32_t GetMaximum() const noexcept { return m_maximum; }
+    int32_t GetDefault() const noexcept { return m_default; }
+    uint8_t GetStyleCode() const noexcept { return static_cast<uint8_t>(m_style & 0x07); }
+
+private:
+    int32_t Clamp(int32_t value) const noexcept;
+
+    int32_t m_value = 0;
+    int32_t m_minimum = 0;
+    int32_t m_maximum = 1;
+    int32_t m_default = 0;
+    uint8_t m_style = 0;
+};
+
+/// The parameter in front of a group of parameters (kind 7): the group's optional enable switch,
+/// the collapsed state of its panel, the panel's column count and its optional presets. The group runs from it to the
+/// next tab, or group without GroupNested, that carries EndsGroup.
+class ZeGroupParameter : public ZeValueParameter
+{
+public:
+    // GroupOptions bits.
+    static constexpr uint8_t kEnableIconOnly = 0x02;
+    static constexpr uint8_t kCollapsible = 0x04;
+    static constexpr uint8_t kCollapsedByDefault = 0x08;
+    // LayoutFlags bits.
+    static constexpr uint8_t kNested = 0x04;
+    static constexpr uint8_t kEnableButton = 0x10;
+    static constexpr uint8_t kJoinPrevious = 0x20;
+
+    ZeGroupParameter();
+    ~ZeGroupParameter() override;
+
+    int32_t GetKind() const override { return 7; }
+    /// The switch becomes position >= 0.5; false when it already is, else Changed and the posted change.
+    bool SetNormalizedValue(double position) override;
+    double GetNormalisedValue() override { return m_value ? 1.0 : 0.0; }
+    double GetNormalisedDefault() override { return m_default ? 1.0 : 0.0; }
+    int32_t GetStepCount() override { return 2; }
+    /// The switch under the reference text, and the collapsed state under it + "Collapsed".
+    void Store(ZeStoreContext& context, bool force) override;
+
+    /// Options 0x50, not collapsed, two columns, switch and default off, Changed set; joinPrevious
+    /// sets kJoinPrevious.
+    void Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+               bool joinPrevious);
+
+    bool IsOn() const noexcept { return m_value; }
+    void SetOn(bool on) noexcept
+    {
+        m_value = on;
+        m_changed = true;
+    }
+    bool IsDefaultOn() const noexcept { return m_default; }
+    void SetDefault(bool on) noexcept { m_default = on; }
+    bool IsChanged() const noexcept { return m_changed; }
+    void ClearChanged() noexcept { m_changed = false; }
+    bool IsCollapsed() const noexcept { return m_collapsed; }
+    void SetCollapsed(bool collapsed) noexcept { m_collapsed = collapsed; }
+    uint8_t GetGroupOptions() const noexcept { return m_groupOptions; }
+    void SetGroupOptions(uint8_t options) noexcept { m_groupOptions = options; }
+    uint8_t GetLayoutFlags() const noexcept { return m_layoutFlags; }
+    void SetLayoutFlags(uint8_t flags) noexcept { m_layoutFlags = flags; }
+    int8_t GetColumnCount() const noexcept { return m_columnCount; }
+    void SetColumnCount(int8_t count) noexcept { m_columnCount = count; }
+    bool HasEnableSwitch() const noexcept { return (m_layoutFlags & kEnableButton) != 0; }
+    bool IsCollapsible() const noexcept { return (m_groupOptions & kCollapsible) != 0; }
+    /// The group's own presets (owned), or null.
+    ZePresetManagerPluginGroupBase* GetPresetManager() const noexcept { return m_presetManager.get(); }
+    /// Takes the manager over, deleting a previous one.
+    void SetPresetManager(std::unique_ptr<ZePresetManagerPluginGroupBase> manager) noexcept;
+
+private:
+    /// The preset manager's current preset under the reference text + "PresetManager".
+    void StorePresetRecord(ZeStoreContext& context);
+
+    std::unique_ptr<ZePresetManagerPluginGroupBase> m_presetManager;
+    bool m_value = false;
+    bool m_default = false;
+    bool m_changed = true;
+    bool m_collapsed = false;
+    int8_t m_columnCount = 2;
+    uint8_t m_groupOptions = 0x50;
+    uint8_t m_layoutFlags = 0;
 };

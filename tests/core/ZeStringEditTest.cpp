@@ -663,3 +663,29 @@ TEST(ZeStringEdit, SplitAtCapitalsCutsBeforeCapitalsAfterBlanks)
         EXPECT_EQ(joined, c.expected);
     }
 }
+
+TEST(ZeStringEditTest, FindReverseIsCaseSensitiveAndStartsAtOrBeforeTheStart)
+{
+    const ZeString text("abcab");
+    EXPECT_EQ(text.FindReverse(ZeString("ab"), 10), 3);
+    EXPECT_EQ(text.FindReverse(ZeString("ab"), 2), 0);
+    EXPECT_EQ(text.FindReverse(ZeString("AB"), 10), -1);
+    EXPECT_EQ(text.FindReverse(ZeString("abcabc"), 10), -1);
+    EXPECT_EQ(text.FindReverse(ZeString("ca"), 1), -1);
+    // Wide storage on either side.
+    EXPECT_EQ(Wide(u"\u00e9ab\u00e9ab").FindReverse(ZeString("ab"), 10), 4);
+    EXPECT_EQ(text.FindReverse(Wide(u"b"), 3), 1);
+}
+
+TEST(ZeStringEditTest, ReplaceCharsNoCaseReplacesEverySetCharacter)
+{
+    ZeString lines("a|b|c");
+    EXPECT_EQ(lines.ReplaceCharsNoCase(ZeString("|"), ZeString("\n")), 2);
+    EXPECT_EQ(lines.ToUTF8(), "a\nb\nc");
+    ZeString mixed("axbXc;d");
+    EXPECT_EQ(mixed.ReplaceCharsNoCase(ZeString("x;"), ZeString("x")), 3);
+    EXPECT_EQ(mixed.ToUTF8(), "axbxcxd");
+    ZeString untouched("abc");
+    EXPECT_EQ(untouched.ReplaceCharsNoCase(ZeString(), ZeString("-")), 0);
+    EXPECT_EQ(untouched.ToUTF8(), "abc");
+}

@@ -4,6 +4,7 @@
 #include "core/ZeStream.h"
 #include "tests/support/ZeTestStream.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -237,4 +238,56 @@ TEST(ZeStringListTest, BodyTextAndLines)
     EXPECT_EQ(position, size);
     EXPECT_EQ(ze::detail::ReadLatin1Line(body.data(), size, position).ToUTF16(), u"");
     EXPECT_EQ(position, size);
+}
+
+TEST(ZeStringListTest, AddWordsCutsAtNonAlphanumericsAndJoinsNumbers)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool join;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"dashes only", "---", true, {}},
+        {"one word", "Drive", true, {"Drive"}},
+        {"percent separates", "Mix 50%", true, {"Mix 50"}},
+        {"joined", "LFO-1 Rate", true, {"LFO 1", "Rate"}},
+        {"several numbers", "Band 2/3 Gain", true, {"Band 2 3", "Gain"}},
+        {"not joined", "LFO-1 Rate", false, {"LFO", "1", "Rate"}},
+        {"not joined numbers", "Band 2/3 Gain", false, {"Band", "2", "3", "Gain"}},
+        {"mixed run starts a word", "Osc 1b", true, {"Osc", "1b"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeArray<ZeString> narrow;
+        narrow.AddWords(c.text, static_cast<int32_t>(std::strlen(c.text)), c.join);
+        const ZeString wideText = ZeString::FromUTF8(c.text);
+        std::u16string units;
+        for (int32_t i = 0; i < wideText.Length(); ++i)
+            units.push_back(wideText[i]);
+        ZeArray<ZeString> wide;
+        wide.Add(ZeString("kept"));
+        wide.AddWords(units.data(), static_cast<int32_t>(units.size()), c.join);
+        ASSERT_EQ(narrow.Count(), static_cast<int32_t>(c.expected.size()));
+        ASSERT_EQ(wide.Count(), static_cast<int32_t>(c.expected.size()) + 1);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_EQ(narrow[static_cast<int32_t>(i)].ToUTF8(), c.expected[i]);
+            EXPECT_EQ(wide[static_cast<int32_t>(i) + 1].ToUTF8(), c.expected[i]);
+        }
+    }
+    // Non-ASCII letters separate words; a long word is kept whole.
+    const std::u16string accented = u"Gr\u00fcn Ton";
+    ZeArray<ZeString> words;
+    words.AddWords(accented.data(), static_cast<int32_t>(accented.size()), true);
+    ASSERT_EQ(words.Count(), 3);
+    EXPECT_EQ(words[1].ToUTF8(), "n");
+    const std::string longWord(70, 'x');
+    ZeArray<ZeString> one;
+    one.AddWords(longWord.c_str(), 70, false);
+    ASSERT_EQ(one.Count(), 1);
+    EXPECT_EQ(one[0].Length(), 70);
 }

@@ -114,3 +114,55 @@ TEST(ZeXMLElementTypedReaders, FormatterFeedsPointsAndVariants)
               ZeString("at 12,-3 is 5"));
 }
 } // namespace
+
+namespace
+{
+/// An item that counts how it was stored, saved only when used.
+struct CountingItem : ZeIndexedStoreItem
+{
+    bool used = false;
+    int32_t stores = 0;
+    int32_t resets = 0;
+    uint32_t lastFlags = 0;
+    bool IsStoredItem() const override { return used; }
+    void StoreItem(ZeStoreContext& context) override
+    {
+        ++stores;
+        lastFlags = context.flags;
+        if (context.IsSaving())
+            context.element->SetAttribute(ZeHashedString("Used"), ZeVariant(true));
+    }
+    void ResetItem() override { ++resets; }
+};
+} // namespace
+
+TEST(ZeXMLElementTypedReaders, IndexedItemsUnderNumberedKeys)
+{
+    CountingItem lfos[3];
+    lfos[1].used = true;
+    ZeIndexedStoreItem* items[3] = {&lfos[0], &lfos[1], &lfos[2]};
+    ZeXMLElement element(ZeString("LFOs"));
+    ZeStoreContext saving{ZeStoreContext::kSaving | ZeStoreContext::kCompactNames, &element};
+    saving.StoreIndexedItems(items, 3, ZeString("LFO"), 0);
+    ASSERT_EQ(element.GetSubItemCount(), 1);
+    EXPECT_EQ(element.GetFirstSubItem()->GetName().ToUTF8(), "LFO1");
+    EXPECT_EQ(lfos[1].lastFlags, ZeStoreContext::kSaving) << "a saved item gets the saving bit alone";
+
+    ZeStoreContext loading{ZeStoreContext::kCompactNames, &element};
+    loading.StoreIndexedItems(items, 3, ZeString("LFO"), 0);
+    EXPECT_EQ(lfos[0].resets, 1);
+    EXPECT_EQ(lfos[2].resets, 1);
+    EXPECT_EQ(lfos[1].stores, 2);
+    EXPECT_EQ(lfos[1].lastFlags, ZeStoreContext::kCompactNames);
+
+    // Surround volumes over an array of any length.
+    double volumes[3] = {1.0, 0.5, 1.0};
+    ZeXMLElement surround(ZeString("SurroundVolume"));
+    ZeStoreContext{ZeStoreContext::kSaving, &surround}.StoreIndexedDoubles(volumes, 3, ZeString("Channel"), 0, 1.0);
+    EXPECT_EQ(surround.GetAttributeCount(), 1);
+    EXPECT_NE(surround.FindAttribute(ZeHashedString("Channel1")), nullptr);
+    ZeXMLElement empty(ZeString("SurroundVolume"));
+    double loaded[3] = {0.0, 0.0, 0.0};
+    ZeStoreContext{0, &empty}.StoreIndexedDoubles(loaded, 3, ZeString("Channel"), 0, 1.0);
+    EXPECT_EQ(std::vector<double>(loaded, loaded + 3), (std::vector<double>{1.0, 1.0, 1.0}));
+}

@@ -484,9 +484,12 @@ TEST(ZeAudioPluginTest, SubPluginsJoinTheirParentsChain)
     EXPECT_TRUE(leaf.IsInChainNamed(ZeString("A")));
     EXPECT_FALSE(root.IsInChainNamed(ZeString("B")));
     EXPECT_EQ(leaf.GetInputBusCount(), 1) << "a parent without side-chains in sub-plug-ins drops the bus";
-    EXPECT_EQ(leaf.GetRecordCount(), static_cast<int32_t>(leaf.GetParameterList().size()))
-        << "a hosted sub-plug-in keeps the order of registration";
-    EXPECT_EQ(leaf.GetRecord(0)->parameter, leaf.GetParameterList()[0]);
+    EXPECT_EQ(leaf.GetRecordCount(), static_cast<int32_t>(leaf.GetParameterList().size()) - 2)
+        << "a hosted sub-plug-in lists no preset triggers";
+    EXPECT_EQ(leaf.GetRecord(0)->parameter, &leaf.gain) << "its own parameters first, in registration order";
+    EXPECT_EQ(leaf.GetRecord(leaf.GetRecordCount() - 4)->parameter, &leaf.m_bypass) << "then the standard ones";
+    EXPECT_EQ(leaf.FindParameterObject(&leaf.m_presetNext), -1);
+    EXPECT_GE(root.GetRecord(root.FindParameterObject(&root.m_presetNext))->parameter->GetOrderValue(), 73);
 }
 
 TEST(ZeAudioPluginTest, OversamplingChoices)
@@ -610,6 +613,18 @@ TEST(ZeAudioPluginTest, SurroundSettingsStoreOnlyWhatDiffers)
     loaded.Store(loadOther);
     EXPECT_EQ(loaded.enabled, (std::vector<uint8_t>{0, 0, 1, 0}));
     EXPECT_EQ(loaded.volumes, (std::vector<double>{1.0, 1.0, 1.0, 0.5}));
+
+    // A channel's sub-item without "value" fails the load with the required attribute's error.
+    volumes->FindOrAddSubItem(ZeString("Channel2"));
+    try
+    {
+        loaded.Store(loadOther);
+        ADD_FAILURE() << "the load must fail";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_NE(e.GetMessage().ToUTF8().find("value"), std::string::npos);
+    }
 }
 
 TEST(ZeAudioPluginTest, CategoryColours)

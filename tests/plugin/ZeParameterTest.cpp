@@ -1,6 +1,7 @@
 // The parameter kinds: value operations, ramps, texts, bindings and stored values.
 #include "plugin/parameters/ZeParameter.h"
 
+#include "ZeTestPlugins.h"
 #include "core/ZeValueText.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
@@ -263,6 +264,8 @@ TEST(ZeParameterTest, StoreWritesDifferencesAndClampsLoads)
     ZeXMLElement restricted(ZeString("state"));
     restricted.SetFlags(ZeXMLElement::kRootFlag);
     ZeStoreContext saveRestricted{ZeStoreContext::kSaving, &restricted};
+    EXPECT_TRUE(p.HasFlag(ZeParameterFlag::AlwaysStored)) << "set after construction";
+    p.SetFlag(ZeParameterFlag::AlwaysStored, false);
     p.Store(saveRestricted, true);
     EXPECT_EQ(restricted.GetAttributeCount(), 0);
     p.SetFlag(ZeParameterFlag::AlwaysStored, true);
@@ -276,4 +279,211 @@ TEST(ZeParameterTest, SquaredGainShowsDecibelsOfTheSquare)
     volume.SetValue(std::sqrt(0.5));
     EXPECT_EQ(volume.GetValueText(), FormatDecibels(0.5));
     EXPECT_NEAR(volume.NormalizedFromText(ZeString("-6.0206")), std::sqrt(0.5), 1e-5);
+}
+
+TEST(ZeParameterTest, SetupsSortRangesAndPlaceTheZero)
+{
+    struct Case
+    {
+        const char* name;
+        double first, second;
+        double minimum, maximum, zero;
+    };
+    const Case cases[] = {
+        {"symmetric", -12.0, 12.0, -12.0, 12.0, 0.5}, {"reversed symmetric", 5.0, -5.0, -5.0, 5.0, 0.5},
+        {"quarter", -1.0, 3.0, -1.0, 3.0, 0.25},      {"three quarters", 3.0, -1.0, -1.0, 3.0, 0.75},
+        {"from zero", 0.0, 1.0, 0.0, 1.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeDoubleParameter p(ZeDoubleLaw::Plain);
+        p.SetupRangeBipolar(nullptr, ZeString("Pan"), ZeString(), ZeString(), c.first, c.second, 0.0);
+        EXPECT_DOUBLE_EQ(p.GetMinimum(), c.minimum);
+        EXPECT_DOUBLE_EQ(p.GetMaximum(), c.maximum);
+        EXPECT_DOUBLE_EQ(p.GetZeroPosition(), c.zero);
+    }
+    ZeDoubleParameter width(ZeDoubleLaw::Plain);
+    width.SetupRangeBipolar(nullptr, ZeString("Width"), ZeString(), ZeString(), -1.0, 1.0, 0.0);
+    width.SetValue(0.7);
+    EXPECT_TRUE(width.MultiplyValue(2.0));
+    EXPECT_DOUBLE_EQ(width.GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(width.GetProcessingValue(), 1.0);
+
+    ZeDoubleParameter swapped(ZeDoubleLaw::Plain);
+    swapped.SetupRange(nullptr, ZeString("Range"), ZeString(), ZeString(), 10.0, 2.0, 5.0);
+    EXPECT_DOUBLE_EQ(swapped.GetMinimum(), 2.0);
+    EXPECT_DOUBLE_EQ(swapped.GetMaximum(), 10.0);
+    swapped.SetupDefault(nullptr, ZeString("Range"), ZeString(), ZeString(), 3.0);
+    EXPECT_DOUBLE_EQ(swapped.GetValue(), 3.0);
+    EXPECT_DOUBLE_EQ(swapped.GetDefault(), 3.0);
+
+    // The short name "~" keeps a parameter out of every store, in both directions.
+    ZeDoubleParameter hidden(ZeDoubleLaw::Plain);
+    hidden.SetupRange(nullptr, ZeString("Hidden"), ZeString("~"), ZeString(), 0.0, 1.0, 0.0);
+    hidden.SetValue(0.5);
+    ZeXMLElement root(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    hidden.Store(save, true);
+    EXPECT_EQ(root.GetAttributeCount(), 0);
+    ZeStoreContext load{ZeStoreContext::kCompactNames, &root};
+    hidden.Store(load, false);
+    EXPECT_DOUBLE_EQ(hidden.GetValue(), 0.5);
+}
+
+TEST(ZeParameterTest, IntegerParameterMapsPositionsAndClampsLoads)
+{
+    ZeValueParameter_Int p;
+    p.SetupRange_Int(nullptr, ZeString("Voices"), ZeString(), ZeString(), 1, 8, 1);
+    struct Case
+    {
+        double position;
+        int32_t value;
+        bool accepted;
+    };
+    const Case cases[] = {{0.5, 4, true}, {0.51, 5, true}, {1.2, 8, true}, {1.0, 8, false}, {-1.0, 1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(p.SetNormalizedValue(c.position), c.accepted);
+        EXPECT_EQ(p.GetValue(), c.value);
+    }
+    EXPECT_EQ(p.GetStyleCode(), 2);
+    ZeValueParameter_Int wide;
+    wide.SetupRange_Int(nullptr, ZeString("Steps"), ZeString(), ZeString(), 0, 20, 0);
+    EXPECT_EQ(wide.GetStyleCode(), 0);
+    ZeValueParameter_Int narrow;
+    narrow.SetupRange_Int(nullptr, ZeString("Steps"), ZeString(), ZeString(), 0, 19, 0);
+    EXPECT_EQ(narrow.GetStyleCode(), 2);
+
+    ZeValueParameter_Int count;
+    count.SetupRange_Int(nullptr, ZeString("Count"), ZeString(), ZeString(), 0, 10, 3);
+    ZeXMLElement root(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    count.Store(save, false);
+    EXPECT_EQ(root.GetAttributeCount(), 0);
+    root.SetAttribute(ZeHashedString(ZeString("parameterCount")), ZeVariant(-5));
+    ZeStoreContext load{0, &root};
+    count.Store(load, false);
+    EXPECT_EQ(count.GetValue(), 0) << "the long prefix without \"#\", clamped";
+}
+
+TEST(ZeParameterTest, NameStyleAndSingleValuesFollowTheStoredForms)
+{
+    ZeXMLElement root(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    save.StoreNameStyle();
+    EXPECT_TRUE(root.HasAttribute(ZeHashedString(ZeString("#"))));
+    EXPECT_FALSE(save.HasCompactNames()) << "saving keeps the context's own flag";
+    ZeStoreContext load{0, &root};
+    load.StoreNameStyle();
+    EXPECT_TRUE(load.HasCompactNames());
+    ZeXMLElement old(ZeString("state"));
+    ZeStoreContext loadOld{ZeStoreContext::kCompactNames, &old};
+    loadOld.StoreNameStyle();
+    EXPECT_FALSE(loadOld.HasCompactNames()) << "a tree without \"#\" is read with the long prefix";
+
+    double value = 0.5 + 5e-11;
+    ZeValueParameter::StoreAttribute_Double(save, ZeString("Depth"), value, 0.5, 0.0, 1.0);
+    EXPECT_FALSE(root.HasAttribute(ZeHashedString(ZeString("Depth"))));
+    value = 0.5 + 1e-10;
+    ZeValueParameter::StoreAttribute_Double(save, ZeString("Depth"), value, 0.5, 0.0, 1.0);
+    EXPECT_TRUE(root.HasAttribute(ZeHashedString(ZeString("Depth"))));
+    root.SetAttribute(ZeHashedString(ZeString("Depth")), ZeVariant(7.0));
+    ZeValueParameter::StoreAttribute_Double(load, ZeString("Depth"), value, 0.5, 0.0, 1.0);
+    EXPECT_DOUBLE_EQ(value, 1.0);
+    bool on = true;
+    ZeValueParameter::StoreAttribute_Bool(load, ZeString("Missing"), on, false);
+    EXPECT_FALSE(on);
+    int32_t number = 4;
+    ZeValueParameter::StoreAttribute_Int(save, ZeString("Number"), number, 4);
+    EXPECT_FALSE(root.HasAttribute(ZeHashedString(ZeString("Number"))));
+}
+
+TEST(ZeParameterTest, GroupStoreRunsToTheNextGroup)
+{
+    ZeGainTestPlugin plugin;
+    ZeGroupParameter first;
+    ZeGroupParameter second;
+    ZeDoubleParameter inside(ZeDoubleLaw::Percent);
+    ZeDoubleParameter after(ZeDoubleLaw::Percent);
+    first.Setup(&plugin, ZeString("First"), ZeString(), ZeString(), false);
+    first.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+    inside.SetupRange(&plugin, ZeString("Inside"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+    second.Setup(&plugin, ZeString("Second"), ZeString(), ZeString(), false);
+    second.SetFlag(ZeParameterFlag::EndsGroup, true);
+    after.SetupRange(&plugin, ZeString("After"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+    first.SetOn(true);
+    inside.SetValue(0.25);
+    after.SetValue(0.75);
+    ZeXMLElement root(ZeString("group"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    EXPECT_TRUE(plugin.StoreGroup(&first, save));
+    EXPECT_TRUE(root.HasAttribute(ZeHashedString(ZeString("#First"))));
+    EXPECT_TRUE(root.HasAttribute(ZeHashedString(ZeString("#Inside"))));
+    EXPECT_FALSE(root.HasAttribute(ZeHashedString(ZeString("#After")))) << "the next group ends this one";
+
+    ZeXMLElement last(ZeString("group"));
+    ZeStoreContext saveLast{ZeStoreContext::kSaving, &last};
+    EXPECT_TRUE(plugin.StoreGroup(&second, saveLast));
+    EXPECT_TRUE(last.HasAttribute(ZeHashedString(ZeString("#After")))) << "a group at the end runs to the end";
+
+    ZeGroupParameter stranger;
+    ZeXMLElement none(ZeString("group"));
+    ZeStoreContext saveNone{ZeStoreContext::kSaving, &none};
+    EXPECT_FALSE(plugin.StoreGroup(&stranger, saveNone));
+    EXPECT_TRUE(none.HasAttribute(ZeHashedString(ZeString("#")))) << "the mark is written first";
+    plugin.ClearParameters();
+}
+
+TEST(ZeParameterTest, SwitchAndChoicePositionsFollowTheirThresholds)
+{
+    ZeSwitchParameter on;
+    on.SetupSwitch(nullptr, ZeString("Enable"), ZeString(), ZeString(), true);
+    EXPECT_FALSE(on.SetNormalizedValue(0.5));
+    EXPECT_FALSE(on.SetNormalizedValue(0.99));
+    EXPECT_TRUE(on.SetNormalizedValue(0.49));
+    EXPECT_FALSE(on.IsOn());
+
+    static const char* const kThree[] = {"A", "B", "C"};
+    ZeChoiceParameter choice;
+    choice.SetupChoice(nullptr, ZeString("Pick"), ZeString(), ZeString(), kThree, 3, 0);
+    for (const auto& [position, index] : std::initializer_list<std::pair<double, int32_t>>{
+             {0.0, 0}, {0.33, 0}, {0.34, 1}, {0.66, 1}, {0.67, 2}, {1.0, 2}})
+    {
+        SCOPED_TRACE(position);
+        choice.SetNormalizedValue(position);
+        EXPECT_EQ(choice.GetIndex(), index);
+    }
+}
+
+TEST(ZeParameterTest, SwitchAndHiddenSetupsKeepTheirOptionsAndStayOutOfStores)
+{
+    ZeSwitchParameter styled;
+    styled.Setup_Switch(nullptr, ZeString("Link"), ZeString(), ZeString(), true, 7, 0);
+    EXPECT_TRUE(styled.IsOn());
+    EXPECT_TRUE(styled.IsDefaultOn());
+    EXPECT_EQ(styled.GetOption(), 7);
+    EXPECT_EQ(styled.GetControlOptions() & 0x0F, 0x0C) << "style 0: bits 2 and 3";
+    styled.Setup_Switch(nullptr, ZeString("Link"), ZeString(), ZeString(), false, 0, 1);
+    EXPECT_EQ(styled.GetControlOptions() & 0x0F, 0x09) << "style 1: bits 0 and 3";
+
+    ZeSwitchParameter off;
+    off.SetupSwitchOff(nullptr, ZeString("Solo"), ZeString(), ZeString(), 1);
+    EXPECT_FALSE(off.IsOn());
+    EXPECT_EQ(off.GetDisplayOptions(), 0x20);
+
+    uint8_t outside = 0;
+    ZeSwitchParameter hidden;
+    hidden.SetOrderValue(9);
+    hidden.SetupHiddenSwitch(nullptr, ZeString("Aux"), &outside, true, 5);
+    EXPECT_EQ(outside, 1) << "the switch writes the outside byte";
+    EXPECT_EQ(hidden.GetOrderValue(), 9) << "the larger order value stays";
+    EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));
+
+    ZeDoubleParameter level(ZeDoubleLaw::Percent);
+    level.SetupHidden(nullptr, ZeString("Level"), 5);
+    EXPECT_EQ(level.GetOrderValue(), 5);
+    EXPECT_FALSE(level.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_EQ(level.GetNameText().ToUTF8(), "Level");
 }

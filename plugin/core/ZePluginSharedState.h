@@ -1,0 +1,24 @@
+// ZePluginSharedState: the record that a chain of plug-ins shares.
+#pragma once
+
+#include "core/ZeString.h"
+
+#include <cstdint>
+
+/// The record one chain of plug-ins shares: a hosted plug-in that shares its parent's state uses
+/// the parent's record. Holds the stored version of the last loaded state, the notice texts a load
+/// leaves for the device panel, the parameter replacement log, and options the stores keep.
+/// Written on the GUI thread or the host's state thread, under the plug-in's locks during loads.
+struct ZePluginSharedState
+{
+    bool sinc = false;
+    bool synchronizePhase = false;
+    /// The "Version" of the last loaded whole state (0 when it had none).
+    int32_t storedVersion = 0;
+    ZeString noticeText;
+    ZeString linkText;
+    /// One line per parameter name a load had to translate (old, "   >>>>   ", new).
+    ZeString replacementLog;
+    int32_t maxLFOBlockSize = 32;
+    int32_t maxLFOBlockSizeOffline = 2048;
+};

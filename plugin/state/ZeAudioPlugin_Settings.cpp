@@ -1,0 +1,519 @@
+// The settings store sequence of ZeAudioPlugin, the after-load steps, the replacement log and
+// missing-resource report, settings snapshots and files, and the A-H slots.
+#include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "gui/ZeClipboard.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZePluginSharedState.h"
+#include "plugin/core/ZeUndoHistory.h"
+
+#include <string>
+
+bool ZeAudioPlugin::s_secretFeatures = false;
+
+namespace
+{
+/// The text a report of a failed save or load shows: the pattern with the plug-in's name and the
+/// exception's message.
+ZeString FailureText(const char* pattern, const ZeString& name, const ZeException& e)
+{
+    return ZeFormatter(ZeString::FromLatin1(pattern)).AddString(name).AddString(e.GetMessage());
+}
+
+/// Loads an element tree from UTF-8 text in any stored form; a text that does not parse throws
+/// the reader's "invalid content" error (code 256) and the element is left empty.
+void LoadTreeFromText(ZeXMLElement& tree, const ZeString& text)
+{
+    const std::string utf8 = text.ToUTF8();
+    ZeMemoryStream stream;
+    if (!utf8.empty())
+        stream.Write(utf8.data(), static_cast<int64_t>(utf8.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    try
+    {
+        tree.LoadFromStream(stream);
+    }
+    catch (...)
+    {
+        tree.Clear();
+        throw;
+    }
+}
+} // namespace
+
+// [SECTION] store sequence -------------------------------------------------------------------------------
+
+void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool hooks)
+{
+    const bool loading = !context.IsSaving();
+    GetSharedState().replacementLog = ZeString();
+    m_autoOversamplingDone = true;
+    if (loading && m_parent == nullptr)
+        GetSharedState().noticeText = ZeString();
+    const bool wasInProgress = m_storeInProgress;
+    m_storeInProgress = true;
+    ZeAudioPlugin& root = GetRoot();
+    if (loading)
+    {
+        if (root.m_storeNesting == 0)
+            root.m_missingResources.clear();
+        ++root.m_storeNesting;
+    }
+    struct Ending
+    {
+        ZeAudioPlugin& plugin;
+        ZeAudioPlugin& root;
+        bool loading;
+        bool wasInProgress;
+        ~Ending()
+        {
+            if (loading && --root.m_storeNesting < 0)
+                root.m_storeNesting = 0;
+            plugin.m_storeInProgress = wasInProgress;
+        }
+    } ending{*this, root, loading, wasInProgress};
+
+    // The locks, in the order host parameters, plug-in, process; a refusal throws before anything
+    // is loaded and releases the ones already taken.
+    const bool sharesLocks = m_parent != nullptr && !m_readWriteLocksForSubPlugins;
+    ZeAudioPlugin& holder = sharesLocks ? root : *this;
+    std::unique_ptr<ZeLockGuard> hostParameters;
+    std::unique_ptr<ZeLockGuard> pluginLock;
+    std::unique_ptr<ZeLockGuard> processLock;
+    if (loading)
+    {
+        if (sharesLocks)
+            hostParameters = std::make_unique<ZeLockGuard>(holder.GetHostParameterLock(), true, 1);
+        pluginLock = std::make_unique<ZeLockGuard>(holder.GetPluginLock(), true, 1);
+        processLock = std::make_unique<ZeLockGuard>(holder.GetProcessLock(), true, 1);
+    }
+
+    const bool deferred = m_deferParameterRebuild;
+    bool undoRaised = false;
+    bool depthRaised = false;
+    auto restoreDeferred = [&]()
+    {
+        m_deferParameterRebuild = deferred;
+        if (!deferred)
+            InitializeParameters(true);
+    };
+    try
+    {
+        if (loading)
+            m_deferParameterRebuild = true;
+        m_automationDepth.fetch_add(1);
+        depthRaised = true;
+        if (!resetUndo && loading && root.m_undoSuspension.load() <= 0 && s_globalUndoSuspension.load() <= 0)
+        {
+            root.UndoStoreSettings(false);
+            root.m_undoSuspension.fetch_add(1);
+            undoRaised = true;
+        }
+        SetParametersChanged(true);
+        StorePresetContent(context);
+        if (loading)
+            ClearMIDIState();
+        if (resetUndo && loading)
+            ClearUndoHistory();
+        if (hooks && loading && root.m_initialized)
+        {
+            bool ancestorStoring = false;
+            for (ZeAudioPlugin* p = m_parent; p != nullptr; p = p->m_parent)
+                ancestorStoring = ancestorStoring || p->m_storeInProgress;
+            if (!ancestorStoring)
+            {
+                restoreDeferred();
+                AfterLoadSetup(false);
+                RefreshAfterLoad();
+            }
+        }
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("StoreLock");
+    }
+    if (undoRaised)
+        root.m_undoSuspension.fetch_sub(1);
+    if (depthRaised && m_automationDepth.fetch_sub(1) - 1 < 0)
+        m_automationDepth.store(0);
+    if (loading)
+    {
+        try
+        {
+            restoreDeferred();
+        }
+        catch (const ZeException&)
+        {
+        }
+    }
+    processLock.reset();
+    pluginLock.reset();
+    hostParameters.reset();
+    m_storeInProgress = wasInProgress;
+    FlushParameterReplacementLog(false, ZeString());
+    if (loading && m_parent == nullptr)
+    {
+        ZePluginSharedState& shared = GetSharedState();
+        if (!shared.noticeText.IsEmpty())
+        {
+            m_noticeText = shared.noticeText;
+            m_noticeLink = shared.linkText;
+            shared.noticeText = ZeString();
+        }
+    }
+}
+
+void ZeAudioPlugin::StoreSettingsFull(ZeStoreContext& context)
+{
+    ZeXMLElement* root = context.element;
+    while (root->GetParent() != nullptr)
+        root = root->GetParent();
+    const uint8_t flags = root->GetFlags();
+    if ((flags & 0x02) != 0)
+    {
+        StoreSettings(context, true, true);
+        return;
+    }
+    root->SetFlags(static_cast<uint8_t>(flags & ~ZeXMLElement::kRootFlag));
+    try
+    {
+        StoreSettings(context, true, true);
+    }
+    catch (...)
+    {
+        root->SetFlags(flags);
+        throw;
+    }
+    root->SetFlags(flags);
+}
+
+void ZeAudioPlugin::AfterLoadSetup(bool lock)
+{
+    ZeAudioPlugin& root = GetRoot();
+    if (!root.m_initialized)
+        return;
+    if (lock)
+    {
+        ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
+        ZeLockGuard processLock(root.GetProcessLock(), true, 1);
+        Setup();
+    }
+    else
+    {
+        Setup();
+    }
+    OnSetupFinished.ExecutePendingEvent();
+    if (m_hostInterface != nullptr)
+        SetHostRestartFlag(true);
+    ZeAudioPluginInterface::SendAllAutomation(*this, true);
+    RefreshParameterValues();
+}
+
+void ZeAudioPlugin::RefreshAfterLoad()
+{
+    if (!HasEditorWindow())
+        return;
+    m_editorSizeLoaded = false;
+    ReportMissingResources();
+}
+
+bool ZeAudioPlugin::LoadPreset(ZeXMLElement& element)
+{
+    ZeStoreContext context{0, &element};
+    StoreSettings(context, false, true);
+    if (m_parent == nullptr)
+        NotifyPresetLoaded();
+    return true;
+}
+
+bool ZeAudioPlugin::SavePresetContent(ZeXMLElement& element)
+{
+    try
+    {
+        ZeStoreContext context{ZeStoreContext::kSaving, &element};
+        StorePresetContent(context);
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::SavePreset");
+    }
+    return true;
+}
+
+void ZeAudioPlugin::NotifyPresetLoaded()
+{
+    if (m_parent != nullptr)
+        return;
+    if (m_hostInterface != nullptr)
+        m_hostInterface->HostSettingsLoaded();
+}
+
+// [SECTION] replacement log and missing resources ---------------------------------------------------
+
+void ZeAudioPlugin::FlushParameterReplacementLog(bool force, const ZeString& message)
+{
+    ZeString& log = GetSharedState().replacementLog;
+    if (!message.IsEmpty())
+    {
+        ZeString text(message);
+        text.Append(log);
+        log = text;
+    }
+    if (log.IsEmpty())
+        return;
+    if ((force || s_secretFeatures) && HasEditorWindow() && m_showReplacementLog)
+        ShowReport(ZeString("Parameter replacement log"), log);
+    log = ZeString();
+}
+
+void ZeAudioPlugin::AddMissingResource(const ZeString& name)
+{
+    std::vector<ZeString>& list = GetRoot().m_missingResources;
+    for (const ZeString& known : list)
+        if (known.EqualsNoCase(name))
+            return;
+    list.push_back(name);
+}
+
+void ZeAudioPlugin::ReportMissingResources()
+{
+    ZeAudioPlugin& root = GetRoot();
+    if (root.m_storeNesting > 0 || root.m_missingResources.empty())
+        return;
+    ZeString text("Could not find following resources. Please make sure the plugin and resources are properly "
+                  "installed and paths to samples and other resources are set correctly. The engine will now "
+                  "search for the missing files, just in case you moved them manually. If the samples are not "
+                  "found after this process, or if you cancel the search, you will be prompted to launch "
+                  "ZeTrovalin, which will automatically install the missing samples.\n\n");
+    for (size_t i = 0; i < root.m_missingResources.size(); ++i)
+    {
+        if (i > 0)
+            text.AppendChar(u'\n');
+        text.Append(root.m_missingResources[i]);
+    }
+    root.m_missingResources.clear();
+    ShowReport(ZeString("Errors"), text);
+}
+
+void ZeAudioPlugin::ShowReport(const ZeString&, const ZeString& text)
+{
+    ShowWarningMessage(text);
+}
+
+// [SECTION] settings snapshots and files ------------------------------------------------------------
+
+ZeString ZeAudioPlugin::GetSettingsRootName() const
+{
+    ZeString name;
+    for (int32_t i = 0; i < m_pluginName.Length(); ++i)
+    {
+        const char16_t c = m_pluginName[i];
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            name.AppendChar(c);
+    }
+    name.Append(ZeString("settings"));
+    return name;
+}
+
+void ZeAudioPlugin::StoreSettingsSnapshot(ZeStoreContext& context)
+{
+    const bool mark = m_snapshotMark;
+    m_snapshotMark = true;
+    try
+    {
+        StoreSettings(context, false, true);
+    }
+    catch (...)
+    {
+        m_snapshotMark = mark;
+        throw;
+    }
+    m_snapshotMark = mark;
+    if (context.IsSaving())
+        context.element->SetAttribute(ZeHashedString(ZeString("Plugin")), ZeVariant(m_pluginName));
+}
+
+void ZeAudioPlugin::SaveSettingsFile(const ZeString& path, bool xmlForm)
+{
+    try
+    {
+        // The whole file is made in memory first; the file stream writes a temporary file beside
+        // the old one and renames it into place only once it is complete.
+        ZeXMLElement tree(GetSettingsRootName());
+        ZeStoreContext context{ZeStoreContext::kSaving, &tree};
+        StoreSettingsSnapshot(context);
+        ZeMemoryStream memory;
+        if (xmlForm)
+        {
+            tree.SaveXML(memory, false, false);
+        }
+        else
+        {
+            memory.WriteLine(tree.SaveToString(), false);
+        }
+        ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+        file.Write(memory.GetData(), memory.GetSize());
+        file.Close();
+    }
+    catch (const ZeException& e)
+    {
+        ShowWarningMessage(FailureText("Error saving plugin settings for {0}.\n\n{1}", m_pluginName, e));
+    }
+}
+
+void ZeAudioPlugin::LoadSettingsFile(const ZeString& path)
+{
+    try
+    {
+        ZeXMLElement tree;
+        tree.LoadFromFile(path);
+        ZeStoreContext context{0, &tree};
+        StoreSettingsSnapshot(context);
+        ZeAudioPluginInterface::SendAllAutomation(*this, false);
+    }
+    catch (const ZeException& e)
+    {
+        ShowWarningMessage(FailureText("Error loading plugin settings for {0}.\n\n{1}", m_pluginName, e));
+    }
+}
+
+void ZeAudioPlugin::SettingsToText(ZeString& out)
+{
+    ZeXMLElement tree(GetSettingsRootName());
+    ZeStoreContext context{ZeStoreContext::kSaving, &tree};
+    StoreSettingsSnapshot(context);
+    out = tree.SaveToString();
+}
+
+void ZeAudioPlugin::SettingsFromText(const ZeString& text)
+{
+    ZeXMLElement tree;
+    LoadTreeFromText(tree, text);
+    ZeStoreContext context{0, &tree};
+    StoreSettingsSnapshot(context);
+}
+
+void ZeAudioPlugin::CopySettingsToClipboard(bool xmlForm)
+{
+    try
+    {
+        ZeXMLElement tree(GetSettingsRootName());
+        ZeStoreContext context{ZeStoreContext::kSaving, &tree};
+        StoreSettingsSnapshot(context);
+        ZeClipboard::SetXML(tree, !xmlForm);
+    }
+    catch (const ZeException&)
+    {
+    }
+}
+
+void ZeAudioPlugin::PasteSettingsFromClipboard(bool allSlots)
+{
+    try
+    {
+        UndoStoreSettings(false);
+        const ZeString text = ZeClipboard::GetText();
+        if (text.IsEmpty())
+            return;
+        // The whole text is parsed before anything changes.
+        ZeXMLElement tree(GetSettingsRootName());
+        LoadTreeFromText(tree, text);
+        if (allSlots)
+            for (ZeXMLElement& slot : m_ahSlots)
+            {
+                slot.Clear();
+                slot.Assign(tree);
+            }
+        if (tree.GetAttributeCount() > 0 || tree.GetSubItemCount() > 0)
+        {
+            ZeStoreContext context{0, &tree};
+            StoreSettingsSnapshot(context);
+        }
+    }
+    catch (const ZeException&)
+    {
+    }
+}
+
+// [SECTION] A-H slots -----------------------------------------------------------------------------
+
+void ZeAudioPlugin::InitializeAHSlots()
+{
+    ZeXMLElement& slotA = m_ahSlots[0];
+    if (slotA.GetAttributeCount() == 0 && slotA.GetSubItemCount() == 0)
+    {
+        slotA.SetName(GetSettingsRootName());
+        slotA.SetFlags(static_cast<uint8_t>(slotA.GetFlags() | ZeXMLElement::kRootFlag));
+        ZeStoreContext context{ZeStoreContext::kSaving, &slotA};
+        Store(context);
+    }
+    m_ahInitial.Assign(slotA);
+    m_ahInitial.SetFlags(static_cast<uint8_t>(m_ahInitial.GetFlags() | ZeXMLElement::kRootFlag));
+}
+
+void ZeAudioPlugin::SaveCurrentAHSlot()
+{
+    ZeXMLElement& slot = m_ahSlots[m_ahCurrent & 7];
+    slot.Clear();
+    slot.SetName(GetSettingsRootName());
+    slot.SetFlags(static_cast<uint8_t>(slot.GetFlags() | ZeXMLElement::kRootFlag));
+    ZeStoreContext context{ZeStoreContext::kSaving, &slot};
+    StoreSettingsSnapshot(context);
+}
+
+void ZeAudioPlugin::LoadCurrentAHSlot()
+{
+    ZeXMLElement& slot = m_ahSlots[m_ahCurrent & 7];
+    ZeXMLElement& source = (slot.GetAttributeCount() == 0 && slot.GetSubItemCount() == 0) ? m_ahInitial : slot;
+    source.SetFlags(static_cast<uint8_t>(source.GetFlags() | ZeXMLElement::kRootFlag));
+    ZeStoreContext context{0, &source};
+    StoreSettingsSnapshot(context);
+    ZeAudioPluginInterface::SendAllAutomation(*this, false);
+}
+
+void ZeAudioPlugin::PerformChangeAHPreset()
+{
+    if (m_ahRequested == m_ahCurrent)
+        return;
+    SaveCurrentAHSlot();
+    m_ahPrevious = m_ahCurrent;
+    m_ahCurrent = m_ahRequested & 7;
+    LoadCurrentAHSlot();
+}
+
+void ZeAudioPlugin::SelectAHSlot(int32_t index)
+{
+    m_ahRequested = index & 7;
+    PerformChangeAHPreset();
+}
+
+void ZeAudioPlugin::OnAHPresetAB()
+{
+    const int32_t target = m_ahPrevious >= 0 ? m_ahPrevious : (m_ahRequested == 0 ? 1 : 0);
+    SelectAHSlot(target);
+}
+
+void ZeAudioPlugin::ProcessProgramChange(int32_t program, int32_t channel)
+{
+    if (m_isSubPlugin)
+        return;
+    if (m_programChangeFromFolder && (m_programChangeChannel == 0 || m_programChangeChannel == channel + 1))
+    {
+        // Folder presets belong to the plug-in's preset manager.
+        ZePluginEventArgs args{this, program};
+        OnProgramChange.ExecuteImmediately(args);
+        return;
+    }
+    const int32_t slot = ((program % 8) + 8) % 8;
+    if (slot != m_ahRequested)
+        SelectAHSlot(slot);
+}

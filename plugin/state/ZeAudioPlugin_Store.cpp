@@ -1,0 +1,489 @@
+// The whole-state store of ZeAudioPlugin with its global state record, main controllers record
+// and editor and processing options record, and the reset of the parameter list.
+#include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeRect.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZePluginSharedState.h"
+
+#include <algorithm>
+#include <cmath>
+
+const char* const ZeAudioPlugin::kChannelModeNames[13] = {"Left + Right",
+                                                          "Left",
+                                                          "Right",
+                                                          "Mono",
+                                                          "Stereo",
+                                                          "Mono + Stereo",
+                                                          "Left + Right (neg)",
+                                                          "Left & zero Right",
+                                                          "Right & zero Left",
+                                                          "Mono & zero Stereo",
+                                                          "Stereo & zero Mono",
+                                                          "Surround",
+                                                          "Ambisonics"};
+
+namespace
+{
+constexpr int32_t kStateVersion = 65536;
+
+bool IsRestrictedTree(const ZeStoreContext& context)
+{
+    return context.element->GetRootFlag() != 0;
+}
+
+void StoreBool(ZeStoreContext& context, const char* key, bool& value, bool defaultValue)
+{
+    ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromLatin1(key), value, defaultValue);
+}
+
+void StoreInt(ZeStoreContext& context, const char* key, int32_t& value, int32_t defaultValue)
+{
+    ZeValueParameter::StoreAttribute_Int(context, ZeString::FromLatin1(key), value, defaultValue);
+}
+
+/// A sub-element found or added, stored through body with the parent's two low flag bits, and
+/// removed again when it holds neither an attribute nor a sub-item.
+template <class Body> void StoreBlock(ZeStoreContext& context, const char* name, Body body)
+{
+    ZeXMLElement* block = context.element->FindOrAddSubItem(ZeString::FromLatin1(name));
+    ZeStoreContext sub = context.Sub(block);
+    body(sub);
+    if (block->GetAttributeCount() == 0 && block->GetSubItemCount() == 0)
+        context.element->RemoveSubItem(block);
+}
+
+/// The index of the first oversampling factor that is not smaller than the stored one (0 above 1024).
+int32_t FactorToIndex(int32_t factor)
+{
+    for (int32_t i = 0; i < 15; ++i)
+        if (ZeAudioPlugin::kOversamplingFactors[i] >= factor)
+            return i;
+    return 0;
+}
+
+void StoreUpsampling(ZeStoreContext& context, const char* key, ZeChoiceParameter& choice)
+{
+    int32_t factor = ZeAudioPlugin::kOversamplingFactors[std::clamp(choice.GetIndex(), 0, 14)];
+    StoreInt(context, key, factor, 1);
+    if (context.IsSaving())
+        return;
+    choice.SetIndex(FactorToIndex(factor));
+    choice.PostChangeEvent();
+}
+
+ZeString SizeText(int32_t width, int32_t height)
+{
+    return ZeFormatter("{0.6},{1.6}").AddInteger(width).AddInteger(height);
+}
+
+void StoreSize(ZeStoreContext& context, const char* key, int32_t& width, int32_t& height)
+{
+    const ZeHashedString name(ZeString::FromLatin1(key));
+    if (context.IsSaving())
+    {
+        context.element->SetAttribute(name, ZeVariant(SizeText(width, height)));
+        return;
+    }
+    if (!context.element->HasAttribute(name))
+        return;
+    const ZePoint size = ZeXMLElement::ParsePointText(context.element->GetAttribute().ToString());
+    width = size.x;
+    height = size.y;
+}
+} // namespace
+
+ZeAudioPlugin& ZeAudioPlugin::GetRoot() noexcept
+{
+    ZeAudioPlugin* plugin = this;
+    while (plugin->m_parent != nullptr)
+        plugin = plugin->m_parent;
+    return *plugin;
+}
+
+// [SECTION] whole-state store ----------------------------------------------------------------------------
+
+void ZeAudioPlugin::Store(ZeStoreContext& context)
+{
+    try
+    {
+        const bool saving = context.IsSaving();
+        context.StoreNameStyle();
+        StoreParameterList(context);
+        ClearLinksForLoad(context);
+        if (!m_lightweightPlugin)
+        {
+            const ZeHashedString version(ZeString("Version"));
+            if (saving)
+                context.element->SetAttribute(version, ZeVariant(kStateVersion));
+            else
+                GetSharedState().storedVersion =
+                    context.element->HasAttribute(version) ? context.element->GetAttribute().ToInt() : 0;
+        }
+        if (!IsRestrictedTree(context))
+            StoreGlobal(context);
+        if (!m_lightweightPlugin)
+        {
+            if (saving)
+            {
+                InitializeParameters(true);
+            }
+            else
+            {
+                ZePluginEventArgs args{this, 0};
+                if (ResetParameters())
+                    OnClearParametersRequest.ExecuteImmediately(args);
+                InitializeParameters(true);
+                OnRebuildParametersRequest.ExecuteImmediately(args);
+            }
+        }
+        StoreEditorState(context);
+        if (!saving)
+        {
+            m_applyEventsAtOnce.store(true);
+            Setup();
+        }
+    }
+    catch (const ZeException&)
+    {
+        // A failing part ends the store; what was loaded so far stays.
+    }
+}
+
+void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext&)
+{
+    // The links of multiparameters, modulators and MIDI controllers belong to those objects; a
+    // plug-in without them has nothing to forget.
+}
+
+bool ZeAudioPlugin::ResetParameters()
+{
+    ClearParameters();
+    return false;
+}
+
+void ZeAudioPlugin::Reset(ZeAudioPlugin& plugin, bool full)
+{
+    ZeAudioPlugin& root = plugin.GetRoot();
+    if (full)
+        root.m_presetName = ZeString();
+    root.m_resetInProgress.fetch_add(1);
+    struct CounterScope
+    {
+        std::atomic<int32_t>& counter;
+        ~CounterScope()
+        {
+            if (counter.fetch_sub(1) - 1 < 0)
+                counter.store(0);
+        }
+    } counter{root.m_resetInProgress};
+    {
+        ZeLockGuard hostParameters(root.GetHostParameterLock(), true, 1);
+        ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
+        ZeLockGuard processLock(root.GetProcessLock(), true, 1);
+        ZePluginEventArgs args{&plugin, 0};
+        plugin.OnBeforeReset.ExecuteImmediately(args);
+        plugin.ResetParameters();
+        plugin.OnAfterReset.ExecuteImmediately(args);
+    }
+    if (full)
+        root.FlushParameterReplacementLog(true, ZeString());
+}
+
+void ZeAudioPlugin::RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlugin& sub, const ZeString& groupText,
+                                                bool notAutomatable)
+{
+    if (!host.m_subPluginParameters)
+        return;
+    sub.InitializeParameters(true);
+    for (int32_t i = 0; i < sub.GetRecordCount(); ++i)
+    {
+        Parameter* record = host.CopyParameterRecord(*sub.GetRecord(i), groupText);
+        if (notAutomatable)
+            record->parameter->SetFlag(ZeParameterFlag::Automatable, false);
+    }
+}
+
+void ZeAudioPlugin::ProcessUpdate()
+{
+    const uint8_t pending = m_pendingUpdate.load();
+    if ((pending & kUpdateRelayout) != 0)
+    {
+        m_pendingUpdate.fetch_and(static_cast<uint8_t>(~(kUpdateRelayout | kUpdateRepaint)));
+        RelayoutEditor();
+    }
+    else if ((pending & kUpdateRepaint) != 0)
+    {
+        m_pendingUpdate.fetch_and(static_cast<uint8_t>(~kUpdateRepaint));
+        RepaintEditor();
+    }
+}
+
+void ZeAudioPlugin::ParameterChanged(int32_t index, double value)
+{
+    ZePluginEventArgs args{this, index};
+    OnParameterChanged.ExecuteImmediately(args);
+    (void)value;
+}
+
+// [SECTION] global state record --------------------------------------------------------------------------
+
+void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
+{
+    try
+    {
+        const bool saving = context.IsSaving();
+        ZeXMLElement& element = *context.element;
+
+        // Channel mode, by name; names are compared without case and an unknown name gives 0.
+        const int32_t defaultMode = m_isSubPlugin ? 11 : 0;
+        const ZeHashedString modeKey(ZeString("ChannelMode"));
+        if (saving)
+        {
+            if (m_requestedMode != defaultMode && m_requestedMode >= 0 && m_requestedMode < 13)
+                element.SetAttribute(modeKey, ZeVariant(ZeString::FromLatin1(kChannelModeNames[m_requestedMode])));
+        }
+        else if (element.HasAttribute(modeKey))
+        {
+            const ZeString name = element.GetAttribute().ToString();
+            m_requestedMode = 0;
+            for (int32_t i = 0; i < 13; ++i)
+                if (name.EqualsNoCase(ZeString::FromLatin1(kChannelModeNames[i])))
+                {
+                    m_requestedMode = i;
+                    break;
+                }
+        }
+        else
+        {
+            m_requestedMode = defaultMode;
+        }
+        if (m_requestedMode == 11 || m_requestedMode == 12)
+            m_surround.Store(context);
+        if (!saving)
+        {
+            const ZeHashedString legacy(ZeString("EnableSurroundProcessing"));
+            if (element.HasAttribute(legacy))
+                m_requestedMode = element.GetAttribute().ToBool() ? 11 : 0;
+        }
+        if (!m_isSubPlugin && m_requestedMode >= 11 && m_maximalChannels <= 2)
+            m_requestedMode = 0;
+
+        if (m_hasPresetTriggers)
+        {
+            StoreBool(context, "MIDIProgramChangeEnable", m_midiProgramChangeEnable, true);
+            StoreBool(context, "ProgramChangeCategorizer", m_programChangeCategorizer, true);
+            StoreBlock(context, "PreviousNextPresetController",
+                       [this](ZeStoreContext& sub)
+                       {
+                           StoreBool(sub, "Enabled", m_previousNextController.enabled, false);
+                           StoreInt(sub, "Controller", m_previousNextController.controller, 0);
+                           StoreInt(sub, "Channel", m_previousNextController.channel, 0);
+                       });
+            StoreBlock(context, "SimulateProgramChange",
+                       [this](ZeStoreContext& sub)
+                       {
+                           StoreBool(sub, "Enabled", m_simulateProgramChange.enabled, false);
+                           StoreInt(sub, "Controller", m_simulateProgramChange.controller, 0);
+                           StoreInt(sub, "Channel", m_simulateProgramChange.channel, 0);
+                           StoreInt(sub, "Values", m_simulateProgramValues, 128);
+                           if (!sub.IsSaving())
+                               m_simulateProgramValues = std::clamp(m_simulateProgramValues, 2, 128);
+                       });
+            StoreBlock(context, "ProgramChange",
+                       [this](ZeStoreContext& sub)
+                       {
+                           StoreBool(sub, "Enabled", m_programChangeFromFolder, false);
+                           if (!m_programChangeFromFolder)
+                               return;
+                           const ZeHashedString folder(ZeString("Folder"));
+                           if (sub.IsSaving())
+                               sub.element->SetAttribute(folder, ZeVariant(m_programChangeFolder));
+                           else if (sub.element->HasAttribute(folder))
+                               m_programChangeFolder = sub.element->GetAttribute().ToString();
+                           StoreInt(sub, "Channel", m_programChangeChannel, 0);
+                       });
+        }
+        if (m_parent == nullptr)
+        {
+            StoreInt(context, "ChannelMask", m_channelMask, -1);
+            StoreInt(context, "MPEChannelMask", m_mpeChannelMask, -1);
+            StoreBool(context, "IgnoreMPEConfigureMessage", m_ignoreMPEConfigureMessage, false);
+        }
+
+        if (m_hasBypassFeature)
+        {
+            bool bypass = m_bypass.IsOn();
+            StoreBool(context, "Bypass", bypass, false);
+            if (!saving)
+                m_bypass.SetOn(bypass);
+            StoreBool(context, "SmartBypass", m_smartBypass, true);
+        }
+        StoreInt(context, "MaxLFOBlockSizeOffline", m_maxLFOBlockSizeOffline, 2048);
+        StoreBool(context, "RandomizerCompensation", m_randomizerCompensation, true);
+        if (m_offersAGC)
+            StoreBool(context, "AGC", m_agc, false);
+        if (m_offersLimiter)
+            StoreBool(context, "Limiter", m_limiter, false);
+        if (m_offersAuditionDifference)
+            StoreBool(context, "AuditionDifference", m_auditionDifference, false);
+        StoreBool(context, "EnableLatencyReporting", m_enableLatencyReporting, true);
+        StoreBool(context, "SleepOnSilence", m_sleepOnSilence, true);
+        StoreUpsampling(context, "Upsampling", m_oversamplingNormal);
+        StoreUpsampling(context, "UpsamplingOffline", m_oversamplingOffline);
+        bool hq = m_hqOversampling.IsOn();
+        StoreBool(context, "HQUpsampling", hq, true);
+        if (!saving)
+        {
+            m_hqOversampling.SetOn(hq);
+            UpdateOversamplingFactor();
+        }
+
+        StoreBool(context, "EnableMPE", m_enableMPE, false);
+        StoreBool(context, "IgnoreMasterPBRMessage", m_ignoreMasterPBRMessage, true);
+        StoreBool(context, "IgnorePBRMessage", m_ignorePBRMessage, true);
+        StoreInt(context, "MPEZoneActive", m_mpeZoneActive, 0);
+        StoreInt(context, "MPEZoneChannels", m_mpeZoneChannels, 15);
+        ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"), m_mpeMasterPitchBendRange,
+                                                2.0, -1.7e308, 1.7e308);
+
+        StoreMainControllers(context);
+
+        if (!m_lightweightPlugin && m_hasAHSlots && !m_snapshotMark)
+        {
+            StoreInt(context, "PresetIndex", m_ahCurrent, 0);
+            if (!saving)
+            {
+                // A stored index outside A to H is brought back to the nearest slot.
+                m_ahCurrent = std::clamp(m_ahCurrent, 0, 7);
+                m_ahRequested = m_ahCurrent;
+            }
+            for (int32_t i = 0; i < 8; ++i)
+            {
+                if (i == m_ahCurrent)
+                    continue;
+                const ZeString name = ZeFormatter("Preset{0}").AddInteger(i);
+                ZeXMLElement& slot = m_ahSlots[i];
+                if (saving)
+                {
+                    if (slot.GetAttributeCount() == 0 && slot.GetSubItemCount() == 0)
+                        continue;
+                    ZeXMLElement* copy = element.FindOrAddSubItem(name);
+                    copy->Assign(slot);
+                    copy->SetName(name);
+                }
+                else if (ZeXMLElement* stored = element.FindSubItem(name))
+                {
+                    slot.Assign(*stored);
+                }
+                else
+                {
+                    slot.Clear();
+                }
+            }
+        }
+        if (m_lightweightPlugin)
+            return;
+        if (!saving)
+        {
+            if (IsRestrictedTree(context))
+                return;
+            m_editorSizeLoaded = true;
+        }
+        if (m_hasDeviceOnlyView)
+            StoreSize(context, "EditorSizeEasy", m_editorWidthEasy, m_editorHeightEasy);
+        StoreSize(context, "EditorSize", m_editorWidth, m_editorHeight);
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::StoreGlobal");
+    }
+}
+
+void ZeAudioPlugin::StoreMainControllers(ZeStoreContext& context)
+{
+    static const int32_t kDefaults[16] = {1, 2, 11, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135};
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const ZeString key = ZeFormatter("MC{0}").AddInteger(i + 1);
+        ZeValueParameter::StoreAttribute_Int(context, key, m_mainControllerSources[i], kDefaults[i]);
+    }
+    if (m_mpeOption)
+        for (int32_t i = 0; i < 16; ++i)
+        {
+            const ZeString key = ZeFormatter("MCmpe{0}").AddInteger(i + 1);
+            ZeValueParameter::StoreAttribute_Bool(context, key, m_mainControllerMPE[i], false);
+        }
+    StoreBlock(context, "MainControllers",
+               [this](ZeStoreContext& sub)
+               {
+                   const ZeHashedString idKey(ZeString("CurrentPresetID"));
+                   const ZeHashedString nameKey(ZeString("CurrentPresetName"));
+                   ZeXMLElement& element = *sub.element;
+                   if (sub.IsSaving())
+                   {
+                       if (!m_mainControllersPresetId.IsEmpty())
+                           element.SetAttribute(idKey, ZeVariant(m_mainControllersPresetId));
+                       if (!m_mainControllersPresetName.IsEmpty())
+                           element.SetAttribute(nameKey, ZeVariant(m_mainControllersPresetName));
+                       return;
+                   }
+                   ZeString& id = m_mainControllersPresetId;
+                   id = element.HasAttribute(idKey) ? element.GetAttribute().ToString() : ZeString();
+                   if (element.HasAttribute(nameKey))
+                   {
+                       m_mainControllersPresetName = element.GetAttribute().ToString();
+                       return;
+                   }
+                   // Without a name, the last part of the id's path names the preset.
+                   const int32_t tilde = id.ReverseFindChar(u'~', id.Length() - 1);
+                   m_mainControllersPresetName = tilde < 0 ? id : id.Mid(tilde + 1, id.Length() - tilde - 1);
+               });
+}
+
+// [SECTION] editor layout and processing options record ------------------------------------------------
+
+void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
+{
+    const bool restricted = IsRestrictedTree(context);
+    const bool saving = context.IsSaving();
+    if (!saving && restricted)
+    {
+        // Presets never change the panel arrangement or the processing layout.
+    }
+    else
+    {
+        if (!m_lightweightPlugin)
+        {
+            StoreBool(context, "PluginToolbarCollapsed", m_pluginToolbarCollapsed, false);
+            StoreBool(context, "PianoViewCollapsed", m_pianoViewCollapsed, true);
+        }
+        StoreInt(context, "MaxLFOBlockSize", GetSharedState().maxLFOBlockSize, 256);
+        if (m_offersParallelization)
+            StoreBool(context, "Parallelization", m_parallelization, false);
+    }
+    if (!m_lightweightPlugin && (saving || !restricted))
+    {
+        ZeValueParameter::StoreAttribute_Double(context, ZeString("LRSplitterSize1"), m_splitterSize1, 0.0, -1.7e308,
+                                                1.7e308);
+        ZeValueParameter::StoreAttribute_Double(context, ZeString("LRSplitterSize2"), m_splitterSize2, 0.0, -1.7e308,
+                                                1.7e308);
+    }
+    StoreBool(context, "SampleAccurateEvents", m_sampleAccurateEvents, true);
+    if (m_inputBusCount == 0 && !m_isSubPlugin)
+        StoreBool(context, "MIDIThru", m_midiThru, false);
+    if (m_offersSinc)
+        StoreBool(context, "Sinc", GetSharedState().sinc, false);
+    if (m_keepsPhaseSynchronised)
+    {
+        const ZeHashedString key(ZeString("SynchronizePhase"));
+        bool& value = GetSharedState().synchronizePhase;
+        if (saving)
+            context.element->SetAttribute(key, ZeVariant(value));
+        else if (context.element->HasAttribute(key))
+            value = context.element->GetAttribute().ToBool();
+    }
+}

@@ -1,0 +1,800 @@
+// Tests of the plug-in's stored state: stored forms of parameters and of the global record, the
+// settings snapshot, settings files, the host chunk, A-H slots and the store sequence.
+#include "ZeTestPlugins.h"
+#include "core/ZeException.h"
+#include "gui/ZeClipboard.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElement.h"
+#include "plugin/core/ZePluginSharedState.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+ZeHashedString Key(const char* name)
+{
+    return ZeHashedString(ZeString::FromLatin1(name));
+}
+
+std::vector<std::string> AttributeNames(const ZeXMLElement& element)
+{
+    std::vector<std::string> names;
+    for (const ZeXMLAttribute* a = element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        names.push_back(a->GetName().Text().ToUTF8());
+    return names;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The parameter values of a plug-in, exactly.
+std::vector<double> Values(ZeGainTestPlugin& plugin)
+{
+    std::vector<double> values = {plugin.gain.GetValue(), plugin.sideChainMix.GetValue()};
+    for (ZeDoubleParameter* extra : plugin.extras)
+        values.push_back(extra->GetValue());
+    return values;
+}
+
+/// Values whose every bit counts (the binary forms keep them exactly).
+void SetOdd(ZeGainTestPlugin& plugin)
+{
+    plugin.gain.SetValue(-3.1415926535897931);
+    plugin.sideChainMix.SetValue(0.1 + 0.2);
+    for (size_t i = 0; i < plugin.extras.size(); ++i)
+        plugin.extras[i]->SetValue(1.0 / (3.0 + static_cast<double>(i)));
+}
+
+/// Values that twelve significant digits hold exactly (the XML text form writes twelve).
+void SetShort(ZeGainTestPlugin& plugin)
+{
+    plugin.gain.SetValue(-3.25);
+    plugin.sideChainMix.SetValue(0.375);
+    for (size_t i = 0; i < plugin.extras.size(); ++i)
+        plugin.extras[i]->SetValue(0.0625 * static_cast<double>(i + 1));
+}
+
+void SetDefaults(ZeGainTestPlugin& plugin)
+{
+    plugin.gain.SetValue(0.0);
+    plugin.sideChainMix.SetValue(0.0);
+    for (ZeDoubleParameter* extra : plugin.extras)
+        extra->SetValue(0.0);
+}
+
+struct StateFixture : ::testing::Test
+{
+    StateFixture()
+        : host(new ZeGainTestPlugin(3))
+        , plugin(static_cast<ZeGainTestPlugin&>(host.plugin()))
+    {
+        ZeTestMessageBoxes::Install();
+        ZeTestMessageBoxes::Clear();
+        plugin.SetName(ZeString("My Plug-2"));
+    }
+    ~StateFixture() override { ZeTestMessageBoxes::Clear(); }
+
+    ZeTestHost host;
+    ZeGainTestPlugin& plugin;
+};
+} // namespace
+
+TEST_F(StateFixture, GlobalRecordAtDefaultsWritesOnlyTheEditorSize)
+{
+    ZeXMLElement element(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    plugin.StoreGlobal(save);
+    EXPECT_EQ(AttributeNames(element), std::vector<std::string>{"EditorSize"});
+    EXPECT_EQ(element.GetSubItemCount(), 0) << "no program-change block and no slots";
+    EXPECT_EQ(element.GetAttributeString(Key("EditorSize"), ZeString()).ToUTF8(), "0,0");
+
+    plugin.m_hasDeviceOnlyView = true;
+    plugin.m_editorWidth = 800;
+    plugin.m_editorHeight = 600;
+    ZeXMLElement both(ZeString("state"));
+    ZeStoreContext saveBoth{ZeStoreContext::kSaving, &both};
+    plugin.StoreGlobal(saveBoth);
+    EXPECT_EQ(AttributeNames(both), (std::vector<std::string>{"EditorSizeEasy", "EditorSize"}));
+    EXPECT_EQ(both.GetAttributeString(Key("EditorSize"), ZeString()).ToUTF8(), "800,600");
+}
+
+TEST_F(StateFixture, GlobalRecordLoadsItsKeysByTheirRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, ZeVariant>> attributes;
+        int32_t maximalChannels;
+        int32_t mode;
+        int32_t upsampling;
+        int32_t values;
+    };
+    const Case cases[] = {
+        {"surround in lower case", {{"ChannelMode", ZeVariant(ZeString("surround"))}}, 8, 11, 0, 128},
+        {"unknown name", {{"ChannelMode", ZeVariant(ZeString("Quadraphonic"))}}, 8, 0, 0, 128},
+        {"legacy surround switch",
+         {{"ChannelMode", ZeVariant(ZeString("Mono"))}, {"EnableSurroundProcessing", ZeVariant(true)}},
+         8,
+         11,
+         0,
+         128},
+        {"surround without channels", {{"EnableSurroundProcessing", ZeVariant(true)}}, 2, 0, 0, 128},
+        {"factor 3", {{"Upsampling", ZeVariant(3)}}, 8, 0, 2, 128},
+        {"factor 10", {{"Upsampling", ZeVariant(10)}}, 8, 0, 8, 128},
+        {"factor 2000", {{"Upsampling", ZeVariant(2000)}}, 8, 0, 0, 128},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.m_maximalChannels = c.maximalChannels;
+        ZeXMLElement element(ZeString("state"));
+        for (const auto& [key, value] : c.attributes)
+            element.SetAttribute(Key(key), value);
+        ZeStoreContext load{0, &element};
+        plugin.StoreGlobal(load);
+        EXPECT_EQ(plugin.GetRequestedChannelMode(), c.mode);
+        EXPECT_EQ(plugin.m_oversamplingNormal.GetIndex(), c.upsampling);
+    }
+    plugin.m_maximalChannels = 8;
+
+    ZeXMLElement program(ZeString("state"));
+    program.FindOrAddSubItem(ZeString("SimulateProgramChange"))->SetAttribute(Key("Values"), ZeVariant(1));
+    program.SetAttribute(Key("EditorSize"), ZeVariant(ZeString("1024;768")));
+    ZeStoreContext load{0, &program};
+    plugin.StoreGlobal(load);
+    EXPECT_EQ(plugin.m_simulateProgramValues, 2);
+    EXPECT_EQ(plugin.m_editorWidth, 1024);
+    EXPECT_EQ(plugin.m_editorHeight, 768);
+    EXPECT_EQ(program.GetSubItemCount(), 1) << "a load leaves the block it read";
+    program.FindSubItem(ZeString("SimulateProgramChange"))->SetAttribute(Key("Values"), ZeVariant(500));
+    plugin.StoreGlobal(load);
+    EXPECT_EQ(plugin.m_simulateProgramValues, 128);
+
+    // Missing keys load the table's defaults.
+    plugin.m_smartBypass = false;
+    plugin.m_channelMask = 5;
+    ZeXMLElement empty(ZeString("state"));
+    ZeStoreContext loadEmpty{0, &empty};
+    plugin.StoreGlobal(loadEmpty);
+    EXPECT_TRUE(plugin.m_smartBypass);
+    EXPECT_EQ(plugin.m_channelMask, -1);
+    EXPECT_EQ(empty.GetSubItemCount(), 0) << "no empty block is left behind";
+}
+
+TEST_F(StateFixture, SnapshotIsNamedAfterThePluginAndHoldsNoSlots)
+{
+    EXPECT_EQ(plugin.GetSettingsRootName().ToUTF8(), "MyPlug2settings");
+    ZeXMLElement tree(plugin.GetSettingsRootName());
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin.SaveCurrentAHSlot();
+    plugin.StoreSettingsSnapshot(save);
+    EXPECT_EQ(tree.GetAttributeString(Key("Plugin"), ZeString()).ToUTF8(), "My Plug-2");
+    EXPECT_EQ(AttributeNames(tree).back(), "Plugin") << "written last";
+    EXPECT_FALSE(tree.HasAttribute(Key("PresetIndex")));
+    EXPECT_EQ(tree.FindSubItem(ZeString("Preset1")), nullptr);
+    EXPECT_TRUE(tree.HasAttribute(Key("#")));
+    EXPECT_EQ(tree.GetAttributeString(Key("Version"), ZeString()).ToUTF8(), "65536");
+    EXPECT_FALSE(tree.HasAttribute(Key("#Gain"))) << "parameters at their defaults write nothing";
+
+    // The whole state of a plug-in that holds a slot writes it beside the live state.
+    ZeXMLElement whole(ZeString("state"));
+    ZeStoreContext saveWhole{ZeStoreContext::kSaving, &whole};
+    plugin.GetAHSlot(1).Assign(tree);
+    plugin.StoreSettings(saveWhole, true, true);
+    EXPECT_NE(whole.FindSubItem(ZeString("Preset1")), nullptr);
+    EXPECT_EQ(whole.FindSubItem(ZeString("Preset0")), nullptr) << "the current slot is the live state";
+}
+
+TEST_F(StateFixture, ParametersRoundTripBitForBitThroughEveryForm)
+{
+    ZeTestTempFolder folder;
+    const ZeString xmlPath = ZeString::FromUTF8(folder.Path() + "/xml.zesettings");
+    const ZeString textPath = ZeString::FromUTF8(folder.Path() + "/text.zesettings");
+    SetShort(plugin);
+    const std::vector<double> shortValues = Values(plugin);
+    plugin.SaveSettingsFile(xmlPath, true);
+    SetOdd(plugin);
+    const std::vector<double> stored = Values(plugin);
+    plugin.SaveSettingsFile(textPath, false);
+    ZeString text;
+    plugin.SettingsToText(text);
+    ZeMemoryStream chunk;
+    host.adapter.SaveState(chunk);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+
+    const std::string xml = ReadFile(folder.Path() + "/xml.zesettings");
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+    EXPECT_NE(xml.find("<MyPlug2settings"), std::string::npos);
+    const std::string line = ReadFile(folder.Path() + "/text.zesettings");
+    ASSERT_GE(line.size(), 3u);
+    EXPECT_EQ(line[0], '$');
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+    EXPECT_EQ(text.ToUTF8()[0], '$');
+    ASSERT_GE(chunk.GetSize(), 2);
+    EXPECT_EQ(static_cast<const uint8_t*>(chunk.GetData())[0], 0x78) << "a zlib stream";
+
+    struct Form
+    {
+        const char* name;
+        std::function<void()> load;
+        const std::vector<double>& expected;
+    };
+    const Form forms[] = {
+        {"settings file as XML", [&] { plugin.LoadSettingsFile(xmlPath); }, shortValues},
+        {"settings file as text", [&] { plugin.LoadSettingsFile(textPath); }, stored},
+        {"text", [&] { plugin.SettingsFromText(text); }, stored},
+        {"host chunk", [&] { EXPECT_TRUE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize())); }, stored},
+    };
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.name);
+        SetDefaults(plugin);
+        form.load();
+        EXPECT_EQ(Values(plugin), form.expected);
+        EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    }
+
+    // A chunk written while ZBL is disabled (XML text inside zlib) loads once it is enabled again.
+    SetShort(plugin);
+    ZeXMLElement::SetDisableZBL(true);
+    ZeMemoryStream xmlChunk;
+    host.adapter.SaveState(xmlChunk);
+    ZeXMLElement::SetDisableZBL(false);
+    SetDefaults(plugin);
+    EXPECT_TRUE(host.adapter.LoadState(xmlChunk.GetData(), xmlChunk.GetSize()));
+    EXPECT_EQ(Values(plugin), shortValues);
+}
+
+TEST_F(StateFixture, DamagedInputFailsWithItsErrorAndKeepsTheState)
+{
+    ZeTestTempFolder folder;
+    SetOdd(plugin);
+    const std::vector<double> before = Values(plugin);
+    ZeMemoryStream chunk;
+    host.adapter.SaveState(chunk);
+
+    // A chunk cut in half.
+    EXPECT_FALSE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize() / 2));
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Error loading plugin settings for My Plug-2.\n\n", 0), 0u);
+    EXPECT_EQ(Values(plugin), before);
+    EXPECT_FALSE(host.adapter.LoadState(nullptr, 0)) << "an empty block";
+    EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 1u);
+
+    // A damaged settings file.
+    const std::string path = folder.Path() + "/damaged.zesettings";
+    std::ofstream(path, std::ios::binary) << "<MyPlug2settings #=\"1\" #Gain=\"2\"><unclosed>";
+    plugin.LoadSettingsFile(ZeString::FromUTF8(path));
+    boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Error loading plugin settings for My Plug-2.\n\n", 0), 0u);
+    EXPECT_EQ(Values(plugin), before);
+
+    // A text that is no stored tree.
+    try
+    {
+        plugin.SettingsFromText(ZeString("$not base64 at all"));
+        ADD_FAILURE() << "the text must not load";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 256);
+    }
+    EXPECT_EQ(Values(plugin), before);
+}
+
+namespace
+{
+/// A plug-in whose saved state holds an element name that no stored form can hold.
+class ZeUnsavableTestPlugin : public ZeGainTestPlugin
+{
+public:
+    void StorePresetContent(ZeStoreContext& context) override
+    {
+        ZeGainTestPlugin::StorePresetContent(context);
+        if (context.IsSaving())
+            context.element->AddSubItem(ZeString::FromUTF16(std::u16string_view(u"x\0y", 3)));
+    }
+};
+} // namespace
+
+TEST(ZePluginStateTest, SavingKeepsTheOldFileWhenTheStateCannotBeWritten)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ZeTestHost host(new ZeUnsavableTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.SetName(ZeString("Broken"));
+    ZeTestTempFolder folder;
+    const std::string path = folder.Path() + "/kept.zesettings";
+    std::ofstream(path, std::ios::binary) << "old";
+    plugin.SaveSettingsFile(ZeString::FromUTF8(path), false);
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Error saving plugin settings for Broken.\n\n", 0), 0u);
+    EXPECT_EQ(ReadFile(path), "old") << "the old file stays";
+    // The host chunk is made whole first: nothing reaches the host's stream.
+    ZeMemoryStream chunk;
+    host.adapter.SaveState(chunk);
+    EXPECT_EQ(chunk.GetSize(), 0);
+    boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Error saving plugin settings for Broken.\n\n", 0), 0u);
+}
+
+TEST_F(StateFixture, AHSlotsSwitchSaveAndRestore)
+{
+    ASSERT_GT(plugin.GetAHInitialState().GetAttributeCount(), 0) << "slot A was stored at the initial set-up";
+    plugin.gain.SetValue(5.0);
+    plugin.SelectAHSlot(2);
+    EXPECT_EQ(plugin.GetAHCurrent(), 2);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.0) << "an empty slot loads the initial state";
+    plugin.gain.SetValue(-7.0);
+    plugin.SelectAHSlot(0);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 5.0) << "slot A holds what was left in it";
+    plugin.SelectAHSlot(2);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), -7.0) << "leaving slot C stored it";
+
+    // "A/B" returns to the previous slot and back.
+    plugin.SelectAHSlot(3);
+    plugin.OnAHPresetAB();
+    EXPECT_EQ(plugin.GetAHCurrent(), 2);
+    plugin.OnAHPresetAB();
+    EXPECT_EQ(plugin.GetAHCurrent(), 3);
+
+    // Program change 10 selects slot C.
+    plugin.ProcessProgramChange(10, 0);
+    EXPECT_EQ(plugin.GetAHCurrent(), 2);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), -7.0);
+}
+
+TEST(ZePluginStateTest, AToBBeforeAnySwitchSelectsB)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.OnAHPresetAB();
+    EXPECT_EQ(plugin.GetAHCurrent(), 1);
+    EXPECT_EQ(plugin.GetAHPrevious(), 0);
+}
+
+TEST_F(StateFixture, LoadsRecordOneUndoStepAndRestoreTheirCounters)
+{
+    ZeXMLElement tree(plugin.GetSettingsRootName());
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin.gain.SetValue(2.0);
+    plugin.StoreSettingsSnapshot(save);
+    const int32_t entries = plugin.GetUndoHistory().GetCount();
+    plugin.gain.SetValue(4.0);
+    ZeStoreContext load{0, &tree};
+    plugin.StoreSettingsSnapshot(load);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 2.0);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), entries + 1);
+    EXPECT_EQ(plugin.m_automationDepth.load(), 0);
+    EXPECT_EQ(plugin.m_undoSuspension.load(), 0);
+    EXPECT_FALSE(plugin.m_deferParameterRebuild);
+    EXPECT_FALSE(plugin.IsStoreInProgress());
+    EXPECT_EQ(plugin.GetStoreNesting(), 0);
+    EXPECT_GT(plugin.GetRecordCount(), 0) << "the host-parameter list is rebuilt";
+    // Undo returns to the state before the load.
+    plugin.Undo();
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 4.0);
+    // The host chunk records no undo step.
+    ZeMemoryStream chunk;
+    host.adapter.SaveState(chunk);
+    host.adapter.LoadState(chunk.GetData(), chunk.GetSize());
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), 0) << "a load from the host empties the history";
+}
+
+TEST_F(StateFixture, MissingResourcesAreReportedOnceAfterTheOutermostLoad)
+{
+    plugin.AddMissingResource(ZeString("Piano.wav"));
+    plugin.AddMissingResource(ZeString("PIANO.WAV"));
+    ASSERT_EQ(plugin.GetMissingResources().size(), 1u);
+    EXPECT_EQ(plugin.GetMissingResources()[0].ToUTF8(), "Piano.wav");
+    plugin.ReportMissingResources();
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("install the missing samples.\n\nPiano.wav"), std::string::npos);
+    EXPECT_TRUE(plugin.GetMissingResources().empty());
+
+    // Replacement log: discarded without force and without "SecretFeatures".
+    plugin.GetSharedState().replacementLog = ZeString("a   >>>>   b\n");
+    plugin.FlushParameterReplacementLog(false, ZeString());
+    EXPECT_TRUE(plugin.GetSharedState().replacementLog.IsEmpty());
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+TEST(ZePluginStateTest, GroupSwitchAndCollapsedStateFollowTheirRules)
+{
+    ZeGroupParameter group;
+    group.Setup(nullptr, ZeString("Glide"), ZeString(), ZeString(), false);
+    ZeXMLElement nothing(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &nothing};
+    group.Store(save, true);
+    EXPECT_EQ(nothing.GetAttributeCount(), 0) << "without switch or collapsible panel nothing is stored";
+
+    group.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+    group.SetGroupOptions(
+        static_cast<uint8_t>(0x50 | ZeGroupParameter::kCollapsible | ZeGroupParameter::kCollapsedByDefault));
+    group.SetCollapsed(true);
+    ZeXMLElement element(ZeString("state"));
+    ZeStoreContext saveGroup{ZeStoreContext::kSaving, &element};
+    group.Store(saveGroup, false);
+    EXPECT_EQ(AttributeNames(element), std::vector<std::string>{"#GlideCollapsed"}) << "switch at default";
+    ASSERT_TRUE(element.HasAttribute(Key("#GlideCollapsed")));
+    EXPECT_TRUE(element.GetAttribute().ToBool());
+    group.SetCollapsed(false);
+    group.SetOn(true);
+    ZeXMLElement expanded(ZeString("state"));
+    ZeStoreContext saveExpanded{ZeStoreContext::kSaving, &expanded};
+    group.Store(saveExpanded, false);
+    EXPECT_EQ(AttributeNames(expanded), (std::vector<std::string>{"#Glide", "#GlideCollapsed"}));
+    EXPECT_FALSE(expanded.GetAttributeString(Key("#GlideCollapsed"), ZeString()).IsEmpty());
+
+    // A preset tree changes neither the collapsed state nor the switch of a group without AlwaysStored.
+    expanded.SetFlags(ZeXMLElement::kRootFlag);
+    group.SetFlag(ZeParameterFlag::AlwaysStored, false);
+    group.SetOn(false);
+    group.SetCollapsed(true);
+    ZeStoreContext loadPreset{ZeStoreContext::kCompactNames, &expanded};
+    group.Store(loadPreset, false);
+    EXPECT_FALSE(group.IsOn());
+    group.SetFlag(ZeParameterFlag::AlwaysStored, true);
+    group.Store(loadPreset, false);
+    EXPECT_TRUE(group.IsOn());
+    EXPECT_TRUE(group.IsCollapsed()) << "the collapsed state never follows a preset";
+}
+
+namespace
+{
+/// Counts the editor updates the periodic update asks for.
+class ZeUpdateCountingPlugin : public ZeGainTestPlugin
+{
+public:
+    void RelayoutEditor() override { ++relayouts; }
+    void RepaintEditor() override { ++repaints; }
+    int32_t relayouts = 0;
+    int32_t repaints = 0;
+};
+} // namespace
+
+TEST(ZePluginStateTest, PeriodicUpdateRelayoutsOnceForBothBits)
+{
+    ZeUpdateCountingPlugin plugin;
+    plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint | ZeAudioPlugin::kUpdateRelayout);
+    plugin.ProcessUpdate();
+    plugin.ProcessUpdate();
+    EXPECT_EQ(plugin.relayouts, 1);
+    EXPECT_EQ(plugin.repaints, 0);
+    plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
+    plugin.ProcessUpdate();
+    EXPECT_EQ(plugin.repaints, 1);
+}
+
+TEST(ZePluginStateTest, ResetRebuildsBetweenItsEventsAndKeepsThePresetNameUnlessFull)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_presetName = ZeString("Warm");
+    std::vector<std::string> events;
+    plugin.OnBeforeReset.AddHandler(&plugin, [&](ZePluginEventArgs&) { events.push_back("before"); });
+    plugin.OnAfterReset.AddHandler(&plugin,
+                                   [&](ZePluginEventArgs&)
+                                   {
+                                       events.push_back("after");
+                                       EXPECT_EQ(plugin.GetRecordCount(), 0) << "the list was cleared";
+                                       EXPECT_EQ(plugin.GetResetInProgress(), 1);
+                                   });
+    ZeAudioPlugin::Reset(plugin, false);
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(plugin.m_presetName.ToUTF8(), "Warm");
+    EXPECT_EQ(plugin.GetResetInProgress(), 0);
+    ZeAudioPlugin::Reset(plugin, true);
+    EXPECT_TRUE(plugin.m_presetName.IsEmpty());
+    plugin.OnBeforeReset.RemoveHandlersOf(&plugin);
+    plugin.OnAfterReset.RemoveHandlersOf(&plugin);
+}
+
+namespace
+{
+/// A hosted plug-in that reports what a load asks of it.
+class ZeChildTestPlugin : public ZeGainTestPlugin
+{
+public:
+    void AfterLoadSetup(bool lock) override
+    {
+        ++afterLoads;
+        ZeGainTestPlugin::AfterLoadSetup(lock);
+    }
+    void StorePresetContent(ZeStoreContext& context) override
+    {
+        ZeGainTestPlugin::StorePresetContent(context);
+        if (!context.IsSaving())
+        {
+            AddMissingResource(ZeString("Strings.wav"));
+            ReportMissingResources();
+        }
+    }
+    int32_t afterLoads = 0;
+};
+
+/// A plug-in that hosts a child and stores it inside its own state.
+class ZeParentTestPlugin : public ZeGainTestPlugin
+{
+public:
+    void StorePresetContent(ZeStoreContext& context) override
+    {
+        ZeGainTestPlugin::StorePresetContent(context);
+        if (!child.IsInitialized())
+            return;
+        ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(ZeString("Child")));
+        child.StoreSettingsFull(sub);
+    }
+    ZeChildTestPlugin child;
+};
+} // namespace
+
+TEST(ZePluginStateTest, NestedLoadsMakeOneUndoStepAndOneReport)
+{
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ZeTestHost host(new ZeParentTestPlugin());
+    auto& parent = static_cast<ZeParentTestPlugin&>(host.plugin());
+    ZeAudioPlugin::InitializeSubPlugin(parent, parent.child, false);
+    parent.child.gain.SetValue(3.0);
+    ZeXMLElement tree(parent.GetSettingsRootName());
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    parent.StoreSettingsSnapshot(save);
+    ASSERT_NE(tree.FindSubItem(ZeString("Child")), nullptr);
+    EXPECT_TRUE(tree.FindSubItem(ZeString("Child"))->HasAttribute(Key("#Gain")));
+
+    parent.child.gain.SetValue(0.0);
+    parent.AddMissingResource(ZeString("Old.wav"));
+    const int32_t entries = parent.GetUndoHistory().GetCount();
+    ZeStoreContext load{0, &tree};
+    parent.StoreSettingsSnapshot(load);
+    EXPECT_DOUBLE_EQ(parent.child.gain.GetValue(), 3.0);
+    EXPECT_EQ(parent.GetUndoHistory().GetCount(), entries + 1) << "one undo step for both loads";
+    EXPECT_EQ(parent.child.afterLoads, 0) << "the child's hooks wait for its host's load";
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty()) << "no report while the outer load runs";
+    ASSERT_EQ(parent.GetMissingResources().size(), 1u) << "emptied when the outermost load started";
+    EXPECT_EQ(parent.GetMissingResources()[0].ToUTF8(), "Strings.wav");
+    parent.ReportMissingResources();
+    EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 1u);
+    parent.child.ClearParameters();
+}
+
+TEST_F(StateFixture, MainControllersWriteOnlyWhatDiffers)
+{
+    ZeXMLElement element(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    plugin.StoreMainControllers(save);
+    EXPECT_EQ(element.GetAttributeCount(), 0);
+    EXPECT_EQ(element.GetSubItemCount(), 0);
+    plugin.m_mainControllerSources[2] = 64;
+    plugin.m_mainControllerMPE[0] = true;
+    plugin.m_mainControllersPresetId = ZeString("Bank~Strings");
+    plugin.StoreMainControllers(save);
+    EXPECT_EQ(AttributeNames(element), std::vector<std::string>{"MC3"}) << "MPE flags only with the MPE option";
+    ASSERT_NE(element.FindSubItem(ZeString("MainControllers")), nullptr);
+
+    plugin.m_mainControllersPresetName = ZeString();
+    element.FindSubItem(ZeString("MainControllers"))->RemoveAttribute(Key("CurrentPresetName"));
+    ZeXMLElement empty(ZeString("state"));
+    empty.AddSubItem(ZeString("MainControllers"))
+        ->SetAttribute(Key("CurrentPresetID"), ZeVariant(ZeString("Bank~Pads")));
+    ZeStoreContext load{0, &empty};
+    plugin.StoreMainControllers(load);
+    EXPECT_EQ(plugin.m_mainControllerSources[2], 11) << "a missing key restores the default";
+    EXPECT_TRUE(plugin.m_mainControllerMPE[0]) << "kept without the MPE option";
+    EXPECT_EQ(plugin.m_mainControllersPresetName.ToUTF8(), "Pads");
+}
+
+namespace
+{
+/// A host that lists its child's parameters under "Child".
+class ZeListingHostPlugin : public ZeGainTestPlugin
+{
+public:
+    void CreateParameters() override
+    {
+        ZeGainTestPlugin::CreateParameters();
+        if (child.IsInitialized())
+            RegisterSubPluginParameters(*this, child, ZeString("Child"), true);
+    }
+    ZeGainTestPlugin child;
+};
+} // namespace
+
+TEST(ZePluginStateTest, HostListsItsSubPluginsParameters)
+{
+    ZeTestHost host(new ZeListingHostPlugin());
+    auto& parent = static_cast<ZeListingHostPlugin&>(host.plugin());
+    ZeAudioPlugin::InitializeSubPlugin(parent, parent.child, false);
+    parent.ClearParameters();
+    parent.InitializeParameters(true);
+    const int32_t index = parent.FindParameterByID(ZeString("Child - Gain"));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(parent.GetRecord(index)->parameter, &parent.child.gain);
+    EXPECT_FALSE(parent.child.gain.HasFlag(ZeParameterFlag::Automatable));
+    parent.ClearParameters();
+    parent.child.ClearParameters();
+}
+
+TEST_F(StateFixture, VersionAndLightweightPlugins)
+{
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext load{0, &tree};
+    plugin.GetSharedState().storedVersion = 7;
+    plugin.Store(load);
+    EXPECT_EQ(plugin.GetSharedState().storedVersion, 0) << "a record without \"Version\" loads 0";
+
+    plugin.m_lightweightPlugin = true;
+    ZeXMLElement light(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &light};
+    plugin.Store(save);
+    EXPECT_FALSE(light.HasAttribute(Key("Version")));
+    EXPECT_FALSE(light.HasAttribute(Key("EditorSize")));
+    EXPECT_FALSE(light.HasAttribute(Key("PluginToolbarCollapsed")));
+    plugin.m_lightweightPlugin = false;
+}
+
+TEST_F(StateFixture, SlotsTravelInTheGlobalStateAndAStoredIndexIsClamped)
+{
+    plugin.gain.SetValue(2.0);
+    plugin.SelectAHSlot(5);
+    ZeXMLElement whole(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &whole};
+    plugin.StoreGlobal(save);
+    EXPECT_EQ(whole.GetAttributeString(Key("PresetIndex"), ZeString()).ToUTF8(), "5");
+    EXPECT_NE(whole.FindSubItem(ZeString("Preset0")), nullptr) << "the slot left holds the state";
+    EXPECT_EQ(whole.FindSubItem(ZeString("Preset1")), nullptr) << "empty slots are not written";
+    EXPECT_EQ(whole.FindSubItem(ZeString("Preset5")), nullptr) << "the current slot is the live state";
+
+    whole.SetAttribute(Key("PresetIndex"), ZeVariant(9));
+    whole.RemoveSubItems(ZeString("Preset0"));
+    ZeStoreContext load{0, &whole};
+    plugin.StoreGlobal(load);
+    EXPECT_EQ(plugin.GetAHCurrent(), 7);
+    EXPECT_EQ(plugin.GetAHRequested(), 7);
+    EXPECT_EQ(plugin.GetAHSlot(0).GetAttributeCount(), 0) << "a slot missing from the tree is emptied";
+}
+
+TEST(ZePluginStateTest, TheClipboardCarriesTheSameSnapshot)
+{
+    guitest::HeadlessScope scope;
+    ZeTestHost host(new ZeGainTestPlugin(2));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    SetOdd(plugin);
+    const std::vector<double> stored = Values(plugin);
+    for (const bool xmlForm : {false, true})
+    {
+        SCOPED_TRACE(xmlForm ? "XML text" : "\"$\" text");
+        ZeAudioPlugin& p = plugin;
+        p.CopySettingsToClipboard(xmlForm);
+        EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], xmlForm ? '<' : '$');
+        SetDefaults(plugin);
+        p.PasteSettingsFromClipboard(false);
+        if (xmlForm)
+            EXPECT_NEAR(plugin.gain.GetValue(), stored[0], 1e-10) << "XML text keeps twelve digits";
+        else
+            EXPECT_EQ(Values(plugin), stored);
+    }
+    // Pasting into all slots fills the eight slots with the snapshot.
+    plugin.PasteSettingsFromClipboard(true);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_GT(plugin.GetAHSlot(i).GetAttributeCount(), 0) << i;
+    // Damaged text on the clipboard changes nothing.
+    SetOdd(plugin);
+    ZeClipboard::SetText(ZeString("<MyPlug2settings"));
+    plugin.PasteSettingsFromClipboard(false);
+    EXPECT_EQ(Values(plugin), stored);
+}
+
+TEST(ZePluginStateTest, StandardParametersLoseAutomationOutsideTheCompatibilityMode)
+{
+    for (const int32_t version : {119999, 120000})
+    {
+        SCOPED_TRACE(version);
+        ZeGainTestPlugin plugin;
+        plugin.m_automationCompatibilityV10 = true;
+        plugin.m_parameterLayoutVersion = version;
+        plugin.InitializePlugin();
+        plugin.m_oversamplingNormal.SetFlag(ZeParameterFlag::Automatable, true);
+        plugin.ClearParameters();
+        plugin.InitializeParameters(true);
+        EXPECT_EQ(plugin.m_oversamplingNormal.HasFlag(ZeParameterFlag::Automatable), version < 120000);
+        plugin.ClearParameters();
+    }
+}
+
+namespace
+{
+/// A parameter whose load fails, to see what a failing group preset leaves behind.
+class ZeFailingLoadParameter : public ZeDoubleParameter
+{
+public:
+    void Store(ZeStoreContext& context, bool force) override
+    {
+        if (!context.IsSaving() && fail)
+            throw ZeException(ZeString(), ZeString("broken"));
+        ZeDoubleParameter::Store(context, force);
+    }
+    bool fail = false;
+};
+
+/// A plug-in with one group ("Glide": a switch and a time) that keeps presets of the group.
+class ZeGroupTestPlugin : public ZeGainTestPlugin
+{
+public:
+    ZeGroupTestPlugin()
+    {
+        glide.Setup(this, ZeString("Glide"), ZeString(), ZeString(), false);
+        glide.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+        time.SetupRange(this, ZeString("Glide time"), ZeString("GlideTime"), ZeString(), 0.0, 1.0, 0.0);
+        ZePresetManagerPluginGroupBase::Create(glide, ZeString("GlideTest"), 7);
+    }
+    ~ZeGroupTestPlugin() override { ClearParameters(); }
+    void RefreshAfterLoad() override
+    {
+        ++refreshes;
+        ZeGainTestPlugin::RefreshAfterLoad();
+    }
+    ZeGroupParameter glide;
+    ZeFailingLoadParameter time;
+    int32_t refreshes = 0;
+};
+} // namespace
+
+TEST(ZePluginStateTest, GroupPresetsStoreTheGroupThroughItsOwner)
+{
+    ZeTestHost host(new ZeGroupTestPlugin());
+    auto& plugin = static_cast<ZeGroupTestPlugin&>(host.plugin());
+    ZePresetManagerPluginGroupBase* presets = plugin.glide.GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(presets->GetBarOptions(), 7);
+    plugin.glide.SetOn(true);
+    plugin.time.SetValue(0.25);
+    plugin.gain.SetValue(4.0);
+    ZeXMLElement preset(ZeString("preset"));
+    EXPECT_TRUE(presets->GetPresetObject().SavePreset(preset, 0, nullptr, true, ZeString()));
+    EXPECT_TRUE(preset.HasAttribute(Key("#Glide")));
+    EXPECT_TRUE(preset.HasAttribute(Key("#GlideTime")));
+    EXPECT_FALSE(preset.HasAttribute(Key("#Gain"))) << "only the group";
+    EXPECT_NE(preset.FindSubItem(ZeString("#GlidePresetManager")), nullptr);
+
+    plugin.glide.SetOn(false);
+    plugin.time.SetValue(0.75);
+    EXPECT_TRUE(presets->GetPresetObject().LoadPreset(preset, nullptr));
+    EXPECT_TRUE(plugin.glide.IsOn());
+    EXPECT_DOUBLE_EQ(plugin.time.GetValue(), 0.25);
+    EXPECT_EQ(plugin.refreshes, 1);
+
+    // A failing group store answers false and still refreshes.
+    plugin.time.fail = true;
+    EXPECT_FALSE(presets->GetPresetObject().LoadPreset(preset, nullptr));
+    EXPECT_EQ(plugin.refreshes, 2);
+
+    // A group without an owner neither saves nor loads.
+    ZeGroupParameter orphan;
+    ZePresetManagerPluginGroupBase* orphanPresets =
+        ZePresetManagerPluginGroupBase::Create(orphan, ZeString("Orphan"), 0);
+    EXPECT_FALSE(orphanPresets->GetPresetObject().LoadPreset(preset, nullptr));
+    EXPECT_FALSE(orphanPresets->GetPresetObject().SavePreset(preset, 0, nullptr, true, ZeString()));
+}
