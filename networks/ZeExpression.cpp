@@ -509,11 +509,14 @@ void ZeExpressionProgram::Compile(const ZeExpressionNode& root, const ZeExpressi
     m_cells = std::make_unique<double[]>(static_cast<size_t>(nodes));
     m_steps.reserve(static_cast<size_t>(nodes));
     m_result = Emit(root, variables);
+    m_first = m_steps.data();
+    m_last = m_first + m_steps.size();
 }
 
 void ZeExpressionProgram::Clear() noexcept
 {
     m_steps.clear();
+    m_first = m_last = nullptr;
     m_cells.reset();
     m_used = 0;
     m_result = nullptr;
@@ -531,7 +534,7 @@ const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeEx
     }
     if (auto* v = dynamic_cast<const ZeExpressionVariable*>(&node))
         return variables.GetSource(v->index);
-    Step step{0, nullptr, nullptr, nullptr, out};
+    Step step{Code::Call, 0, nullptr, nullptr, nullptr, out};
     const ZeExpressionOperator* table = ZeExpression::GetOperators();
     if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
     {
@@ -552,41 +555,33 @@ const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeEx
         step.a = Emit(*t->first, variables);
         step.row = static_cast<int32_t>(t->op - table);
     }
+    switch (step.row)
+    {
+    case kNegate:
+        step.code = Code::Negate;
+        break;
+    case kAdd:
+        step.code = Code::Add;
+        break;
+    case kSubtract:
+        step.code = Code::Subtract;
+        break;
+    case kMultiply:
+        step.code = Code::Multiply;
+        break;
+    default:
+        break;
+    }
     m_steps.push_back(step);
     return out;
 }
 
-double ZeExpressionProgram::Evaluate() noexcept
+double ZeExpressionProgram::RunRow(const Step& s) noexcept
 {
-    if (!m_result)
-        return 0.0;
-    for (const Step& s : m_steps)
-    {
-        switch (s.row)
-        {
-        case kNegate:
-            *s.out = -*s.a;
-            break;
-        case kAdd:
-            *s.out = *s.a + *s.b;
-            break;
-        case kSubtract:
-            *s.out = *s.a - *s.b;
-            break;
-        case kMultiply:
-            *s.out = *s.a * *s.b;
-            break;
-        default:
-        {
-            const ZeExpressionOperator& op = kOperators[s.row];
-            if (op.arity == 1)
-                *s.out = op.evaluate1(s.a);
-            else if (op.arity == 2)
-                *s.out = op.evaluate2(s.a, s.b);
-            else
-                *s.out = op.evaluate3(s.a, s.b, s.c);
-        }
-        }
-    }
-    return *m_result;
+    const ZeExpressionOperator& op = kOperators[s.row];
+    if (op.arity == 1)
+        return op.evaluate1(s.a);
+    if (op.arity == 2)
+        return op.evaluate2(s.a, s.b);
+    return op.evaluate3(s.a, s.b, s.c);
 }

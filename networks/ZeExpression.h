@@ -172,20 +172,60 @@ public:
     /// Forgets the program; IsEmpty afterwards.
     void Clear() noexcept;
     bool IsEmpty() const noexcept { return m_result == nullptr; }
-    double Evaluate() noexcept;
+    double Evaluate() noexcept
+    {
+        // Sums, differences, products and negation run here; every other row through its function.
+        // The last step's value is returned from a register rather than read back from its cell.
+        double value = 0.0;
+        for (const Step* s = m_first; s != m_last; ++s)
+        {
+            switch (s->code)
+            {
+            case Code::Add:
+                value = *s->a + *s->b;
+                break;
+            case Code::Subtract:
+                value = *s->a - *s->b;
+                break;
+            case Code::Multiply:
+                value = *s->a * *s->b;
+                break;
+            case Code::Negate:
+                value = -*s->a;
+                break;
+            case Code::Call:
+                value = RunRow(*s);
+                break;
+            }
+            *s->out = value;
+        }
+        return m_first != m_last ? value : (m_result ? *m_result : 0.0);
+    }
 
 private:
+    enum class Code : int32_t
+    {
+        Add,
+        Subtract,
+        Multiply,
+        Negate,
+        Call,
+    };
     struct Step
     {
+        Code code;
         int32_t row;
         const double* a;
         const double* b;
         const double* c;
         double* out;
     };
+    static double RunRow(const Step& step) noexcept;
     const double* Emit(const ZeExpressionNode& node, const ZeExpressionVariables& variables);
 
     std::vector<Step> m_steps;
+    const Step* m_first = nullptr;
+    const Step* m_last = nullptr;
     std::unique_ptr<double[]> m_cells; // constants and intermediate results
     int32_t m_used = 0;
     const double* m_result = nullptr;

@@ -29,6 +29,13 @@ struct SectionControl
     bool saturate = false;
     bool useFeedback = false;
     bool ready = false;
+    ZeFilterSectionValues::Mapped last{-1, -1, -1, -1, -1};
+
+    // True when the section needs new coefficients (set-ups of unchanged inputs do nothing).
+    bool Changed(const ZeFilterSectionValues::Mapped& m) const noexcept
+    {
+        return !ready || m.frequency != last.frequency || m.q != last.q || m.gain != last.gain;
+    }
 
     void Take(const ZeFilterSectionValues::Mapped& m) noexcept
     {
@@ -37,9 +44,12 @@ struct SectionControl
         feedback = m.feedback;
         useFeedback = std::fabs(m.feedback) >= 1e-10;
         ready = true;
+        last = m;
     }
 };
 
+// The sections sum their terms with the previous output last, so that the recursion waits on one
+// multiply and one add per sample; the per-sample and block paths use the same order.
 struct BiquadRecord
 {
     double y1, x1, y2, x2, fb;
@@ -138,7 +148,7 @@ double ZeFilterBiquad::ProcessFeedbackSample(const ZeFilterContext& context, Sta
     BiquadRecord& r = s.records[static_cast<size_t>(channel.channel)];
     const ZeBiquad& b = s.section;
     const double u = x + r.fb;
-    double t = b.b0 * u + b.b1 * r.x1 + b.b2 * r.x2 + b.c1 * r.y1 + b.c2 * r.y2;
+    double t = b.b0 * u + b.b1 * r.x1 + b.b2 * r.x2 + b.c2 * r.y2 + b.c1 * r.y1;
     r.x2 = r.x1;
     r.x1 = u;
     r.y2 = r.y1;
@@ -169,7 +179,8 @@ float ZeFilterBiquad::ProcessSample(const ZeFilterContext& context, ZeFilterStat
     if (!s.control.ready || IsControlPoint(context, index))
     {
         const auto m = m_values.Read(context, channel, index);
-        s.section.Setup(m_kind, m.gain, m.frequency, context.sampleRate, m.q);
+        if (s.control.Changed(m))
+            s.section.Setup(m_kind, m.gain, m.frequency, context.sampleRate, m.q);
         s.control.Take(m);
     }
     const double x = in;
@@ -177,7 +188,7 @@ float ZeFilterBiquad::ProcessSample(const ZeFilterContext& context, ZeFilterStat
         return static_cast<float>(ProcessFeedbackSample(context, s, channel, index, x));
     BiquadRecord& r = s.records[static_cast<size_t>(channel.channel)];
     const ZeBiquad& b = s.section;
-    const double t = ClampSection(b.b0 * x + b.c1 * r.y1 + b.b1 * r.x1 + b.c2 * r.y2 + b.b2 * r.x2, -100000, 100000);
+    const double t = ClampSection(b.b0 * x + b.b1 * r.x1 + b.b2 * r.x2 + b.c2 * r.y2 + b.c1 * r.y1, -100000, 100000);
     r.x2 = r.x1;
     r.x1 = x;
     r.y2 = r.y1;
@@ -200,22 +211,39 @@ void ZeFilterBiquad::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
     for (int32_t start = 0; start < count; start += piece)
     {
         const auto m = m_values.Read(context, channel, start);
-        s.section.Setup(m_kind, m.gain, m.frequency, context.sampleRate, m.q);
+        if (s.control.Changed(m))
+            s.section.Setup(m_kind, m.gain, m.frequency, context.sampleRate, m.q);
         s.control.Take(m);
         const double b0 = s.section.b0, b1 = s.section.b1, b2 = s.section.b2, c1 = s.section.c1, c2 = s.section.c2;
         double y1 = r.y1, x1 = r.x1, y2 = r.y2, x2 = r.x2;
         const int32_t end = std::min(count, start + piece);
         // The block path saturates only from a drive of 1e-8 on.
         const double drive = m.drive >= 1e-8 ? s.control.drive : 0.0;
-        for (int32_t i = start; i < end; ++i)
+        if (drive != 0.0)
         {
-            const double x = in[i];
-            const double t = ClampSection(b0 * x + c1 * y1 + b1 * x1 + c2 * y2 + b2 * x2, -100000, 100000);
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = drive != 0.0 ? SaturateSection(t, drive) : t;
-            out[i] = static_cast<float>(t);
+            for (int32_t i = start; i < end; ++i)
+            {
+                const double x = in[i];
+                const double t = ClampSection(b0 * x + b1 * x1 + b2 * x2 + c2 * y2 + c1 * y1, -100000, 100000);
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = SaturateSection(t, drive);
+                out[i] = static_cast<float>(t);
+            }
+        }
+        else
+        {
+            for (int32_t i = start; i < end; ++i)
+            {
+                const double x = in[i];
+                const double t = ClampSection(b0 * x + b1 * x1 + b2 * x2 + c2 * y2 + c1 * y1, -100000, 100000);
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = t;
+                out[i] = static_cast<float>(t);
+            }
         }
         r.y1 = y1;
         r.x1 = x1;
@@ -291,7 +319,8 @@ float ZeFilterFast::ProcessSample(const ZeFilterContext& context, ZeFilterState*
     if (!s.control.ready || IsControlPoint(context, index))
     {
         const auto m = m_values.Read(context, channel, index);
-        ZeStateVariableFilter::Setup(s.coefficients, m_kind, m.gain, m.frequency, context.sampleRate, m.q);
+        if (s.control.Changed(m))
+            ZeStateVariableFilter::Setup(s.coefficients, m_kind, m.gain, m.frequency, context.sampleRate, m.q);
         s.control.Take(m);
     }
     const double x = in;
@@ -328,7 +357,8 @@ void ZeFilterFast::ProcessBlock(const ZeFilterContext& context, ZeFilterState* s
     for (int32_t start = 0; start < count; start += piece)
     {
         const auto m = m_values.Read(context, channel, start);
-        ZeStateVariableFilter::Setup(s.coefficients, m_kind, m.gain, m.frequency, context.sampleRate, m.q);
+        if (s.control.Changed(m))
+            ZeStateVariableFilter::Setup(s.coefficients, m_kind, m.gain, m.frequency, context.sampleRate, m.q);
         s.control.Take(m);
         const ZeStateVariableFilter k = s.coefficients;
         const double drive = m.drive >= 1e-8 ? s.control.drive : 0.0;

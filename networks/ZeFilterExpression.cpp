@@ -133,7 +133,66 @@ void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
                                       const ZeFilterChannelContext& channel, const float* in, float* out,
                                       int32_t count)
 {
-    // The same as the per-sample loop; the virtual call per sample is saved.
+    if (count <= 0)
+        return;
+    if (!m_mix->IsConstant())
+    {
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = ZeFilterExpression::ProcessSample(context, state, channel, i, in[i]);
+        return;
+    }
+    // The per-sample loop with what holds for the whole block stored once: the constant mix, the
+    // constants p1 to p4 and every control signal whose shift gives one value for the block.
+    const double m = std::min(m_mix->GetValue(context, channel, 0), 1.0);
+    if (m < 0 || m <= 1e-8)
+    {
+        if (in != out)
+            std::copy(in, in + count, out);
+        return;
+    }
+    ExpressionChannel& ch = *static_cast<State&>(*state).channels[static_cast<size_t>(channel.channel)];
+    double* const* v = ch.cells;
+    const float* arrays[5] = {channel.f, channel.q, channel.c, channel.d, channel.fb};
+    const int32_t shifts[5] = {channel.fShift, channel.qShift, channel.cShift, channel.dShift, channel.fbShift};
+    double* const controlCells[5] = {v[kF], v[kQ], v[kC], v[kD], v[kFb]};
+    int32_t varying[5];
+    int32_t varyingCount = 0;
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        *controlCells[k] = ZeFilterChannelContext::Read(arrays[k], shifts[k], 0);
+        if (arrays[k] && shifts[k] < 31 && ((count - 1) >> shifts[k]) != 0)
+            varying[varyingCount++] = k;
+    }
+    *v[kP1] = channel.p1;
+    *v[kP2] = channel.p2;
+    *v[kP3] = channel.p3;
+    *v[kP4] = channel.p4;
+    double* const x0 = v[kX];
+    double* const n = v[kN];
+    double* const xs[4] = {v[kX1], v[kX2], v[kX3], v[kX4]};
+    double* const ys[4] = {v[kY1], v[kY2], v[kY3], v[kY4]};
+    ZeExpressionProgram& program = ch.program;
+    const bool compiled = !program.IsEmpty();
     for (int32_t i = 0; i < count; ++i)
-        out[i] = ZeFilterExpression::ProcessSample(context, state, channel, i, in[i]);
+    {
+        for (int32_t j = 0; j < varyingCount; ++j)
+        {
+            const int32_t k = varying[j];
+            *controlCells[k] = static_cast<double>(arrays[k][i >> shifts[k]]);
+        }
+        *n += 1;
+        const double x = in[i];
+        *x0 = x;
+        const double y = compiled ? program.Evaluate() : x;
+        const double yc = std::min(std::max(y, -1.0), 1.0);
+        *ys[3] = *ys[2];
+        *ys[2] = *ys[1];
+        *ys[1] = *ys[0];
+        *ys[0] = yc;
+        *xs[3] = *xs[2];
+        *xs[2] = *xs[1];
+        *xs[1] = *xs[0];
+        *xs[0] = x;
+        out[i] = static_cast<float>(x + m * (yc - x));
+    }
 }

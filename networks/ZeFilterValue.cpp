@@ -166,6 +166,8 @@ ZeExpressionProcessor::ZeExpressionProcessor(const ZeString& text)
     for (int32_t k = 0; k < 14; ++k)
         m_cells[k] = m_variables->Add(ZeString::Borrow(kProcessorVariables[k]), kProcessorInitial[k]);
     m_root.reset(ZeExpression::Parse(text, *m_variables));
+    m_program = std::make_unique<ZeExpressionProgram>();
+    m_program->Compile(*m_root, *m_variables);
 }
 
 ZeExpressionProcessor::~ZeExpressionProcessor() = default;
@@ -188,5 +190,5 @@ double ZeExpressionProcessor::GetValue(const ZeFilterContext& context, const ZeF
     *m_cells[11] = context.channels;
     *m_cells[12] = std::fma(static_cast<double>(index), context.timeStep, context.time);
     *m_cells[13] = context.sampleRate;
-    return m_root->Evaluate(*m_variables);
+    return m_program->Evaluate();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ZeExpressionNode;
+class ZeExpressionProgram;
 class ZeExpressionVariables;
 
 /// What a filter network is processing for (filled by the caller, read-only for the nodes):
@@ -110,6 +111,7 @@ public:
 private:
     std::unique_ptr<ZeExpressionVariables> m_variables;
     std::unique_ptr<ZeExpressionNode> m_root;
+    std::unique_ptr<ZeExpressionProgram> m_program; // the tree flattened: the same values, faster
     double* m_cells[14] = {};
     ZeCriticalSectionLock m_lock;
 };
