@@ -112,6 +112,20 @@ bool ZeFilterSectionValues::IsShapeConstant() const noexcept
     return frequency->IsConstant() && q->IsConstant() && gain->IsConstant() && saturation->IsConstant();
 }
 
+// ---- Shared by both kinds ---------------------------------------------------------------------
+
+void ZeFilterSectionNode::SetParameters(const ZeArray<ZeString>& parameters)
+{
+    m_values.Bind(parameters);
+}
+
+bool ZeFilterSectionNode::CanProcessPlainBlock(const ZeFilterContext& context,
+                                               const ZeFilterChannelContext& channel) const
+{
+    return GetChildCount() == 0 && m_values.feedback->IsConstant() &&
+           std::fabs(m_values.feedback->GetValue(context, channel, 0)) < 1e-10;
+}
+
 // ---- Biquad --------------------------------------------------------------------------------------
 
 class ZeFilterBiquad::State final : public ZeFilterSerialState
@@ -122,24 +136,14 @@ public:
     SectionControl control;
 };
 
-void ZeFilterBiquad::SetParameters(const ZeArray<ZeString>& parameters)
-{
-    m_values.Bind(parameters);
-}
-
 ZeFilterState* ZeFilterBiquad::CreateState(const ZeFilterContext& context)
 {
-    auto state = std::make_unique<State>();
-    CreateChildStates(context, *state);
-    return state.release();
+    return CreateSectionState<State>(context);
 }
 
 void ZeFilterBiquad::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
-    ZeFilterSerial::Reset(context, state);
-    auto& s = static_cast<State&>(*state);
-    s.records.assign(static_cast<size_t>(std::max(context.channels, 0)), BiquadRecord{});
-    s.control.ready = false;
+    ResetSectionState(context, static_cast<State&>(*state));
 }
 
 double ZeFilterBiquad::ProcessFeedbackSample(const ZeFilterContext& context, State& s,
@@ -199,8 +203,7 @@ float ZeFilterBiquad::ProcessSample(const ZeFilterContext& context, ZeFilterStat
 void ZeFilterBiquad::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
                                   const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
 {
-    if (GetChildCount() > 0 || !m_values.feedback->IsConstant() ||
-        std::fabs(m_values.feedback->GetValue(context, channel, 0)) >= 1e-10)
+    if (!CanProcessPlainBlock(context, channel))
     {
         ZeFilterProcessor::ProcessBlock(context, state, channel, in, out, count);
         return;
@@ -262,24 +265,14 @@ public:
     SectionControl control;
 };
 
-void ZeFilterFast::SetParameters(const ZeArray<ZeString>& parameters)
-{
-    m_values.Bind(parameters);
-}
-
 ZeFilterState* ZeFilterFast::CreateState(const ZeFilterContext& context)
 {
-    auto state = std::make_unique<State>();
-    CreateChildStates(context, *state);
-    return state.release();
+    return CreateSectionState<State>(context);
 }
 
 void ZeFilterFast::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
-    ZeFilterSerial::Reset(context, state);
-    auto& s = static_cast<State&>(*state);
-    s.records.assign(static_cast<size_t>(std::max(context.channels, 0)), FastRecord{});
-    s.control.ready = false;
+    ResetSectionState(context, static_cast<State&>(*state));
 }
 
 double ZeFilterFast::ProcessFeedbackSample(const ZeFilterContext& context, State& s,
@@ -345,8 +338,7 @@ float ZeFilterFast::ProcessSample(const ZeFilterContext& context, ZeFilterState*
 void ZeFilterFast::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
                                 const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
 {
-    if (GetChildCount() > 0 || !m_values.feedback->IsConstant() ||
-        std::fabs(m_values.feedback->GetValue(context, channel, 0)) >= 1e-10)
+    if (!CanProcessPlainBlock(context, channel))
     {
         ZeFilterProcessor::ProcessBlock(context, state, channel, in, out, count);
         return;
