@@ -8,6 +8,7 @@
 #include "networks/ZeFilterCompressor.h"
 #include "networks/ZeFilterDelay.h"
 #include "networks/ZeFilterExpression.h"
+#include "networks/ZeFilterFreqShift.h"
 #include "networks/ZeFilterProcessor.h"
 
 #include <memory>
@@ -66,7 +67,7 @@ constexpr FilterKeyword kFilterKeywords[] = {
     {nullptr, "clip", &MakeFilterNode<ZeFilterClip>, 0},
     {"sat", "saturation", nullptr, 0},
     {"satcomp", "saturationcompensated", nullptr, 0},
-    {nullptr, "ezshaper", nullptr, 0},
+    {nullptr, "ezshaper", &MakeFilterNode<ZeFilterEzShaper>, 0},
     {nullptr, "shaper", nullptr, 0},
     {"hyst", "hysteresis", nullptr, 0},
     {nullptr, "compander", nullptr, 0},
@@ -78,7 +79,7 @@ constexpr FilterKeyword kFilterKeywords[] = {
     {nullptr, "ratio", &MakeFilterNode<ZeFilterRatio>, 0},
     {"expr", "expression", &MakeFilterNode<ZeFilterExpression>, 0},
     {nullptr, "channel", &MakeFilterNode<ZeFilterChannel>, 0},
-    {nullptr, "freqshift", nullptr, 0},
+    {nullptr, "freqshift", &MakeFilterNode<ZeFilterFreqShift>, 0},
 };
 
 [[noreturn]] void FilterFail(const char* message)

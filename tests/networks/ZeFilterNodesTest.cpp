@@ -386,3 +386,41 @@ TEST(ZeFilterNodes, OneTreeDrivesIndependentStates)
     ch.channel = 2;
     EXPECT_EQ(root->ProcessSample(context, a.get(), ch, 0, 0.0f), 0.0f);
 }
+
+TEST(ZeFilterNodes, PointTableShaper)
+{
+    const std::vector<float> in = {0.25f, -0.5f, 1.0f, 2.0f, -3.0f};
+    // Without points the curve is the ramp 0..1: the input, clipped.
+    EXPECT_EQ(FilterRun("ezshaper(1)").Samples(in), (std::vector<float>{0.25f, -0.5f, 1.0f, 1.0f, -1.0f}));
+    // Points 0, 1, 1: linear between them, the sign of the input kept.
+    EXPECT_EQ(FilterRun("ezshaper(1;0;0;0;0;1;1)").Samples({0.25f, -0.25f, 0.75f}),
+              (std::vector<float>{0.5f, -0.5f, 1.0f}));
+    // Mix 0 returns the input; a half mix is halfway.
+    EXPECT_EQ(FilterRun("ezshaper(0;0;0;0;0;1;1)").Samples({0.25f})[0], 0.25f);
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(0.5;0;0;0;0;1;1)").Samples({0.25f})[0], 0.375f);
+    // Symmetric: the points span -1..1, so -1, 1 is the identity and the sign comes from the curve.
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(1;0;0;1;-1;1)").Samples({-0.5f})[0], -0.5f);
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(1;0;0;1;1;-1)").Samples({-0.5f})[0], 0.5f);
+    // Warp 1 (square root in, square out) keeps the identity; cubic smoothing of a line is the line.
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(1;0;1)").Samples({0.36f})[0], 0.36f);
+    EXPECT_FLOAT_EQ(FilterRun("ezshaper(1;1;0;0;0;0.25;0.5;0.75;1)").Samples({0.5f})[0], 0.5f);
+}
+
+TEST(ZeFilterNodes, FrequencyShifterMovesASine)
+{
+    const double sr = 44100;
+    std::vector<float> sine(16384);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 1000 * static_cast<double>(i) / sr));
+    auto tail = [](const std::vector<float>& v) { return std::vector<float>(v.begin() + 4096, v.end()); };
+    const auto up = tail(FilterRun("freqshift(100)", 1, sr).Samples(sine));
+    const auto down = tail(FilterRun("freqshift(-100)", 1, sr).Samples(sine));
+    const double original = MagnitudeAt(tail(sine), 1000, sr);
+    EXPECT_GT(MagnitudeAt(up, 1100, sr), 0.8 * original);
+    EXPECT_LT(MagnitudeAt(up, 900, sr), 0.1 * original);
+    EXPECT_GT(MagnitudeAt(down, 900, sr), 0.8 * original);
+    EXPECT_LT(MagnitudeAt(down, 1100, sr), 0.1 * original);
+    // A shift of 10 Hz runs without the guard filters; a shift beyond half the rate stays finite.
+    for (float v : FilterRun("freqshift(30000)", 1, 32000).Samples(sine))
+        EXPECT_TRUE(std::isfinite(v));
+}
