@@ -1,4 +1,4 @@
-// The frequency shifter and the point-table shaper of the filter and shaper networks.
+// The frequency shifter of the filter and shaper networks.
 #pragma once
 
 #include "networks/ZeFilterProcessor.h"
@@ -24,26 +24,4 @@ public:
 private:
     class State;
     std::unique_ptr<ZeFilterValue> m_shift;
-};
-
-/// A transfer curve through equally spaced points, mixed dry/wet: mix "d", smoothness (0 linear to
-/// 1 cubic), input warp (0 to 3), symmetric flag, then the points (none: the ramp 0 to 1).
-class ZeFilterEzShaper final : public ZeFilterProcessor
-{
-public:
-    void SetParameters(const ZeArray<ZeString>& parameters) override;
-    ZeFilterState* CreateState(const ZeFilterContext& context) override;
-    void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
-    float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
-                        int32_t index, float in) override;
-
-    int32_t GetPointCount() const noexcept { return static_cast<int32_t>(m_points.size()); }
-
-private:
-    class State;
-    std::unique_ptr<ZeFilterValue> m_mix;
-    std::unique_ptr<ZeFilterValue> m_smoothness;
-    std::unique_ptr<ZeFilterValue> m_warp;
-    std::unique_ptr<ZeFilterValue> m_symmetric;
-    std::vector<std::unique_ptr<ZeFilterValue>> m_points;
 };

@@ -9,6 +9,7 @@
 #include "networks/ZeFilterDelay.h"
 #include "networks/ZeFilterExpression.h"
 #include "networks/ZeFilterFreqShift.h"
+#include "networks/ZeFilterShaper.h"
 #include "networks/ZeFilterProcessor.h"
 
 #include <memory>
@@ -68,7 +69,7 @@ constexpr FilterKeyword kFilterKeywords[] = {
     {"sat", "saturation", nullptr, 0},
     {"satcomp", "saturationcompensated", nullptr, 0},
     {nullptr, "ezshaper", &MakeFilterNode<ZeFilterEzShaper>, 0},
-    {nullptr, "shaper", nullptr, 0},
+    {nullptr, "shaper", &MakeFilterNode<ZeFilterShaper>, 0},
     {"hyst", "hysteresis", nullptr, 0},
     {nullptr, "compander", nullptr, 0},
     {"fb", "feedback", &MakeFilterNode<ZeFilterFeedback>, 0},

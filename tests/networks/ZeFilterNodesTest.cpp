@@ -5,6 +5,8 @@
 #include "networks/ZeFilterBiquad.h"
 #include "networks/ZeFilterCompressor.h"
 #include "networks/ZeFilterDelay.h"
+#include "networks/ZeFilterFreqShift.h"
+#include "networks/ZeFilterShaper.h"
 #include "networks/ZeFilterParser.h"
 #include "networks/ZeFilterProcessor.h"
 #include "networks/ZeFilterValue.h"
@@ -423,4 +425,16 @@ TEST(ZeFilterNodes, FrequencyShifterMovesASine)
     // A shift of 10 Hz runs without the guard filters; a shift beyond half the rate stays finite.
     for (float v : FilterRun("freqshift(30000)", 1, 32000).Samples(sine))
         EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(ZeFilterNodes, ControlPointShaper)
+{
+    // Without points the curve is the ramp (0, 0) to (1, 1): the input, clipped.
+    EXPECT_EQ(FilterRun("shaper(1)").Samples({0.25f, -0.5f, 2.0f}), (std::vector<float>{0.25f, -0.5f, 1.0f}));
+    // Two linear points (0, 0) and (1, 0.5) halve the magnitude; the sign follows the input.
+    EXPECT_FLOAT_EQ(FilterRun("shaper(1;0;0;0;0;1;0;1;0.5;1;0)").Samples({0.5f})[0], 0.25f);
+    EXPECT_FLOAT_EQ(FilterRun("shaper(1;0;0;0;0;1;0;1;0.5;1;0)").Samples({-0.5f})[0], -0.25f);
+    // Decreasing x is held at the largest so far (a flat step), and mix 0 passes the input.
+    EXPECT_EQ(FilterRun("shaper(0;0;0;0;0;1;0;1;0.5;1;0)").Samples({0.5f})[0], 0.5f);
+    EXPECT_EQ(dynamic_cast<ZeFilterShaper*>(FilterRun("shaper(1;0;0;1;2;3;4;5)").root.get())->GetPointCount(), 2);
 }
