@@ -8,9 +8,8 @@
 #include "networks/ZeFilterProcessor.h"
 #include "networks/ZeFilterValue.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
 
@@ -99,16 +98,17 @@ void BM_FilterChainLambda(benchmark::State& state)
     };
     const double l[5] = {low.b0, low.b1, low.b2, low.c1, low.c2};
     const double h[5] = {shelf.b0, shelf.b1, shelf.b2, shelf.c1, shelf.c2};
-    auto step = [l, h](Sections& r, float x) {
-        const double t = std::clamp(l[0] * x + l[1] * r.a[0] + l[2] * r.a[1] + l[3] * r.a[2] + l[4] * r.a[3],
-                                    -100000.0, 100000.0);
+    auto step = [l, h](Sections& r, float x)
+    {
+        const double t =
+            std::clamp(l[0] * x + l[1] * r.a[0] + l[2] * r.a[1] + l[3] * r.a[2] + l[4] * r.a[3], -100000.0, 100000.0);
         r.a[1] = r.a[0];
         r.a[0] = x;
         r.a[3] = r.a[2];
         r.a[2] = t;
         const double u = static_cast<float>(t);
-        const double v = std::clamp(h[0] * u + h[1] * r.b[0] + h[2] * r.b[1] + h[3] * r.b[2] + h[4] * r.b[3],
-                                    -100000.0, 100000.0);
+        const double v =
+            std::clamp(h[0] * u + h[1] * r.b[0] + h[2] * r.b[1] + h[3] * r.b[2] + h[4] * r.b[3], -100000.0, 100000.0);
         r.b[1] = r.b[0];
         r.b[0] = u;
         r.b[3] = r.b[2];
@@ -127,7 +127,8 @@ BENCHMARK(BM_ExpressionNetwork);
 
 void BM_ExpressionLambda(benchmark::State& state)
 {
-    auto step = [](double& y1, float x) {
+    auto step = [](double& y1, float x)
+    {
         const double y = std::clamp(x * 0.5 + y1 * 0.5, -1.0, 1.0);
         y1 = y;
         return static_cast<float>(x + 1.0 * (y - x));
@@ -159,8 +160,8 @@ void BM_ExpressionWithoutLock(benchmark::State& state)
 {
     ZeExpressionVariables variables;
     double* cells[14];
-    const char* names[14] = {"sr", "f", "q", "c", "d", "fb", "p1", "p2", "p3", "p4",
-                             "channel", "channels", "time", "samplerate"};
+    const char* names[14] = {"sr", "f",  "q",  "c",       "d",        "fb",   "p1",
+                             "p2", "p3", "p4", "channel", "channels", "time", "samplerate"};
     for (int32_t k = 0; k < 14; ++k)
         cells[k] = variables.Add(ZeString::Borrow(names[k]), 0.0);
     std::unique_ptr<ZeExpressionNode> root(ZeExpression::Parse(ZeString("c*0.5+1"), variables));

@@ -81,27 +81,30 @@ const ZeExpressionOperator kOperators[ZeExpression::kOperatorCount] = {
     ExprBinary("-", 40, false, [](const double* x, const double* y) { return *x - *y; }),
     ExprBinary("*", 30, false, [](const double* x, const double* y) { return *x * *y; }),
     ExprBinary("/", 30, false,
-           [](const double* x, const double* y) {
-               const double d = std::fabs(*y) >= kExprTolerance ? *y : (*y < 0 ? -kExprTolerance : kExprTolerance);
-               return *x / d;
-           }),
+               [](const double* x, const double* y)
+               {
+                   const double d = std::fabs(*y) >= kExprTolerance ? *y : (*y < 0 ? -kExprTolerance : kExprTolerance);
+                   return *x / d;
+               }),
     ExprBinary("^", 20, false, [](const double* x, const double* y) { return std::pow(*x, *y); }),
-    ExprBinary("%", 20, false, [](const double* x, const double* y) { return std::fmod(*x, std::fmax(*y, kExprTolerance)); }),
+    ExprBinary("%", 20, false,
+               [](const double* x, const double* y) { return std::fmod(*x, std::fmax(*y, kExprTolerance)); }),
     ExprBinary("max", 10, true, [](const double* x, const double* y) { return std::fmax(*x, *y); }),
     ExprBinary("min", 10, true, [](const double* x, const double* y) { return std::fmin(*x, *y); }),
-    ExprTernary("limit", 10, true, [](const double* x, const double* y, const double* z) { return ExprClamp(*x, *y, *z); }),
+    ExprTernary("limit", 10, true,
+                [](const double* x, const double* y, const double* z) { return ExprClamp(*x, *y, *z); }),
     ExprTernary("to01", 10, true,
-            [](const double* x, const double* y, const double* z) { return ExprClamp((*x - *y) / (*z - *y), 0, 1); }),
+                [](const double* x, const double* y, const double* z)
+                { return ExprClamp((*x - *y) / (*z - *y), 0, 1); }),
     ExprTernary("from01", 10, true,
-            [](const double* x, const double* y, const double* z) { return ExprClamp(*y + *x * (*z - *y), *y, *z); }),
+                [](const double* x, const double* y, const double* z)
+                { return ExprClamp(*y + *x * (*z - *y), *y, *z); }),
     ExprTernary("tom11", 10, true,
-            [](const double* x, const double* y, const double* z) {
-                return 2 * ExprClamp((*x - *y) / (*z - *y), 0, 1) - 1;
-            }),
+                [](const double* x, const double* y, const double* z)
+                { return 2 * ExprClamp((*x - *y) / (*z - *y), 0, 1) - 1; }),
     ExprTernary("fromm11", 10, true,
-            [](const double* x, const double* y, const double* z) {
-                return ExprClamp(*y + (*z - *y) * (0.5 * *x + 0.5), *y, *z);
-            }),
+                [](const double* x, const double* y, const double* z)
+                { return ExprClamp(*y + (*z - *y) * (0.5 * *x + 0.5), *y, *z); }),
     ExprUnary("sqrt", 10, true, [](const double* x) { return std::sqrt(std::fmax(0.0, *x)); }),
     ExprUnary("sqr", 10, true, [](const double* x) { return *x * *x; }),
     ExprUnary("abs", 10, true, [](const double* x) { return std::fabs(*x); }),
@@ -128,22 +131,26 @@ const ZeExpressionOperator kOperators[ZeExpression::kOperatorCount] = {
     ExprUnary("f01", 10, true, [](const double* x) { return ExprClamp((ExprLn(*x) - kLn20) * kInvLn1000, 0, 1); }),
     ExprUnary("ffrom01", 10, true, [](const double* x) { return std::exp(*x * kLn1000 + kLn20); }),
     ExprUnary("ffrom01limit", 10, true,
-          [](const double* x) { return std::exp(ExprClamp(*x * kLn1000 + kLn20, kLn20, kLn20000)); }),
+              [](const double* x) { return std::exp(ExprClamp(*x * kLn1000 + kLn20, kLn20, kLn20000)); }),
     ExprTernary("f01range", 10, true,
-            [](const double* x, const double* y, const double* z) {
-                const double xs = ExprAtLeastTolerance(*x), ys = ExprAtLeastTolerance(*y), zs = ExprAtLeastTolerance(*z);
-                return ExprClamp(std::log(xs / ys) / std::log(zs / ys), 0, 1);
-            }),
+                [](const double* x, const double* y, const double* z)
+                {
+                    const double xs = ExprAtLeastTolerance(*x), ys = ExprAtLeastTolerance(*y),
+                                 zs = ExprAtLeastTolerance(*z);
+                    return ExprClamp(std::log(xs / ys) / std::log(zs / ys), 0, 1);
+                }),
     ExprTernary("ffrom01range", 10, true,
-            [](const double* x, const double* y, const double* z) {
-                const double ys = ExprAtLeastTolerance(*y), zs = ExprAtLeastTolerance(*z);
-                return std::exp(std::log(ys) + *x * std::log(zs / ys));
-            }),
+                [](const double* x, const double* y, const double* z)
+                {
+                    const double ys = ExprAtLeastTolerance(*y), zs = ExprAtLeastTolerance(*z);
+                    return std::exp(std::log(ys) + *x * std::log(zs / ys));
+                }),
     ExprTernary("ffrom01rangelimit", 10, true,
-            [](const double* x, const double* y, const double* z) {
-                const double ys = ExprAtLeastTolerance(*y), zs = ExprAtLeastTolerance(*z);
-                return std::exp(ExprClamp(std::log(ys) + *x * std::log(zs / ys), std::log(ys), std::log(zs)));
-            }),
+                [](const double* x, const double* y, const double* z)
+                {
+                    const double ys = ExprAtLeastTolerance(*y), zs = ExprAtLeastTolerance(*z);
+                    return std::exp(ExprClamp(std::log(ys) + *x * std::log(zs / ys), std::log(ys), std::log(zs)));
+                }),
     ExprUnary("todb", 10, true, [](const double* x) { return ExprLn(*x) * kDbPerNeper; }),
     ExprUnary("fromdb", 10, true, [](const double* x) { return std::exp(*x * kNeperPerDb); }),
     ExprBinary("==", 50, false, [](const double* x, const double* y) { return ExprIsTrue(*x - *y) ? 0.0 : 1.0; }),
@@ -152,11 +159,15 @@ const ZeExpressionOperator kOperators[ZeExpression::kOperatorCount] = {
     ExprBinary("<=", 50, false, [](const double* x, const double* y) { return *y + kExprTolerance >= *x ? 1.0 : 0.0; }),
     ExprBinary(">", 50, false, [](const double* x, const double* y) { return *x - kExprTolerance > *y ? 1.0 : 0.0; }),
     ExprBinary(">=", 50, false, [](const double* x, const double* y) { return *x + kExprTolerance >= *y ? 1.0 : 0.0; }),
-    ExprBinary("&&", 60, false, [](const double* x, const double* y) { return ExprIsTrue(*x) && ExprIsTrue(*y) ? 1.0 : 0.0; }),
-    ExprBinary("||", 60, false, [](const double* x, const double* y) { return ExprIsTrue(*x) || ExprIsTrue(*y) ? 1.0 : 0.0; }),
-    ExprBinary("^^", 60, false, [](const double* x, const double* y) { return ExprIsTrue(*x) != ExprIsTrue(*y) ? 1.0 : 0.0; }),
+    ExprBinary("&&", 60, false,
+               [](const double* x, const double* y) { return ExprIsTrue(*x) && ExprIsTrue(*y) ? 1.0 : 0.0; }),
+    ExprBinary("||", 60, false,
+               [](const double* x, const double* y) { return ExprIsTrue(*x) || ExprIsTrue(*y) ? 1.0 : 0.0; }),
+    ExprBinary("^^", 60, false,
+               [](const double* x, const double* y) { return ExprIsTrue(*x) != ExprIsTrue(*y) ? 1.0 : 0.0; }),
     {0, 100, false, "?", nullptr, nullptr, nullptr},
-    ExprTernary(":", 100, false, [](const double* x, const double* y, const double* z) { return ExprIsTrue(*x) ? *y : *z; }),
+    ExprTernary(":", 100, false,
+                [](const double* x, const double* y, const double* z) { return ExprIsTrue(*x) ? *y : *z; }),
 };
 
 // Row indexes the flat program runs without an indirect call.

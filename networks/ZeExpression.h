@@ -80,7 +80,10 @@ public:
 class ZeExpressionConstant final : public ZeExpressionNode
 {
 public:
-    explicit ZeExpressionConstant(double v) noexcept : value(v) {}
+    explicit ZeExpressionConstant(double v) noexcept
+        : value(v)
+    {
+    }
     double Evaluate(const ZeExpressionVariables& variables) const noexcept override;
     double value;
 };
@@ -88,7 +91,10 @@ public:
 class ZeExpressionVariable final : public ZeExpressionNode
 {
 public:
-    explicit ZeExpressionVariable(int32_t i) noexcept : index(i) {}
+    explicit ZeExpressionVariable(int32_t i) noexcept
+        : index(i)
+    {
+    }
     double Evaluate(const ZeExpressionVariables& variables) const noexcept override;
     int32_t index;
 };
@@ -96,7 +102,10 @@ public:
 class ZeExpressionUnary final : public ZeExpressionNode
 {
 public:
-    explicit ZeExpressionUnary(const ZeExpressionOperator* o) noexcept : op(o) {}
+    explicit ZeExpressionUnary(const ZeExpressionOperator* o) noexcept
+        : op(o)
+    {
+    }
     double Evaluate(const ZeExpressionVariables& variables) const noexcept override;
     const ZeExpressionOperator* op;
     std::unique_ptr<ZeExpressionNode> first;
@@ -106,7 +115,10 @@ public:
 class ZeExpressionBinary final : public ZeExpressionNode
 {
 public:
-    explicit ZeExpressionBinary(const ZeExpressionOperator* o) noexcept : op(o) {}
+    explicit ZeExpressionBinary(const ZeExpressionOperator* o) noexcept
+        : op(o)
+    {
+    }
     double Evaluate(const ZeExpressionVariables& variables) const noexcept override;
     const ZeExpressionOperator* op;
     std::unique_ptr<ZeExpressionNode> first;
@@ -117,7 +129,10 @@ public:
 class ZeExpressionTernary final : public ZeExpressionNode
 {
 public:
-    explicit ZeExpressionTernary(const ZeExpressionOperator* o) noexcept : op(o) {}
+    explicit ZeExpressionTernary(const ZeExpressionOperator* o) noexcept
+        : op(o)
+    {
+    }
     double Evaluate(const ZeExpressionVariables& variables) const noexcept override;
     const ZeExpressionOperator* op;
     std::unique_ptr<ZeExpressionNode> first;

@@ -37,7 +37,10 @@ struct ZeFilterSectionValues
 class ZeFilterSectionNode : public ZeFilterSerial
 {
 public:
-    explicit ZeFilterSectionNode(int32_t kind) noexcept : m_kind(kind) {}
+    explicit ZeFilterSectionNode(int32_t kind) noexcept
+        : m_kind(kind)
+    {
+    }
     int32_t GetKind() const noexcept { return m_kind; }
     void SetParameters(const ZeArray<ZeString>& parameters) override;
 
@@ -68,7 +71,10 @@ protected:
 class ZeFilterBiquad final : public ZeFilterSectionNode
 {
 public:
-    explicit ZeFilterBiquad(int32_t kind) noexcept : ZeFilterSectionNode(kind) {}
+    explicit ZeFilterBiquad(int32_t kind) noexcept
+        : ZeFilterSectionNode(kind)
+    {
+    }
 
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
@@ -88,7 +94,10 @@ private:
 class ZeFilterFast final : public ZeFilterSectionNode
 {
 public:
-    explicit ZeFilterFast(int32_t kind) noexcept : ZeFilterSectionNode(kind) {}
+    explicit ZeFilterFast(int32_t kind) noexcept
+        : ZeFilterSectionNode(kind)
+    {
+    }
 
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;

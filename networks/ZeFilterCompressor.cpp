@@ -49,8 +49,8 @@ void ZeFilterCompressor::SetParameters(const ZeArray<ZeString>& parameters)
     Bind(m_ratio, parameters, 1, F::MaxInt1000);
     Bind(m_attack, parameters, 2, F::Zero);
     Bind(m_release, parameters, 3, F::Hundredth);
-    m_constant = m_threshold->IsConstant() && m_ratio->IsConstant() && m_attack->IsConstant() &&
-                 m_release->IsConstant();
+    m_constant =
+        m_threshold->IsConstant() && m_ratio->IsConstant() && m_attack->IsConstant() && m_release->IsConstant();
 }
 
 ZeFilterState* ZeFilterCompressor::CreateState(const ZeFilterContext&)
@@ -101,8 +101,7 @@ float ZeFilterCompressor::ProcessSample(const ZeFilterContext& context, ZeFilter
 }
 
 void ZeFilterCompressor::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
-                                      const ZeFilterChannelContext& channel, const float* in, float* out,
-                                      int32_t count)
+                                      const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
 {
     auto& s = static_cast<State&>(*state);
     CompressorRecord& r = s.records[static_cast<size_t>(channel.channel)];

@@ -276,8 +276,8 @@ float ZeFilterFeedback::ProcessSample(const ZeFilterContext& context, ZeFilterSt
     {
         s.maximumDelay = ClampDelay(m_maximum->GetValue(context, channel, index), 0.1, 10);
         s.clamp = m_clamp->GetValue(context, channel, index) > 0.5;
-        const int64_t samples = std::max<int64_t>(
-            static_cast<int64_t>(std::ceil(s.maximumDelay * context.sampleRate)) + 1, 1);
+        const int64_t samples =
+            std::max<int64_t>(static_cast<int64_t>(std::ceil(s.maximumDelay * context.sampleRate)) + 1, 1);
         s.lines.assign(static_cast<size_t>(std::max(context.channels, 0)), ZeFilterDelayLine());
         for (auto& line : s.lines)
             line.Resize(static_cast<int32_t>(samples + 5));

@@ -35,8 +35,8 @@ enum ExpressionCell : int32_t
     kCellCount
 };
 
-const char* const kCellNames[kCellCount] = {"x",  "x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4", "sr",
-                                            "n",  "f",  "q",  "c",  "d",  "fb", "p1", "p2", "p3", "p4"};
+const char* const kCellNames[kCellCount] = {"x", "x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4", "sr",
+                                            "n", "f",  "q",  "c",  "d",  "fb", "p1", "p2", "p3", "p4"};
 
 struct ExpressionChannel
 {
@@ -130,8 +130,7 @@ float ZeFilterExpression::ProcessSample(const ZeFilterContext& context, ZeFilter
 }
 
 void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
-                                      const ZeFilterChannelContext& channel, const float* in, float* out,
-                                      int32_t count)
+                                      const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
 {
     if (count <= 0)
         return;

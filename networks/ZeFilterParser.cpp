@@ -9,8 +9,8 @@
 #include "networks/ZeFilterDelay.h"
 #include "networks/ZeFilterExpression.h"
 #include "networks/ZeFilterFreqShift.h"
-#include "networks/ZeFilterShaper.h"
 #include "networks/ZeFilterProcessor.h"
+#include "networks/ZeFilterShaper.h"
 
 #include <memory>
 
@@ -248,8 +248,7 @@ ZeFilterProcessor* ZeFilterParser::CreateNode(const ZeString& name)
     return nullptr;
 }
 
-ZeFilterProcessor* ZeFilterParser::ParseList(ZeString& text, int32_t channels, ZeFilterProcessor* parent,
-                                             int32_t depth)
+ZeFilterProcessor* ZeFilterParser::ParseList(ZeString& text, int32_t channels, ZeFilterProcessor* parent, int32_t depth)
 {
     FilterCursor cur{&text, 0};
     FilterBudget budget;

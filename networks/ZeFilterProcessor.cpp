@@ -44,14 +44,18 @@ bool ZeFilterProcessor::AddChild(ZeFilterProcessor*)
     return false;
 }
 
-void ZeFilterProcessor::SetParameters(const ZeArray<ZeString>&) {}
+void ZeFilterProcessor::SetParameters(const ZeArray<ZeString>&)
+{
+}
 
 ZeFilterState* ZeFilterProcessor::CreateState(const ZeFilterContext&)
 {
     return new ZeFilterState();
 }
 
-void ZeFilterProcessor::Reset(const ZeFilterContext&, ZeFilterState*) {}
+void ZeFilterProcessor::Reset(const ZeFilterContext&, ZeFilterState*)
+{
+}
 
 void ZeFilterProcessor::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
                                      const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
@@ -60,8 +64,8 @@ void ZeFilterProcessor::ProcessBlock(const ZeFilterContext& context, ZeFilterSta
         out[i] = ProcessSample(context, state, channel, i, in[i]);
 }
 
-void ZeFilterProcessor::Bind(std::unique_ptr<ZeFilterValue>& value, const ZeArray<ZeString>& parameters,
-                             int32_t index, ZeFilterValue::Fallback fallback)
+void ZeFilterProcessor::Bind(std::unique_ptr<ZeFilterValue>& value, const ZeArray<ZeString>& parameters, int32_t index,
+                             ZeFilterValue::Fallback fallback)
 {
     // Made before the old one goes, so a formula that does not compile leaves the field as it was.
     std::unique_ptr<ZeFilterValue> made(ZeFilterValue::Create(parameters, index, fallback));
@@ -199,8 +203,8 @@ void ZeFilterChannel::ProcessBlock(const ZeFilterContext& context, ZeFilterState
         return;
     }
     const size_t k = static_cast<size_t>(channel.channel % GetChildCount());
-    m_children[k]->ProcessBlock(context, static_cast<ZeFilterSerialState&>(*state).children[k].get(), channel, in,
-                                out, count);
+    m_children[k]->ProcessBlock(context, static_cast<ZeFilterSerialState&>(*state).children[k].get(), channel, in, out,
+                                count);
 }
 
 // ---- Level ---------------------------------------------------------------------------------------
@@ -252,8 +256,8 @@ float ZeFilterClip::ProcessSample(const ZeFilterContext&, ZeFilterState*, const 
     return std::min(std::max(in, -1.0f), 1.0f);
 }
 
-void ZeFilterClip::ProcessBlock(const ZeFilterContext&, ZeFilterState*, const ZeFilterChannelContext&,
-                                const float* in, float* out, int32_t count)
+void ZeFilterClip::ProcessBlock(const ZeFilterContext&, ZeFilterState*, const ZeFilterChannelContext&, const float* in,
+                                float* out, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
         out[i] = std::min(std::max(in[i], -1.0f), 1.0f);
@@ -378,7 +382,8 @@ float ZeFilterRatio::ProcessSample(const ZeFilterContext& context, ZeFilterState
         return in;
     auto& s = static_cast<ZeFilterSerialState&>(*state);
     const double mix = ClampRouting(m_amount->GetValue(context, channel, index), 0, 1);
-    const Weights w = GetWeights(m_position->GetValue(context, channel, index), m_law->GetValue(context, channel, index));
+    const Weights w =
+        GetWeights(m_position->GetValue(context, channel, index), m_law->GetValue(context, channel, index));
     float mixed = 0.0f;
     for (int32_t k = 0; k < n; ++k)
     {
@@ -419,8 +424,8 @@ void ZeFilterRatio::ProcessBlock(const ZeFilterContext& context, ZeFilterState* 
         std::fill(a, a + len, 0.0f);
         for (int32_t k = 0; k < n; ++k)
         {
-            m_children[static_cast<size_t>(k)]->ProcessBlock(context, s.children[static_cast<size_t>(k)].get(),
-                                                             channel, in + start, b, len);
+            m_children[static_cast<size_t>(k)]->ProcessBlock(context, s.children[static_cast<size_t>(k)].get(), channel,
+                                                             in + start, b, len);
             const float weight = n == 1 ? 1.0f : (k == w.lower ? w.w0 : (k == w.lower + 1 ? w.w1 : 0.0f));
             for (int32_t i = 0; i < len; ++i)
                 a[i] += b[i] * weight;

@@ -80,8 +80,8 @@ protected:
     /// Fills a container state with the children's states.
     void CreateChildStates(const ZeFilterContext& context, ZeFilterSerialState& state);
     /// The children as a serial chain on one sample / in place on a block.
-    float RunChildren(const ZeFilterContext& context, ZeFilterSerialState& state,
-                      const ZeFilterChannelContext& channel, int32_t index, float in);
+    float RunChildren(const ZeFilterContext& context, ZeFilterSerialState& state, const ZeFilterChannelContext& channel,
+                      int32_t index, float in);
     void RunChildrenInPlace(const ZeFilterContext& context, ZeFilterSerialState& state,
                             const ZeFilterChannelContext& channel, float* samples, int32_t count);
     /// Child i's sample with its own state.

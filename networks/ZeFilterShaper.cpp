@@ -105,13 +105,15 @@ float ZeFilterEzShaper::ProcessSample(const ZeFilterContext& context, ZeFilterSt
     else
     {
         for (int32_t k = 0; k < d; ++k)
-            t[static_cast<size_t>(k + 1)] = static_cast<float>(m_points[static_cast<size_t>(k)]->GetValue(context, channel, index));
+            t[static_cast<size_t>(k + 1)] =
+                static_cast<float>(m_points[static_cast<size_t>(k)]->GetValue(context, channel, index));
     }
     t[0] = t[1];
     t[static_cast<size_t>(n + 1)] = t[static_cast<size_t>(n)];
     t[static_cast<size_t>(n + 2)] = t[static_cast<size_t>(n)];
 
-    const int32_t warp = static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
+    const int32_t warp =
+        static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
     const bool symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, index), 0, 1)) != 0;
     const double x = in;
     const double a = std::min(std::fabs(x), 1.0);
@@ -182,8 +184,8 @@ void ZeFilterShaper::Reset(const ZeFilterContext&, ZeFilterState* state)
     s.function.Build(s.envelope, false, true);
 }
 
-bool ZeFilterShaper::UpdatePoints(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
-                                  int32_t index, State& s)
+bool ZeFilterShaper::UpdatePoints(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index,
+                                  State& s)
 {
     bool changed = false;
     double highest = -1.7e308;
@@ -231,7 +233,8 @@ float ZeFilterShaper::ProcessSample(const ZeFilterContext& context, ZeFilterStat
     auto& s = static_cast<State&>(*state);
     if (UpdatePoints(context, channel, index, s))
         s.function.Build(s.envelope, false, false);
-    const int32_t warp = static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
+    const int32_t warp =
+        static_cast<int32_t>(std::lround(ClampShaper(m_warp->GetValue(context, channel, index), 0, 3)));
     const bool symmetric = std::lround(ClampShaper(m_symmetric->GetValue(context, channel, index), 0, 1)) != 0;
     const double x = in;
     const double warped = ShaperWarp(warp, std::min(std::fabs(x), 1.0));

@@ -11,7 +11,10 @@ namespace
 class FilterNumberValue final : public ZeFilterValue
 {
 public:
-    explicit FilterNumberValue(double value) noexcept : m_value(value) {}
+    explicit FilterNumberValue(double value) noexcept
+        : m_value(value)
+    {
+    }
     double GetValue(const ZeFilterContext&, const ZeFilterChannelContext&, int32_t) override { return m_value; }
     bool IsConstant() const noexcept override { return true; }
 
@@ -62,7 +65,11 @@ double ReadChannelField(ChannelField field, const ZeFilterChannelContext& ch, in
 class FilterChannelValue final : public ZeFilterValue
 {
 public:
-    FilterChannelValue(ChannelField field, double scale) noexcept : m_field(field), m_scale(scale) {}
+    FilterChannelValue(ChannelField field, double scale) noexcept
+        : m_field(field)
+        , m_scale(scale)
+    {
+    }
     double GetValue(const ZeFilterContext&, const ZeFilterChannelContext& channel, int32_t index) override
     {
         const double v = ReadChannelField(m_field, channel, index);

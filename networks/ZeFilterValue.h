@@ -64,19 +64,19 @@ public:
     /// The value used when a parameter text is missing or empty.
     enum class Fallback
     {
-        Hundredth,   // 0.01
-        Minus40,     // -40
-        Minus1000,   // -1000
-        Zero,        // 0
-        Six,         // 6
-        One,         // 1
-        TwentyOne,   // 21
-        Tenth,       // 0.1
-        Two,         // 2
-        MaxInt1000,  // 2147483.647
-        Four,        // 4
-        TwentyC,     // 20 times the channel value c
-        C,           // the channel values
+        Hundredth,  // 0.01
+        Minus40,    // -40
+        Minus1000,  // -1000
+        Zero,       // 0
+        Six,        // 6
+        One,        // 1
+        TwentyOne,  // 21
+        Tenth,      // 0.1
+        Two,        // 2
+        MaxInt1000, // 2147483.647
+        Four,       // 4
+        TwentyC,    // 20 times the channel value c
+        C,          // the channel values
         D,
         F,
         FB,
@@ -84,8 +84,7 @@ public:
     };
 
     virtual ~ZeFilterValue();
-    virtual double GetValue(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
-                            int32_t index) = 0;
+    virtual double GetValue(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index) = 0;
     /// True for numbers and fixed fallbacks: the value may be read once per block.
     virtual bool IsConstant() const noexcept { return false; }
 

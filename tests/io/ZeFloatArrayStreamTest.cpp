@@ -4,9 +4,8 @@
 #include "core/ZeException.h"
 #include "io/ZeMemoryStream.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace

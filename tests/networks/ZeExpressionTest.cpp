@@ -4,9 +4,8 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>

@@ -6,15 +6,14 @@
 #include "networks/ZeFilterCompressor.h"
 #include "networks/ZeFilterDelay.h"
 #include "networks/ZeFilterFreqShift.h"
-#include "networks/ZeFilterShaper.h"
 #include "networks/ZeFilterParser.h"
 #include "networks/ZeFilterProcessor.h"
+#include "networks/ZeFilterShaper.h"
 #include "networks/ZeFilterValue.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,8 +165,7 @@ TEST(ZeFilterNodes, RoutingNodes)
     for (int32_t ch = 0; ch < 4; ++ch)
         EXPECT_EQ(routed.Samples({1.0f}, ch)[0], ch % 2 ? 3.0f : 2.0f);
     // One-sample feedback: out = in + 0.5 x previous (previous clipped to -1..1).
-    EXPECT_EQ(FilterRun("fb1(0.5)").Samples({1.0f, 1.0f, 1.0f, 0.0f}),
-              (std::vector<float>{1.0f, 1.5f, 1.5f, 0.5f}));
+    EXPECT_EQ(FilterRun("fb1(0.5)").Samples({1.0f, 1.0f, 1.0f, 0.0f}), (std::vector<float>{1.0f, 1.5f, 1.5f, 0.5f}));
     // Ratio: position 0 takes child 0, 1 the last child, 0.5 a law-2 blend of the two.
     EXPECT_EQ(FilterRun("ratio(1;0;1)[lc(2);lc(4)]").Samples({1.0f})[0], 2.0f);
     EXPECT_EQ(FilterRun("ratio(1;1;1)[lc(2);lc(4);lc(8)]").Samples({1.0f})[0], 8.0f);
@@ -191,10 +189,10 @@ TEST(ZeFilterNodes, FiltersMatchTheFilterSections)
         double frequency, resonance, gain;
     };
     const Case cases[] = {
-        {"lowpass(1000;0.5)", 4, 1000, 0.5, 0},     {"highpass(3000;0.3)", 5, 3000, 0.3, 0},
-        {"peak(2000;0.4;6)", 0, 2000, 0.4, 6},      {"highshelf(4000;0.7;-6)", 3, 4000, 0.7, -6},
-        {"lpfast(1000;0.5)", 4, 1000, 0.5, 0},      {"hpfast(500;0.2)", 5, 500, 0.2, 0},
-        {"bandpass(1500;0.4)", 8, 1500, 0.4, 0},    {"lowpass6(800)", 14, 800, 0.5, 0},
+        {"lowpass(1000;0.5)", 4, 1000, 0.5, 0},  {"highpass(3000;0.3)", 5, 3000, 0.3, 0},
+        {"peak(2000;0.4;6)", 0, 2000, 0.4, 6},   {"highshelf(4000;0.7;-6)", 3, 4000, 0.7, -6},
+        {"lpfast(1000;0.5)", 4, 1000, 0.5, 0},   {"hpfast(500;0.2)", 5, 500, 0.2, 0},
+        {"bandpass(1500;0.4)", 8, 1500, 0.4, 0}, {"lowpass6(800)", 14, 800, 0.5, 0},
     };
     for (const Case& c : cases)
     {
@@ -243,9 +241,8 @@ TEST(ZeFilterNodes, CompressorGainsFollowTheirFormula)
     const double c = std::exp(-1.0 / (0.001 * 48000));
     const float first = FilterRun("compressor(0;1000000;0.001;1)").Samples({4.0f})[0];
     const double level = 4 + c * (0 - 4);
-    EXPECT_NEAR(first, level > 1 ? 4 * std::exp(std::log(level) * 8.685889638065037 * (1e-6 - 1) *
-                                                0.11512925464970228)
-                                 : 4.0,
+    EXPECT_NEAR(first,
+                level > 1 ? 4 * std::exp(std::log(level) * 8.685889638065037 * (1e-6 - 1) * 0.11512925464970228) : 4.0,
                 1e-4);
 }
 
@@ -271,7 +268,8 @@ TEST(ZeFilterNodes, DelaysAreExactToTheSample)
 {
     // 1 ms at 48 kHz is 48 samples; a variable time of 0.5 ms 24 samples; 0 passes the input.
     const auto fixed = FilterRun("delay(0.001)").Block(Impulse(100));
-    const auto modulated = [] {
+    const auto modulated = []
+    {
         FilterRun run("delay(d)");
         run.d = 0.0005f;
         return run.Samples(Impulse(100));

@@ -8,7 +8,6 @@
 #include "networks/ZeFilterProcessor.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
