@@ -501,6 +501,37 @@ ZeExpressionProgram::~ZeExpressionProgram() = default;
 
 namespace
 {
+// True when the tree draws random numbers: only then is the order of evaluating operands visible.
+bool ExprDrawsRandom(const ZeExpressionNode& node) noexcept
+{
+    const ZeExpressionNode* children[3] = {};
+    const ZeExpressionOperator* op = nullptr;
+    if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
+    {
+        op = u->op;
+        children[0] = u->first.get();
+    }
+    else if (auto* b = dynamic_cast<const ZeExpressionBinary*>(&node))
+    {
+        op = b->op;
+        children[0] = b->first.get();
+        children[1] = b->second.get();
+    }
+    else if (auto* t = dynamic_cast<const ZeExpressionTernary*>(&node))
+    {
+        op = t->op;
+        children[0] = t->first.get();
+        children[1] = t->second.get();
+        children[2] = t->third.get();
+    }
+    if (op && op->evaluate1 == &ExprRandom)
+        return true;
+    for (const ZeExpressionNode* child : children)
+        if (child && ExprDrawsRandom(*child))
+            return true;
+    return false;
+}
+
 int32_t ExprCountNodes(const ZeExpressionNode& node) noexcept
 {
     if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
@@ -519,7 +550,7 @@ void ZeExpressionProgram::Compile(const ZeExpressionNode& root, const ZeExpressi
     const int32_t nodes = ExprCountNodes(root);
     m_cells = std::make_unique<double[]>(static_cast<size_t>(nodes));
     m_steps.reserve(static_cast<size_t>(nodes));
-    m_result = Emit(root, variables);
+    m_result = Emit(root, variables, ExprDrawsRandom(root));
     m_first = m_steps.data();
     m_last = m_first + m_steps.size();
 }
@@ -533,9 +564,12 @@ void ZeExpressionProgram::Clear() noexcept
     m_result = nullptr;
 }
 
-// Emits the steps that compute node (children in the tree's order of evaluation: last operand
-// first) and returns where its value will be.
-const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeExpressionVariables& variables)
+// Emits the steps that compute node and returns where its value will be. With treeOrder the
+// operands are computed last first, as the tree evaluates them (random draws happen in that
+// order); otherwise first operand first, which lets a step take the operand computed just before
+// it from a register.
+const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeExpressionVariables& variables,
+                                        bool treeOrder)
 {
     double* const out = &m_cells[static_cast<size_t>(m_used++)];
     if (auto* c = dynamic_cast<const ZeExpressionConstant*>(&node))
@@ -547,38 +581,58 @@ const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeEx
         return variables.GetSource(v->index);
     Step step{Code::Call, 0, nullptr, nullptr, nullptr, out};
     const ZeExpressionOperator* table = ZeExpression::GetOperators();
+    const ZeExpressionNode* operands[3] = {};
+    int32_t arity = 0;
     if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
     {
-        step.a = Emit(*u->first, variables);
+        operands[0] = u->first.get();
+        arity = 1;
         step.row = static_cast<int32_t>(u->op - table);
     }
     else if (auto* b = dynamic_cast<const ZeExpressionBinary*>(&node))
     {
-        step.b = Emit(*b->second, variables);
-        step.a = Emit(*b->first, variables);
+        operands[0] = b->first.get();
+        operands[1] = b->second.get();
+        arity = 2;
         step.row = static_cast<int32_t>(b->op - table);
     }
     else
     {
         auto* t = static_cast<const ZeExpressionTernary*>(&node);
-        step.c = Emit(*t->third, variables);
-        step.b = Emit(*t->second, variables);
-        step.a = Emit(*t->first, variables);
+        operands[0] = t->first.get();
+        operands[1] = t->second.get();
+        operands[2] = t->third.get();
+        arity = 3;
         step.row = static_cast<int32_t>(t->op - table);
     }
+    const double* where[3] = {};
+    for (int32_t k = 0; k < arity; ++k)
+    {
+        const int32_t i = treeOrder ? arity - 1 - k : k;
+        where[i] = Emit(*operands[i], variables, treeOrder);
+    }
+    step.a = where[0];
+    step.b = where[1];
+    step.c = where[2];
+    // The value the step before computed is still in the register.
+    const double* previous = m_steps.empty() ? nullptr : m_steps.back().out;
+    const bool firstIsPrevious = previous && step.a == previous;
+    const bool secondIsPrevious = previous && !firstIsPrevious && step.b == previous;
     switch (step.row)
     {
     case kNegate:
-        step.code = Code::Negate;
+        step.code = firstIsPrevious ? Code::NegatePrev : Code::Negate;
         break;
     case kAdd:
-        step.code = Code::Add;
+        step.code = firstIsPrevious ? Code::AddPrevFirst : (secondIsPrevious ? Code::AddPrevSecond : Code::Add);
         break;
     case kSubtract:
-        step.code = Code::Subtract;
+        step.code =
+            firstIsPrevious ? Code::SubtractPrevFirst : (secondIsPrevious ? Code::SubtractPrevSecond : Code::Subtract);
         break;
     case kMultiply:
-        step.code = Code::Multiply;
+        step.code =
+            firstIsPrevious ? Code::MultiplyPrevFirst : (secondIsPrevious ? Code::MultiplyPrevSecond : Code::Multiply);
         break;
     default:
         break;

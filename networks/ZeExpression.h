@@ -190,7 +190,9 @@ public:
     double Evaluate() noexcept
     {
         // Sums, differences, products and negation run here; every other row through its function.
-        // The last step's value is returned from a register rather than read back from its cell.
+        // An operand that the step before has just computed is taken from the register that holds
+        // it ("Prev" codes), and the last value is returned from there too, so that a formula's
+        // chain of operations does not wait on memory between its steps.
         double value = 0.0;
         for (const Step* s = m_first; s != m_last; ++s)
         {
@@ -199,14 +201,35 @@ public:
             case Code::Add:
                 value = *s->a + *s->b;
                 break;
+            case Code::AddPrevFirst:
+                value = value + *s->b;
+                break;
+            case Code::AddPrevSecond:
+                value = *s->a + value;
+                break;
             case Code::Subtract:
                 value = *s->a - *s->b;
+                break;
+            case Code::SubtractPrevFirst:
+                value = value - *s->b;
+                break;
+            case Code::SubtractPrevSecond:
+                value = *s->a - value;
                 break;
             case Code::Multiply:
                 value = *s->a * *s->b;
                 break;
+            case Code::MultiplyPrevFirst:
+                value = value * *s->b;
+                break;
+            case Code::MultiplyPrevSecond:
+                value = *s->a * value;
+                break;
             case Code::Negate:
                 value = -*s->a;
+                break;
+            case Code::NegatePrev:
+                value = -value;
                 break;
             case Code::Call:
                 value = RunRow(*s);
@@ -221,9 +244,16 @@ private:
     enum class Code : int32_t
     {
         Add,
+        AddPrevFirst,
+        AddPrevSecond,
         Subtract,
+        SubtractPrevFirst,
+        SubtractPrevSecond,
         Multiply,
+        MultiplyPrevFirst,
+        MultiplyPrevSecond,
         Negate,
+        NegatePrev,
         Call,
     };
     struct Step
@@ -236,7 +266,7 @@ private:
         double* out;
     };
     static double RunRow(const Step& step) noexcept;
-    const double* Emit(const ZeExpressionNode& node, const ZeExpressionVariables& variables);
+    const double* Emit(const ZeExpressionNode& node, const ZeExpressionVariables& variables, bool treeOrder);
 
     std::vector<Step> m_steps;
     const Step* m_first = nullptr;
