@@ -165,22 +165,23 @@ void ZeFilterParallel::ProcessBlock(const ZeFilterContext& context, ZeFilterStat
         std::fill(out, out + count, 0.0f);
         return;
     }
+    if (count > kRoutingPiece)
+    {
+        // Longer than the scratch room: per sample, so that every child sees the block's indexes.
+        ZeFilterProcessor::ProcessBlock(context, state, channel, in, out, count);
+        return;
+    }
     float a[kRoutingPiece];
     float b[kRoutingPiece];
-    for (int32_t start = 0; start < count; start += kRoutingPiece)
+    m_children[0]->ProcessBlock(context, s.children[0].get(), channel, in, a, count);
+    for (size_t k = 1; k < m_children.size(); ++k)
     {
-        const int32_t n = std::min(kRoutingPiece, count - start);
-        // A block longer than the scratch room reaches the children as blocks of their own.
-        m_children[0]->ProcessBlock(context, s.children[0].get(), channel, in + start, a, n);
-        for (size_t k = 1; k < m_children.size(); ++k)
-        {
-            m_children[k]->ProcessBlock(context, s.children[k].get(), channel, in + start, b, n);
-            for (int32_t i = 0; i < n; ++i)
-                a[i] += b[i];
-        }
-        for (int32_t i = 0; i < n; ++i)
-            out[start + i] = a[i] * m_scale;
+        m_children[k]->ProcessBlock(context, s.children[k].get(), channel, in, b, count);
+        for (int32_t i = 0; i < count; ++i)
+            a[i] += b[i];
     }
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = a[i] * m_scale;
 }
 
 // ---- Channel -------------------------------------------------------------------------------------

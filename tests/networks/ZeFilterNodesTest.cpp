@@ -171,6 +171,10 @@ TEST(ZeFilterNodes, RoutingNodes)
     EXPECT_EQ(FilterRun("ratio(1;1;1)[lc(2);lc(4);lc(8)]").Samples({1.0f})[0], 8.0f);
     EXPECT_FLOAT_EQ(FilterRun("ratio(1;0.5;1)[lc(2);lc(4)]").Block({1.0f})[0], 3.0f);
     EXPECT_FLOAT_EQ(FilterRun("ratio(0.5;0.5;1)[lc(2);lc(4)]").Samples({1.0f})[0], 2.0f);
+    // Blocks longer than the scratch room give the per-sample signal too.
+    const char* group = "p[lp(1000;0.5);delay(0.001);lc(0.5)]";
+    EXPECT_EQ(FilterRun(group).Block(Impulse(3000)), FilterRun(group).Samples(Impulse(3000)));
+    EXPECT_EQ(FilterRun(group).Block(Impulse(1000)), FilterRun(group).Samples(Impulse(1000)));
     float a = 0, b = 0;
     ZeCrossfadeLaw::GetGains(2, 0.5, a, b);
     EXPECT_NEAR(a, 0.70710677, 1e-6);
