@@ -10,6 +10,7 @@
 #include "networks/ZeFilterExpression.h"
 #include "networks/ZeFilterFreqShift.h"
 #include "networks/ZeFilterProcessor.h"
+#include "networks/ZeFilterSaturation.h"
 #include "networks/ZeFilterShaper.h"
 
 #include <memory>
@@ -66,8 +67,8 @@ constexpr FilterKeyword kFilterKeywords[] = {
     {"d", "delay", &MakeFilterNode<ZeFilterDelay>, 0},
     {nullptr, "compressor", &MakeFilterNode<ZeFilterCompressor>, 0},
     {nullptr, "clip", &MakeFilterNode<ZeFilterClip>, 0},
-    {"sat", "saturation", nullptr, 0},
-    {"satcomp", "saturationcompensated", nullptr, 0},
+    {"sat", "saturation", &MakeFilterNode<ZeFilterSaturation>, 0},
+    {"satcomp", "saturationcompensated", &MakeFilterNode<ZeFilterSaturationCompensated>, 0},
     {nullptr, "ezshaper", &MakeFilterNode<ZeFilterEzShaper>, 0},
     {nullptr, "shaper", &MakeFilterNode<ZeFilterShaper>, 0},
     {"hyst", "hysteresis", nullptr, 0},

@@ -440,3 +440,19 @@ TEST(ZeFilterNodes, ControlPointShaper)
     EXPECT_EQ(FilterRun("shaper(0;0;0;0;0;1;0;1;0.5;1;0)").Samples({0.5f})[0], 0.5f);
     EXPECT_EQ(dynamic_cast<ZeFilterShaper*>(FilterRun("shaper(1;0;0;1;2;3;4;5)").root.get())->GetPointCount(), 2);
 }
+
+TEST(ZeFilterNodes, SaturationThroughTheSaturator)
+{
+    // Mix 0 returns the input; a depth of 0 dB keeps the signal linear.
+    EXPECT_EQ(FilterRun("sat(0;4)").Samples({0.7f})[0], 0.7f);
+    EXPECT_FLOAT_EQ(FilterRun("sat(1;4;0;0)").Samples({0.5f})[0], 0.5f);
+    // Full depth: the shape of its type; sine (type 0) maps full scale to 1 and 0.5 to sin(pi/4) 2/pi
+    // scaled back, and the compensated kind reaches 1 at full scale whatever the type.
+    const float sine = FilterRun("sat(1;0)").Samples({0.5f})[0];
+    EXPECT_NEAR(sine, std::sin(3.141592653589793 / 4) * 2 / 3.141592653589793, 1e-5);
+    EXPECT_NEAR(FilterRun("satcomp(1;4)").Samples({1.0f})[0], 1.0f, 1e-5);
+    EXPECT_LT(FilterRun("sat(1;4)").Samples({1.0f})[0], 0.5f);
+    // Output gain of +6.02 dB doubles the wet signal; the shape is odd.
+    EXPECT_NEAR(FilterRun("sat(1;0;0;-1000;0;6.0206)").Samples({0.5f})[0], 2 * sine, 1e-4);
+    EXPECT_EQ(FilterRun("sat(1;0)").Samples({-0.5f})[0], -sine);
+}
