@@ -9,6 +9,7 @@
 #include "networks/ZeFilterDelay.h"
 #include "networks/ZeFilterExpression.h"
 #include "networks/ZeFilterFreqShift.h"
+#include "networks/ZeFilterHysteresis.h"
 #include "networks/ZeFilterProcessor.h"
 #include "networks/ZeFilterSaturation.h"
 #include "networks/ZeFilterShaper.h"
@@ -71,7 +72,7 @@ constexpr FilterKeyword kFilterKeywords[] = {
     {"satcomp", "saturationcompensated", &MakeFilterNode<ZeFilterSaturationCompensated>, 0},
     {nullptr, "ezshaper", &MakeFilterNode<ZeFilterEzShaper>, 0},
     {nullptr, "shaper", &MakeFilterNode<ZeFilterShaper>, 0},
-    {"hyst", "hysteresis", nullptr, 0},
+    {"hyst", "hysteresis", &MakeFilterNode<ZeFilterHysteresis>, 0},
     {nullptr, "compander", nullptr, 0},
     {"fb", "feedback", &MakeFilterNode<ZeFilterFeedback>, 0},
     {"fb1", "feedback1", &MakeFilterNode<ZeFilterFeedback1>, 0},

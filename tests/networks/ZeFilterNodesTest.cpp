@@ -6,6 +6,7 @@
 #include "networks/ZeFilterCompressor.h"
 #include "networks/ZeFilterDelay.h"
 #include "networks/ZeFilterFreqShift.h"
+#include "networks/ZeFilterHysteresis.h"
 #include "networks/ZeFilterParser.h"
 #include "networks/ZeFilterProcessor.h"
 #include "networks/ZeFilterShaper.h"
@@ -455,4 +456,29 @@ TEST(ZeFilterNodes, SaturationThroughTheSaturator)
     // Output gain of +6.02 dB doubles the wet signal; the shape is odd.
     EXPECT_NEAR(FilterRun("sat(1;0;0;-1000;0;6.0206)").Samples({0.5f})[0], 2 * sine, 1e-4);
     EXPECT_EQ(FilterRun("sat(1;0)").Samples({-0.5f})[0], -sine);
+}
+
+TEST(ZeFilterNodes, HysteresisStages)
+{
+    // The bend curve: straight at tension 0 (odd below 0), through (0.5, 0.5) at any tension.
+    for (double c : {-0.5, 0.1, 0.3, 0.8})
+        EXPECT_NEAR(ZeBendCurve::Evaluate(c, 0), c, 1e-12);
+    for (double tension : {-0.7, 0.4})
+    {
+        EXPECT_NEAR(ZeBendCurve::Evaluate(0.5, tension), 0.5, 1e-12);
+        EXPECT_NEAR(ZeBendCurve::Evaluate(1, tension), 1, 1e-12);
+        EXPECT_NEAR(ZeBendCurve::Evaluate(0, tension), 0, 1e-12);
+    }
+    // With every stage off the node is the 10 Hz high-pass alone.
+    const auto h = FilterRun("hyst(0;0;0)").Samples(Impulse(16384));
+    ZeBiquad highPass;
+    highPass.Setup(ZeBiquad::HighPass, 0, 10, 48000, 0.7071067811865476);
+    for (double hz : {5.0, 10.0, 100.0, 1000.0})
+        EXPECT_NEAR(MagnitudeAt(h, hz, 48000), highPass.GetMagnitude(hz), 2e-3) << hz;
+    // A second harmonic of full weight adds T2: a DC step of 0.5 gives 0.5 + (2 x 0.25 - 1) at first.
+    EXPECT_NEAR(FilterRun("hyst(0;0;0;0;0;6;0;0.1;1;0.1;0;0;1;0)").Samples({0.5f})[0],
+                highPass.b0 * (0.5 + 0.5 * (2 * 0.25 - 1)), 1e-6);
+    // The shaper stage saturates; its output stays within full scale.
+    for (float v : FilterRun("hyst(1;0;1;0;4;6;0)").Samples({0.9f, -0.9f, 1.5f, -3.0f}))
+        EXPECT_LE(std::fabs(v), 1.01f);
 }
