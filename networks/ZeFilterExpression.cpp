@@ -38,6 +38,29 @@ enum ExpressionCell : int32_t
 const char* const kCellNames[kCellCount] = {"x", "x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4", "sr",
                                             "n", "f",  "q",  "c",  "d",  "fb", "p1", "p2", "p3", "p4"};
 
+// The variable indexes a compiled formula reads.
+void CollectVariables(const ZeExpressionNode& node, bool (&used)[kCellCount]) noexcept
+{
+    if (auto* v = dynamic_cast<const ZeExpressionVariable*>(&node))
+    {
+        if (v->index >= 0 && v->index < kCellCount)
+            used[v->index] = true;
+    }
+    else if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
+        CollectVariables(*u->first, used);
+    else if (auto* b = dynamic_cast<const ZeExpressionBinary*>(&node))
+    {
+        CollectVariables(*b->first, used);
+        CollectVariables(*b->second, used);
+    }
+    else if (auto* t = dynamic_cast<const ZeExpressionTernary*>(&node))
+    {
+        CollectVariables(*t->first, used);
+        CollectVariables(*t->second, used);
+        CollectVariables(*t->third, used);
+    }
+}
+
 struct ExpressionChannel
 {
     ZeExpressionVariables variables;
@@ -52,6 +75,10 @@ class ZeFilterExpression::State final : public ZeFilterState
 public:
     std::unique_ptr<ZeExpressionNode> compiled;
     std::vector<std::unique_ptr<ExpressionChannel>> channels;
+    // How many samples of input and output history the formula reads (0 to 4): the block path
+    // moves only those, the others being invisible to it.
+    int32_t xDepth = 4;
+    int32_t yDepth = 4;
 };
 
 void ZeFilterExpression::SetParameters(const ZeArray<ZeString>& parameters)
@@ -92,6 +119,19 @@ void ZeFilterExpression::Reset(const ZeFilterContext& context, ZeFilterState* st
     if (m_text.IsEmpty() || s.channels.empty())
         return;
     s.compiled.reset(ZeExpression::Parse(m_text, s.channels[0]->variables));
+    bool used[kCellCount] = {};
+    CollectVariables(*s.compiled, used);
+    const int32_t xCells[4] = {kX1, kX2, kX3, kX4};
+    const int32_t yCells[4] = {kY1, kY2, kY3, kY4};
+    s.xDepth = 0;
+    s.yDepth = 0;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        if (used[xCells[k]])
+            s.xDepth = k + 1;
+        if (used[yCells[k]])
+            s.yDepth = k + 1;
+    }
     for (auto& ch : s.channels)
         ch->program.Compile(*s.compiled, ch->variables);
 }
@@ -149,7 +189,8 @@ void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
             std::copy(in, in + count, out);
         return;
     }
-    ExpressionChannel& ch = *static_cast<State&>(*state).channels[static_cast<size_t>(channel.channel)];
+    auto& s = static_cast<State&>(*state);
+    ExpressionChannel& ch = *s.channels[static_cast<size_t>(channel.channel)];
     double* const* v = ch.cells;
     const float* arrays[5] = {channel.f, channel.q, channel.c, channel.d, channel.fb};
     const int32_t shifts[5] = {channel.fShift, channel.qShift, channel.cShift, channel.dShift, channel.fbShift};
@@ -172,6 +213,8 @@ void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
     double* const ys[4] = {v[kY1], v[kY2], v[kY3], v[kY4]};
     ZeExpressionProgram& program = ch.program;
     const bool compiled = !program.IsEmpty();
+    const int32_t xDepth = s.xDepth;
+    const int32_t yDepth = s.yDepth;
     for (int32_t i = 0; i < count; ++i)
     {
         for (int32_t j = 0; j < varyingCount; ++j)
@@ -184,14 +227,14 @@ void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
         *x0 = x;
         const double y = compiled ? program.Evaluate() : x;
         const double yc = std::min(std::max(y, -1.0), 1.0);
-        *ys[3] = *ys[2];
-        *ys[2] = *ys[1];
-        *ys[1] = *ys[0];
-        *ys[0] = yc;
-        *xs[3] = *xs[2];
-        *xs[2] = *xs[1];
-        *xs[1] = *xs[0];
-        *xs[0] = x;
+        for (int32_t k = yDepth - 1; k > 0; --k)
+            *ys[k] = *ys[k - 1];
+        if (yDepth > 0)
+            *ys[0] = yc;
+        for (int32_t k = xDepth - 1; k > 0; --k)
+            *xs[k] = *xs[k - 1];
+        if (xDepth > 0)
+            *xs[0] = x;
         out[i] = static_cast<float>(x + m * (yc - x));
     }
 }

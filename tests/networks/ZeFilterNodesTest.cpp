@@ -362,6 +362,9 @@ TEST(ZeFilterNodes, ExpressionNode)
         // Channel 1 never sees channel 0's history.
         EXPECT_EQ(right[i], 0.0f);
     }
+    // The block path moves only the histories a formula reads, with the same signal.
+    for (const char* text : {"expr(1;(x2+y3)*0.5+x*0.1)", "expr(1;x4-y4+n*0.001)", "expr(0.5;y1*0.5+x*0.5)"})
+        EXPECT_EQ(FilterRun(text).Block(noise), FilterRun(text).Samples(noise)) << text;
     // Every Reset restarts the histories and the counter.
     pole.root->Reset(pole.context, pole.state.get());
     EXPECT_FLOAT_EQ(pole.Samples({1.0f})[0], 0.1f);
