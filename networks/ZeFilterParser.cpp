@@ -5,6 +5,7 @@
 #include "core/ZeFormatter.h"
 #include "networks/ZeExpression.h"
 #include "networks/ZeFilterBiquad.h"
+#include "networks/ZeFilterCompander.h"
 #include "networks/ZeFilterCompressor.h"
 #include "networks/ZeFilterDelay.h"
 #include "networks/ZeFilterExpression.h"
@@ -35,7 +36,7 @@ struct FilterKeyword
 {
     const char* shortName; // null when the kind has only one keyword
     const char* longName;
-    FilterFactory factory; // null: a kind of the language that this build does not provide
+    FilterFactory factory;
     int32_t kind;
 };
 
@@ -73,7 +74,7 @@ constexpr FilterKeyword kFilterKeywords[] = {
     {nullptr, "ezshaper", &MakeFilterNode<ZeFilterEzShaper>, 0},
     {nullptr, "shaper", &MakeFilterNode<ZeFilterShaper>, 0},
     {"hyst", "hysteresis", &MakeFilterNode<ZeFilterHysteresis>, 0},
-    {nullptr, "compander", nullptr, 0},
+    {nullptr, "compander", &MakeFilterNode<ZeFilterCompander>, 0},
     {"fb", "feedback", &MakeFilterNode<ZeFilterFeedback>, 0},
     {"fb1", "feedback1", &MakeFilterNode<ZeFilterFeedback1>, 0},
     {"fbcomb", "feedbackcomb", &MakeFilterNode<ZeFilterFeedbackComb>, 0},
@@ -241,11 +242,7 @@ ZeFilterProcessor* ZeFilterParser::CreateNode(const ZeString& name)
     {
         if ((k.shortName && name.EqualsNoCase(ZeString::Borrow(k.shortName))) ||
             name.EqualsNoCase(ZeString::Borrow(k.longName)))
-        {
-            if (!k.factory)
-                FilterFail("The processor '{0}' is not available in this version.", name);
             return k.factory(k.kind);
-        }
     }
     return nullptr;
 }

@@ -30,6 +30,6 @@ public:
     static ZeFilterProcessor* ParseList(ZeString& text, int32_t channels, ZeFilterProcessor* parent, int32_t depth);
 
     /// A new node of the kind a keyword names (ignoring case; the empty name is a serial group);
-    /// null for a name that is no keyword. Throws for a keyword whose kind this build lacks.
+    /// null for a name that is no keyword.
     static ZeFilterProcessor* CreateNode(const ZeString& name);
 };

@@ -485,3 +485,16 @@ TEST(ZeFilterNodes, HysteresisStages)
     for (float v : FilterRun("hyst(1;0;1;0;4;6;0)").Samples({0.9f, -0.9f, 1.5f, -3.0f}))
         EXPECT_LE(std::fabs(v), 1.01f);
 }
+
+TEST(ZeFilterNodes, CompanderRunsItsChildrenOnASteadyLevel)
+{
+    const std::vector<float> loud(9600, 5.0f);
+    // Without children (or with ratio 1) the signal comes back unchanged.
+    EXPECT_NEAR(FilterRun("compander").Samples(loud).back(), 5.0f, 1e-4);
+    EXPECT_NEAR(FilterRun("compander(1;0;-20;1)[lc(2)]").Samples(loud).back(), 10.0f, 1e-3);
+    // A clipper inside sees the signal brought down to the threshold, so it no longer clips it.
+    EXPECT_EQ(FilterRun("clip").Samples(loud).back(), 1.0f);
+    EXPECT_NEAR(FilterRun("compander(1;0;-20;21;0.001;0.1)[clip]").Samples(loud).back(), 5.0f, 0.05f);
+    // Amount 0 leaves the gain at 1: the clipper clips again.
+    EXPECT_NEAR(FilterRun("compander(0;0;-20;21)[clip]").Samples(loud).back(), 1.0f, 1e-5);
+}

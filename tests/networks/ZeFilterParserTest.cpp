@@ -126,7 +126,6 @@ TEST(ZeFilterParser, ErrorTextsWordForWord)
         {"delay[peak]", "Could not add 'peak', parent doesn't accept subprocessors."},
         {"expr(1;1+)", "Not enough arguments for '+' in '1+'."},
         {"level(sin)", "Invalid function in 'sin'."},
-        {"compander", "The processor 'compander' is not available in this version."},
     };
     for (const Case& c : cases)
     {
