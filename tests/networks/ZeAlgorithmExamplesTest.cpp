@@ -1,16 +1,14 @@
 // Example networks of each family: their impulse responses against stored samples, their decay
 // times measured from the energy decay curve, and WAVE files and plots for listening and looking.
-#include "networks/ZeAlgorithmNetwork.h"
-
 #include "graphics/ZeBitmap.h"
-
-#include <gtest/gtest.h>
+#include "networks/ZeAlgorithmNetwork.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -127,11 +125,27 @@ struct Example
 };
 
 const Example kExamples[] = {
-    {"schroeder", "p[4comb];allpass(0.6;5);allpass(-0.6;1.7)", 1, 1.0, {0.22528668, 0.712632159, 0.0618156578, 0.000265470972, 6.47884823e-08, 9.58593827e-09}},
-    {"nested", "p[cn(0.9)[allpass;allpass];cnb[allpass];xn];an[allpass]", 1, 0.0, {0.000121271304, 0.413857362, 0.218279264, 0.0584781524, 0.0140721144, 0}},
+    {"schroeder",
+     "p[4comb];allpass(0.6;5);allpass(-0.6;1.7)",
+     1,
+     1.0,
+     {0.22528668, 0.712632159, 0.0618156578, 0.000265470972, 6.47884823e-08, 9.58593827e-09}},
+    {"nested",
+     "p[cn(0.9)[allpass;allpass];cnb[allpass];xn];an[allpass]",
+     1,
+     0.0,
+     {0.000121271304, 0.413857362, 0.218279264, 0.0584781524, 0.0140721144, 0}},
     {"fdn4d", "fdn4d", 1, 1.0, {0.351413299, 0.553147871, 0.0374365563, 0.00022110845, 3.91061266e-08, 0}},
-    {"reverb", "reverb", 4, 1.0, {0.282065394, 0.721085213, 0.0537181772, 0.000368232949, 6.38378569e-08, -2.10139406e-05}},
-    {"reverbpd", "rpd[allpass;allpass;allpass;allpass]", 3, 0.0, {0.19023852, 0.536699009, 0.11898385, 0.00358615887, 1.34178895e-05, 0.000724101788}},
+    {"reverb",
+     "reverb",
+     4,
+     1.0,
+     {0.282065394, 0.721085213, 0.0537181772, 0.000368232949, 6.38378569e-08, -2.10139406e-05}},
+    {"reverbpd",
+     "rpd[allpass;allpass;allpass;allpass]",
+     3,
+     0.0,
+     {0.19023852, 0.536699009, 0.11898385, 0.00358615887, 1.34178895e-05, 0.000724101788}},
 };
 
 constexpr int32_t kEdges[6] = {0, 3000, 12000, 30000, 60000, kLength};

@@ -6,9 +6,8 @@
 #include "networks/ZeAlgorithmParser.h"
 #include "networks/ZeAlgorithmSerial.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -116,10 +115,10 @@ TEST(ZeAlgorithmNodeSetup, ParametersReadClampAndFlag)
         bool controlled;
         std::vector<float> weights;
     };
-    for (const WeightCase& c : {WeightCase{"pw(c;1;2)", true, {1, 2}}, WeightCase{"pw(C;1)", false, {0, 1}},
-                                WeightCase{"pw(500)", false, {100}}, WeightCase{"pw(c)", true, {}},
-                                WeightCase{"pw(cx)", false, {0}}, WeightCase{"p(c;1;2)", true, {}},
-                                WeightCase{"stw(-200;;3)", false, {-100, 0, 3}}})
+    for (const WeightCase& c :
+         {WeightCase{"pw(c;1;2)", true, {1, 2}}, WeightCase{"pw(C;1)", false, {0, 1}},
+          WeightCase{"pw(500)", false, {100}}, WeightCase{"pw(c)", true, {}}, WeightCase{"pw(cx)", false, {0}},
+          WeightCase{"p(c;1;2)", true, {}}, WeightCase{"stw(-200;;3)", false, {-100, 0, 3}}})
     {
         root = Parse(c.text);
         auto* p = dynamic_cast<ZeAlgorithmParallel*>(root.get());
@@ -187,10 +186,10 @@ TEST(ZeAlgorithmImpulse, CombsAllpassesAndDelaysMatchTheirClosedForms)
         const char* text;
         int32_t length;
     };
-    for (const Case& c : {Case{"comb(0.9;7)", 7}, Case{"combb(-0.8;5)", 5}, Case{"xcomba(0.7;1)", 1},
-                          Case{"xcombb(0.95;13)", 13}, Case{"comb", 0}, Case{"combn(0.6;9)", 9},
-                          Case{"combnb(0.6;9)", 9}, Case{"xcombni(0.6;9)", 9}, Case{"allpass(0.5;11)", 11},
-                          Case{"allpass", 0}, Case{"allpassn(-0.7;3)", 3}, Case{"delay(17)", 17}})
+    for (const Case& c :
+         {Case{"comb(0.9;7)", 7}, Case{"combb(-0.8;5)", 5}, Case{"xcomba(0.7;1)", 1}, Case{"xcombb(0.95;13)", 13},
+          Case{"comb", 0}, Case{"combn(0.6;9)", 9}, Case{"combnb(0.6;9)", 9}, Case{"xcombni(0.6;9)", 9},
+          Case{"allpass(0.5;11)", 11}, Case{"allpass", 0}, Case{"allpassn(-0.7;3)", 3}, Case{"delay(17)", 17}})
     {
         SCOPED_TRACE(c.text);
         ZeAlgorithmNetwork network;
@@ -271,10 +270,19 @@ TEST(ZeAlgorithmImpulse, ContainersCombineTheirChildren)
 
 TEST(ZeAlgorithmBlocks, ProcessAndProcessBlockAgreeOverUnevenBlocks)
 {
-    const char* texts[] = {"comb;allpass;delay", "p[4comb;2allpass]", "st[comb;xcombb;allpass(0.3)]",
-                           "pw[comb;combb;d]", "cn(0.5)[allpass;delay];cnb[a];cni[a;d];xn;xnb[a];xni[a]",
-                           "an[allpass;comb]", "fdn4;fdn4d;xfdn4;xfdn4d", "reverb", "reverbd",
-                           "rp[allpass;comb;delay]", "rpd", "mul(0.5)[comb]", "b(0.3)[comb]"};
+    const char* texts[] = {"comb;allpass;delay",
+                           "p[4comb;2allpass]",
+                           "st[comb;xcombb;allpass(0.3)]",
+                           "pw[comb;combb;d]",
+                           "cn(0.5)[allpass;delay];cnb[a];cni[a;d];xn;xnb[a];xni[a]",
+                           "an[allpass;comb]",
+                           "fdn4;fdn4d;xfdn4;xfdn4d",
+                           "reverb",
+                           "reverbd",
+                           "rp[allpass;comb;delay]",
+                           "rpd",
+                           "mul(0.5)[comb]",
+                           "b(0.3)[comb]"};
     const int32_t kLength = 6000;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
@@ -335,45 +343,53 @@ TEST(ZeAlgorithmBlocks, ChannelMixingChildrenRunInBlockForm)
     // calls must give what one call gives.
     using Maker = ZeAlgorithmNode* (*)();
     const Maker makers[] = {
-        [] {
+        []
+        {
             auto* p = new ZeAlgorithmParallel();
             p->AddProcessor(ZeAlgorithmParser::Parse(ZeString("comb"), 2));
             p->AddProcessor(new SwapForTest());
             return static_cast<ZeAlgorithmNode*>(p);
         },
-        [] {
+        []
+        {
             auto* s = new ZeAlgorithmSerialTapW();
             s->AddProcessor(new SwapForTest());
             s->AddProcessor(ZeAlgorithmParser::Parse(ZeString("allpass"), 2));
             return static_cast<ZeAlgorithmNode*>(s);
         },
-        [] {
+        []
+        {
             auto* m = new ZeAlgorithmMul();
             m->AddProcessor(new SwapForTest());
             return static_cast<ZeAlgorithmNode*>(m);
         },
-        [] {
+        []
+        {
             auto* n = ZeAlgorithmParser::Parse(ZeString("cni(0.7)"), 2);
             n->AddProcessor(new SwapForTest());
             n->AddProcessor(ZeAlgorithmParser::Parse(ZeString("allpass"), 2));
             return n;
         },
-        [] {
+        []
+        {
             auto* n = ZeAlgorithmParser::Parse(ZeString("cn(0.7)"), 2);
             n->AddProcessor(new SwapForTest());
             return n;
         },
-        [] {
+        []
+        {
             auto* n = ZeAlgorithmParser::Parse(ZeString("cnb(0.7)"), 2);
             n->AddProcessor(new SwapForTest());
             return n;
         },
-        [] {
+        []
+        {
             auto* n = ZeAlgorithmParser::Parse(ZeString("an(0.7)"), 2);
             n->AddProcessor(new SwapForTest());
             return n;
         },
-        [] {
+        []
+        {
             auto* n = ZeAlgorithmParser::Parse(ZeString("rp"), 2);
             n->AddProcessor(new SwapForTest());
             n->AddProcessor(ZeAlgorithmParser::Parse(ZeString("allpass"), 2));
@@ -420,10 +436,9 @@ TEST(ZeAlgorithmBlocks, ChannelMixingChildrenRunInBlockForm)
 
 TEST(ZeAlgorithmFDN4Test, MatricesAreOrthogonalAndMixAsGiven)
 {
-    const std::unique_ptr<ZeAlgorithmFDN4> kinds[] = {std::make_unique<ZeAlgorithmFDN4>(),
-                                                      std::make_unique<ZeAlgorithmFDN4D>(),
-                                                      std::make_unique<ZeAlgorithmXFDN4>(),
-                                                      std::make_unique<ZeAlgorithmXFDN4D>()};
+    const std::unique_ptr<ZeAlgorithmFDN4> kinds[] = {
+        std::make_unique<ZeAlgorithmFDN4>(), std::make_unique<ZeAlgorithmFDN4D>(), std::make_unique<ZeAlgorithmXFDN4>(),
+        std::make_unique<ZeAlgorithmXFDN4D>()};
     for (const auto& kind : kinds)
     {
         const double s = kind->GetMatrixScale();

@@ -7,7 +7,6 @@
 #include "networks/ZeAlgorithmSerial.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
@@ -75,8 +74,8 @@ TEST(ZeAlgorithmParser, SequencesAreWrappedInOneSerialGroup)
         int32_t children;
     };
     for (const Case& c : {Case{"comb;allpass", 2, 2}, Case{"2comb", 2, 2}, Case{"[comb]", 2, 1}, Case{"[]", 2, 0},
-                          Case{"#comb", 2, 2}, Case{"#comb", 0, 0}, Case{"comb]allpass", 2, 1},
-                          Case{"]comb", 2, 1}, Case{"100comb", 2, 100}, Case{"c o m b ; a l l p a s s", 2, 2}})
+                          Case{"#comb", 2, 2}, Case{"#comb", 0, 0}, Case{"comb]allpass", 2, 1}, Case{"]comb", 2, 1},
+                          Case{"100comb", 2, 100}, Case{"c o m b ; a l l p a s s", 2, 2}})
     {
         auto root = Parse(c.text, c.channels);
         ASSERT_NE(root, nullptr) << c.text;
@@ -124,19 +123,19 @@ TEST(ZeAlgorithmParser, KeywordsMakeTheirKinds)
         const std::type_info& kind;
     };
     const Case cases[] = {
-        {"s", typeid(ZeAlgorithmSerial)},       {"parallel", typeid(ZeAlgorithmParallel)},
-        {"PW", typeid(ZeAlgorithmParallelW)},   {"bypass", typeid(ZeAlgorithmBypass)},
-        {"st", typeid(ZeAlgorithmSerialTap)},   {"serialtapw", typeid(ZeAlgorithmSerialTapW)},
-        {"cb", typeid(ZeAlgorithmCombB)},       {"xcomba", typeid(ZeAlgorithmXCombA)},
-        {"xb", typeid(ZeAlgorithmXCombB)},      {"combn", typeid(ZeAlgorithmCombN)},
-        {"cnb", typeid(ZeAlgorithmCombNB)},     {"xn", typeid(ZeAlgorithmXCombN)},
+        {"s", typeid(ZeAlgorithmSerial)},        {"parallel", typeid(ZeAlgorithmParallel)},
+        {"PW", typeid(ZeAlgorithmParallelW)},    {"bypass", typeid(ZeAlgorithmBypass)},
+        {"st", typeid(ZeAlgorithmSerialTap)},    {"serialtapw", typeid(ZeAlgorithmSerialTapW)},
+        {"cb", typeid(ZeAlgorithmCombB)},        {"xcomba", typeid(ZeAlgorithmXCombA)},
+        {"xb", typeid(ZeAlgorithmXCombB)},       {"combn", typeid(ZeAlgorithmCombN)},
+        {"cnb", typeid(ZeAlgorithmCombNB)},      {"xn", typeid(ZeAlgorithmXCombN)},
         {"xcombnb", typeid(ZeAlgorithmXCombNB)}, {"cni", typeid(ZeAlgorithmCombNI)},
-        {"xni", typeid(ZeAlgorithmXCombNI)},    {"a", typeid(ZeAlgorithmAllpass)},
-        {"an", typeid(ZeAlgorithmAllpassN)},    {"d", typeid(ZeAlgorithmDelay)},
-        {"r", typeid(ZeAlgorithmReverb)},       {"reverbd", typeid(ZeAlgorithmReverbD)},
-        {"rp", typeid(ZeAlgorithmReverbP)},     {"rpd", typeid(ZeAlgorithmReverbPD)},
-        {"fdn4", typeid(ZeAlgorithmFDN4)},      {"FDN4D", typeid(ZeAlgorithmFDN4D)},
-        {"xfdn4", typeid(ZeAlgorithmXFDN4)},    {"xfdn4d", typeid(ZeAlgorithmXFDN4D)},
+        {"xni", typeid(ZeAlgorithmXCombNI)},     {"a", typeid(ZeAlgorithmAllpass)},
+        {"an", typeid(ZeAlgorithmAllpassN)},     {"d", typeid(ZeAlgorithmDelay)},
+        {"r", typeid(ZeAlgorithmReverb)},        {"reverbd", typeid(ZeAlgorithmReverbD)},
+        {"rp", typeid(ZeAlgorithmReverbP)},      {"rpd", typeid(ZeAlgorithmReverbPD)},
+        {"fdn4", typeid(ZeAlgorithmFDN4)},       {"FDN4D", typeid(ZeAlgorithmFDN4D)},
+        {"xfdn4", typeid(ZeAlgorithmXFDN4)},     {"xfdn4d", typeid(ZeAlgorithmXFDN4D)},
         {"mul", typeid(ZeAlgorithmMul)},
     };
     for (const Case& c : cases)

@@ -1,0 +1,240 @@
+// The expression node of the filter and shaper networks.
+#include "networks/ZeFilterExpression.h"
+
+#include "networks/ZeExpression.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// The variables of every channel, in the order they are registered.
+enum ExpressionCell : int32_t
+{
+    kX,
+    kX1,
+    kY1,
+    kX2,
+    kY2,
+    kX3,
+    kY3,
+    kX4,
+    kY4,
+    kSr,
+    kN,
+    kF,
+    kQ,
+    kC,
+    kD,
+    kFb,
+    kP1,
+    kP2,
+    kP3,
+    kP4,
+    kCellCount
+};
+
+const char* const kCellNames[kCellCount] = {"x", "x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4", "sr",
+                                            "n", "f",  "q",  "c",  "d",  "fb", "p1", "p2", "p3", "p4"};
+
+// The variable indexes a compiled formula reads.
+void CollectVariables(const ZeExpressionNode& node, bool (&used)[kCellCount]) noexcept
+{
+    if (auto* v = dynamic_cast<const ZeExpressionVariable*>(&node))
+    {
+        if (v->index >= 0 && v->index < kCellCount)
+            used[v->index] = true;
+    }
+    else if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
+        CollectVariables(*u->first, used);
+    else if (auto* b = dynamic_cast<const ZeExpressionBinary*>(&node))
+    {
+        CollectVariables(*b->first, used);
+        CollectVariables(*b->second, used);
+    }
+    else if (auto* t = dynamic_cast<const ZeExpressionTernary*>(&node))
+    {
+        CollectVariables(*t->first, used);
+        CollectVariables(*t->second, used);
+        CollectVariables(*t->third, used);
+    }
+}
+
+struct ExpressionChannel
+{
+    ZeExpressionVariables variables;
+    double* cells[kCellCount] = {};
+    ZeExpressionProgram program;
+};
+
+} // namespace
+
+class ZeFilterExpression::State final : public ZeFilterState
+{
+public:
+    std::unique_ptr<ZeExpressionNode> compiled;
+    std::vector<std::unique_ptr<ExpressionChannel>> channels;
+    // How many samples of input and output history the formula reads (0 to 4): the block path
+    // moves only those, the others being invisible to it.
+    int32_t xDepth = 4;
+    int32_t yDepth = 4;
+};
+
+void ZeFilterExpression::SetParameters(const ZeArray<ZeString>& parameters)
+{
+    ZeString text = parameters.Count() > 1 ? parameters[1] : ZeString();
+    if (!text.IsEmpty())
+    {
+        // Only a check: a formula that does not compile fails here, before the node changes.
+        ZeExpressionVariables none;
+        std::unique_ptr<ZeExpressionNode> check(ZeExpression::Parse(text, none));
+    }
+    Bind(m_mix, parameters, 0, ZeFilterValue::Fallback::One);
+    m_text = std::move(text);
+}
+
+ZeFilterState* ZeFilterExpression::CreateState(const ZeFilterContext&)
+{
+    return new State();
+}
+
+void ZeFilterExpression::Reset(const ZeFilterContext& context, ZeFilterState* state)
+{
+    auto& s = static_cast<State&>(*state);
+    s.channels.clear();
+    s.compiled.reset();
+    const int32_t channels = std::max(context.channels, 0);
+    s.channels.reserve(static_cast<size_t>(channels));
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        auto ch = std::make_unique<ExpressionChannel>();
+        ch->variables.Reserve(kCellCount);
+        for (int32_t k = 0; k < kCellCount; ++k)
+            ch->cells[k] = ch->variables.Add(ZeString::Borrow(kCellNames[k]), 0.0);
+        *ch->cells[kSr] = context.sampleRate;
+        s.channels.push_back(std::move(ch));
+    }
+    // An empty text has no formula (the input passes); a non-empty one compiled at SetParameters.
+    if (m_text.IsEmpty() || s.channels.empty())
+        return;
+    s.compiled.reset(ZeExpression::Parse(m_text, s.channels[0]->variables));
+    bool used[kCellCount] = {};
+    CollectVariables(*s.compiled, used);
+    const int32_t xCells[4] = {kX1, kX2, kX3, kX4};
+    const int32_t yCells[4] = {kY1, kY2, kY3, kY4};
+    s.xDepth = 0;
+    s.yDepth = 0;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        if (used[xCells[k]])
+            s.xDepth = k + 1;
+        if (used[yCells[k]])
+            s.yDepth = k + 1;
+    }
+    for (auto& ch : s.channels)
+        ch->program.Compile(*s.compiled, ch->variables);
+}
+
+float ZeFilterExpression::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
+                                        const ZeFilterChannelContext& channel, int32_t index, float in)
+{
+    const double m = std::min(m_mix->GetValue(context, channel, index), 1.0);
+    if (m < 0 || m <= 1e-8)
+        return in;
+    ExpressionChannel& ch = *static_cast<State&>(*state).channels[static_cast<size_t>(channel.channel)];
+    double* const* v = ch.cells;
+    *v[kF] = ZeFilterChannelContext::Read(channel.f, channel.fShift, index);
+    *v[kQ] = ZeFilterChannelContext::Read(channel.q, channel.qShift, index);
+    *v[kC] = ZeFilterChannelContext::Read(channel.c, channel.cShift, index);
+    *v[kD] = ZeFilterChannelContext::Read(channel.d, channel.dShift, index);
+    *v[kFb] = ZeFilterChannelContext::Read(channel.fb, channel.fbShift, index);
+    *v[kP1] = channel.p1;
+    *v[kP2] = channel.p2;
+    *v[kP3] = channel.p3;
+    *v[kP4] = channel.p4;
+    *v[kN] += 1;
+    const double x = in;
+    *v[kX] = x;
+    const double y = ch.program.IsEmpty() ? x : ch.program.Evaluate();
+    const double yc = std::min(std::max(y, -1.0), 1.0);
+    *v[kY4] = *v[kY3];
+    *v[kY3] = *v[kY2];
+    *v[kY2] = *v[kY1];
+    *v[kY1] = yc;
+    *v[kX4] = *v[kX3];
+    *v[kX3] = *v[kX2];
+    *v[kX2] = *v[kX1];
+    *v[kX1] = x;
+    return static_cast<float>(x + m * (yc - x));
+}
+
+void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
+                                      const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
+{
+    if (count <= 0)
+        return;
+    if (!m_mix->IsConstant())
+    {
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = ZeFilterExpression::ProcessSample(context, state, channel, i, in[i]);
+        return;
+    }
+    // The per-sample loop with what holds for the whole block stored once: the constant mix, the
+    // constants p1 to p4 and every control signal whose shift gives one value for the block.
+    const double m = std::min(m_mix->GetValue(context, channel, 0), 1.0);
+    if (m < 0 || m <= 1e-8)
+    {
+        if (in != out)
+            std::copy(in, in + count, out);
+        return;
+    }
+    auto& s = static_cast<State&>(*state);
+    ExpressionChannel& ch = *s.channels[static_cast<size_t>(channel.channel)];
+    double* const* v = ch.cells;
+    const float* arrays[5] = {channel.f, channel.q, channel.c, channel.d, channel.fb};
+    const int32_t shifts[5] = {channel.fShift, channel.qShift, channel.cShift, channel.dShift, channel.fbShift};
+    double* const controlCells[5] = {v[kF], v[kQ], v[kC], v[kD], v[kFb]};
+    int32_t varying[5];
+    int32_t varyingCount = 0;
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        *controlCells[k] = ZeFilterChannelContext::Read(arrays[k], shifts[k], 0);
+        if (arrays[k] && shifts[k] < 31 && ((count - 1) >> shifts[k]) != 0)
+            varying[varyingCount++] = k;
+    }
+    *v[kP1] = channel.p1;
+    *v[kP2] = channel.p2;
+    *v[kP3] = channel.p3;
+    *v[kP4] = channel.p4;
+    double* const x0 = v[kX];
+    double* const n = v[kN];
+    double* const xs[4] = {v[kX1], v[kX2], v[kX3], v[kX4]};
+    double* const ys[4] = {v[kY1], v[kY2], v[kY3], v[kY4]};
+    ZeExpressionProgram& program = ch.program;
+    const bool compiled = !program.IsEmpty();
+    const int32_t xDepth = s.xDepth;
+    const int32_t yDepth = s.yDepth;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        for (int32_t j = 0; j < varyingCount; ++j)
+        {
+            const int32_t k = varying[j];
+            *controlCells[k] = static_cast<double>(arrays[k][i >> shifts[k]]);
+        }
+        *n += 1;
+        const double x = in[i];
+        *x0 = x;
+        const double y = compiled ? program.Evaluate() : x;
+        const double yc = std::min(std::max(y, -1.0), 1.0);
+        for (int32_t k = yDepth - 1; k > 0; --k)
+            *ys[k] = *ys[k - 1];
+        if (yDepth > 0)
+            *ys[0] = yc;
+        for (int32_t k = xDepth - 1; k > 0; --k)
+            *xs[k] = *xs[k - 1];
+        if (xDepth > 0)
+            *xs[0] = x;
+        out[i] = static_cast<float>(x + m * (yc - x));
+    }
+}
