@@ -147,3 +147,23 @@ void ZeStoreContext::StoreIndexedDoubles(double (&values)[32], const ZeString& b
         values[i] = text.ToDouble();
     }
 }
+
+void ZeStoreContext::StoreFlagArray(uint8_t (&flags)[16], const ZeString& prefix, int32_t firstNumber,
+                                    bool defaultValue)
+{
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const ZeString key = IndexedKey(prefix, firstNumber + i);
+        if (IsSaving())
+        {
+            if ((flags[i] != 0) != defaultValue)
+                element->SetAttribute(ZeHashedString(key), ZeVariant(static_cast<int8_t>(flags[i])));
+            continue;
+        }
+        ZeString text;
+        if (!ReadIndexedText(*element, key, text))
+            flags[i] = defaultValue ? 1 : 0;
+        else
+            flags[i] = (text.IsEmpty() || text[0] == u'0') ? 0 : 1;
+    }
+}
