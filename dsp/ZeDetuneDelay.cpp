@@ -102,16 +102,29 @@ void ZeDetuneDelay::Process(ZeDetuneDelayState& state, const float* const* in, f
         return;
     if (state.interpolation != interpolation || static_cast<int32_t>(state.voices.size()) != channelCount)
         state.Prepare(*this);
-    std::vector<float> copies;
+    // Chunks of up to 1024 samples keep the scratch blocks on the stack.
+    constexpr int32_t kChunk = 1024;
+    for (int32_t done = 0; done < n; done += kChunk)
+    {
+        const int32_t count = std::min(kChunk, n - done);
+        const float* chunkIn[2] = {in[0] + done, in[1] + done};
+        float* chunkOut[2] = {out[0] + done, out[1] + done};
+        ProcessChunk(state, chunkIn, chunkOut, count);
+    }
+}
+
+void ZeDetuneDelay::ProcessChunk(ZeDetuneDelayState& state, const float* const* in, float* const* out, int32_t n)
+{
+    alignas(32) float copies[2][1024];
+    alignas(32) float high[1024];
     const float* source[2] = {in[0], in[1]};
     if (in[0] == out[0])
     {
-        copies.assign(in[0], in[0] + n);
-        copies.insert(copies.end(), in[1], in[1] + n);
-        source[0] = copies.data();
-        source[1] = copies.data() + n;
+        std::copy(in[0], in[0] + n, copies[0]);
+        std::copy(in[1], in[1] + n, copies[1]);
+        source[0] = copies[0];
+        source[1] = copies[1];
     }
-    std::vector<float> high(split ? n : 0);
     const double c = maximumDelay - 1;
     for (int32_t k = 0; k < 2; ++k)
     {
@@ -121,8 +134,8 @@ void ZeDetuneDelay::Process(ZeDetuneDelayState& state, const float* const* in, f
         if (split)
         {
             crossover.ProcessBand(v.crossover, 0, signal, out[k], n);
-            crossover.ProcessBand(v.crossover, 1, signal, high.data(), n);
-            signal = high.data();
+            crossover.ProcessBand(v.crossover, 1, signal, high, n);
+            signal = high;
         }
         else
         {

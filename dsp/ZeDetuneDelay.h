@@ -74,4 +74,8 @@ struct ZeDetuneDelay
     void UpdateChannels();
     /// Detunes n samples of channels 0 and 1 (input may be the output).
     void Process(ZeDetuneDelayState& state, const float* const* in, float* const* out, int32_t n);
+
+private:
+    /// Process for at most 1024 samples.
+    void ProcessChunk(ZeDetuneDelayState& state, const float* const* in, float* const* out, int32_t n);
 };

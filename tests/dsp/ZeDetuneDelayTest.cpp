@@ -145,3 +145,32 @@ TEST(ZeDetuneDelayTest, SplitPassesTheLowBandUnchanged)
         ASSERT_EQ(a[i], low[i]) << i;
     EXPECT_FALSE(Detuner(1.0, 20.00001).split);
 }
+
+TEST(ZeDetuneDelayTest, InPlaceAndBlockSizesGiveTheSameOutput)
+{
+    const int32_t n = 3000;
+    std::vector<float> x(n), y(n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        x[i] = static_cast<float>(std::sin(0.03 * i) + 0.2 * std::sin(0.31 * i));
+        y[i] = static_cast<float>(std::cos(0.05 * i));
+    }
+    ZeDetuneDelay d = Detuner(0.7, 150.0);
+    d.interpolation = true;
+    ZeDetuneDelayState whole, pieces;
+    whole.Prepare(d);
+    pieces.Prepare(d);
+    std::vector<float> l = x, r = y;
+    float* both[2] = {l.data(), r.data()};
+    d.Process(whole, both, both, n);
+    std::vector<float> a(n), b(n);
+    for (int32_t start = 0; start < n; start += 700)
+    {
+        const int32_t count = std::min(700, n - start);
+        const float* in[2] = {x.data() + start, y.data() + start};
+        float* out[2] = {a.data() + start, b.data() + start};
+        d.Process(pieces, in, out, count);
+    }
+    EXPECT_EQ(l, a);
+    EXPECT_EQ(r, b);
+}
