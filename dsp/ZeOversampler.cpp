@@ -48,6 +48,16 @@ void ZeOversampler::Design()
         const int32_t length = ScaleBlockSizeToSampleRate(256, highRate);
         fir.DesignLowPass(0.49 * sampleRate, highRate, length, -1.0, true);
         fir.Prepare();
+        const int32_t f = fir.GetFFTLength();
+        m_kernelSpectrum.clear();
+        if ((factor & (factor - 1)) == 0 && f >= 2 * factor)
+        {
+            m_longFFT.SetSize(f);
+            m_shortFFT.SetSize(f / factor);
+            m_kernelSpectrum.assign(f, 0.0f);
+            std::copy(fir.Kernel().begin(), fir.Kernel().end(), m_kernelSpectrum.begin());
+            m_longFFT.ForwardInPlace(m_kernelSpectrum.data());
+        }
         return;
     }
     bank.SetupButterworth(ZeBiquad::LowPass, kIIRCutoffRatio * sampleRate, highRate, ZeBiquadCascade::kMaxSections);
@@ -62,6 +72,8 @@ void ZeOversampler::ResetState(ZeOversamplerState& state) const noexcept
     {
         state.upFilter.Reset();
         state.downFilter.Reset();
+        state.up.Reset();
+        state.down.Reset();
         return;
     }
     state.upBank.Clear();
@@ -90,6 +102,12 @@ void ZeOversampler::Upsample(ZeOversamplerState& state, const float* source, int
     const size_t total = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(factor, 1));
     state.upsampled.resize(total);
     state.processing.resize(total);
+    if (source != nullptr && total > 0 && UsesPolyphase())
+    {
+        PolyphaseUp(state, source, state.upsampled.data(), n);
+        std::fill(state.processing.begin(), state.processing.end(), 0.0f);
+        return;
+    }
     UpsampleZeroStuff(source, n, state.upsampled.data(), factor);
     if (source != nullptr && total > 0)
     {
@@ -112,17 +130,168 @@ void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, in
     const int32_t k = std::max(factor, 1);
     const int32_t total = std::min(static_cast<int32_t>(state.processing.size()), std::max(n, 0) * k);
     float* block = state.processing.data();
+    const int32_t kept = total / k;
+    if (UsesPolyphase())
+    {
+        if (add)
+        {
+            // The decimated block goes to the front of the processing buffer, then is added.
+            PolyphaseDown(state, block, block, kept);
+            for (int32_t i = 0; i < kept; ++i)
+                destination[i] += block[i];
+        }
+        else
+        {
+            PolyphaseDown(state, block, destination, kept);
+        }
+        return;
+    }
     if (IsLinearPhase())
         fir.Process(state.downFilter, block, block, total);
     else if ((flags & kLowPassBeforeDecimating) != 0)
         RunPaired(bank, state.downBank, block, total);
-    const int32_t kept = total / k;
     if (add)
         for (int32_t i = 0; i < kept; ++i)
             destination[i] += block[i * k];
     else
         for (int32_t i = 0; i < kept; ++i)
             destination[i] = block[i * k];
+}
+
+bool ZeOversampler::UsesPolyphase() const noexcept
+{
+    return IsLinearPhase() && factor >= 2 && (factor & (factor - 1)) == 0 && !m_kernelSpectrum.empty() &&
+           static_cast<int32_t>(m_kernelSpectrum.size()) == fir.GetFFTLength() && fir.GetFFTLength() >= 2 * factor;
+}
+
+void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
+{
+    const int32_t f = fir.GetFFTLength();
+    const int32_t half = f / 2;
+    const int32_t m = f / factor; // the short transform
+    ZeOversamplerState::Polyphase& p = state.up;
+    if (static_cast<int32_t>(p.overlap.size()) != half)
+        p.overlap.assign(half, 0.0f);
+    if (p.reset)
+    {
+        p.reset = false;
+        p.output.PushValue(0.0f, half);
+    }
+    p.input.Push(source, n);
+    if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
+        state.scratch.resize(f + 3 * m);
+    float* big = state.scratch.data();
+    float* small = big + f;
+    const float* k = m_kernelSpectrum.data();
+    const float gain = static_cast<float>(factor);
+    while (p.input.Count() >= m / 2)
+    {
+        p.input.Pop(small, m / 2);
+        std::fill(small + m / 2, small + m, 0.0f);
+        m_shortFFT.ForwardInPlace(small);
+        // The zero-stuffed block's spectrum: the short one repeated (times the factor for the
+        // stuffing's gain), as m complex bins through conjugate symmetry; then the kernel's.
+        float* tile = small + m;
+        tile[0] = small[0] * gain;
+        tile[1] = 0.0f;
+        tile[m] = small[1] * gain;
+        tile[m + 1] = 0.0f;
+        for (int32_t j = 1; j < m / 2; ++j)
+        {
+            tile[2 * j] = small[2 * j] * gain;
+            tile[2 * j + 1] = small[2 * j + 1] * gain;
+            tile[2 * (m - j)] = small[2 * j] * gain;
+            tile[2 * (m - j) + 1] = -small[2 * j + 1] * gain;
+        }
+        big[0] = tile[0] * k[0];
+        big[1] = tile[0] * k[1]; // the top bin is a multiple of m: the repeat of 0 Hz
+        // Bin b takes the tile's bin b mod m: whole repeats of the tile, contiguous.
+        for (int32_t base = 0; base < half; base += m)
+        {
+            const int32_t first = base == 0 ? 1 : 0;
+            const float* x = tile + 2 * first;
+            const float* kk = k + 2 * (base + first);
+            float* y = big + 2 * (base + first);
+            const int32_t count = std::min(m, half - base) - first;
+            for (int32_t j = 0; j < count; ++j)
+            {
+                const float xr = x[2 * j], xi = x[2 * j + 1];
+                const float kr = kk[2 * j], ki = kk[2 * j + 1];
+                y[2 * j] = xr * kr - xi * ki;
+                y[2 * j + 1] = xr * ki + xi * kr;
+            }
+        }
+        m_longFFT.InverseInPlace(big);
+        for (int32_t i = 0; i < half; ++i)
+            big[i] += p.overlap[i];
+        p.output.Push(big, half);
+        std::copy(big + half, big + f, p.overlap.begin());
+    }
+    p.output.Pop(destination, n * factor);
+}
+
+void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
+{
+    const int32_t f = fir.GetFFTLength();
+    const int32_t half = f / 2;
+    const int32_t m = f / factor;
+    ZeOversamplerState::Polyphase& p = state.down;
+    if (static_cast<int32_t>(p.overlap.size()) != m / 2)
+        p.overlap.assign(m / 2, 0.0f);
+    if (p.reset)
+    {
+        p.reset = false;
+        p.output.PushValue(0.0f, m / 2);
+    }
+    p.input.Push(source, n * factor);
+    if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
+        state.scratch.resize(f + 3 * m);
+    float* big = state.scratch.data();
+    float* small = big + f;
+    const float* k = m_kernelSpectrum.data();
+    const float scale = 1.0f / static_cast<float>(factor);
+    while (p.input.Count() >= half)
+    {
+        p.input.Pop(big, half);
+        std::fill(big + half, big + f, 0.0f);
+        m_longFFT.ForwardInPlace(big);
+        // Filter, then fold the spectrum: every factor-th sample of the block's output is the
+        // short inverse transform of the sum of the spectrum's factor repeats. Bins above the top
+        // are the conjugates of those below, so the sums by residue a[j] of bins 1 .. f / 2 - 1
+        // give fold[j] = a[j] + conj(a[m - j]), with 0 Hz and the top bin on fold[0].
+        float* fold = small + m;
+        std::fill(fold, fold + 2 * m, 0.0f);
+        const float dc = big[0] * k[0];
+        const float top = big[1] * k[1];
+        for (int32_t base = 0; base < half; base += m)
+        {
+            const int32_t first = base == 0 ? 1 : 0;
+            const float* y = big + 2 * (base + first);
+            const float* kk = k + 2 * (base + first);
+            float* a = fold + 2 * first;
+            const int32_t count = std::min(m, half - base) - first;
+            for (int32_t j = 0; j < count; ++j)
+            {
+                const float yr = y[2 * j], yi = y[2 * j + 1];
+                const float kr = kk[2 * j], ki = kk[2 * j + 1];
+                a[2 * j] += yr * kr - yi * ki;
+                a[2 * j + 1] += yr * ki + yi * kr;
+            }
+        }
+        small[0] = (dc + top + 2.0f * fold[0]) * scale;
+        small[1] = 2.0f * fold[m] * scale;
+        for (int32_t j = 1; j < m / 2; ++j)
+        {
+            small[2 * j] = (fold[2 * j] + fold[2 * (m - j)]) * scale;
+            small[2 * j + 1] = (fold[2 * j + 1] - fold[2 * (m - j) + 1]) * scale;
+        }
+        m_shortFFT.InverseInPlace(small);
+        for (int32_t i = 0; i < m / 2; ++i)
+            small[i] += p.overlap[i];
+        p.output.Push(small, m / 2);
+        std::copy(small + m / 2, small + m, p.overlap.begin());
+    }
+    p.output.Pop(destination, n);
 }
 
 void UpsampleZeroStuff(const float* source, int32_t n, float* destination, int32_t k) noexcept

@@ -15,6 +15,27 @@ struct ZeOversamplerState
 {
     ZeFFTFilterState upFilter;
     ZeFFTFilterState downFilter;
+    /// The polyphase form of the linear-phase filter (power-of-two factors): host-rate input and
+    /// high-rate output of the up direction, high-rate input and host-rate output of the down
+    /// direction, with their overlaps.
+    struct Polyphase
+    {
+        ZeSampleFifo<float> input;
+        ZeSampleFifo<float> output;
+        std::vector<float> overlap;
+        bool reset = true;
+
+        void Reset() noexcept
+        {
+            input.Clear();
+            output.Clear();
+            std::fill(overlap.begin(), overlap.end(), 0.0f);
+            reset = true;
+        }
+    };
+    Polyphase up;
+    Polyphase down;
+    std::vector<float> scratch;
     ZeBiquadState upBank;
     ZeBiquadState downBank;
     std::vector<float> upsampled;
@@ -65,6 +86,19 @@ public:
     void Downsample(ZeOversamplerState& state, float* destination, int32_t n, bool add);
 
     bool IsLinearPhase() const noexcept { return (flags & kLinearPhase) != 0; }
+
+private:
+    // With a power-of-two factor k the linear-phase filter runs in polyphase form: the spectrum of a
+    // zero-stuffed block is the host block's spectrum repeated k times, and the decimated output of
+    // a block is the inverse of its spectrum folded k times, so each direction needs one transform of
+    // the filter's length and one k times shorter. The result is the FFT filter's, to rounding.
+    bool UsesPolyphase() const noexcept;
+    void PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
+    void PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
+
+    ZeFFT m_longFFT;
+    ZeFFT m_shortFFT;
+    std::vector<float> m_kernelSpectrum;
 };
 
 /// Sets destination[0 .. n x k) to zero, then destination[i x k] = k x source[i] (zeros only for a

@@ -271,3 +271,52 @@ TEST(ZeOversamplerTest, RateConverterUpsamplesOnTheGrid)
     EXPECT_EQ(buffer, grid);
     EXPECT_EQ(state.upPhase, 2 * 3 - 6 + 1);
 }
+
+TEST(ZeOversamplerTest, PowerOfTwoFactorsMatchTheFFTFilterPath)
+{
+    // The linear-phase filter as the plain FFT filter over zero-stuffed blocks is the reference.
+    for (int32_t factor : {2, 4, 8})
+    {
+        SCOPED_TRACE(factor);
+        ZeOversampler o;
+        o.SetRate(44100, factor, true);
+        ZeOversamplerState state;
+        ZeFFTFilterState upReference, downReference;
+        std::vector<float> x(5000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<float>(std::sin(0.05 * i) * std::cos(0.0037 * i) + 0.1 * std::sin(1.3 * i));
+        double worstUp = 0, worstDown = 0;
+        std::vector<float> out(x.size()), expectedUp, expectedDown(x.size());
+        for (int32_t start = 0; start < 5000; start += 250)
+        {
+            o.Upsample(state, x.data() + start, 250);
+            expectedUp.assign(250 * factor, 0.0f);
+            UpsampleZeroStuff(x.data() + start, 250, expectedUp.data(), factor);
+            o.fir.Process(upReference, expectedUp.data(), expectedUp.data(), 250 * factor);
+            for (int32_t i = 0; i < 250 * factor; ++i)
+                worstUp = std::max(worstUp, static_cast<double>(std::abs(state.upsampled[i] - expectedUp[i])));
+            // The processing block is the upsampled one; its decimation must equal the filtered
+            // block's every factor-th sample.
+            state.processing = state.upsampled;
+            std::vector<float> filtered = state.upsampled;
+            o.fir.Process(downReference, filtered.data(), filtered.data(), 250 * factor);
+            o.Downsample(state, out.data() + start, 250, false);
+            for (int32_t i = 0; i < 250; ++i)
+                worstDown = std::max(worstDown, static_cast<double>(std::abs(out[start + i] - filtered[i * factor])));
+        }
+        EXPECT_LT(worstUp, 1e-5);
+        EXPECT_LT(worstDown, 1e-5);
+        // Adding puts the same samples on top of what is there.
+        ZeOversamplerState plain, adding;
+        std::vector<float> written(250), added(250, 1.0f);
+        for (ZeOversamplerState* s : {&plain, &adding})
+        {
+            o.Upsample(*s, x.data(), 250);
+            s->processing = s->upsampled;
+        }
+        o.Downsample(plain, written.data(), 250, false);
+        o.Downsample(adding, added.data(), 250, true);
+        for (int32_t i = 0; i < 250; ++i)
+            ASSERT_FLOAT_EQ(added[i], 1.0f + written[i]);
+    }
+}
