@@ -6,11 +6,10 @@
 // -6 dBFS in the upsampled signal, relative to the tone.
 #include "dsp/ZeOversampler.h"
 
-#include <benchmark/benchmark.h>
-#include <soxr.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
+#include <soxr.h>
 #include <vector>
 
 namespace
@@ -116,8 +115,8 @@ void OversamplingSoxrHQ(benchmark::State& state)
         for (int32_t start = 0; start < kFrames; start += kBlock)
         {
             size_t done = 0;
-            soxr_process(up, in.data() + 2 * static_cast<size_t>(start), kBlock, nullptr, high.data(),
-                         high.size() / 2, &done);
+            soxr_process(up, in.data() + 2 * static_cast<size_t>(start), kBlock, nullptr, high.data(), high.size() / 2,
+                         &done);
             for (size_t i = 0; i < done; ++i)
                 left.push_back(high[2 * i]);
         }
@@ -129,8 +128,8 @@ void OversamplingSoxrHQ(benchmark::State& state)
         for (int32_t start = 0; start + kBlock <= kFrames; start += kBlock)
         {
             size_t made = 0, back = 0;
-            soxr_process(up, in.data() + 2 * static_cast<size_t>(start), kBlock, nullptr, high.data(),
-                         high.size() / 2, &made);
+            soxr_process(up, in.data() + 2 * static_cast<size_t>(start), kBlock, nullptr, high.data(), high.size() / 2,
+                         &made);
             soxr_process(down, high.data(), made, nullptr, out.data(), out.size() / 2, &back);
         }
         benchmark::DoNotOptimize(out.data());

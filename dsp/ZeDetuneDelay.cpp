@@ -129,7 +129,8 @@ void ZeDetuneDelay::ProcessChunk(ZeDetuneDelayState& state, const float* const* 
     for (int32_t k = 0; k < 2; ++k)
     {
         ZeDetuneDelayVoice& v = state.voices[k];
-        const bool glide = std::abs(v.minimumDelay - minimumDelays[k]) >= 1e-10 || std::abs(v.width - widths[k]) >= 1e-10;
+        const bool glide =
+            std::abs(v.minimumDelay - minimumDelays[k]) >= 1e-10 || std::abs(v.width - widths[k]) >= 1e-10;
         const float* signal = source[k];
         if (split)
         {

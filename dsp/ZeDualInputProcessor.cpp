@@ -117,8 +117,8 @@ void ZeDualInputProcessor::Process(float* const* a, float* const* b, int32_t n, 
     }
 }
 
-void ZeDualInputProcessor::ProcessChunk(ChannelState& s, float* a, const float* b, float* wet, int32_t n,
-                                        double depth, double depthStep, bool depthRamp) noexcept
+void ZeDualInputProcessor::ProcessChunk(ChannelState& s, float* a, const float* b, float* wet, int32_t n, double depth,
+                                        double depthStep, bool depthRamp) noexcept
 {
     DelayRecord& d = s.delay;
     switch (type)

@@ -29,8 +29,8 @@ public:
     void Process(float* const* a, float* const* b, int32_t n, double mix, double mixStep, bool mixRamp, double depth,
                  double depthStep, bool depthRamp);
     /// Mixes wet into destination[c] + offset for every channel.
-    void Mix(const float* const* wet, float* const* destination, int32_t n, int32_t offset, double mix,
-             double mixStep, bool mixRamp) const noexcept;
+    void Mix(const float* const* wet, float* const* destination, int32_t n, int32_t offset, double mix, double mixStep,
+             bool mixRamp) const noexcept;
 
 private:
     struct DelayRecord
@@ -59,8 +59,8 @@ private:
         double counter = 0.0;
     };
 
-    void ProcessChunk(ChannelState& s, float* a, const float* b, float* wet, int32_t n, double depth,
-                      double depthStep, bool depthRamp) noexcept;
+    void ProcessChunk(ChannelState& s, float* a, const float* b, float* wet, int32_t n, double depth, double depthStep,
+                      bool depthRamp) noexcept;
     float ReadDelay(const DelayRecord& d, double delay) const noexcept;
 
     std::vector<ChannelState> m_states;

@@ -94,8 +94,8 @@ public:
     void Reset(ZeGrainRecorderSettings& settings, int32_t channelCount, bool keepSeed);
     /// Records n samples of channelCount channels; a cut length above 0 ends the current grain
     /// early once (when it fits into this call and leaves at least 16 samples in the grain).
-    void Record(const ZeGrainRecorderSettings& settings, const float* const* inputs, int32_t n,
-                int32_t channelCount, int32_t cutLength);
+    void Record(const ZeGrainRecorderSettings& settings, const float* const* inputs, int32_t n, int32_t channelCount,
+                int32_t cutLength);
 };
 
 /// For each index i of listA, appends listA[i] to output when a draw r in [0, 1) from the settings'

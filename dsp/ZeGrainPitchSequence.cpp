@@ -8,7 +8,7 @@ namespace
 {
 
 constexpr const char* kModeNames[ZeGrainPitchSequence::kModeCount] = {
-    "Any pitch (no sequencer)", "Random (limited)",  "Lowest (limited)",    "Highest (limited)",
+    "Any pitch (no sequencer)", "Random (limited)",   "Lowest (limited)",    "Highest (limited)",
     "Random (unlimited)",       "Lowest (unlimited)", "Highest (unlimited)",
 };
 

@@ -129,7 +129,8 @@ void ZeSpectralBandSplitter::ProcessSpectrum(float* const* inputSpectra, float* 
             {
                 double sum = 0;
                 int32_t used = 0;
-                for (int32_t j = std::max(0, k - half); j <= std::min(bins, k - half + s.smoothingBins - 1); ++j, ++used)
+                for (int32_t j = std::max(0, k - half); j <= std::min(bins, k - half + s.smoothingBins - 1);
+                     ++j, ++used)
                     sum += m_level[j];
                 m_smoothed[k] = static_cast<float>(sum / std::max(used, 1));
             }

@@ -106,8 +106,8 @@ void ZeAllPassWidener::Setup(double sampleRate, int32_t n, double lowFrequency, 
         lowPass.Setup(ZeBiquad::LowPass6, 0.0, top, sampleRate, 0.7);
 }
 
-void ZeAllPassWidener::Process(ZeAllPassWidenerState& state, float* const* channels, int32_t n,
-                               int32_t channelCount, float gain, float gainStep, float mix, float mixStep)
+void ZeAllPassWidener::Process(ZeAllPassWidenerState& state, float* const* channels, int32_t n, int32_t channelCount,
+                               float gain, float gainStep, float mix, float mixStep)
 {
     if (n <= 0 || channelCount <= 0)
         return;

@@ -187,8 +187,8 @@ void ZeVariationPlayer::StartNextVoice(ZeVariationSample& chosen, int32_t channe
     // cycle advances, whatever the variation's lengths and pitch.
     const int32_t L = std::max(1, unpitched ? S : static_cast<int32_t>(S * (1.0 / ratio)));
     v.length = L;
-    v.crossfade = std::clamp(unpitched ? source.crossfade : static_cast<int32_t>(source.crossfade * (1.0 / ratio)), 0,
-                             L / 2);
+    v.crossfade =
+        std::clamp(unpitched ? source.crossfade : static_cast<int32_t>(source.crossfade * (1.0 / ratio)), 0, L / 2);
     v.streaming = L >= kStreamingLength;
     EnsureChannels(source.channels, channelCount, S);
     EnsureChannels(v.channels, channelCount, L);
@@ -323,8 +323,7 @@ void ZeVariationPlayer::RenderVoice(ZeVariationVoice& v, int32_t channelCount, i
         ApplyFadeOut(v, channelCount, c, len);
 }
 
-void ZeVariationPlayer::ApplyFadeOut(ZeVariationVoice& v, int32_t channelCount, int32_t start,
-                                     int32_t length) noexcept
+void ZeVariationPlayer::ApplyFadeOut(ZeVariationVoice& v, int32_t channelCount, int32_t start, int32_t length) noexcept
 {
     const int32_t s = v.fadeOutStart - start;
     const int32_t e = s + v.fadeOutLength;

@@ -57,8 +57,10 @@ void ZeCrossoverFilterBank::Design(int32_t bands, const double* frequencies, dou
         {
         case 0:
         case 1:
-            hp.sections[0].Setup(mode == 0 ? ZeBiquad::HighPass6Bilinear : ZeBiquad::HighPass6Zero, 0, f, sampleRate, 0.5);
-            lp.sections[0].Setup(mode == 0 ? ZeBiquad::LowPass6Bilinear : ZeBiquad::LowPass6Zero, 0, f, sampleRate, 0.5);
+            hp.sections[0].Setup(mode == 0 ? ZeBiquad::HighPass6Bilinear : ZeBiquad::HighPass6Zero, 0, f, sampleRate,
+                                 0.5);
+            lp.sections[0].Setup(mode == 0 ? ZeBiquad::LowPass6Bilinear : ZeBiquad::LowPass6Zero, 0, f, sampleRate,
+                                 0.5);
             hp.count = lp.count = 1;
             ap.count = 0;
             break;

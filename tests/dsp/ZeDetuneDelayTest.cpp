@@ -103,7 +103,7 @@ TEST(ZeDetuneDelayTest, TinyWidthReadsAtDelayOne)
 {
     ZeDetuneDelay d = Detuner(0.0);
     d.start = 0.0;
-    d.span = -1.0 / 9.0; // a span of 0: the width is the 1e-10 floor above the lowest delay
+    d.span = -1.0 / 9.0;  // a span of 0: the width is the 1e-10 floor above the lowest delay
     d.SetFormat(2000, 2); // a maximum delay of 400: the lowest delay is 0.4
     EXPECT_NEAR(d.minimumDelays[0] + d.widths[0], 0.4, 1e-9);
     ZeDetuneDelayState state;

@@ -25,7 +25,7 @@ std::vector<float> Noise(int32_t n, uint32_t seed)
 
 // Runs one channel through a processor set up for the type; returns the new carrier.
 std::vector<float> RunType(int32_t type, std::vector<float> a, std::vector<float> b, double mix, double depth,
-                       int32_t maxDelay = 50, double value = 0.0, bool quality = false)
+                           int32_t maxDelay = 50, double value = 0.0, bool quality = false)
 {
     ZeDualInputProcessor p;
     p.Setup(1, value, type, maxDelay, quality);
@@ -60,7 +60,7 @@ TEST(ZeDualInputProcessorTest, PlainMixingRules)
         double mix;
         double wet, dry;
     };
-    const Case cases[] = {{"dry", 0.0, 0, 1}, {"add", 1.0, 1, 1}, {"replace", 2.0, 1, 0},
+    const Case cases[] = {{"dry", 0.0, 0, 1},    {"add", 1.0, 1, 1},          {"replace", 2.0, 1, 0},
                           {"half", 0.5, 0.5, 1}, {"mostly wet", 1.5, 1, 0.5}, {"subtract", -1.0, -1, 1}};
     for (const Case& c : cases)
     {

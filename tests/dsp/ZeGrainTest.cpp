@@ -1,8 +1,8 @@
 // Tests of the grain recorder: lengths and crossfades, recording, cuts, reference counts, snapshots
 // and picking; and of the grain pitch sequence and transform curves with their storage.
 #include "dsp/ZeGrain.h"
-#include "dsp/ZeGrainPitchSequence.h"
 
+#include "dsp/ZeGrainPitchSequence.h"
 #include "io/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -152,8 +152,8 @@ TEST(ZeGrainPitchSequenceTest, DefaultsSaveAsTheirKeys)
     EXPECT_EQ(e.GetAttributeString("Count", ZeString()), ZeString("1"));
     EXPECT_EQ(e.GetAttributeString("GrainsPerInc", ZeString()), ZeString("1"));
     EXPECT_EQ(e.GetAttributeString("RandomMode", ZeString()), ZeString("Any pitch (no sequencer)"));
-    const int64_t mask = (int64_t(1) << 0) | (int64_t(1) << 12) | (int64_t(1) << 24) | (int64_t(1) << 36) |
-                         (int64_t(1) << 48);
+    const int64_t mask =
+        (int64_t(1) << 0) | (int64_t(1) << 12) | (int64_t(1) << 24) | (int64_t(1) << 36) | (int64_t(1) << 48);
     for (int32_t i = 0; i < 16; ++i)
         EXPECT_EQ(e.GetAttributeString(ZeHashedString(ZeString("Step").Append(ZeString::FromInteger(i))), ZeString()),
                   ZeString::FromInteger(mask));

@@ -41,8 +41,8 @@ TEST(ZeOversampledSaturatorTest, CompensationGainFollowsTheFit)
     ZeOversampledSaturator s;
     s.SetSampleRate(48000);
     EXPECT_NEAR(s.SetShape(0, 0.0, 0.0, false), 0.992546, 1e-6);
-    EXPECT_NEAR(s.SetShape(0, 0.0, 0.5, false),
-                std::pow(10.0, -0.0649834137338 * (0.5 + 0.5 * 1.07280905924) / 20), 1e-7);
+    EXPECT_NEAR(s.SetShape(0, 0.0, 0.5, false), std::pow(10.0, -0.0649834137338 * (0.5 + 0.5 * 1.07280905924) / 20),
+                1e-7);
     EXPECT_NEAR(s.SetShape(0, 1.0, 0.0, false), 0.125621, 1e-6);
     EXPECT_EQ(s.saturator.type, 5);
     s.SetShape(2, 0.5, 0.25, true);

@@ -108,7 +108,8 @@ TEST(ZeOversamplerTest, LinearPhaseRoundTripReturnsTheInputAfterTheLatency)
         const int32_t n = 8192;
         std::vector<float> in(n);
         for (int32_t i = 0; i < n; ++i)
-            in[i] = static_cast<float>(0.5 * std::sin(2 * kPi * 1000 * i / 48000) + 0.3 * std::sin(2 * kPi * 7000 * i / 48000 + 1));
+            in[i] = static_cast<float>(0.5 * std::sin(2 * kPi * 1000 * i / 48000) +
+                                       0.3 * std::sin(2 * kPi * 7000 * i / 48000 + 1));
         const std::vector<float> out = RoundTrip(o, in);
         const int32_t kernel = static_cast<int32_t>(o.fir.Kernel().size());
         const double delay = 2.0 * ((kernel + o.fir.GetFFTLength()) / 2) / factor;
@@ -117,7 +118,8 @@ TEST(ZeOversamplerTest, LinearPhaseRoundTripReturnsTheInputAfterTheLatency)
         for (int32_t i = o.GetLatency() + kernel; i < n; ++i)
         {
             const double t = i - delay;
-            const double expected = 0.5 * std::sin(2 * kPi * 1000 * t / 48000) + 0.3 * std::sin(2 * kPi * 7000 * t / 48000 + 1);
+            const double expected =
+                0.5 * std::sin(2 * kPi * 1000 * t / 48000) + 0.3 * std::sin(2 * kPi * 7000 * t / 48000 + 1);
             worst = std::max(worst, std::abs(out[i] - expected));
         }
         EXPECT_LT(worst, 2e-4);
