@@ -164,6 +164,58 @@ bool ZeOversampler::UsesPolyphase() const noexcept
            static_cast<int32_t>(m_kernelSpectrum.size()) == fir.GetFFTLength() && fir.GetFFTLength() >= 2 * factor;
 }
 
+namespace
+{
+
+// y[j] = x[j] k[j] for count complex values (interleaved), four floats per step where possible.
+void MultiplyComplex(float* __restrict y, const float* __restrict x, const float* __restrict k, int32_t count) noexcept
+{
+    int32_t j = 0;
+    for (; j + 2 <= count; j += 2)
+    {
+        const float a0 = x[2 * j], b0 = x[2 * j + 1], a1 = x[2 * j + 2], b1 = x[2 * j + 3];
+        const float c0 = k[2 * j], d0 = k[2 * j + 1], c1 = k[2 * j + 2], d1 = k[2 * j + 3];
+        y[2 * j] = a0 * c0 - b0 * d0;
+        y[2 * j + 1] = a0 * d0 + b0 * c0;
+        y[2 * j + 2] = a1 * c1 - b1 * d1;
+        y[2 * j + 3] = a1 * d1 + b1 * c1;
+    }
+    for (; j < count; ++j)
+    {
+        const float a = x[2 * j], b = x[2 * j + 1], c = k[2 * j], d = k[2 * j + 1];
+        y[2 * j] = a * c - b * d;
+        y[2 * j + 1] = a * d + b * c;
+    }
+}
+
+// y[j] += x[j] k[j] for count complex values.
+void MultiplyAddComplex(float* __restrict y, const float* __restrict x, const float* __restrict k,
+                        int32_t count) noexcept
+{
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const float a = x[2 * j], b = x[2 * j + 1], c = k[2 * j], d = k[2 * j + 1];
+        y[2 * j] += a * c - b * d;
+        y[2 * j + 1] += a * d + b * c;
+    }
+}
+
+void AddTo(float* __restrict y, const float* __restrict x, int32_t count) noexcept
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        y[i] += x[i];
+        y[i + 1] += x[i + 1];
+        y[i + 2] += x[i + 2];
+        y[i + 3] += x[i + 3];
+    }
+    for (; i < count; ++i)
+        y[i] += x[i];
+}
+
+} // namespace
+
 void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
 {
     const int32_t f = fir.GetFFTLength();
@@ -212,18 +264,10 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
             const float* x = tile + 2 * first;
             const float* kk = k + 2 * (base + first);
             float* y = big + 2 * (base + first);
-            const int32_t count = std::min(m, half - base) - first;
-            for (int32_t j = 0; j < count; ++j)
-            {
-                const float xr = x[2 * j], xi = x[2 * j + 1];
-                const float kr = kk[2 * j], ki = kk[2 * j + 1];
-                y[2 * j] = xr * kr - xi * ki;
-                y[2 * j + 1] = xr * ki + xi * kr;
-            }
+            MultiplyComplex(y, x, kk, std::min(m, half - base) - first);
         }
         m_longFFT.InverseInPlace(big);
-        for (int32_t i = 0; i < half; ++i)
-            big[i] += p.overlap[i];
+        AddTo(big, p.overlap.data(), half);
         p.output.Push(big, half);
         std::copy(big + half, big + f, p.overlap.begin());
     }
@@ -269,14 +313,7 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
             const float* y = big + 2 * (base + first);
             const float* kk = k + 2 * (base + first);
             float* a = fold + 2 * first;
-            const int32_t count = std::min(m, half - base) - first;
-            for (int32_t j = 0; j < count; ++j)
-            {
-                const float yr = y[2 * j], yi = y[2 * j + 1];
-                const float kr = kk[2 * j], ki = kk[2 * j + 1];
-                a[2 * j] += yr * kr - yi * ki;
-                a[2 * j + 1] += yr * ki + yi * kr;
-            }
+            MultiplyAddComplex(a, y, kk, std::min(m, half - base) - first);
         }
         small[0] = (dc + top + 2.0f * fold[0]) * scale;
         small[1] = 2.0f * fold[m] * scale;
@@ -286,8 +323,7 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
             small[2 * j + 1] = (fold[2 * j + 1] - fold[2 * (m - j) + 1]) * scale;
         }
         m_shortFFT.InverseInPlace(small);
-        for (int32_t i = 0; i < m / 2; ++i)
-            small[i] += p.overlap[i];
+        AddTo(small, p.overlap.data(), m / 2);
         p.output.Push(small, m / 2);
         std::copy(small + m / 2, small + m, p.overlap.begin());
     }
