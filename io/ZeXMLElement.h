@@ -625,4 +625,15 @@ struct ZeStoreContext
                            int32_t firstNumber);
     /// The same for 32 values: saving writes every value; loading gives 0 for a missing one.
     void StoreIndexedDoubles(double (&values)[32], const ZeString& baseName, int32_t firstNumber);
+    /// Loads or saves 16 flag bytes under prefix + (firstNumber + i): saving writes (as 8-bit
+    /// integers) only the flags whose truth differs from defaultValue; loading reads a sub-item's
+    /// required "value", else the attribute, else takes defaultValue; an empty text or one that
+    /// begins with '0' is false.
+    void StoreFlagArray(uint8_t (&flags)[16], const ZeString& prefix, int32_t firstNumber, bool defaultValue);
+    /// Owned rows as repeated sub-items named name (io/ZeStoreContextLists.h): saving appends one
+    /// per row; loading (after deleting the rows when clearFirst) appends a new Row for each one.
+    template <class Row> void StoreBandRows(ZeArray<Row*>& rows, const ZeString& name, bool clearFirst);
+    /// Existing objects as repeated sub-items named name (io/ZeStoreContextLists.h): saving replaces
+    /// all sub-items; loading matches them by position. Returns the count stored or loaded.
+    template <class Object> int32_t StoreObjectArray(ZeArray<Object*>& objects, const ZeString& name);
 };

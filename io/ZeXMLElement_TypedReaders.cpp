@@ -192,3 +192,23 @@ void ZeStoreContext::StoreNameStyle()
     const bool compact = element->HasAttribute(kMark) && (element->GetAttribute().ToInt64() & 1) != 0;
     flags = compact ? (flags | kCompactNames) : (flags & ~kCompactNames);
 }
+
+void ZeStoreContext::StoreFlagArray(uint8_t (&flags)[16], const ZeString& prefix, int32_t firstNumber,
+                                    bool defaultValue)
+{
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const ZeString key = IndexedKey(prefix, firstNumber + i);
+        if (IsSaving())
+        {
+            if ((flags[i] != 0) != defaultValue)
+                element->SetAttribute(ZeHashedString(key), ZeVariant(static_cast<int8_t>(flags[i])));
+            continue;
+        }
+        ZeString text;
+        if (!ReadIndexedText(*element, key, text))
+            flags[i] = defaultValue ? 1 : 0;
+        else
+            flags[i] = (text.IsEmpty() || text[0] == u'0') ? 0 : 1;
+    }
+}

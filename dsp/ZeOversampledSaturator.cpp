@@ -1,0 +1,73 @@
+// ZeOversampledSaturator set-up and block processing.
+#include "dsp/ZeOversampledSaturator.h"
+
+#include "core/ZeBufferPool.h"
+#include "dsp/ZeGainRamps.h"
+#include "dsp/ZeOversampler.h"
+#include "kernels/ZeBiquadKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+void ZeOversampledSaturator::SetSampleRate(double rate)
+{
+    sampleRate = rate;
+    highPass.Setup(ZeBiquad::HighPass, 0.0, 10.0, rate, 0.7071067811865476);
+    bank.SetupButterworth(ZeBiquad::LowPass, std::min(20000.0, rate / 2), kFactor * rate, 8);
+    bank.sections[0].pairwise = 1;
+}
+
+double ZeOversampledSaturator::SetShape(int32_t newMode, double drive, double shape, bool oversample)
+{
+    mode = newMode;
+    oversampling = oversample;
+    const double s = drive * drive;
+    saturator.Setup(mode != 0 ? 6 : 5, 0.0, true, false);
+    saturator.mix = static_cast<float>(s);
+    saturator.asymmetry = static_cast<float>(2.0 * shape + 1.0);
+    harmonics[3] = -(s * shape);
+    harmonics[5] = mode <= 1 ? s : 1.2 * s;
+    const double p = 0.0649834137338 + 47.040933354 * s - 46.6135516388 * s * s + 17.5264136643 * s * s * s;
+    const double m = (1.0 - shape) + shape * (1.07280905924 + 0.036371507976 * s - 0.00296672684567 * s * s);
+    compensationGain = static_cast<float>(std::exp(-0.11512925464970228 * p * m));
+    return compensationGain;
+}
+
+void ZeOversampledSaturator::Process(ZeOversampledSaturatorState& state, const float* source, float* destination,
+                                     int32_t n)
+{
+    if (n <= 0)
+        return;
+    const int32_t length = oversampling ? kFactor * n : n;
+    alignas(32) float stackBlock[1024];
+    ZePooledBuffer* pooled = nullptr;
+    float* work = destination;
+    if (oversampling)
+    {
+        if (length > 1024)
+            pooled = ZeBufferPool::Shared().Allocate(length * static_cast<int32_t>(sizeof(float)));
+        work = pooled != nullptr ? static_cast<float*>(pooled->GetData()) : stackBlock;
+        UpsampleZeroStuff(source, n, work, kFactor);
+        filterBiquadCascadeFloat(bank.sections, state.upBank.sections, bank.count, work, work, length, 1);
+    }
+    else if (source != destination)
+    {
+        std::memmove(destination, source, sizeof(float) * static_cast<size_t>(n));
+    }
+    saturator.blockRoutine(saturator, state.saturator, work, work, length);
+    ApplyHarmonicShaper(harmonics, work, length);
+    if (mode > 1)
+        for (int32_t i = 0; i < length; ++i)
+            work[i] = std::clamp(work[i], -1.0f, 1.0f);
+    if (oversampling)
+    {
+        filterBiquadCascadeFloat(bank.sections, state.downBank.sections, bank.count, work, work, length, 1);
+        for (int32_t i = 0; i < n; ++i)
+            destination[i] = work[i * kFactor];
+    }
+    for (int32_t i = 0; i < n; ++i)
+        destination[i] *= compensationGain;
+    filterBiquadFloat(&highPass, &state.highPass, destination, destination, n);
+    ZeBufferPool::Shared().Release(pooled);
+}

@@ -1,0 +1,442 @@
+// ZeOversampler, zero-stuffing, the linear upsampler, the IIR decimator and the IIR rate converter.
+#include "dsp/ZeOversampler.h"
+
+#include "core/ZeNumericHelpers.h"
+#include "dsp/ZeArrayResampling.h"
+#include "kernels/ZeBiquadKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The host-rate share of the Butterworth cutoff: 20 kHz at 44.1 kHz.
+constexpr double kIIRCutoffRatio = 0.45351473922902497;
+
+void RunPaired(ZeBiquadCascade& bank, ZeBiquadState& state, float* buffer, int32_t n) noexcept
+{
+    filterBiquadCascadeFloat(bank.sections, state.sections, bank.count, buffer, buffer, n, 1);
+}
+
+} // namespace
+
+ZeOversampler::ZeOversampler()
+{
+    bank.count = ZeBiquadCascade::kMaxSections;
+}
+
+bool ZeOversampler::SetRate(double rate, int32_t newFactor, bool linearPhase)
+{
+    if (std::abs(rate - sampleRate) < 1e-10 && newFactor == factor && linearPhase == IsLinearPhase())
+        return false;
+    sampleRate = rate;
+    factor = newFactor;
+    flags = static_cast<uint8_t>(linearPhase ? (flags | kLinearPhase) : (flags & ~kLinearPhase));
+    Design();
+    return true;
+}
+
+void ZeOversampler::Design()
+{
+    if (factor < 2)
+        return;
+    const double highRate = factor * sampleRate;
+    if (IsLinearPhase())
+    {
+        const int32_t length = ScaleBlockSizeToSampleRate(256, highRate);
+        fir.DesignLowPass(0.49 * sampleRate, highRate, length, -1.0, true);
+        fir.Prepare();
+        const int32_t f = fir.GetFFTLength();
+        m_kernelSpectrum.clear();
+        if ((factor & (factor - 1)) == 0 && f >= 2 * factor)
+        {
+            m_longFFT.SetSize(f);
+            m_shortFFT.SetSize(f / factor);
+            m_kernelSpectrum.assign(f, 0.0f);
+            std::copy(fir.Kernel().begin(), fir.Kernel().end(), m_kernelSpectrum.begin());
+            m_longFFT.ForwardInPlace(m_kernelSpectrum.data());
+        }
+        return;
+    }
+    bank.SetupButterworth(ZeBiquad::LowPass, kIIRCutoffRatio * sampleRate, highRate, ZeBiquadCascade::kMaxSections);
+    bank.sections[0].pairwise = 1;
+}
+
+void ZeOversampler::ResetState(ZeOversamplerState& state) const noexcept
+{
+    if (factor <= 1)
+        return;
+    if (IsLinearPhase())
+    {
+        state.upFilter.Reset();
+        state.downFilter.Reset();
+        state.up.Reset();
+        state.down.Reset();
+        return;
+    }
+    state.upBank.Clear();
+    state.downBank.Clear();
+}
+
+int32_t ZeOversampler::GetLatency() const noexcept
+{
+    if (factor <= 1 || !IsLinearPhase())
+        return 0;
+    const int32_t kernelLength = static_cast<int32_t>(fir.Kernel().size());
+    return 2 * ((kernelLength + fir.GetFFTLength()) / 2) / factor;
+}
+
+int32_t ZeOversampler::GetTail() const noexcept
+{
+    if (factor <= 1)
+        return 0;
+    if (!IsLinearPhase())
+        return 1024;
+    return static_cast<int32_t>(fir.Kernel().size()) / factor;
+}
+
+void ZeOversampler::Upsample(ZeOversamplerState& state, const float* source, int32_t n)
+{
+    const size_t total = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(factor, 1));
+    state.upsampled.resize(total);
+    state.processing.resize(total);
+    if (source != nullptr && total > 0 && UsesPolyphase())
+    {
+        PolyphaseUp(state, source, state.upsampled.data(), n);
+        std::fill(state.processing.begin(), state.processing.end(), 0.0f);
+        return;
+    }
+    UpsampleZeroStuff(source, n, state.upsampled.data(), factor);
+    if (source != nullptr && total > 0)
+    {
+        const int32_t count = static_cast<int32_t>(total);
+        if (IsLinearPhase())
+            fir.Process(state.upFilter, state.upsampled.data(), state.upsampled.data(), count);
+        else
+            RunPaired(bank, state.upBank, state.upsampled.data(), count);
+    }
+    std::fill(state.processing.begin(), state.processing.end(), 0.0f);
+}
+
+void ZeOversampler::PrepareBuffer(ZeOversamplerState& state, int32_t n)
+{
+    state.processing.assign(static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(factor, 1)), 0.0f);
+}
+
+void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, int32_t n, bool add)
+{
+    const int32_t k = std::max(factor, 1);
+    const int32_t total = std::min(static_cast<int32_t>(state.processing.size()), std::max(n, 0) * k);
+    float* block = state.processing.data();
+    const int32_t kept = total / k;
+    if (UsesPolyphase())
+    {
+        if (add)
+        {
+            // The decimated block goes to the front of the processing buffer, then is added.
+            PolyphaseDown(state, block, block, kept);
+            for (int32_t i = 0; i < kept; ++i)
+                destination[i] += block[i];
+        }
+        else
+        {
+            PolyphaseDown(state, block, destination, kept);
+        }
+        return;
+    }
+    if (IsLinearPhase())
+        fir.Process(state.downFilter, block, block, total);
+    else if ((flags & kLowPassBeforeDecimating) != 0)
+        RunPaired(bank, state.downBank, block, total);
+    if (add)
+        for (int32_t i = 0; i < kept; ++i)
+            destination[i] += block[i * k];
+    else
+        for (int32_t i = 0; i < kept; ++i)
+            destination[i] = block[i * k];
+}
+
+bool ZeOversampler::UsesPolyphase() const noexcept
+{
+    return IsLinearPhase() && factor >= 2 && (factor & (factor - 1)) == 0 && !m_kernelSpectrum.empty() &&
+           static_cast<int32_t>(m_kernelSpectrum.size()) == fir.GetFFTLength() && fir.GetFFTLength() >= 2 * factor;
+}
+
+namespace
+{
+
+// y[j] = x[j] k[j] for count complex values (interleaved), four floats per step where possible.
+void MultiplyComplex(float* __restrict y, const float* __restrict x, const float* __restrict k, int32_t count) noexcept
+{
+    int32_t j = 0;
+    for (; j + 2 <= count; j += 2)
+    {
+        const float a0 = x[2 * j], b0 = x[2 * j + 1], a1 = x[2 * j + 2], b1 = x[2 * j + 3];
+        const float c0 = k[2 * j], d0 = k[2 * j + 1], c1 = k[2 * j + 2], d1 = k[2 * j + 3];
+        y[2 * j] = a0 * c0 - b0 * d0;
+        y[2 * j + 1] = a0 * d0 + b0 * c0;
+        y[2 * j + 2] = a1 * c1 - b1 * d1;
+        y[2 * j + 3] = a1 * d1 + b1 * c1;
+    }
+    for (; j < count; ++j)
+    {
+        const float a = x[2 * j], b = x[2 * j + 1], c = k[2 * j], d = k[2 * j + 1];
+        y[2 * j] = a * c - b * d;
+        y[2 * j + 1] = a * d + b * c;
+    }
+}
+
+// y[j] += x[j] k[j] for count complex values.
+void MultiplyAddComplex(float* __restrict y, const float* __restrict x, const float* __restrict k,
+                        int32_t count) noexcept
+{
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const float a = x[2 * j], b = x[2 * j + 1], c = k[2 * j], d = k[2 * j + 1];
+        y[2 * j] += a * c - b * d;
+        y[2 * j + 1] += a * d + b * c;
+    }
+}
+
+void AddTo(float* __restrict y, const float* __restrict x, int32_t count) noexcept
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        y[i] += x[i];
+        y[i + 1] += x[i + 1];
+        y[i + 2] += x[i + 2];
+        y[i + 3] += x[i + 3];
+    }
+    for (; i < count; ++i)
+        y[i] += x[i];
+}
+
+} // namespace
+
+void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
+{
+    const int32_t f = fir.GetFFTLength();
+    const int32_t half = f / 2;
+    const int32_t m = f / factor; // the short transform
+    ZeOversamplerState::Polyphase& p = state.up;
+    if (static_cast<int32_t>(p.overlap.size()) != half)
+        p.overlap.assign(half, 0.0f);
+    if (p.reset)
+    {
+        p.reset = false;
+        p.output.PushValue(0.0f, half);
+    }
+    p.input.Push(source, n);
+    if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
+        state.scratch.resize(f + 3 * m);
+    float* big = state.scratch.data();
+    float* small = big + f;
+    const float* k = m_kernelSpectrum.data();
+    const float gain = static_cast<float>(factor);
+    while (p.input.Count() >= m / 2)
+    {
+        p.input.Pop(small, m / 2);
+        std::fill(small + m / 2, small + m, 0.0f);
+        m_shortFFT.ForwardInPlace(small);
+        // The zero-stuffed block's spectrum: the short one repeated (times the factor for the
+        // stuffing's gain), as m complex bins through conjugate symmetry; then the kernel's.
+        float* tile = small + m;
+        tile[0] = small[0] * gain;
+        tile[1] = 0.0f;
+        tile[m] = small[1] * gain;
+        tile[m + 1] = 0.0f;
+        for (int32_t j = 1; j < m / 2; ++j)
+        {
+            tile[2 * j] = small[2 * j] * gain;
+            tile[2 * j + 1] = small[2 * j + 1] * gain;
+            tile[2 * (m - j)] = small[2 * j] * gain;
+            tile[2 * (m - j) + 1] = -small[2 * j + 1] * gain;
+        }
+        big[0] = tile[0] * k[0];
+        big[1] = tile[0] * k[1]; // the top bin is a multiple of m: the repeat of 0 Hz
+        // Bin b takes the tile's bin b mod m: whole repeats of the tile, contiguous.
+        for (int32_t base = 0; base < half; base += m)
+        {
+            const int32_t first = base == 0 ? 1 : 0;
+            const float* x = tile + 2 * first;
+            const float* kk = k + 2 * (base + first);
+            float* y = big + 2 * (base + first);
+            MultiplyComplex(y, x, kk, std::min(m, half - base) - first);
+        }
+        m_longFFT.InverseInPlace(big);
+        AddTo(big, p.overlap.data(), half);
+        p.output.Push(big, half);
+        std::copy(big + half, big + f, p.overlap.begin());
+    }
+    p.output.Pop(destination, n * factor);
+}
+
+void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
+{
+    const int32_t f = fir.GetFFTLength();
+    const int32_t half = f / 2;
+    const int32_t m = f / factor;
+    ZeOversamplerState::Polyphase& p = state.down;
+    if (static_cast<int32_t>(p.overlap.size()) != m / 2)
+        p.overlap.assign(m / 2, 0.0f);
+    if (p.reset)
+    {
+        p.reset = false;
+        p.output.PushValue(0.0f, m / 2);
+    }
+    p.input.Push(source, n * factor);
+    if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
+        state.scratch.resize(f + 3 * m);
+    float* big = state.scratch.data();
+    float* small = big + f;
+    const float* k = m_kernelSpectrum.data();
+    const float scale = 1.0f / static_cast<float>(factor);
+    while (p.input.Count() >= half)
+    {
+        p.input.Pop(big, half);
+        std::fill(big + half, big + f, 0.0f);
+        m_longFFT.ForwardInPlace(big);
+        // Filter, then fold the spectrum: every factor-th sample of the block's output is the
+        // short inverse transform of the sum of the spectrum's factor repeats. Bins above the top
+        // are the conjugates of those below, so the sums by residue a[j] of bins 1 .. f / 2 - 1
+        // give fold[j] = a[j] + conj(a[m - j]), with 0 Hz and the top bin on fold[0].
+        float* fold = small + m;
+        std::fill(fold, fold + 2 * m, 0.0f);
+        const float dc = big[0] * k[0];
+        const float top = big[1] * k[1];
+        for (int32_t base = 0; base < half; base += m)
+        {
+            const int32_t first = base == 0 ? 1 : 0;
+            const float* y = big + 2 * (base + first);
+            const float* kk = k + 2 * (base + first);
+            float* a = fold + 2 * first;
+            MultiplyAddComplex(a, y, kk, std::min(m, half - base) - first);
+        }
+        small[0] = (dc + top + 2.0f * fold[0]) * scale;
+        small[1] = 2.0f * fold[m] * scale;
+        for (int32_t j = 1; j < m / 2; ++j)
+        {
+            small[2 * j] = (fold[2 * j] + fold[2 * (m - j)]) * scale;
+            small[2 * j + 1] = (fold[2 * j + 1] - fold[2 * (m - j) + 1]) * scale;
+        }
+        m_shortFFT.InverseInPlace(small);
+        AddTo(small, p.overlap.data(), m / 2);
+        p.output.Push(small, m / 2);
+        std::copy(small + m / 2, small + m, p.overlap.begin());
+    }
+    p.output.Pop(destination, n);
+}
+
+void UpsampleZeroStuff(const float* source, int32_t n, float* destination, int32_t k) noexcept
+{
+    if (n <= 0 || k <= 0)
+        return;
+    std::memset(destination, 0, sizeof(float) * static_cast<size_t>(n) * static_cast<size_t>(k));
+    if (source == nullptr)
+        return;
+    const float gain = static_cast<float>(k);
+    for (int32_t i = 0; i < n; ++i)
+        destination[static_cast<size_t>(i) * k] = gain * source[i];
+}
+
+void ZeLinearUpsampler::Process(const float* source, float* destination, int32_t n) noexcept
+{
+    if (n <= 0)
+        return;
+    if (factor <= 1)
+    {
+        std::memmove(destination, source, sizeof(float) * static_cast<size_t>(n));
+        return;
+    }
+    const float first = source[0];
+    for (int32_t k = 0; k < factor - 1; ++k)
+        destination[k] = last + static_cast<float>(k + 1) / static_cast<float>(factor) * (first - last);
+    last = source[n - 1];
+    ResampleLinear(destination + factor - 1, factor * (n - 1) + 1, source, n);
+}
+
+bool ZeIIRDecimator::Setup(double newRate, int32_t newFactor, int32_t order)
+{
+    rate = newRate;
+    factor = newFactor;
+    if (factor <= 1)
+        return false;
+    bank.SetupLowpass(20000.0, factor * rate, order);
+    return true;
+}
+
+void ZeIIRDecimator::Process(ZeBiquadState& state, float* oversampled, float* destination, int32_t n) noexcept
+{
+    if (n <= 0)
+        return;
+    if (factor <= 1)
+    {
+        std::memmove(destination, oversampled, sizeof(float) * static_cast<size_t>(n));
+        return;
+    }
+    bank.Process(state, oversampled, oversampled, n * factor);
+    for (int32_t i = 0; i < n; ++i)
+        destination[i] = oversampled[factor - 1 + i * factor];
+}
+
+bool ZeIIRRateConverter::SetRate(double newRate, int32_t newFactor)
+{
+    if (std::abs(newRate - rate) < 1e-10 && newFactor == factor)
+        return false;
+    rate = newRate;
+    factor = newFactor;
+    if (factor <= 1)
+        return false;
+    downBank.SetupButterworth(ZeBiquad::LowPass, 20000.0, factor * rate, ZeBiquadCascade::kMaxSections);
+    upBank.SetupButterworth(ZeBiquad::LowPass, 20000.0, factor * rate, ZeBiquadCascade::kMaxSections);
+    // The up direction makes up for the energy the inserted zeros take away.
+    ZeBiquad& s = upBank.sections[0];
+    s.SetCoefficients(s.b0 * factor, s.c1, s.b1 * factor, s.c2, s.b2 * factor);
+    return true;
+}
+
+int32_t ZeIIRRateConverter::Decimate(ZeIIRRateConverterState& state, const float* source, float* destination,
+                                     int32_t n) noexcept
+{
+    if (factor <= 1)
+    {
+        if (n > 0 && source != destination)
+            std::memmove(destination, source, sizeof(float) * static_cast<size_t>(n));
+        return n;
+    }
+    if (n <= 0)
+        return 0;
+    downBank.Process(state.downBank, source, destination, n);
+    const int32_t p = state.downPhase;
+    const int32_t kept = std::max(0, (factor + n - p - 1) / factor);
+    for (int32_t i = 0; i < kept; ++i)
+        destination[i] = destination[p + i * factor];
+    // The next block starts where this one's next kept sample would have been.
+    state.downPhase = p + kept * factor - n;
+    return kept;
+}
+
+void ZeIIRRateConverter::Upsample(ZeIIRRateConverterState& state, float* buffer, int32_t length, int32_t m) noexcept
+{
+    if (factor < 2 || length <= 0)
+        return;
+    const int32_t p = state.upPhase;
+    for (int32_t i = m - 1; i >= 0; --i)
+    {
+        const float v = buffer[i];
+        buffer[i] = 0.0f;
+        buffer[p + i * factor] = v;
+    }
+    // Only the input positions may hold values: everything between and after them is zero.
+    for (int32_t j = 0; j < length; ++j)
+    {
+        const int32_t offset = j - p;
+        if (offset < 0 || offset % factor != 0 || offset / factor >= m)
+            buffer[j] = 0.0f;
+    }
+    upBank.Process(state.upBank, buffer, buffer, length);
+    state.upPhase = factor * m - length + p;
+}
