@@ -2,6 +2,7 @@
 #include "networks/ZeAlgorithmFDN.h"
 
 #include "dsp/ZeSampleDelay.h"
+#include "networks/ZeAlgorithmLineKernels.h"
 #include "networks/ZeAlgorithmLines_Internal.h"
 
 #include <algorithm>
@@ -253,18 +254,14 @@ void ZeAlgorithmFDN::Initialize(int32_t channel, ZeAlgorithmContext& context)
 
 // [SECTION] Processing
 
-void ZeAlgorithmFDN::ReadAndMix(int32_t channel, float* rows, const float* x, float* y, int32_t n)
+void ZeAlgorithmFDN::ReadAndMix(int32_t channel, float* rows, float* y, int32_t n)
 {
     const size_t a = Index(channel);
     auto& lines = m_lines[a];
     const int32_t d = static_cast<int32_t>(lines.size());
     for (int32_t i = 0; i < d; ++i)
         lines[Index(i)]->ReadBlock(rows + i * n, n);
-    (void)x;
-    const std::vector<float>& c = m_outputGains[a];
-    ze::detail::LinesScale(y, rows, c[0], n);
-    for (int32_t i = 1; i < d; ++i)
-        ze::detail::LinesAddScaled(y, rows + i * n, c[Index(i)], n);
+    algorithmLinesWeightedSum(y, rows, n, m_outputGains[a].data(), d, n);
     const std::vector<float>& g = m_decayGains[a];
     for (int32_t i = 0; i < d; ++i)
     {
@@ -277,10 +274,8 @@ void ZeAlgorithmFDN::ReadAndMix(int32_t channel, float* rows, const float* x, fl
 void ZeAlgorithmFDN::LineInput(int32_t channel, int32_t j, const float* rows, const float* x, float* w, int32_t n) const
 {
     const int32_t d = static_cast<int32_t>(m_lines[Index(channel)].size());
-    ze::detail::LinesScale(w, x, m_inputGains[Index(channel)][Index(j)], n);
     const float* row = m_matrix.data() + static_cast<size_t>(j) * static_cast<size_t>(d);
-    for (int32_t k = 0; k < d; ++k)
-        ze::detail::LinesAddScaled(w, rows + k * n, row[k], n);
+    algorithmLinesMatrixRow(w, x, m_inputGains[Index(channel)][Index(j)], rows, n, row, d, n);
 }
 
 void ZeAlgorithmFDN::Process(int32_t channel, const float* in, float* out, int32_t samples)
@@ -302,7 +297,7 @@ void ZeAlgorithmFDN::Process(int32_t channel, const float* in, float* out, int32
     {
         const int32_t n = std::min(chunk, samples - done);
         std::memcpy(x, in + done, static_cast<size_t>(n) * sizeof(float));
-        ReadAndMix(channel, rows, x, out + done, n);
+        ReadAndMix(channel, rows, out + done, n);
         for (int32_t j = 0; j < d; ++j)
         {
             LineInput(channel, j, rows, x, w, n);
@@ -336,7 +331,7 @@ bool ZeAlgorithmFDN::ProcessBlock(float** in, float** out, int32_t samples, int3
         {
             float* x = xs + static_cast<size_t>(c) * kAlgorithmChunk;
             std::memcpy(x, in[c] + done, static_cast<size_t>(n) * sizeof(float));
-            ReadAndMix(c, m_scratch[Index(c)].data(), x, out[c] + done, n);
+            ReadAndMix(c, m_scratch[Index(c)].data(), out[c] + done, n);
         }
         for (int32_t j = 0; j < d; ++j)
         {

@@ -62,7 +62,7 @@ protected:
 private:
     static size_t Index(int32_t i) noexcept { return static_cast<size_t>(i); }
     /// Reads a chunk of every line into rows, writes the output and applies the decay gains.
-    void ReadAndMix(int32_t channel, float* rows, const float* x, float* y, int32_t n);
+    void ReadAndMix(int32_t channel, float* rows, float* y, int32_t n);
     /// The new input of line j into w: b_j x + sum over k of M[j][k] row k.
     void LineInput(int32_t channel, int32_t j, const float* rows, const float* x, float* w, int32_t n) const;
 

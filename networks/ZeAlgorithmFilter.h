@@ -3,6 +3,7 @@
 
 #include "networks/ZeAlgorithmSerial.h"
 
+#include <algorithm>
 #include <array>
 
 struct ZeBiquad;
