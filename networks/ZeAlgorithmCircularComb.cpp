@@ -10,9 +10,16 @@
 
 // [SECTION] Circular rings
 
-ZeAlgorithmCircularComb::ZeAlgorithmCircularComb() : ZeAlgorithmCircularComb(Step::Comb, GainLaw::SquareRoot) {}
+ZeAlgorithmCircularComb::ZeAlgorithmCircularComb()
+    : ZeAlgorithmCircularComb(Step::Comb, GainLaw::SquareRoot)
+{
+}
 
-ZeAlgorithmCircularComb::ZeAlgorithmCircularComb(Step step, GainLaw law) : m_step(step), m_law(law) {}
+ZeAlgorithmCircularComb::ZeAlgorithmCircularComb(Step step, GainLaw law)
+    : m_step(step)
+    , m_law(law)
+{
+}
 
 ZeAlgorithmCircularComb::~ZeAlgorithmCircularComb() = default;
 

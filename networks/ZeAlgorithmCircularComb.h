@@ -25,9 +25,18 @@ public:
 
     /// The ring's line count: children / 2.
     int32_t GetLineCount() const noexcept { return GetChildCount() / 2; }
-    float GetInputGain(int32_t channel, int32_t line) const noexcept { return m_inputGains[Index(channel)][Index(line)]; }
-    float GetOutputGain(int32_t channel, int32_t line) const noexcept { return m_outputGains[Index(channel)][Index(line)]; }
-    float GetDecayGain(int32_t channel, int32_t line) const noexcept { return m_decayGains[Index(channel)][Index(line)]; }
+    float GetInputGain(int32_t channel, int32_t line) const noexcept
+    {
+        return m_inputGains[Index(channel)][Index(line)];
+    }
+    float GetOutputGain(int32_t channel, int32_t line) const noexcept
+    {
+        return m_outputGains[Index(channel)][Index(line)];
+    }
+    float GetDecayGain(int32_t channel, int32_t line) const noexcept
+    {
+        return m_decayGains[Index(channel)][Index(line)];
+    }
     int32_t GetLineLength(int32_t channel, int32_t line) const noexcept;
 
 protected:
@@ -66,14 +75,20 @@ private:
 class ZeAlgorithmXCircularComb : public ZeAlgorithmCircularComb
 {
 public:
-    ZeAlgorithmXCircularComb() : ZeAlgorithmCircularComb(Step::Comb, GainLaw::Linear) {}
+    ZeAlgorithmXCircularComb()
+        : ZeAlgorithmCircularComb(Step::Comb, GainLaw::Linear)
+    {
+    }
 };
 
 /// The ring of allpass lines: w = b x - g d into the line, share c (g w + d).
 class ZeAlgorithmCircularAllpass : public ZeAlgorithmCircularComb
 {
 public:
-    ZeAlgorithmCircularAllpass() : ZeAlgorithmCircularComb(Step::Allpass, GainLaw::None) {}
+    ZeAlgorithmCircularAllpass()
+        : ZeAlgorithmCircularComb(Step::Allpass, GainLaw::None)
+    {
+    }
 };
 
 /// A comb loop around a chain of its children with an output tap after each of the first c - 1
@@ -95,7 +110,10 @@ public:
     {
         return m_tapGains[static_cast<size_t>(channel)][static_cast<size_t>(child)];
     }
-    float GetTapNormalisation(int32_t channel) const noexcept { return m_tapNormalisation[static_cast<size_t>(channel)]; }
+    float GetTapNormalisation(int32_t channel) const noexcept
+    {
+        return m_tapNormalisation[static_cast<size_t>(channel)];
+    }
 
 private:
     /// Children 0 .. taps - 1 on d with their taps summed into w.

@@ -79,9 +79,15 @@ int32_t ZeRandomPermutationWalk::Next() noexcept
 
 // [SECTION] Set-up
 
-ZeAlgorithmFDN::ZeAlgorithmFDN() : ZeAlgorithmFDN(GainLaw::SquareRoot) {}
+ZeAlgorithmFDN::ZeAlgorithmFDN()
+    : ZeAlgorithmFDN(GainLaw::SquareRoot)
+{
+}
 
-ZeAlgorithmFDN::ZeAlgorithmFDN(GainLaw law) : m_law(law) {}
+ZeAlgorithmFDN::ZeAlgorithmFDN(GainLaw law)
+    : m_law(law)
+{
+}
 
 ZeAlgorithmFDN::~ZeAlgorithmFDN() = default;
 
@@ -215,9 +221,8 @@ void ZeAlgorithmFDN::Initialize(int32_t channel, ZeAlgorithmContext& context)
         m_inputGains[a][Index(i)] = b;
         const float c = context.NextGain();
         const double gd = g;
-        const double out = m_law == GainLaw::SquareRoot
-                               ? c / std::sqrt(std::max(0.01, 1.0 / (1.0 - gd * gd)))
-                               : c - c * std::fabs(gd);
+        const double out =
+            m_law == GainLaw::SquareRoot ? c / std::sqrt(std::max(0.01, 1.0 / (1.0 - gd * gd))) : c - c * std::fabs(gd);
         m_outputGains[a][Index(i)] = static_cast<float>(out);
         b2 += static_cast<double>(b * b);
         c2 += static_cast<double>(c * c);

@@ -47,9 +47,18 @@ public:
     bool IsLineCountGiven() const noexcept { return m_lineCountGiven; }
     const std::vector<float>& GetMatrix() const noexcept { return m_matrix; }
     int32_t GetLineLength(int32_t channel, int32_t line) const noexcept;
-    float GetInputGain(int32_t channel, int32_t line) const noexcept { return m_inputGains[Index(channel)][Index(line)]; }
-    float GetOutputGain(int32_t channel, int32_t line) const noexcept { return m_outputGains[Index(channel)][Index(line)]; }
-    float GetDecayGain(int32_t channel, int32_t line) const noexcept { return m_decayGains[Index(channel)][Index(line)]; }
+    float GetInputGain(int32_t channel, int32_t line) const noexcept
+    {
+        return m_inputGains[Index(channel)][Index(line)];
+    }
+    float GetOutputGain(int32_t channel, int32_t line) const noexcept
+    {
+        return m_outputGains[Index(channel)][Index(line)];
+    }
+    float GetDecayGain(int32_t channel, int32_t line) const noexcept
+    {
+        return m_decayGains[Index(channel)][Index(line)];
+    }
 
 protected:
     enum class GainLaw
@@ -85,5 +94,8 @@ private:
 class ZeAlgorithmXFDN : public ZeAlgorithmFDN
 {
 public:
-    ZeAlgorithmXFDN() : ZeAlgorithmFDN(GainLaw::Linear) {}
+    ZeAlgorithmXFDN()
+        : ZeAlgorithmFDN(GainLaw::Linear)
+    {
+    }
 };

@@ -40,7 +40,8 @@ void ZeAlgorithmFilterBase::Release()
 void ZeAlgorithmFilterBase::Process(int32_t channel, const float* in, float* out, int32_t samples)
 {
     if (m_enabled && static_cast<size_t>(channel) < m_sections.size())
-        m_sections[static_cast<size_t>(channel)]->Process(m_states[static_cast<size_t>(channel)].data(), in, out, samples);
+        m_sections[static_cast<size_t>(channel)]->Process(m_states[static_cast<size_t>(channel)].data(), in, out,
+                                                          samples);
     else
         ze::detail::AlgorithmCopy(in, out, samples);
 }
@@ -63,7 +64,7 @@ ZeAlgorithmFilter::ZeAlgorithmFilter()
 
 int32_t ZeAlgorithmFilter::TypeFromName(const ZeString& name)
 {
-    static const char* const kNames[] = {"Peak",    "PeakAnalog", "LowShelf",  "HighShelf", "LowPass",
+    static const char* const kNames[] = {"Peak",     "PeakAnalog", "LowShelf",  "HighShelf", "LowPass",
                                          "HighPass", "LowPass6",   "HighPass6", "BandPass",  "Notch"};
     for (int32_t i = 0; i < 10; ++i)
     {
@@ -110,7 +111,8 @@ void ZeAlgorithmFilterL::SetParameters(ZeString text)
 void ZeAlgorithmFilterL::Initialize(int32_t channel, ZeAlgorithmContext& context)
 {
     // A spread of 2^r octaves with r uniform in -1..1, drawn only for a non-zero deviation.
-    auto spread = [&context](double octaves) {
+    auto spread = [&context](double octaves)
+    {
         if (std::fabs(octaves) < 1e-10)
             return 1.0;
         const double u = static_cast<double>(static_cast<uint32_t>(context.Step() >> 16));
@@ -250,7 +252,10 @@ void ZeAlgorithmFilterAMod::Process(int32_t channel, const float* in, float* out
 
 // [SECTION] Crossovers
 
-ZeAlgorithmCrossover::ZeAlgorithmCrossover() : ZeAlgorithmCrossover(Phase::Minimum) {}
+ZeAlgorithmCrossover::ZeAlgorithmCrossover()
+    : ZeAlgorithmCrossover(Phase::Minimum)
+{
+}
 
 ZeAlgorithmCrossover::ZeAlgorithmCrossover(Phase phase)
     : m_phase(phase)

@@ -72,10 +72,16 @@ protected:
         Low,
         High
     };
-    explicit ZeAlgorithmFilterL(Shelf shelf) : m_shelf(shelf) {}
+    explicit ZeAlgorithmFilterL(Shelf shelf)
+        : m_shelf(shelf)
+    {
+    }
 
 public:
-    ZeAlgorithmFilterL() : ZeAlgorithmFilterL(Shelf::Low) {}
+    ZeAlgorithmFilterL()
+        : ZeAlgorithmFilterL(Shelf::Low)
+    {
+    }
 
 private:
     Shelf m_shelf;
@@ -84,7 +90,10 @@ private:
 class ZeAlgorithmFilterH : public ZeAlgorithmFilterL
 {
 public:
-    ZeAlgorithmFilterH() : ZeAlgorithmFilterL(Shelf::High) {}
+    ZeAlgorithmFilterH()
+        : ZeAlgorithmFilterL(Shelf::High)
+    {
+    }
 };
 
 /// A second-order allpass at a given or random frequency with a random Q up to the given largest.
@@ -173,5 +182,8 @@ private:
 class ZeAlgorithmCrossoverLP : public ZeAlgorithmCrossover
 {
 public:
-    ZeAlgorithmCrossoverLP() : ZeAlgorithmCrossover(Phase::Linear) {}
+    ZeAlgorithmCrossoverLP()
+        : ZeAlgorithmCrossover(Phase::Linear)
+    {
+    }
 };

@@ -2,9 +2,8 @@
 // and the saturation waveshaper.
 #pragma once
 
-#include "networks/ZeAlgorithmNode.h"
-
 #include "dsp/ZeSaturator.h"
+#include "networks/ZeAlgorithmNode.h"
 
 /// A gain: fixed (dB in the parameter text), or the next value of the context's coefficient list
 /// ("in") or gain list ("out"), taken at every channel's initialisation.

@@ -12,5 +12,6 @@
 ZE_KERNEL(void, algorithmLinesWeightedSum,
           (float* out, const float* rows, int32_t stride, const float* g, int32_t d, int32_t count));
 /// out = b x, then out = m_r row_r + out (fused) for r = 0 .. d - 1.
-ZE_KERNEL(void, algorithmLinesMatrixRow, (float* out, const float* x, float b, const float* rows, int32_t stride,
-                                          const float* m, int32_t d, int32_t count));
+ZE_KERNEL(void, algorithmLinesMatrixRow,
+          (float* out, const float* x, float b, const float* rows, int32_t stride, const float* m, int32_t d,
+           int32_t count));

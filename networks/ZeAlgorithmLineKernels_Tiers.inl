@@ -1,7 +1,6 @@
 // The line mixing of the multi-line network nodes, once per kernel tier.
-#include "networks/ZeAlgorithmLineKernels.h"
-
 #include "kernels/ZeKernelLanes.inl"
+#include "networks/ZeAlgorithmLineKernels.h"
 
 namespace ze::tier::ZE_TIER
 {

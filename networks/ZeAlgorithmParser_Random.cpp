@@ -18,12 +18,32 @@ constexpr const char* kFeedbackHeads[2][9] = {
 constexpr int32_t kMultipliers[9] = {4, 1, 4, 1, 1, 1, 2, 2, 1};
 constexpr const char* kFilterGroups[5] = {"[fh;fl]", "b[fh;fl]", "b[fam]", "b[fa]", "b[v]"};
 constexpr const char* kLeaves[26][2] = {
-    {"c", "x"},         {"c", "x"},         {"cb", "xb"},     {"cb", "xb"},        {"a", "a"},
-    {"a", "a"},         {"d", "d"},         {"v", "v"},       {"fl", "fl"},        {"fh", "fh"},
-    {"f", "f"},         {"fa", "fa"},       {"fam", "fam"},   {"l", "l"},          {"sat", "sat"},
-    {"fdn4", "xfdn4"},  {"fdn4d", "xfdn4d"}, {"r", "4b[a]"},  {"rd", "a"},         {"swap", "swap"},
-    {"autopan", "autopan"}, {"tremolo", "tremolo"}, {"pitch", "pitch"}, {"freqshift", "freqshift"},
-    {"widening", "widening"}, {"spectral", "spectral"},
+    {"c", "x"},
+    {"c", "x"},
+    {"cb", "xb"},
+    {"cb", "xb"},
+    {"a", "a"},
+    {"a", "a"},
+    {"d", "d"},
+    {"v", "v"},
+    {"fl", "fl"},
+    {"fh", "fh"},
+    {"f", "f"},
+    {"fa", "fa"},
+    {"fam", "fam"},
+    {"l", "l"},
+    {"sat", "sat"},
+    {"fdn4", "xfdn4"},
+    {"fdn4d", "xfdn4d"},
+    {"r", "4b[a]"},
+    {"rd", "a"},
+    {"swap", "swap"},
+    {"autopan", "autopan"},
+    {"tremolo", "tremolo"},
+    {"pitch", "pitch"},
+    {"freqshift", "freqshift"},
+    {"widening", "widening"},
+    {"spectral", "spectral"},
 };
 
 uint32_t Draw() noexcept

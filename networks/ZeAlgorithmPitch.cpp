@@ -276,9 +276,10 @@ void ZeAlgorithmSpectral::Initialize(int32_t channel, ZeAlgorithmContext& contex
             low.Setup(ZeBiquad::LowShelf, 3.0 * s.lowShelfGain, std::min(s.lowShelfFrequency, 0.499 * s.sampleRate),
                       s.sampleRate, s.lowShelfQ);
         if (s.highShelf)
-            high.Setup(ZeBiquad::HighShelf, 3.0 * s.highShelfGain,
-                       std::min(s.highShelfFrequency, 0.499 * s.sampleRate), s.sampleRate, s.highShelfQ);
-        auto response = [](const ZeBiquad& b, double theta) {
+            high.Setup(ZeBiquad::HighShelf, 3.0 * s.highShelfGain, std::min(s.highShelfFrequency, 0.499 * s.sampleRate),
+                       s.sampleRate, s.highShelfQ);
+        auto response = [](const ZeBiquad& b, double theta)
+        {
             // (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2), the feedback signs folded in c1, c2.
             const std::complex<double> z1 = 1.0 / std::complex<double>(std::cos(theta), std::sin(theta));
             const std::complex<double> z2 = 1.0 / std::complex<double>(std::cos(2 * theta), std::sin(2 * theta));
@@ -286,9 +287,8 @@ void ZeAlgorithmSpectral::Initialize(int32_t channel, ZeAlgorithmContext& contex
             const std::complex<double> den = 1.0 - b.c1 * z1 - b.c2 * z2;
             return std::abs(num / den);
         };
-        auto coefficient = [](double denominator) {
-            return std::fabs(denominator) < 1e-10 ? 0.0 : std::exp(kL60 / denominator);
-        };
+        auto coefficient = [](double denominator)
+        { return std::fabs(denominator) < 1e-10 ? 0.0 : std::exp(kL60 / denominator); };
         m_bins.assign(static_cast<size_t>(n / 2), BinRecord());
         for (int32_t k = 0; k < n / 2; ++k)
         {
@@ -518,14 +518,16 @@ void ZeAlgorithmConvoNoise::Initialize(int32_t channel, ZeAlgorithmContext& cont
     ZeConvolutionNoise& c = *m_convolvers[static_cast<size_t>(channel)];
     const bool buildNow = c.length <= 0 || std::fabs(c.GetSampleRate() - s.sampleRate) >= 1e-10;
     bool changed = false;
-    auto replaceInt = [&changed](int32_t& field, int32_t value) {
+    auto replaceInt = [&changed](int32_t& field, int32_t value)
+    {
         if (field != value)
         {
             field = value;
             changed = true;
         }
     };
-    auto replace = [&changed](double& field, double value) {
+    auto replace = [&changed](double& field, double value)
+    {
         if (std::fabs(field - value) >= 1e-10)
         {
             field = value;

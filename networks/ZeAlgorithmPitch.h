@@ -2,10 +2,9 @@
 // convolution-noise leaves.
 #pragma once
 
-#include "networks/ZeAlgorithmNode.h"
-
 #include "dsp/ZeFFTBlockProcessor.h"
 #include "dsp/ZePitchDetector.h"
+#include "networks/ZeAlgorithmNode.h"
 
 #include <algorithm>
 
@@ -88,7 +87,10 @@ class ZeAlgorithmSpectral;
 class ZeSpectralDecayProcessor : public ZeSpectralProcessor
 {
 public:
-    explicit ZeSpectralDecayProcessor(const ZeAlgorithmSpectral& node) : m_node(node) {}
+    explicit ZeSpectralDecayProcessor(const ZeAlgorithmSpectral& node)
+        : m_node(node)
+    {
+    }
 
     /// The channel's bin states: two doubles (held power, smoothed magnitude) per bin.
     std::vector<double>* m_states = nullptr;

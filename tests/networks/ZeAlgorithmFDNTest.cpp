@@ -1,14 +1,14 @@
 // The random-matrix networks, the circular rings, the serial tap feedback loop and the destruction
 // of trees.
+#include "networks/ZeAlgorithmFDN.h"
+
 #include "core/ZeGlobalRandom.h"
 #include "networks/ZeAlgorithmCircularComb.h"
-#include "networks/ZeAlgorithmFDN.h"
 #include "networks/ZeAlgorithmNetwork.h"
 #include "networks/ZeAlgorithmParser.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -59,7 +59,11 @@ std::vector<float> Impulse(ZeAlgorithmNetwork& network, int32_t length)
 class Recorder : public ZeAlgorithmNode
 {
 public:
-    Recorder(int32_t id, std::vector<int32_t>& log) : m_id(id), m_log(log) {}
+    Recorder(int32_t id, std::vector<int32_t>& log)
+        : m_id(id)
+        , m_log(log)
+    {
+    }
     ~Recorder() override { m_log.push_back(m_id); }
     void Process(int32_t, const float* in, float* out, int32_t samples) override
     {
@@ -249,8 +253,8 @@ TEST(ZeAlgorithmSerialTapFB, TapsNormalisationAndSilenceWithoutChildren)
 
 TEST(ZeAlgorithmDestruction, ContainersDeleteEachChildOnceInListOrder)
 {
-    const char* containers[] = {"s",  "p",  "pw", "st", "stw", "b",   "mul",   "stfb",   "cn", "xnb",
-                                "an", "cc", "xc", "ca", "fdn", "xfdn", "rp",   "rpd",    "cross", "crosslp"};
+    const char* containers[] = {"s",  "p",  "pw", "st", "stw", "b",    "mul", "stfb", "cn",    "xnb",
+                                "an", "cc", "xc", "ca", "fdn", "xfdn", "rp",  "rpd",  "cross", "crosslp"};
     for (const char* name : containers)
         for (const bool run : {false, true})
         {
@@ -278,9 +282,10 @@ TEST(ZeAlgorithmDestruction, ContainersDeleteEachChildOnceInListOrder)
 
 TEST(ZeAlgorithmDestruction, ARefusedChildStaysWithTheCaller)
 {
-    const char* leaves[] = {"c", "a", "d", "l", "lc", "swap", "mono", "lrtoms", "mstolr", "widening", "f", "fl",
-                            "fh", "fa", "fam", "sat", "tremolo", "autopan", "pitch", "freqshift", "v", "noise",
-                            "convonoise", "spectral", "transient", "fdn4", "xfdn4d", "r", "rd"};
+    const char* leaves[] = {"c",         "a",        "d",      "l",         "lc", "swap",  "mono",       "lrtoms",
+                            "mstolr",    "widening", "f",      "fl",        "fh", "fa",    "fam",        "sat",
+                            "tremolo",   "autopan",  "pitch",  "freqshift", "v",  "noise", "convonoise", "spectral",
+                            "transient", "fdn4",     "xfdn4d", "r",         "rd"};
     for (const char* name : leaves)
     {
         SCOPED_TRACE(name);

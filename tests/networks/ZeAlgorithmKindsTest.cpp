@@ -4,9 +4,8 @@
 #include "networks/ZeAlgorithmNetwork.h"
 #include "networks/ZeAlgorithmParser.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,20 +21,61 @@ struct KindCase
 };
 
 const KindCase kKinds[] = {
-    {"fdn(6)[a;d;l(-3)]"}, {"xfdn[a]"}, {"fdn(1)"}, {"xfdn(16)"},
-    {"circularcomb[a;d;lc(0.5);l]"}, {"cc[a;l]"}, {"xcircularcomb[d;a;l;l]"}, {"xc[]"},
-    {"circularallpass[a;l;d;l]"}, {"ca[a;swap]"},
-    {"serialtapfb(0.5;20;0.3)[a;d;l]"}, {"stfb(c)[a;l]"}, {"stfb[]"},
-    {"level(-6)"}, {"l(in)"}, {"levelc(0.5)"}, {"lc"},
-    {"swap"}, {"mono"}, {"lrtoms;mstolr"}, {"widening(1)"}, {"widening"},
-    {"filter(1000;LowPass;0.7)"}, {"f"}, {"filterl(1;1)"}, {"fl"}, {"filterh(1;1)"}, {"fh"},
-    {"filtera(500)"}, {"fa"}, {"filteramod(2;1;0.5;300;2)"}, {"fam"},
-    {"crossover(24;200;2000)[l;a;d]"}, {"cross[l;l]"}, {"crossoverlp(24;256)[l;a]"}, {"crosslp[l;l;l]"},
-    {"tremolo(0.7;5)"}, {"tremolo"}, {"vibrato(2;1)"}, {"v"},
-    {"pitch(1024;7;0;1)"}, {"pitch"}, {"freqshift(1000;100)"}, {"freqshift"},
-    {"spectral(1024;0.01;0.01)"}, {"spectral"}, {"transient(0.5;0.1;0.02;1)"}, {"transient"},
-    {"noise"}, {"convonoise(0;0.2)"}, {"convonoise"}, {"autopan(0.8;2)"}, {"autopan"},
-    {"sat(0.5;3)"}, {"saturation"},
+    {"fdn(6)[a;d;l(-3)]"},
+    {"xfdn[a]"},
+    {"fdn(1)"},
+    {"xfdn(16)"},
+    {"circularcomb[a;d;lc(0.5);l]"},
+    {"cc[a;l]"},
+    {"xcircularcomb[d;a;l;l]"},
+    {"xc[]"},
+    {"circularallpass[a;l;d;l]"},
+    {"ca[a;swap]"},
+    {"serialtapfb(0.5;20;0.3)[a;d;l]"},
+    {"stfb(c)[a;l]"},
+    {"stfb[]"},
+    {"level(-6)"},
+    {"l(in)"},
+    {"levelc(0.5)"},
+    {"lc"},
+    {"swap"},
+    {"mono"},
+    {"lrtoms;mstolr"},
+    {"widening(1)"},
+    {"widening"},
+    {"filter(1000;LowPass;0.7)"},
+    {"f"},
+    {"filterl(1;1)"},
+    {"fl"},
+    {"filterh(1;1)"},
+    {"fh"},
+    {"filtera(500)"},
+    {"fa"},
+    {"filteramod(2;1;0.5;300;2)"},
+    {"fam"},
+    {"crossover(24;200;2000)[l;a;d]"},
+    {"cross[l;l]"},
+    {"crossoverlp(24;256)[l;a]"},
+    {"crosslp[l;l;l]"},
+    {"tremolo(0.7;5)"},
+    {"tremolo"},
+    {"vibrato(2;1)"},
+    {"v"},
+    {"pitch(1024;7;0;1)"},
+    {"pitch"},
+    {"freqshift(1000;100)"},
+    {"freqshift"},
+    {"spectral(1024;0.01;0.01)"},
+    {"spectral"},
+    {"transient(0.5;0.1;0.02;1)"},
+    {"transient"},
+    {"noise"},
+    {"convonoise(0;0.2)"},
+    {"convonoise"},
+    {"autopan(0.8;2)"},
+    {"autopan"},
+    {"sat(0.5;3)"},
+    {"saturation"},
     {"p[fdn(4);cc[a;l];stfb[a;l]]"},
 };
 
@@ -65,16 +105,15 @@ std::vector<std::vector<float>> Signal(int32_t channels, int32_t samples, double
             state = state * 1664525u + 1013904223u;
             const double t = k / rate;
             const double noise = k < 2000 ? (static_cast<double>(state >> 8) / 16777216.0 - 0.5) : 0.0;
-            x[static_cast<size_t>(c)][static_cast<size_t>(k)] =
-                static_cast<float>(0.5 * std::sin(6.283185307179586 * (200.0 + 300.0 * c + 2000.0 * t) * t) *
-                                       std::exp(-3.0 * t) +
-                                   noise);
+            x[static_cast<size_t>(c)][static_cast<size_t>(k)] = static_cast<float>(
+                0.5 * std::sin(6.283185307179586 * (200.0 + 300.0 * c + 2000.0 * t) * t) * std::exp(-3.0 * t) + noise);
         }
     return x;
 }
 
 // Runs a network over the signal in blocks (in place); returns the output.
-std::vector<std::vector<float>> RunNetwork(ZeAlgorithmNetwork& network, std::vector<std::vector<float>> x, int32_t block)
+std::vector<std::vector<float>> RunNetwork(ZeAlgorithmNetwork& network, std::vector<std::vector<float>> x,
+                                           int32_t block)
 {
     const int32_t channels = static_cast<int32_t>(x.size());
     const int32_t samples = static_cast<int32_t>(x[0].size());
@@ -93,7 +132,11 @@ std::vector<std::vector<float>> RunNetwork(ZeAlgorithmNetwork& network, std::vec
 class FlushToZero
 {
 public:
-    FlushToZero() : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | 0x8040u); }
+    FlushToZero()
+        : m_saved(_mm_getcsr())
+    {
+        _mm_setcsr(m_saved | 0x8040u);
+    }
     ~FlushToZero() { _mm_setcsr(m_saved); }
 
 private:

@@ -1,13 +1,13 @@
 // The level, channel and stereo leaves, the biquad leaves and the crossover containers.
+#include "networks/ZeAlgorithmLevel.h"
+
 #include "dsp/ZeBiquad.h"
 #include "networks/ZeAlgorithmFilter.h"
-#include "networks/ZeAlgorithmLevel.h"
 #include "networks/ZeAlgorithmNetwork.h"
 #include "networks/ZeAlgorithmParser.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -47,7 +47,8 @@ Channels Ramp(int32_t channels, int32_t samples)
     Channels x(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(samples)));
     for (int32_t c = 0; c < channels; ++c)
         for (int32_t k = 0; k < samples; ++k)
-            x[static_cast<size_t>(c)][static_cast<size_t>(k)] = static_cast<float>((c + 1) * 0.1 + k * 0.01 * (c % 2 ? -1 : 1));
+            x[static_cast<size_t>(c)][static_cast<size_t>(k)] =
+                static_cast<float>((c + 1) * 0.1 + k * 0.01 * (c % 2 ? -1 : 1));
     return x;
 }
 
@@ -102,7 +103,8 @@ TEST(ZeAlgorithmChannels, SwapMonoMidSideAndWidening)
         EXPECT_EQ(swapped[1], x[0]);
         EXPECT_EQ(swapped[2], x[2]);
 
-        const Channels mono = RunText("mono", Channels{std::vector<float>(8, 1.0f), std::vector<float>(8, 3.0f)}, inPlace);
+        const Channels mono =
+            RunText("mono", Channels{std::vector<float>(8, 1.0f), std::vector<float>(8, 3.0f)}, inPlace);
         EXPECT_EQ(mono[0], std::vector<float>(8, 2.0f));
         EXPECT_EQ(mono[1], std::vector<float>(8, 2.0f));
 
@@ -115,7 +117,7 @@ TEST(ZeAlgorithmChannels, SwapMonoMidSideAndWidening)
         EXPECT_FLOAT_EQ(ms[0][5], (stereo[0][5] + stereo[1][5]) * 0.5f);
         EXPECT_FLOAT_EQ(ms[1][5], (stereo[0][5] - stereo[1][5]) * 0.5f);
 
-        EXPECT_EQ(RunText("widening(0)", stereo, inPlace), stereo); // w = 1
+        EXPECT_EQ(RunText("widening(0)", stereo, inPlace), stereo);       // w = 1
         const Channels narrow = RunText("widening(-1)", stereo, inPlace); // w = 0
         for (size_t k = 0; k < 64; ++k)
         {

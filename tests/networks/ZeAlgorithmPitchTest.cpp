@@ -1,14 +1,14 @@
 // The modulation, pitch, frequency-shift, spectral, transient and noise leaves, and the random
 // network generator.
+#include "networks/ZeAlgorithmPitch.h"
+
 #include "core/ZeGlobalRandom.h"
 #include "networks/ZeAlgorithmNetwork.h"
 #include "networks/ZeAlgorithmParser.h"
-#include "networks/ZeAlgorithmPitch.h"
 #include "networks/ZeAlgorithmTremolo.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -83,7 +83,8 @@ TEST(ZeAlgorithmFreqShift, MovesASineByTheShift)
         const char* text;
         double expected;
     };
-    const Case cases[] = {{"freqshift(1000;100)", 1100.0}, {"freqshift(1000;-300)", 700.0}, {"freqshift(200;0;2)", 1400.0}};
+    const Case cases[] = {
+        {"freqshift(1000;100)", 1100.0}, {"freqshift(1000;-300)", 700.0}, {"freqshift(200;0;2)", 1400.0}};
     const double rate = 44100.0;
     for (const Case& c : cases)
     {
@@ -122,9 +123,9 @@ TEST(ZeAlgorithmPitch, ARatioOfTwoMovesASineAnOctaveUp)
         int32_t block;
         bool shiftGiven;
     };
-    for (const Case& c : {Case{"pitch(100)", 128, false}, Case{"pitch(20000)", 16384, false},
-                          Case{"pitch(2)", 64, false}, Case{"pitch(3000;c;2)", 4096, false},
-                          Case{"pitch(1024;-30)", 1024, true}})
+    for (const Case& c :
+         {Case{"pitch(100)", 128, false}, Case{"pitch(20000)", 16384, false}, Case{"pitch(2)", 64, false},
+          Case{"pitch(3000;c;2)", 4096, false}, Case{"pitch(1024;-30)", 1024, true}})
     {
         auto root = std::unique_ptr<ZeAlgorithmNode>(ZeAlgorithmParser::Parse(ZeString::FromUTF8(c.text), 1));
         auto* pitch = static_cast<ZeAlgorithmPitch*>(root.get());
@@ -204,7 +205,8 @@ TEST(ZeAlgorithmSpectral, BinTableAndDiffuseDecay)
     ZeGlobalRandom::SetState(7);
     float* io[1] = {x.data()};
     network.Process(io, io, 48000);
-    auto energy = [&x](size_t from, size_t to) {
+    auto energy = [&x](size_t from, size_t to)
+    {
         double e = 0.0;
         for (size_t k = from; k < to; ++k)
             e += static_cast<double>(x[k]) * x[k];
