@@ -3,9 +3,15 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
+#include "networks/ZeAlgorithmCircularComb.h"
 #include "networks/ZeAlgorithmDelay.h"
+#include "networks/ZeAlgorithmFDN.h"
 #include "networks/ZeAlgorithmFDN4.h"
+#include "networks/ZeAlgorithmFilter.h"
+#include "networks/ZeAlgorithmLevel.h"
+#include "networks/ZeAlgorithmPitch.h"
 #include "networks/ZeAlgorithmSerial.h"
+#include "networks/ZeAlgorithmTremolo.h"
 
 #include <algorithm>
 #include <memory>
@@ -37,9 +43,9 @@ constexpr Keyword kKeywords[] = {
     {"b", "bypass", &Make<ZeAlgorithmBypass>},
     {"st", "serialtap", &Make<ZeAlgorithmSerialTap>},
     {"stw", "serialtapw", &Make<ZeAlgorithmSerialTapW>},
-    {"stfb", "serialtapfb", nullptr},
-    {"l", "level", nullptr},
-    {"lc", "levelc", nullptr},
+    {"stfb", "serialtapfb", &Make<ZeAlgorithmSerialTapFB>},
+    {"l", "level", &Make<ZeAlgorithmLevel>},
+    {"lc", "levelc", &Make<ZeAlgorithmLevelC>},
     {"c", "comb", &Make<ZeAlgorithmComb>},
     {"cb", "combb", &Make<ZeAlgorithmCombB>},
     {"x", "xcomba", &Make<ZeAlgorithmXCombA>},
@@ -53,10 +59,10 @@ constexpr Keyword kKeywords[] = {
     {"a", "allpass", &Make<ZeAlgorithmAllpass>},
     {"an", "allpassn", &Make<ZeAlgorithmAllpassN>},
     {"d", "delay", &Make<ZeAlgorithmDelay>},
-    {"v", "vibrato", nullptr},
-    {"cc", "circularcomb", nullptr},
-    {"xc", "xcircularcomb", nullptr},
-    {"ca", "circularallpass", nullptr},
+    {"v", "vibrato", &Make<ZeAlgorithmVibrato>},
+    {"cc", "circularcomb", &Make<ZeAlgorithmCircularComb>},
+    {"xc", "xcircularcomb", &Make<ZeAlgorithmXCircularComb>},
+    {"ca", "circularallpass", &Make<ZeAlgorithmCircularAllpass>},
     {"r", "reverb", &Make<ZeAlgorithmReverb>},
     {"rd", "reverbd", &Make<ZeAlgorithmReverbD>},
     {"rp", "reverbp", &Make<ZeAlgorithmReverbP>},
@@ -65,30 +71,30 @@ constexpr Keyword kKeywords[] = {
     {"fdn4d", nullptr, &Make<ZeAlgorithmFDN4D>},
     {"xfdn4", nullptr, &Make<ZeAlgorithmXFDN4>},
     {"xfdn4d", nullptr, &Make<ZeAlgorithmXFDN4D>},
-    {"fdn", nullptr, nullptr},
-    {"xfdn", nullptr, nullptr},
-    {"f", "filter", nullptr},
-    {"fl", "filterl", nullptr},
-    {"fh", "filterh", nullptr},
-    {"fa", "filtera", nullptr},
-    {"fam", "filteramod", nullptr},
-    {"swap", nullptr, nullptr},
-    {"mono", nullptr, nullptr},
-    {"sat", "saturation", nullptr},
-    {"cross", "crossover", nullptr},
-    {"crosslp", "crossoverlp", nullptr},
-    {"tremolo", nullptr, nullptr},
-    {"autopan", nullptr, nullptr},
-    {"pitch", nullptr, nullptr},
-    {"freqshift", nullptr, nullptr},
-    {"widening", nullptr, nullptr},
-    {"lrtoms", nullptr, nullptr},
-    {"mstolr", nullptr, nullptr},
+    {"fdn", nullptr, &Make<ZeAlgorithmFDN>},
+    {"xfdn", nullptr, &Make<ZeAlgorithmXFDN>},
+    {"f", "filter", &Make<ZeAlgorithmFilter>},
+    {"fl", "filterl", &Make<ZeAlgorithmFilterL>},
+    {"fh", "filterh", &Make<ZeAlgorithmFilterH>},
+    {"fa", "filtera", &Make<ZeAlgorithmFilterA>},
+    {"fam", "filteramod", &Make<ZeAlgorithmFilterAMod>},
+    {"swap", nullptr, &Make<ZeAlgorithmSwap>},
+    {"mono", nullptr, &Make<ZeAlgorithmMono>},
+    {"sat", "saturation", &Make<ZeAlgorithmSaturation>},
+    {"cross", "crossover", &Make<ZeAlgorithmCrossover>},
+    {"crosslp", "crossoverlp", &Make<ZeAlgorithmCrossoverLP>},
+    {"tremolo", nullptr, &Make<ZeAlgorithmTremolo>},
+    {"autopan", nullptr, &Make<ZeAlgorithmAutoPan>},
+    {"pitch", nullptr, &Make<ZeAlgorithmPitch>},
+    {"freqshift", nullptr, &Make<ZeAlgorithmFreqShift>},
+    {"widening", nullptr, &Make<ZeAlgorithmWidening>},
+    {"lrtoms", nullptr, &Make<ZeAlgorithmLRToMS>},
+    {"mstolr", nullptr, &Make<ZeAlgorithmMSToLR>},
     {"mul", nullptr, &Make<ZeAlgorithmMul>},
-    {"noise", nullptr, nullptr},
-    {"convonoise", nullptr, nullptr},
-    {"spectral", nullptr, nullptr},
-    {"transient", nullptr, nullptr},
+    {"noise", nullptr, &Make<ZeAlgorithmNoise>},
+    {"convonoise", nullptr, &Make<ZeAlgorithmConvoNoise>},
+    {"spectral", nullptr, &Make<ZeAlgorithmSpectral>},
+    {"transient", nullptr, &Make<ZeAlgorithmTransient>},
 };
 
 bool IsLetter(char16_t c) noexcept

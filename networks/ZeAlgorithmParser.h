@@ -30,4 +30,10 @@ public:
     /// A new node of the kind a keyword names (ignoring case; the empty name is a serial group);
     /// null for a name that is no keyword. Throws for a keyword whose kind this build lacks.
     static ZeAlgorithmNode* CreateNode(const ZeString& name);
+
+    /// A random network text of one group at a nesting depth (0 at the top), drawn from the global
+    /// random state: at most 20 items in all (counted in *counter, shared by the nested calls), at
+    /// most three levels of nesting below the top; x selects the cross-channel forms. Every text it
+    /// writes parses. Not thread-safe with other users of the global random state.
+    static ZeString GenerateRandom(int32_t depth, bool x, int32_t* counter);
 };
