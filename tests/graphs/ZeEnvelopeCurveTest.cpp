@@ -290,7 +290,9 @@ TEST(ZeEnvelopeCurveGrid, OverrideUnitsBuildTheEditorsGrid)
         f.curve.UpdateTransform(*f.editor);
         EXPECT_EQ(f.editor->xAxis == &f.curve.xGridAxis, c.grid);
         if (c.grid)
+        {
             EXPECT_EQ(f.curve.xGridAxis.GetLineCount(), c.units);
+        }
     }
     f.Envelope().overrideUnitsX = 0;
     f.curve.UpdateTransform(*f.editor);
