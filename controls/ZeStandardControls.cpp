@@ -16,7 +16,9 @@
 #include "controls/ZeSplitter.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
+#include "controls/ZeSwitcher.h"
 #include "controls/ZeTracker.h"
+#include "controls/ZeVTracker.h"
 #include "controls/ZeValueButton.h"
 #include "controls/ZeValueControl.h"
 #include "controls/ZeZoomer.h"
@@ -452,6 +454,9 @@ void ZeRegisterStandardControls()
     // Value controls: built without bindings; their "value" and "maxvalue" elements bind them.
     RegisterWord("tracker", [](ZeControl* p) -> ZeControl* { return new ZeTracker(p, ZeString(), nullptr, false); });
     RegisterWord("knob", [](ZeControl* p) -> ZeControl* { return new ZeKnob(p, ZeString(), nullptr, false); });
+    RegisterWord("vtracker", [](ZeControl* p) -> ZeControl* { return new ZeVTracker(p, ZeString(), nullptr, false); });
+    RegisterWord("switcher",
+                 [](ZeControl* p) -> ZeControl* { return new ZeSwitcher(p, ZeString(), nullptr, false, true); });
     RegisterWord("rotator",
                  [](ZeControl* p) -> ZeControl* { return ZeKnob::ZeKnob_Rotator(p, ZeString(), nullptr, false); });
     RegisterWord("valuebutton",
