@@ -271,11 +271,8 @@ void ZeOrderControl::Repaint()
 {
     if (IsWindow())
         LayoutWindow();
-    else if (flags.visible)
-    {
-        Invalidate();
-        UpdateClipRectsRecursive();
-    }
+    else
+        RelayoutOrRepaint(*this);
 }
 
 void ZeOrderControl::SetSelection(int32_t* outside, int32_t value, bool notify)
@@ -288,11 +285,7 @@ void ZeOrderControl::SetSelection(int32_t* outside, int32_t value, bool notify)
     m_selectionChanged = true;
     Repaint();
     if (notify)
-    {
-        ZeControlEventArgs args;
-        args.control = this;
-        ChangeEvent.Post(args);
-    }
+        PostChange(*this);
 }
 
 void ZeOrderControl::SyncFromBinding()
@@ -476,9 +469,7 @@ int32_t ZeOrderControl::OnMessage(ZeControlMessage& message)
             {
                 SetItemEnabled(p, !IsItemEnabled(p));
                 ClearDrag();
-                ZeControlEventArgs args;
-                args.control = this;
-                ChangeEvent.Post(args);
+                PostChange(*this);
                 Repaint();
                 return 1;
             }

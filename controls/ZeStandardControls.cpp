@@ -17,6 +17,7 @@
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeSwitcher.h"
+#include "controls/ZeTabSet.h"
 #include "controls/ZeTracker.h"
 #include "controls/ZeVTracker.h"
 #include "controls/ZeValueButton.h"
@@ -52,6 +53,26 @@ const ZeVariant* ze::detail::FindAttribute(ZeXMLElement& element, const char* na
 {
     const ZeHashedString key(ZeString::Borrow(name));
     return element.HasAttribute(key) ? &element.GetAttribute() : nullptr;
+}
+
+void ze::detail::PostChange(ZeControl& control)
+{
+    ZeControlEventArgs args;
+    args.control = &control;
+    control.ChangeEvent.Post(args);
+}
+
+void ze::detail::RelayoutOrRepaint(ZeControl& control)
+{
+    if (!control.window || !control.window->flags.visible)
+        return;
+    if (control.IsWindow())
+        control.LayoutWindow();
+    else if (control.flags.visible)
+    {
+        control.Invalidate();
+        control.UpdateClipRectsRecursive();
+    }
 }
 
 int32_t ze::detail::StyleValueOf(ZeControl* control, int32_t index)
@@ -464,6 +485,7 @@ void ZeRegisterStandardControls()
     RegisterWord("listbox", [](ZeControl* p) -> ZeControl* { return new ZeListBox(p, ZeString()); });
     RegisterWord("menubar", [](ZeControl* p) -> ZeControl* { return new ZeMenuBar(p, ZeString()); });
     RegisterWord("treecontrol", [](ZeControl* p) -> ZeControl* { return new ZeTreeControl(p, ZeString()); });
+    RegisterWord("tabset", [](ZeControl* p) -> ZeControl* { return new ZeTabSet(p, ZeString(), false); });
     RegisterWord("zoomer", [](ZeControl* p) -> ZeControl* { return new ZeZoomer(p, ZeString()); });
     RegisterWord("checkbox", [](ZeControl* p) -> ZeControl* { return new ZeCheckBox(p); });
     RegisterWord("progressbar", [](ZeControl* p) -> ZeControl* { return new ZeProgressBar(p); });

@@ -1,6 +1,7 @@
 // The choice menu of the value controls: a pop-up menu, a grid of buttons, or a popup whose columns
 // group long or grouped choice lists; and stepping through the choices.
 #include "controls/ZeButton.h"
+#include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeValueControl.h"
 #include "controls/menus/ZeMenu.h"
 #include "gui/ZeLayout.h"
@@ -325,16 +326,7 @@ void ZeValueControl::SelectChoiceFromMenu(int32_t index)
         return;
     binding->SetIndex(index);
     FireChangeEvent();
-    if (window && window->flags.visible)
-    {
-        if (IsWindow())
-            LayoutWindow();
-        else if (flags.visible)
-        {
-            Invalidate();
-            UpdateClipRectsRecursive();
-        }
-    }
+    ze::detail::RelayoutOrRepaint(*this);
 }
 
 void ZeValueControl::StepChoice(int32_t steps)
