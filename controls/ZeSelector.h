@@ -43,6 +43,8 @@ public:
     void SetItemsFromBinding(ZeValueBinding* binding);
     /// Replaces the binding (the old one deleted when owned); with refill the cells are rebuilt.
     void SetBinding(ZeValueBinding* binding, bool owns, bool refill);
+    /// Replaces the binding and rebuilds the cells from it (none without a binding).
+    void SetBinding(ZeValueBinding* newBinding, bool owns) { SetBinding(newBinding, owns, true); }
     using ZeValueControl::GetBinding;
     ZeValueBinding* GetBinding() const noexcept { return binding; }
     /// Appends a cell holding its own copy of the content (an empty one when none), centred.
