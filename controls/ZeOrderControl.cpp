@@ -181,6 +181,8 @@ ZeOrderControl::ZeOrderControl(ZeControl* parent, const ZeString& id, ZeOrderPer
 {
     controlType = 5;
     flags.stateLook = true;
+    // Its texts keep their case whatever the style's capitals setting.
+    flags.captionTextOption = false;
 }
 
 ZeOrderControl* ZeOrderControl::ZeOrderControl_Bound(ZeControl* parent, const ZeString& id,

@@ -78,6 +78,8 @@ ZeXYPad::ZeXYPad(ZeControl* parent, const ZeString& id, const ZeString& xAxisNam
     layoutPlacement = 0;
     flags.layoutSaveRatioX = true;
     flags.layoutSaveRatioY = true;
+    // Its texts keep their case whatever the style's capitals setting.
+    flags.captionTextOption = false;
     SetPointCount(pointCount);
 }
 
