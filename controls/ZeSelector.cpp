@@ -81,8 +81,9 @@ ZeSelector::ZeSelector(ZeControl* parent)
 
 ZeSelector::~ZeSelector()
 {
-    m_items.clear();
+    // The groups go before the cells, then the value control's part.
     m_groups.clear();
+    m_items.clear();
 }
 
 void ZeSelector::SetItemsFromBinding(ZeValueBinding* binding)
