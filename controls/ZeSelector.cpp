@@ -63,9 +63,7 @@ ZeRect Inset(ZeRect r, int32_t d) noexcept
 } // namespace
 
 ZeSelector::ZeSelector(ZeControl* parent, const ZeString& id, ZeValueBinding* binding, bool ownsBinding, bool fill)
-    : ZeControl(parent, id)
-    , m_binding(binding)
-    , m_ownsBinding(ownsBinding)
+    : ZeValueControl(parent, id, binding, ownsBinding, nullptr, false)
 {
     controlType = kSelectorType;
     flags.highlightAtPaint = true;
@@ -83,10 +81,9 @@ ZeSelector::ZeSelector(ZeControl* parent)
 
 ZeSelector::~ZeSelector()
 {
-    m_items.clear();
+    // The groups go before the cells, then the value control's part.
     m_groups.clear();
-    if (m_ownsBinding)
-        delete m_binding;
+    m_items.clear();
 }
 
 void ZeSelector::SetItemsFromBinding(ZeValueBinding* binding)
@@ -100,16 +97,16 @@ void ZeSelector::SetItemsFromBinding(ZeValueBinding* binding)
     *m_selection.target = IndexOfBinding(*binding);
 }
 
-void ZeSelector::SetBinding(ZeValueBinding* binding, bool owns, bool refill)
+void ZeSelector::SetBinding(ZeValueBinding* newBinding, bool owns, bool refill)
 {
     if (refill)
         m_items.clear();
-    if (m_ownsBinding && m_binding != binding)
-        delete m_binding;
-    m_binding = binding;
-    m_ownsBinding = owns;
-    if (refill && binding)
-        SetItemsFromBinding(binding);
+    if (valueFlags.ownsBinding && binding != newBinding)
+        delete binding;
+    binding = newBinding;
+    valueFlags.ownsBinding = owns;
+    if (refill && newBinding)
+        SetItemsFromBinding(newBinding);
     RequestRepaint();
 }
 
@@ -164,8 +161,8 @@ int32_t ZeSelector::ClampSelection(int32_t index) const noexcept
 
 void ZeSelector::SelectInBinding(int32_t index)
 {
-    if (m_binding)
-        m_binding->SetIndex(index);
+    if (binding)
+        binding->SetIndex(index);
 }
 
 void ZeSelector::SetSelection(const ZeValueRef<int32_t>& source, bool notify)
@@ -197,10 +194,10 @@ void ZeSelector::SetSelection(const ZeValueRef<int32_t>& source, bool notify)
 
 void ZeSelector::Actualise()
 {
-    Invalidate();
-    if (!m_binding)
+    ZeValueControl::Actualise();
+    if (!binding)
         return;
-    const int32_t index = IndexOfBinding(*m_binding);
+    const int32_t index = IndexOfBinding(*binding);
     if (index == *m_selection.target)
         return;
     *m_selection.target = ClampSelection(index);
@@ -217,13 +214,12 @@ void ZeSelector::GroupRange(int32_t group, int32_t& first, int32_t& end) const n
 
 uint8_t ZeSelector::GetResizeFlags()
 {
-    return (options & kGridMode) ? 3 : ZeControl::GetResizeFlags();
+    return (options & kGridMode) ? 3 : ZeValueControl::GetResizeFlags();
 }
 
 void ZeSelector::UpdateClipRect()
 {
-    Actualise();
-    ZeControl::UpdateClipRect();
+    ZeValueControl::UpdateClipRect();
     ArrangeItems();
 }
 
@@ -504,8 +500,9 @@ int32_t ZeSelector::OnMessage(ZeControlMessage& message)
         return 1;
     }
     case ZeControlMessage::RightUp:
-        if (m_binding && m_binding->ResetToDefault())
-            SetSelection(m_binding->GetIndex(), true);
+        // The default menu, or the default value: the selection follows a reset binding.
+        if (OnRightClick(&message) && binding)
+            SetSelection(binding->GetIndex(), true);
         return 1;
     case ZeControlMessage::KeyDown:
         if (message.key == kLeftKey)
@@ -542,7 +539,7 @@ void ZeSelector::LoadState(ZeXMLElement& element)
 {
     if (!element.HasAttribute(ZeHashedString("selected")))
     {
-        ZeControl::LoadState(element);
+        ZeValueControl::LoadState(element);
         return;
     }
     const int32_t stored = element.GetAttribute().ToInt();
@@ -557,7 +554,8 @@ void ZeSelector::LoadState(ZeXMLElement& element)
 
 void ZeSelector::LoadProperties(ZeXMLElement& element)
 {
-    ZeControl::LoadProperties(element);
+    // The static's loader only: a "value" sub-element is not read here.
+    ZeStatic::LoadProperties(element);
     ZeXMLSubItemIterator items;
     items.Start(element, ZeString("item"));
     while (items.Next())

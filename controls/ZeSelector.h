@@ -1,9 +1,9 @@
 // ZeSelector: the segmented choice control (a row or grid of cells, optionally split into groups).
 #pragma once
 
+#include "controls/ZeValueControl.h"
 #include "core/ZeRect.h"
 #include "drawing/ZeContent.h"
-#include "gui/ZeControl.h"
 #include "gui/ZeValueBinding.h"
 
 #include <cstdint>
@@ -18,10 +18,13 @@ struct ZeControlMessage;
 /// current group's cells are shown, between the headers of the groups before it (at the start)
 /// and after it (at the end).
 ///
+/// A value control: the right button opens the default menu (or resets), and the binding's value is
+/// the value control's `binding`.
+///
 /// Ownership: the cells, the groups and their contents belong to the selector; the binding is
 /// deleted with the selector when it was handed over as owned; an outside selection int must
 /// outlive the selector. GUI thread. Nothing throws beyond allocation failures.
-class ZeSelector : public ZeControl
+class ZeSelector : public ZeValueControl
 {
 public:
     /// Option bits.
@@ -40,7 +43,10 @@ public:
     void SetItemsFromBinding(ZeValueBinding* binding);
     /// Replaces the binding (the old one deleted when owned); with refill the cells are rebuilt.
     void SetBinding(ZeValueBinding* binding, bool owns, bool refill);
-    ZeValueBinding* GetBinding() const noexcept { return m_binding; }
+    /// Replaces the binding and rebuilds the cells from it (none without a binding).
+    void SetBinding(ZeValueBinding* newBinding, bool owns) { SetBinding(newBinding, owns, true); }
+    using ZeValueControl::GetBinding;
+    ZeValueBinding* GetBinding() const noexcept { return binding; }
     /// Appends a cell holding its own copy of the content (an empty one when none), centred.
     void AddItem(const ZeContentPtr& content);
     void ClearItems();
@@ -114,8 +120,6 @@ private:
     ZeSize ComputeSize();
     void PaintSelectedCell(ZeDrawer& drawer, ZeRect rect, ZeColor accent);
 
-    ZeValueBinding* m_binding = nullptr;
-    bool m_ownsBinding = false;
     std::vector<Item> m_items;
     std::vector<Group> m_groups;
     ZeValueRef<int32_t> m_selection{0};

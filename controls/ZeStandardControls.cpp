@@ -16,7 +16,10 @@
 #include "controls/ZeSplitter.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
+#include "controls/ZeSwitcher.h"
+#include "controls/ZeTabSet.h"
 #include "controls/ZeTracker.h"
+#include "controls/ZeVTracker.h"
 #include "controls/ZeValueButton.h"
 #include "controls/ZeValueControl.h"
 #include "controls/ZeZoomer.h"
@@ -52,6 +55,26 @@ const ZeVariant* ze::detail::FindAttribute(ZeXMLElement& element, const char* na
 {
     const ZeHashedString key(ZeString::Borrow(name));
     return element.HasAttribute(key) ? &element.GetAttribute() : nullptr;
+}
+
+void ze::detail::PostChange(ZeControl& control)
+{
+    ZeControlEventArgs args;
+    args.control = &control;
+    control.ChangeEvent.Post(args);
+}
+
+void ze::detail::RelayoutOrRepaint(ZeControl& control)
+{
+    if (!control.window || !control.window->flags.visible)
+        return;
+    if (control.IsWindow())
+        control.LayoutWindow();
+    else if (control.flags.visible)
+    {
+        control.Invalidate();
+        control.UpdateClipRectsRecursive();
+    }
 }
 
 int32_t ze::detail::StyleValueOf(ZeControl* control, int32_t index)
@@ -454,6 +477,9 @@ void ZeRegisterStandardControls()
     // Value controls: built without bindings; their "value" and "maxvalue" elements bind them.
     RegisterWord("tracker", [](ZeControl* p) -> ZeControl* { return new ZeTracker(p, ZeString(), nullptr, false); });
     RegisterWord("knob", [](ZeControl* p) -> ZeControl* { return new ZeKnob(p, ZeString(), nullptr, false); });
+    RegisterWord("vtracker", [](ZeControl* p) -> ZeControl* { return new ZeVTracker(p, ZeString(), nullptr, false); });
+    RegisterWord("switcher",
+                 [](ZeControl* p) -> ZeControl* { return new ZeSwitcher(p, ZeString(), nullptr, false, true); });
     RegisterWord("rotator",
                  [](ZeControl* p) -> ZeControl* { return ZeKnob::ZeKnob_Rotator(p, ZeString(), nullptr, false); });
     RegisterWord("valuebutton",
@@ -461,6 +487,7 @@ void ZeRegisterStandardControls()
     RegisterWord("listbox", [](ZeControl* p) -> ZeControl* { return new ZeListBox(p, ZeString()); });
     RegisterWord("menubar", [](ZeControl* p) -> ZeControl* { return new ZeMenuBar(p, ZeString()); });
     RegisterWord("treecontrol", [](ZeControl* p) -> ZeControl* { return new ZeTreeControl(p, ZeString()); });
+    RegisterWord("tabset", [](ZeControl* p) -> ZeControl* { return new ZeTabSet(p, ZeString(), false); });
     RegisterWord("zoomer", [](ZeControl* p) -> ZeControl* { return new ZeZoomer(p, ZeString()); });
     RegisterWord("checkbox", [](ZeControl* p) -> ZeControl* { return new ZeCheckBox(p); });
     RegisterWord("edit", [](ZeControl* p) -> ZeControl* { return new ZeEdit(p); });

@@ -48,4 +48,9 @@ int32_t StyleValueOf(ZeControl* control, int32_t index);
 /// The five help sentences that the tracker and the dragged value controls share: left drag, right
 /// button, wheel and keys, Home and End, Escape.
 void AddValueHelpItems(ZeXMLElement& element);
+/// Posts the control's change event with the control as sender (the handlers run at the next tick).
+void PostChange(ZeControl& control);
+/// After a change of what a control shows, once its window is shown: a window is laid out again, a
+/// visible child repaints and recomputes its clip rectangles.
+void RelayoutOrRepaint(ZeControl& control);
 } // namespace ze::detail

@@ -55,15 +55,7 @@ double ZeTracker::GetPositionAt(int32_t x)
 
 ZeRect ZeTracker::GetValueTextRect()
 {
-    ZeVellumar* style = ze::detail::StyleOf(this);
-    if (!style || !valueFlags.styleTemplates)
-        return ZeRect{0, 0, -1, -1};
-    const ZeSize s = GetShownSize();
-    ZeStandardLookRequest request;
-    request.width = s.width;
-    request.height = s.height;
-    request.showValueButton = true;
-    return style->GetTrackerValueButtonRect(request, false);
+    return GetTrackerTextRect(false);
 }
 
 bool ZeTracker::CanEnterText(ZePoint point, uint8_t modifiers)
@@ -286,16 +278,7 @@ void ZeTracker::FillLookRequest(ZeStandardLookRequest& request)
 
 void ZeTracker::PaintValueText(ZeDrawer& drawer)
 {
-    const ZeRect textRect = GetValueTextRect();
-    const ZeSize s = GetShownSize();
-    const ZeRect rect = textRect.IsEmpty() ? ZeRect{0, 0, s.width - 1, s.height - 1} : textRect;
-    ZeDrawerStateGuard clip(drawer, rect);
-    if (clip.IsEmpty())
-        return;
-    ZeLockGuard guard(m_lock, true, ze::detail::kLockExclusive);
-    ZeContentPtr content = GetContent(&drawer, s);
-    if (content.Get() != nullptr)
-        content.Edit().Paint(content, drawer, rect, -1, contentAlpha);
+    PaintValueTextIn(drawer, GetValueTextRect());
 }
 
 void ZeTracker::PaintContents(ZeDrawer& drawer)

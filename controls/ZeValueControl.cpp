@@ -2,6 +2,7 @@
 #include "controls/ZeValueControl.h"
 
 #include "controls/ZeStandardControls_Internal.h"
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlHelp.h"
@@ -10,6 +11,7 @@
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeValueBinding.h"
 #include "gui/ZeWindowSystem.h"
+#include "gui/ZeWindows.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeClock.h"
 #include "style/ZeElementLooks.h"
@@ -84,6 +86,7 @@ void ze::detail::AddValueHelpItems(ZeXMLElement& element)
 }
 
 uint32_t ZeValueControl::s_tapStart = 0;
+ZeValueTextDialogFactory ZeValueControl::s_textDialogFactory = nullptr;
 uint32_t (*ZeValueControl::s_clock)() noexcept = &NowMilliseconds;
 
 ZeValueControlHooks& ZeGetValueControlHooks() noexcept
@@ -111,6 +114,7 @@ ZeValueControl::ZeValueControl(ZeControl* parent, const ZeString& id, ZeValueBin
 
 ZeValueControl::~ZeValueControl()
 {
+    CloseEditDialog();
     if (valueFlags.ownsBinding)
         delete binding;
     if (valueFlags.ownsMaxBinding)
@@ -290,62 +294,112 @@ bool ZeValueControl::OnRightClick(const ZeControlMessage* message)
 
 void ZeValueControl::ShowDefaultMenu()
 {
-    ZeValueControlHooks& hooks = ZeGetValueControlHooks();
-    if (!hooks.showDefaultMenu)
-        return;
+    constexpr int32_t kIconReset = 116;
+    constexpr int32_t kIconHelp = 30;
     // "Help" is offered only for a help text of the control's own.
-    const int32_t item = hooks.showDefaultMenu(*this, help.Length() > 0);
-    if (item == 1)
-        OnRightClick(nullptr);
-    else if (item == 2)
-        ShowControlHelp(false, this);
+    const bool withHelp = help.Length() > 0;
+    ZeValueControlHooks& hooks = ZeGetValueControlHooks();
+    if (hooks.showDefaultMenu)
+    {
+        const int32_t item = hooks.showDefaultMenu(*this, withHelp);
+        if (item == 1)
+            OnRightClick(nullptr);
+        else if (item == 2)
+            ShowControlHelp(false, this);
+        return;
+    }
+    auto menu = std::make_unique<ZeMenu>(this, ZeString::Borrow("Menu"));
+    menu->AddItem(new ZeMenuItem(ZeString::Borrow("Default value"),
+                                 ZeString::Borrow("Resets the parameter to its default value."), kIconReset, 1));
+    if (withHelp)
+        menu->AddItem(new ZeMenuItem(ZeString::Borrow("Help"), ZeString::Borrow("Displays information about the parameter."),
+                                     kIconHelp, 2));
+    menu->ChosenEvent.AddHandler(this,
+                                 [this](ZeControlEventArgs& args)
+                                 {
+                                     if (args.code == 1)
+                                         OnRightClick(nullptr);
+                                     else if (args.code == 2)
+                                         ShowControlHelp(false, this);
+                                 });
+    ZeMenu* shown = menu.get();
+    ZeMenuOwnerSlot::Hold(this, menu.release());
+    shown->ShowAtCursor();
 }
 
 void ZeValueControl::EnterValueByText(bool which)
 {
     ZeValueBinding* b = GetBinding(which);
-    ZeValueControlHooks& hooks = ZeGetValueControlHooks();
-    if (!b || !hooks.enterText)
+    if (!b)
         return;
-    ZeString name = GetValueName(which);
-    const bool maximum = which && maxBinding;
-    ZeString prompt = ZeString::FromUTF8(maximum ? "Enter new maximum value" : "Enter new value");
+    ZeNormalCursorGuard cursor;
+    ZeValueTextRequest request;
+    request.control = this;
+    request.maximum = which && maxBinding;
+    request.dialogId = ZeString::FromUTF8(request.maximum ? "EditDialog" : "ValueByText");
+    request.prompt = ZeString::FromUTF8(request.maximum ? "Enter new maximum value" : "Enter new value");
+    const ZeString name = GetValueName(which);
     if (!name.IsEmpty())
     {
-        prompt.Append(ZeString(" : "));
-        prompt.Append(name);
+        request.prompt.Append(ZeString(" : "));
+        request.prompt.Append(name);
     }
-    ZeString text = b->GetValueText();
-    if (!hooks.enterText(*this, ZeString::FromUTF8(maximum ? "EditDialog" : "ValueByText"), prompt, text))
+    request.text = b->GetValueText();
+    request.filter = &b->GetInputFilter();
+    ZeValueControlHooks& hooks = ZeGetValueControlHooks();
+    if (hooks.enterText)
+    {
+        ZeString text = request.text;
+        if (hooks.enterText(*this, request.dialogId, request.prompt, text))
+            AcceptValueText(which, text);
         return;
-    // Text the binding cannot read leaves the value as it was; the change event fires in any case.
+    }
+    if (!s_textDialogFactory)
+        return;
+    CloseEditDialog();
+    ZeControl* dialog = s_textDialogFactory(request);
+    if (!dialog)
+        return;
+    m_editDialog = dialog;
+    // A dialog that goes away on its own leaves no dangling pointer behind.
+    dialog->DestroyEvent.AddHandler(this,
+                                    [this, dialog](ZeControlEventArgs&)
+                                    {
+                                        if (m_editDialog == dialog)
+                                            m_editDialog = nullptr;
+                                    });
+    if (!request.maximum)
+        b->PrepareEditDialog(*dialog);
+    dialog->ShowModalNonBlocking();
+}
+
+void ZeValueControl::AcceptValueText(bool which, const ZeString& text)
+{
+    ZeValueBinding* b = GetBinding(which);
+    if (!b)
+        return;
     b->SetText(text);
+    b->Validate();
     FireChangeEvent();
     Actualise();
 }
 
-void ZeValueControl::StepChoice(int32_t steps)
+void ZeValueControl::CloseEditDialog() noexcept
 {
-    if (!binding || steps == 0)
+    ZeControl* dialog = m_editDialog;
+    m_editDialog = nullptr;
+    if (!dialog)
         return;
-    const int32_t count = binding->GetCount();
-    if (count <= 0)
+    try
     {
-        StepValue(steps, false);
-        return;
+        if (dialog->flags.visible)
+            dialog->CloseWindow();
     }
-    const int32_t index = std::clamp(binding->GetIndex() + steps, 0, count - 1);
-    ChangeStep(binding->SetIndex(index));
-}
-
-void ZeValueControl::ShowMenu()
-{
-    ZeValueControlHooks& hooks = ZeGetValueControlHooks();
-    if (!binding || !hooks.showChoices)
-        return;
-    const int32_t index = hooks.showChoices(*this, *binding);
-    if (index >= 0 && index < binding->GetCount())
-        ChangeStep(binding->SetIndex(index));
+    catch (...)
+    {
+        // Closing failed (a handler threw); the dialog still goes.
+    }
+    delete dialog;
 }
 
 void ZeValueControl::FillLookRequest(ZeStandardLookRequest& request)
@@ -541,6 +595,32 @@ double ZeValueControl::GetWindowScale() const
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     const double scale = system && window ? system->GetScale(window) : 1.0;
     return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+ZeRect ZeValueControl::GetTrackerTextRect(bool vertical)
+{
+    ZeVellumar* style = ze::detail::StyleOf(this);
+    if (!style || !valueFlags.styleTemplates)
+        return ZeRect{0, 0, -1, -1};
+    const ZeSize s = GetShownSize();
+    ZeStandardLookRequest request;
+    request.width = s.width;
+    request.height = s.height;
+    request.showValueButton = true;
+    return style->GetTrackerValueButtonRect(request, vertical);
+}
+
+void ZeValueControl::PaintValueTextIn(ZeDrawer& drawer, ZeRect textRect)
+{
+    const ZeSize s = GetShownSize();
+    const ZeRect rect = textRect.IsEmpty() ? ZeRect{0, 0, s.width - 1, s.height - 1} : textRect;
+    ZeDrawerStateGuard clip(drawer, rect);
+    if (clip.IsEmpty())
+        return;
+    ZeLockGuard guard(m_lock, true, ze::detail::kLockExclusive);
+    ZeContentPtr content = GetContent(&drawer, s);
+    if (content.Get() != nullptr)
+        content.Edit().Paint(content, drawer, rect, -1, contentAlpha);
 }
 
 // ---- ZeDragValueControl ------------------------------------------------------------------------------

@@ -26,9 +26,12 @@ struct ZeValueControlFlags
     bool styleValueColors : 1 = true; ///< the value text takes its alpha and colour from the style
 };
 
-/// What the value controls call to ask the user: the default menu and the text entry. The window
-/// system's menu and edit dialog plug in here; tests replace them so that nothing waits on a screen.
-/// Empty members do nothing (no menu opens; no text is asked for).
+class ZeCharacterFilter;
+class ZeValueControl;
+
+/// Replacements of the value controls' menus and text entry for tests, so that nothing waits on a
+/// screen. Empty members (the normal case) leave the controls to open their `ZeMenu`, popup or edit
+/// dialog.
 struct ZeValueControlHooks
 {
     /// Shows the default menu; answers the chosen item value (1 "Default value", 2 "Help") or 0.
@@ -41,6 +44,22 @@ struct ZeValueControlHooks
 
 /// The process-wide hooks of the value controls (GUI thread).
 ZeValueControlHooks& ZeGetValueControlHooks() noexcept;
+
+/// What a value control asks of the dialog in which the user types its value.
+struct ZeValueTextRequest
+{
+    ZeValueControl* control = nullptr;         ///< the owner; the dialog opens just below it
+    ZeString dialogId;                         ///< "ValueByText" (the value) or "EditDialog" (the maximum)
+    ZeString prompt;                           ///< the dialog's title
+    ZeString text;                             ///< the value text to edit
+    const ZeCharacterFilter* filter = nullptr; ///< the binding's character filter
+    bool maximum = false;                      ///< the maximum of a range is asked for
+};
+
+/// Builds the one-line edit dialog (with Cancel, not yet shown) for a request, so that its acceptance
+/// calls `request.control->AcceptValueText(request.maximum, text)`; answers the dialog or null. The
+/// value control owns the dialog: it shows it, closes and deletes it when replaced and with itself.
+using ZeValueTextDialogFactory = ZeControl* (*)(const ZeValueTextRequest& request);
 
 /// A static whose content is the text of a bound value (`ZeValueBinding`), with an optional second
 /// binding for the maximum of a range. It refreshes its content from the bindings before every
@@ -78,12 +97,22 @@ public:
     /// A right click: the default menu, or the default value (Ctrl alone, or a call without message).
     bool OnRightClick(const ZeControlMessage* message);
     void ShowDefaultMenu();
-    /// Asks for the value (which false) or the maximum as text and applies it.
+    /// Asks for the value (which false) or the maximum as text (the edit dialog, without blocking);
+    /// the accepted text is applied by AcceptValueText.
     void EnterValueByText(bool which);
-    /// Moves the value by whole choices, within the range.
+    /// Applies a typed text to the value (which false) or the maximum: text the binding cannot read
+    /// leaves it as it was; the change event fires in any case.
+    void AcceptValueText(bool which, const ZeString& text);
+    /// Steps through the binding's choices, wrapping around at both ends.
     void StepChoice(int32_t steps);
-    /// Opens the menu of the binding's choices and applies the chosen one.
+    /// Opens the binding's choices as a menu, a button grid or a grouped popup.
     void ShowMenu();
+    /// Selects a choice picked in the menu or popup (an index below 0 is ignored).
+    void SelectChoiceFromMenu(int32_t index);
+    /// The edit dialog of the text entry that is open (owned), or null.
+    ZeControl* GetEditDialog() const noexcept { return m_editDialog; }
+    /// Registers the edit dialog the text entry uses (null: no text entry).
+    static void SetTextDialogFactory(ZeValueTextDialogFactory factory) noexcept { s_textDialogFactory = factory; }
     /// Clears the left-press state.
     void ClearPressed() noexcept { flags.leftPressed = false; }
     /// The chosen binding (which: the maximum), or null.
@@ -128,10 +157,19 @@ protected:
     ZePoint ToControl(const ZeControlMessage& message) const noexcept;
     /// The window system's scale of the control's window (1 without one).
     double GetWindowScale() const;
+    /// The style's value-text rectangle of the tracker element (vertical: the vertical slider's);
+    /// empty without a style or without style templates.
+    ZeRect GetTrackerTextRect(bool vertical);
+    /// Paints the value content into the rectangle (the whole control when it is empty).
+    void PaintValueTextIn(ZeDrawer& drawer, ZeRect textRect);
 
 private:
     void ReplaceBinding(ZeValueBinding*& slot, ZeValueBinding* next, bool owns, bool ownedBit);
     void ApplyValueColors(ZeContent& content);
+    void CloseEditDialog() noexcept;
+
+    ZeControl* m_editDialog = nullptr;
+    static ZeValueTextDialogFactory s_textDialogFactory;
 };
 
 /// The drag, wheel, key and tap model shared by knobs, value buttons and vertical sliders: a

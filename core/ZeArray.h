@@ -256,6 +256,15 @@ public:
         m_items[to] = std::move(item);
     }
 
+    /// Move for an index that may be outside the array: nothing when from lies outside 0 .. count - 1
+    /// or equals to; to is cut to the array.
+    void MoveChecked(int32_t from, int32_t to)
+    {
+        if (from < 0 || from >= m_count || from == to)
+            return;
+        Move(from, to);
+    }
+
     /// Hands every item to other: an empty other takes the storage over, otherwise the items are
     /// appended to it. This array is left empty.
     void MoveAllTo(ArrayCore& other)

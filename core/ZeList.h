@@ -145,6 +145,41 @@ public:
             delete node;
     }
 
+    /// Moves the node at index from (counted from the head; it must exist) to index to: to at 0 or
+    /// below makes it the head, to past the others appends it; nothing with fewer than two nodes or
+    /// when from equals to.
+    void Move(std::int32_t from, std::int32_t to) noexcept
+    {
+        if (m_count < 2 || from == to || from < 0 || from >= m_count)
+            return;
+        T* node = m_head;
+        for (std::int32_t i = 0; i < from; ++i)
+            node = node->ZeListNode<T>::m_next;
+        Remove(node, true);
+        if (to <= 0)
+        {
+            node->ZeListNode<T>::m_next = m_head;
+            m_head->ZeListNode<T>::m_prev = node;
+            m_head = node;
+            ++m_count;
+            return;
+        }
+        if (to >= m_count)
+        {
+            PushBackFresh(node);
+            return;
+        }
+        T* before = m_head;
+        for (std::int32_t i = 0; i < to; ++i)
+            before = before->ZeListNode<T>::m_next;
+        T* const prev = before->ZeListNode<T>::m_prev;
+        node->ZeListNode<T>::m_prev = prev;
+        node->ZeListNode<T>::m_next = before;
+        prev->ZeListNode<T>::m_next = node;
+        before->ZeListNode<T>::m_prev = node;
+        ++m_count;
+    }
+
     /// Empties the list from the head. Without keep every node is deleted; with keep every node
     /// is only unlinked (links null) and the caller owns them.
     void Clear(bool keep = false) noexcept

@@ -229,6 +229,9 @@ public:
     void Trim();
     /// Drops the leading characters with codes 0 to 32 only.
     void TrimLeft();
+    /// The trimmed text with a capital first letter; when the first letter or digit after the first
+    /// character is not a lower-case letter (an all-capitals name), the later capitals are lowered.
+    ZeStringT Capitalized() const;
     /// Every CR LF pair becomes LF and every lone CR becomes LF.
     void NormalizeLineBreaks();
     /// Keeps only 'a'-'z', 'A'-'Z' and '0'-'9'.

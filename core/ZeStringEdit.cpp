@@ -357,6 +357,30 @@ template <int N> void ZeStringT<N>::MakeLower()
         chars[i] = LowerAscii(chars[i]);
 }
 
+template <int N> ZeStringT<N> ZeStringT<N>::Capitalized() const
+{
+    ZeStringT<N> text = *this;
+    text.Trim();
+    if (text.m_length == 0)
+        return text;
+    text.MakeWritable();
+    char16_t* chars = text.WritableData();
+    if (chars[0] >= u'a' && chars[0] <= u'z')
+        chars[0] = static_cast<char16_t>(chars[0] - u'a' + u'A');
+    for (int32_t i = 1; i < text.m_length; ++i)
+    {
+        const char16_t c = chars[i];
+        if (c >= u'a' && c <= u'z')
+            return text; // mixed case keeps its case
+        if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+            break;
+    }
+    for (int32_t i = 1; i < text.m_length; ++i)
+        if (chars[i] >= u'A' && chars[i] <= u'Z')
+            chars[i] = static_cast<char16_t>(chars[i] - u'A' + u'a');
+    return text;
+}
+
 template <int N> void ZeStringT<N>::Trim()
 {
     MakeWritable();
@@ -564,6 +588,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template void ZeStringT<N>::Truncate(int32_t);                                                                     \
     template void ZeStringT<N>::MakeLower();                                                                           \
     template void ZeStringT<N>::Trim();                                                                                \
+    template ZeStringT<N> ZeStringT<N>::Capitalized() const;                                                          \
     template void ZeStringT<N>::TrimLeft();                                                                            \
     template void ZeStringT<N>::NormalizeLineBreaks();                                                                 \
     template ZeStringT<N>& ZeStringT<N>::AppendRepeated(char16_t, int32_t);                                            \

@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZePanel.h"
+#include "controls/ZeValueControl.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "core/ZeCharacterFilter.h"
@@ -179,6 +180,11 @@ ZeEditDialog* ZeEditDialog::OpenNonBlocking(ZeControl* owner, const ZeString& wi
 void ZeEditDialog::ShowNonBlocking()
 {
     ShowModalNonBlocking();
+}
+
+void ZeEditDialog::ShowModalNonBlocking()
+{
+    ZeControl::ShowModalNonBlocking();
     editor->SetFocus();
     if (const auto& shown = ZeGetEditDialogHooks().dialogShown)
         shown(this);
@@ -277,7 +283,24 @@ void ShowTextDialog(ZeControl* owner, const ZeString& title, const ZeString& tex
     dialog.RunDialog();
 }
 
+namespace
+{
+/// The value controls' typed entry: a one-line dialog with Cancel that the control holds (and
+/// deletes), whose acceptance hands the text back to the control.
+ZeControl* ValueTextDialog(const ZeValueTextRequest& request)
+{
+    auto dialog = std::make_unique<ZeEditDialog>(request.control, request.dialogId, request.prompt, request.text, true,
+                                                 request.filter, false, ZeEditDialog::OneLine, false);
+    ZeValueControl* control = request.control;
+    const bool maximum = request.maximum;
+    dialog->accepted.AddHandler(control, [control, maximum](ZeTextEventArgs& args)
+                                { control->AcceptValueText(maximum, args.text); });
+    return dialog.release();
+}
+} // namespace
+
 void ZeRegisterEditDialogs()
 {
     ZePresetObject::SetNameDialog(&PresetNameDialog);
+    ZeValueControl::SetTextDialogFactory(&ValueTextDialog);
 }

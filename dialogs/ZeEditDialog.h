@@ -57,6 +57,9 @@ public:
                                          bool password, int32_t kind);
     /// Shows a dialog made by OpenNonBlocking without waiting for it.
     void ShowNonBlocking();
+    /// Shows the dialog without waiting, with the caret in its edit (also when an owner that holds
+    /// the dialog, such as a value control, shows it).
+    void ShowModalNonBlocking() override;
     /// Runs the dialog modally; answers its modal result (1 "Ok").
     int32_t RunDialog();
 

@@ -13,6 +13,8 @@
 #include "gui/ZeWindows.h"
 #include "io/ZeXMLElement.h"
 
+#include <algorithm>
+
 namespace
 {
 // Orders controls by id without regard to case; keys are ids or other controls.
@@ -409,6 +411,30 @@ bool ZeControl::DeleteChildren(int32_t start)
     }
     ResetInteractionState(true);
     return focusDeleted;
+}
+
+void ZeControl::MoveLastChildTo(int32_t index)
+{
+    const int32_t count = children.Count();
+    if (count == 0)
+        return;
+    children.Move(count - 1, std::clamp(index, 0, count - 1));
+}
+
+void ZeControl::InvalidateOnEvent(ZeControlEvent& event)
+{
+    event.AddHandler(this, [this](ZeControlEventArgs&) { Invalidate(); });
+}
+
+void ZeControl::PostChangeOnEvent(ZeControlEvent& event)
+{
+    event.AddHandler(this,
+                     [this](ZeControlEventArgs&)
+                     {
+                         ZeControlEventArgs args;
+                         args.control = this;
+                         ChangeEvent.Post(args);
+                     });
 }
 
 void ZeControl::MoveChildrenTo(ZeControl* target, bool fullRelayout)

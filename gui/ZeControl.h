@@ -269,6 +269,13 @@ public:
     /// Hands all children, the overlay control and the layouts to the target (whose own children
     /// are deleted first).
     void MoveChildrenTo(ZeControl* target, bool fullRelayout);
+    /// Moves the last child to index (clamped to the children), the children between moving up by
+    /// one: builders insert a control made last at an earlier place of the layout order.
+    void MoveLastChildTo(int32_t index);
+    /// Invalidates the control whenever the event fires (a handler the control owns).
+    void InvalidateOnEvent(ZeControlEvent& event);
+    /// Posts the control's change event (code 0, the control as sender) whenever the event fires.
+    void PostChangeOnEvent(ZeControlEvent& event);
     /// Moves the control and its subtree under another parent, or makes it a window when null.
     void SetParent(ZeControl* newParent);
     /// Clears tab links, scroll offset, hover, capture and focus pointers and the message filters;

@@ -145,6 +145,8 @@ std::unique_ptr<ZeObject> ZeValueBinding::CreateValueTool(ZeControl&)
     return nullptr;
 }
 
+void ZeValueBinding::PrepareEditDialog(ZeControl&) {}
+
 bool ZeValueBinding::StepBy(int32_t delta, int32_t)
 {
     return StepByWheel(delta);

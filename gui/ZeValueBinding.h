@@ -120,6 +120,8 @@ public:
     virtual std::unique_ptr<ZeObject> CreateValueTool(ZeControl& control);
     /// Brings the value back into the legal set.
     virtual void Validate() = 0;
+    /// Adjusts the text-entry dialog a value control opens for this value (nothing here).
+    virtual void PrepareEditDialog(ZeControl& dialog);
 
     // ---- stepping -------------------------------------------------------------------------------
     virtual bool StepBy(int32_t delta, int32_t accelerationShift);

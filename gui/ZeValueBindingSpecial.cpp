@@ -174,6 +174,20 @@ bool ZeValueBindingFrequency::SetFromPeriod(double periodSeconds)
     return true;
 }
 
+ZeValueBindingFrequency::NotePanelFactory ZeValueBindingFrequency::s_notePanelFactory = nullptr;
+
+void ZeValueBindingFrequency::PrepareEditDialog(ZeControl& dialog)
+{
+    // Only a range that reaches into the audible band gets the notes.
+    if (GetMaximum() > 20.0 && GetMinimum() < 20000.0 && s_notePanelFactory)
+        s_notePanelFactory(dialog, GetMinimum(), GetMaximum());
+}
+
+ZeControl* ZeValueBindingFrequency::CreateNotePanel(ZeControl& dialog)
+{
+    return s_notePanelFactory ? s_notePanelFactory(dialog, 20.0, 20000.0) : nullptr;
+}
+
 ZeString ZeValueBindingFrequency::FormatValue(double value)
 {
     return FormatFrequency(value);

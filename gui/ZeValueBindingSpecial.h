@@ -85,6 +85,16 @@ public:
     ZeValueBindingFrequency(const ZeValueRef<double>& ref, double minimum, double maximum);
     bool StepByWheel(int32_t notches) override;
     bool SetFromPeriod(double periodSeconds) override;
+    /// Adds the note panel to the dialog when the range reaches into 20..20000 Hz (its maximum above
+    /// 20 and its minimum below 20000); the dialog owns the panel.
+    void PrepareEditDialog(ZeControl& dialog) override;
+    /// The note panel for 20..20000 Hz as a child of the dialog; null while no panel is registered.
+    ZeControl* CreateNotePanel(ZeControl& dialog);
+
+    /// Builds the note panel (a piano and note aids) as a child of the dialog for a frequency range;
+    /// registered by the classes that draw it. Without one no panel is added.
+    using NotePanelFactory = ZeControl* (*)(ZeControl& dialog, double minimum, double maximum);
+    static NotePanelFactory s_notePanelFactory;
 
 protected:
     ZeString FormatValue(double value) override;

@@ -582,7 +582,10 @@ void ZeKnobLook::Paint(ZeXMLStyle& style, ZeDrawer& drawer, const ZeStandardLook
     }
     else
     {
-        const int32_t x0 = (request.width - k) / 2;
+        // The knob stands at the left edge: its caption and value text go beside it (the area right
+        // of the square is the knob's text area), never over the picture. A control narrower than the
+        // knob centres it.
+        const int32_t x0 = std::min(0, (request.width - k) / 2);
         square = ZeRect{x0, y0, x0 + k - 1, y1};
     }
     const int32_t cx = (square.x1 + square.x2) / 2;

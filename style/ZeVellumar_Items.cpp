@@ -310,29 +310,30 @@ void ZeVellumar::PaintKnobTexts(ZeKnobLook& look, const ZeStandardLookRequest& r
     if (request.target == nullptr)
         return;
     const ZeStyleTarget& target = *request.target;
+    // The texts never cover the knob picture: they stand right of the knob's square at the left
+    // edge, the caption in the upper half and the value text in the lower half.
+    const int32_t left = std::min(look.GetKnobSize(*this), request.width);
     const int32_t middle = (request.height - 1) / 2;
+    const ZeRect upper{std::max(left, request.knobLabelInset), 0, request.width - 1 - request.knobLabelInset, middle};
+    const ZeRect lower{left, middle + 1, request.width - 1, request.height - 1};
     const uint8_t align = look.centerText ? kAlignCentreMiddle : kAlignLeftMiddle;
     ZeStyleTarget labelTarget = target;
     labelTarget.capitals = target.capitals && look.upperCaseName;
     if (request.knobLabel != nullptr && !request.knobLabel->IsEmpty())
         if (ZeFont* font = GetFont(std::clamp(look.labelFont, 0, 7), &labelTarget))
         {
-            const ZeRect rect{request.knobLabelInset, 0, request.width - 1 - request.knobLabelInset, middle};
             const ZeColor color = Recolor(GetColor(0, &target, target.paintState), look.labelRecolor, target, *this);
-            drawer.AlignedTextOut(*font, rect, *request.knobLabel, align, color, BlendMode::AlphaBlend);
+            // A caption wider than its area is cut, not spread over the picture.
+            ZeDrawerStateGuard clip(drawer, upper);
+            if (!clip.IsEmpty())
+                drawer.AlignedTextOut(*font, upper, *request.knobLabel, align, color, BlendMode::AlphaBlend);
         }
     if (request.knobValueText == nullptr || request.knobValueText->IsEmpty())
         return;
     ZeFont* font = GetFont(std::clamp(look.unitsFont, 0, 7), &target);
     if (font == nullptr)
         return;
-    const ZeRect lower{0, middle + 1, request.width - 1, request.height - 1};
     const ZeColor color = GetKnobValueColor(look, target);
-    if (request.knobShowsUnits)
-    {
-        drawer.AlignedTextOut(*font, lower, *request.knobValueText, align, color, BlendMode::AlphaBlend);
-        return;
-    }
     ZeDrawerStateGuard clip(drawer, lower);
     if (!clip.IsEmpty())
         drawer.AlignedTextOut(*font, lower, *request.knobValueText, align, color, BlendMode::AlphaBlend);

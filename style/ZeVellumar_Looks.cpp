@@ -5,6 +5,7 @@
 #include "style/ZeVellumar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace
@@ -176,9 +177,16 @@ double ZeVellumar::GetTrackerValueAt(const ZeStandardLookRequest& request, int32
 {
     const ZeTrackerLook::Geometry g = m_looks->tracker.ComputeGeometry(
         ZeRect{0, 0, request.width - 1, request.height - 1}, request.showValueButton, *this);
-    if (g.end == g.start)
+    // The inverse of the painter's mapping (a value v is painted at start + trunc((end - start - 1) v)),
+    // so that a click lands the pointer on the pixel clicked and the last pixel is the value 1.
+    const int32_t span = g.end - g.start - 1;
+    if (g.end == g.start || span == 0)
         return 0.0;
-    return static_cast<double>(position - g.start) / (g.end - g.start);
+    double value = static_cast<double>(position - g.start) / span;
+    // The quotient may fall a hair short of the pixel that the painter's truncation needs.
+    for (int32_t i = 0; i < 4 && g.PositionOf(value) != position; ++i)
+        value = std::nextafter(value, (position - g.PositionOf(value)) * span > 0 ? 2.0 : -2.0);
+    return value;
 }
 
 ZeRect ZeVellumar::GetTrackerValueButtonRect(const ZeStandardLookRequest& request, bool vertical) noexcept

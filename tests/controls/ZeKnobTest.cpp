@@ -3,8 +3,10 @@
 
 #include "ZeControlsTestSupport.h"
 #include "gui/ZeControlMessage.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeValueBinding.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -121,3 +123,42 @@ TEST(ZeKnob, PlainPressesAnywhereTurnTheKnobAndShiftPressesEnterText)
     ZeGetValueControlHooks() = saved;
 }
 } // namespace
+
+TEST(ZeKnob, TheLabelStaysBesideTheKnobPicture)
+{
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    double value = 0.3;
+    auto make = [&](const char* label)
+    {
+        auto* knob = new ZeKnob(window.get(), ZeString("k"),
+                                new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1), true);
+        knob->SetCaptionContent(ZeContentPtr(ZeString::FromUTF8(label), 25));
+        return knob;
+    };
+    ZeKnob* labelled = make("Cutoff frequency");
+    ZeKnob* plain = make("");
+    const ZeSize size{160, labelled->GetContentMinimalSize(ZeSize{0, 0}).height};
+    const ZeColor background = ZeColor::FromRGBA(30, 30, 36, 255);
+    ZeBitmap withLabel = controlstest::PaintAlone(*labelled, size, background);
+    ZeBitmap without = controlstest::PaintAlone(*plain, size, background);
+    withLabel.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("knob_label.png")));
+    // The knob picture (at the left edge) looks the same with and without the label, and the label is
+    // painted right of it.
+    int32_t pictureRight = -1;
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.height; ++x)
+            if (without.GetPixel(x, y) != background)
+                pictureRight = std::max(pictureRight, x);
+    ASSERT_GT(pictureRight, 10);
+    int32_t labelPixels = 0;
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+        {
+            if (x <= pictureRight)
+                ASSERT_EQ(withLabel.GetPixel(x, y), without.GetPixel(x, y)) << x << "," << y;
+            else if (y < size.height / 2)
+                labelPixels += withLabel.GetPixel(x, y) != without.GetPixel(x, y);
+        }
+    EXPECT_GT(labelPixels, 50);
+}

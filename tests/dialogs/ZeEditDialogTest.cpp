@@ -5,6 +5,8 @@
 #include "dialogs/ZeEditDialog.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeValueButton.h"
+#include "gui/ZeValueBinding.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "core/ZeCharacterFilter.h"
@@ -245,6 +247,39 @@ TEST(ZeEditDialogTest, NonBlockingDialogReportsTheTextOnOkAndGoesAway)
         EXPECT_TRUE(destroyed);
     }
     owner->HideWindow();
+}
+
+TEST(ZeEditDialogTest, AValueControlTakesATypedValueThroughTheRegisteredDialog)
+{
+    StyledScope scope;
+    ZeRegisterEditDialogs();
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(window.get());
+    window->ShowWindow();
+    ZeEditDialog* shown = nullptr;
+    ZeGetEditDialogHooks().dialogShown = [&shown](ZeEditDialog* d) { shown = d; };
+    double value = 0.25;
+    auto* button = new ZeValueButton(window.get(), ZeString("v"),
+                                     new ZeValueBindingDouble(ZeValueRef<double>(&value), 0.0, 1.0), true);
+    for (const bool accept : {true, false})
+    {
+        SCOPED_TRACE(accept ? "Ok" : "Cancel");
+        shown = nullptr;
+        button->EnterValueByText(false);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(Utf8(shown->id), "ValueByText");
+        EXPECT_EQ(Utf8(shown->GetCaption()).rfind("Enter new value", 0), 0u);
+        EXPECT_TRUE(shown->editor->HasFocus());
+        shown->editor->SetText(ZeString::FromUTF8(accept ? "0.75" : "0.5"));
+        (accept ? shown->okButton : shown->cancelButton)->Click();
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        EXPECT_DOUBLE_EQ(value, 0.75);
+    }
+    // The control holds the last dialog and deletes it with itself.
+    delete button;
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+    window->HideWindow();
 }
 
 TEST(ZeEditDialogTest, AForwardedChangeEventCarriesTheReceiver)

@@ -1,6 +1,7 @@
 // Tests of the control tree: construction, ids, lookups, deletion and moves.
 #include "gui/ZeControl.h"
 
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "gui/ZeLayout.h"
 
@@ -270,3 +271,31 @@ TEST_F(Tree, SpacerIsEmptyAndNeverStretched)
     EXPECT_EQ(spacer->layoutRatio.y, 0);
 }
 } // namespace
+
+TEST(ZeControlSmallMembers, MoveLastChildToAndEventForwarding)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl parent(&root, ZeString("P"));
+    auto* a = new ZeControl(&parent, ZeString("a"));
+    auto* b = new ZeControl(&parent, ZeString("b"));
+    auto* c = new ZeControl(&parent, ZeString("c"));
+    parent.MoveLastChildTo(1);
+    EXPECT_EQ(parent.children[0], a);
+    EXPECT_EQ(parent.children[1], c);
+    EXPECT_EQ(parent.children[2], b);
+    // A negative index moves the last child to the front; the last place changes nothing.
+    parent.MoveLastChildTo(-3);
+    EXPECT_EQ(parent.children[0], b);
+    parent.MoveLastChildTo(2);
+    EXPECT_EQ(parent.children[2], c);
+
+    ZeControlEvent source;
+    int32_t changes = 0;
+    b->ChangeEvent.AddHandler(b, [&](ZeControlEventArgs& args) { changes += args.control == b ? 1 : 100; });
+    b->PostChangeOnEvent(source);
+    a->InvalidateOnEvent(source);
+    ZeControlEventArgs args;
+    source.ExecuteImmediately(args);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(changes, 1);
+}

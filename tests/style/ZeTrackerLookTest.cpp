@@ -70,7 +70,11 @@ TEST_F(TrackerLookTest, BorderSizeSetsTheValueRange)
     request.width = 100;
     request.height = 10;
     EXPECT_LT(style.GetTrackerValueAt(request, 0), 0.0);
-    EXPECT_DOUBLE_EQ(style.GetTrackerValueAt(request, 95), 1.0);
+    // The pointer mapping is the painter's inverse: the pixel of the value 1 answers 1, and every
+    // pixel of the track maps back onto itself.
+    EXPECT_DOUBLE_EQ(style.GetTrackerValueAt(request, 94), 1.0);
+    for (int32_t x = g.start; x < g.end; ++x)
+        EXPECT_EQ(g.PositionOf(style.GetTrackerValueAt(request, x)), x) << x;
 }
 
 // A track whose value range has no length (narrower than its borders) answers 0 instead of dividing by zero.
