@@ -13,6 +13,7 @@
 # file it reaches uses a name before including what declares it, so the tier is taken only when
 # every project file it reaches keeps its #include lines above its first declaration; any other
 # header is compiled alone, as is every header when the tier list is empty or its reading fails.
+# With ZE_HEADER_CHECK_VERBOSE set, the choice is written to the error output.
 set -u
 tiers=$1
 shift
@@ -40,6 +41,7 @@ for arg in "$@"; do
 done
 
 check() {
+    [ -z "${ZE_HEADER_CHECK_VERBOSE:-}" ] || echo "header check: ${how:-alone}" >&2
     "$@" -fsyntax-only || exit
     [ -z "$out" ] || : > "$out"
     exit 0
@@ -80,6 +82,7 @@ while read -r pch headers; do
         printf '%s\n' "$files" | grep -q -E "/c\+\+/[0-9]+/$header\$" || { ok=0; break; }
     done
     if [ $ok = 1 ]; then
+        how="precompiled $headers"
         check "$@" -include "$pch"
     fi
 done < "$tiers"
