@@ -616,3 +616,48 @@ TEST(ImageItemButton, TheImageTravelsInTheStateAndADamagedOneIsReported)
     EXPECT_EQ(bitmaps->images[2]->GetWidth(), 5);
 }
 } // namespace
+
+namespace
+{
+TEST(StyleEditorWindow, AStylePresetHoldsWhatTheStateFileHolds)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    editor.exportPath = ZeString("/presets/p.zerdef");
+    editor.GetTree()->SelectNode(editor.FindEntry("treecontrol"), false);
+    auto* tree = dynamic_cast<TreeControlItem*>(editor.FindEntry("treecontrol"));
+    ASSERT_NE(tree, nullptr);
+    tree->parentCrossOffset->SetValue(42);
+    ZeXMLElement preset;
+    ASSERT_TRUE(editor.SavePreset(preset, 0, nullptr, true, ZeString()));
+    EXPECT_EQ(Attribute(preset, "path"), "/presets/p.zerdef");
+
+    editor.exportPath = ZeString("/elsewhere.zerdef");
+    editor.GetTree()->SelectNode(editor.FindEntry("bitmap"), false);
+    tree->parentCrossOffset->SetValue(3);
+    ASSERT_TRUE(editor.LoadPreset(preset));
+    EXPECT_EQ(Utf8(editor.exportPath), "/presets/p.zerdef");
+    EXPECT_EQ(editor.GetTree()->GetSelectedItem(), tree);
+    EXPECT_EQ(tree->parentCrossOffset->GetValue(), 42);
+    EXPECT_TRUE(world.Boxes().empty());
+}
+
+TEST(StyleEditorWindow, TheMenuItemsRunTheExport)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    editor.exportPath = ZeString("/not/used.zerdef");
+    // "Export as" forgets the path and asks; cancelled, it says so and the path stays empty.
+    ZeControlEventArgs click;
+    editor.GetMenuBar()->GetBarItem(1).ItemEvent.ExecuteImmediately(click);
+    EXPECT_TRUE(editor.exportPath.IsEmpty());
+    EXPECT_EQ(world.Boxes().size(), 1u);
+    // "Export" then asks again.
+    const std::string folder = world.home.Path() + "/menu";
+    std::filesystem::create_directories(folder);
+    EditorWorld::answer = folder + "/m.zerdef";
+    editor.GetMenuBar()->GetBarItem(0).ItemEvent.ExecuteImmediately(click);
+    EXPECT_TRUE(world.Boxes().empty());
+    EXPECT_TRUE(std::filesystem::exists(folder + "/m.zestyle"));
+}
+} // namespace
