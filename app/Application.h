@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <memory>
 
-class ZeControl;
 class ZeWindowSystem;
-class ZeXMLElement;
 
-/// The program's module: starts the GUI with the built-in style, opens the program's window from
-/// its layout file, runs it until it is closed, keeps its position and size in the window state
-/// file "Window_{id}.winstate" and ends. The window system may be handed in (tests use the
+/// The program's module: starts the GUI with the built-in style, runs the style editor window
+/// modally until the user closes it and ends. The window system may be handed in (tests use the
 /// headless one); by default the real one is made. Main thread.
+///
+/// Main catches every failure: it is written to the standard error stream as "SYSTEM EXCEPTION!
+/// Application::Main: " and the message, the module's windows are closed and the exit code is 1.
+/// A normal close gives 0; a program ended from outside gives the termination request's code.
 class Application : public ZeWindowsModule
 {
 public:
@@ -22,22 +23,8 @@ public:
 
     int32_t Main() override;
 
-    /// Builds the program's window from the layout element under the root window (owned by the
-    /// caller), with its style, native window and remembered geometry; not shown yet.
-    std::unique_ptr<ZeControl> CreateMainWindow(ZeXMLElement& layout);
-    /// Shows the window, runs it until it closes and writes its state file; answers the modal result.
-    int32_t RunMainWindow(ZeControl& window);
-    /// The layout of the program's window from the resource library ("layoutfirstwindow"), or the
-    /// file "FirstWindow.xml" beside the program. Throws when neither can be read.
-    void LoadMainWindowLayout(ZeXMLElement& layout);
-    /// The path of a window's state file in the program's data folder.
-    ZeString GetWindowStatePath(const ZeString& windowId) const;
-
     /// The window system handed to InitializeGUI (null: the real one).
     std::unique_ptr<ZeWindowSystem> windowSystem;
-    /// How many times the "Count" button was clicked.
-    int32_t clickCount = 0;
-
-private:
-    void OnCountClicked(ZeControl& window);
+    /// The sentence of the editor window's help.
+    static const char kHelpText[];
 };

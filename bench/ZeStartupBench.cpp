@@ -1,9 +1,11 @@
-// Benchmarks of the program's start: from nothing to the first painted frame of its window on a real
-// display (the GUI module, the built-in style, the window from its layout file, the first paint), beside a
-// bare SDL2 window showing one software frame (what a program without the framework would do), and a full
-// repaint of that window in software beside cairo painting as many gradient-filled rounded rectangles with
-// their texts. Needs an X display; Xvfb is started when none is set.
+// Benchmarks of the program's start: from nothing to the first painted frame of the style editor window
+// on a real display (the GUI module, the built-in style, the editor with its whole element tree and its
+// pages, the first paint; budget one second), beside a bare SDL2 window showing one software frame (what
+// a program without the framework would do), and a full repaint of the editor window in software beside
+// cairo painting a small window of panels, gradient buttons and texts. Needs an X display; Xvfb is
+// started when none is set.
 #include "app/Application.h"
+#include "editor/StyleEditorWindow.h"
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
@@ -69,14 +71,14 @@ void ZeEditorStartToFirstFrame(benchmark::State& state)
             state.SkipWithError(e.GetMessage().ToUTF8().c_str());
             break;
         }
-        ZeXMLElement layout;
-        app->LoadMainWindowLayout(layout);
-        std::unique_ptr<ZeControl> window = app->CreateMainWindow(layout);
+        auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
+        window->LayoutWindow();
         ZeWindowSystem::GetCurrent()->ShowNativeWindow(window.get());
         window->RepaintNow();
         benchmark::DoNotOptimize(window.get());
         ZeWindowSystem::GetCurrent()->DestroyNativeWindow(window.get());
         window.reset();
+        app->CloseZeWindows();
         app.reset();
     }
     ZeGetGlobalSettings().enable = gpuMode;
@@ -108,15 +110,37 @@ void SDL2WindowStartToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(SDL2WindowStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same start on the headless window system (no display needed): the GUI module and built-in
+// style, the editor window with its whole tree and pages, and its first painted frame.
+void ZeEditorStartToFirstFrameHeadless(benchmark::State& state)
+{
+    Resources resources;
+    for (auto _ : state)
+    {
+        auto app = std::make_unique<Application>();
+        app->SetApplicationName(ZeString("ZeVellumarEditor"));
+        app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
+        auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
+        window->LayoutWindow();
+        auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+        system->Frame(window.get());
+        benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
+        system->DestroyNativeWindow(window.get());
+        window.reset();
+        app->CloseZeWindows();
+        app.reset();
+    }
+}
+BENCHMARK(ZeEditorStartToFirstFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void ZeEditorWindowFullRepaint(benchmark::State& state)
 {
     Resources resources;
     auto app = std::make_unique<Application>();
     app->SetApplicationName(ZeString("ZeVellumarEditor"));
     app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
-    ZeXMLElement layout;
-    app->LoadMainWindowLayout(layout);
-    std::unique_ptr<ZeControl> window = app->CreateMainWindow(layout);
+    auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
+    window->LayoutWindow();
     auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
     for (auto _ : state)
     {
@@ -126,11 +150,13 @@ void ZeEditorWindowFullRepaint(benchmark::State& state)
     }
     state.counters["pixels"] = window->size.width * window->size.height;
     system->DestroyNativeWindow(window.get());
+    window.reset();
+    app->CloseZeWindows();
 }
 BENCHMARK(ZeEditorWindowFullRepaint)->Unit(benchmark::kMicrosecond);
 
-// Cairo painting what the window shows: a window background, a framed panel, two texts, a label and a
-// number, and two gradient buttons with their captions.
+// Cairo painting a small window: a window background, a framed panel, two texts, a label and a number,
+// and two gradient buttons with their captions (per pixel, beside the editor's full repaint).
 void CairoWindowFullRepaint(benchmark::State& state)
 {
     const int width = 360;

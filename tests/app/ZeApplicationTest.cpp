@@ -1,5 +1,5 @@
 // Tests of the program's module on the headless window system: the GUI start with the built-in style,
-// the style configuration file, fitting windows to the screen, and the program's first window.
+// the style configuration file, fitting windows to the screen, and the program's end on a failure.
 #include "app/Application.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCaptionPanel.h"
@@ -181,65 +181,6 @@ TEST(ZeWindowsModule, WithoutTheBuiltInStyleTheStylesFolderServesAndAMissingFile
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
 
-TEST(ZeApplication, TheFirstWindowIsBuiltFromItsLayoutAndCountsClicks)
-{
-    World world(true);
-    ZeTestTempFolder settings;
-    ZeHeadlessWindowSystem* system = nullptr;
-    std::unique_ptr<Application> app = StartedApplication(&system);
-    ZeXMLElement layout;
-    app->LoadMainWindowLayout(layout);
-    std::unique_ptr<ZeControl> window = app->CreateMainWindow(layout);
-    ASSERT_TRUE(window->flags.hasNativeWindow);
-    for (const char* id : {"About", "Title", "Note", "ClickLabel", "ClickCount", "Count", "Close"})
-        EXPECT_NE(window->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
-    auto* count = dynamic_cast<ZeButton*>(window->FindControl(ZeString("Count")));
-    auto* shown = dynamic_cast<ZeStatic*>(window->FindControl(ZeString("ClickCount")));
-    ASSERT_TRUE(count && shown);
-    count->Click();
-    count->Click();
-    EXPECT_EQ(app->clickCount, 0) << "clicks run at the next tick";
-    ZeWindows::Get()->OnTimer();
-    EXPECT_EQ(app->clickCount, 2);
-    EXPECT_EQ(shown->GetContentHandle()->GetText(), ZeString("2"));
-
-    // A press and release of the mouse on the button, routed down the tree, clicks it too; a
-    // press on the button released beside it does not. (Pointer input waits a moment after a
-    // window is shown.)
-    system->clockMs += 200;
-    const ZePoint centre{count->windowPosition.x + count->size.width / 2,
-                         count->windowPosition.y + count->size.height / 2};
-    system->PostClick(window.get(), centre);
-    system->ProcessMessages();
-    ZeWindows::Get()->OnTimer();
-    EXPECT_EQ(app->clickCount, 3);
-    system->PostMouse(window.get(), 0x0201, centre, 1);
-    system->PostMouse(window.get(), 0x0200, ZePoint{centre.x, centre.y + count->size.height}, 1);
-    system->PostMouse(window.get(), 0x0202, ZePoint{centre.x, centre.y + count->size.height});
-    system->ProcessMessages();
-    ZeWindows::Get()->OnTimer();
-    EXPECT_EQ(app->clickCount, 3);
-    EXPECT_EQ(shown->GetContentHandle()->GetText(), ZeString("3"));
-
-    // "Close" ends the window; its position and size go to its state file.
-    dynamic_cast<ZeButton*>(window->FindControl(ZeString("Close")))->Click();
-    EXPECT_EQ(app->RunMainWindow(*window), 1);
-    const std::string statePath = world.DataRoot() + "/ZeVellumarEditor/Window_FirstWindow.winstate";
-    ZeXMLElement state;
-    ASSERT_NO_THROW(state.LoadFromFile(ZeString::FromUTF8(statePath)));
-    EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("WindowSize")), ZeString()).ToUTF8(),
-              std::to_string(window->size.width) + "," + std::to_string(window->size.height));
-
-    // The next start takes the remembered position back, kept inside the work area.
-    state.SetAttribute(ZeHashedString(ZeString("WindowPos")), ZeVariant(ZeString("100000,-5")));
-    state.SaveToFile(ZeString::FromUTF8(statePath), true);
-    window.reset();
-    std::unique_ptr<ZeControl> again = app->CreateMainWindow(layout);
-    const ZeRect area = system->GetDefaultWorkArea();
-    EXPECT_EQ(again->position.x, area.x2 - again->size.width + 1);
-    EXPECT_EQ(again->position.y, area.y1);
-    EXPECT_TRUE(again->flags.stateHadPosition);
-}
 } // namespace
 
 namespace
@@ -281,51 +222,21 @@ TEST(ZeWindowsModule, AUniqueStyleTakesOverTheWindowsOfTheSharedOne)
 
 namespace
 {
-TEST(ZeApplication, TheFirstWindowsAboutPanelShowsItsSmallCaption)
+TEST(ZeApplication, AFailedStartIsShownOnceWrittenToStandardErrorAndEndsWithOne)
 {
-    World world(true);
-    ZeHeadlessWindowSystem* system = nullptr;
-    std::unique_ptr<Application> app = StartedApplication(&system);
-    ZeXMLElement layout;
-    app->LoadMainWindowLayout(layout);
-    std::unique_ptr<ZeControl> window = app->CreateMainWindow(layout);
-    ZeControl* about = window->FindControl(ZeString("About"));
-    ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->captionType, 1);
-    system->Frame(window.get());
-    ZeBitmap* shown = system->GetBackBuffer(window.get());
-    ASSERT_NE(shown, nullptr);
-    shown->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("first-window-about-caption.png")));
-
-    // The small caption strip is there, lower than the window's normal one, with the text area in it.
-    ZeCaptionPanel* caption = ZeCaptionPanel::Find(*about);
-    ASSERT_NE(caption, nullptr);
-    ASSERT_NE(caption->panelControl, nullptr);
-    EXPECT_TRUE(caption->panelControl->flags.visible);
-    EXPECT_GT(caption->textPanel->size.height, 8);
-    const ZeCaptionPanel* windowCaption = ZeCaptionPanel::Find(*window);
-    ASSERT_NE(windowCaption, nullptr);
-    EXPECT_LT(caption->panelControl->size.height, windowCaption->panelControl->size.height);
-    // The first child of the panel starts below the strip.
-    ZeControl* title = window->FindControl(ZeString("Title"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_GE(title->windowPosition.y, caption->panelControl->windowPosition.y + caption->panelControl->size.height);
-
-    // The caption text is painted: the strip holds pixels much lighter than its background.
-    const ZeRect strip{caption->textPanel->windowPosition.x, caption->textPanel->windowPosition.y,
-                       caption->textPanel->windowPosition.x + caption->textPanel->size.width - 1,
-                       caption->textPanel->windowPosition.y + caption->textPanel->size.height - 1};
-    int32_t light = 0;
-    for (int32_t y = strip.y1; y <= strip.y2; ++y)
-    {
-        for (int32_t x = strip.x1; x <= strip.x2; ++x)
-        {
-            // Pixels are B, G, R, A in memory.
-            const uint32_t p = shown->GetPixels()[y * shown->GetWidth() + x];
-            const uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
-            light += (r > 160 && g > 160 && b > 160) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(light, 20) << "see first-window-about-caption.png";
+    // Without a built-in style the configuration decides, and a damaged one stops the start.
+    World world(false);
+    WriteFile(world.DataRoot() + "/ZeVellumarEditor/StyleSettingsV13.cfg", "\x01\x02 not a configuration");
+    Application app;
+    app.windowSystem = std::make_unique<ZeHeadlessWindowSystem>();
+    testing::internal::CaptureStderr();
+    const int32_t code = app.Main();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1) << "a failure is not reported as success";
+    EXPECT_NE(said.find("SYSTEM EXCEPTION! Application::Main: "), std::string::npos) << said;
+    const auto boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Could not initialize the GUI subsystem.", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(app.GetRootWindow(), nullptr) << "the module's windows are closed";
 }
 } // namespace

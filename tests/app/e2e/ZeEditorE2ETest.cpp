@@ -1,15 +1,14 @@
 // End-to-end test of the program: the real zevellumareditor on an X display (Xvfb when none is set),
 // painted in software with the built-in style and compared with a stored screenshot, then closed; its
 // exit code and its saved window state are checked.
+#include "core/ZeException.h"
 #include "core/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeSdlVideo.h"
-#include "tests/support/ZeTestSupport.h"
 #include "tests/app/e2e/ZeWindowManagerClose.h"
+#include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -18,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -61,7 +61,8 @@ struct Geometry
 bool ReadGeometry(const std::string& windowId, Geometry& g, std::string& text)
 {
     text = Shell("xdotool getwindowgeometry --shell " + windowId + " 2>&1");
-    auto value = [&](const char* key) {
+    auto value = [&](const char* key)
+    {
         const size_t at = text.find(key);
         return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + std::strlen(key));
     };
@@ -100,9 +101,9 @@ int32_t CountDifferences(const ZeBitmap& a, const ZeBitmap& b, int tolerance, Ze
                 std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance;
             count += differs;
             if (diff)
-                diff->GetPixels()[y * a.GetWidth() + x] = differs ? 0xFFFF0000u
-                                                                  : 0xFF000000u | (uint32_t(p.r / 3) << 16) |
-                                                                        (uint32_t(p.g / 3) << 8) | uint32_t(p.b / 3);
+                diff->GetPixels()[y * a.GetWidth() + x] =
+                    differs ? 0xFFFF0000u
+                            : 0xFF000000u | (uint32_t(p.r / 3) << 16) | (uint32_t(p.g / 3) << 8) | uint32_t(p.b / 3);
         }
     return count;
 }
@@ -122,19 +123,25 @@ constexpr int kTolerance = 8;
 // The screen of the Xvfb the test starts (a display that is already set must have this size).
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+// Where the editor's page area starts, right of the tree and its scroll bar.
+constexpr int kPageLeft = 216;
 
 // The real program started with a private data folder whose GPU settings choose the drawing
 // ("Enable" 0 software, 1 OpenGL); killed at the end when a failing check left it running.
 struct ProgramRun
 {
     ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    std::string homePath;
+    ZeTestEnvironment homeVariable;
     ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
-    std::string dataRoot = home.Path() + "/.local/share/KorvantaProduction";
+    std::string dataRoot = homePath + "/.local/share/KorvantaProduction";
     pid_t pid = -1;
     bool done = false;
 
-    explicit ProgramRun(int gpuEnable)
+    /// A run in a fresh home folder, or in the given one (a second start of the same user).
+    explicit ProgramRun(int gpuEnable, const std::string& useHome = std::string())
+        : homePath(useHome.empty() ? home.Path() : useHome)
+        , homeVariable("HOME", homePath.c_str())
     {
         std::filesystem::create_directories(dataRoot);
         std::ofstream(dataRoot + "/GPU.xml")
@@ -157,8 +164,8 @@ struct ProgramRun
     // The X id of the program's visible window, or "" when none appeared within 15 seconds.
     static std::string WaitForWindow()
     {
-        const std::string found =
-            Shell("timeout 15 xdotool search --sync --onlyvisible --name '^ZeVellumarEditor$' | head -n 1");
+        const std::string found = Shell(
+            "timeout 15 xdotool search --sync --onlyvisible --name '^Universal XML based style editor$' | head -n 1");
         return found.substr(0, found.find('\n'));
     }
     bool WaitForEnd(int& status)
@@ -166,11 +173,54 @@ struct ProgramRun
         done = WaitForExit(pid, status, 5000);
         return done;
     }
-    std::string StateFile() const { return dataRoot + "/ZeVellumarEditor/Window_FirstWindow.winstate"; }
+    std::string StateFile() const { return dataRoot + "/ZeVellumarEditor/Window_vellumarditorwindow.winstate"; }
 };
 } // namespace
 
-TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
+namespace
+{
+// The shown window against a stored picture; a diff image is written when they differ.
+int32_t CompareWithPicture(ZeBitmap shown, const char* picture, const char* name)
+{
+    shown.SavePNGFile(ZeString::FromUTF8(OutputPath(std::string(name) + ".png")));
+    ZeBitmap expected;
+    try
+    {
+        expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR "/app/") + picture));
+    }
+    catch (const ZeException&)
+    {
+        ADD_FAILURE() << "the stored picture " << picture << " cannot be read";
+        return -1;
+    }
+    ZeBitmap diff;
+    const int32_t differences = CountDifferences(shown, expected, kTolerance, &diff);
+    if (differences != 0)
+        diff.SavePNGFile(ZeString::FromUTF8(OutputPath(std::string(name) + "-diff.png")));
+    return differences;
+}
+
+std::string Attribute(ZeXMLElement& element, const char* name)
+{
+    return element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString()).ToUTF8();
+}
+
+bool WaitForFile(const std::string& path)
+{
+    for (int waited = 0; waited < 5000; waited += 100)
+    {
+        if (std::filesystem::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+} // namespace
+
+// The editor opens at 800 x 600 with its tree; the arrow keys walk the tree to "Style metrics";
+// "Export as" asks for a name and writes the definition, its images and the style file; a close ends
+// the program with 0 and keeps the export path and the page; the next start shows that page again.
+TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
 {
     ZeTestXServer x("800x600x24");
     if (!x.ready)
@@ -178,7 +228,6 @@ TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
     if (Shell("command -v xdotool").empty())
         GTEST_SKIP() << "xdotool is not available";
 
-    // A private data folder with software drawing.
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
     const std::string id = ProgramRun::WaitForWindow();
@@ -187,58 +236,76 @@ TEST(ZeEditorE2E, StartsPaintsClosesAndKeepsItsWindowState)
     Geometry g;
     std::string geometryText;
     ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
-    // A window without a remembered place is placed centred on the screen (the whole screen is
-    // the work area without a window manager): that is the position the program keeps.
-    const int centredX = (kScreenWidth - g.width) / 2;
-    const int centredY = (kScreenHeight - g.height) / 2;
+    EXPECT_EQ(g.width, 800);
+    EXPECT_EQ(g.height, 600);
+    EXPECT_EQ(CompareWithPicture(Screenshot(g), "StyleEditor.png", "e2e-style-editor"), 0)
+        << "see e2e-style-editor-diff.png";
 
-    // What the window shows, against the stored screenshot.
-    ZeBitmap first = Screenshot(g);
-    first.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window.png")));
-    ZeBitmap expected;
-    expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/app/FirstWindow.png"));
-    ZeBitmap diff;
-    const int32_t differences = CountDifferences(first, expected, kTolerance, &diff);
-    if (differences != 0)
-        diff.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window-diff.png")));
-    EXPECT_EQ(differences, 0) << "see editor-first-window-diff.png";
+    // A click selects "Global style settings"; three steps down reach "Style metrics".
+    Shell("xdotool mousemove --window " + id +
+          " 90 65 click 1 sleep 0.3 key Down sleep 0.2 key Down sleep 0.2 "
+          "key Down sleep 0.7");
+    ZeBitmap walked = Screenshot(g);
+    EXPECT_EQ(CompareWithPicture(walked, "StyleEditorMetrics.png", "e2e-style-editor-metrics"), 0)
+        << "see e2e-style-editor-metrics-diff.png";
 
-    // A click on "Count" with the real pointer: the program counts it and shows the new count
-    // (the count and the hovered button change; the rest of the window stays as it was).
-    Shell("xdotool mousemove --window " + id + " 97 204 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    ZeBitmap clicked = Screenshot(g);
-    clicked.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window-clicked.png")));
-    ZeBitmap before;
-    before.SetSize(60, 24);
-    ZeBitmap after;
-    after.SetSize(60, 24);
-    for (int32_t y = 0; y < 24; ++y)
-        for (int32_t x = 0; x < 60; ++x)
-        {
-            // The count stands right of "CLICKS:", about 60 to 120 pixels from the left, 120 to 144 down.
-            before.GetPixels()[y * 60 + x] = first.GetPixels()[(120 + y) * first.GetWidth() + 60 + x];
-            after.GetPixels()[y * 60 + x] = clicked.GetPixels()[(120 + y) * clicked.GetWidth() + 60 + x];
-        }
-    EXPECT_GT(CountDifferences(before, after, kTolerance, nullptr), 0) << "the count did not change";
-    EXPECT_LT(CountDifferences(first, clicked, kTolerance, nullptr), first.GetWidth() * first.GetHeight() / 5)
-        << "see editor-first-window-clicked.png";
+    // "Export as" asks for the file; a typed name goes to the home folder with the extension added.
+    Shell("xdotool mousemove --window " + id + " 100 40 click 1");
+    const std::string question =
+        Shell("timeout 10 xdotool search --sync --onlyvisible --name '^Export a style$' | head -n 1");
+    ASSERT_FALSE(question.empty()) << "the export question did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool type --delay 30 mystyle");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell("xdotool key Return");
+    const std::string definition = run.homePath + "/mystyle.zerdef";
+    const bool written = WaitForFile(run.homePath + "/mystyle.zestyle");
+    if (!written)
+        Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
+            .SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-style-editor-export.png")));
+    ASSERT_TRUE(written) << "no style file was written; see e2e-style-editor-export.png";
+    EXPECT_TRUE(std::filesystem::exists(definition));
+    EXPECT_TRUE(std::filesystem::exists(run.homePath + "/images/bitmapyes.tga"));
+    EXPECT_TRUE(std::filesystem::exists(run.homePath + "/images/controlcheckboxon.am"));
 
-    // Closed as a window manager closes it, the program ends normally.
+    // Closed as a window manager closes it, the program ends normally and keeps path and page.
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
     int status = 0;
     ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-
-    // The window's position and size were saved.
     ZeXMLElement state;
     ASSERT_NO_THROW(state.LoadFromFile(ZeString::FromUTF8(run.StateFile())));
-    EXPECT_EQ(state.GetName(), ZeString("ControlState"));
-    EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("WindowPos")), ZeString()).ToUTF8(),
-              std::to_string(centredX) + "," + std::to_string(centredY));
-    EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("WindowSize")), ZeString()).ToUTF8(),
-              std::to_string(g.width) + "," + std::to_string(g.height));
+    EXPECT_EQ(Attribute(state, "path"), definition);
+    ZeXMLElement* metrics = state.FindSubItem(ZeString("stylemetrics"));
+    ASSERT_NE(metrics, nullptr);
+    EXPECT_EQ(Attribute(*metrics, "selected"), "1");
+
+    // The next start shows the same page.
+    ProgramRun again(0, run.homePath);
+    ASSERT_GT(again.pid, 0);
+    const std::string second = ProgramRun::WaitForWindow();
+    ASSERT_FALSE(second.empty()) << "the program's window did not appear again";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Geometry g2;
+    ASSERT_TRUE(ReadGeometry(second, g2, geometryText)) << geometryText;
+    // The page area shows "Style metrics" as before the close (the tree beside it is scrolled so
+    // that the selected row is in view, by as much as the layout allowed at that moment).
+    ZeBitmap reopened = Screenshot(g2);
+    reopened.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-style-editor-again.png")));
+    const int32_t pageWidth = kScreenWidth - kPageLeft;
+    ZeBitmap pageBefore(pageWidth, kScreenHeight);
+    ZeBitmap pageAgain(pageWidth, kScreenHeight);
+    for (int32_t y = 0; y < kScreenHeight; ++y)
+        for (int32_t x = kPageLeft; x < kScreenWidth; ++x)
+        {
+            pageBefore.GetPixels()[y * pageWidth + x - kPageLeft] = walked.GetPixels()[y * kScreenWidth + x];
+            pageAgain.GetPixels()[y * pageWidth + x - kPageLeft] = reopened.GetPixels()[y * kScreenWidth + x];
+        }
+    EXPECT_EQ(CountDifferences(pageAgain, pageBefore, kTolerance, nullptr), 0) << "see e2e-style-editor-again.png";
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(second)));
+    ASSERT_TRUE(again.WaitForEnd(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // With the default GPU settings the window paints through OpenGL (llvmpipe under Xvfb): it shows
@@ -262,15 +329,15 @@ TEST(ZeEditorE2E, PaintsThroughOpenGLAndEndsOnATerminationSignal)
     ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
 
     ZeBitmap shown = Screenshot(g);
-    shown.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window-gl.png")));
+    shown.SavePNGFile(ZeString::FromUTF8(OutputPath("style-editor-gl.png")));
     ZeBitmap expected;
-    expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/app/FirstWindow.png"));
+    expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/app/StyleEditor.png"));
     ZeBitmap diff;
     // OpenGL rasterises lines and stretched pictures its own way: a few edge pixels may differ.
     const int32_t differences = CountDifferences(shown, expected, kTolerance, &diff);
     if (differences != 0)
-        diff.SavePNGFile(ZeString::FromUTF8(OutputPath("editor-first-window-gl-diff.png")));
-    EXPECT_LT(differences, expected.GetWidth() * expected.GetHeight() / 100) << "see editor-first-window-gl-diff.png";
+        diff.SavePNGFile(ZeString::FromUTF8(OutputPath("style-editor-gl-diff.png")));
+    EXPECT_LT(differences, expected.GetWidth() * expected.GetHeight() / 100) << "see style-editor-gl-diff.png";
 
     ASSERT_EQ(kill(run.pid, SIGTERM), 0);
     int status = 0;
@@ -401,8 +468,8 @@ TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
         ASSERT_FALSE(id.empty()) << "the program's window did not appear";
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const int before = VisibleWindows();
-        // F1 over "Count" opens its help in a modal window of its own.
-        Shell("xdotool mousemove --window " + id + " 97 204 click 1 key F1");
+        // F1 over the tree opens its help in a modal window of its own.
+        Shell("xdotool mousemove --window " + id + " 90 300 click 1 key F1");
         ASSERT_TRUE(WaitForVisibleWindows(before + 1)) << "the help window did not open";
         ASSERT_EQ(kill(run.pid, signal), 0);
         int status = 0;
@@ -413,8 +480,8 @@ TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
     }
 }
 
-// F1 asks for the help of the control under the pointer where the pointer is now, every time: over
-// "Count" (which has help) the help window opens, over the label "Clicks:" (which has none) nothing does.
+// F1 and Ctrl+H ask for the help of the control under the pointer every time: over the tree (which
+// has help) the help window opens each time.
 TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
 {
     ZeTestXServer x("800x600x24");
@@ -435,16 +502,14 @@ TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
         for (const char* key : {"F1", "ctrl+h"})
         {
             SCOPED_TRACE(key);
-            Shell("xdotool mousemove --window " + id + " 97 204 sleep 0.1 key " + key);
-            ASSERT_TRUE(WaitForVisibleWindows(alone + 1)) << "no help over \"Count\"";
+            Shell("xdotool mousemove --window " + id + " 90 300 sleep 0.1 key " + key);
+            ASSERT_TRUE(WaitForVisibleWindows(alone + 1)) << "no help over the tree";
             const std::string help = Shell("xdotool search --onlyvisible --name '^Help$' | head -n 1");
             ASSERT_FALSE(help.empty());
             ASSERT_TRUE(ZeAskWindowToClose(std::stoul(help)));
             for (int waited = 0; waited < 3000 && VisibleWindows() > alone; waited += 100)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ASSERT_EQ(VisibleWindows(), alone);
-            Shell("xdotool mousemove --window " + id + " 30 132 sleep 0.1 key " + std::string(key) + " sleep 0.5");
-            EXPECT_EQ(VisibleWindows(), alone) << "help opened over the label";
         }
     }
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));

@@ -1,0 +1,254 @@
+// TreeItem, KeyedTreeItem, TreeItemEditor and ElementKindTree: entries, pages and the tree's state.
+#include "editor/TreeItem.h"
+
+#include "core/ZeVariant.h"
+#include "drawing/ZeDrawer.h"
+#include "editor/EditorStrings.h"
+#include "gui/ZeLayout.h"
+#include "io/ZeXMLElement.h"
+
+namespace
+{
+const ZeHashedString& SelectedKey()
+{
+    static const ZeHashedString s_key("selected");
+    return s_key;
+}
+
+const ZeHashedString& CheckedKey()
+{
+    static const ZeHashedString s_key("checked");
+    return s_key;
+}
+
+bool IsEmptyElement(const ZeXMLElement& element) noexcept
+{
+    return element.GetAttributeCount() == 0 && element.GetSubItemCount() == 0;
+}
+} // namespace
+
+// [SECTION] Entries
+
+TreeItem::TreeItem(const ZeString& entryKey, const ZeContentPtr& label, bool checkable)
+    : key(entryKey)
+{
+    flags = static_cast<uint8_t>(kInitialFlags | (checkable ? kCheckBox : 0));
+    content = label;
+}
+
+TreeItem::~TreeItem() = default;
+
+TreeItem* TreeItem::Add(TreeItem* child)
+{
+    AddChild(child);
+    return child;
+}
+
+void TreeItem::Relink()
+{
+    for (int32_t i = 0; i < children.Count(); ++i)
+    {
+        TreeItem* child = GetChild(i);
+        child->parent = this;
+        child->depth = depth + 1;
+        child->previousSibling = i > 0 ? children[i - 1] : nullptr;
+        child->nextSibling = i + 1 < children.Count() ? children[i + 1] : nullptr;
+        child->Relink();
+    }
+}
+
+ZeString TreeItem::GetFullKey() const
+{
+    ZeString full = key;
+    for (const TreeItem* p = GetParentItem(); p; p = p->GetParentItem())
+        full = Concat(p->key, full);
+    return full;
+}
+
+void TreeItem::Save(const ZeString& outputFolder, ZeXMLElement& element)
+{
+    for (int32_t i = 0; i < children.Count(); ++i)
+        GetChild(i)->Save(outputFolder, element);
+}
+
+ZeRect TreeItem::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer, ZeRect rect)
+{
+    (void)editorPage;
+    (void)drawer;
+    return rect;
+}
+
+TreeItemEditor* TreeItem::CreateEditor(ZeControl* editorWindow)
+{
+    page = new TreeItemEditor(editorWindow, this);
+    ZeLayout::GetLastLayout(editorWindow)->AddControl(page);
+    return page;
+}
+
+void KeyedTreeItem::Save(const ZeString& outputFolder, ZeXMLElement& element)
+{
+    ZeXMLElement* own = element.AddSubItem(key);
+    TreeItem::Save(outputFolder, *own);
+    if (IsEmptyElement(*own))
+        element.RemoveSubItem(own);
+}
+
+// [SECTION] Tree state
+
+void TreeItem::SaveTreeState(ZeXMLElement& element, const TreeItem* selectedEntry)
+{
+    if (this == selectedEntry)
+        element.SetAttribute(SelectedKey(), ZeVariant(int32_t{1}));
+    if (HasCheckBox())
+    {
+        element.SetAttribute(CheckedKey(), ZeVariant(static_cast<int8_t>(GetCheckState())));
+        // An unticked entry keeps nothing else: its page and children start from their defaults
+        // when the state is read back.
+        if (GetCheckState() == 0 && parent)
+            return;
+    }
+    if (page)
+        page->SaveState(element);
+    for (int32_t i = 0; i < children.Count(); ++i)
+    {
+        TreeItem* child = GetChild(i);
+        if (child->key.IsEmpty())
+            child->SaveTreeState(element, selectedEntry);
+        else
+            child->SaveTreeState(*element.AddSubItem(child->key), selectedEntry);
+    }
+}
+
+void TreeItem::LoadTreeState(ZeXMLElement& element, TreeItem*& found)
+{
+    if (page)
+        page->LoadState(element);
+    if (const ZeXMLAttribute* selectedMark = element.FindAttribute(SelectedKey()))
+        if (selectedMark->GetValue().ToInt() != 0)
+            found = this;
+    if (HasCheckBox())
+    {
+        const ZeXMLAttribute* checked = element.FindAttribute(CheckedKey());
+        SetCheckState(checked ? checked->GetValue().ToInt() : 1);
+    }
+    for (int32_t i = 0; i < children.Count(); ++i)
+    {
+        TreeItem* child = GetChild(i);
+        if (child->key.IsEmpty())
+            child->LoadTreeState(element, found);
+        else if (ZeXMLElement* sub = element.FindSubItem(child->key))
+            child->LoadTreeState(*sub, found);
+        else
+            child->ResetState();
+    }
+    OnChanged();
+}
+
+bool TreeItem::SaveState(ZeXMLElement& element)
+{
+    SaveTreeState(element, nullptr);
+    return true;
+}
+
+void TreeItem::LoadState(ZeXMLElement& element)
+{
+    TreeItem* found = nullptr;
+    LoadTreeState(element, found);
+}
+
+void TreeItem::ResetState()
+{
+    if (page)
+        page->LoadDefaultState();
+    if (HasCheckBox())
+        SetCheckState(0);
+    for (int32_t i = 0; i < children.Count(); ++i)
+        GetChild(i)->ResetState();
+}
+
+bool TreeItem::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parentWindow, bool alreadyNamed,
+                          const ZeString& proposedName)
+{
+    if (!ZePresetObject::SavePreset(preset, presetIndex, parentWindow, alreadyNamed, proposedName))
+        return false;
+    SaveState(preset);
+    return true;
+}
+
+bool TreeItem::LoadPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    (void)window;
+    LoadState(preset);
+    return true;
+}
+
+// [SECTION] Pages
+
+TreeItemEditor::TreeItemEditor(ZeControl* editorWindow, TreeItem* entry)
+    : ZeControl(editorWindow, entry->key)
+    , item(entry)
+{
+    controlType = 3;
+    SetCaption(ZeString("Editor"), 1);
+    flags.tabStop = false;
+    SetVisible(false);
+    flags.autoSaveState = false;
+}
+
+int32_t TreeItemEditor::GetContentSize(int32_t& width, int32_t& height)
+{
+    item->GetPreviewSize(width, height);
+    return width;
+}
+
+void TreeItemEditor::PaintContents(ZeDrawer& drawer)
+{
+    // The preview goes into what the page's controls leave free; an empty rest paints nothing.
+    const ZeRect rect{0, 0, size.width - 1, size.height - 1};
+    if (rect.x2 < rect.x1 || rect.y2 < rect.y1)
+        return;
+    const ZeRect saved = drawer.GetClipRect();
+    item->PaintPreview(*this, drawer, rect);
+    drawer.SetClipRect(saved);
+}
+
+// [SECTION] The tree control
+
+ElementKindTree::ElementKindTree(ZeControl* parent, const ZeString& controlId)
+    : ZeTreeControl(parent, controlId)
+{
+    treeFlags = static_cast<uint8_t>(treeFlags & ~kShowRoot);
+    itemOptions = static_cast<uint8_t>(itemOptions | kItemChecks);
+    minimalClientSize.width = 200;
+}
+
+bool ElementKindTree::SaveState(ZeXMLElement& element)
+{
+    ZeControl::SaveState(element);
+    if (TreeItem* rootItem = GetRootItem())
+        rootItem->SaveTreeState(element, GetSelectedItem());
+    return true;
+}
+
+void ElementKindTree::LoadState(ZeXMLElement& element)
+{
+    ZeControl::LoadState(element);
+    TreeItem* rootItem = GetRootItem();
+    if (!rootItem)
+        return;
+    TreeItem* found = nullptr;
+    rootItem->LoadTreeState(element, found);
+    if (found && found != GetSelectedItem())
+    {
+        OpenAncestors(found);
+        ActualiseState();
+        SetCurrent(found, true);
+        ShowNode(found);
+        Invalidate();
+    }
+    SetOpen(found ? found : nullptr, true, false);
+    OpenAncestors(found ? found : rootItem);
+    ActualiseState();
+    if (found)
+        ShowNode(found);
+}

@@ -1,0 +1,119 @@
+// TreeItem, KeyedTreeItem, TreeItemEditor and ElementKindTree: the entries of the style editor's
+// element-kind tree, their pages and the tree's stored state.
+#pragma once
+
+#include "controls/lists/ZeTreeControl.h"
+#include "core/ZeArray.h"
+#include "gui/ZeControl.h"
+#include "presets/ZePresetObject.h"
+
+#include <cstdint>
+
+class TreeItemEditor;
+class ZeValueBinding;
+class ZeXMLElement;
+
+/// One entry of the element-kind tree and the base of every style section: its key (the element
+/// kind or section word; empty for grouping entries), its label, its check state, its page and the
+/// value bindings of that page. The flag byte is that of the tree's nodes: bits 0-1 check state,
+/// bit 2 the check may be toggled, bit 4 open, bit 5 has a check box.
+///
+/// Ownership: an entry owns its children (the tree owns the root); the page is a child control of
+/// the editor window; the bindings belong to the section that made them. GUI thread. Save passes the
+/// image export's and the file services' ZeExceptions on.
+class TreeItem : public ZeTreeControlItem, public ZePresetObject
+{
+public:
+    static constexpr uint8_t kInitialFlags = 0x14;
+
+    TreeItem(const ZeString& key, const ZeContentPtr& label, bool checkable);
+    ~TreeItem() override;
+
+    /// Writes the entry's section into the style definition: every child into the same element.
+    virtual void Save(const ZeString& outputFolder, ZeXMLElement& element);
+    /// Called at the end of every state load; nothing here.
+    virtual void OnChanged() {}
+    /// The size of the page's preview; none here.
+    virtual void GetPreviewSize(int32_t& width, int32_t& height)
+    {
+        width = 0;
+        height = 0;
+    }
+    /// Paints the preview into the rectangle and answers what is left of it; nothing here.
+    virtual ZeRect PaintPreview(TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect);
+
+    /// The tree state of the entry and its subtree; "selected" goes on the selected entry's element.
+    void SaveTreeState(ZeXMLElement& element, const TreeItem* selectedEntry);
+    /// Reads the tree state back; found becomes the last entry whose element is marked "selected".
+    void LoadTreeState(ZeXMLElement& element, TreeItem*& found);
+    /// SaveTreeState with no selected entry; true.
+    virtual bool SaveState(ZeXMLElement& element);
+    virtual void LoadState(ZeXMLElement& element);
+    /// Returns the subtree to its defaults: pages' state controls, check states (unchecked).
+    virtual void ResetState();
+
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName) override;
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
+
+    /// Creates the entry's page: a hidden panel with the entry's key as id, added to the editor
+    /// window's last layout (the page area).
+    TreeItemEditor* CreateEditor(ZeControl* editorWindow);
+    /// Appends the child (owned from now on) as the last one.
+    TreeItem* Add(TreeItem* child);
+    /// Recomputes parents, depths and sibling links of the subtree.
+    void Relink();
+    /// The keys from the top of the tree down to this entry, joined without separator.
+    ZeString GetFullKey() const;
+
+    bool HasCheckBox() const noexcept { return (flags & kCheckBox) != 0; }
+    int32_t GetCheckState() const noexcept { return flags & 3; }
+    void SetCheckState(int32_t state) noexcept { flags = static_cast<uint8_t>((flags & ~3) | (state & 3)); }
+    TreeItem* GetParentItem() const noexcept { return static_cast<TreeItem*>(parent); }
+    TreeItem* GetChild(int32_t index) const noexcept { return static_cast<TreeItem*>(children[index]); }
+
+    ZeArray<ZeValueBinding*> bindings;
+    ZeString key;
+    TreeItemEditor* page = nullptr;
+    /// 1: the page is drawn inside a simulated window; 0: on the bare page area.
+    uint8_t framed = 1;
+};
+
+/// A grouping entry whose children save into a sub-element named by its key, dropped again when
+/// it stays empty.
+class KeyedTreeItem : public TreeItem
+{
+public:
+    using TreeItem::TreeItem;
+    void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+};
+
+/// An entry's page: a panel that knows its entry; its content size is the entry's preview size and
+/// its paint draws the entry's preview. GUI thread.
+class TreeItemEditor : public ZeControl
+{
+public:
+    TreeItemEditor(ZeControl* editorWindow, TreeItem* entry);
+
+    int32_t GetContentSize(int32_t& width, int32_t& height) override;
+    void PaintContents(ZeDrawer& drawer) override;
+
+    TreeItem* item;
+};
+
+/// The editor's element-kind tree: a tree control over `TreeItem` entries whose state carries the
+/// selection, the check states and every page's state (see TreeItem::SaveTreeState). GUI thread.
+class ElementKindTree : public ZeTreeControl
+{
+public:
+    ElementKindTree(ZeControl* parent, const ZeString& id);
+
+    TreeItem* GetRootItem() const noexcept { return static_cast<TreeItem*>(root); }
+    TreeItem* GetSelectedItem() const noexcept { return static_cast<TreeItem*>(selected); }
+
+    /// The control's own state, then the entries' state into the same element.
+    bool SaveState(ZeXMLElement& element) override;
+    /// Reads the entries' state, selects the entry marked "selected" (posting the selection
+    /// event) and opens the branches around it.
+    void LoadState(ZeXMLElement& element) override;
+};
