@@ -1,0 +1,148 @@
+// Shared internals of the file dialogs.
+#include "dialogs/files/ZeFileDialogs_Internal.h"
+
+#include "core/ZeException.h"
+#include "core/ZeFile.h"
+#include "core/ZeFileTypeFilterList.h"
+#include "graphics/ZeBitmap.h"
+
+namespace
+{
+// A folder picture larger than this is not decoded for a list row.
+constexpr int64_t kMaxFolderPictureBytes = 256 * 1024;
+
+// The nearest ".directoryicon" at or above the folder, as the icon service looks for it.
+bool FolderPictureTooLarge(const ZeString& path)
+{
+    if (!ZeFile::DirectoryExists(path, false))
+        return false;
+    for (ZeString folder = path; !folder.IsEmpty(); folder = ZeFile::GetDirectory(folder))
+    {
+        const ZeString iconPath = ZeFile::CombinePath(folder, ZeString::Borrow(".directoryicon"));
+        if (ZeFile::FileExists(iconPath, false))
+            return ZeFile::GetFileSize(iconPath) > kMaxFolderPictureBytes;
+    }
+    return false;
+}
+bool IsDigit(char16_t c) noexcept
+{
+    return c >= u'0' && c <= u'9';
+}
+} // namespace
+
+int32_t ZeCompareNatural(const ZeString& a, const ZeString& b) noexcept
+{
+    const int32_t na = a.Length();
+    const int32_t nb = b.Length();
+    int32_t i = 0;
+    int32_t j = 0;
+    while (i < na && j < nb)
+    {
+        if (IsDigit(a[i]) && IsDigit(b[j]))
+        {
+            // Digit runs by value: leading zeros skipped, then the longer run is the larger,
+            // then the digits in order.
+            int32_t si = i;
+            int32_t sj = j;
+            while (si < na && a[si] == u'0')
+                ++si;
+            while (sj < nb && b[sj] == u'0')
+                ++sj;
+            int32_t ei = si;
+            int32_t ej = sj;
+            while (ei < na && IsDigit(a[ei]))
+                ++ei;
+            while (ej < nb && IsDigit(b[ej]))
+                ++ej;
+            if (ei - si != ej - sj)
+                return (ei - si) < (ej - sj) ? -1 : 1;
+            for (int32_t k = 0; k < ei - si; ++k)
+                if (a[si + k] != b[sj + k])
+                    return a[si + k] < b[sj + k] ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char16_t x = a[i];
+        const char16_t y = b[j];
+        if (x != y)
+        {
+            const int32_t c = a.CompareNoCase(i, b, j, 1);
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < na)
+        return 1;
+    return j < nb ? -1 : 0;
+}
+
+bool ze::detail::ZeFileTypeAcceptor::Accept(const ZeString& name)
+{
+    if (!m_filter || m_filter->GetGroupCount() == 0)
+        return true;
+    return m_filter->Accepts(name);
+}
+
+ZeBitmap* ze::detail::SafeFileIcon(const ZeString& path) noexcept
+{
+    try
+    {
+        if (FolderPictureTooLarge(path))
+            return nullptr;
+        return ZeFile::GetFileIcon(path);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+ZeString ze::detail::StripExtension(const ZeString& name)
+{
+    int32_t start = 0;
+    for (int32_t i = name.Length() - 1; i >= 0; --i)
+        if (name[i] == u'/' || name[i] == u'\\')
+        {
+            start = i + 1;
+            break;
+        }
+    for (int32_t i = name.Length() - 1; i >= start; --i)
+        if (name[i] == u'.')
+            return name.Mid(0, i);
+    return name;
+}
+
+ZeString ze::detail::EscapeSTML(const ZeString& text)
+{
+    ZeString out;
+    for (int32_t i = 0; i < text.Length(); ++i)
+    {
+        const char16_t c = text[i];
+        if (c == u'<')
+            out.AppendAscii("&lt;", 4);
+        else if (c == u'>')
+            out.AppendAscii("&gt;", 4);
+        else if (c == u'&')
+            out.AppendAscii("&amp;", 5);
+        else
+            out.AppendChar(c);
+    }
+    return out;
+}
+
+ZeContentPtr ze::detail::STMLContent(const ZeString& text)
+{
+    ZeContentPtr content;
+    try
+    {
+        content.Edit().SetSTMLText(text);
+    }
+    catch (const ZeException&)
+    {
+        content = ZeContentPtr(text, 24);
+    }
+    return content;
+}

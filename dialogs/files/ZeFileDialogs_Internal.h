@@ -1,0 +1,40 @@
+// Shared internals of the file dialogs: safe icons, the file-type filter of listings, name texts.
+#pragma once
+
+#include "core/ZeFileFinder.h"
+#include "core/ZeString.h"
+#include "drawing/ZeContent.h"
+
+class ZeBitmap;
+class ZeFileTypeFilterList;
+
+/// Natural order of names: digit runs compare by value, other characters ignoring case and accents;
+/// negative, 0 or positive.
+int32_t ZeCompareNatural(const ZeString& a, const ZeString& b) noexcept;
+
+namespace ze::detail
+{
+/// Lets a listing keep the names a filter list accepts (a group without extensions takes all).
+class ZeFileTypeAcceptor : public ZeFileFilter
+{
+public:
+    explicit ZeFileTypeAcceptor(const ZeFileTypeFilterList* filter) noexcept
+        : m_filter(filter)
+    {
+    }
+    bool Accept(const ZeString& name) override;
+
+private:
+    const ZeFileTypeFilterList* m_filter;
+};
+
+/// The icon of a path, or null when the folder's own picture is damaged or too large: a folder the
+/// user browses must not break the list that shows it.
+ZeBitmap* SafeFileIcon(const ZeString& path) noexcept;
+/// The name cut before the last '.' of its file-name part; a name without '.' stays whole.
+ZeString StripExtension(const ZeString& name);
+/// The text with '<', '>' and '&' written as STML entities.
+ZeString EscapeSTML(const ZeString& text);
+/// A content holding the parsed STML text (plain text when it does not parse).
+ZeContentPtr STMLContent(const ZeString& text);
+} // namespace ze::detail
