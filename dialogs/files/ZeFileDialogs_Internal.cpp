@@ -133,12 +133,61 @@ ZeString ze::detail::EscapeSTML(const ZeString& text)
     return out;
 }
 
+ZeString ze::detail::STMLToPlainText(const ZeString& text)
+{
+    ZeString out;
+    const int32_t n = text.Length();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const char16_t c = text[i];
+        if (c == u'<')
+        {
+            int32_t end = i;
+            while (end < n && text[end] != u'>')
+                ++end;
+            // A paragraph starts a new line (once); every other tag leaves no text.
+            if (end > i + 1 && (text[i + 1] == u'p' || text[i + 1] == u'P') &&
+                (i + 2 == end || text[i + 2] == u' ') && out.Length() > 0 && out[out.Length() - 1] != u'\n')
+                out.AppendChar(u'\n');
+            i = end;
+            continue;
+        }
+        if (c == u'&')
+        {
+            struct Entity
+            {
+                const char* name;
+                char16_t value;
+            };
+            static constexpr Entity kEntities[] = {{"&lt;", u'<'}, {"&gt;", u'>'}, {"&amp;", u'&'}, {"&quot;", u'"'}};
+            bool matched = false;
+            for (const Entity& e : kEntities)
+            {
+                const ZeString name = ZeString::FromUTF8(e.name);
+                if (i + name.Length() <= n && text.Mid(i, name.Length()) == name)
+                {
+                    out.AppendChar(e.value);
+                    i += name.Length() - 1;
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched)
+                continue;
+        }
+        out.AppendChar(c);
+    }
+    return out;
+}
+
 ZeContentPtr ze::detail::STMLContent(const ZeString& text)
 {
     ZeContentPtr content;
     try
     {
         content.Edit().SetSTMLText(text);
+        // The plain form is what a box shown without the rich text (the platform's) reads.
+        content.Edit().text = STMLToPlainText(text);
     }
     catch (const ZeException&)
     {

@@ -35,6 +35,9 @@ ZeBitmap* SafeFileIcon(const ZeString& path) noexcept;
 ZeString StripExtension(const ZeString& name);
 /// The text with '<', '>' and '&' written as STML entities.
 ZeString EscapeSTML(const ZeString& text);
+/// The text of an STML fragment: tags dropped, a paragraph as a line break, the entities
+/// &lt; &gt; &amp; &quot; decoded.
+ZeString STMLToPlainText(const ZeString& text);
 /// A content holding the parsed STML text (plain text when it does not parse).
 ZeContentPtr STMLContent(const ZeString& text);
 } // namespace ze::detail

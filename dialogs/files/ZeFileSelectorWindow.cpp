@@ -50,6 +50,18 @@ ZeString ExtensionOf(const ZeString& name)
                                              : ZeString();
 }
 
+ZeString JoinExtensions(const ZeFileTypeFilterList::Group& group)
+{
+    ZeString joined;
+    for (int32_t i = 0; i < group.extensions.Count(); ++i)
+    {
+        if (i > 0)
+            joined.AppendChar(u';');
+        joined.Append(group.extensions[i]);
+    }
+    return joined;
+}
+
 ZeString Text(const char* text)
 {
     return ZeString::FromUTF8(text);
@@ -333,14 +345,7 @@ ZeString ZeFileSelectorWindow::GetFilterCaption(int32_t index) const
     const auto& group = filters->GetGroup(index);
     if (group.extensions.IsEmpty())
         return group.name;
-    ZeString joined;
-    for (int32_t i = 0; i < group.extensions.Count(); ++i)
-    {
-        if (i > 0)
-            joined.AppendChar(u';');
-        joined.Append(group.extensions[i]);
-    }
-    return ZeFormatter("{0} ({1})").AddString(group.name).AddString(joined);
+    return ZeFormatter("{0} ({1})").AddString(group.name).AddString(JoinExtensions(group));
 }
 
 void ZeFileSelectorWindow::SetFilterIndex(int32_t index)
@@ -358,14 +363,7 @@ void ZeFileSelectorWindow::ApplyFilter()
     {
         filterIndex = std::clamp(filterIndex, 0, filters->GetGroupCount() - 1);
         const auto& group = filters->GetGroup(filterIndex);
-        ZeString joined;
-        for (int32_t i = 0; i < group.extensions.Count(); ++i)
-        {
-            if (i > 0)
-                joined.AppendChar(u';');
-            joined.Append(group.extensions[i]);
-        }
-        currentFilter.Add(group.name, joined);
+        currentFilter.Add(group.name, JoinExtensions(group));
         selector->SetFilter(&currentFilter);
         if (filterButton)
         {
@@ -465,19 +463,21 @@ bool ZeSelectFile(ZeControl* owner, const ZeString& name, bool saveMode, const Z
     return !path.IsEmpty();
 }
 
-bool SelectAndLoadImage(ZeControl* owner, ZeBitmap& bitmap, const ZeString& title, const ZeString& name,
-                        ZeString* outPath, const ZeString& startPath)
+namespace
+{
+// Picks a file and hands its path to the loader; a loading error is shown and answers false.
+bool SelectAndLoad(ZeControl* owner, const ZeString& name, const ZeString& title,
+                   const ZeFileTypeFilterList& filters, ZeString* outPath, const ZeString& startPath,
+                   const std::function<void(const ZeString&)>& load)
 {
     ZeString path;
-    if (!ZeSelectFile(owner, name.IsEmpty() ? Text("LoadImage") : name, false,
-                      title.IsEmpty() ? Text("Load image") : title, &ZeFileTypeFilterList::ImageFiles(), startPath,
-                      path))
+    if (!ZeSelectFile(owner, name, false, title, &filters, startPath, path))
         return false;
     if (outPath)
         *outPath = path;
     try
     {
-        bitmap.Load(path);
+        load(path);
         return true;
     }
     catch (const ZeException&)
@@ -486,28 +486,27 @@ bool SelectAndLoadImage(ZeControl* owner, ZeBitmap& bitmap, const ZeString& titl
         return false;
     }
 }
+} // namespace
+
+bool SelectAndLoadImage(ZeControl* owner, ZeBitmap& bitmap, const ZeString& title, const ZeString& name,
+                        ZeString* outPath, const ZeString& startPath)
+{
+    return SelectAndLoad(owner, name.IsEmpty() ? Text("LoadImage") : name, title.IsEmpty() ? Text("Load image") : title,
+                         ZeFileTypeFilterList::ImageFiles(), outPath, startPath,
+                         [&bitmap](const ZeString& path) { bitmap.Load(path); });
+}
 
 bool SelectAndLoadAudio(ZeControl* owner, ZeSampleBuffer& buffer, const ZeString& title, const ZeString& name,
                         ZeString* outPath, const ZeString& startPath)
 {
-    ZeString path;
-    if (!ZeSelectFile(owner, name.IsEmpty() ? Text("LoadAudio") : name, false,
-                      title.IsEmpty() ? Text("Load audio file") : title, &ZeFileTypeFilterList::AudioFiles(), startPath,
-                      path))
-        return false;
-    if (outPath)
-        *outPath = path;
-    try
-    {
-        buffer.LoadFile(path);
-        buffer.SetName(path);
-        return true;
-    }
-    catch (const ZeException&)
-    {
-        ShowErrorBox(owner, ZeContentPtr(ZeFormatter("Error loading file \"{0}\".").AddString(path), 24), ZeString());
-        return false;
-    }
+    return SelectAndLoad(owner, name.IsEmpty() ? Text("LoadAudio") : name,
+                         title.IsEmpty() ? Text("Load audio file") : title, ZeFileTypeFilterList::AudioFiles(), outPath,
+                         startPath,
+                         [&buffer](const ZeString& path)
+                         {
+                             buffer.LoadFile(path);
+                             buffer.SetName(path);
+                         });
 }
 
 ZeString ShowSystemFileDialog(ZeString& out, ZeControl* owner, bool save, const ZeString& title,
