@@ -1,6 +1,7 @@
 // ZeDirectoryTreeDynamic and ZeDirectoryTree: lazy folder nodes, ".dirsettings", paths and state.
 #include "dialogs/files/ZeDirectoryTree.h"
 
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
@@ -296,7 +297,10 @@ ZeDirectoryTree::ZeDirectoryTree(ZeControl* parent, const ZeString& id, const Ze
     ActualiseState();
 }
 
-ZeDirectoryTree::~ZeDirectoryTree() = default;
+ZeDirectoryTree::~ZeDirectoryTree()
+{
+    delete popupMenu;
+}
 
 ZeString ZeDirectoryTree::GetPath(const ZeDirectoryTreeDynamic* node) const
 {

@@ -8,6 +8,7 @@
 
 class ZeBitmap;
 class ZeDirectoryTree;
+class ZeMenu;
 
 /// One folder (or, with the list-files option, file) of a directory tree: its path part, the text
 /// it shows, its priority among its siblings, its font, its icon (shared, never freed here) and its
@@ -112,4 +113,6 @@ public:
     ZeContentPtr rootContent;
     ZeArray<ZeString> quickPlacePaths;
     ZeArray<ZeString> menuPaths;
+    /// The drives or favourites menu opened last (owned; replaced by the next one).
+    ZeMenu* popupMenu = nullptr;
 };

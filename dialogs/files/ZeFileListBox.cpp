@@ -211,8 +211,7 @@ void ZeFileListBox::AddFileButtons(ZeFileListBox* list, ZeLayout* layout, bool p
     const auto make = [&](const char* caption, const char* id, bool rename)
     {
         auto* button = new ZeButton(list, ZeString::Borrow(id), ZeContentPtr(ZeString::Borrow(caption), 24));
-        if (plain)
-            button->controlType = 0;
+        button->SetButtonLook(!plain);
         button->clickEvent.AddHandler(list, [list, rename](ZeControlEventArgs&) { rename ? list->RenameSelected() : list->DeleteSelected(); });
         layout->AddControl(button);
     };

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeVariant.h"
+#include "dialogs/files/ZeDirectoryButtons.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
@@ -53,6 +54,8 @@ ZeFileSelector::ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeSt
     if (options & 0x01)
         tree->SetCaption(ZeString::Borrow("Directory tree"), 1);
     tree->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDirectorySelected(); });
+    if (options & 0x02)
+        AddDirectoryButtons(tree, nullptr, false);
     tree->minVisibleRows = 4;
 
     const bool oneExtension = !ZeGetSingleExtension(filter).IsEmpty();

@@ -5,6 +5,7 @@
 #include "core/ZeFile.h"
 #include "core/ZeFileTypeFilterList.h"
 #include "dialogs/ZeEditDialog.h"
+#include "dialogs/files/ZeDirectoryButtons.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
@@ -465,4 +466,102 @@ TEST(ZeFileDialogsTest, SelectFileAndTheLoadHelpersRunTheWindow)
     ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w) { w->EndModal(2); };
     EXPECT_FALSE(ZeSelectFile(nullptr, Z("Save"), true, Z("Save"), nullptr, tree.Path(), saved));
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+}
+
+TEST(ZeFileDialogsTest, DirectoryButtonsCreateRenameAndDeleteButNeverTheRoot)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Boxes boxes;
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, false);
+    AddDirectoryButtons(control, nullptr, false);
+    EXPECT_NE(control->FindControl(Z("create")), nullptr);
+    EXPECT_EQ(control->FindControl(Z("Drives")), nullptr);
+
+    const char* typed = "";
+    int32_t dialogs = 0;
+    ZeGetEditDialogHooks().dialogShown = [&](ZeEditDialog* d)
+    {
+        ++dialogs;
+        d->editor->SetText(Z(typed));
+        scope.system.PostKey(d, VK_RETURN);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    };
+    // The root: neither renamed nor deleted, nothing asked.
+    RenameDirectoryHandler(control);
+    DeleteDirectoryHandler(control);
+    control->SetCurrent(control->GetRootNode(), false);
+    RenameDirectoryHandler(control);
+    DeleteDirectoryHandler(control);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(boxes.seen.empty());
+
+    control->SelectRelativePath(Z("b"), false);
+    typed = " new/inner ";
+    CreateDirectoryHandler(control);
+    EXPECT_TRUE(fs::is_directory(tree.root / "b" / "new" / "inner"));
+    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b/new/inner");
+
+    control->SelectRelativePath(Z("b/new"), false);
+    typed = "renamed";
+    RenameDirectoryHandler(control);
+    EXPECT_TRUE(fs::is_directory(tree.root / "b" / "renamed" / "inner"));
+    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b/renamed");
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+
+    Boxes::answer = 0; // "Yes"
+    DeleteDirectoryHandler(control);
+    EXPECT_FALSE(fs::exists(tree.root / "b" / "renamed"));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].find("Are you sure you want to delete directory"), std::string::npos);
+    EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "b");
+}
+
+TEST(ZeFileDialogsTest, ComputerTreeGetsQuickPlacesAndFavouritesAreKeptInTheirFile)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Boxes boxes;
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), ZeString(), false, false);
+    AddDirectoryButtons(control, nullptr, false);
+    for (const char* id : {"Root", "Home", "Desktop", "Documents", "Downloads", "Drives", "Favourites"})
+        EXPECT_NE(control->FindControl(Z(id)), nullptr) << id;
+    QuickPlaceHandler(control, 1);
+    EXPECT_EQ(U(control->GetRootPath()), scope.home.Path());
+    EXPECT_EQ(U(control->rootContent.GetText()), scope.home.Path());
+    QuickPlaceHandler(control, 0);
+    EXPECT_EQ(U(control->rootContent.GetText()), "Root");
+
+    // No file: only the fixed entries; "Add" creates the file.
+    ZeArray<ZeString> none;
+    LoadFavouritePaths(none);
+    EXPECT_TRUE(none.IsEmpty());
+    control->SelectPath(Z((tree.root / "a10").string()), false);
+    FavouritesMenuHandler(control, kZeFavouritesAdd);
+    control->SelectPath(Z((tree.root / "Zeta").string()), false);
+    FavouritesMenuHandler(control, kZeFavouritesAdd);
+    ZeArray<ZeString> two;
+    LoadFavouritePaths(two);
+    ASSERT_EQ(two.Count(), 2);
+    EXPECT_EQ(U(two[0]), (tree.root / "a10").string());
+    ZeXMLElement file;
+    file.LoadFromFile(GetFavouritePathsFile());
+    EXPECT_EQ(U(file.GetName()), "FavouritePaths");
+
+    // Adding again (any case) is refused; choosing one shows it under the computer root.
+    control->menuPaths = std::move(two);
+    FavouritesMenuHandler(control, kZeFavouritesAdd);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].find("already is in the Favourites."), std::string::npos);
+    control->SetRootPath(tree.Path(), false, true);
+    FavouritesMenuHandler(control, 0);
+    EXPECT_TRUE(control->GetRootPath().IsEmpty());
+    EXPECT_EQ(U(control->GetPath(control->GetCurrent())), (tree.root / "a10").string());
+    FavouritesMenuHandler(control, kZeFavouritesRemove);
+    ZeArray<ZeString> one;
+    LoadFavouritePaths(one);
+    ASSERT_EQ(one.Count(), 1);
+    EXPECT_EQ(U(one[0]), (tree.root / "Zeta").string());
 }
