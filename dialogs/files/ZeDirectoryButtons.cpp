@@ -130,7 +130,6 @@ bool RemoveFavourite(ZeXMLElement& element, const ZeString& path)
         if (item->GetName().EqualsNoCase(ZeString::Borrow("Path")) && item->GetValue().ToString() == path)
         {
             element.RemoveSubItem(item);
-            delete item;
             return true;
         }
     return false;

@@ -40,7 +40,7 @@ ZeFileSelector::ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeSt
     , basePathEmpty(basePath.IsEmpty())
 {
     controlType = 0;
-    flags.acceptsDroppedFiles = true;
+    SetAcceptsDroppedFiles(true);
     const bool noTree = (options & 0x40) != 0;
     ZeControl* host = this;
     if (!noTree)

@@ -46,7 +46,7 @@ public:
     ZeString GetCurrentRelativeFolder() const;
     /// Shows the first dropped path; false when none is given or the selector is disabled, and
     /// for a path outside the tree's base folder (no other file is loaded in its place).
-    bool AcceptFiles(const ZeArray<ZeString>& paths);
+    bool AcceptFiles(const ZeArray<ZeString>& paths) override;
 
     void LoadState(ZeXMLElement& element) override;
     void GetHelp(ZeXMLElement& element) const override;

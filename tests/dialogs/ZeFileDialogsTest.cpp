@@ -6,6 +6,7 @@
 #include "core/ZeFileTypeFilterList.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/files/ZeDirectoryButtons.h"
+#include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
@@ -564,4 +565,72 @@ TEST(ZeFileDialogsTest, ComputerTreeGetsQuickPlacesAndFavouritesAreKeptInTheirFi
     LoadFavouritePaths(one);
     ASSERT_EQ(one.Count(), 1);
     EXPECT_EQ(U(one[0]), (tree.root / "Zeta").string());
+}
+
+TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeFileTypeFilterList wav;
+    wav.Add(Z("Wave files"), Z("wav"));
+    auto* selector = new ZeFilePathSelector(window.get(), Z("sample"), false, Z("Sample"), &wav, ZeString());
+    selector->AddStepButtons();
+    selector->secondBaseFolder = tree.Path();
+    struct Case
+    {
+        const char* start;
+        int32_t step;
+        const char* result;
+    };
+    // The folder's files in natural order: a.b.wav, Kick 9.wav, Kick 10.wav, Snare.WAV.
+    const Case cases[] = {
+        {"Snare.WAV", 1, "a.b.wav"},   {"a.b.wav", -1, "Snare.WAV"},   {"Kick 9.wav", 1, "Kick 10.wav"},
+        {"kick 10.wav", -1, "Kick 9.wav"}, {"missing.wav", 1, "missing.wav"}, {"Zeta/inner/x.wav", 1, "Zeta/inner/x.wav"},
+    };
+    for (const Case& c : cases)
+    {
+        selector->edit->SetText(Z(c.start));
+        selector->Step(c.step);
+        EXPECT_EQ(U(selector->GetPath()), c.result) << c.start;
+    }
+    selector->secondBaseFolder = ZeString();
+    selector->ApplyChosenPath(Z((tree.root / "a10" / "k.wav").string()));
+    EXPECT_EQ(U(selector->GetPath()), (tree.root / "a10" / "k.wav").string());
+    selector->baseFolder = tree.Path();
+    selector->ApplyChosenPath(Z((tree.root / "a10" / "k.wav").string()));
+    EXPECT_EQ(U(selector->GetPath()), "a10/k.wav");
+}
+
+TEST(ZeFileDialogsTest, PathSelectorAndFileNameFieldKeepWhatWasChosen)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* paths = new ZePathSelector(window.get(), Z("folder"), tree.Path());
+    ZeGetDirectorySelectorHooks().windowShown = [&](ZeDirectorySelectorWindow* w)
+    {
+        EXPECT_EQ(U(w->id), "Directory_folder");
+        w->tree->SelectRelativePath(Z("a10/sub"), false);
+        w->EndModal(1);
+    };
+    paths->OnSelectClicked();
+    ZeGetDirectorySelectorHooks().windowShown = nullptr;
+    EXPECT_EQ(U(paths->GetPath()), "a10/sub");
+
+    auto* field = new ZeFileNameField(window.get(), Z("file"), false, Z("File"), nullptr, true, ZeString());
+    ZeArray<ZeString> dropped;
+    dropped.Add(Z((tree.root / "notes.txt").string()));
+    dropped.Add(Z((tree.root / "abc.png").string()));
+    EXPECT_TRUE(field->AcceptFiles(dropped));
+    EXPECT_EQ(U(field->GetPath()), (tree.root / "notes.txt").string());
+    EXPECT_EQ(U(field->edit->GetText()), "notes.txt");
+    ZeXMLElement state;
+    field->SaveState(state);
+    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("Path"), ZeString())), (tree.root / "notes.txt").string());
+    field->SetPath(ZeString(), true);
+    EXPECT_TRUE(field->edit->GetText().IsEmpty());
+    field->LoadState(state);
+    EXPECT_EQ(U(field->edit->GetText()), "notes.txt");
+    ASSERT_NE(field->FindControl(Z("Clear")), nullptr);
 }
