@@ -18,6 +18,7 @@
 #include "dialogs/files/ZeFileListBox.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZeControlFactory.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeWindows.h"
@@ -520,4 +521,41 @@ ZeString ShowSystemFileDialog(ZeString& out, ZeControl* owner, bool save, const 
     if (ZeSelectFile(owner, Text("SystemFileDialog"), save, title, filters ? filters : &allFiles, ZeString(), path))
         out = path;
     return out;
+}
+
+// [SECTION] Layout words
+
+namespace
+{
+template <class Make> class FileWordCreator final : public ZeControlFactory::ElementCreator
+{
+public:
+    FileWordCreator(const char* word, Make make)
+        : ElementCreator(ZeString::Borrow(word))
+        , m_make(make)
+    {
+    }
+    void Create(ZeControl* parent, ZeXMLElement& element, bool addToLayout, int32_t) override
+    {
+        ze::detail::FinishCreatedControl(parent, m_make(parent), element, addToLayout);
+    }
+
+private:
+    Make m_make;
+};
+
+template <class Make> void RegisterFileWord(const char* word, Make make)
+{
+    ZeControlFactory::Get().Register(std::make_unique<FileWordCreator<Make>>(word, make));
+}
+} // namespace
+
+void ZeRegisterFileDialogs()
+{
+    RegisterFileWord("directorytree",
+                     [](ZeControl* p) -> ZeControl* { return new ZeDirectoryTree(p, ZeString(), ZeString(), false, true); });
+    RegisterFileWord("filelistbox",
+                     [](ZeControl* p) -> ZeControl* { return new ZeFileListBox(p, ZeString(), false, true); });
+    RegisterFileWord("fileselector", [](ZeControl* p) -> ZeControl*
+                     { return new ZeFileSelector(p, ZeString(), ZeString(), nullptr, kLoadOptions); });
 }

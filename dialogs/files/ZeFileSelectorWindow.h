@@ -122,3 +122,7 @@ bool SelectAndLoadAudio(ZeControl* owner, ZeSampleBuffer& buffer, const ZeString
 /// the computer. Answers the chosen path (also written to out), empty when cancelled.
 ZeString ShowSystemFileDialog(ZeString& out, ZeControl* owner, bool save, const ZeString& title,
                               const ZeFileTypeFilterList* filters);
+
+/// Registers the layout words "directorytree" (no files, icons), "filelistbox" (no folders, icons)
+/// and "fileselector" (options 62, no filter, the whole computer). Idempotent.
+void ZeRegisterFileDialogs();

@@ -634,3 +634,21 @@ TEST(ZeFileDialogsTest, PathSelectorAndFileNameFieldKeepWhatWasChosen)
     EXPECT_EQ(U(field->edit->GetText()), "notes.txt");
     ASSERT_NE(field->FindControl(Z("Clear")), nullptr);
 }
+
+TEST(ZeFileDialogsTest, LayoutWordsMakeTheFileControls)
+{
+    StyledScope scope;
+    ZeRegisterFileDialogs();
+    auto window = scope.MakeWindow("w");
+    ZeXMLElement layout;
+    controlstest::Parse(layout, "<w><directorytree id=\"dirs\"/><filelistbox id=\"files\"/><fileselector id=\"sel\"/></w>");
+    ZeControl::CreateChildren(window.get(), layout, false);
+    auto* dirs = dynamic_cast<ZeDirectoryTree*>(window->FindControl(Z("dirs")));
+    ASSERT_NE(dirs, nullptr);
+    EXPECT_TRUE(dirs->GetRootPath().IsEmpty());
+    EXPECT_NE(dynamic_cast<ZeFileListBox*>(window->FindControl(Z("files"))), nullptr);
+    auto* selector = dynamic_cast<ZeFileSelector*>(window->FindControl(Z("sel")));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->options, 62);
+    EXPECT_NE(selector->tree->FindControl(Z("Favourites")), nullptr);
+}
