@@ -80,6 +80,11 @@ class ZeDirectoryTree : public ZeTreeControl
 {
 public:
     ZeDirectoryTree(ZeControl* parent, const ZeString& id, const ZeString& basePath, bool listFiles, bool loadIcons);
+    /// The layout word's form: the whole computer, no files, icons.
+    explicit ZeDirectoryTree(ZeControl* parent)
+        : ZeDirectoryTree(parent, ZeString(), ZeString(), false, true)
+    {
+    }
     ~ZeDirectoryTree() override;
 
     ZeDirectoryTreeDynamic* GetRootNode() const noexcept { return static_cast<ZeDirectoryTreeDynamic*>(root); }

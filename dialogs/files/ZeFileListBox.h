@@ -44,6 +44,11 @@ class ZeFileListBox : public ZeListControl
 {
 public:
     ZeFileListBox(ZeControl* parent, const ZeString& id, bool listFolders, bool showIcons);
+    /// The layout word's form: no folders, icons.
+    explicit ZeFileListBox(ZeControl* parent)
+        : ZeFileListBox(parent, ZeString(), false, true)
+    {
+    }
     ~ZeFileListBox() override;
 
     /// Fills the list from the folder (null filter: every file). Listing errors pass to the caller.

@@ -24,6 +24,11 @@ class ZeFileSelector : public ZePanel
 public:
     ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeString& basePath,
                    const ZeFileTypeFilterList* filter, uint16_t options);
+    /// The layout word's form: the whole computer, no filter, options 62.
+    explicit ZeFileSelector(ZeControl* parent)
+        : ZeFileSelector(parent, ZeString(), ZeString(), nullptr, 62)
+    {
+    }
     ~ZeFileSelector() override;
 
     /// Re-reads the list for the tree's current folder (or root) and selects the named file.

@@ -525,37 +525,10 @@ ZeString ShowSystemFileDialog(ZeString& out, ZeControl* owner, bool save, const 
 
 // [SECTION] Layout words
 
-namespace
-{
-template <class Make> class FileWordCreator final : public ZeControlFactory::ElementCreator
-{
-public:
-    FileWordCreator(const char* word, Make make)
-        : ElementCreator(ZeString::Borrow(word))
-        , m_make(make)
-    {
-    }
-    void Create(ZeControl* parent, ZeXMLElement& element, bool addToLayout, int32_t) override
-    {
-        ze::detail::FinishCreatedControl(parent, m_make(parent), element, addToLayout);
-    }
-
-private:
-    Make m_make;
-};
-
-template <class Make> void RegisterFileWord(const char* word, Make make)
-{
-    ZeControlFactory::Get().Register(std::make_unique<FileWordCreator<Make>>(word, make));
-}
-} // namespace
-
 void ZeRegisterFileDialogs()
 {
-    RegisterFileWord("directorytree",
-                     [](ZeControl* p) -> ZeControl* { return new ZeDirectoryTree(p, ZeString(), ZeString(), false, true); });
-    RegisterFileWord("filelistbox",
-                     [](ZeControl* p) -> ZeControl* { return new ZeFileListBox(p, ZeString(), false, true); });
-    RegisterFileWord("fileselector", [](ZeControl* p) -> ZeControl*
-                     { return new ZeFileSelector(p, ZeString(), ZeString(), nullptr, kLoadOptions); });
+    ZeControlFactory& factory = ZeControlFactory::Get();
+    factory.RegisterControl<ZeDirectoryTree>("directorytree");
+    factory.RegisterControl<ZeFileListBox>("filelistbox");
+    factory.RegisterControl<ZeFileSelector>("fileselector");
 }
