@@ -65,7 +65,15 @@ int32_t ZeCompareNatural(const ZeString& a, const ZeString& b) noexcept
         }
         const char16_t x = a[i];
         const char16_t y = b[j];
-        if (x != y)
+        if (x != y && x < 0x80 && y < 0x80)
+        {
+            // Plain ASCII letters and signs: case folded here, without the accent tables.
+            const char16_t fx = x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x + 32) : x;
+            const char16_t fy = y >= u'A' && y <= u'Z' ? static_cast<char16_t>(y + 32) : y;
+            if (fx != fy)
+                return a.CompareNoCase(i, b, j, 1) < 0 ? -1 : 1;
+        }
+        else if (x != y)
         {
             const int32_t c = a.CompareNoCase(i, b, j, 1);
             if (c != 0)
@@ -77,6 +85,39 @@ int32_t ZeCompareNatural(const ZeString& a, const ZeString& b) noexcept
     if (i < na)
         return 1;
     return j < nb ? -1 : 0;
+}
+
+std::u16string ZeNaturalSortKey(const ZeString& name)
+{
+    std::u16string key;
+    const int32_t n = name.Length();
+    key.reserve(static_cast<size_t>(n) + 4);
+    for (int32_t i = 0; i < n;)
+    {
+        char16_t c = name[i];
+        if (IsDigit(c))
+        {
+            int32_t start = i;
+            while (start < n && name[start] == u'0')
+                ++start;
+            int32_t end = start;
+            while (end < n && IsDigit(name[end]))
+                ++end;
+            key.push_back(u'0');
+            key.push_back(static_cast<char16_t>(end - start + 1));
+            for (int32_t k = start; k < end; ++k)
+                key.push_back(name[k]);
+            i = end;
+            continue;
+        }
+        if (c >= 192)
+            c = FoldDiacritic(c);
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 32);
+        key.push_back(c);
+        ++i;
+    }
+    return key;
 }
 
 bool ze::detail::ZeFileTypeAcceptor::Accept(const ZeString& name)

@@ -5,12 +5,17 @@
 #include "core/ZeString.h"
 #include "drawing/ZeContent.h"
 
+#include <string>
+
 class ZeBitmap;
 class ZeFileTypeFilterList;
 
 /// Natural order of names: digit runs compare by value, other characters ignoring case and accents;
 /// negative, 0 or positive.
 int32_t ZeCompareNatural(const ZeString& a, const ZeString& b) noexcept;
+/// A key whose plain code-unit order is ZeCompareNatural's order: characters folded and lowered,
+/// each digit run written as '0', its length without leading zeros, then those digits.
+std::u16string ZeNaturalSortKey(const ZeString& name);
 
 namespace ze::detail
 {

@@ -16,6 +16,8 @@
 #include "gui/ZeLayout.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -23,15 +25,6 @@ constexpr int32_t kIconDirectory = 42;
 constexpr int32_t kIconDelete = 13;
 constexpr int32_t kIconPencil = 48;
 
-// Files before folders, then the shown texts in natural order; ties keep their order.
-bool ListOrder(const ZeListItem* a, const ZeListItem* b)
-{
-    const auto* x = static_cast<const ZeFileListItem*>(a);
-    const auto* y = static_cast<const ZeFileListItem*>(b);
-    if (x->IsFolder() != y->IsFolder())
-        return !x->IsFolder();
-    return ZeCompareNatural(x->displayText, y->displayText) < 0;
-}
 } // namespace
 
 ZeString ZeGetSingleExtension(const ZeFileTypeFilterList* filter)
@@ -101,24 +94,26 @@ void ZeFileListBox::SetDirectory(const ZeString& folderPath, const ZeFileTypeFil
 {
     folder = folderPath;
     filter = fileFilter;
+    measuredRowHeight = -1;
     Items().Clear();
     ownSelection = -1;
     if (selection != &ownSelection)
         *selection = -1;
+    // The folder is read unsorted: the list sorts its own shown texts once.
+    ZeFileEntry entry;
     if (listFolders)
     {
-        ZeArray<ZeString> folders;
-        ZeFile::GetFileList(true, false, folder, folder, false, folders, nullptr, nullptr);
-        for (const ZeString& name : folders)
-            Items().Add(new ZeFileListItem(name, name, true,
-                                           ze::detail::SafeFileIcon(ZeFile::CombinePath(folder, name))));
+        ZeFileFinder folders(folder, true, false, nullptr);
+        while (folders.Next(entry))
+            Items().Add(new ZeFileListItem(entry.GetName(), entry.GetName(), true,
+                                           ze::detail::SafeFileIcon(ZeFile::CombinePath(folder, entry.GetName()))));
     }
     ze::detail::ZeFileTypeAcceptor acceptor(filter);
-    ZeArray<ZeString> files;
-    ZeFile::GetFileList(false, true, folder, folder, false, files, filter ? &acceptor : nullptr, nullptr);
     const ZeString single = ZeGetSingleExtension(filter);
-    for (const ZeString& name : files)
+    ZeFileFinder files(folder, false, true, filter ? &acceptor : nullptr);
+    while (files.Next(entry))
     {
+        const ZeString& name = entry.GetName();
         const ZeString shown = single.IsEmpty() ? name : ze::detail::StripExtension(name);
         ZeBitmap* picture = showIcons ? ze::detail::SafeFileIcon(ZeFile::CombinePath(folder, name)) : nullptr;
         Items().Add(new ZeFileListItem(name, shown, false, picture));
@@ -129,7 +124,38 @@ void ZeFileListBox::SetDirectory(const ZeString& folderPath, const ZeFileTypeFil
 
 void ZeFileListBox::SortItems()
 {
-    std::stable_sort(Items().items.begin(), Items().items.end(), ListOrder);
+    // Files before folders, then the shown texts in natural order; ties keep their order. The
+    // natural order is compared through keys made once per item.
+    struct Keyed
+    {
+        std::u16string key;
+        ZeListItem* item;
+        bool folder;
+    };
+    ZeArray<ZeListItem*>& items = Items().items;
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<size_t>(items.Count()));
+    for (ZeListItem* item : items)
+    {
+        const auto* file = static_cast<const ZeFileListItem*>(item);
+        keyed.push_back({ZeNaturalSortKey(file->displayText), item, file->IsFolder()});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b)
+                     { return a.folder != b.folder ? !a.folder : a.key < b.key; });
+    for (int32_t i = 0; i < items.Count(); ++i)
+        items[i] = keyed[static_cast<size_t>(i)].item;
+}
+
+int32_t ZeFileListItem::MeasureHeight(ZeControl* list, int32_t availableWidth, bool isCurrent)
+{
+    // Every row is one line of the same font: the first row measured serves for all of them.
+    auto* files = dynamic_cast<ZeFileListBox*>(list);
+    if (!files)
+        return ZeListItem::MeasureHeight(list, availableWidth, isCurrent);
+    if (files->measuredRowHeight < 0)
+        files->measuredRowHeight = ZeListItem::MeasureHeight(list, availableWidth, isCurrent);
+    return files->measuredRowHeight;
 }
 
 ZeString ZeFileListBox::GetSingleExtension() const

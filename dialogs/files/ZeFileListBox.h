@@ -26,6 +26,7 @@ public:
     /// Natural order of the file names (digit runs by value, accents folded, case ignored).
     int32_t CompareText(const ZeString& text) const override;
     int32_t CompareItem(const ZeListItem& other) const override;
+    int32_t MeasureHeight(ZeControl* list, int32_t availableWidth, bool isCurrent) override;
 
     ZeString fileName;
     ZeString displayText;
@@ -96,6 +97,8 @@ public:
     bool listFolders = false;
     bool showIcons = false;
     const ZeFileTypeFilterList* filter = nullptr;
+    /// The height of one row, measured once per filling (-1: not yet).
+    int32_t measuredRowHeight = -1;
 
 private:
     ZeListBoxModel& Items() const noexcept { return *static_cast<ZeListBoxModel*>(model); }

@@ -136,12 +136,17 @@ TEST(ZeFileDialogsTest, NaturalOrderComparesDigitRunsByValueAndFoldsCaseAndAccen
     const Case cases[] = {
         {"a9", "a10", -1},        {"Kick 9", "Kick 10", -1}, {"Kick 010", "kick 10", 0},
         {"\xC3\x84rger", "arger", 0}, {"b", "a10", 1},       {"abc", "abcd", -1},
-        {"x2y3", "x2y10", -1},
+        {"x2y3", "x2y10", -1},    {"a_b", "aab", -1},        {"a 9", "a9", -1},
+        {"a0", "a", 1},
     };
     for (const Case& c : cases)
     {
         const int32_t r = ZeCompareNatural(Z(c.a), Z(c.b));
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+        // The sort keys order the same way.
+        const std::u16string ka = ZeNaturalSortKey(Z(c.a));
+        const std::u16string kb = ZeNaturalSortKey(Z(c.b));
+        EXPECT_EQ((ka > kb) - (ka < kb), c.sign) << c.a << " / " << c.b;
     }
 }
 
