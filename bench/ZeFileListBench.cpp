@@ -2,6 +2,7 @@
 // filter, natural sorting and the list's layout pass) beside GLib listing the same folder and
 // sorting its names by g_utf8_collate_key_for_filename, what a GTK file chooser sorts with, in the
 // same run.
+#include "bench/ZeControlBenchWorld.h"
 #include "controls/ZeStandardControls.h"
 #include "core/ZeFileTypeFilterList.h"
 #include "dialogs/files/ZeFileListBox.h"
@@ -41,35 +42,7 @@ struct SampleFolder
     ~SampleFolder() { std::filesystem::remove_all(path); }
 };
 
-struct ListWorld
-{
-    ZeHeadlessWindowSystem system;
-    std::unique_ptr<ZeVellumar> style;
-    ZeControl root{ZeControl::RootTag::Root, nullptr};
-    std::unique_ptr<ZeControl> window;
-
-    ListWorld()
-    {
-        ZeFont::InitializeLibrary();
-        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-        ZeRegisterStandardControls();
-        ZeWindowSystem::SetCurrent(&system);
-        style = std::make_unique<ZeVellumar>();
-        style->PrepareElements(nullptr);
-        window = std::make_unique<ZeControl>(&root, ZeString("W"));
-        window->controlType = 2;
-        window->style = style.get();
-        system.CreateNativeWindow(window.get());
-    }
-    ~ListWorld()
-    {
-        window.reset();
-        style.reset();
-        ZeWindowSystem::SetCurrent(nullptr);
-        ZeResourceLibrary::BuiltIn().Clear();
-        ZeFont::ReleaseLibrary();
-    }
-};
+using ListWorld = ZeControlBenchWorld;
 
 // The file selector's list over a one-extension filter (no icons, extensions hidden).
 void ZeFileListSetDirectory10000(benchmark::State& state)
