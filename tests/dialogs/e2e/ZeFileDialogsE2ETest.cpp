@@ -41,6 +41,23 @@ private:
     bool m_running = false;
 };
 
+// A plain owner window on the screen for the scope: the file window takes its style.
+struct OwnerWindow
+{
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    ZeControl owner{&root, ZeString("Owner")};
+
+    explicit OwnerWindow(RealScreen& screen)
+    {
+        owner.controlType = 2;
+        owner.style = screen.style.get();
+        owner.flags.autoSaveState = false;
+        owner.SetCaption(ZeString("Owner"), 3);
+        owner.minimalClientSize = ZeSize{200, 100};
+        screen.system->CreateNativeWindow(&owner);
+    }
+};
+
 ZePoint RowCenter(ZeDirectoryTree& tree, ZeDirectoryTreeDynamic* node)
 {
     const int32_t row = tree.GetRowIndex(node);
@@ -60,6 +77,9 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
     for (const char* file : {"Drums/old.png", "Drums/Kick 9.png", "Drums/Kick 10.png", "cover.png"})
         std::ofstream(sounds / file) << "picture";
 
+    OwnerWindow w(screen);
+    w.owner.ShowWindow();
+    screen.Pump(300);
     EventPump pump;
     pump.Start(20);
     std::unique_ptr<Later> open;
@@ -68,23 +88,23 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
     std::unique_ptr<Later> answer;
     bool compared = false;
     bool asked = false;
-    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* fw)
     {
         open = std::make_unique<Later>(
-            [&, w]
+            [&, fw]
             {
-                ZeDirectoryTree& tree = *w->selector->tree;
+                ZeDirectoryTree& tree = *fw->selector->tree;
                 ZeDirectoryTreeDynamic* drums = tree.FindNode(ZeString("Drums"), false);
                 ASSERT_NE(drums, nullptr);
                 XdotoolLater(ClickAt(RowCenter(tree, drums)));
             });
         open->Start(700);
         look = std::make_unique<Later>(
-            [&, w]
+            [&, fw]
             {
-                CompareWithStored(*w, "file-selector-window.png");
+                CompareWithStored(*fw, "file-selector-window.png");
                 compared = true;
-                w->fileNameEdit->SetFocus();
+                fw->fileNameEdit->SetFocus();
                 XdotoolLater("type --delay 60 'old'");
             });
         look->Start(2000);
@@ -100,7 +120,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
     ZeFileTypeFilterList png;
     png.Add(ZeString("PNG files"), ZeString("png"));
     ZeString path;
-    const bool chosen = ZeSelectFile(nullptr, ZeString("SaveShot"), true, ZeString("Save picture"), &png,
+    const bool chosen = ZeSelectFile(&w.owner, ZeString("SaveShot"), true, ZeString("Save picture"), &png,
                                      ZeString::FromUTF8(sounds.c_str()), path);
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
     ZeGetMessageDialogHooks().dialogShown = nullptr;
