@@ -64,10 +64,7 @@ void PostChange(ZeControl* control)
 // The path made relative to the folder when it is the folder or lies in it (ignoring case).
 bool MakeRelativeIfInside(ZeString& path, const ZeString& folder)
 {
-    if (folder.IsEmpty())
-        return false;
-    const int32_t n = folder.Length();
-    if (path.Length() < n || path.CompareNoCase(0, folder, 0, n) != 0 || (path.Length() > n && path[n] != u'/'))
+    if (folder.IsEmpty() || !ZeIsSameOrBelowPath(path, folder))
         return false;
     path = ZeFile::MakeRelativePath(path, folder);
     return true;

@@ -262,7 +262,16 @@ void ZeDirectoryTreeDynamic::SetOpen(ZeDirectoryTree* tree, bool open)
         flags |= kOpen;
     }
     else
+    {
+        // Closing drops the children; the open marker stays for what the probe found.
         flags = static_cast<uint8_t>(flags & ~kOpen);
+        if (parent && (loadFlags & kLoaded))
+        {
+            UnloadChildren();
+            loadFlags = static_cast<uint8_t>(loadFlags & ~(kProbed | kNoSubfolders));
+            MarkOpenable();
+        }
+    }
 }
 
 ZeContentPtr ZeDirectoryTreeDynamic::GetContent(ZeDirectoryTree* tree) const
@@ -477,7 +486,22 @@ int32_t ZeDirectoryTree::OnMessage(ZeControlMessage& message)
     }
     else if (root && selected && message.code == ZeControlMessage::KeyDown)
         static_cast<ZeDirectoryTreeDynamic*>(selected)->LoadChildren();
-    return ZeTreeControl::OnMessage(message);
+    // A folder closed by this message drops its children, so that opening it again reads it afresh.
+    ZeArray<ZeDirectoryTreeDynamic*> wasOpen;
+    for (ZeTreeControlItem* node : visible)
+        if (node->IsOpen() && node != root && node->HasChildren())
+            wasOpen.Add(static_cast<ZeDirectoryTreeDynamic*>(node));
+    const int32_t result = ZeTreeControl::OnMessage(message);
+    bool dropped = false;
+    for (ZeDirectoryTreeDynamic* node : wasOpen)
+        if (!node->IsOpen())
+        {
+            node->SetOpen(this, false);
+            dropped = true;
+        }
+    if (dropped)
+        ActualiseState();
+    return result;
 }
 
 bool ZeDirectoryTree::SaveState(ZeXMLElement& element)

@@ -120,6 +120,14 @@ std::u16string ZeNaturalSortKey(const ZeString& name)
     return key;
 }
 
+bool ZeIsSameOrBelowPath(const ZeString& path, const ZeString& folder) noexcept
+{
+    const int32_t n = folder.Length();
+    if (path.Length() < n || path.CompareNoCase(0, folder, 0, n) != 0)
+        return false;
+    return path.Length() == n || path[n] == u'/';
+}
+
 bool ze::detail::ZeFileTypeAcceptor::Accept(const ZeString& name)
 {
     if (!m_filter || m_filter->GetGroupCount() == 0)

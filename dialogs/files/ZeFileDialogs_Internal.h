@@ -17,6 +17,10 @@ int32_t ZeCompareNatural(const ZeString& a, const ZeString& b) noexcept;
 /// each digit run written as '0', its length without leading zeros, then those digits.
 std::u16string ZeNaturalSortKey(const ZeString& name);
 
+/// True when the path is the folder (ignoring case) or continues it with "/"; false for a path
+/// shorter than the folder or one that continues its last name with other characters.
+bool ZeIsSameOrBelowPath(const ZeString& path, const ZeString& folder) noexcept;
+
 namespace ze::detail
 {
 /// Lets a listing keep the names a filter list accepts (a group without extensions takes all).

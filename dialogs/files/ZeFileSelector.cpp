@@ -20,16 +20,6 @@ ZeControlEventArgs ArgsOf(ZeControl* control)
     return args;
 }
 
-// True when the path is the folder or lies below it, ignoring case.
-bool LiesIn(const ZeString& path, const ZeString& folder)
-{
-    if (folder.IsEmpty())
-        return true;
-    const int32_t n = folder.Length();
-    if (path.Length() < n || path.CompareNoCase(0, folder, 0, n) != 0)
-        return false;
-    return path.Length() == n || path[n] == u'/' || folder == ZeString::Borrow("/");
-}
 } // namespace
 
 ZeFileSelector::ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeString& basePath,
@@ -270,7 +260,7 @@ bool ZeFileSelector::AcceptFiles(const ZeArray<ZeString>& paths)
         // A file from outside the base folder cannot be shown: refusing it keeps the list from
         // choosing whatever file it would select in its place.
         const ZeString base = tree->GetRootPath();
-        if (!LiesIn(paths[0], base))
+        if (!base.IsEmpty() && base != ZeString::Borrow("/") && !ZeIsSameOrBelowPath(paths[0], base))
             return false;
         SetPath(paths[0]);
         if (list->GetSelectedFileName().IsEmpty() ||

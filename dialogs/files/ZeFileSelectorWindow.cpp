@@ -239,6 +239,26 @@ void ZeFileSelectorWindow::SetFullFilePath(const ZeString& fullPath, bool fixed)
     SetRelativeFilePath(base.IsEmpty() ? fullPath : ZeFile::MakeRelativePath(fullPath, base), fixed);
 }
 
+void ZeFileSelectorWindow::SelectFile(const ZeString& relativePath, bool notify)
+{
+    selector->tree->SelectRelativePath(ZeFile::GetDirectory(relativePath), notify);
+    selector->Refresh(ZeString());
+    UpdatePathEdit();
+    const ZeString name = ZeFile::GetFileName(relativePath);
+    selector->list->SelectItemByName(name, notify);
+    if (fileNameEdit)
+    {
+        fileNameEdit->SetText(WithoutSingleExtension(name));
+        fileNameEdit->SetSelection(0, fileNameEdit->GetText().Length());
+    }
+}
+
+void ZeFileSelectorWindow::SelectFileInRoot(const ZeString& fullPath, bool notify)
+{
+    const ZeString base = selector->tree->GetRootPath();
+    SelectFile(base.IsEmpty() ? fullPath : ZeFile::MakeRelativePath(fullPath, base), notify);
+}
+
 void ZeFileSelectorWindow::UpdateFileNameEdit()
 {
     if (!fileNameEdit)

@@ -51,6 +51,11 @@ public:
     void SetRelativeFilePath(const ZeString& relativePath, bool fixed);
     /// A full path, first made relative to the base path.
     void SetFullFilePath(const ZeString& fullPath, bool fixed);
+    /// Selects the folder of a path relative to the base path, then its file in the list and the
+    /// name line.
+    void SelectFile(const ZeString& relativePath, bool notify);
+    /// The same for a full path, made relative to the tree's root folder first.
+    void SelectFileInRoot(const ZeString& fullPath, bool notify);
     /// The chosen file name (open mode: the list's current file; save mode: the typed name with
     /// the one extension of the current group added when missing).
     ZeString GetFileName() const;

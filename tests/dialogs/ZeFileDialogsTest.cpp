@@ -657,3 +657,50 @@ TEST(ZeFileDialogsTest, LayoutWordsMakeTheFileControls)
     EXPECT_EQ(selector->options, 62);
     EXPECT_NE(selector->tree->FindControl(Z("Favourites")), nullptr);
 }
+
+TEST(ZeFileDialogsTest, SameOrBelowPathAndSelectingAFileInTheRoot)
+{
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        bool below;
+    };
+    const Case cases[] = {
+        {"/a/b/c", "/a/b", true}, {"/a/bc", "/a/b", false}, {"/A/B", "/a/b", true},
+        {"/a", "/a/b", false},    {"/a/b", "/a/b", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeIsSameOrBelowPath(Z(c.path), Z(c.folder)), c.below) << c.path << " in " << c.folder;
+
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    Write(tree.root / "a10" / "sub" / "pad.png", "data");
+    ZeFileTypeFilterList png;
+    png.Add(Z("PNG files"), Z("png"));
+    ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, tree.Path(), 62);
+    w.SelectFileInRoot(Z((tree.root / "a10" / "sub" / "pad.png").string()), false);
+    EXPECT_EQ(U(w.pathEdit->GetText()), "a10/sub");
+    EXPECT_EQ(U(w.selector->list->GetSelectedFileName()), "pad.png");
+    EXPECT_EQ(U(w.fileNameEdit->GetText()), "pad");
+    EXPECT_EQ(U(w.GetFullPath()), (tree.root / "a10" / "sub" / "pad.png").string());
+}
+
+TEST(ZeFileDialogsTest, AClosedFolderIsReadAfreshWhenOpenedAgain)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, false);
+    ZeDirectoryTreeDynamic* a10 = control->FindNode(Z("a10"), false);
+    a10->SetOpen(control, true);
+    EXPECT_EQ(ChildNames(a10), (std::vector<std::string>{"sub"}));
+    fs::create_directories(tree.root / "a10" / "new");
+    EXPECT_EQ(ChildNames(a10), (std::vector<std::string>{"sub"}));
+    a10->SetOpen(control, false);
+    // Closed: only the marker that it has something to open.
+    ASSERT_EQ(a10->children.Count(), 1);
+    EXPECT_TRUE(a10->Child(0)->IsPlaceholder());
+    a10->SetOpen(control, true);
+    EXPECT_EQ(ChildNames(a10), (std::vector<std::string>{"new", "sub"}));
+}
