@@ -1,6 +1,7 @@
 // Small shared text services: HTML to text, extension removal, text ciphering, Base64, comparisons.
 #include "io/ZeTextHelpers.h"
 
+#include "core/ZeBase64.h"
 #include "core/ZeColor.h"
 #include "core/ZeFile.h"
 #include "core/ZeStream.h"
@@ -21,19 +22,15 @@ struct Entity
 constexpr Entity kEntities[] = {{u'&', "amp"},  {u'<', "lt"},   {u'>', "gt"},
                                 {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"}};
 
+// Standard BASE64: the framework's alphabet with '/' in place of '-'; every other class fails.
 int32_t Base64Value(uint8_t c) noexcept
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
     if (c == '/')
         return 63;
-    return -1;
+    if (c == '-')
+        return -1;
+    const int32_t value = ze::detail::ClassifyBase64(c);
+    return value >= 0 ? value : -1;
 }
 } // namespace
 
