@@ -26,7 +26,7 @@ constexpr int32_t kIconDelete = 13;
 constexpr int32_t kIconDirectory = 42;
 constexpr int32_t kIconDrive = 44;
 constexpr int32_t kIconPencil = 48;
-constexpr int32_t kIconHeartFull = 110;
+constexpr int32_t kIconHeartFull = 109;
 
 struct QuickPlace
 {

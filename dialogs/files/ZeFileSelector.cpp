@@ -1,6 +1,7 @@
 // ZeFileSelector: the tree and list pair, path changes, the filter and dropped files.
 #include "dialogs/files/ZeFileSelector.h"
 
+#include "controls/ZeButton.h"
 #include "controls/ZeSplitter.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
@@ -9,10 +10,17 @@
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"
 #include "dialogs/files/ZeFileListBox.h"
+#include "gui/ZeLayout.h"
 #include "io/ZeXMLElement.h"
+
+#include <algorithm>
 
 namespace
 {
+constexpr int32_t kIconRightTriangle = 8;
+constexpr int32_t kIconLeftTriangle = 9;
+constexpr int32_t kIconRandomize = 112;
+
 ZeControlEventArgs ArgsOf(ZeControl* control)
 {
     ZeControlEventArgs args;
@@ -64,6 +72,27 @@ ZeFileSelector::ZeFileSelector(ZeControl* parent, const ZeString& id, const ZeSt
                                                FileClicked.ExecuteImmediately(args);
                                                ChangeEvent.Post(ArgsOf(this));
                                            });
+    if (options & 0x80)
+    {
+        auto* row = new ZeSideLayout(list, 2);
+        new ZeOccupyBorderLayout(list, 0, 5, 0, 0);
+        const struct
+        {
+            const char* id;
+            int32_t icon;
+            int32_t step;
+        } buttons[] = {{"Previous", kIconLeftTriangle, -1}, {"Random", kIconRandomize, 0}, {"Next", kIconRightTriangle, 1}};
+        for (const auto& b : buttons)
+        {
+            ZeContentPtr content;
+            content.Edit().SetIcon(b.icon);
+            auto* button = new ZeButton(list, ZeString::Borrow(b.id), content);
+            const int32_t step = b.step;
+            button->clickEvent.AddHandler(this, [this, step](ZeControlEventArgs&)
+                                          { step == 0 ? RandomFile() : StepFile(step); });
+            row->AddControl(button);
+        }
+    }
     if (noTree)
     {
         tree->SetVisible(false);
@@ -107,6 +136,28 @@ void ZeFileSelector::OnListDoubleClicked()
         OpenRelativeFolder(ZeFile::CombinePath(GetCurrentRelativeFolder(), item->fileName), ZeString());
     else
         PostFileChosen();
+}
+
+void ZeFileSelector::StepFile(int32_t step)
+{
+    const int32_t count = list->GetCount();
+    if (count < 2)
+        return;
+    const int32_t current = list->GetItem(list->GetSelection()) ? list->GetSelection() : -1;
+    list->SelectIndex(std::clamp(current + step, 0, count - 1), false);
+    ChangeEvent.Post(ArgsOf(this));
+    PostFileChosen();
+}
+
+void ZeFileSelector::RandomFile()
+{
+    const int32_t count = list->GetCount();
+    if (count < 2)
+        return;
+    randomState = (randomState * 25214903917ull + 11ull) & ((1ull << 48) - 1);
+    list->SelectIndex(static_cast<int32_t>((randomState >> 16) % static_cast<uint64_t>(count)), true);
+    ChangeEvent.Post(ArgsOf(this));
+    PostFileChosen();
 }
 
 void ZeFileSelector::PostFileChosen()

@@ -53,6 +53,11 @@ public:
     /// for a path outside the tree's base folder (no other file is loaded in its place).
     bool AcceptFiles(const ZeArray<ZeString>& paths) override;
 
+    /// "Previous" (-1) and "Next" (+1): the neighbouring item, clamped to the list, then FileChosen.
+    void StepFile(int32_t step);
+    /// "Random": an item drawn from the selector's random state, then FileChosen.
+    void RandomFile();
+
     void LoadState(ZeXMLElement& element) override;
     void GetHelp(ZeXMLElement& element) const override;
 
@@ -65,6 +70,8 @@ public:
     ZeControlEvent DirectoryChanged;
     ZeControlEvent FileClicked;
     ZeControlEvent FileChosen;
+    /// The state of the "Random" button's draws (48-bit linear congruential).
+    uint64_t randomState = 1;
 
 private:
     void OnDirectorySelected();

@@ -704,3 +704,33 @@ TEST(ZeFileDialogsTest, AClosedFolderIsReadAfreshWhenOpenedAgain)
     a10->SetOpen(control, true);
     EXPECT_EQ(ChildNames(a10), (std::vector<std::string>{"new", "sub"}));
 }
+
+TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeFileTypeFilterList wav;
+    wav.Add(Z("Wave files"), Z("wav"));
+    auto* selector = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), &wav, 0x80);
+    for (const char* id : {"Previous", "Random", "Next"})
+        EXPECT_NE(selector->list->FindControl(Z(id)), nullptr) << id;
+    int32_t chosen = 0;
+    selector->FileChosen.AddHandler(window.get(), [&](ZeControlEventArgs&) { ++chosen; });
+    selector->list->SelectIndex(-1, false);
+    selector->StepFile(1);
+    EXPECT_EQ(selector->list->GetSelection(), 0);
+    selector->StepFile(-1);
+    EXPECT_EQ(selector->list->GetSelection(), 0);
+    selector->list->SelectIndex(3, false);
+    selector->StepFile(1);
+    EXPECT_EQ(selector->list->GetSelection(), 3);
+    EXPECT_EQ(chosen, 3);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        selector->RandomFile();
+        EXPECT_GE(selector->list->GetSelection(), 0);
+        EXPECT_LT(selector->list->GetSelection(), 4);
+    }
+    EXPECT_EQ(chosen, 23);
+}
