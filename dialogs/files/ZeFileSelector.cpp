@@ -330,8 +330,17 @@ bool ZeFileSelector::AcceptFiles(const ZeArray<ZeString>& paths)
 
 void ZeFileSelector::LoadState(ZeXMLElement& element)
 {
+    // Two passes: the tree restores its folder first and the list is filled for it; then the list
+    // restores its selection among the items of that folder.
+    const bool listTakesPart = list->flags.enableSaveState;
+    list->flags.enableSaveState = false;
     ZePanel::LoadState(element);
+    list->flags.enableSaveState = listTakesPart;
     Refresh(ZeString());
+    const bool treeTakesPart = tree->flags.enableSaveState;
+    tree->flags.enableSaveState = false;
+    ZePanel::LoadState(element);
+    tree->flags.enableSaveState = treeTakesPart;
 }
 
 void ZeFileSelector::GetHelp(ZeXMLElement& element) const

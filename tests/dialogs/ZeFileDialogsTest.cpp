@@ -734,3 +734,22 @@ TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
     }
     EXPECT_EQ(chosen, 23);
 }
+
+TEST(ZeFileDialogsTest, SelectorStateRestoresTheFolderThenTheFile)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeXMLElement state;
+    {
+        auto* selector = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), nullptr, 62);
+        selector->SetPath(Z((tree.root / "Zeta" / "inner" / "x.wav").string()));
+        ASSERT_EQ(U(selector->list->GetSelectedFileName()), "x.wav");
+        selector->SaveState(state);
+        delete selector;
+    }
+    auto* restored = new ZeFileSelector(window.get(), Z("fs"), tree.Path(), nullptr, 62);
+    restored->LoadState(state);
+    EXPECT_EQ(U(restored->GetCurrentRelativeFolder()), "Zeta/inner");
+    EXPECT_EQ(U(restored->list->GetSelectedFileName()), "x.wav");
+}
