@@ -8,6 +8,7 @@
 #include "core/ZeScopeHolders.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
@@ -456,4 +457,5 @@ void ZeRegisterStandardDialogs()
         hooks.showError = &PresetError;
     ZePresetManager::SetDialogHooks(hooks);
     ZeRegisterEditDialogs();
+    ZeRegisterFileDialogs();
 }

@@ -22,7 +22,7 @@ packages=(
     fonts-dejavu-core fonts-roboto-unhinted
     # libraries the benchmarks compare against
     libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev libsndfile1-dev libssl-dev
-    libpango1.0-dev libsamplerate0-dev libsoxr-dev libmad0-dev
+    libpango1.0-dev libglib2.0-dev libsamplerate0-dev libsoxr-dev libmad0-dev
     # the pitch trackers the pitch detector's benchmark compares with
     libaubio-dev
     # the partitioned convolution's peer in its benchmark (GPL: benchmark only)
