@@ -1,41 +1,20 @@
-// The editor's file questions. Until the framework's file selection window is part of the build,
-// the name is asked in the text dialog: a full path, or a name that goes to the home folder.
+// The editor's file questions, asked in the framework's file selection window; tests answer them
+// through the question set with SetFileQuestion.
 #include "editor/EditorFileDialogs.h"
 
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFileTypeFilterList.h"
 #include "core/ZeFormatter.h"
-#include "dialogs/ZeEditDialog.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "editor/EditorStrings.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 
-#include <cstdlib>
-
 namespace
 {
 ZeFileQuestion g_question = nullptr;
-
-bool Ask(ZeControl* parent, const ZeString& windowId, const ZeString& caption, ZeString& path)
-{
-    if (g_question)
-        return g_question(parent, windowId, caption, path);
-    ZeString text;
-    if (!EditDialogWithId(parent, windowId, caption, text, true, nullptr, false))
-        return false;
-    text.Trim();
-    if (text.IsEmpty())
-        return false;
-    if (text[0] != u'/')
-    {
-        const char* home = std::getenv("HOME");
-        text = ZeFile::CombinePath(ZeString::FromUTF8(home && *home ? home : "/tmp"), text);
-    }
-    path = text;
-    return true;
-}
 } // namespace
 
 ZeFileQuestion SetFileQuestion(ZeFileQuestion question) noexcept
@@ -48,10 +27,22 @@ ZeFileQuestion SetFileQuestion(ZeFileQuestion question) noexcept
 bool AskFileToSave(ZeControl* parent, const ZeString& name, const ZeString& caption,
                    const ZeFileTypeFilterList& filters, ZeString& path)
 {
+    if (!g_question)
+    {
+        // The first export opens in the home folder rather than on the computer view, which holds
+        // no files to save among.
+        ZeString start = path;
+        if (start.IsEmpty())
+            start = Concat(ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile), ZeString("/"));
+        if (!ZeSelectFile(parent, name, true, caption, &filters, ZeString(), start))
+            return false;
+        path = start;
+        return true;
+    }
     ZeString chosen;
-    if (!Ask(parent, Concat(ZeString("File_"), name), caption, chosen) || chosen.IsEmpty())
+    if (!g_question(parent, Concat(ZeString("File_"), name), caption, chosen) || chosen.IsEmpty())
         return false;
-    // A name typed without extension takes the filter's extension, as the file window does.
+    // A name given without extension takes the filter's extension, as the file window does.
     if (ZeFile::GetFileExtension(chosen).IsEmpty() && filters.GetGroupCount() > 0 &&
         !filters.GetGroup(0).extensions.IsEmpty())
         chosen = Concat(chosen, ZeString("."), filters.GetGroup(0).extensions[0]);
@@ -61,8 +52,10 @@ bool AskFileToSave(ZeControl* parent, const ZeString& name, const ZeString& capt
 
 bool SelectAndLoadImageInto(ZeControl* parent, ZeBitmap& image)
 {
+    if (!g_question)
+        return SelectAndLoadImage(parent, image, ZeString(), ZeString(), nullptr, ZeString());
     ZeString path;
-    if (!Ask(parent, ZeString("LoadImage"), ZeString("Load image"), path) || path.IsEmpty())
+    if (!g_question(parent, ZeString("LoadImage"), ZeString("Load image"), path) || path.IsEmpty())
         return false;
     try
     {

@@ -404,7 +404,7 @@ bool StyleEditorWindow::AskExportPath()
 {
     ZeFileTypeFilterList filters;
     filters.Add(ZeString("Resource definition"), ZeString("zerdef"));
-    ZeString chosen;
+    ZeString chosen = exportPath;
     if (!AskFileToSave(this, ZeString("exportdialog"), ZeString("Export a style"), filters, chosen))
         return false;
     exportPath = chosen;

@@ -305,7 +305,12 @@ ZeString ZeFileSelectorWindow::GetFileName() const
 ZeString ZeFileSelectorWindow::GetFullPath() const
 {
     const ZeString name = GetFileName();
-    return name.IsEmpty() ? ZeString() : ZeFile::CombinePath(selector->GetCurrentFolder(), name);
+    const ZeString folder = selector->GetCurrentFolder();
+    // The computer view holds no files: a name typed there has no folder, and joined to nothing it
+    // would name a file in whatever folder the process happens to run in.
+    if (name.IsEmpty() || folder.IsEmpty())
+        return ZeString();
+    return ZeFile::CombinePath(folder, name);
 }
 
 // [SECTION] Accepting

@@ -402,6 +402,19 @@ TEST(ZeFileDialogsTest, OkAsksBeforeOverwritingAndWantsAFile)
         EXPECT_EQ(w.modalResult, 1);
         EXPECT_EQ(boxes.seen.size(), 1u);
     }
+    boxes.seen.clear();
+    {
+        // On the computer view a typed name has no folder: it names no file (never one relative to
+        // the process's working folder), and Ok asks for a file.
+        ZeFileSelectorWindow w(nullptr, Z("Save"), true, Z("Save"), &png, Z(""), 62);
+        ASSERT_TRUE(U(w.selector->GetCurrentFolder()).empty());
+        w.fileNameEdit->SetText(Z("abc"));
+        EXPECT_EQ(U(w.GetFullPath()), "");
+        w.OnOkClicked();
+        EXPECT_EQ(w.modalResult, 0);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0], "You have to select a file.");
+    }
 }
 
 TEST(ZeFileDialogsTest, StateRoundTripAndAStoredFilterIndexOutsideTheGroupsIsIgnored)
