@@ -35,6 +35,12 @@ public:
     /// The same under a given key with a given default (saving writes nothing at the default).
     void StoreValue(ZeStoreContext& context, const ZeString& key, double defaultValue);
 
+    /// StoreValue with the parameter's default.
+    void StoreNamed_Frequency(ZeStoreContext& context, const ZeString& name)
+    {
+        StoreValue(context, name, GetDefault());
+    }
+
 private:
     /// Loading: the attribute named key (or the default), converted back and clamped.
     void LoadValue(ZeStoreContext& context, const ZeString& key, double defaultValue);

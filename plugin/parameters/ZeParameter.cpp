@@ -558,6 +558,14 @@ void ZeDoubleParameter::SetReferencePosition(double position)
     m_binding->SetCenterPosition(position);
 }
 
+void ZeDoubleParameter::StoreNamed_Double(ZeStoreContext& context, const ZeString& name)
+{
+    double value = m_value;
+    StoreAttribute_Double(context, name, value, GetDefault(), GetMinimum(), GetMaximum());
+    if (!context.IsSaving())
+        WriteBoth(value);
+}
+
 bool ZeDoubleParameter::MultiplyValue(double factor)
 {
     ScaleTo(m_value * factor);
@@ -1149,4 +1157,12 @@ void ZeGroupParameter::StorePresetRecord(ZeStoreContext& context)
     }
     current.id = record->HasAttribute(idKey) ? record->GetAttribute().ToString() : ZeString();
     current.name = record->HasAttribute(nameKey) ? record->GetAttribute().ToString() : ZeString();
+}
+
+void ZeSwitchParameter::StoreNamed_Bool(ZeStoreContext& context, const ZeString& name)
+{
+    bool on = IsOn();
+    StoreAttribute_Bool(context, name, on, IsDefaultOn());
+    if (!context.IsSaving())
+        SetOn(on);
 }

@@ -102,3 +102,48 @@ TEST(ZeFrequencyParameterTest, TypedTextsThroughHostParameters)
     EXPECT_DOUBLE_EQ(plugin.ParameterTextToValue(0, Text("0")),
                      const_cast<ZeParameter*>(first)->NormalizedFromText(Text("0")));
 }
+
+TEST(ZeFrequencyParameterTest, NamedAttributesOfDoublesAndSwitches)
+{
+    ZeDoubleParameter level(ZeDoubleLaw::Percent);
+    level.SetupRange(nullptr, Text("Level"), Text("lvl"), ZeString(), 0.0, 1.0, 0.25);
+    ZeSwitchParameter enabled;
+    enabled.SetupSwitch(nullptr, Text("On"), Text("on"), ZeString(), true);
+    ZeFrequencyParameter cutoff;
+    SetUpCutoff(cutoff);
+
+    ZeXMLElement atDefaults(Text("Record"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &atDefaults};
+    level.StoreNamed_Double(save, Text("Gain"));
+    enabled.StoreNamed_Bool(save, Text("Active"));
+    cutoff.StoreNamed_Frequency(save, Text("Cutoff"));
+    EXPECT_EQ(atDefaults.GetAttributeCount(), 0);
+
+    level.SetValue(0.75);
+    enabled.SetOn(false);
+    cutoff.SetValue(100.0);
+    ZeXMLElement record(Text("Record"));
+    ZeStoreContext saveRecord{ZeStoreContext::kSaving, &record};
+    level.StoreNamed_Double(saveRecord, Text("Gain"));
+    enabled.StoreNamed_Bool(saveRecord, Text("Active"));
+    cutoff.StoreNamed_Frequency(saveRecord, Text("Cutoff"));
+    EXPECT_EQ(record.GetAttributeCount(), 3);
+    ASSERT_TRUE(record.HasAttribute(ZeHashedString(Text("Cutoff"))));
+    EXPECT_NEAR(record.GetAttribute().ToDouble(), 2.0, 1e-12);
+
+    ZeStoreContext loadDefaults{0, &atDefaults};
+    level.StoreNamed_Double(loadDefaults, Text("Gain"));
+    enabled.StoreNamed_Bool(loadDefaults, Text("Active"));
+    cutoff.StoreNamed_Frequency(loadDefaults, Text("Cutoff"));
+    EXPECT_DOUBLE_EQ(level.GetValue(), 0.25);
+    EXPECT_TRUE(enabled.IsOn());
+    EXPECT_DOUBLE_EQ(cutoff.GetValue(), 20000.0);
+
+    ZeStoreContext load{0, &record};
+    level.StoreNamed_Double(load, Text("Gain"));
+    enabled.StoreNamed_Bool(load, Text("Active"));
+    cutoff.StoreNamed_Frequency(load, Text("Cutoff"));
+    EXPECT_DOUBLE_EQ(level.GetValue(), 0.75);
+    EXPECT_FALSE(enabled.IsOn());
+    EXPECT_NEAR(cutoff.GetValue(), 100.0, 1e-9);
+}
