@@ -121,15 +121,15 @@ public:
     M(ZeValueBinding_ValueDisplay, ValueMode)                                                                          \
     M(ZeValueBinding_PanelStyle, PanelType)                                                                            \
     M(ZeValueBinding_ControlStyle, ControlStyle)                                                                       \
-    M(ZeValueBinding_DifferenceMeasure, DifferenceMeasure)                                                             \
-    M(ZeValueBinding_LevelMeasure, LevelMeasure)                                                                       \
-    M(ZeValueBinding_HorizontalAlignment, HorizontalAlignment)                                                         \
+    M(ZeValueBinding_ComparisonMode, DifferenceMeasure)                                                                \
+    M(ZeValueBinding_LevelCompensation, LevelMeasure)                                                                  \
+    M(ZeValueBinding_Alignment, HorizontalAlignment)                                                                   \
     M(ZeValueBinding_FontRole, FontRole)                                                                               \
-    M(ZeValueBinding_LayoutOrientation, LayoutOrientation)                                                             \
-    M(ZeValueBinding_LabelPosition, LabelPosition)                                                                     \
-    M(ZeValueBinding_SidePosition, SidePosition)                                                                       \
-    M(ZeValueBinding_FrequencyScale, FrequencyScale)                                                                   \
-    M(ZeValueBinding_CombineOperation, CombineOperation)
+    M(ZeValueBinding_SliderDirection, LayoutOrientation)                                                               \
+    M(ZeValueBinding_KnobUnitsPosition, LabelPosition)                                                                 \
+    M(ZeValueBinding_EdgePosition, SidePosition)                                                                       \
+    M(ZeValueBinding_ModulationDomain, FrequencyScale)                                                                 \
+    M(ZeValueBinding_ModulationOperation, CombineOperation)
 
 #define ZE_DECLARE_NAMED_CHOICE_BINDING(Class, List)                                                                   \
     class Class final : public ZeNamedChoiceBinding                                                                    \

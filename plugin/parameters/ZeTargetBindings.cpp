@@ -10,6 +10,7 @@ namespace
 {
 constexpr double kEpsilon = 1e-10;
 constexpr double kLn10 = 2.302585092994046;
+constexpr double kLn2 = 0.6931471805599453;
 constexpr double kLog10Of20 = 1.3010299956639813;
 constexpr double kLog10Of20000 = 4.301029995663981;
 
@@ -96,6 +97,69 @@ ZeValueBinding_TempoOffAtMin::ZeValueBinding_TempoOffAtMin(const ZeValueRef<doub
 ZeValueBinding_GainOffAtMin::ZeValueBinding_GainOffAtMin(const ZeValueRef<double>& ref, double minimum, double maximum)
     : ZeValueBinding_ValueOffAtMin(ref, minimum, maximum, ZeString("{+0.2} dB"))
 {
+}
+
+ZeValueBinding_PercentOffAtMin::ZeValueBinding_PercentOffAtMin(const ZeValueRef<double>& ref, double minimum,
+                                                               double maximum)
+    : ZeValueBindingDouble(ref, minimum, maximum)
+    , m_offText(OffText())
+{
+}
+
+ZeString ZeValueBinding_PercentOffAtMin::GetValueText()
+{
+    if (GetValue() <= GetMinimum() + kEpsilon)
+        return m_offText;
+    return FormatRatioAsPercent(GetValue());
+}
+
+ZeString ZeValueBinding_PercentOffAtMin::NormalizedToText(double position)
+{
+    if (position <= kEpsilon)
+        return m_offText;
+    return FormatRatioAsPercent(NormalizedToValue(position));
+}
+
+ZeValueBinding_TimeOffAtMax::ZeValueBinding_TimeOffAtMax(const ZeValueRef<double>& ref, double minimum, double maximum)
+    : ZeValueBindingDouble(ref, minimum, maximum)
+    , m_offText(OffText())
+{
+}
+
+ZeString ZeValueBinding_TimeOffAtMax::GetValueText()
+{
+    if (GetMaximum() <= GetValue() + kEpsilon)
+        return m_offText;
+    return FormatMilliseconds(GetValue());
+}
+
+ZeString ZeValueBinding_TimeOffAtMax::NormalizedToText(double position)
+{
+    if (position + kEpsilon >= 1.0)
+        return m_offText;
+    return FormatMilliseconds(NormalizedToValue(position));
+}
+
+ZeString ZeValueBinding_OnOff::GetValueText()
+{
+    return GetValue() > 0.5 ? ZeString("On") : OffText();
+}
+
+ZeString ZeValueBinding_OnOff::NormalizedToText(double position)
+{
+    return NormalizedToValue(position) > 0.5 ? ZeString("On") : OffText();
+}
+
+ZeString ZeValueBinding_Multiplier::GetValueText()
+{
+    return NormalizedToText(GetNormalized());
+}
+
+ZeString ZeValueBinding_Multiplier::NormalizedToText(double position)
+{
+    ZeString text = ZeString::FromDouble(std::exp(NormalizedToValue(position) * kLn2), 2);
+    text.AppendChar(u'x');
+    return text;
 }
 
 // ================================================================================================

@@ -72,6 +72,52 @@ public:
     ZeValueBinding_GainOffAtMin(const ZeValueRef<double>& ref, double minimum, double maximum);
 };
 
+/// A ratio shown as a percentage that reads "Off" at its minimum.
+class ZeValueBinding_PercentOffAtMin : public ZeValueBindingDouble
+{
+public:
+    ZeValueBinding_PercentOffAtMin(const ZeValueRef<double>& ref, double minimum, double maximum);
+    /// "Off" when value <= minimum + 1e-10, else the percentage.
+    ZeString GetValueText() override;
+    /// "Off" when x <= 1e-10, else the percentage at x.
+    ZeString NormalizedToText(double position) override;
+
+private:
+    ZeString m_offText;
+};
+
+/// A time in seconds shown in milliseconds that reads "Off" at its maximum.
+class ZeValueBinding_TimeOffAtMax : public ZeValueBindingDouble
+{
+public:
+    ZeValueBinding_TimeOffAtMax(const ZeValueRef<double>& ref, double minimum, double maximum);
+    /// "Off" when maximum <= value + 1e-10, else the milliseconds.
+    ZeString GetValueText() override;
+    /// "Off" when x + 1e-10 >= 1, else the milliseconds at x.
+    ZeString NormalizedToText(double position) override;
+
+private:
+    ZeString m_offText;
+};
+
+/// A value that reads "On" above 0.5 and "Off" otherwise.
+class ZeValueBinding_OnOff : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+    ZeString GetValueText() override;
+    ZeString NormalizedToText(double position) override;
+};
+
+/// A base-2 exponent shown as the factor it stands for ("4.00x" for 2).
+class ZeValueBinding_Multiplier : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+    ZeString GetValueText() override;
+    ZeString NormalizedToText(double position) override;
+};
+
 /// A binding that shows the value texts of a target binding, made under the target's lock.
 /// A text request that comes back into the same binding while it makes one (through the target)
 /// gets the empty text instead of recursing. Throws ZeException "Could not acquire lock." when the

@@ -249,7 +249,7 @@ TEST(ZeNamedChoicesTest, TextsAndPositionsOfTheChoiceBindings)
 TEST(ZeNamedChoicesTest, TypedNamesMarkTheValueAndReportChanges)
 {
     int32_t level = 3;
-    ZeValueBinding_LevelMeasure levels{ZeValueRef<int32_t>(&level)};
+    ZeValueBinding_LevelCompensation levels{ZeValueRef<int32_t>(&level)};
     ASSERT_FALSE(levels.IsAssigned());
     EXPECT_FALSE(levels.SetText(Text("powered peak level"))) << "already 3";
     EXPECT_TRUE(levels.IsAssigned());
@@ -259,7 +259,7 @@ TEST(ZeNamedChoicesTest, TypedNamesMarkTheValueAndReportChanges)
     EXPECT_EQ(levels.GetValue(), 3) << "an unknown name gives the default";
 
     int32_t scale = 0;
-    ZeValueBinding_FrequencyScale scales{ZeValueRef<int32_t>(&scale)};
+    ZeValueBinding_ModulationDomain scales{ZeValueRef<int32_t>(&scale)};
     EXPECT_FALSE(scales.SetNormalized(0.5)) << "rint(0.5) is 0";
     EXPECT_TRUE(scales.SetNormalized(0.8));
     EXPECT_EQ(scale, 1);

@@ -110,3 +110,31 @@ TEST(ZeTargetBindingsTest, LockedLogFrequencyShowsTenToThePowerOfItsValue)
     EXPECT_EQ(binding.GetValueText(), FormatFrequency(std::exp(3.0 * 2.302585092994046)));
     EXPECT_EQ(binding.NormalizedToText(0.0), FormatFrequency(std::exp(1.3010299956639813 * 2.302585092994046)));
 }
+
+TEST(ZeTargetBindingsTest, EndTextsOnOffAndMultiplier)
+{
+    double ratio = 0.0;
+    ZeValueBinding_PercentOffAtMin percent(ZeValueRef<double>(&ratio), 0.0, 1.0);
+    EXPECT_EQ(percent.GetValueText(), "Off");
+    EXPECT_EQ(percent.NormalizedToText(0.0), "Off");
+    ratio = 0.5;
+    EXPECT_EQ(percent.GetValueText(), FormatRatioAsPercent(0.5));
+
+    double seconds = 2.0;
+    ZeValueBinding_TimeOffAtMax time(ZeValueRef<double>(&seconds), 0.0, 2.0);
+    EXPECT_EQ(time.GetValueText(), "Off");
+    EXPECT_EQ(time.NormalizedToText(1.0), "Off");
+    seconds = 0.25;
+    EXPECT_EQ(time.GetValueText(), FormatMilliseconds(0.25));
+    EXPECT_EQ(time.NormalizedToText(0.5), FormatMilliseconds(1.0));
+
+    double on = 0.6;
+    ZeValueBinding_OnOff onOff(ZeValueRef<double>(&on), 0.0, 1.0);
+    EXPECT_EQ(onOff.GetValueText(), "On");
+    EXPECT_EQ(onOff.NormalizedToText(0.5), "Off");
+
+    double exponent = 2.0;
+    ZeValueBinding_Multiplier multiplier(ZeValueRef<double>(&exponent), -4.0, 4.0);
+    EXPECT_EQ(multiplier.GetValueText(), "4.00x");
+    EXPECT_EQ(multiplier.NormalizedToText(0.0), "0.06x");
+}
