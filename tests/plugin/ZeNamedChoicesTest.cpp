@@ -287,3 +287,21 @@ TEST(ZeNamedChoicesTest, ChoiceListShowsItsItems)
     EXPECT_EQ(empty.GetValueText(), "");
     EXPECT_EQ(empty.NormalizedToText(0.5), "");
 }
+
+TEST(ZeNamedChoicesTest, WindowTypeTableIsDeterministic)
+{
+    ZeKeywordSwitch<9> first(kWindowTypeNames);
+    ZeKeywordSwitch<9> second(kWindowTypeNames);
+    first.Build();
+    second.Build();
+    EXPECT_EQ(first.PrefixLength(), second.PrefixLength());
+    for (int32_t s = 0; s < 9; ++s)
+    {
+        EXPECT_EQ(first.KeyAt(s), second.KeyAt(s));
+        EXPECT_EQ(first.NextAt(s), second.NextAt(s));
+    }
+    EXPECT_EQ(first.Find(ZeString("hAnN")), 2);
+    EXPECT_EQ(ParseWindowType(ZeString("Hannxyz")), 2) << "a longer text is no name: the default";
+    EXPECT_EQ(ParseWindowType(ZeString("Bartlett")), 6);
+    EXPECT_EQ(ParseWindowType(ZeString()), 2);
+}
