@@ -143,6 +143,14 @@ public:
 ZE_NAMED_CHOICE_BINDINGS(ZE_DECLARE_NAMED_CHOICE_BINDING)
 #undef ZE_DECLARE_NAMED_CHOICE_BINDING
 
+// The layout loaders of the designer and the modulation editor know five of these bindings under
+// names of their own.
+using ZeValueBinding_TextStyleRole = ZeValueBinding_FontRole;
+using ZeValueBinding_KnobTextPosition = ZeValueBinding_KnobUnitsPosition;
+using ZeValueBinding_TextPosition = ZeValueBinding_EdgePosition;
+using ZeValueBinding_OutputDomain = ZeValueBinding_ModulationDomain;
+using ZeValueBinding_SourceOperation = ZeValueBinding_ModulationOperation;
+
 /// The range-mode binding ("Up and down" ... "Interval"): id "value", default 4 "Interval".
 class ZeValueBinding_IntChoice5 final : public ZeNamedChoiceBinding
 {

@@ -1,6 +1,9 @@
 #include "plugin/parameters/ZeSmallBindings.h"
 
 #include "core/ZeFormatScanner.h"
+#include "core/ZeHashedString.h"
+#include "core/ZeVariant.h"
+#include "io/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +136,66 @@ double ZeSmallIntValue::TextToNormalized(const ZeString& text)
 int32_t ZeSmallIntValue::GetCount()
 {
     return m_maximum - m_minimum + 1;
+}
+
+void ZeSmallIntValue::UpdateSteps()
+{
+    int8_t& value = *m_ref.target;
+    if (value > m_maximum)
+        m_ref.Set(m_maximum);
+    if (value < m_minimum)
+        m_ref.Set(m_minimum);
+    m_fineStep = std::max(1, static_cast<int32_t>((m_maximum - m_minimum) * 2.5e-4));
+    m_coarseStep = 10 * m_fineStep;
+}
+
+// ================================================================================================
+// ZeValueBinding_ByteRange
+// ================================================================================================
+
+namespace
+{
+// The attribute as a number whose low 8 bits are kept; false when it is missing.
+bool ReadByte(ZeXMLElement& element, const char* key, int8_t& out)
+{
+    if (!element.HasAttribute(ZeHashedString(ZeString::FromUTF8(key))))
+        return false;
+    out = static_cast<int8_t>(static_cast<uint8_t>(element.GetAttribute().ToInt() & 0xFF));
+    return true;
+}
+} // namespace
+
+void ZeValueBinding_ByteRange::Load(ZeXMLElement& element)
+{
+    ZeValueBinding::Load(element);
+    ReadByte(element, "min", m_minimum);
+    ReadByte(element, "max", m_maximum);
+    int8_t number = 0;
+    const bool hasDefault = ReadByte(element, "default", number);
+    if (hasDefault)
+    {
+        m_default = number;
+        m_ref.Set(number);
+    }
+    if (ReadByte(element, "value", number))
+    {
+        m_ref.Set(number);
+        if (!hasDefault)
+            m_default = number;
+    }
+    // The steps read here do not last: UpdateSteps recomputes them from the range below.
+    int8_t fine = 0;
+    int8_t coarse = 0;
+    if (ReadByte(element, "inc", fine))
+        m_fineStep = fine;
+    if (ReadByte(element, "maxinc", coarse))
+        m_coarseStep = coarse;
+    else
+        m_coarseStep = std::max(m_fineStep, m_coarseStep);
+    const ZeHashedString format(ZeString("format"));
+    if (element.HasAttribute(format))
+        m_format = element.GetAttribute().ToString();
+    UpdateSteps();
 }
 
 // ================================================================================================

@@ -39,7 +39,11 @@ public:
     bool IsAssigned() const noexcept { return m_ref.assigned; }
     int32_t GetFineStep() const noexcept { return m_fineStep; }
 
-private:
+protected:
+    /// Clamps the value into the range (maximum first), then fine = max(1, trunc(range x 2.5e-4)) and
+    /// coarse = ten fine steps.
+    void UpdateSteps();
+
     /// The byte a text stands for; false when the pattern does not accept the text.
     bool Parse(const ZeString& text, int8_t& out) const;
     double ToPosition(int32_t value) const noexcept;
@@ -54,6 +58,24 @@ private:
     int32_t m_fineStep;
     int32_t m_coarseStep;
     ZeString m_pattern;
+};
+
+/// The byte range of the value editors, loaded from a layout: "min", "max", "default", "value",
+/// "inc", "maxinc" and "format" (numbers keep their low 8 bits); the steps are recomputed from the
+/// range afterwards.
+class ZeValueBinding_ByteRange : public ZeSmallIntValue
+{
+public:
+    using ZeSmallIntValue::ZeSmallIntValue;
+    void Load(ZeXMLElement& element) override;
+    int8_t GetMinimum() const noexcept { return m_minimum; }
+    int8_t GetMaximum() const noexcept { return m_maximum; }
+    int8_t GetDefault() const noexcept { return m_default; }
+    int32_t GetCoarseStep() const noexcept { return m_coarseStep; }
+    const ZeString& GetFormat() const noexcept { return m_format; }
+
+private:
+    ZeString m_format;
 };
 
 /// A 0..1 position typed as a percentage from -100 (position 0) through 0 (0.5) to 100 (1).

@@ -305,3 +305,44 @@ TEST(ZeNamedChoicesTest, WindowTypeTableIsDeterministic)
     EXPECT_EQ(ParseWindowType(ZeString("Bartlett")), 6);
     EXPECT_EQ(ParseWindowType(ZeString()), 2);
 }
+
+TEST(ZeNamedChoicesTest, EditorLayoutLoadersReadNames)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attribute;
+        const char* text;
+        int32_t expectedValue;
+        int32_t expectedDefault;
+    };
+    int32_t direction = 0;
+    ZeValueBinding_SliderDirection directions{ZeValueRef<int32_t>(&direction)};
+    int32_t alignment = 0;
+    ZeValueBinding_Alignment alignments{ZeValueRef<int32_t>(&alignment)};
+    int32_t compensation = 0;
+    ZeValueBinding_LevelCompensation compensations{ZeValueRef<int32_t>(&compensation)};
+    int32_t role = 0;
+    ZeValueBinding_TextStyleRole roles{ZeValueRef<int32_t>(&role)};
+    struct Target
+    {
+        ZeNamedChoiceBinding* binding;
+        int32_t* value;
+    };
+    const std::pair<Case, Target> cases[] = {
+        {{"lower-case name", "value", "horizontal", 1, 1}, {&directions, &direction}},
+        {{"unknown name", "value", "Diagonal", 0, 0}, {&directions, &direction}},
+        {{"default alone", "default", "Right", 2, 2}, {&alignments, &alignment}},
+        {{"empty default", "default", "", 3, 3}, {&compensations, &compensation}},
+        {{"text style role", "value", "Units 2", 6, 6}, {&roles, &role}},
+    };
+    for (const auto& [c, target] : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement layout(Text("Selector"));
+        SetAttribute(layout, c.attribute, c.text);
+        target.binding->Load(layout);
+        EXPECT_EQ(*target.value, c.expectedValue);
+        EXPECT_EQ(target.binding->GetDefault(), c.expectedDefault);
+    }
+}

@@ -1,6 +1,10 @@
 // The byte binding with its typing pattern, and the percentage and base-2 logarithm readings.
 #include "plugin/parameters/ZeSmallBindings.h"
 
+#include "core/ZeHashedString.h"
+#include "core/ZeVariant.h"
+#include "io/ZeXMLElement.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -63,4 +67,37 @@ TEST(ZeSmallBindingsTest, PercentAndLogarithmReadings)
     const double tiny = (std::log2(1e-10) + 40.0) / 50.0;
     EXPECT_DOUBLE_EQ(log2.TextToNormalized(ZeString("0")), tiny);
     EXPECT_DOUBLE_EQ(log2.TextToNormalized(ZeString("-8")), tiny);
+}
+
+TEST(ZeSmallBindingsTest, ByteRangeFromALayout)
+{
+    struct Case
+    {
+        const char* name;
+        const char* value;
+        int8_t expected;
+        int8_t expectedDefault;
+    };
+    const Case cases[] = {
+        {"above the range", "120", 100, 120}, {"low 8 bits", "300", 44, 44}, {"inside", "50", 50, 50}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int8_t value = 0;
+        ZeValueBinding_ByteRange binding(ZeValueRef<int8_t>(&value), 0, 1, 0);
+        ZeXMLElement layout(ZeString("Knob"));
+        layout.SetAttribute(ZeHashedString(ZeString("min")), ZeVariant(ZeString("10")));
+        layout.SetAttribute(ZeHashedString(ZeString("max")), ZeVariant(ZeString("100")));
+        layout.SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(ZeString::FromUTF8(c.value)));
+        layout.SetAttribute(ZeHashedString(ZeString("inc")), ZeVariant(ZeString("5")));
+        layout.SetAttribute(ZeHashedString(ZeString("format")), ZeVariant(ZeString("{0} st")));
+        binding.Load(layout);
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(binding.GetDefault(), c.expectedDefault) << "the default is the value as read";
+        EXPECT_EQ(binding.GetMinimum(), 10);
+        EXPECT_EQ(binding.GetMaximum(), 100);
+        EXPECT_EQ(binding.GetFineStep(), 1) << "inc has no lasting effect";
+        EXPECT_EQ(binding.GetCoarseStep(), 10);
+        EXPECT_EQ(binding.GetFormat(), "{0} st");
+    }
 }
