@@ -1,6 +1,7 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalRandom.h"
 #include "gui/ZeValueBindingEnum.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
@@ -973,6 +974,21 @@ void ZeValueParameter_Int::SetupRange_Int(ZeAudioPluginBase* owner, const ZeStri
     m_default = defaultValue;
     m_value = Clamp(defaultValue);
     m_appliedValue = GetNormalisedValue();
+}
+
+bool ZeValueParameter_Int::Randomize() noexcept
+{
+    const int64_t span = static_cast<int64_t>(m_maximum) - m_minimum;
+    if (span < 0)
+        return SetValue(m_minimum);
+    const uint32_t draw = ZeGlobalRandom::Next();
+    return SetValue(static_cast<int32_t>(m_minimum + static_cast<int64_t>(draw % static_cast<uint64_t>(span + 1))));
+}
+
+void ZeValueParameter_Int::OnDiceButton()
+{
+    Randomize();
+    NotifyChange(false, true, true);
 }
 
 bool ZeValueParameter_Int::SetValue(int32_t value) noexcept

@@ -476,6 +476,10 @@ public:
     int32_t GetValue() const noexcept { return m_value; }
     /// Writes the value clamped to the range; true when it changed.
     bool SetValue(int32_t value) noexcept;
+    /// A random value of the range from the shared generator: minimum + draw mod (range + 1).
+    bool Randomize() noexcept;
+    /// The dice button of the integer control: Randomize, then the change is announced at once.
+    void OnDiceButton();
     int32_t GetMinimum() const noexcept { return m_minimum; }
     int32_t GetMaximum() const noexcept { return m_maximum; }
     int32_t GetDefault() const noexcept { return m_default; }

@@ -1,6 +1,7 @@
 // Range parameters with their percent binding, and the value-parameter variants.
 #include "plugin/parameters/ZeRangeParameters.h"
 
+#include "core/ZeGlobalRandom.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeLock.h"
 #include "core/ZeValueText.h"
@@ -123,4 +124,23 @@ TEST(ZeRangeParametersTest, VariantsDifferOnlyInTheirTexts)
     ZeValueParameter_Phase phase;
     phase.SetValue(0.25);
     EXPECT_NE(phase.GetValueText(), FormatRatioAsPercent(0.25));
+}
+
+TEST(ZeRangeParametersTest, DiceButtonDrawsInsideTheRange)
+{
+    ZeValueParameter_Int single;
+    single.SetupRange_Int(nullptr, Text("Voices"), Text("voices"), ZeString(), 3, 3, 3);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        single.OnDiceButton();
+        EXPECT_EQ(single.GetValue(), 3);
+    }
+    ZeValueParameter_Int range;
+    range.SetupRange_Int(nullptr, Text("Octave"), Text("oct"), ZeString(), -2, 2, 0);
+    const uint64_t saved = ZeGlobalRandom::GetState();
+    ZeGlobalRandom::SetState(777);
+    const uint32_t draw = static_cast<uint32_t>(ZeGlobalRandom::Advance(777) >> 16);
+    range.OnDiceButton();
+    ZeGlobalRandom::SetState(saved);
+    EXPECT_EQ(range.GetValue(), -2 + static_cast<int32_t>(draw % 5u));
 }
