@@ -4,6 +4,7 @@
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "io/ZeXMLElement.h"
+#include "platform/ZeDirectory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,12 @@ void ZeFileParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, cons
 
 ZeString ZeFileParameter::GetDocumentsFolder() const
 {
-    return m_documentsFolder.IsEmpty() ? ZeFile::GetSpecialPath(ZeSpecialPath::UserDocuments) : m_documentsFolder;
+    if (!m_documentsFolder.IsEmpty())
+        return m_documentsFolder;
+    // The folder the user's XDG user-dirs names as documents, else the home folder itself (as
+    // xdg-user-dir answers when none is named).
+    const ZeString named = ZeString::FromUTF8(ZeDirectory::UserFolder("DOCUMENTS"));
+    return named.IsEmpty() ? ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile) : named;
 }
 
 void ZeFileParameter::RefreshList()

@@ -57,7 +57,7 @@ public:
     void SetCustomPath(bool custom) noexcept { m_customPath = custom; }
     int32_t GetControlWidth() const noexcept { return m_controlWidth; }
     void SetControlWidth(int32_t width) noexcept { m_controlWidth = width; }
-    /// The folder "~/" stands for; empty means the user's documents folder.
+    /// The folder "~/" stands for; empty means the user's XDG documents folder, else the home folder.
     void SetDocumentsFolder(const ZeString& folder) { m_documentsFolder = folder; }
     ZeString GetDocumentsFolder() const;
     int32_t GetFileCount();

@@ -1,6 +1,7 @@
 // The file parameter: file list positions, "~/" records of the documents folder, other presentations.
 #include "plugin/parameters/ZeFileParameter.h"
 
+#include "core/ZeFile.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "io/ZeXMLElement.h"
@@ -141,4 +142,17 @@ TEST(ZeFileParameterTest, OtherPresentationsKeepThePathAsItIs)
     ZeStoreContext saveEmpty{ZeStoreContext::kSaving, &empty};
     parameter.Store(saveEmpty, false);
     EXPECT_EQ(empty.GetAttributeCount(), 0) << "an empty path writes nothing";
+}
+
+TEST(ZeFileParameterTest, DocumentsFolderComesFromTheUserDirsElseHome)
+{
+    ZeTestTempFolder temp;
+    std::filesystem::create_directories(temp.Path() + "/config");
+    std::filesystem::create_directories(temp.Path() + "/Docs");
+    ZeTestEnvironment config("XDG_CONFIG_HOME", (temp.Path() + "/config").c_str());
+    ZeFileParameter parameter;
+    std::ofstream(temp.Path() + "/config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << temp.Path() << "/Docs\"\n";
+    EXPECT_EQ(parameter.GetDocumentsFolder(), Text(temp.Path() + "/Docs"));
+    std::filesystem::remove(temp.Path() + "/config/user-dirs.dirs");
+    EXPECT_EQ(parameter.GetDocumentsFolder(), ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile));
 }
