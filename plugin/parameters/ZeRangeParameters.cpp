@@ -3,6 +3,7 @@
 #include "core/ZeLock.h"
 #include "io/ZeXMLElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -32,6 +33,51 @@ double ZeValueBinding_Percent::TextToNormalized(const ZeString& text)
 bool ZeValueBinding_Percent::SetText(const ZeString& text)
 {
     return SetValue(NormalizedToValue(TextToNormalized(text)));
+}
+
+// ================================================================================================
+// ZeValueBinding_PercentBipolarSquare
+// ================================================================================================
+
+namespace
+{
+template <typename T> T BipolarSquare(T position) noexcept
+{
+    const T x = T(2) * (position - T(0.5));
+    return T(0.5) + T(0.5) * (x < T(0) ? -x * x : x * x);
+}
+} // namespace
+
+double ZeValueBinding_PercentBipolarSquare::WarpPosition(double position)
+{
+    const double x = 2.0 * (position - 0.5);
+    const double root = std::sqrt(std::fabs(x));
+    return 0.5 + 0.5 * (x < 0.0 ? -root : root);
+}
+
+double ZeValueBinding_PercentBipolarSquare::UnwarpPosition(double position)
+{
+    return BipolarSquare(position);
+}
+
+void ZeValueBinding_PercentBipolarSquare::UnwarpPositions(double* positions, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        positions[i] = BipolarSquare(positions[i]);
+}
+
+void ZeValueBinding_PercentBipolarSquare::UnwarpPositions(float* positions, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        positions[i] = BipolarSquare(positions[i]);
+}
+
+bool ZeValueBinding_PercentBipolarSquare::StepBy(int32_t delta, int32_t)
+{
+    // The same distance along the control wherever the value is.
+    const double start = GetMinimum() != GetMaximum() ? GetNormalized() : 0.0;
+    const double position = std::clamp(start + delta * 2.5e-4, 0.0, 1.0);
+    return SetNormalized(position);
 }
 
 // ================================================================================================

@@ -30,6 +30,22 @@ private:
     ZeLock* m_lock = nullptr;
 };
 
+/// A percentage on a bipolar square law around the middle of its range: fine near the centre,
+/// coarse towards both ends. Steps move the position (2.5e-4 per step), not the value.
+class ZeValueBinding_PercentBipolarSquare : public ZeValueBindingPercent
+{
+public:
+    using ZeValueBindingPercent::ZeValueBindingPercent;
+
+    /// position = 0.5 + 0.5 sign(x) sqrt(|x|), x = 2 (normalised value - 0.5).
+    double WarpPosition(double position) override;
+    /// normalised value = 0.5 + 0.5 sign(x) x^2, x = 2 (position - 0.5).
+    double UnwarpPosition(double position) override;
+    void UnwarpPositions(double* positions, int32_t count) override;
+    void UnwarpPositions(float* positions, int32_t count) override;
+    bool StepBy(int32_t delta, int32_t accelerationShift) override;
+};
+
 /// A range of a parameter link or a MIDI controller ("Value", "MaxValue", "Range"): a 0..1 value
 /// parameter with a percent binding that also writes each value into a target variable (its own
 /// value until one is bound; the target is borrowed and must outlive the parameter).

@@ -144,3 +144,26 @@ TEST(ZeRangeParametersTest, DiceButtonDrawsInsideTheRange)
     ZeGlobalRandom::SetState(saved);
     EXPECT_EQ(range.GetValue(), -2 + static_cast<int32_t>(draw % 5u));
 }
+
+TEST(ZeRangeParametersTest, BipolarSquareLawAroundTheMiddle)
+{
+    double value = 0.75;
+    ZeValueBinding_PercentBipolarSquare binding(ZeValueRef<double>(&value), 0.0, 1.0);
+    const double position = 0.5 + 0.5 * std::sqrt(0.5);
+    EXPECT_NEAR(binding.GetNormalized(), position, 1e-12);
+    value = 0.25;
+    EXPECT_NEAR(binding.GetNormalized(), 1.0 - position, 1e-12);
+    EXPECT_TRUE(binding.SetNormalized(0.5));
+    EXPECT_DOUBLE_EQ(value, 0.5);
+    EXPECT_TRUE(binding.SetNormalized(1.0));
+    EXPECT_DOUBLE_EQ(value, 1.0);
+    double positions[3] = {0.0, 0.25, 0.75};
+    binding.UnwarpPositions(positions, 3);
+    EXPECT_DOUBLE_EQ(positions[0], 0.0);
+    EXPECT_DOUBLE_EQ(positions[1], 0.375);
+    EXPECT_DOUBLE_EQ(positions[2], 0.625);
+
+    value = 0.5;
+    EXPECT_TRUE(binding.StepBy(4, 0));
+    EXPECT_NEAR(binding.GetNormalized(), 0.5 + 4 * 2.5e-4, 1e-12) << "steps move the position";
+}
