@@ -1,12 +1,14 @@
 #include "plugin/parameters/ZeSmallBindings.h"
 
 #include "core/ZeFormatScanner.h"
+#include "core/ZeFormatter.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "io/ZeXMLElement.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 // ================================================================================================
 // ZeSmallIntValue
@@ -196,6 +198,46 @@ void ZeValueBinding_ByteRange::Load(ZeXMLElement& element)
     if (element.HasAttribute(format))
         m_format = element.GetAttribute().ToString();
     UpdateSteps();
+}
+
+// ================================================================================================
+// ZeValueBinding_Char
+// ================================================================================================
+
+ZeValueBinding_Char::ZeValueBinding_Char(const ZeValueRef<int8_t>& ref, int8_t minimum, int8_t maximum, int8_t step)
+    : ZeSmallIntValue(ref, minimum, maximum, *ref.target)
+    , m_step(step)
+{
+}
+
+ZeString ZeValueBinding_Char::Text(int8_t value) const
+{
+    if (m_format.IsEmpty())
+        return ZeString::FromInteger(value);
+    return ZeFormatter(m_format).AddInteger(value);
+}
+
+ZeString ZeValueBinding_Char::GetValueText()
+{
+    return Text(GetValue());
+}
+
+ZeString ZeValueBinding_Char::NormalizedToText(double position)
+{
+    return Text(static_cast<int8_t>(ValueAt(position)));
+}
+
+bool ZeValueBinding_Char::StepBy(int32_t delta, int32_t)
+{
+    const int8_t before = GetValue();
+    const int32_t magnitude = std::max(1, std::abs(delta) / 4);
+    const int32_t sign = delta == 0 ? 0 : (delta < 0 ? -1 : 1);
+    // The old byte arithmetic: the product and the sum wrap in 8 bits before the range clamps.
+    const auto step = static_cast<int8_t>(static_cast<uint8_t>(magnitude * m_step));
+    const auto next = static_cast<int8_t>(static_cast<uint8_t>(before + step * sign));
+    m_ref.Set(next);
+    Validate();
+    return GetValue() != before;
 }
 
 // ================================================================================================

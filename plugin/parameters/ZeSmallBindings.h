@@ -51,6 +51,9 @@ protected:
     /// Writes the clamped value (marks it set); true when it changed.
     bool Write(int32_t value);
 
+    /// The value at a position: rint(minimum + x (maximum - minimum)) within the range.
+    int32_t ValueAt(double position) const noexcept { return FromPosition(position); }
+
     ZeValueRef<int8_t> m_ref;
     int8_t m_minimum;
     int8_t m_maximum;
@@ -75,6 +78,26 @@ public:
     const ZeString& GetFormat() const noexcept { return m_format; }
 
 private:
+    ZeString m_format;
+};
+
+/// A signed byte of the tool windows with an 8-bit step: shown through its format (one integer
+/// argument) or in decimal; a step of count d moves by max(1, |d| / 4) steps in d's direction,
+/// computed in 8 bits (two's complement), then clamped into the range.
+class ZeValueBinding_Char : public ZeSmallIntValue
+{
+public:
+    ZeValueBinding_Char(const ZeValueRef<int8_t>& ref, int8_t minimum, int8_t maximum, int8_t step);
+
+    ZeString GetValueText() override;
+    ZeString NormalizedToText(double position) override;
+    bool StepBy(int32_t delta, int32_t accelerationShift) override;
+    void SetFormat(const ZeString& format) { m_format = format; }
+
+private:
+    ZeString Text(int8_t value) const;
+
+    int8_t m_step;
     ZeString m_format;
 };
 

@@ -101,3 +101,23 @@ TEST(ZeSmallBindingsTest, ByteRangeFromALayout)
         EXPECT_EQ(binding.GetFormat(), "{0} st");
     }
 }
+
+TEST(ZeSmallBindingsTest, CharBindingStepsAndTexts)
+{
+    int8_t value = 10;
+    ZeValueBinding_Char binding(ZeValueRef<int8_t>(&value), 0, 100, 3);
+    EXPECT_FALSE(binding.StepBy(0, 0)) << "count 0 changes nothing";
+    EXPECT_TRUE(binding.StepBy(9, 0));
+    EXPECT_EQ(value, 16) << "a count of 9 moves by 2 steps";
+    EXPECT_TRUE(binding.StepBy(-1, 0));
+    EXPECT_EQ(value, 13);
+    EXPECT_EQ(binding.GetValueText(), "13");
+    binding.SetFormat(ZeString("{0} st"));
+    EXPECT_EQ(binding.GetValueText(), "13 st");
+    EXPECT_EQ(binding.NormalizedToText(1.0), "100 st");
+
+    int8_t fixed = 5;
+    ZeValueBinding_Char single(ZeValueRef<int8_t>(&fixed), 5, 5, 1);
+    EXPECT_EQ(single.GetNormalized(), 0.0);
+    EXPECT_EQ(single.GetCount(), 1);
+}
