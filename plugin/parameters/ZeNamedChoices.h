@@ -183,3 +183,6 @@ private:
 
     std::vector<ZeContentPtr> m_items;
 };
+
+/// The bank choice of a multiparameter in "Banks" mode: one item per bank, typed by bank name.
+using ZeBankNameBinding = ZeValueBinding_ChoiceList;

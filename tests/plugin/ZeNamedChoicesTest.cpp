@@ -346,3 +346,19 @@ TEST(ZeNamedChoicesTest, EditorLayoutLoadersReadNames)
         EXPECT_EQ(target.binding->GetDefault(), c.expectedDefault);
     }
 }
+
+TEST(ZeNamedChoicesTest, BankNamesSelectBanks)
+{
+    int32_t bank = 0;
+    std::vector<ZeContentPtr> banks;
+    banks.emplace_back(Text("Intro"), uint8_t{0});
+    banks.emplace_back(Text("Chorus"), uint8_t{0});
+    ZeBankNameBinding binding(ZeValueRef<int32_t>(&bank), std::move(banks));
+    EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("Chorus")), 1.0);
+    EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("Intro")), 0.0);
+    EXPECT_FALSE(binding.SetText(Text("Bridge")));
+    EXPECT_EQ(bank, 0);
+    EXPECT_FALSE(binding.SetText(Text("intro"))) << "the selected bank: no change";
+    EXPECT_TRUE(binding.SetText(Text("CHORUS")));
+    EXPECT_EQ(bank, 1);
+}
