@@ -123,6 +123,8 @@ public:
     Parameter* GetRecord(int32_t index) const noexcept;
     ZeString GetParameterID(int32_t index) const;
     ZeString GetParameterName(int32_t index, bool full) const;
+    /// The position the host parameter at index gives for a typed text; 0 for an index outside the list.
+    double ParameterTextToValue(int32_t index, const ZeString& text);
     int32_t FindParameterIndex(const ZeString& id);
     int32_t FindParameterObject(const ZeParameter* parameter);
     void RefreshParameterValues();

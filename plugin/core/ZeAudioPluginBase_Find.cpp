@@ -266,3 +266,11 @@ int32_t ZeAudioPluginBase::FindParameter(const ZeString& given, ZeString* transl
     log.AppendChar(u'\n');
     return found;
 }
+
+double ZeAudioPluginBase::ParameterTextToValue(int32_t index, const ZeString& text)
+{
+    const Parameter* record = GetRecord(index);
+    if (record == nullptr || record->parameter == nullptr)
+        return 0.0;
+    return record->parameter->NormalizedFromText(text);
+}

@@ -1,6 +1,7 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalRandom.h"
 #include "gui/ZeValueBindingEnum.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
@@ -558,6 +559,14 @@ void ZeDoubleParameter::SetReferencePosition(double position)
     m_binding->SetCenterPosition(position);
 }
 
+void ZeDoubleParameter::StoreNamed_Double(ZeStoreContext& context, const ZeString& name)
+{
+    double value = m_value;
+    StoreAttribute_Double(context, name, value, GetDefault(), GetMinimum(), GetMaximum());
+    if (!context.IsSaving())
+        WriteBoth(value);
+}
+
 bool ZeDoubleParameter::MultiplyValue(double factor)
 {
     ScaleTo(m_value * factor);
@@ -967,6 +976,21 @@ void ZeValueParameter_Int::SetupRange_Int(ZeAudioPluginBase* owner, const ZeStri
     m_appliedValue = GetNormalisedValue();
 }
 
+bool ZeValueParameter_Int::Randomize() noexcept
+{
+    const int64_t span = static_cast<int64_t>(m_maximum) - m_minimum;
+    if (span < 0)
+        return SetValue(m_minimum);
+    const uint32_t draw = ZeGlobalRandom::Next();
+    return SetValue(static_cast<int32_t>(m_minimum + static_cast<int64_t>(draw % static_cast<uint64_t>(span + 1))));
+}
+
+void ZeValueParameter_Int::OnDiceButton()
+{
+    Randomize();
+    NotifyChange(false, true, true);
+}
+
 bool ZeValueParameter_Int::SetValue(int32_t value) noexcept
 {
     value = Clamp(value);
@@ -1149,4 +1173,12 @@ void ZeGroupParameter::StorePresetRecord(ZeStoreContext& context)
     }
     current.id = record->HasAttribute(idKey) ? record->GetAttribute().ToString() : ZeString();
     current.name = record->HasAttribute(nameKey) ? record->GetAttribute().ToString() : ZeString();
+}
+
+void ZeSwitchParameter::StoreNamed_Bool(ZeStoreContext& context, const ZeString& name)
+{
+    bool on = IsOn();
+    StoreAttribute_Bool(context, name, on, IsDefaultOn());
+    if (!context.IsSaving())
+        SetOn(on);
 }

@@ -288,6 +288,9 @@ public:
     void SetFormat(const ZeString& format);
     void SetReferencePosition(double position);
     void SetUpperLimit(double limit) noexcept { m_upperLimit = limit; }
+    /// Saves (only when it differs from the binding's default by 1e-10 or more) or loads (the default
+    /// when absent, clamped into the range) the value under an attribute name of the caller's.
+    void StoreNamed_Double(ZeStoreContext& context, const ZeString& name);
     /// Multiplies the value by the factor, clamped to the range (upper bound first), without
     /// notification; true.
     bool MultiplyValue(double factor);
@@ -429,6 +432,9 @@ public:
     bool SetOn(bool on) noexcept;
     bool IsDefaultOn() const noexcept { return m_default != 0; }
     void SetDefault(bool on) noexcept { m_default = on ? 1 : 0; }
+    /// Saves (only when it differs from the default) or loads (the default when absent) the switch
+    /// under an attribute name of the caller's.
+    void StoreNamed_Bool(ZeStoreContext& context, const ZeString& name);
     /// Binds the switch to an outside byte (null: its own).
     void BindExternal(uint8_t* value) noexcept { m_target = value != nullptr ? value : &m_value; }
     /// A momentary on: the value goes on, OnChange runs at once, the value comes back.
@@ -470,6 +476,10 @@ public:
     int32_t GetValue() const noexcept { return m_value; }
     /// Writes the value clamped to the range; true when it changed.
     bool SetValue(int32_t value) noexcept;
+    /// A random value of the range from the shared generator: minimum + draw mod (range + 1).
+    bool Randomize() noexcept;
+    /// The dice button of the integer control: Randomize, then the change is announced at once.
+    void OnDiceButton();
     int32_t GetMinimum() const noexcept { return m_minimum; }
     int32_t GetMaximum() const noexcept { return m_maximum; }
     int32_t GetDefault() const noexcept { return m_default; }

@@ -1,0 +1,83 @@
+#include "plugin/parameters/ZeFrequencyParameter.h"
+
+#include "core/ZeHashedString.h"
+#include "core/ZeVariant.h"
+#include "io/ZeXMLElement.h"
+#include "plugin/parameters/ZeTargetBindings.h"
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr double kLn10 = 2.302585092994046;
+constexpr double kSnap = 1e-4;
+} // namespace
+
+ZeFrequencyParameter::ZeFrequencyParameter(ZeOffEnd offEnd)
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    const double start = offEnd == ZeOffEnd::Maximum ? kMaximum : kMinimum;
+    m_value = start;
+    const ZeValueRef<double> ref(&m_value);
+    if (offEnd == ZeOffEnd::Maximum)
+        SetBinding(std::make_unique<ZeValueBinding_FrequencyOffAtMax>(ref, kMinimum, kMaximum));
+    else
+        SetBinding(std::make_unique<ZeValueBinding_FrequencyOffAtMin>(ref, kMinimum, kMaximum));
+    SetDefault(start);
+    m_processingValue = start;
+}
+
+double ZeFrequencyParameter::ToStored(double x)
+{
+    return std::log10(x);
+}
+
+double ZeFrequencyParameter::FromStored(double y) const
+{
+    const double a = std::exp(y * kLn10);
+    if (a < GetMinimum() + kSnap)
+        return GetMinimum();
+    if (a > GetMaximum() - kSnap)
+        return GetMaximum();
+    return a;
+}
+
+void ZeFrequencyParameter::Store(ZeStoreContext& context, bool force)
+{
+    if (!HasFlag(ZeParameterFlag::Stored))
+        return;
+    const ZeString key = GetReferenceText(context.IsSaving() || context.HasCompactNames());
+    if (context.IsSaving())
+    {
+        if (force || std::fabs(m_value - GetDefault()) >= 1e-10)
+            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(m_value)));
+        return;
+    }
+    LoadValue(context, key, GetDefault());
+}
+
+void ZeFrequencyParameter::StoreValue(ZeStoreContext& context, const ZeString& key, double defaultValue)
+{
+    if (context.IsSaving())
+    {
+        if (std::fabs(m_value - defaultValue) >= 1e-10)
+            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(m_value)));
+        return;
+    }
+    LoadValue(context, key, defaultValue);
+}
+
+void ZeFrequencyParameter::LoadValue(ZeStoreContext& context, const ZeString& key, double defaultValue)
+{
+    ZeXMLElement& element = *context.element;
+    double value = defaultValue;
+    if (element.HasAttribute(ZeHashedString(key)))
+        value = FromStored(element.GetAttribute().ToDouble());
+    // Upper bound first, so that a damaged (NaN) record ends at the maximum.
+    if (!(value <= GetMaximum()))
+        value = GetMaximum();
+    if (value < GetMinimum())
+        value = GetMinimum();
+    WriteBoth(value);
+}

@@ -1,0 +1,110 @@
+// ZePointParameters: the points of a user-drawn envelope exposed as host parameters (X, Y,
+// curvature and smoothness of each point), and ZePointParameter, the value-less parameter that
+// forwards every operation to its group.
+#pragma once
+
+#include "plugin/parameters/ZeParameter.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZeEnvelope;
+class ZePointParameters;
+
+/// One component of one envelope point as a host parameter. It owns no value: every value, text
+/// and cache operation goes to its group with its index (point index / 4, component index % 4).
+class ZePointParameter final : public ZeParameter
+{
+public:
+    ZePointParameter(ZePointParameters& group, int32_t index);
+
+    int32_t GetKind() const override;
+    /// The host path: the cached point changes; OnValueApplied runs at once.
+    void ApplyNormalizedValue(double position) override;
+    /// The editor path: the live point changes, then the change is announced.
+    bool SetNormalizedValue(double position) override;
+    double GetNormalisedProcessingValue() override;
+    double GetNormalisedValue() override;
+    void Refresh() override;
+    ZeString GetName(bool preferShort) const override;
+    ZeString GetValueText() override;
+    ZeString GetValueTextAt(double position) override;
+    double NormalizedFromText(const ZeString& text) override;
+
+    int32_t GetIndex() const noexcept { return m_index; }
+
+private:
+    ZePointParameters& m_group;
+    int32_t m_index;
+};
+
+/// The point parameters of one envelope: 4 per point for the first MaximumPoints points, created
+/// and deleted all together as the envelope's "assignable" option asks. Values read and written
+/// through the live points take the envelope's lock (exclusive for writes, shared for reads; a lock
+/// that cannot be taken raises ZeException "Could not acquire lock." and nothing changes); the host's
+/// processing path reads and writes the envelope's point cache without it. The plug-in and the
+/// envelope are borrowed; the parameters are owned.
+class ZePointParameters
+{
+public:
+    static constexpr int32_t kX = 0;
+    static constexpr int32_t kY = 1;
+    static constexpr int32_t kCurvature = 2;
+    static constexpr int32_t kSmoothness = 3;
+    /// The point flag bit of a Y value that the parameters may not move.
+    static constexpr uint8_t kYFixed = 0x02;
+
+    ZePointParameters();
+    virtual ~ZePointParameters();
+    ZePointParameters(const ZePointParameters&) = delete;
+    ZePointParameters& operator=(const ZePointParameters&) = delete;
+
+    /// Marks the envelope's points as published and adds every parameter to the plug-in's list.
+    virtual void RegisterParameters(ZeAudioPluginBase* plugin);
+    int32_t GetKind(int32_t n) const;
+    /// Host path (see the class comment); the cached copy of the point changes.
+    virtual void SetCachedValue(int32_t n, double position);
+    /// Editor path; the live point changes. True when the point exists.
+    bool SetValue(int32_t n, double position);
+    double GetCachedValue(int32_t n) const;
+    double GetValue(int32_t n);
+    void UpdateCache();
+    /// "Point {0} X", "Point {0} Y", "Point {0} curvature", "Point {0} smoothness".
+    ZeString GetName(int32_t n) const;
+    /// The live component as a percentage (curvature from -100 % to 100 %).
+    ZeString GetValueText(int32_t n);
+    ZeString FormatValue(int32_t n, double position) const;
+    double ParseValue(int32_t n, const ZeString& text) const;
+
+    /// Remembers plug-in, envelope and group text, then makes the parameters the envelope asks for.
+    void Attach(ZeAudioPluginBase* plugin, ZeEnvelope* envelope, const ZeString& groupText);
+    /// Creates (all) or deletes (all) the parameters as the envelope's option asks. Without the
+    /// option: true when parameters were deleted, false when there were none. With it: true.
+    bool UpdateParameters();
+    /// The envelope's points changed (index, or -1 for all): their parameters announce it, and the
+    /// point cache is refreshed.
+    void OnPointsChanged(int32_t index);
+
+    int32_t GetParameterCount() const noexcept { return static_cast<int32_t>(m_parameters.size()); }
+    ZePointParameter* GetParameter(int32_t n) const noexcept;
+
+    int32_t OrderValue = 0;
+    bool Automatable = false;
+    int32_t MaximumPoints = 32;
+    int32_t AutomatablePoints = 0;
+    /// The global "automation compatibility" option: parameters exist even without the envelope's.
+    bool CompatibilityMode = false;
+    ZeString GroupText;
+
+protected:
+    ZeAudioPluginBase* m_plugin = nullptr;
+    ZeEnvelope* m_envelope = nullptr;
+
+private:
+    bool IsValid(int32_t n) const noexcept { return n >= 0 && n < GetParameterCount(); }
+    void SetComponent(int32_t pointIndex, int32_t component, double position, bool cached);
+    double ComponentValue(int32_t pointIndex, int32_t component, bool cached) const;
+
+    std::vector<std::unique_ptr<ZePointParameter>> m_parameters;
+};

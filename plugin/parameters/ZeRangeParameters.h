@@ -1,0 +1,104 @@
+// Range parameters of links and controllers with their percent binding, and the value-parameter
+// variants that differ only in their binding (square-law percent, phase, two decimals, centred percent).
+#pragma once
+
+#include "gui/ZeValueBindingSpecial.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <atomic>
+#include <cstdint>
+
+class ZeLock;
+
+/// A ratio shown and typed as a percentage ("50" is half of the value range). A typed text is read
+/// once at a time: a nested or concurrent request gets position 0 instead of re-entering the text
+/// conversion. With a lock set, the conversion holds it (ZeException "Could not acquire lock." when
+/// it cannot be taken). The lock is borrowed. Any thread.
+class ZeValueBinding_Percent : public ZeValueBindingPercent
+{
+public:
+    ZeValueBinding_Percent(const ZeValueRef<double>& ref, double minimum = 0.0, double maximum = 1.0);
+
+    /// The position of the typed percentage (clamped to 0..1; text that is no number counts as 0).
+    double TextToNormalized(const ZeString& text) override;
+    /// The value at the position of the typed percentage; marks the value set; true when it changed.
+    bool SetText(const ZeString& text) override;
+    void SetLock(ZeLock* lock) noexcept { m_lock = lock; }
+
+private:
+    std::atomic<int32_t> m_busy{0};
+    ZeLock* m_lock = nullptr;
+};
+
+/// A percentage on a bipolar square law around the middle of its range: fine near the centre,
+/// coarse towards both ends. Steps move the position (2.5e-4 per step), not the value.
+class ZeValueBinding_PercentBipolarSquare : public ZeValueBindingPercent
+{
+public:
+    using ZeValueBindingPercent::ZeValueBindingPercent;
+
+    /// position = 0.5 + 0.5 sign(x) sqrt(|x|), x = 2 (normalised value - 0.5).
+    double WarpPosition(double position) override;
+    /// normalised value = 0.5 + 0.5 sign(x) x^2, x = 2 (position - 0.5).
+    double UnwarpPosition(double position) override;
+    void UnwarpPositions(double* positions, int32_t count) override;
+    void UnwarpPositions(float* positions, int32_t count) override;
+    bool StepBy(int32_t delta, int32_t accelerationShift) override;
+};
+
+/// A range of a parameter link or a MIDI controller ("Value", "MaxValue", "Range"): a 0..1 value
+/// parameter with a percent binding that also writes each value into a target variable (its own
+/// value until one is bound; the target is borrowed and must outlive the parameter).
+class ZeTargetRangeParameter : public ZeDoubleParameter
+{
+public:
+    ZeTargetRangeParameter();
+
+    /// The value of the position goes to the parameter and the target; OnValueApplied runs at once.
+    bool SetNormalizedValue(double position) override;
+    /// Saves (not at the default unless forced) or loads the value; a loaded value reaches the target.
+    void Store(ZeStoreContext& context, bool force) override;
+    /// Stores the value under a name of its own, with the binding's default as default.
+    void StoreNamed(ZeStoreContext& context, const ZeString& name);
+    /// Writes the current value into the target and marks it changed.
+    void PushToTarget();
+    /// Binds the target variable (null: the parameter's own value).
+    void BindTarget(double* target) noexcept { m_target = target != nullptr ? target : &m_value; }
+
+    double GetLastWritten() const noexcept { return m_lastWritten; }
+    bool IsTargetChanged() const noexcept { return m_targetChanged; }
+    void ClearTargetChanged() noexcept { m_targetChanged = false; }
+
+private:
+    double* m_target = &m_value;
+    double m_lastWritten = 0.0;
+    bool m_targetChanged = false;
+};
+
+/// A 0..1 percentage on a square-law position (typing 50 gives 0.5 at position about 0.707).
+class ZeValueParameter_Quadratic : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_Quadratic();
+};
+
+/// A 0..1 fraction of a cycle shown in degrees.
+class ZeValueParameter_Phase : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_Phase();
+};
+
+/// A 0..1 plain value shown with two decimals ("{0.2}"); the preset triggers use it.
+class ZeValueParameter_TwoDecimals : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_TwoDecimals();
+};
+
+/// A 0..1 percentage whose bar starts from the middle.
+class ZeValueParameter_Double2Centered : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_Double2Centered();
+};

@@ -1,0 +1,121 @@
+// Small value bindings of the settings pop-ups: a signed byte (mostly an on/off value) with an
+// optional typing pattern, and the typed-text readings of a percentage and a base-2 logarithm.
+#pragma once
+
+#include "gui/ZeValueBinding.h"
+
+#include <cstdint>
+
+/// A signed byte between a minimum and a maximum. Typed texts are read through the value pattern
+/// when there is one (exactly one argument, a signed byte); without one, a text counts as 1 when it
+/// is not empty and does not begin with '0', else 0 (so "yes" is on and "0" off). Fine step:
+/// max(1, trunc((maximum - minimum) x 2.5e-4)); coarse step ten fine steps. The byte is clamped into
+/// the range by every write. GUI thread.
+class ZeSmallIntValue : public ZeValueBinding
+{
+public:
+    ZeSmallIntValue(const ZeValueRef<int8_t>& ref, int8_t minimum, int8_t maximum, int8_t defaultValue);
+
+    /// Sets the byte from a text (unaccepted texts change nothing).
+    void SetValueString(const ZeString& text) override;
+    ZeString GetValueString() override;
+    bool ResetToDefault() override;
+    bool IsDefault() override;
+    ZeString GetValueText() override;
+    /// False and nothing changed for a text the pattern does not accept.
+    bool SetText(const ZeString& text) override;
+    void Validate() override;
+    /// Moves by min(coarse step, fine step x 2^shift) in the direction's sign.
+    bool StepBy(int32_t delta, int32_t accelerationShift) override;
+    double GetNormalized() override;
+    bool SetNormalized(double position) override;
+    ZeString NormalizedToText(double position) override;
+    /// The position of the typed value; 0 for a text that is not accepted.
+    double TextToNormalized(const ZeString& text) override;
+    int32_t GetCount() override;
+
+    void SetPattern(const ZeString& pattern) { m_pattern = pattern; }
+    int8_t GetValue() const noexcept { return *m_ref.target; }
+    bool IsAssigned() const noexcept { return m_ref.assigned; }
+    int32_t GetFineStep() const noexcept { return m_fineStep; }
+
+protected:
+    /// Clamps the value into the range (maximum first), then fine = max(1, trunc(range x 2.5e-4)) and
+    /// coarse = ten fine steps.
+    void UpdateSteps();
+
+    /// The byte a text stands for; false when the pattern does not accept the text.
+    bool Parse(const ZeString& text, int8_t& out) const;
+    double ToPosition(int32_t value) const noexcept;
+    int32_t FromPosition(double position) const noexcept;
+    /// Writes the clamped value (marks it set); true when it changed.
+    bool Write(int32_t value);
+
+    /// The value at a position: rint(minimum + x (maximum - minimum)) within the range.
+    int32_t ValueAt(double position) const noexcept { return FromPosition(position); }
+
+    ZeValueRef<int8_t> m_ref;
+    int8_t m_minimum;
+    int8_t m_maximum;
+    int8_t m_default;
+    int32_t m_fineStep;
+    int32_t m_coarseStep;
+    ZeString m_pattern;
+};
+
+/// The byte range of the value editors, loaded from a layout: "min", "max", "default", "value",
+/// "inc", "maxinc" and "format" (numbers keep their low 8 bits); the steps are recomputed from the
+/// range afterwards.
+class ZeValueBinding_ByteRange : public ZeSmallIntValue
+{
+public:
+    using ZeSmallIntValue::ZeSmallIntValue;
+    void Load(ZeXMLElement& element) override;
+    int8_t GetMinimum() const noexcept { return m_minimum; }
+    int8_t GetMaximum() const noexcept { return m_maximum; }
+    int8_t GetDefault() const noexcept { return m_default; }
+    int32_t GetCoarseStep() const noexcept { return m_coarseStep; }
+    const ZeString& GetFormat() const noexcept { return m_format; }
+
+private:
+    ZeString m_format;
+};
+
+/// A signed byte of the tool windows with an 8-bit step: shown through its format (one integer
+/// argument) or in decimal; a step of count d moves by max(1, |d| / 4) steps in d's direction,
+/// computed in 8 bits (two's complement), then clamped into the range.
+class ZeValueBinding_Char : public ZeSmallIntValue
+{
+public:
+    ZeValueBinding_Char(const ZeValueRef<int8_t>& ref, int8_t minimum, int8_t maximum, int8_t step);
+
+    ZeString GetValueText() override;
+    ZeString NormalizedToText(double position) override;
+    bool StepBy(int32_t delta, int32_t accelerationShift) override;
+    void SetFormat(const ZeString& format) { m_format = format; }
+
+private:
+    ZeString Text(int8_t value) const;
+
+    int8_t m_step;
+    ZeString m_format;
+};
+
+/// A 0..1 position typed as a percentage from -100 (position 0) through 0 (0.5) to 100 (1).
+class ZeValueBinding_PercentPosition : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+    double TextToNormalized(const ZeString& text) override;
+    bool SetText(const ZeString& text) override;
+};
+
+/// A value that is the base-2 logarithm of what the user reads and types; typed numbers below
+/// 1e-10 (zero and negatives) count as 1e-10.
+class ZeValueBinding_Log2 : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+    double TextToNormalized(const ZeString& text) override;
+    bool SetText(const ZeString& text) override;
+};
