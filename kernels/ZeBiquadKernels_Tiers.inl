@@ -29,14 +29,27 @@ ZE_LANE_INLINE D4 LimitLanes(D4 s, double limit) noexcept
 {
     const D4 low = Splat(-limit);
     const D4 high = Splat(limit);
+#if defined(__AVX__)
+    // max(low, s) is low > s ? low : s and min(high, s) is high < s ? high : s: the same selections.
+    return _mm256_min_pd(high, _mm256_max_pd(low, s));
+#else
     s = s < low ? low : s;
     s = s > high ? high : s;
     return s;
+#endif
 }
 
+/// x in every lane (a plain broadcast, so a -0.0 stays -0.0).
 ZE_LANE_INLINE D4 Broadcast(double x) noexcept
 {
-    return Splat(x);
+    return D4{x, x, x, x};
+}
+
+/// Lane i of v in every lane.
+template <int32_t i>
+ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
+{
+    return __builtin_shufflevector(v, v, i, i, i, i);
 }
 
 /// One section sample by sample: fused sums while four or more samples remain, plain sums for the
@@ -97,16 +110,16 @@ ZE_LANE_INLINE void SectionLaneGroups(const ZeBiquad* section, const double* x, 
     for (int32_t n = 0; n < count; n += 4)
     {
         const D4 w = Fma(b2, Load(x + n - 2), Fma(b1, Load(x + n - 1), b0 * Load(x + n)));
-        D4 acc = r2 * Broadcast(w[0]);
-        acc = Fma(r3, Broadcast(w[1]), acc);
-        acc = Fma(r4, Broadcast(w[2]), acc);
-        acc = Fma(r5, Broadcast(w[3]), acc);
+        D4 acc = r2 * LaneOf<0>(w);
+        acc = Fma(r3, LaneOf<1>(w), acc);
+        acc = Fma(r4, LaneOf<2>(w), acc);
+        acc = Fma(r5, LaneOf<3>(w), acc);
         acc = Fma(r0, vy2, acc);
         acc = Fma(r1, vy1, acc);
         acc = LimitLanes(acc, limit);
         store(n, acc);
-        vy2 = Broadcast(acc[2]);
-        vy1 = Broadcast(acc[3]);
+        vy2 = LaneOf<2>(acc);
+        vy1 = LaneOf<3>(acc);
     }
     y1 = vy1[0];
     y2 = vy2[0];
@@ -375,6 +388,87 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
     }
 }
 
+/// The running values of one section in a wavefront pass.
+struct PassSection
+{
+    const double* rows;
+    D4 b0, b1, b2;
+    /// The last group of inputs (lanes 2 and 3: the two history inputs) and of outputs.
+    D4 x, y;
+};
+
+/// One group of four outputs of section p from its inputs x, exactly as SectionLaneGroups computes it.
+ZE_LANE_INLINE D4 PassGroup(PassSection& p, D4 x) noexcept
+{
+    const D4 x1 = __builtin_shufflevector(p.x, x, 3, 4, 5, 6);
+    const D4 x2 = __builtin_shufflevector(p.x, x, 2, 3, 4, 5);
+    p.x = x;
+    const double* t = p.rows;
+    const D4 w = Fma(p.b2, x2, Fma(p.b1, x1, p.b0 * x));
+    D4 acc = Load(t + 8) * LaneOf<0>(w);
+    acc = Fma(Load(t + 12), LaneOf<1>(w), acc);
+    acc = Fma(Load(t + 16), LaneOf<2>(w), acc);
+    acc = Fma(Load(t + 20), LaneOf<3>(w), acc);
+    acc = Fma(Load(t), LaneOf<2>(p.y), acc);
+    acc = Fma(Load(t + 4), LaneOf<3>(p.y), acc);
+    p.y = LimitLanes(acc, kLimit);
+    return p.y;
+}
+
+/// Step n of a wavefront over K sections: section k takes group n - k, the group section k - 1 made in
+/// the step before (carry[k - 1]); sections run last to first so each reads the older carry. Guarded
+/// steps skip the sections whose group lies outside 0..groups-1.
+template <int32_t K, bool Guarded>
+ZE_LANE_INLINE void PassStep(PassSection* p, D4* carry, const double* in, double* out, int32_t n, int32_t groups)
+    noexcept
+{
+#pragma GCC unroll 4
+    for (int32_t k = K - 1; k >= 0; --k)
+    {
+        const int32_t g = n - k;
+        if (Guarded && (g < 0 || g >= groups))
+            continue;
+        const D4 y = PassGroup(p[k], k == 0 ? Load(in + 4 * g) : carry[k - 1]);
+        if (k == K - 1)
+            Store(out + 4 * g, y);
+        else
+            carry[k] = y;
+    }
+}
+
+/// K sections (2 to 4) in one pass over in[0..count) (count a multiple of 4) into out, as a wavefront,
+/// so the sections' recurrences overlap instead of each waiting on its own. Every section computes
+/// the same values as it does alone; only the order of independent work changes.
+template <int32_t K, class Sections, class States>
+void SectionPass(Sections sections, States states, int32_t first, const double* in, double* out, int32_t count)
+    noexcept
+{
+    PassSection p[K];
+    D4 carry[K] = {};
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < K; ++k)
+    {
+        ZeBiquad* section = SectionAt(sections, first + k);
+        const ZeBiquadSectionState* state = StateAt(states, first + k);
+        EnsureLanes(section);
+        p[k] = PassSection{section->blockMatrix, Broadcast(section->b0), Broadcast(section->b1),
+                           Broadcast(section->b2), D4{0.0, 0.0, state->x2, state->x1},
+                           D4{0.0, 0.0, state->y2, state->y1}};
+    }
+    const int32_t groups = count / 4;
+    const int32_t steps = groups + K - 1;
+    int32_t n = 0;
+    for (; n < K - 1 && n < steps; ++n)
+        PassStep<K, true>(p, carry, in, out, n, groups);
+    for (; n < groups; ++n)
+        PassStep<K, false>(p, carry, in, out, n, groups);
+    for (; n < steps; ++n)
+        PassStep<K, true>(p, carry, in, out, n, groups);
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < K; ++k)
+        *StateAt(states, first + k) = ZeBiquadSectionState{p[k].y[3], p[k].x[3], p[k].y[2], p[k].x[2]};
+}
+
 template <class T, class Sections, class States>
 void CascadeDriver(Sections sections, States states, int32_t stageCount, const T* src, T* dst, int32_t count,
                    uint8_t pair) noexcept
@@ -415,9 +509,19 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
                     other = t;
                 }
             }
-            for (; stage < stageCount; ++stage)
+            while (stage < stageCount)
             {
-                filterBiquadBlockDouble(SectionAt(sections, stage), StateAt(states, stage), current, other, chunk);
+                const int32_t left = stageCount - stage;
+                const int32_t take = left >= 4 ? 4 : left;
+                if (take == 4)
+                    SectionPass<4>(sections, states, stage, current, other, chunk);
+                else if (take == 3)
+                    SectionPass<3>(sections, states, stage, current, other, chunk);
+                else if (take == 2)
+                    SectionPass<2>(sections, states, stage, current, other, chunk);
+                else
+                    filterBiquadBlockDouble(SectionAt(sections, stage), StateAt(states, stage), current, other, chunk);
+                stage += take;
                 double* t = current;
                 current = other;
                 other = t;
