@@ -198,13 +198,12 @@ void Radix2Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
     }
 }
 
-/// The forward complex FFT of (re, im) in buffer a; returns the buffer pair that holds the result
-/// (a or b, each two arrays of half). With dst, the last pass writes the swapped interleaved result
-/// to dst instead and null is returned (unless there is no pass at all, half = 1).
-float* ComplexForward(float* a, float* b, int32_t half, const float* tables, float* dst = nullptr) noexcept
+/// The complex passes from sub-transform size n and stride s on (twiddles tw), data in buffer a;
+/// returns the buffer pair that holds the result (a or b, each two arrays of half). With dst, the
+/// last pass writes the swapped interleaved result to dst instead and null is returned (unless no
+/// pass is left at all).
+float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t n, int32_t s, float* dst) noexcept
 {
-    const float* tw = tables + 2 * static_cast<int64_t>(half);
-    int32_t n = half, s = 1;
     for (; n >= 4; n /= 4, s *= 4)
     {
         if (dst != nullptr && n == 4)
@@ -231,6 +230,12 @@ float* ComplexForward(float* a, float* b, int32_t half, const float* tables, flo
     return a;
 }
 
+/// The forward complex FFT of (re, im) in buffer a (see ComplexPasses).
+float* ComplexForward(float* a, float* b, int32_t half, const float* tables, float* dst = nullptr) noexcept
+{
+    return ComplexPasses(a, b, half, tables + 2 * static_cast<int64_t>(half), half, 1, dst);
+}
+
 /// X[k] from Z[k] and Z[half-k]: with E = (Z[k] + conj Z[half-k])/2, O = (Z[k] - conj Z[half-k])/2i,
 /// X[k] = E + exp(-2πik/N)·O.
 template <class T> ZE_LANE_INLINE void Untangle(T ar, T ai, T br, T bi, T c, T sn, T& xr, T& xi) noexcept
@@ -251,6 +256,24 @@ template <class T> ZE_LANE_INLINE void Tangle(T ar, T ai, T br, T bi, T c, T sn,
     const T tr = c * dr - sn * di, ti = c * di + sn * dr;
     zr = scale * (sr - ti);
     zi = scale * (si + tr);
+}
+/// dst[2n] = z[half + n], dst[2n + 1] = z[n]: a result left in a buffer pair, swapped back.
+void WriteSwapped(float* dst, const float* z, int32_t half) noexcept
+{
+    const float* outRe = z + half;
+    const float* outIm = z;
+    int32_t n = 0;
+    for (; n + kL <= half; n += kL)
+    {
+        const V r = Load(outRe + n), i = Load(outIm + n);
+        Store(dst + 2 * n, __builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11));
+        Store(dst + 2 * n + kL, __builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+    for (; n < half; ++n)
+    {
+        dst[2 * n] = outRe[n];
+        dst[2 * n + 1] = outIm[n];
+    }
 }
 } // namespace
 
@@ -308,16 +331,12 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
 {
     float* a = work;
     float* b = work + 2 * static_cast<int64_t>(half);
-    // The swapped spectrum: real parts in the second array, imaginary parts in the first.
-    float* re = a + half;
-    float* im = a;
     const float* cs = tables;
     const float* sn = tables + half;
     const float x0 = src[0], xn = src[1];
-    int32_t k = 1;
     const V vs = Splat(scale);
-    for (; k + kL <= half; k += kL)
-    {
+    // Z'[k..k+7] of the swapped spectrum (zr goes to the imaginary array); k + 7 < half.
+    const auto tangleAt = [&](int32_t k, V& zr, V& zi) __attribute__((always_inline)) {
         const int32_t m = half - k - (kL - 1);
         const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
         const V ar = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
@@ -325,8 +344,51 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         const V mlo = Load(src + 2 * m), mhi = Load(src + 2 * m + kL);
         const V br = Reverse(__builtin_shufflevector(mlo, mhi, 0, 2, 4, 6, 8, 10, 12, 14));
         const V bi = Reverse(__builtin_shufflevector(mlo, mhi, 1, 3, 5, 7, 9, 11, 13, 15));
-        V zr, zi;
         Tangle<V>(ar, ai, br, bi, Load(cs + k), Load(sn + k), vs, zr, zi);
+    };
+    const int32_t q = half / 4;
+    if (q >= kL)
+    {
+        // The spectrum is tangled group by group straight into the first radix-4 pass (n = half,
+        // stride 1), which reads it at p, p + q, p + 2q and p + 3q: one pass over memory fewer.
+        const float* tw = tables + 2 * static_cast<int64_t>(half);
+        alignas(32) float firstR[kL], firstI[kL];
+        firstR[0] = scale * (x0 - xn);
+        firstI[0] = scale * (x0 + xn);
+        for (int32_t k = 1; k < kL; ++k)
+            Tangle<float>(src[2 * k], src[2 * k + 1], src[2 * (half - k)], src[2 * (half - k) + 1], cs[k], sn[k],
+                          scale, firstI[k], firstR[k]);
+        for (int32_t p = 0; p < q; p += kL)
+        {
+            V xr[4], xi[4];
+            for (int32_t m = 0; m < 4; ++m)
+            {
+                if (p == 0 && m == 0)
+                {
+                    xr[0] = Load(firstR);
+                    xi[0] = Load(firstI);
+                }
+                else
+                    tangleAt(p + m * q, xi[m], xr[m]);
+            }
+            const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(tw + p), Load(tw + q + p),
+                              Load(tw + 2 * q + p), Load(tw + 3 * q + p), Load(tw + 4 * q + p), Load(tw + 5 * q + p));
+            Interleave4(b + 4 * p, r.y0r, r.y1r, r.y2r, r.y3r);
+            Interleave4(b + half + 4 * p, r.y0i, r.y1i, r.y2i, r.y3i);
+        }
+        const float* z = ComplexPasses(b, a, half, tw + 6 * q, q, 4, dst);
+        if (z != nullptr)
+            WriteSwapped(dst, z, half);
+        return;
+    }
+    // The swapped spectrum: real parts in the second array, imaginary parts in the first.
+    float* re = a + half;
+    float* im = a;
+    int32_t k = 1;
+    for (; k + kL <= half; k += kL)
+    {
+        V zr, zi;
+        tangleAt(k, zr, zi);
         Store(re + k, zr);
         Store(im + k, zi);
     }
@@ -342,21 +404,7 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
     im[0] = scale * (x0 - xn);
     // The last pass writes the result swapped back: x[2n] = second array, x[2n + 1] = first array.
     const float* z = ComplexForward(a, b, half, tables, dst);
-    if (z == nullptr)
-        return;
-    const float* outRe = z + half;
-    const float* outIm = z;
-    int32_t n = 0;
-    for (; n + kL <= half; n += kL)
-    {
-        const V r = Load(outRe + n), i = Load(outIm + n);
-        Store(dst + 2 * n, __builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11));
-        Store(dst + 2 * n + kL, __builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15));
-    }
-    for (; n < half; ++n)
-    {
-        dst[2 * n] = outRe[n];
-        dst[2 * n + 1] = outIm[n];
-    }
+    if (z != nullptr)
+        WriteSwapped(dst, z, half);
 }
 } // namespace ze::tier::ZE_TIER
