@@ -469,6 +469,75 @@ void SectionPass(Sections sections, States states, int32_t first, const double* 
         *StateAt(states, first + k) = ZeBiquadSectionState{p[k].y[3], p[k].x[3], p[k].y[2], p[k].x[2]};
 }
 
+/// The running values of one fourth-order pair in a wavefront pass: its lane table, its last four
+/// inputs (oldest first) and its last group of outputs.
+struct PassPair
+{
+    const double* rows;
+    alignas(32) double x[4];
+    D4 y;
+};
+
+/// One group of pair p in place at x, exactly as filterBiquadPairBlockDouble computes it.
+ZE_LANE_INLINE void PairGroup(PassPair& p, double* x) noexcept
+{
+    const double* t = p.rows;
+    D4 acc = Load(t + 16) * Broadcast(x[0]);
+    acc = Fma(Load(t + 20), Broadcast(x[1]), acc);
+    acc = Fma(Load(t + 24), Broadcast(x[2]), acc);
+    acc = Fma(Load(t + 28), Broadcast(x[3]), acc);
+    acc = Fma(Load(t), Broadcast(p.x[3]), acc);
+    acc = Fma(Load(t + 4), Broadcast(p.x[2]), acc);
+    acc = Fma(Load(t + 8), Broadcast(p.x[1]), acc);
+    acc = Fma(Load(t + 12), Broadcast(p.x[0]), acc);
+    acc = Fma(Load(t + 32), LaneOf<3>(p.y), acc);
+    acc = Fma(Load(t + 36), LaneOf<2>(p.y), acc);
+    acc = Fma(Load(t + 40), LaneOf<1>(p.y), acc);
+    acc = Fma(Load(t + 44), LaneOf<0>(p.y), acc);
+    p.y = LimitLanes(acc, kLimit);
+    Store(p.x, Load(x));
+    Store(x, p.y);
+}
+
+/// K pairs (2 or 3) in one wavefront pass over buffer[0..count) in place (count a multiple of 4): in
+/// step n pair k filters group n - k, which pair k - 1 filtered in the step before; pairs run last to
+/// first so each finds its predecessor's output in place.
+template <int32_t K>
+void PairPass(ZeBiquadPair* const* pairs, ZeBiquadPairState* histories, double* buffer, int32_t count) noexcept
+{
+    PassPair p[K];
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < K; ++k)
+    {
+        pairs[k]->PrepareIfChanged(&prepareBiquadPairLanes);
+        const ZeBiquadPairState& h = histories[k];
+        p[k].rows = pairs[k]->blockMatrix;
+        p[k].x[0] = h.x4;
+        p[k].x[1] = h.x3;
+        p[k].x[2] = h.x2;
+        p[k].x[3] = h.x1;
+        p[k].y = D4{h.y4, h.y3, h.y2, h.y1};
+    }
+    const int32_t groups = count / 4;
+    const auto step = [&](int32_t n, bool guarded) __attribute__((always_inline)) {
+#pragma GCC unroll 4
+        for (int32_t k = K - 1; k >= 0; --k)
+            if (!guarded || (n - k >= 0 && n - k < groups))
+                PairGroup(p[k], buffer + 4 * (n - k));
+    };
+    int32_t n = 0;
+    for (; n < K - 1 && n < groups + K - 1; ++n)
+        step(n, true);
+    for (; n < groups; ++n)
+        step(n, false);
+    for (; n < groups + K - 1; ++n)
+        step(n, true);
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < K; ++k)
+        histories[k] = ZeBiquadPairState{p[k].x[3], p[k].x[2], p[k].x[1], p[k].x[0],
+                                         p[k].y[3], p[k].y[2], p[k].y[1], p[k].y[0]};
+}
+
 template <class T, class Sections, class States>
 void CascadeDriver(Sections sections, States states, int32_t stageCount, const T* src, T* dst, int32_t count,
                    uint8_t pair) noexcept
@@ -493,20 +562,34 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
             int32_t stage = 0;
             if (paired != 0)
             {
-                for (; stage + 1 < stageCount; stage += 2)
+                // Up to three pairs per pass, filtered in place.
+                bool missing = false;
+                while (!missing && stage + 1 < stageCount)
                 {
-                    ZeBiquadSectionState* s0 = StateAt(states, stage);
-                    ZeBiquadSectionState* s1 = StateAt(states, stage + 1);
-                    ZeBiquadPair* p = SectionAt(sections, stage)->GetCascade(SectionAt(sections, stage + 1), s0, s1);
-                    if (p == nullptr)
-                        break; // no memory for the pair: the remaining stages run one by one
-                    __builtin_memcpy(other, current, sizeof(double) * chunk);
-                    ZeBiquadPairState h = GatherPair(s0, s1);
-                    filterBiquadPairBlockDouble(p, &h, other, chunk);
-                    ScatterPair(h, s0, s1);
-                    double* t = current;
-                    current = other;
-                    other = t;
+                    ZeBiquadPair* p[3];
+                    ZeBiquadPairState h[3];
+                    int32_t taken = 0;
+                    for (; taken < 3 && stage + 1 < stageCount; ++taken, stage += 2)
+                    {
+                        ZeBiquadSectionState* s0 = StateAt(states, stage);
+                        ZeBiquadSectionState* s1 = StateAt(states, stage + 1);
+                        p[taken] = SectionAt(sections, stage)->GetCascade(SectionAt(sections, stage + 1), s0, s1);
+                        if (p[taken] == nullptr)
+                        {
+                            missing = true; // no memory for the pair: the remaining stages run one by one
+                            break;
+                        }
+                        h[taken] = GatherPair(s0, s1);
+                    }
+                    if (taken == 3)
+                        PairPass<3>(p, h, current, chunk);
+                    else if (taken == 2)
+                        PairPass<2>(p, h, current, chunk);
+                    else if (taken == 1)
+                        filterBiquadPairBlockDouble(p[0], h, current, chunk);
+                    for (int32_t k = 0; k < taken; ++k)
+                        ScatterPair(h[k], StateAt(states, stage - 2 * (taken - k)),
+                                    StateAt(states, stage - 2 * (taken - k) + 1));
                 }
             }
             while (stage < stageCount)
