@@ -404,11 +404,14 @@ ZE_LANE_INLINE D4 PassGroup(PassSection& p, D4 x) noexcept
     const D4 x2 = __builtin_shufflevector(p.x, x, 2, 3, 4, 5);
     p.x = x;
     const double* t = p.rows;
-    const D4 w = Fma(p.b2, x2, Fma(p.b1, x1, p.b0 * x));
-    D4 acc = Load(t + 8) * LaneOf<0>(w);
-    acc = Fma(Load(t + 12), LaneOf<1>(w), acc);
-    acc = Fma(Load(t + 16), LaneOf<2>(w), acc);
-    acc = Fma(Load(t + 20), LaneOf<3>(w), acc);
+    // w goes through memory: its lanes come back as broadcast loads, sparing the shuffle unit.
+    alignas(32) double w[4];
+    Store(w, Fma(p.b2, x2, Fma(p.b1, x1, p.b0 * x)));
+    asm("" : : "m"(w));
+    D4 acc = Load(t + 8) * Broadcast(w[0]);
+    acc = Fma(Load(t + 12), Broadcast(w[1]), acc);
+    acc = Fma(Load(t + 16), Broadcast(w[2]), acc);
+    acc = Fma(Load(t + 20), Broadcast(w[3]), acc);
     acc = Fma(Load(t), LaneOf<2>(p.y), acc);
     acc = Fma(Load(t + 4), LaneOf<3>(p.y), acc);
     p.y = LimitLanes(acc, kLimit);
