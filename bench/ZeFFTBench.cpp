@@ -1,5 +1,5 @@
 // The real FFT in Perm order beside FFTW's single-precision r2c/c2r (FFTW_MEASURE), both on
-// 64-byte aligned arrays, forward and inverse, at 64, 512, 4,096 and 65,536 points.
+// 64-byte aligned arrays, forward and inverse, at 64, 256, 512, 4,096, 8,192 and 65,536 points.
 #include "dsp/ZeFFT.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +9,7 @@ namespace
 {
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    for (int64_t n : {64, 512, 4096, 65536})
+    for (int64_t n : {64, 256, 512, 4096, 8192, 65536})
         b->Arg(n);
 }
 

@@ -147,3 +147,94 @@ BENCHMARK(BM_OnePoleBlockFloat<KernelTier::Base>);
 BENCHMARK(BM_OnePoleBlockFloat<KernelTier::AVX2>);
 BENCHMARK(BM_OnePolePlainLoop);
 } // namespace
+
+namespace
+{
+constexpr int32_t kLongCascade = 16;
+
+/// Sixteen peaking sections spread from 40 Hz to 16 kHz, alternately cutting and boosting.
+void DesignLongCascade(ZeBiquad* sections)
+{
+    for (int i = 0; i < kLongCascade; ++i)
+    {
+        const double frequency = 40.0 * std::pow(400.0, i / (kLongCascade - 1.0));
+        const double A = std::pow(10.0, (i % 2 ? 3.0 : -3.0) / 40.0), w = 2.0 * M_PI * frequency / kRate;
+        const double alpha = std::sin(w) / 2.0, c = std::cos(w), n = 1.0 + alpha / A;
+        sections[i].SetCoefficients((1.0 + alpha * A) / n, 2.0 * c / n, -2.0 * c / n, -(1.0 - alpha / A) / n,
+                                    (1.0 - alpha * A) / n);
+    }
+}
+
+std::vector<double> NoiseDouble()
+{
+    const std::vector<float> x = Noise();
+    return std::vector<double>(x.begin(), x.end());
+}
+
+/// Sixteen sections over one second of mono double audio in host blocks of 512 samples.
+template <KernelTier Tier>
+void BM_Cascade16Double(benchmark::State& state)
+{
+    if (!TierRuns(Tier))
+        return state.SkipWithError("tier not supported here");
+    const auto entry = filterBiquadCascadeDouble.TierEntry(Tier);
+    std::unique_ptr<ZeBiquad[]> sections(new ZeBiquad[kLongCascade]);
+    DesignLongCascade(sections.get());
+    ZeBiquadSectionState states[kLongCascade] = {};
+    std::vector<double> data = NoiseDouble();
+    for (auto _ : state)
+    {
+        for (int32_t at = 0; at < kRate; at += 512)
+            entry(sections.get(), states, kLongCascade, data.data() + at, data.data() + at,
+                  kRate - at < 512 ? kRate - at : 512, 0);
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRate);
+}
+BENCHMARK(BM_Cascade16Double<KernelTier::Base>);
+BENCHMARK(BM_Cascade16Double<KernelTier::AVX2>);
+
+/// The peer: scipy.signal.sosfilt's inner loop (transposed direct form II, every sample through all
+/// sections in turn), written out in C++ as scipy compiles it, on the same sections and blocks.
+void BM_SosfiltLoop16(benchmark::State& state)
+{
+    std::unique_ptr<ZeBiquad[]> sections(new ZeBiquad[kLongCascade]);
+    DesignLongCascade(sections.get());
+    // sos rows b0 b1 b2 a0 a1 a2 with scipy's feedback signs.
+    double sos[kLongCascade][6];
+    for (int s = 0; s < kLongCascade; ++s)
+    {
+        const ZeBiquad& q = sections[s];
+        const double row[6] = {q.b0, q.b1, q.b2, 1.0, -q.c1, -q.c2};
+        for (int k = 0; k < 6; ++k)
+            sos[s][k] = row[k];
+    }
+    double zi[kLongCascade][2] = {};
+    std::vector<double> data = NoiseDouble();
+    for (auto _ : state)
+    {
+        for (int32_t at = 0; at < kRate; at += 512)
+        {
+            double* x = data.data() + at;
+            const int32_t n = kRate - at < 512 ? kRate - at : 512;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                double cur = x[i];
+                for (int s = 0; s < kLongCascade; ++s)
+                {
+                    const double next = sos[s][0] * cur + zi[s][0];
+                    zi[s][0] = sos[s][1] * cur - sos[s][4] * next + zi[s][1];
+                    zi[s][1] = sos[s][2] * cur - sos[s][5] * next;
+                    cur = next;
+                }
+                x[i] = cur;
+            }
+        }
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRate);
+}
+BENCHMARK(BM_SosfiltLoop16);
+} // namespace

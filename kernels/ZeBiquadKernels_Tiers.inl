@@ -29,14 +29,27 @@ ZE_LANE_INLINE D4 LimitLanes(D4 s, double limit) noexcept
 {
     const D4 low = Splat(-limit);
     const D4 high = Splat(limit);
+#if defined(__AVX__)
+    // max(low, s) is low > s ? low : s and min(high, s) is high < s ? high : s: the same selections.
+    return _mm256_min_pd(high, _mm256_max_pd(low, s));
+#else
     s = s < low ? low : s;
     s = s > high ? high : s;
     return s;
+#endif
 }
 
+/// x in every lane (a plain broadcast, so a -0.0 stays -0.0).
 ZE_LANE_INLINE D4 Broadcast(double x) noexcept
 {
-    return Splat(x);
+    return D4{x, x, x, x};
+}
+
+/// Lane i of v in every lane.
+template <int32_t i>
+ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
+{
+    return __builtin_shufflevector(v, v, i, i, i, i);
 }
 
 /// One section sample by sample: fused sums while four or more samples remain, plain sums for the
@@ -97,16 +110,16 @@ ZE_LANE_INLINE void SectionLaneGroups(const ZeBiquad* section, const double* x, 
     for (int32_t n = 0; n < count; n += 4)
     {
         const D4 w = Fma(b2, Load(x + n - 2), Fma(b1, Load(x + n - 1), b0 * Load(x + n)));
-        D4 acc = r2 * Broadcast(w[0]);
-        acc = Fma(r3, Broadcast(w[1]), acc);
-        acc = Fma(r4, Broadcast(w[2]), acc);
-        acc = Fma(r5, Broadcast(w[3]), acc);
+        D4 acc = r2 * LaneOf<0>(w);
+        acc = Fma(r3, LaneOf<1>(w), acc);
+        acc = Fma(r4, LaneOf<2>(w), acc);
+        acc = Fma(r5, LaneOf<3>(w), acc);
         acc = Fma(r0, vy2, acc);
         acc = Fma(r1, vy1, acc);
         acc = LimitLanes(acc, limit);
         store(n, acc);
-        vy2 = Broadcast(acc[2]);
-        vy1 = Broadcast(acc[3]);
+        vy2 = LaneOf<2>(acc);
+        vy1 = LaneOf<3>(acc);
     }
     y1 = vy1[0];
     y2 = vy2[0];
@@ -375,6 +388,159 @@ void CascadeTail(Sections sections, States states, int32_t stageCount, const T* 
     }
 }
 
+/// The running values of one section in a wavefront pass.
+struct PassSection
+{
+    const double* rows;
+    D4 b0, b1, b2;
+    /// The last group of inputs (lanes 2 and 3: the two history inputs) and of outputs.
+    D4 x, y;
+};
+
+/// One group of four outputs of section p from its inputs x, exactly as SectionLaneGroups computes it.
+ZE_LANE_INLINE D4 PassGroup(PassSection& p, D4 x) noexcept
+{
+    const D4 x1 = __builtin_shufflevector(p.x, x, 3, 4, 5, 6);
+    const D4 x2 = __builtin_shufflevector(p.x, x, 2, 3, 4, 5);
+    p.x = x;
+    const double* t = p.rows;
+    // w goes through memory: its lanes come back as broadcast loads, sparing the shuffle unit.
+    alignas(32) double w[4];
+    Store(w, Fma(p.b2, x2, Fma(p.b1, x1, p.b0 * x)));
+    asm("" : : "m"(w));
+    D4 acc = Load(t + 8) * Broadcast(w[0]);
+    acc = Fma(Load(t + 12), Broadcast(w[1]), acc);
+    acc = Fma(Load(t + 16), Broadcast(w[2]), acc);
+    acc = Fma(Load(t + 20), Broadcast(w[3]), acc);
+    acc = Fma(Load(t), LaneOf<2>(p.y), acc);
+    acc = Fma(Load(t + 4), LaneOf<3>(p.y), acc);
+    p.y = LimitLanes(acc, kLimit);
+    return p.y;
+}
+
+/// Step n of a wavefront over K sections: section k takes group n - k, the group section k - 1 made in
+/// the step before (carry[k - 1]); sections run last to first so each reads the older carry. Guarded
+/// steps skip the sections whose group lies outside 0..groups-1.
+template <int32_t K, bool Guarded>
+ZE_LANE_INLINE void PassStep(PassSection* p, D4* carry, const double* in, double* out, int32_t n, int32_t groups)
+    noexcept
+{
+#pragma GCC unroll 4
+    for (int32_t k = K - 1; k >= 0; --k)
+    {
+        const int32_t g = n - k;
+        if (Guarded && (g < 0 || g >= groups))
+            continue;
+        const D4 y = PassGroup(p[k], k == 0 ? Load(in + 4 * g) : carry[k - 1]);
+        if (k == K - 1)
+            Store(out + 4 * g, y);
+        else
+            carry[k] = y;
+    }
+}
+
+/// K sections (2 to 4) in one pass over in[0..count) (count a multiple of 4) into out, as a wavefront,
+/// so the sections' recurrences overlap instead of each waiting on its own. Every section computes
+/// the same values as it does alone; only the order of independent work changes.
+template <int32_t K, class Sections, class States>
+void SectionPass(Sections sections, States states, int32_t first, const double* in, double* out, int32_t count)
+    noexcept
+{
+    PassSection p[K];
+    D4 carry[K] = {};
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < K; ++k)
+    {
+        ZeBiquad* section = SectionAt(sections, first + k);
+        const ZeBiquadSectionState* state = StateAt(states, first + k);
+        EnsureLanes(section);
+        p[k] = PassSection{section->blockMatrix, Broadcast(section->b0), Broadcast(section->b1),
+                           Broadcast(section->b2), D4{0.0, 0.0, state->x2, state->x1},
+                           D4{0.0, 0.0, state->y2, state->y1}};
+    }
+    const int32_t groups = count / 4;
+    const int32_t steps = groups + K - 1;
+    int32_t n = 0;
+    for (; n < K - 1 && n < steps; ++n)
+        PassStep<K, true>(p, carry, in, out, n, groups);
+    for (; n < groups; ++n)
+        PassStep<K, false>(p, carry, in, out, n, groups);
+    for (; n < steps; ++n)
+        PassStep<K, true>(p, carry, in, out, n, groups);
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < K; ++k)
+        *StateAt(states, first + k) = ZeBiquadSectionState{p[k].y[3], p[k].x[3], p[k].y[2], p[k].x[2]};
+}
+
+/// The running values of one fourth-order pair in a wavefront pass: its lane table, its last four
+/// inputs (oldest first) and its last group of outputs.
+struct PassPair
+{
+    const double* rows;
+    alignas(32) double x[4];
+    D4 y;
+};
+
+/// One group of pair p in place at x, exactly as filterBiquadPairBlockDouble computes it.
+ZE_LANE_INLINE void PairGroup(PassPair& p, double* x) noexcept
+{
+    const double* t = p.rows;
+    D4 acc = Load(t + 16) * Broadcast(x[0]);
+    acc = Fma(Load(t + 20), Broadcast(x[1]), acc);
+    acc = Fma(Load(t + 24), Broadcast(x[2]), acc);
+    acc = Fma(Load(t + 28), Broadcast(x[3]), acc);
+    acc = Fma(Load(t), Broadcast(p.x[3]), acc);
+    acc = Fma(Load(t + 4), Broadcast(p.x[2]), acc);
+    acc = Fma(Load(t + 8), Broadcast(p.x[1]), acc);
+    acc = Fma(Load(t + 12), Broadcast(p.x[0]), acc);
+    acc = Fma(Load(t + 32), LaneOf<3>(p.y), acc);
+    acc = Fma(Load(t + 36), LaneOf<2>(p.y), acc);
+    acc = Fma(Load(t + 40), LaneOf<1>(p.y), acc);
+    acc = Fma(Load(t + 44), LaneOf<0>(p.y), acc);
+    p.y = LimitLanes(acc, kLimit);
+    Store(p.x, Load(x));
+    Store(x, p.y);
+}
+
+/// K pairs (2 or 3) in one wavefront pass over buffer[0..count) in place (count a multiple of 4): in
+/// step n pair k filters group n - k, which pair k - 1 filtered in the step before; pairs run last to
+/// first so each finds its predecessor's output in place.
+template <int32_t K>
+void PairPass(ZeBiquadPair* const* pairs, ZeBiquadPairState* histories, double* buffer, int32_t count) noexcept
+{
+    PassPair p[K];
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < K; ++k)
+    {
+        pairs[k]->PrepareIfChanged(&prepareBiquadPairLanes);
+        const ZeBiquadPairState& h = histories[k];
+        p[k].rows = pairs[k]->blockMatrix;
+        p[k].x[0] = h.x4;
+        p[k].x[1] = h.x3;
+        p[k].x[2] = h.x2;
+        p[k].x[3] = h.x1;
+        p[k].y = D4{h.y4, h.y3, h.y2, h.y1};
+    }
+    const int32_t groups = count / 4;
+    const auto step = [&](int32_t n, bool guarded) __attribute__((always_inline)) {
+#pragma GCC unroll 4
+        for (int32_t k = K - 1; k >= 0; --k)
+            if (!guarded || (n - k >= 0 && n - k < groups))
+                PairGroup(p[k], buffer + 4 * (n - k));
+    };
+    int32_t n = 0;
+    for (; n < K - 1 && n < groups + K - 1; ++n)
+        step(n, true);
+    for (; n < groups; ++n)
+        step(n, false);
+    for (; n < groups + K - 1; ++n)
+        step(n, true);
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < K; ++k)
+        histories[k] = ZeBiquadPairState{p[k].x[3], p[k].x[2], p[k].x[1], p[k].x[0],
+                                         p[k].y[3], p[k].y[2], p[k].y[1], p[k].y[0]};
+}
+
 template <class T, class Sections, class States>
 void CascadeDriver(Sections sections, States states, int32_t stageCount, const T* src, T* dst, int32_t count,
                    uint8_t pair) noexcept
@@ -399,25 +565,49 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
             int32_t stage = 0;
             if (paired != 0)
             {
-                for (; stage + 1 < stageCount; stage += 2)
+                // Up to three pairs per pass, filtered in place.
+                bool missing = false;
+                while (!missing && stage + 1 < stageCount)
                 {
-                    ZeBiquadSectionState* s0 = StateAt(states, stage);
-                    ZeBiquadSectionState* s1 = StateAt(states, stage + 1);
-                    ZeBiquadPair* p = SectionAt(sections, stage)->GetCascade(SectionAt(sections, stage + 1), s0, s1);
-                    if (p == nullptr)
-                        break; // no memory for the pair: the remaining stages run one by one
-                    __builtin_memcpy(other, current, sizeof(double) * chunk);
-                    ZeBiquadPairState h = GatherPair(s0, s1);
-                    filterBiquadPairBlockDouble(p, &h, other, chunk);
-                    ScatterPair(h, s0, s1);
-                    double* t = current;
-                    current = other;
-                    other = t;
+                    ZeBiquadPair* p[3];
+                    ZeBiquadPairState h[3];
+                    int32_t taken = 0;
+                    for (; taken < 3 && stage + 1 < stageCount; ++taken, stage += 2)
+                    {
+                        ZeBiquadSectionState* s0 = StateAt(states, stage);
+                        ZeBiquadSectionState* s1 = StateAt(states, stage + 1);
+                        p[taken] = SectionAt(sections, stage)->GetCascade(SectionAt(sections, stage + 1), s0, s1);
+                        if (p[taken] == nullptr)
+                        {
+                            missing = true; // no memory for the pair: the remaining stages run one by one
+                            break;
+                        }
+                        h[taken] = GatherPair(s0, s1);
+                    }
+                    if (taken == 3)
+                        PairPass<3>(p, h, current, chunk);
+                    else if (taken == 2)
+                        PairPass<2>(p, h, current, chunk);
+                    else if (taken == 1)
+                        filterBiquadPairBlockDouble(p[0], h, current, chunk);
+                    for (int32_t k = 0; k < taken; ++k)
+                        ScatterPair(h[k], StateAt(states, stage - 2 * (taken - k)),
+                                    StateAt(states, stage - 2 * (taken - k) + 1));
                 }
             }
-            for (; stage < stageCount; ++stage)
+            while (stage < stageCount)
             {
-                filterBiquadBlockDouble(SectionAt(sections, stage), StateAt(states, stage), current, other, chunk);
+                const int32_t left = stageCount - stage;
+                const int32_t take = left >= 4 ? 4 : left;
+                if (take == 4)
+                    SectionPass<4>(sections, states, stage, current, other, chunk);
+                else if (take == 3)
+                    SectionPass<3>(sections, states, stage, current, other, chunk);
+                else if (take == 2)
+                    SectionPass<2>(sections, states, stage, current, other, chunk);
+                else
+                    filterBiquadBlockDouble(SectionAt(sections, stage), StateAt(states, stage), current, other, chunk);
+                stage += take;
                 double* t = current;
                 current = other;
                 other = t;

@@ -62,9 +62,50 @@ ZE_LANE_INLINE V Reverse(V v) noexcept
     return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
 }
 
-/// One radix-4 Stockham pass: n points per sub-transform, stride s, twiddles tw (layout of the header).
-void Radix4Pass(const float* xr, const float* xi, float* yr, float* yi, int32_t n, int32_t s, const float* tw) noexcept
+/// Stores a pass's outputs: split into the real and imaginary arrays, or, for the last pass of an
+/// inverse transform, straight into the swapped interleaved result (dst[2k] = im, dst[2k + 1] = re).
+template <bool ToDst> struct PassOut
 {
+    float* yr;
+    float* yi;
+    float* dst;
+
+    ZE_LANE_INLINE void Put(int32_t k, V r, V i) const noexcept
+    {
+        if constexpr (ToDst)
+        {
+            Store(dst + 2 * k, __builtin_shufflevector(i, r, 0, 8, 1, 9, 2, 10, 3, 11));
+            Store(dst + 2 * k + kL, __builtin_shufflevector(i, r, 4, 12, 5, 13, 6, 14, 7, 15));
+        }
+        else
+        {
+            Store(yr + k, r);
+            Store(yi + k, i);
+        }
+    }
+    ZE_LANE_INLINE void Put(int32_t k, float r, float i) const noexcept
+    {
+        if constexpr (ToDst)
+        {
+            dst[2 * k] = i;
+            dst[2 * k + 1] = r;
+        }
+        else
+        {
+            yr[k] = r;
+            yi[k] = i;
+        }
+    }
+};
+
+/// One radix-4 Stockham pass: n points per sub-transform, stride s, twiddles tw (layout of the header).
+/// With ToDst (only for a last pass, n = 4) the outputs go to out.dst.
+template <bool ToDst>
+void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int32_t n, int32_t s, const float* tw)
+    noexcept
+{
+    float* yr = out.yr;
+    float* yi = out.yi;
     const int32_t q = n / 4;
     const int32_t e = s == 4 ? 4 : 1;
     const int32_t tq = q * e;
@@ -83,26 +124,21 @@ void Radix4Pass(const float* xr, const float* xi, float* yr, float* yi, int32_t 
             const V a3r = Splat(w3r[p]), a3i = Splat(w3i[p]);
             const float* ar = xr + s * p;
             const float* ai = xi + s * p;
-            float* outR = yr + 4 * s * p;
-            float* outI = yi + 4 * s * p;
             for (int32_t j = 0; j < s; j += kL)
             {
                 const Radix4<V> b(Load(ar + j), Load(ai + j), Load(ar + j + sq), Load(ai + j + sq),
                                   Load(ar + j + 2 * sq), Load(ai + j + 2 * sq), Load(ar + j + 3 * sq),
                                   Load(ai + j + 3 * sq), a1r, a1i, a2r, a2i, a3r, a3i);
-                Store(outR + j, b.y0r);
-                Store(outI + j, b.y0i);
-                Store(outR + j + s, b.y1r);
-                Store(outI + j + s, b.y1i);
-                Store(outR + j + 2 * s, b.y2r);
-                Store(outI + j + 2 * s, b.y2i);
-                Store(outR + j + 3 * s, b.y3r);
-                Store(outI + j + 3 * s, b.y3i);
+                const int32_t k = 4 * s * p + j;
+                out.Put(k, b.y0r, b.y0i);
+                out.Put(k + s, b.y1r, b.y1i);
+                out.Put(k + 2 * s, b.y2r, b.y2i);
+                out.Put(k + 3 * s, b.y3r, b.y3i);
             }
         }
         return;
     }
-    if (s == 1 && q >= kL)
+    if (!ToDst && s == 1 && q >= kL)
     {
         for (int32_t p = 0; p < q; p += kL)
         {
@@ -114,7 +150,7 @@ void Radix4Pass(const float* xr, const float* xi, float* yr, float* yi, int32_t 
         }
         return;
     }
-    if (s == 4 && q >= 2)
+    if (!ToDst && s == 4 && q >= 2)
     {
         // Eight lanes = two values of p times the four values of the stride.
         for (int32_t p = 0; p < q; p += 2)
@@ -136,48 +172,46 @@ void Radix4Pass(const float* xr, const float* xi, float* yr, float* yi, int32_t 
             const Radix4<float> b(xr[i], xi[i], xr[i + sq], xi[i + sq], xr[i + 2 * sq], xi[i + 2 * sq], xr[i + 3 * sq],
                                   xi[i + 3 * sq], w1r[t], w1i[t], w2r[t], w2i[t], w3r[t], w3i[t]);
             const int32_t k = j + 4 * s * p;
-            yr[k] = b.y0r;
-            yi[k] = b.y0i;
-            yr[k + s] = b.y1r;
-            yi[k + s] = b.y1i;
-            yr[k + 2 * s] = b.y2r;
-            yi[k + 2 * s] = b.y2i;
-            yr[k + 3 * s] = b.y3r;
-            yi[k + 3 * s] = b.y3i;
+            out.Put(k, b.y0r, b.y0i);
+            out.Put(k + s, b.y1r, b.y1i);
+            out.Put(k + 2 * s, b.y2r, b.y2i);
+            out.Put(k + 3 * s, b.y3r, b.y3i);
         }
 }
 
 /// The last pass when log2(half) is odd: n = 2, stride s = half/2.
-void Radix2Pass(const float* xr, const float* xi, float* yr, float* yi, int32_t s) noexcept
+template <bool ToDst>
+void Radix2Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int32_t s) noexcept
 {
     int32_t j = 0;
     for (; j + kL <= s; j += kL)
     {
         const V ar = Load(xr + j), ai = Load(xi + j), br = Load(xr + j + s), bi = Load(xi + j + s);
-        Store(yr + j, ar + br);
-        Store(yi + j, ai + bi);
-        Store(yr + j + s, ar - br);
-        Store(yi + j + s, ai - bi);
+        out.Put(j, ar + br, ai + bi);
+        out.Put(j + s, ar - br, ai - bi);
     }
     for (; j < s; ++j)
     {
         const float ar = xr[j], ai = xi[j], br = xr[j + s], bi = xi[j + s];
-        yr[j] = ar + br;
-        yi[j] = ai + bi;
-        yr[j + s] = ar - br;
-        yi[j + s] = ai - bi;
+        out.Put(j, ar + br, ai + bi);
+        out.Put(j + s, ar - br, ai - bi);
     }
 }
 
-/// The forward complex FFT of (re, im) in buffer a; returns the buffer pair that holds the result
-/// (a or b, each two arrays of half).
-float* ComplexForward(float* a, float* b, int32_t half, const float* tables) noexcept
+/// The complex passes from sub-transform size n and stride s on (twiddles tw), data in buffer a;
+/// returns the buffer pair that holds the result (a or b, each two arrays of half). With dst, the
+/// last pass writes the swapped interleaved result to dst instead and null is returned (unless no
+/// pass is left at all).
+float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t n, int32_t s, float* dst) noexcept
 {
-    const float* tw = tables + 2 * static_cast<int64_t>(half);
-    int32_t n = half, s = 1;
     for (; n >= 4; n /= 4, s *= 4)
     {
-        Radix4Pass(a, a + half, b, b + half, n, s, tw);
+        if (dst != nullptr && n == 4)
+        {
+            Radix4Pass<true>(a, a + half, PassOut<true>{b, b + half, dst}, n, s, tw);
+            return nullptr;
+        }
+        Radix4Pass<false>(a, a + half, PassOut<false>{b, b + half, nullptr}, n, s, tw);
         tw += 6 * (n / 4) * (s == 4 ? 4 : 1);
         float* t = a;
         a = b;
@@ -185,10 +219,21 @@ float* ComplexForward(float* a, float* b, int32_t half, const float* tables) noe
     }
     if (n == 2)
     {
-        Radix2Pass(a, a + half, b, b + half, s);
+        if (dst != nullptr)
+        {
+            Radix2Pass<true>(a, a + half, PassOut<true>{b, b + half, dst}, s);
+            return nullptr;
+        }
+        Radix2Pass<false>(a, a + half, PassOut<false>{b, b + half, nullptr}, s);
         return b;
     }
     return a;
+}
+
+/// The forward complex FFT of (re, im) in buffer a (see ComplexPasses).
+float* ComplexForward(float* a, float* b, int32_t half, const float* tables, float* dst = nullptr) noexcept
+{
+    return ComplexPasses(a, b, half, tables + 2 * static_cast<int64_t>(half), half, 1, dst);
 }
 
 /// X[k] from Z[k] and Z[half-k]: with E = (Z[k] + conj Z[half-k])/2, O = (Z[k] - conj Z[half-k])/2i,
@@ -211,6 +256,24 @@ template <class T> ZE_LANE_INLINE void Tangle(T ar, T ai, T br, T bi, T c, T sn,
     const T tr = c * dr - sn * di, ti = c * di + sn * dr;
     zr = scale * (sr - ti);
     zi = scale * (si + tr);
+}
+/// dst[2n] = z[half + n], dst[2n + 1] = z[n]: a result left in a buffer pair, swapped back.
+void WriteSwapped(float* dst, const float* z, int32_t half) noexcept
+{
+    const float* outRe = z + half;
+    const float* outIm = z;
+    int32_t n = 0;
+    for (; n + kL <= half; n += kL)
+    {
+        const V r = Load(outRe + n), i = Load(outIm + n);
+        Store(dst + 2 * n, __builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11));
+        Store(dst + 2 * n + kL, __builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+    for (; n < half; ++n)
+    {
+        dst[2 * n] = outRe[n];
+        dst[2 * n + 1] = outIm[n];
+    }
 }
 } // namespace
 
@@ -268,16 +331,12 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
 {
     float* a = work;
     float* b = work + 2 * static_cast<int64_t>(half);
-    // The swapped spectrum: real parts in the second array, imaginary parts in the first.
-    float* re = a + half;
-    float* im = a;
     const float* cs = tables;
     const float* sn = tables + half;
     const float x0 = src[0], xn = src[1];
-    int32_t k = 1;
     const V vs = Splat(scale);
-    for (; k + kL <= half; k += kL)
-    {
+    // Z'[k..k+7] of the swapped spectrum (zr goes to the imaginary array); k + 7 < half.
+    const auto tangleAt = [&](int32_t k, V& zr, V& zi) __attribute__((always_inline)) {
         const int32_t m = half - k - (kL - 1);
         const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
         const V ar = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
@@ -285,8 +344,51 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         const V mlo = Load(src + 2 * m), mhi = Load(src + 2 * m + kL);
         const V br = Reverse(__builtin_shufflevector(mlo, mhi, 0, 2, 4, 6, 8, 10, 12, 14));
         const V bi = Reverse(__builtin_shufflevector(mlo, mhi, 1, 3, 5, 7, 9, 11, 13, 15));
-        V zr, zi;
         Tangle<V>(ar, ai, br, bi, Load(cs + k), Load(sn + k), vs, zr, zi);
+    };
+    const int32_t q = half / 4;
+    if (q >= kL)
+    {
+        // The spectrum is tangled group by group straight into the first radix-4 pass (n = half,
+        // stride 1), which reads it at p, p + q, p + 2q and p + 3q: one pass over memory fewer.
+        const float* tw = tables + 2 * static_cast<int64_t>(half);
+        alignas(32) float firstR[kL], firstI[kL];
+        firstR[0] = scale * (x0 - xn);
+        firstI[0] = scale * (x0 + xn);
+        for (int32_t k = 1; k < kL; ++k)
+            Tangle<float>(src[2 * k], src[2 * k + 1], src[2 * (half - k)], src[2 * (half - k) + 1], cs[k], sn[k],
+                          scale, firstI[k], firstR[k]);
+        for (int32_t p = 0; p < q; p += kL)
+        {
+            V xr[4], xi[4];
+            for (int32_t m = 0; m < 4; ++m)
+            {
+                if (p == 0 && m == 0)
+                {
+                    xr[0] = Load(firstR);
+                    xi[0] = Load(firstI);
+                }
+                else
+                    tangleAt(p + m * q, xi[m], xr[m]);
+            }
+            const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(tw + p), Load(tw + q + p),
+                              Load(tw + 2 * q + p), Load(tw + 3 * q + p), Load(tw + 4 * q + p), Load(tw + 5 * q + p));
+            Interleave4(b + 4 * p, r.y0r, r.y1r, r.y2r, r.y3r);
+            Interleave4(b + half + 4 * p, r.y0i, r.y1i, r.y2i, r.y3i);
+        }
+        const float* z = ComplexPasses(b, a, half, tw + 6 * q, q, 4, dst);
+        if (z != nullptr)
+            WriteSwapped(dst, z, half);
+        return;
+    }
+    // The swapped spectrum: real parts in the second array, imaginary parts in the first.
+    float* re = a + half;
+    float* im = a;
+    int32_t k = 1;
+    for (; k + kL <= half; k += kL)
+    {
+        V zr, zi;
+        tangleAt(k, zr, zi);
         Store(re + k, zr);
         Store(im + k, zi);
     }
@@ -300,21 +402,9 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
     }
     re[0] = scale * (x0 + xn);
     im[0] = scale * (x0 - xn);
-    const float* z = ComplexForward(a, b, half, tables);
-    // The result is swapped back: x[2n] = second array, x[2n + 1] = first array.
-    const float* outRe = z + half;
-    const float* outIm = z;
-    int32_t n = 0;
-    for (; n + kL <= half; n += kL)
-    {
-        const V r = Load(outRe + n), i = Load(outIm + n);
-        Store(dst + 2 * n, __builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11));
-        Store(dst + 2 * n + kL, __builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15));
-    }
-    for (; n < half; ++n)
-    {
-        dst[2 * n] = outRe[n];
-        dst[2 * n + 1] = outIm[n];
-    }
+    // The last pass writes the result swapped back: x[2n] = second array, x[2n + 1] = first array.
+    const float* z = ComplexForward(a, b, half, tables, dst);
+    if (z != nullptr)
+        WriteSwapped(dst, z, half);
 }
 } // namespace ze::tier::ZE_TIER
