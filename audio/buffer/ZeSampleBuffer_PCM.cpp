@@ -2,6 +2,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 
 #include "audio/buffer/ZePCMCodec_Internal.h"
+#include "audio/buffer/ZeResampleKernels.h"
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "core/ZeException.h"
 #include "dsp/ZePinkNoise.h"
@@ -391,34 +392,6 @@ void ZeSampleBuffer::ExportChannel32(int32_t* out, int32_t channel, bool clip) c
     FloatToInt32Interleaved(out, in, m_length, 1, clip, 1.0f, 0);
 }
 
-namespace
-{
-// The sum of a[i] x w[i] with two banks of eight running sums, so that the loop pipelines (four
-// vector additions in flight) and vectorises.
-float DotProduct(const float* a, const float* w, int32_t n) noexcept
-{
-    float sums[8] = {};
-    float more[8] = {};
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16)
-    {
-        for (int32_t l = 0; l < 8; ++l)
-            sums[l] += a[i + l] * w[i + l];
-        for (int32_t l = 0; l < 8; ++l)
-            more[l] += a[i + 8 + l] * w[i + 8 + l];
-    }
-    for (; i + 8 <= n; i += 8)
-        for (int32_t l = 0; l < 8; ++l)
-            sums[l] += a[i + l] * w[i + l];
-    for (int32_t l = 0; l < 8; ++l)
-        sums[l] += more[l];
-    float total = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
-    for (; i < n; ++i)
-        total += a[i] * w[i];
-    return total;
-}
-} // namespace
-
 void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensateGain)
 {
     if (newLength == m_length)
@@ -435,9 +408,9 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
         // nothing above it folds back into the output band.
         const int32_t reach = BandLimitedReachForRatio(ratio);
         const int32_t taps = 2 * reach + 1;
-        // Weight rows are padded with zero weights to whole groups of eight, so that every tap is
-        // summed in the vector lanes; the input is padded as far.
-        const int32_t rowTaps = (taps + 7) / 8 * 8;
+        // Weight rows are padded with zero weights to whole pairs of eight-lane groups, so that
+        // every tap is summed in the vector lanes; the input is padded as far.
+        const int32_t rowTaps = (taps + 15) / 16 * 16;
         std::vector<float> padded(static_cast<size_t>(m_length) + 2 * static_cast<size_t>(reach) + 2 +
                                       static_cast<size_t>(rowTaps - taps),
                                   0.0f);
@@ -470,20 +443,8 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
             {
                 // The position advances by step / phases input samples: a whole part and a
                 // fraction in phases, carried without a division per output.
-                const int64_t stepWhole = step / phases;
-                const int64_t stepPhase = step % phases;
-                int64_t whole = 0, phase = 0;
-                for (int32_t k = 0; k < newLength; ++k)
-                {
-                    out[k] = DotProduct(in + whole - reach, weights.data() + phase * rowTaps, rowTaps);
-                    whole += stepWhole;
-                    phase += stepPhase;
-                    if (phase >= phases)
-                    {
-                        phase -= phases;
-                        ++whole;
-                    }
-                }
+                resamplePolyphaseFloat(out, in - reach, newLength, weights.data(), rowTaps, step / phases,
+                                       step % phases, phases);
             }
             else
             {
