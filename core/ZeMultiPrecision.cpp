@@ -5,6 +5,9 @@
 #include "platform/ZeClock.h"
 
 #include <atomic>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 #include <cstring>
 
 namespace
@@ -35,6 +38,339 @@ void ShiftRightBits(uint32_t* a, const uint32_t* b, uint32_t bits, int32_t n) no
     ZeMultiPrecision::Copy(a, b + digits, n - digits);
     ZeMultiPrecision::SetZero(a + n - digits, digits);
     ZeMultiPrecision::ShiftRight(a, a, bits % 32, n);
+}
+
+// [Montgomery arithmetic] ----------------------------------------------------------------------
+// Odd moduli are powered in Montgomery form over 64-bit limbs: every product is reduced by REDC
+// (multiples of the modulus that clear the low limbs) instead of a long division.
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int32_t kMaxLimbs = (ZeMultiPrecision::kMaxModularDigits + 1) / 2;
+
+// row[0..count) += x v[0..count); returns the carry out of the top limb. On x86-64 one limb takes
+// a MUL and four additions, the carry chain two of them (compilers spill the 128-bit form).
+#if defined(__x86_64__)
+// Whether the processor has MULX and the two carry chains of ADCX and ADOX (read once).
+bool HasCarryChains() noexcept
+{
+    static const bool has = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+            return false;
+        return (ebx & (1u << 8)) != 0 && (ebx & (1u << 19)) != 0;
+    }();
+    return has;
+}
+#endif
+
+inline uint64_t AddMultiplyRow(uint64_t* row, const uint64_t* v, int32_t count, uint64_t x) noexcept
+{
+#if defined(__x86_64__)
+    if (count <= 0)
+        return 0;
+    uint64_t carry = 0;
+    uint64_t n = static_cast<uint64_t>(count);
+    if (HasCarryChains())
+    {
+        // MULX leaves the flags alone, so ADCX carries the high halves and ADOX the row's limbs
+        // along two chains at once; LEA and JRCXZ keep both flags intact round the loop.
+        uint64_t singles = n & 3u;
+        const uint64_t quads = n >> 2;
+        asm("xorl %%eax, %%eax\n\t"
+            "jrcxz 3f\n\t"
+            "1:\n\t"
+            "mulxq (%[v]), %%rax, %%r9\n\t"
+            "adcxq %[carry], %%rax\n\t"
+            "adoxq (%[row]), %%rax\n\t"
+            "movq %%rax, (%[row])\n\t"
+            "movq %%r9, %[carry]\n\t"
+            "leaq 8(%[v]), %[v]\n\t"
+            "leaq 8(%[row]), %[row]\n\t"
+            "leaq -1(%%rcx), %%rcx\n\t"
+            "jrcxz 3f\n\t"
+            "jmp 1b\n\t"
+            "3:\n\t"
+            "movq %[quads], %%rcx\n\t"
+            "jrcxz 5f\n\t"
+            "4:\n\t"
+            "mulxq (%[v]), %%rax, %%r9\n\t"
+            "adcxq %[carry], %%rax\n\t"
+            "adoxq (%[row]), %%rax\n\t"
+            "movq %%rax, (%[row])\n\t"
+            "mulxq 8(%[v]), %%rax, %[carry]\n\t"
+            "adcxq %%r9, %%rax\n\t"
+            "adoxq 8(%[row]), %%rax\n\t"
+            "movq %%rax, 8(%[row])\n\t"
+            "mulxq 16(%[v]), %%rax, %%r9\n\t"
+            "adcxq %[carry], %%rax\n\t"
+            "adoxq 16(%[row]), %%rax\n\t"
+            "movq %%rax, 16(%[row])\n\t"
+            "mulxq 24(%[v]), %%rax, %[carry]\n\t"
+            "adcxq %%r9, %%rax\n\t"
+            "adoxq 24(%[row]), %%rax\n\t"
+            "movq %%rax, 24(%[row])\n\t"
+            "leaq 32(%[v]), %[v]\n\t"
+            "leaq 32(%[row]), %[row]\n\t"
+            "leaq -1(%%rcx), %%rcx\n\t"
+            "jrcxz 5f\n\t"
+            "jmp 4b\n\t"
+            "5:\n\t"
+            "movl $0, %%eax\n\t"
+            "adcxq %%rax, %[carry]\n\t"
+            "adoxq %%rax, %[carry]"
+            : [carry] "+&r"(carry), [row] "+&r"(row), [v] "+&r"(v), "+&c"(singles)
+            : "d"(x), [quads] "r"(quads)
+            : "rax", "r9", "cc", "memory");
+        return carry;
+    }
+    asm("1:\n\t"
+        "movq (%[v]), %%rax\n\t"
+        "mulq %[x]\n\t"
+        "addq (%[row]), %%rax\n\t"
+        "adcq $0, %%rdx\n\t"
+        "addq %[carry], %%rax\n\t"
+        "adcq $0, %%rdx\n\t"
+        "movq %%rax, (%[row])\n\t"
+        "movq %%rdx, %[carry]\n\t"
+        "leaq 8(%[v]), %[v]\n\t"
+        "leaq 8(%[row]), %[row]\n\t"
+        "decq %[n]\n\t"
+        "jnz 1b"
+        : [carry] "+&r"(carry), [row] "+&r"(row), [v] "+&r"(v), [n] "+&r"(n)
+        : [x] "r"(x)
+        : "rax", "rdx", "cc", "memory");
+    return carry;
+#else
+    uint64_t carry = 0;
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const Wide product = static_cast<Wide>(x) * v[j];
+        uint64_t low = static_cast<uint64_t>(product);
+        uint64_t high = static_cast<uint64_t>(product >> 64);
+        low += carry;
+        high += low < carry;
+        low += row[j];
+        high += low < row[j];
+        row[j] = low;
+        carry = high;
+    }
+    return carry;
+#endif
+}
+
+// t (2k limbs) = a x b.
+void MultiplyLimbs(uint64_t* t, const uint64_t* a, const uint64_t* b, int32_t k) noexcept
+{
+    for (int32_t i = 0; i < 2 * k; ++i)
+        t[i] = 0;
+    for (int32_t i = 0; i < k; ++i)
+    {
+        t[i + k] = AddMultiplyRow(t + i, b, k, a[i]);
+    }
+}
+
+// t (2k limbs) = a squared: the products off the diagonal once, doubled, then the squares of the limbs.
+void SquareLimbs(uint64_t* t, const uint64_t* a, int32_t k) noexcept
+{
+    for (int32_t i = 0; i < 2 * k; ++i)
+        t[i] = 0;
+    for (int32_t i = 0; i < k - 1; ++i)
+    {
+        t[i + k] = AddMultiplyRow(t + 2 * i + 1, a + i + 1, k - 1 - i, a[i]);
+    }
+    uint64_t shifted = 0;
+    for (int32_t i = 0; i < 2 * k; ++i)
+    {
+        const uint64_t limb = t[i];
+        t[i] = (limb << 1) | shifted;
+        shifted = limb >> 63;
+    }
+    uint64_t carry = 0;
+    for (int32_t i = 0; i < k; ++i)
+    {
+        const Wide square = static_cast<Wide>(a[i]) * a[i];
+        Wide sum = static_cast<Wide>(t[2 * i]) + static_cast<uint64_t>(square) + carry;
+        t[2 * i] = static_cast<uint64_t>(sum);
+        sum = static_cast<Wide>(t[2 * i + 1]) + static_cast<uint64_t>(square >> 64) + static_cast<uint64_t>(sum >> 64);
+        t[2 * i + 1] = static_cast<uint64_t>(sum);
+        carry = static_cast<uint64_t>(sum >> 64);
+    }
+}
+
+// r (k limbs) = high - m when extra (a bit above high's k limbs) is set or high is at least m,
+// else high.
+void SubtractModulusOnce(uint64_t* r, const uint64_t* high, uint64_t extra, const uint64_t* m, int32_t k) noexcept
+{
+    bool subtract = extra != 0;
+    if (!subtract)
+    {
+        subtract = true;
+        for (int32_t i = k - 1; i >= 0; --i)
+        {
+            if (high[i] != m[i])
+            {
+                subtract = high[i] > m[i];
+                break;
+            }
+        }
+    }
+    if (!subtract)
+    {
+        for (int32_t i = 0; i < k; ++i)
+            r[i] = high[i];
+        return;
+    }
+    uint64_t borrow = 0;
+    for (int32_t i = 0; i < k; ++i)
+    {
+        const Wide difference = static_cast<Wide>(high[i]) - m[i] - borrow;
+        r[i] = static_cast<uint64_t>(difference);
+        borrow = static_cast<uint64_t>(difference >> 64) & 1u;
+    }
+}
+
+// r (k limbs) = t (2k limbs, below m x 2^(64k)) / 2^(64k) mod m; t is overwritten. inverse is
+// -1/m mod 2^64.
+void ReduceLimbs(uint64_t* r, uint64_t* t, const uint64_t* m, uint64_t inverse, int32_t k) noexcept
+{
+    uint64_t extra = 0;
+    for (int32_t i = 0; i < k; ++i)
+    {
+        const uint64_t carry = AddMultiplyRow(t + i, m, k, t[i] * inverse);
+        const Wide sum = static_cast<Wide>(t[i + k]) + carry + extra;
+        t[i + k] = static_cast<uint64_t>(sum);
+        extra = static_cast<uint64_t>(sum >> 64);
+    }
+    SubtractModulusOnce(r, t + k, extra, m, k);
+}
+
+/// The modulus in limbs with what Montgomery products need of it.
+struct MontgomeryModulus
+{
+    uint64_t m[kMaxLimbs];
+    uint64_t inverse; // -1/m mod 2^64
+    int32_t k;
+
+    void Multiply(uint64_t* r, const uint64_t* a, const uint64_t* b) const noexcept
+    {
+        uint64_t t[2 * kMaxLimbs];
+        MultiplyLimbs(t, a, b, k);
+        ReduceLimbs(r, t, m, inverse, k);
+    }
+    void Square(uint64_t* r, const uint64_t* a) const noexcept
+    {
+        uint64_t t[2 * kMaxLimbs];
+        SquareLimbs(t, a, k);
+        ReduceLimbs(r, t, m, inverse, k);
+    }
+};
+
+void DigitsToLimbs(uint64_t* limbs, const uint32_t* digits, int32_t k) noexcept
+{
+    for (int32_t i = 0; i < k; ++i)
+        limbs[i] = digits[2 * i] | (static_cast<uint64_t>(digits[2 * i + 1]) << 32);
+}
+
+void LimbsToDigits(uint32_t* digits, const uint64_t* limbs, int32_t k) noexcept
+{
+    for (int32_t i = 0; i < k; ++i)
+    {
+        digits[2 * i] = static_cast<uint32_t>(limbs[i]);
+        digits[2 * i + 1] = static_cast<uint32_t>(limbs[i] >> 32);
+    }
+}
+
+// y (n digits) = x^e mod m for an odd m of mdigits significant digits, x already below m. Left to
+// right over the exponent with a sliding window of odd powers; e has at least one set bit.
+void MontgomeryPower(uint32_t* y, const uint32_t* x, const uint32_t* e, int32_t edigits, const uint32_t* m,
+                     int32_t mdigits, int32_t n)
+{
+    MontgomeryModulus modulus;
+    modulus.k = (mdigits + 1) / 2;
+    const int32_t k = modulus.k;
+    const int32_t digits = 2 * k;
+
+    uint32_t wide[ZeMultiPrecision::kMaxModularDigits + 2];
+    ZeMultiPrecision::SetZero(wide, digits);
+    ZeMultiPrecision::Copy(wide, m, mdigits);
+    DigitsToLimbs(modulus.m, wide, k);
+    // Newton's iteration doubles the correct low bits of 1/m each step (m x m = 1 mod 8 to start).
+    uint64_t inverse = modulus.m[0];
+    for (int32_t i = 0; i < 5; ++i)
+        inverse *= 2 - modulus.m[0] * inverse;
+    modulus.inverse = 0 - inverse;
+
+    // R = 2^(64k) mod m is one in Montgomery form; x R mod m is x's form.
+    uint32_t power[ZeMultiPrecision::kMaxModularDigits + 2];
+    uint32_t rDigits[ZeMultiPrecision::kMaxModularDigits + 2];
+    ZeMultiPrecision::SetZero(power, digits + 1);
+    power[digits] = 1;
+    ZeMultiPrecision::Modulo(rDigits, power, digits + 1, wide, digits);
+    uint32_t xDigits[ZeMultiPrecision::kMaxModularDigits + 2];
+    ZeMultiPrecision::SetZero(xDigits, digits);
+    ZeMultiPrecision::Copy(xDigits, x, mdigits);
+    ZeMultiPrecision::ModMultiply(xDigits, xDigits, rDigits, wide, digits);
+
+    const int32_t bits = 32 * (edigits - 1) + 32 - static_cast<int32_t>(CountLeadingZeros(e[edigits - 1]));
+    const int32_t window = bits > 768 ? 6 : bits > 240 ? 5 : bits > 80 ? 4 : bits > 24 ? 3 : 1;
+    // table[i] = x^(2i + 1) in Montgomery form.
+    static_assert(kMaxLimbs * 32 * 8 < 64 * 1024, "window table on the stack");
+    uint64_t table[32][kMaxLimbs];
+    std::memset(table[0], 0, sizeof(table[0])); // (only so that the compiler sees the row written)
+    DigitsToLimbs(table[0], xDigits, k);
+    const int32_t entries = 1 << (window - 1);
+    if (entries > 1)
+    {
+        uint64_t square[kMaxLimbs];
+        modulus.Square(square, table[0]);
+        for (int32_t i = 1; i < entries; ++i)
+            modulus.Multiply(table[i], table[i - 1], square);
+    }
+
+    auto bit = [e](int32_t i) { return (e[i / 32] >> (i % 32)) & 1u; };
+    uint64_t result[kMaxLimbs];
+    uint64_t scratch[kMaxLimbs];
+    bool started = false;
+    for (int32_t i = bits - 1; i >= 0;)
+    {
+        if (bit(i) == 0)
+        {
+            modulus.Square(result, result);
+            --i;
+            continue;
+        }
+        // The longest run of at most `window` bits from i down that ends in a set bit.
+        int32_t low = i - window + 1 < 0 ? 0 : i - window + 1;
+        while (bit(low) == 0)
+            ++low;
+        uint32_t value = 0;
+        for (int32_t j = i; j >= low; --j)
+            value = (value << 1) | bit(j);
+        if (!started)
+        {
+            for (int32_t j = 0; j < k; ++j)
+                result[j] = table[value >> 1][j];
+            started = true;
+        }
+        else
+        {
+            for (int32_t j = low; j <= i; ++j)
+                modulus.Square(result, result);
+            modulus.Multiply(scratch, result, table[value >> 1]);
+            for (int32_t j = 0; j < k; ++j)
+                result[j] = scratch[j];
+        }
+        i = low - 1;
+    }
+
+    // Out of Montgomery form: one product with 1.
+    uint64_t one[kMaxLimbs] = {1};
+    modulus.Multiply(scratch, result, one);
+    LimbsToDigits(wide, scratch, k);
+    const int32_t kept = digits < n ? digits : n;
+    ZeMultiPrecision::Copy(y, wide, kept);
+    ZeMultiPrecision::SetZero(y + kept, n - kept);
 }
 
 // The 27 odd primes from 3 to 107: trial divisors before the Rabin-Miller rounds.
@@ -76,7 +412,7 @@ uint32_t ZeMultiPrecision::RandomDigit(uint32_t lower, uint32_t range) noexcept
 
 const char* ZeMultiPrecision::CreditNotice() noexcept
 {
-    return "Multiple-precision arithmetic: schoolbook products, Knuth's Algorithm D, binary modular powers.";
+    return "Multiple-precision arithmetic: schoolbook products, Knuth's Algorithm D, Montgomery modular powers.";
 }
 
 // [whole numbers] ----------------------------------------------------------------------------
@@ -250,6 +586,12 @@ int32_t ZeMultiPrecision::ModPower(uint32_t* y, const uint32_t* x, const uint32_
         uint32_t one[kMaxModularDigits];
         SetDigit(one, 1, n);
         Modulo(y, one, n, m, n);
+        return 0;
+    }
+    const int32_t mdigits = SignificantDigits(m, n);
+    if (mdigits > 0 && (m[0] & 1u) != 0)
+    {
+        MontgomeryPower(y, base, e, top, m, mdigits, n);
         return 0;
     }
     // y starts as x for the exponent's top set bit; each lower bit squares, set bits multiply.

@@ -35,8 +35,10 @@ public:
     static int32_t Modulo(uint32_t* r, const uint32_t* u, int32_t udigits, const uint32_t* v, int32_t vdigits);
     /// a = x y mod m; returns 0.
     static int32_t ModMultiply(uint32_t* a, const uint32_t* x, const uint32_t* y, const uint32_t* m, int32_t n);
-    /// y = x to the power e, mod m, by left-to-right binary exponentiation; returns 0, or -1 for
-    /// n = 0. x is reduced modulo m first; a zero exponent gives 1 mod m.
+    /// y = x to the power e, mod m; returns 0, or -1 for n = 0. x is reduced modulo m first; a zero
+    /// exponent gives 1 mod m. Odd moduli use Montgomery products over 64-bit limbs with a sliding
+    /// window of odd powers (its timing depends on the exponent); even moduli left-to-right binary
+    /// exponentiation with ModMultiply.
     static int32_t ModPower(uint32_t* y, const uint32_t* x, const uint32_t* e, const uint32_t* m, int32_t n);
     /// inv = u to the power -1, mod v (extended Euclid); returns 0. No coprimality check: callers
     /// check the inverse.

@@ -36,7 +36,49 @@ int32_t ZeBlockMode::AfterDecode(uint8_t*)
     return m_inputSize;
 }
 
+int64_t ZeBlockMode::EncodeBlocks(ZeBufferedStream& stream, const uint8_t* input, int32_t blocks, uint8_t* output,
+                                  uint8_t* scratch)
+{
+    int64_t placed = 0;
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        std::memcpy(scratch, input + static_cast<int64_t>(b) * m_inputSize, static_cast<size_t>(m_inputSize));
+        int32_t full = m_inputSize;
+        if (BeforeEncode(scratch, full))
+        {
+            stream.EncodeBlock(scratch, output + placed);
+            placed += AfterEncode(output + placed);
+        }
+        else
+        {
+            std::memcpy(output + placed, scratch, static_cast<size_t>(full));
+            placed += full;
+        }
+    }
+    return placed;
+}
+
 // [chained mode] -----------------------------------------------------------------------------
+
+namespace
+{
+// target[0..count) = a[0..count) ^ b[0..count), eight bytes at a time where it can.
+void XorBytes(uint8_t* target, const uint8_t* a, const uint8_t* b, int32_t count) noexcept
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        x ^= y;
+        std::memcpy(target + i, &x, 8);
+    }
+    for (; i < count; ++i)
+        target[i] = a[i] ^ b[i];
+}
+} // namespace
 
 void ZeBlockModeChained::Init(int32_t inputSize, int32_t outputSize)
 {
@@ -59,8 +101,7 @@ bool ZeBlockModeChained::BeforeEncode(uint8_t* block, int32_t& count)
         return false;
     }
     std::memcpy(m_register1.get(), block, static_cast<size_t>(m_chainSize));
-    for (int32_t i = 0; i < m_chainSize; ++i)
-        block[i] ^= m_register2[i];
+    XorBytes(block, block, m_register2.get(), m_chainSize);
     return true;
 }
 
@@ -94,6 +135,27 @@ int32_t ZeBlockModeChained::AfterDecode(uint8_t* decodedBlock)
         decodedBlock[i] = plain;
     }
     return m_inputSize;
+}
+
+int64_t ZeBlockModeChained::EncodeBlocks(ZeBufferedStream& stream, const uint8_t* input, int32_t blocks,
+                                         uint8_t* output, uint8_t* scratch)
+{
+    if (m_inputSize != m_outputSize || blocks < 1)
+        return ZeBlockMode::EncodeBlocks(stream, input, blocks, output, scratch);
+    // Each plain block is chained with the cipher block before it, read back from output.
+    const int32_t size = m_inputSize;
+    const uint8_t* previous = m_register2.get();
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        uint8_t* out = output + static_cast<int64_t>(b) * size;
+        XorBytes(scratch, input + static_cast<int64_t>(b) * size, previous, size);
+        stream.EncodeBlock(scratch, out);
+        previous = out;
+    }
+    std::memcpy(m_register1.get(), input + static_cast<int64_t>(blocks - 1) * size, static_cast<size_t>(size));
+    std::memcpy(m_register2.get(), previous, static_cast<size_t>(size));
+    m_lastCount = size;
+    return static_cast<int64_t>(blocks) * size;
 }
 
 // [stream] -----------------------------------------------------------------------------------
@@ -140,7 +202,8 @@ void ZeBufferedStream::Write(const void* data, int64_t count)
     const int32_t inputSize = GetInputBlockSize();
     uint8_t* input = m_input.GetData();
     uint8_t* output = m_output.GetData();
-    while (count >= inputSize - m_offset)
+    // A block begun by an earlier write is completed first.
+    if (m_offset > 0 && count >= inputSize - m_offset)
     {
         const int32_t missing = inputSize - m_offset;
         std::memcpy(input + m_offset, bytes, static_cast<size_t>(missing));
@@ -157,6 +220,22 @@ void ZeBufferedStream::Write(const void* data, int64_t count)
         m_offset = 0;
         bytes += missing;
         count -= missing;
+    }
+    // Whole blocks go from the caller's bytes to the inner stream a batch at a time.
+    if (m_offset == 0 && count >= inputSize)
+    {
+        const int32_t largest = std::max(inputSize, GetOutputBlockSize());
+        const int32_t batchBlocks = std::max(1, 4096 / largest);
+        if (m_batch.GetSize() < static_cast<int64_t>(batchBlocks) * largest)
+            m_batch.Resize(static_cast<int64_t>(batchBlocks) * largest);
+        while (count >= inputSize)
+        {
+            const int32_t blocks = static_cast<int32_t>(std::min<int64_t>(count / inputSize, batchBlocks));
+            const int64_t placed = m_mode->EncodeBlocks(*this, bytes, blocks, m_batch.GetData(), input);
+            m_inner->Write(m_batch.GetData(), placed);
+            bytes += static_cast<int64_t>(blocks) * inputSize;
+            count -= static_cast<int64_t>(blocks) * inputSize;
+        }
     }
     if (count > 0)
     {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+class ZeBufferedStream;
+
 /// What happens around each block transformation of a ZeBufferedStream. The plain mode pads a
 /// short last block with zero bytes and chains nothing. Owned by its stream. One thread.
 class ZeBlockMode
@@ -25,6 +27,12 @@ public:
     virtual bool BeforeDecode(uint8_t* block, int32_t& count);
     /// Called with the decoded block; returns the bytes it holds (the input size).
     virtual int32_t AfterDecode(uint8_t* decodedBlock);
+    /// Encodes `blocks` whole input blocks of input, one after another, into output (room for as
+    /// many output blocks) through the stream's EncodeBlock, giving the bytes BeforeEncode,
+    /// EncodeBlock and AfterEncode give one block at a time; scratch holds one input block.
+    /// Returns the bytes placed in output.
+    virtual int64_t EncodeBlocks(ZeBufferedStream& stream, const uint8_t* input, int32_t blocks, uint8_t* output,
+                                 uint8_t* scratch);
 
 protected:
     int32_t m_inputSize = 0;
@@ -43,6 +51,8 @@ public:
     int32_t AfterEncode(uint8_t* outputBlock) override;
     bool BeforeDecode(uint8_t* block, int32_t& count) override;
     int32_t AfterDecode(uint8_t* decodedBlock) override;
+    int64_t EncodeBlocks(ZeBufferedStream& stream, const uint8_t* input, int32_t blocks, uint8_t* output,
+                         uint8_t* scratch) override;
 
 private:
     int32_t m_chainSize = 0;
@@ -97,6 +107,7 @@ private:
     ZeStream* m_inner;
     ZeMemoryBlock m_input;
     ZeMemoryBlock m_output;
+    ZeMemoryBlock m_batch; // whole blocks encoded straight from the caller's bytes, written at once
     int32_t m_offset = 0;
     int32_t m_rawOffset = 0;
     int32_t m_decodedCount = 0;

@@ -16,16 +16,67 @@ namespace
 
 uint32_t LoadLittle(const uint8_t* b) noexcept
 {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t v;
+    std::memcpy(&v, b, 4);
+    return v;
+#else
     return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
            (static_cast<uint32_t>(b[3]) << 24);
+#endif
 }
 
 void StoreLittle(uint8_t* b, uint32_t v) noexcept
 {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(b, &v, 4);
+#else
     b[0] = static_cast<uint8_t>(v);
     b[1] = static_cast<uint8_t>(v >> 8);
     b[2] = static_cast<uint8_t>(v >> 16);
     b[3] = static_cast<uint8_t>(v >> 24);
+#endif
+}
+
+// Blowfish's round function over the four S-boxes, stored one after another.
+inline uint32_t F(const uint32_t* s, uint32_t x) noexcept
+{
+    return ((s[x >> 24] + s[256 + ((x >> 16) & 255)]) ^ s[512 + ((x >> 8) & 255)]) + s[768 + (x & 255)];
+}
+
+// The 16 Feistel rounds on (left, right), unrolled: a block is a chain of dependent table lookups,
+// so loop overhead shows directly in the speed.
+inline void Encipher(const uint32_t* p, const uint32_t* s, uint32_t& left, uint32_t& right) noexcept
+{
+    uint32_t l = left;
+    uint32_t r = right;
+#pragma GCC unroll 8
+    for (int32_t i = 0; i < 16; i += 2)
+    {
+        l ^= p[i];
+        r ^= F(s, l);
+        r ^= p[i + 1];
+        l ^= F(s, r);
+    }
+    left = r ^ p[17];
+    right = l ^ p[16];
+}
+
+// The rounds with the P-array in reverse order.
+inline void Decipher(const uint32_t* p, const uint32_t* s, uint32_t& left, uint32_t& right) noexcept
+{
+    uint32_t l = left;
+    uint32_t r = right;
+#pragma GCC unroll 8
+    for (int32_t i = 17; i > 1; i -= 2)
+    {
+        l ^= p[i];
+        r ^= F(s, l);
+        r ^= p[i - 1];
+        l ^= F(s, r);
+    }
+    left = r ^ p[0];
+    right = l ^ p[1];
 }
 
 // Fallback key bytes when the kernel has no random source: a 48-bit linear congruential
@@ -163,36 +214,12 @@ void ZeBlowfishStream::ReadKey(ZeStream& source, int32_t)
 
 void ZeBlowfishStream::EncryptBlock(uint32_t& left, uint32_t& right) const noexcept
 {
-    uint32_t l = left;
-    uint32_t r = right;
-    for (int32_t i = 0; i < 16; i += 2)
-    {
-        l ^= m_p[i];
-        r ^= F(l);
-        r ^= m_p[i + 1];
-        l ^= F(r);
-    }
-    l ^= m_p[16];
-    r ^= m_p[17];
-    left = r;
-    right = l;
+    Encipher(m_p, m_sboxes.get(), left, right);
 }
 
 void ZeBlowfishStream::DecryptBlock(uint32_t& left, uint32_t& right) const noexcept
 {
-    uint32_t l = left;
-    uint32_t r = right;
-    for (int32_t i = 17; i > 1; i -= 2)
-    {
-        l ^= m_p[i];
-        r ^= F(l);
-        r ^= m_p[i - 1];
-        l ^= F(r);
-    }
-    l ^= m_p[1];
-    r ^= m_p[0];
-    left = r;
-    right = l;
+    Decipher(m_p, m_sboxes.get(), left, right);
 }
 
 bool ZeBlowfishStream::PadBlock(uint8_t* block, int32_t position) const noexcept
@@ -206,7 +233,7 @@ void ZeBlowfishStream::EncodeBlock(const uint8_t* input, uint8_t* output)
 {
     uint32_t left = LoadLittle(input);
     uint32_t right = LoadLittle(input + 4);
-    EncryptBlock(left, right);
+    Encipher(m_p, m_sboxes.get(), left, right);
     StoreLittle(output, left);
     StoreLittle(output + 4, right);
 }
@@ -215,7 +242,7 @@ void ZeBlowfishStream::DecodeBlock(const uint8_t* output, uint8_t* input)
 {
     uint32_t left = LoadLittle(output);
     uint32_t right = LoadLittle(output + 4);
-    DecryptBlock(left, right);
+    Decipher(m_p, m_sboxes.get(), left, right);
     StoreLittle(input, left);
     StoreLittle(input + 4, right);
 }

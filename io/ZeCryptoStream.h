@@ -75,11 +75,6 @@ public:
     static ZeString DecryptText(const ZeString& text, const ZeString& key);
 
 private:
-    uint32_t F(uint32_t x) const noexcept
-    {
-        const uint32_t* s = m_sboxes.get();
-        return ((s[x >> 24] + s[256 + ((x >> 16) & 255)]) ^ s[512 + ((x >> 8) & 255)]) + s[768 + (x & 255)];
-    }
     void ScheduleStoredKey();
 
     uint32_t m_p[18];

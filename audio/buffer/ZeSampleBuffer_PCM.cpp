@@ -2,6 +2,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 
 #include "audio/buffer/ZePCMCodec_Internal.h"
+#include "audio/buffer/ZeResampleKernels.h"
 #include "audio/buffer/ZeSampleKernels_Internal.h"
 #include "core/ZeException.h"
 #include "dsp/ZePinkNoise.h"
@@ -391,23 +392,6 @@ void ZeSampleBuffer::ExportChannel32(int32_t* out, int32_t channel, bool clip) c
     FloatToInt32Interleaved(out, in, m_length, 1, clip, 1.0f, 0);
 }
 
-namespace
-{
-// The sum of a[i] x w[i] with eight running sums, so that the loop pipelines (and vectorises).
-float DotProduct(const float* a, const float* w, int32_t n) noexcept
-{
-    float sums[8] = {};
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int32_t l = 0; l < 8; ++l)
-            sums[l] += a[i + l] * w[i + l];
-    float total = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
-    for (; i < n; ++i)
-        total += a[i] * w[i];
-    return total;
-}
-} // namespace
-
 void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensateGain)
 {
     if (newLength == m_length)
@@ -424,20 +408,25 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
         // nothing above it folds back into the output band.
         const int32_t reach = BandLimitedReachForRatio(ratio);
         const int32_t taps = 2 * reach + 1;
-        std::vector<float> padded(static_cast<size_t>(m_length) + 2 * static_cast<size_t>(reach) + 2, 0.0f);
+        // Weight rows are padded with zero weights to whole pairs of eight-lane groups, so that
+        // every tap is summed in the vector lanes; the input is padded as far.
+        const int32_t rowTaps = (taps + 15) / 16 * 16;
+        std::vector<float> padded(static_cast<size_t>(m_length) + 2 * static_cast<size_t>(reach) + 2 +
+                                      static_cast<size_t>(rowTaps - taps),
+                                  0.0f);
         // Output k lies at k x length / newLength input samples. With g = gcd(length, newLength)
         // only newLength / g fractions occur; when they are few, their weights are computed once.
         const int64_t divisor = std::gcd(static_cast<int64_t>(m_length), static_cast<int64_t>(newLength));
         const int64_t step = m_length / divisor;
         const int64_t phases = newLength / divisor;
         std::vector<float> weights;
-        if (phases * taps <= (int64_t{1} << 22))
+        if (phases * rowTaps <= (int64_t{1} << 22))
         {
-            weights.resize(static_cast<size_t>(phases * taps));
+            weights.assign(static_cast<size_t>(phases * rowTaps), 0.0f);
             for (int64_t q = 0; q < phases; ++q)
             {
                 const double fraction = static_cast<double>(q) / static_cast<double>(phases);
-                float* w = weights.data() + q * taps;
+                float* w = weights.data() + q * rowTaps;
                 for (int32_t j = -reach; j <= reach; ++j)
                 {
                     const double d = j - fraction;
@@ -452,14 +441,10 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
             float* out = temporary.m_samples[c];
             if (!weights.empty())
             {
-                int64_t whole = 0, phase = 0;
-                for (int32_t k = 0; k < newLength; ++k)
-                {
-                    out[k] = DotProduct(in + whole - reach, weights.data() + phase * taps, taps);
-                    phase += step;
-                    whole += phase / phases;
-                    phase %= phases;
-                }
+                // The position advances by step / phases input samples: a whole part and a
+                // fraction in phases, carried without a division per output.
+                resamplePolyphaseFloat(out, in - reach, newLength, weights.data(), rowTaps, step / phases,
+                                       step % phases, phases);
             }
             else
             {

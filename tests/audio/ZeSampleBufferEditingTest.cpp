@@ -3,11 +3,14 @@
 #include "audio/files/ZeWaveChunkList.h"
 #include "dsp/ZeEnvelope.h"
 #include "dsp/ZeEnvelopeFunction.h"
+#include "dsp/ZePinkNoise.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 using Vec = std::vector<float>;
 
@@ -518,6 +521,43 @@ TEST(ZeSampleBufferPCMTest, HighQualityDownsamplingDoesNotAlias)
         const double rms = std::sqrt(sum / 18000);
         EXPECT_GE(rms, c.lowestRms);
         EXPECT_LE(rms, c.highestRms);
+    }
+}
+
+TEST(ZeSampleBufferPCMTest, HighQualityWeightRowsMatchTheKernelReadAtEachOutput)
+{
+    // The precomputed weight rows, stepped through without a division per output and summed in
+    // vector lanes, give each output the stretched kernel's read at k x length / newLength to
+    // within float rounding, rising and falling, at both ends and for a stereo buffer.
+    struct Case
+    {
+        int32_t length, newLength;
+    };
+    for (const Case& c : {Case{4410, 4800}, Case{9600, 4410}, Case{4800, 9600}, Case{1000, 999}})
+    {
+        SCOPED_TRACE(c.newLength);
+        ZeSampleBuffer b = MakeSignal(2, c.length, 48000, 11);
+        const ZeSampleBuffer source = b;
+        b.Resample(c.newLength, true, false);
+        ASSERT_EQ(b.GetLength(), c.newLength);
+        const double ratio = static_cast<double>(c.length) / c.newLength;
+        const int32_t reach = BandLimitedReachForRatio(ratio);
+        for (int32_t channel = 0; channel < 2; ++channel)
+        {
+            std::vector<float> padded(static_cast<size_t>(c.length + 2 * reach + 2), 0.0f);
+            std::memcpy(padded.data() + reach, source.GetChannel(channel), static_cast<size_t>(c.length) * sizeof(float));
+            float worst = 0.0f;
+            for (int32_t k = 0; k < c.newLength; ++k)
+            {
+                const int64_t numerator = static_cast<int64_t>(k) * c.length;
+                const int64_t whole = numerator / c.newLength;
+                const double fraction = static_cast<double>(numerator % c.newLength) / c.newLength;
+                const float expected =
+                    ReadBandLimitedSampleAtRatio(padded.data() + reach + whole, fraction, std::max(ratio, 1.0));
+                worst = std::max(worst, std::fabs(b.GetChannel(channel)[k] - expected));
+            }
+            EXPECT_LT(worst, 2e-5f) << channel;
+        }
     }
 }
 

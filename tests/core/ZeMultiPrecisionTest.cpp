@@ -6,7 +6,9 @@
 #include "core/ZeException.h"
 #include "tests/support/ZeTestStream.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,95 @@ TEST(ZeMultiPrecisionTest, ModPowerReducesLargeBasesAndTakesZeroExponents)
     ZeMultiPrecision::ModPower(y, x, zero, seven, 1);
     EXPECT_EQ(y[0], 1u);
     EXPECT_EQ(ZeMultiPrecision::ModPower(y, x, one, seven, 0), -1);
+}
+
+// x^e mod m by plain left-to-right binary exponentiation with ModMultiply: the reference the
+// Montgomery path of ModPower must match digit for digit.
+std::vector<uint32_t> PlainPower(std::vector<uint32_t> x, const std::vector<uint32_t>& e, const std::vector<uint32_t>& m)
+{
+    const int32_t n = static_cast<int32_t>(m.size());
+    std::vector<uint32_t> y(m.size(), 0);
+    y[0] = 1;
+    ZeMultiPrecision::Modulo(y.data(), std::vector<uint32_t>(y).data(), n, m.data(), n);
+    ZeMultiPrecision::Modulo(x.data(), std::vector<uint32_t>(x).data(), n, m.data(), n);
+    for (int32_t i = 32 * n - 1; i >= 0; --i)
+    {
+        ZeMultiPrecision::ModMultiply(y.data(), y.data(), y.data(), m.data(), n);
+        if ((e[static_cast<size_t>(i / 32)] >> (i % 32)) & 1u)
+            ZeMultiPrecision::ModMultiply(y.data(), y.data(), x.data(), m.data(), n);
+    }
+    return y;
+}
+
+TEST(ZeMultiPrecisionTest, ModPowerMatchesPlainBinaryPowersOnRandomAndEdgeOperands)
+{
+    std::mt19937 random(4099);
+    auto randomDigits = [&random](int32_t n, int32_t used) {
+        std::vector<uint32_t> v(static_cast<size_t>(n), 0);
+        for (int32_t i = 0; i < used; ++i)
+            v[static_cast<size_t>(i)] = static_cast<uint32_t>(random());
+        return v;
+    };
+    enum class Modulus { Random, One, Small, AllOnes, Even, Short };
+    enum class Exponent { Random, Zero, One, AllOnes, TopBitOnly, Short };
+    struct Case
+    {
+        int32_t n;
+        Modulus modulus;
+        Exponent exponent;
+    };
+    const Case cases[] = {
+        {1, Modulus::Random, Exponent::Random},   {1, Modulus::One, Exponent::Random},
+        {1, Modulus::Small, Exponent::AllOnes},   {2, Modulus::Random, Exponent::Random},
+        {3, Modulus::Random, Exponent::AllOnes},  {3, Modulus::Even, Exponent::Random},
+        {5, Modulus::Short, Exponent::Random},    {8, Modulus::One, Exponent::TopBitOnly},
+        {9, Modulus::Random, Exponent::Zero},     {9, Modulus::Random, Exponent::One},
+        {16, Modulus::AllOnes, Exponent::Random}, {17, Modulus::Random, Exponent::TopBitOnly},
+        {32, Modulus::Random, Exponent::Random},  {33, Modulus::Short, Exponent::AllOnes},
+        {40, Modulus::Even, Exponent::Short},     {64, Modulus::Random, Exponent::Short},
+        {ZeMultiPrecision::kMaxModularDigits, Modulus::Random, Exponent::Short},
+        {ZeMultiPrecision::kMaxModularDigits - 1, Modulus::AllOnes, Exponent::Short},
+    };
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE(testing::Message() << "n " << c.n << " modulus " << static_cast<int>(c.modulus) << " exponent "
+                                            << static_cast<int>(c.exponent) << " round " << round);
+            std::vector<uint32_t> m = randomDigits(c.n, c.n);
+            switch (c.modulus)
+            {
+            case Modulus::Random: m[0] |= 1; break;
+            case Modulus::One: m.assign(m.size(), 0), m[0] = 1; break;
+            case Modulus::Small: m.assign(m.size(), 0), m[0] = 3 + 2 * static_cast<uint32_t>(round); break;
+            case Modulus::AllOnes: m.assign(m.size(), 0xFFFFFFFFu); break;
+            case Modulus::Even: m[0] &= ~1u; break;
+            case Modulus::Short:
+                m = randomDigits(c.n, (c.n + 1) / 2);
+                m[0] |= 1;
+                break;
+            }
+            std::vector<uint32_t> e = randomDigits(c.n, c.n);
+            switch (c.exponent)
+            {
+            case Exponent::Random: break;
+            case Exponent::Zero: e.assign(e.size(), 0); break;
+            case Exponent::One: e.assign(e.size(), 0), e[0] = 1; break;
+            case Exponent::AllOnes: e.assign(e.size(), 0xFFFFFFFFu); break;
+            case Exponent::TopBitOnly: e.assign(e.size(), 0), e.back() = 0x80000000u; break;
+            case Exponent::Short: e = randomDigits(c.n, std::min(c.n, 26)); break;
+            }
+            // Bases: random (often above the modulus), zero, and the modulus less one.
+            std::vector<uint32_t> x = randomDigits(c.n, c.n);
+            if (round == 1)
+                x.assign(x.size(), 0);
+            if (round == 2)
+                ZeMultiPrecision::SubtractDigit(x.data(), m.data(), 1, c.n);
+            std::vector<uint32_t> y(static_cast<size_t>(c.n), 0xA5A5A5A5u);
+            ASSERT_EQ(ZeMultiPrecision::ModPower(y.data(), x.data(), e.data(), m.data(), c.n), 0);
+            EXPECT_EQ(Hex(y.data(), c.n), Hex(PlainPower(x, e, m).data(), c.n));
+        }
+    }
 }
 
 struct InverseCase

@@ -9,9 +9,11 @@
 #include "io/ZeScramblingStream.h"
 #include "tests/support/ZeTestStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,53 @@ TEST(ZeBufferedStreamTest, ChainedModeKeepsTheLengthAndMasksTheTail)
     shortWriter.Write("abc", 3);
     shortWriter.Finish();
     EXPECT_EQ(shortTarget.output, Bytes("abc"));
+}
+
+TEST(ZeBufferedStreamTest, WritesInAnyPiecesGiveTheBytesOfOneByteWrites)
+{
+    // Long writes encode whole blocks in batches straight from the caller's bytes; a byte at a time
+    // goes through the pending block only. Both must give the same stream, chained and plain, and
+    // for the Blowfish stream, over more than one batch and with pieces that split blocks.
+    std::vector<uint8_t> data(10003);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
+    const auto write = [&data](ZeBufferedStream& writer, const std::vector<size_t>& pieces) {
+        size_t at = 0;
+        for (size_t i = 0; at < data.size(); ++i)
+        {
+            const size_t piece = std::min(pieces[i % pieces.size()], data.size() - at);
+            writer.Write(data.data() + at, static_cast<int64_t>(piece));
+            at += piece;
+        }
+        writer.Finish();
+    };
+    const std::vector<std::vector<size_t>> pieceSets = {{data.size()}, {3, 4100, 5, 8, 16}, {7, 9, 4096, 1}};
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        const auto make = [kind](ZeStream* target) -> std::unique_ptr<ZeBufferedStream> {
+            if (kind == 2)
+            {
+                auto cipher = std::make_unique<ZeBlowfishStream>(target, 1);
+                cipher->SetKeyText(ZeString("batch key"));
+                return cipher;
+            }
+            auto identity = std::make_unique<IdentityStream>(target, 1);
+            identity->SetBlockSizes(8, 8);
+            if (kind == 1)
+                identity->SetMode(std::make_unique<ZeBlockModeChained>());
+            return identity;
+        };
+        ZeTestByteStream expected;
+        write(*make(&expected), {1});
+        EXPECT_EQ(expected.output.size(), kind == 0 ? 10008u : data.size());
+        for (const auto& pieces : pieceSets)
+        {
+            ZeTestByteStream target;
+            write(*make(&target), pieces);
+            EXPECT_EQ(target.output, expected.output);
+        }
+    }
 }
 
 TEST(ZeBufferedStreamTest, UseBeforeBlockSizesIsRefused)
