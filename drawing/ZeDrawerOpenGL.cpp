@@ -92,9 +92,16 @@ bool ZeDrawerOpenGL::CreateContext(uint32_t windowId)
         default:
             throw ContextError("Error creating global OpenGL context. ", reason);
         }
-        void* context = ZeSdlGL::CreateContext(windowId, reason);
-        if (!context)
+        void* context = nullptr;
+        switch (ZeSdlGL::CreateContext(windowId, context, reason))
+        {
+        case ZeSdlGL::kWindowDone:
+            break;
+        case ZeSdlGL::kWindowPixelFormat:
+            throw ContextError("Error initializing OpenGL pixel format. ", reason);
+        default:
             throw ContextError("Error creating OpenGL context. ", reason);
+        }
         m_windowId = windowId;
         m_context = context;
         return true;

@@ -12,7 +12,8 @@ bool g_libraryLoaded = false; // kept loaded for the process
 SDL_Window* g_hiddenWindow = nullptr;
 SDL_GLContext g_shareContext = nullptr;
 
-int32_t g_failingShareStep = ZeSdlGL::kShareDone; // tests only
+int32_t g_failingShareStep = ZeSdlGL::kShareDone;   // tests only
+int32_t g_failingWindowStep = ZeSdlGL::kWindowDone; // tests only
 
 // The attributes every context of the process is made with; false when SDL refused one.
 bool SetAttributes(bool share) noexcept
@@ -29,10 +30,11 @@ bool SetAttributes(bool share) noexcept
     return ok;
 }
 
-// Whether a step of the share context's set-up is to fail for a test; the reason is then set.
-bool Simulated(int32_t step, std::string& error)
+// Whether a step of a context's set-up (the share context's, or with window a window's) is to fail
+// for a test; the reason is then set.
+bool Simulated(int32_t step, std::string& error, bool window = false)
 {
-    if (g_failingShareStep != step)
+    if ((window ? g_failingWindowStep : g_failingShareStep) != step)
         return false;
     error = "Simulated failure.";
     return true;
@@ -160,26 +162,52 @@ void ZeSdlGL::DestroyShareContext() noexcept
     }
 }
 
-void* ZeSdlGL::CreateContext(uint32_t windowId, std::string& error)
+int32_t ZeSdlGL::CreateContext(uint32_t windowId, void*& context, std::string& error)
 {
+    context = nullptr;
     SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId);
     if (!w)
     {
         error = "No such window.";
-        return nullptr;
+        return kWindowContext;
+    }
+    // The window's pixel format: SDL fixes it when the window is made, so a window made while
+    // OpenGL windows were not asked for has none.
+    if (Simulated(kWindowPixelFormat, error, true))
+        return kWindowPixelFormat;
+    if ((SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL) == 0)
+    {
+        error = "The window has no OpenGL drawable.";
+        return kWindowPixelFormat;
     }
     if (!g_shareContext || SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) != 0)
     {
         error = g_shareContext ? SDL_GetError() : "No share context.";
-        return nullptr;
+        return kWindowContext;
     }
-    SetAttributes(true);
-    SDL_GLContext context = SDL_GL_CreateContext(w);
-    if (!context)
+    int32_t failed = kWindowDone;
+    if (!SetAttributes(true))
+    {
         error = SDL_GetError();
+        failed = kWindowPixelFormat;
+    }
+    else if (Simulated(kWindowContext, error, true))
+        failed = kWindowContext;
+    else if (SDL_GLContext made = SDL_GL_CreateContext(w))
+        context = made;
+    else
+    {
+        error = SDL_GetError();
+        failed = kWindowContext;
+    }
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     SDL_GL_MakeCurrent(nullptr, nullptr);
-    return context;
+    return failed;
+}
+
+void ZeSdlGL::SetWindowStepFailureForTests(int32_t step) noexcept
+{
+    g_failingWindowStep = step;
 }
 
 void ZeSdlGL::DeleteContext(void* context) noexcept

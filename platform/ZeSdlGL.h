@@ -42,9 +42,21 @@ public:
     /// Deletes the share context and destroys the hidden window.
     static void DestroyShareContext() noexcept;
 
-    /// A context for the window sharing the share context's objects; null on failure. The share
-    /// context must exist. Leaves no context current.
-    static void* CreateContext(uint32_t windowId, std::string& error);
+    /// The steps of CreateContext, as it answers the one that failed.
+    enum WindowStep : int32_t
+    {
+        kWindowDone = 0,
+        kWindowPixelFormat = 1, ///< the window has no OpenGL drawable, or the context attributes were refused
+        kWindowContext = 2,     ///< creating the window's context (sharing the share context's objects)
+    };
+
+    /// Makes a context for the window sharing the share context's objects into context; answers the
+    /// step that failed (WindowStep), with context null and the reason in error. The share context
+    /// must exist. Leaves no context current.
+    static int32_t CreateContext(uint32_t windowId, void*& context, std::string& error);
+    /// Tests only: CreateContext fails at the given step (kWindowDone: none), with the reason
+    /// "Simulated failure.".
+    static void SetWindowStepFailureForTests(int32_t step) noexcept;
     static void DeleteContext(void* context) noexcept;
     static bool MakeCurrent(uint32_t windowId, void* context) noexcept;
     static void ReleaseCurrent() noexcept;

@@ -14,8 +14,8 @@ packages=(
     libflac-dev libmpg123-dev libcurl4-openssl-dev libfreetype-dev libfontconfig-dev
     # windows and drawing
     libsdl2-dev libx11-dev libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
-    # headless displays for end-to-end tests, and a window manager on them
-    xvfb xauth xdotool openbox
+    # headless displays for end-to-end tests
+    xvfb xauth xdotool
     # a decimal-comma locale, so the tests can show that number texts ignore the process locale
     locales-all
     # fonts the framework uses

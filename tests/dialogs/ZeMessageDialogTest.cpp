@@ -8,8 +8,10 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeInformationViewer.h"
 #include "controls/ZeStatic.h"
+#include "dialogs/ZeEditDialog.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeWindowSystem.h"
+#include "gui/ZeWindows.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
@@ -318,6 +320,75 @@ TEST(ZeMessageDialogTest, EveryBoxKindHasItsButtonsDefaultColoursAndAnswers)
             EXPECT_EQ(result, a.expected);
             driver.seen.sawBox = false;
         }
+    }
+}
+
+// A wait cursor forced by a running operation gives way to the controls' own cursors while a box,
+// the information viewer or an edit dialog waits for its answer, also in the window under the
+// pointer, and is back once it is closed.
+TEST(ZeMessageDialogTest, ABoxLiftsTheWaitCursorUntilItIsAnswered)
+{
+    StyledScope scope;
+    ZeWindows windows(ZeString::FromUTF8(scope.home.Path() + "/GPU.xml"));
+    auto owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    BoxDriver driver(scope);
+    std::vector<int32_t> forcedInBox;
+    std::vector<int32_t> shownInBox;
+    // Records the forced cursor and the cursor shown with the pointer over the box.
+    const auto look = [&](ZeControl* d)
+    {
+        forcedInBox.push_back(windows.GetForcedCursor());
+        const ZeRect r = d->GetWindowRect();
+        scope.system.cursorScreen = ZePoint{r.x1 + 4, r.y1 + 4};
+        scope.system.cursorKind = -5;
+        d->UpdateCursor();
+        shownInBox.push_back(scope.system.cursorKind);
+    };
+    const auto lookAndClose = [&](ZeControl* d)
+    {
+        look(d);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    };
+    driver.extra = look;
+    ZeGetMessageDialogHooks().viewerShown = lookAndClose;
+    ZeGetEditDialogHooks().dialogShown = lookAndClose;
+    const std::vector<std::function<void()>> boxes = {
+        [&] { ShowErrorBox(owner.get(), Text("Failed"), ZeString()); },
+        [&] { ShowInformationBox(owner.get(), Text("Note"), ZeString()); },
+        [&] { AskQuestion(owner.get(), Text("Sure?"), true, ZeString()); },
+        [&] { AskQuestionYesNoCancel(owner.get(), Text("Save?"), 0, ZeString()); },
+        [&]
+        {
+            ZeArray<ZeString> answers;
+            answers.Add(ZeString::FromUTF8("One"));
+            answers.Add(ZeString::FromUTF8("Two"));
+            ZeWindowSystem::AskQuestionWithButtons(owner.get(), ZeString::FromUTF8("Which?"), answers, 0, ZeString());
+        },
+        [&] { ShowInformationViewer(owner.get(), Text("Long"), ZeString(), true, ZeContentPtr(), ZeContentPtr()); },
+        [&]
+        {
+            ZeString text = ZeString::FromUTF8("Name");
+            EditDialog(owner.get(), ZeString::FromUTF8("Rename"), text);
+        },
+    };
+    {
+        ZeWaitCursorGuard wait;
+        for (const auto& box : boxes)
+        {
+            box();
+            EXPECT_EQ(windows.GetForcedCursor(), 1);
+        }
+    }
+    ZeGetMessageDialogHooks().viewerShown = nullptr;
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+    ASSERT_EQ(forcedInBox.size(), boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(forcedInBox[i], -1);
+        EXPECT_NE(shownInBox[i], 1);
+        EXPECT_NE(shownInBox[i], -5);
     }
 }
 

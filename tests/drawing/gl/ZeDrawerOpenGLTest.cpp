@@ -384,6 +384,13 @@ TEST(ZeDrawerOpenGLFrame, AFrameTextureTheDriverRefusesGivesUpTheFrameBuffer)
     EXPECT_FALSE(glIsFramebuffer(frameBuffer));
     window.drawer.EndFrame();
 }
+
+// A set-up step made to fail, and the drawer's error text for it.
+struct FailingStep
+{
+    int32_t step;
+    const char* text;
+};
 } // namespace
 
 // Each step of the shared context's set-up that fails names itself in the drawer's error text; the
@@ -392,12 +399,7 @@ TEST(ZeDrawerOpenGLSetupTest, EachFailingStepOfTheSharedContextNamesItself)
 {
     gltest::Window window(8, 8);
     ZE_REQUIRE_GL(window);
-    struct Case
-    {
-        int32_t step;
-        const char* text;
-    };
-    const Case cases[] = {
+    const FailingStep cases[] = {
         {ZeSdlGL::kShareLibrary, "Error opening OpenGL library. Simulated failure."},
         {ZeSdlGL::kShareWindow, "Could not create temporary background window."},
         {ZeSdlGL::kShareDrawable, "Error creating global device context. Simulated failure."},
@@ -406,7 +408,7 @@ TEST(ZeDrawerOpenGLSetupTest, EachFailingStepOfTheSharedContextNamesItself)
         {ZeSdlGL::kShareMakeCurrent, "Error initializing global device context. Simulated failure."},
     };
     window.drawer.ReleaseContext();
-    for (const Case& c : cases)
+    for (const FailingStep& c : cases)
     {
         SCOPED_TRACE(c.text);
         ZeDrawerOpenGL::ShutdownGlobal();
@@ -421,4 +423,37 @@ TEST(ZeDrawerOpenGLSetupTest, EachFailingStepOfTheSharedContextNamesItself)
         EXPECT_TRUE(drawer.GetErrorText().IsEmpty());
         drawer.ReleaseContext();
     }
+}
+
+// The failing steps of a window's own context name themselves too, the share context being in place:
+// a window made without an OpenGL drawable is a pixel format failure.
+TEST(ZeDrawerOpenGLSetupTest, EachFailingStepOfAWindowsContextNamesItself)
+{
+    gltest::Window window(8, 8);
+    ZE_REQUIRE_GL(window);
+    window.drawer.ReleaseContext();
+    ASSERT_TRUE(ZeSdlGL::HasShareContext());
+    const FailingStep cases[] = {
+        {ZeSdlGL::kWindowPixelFormat, "Error initializing OpenGL pixel format. Simulated failure."},
+        {ZeSdlGL::kWindowContext, "Error creating OpenGL context. Simulated failure."},
+    };
+    for (const FailingStep& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeSdlGL::SetWindowStepFailureForTests(c.step);
+        ZeDrawerOpenGL drawer;
+        EXPECT_FALSE(drawer.CreateContext(window.id));
+        EXPECT_EQ(drawer.GetErrorText().ToUTF8(), c.text);
+        ZeSdlGL::SetWindowStepFailureForTests(ZeSdlGL::kWindowDone);
+        EXPECT_TRUE(drawer.CreateContext(window.id)) << drawer.GetErrorText().ToUTF8();
+        drawer.ReleaseContext();
+    }
+    // A window made while OpenGL windows were not asked for.
+    const uint32_t plain = ZeSdlVideo::CreateWindow(1, "plain", 0, 0, 8, 8, true);
+    ASSERT_NE(plain, 0u);
+    ZeDrawerOpenGL drawer;
+    EXPECT_FALSE(drawer.CreateContext(plain));
+    EXPECT_EQ(drawer.GetErrorText().ToUTF8(),
+              "Error initializing OpenGL pixel format. The window has no OpenGL drawable.");
+    ZeSdlVideo::DestroyWindow(plain);
 }

@@ -163,7 +163,7 @@ TEST(ZeSdlGLWindowE2E, AFailedContextSwitchesTheProcessToSoftwareAndTellsTheUser
     const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind(ZeSdlGLWindow::kOutOfGpuResources, 0), 0u) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("Error creating OpenGL context. "), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Error initializing OpenGL pixel format. "), std::string::npos) << boxes[0].text;
     ZeSdlVideo::DestroyWindow(plain);
 
     // Windows made after the switch paint through software.

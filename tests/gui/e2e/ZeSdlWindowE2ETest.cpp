@@ -13,14 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -125,37 +122,6 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     ZeGetGlobalSettings().enable = gpuMode;
 }
 
-// A window manager (openbox) on the test's display for the scope, as on a desktop; not running
-// when openbox cannot be started.
-struct WindowManager
-{
-    pid_t pid = 0;
-
-    WindowManager()
-    {
-        pid = fork();
-        if (pid == 0)
-        {
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Time to take over the display: windows made before would be managed only in part.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid)
-            pid = 0; // openbox is missing or refused the display
-    }
-    ~WindowManager()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    bool Running() const { return pid > 0; }
-};
-
 // A software-drawn SDL window system with one window of the given minimal size, resizable as
 // asked; pumped by the test.
 struct RealWindow
@@ -204,39 +170,49 @@ struct RealWindow
     unsigned long NativeId() { return ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window)); }
 };
 
-// A resize grip dragged quickly (about 120 moves a second) and let go, under a window manager that
-// answers each request late: the window stays at the last size asked for at once, its native window
-// too, and nothing changes it afterwards; the late reports of the sizes asked for on the way must
-// not set it back.
+// A resize grip dragged quickly and let go, under a window manager that lags two steps behind: each
+// size asked for is carried out and reported only after later sizes were asked for. Taken for news,
+// such a late report sets the window back to its old size and asks for that size again, which comes
+// back late in turn, and the window swings between old sizes. It must instead stop asking once the
+// drag ends and stay at the last size, on both sides.
 TEST(ZeSdlWindowE2E, QuickResizingSettlesAtTheLastSize)
 {
     ZeTestXServer x;
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    WindowManager manager;
-    if (!manager.Running())
-        GTEST_SKIP() << "openbox is not available";
     RealWindow w(ZeSize{60, 40}, true, true);
+    ZeX11LateWindowManager manager;
+    if (!manager.Active())
+        GTEST_SKIP() << "another window manager holds the display";
+    // Each step's requests are carried out after those of the next two steps were made.
     ZeSize last;
-    for (int i = 0; i < 120; ++i)
+    std::vector<int> madeBy;
+    for (int i = 0; i < 12; ++i)
     {
-        last = ZeSize{100 + 3 * i, 80 + i};
+        last = ZeSize{100 + 9 * i, 80 + 3 * i};
         w.window.SetWindowRect(ZeRect{40, 40, 40 + last.width - 1, 40 + last.height - 1});
-        w.system.ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        manager.Collect();
+        madeBy.push_back(manager.Received());
+        if (i >= 2)
+            while (manager.Answered() < madeBy[i - 2] && manager.AnswerOldest())
+            {
+            }
+        w.system.ProcessMessages();
     }
-    w.Pump(600);
-    std::vector<ZeSize> seen;
-    for (int i = 0; i < 10; ++i)
+    // The drag ends; the manager works through what waits, one request per turn of the program's
+    // loop, until nothing has come for a while.
+    int quiet = 0;
+    for (int turn = 0; turn < 80 && quiet < 10; ++turn)
     {
-        w.Pump(60);
-        seen.push_back(w.window.size);
+        quiet = manager.AnswerOldest() ? 0 : quiet + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        w.system.ProcessMessages();
+        manager.Collect();
     }
-    for (const ZeSize& s : seen)
-    {
-        EXPECT_EQ(s.width, last.width);
-        EXPECT_EQ(s.height, last.height);
-    }
+    EXPECT_EQ(manager.Collect(), 0) << "the window still asks for sizes";
+    EXPECT_EQ(w.window.size.width, last.width);
+    EXPECT_EQ(w.window.size.height, last.height);
     int width = 0;
     int height = 0;
     ASSERT_TRUE(ZeX11GetWindowSize(w.NativeId(), width, height));

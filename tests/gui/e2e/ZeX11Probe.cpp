@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <deque>
+
 bool ZeX11GetWindowSize(unsigned long windowId, int& width, int& height)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -42,4 +44,105 @@ bool ZeX11DestroyWindow(unsigned long windowId)
     XSync(display, False);
     XCloseDisplay(display);
     return true;
+}
+
+struct ZeX11LateWindowManager::State
+{
+    Display* display = nullptr;
+    std::deque<XConfigureRequestEvent> waiting;
+    int received = 0;
+    int answered = 0;
+};
+
+namespace
+{
+bool g_redirectRefused = false;
+
+int NoteRedirectRefused(Display*, XErrorEvent* e)
+{
+    if (e->error_code == BadAccess)
+        g_redirectRefused = true;
+    return 0;
+}
+} // namespace
+
+ZeX11LateWindowManager::ZeX11LateWindowManager()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    // Only one client may redirect the root window's configuration: another window manager refuses
+    // it with BadAccess.
+    g_redirectRefused = false;
+    XErrorHandler previous = XSetErrorHandler(NoteRedirectRefused);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (g_redirectRefused)
+    {
+        XCloseDisplay(display);
+        return;
+    }
+    m_state = new State;
+    m_state->display = display;
+}
+
+ZeX11LateWindowManager::~ZeX11LateWindowManager()
+{
+    if (!m_state)
+        return;
+    XCloseDisplay(m_state->display);
+    delete m_state;
+}
+
+int ZeX11LateWindowManager::Collect()
+{
+    if (!m_state)
+        return 0;
+    Display* display = m_state->display;
+    XSync(display, False);
+    while (XPending(display) > 0)
+    {
+        XEvent e{};
+        XNextEvent(display, &e);
+        if (e.type == ConfigureRequest)
+        {
+            m_state->waiting.push_back(e.xconfigurerequest);
+            ++m_state->received;
+        }
+        else if (e.type == MapRequest)
+            XMapWindow(display, e.xmaprequest.window);
+    }
+    XSync(display, False);
+    return static_cast<int>(m_state->waiting.size());
+}
+
+bool ZeX11LateWindowManager::AnswerOldest()
+{
+    if (!m_state || m_state->waiting.empty())
+        return false;
+    const XConfigureRequestEvent r = m_state->waiting.front();
+    m_state->waiting.pop_front();
+    ++m_state->answered;
+    XWindowChanges changes{};
+    changes.x = r.x;
+    changes.y = r.y;
+    changes.width = r.width;
+    changes.height = r.height;
+    changes.border_width = r.border_width;
+    changes.sibling = r.above;
+    changes.stack_mode = r.detail;
+    XConfigureWindow(m_state->display, r.window, static_cast<unsigned int>(r.value_mask), &changes);
+    XSync(m_state->display, False);
+    return true;
+}
+
+int ZeX11LateWindowManager::Received() const noexcept
+{
+    return m_state ? m_state->received : 0;
+}
+
+int ZeX11LateWindowManager::Answered() const noexcept
+{
+    return m_state ? m_state->answered : 0;
 }

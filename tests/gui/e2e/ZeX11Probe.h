@@ -9,3 +9,30 @@ bool ZeX11GetSizeHints(unsigned long windowId, int& minWidth, int& minHeight, in
 /// Destroys the window as another client (or the server) may do; false when the display cannot be
 /// opened.
 bool ZeX11DestroyWindow(unsigned long windowId);
+
+/// A window manager that answers late, as a busy desktop does: it takes over the configuration of
+/// the display's top-level windows (their requests to move or resize come to it instead of the
+/// server) and carries out each request only when the test says so, oldest first. Windows mapped
+/// meanwhile are mapped at once. Not active when another window manager holds the display; gives
+/// the display back when it goes.
+class ZeX11LateWindowManager
+{
+public:
+    ZeX11LateWindowManager();
+    ~ZeX11LateWindowManager();
+    ZeX11LateWindowManager(const ZeX11LateWindowManager&) = delete;
+    ZeX11LateWindowManager& operator=(const ZeX11LateWindowManager&) = delete;
+
+    bool Active() const noexcept { return m_state != nullptr; }
+    /// Takes in the requests made since the last call; answers how many wait.
+    int Collect();
+    /// Carries out the oldest waiting request; false when none waits.
+    bool AnswerOldest();
+    /// The requests taken in and carried out so far.
+    int Received() const noexcept;
+    int Answered() const noexcept;
+
+private:
+    struct State;
+    State* m_state = nullptr;
+};
