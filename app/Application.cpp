@@ -6,6 +6,7 @@
 #include "controls/ZeStatic.h"
 #include "core/ZeException.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "graphs/ZeSpecialControls.h"
 #include "core/ZeFile.h"
 #include "core/ZeFormatScanner.h"
 #include "core/ZeVariant.h"
@@ -193,6 +194,7 @@ int32_t Application::Main()
     ZePresetManager::InstallPackageMergeHook();
     ZeRegisterStandardControls();
     ZeRegisterStandardDialogs();
+    ZeRegisterSpecialControls();
     InitializeGUI(nullptr, nullptr, std::move(windowSystem));
     ZeXMLElement layout;
     LoadMainWindowLayout(layout);
