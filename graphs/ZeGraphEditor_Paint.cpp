@@ -42,11 +42,6 @@ ZeColor WithAlpha(ZeColor c, int32_t alpha) noexcept
     return c;
 }
 
-ZeRect Intersect(const ZeRect& a, const ZeRect& b) noexcept
-{
-    return ZeRect{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
-}
-
 uint8_t Grey(ZeColor c) noexcept
 {
     return static_cast<uint8_t>((c.r * 19595 + c.g * 38469 + c.b * 7471) >> 16);

@@ -11,6 +11,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "graphs/ZeColorField.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -363,17 +364,6 @@ TEST(ZeColorEditorPicture, TheEditorMatchesTheStoredPicture)
     scope.system.Frame(w.window.get());
     ZeBitmap* shot = scope.system.GetBackBuffer(w.window.get());
     ASSERT_NE(shot, nullptr);
-    const std::string actual = controlstest::OutputPath("color-editor.png");
-    shot->SavePNGFile(ZeString::FromUTF8(actual));
-    ZeBitmap expected;
-    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/graphs/color-editor.png"));
-    ASSERT_EQ(expected.GetWidth(), shot->GetWidth());
-    ASSERT_EQ(expected.GetHeight(), shot->GetHeight());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < shot->GetHeight(); ++y)
-        for (int32_t x = 0; x < shot->GetWidth(); ++x)
-            if (shot->GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
-                ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
-    EXPECT_EQ(differing, 0);
+    graphstest::ExpectStoredPicture(*shot, "color-editor.png");
 }
 } // namespace
