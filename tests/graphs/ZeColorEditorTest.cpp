@@ -297,7 +297,7 @@ struct PickerScript
     }
 };
 
-TEST(ZeColorSelectButton, ThePickerPreviewsEachChangeOkKeepsAndCancelRestores)
+TEST(ZeColorPickerWindow, PreviewsEachChangeOkKeepsAndCancelRestores)
 {
     StyledScope scope;
     ZeRegisterSpecialControls();
