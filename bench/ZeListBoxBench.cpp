@@ -3,6 +3,7 @@
 // 1,000-item menu, with the built-in style through the window's drawer; beside cairo with Pango
 // drawing the same visible rows (a selected row's fill and one text layout per row), which is what a
 // user would draw such a list with instead, in the same run.
+#include "bench/ZeStyledBenchSupport.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/lists/ZeListBox.h"
@@ -27,34 +28,8 @@ constexpr int32_t kHeight = 400;
 constexpr int32_t kRows = 10000;
 
 // The built-in style, a headless window system and a window, for one benchmark.
-struct ListWorld
+struct ListWorld : zebench::StyledWorld
 {
-    ZeHeadlessWindowSystem system;
-    std::unique_ptr<ZeVellumar> style;
-    ZeControl root{ZeControl::RootTag::Root, nullptr};
-    std::unique_ptr<ZeControl> window;
-
-    ListWorld()
-    {
-        ZeFont::InitializeLibrary();
-        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-        ZeRegisterStandardControls();
-        ZeWindowSystem::SetCurrent(&system);
-        style = std::make_unique<ZeVellumar>();
-        style->PrepareElements(nullptr);
-        window = std::make_unique<ZeControl>(&root, ZeString("W"));
-        window->controlType = 2;
-        window->style = style.get();
-        system.CreateNativeWindow(window.get());
-    }
-    ~ListWorld()
-    {
-        window.reset();
-        style.reset();
-        ZeWindowSystem::SetCurrent(nullptr);
-        ZeResourceLibrary::BuiltIn().Clear();
-        ZeFont::ReleaseLibrary();
-    }
     ZeListBox* MakeList()
     {
         auto* list = new ZeListBox(window.get(), ZeString("list"));
@@ -69,11 +44,7 @@ struct ListWorld
 
 void Paint(ZeControl& control, ZeBitmap& bitmap)
 {
-    bitmap.Fill(ZeColor::FromRGBA(40, 42, 46, 255));
-    ZeStyledControlDrawer drawer(&control, control.GetPaintState());
-    drawer.SetTarget(&bitmap);
-    control.Paint(drawer);
-    benchmark::DoNotOptimize(bitmap.GetPixels());
+    zebench::PaintControl(control, bitmap);
 }
 
 // The layout pass of the list: every row is measured (its height is the tallest row's).
