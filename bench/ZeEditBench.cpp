@@ -3,6 +3,7 @@
 // drawer with the built-in style); beside Pango wrapping the same text at the same width after the
 // same insertion and cairo drawing the visible lines, which is what a user would build such an edit
 // with instead, in the same run.
+#include "bench/ZeStyledBenchSupport.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/edit/ZeEdit.h"
 #include "graphics/ZeBitmap.h"
@@ -41,35 +42,7 @@ std::string MakeText()
 }
 
 // The built-in style, a headless window system and a window, for one benchmark.
-struct EditWorld
-{
-    ZeHeadlessWindowSystem system;
-    std::unique_ptr<ZeVellumar> style;
-    ZeControl root{ZeControl::RootTag::Root, nullptr};
-    std::unique_ptr<ZeControl> window;
-
-    EditWorld()
-    {
-        ZeFont::InitializeLibrary();
-        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-        ZeRegisterStandardControls();
-        ZeWindowSystem::SetCurrent(&system);
-        style = std::make_unique<ZeVellumar>();
-        style->PrepareElements(nullptr);
-        window = std::make_unique<ZeControl>(&root, ZeString("W"));
-        window->controlType = 2;
-        window->style = style.get();
-        system.CreateNativeWindow(window.get());
-    }
-    ~EditWorld()
-    {
-        window.reset();
-        style.reset();
-        ZeWindowSystem::SetCurrent(nullptr);
-        ZeResourceLibrary::BuiltIn().Clear();
-        ZeFont::ReleaseLibrary();
-    }
-};
+using EditWorld = zebench::StyledWorld;
 
 // One typed character in the middle of the text: insert, wrap every line again, paint.
 void ZeEditKeystroke100000Wrapped(benchmark::State& state)
