@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "editor/StyleEditorWindow.h"
+#include "graphs/ZeSpecialControls.h"
 #include "gui/ZeWindowSystem.h"
 #include "io/ZeTranslationTable.h"
 #include "platform/ZeMessageQueue.h"
@@ -40,6 +41,7 @@ int32_t Application::Main()
         ZePresetManager::InstallPackageMergeHook();
         ZeRegisterStandardControls();
         ZeRegisterStandardDialogs();
+        ZeRegisterSpecialControls();
         InitializeGUI(nullptr, nullptr, std::move(windowSystem));
         {
             StyleEditorWindow editor(GetRootWindow());

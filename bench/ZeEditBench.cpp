@@ -3,7 +3,7 @@
 // drawer with the built-in style); beside Pango wrapping the same text at the same width after the
 // same insertion and cairo drawing the visible lines, which is what a user would build such an edit
 // with instead, in the same run.
-#include "bench/ZeControlBenchWorld.h"
+#include "bench/ZeStyledBenchSupport.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/edit/ZeEdit.h"
 #include "graphics/ZeBitmap.h"
@@ -41,7 +41,7 @@ std::string MakeText()
     return text;
 }
 
-using EditWorld = ZeControlBenchWorld;
+using EditWorld = zebench::StyledWorld;
 
 // One typed character in the middle of the text: insert, wrap every line again, paint.
 void ZeEditKeystroke100000Wrapped(benchmark::State& state)

@@ -2,7 +2,7 @@
 // filter, natural sorting and the list's layout pass) beside GLib listing the same folder and
 // sorting its names by g_utf8_collate_key_for_filename, what a GTK file chooser sorts with, in the
 // same run.
-#include "bench/ZeControlBenchWorld.h"
+#include "bench/ZeStyledBenchSupport.h"
 #include "controls/ZeStandardControls.h"
 #include "core/ZeFileTypeFilterList.h"
 #include "dialogs/files/ZeFileListBox.h"
@@ -42,7 +42,7 @@ struct SampleFolder
     ~SampleFolder() { std::filesystem::remove_all(path); }
 };
 
-using ListWorld = ZeControlBenchWorld;
+using ListWorld = zebench::StyledWorld;
 
 // The file selector's list over a one-extension filter (no icons, extensions hidden).
 void ZeFileListSetDirectory10000(benchmark::State& state)

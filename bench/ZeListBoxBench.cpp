@@ -3,7 +3,7 @@
 // 1,000-item menu, with the built-in style through the window's drawer; beside cairo with Pango
 // drawing the same visible rows (a selected row's fill and one text layout per row), which is what a
 // user would draw such a list with instead, in the same run.
-#include "bench/ZeControlBenchWorld.h"
+#include "bench/ZeStyledBenchSupport.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/lists/ZeListBox.h"
@@ -28,7 +28,7 @@ constexpr int32_t kHeight = 400;
 constexpr int32_t kRows = 10000;
 
 // The control world with a list of 10,000 text rows.
-struct ListWorld : ZeControlBenchWorld
+struct ListWorld : zebench::StyledWorld
 {
     ZeListBox* MakeList()
     {
@@ -44,11 +44,7 @@ struct ListWorld : ZeControlBenchWorld
 
 void Paint(ZeControl& control, ZeBitmap& bitmap)
 {
-    bitmap.Fill(ZeColor::FromRGBA(40, 42, 46, 255));
-    ZeStyledControlDrawer drawer(&control, control.GetPaintState());
-    drawer.SetTarget(&bitmap);
-    control.Paint(drawer);
-    benchmark::DoNotOptimize(bitmap.GetPixels());
+    zebench::PaintControl(control, bitmap);
 }
 
 // The layout pass of the list: every row is measured (its height is the tallest row's).

@@ -85,15 +85,20 @@ ZeImageLink::ZeImageLink(ZeControl* parent, const ZeString& id)
 
 void ZeImageLink::Open()
 {
-    if (link.IsEmpty())
+    OpenAddress(link);
+}
+
+void ZeImageLink::OpenAddress(const ZeString& address)
+{
+    if (address.IsEmpty())
         return;
-    const bool mail = link.Find(ZeString::Borrow("@")) >= 0;
+    const bool mail = address.Find(ZeString::Borrow("@")) >= 0;
     if (s_openHook)
-        s_openHook(link, mail);
+        s_openHook(address, mail);
     else if (mail)
-        ZeFile::ExecuteMail(link, ZeString());
+        ZeFile::ExecuteMail(address, ZeString());
     else
-        ZeFile::ExecuteWWW(link);
+        ZeFile::ExecuteWWW(address);
 }
 
 int32_t ZeImageLink::GetContentSize(int32_t& width, int32_t& height)

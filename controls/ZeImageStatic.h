@@ -37,6 +37,9 @@ public:
 
     /// Opens the link; nothing when it is empty.
     void Open();
+    /// Opens the address: one with an at sign as a mail address, any other as a web address;
+    /// nothing for the empty text.
+    static void OpenAddress(const ZeString& address);
 
     int32_t GetContentSize(int32_t& width, int32_t& height) override;
     ZeSize GetContentMinimalSize(ZeSize size) override;

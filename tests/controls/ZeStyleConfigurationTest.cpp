@@ -361,7 +361,7 @@ TEST(ZeColorSelectButton, KeepsItsColourInLayoutAndStateAndEditsItWithTheEditor)
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(bound, ZeColor::FromRGBA(0xA0, 0xB0, 0xC0, 0xFF));
     ZeColorSelectButton::SetColorEditor(
-        [](ZeControl*, ZeColor& color)
+        [](ZeColorSelectButton*, ZeColor& color)
         {
             color = ZeColor::FromRGBA(9, 8, 7, 255);
             return true;

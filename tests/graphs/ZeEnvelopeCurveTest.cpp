@@ -7,6 +7,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "io/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -307,18 +308,7 @@ TEST(ZeEnvelopeCurvePicture, EditorWithCurveMatchesTheStoredPicture)
     f.scope.system.Frame(f.window.get());
     ZeBitmap* shot = f.scope.system.GetBackBuffer(f.window.get());
     ASSERT_NE(shot, nullptr);
-    const std::string actual = controlstest::OutputPath("graph-editor-curve.png");
-    shot->SavePNGFile(ZeString::FromUTF8(actual));
-    ZeBitmap expected;
-    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/graphs/graph-editor-curve.png"));
-    ASSERT_EQ(expected.GetWidth(), shot->GetWidth());
-    ASSERT_EQ(expected.GetHeight(), shot->GetHeight());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < shot->GetHeight(); ++y)
-        for (int32_t x = 0; x < shot->GetWidth(); ++x)
-            if (shot->GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
-                ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
-    EXPECT_EQ(differing, 0);
+    graphstest::ExpectStoredPicture(*shot, "graph-editor-curve.png");
 }
 } // namespace
 

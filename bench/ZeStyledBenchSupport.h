@@ -1,24 +1,31 @@
-// The world of the control benchmarks: the built-in style, a headless window system and a window.
+// Helpers of the control benchmarks: the built-in style on a headless window system, and one control
+// painted into a bitmap through the window's drawer.
 #pragma once
 
 #include "controls/ZeStandardControls.h"
+#include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeHeadlessWindowSystem.h"
+#include "gui/ZeStyledControlDrawer.h"
 #include "io/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 
+#include <benchmark/benchmark.h>
 #include <memory>
 
-/// Set up for one benchmark and taken down after it.
-struct ZeControlBenchWorld
+namespace zebench
+{
+/// The built-in style, a headless window system and a window "W" with a native window, for one
+/// benchmark; everything is released again at the end.
+struct StyledWorld
 {
     ZeHeadlessWindowSystem system;
     std::unique_ptr<ZeVellumar> style;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     std::unique_ptr<ZeControl> window;
 
-    ZeControlBenchWorld()
+    StyledWorld()
     {
         ZeFont::InitializeLibrary();
         ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
@@ -31,7 +38,7 @@ struct ZeControlBenchWorld
         window->style = style.get();
         system.CreateNativeWindow(window.get());
     }
-    ~ZeControlBenchWorld()
+    ~StyledWorld()
     {
         window.reset();
         style.reset();
@@ -39,6 +46,15 @@ struct ZeControlBenchWorld
         ZeResourceLibrary::BuiltIn().Clear();
         ZeFont::ReleaseLibrary();
     }
-    ZeControlBenchWorld(const ZeControlBenchWorld&) = delete;
-    ZeControlBenchWorld& operator=(const ZeControlBenchWorld&) = delete;
 };
+
+/// Paints the control over a dark background into the bitmap, as its window would.
+inline void PaintControl(ZeControl& control, ZeBitmap& bitmap)
+{
+    bitmap.Fill(ZeColor::FromRGBA(40, 42, 46, 255));
+    ZeStyledControlDrawer drawer(&control, control.GetPaintState());
+    drawer.SetTarget(&bitmap);
+    control.Paint(drawer);
+    benchmark::DoNotOptimize(bitmap.GetPixels());
+}
+} // namespace zebench

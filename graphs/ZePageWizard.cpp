@@ -1,0 +1,138 @@
+// ZePageWizard: building the pages and buttons, moving between pages and the step indicator.
+#include "graphs/ZePageWizard.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeStatic.h"
+#include "gui/ZeLayout.h"
+
+#include <string>
+
+namespace
+{
+ZePageWizard::StepIndicatorFactory g_indicatorFactory = nullptr;
+ZePageWizard::StepSetter g_stepSetter = nullptr;
+
+ZeButton* MakeButton(ZeControl* parent, const char* id, const char* text)
+{
+    auto* button = new ZeButton(parent, ZeString::FromUTF8(id), ZeContentPtr(ZeString::FromUTF8(text), 24));
+    button->SetFont(5);
+    return button;
+}
+
+// The indicator without the page timeline: a caption naming the current page.
+ZeString StepText(const ZeArray<ZeContentPtr>& captions, int32_t step)
+{
+    ZeString text = ZeString::FromUTF8(std::to_string(step + 1) + " / " + std::to_string(captions.Count()));
+    if (step >= 0 && step < captions.Count())
+    {
+        text.Append(ZeString(": "));
+        text.Append(captions[step].GetText());
+    }
+    return text;
+}
+} // namespace
+
+ZePageWizard::ZePageWizard(ZeControl* parent, const ZeString& id)
+    : ZeControl(parent, id)
+{
+}
+
+ZePageWizard::~ZePageWizard() = default;
+
+void ZePageWizard::SetStepIndicator(StepIndicatorFactory factory, StepSetter setter) noexcept
+{
+    g_indicatorFactory = factory;
+    g_stepSetter = setter;
+}
+
+void ZePageWizard::AddPage(const ZeContentPtr& caption)
+{
+    ZeContentPtr own = caption;
+    own.Edit().textFlags = 0;
+    m_captions.Add(own);
+}
+
+void ZePageWizard::Build(bool withCancel)
+{
+    m_pagesPanel = new ZePanel(this, ZeString("Pages"), false);
+    SetOverlayControl(m_pagesPanel);
+    m_pageLayout = new ZeOverlayLayout(m_pagesPanel);
+
+    m_buttonRow = ZeSideLayout::ZeSideLayout_Bottom(this);
+    previousButton = MakeButton(this, "Previous", "Previous");
+    nextButton = new ZeButton(this, ZeString("Next"), ZeContentPtr());
+    nextButton->SetFont(5);
+    m_buttonRow->AddControl(previousButton);
+    m_buttonRow->AddControl(nextButton);
+    previousButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnPrevious(); });
+    nextButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnNext(); });
+    if (withCancel)
+    {
+        cancelButton = MakeButton(this, "Cancel", "Cancel");
+        cancelButton->modalValue = 2;
+        m_buttonRow->AddControl(cancelButton);
+    }
+
+    for (int32_t i = 0; i < m_captions.Count(); ++i)
+    {
+        ZeString id("Page");
+        id.Append(ZeString::FromInteger(i));
+        auto* page = new ZePanel(m_pagesPanel, id, false);
+        m_pageLayout->AddControl(page);
+        m_pages.Add(page);
+    }
+
+    if (g_indicatorFactory)
+        stepIndicator = g_indicatorFactory(this, m_captions);
+    if (!stepIndicator)
+        stepIndicator = new ZeStatic(this, ZeString("TimeLine"), ZeContentPtr(StepText(m_captions, 0), 24));
+    ZeSideLayout::ZeSideLayout_Bottom(this)->AddControl(stepIndicator);
+    Actualise();
+}
+
+void ZePageWizard::Actualise()
+{
+    Invalidate();
+    if (!nextButton)
+        return;
+    previousButton->SetEnabled(m_current > 0);
+    const bool last = m_current >= m_pages.Count() - 1;
+    nextButton->SetContent(ZeContentPtr(ZeString::FromUTF8(last ? "Finish" : "Next"), 24));
+    if (g_indicatorFactory && g_stepSetter)
+        g_stepSetter(stepIndicator, m_current);
+    else if (auto* caption = dynamic_cast<ZeStatic*>(stepIndicator))
+        caption->SetContent(ZeContentPtr(StepText(m_captions, m_current), 24));
+    if (m_current >= 0 && m_current < m_pages.Count())
+        m_pageLayout->ShowOnly(m_pages[m_current], true);
+}
+
+void ZePageWizard::UpdateClipRect()
+{
+    Actualise();
+    ZeControl::UpdateClipRect();
+}
+
+void ZePageWizard::OnNext()
+{
+    if (!CanGoNext(m_current))
+        return;
+    if (m_current >= m_pages.Count() - 1)
+    {
+        EndModal(1);
+        return;
+    }
+    ++m_current;
+    Actualise();
+}
+
+void ZePageWizard::OnPrevious()
+{
+    if (!CanGoPrevious(m_current))
+        return;
+    if (m_current > 0)
+    {
+        --m_current;
+        Actualise();
+    }
+}

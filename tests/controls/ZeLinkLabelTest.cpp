@@ -1,0 +1,52 @@
+// Tests of the link label: its colour, the hand cursor only with a link, and what a click opens.
+#include "controls/ZeImageStatic.h"
+#include "controls/ZeLinkLabel.h"
+#include "drawing/ZeContent.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+
+std::vector<std::pair<std::string, bool>> g_opened;
+
+TEST(ZeLinkLabel, AClickOpensWebAndMailAddressesAndAnEmptyLinkNothing)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto previous = ZeImageLink::s_openHook;
+    ZeImageLink::s_openHook = [](const ZeString& address, bool mail) { g_opened.emplace_back(address.ToUTF8(), mail); };
+    g_opened.clear();
+    struct Case
+    {
+        const char* text;
+        int32_t cursor;
+        bool opens, mail;
+    };
+    const Case cases[] = {{"https://example.org", 4, true, false},
+                          {"someone@example.org", 4, true, true},
+                          {"", 0, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        g_opened.clear();
+        auto* label = new ZeLinkLabel(window.get(), ZeString("link"), ZeString::FromUTF8(c.text));
+        EXPECT_EQ(label->GetContentHandle()->Get()->textColorIndex, 2);
+        EXPECT_FALSE(label->flags.tabStop);
+        EXPECT_EQ(label->GetHitTestCode(ZePoint{0, 0}, nullptr) == 4, c.cursor == 4);
+        ZeControlMessage m = controlstest::Message(ZeControlMessage::LeftDown);
+        EXPECT_EQ(label->OnMessage(m), 1);
+        ASSERT_EQ(g_opened.size(), c.opens ? 1u : 0u);
+        if (c.opens)
+        {
+            EXPECT_EQ(g_opened[0].first, c.text);
+            EXPECT_EQ(g_opened[0].second, c.mail);
+        }
+    }
+    ZeImageLink::s_openHook = previous;
+}
+} // namespace

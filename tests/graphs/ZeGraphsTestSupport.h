@@ -1,0 +1,29 @@
+// Helpers of the graph and special-control tests: a painted picture compared with a stored one.
+#pragma once
+
+#include "graphics/ZeBitmap.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace graphstest
+{
+/// Writes the shot to the test output as name and expects it to equal tests/data/graphs/name pixel
+/// for pixel; the first difference is reported with the path of the written picture.
+inline void ExpectStoredPicture(ZeBitmap& shot, const std::string& name)
+{
+    const std::string actual = controlstest::OutputPath(name);
+    shot.SavePNGFile(ZeString::FromUTF8(actual));
+    ZeBitmap expected;
+    expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/graphs/" + name));
+    ASSERT_EQ(expected.GetWidth(), shot.GetWidth());
+    ASSERT_EQ(expected.GetHeight(), shot.GetHeight());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            if (shot.GetPixel(x, y) != expected.GetPixel(x, y) && differing++ == 0)
+                ADD_FAILURE() << "first difference at " << x << "," << y << "; see " << actual;
+    EXPECT_EQ(differing, 0);
+}
+} // namespace graphstest
