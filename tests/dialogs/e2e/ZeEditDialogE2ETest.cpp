@@ -1,11 +1,14 @@
 // End-to-end tests: text typed with xdotool (an accented letter included) into an edit dialog on a
-// real window, accepted with Return; and an edit's on-screen keyboard window played with clicks.
+// real window, accepted with Return; a value typed into the dialog a Shift-click on a knob opens;
+// and an edit's on-screen keyboard window played with clicks.
 // Each window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/ZeButton.h"
+#include "controls/ZeKnob.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "dialogs/ZeEditDialog.h"
 #include "gui/ZeLayout.h"
+#include "gui/ZeValueBinding.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
 #include "tests/support/ZeTestXServer.h"
 
@@ -65,6 +68,37 @@ TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
     EXPECT_TRUE(compared);
     look.reset();
     type.reset();
+}
+
+// Shift and a click on a knob open "Enter new value" below it; the typed value, accepted with
+// Return, is what the knob's binding holds.
+TEST(ZeEditDialogE2E, AValueTypedAfterAShiftClickOnAKnobIsHeldByItsBinding)
+{
+    ZE_DIALOGS_E2E_SCREEN(x);
+    RealScreen screen;
+    OwnerWindow w(screen, ZeSize{200, 120});
+    double value = 0.25;
+    auto* knob = new ZeKnob(&w.owner, ZeString("Level"), new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1),
+                            true);
+    knob->minimalClientSize = ZeSize{64, 64};
+    (new ZeSideLayout(&w.owner, 2))->AddControl(knob);
+    w.owner.ShowWindow();
+    screen.Pump(400);
+
+    std::string title;
+    ZeGetEditDialogHooks().dialogShown = [&title](ZeEditDialog* dialog)
+    {
+        title = dialog->GetCaption().ToUTF8();
+        XdotoolLater("sleep 0.5 key ctrl+a type --delay 60 0.75");
+        XdotoolLater("sleep 2.5 key Return");
+    };
+    const ZePoint centre = ScreenCenterOf(*knob);
+    XdotoolLater("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
+                 " keydown shift click 1 keyup shift");
+    for (int i = 0; i < 40 && value == 0.25; ++i)
+        screen.Pump(100);
+    EXPECT_EQ(title.rfind("Enter new value", 0), 0u) << title;
+    EXPECT_DOUBLE_EQ(value, 0.75);
 }
 
 TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
