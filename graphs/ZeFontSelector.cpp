@@ -7,6 +7,8 @@
 #include "controls/ZeTracker.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
+#include "core/ZeFileTypeFilterList.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -229,6 +231,7 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
     loadContent.Edit().SetIcon(35);
     auto* loadButton = new ZeButton(toolbar, ZeString("loaduserfontbutton"), loadContent);
     fileRow->AddControl(loadButton);
+    loadButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseUserFont(); });
 
     auto* styleRow = ZeSideLayout::ZeSideLayout_Top(toolbar);
     boldButton = new ZeButton(toolbar, ZeString("bold"), ZeContentPtr(ZeString("B"), 24));
@@ -260,6 +263,17 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
 }
 
 ZeFontSelector::~ZeFontSelector() = default;
+
+void ZeFontSelector::ChooseUserFont()
+{
+    ZeFileTypeFilterList filters;
+    filters.Add(ZeString("Font files"), ZeString("ttf;otf;ttc;pfb"));
+    ZeString path = userFontPath->GetText();
+    if (!ZeSelectFile(this, ZeString("LoadFont"), false, ZeString("Load font"), &filters, ZeString(), path))
+        return;
+    userFontPath->SetText(path);
+    OnSettingsChanged();
+}
 
 void ZeFontSelector::OnSettingsChanged()
 {

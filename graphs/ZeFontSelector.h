@@ -85,6 +85,8 @@ public:
 
     /// A setting changed: repaint and post the change event.
     void OnSettingsChanged();
+    /// The load button: a font file chosen in the file selection window becomes the user font.
+    void ChooseUserFont();
 
     /// The sample text of the preview.
     static const char* const kSampleText;

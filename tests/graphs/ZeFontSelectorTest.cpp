@@ -5,11 +5,13 @@
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/ZeFont.h"
 #include "io/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace
@@ -176,6 +178,38 @@ TEST(ZeFontSelector, AUserFileIsStoredAsPathWithoutStylesAndAMissingOneFails)
     catch (const ZeException& e)
     {
         EXPECT_NE(e.GetMessage().ToUTF8().find("No font is available."), std::string::npos);
+    }
+}
+
+TEST(ZeFontSelector, TheLoadButtonTakesAFontFileChosenInTheFileWindow)
+{
+    StyledScope scope;
+    ChooserWindow w(scope);
+    ZeFontSelector& c = *w.chooser;
+    const std::string file = scope.home.Path() + "/own-font.ttf";
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("font", f);
+    std::fclose(f);
+    auto* load = dynamic_cast<ZeButton*>(c.FindControl(ZeString("loaduserfontbutton")));
+    ASSERT_NE(load, nullptr);
+    for (const bool accept : {false, true})
+    {
+        SCOPED_TRACE(accept ? "Ok" : "Cancel");
+        std::string id;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            id = window->id.ToUTF8();
+            window->SetFullFilePath(ZeString::FromUTF8(file), false);
+            window->ConfirmAndAccept(accept ? 1 : 2);
+        };
+        const int32_t before = w.changes;
+        load->Click();
+        Pump();
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(id, "File_LoadFont");
+        EXPECT_EQ(c.userFontPath->GetText().ToUTF8(), accept ? file : "");
+        EXPECT_EQ(w.changes > before, accept);
     }
 }
 
