@@ -8,8 +8,8 @@
 #include "controls/ZeScroller.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeStyleConfiguration.h"
+#include "controls/ZeSwitcher.h"
 #include "controls/ZeTracker.h"
-#include "controls/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeVariant.h"
@@ -298,10 +298,10 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
         (new ZeSideLayout(editorPage, 2))->AddControl(box);
     }
 
-    // The oversampling factor, stepped within 1 to 4.
+    // The oversampling factor, switched within 1 to 4 with the arrows.
     oversampling = 1;
-    auto* factor = new ZeValueButton(editorPage, ZeString("oversampling"),
-                                     new ZeValueBindingInt(ZeValueRef<int32_t>(&oversampling), 1, 4, 1), true);
+    auto* factor = new ZeSwitcher(editorPage, ZeString("oversampling"),
+                                  new ZeValueBindingInt(ZeValueRef<int32_t>(&oversampling), 1, 4, 1), true, true);
     new ZeSideLayout(editorPage, 2);
     ZeControl::AddWithLabel(editorPage, Text(ZeString("Oversampling")), factor);
 

@@ -3,6 +3,7 @@
 #include "editor/StyleEditorWindow.h"
 
 #include "controls/ZeStandardControls.h"
+#include "controls/ZeSwitcher.h"
 #include "controls/menus/ZeMenuBar.h"
 #include "core/ZeException.h"
 #include "core/ZeFile_Internal.h"
@@ -614,6 +615,19 @@ TEST(ImageItemButton, TheImageTravelsInTheStateAndADamagedOneIsReported)
     bitmaps->LoadImageFromFile(2);
     SetImageFileLoader(nullptr);
     EXPECT_EQ(bitmaps->images[2]->GetWidth(), 5);
+
+    // The oversampling switcher, labelled, steps within 1 to 4 and no further.
+    ZeControl* page = editor.FindControl(ZeString("bitmap"));
+    ASSERT_NE(page, nullptr);
+    auto* factor = dynamic_cast<ZeSwitcher*>(page->FindControl(ZeString("oversampling")));
+    ASSERT_NE(factor, nullptr);
+    EXPECT_NE(page->FindControl(ZeString("oversamplingLabel")), nullptr);
+    EXPECT_EQ(bitmaps->oversampling, 1);
+    factor->StepDown();
+    EXPECT_EQ(bitmaps->oversampling, 1);
+    for (int i = 0; i < 5; ++i)
+        factor->StepUp();
+    EXPECT_EQ(bitmaps->oversampling, 4);
 }
 } // namespace
 
