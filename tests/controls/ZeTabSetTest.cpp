@@ -186,6 +186,25 @@ TEST(ZeTabSet, APoppedOutPageStaysInItsWindowAndComesBack)
     EXPECT_FALSE(t.pages[0]->IsWindow());
 }
 
+TEST(ZeTabSet, ClosingItsWindowGivesEveryPoppedOutPageBack)
+{
+    Tabs t(true);
+    t.tabs->options |= ZeTabSet::kPopOut;
+    ASSERT_TRUE(t.tabs->PopOutTab(0));
+    ASSERT_TRUE(t.tabs->PopOutTab(2));
+    // The pop-out windows belong to the tab set's window, so closing that window closes them
+    // first, and each one's close puts its page back.
+    t.window->CloseWindow();
+    ZeGlobalEventQueue().Run();
+    for (int32_t i : {0, 2})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(t.pages[static_cast<size_t>(i)]->IsWindow());
+        EXPECT_EQ(t.pages[static_cast<size_t>(i)]->parent, t.window.get());
+        EXPECT_EQ(t.tabs->GetTab(i)->popOut.GetControl(), nullptr);
+    }
+}
+
 TEST(ZeTabSet, EnableSwitchesDimTheTabAndReportTheirUse)
 {
     Tabs t(true);
