@@ -18,6 +18,14 @@ ZeLinkLabel::ZeLinkLabel(ZeControl* parent, const ZeString& id, const ZeString& 
     m_content.Edit().textColorIndex = 2;
 }
 
+void ZeLinkLabel::SetAddress(const ZeString& text)
+{
+    link = text;
+    SetContent(ZeContentPtr(text, 24));
+    // The new caption is this label's own, so the colour goes on it without touching a shared one.
+    m_content.Edit().textColorIndex = 2;
+}
+
 int32_t ZeLinkLabel::OnMessage(ZeControlMessage& message)
 {
     if (message.code == ZeControlMessage::LeftDown)

@@ -17,6 +17,9 @@ public:
     int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override;
     /// Opens the link (as `ZeImageLink::OpenAddress`, whose hook tests replace); nothing when empty.
     virtual void OpenLink();
+    /// Replaces the link and the caption by the text (with repaint), drawn in colour 2 as at
+    /// construction.
+    void SetAddress(const ZeString& text);
 
     ZeString link;
 };

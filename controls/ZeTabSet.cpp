@@ -12,6 +12,7 @@
 #include "gui/ZePaintDispatch.h"
 #include "gui/ZeValueBinding.h"
 #include "io/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
 
 #include <algorithm>
@@ -635,6 +636,23 @@ void ZeTabSet::PaintContents(ZeDrawer& drawer)
 }
 
 // ---- input, help and state --------------------------------------------------------------------------
+
+int32_t ZeTabSet::PreviewMessage(ZeControl* hitChild, ZeControlMessage& message)
+{
+    // The page's shortcuts work while the focus is on the tabs, not only inside the page.
+    if (message.code == ZeControlMessage::KeyDown || message.code == ZeControlMessage::KeyUp)
+        if (ZeTabItem* tab = GetTab(GetSelection()); tab && tab->page)
+        {
+            ZeControl* page = tab->page;
+            const uint8_t held = static_cast<uint8_t>(
+                message.modifiers & ~(kModifierLeftButton | kModifierMiddleButton | kModifierRightButton));
+            if (message.code == ZeControlMessage::KeyDown
+                    ? page->KeyEvent.PostKey(page, message.key, held, ZePoint{message.x, message.y}, false)
+                    : page->KeyEvent.AnyFilterMatches(message.key, held, false))
+                return 1;
+        }
+    return ZeControl::PreviewMessage(hitChild, message);
+}
 
 int32_t ZeTabSet::OnMessage(ZeControlMessage& message)
 {

@@ -109,6 +109,9 @@ public:
     void Actualise() override;
     void GetHelp(ZeXMLElement& element) const override;
     bool HasBuiltInHelp() const override { return true; }
+    /// Offers key presses and releases to the selected tab's page first: a key its shortcuts
+    /// (the key filters of its key event) take is posted there and consumed.
+    int32_t PreviewMessage(ZeControl* hitChild, ZeControlMessage& message) override;
     int32_t OnMessage(ZeControlMessage& message) override;
     int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override;
     bool SaveState(ZeXMLElement& element) override;

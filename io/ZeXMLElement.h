@@ -399,6 +399,10 @@ public:
     /// Saves as SaveToStream does to path: the old file is replaced only once the new one is
     /// complete, and a failure leaves it as it was.
     void SaveToFile(const ZeString& path, bool compress) const;
+    /// Writes the tree to path as XML text (SaveXML, indented; with compress inside zlib) whatever
+    /// the ZBL setting says. The old file is replaced only once the new one is complete; an open
+    /// or write failure throws the stream's or the writer's ZeException and leaves it as it was.
+    void SaveXMLToFile(const ZeString& path, bool compress) const;
     /// "$" and the BASE64 text of the compressed stored form (SaveToStream with compress).
     ZeString SaveToString() const;
     /// Loads a "$" text (any other text is read as hexadecimal digit pairs) with LoadFromStream.

@@ -283,6 +283,14 @@ void ZeXMLElement::SaveToFile(const ZeString& path, bool compress) const
     file.Close();
 }
 
+void ZeXMLElement::SaveXMLToFile(const ZeString& path, bool compress) const
+{
+    // The file stream drops its temporary file when the writer throws, so the old file survives.
+    ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    SaveXML(file, compress, false);
+    file.Close();
+}
+
 ZeString ZeXMLElement::SaveToString() const
 {
     ZeMemoryStream memory;

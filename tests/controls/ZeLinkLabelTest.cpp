@@ -49,4 +49,26 @@ TEST(ZeLinkLabel, AClickOpensWebAndMailAddressesAndAnEmptyLinkNothing)
     }
     ZeImageLink::s_openHook = previous;
 }
+
+TEST(ZeLinkLabel, SetAddressReplacesLinkAndCaptionAndKeepsTheLinkColour)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto previous = ZeImageLink::s_openHook;
+    ZeImageLink::s_openHook = [](const ZeString& address, bool mail) { g_opened.emplace_back(address.ToUTF8(), mail); };
+    g_opened.clear();
+    auto* label = new ZeLinkLabel(window.get(), ZeString("link"), ZeString());
+    EXPECT_NE(label->GetHitTestCode(ZePoint{0, 0}, nullptr), 4);
+    label->SetAddress(ZeString("someone@example.org"));
+    EXPECT_EQ(label->link.ToUTF8(), "someone@example.org");
+    EXPECT_EQ(label->GetContentHandle()->Get()->text.ToUTF8(), "someone@example.org");
+    EXPECT_EQ(label->GetContentHandle()->Get()->textColorIndex, 2);
+    EXPECT_EQ(label->GetHitTestCode(ZePoint{0, 0}, nullptr), 4);
+    ZeControlMessage m = controlstest::Message(ZeControlMessage::LeftDown);
+    label->OnMessage(m);
+    ASSERT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_opened[0].first, "someone@example.org");
+    EXPECT_TRUE(g_opened[0].second);
+    ZeImageLink::s_openHook = previous;
+}
 } // namespace

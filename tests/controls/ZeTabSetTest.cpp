@@ -186,6 +186,63 @@ TEST(ZeTabSet, APoppedOutPageStaysInItsWindowAndComesBack)
     EXPECT_FALSE(t.pages[0]->IsWindow());
 }
 
+TEST(ZeTabSet, ClosingItsWindowGivesEveryPoppedOutPageBack)
+{
+    Tabs t(true);
+    t.tabs->options |= ZeTabSet::kPopOut;
+    ASSERT_TRUE(t.tabs->PopOutTab(0));
+    ASSERT_TRUE(t.tabs->PopOutTab(2));
+    // The pop-out windows belong to the tab set's window, so closing that window closes them
+    // first, and each one's close puts its page back.
+    t.window->CloseWindow();
+    ZeGlobalEventQueue().Run();
+    for (int32_t i : {0, 2})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(t.pages[static_cast<size_t>(i)]->IsWindow());
+        EXPECT_EQ(t.pages[static_cast<size_t>(i)]->parent, t.window.get());
+        EXPECT_EQ(t.tabs->GetTab(i)->popOut.GetControl(), nullptr);
+    }
+}
+
+TEST(ZeTabSet, TheSelectedPagesShortcutsTakeKeysBeforeTheTabs)
+{
+    Tabs t(true);
+    std::vector<std::pair<int32_t, ZeControl*>> fired;
+    for (ZeControl* page : t.pages)
+        page->KeyEvent.AddKeyHandler(page, ZeKeyFilter{'S', controlstest::kCtrl},
+                                     [&fired, page](ZeKeyEventArgs& a) { fired.emplace_back(a.key, page); });
+    t.tabs->SetSelection(1, false);
+    struct Case
+    {
+        int32_t code, key;
+        uint8_t modifiers;
+        int32_t consumed;
+    };
+    const Case cases[] = {{ZeControlMessage::KeyDown, 'S', controlstest::kCtrl, 1},
+                          {ZeControlMessage::KeyUp, 'S', controlstest::kCtrl, 1},
+                          {ZeControlMessage::KeyDown, 'S', 0, 0},
+                          {ZeControlMessage::KeyDown, 39, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        ZeControlMessage m = Message(c.code, 0, 0, c.modifiers);
+        m.key = c.key;
+        EXPECT_EQ(t.tabs->PreviewMessage(nullptr, m), c.consumed);
+    }
+    ZeGlobalEventQueue().Run();
+    // One press fired once, on the selected page only; the arrow was left to the tabs.
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].second, t.pages[1]);
+    EXPECT_EQ(t.tabs->GetSelection(), 1);
+    // A tab without a page consumes nothing.
+    t.tabs->AddTab(ZeContentPtr(ZeString("Empty"), 24), nullptr, 0);
+    t.tabs->SetSelection(3, false);
+    ZeControlMessage m = Message(ZeControlMessage::KeyDown, 0, 0, controlstest::kCtrl);
+    m.key = 'S';
+    EXPECT_EQ(t.tabs->PreviewMessage(nullptr, m), 0);
+}
+
 TEST(ZeTabSet, EnableSwitchesDimTheTabAndReportTheirUse)
 {
     Tabs t(true);

@@ -138,4 +138,32 @@ TEST(ZeSortedListsTest, NaturalInsertsNamedValuesAndNoCaseLookups)
     EXPECT_EQ(ZeSortedLists::IndexOfNoCase(texts, ZeString("TWO")), 1);
     EXPECT_EQ(ZeSortedLists::IndexOfNoCase(texts, ZeString("three")), -1);
 }
+TEST(ZeSortedListsTest, NamedValuesInsertAtAClampedIndexAsCopies)
+{
+    ZeArray<ZeNamedValue> named;
+    ZeNamedValue record{ZeString("b"), 2};
+    struct Case
+    {
+        int32_t index, expected;
+        const char* name;
+        int32_t value;
+    };
+    // From an empty array: an index past the end appends, a negative one goes first.
+    const Case cases[] = {{5, 0, "b", 2}, {-3, 0, "a", -7}, {100, 2, "d", 4}, {2, 2, "c", 2147483647}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        record.name = ZeString::FromUTF8(c.name);
+        record.value = c.value;
+        EXPECT_EQ(named.Insert(c.index, record), c.expected);
+        EXPECT_EQ(named[c.expected].name, ZeString::FromUTF8(c.name));
+        EXPECT_EQ(named[c.expected].value, c.value);
+    }
+    // The array holds copies: changing the record afterwards changes nothing inside.
+    record.name = ZeString("changed");
+    const char* order[] = {"a", "b", "c", "d"};
+    ASSERT_EQ(named.Count(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(named[i].name, ZeString::FromUTF8(order[i]));
+}
 } // namespace

@@ -323,6 +323,31 @@ TEST(ZeTreeStorageTest, FailedSaveKeepsTheOldFileInEitherForm)
     }
 }
 
+TEST(ZeTreeStorageTest, XMLFilesAreTextWhateverTheZBLSettingAndFailuresKeepTheOldFile)
+{
+    ZeTestFolder folder;
+    ZeXMLElement tree;
+    FillTree(tree);
+    for (bool compress : {false, true})
+    {
+        SCOPED_TRACE(compress);
+        ZeWriteTestFile(folder.Path("t.xml"), "old contents");
+        tree.SaveXMLToFile(folder.ZePath("t.xml"), compress);
+        EXPECT_EQ(ZeReadTestFile(folder.Path("t.xml")), Saved(tree, true, compress));
+        ZeXMLElement loaded;
+        loaded.LoadFromFile(folder.ZePath("t.xml"));
+        EXPECT_EQ(Saved(loaded, true, false), Saved(tree, true, false));
+    }
+    ZeXMLElement deep(ZeString("n"));
+    ZeXMLElement* leaf = &deep;
+    for (int i = 0; i < ZeXMLElement::kMaxDepth; ++i)
+        leaf = leaf->AddSubItem(ZeString("n"));
+    ZeWriteTestFile(folder.Path("t.xml"), "old contents");
+    ZeExpectFailure([&] { deep.SaveXMLToFile(folder.ZePath("t.xml"), false); }, "XML tree is nested too deeply.", 0);
+    EXPECT_EQ(ZeReadTestFile(folder.Path("t.xml")), "old contents");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"t.xml"});
+}
+
 TEST(ZeTreeStorageTest, MissingFileFailsBeforeReadingAndLeavesNothingOpen)
 {
     ZeTestFolder folder;
