@@ -225,14 +225,18 @@ bool ZeFileFinder::Next(ZeFileEntry& entry)
         return false;
     std::string name;
     ZeFileStatus status;
-    while (m_reader->Next(name, status))
+    bool folder = false;
+    while (m_namesOnly ? m_reader->NextKind(name, folder) : m_reader->Next(name, status))
     {
         if (IsSkippedName(name))
             continue;
         entry.m_name = ZeString::FromUTF8(name);
         entry.m_isExtra = false;
         entry.m_isSpecialFolder = false;
-        entry.FillFromFindData(status);
+        if (m_namesOnly)
+            entry.m_isFolder = folder;
+        else
+            entry.FillFromFindData(status);
         if (Accepts(entry))
             return true;
     }

@@ -112,6 +112,11 @@ public:
 
     /// Fills the entry with the next accepted entry; false at the end (and on every later call).
     bool Next(ZeFileEntry& entry);
+    /// With namesOnly, Next fills only the name and the folder flag (links to folders are folders,
+    /// broken links are files, as always) and leaves a ZeFileInfo's size and times as they were;
+    /// this spares a status call per entry where the folder reports its entries' kinds. For
+    /// listings that show names only; set before the first Next.
+    void SetNamesAndKindsOnly(bool namesOnly) noexcept { m_namesOnly = namesOnly; }
     /// A folder when folders are listed; a file when files are, and the filter (if any) accepts
     /// its name.
     bool Accepts(const ZeFileEntry& entry);
@@ -124,4 +129,5 @@ private:
     int32_t m_specialIndex = -1;
     std::unique_ptr<ZeDirectoryReader> m_reader;
     int32_t m_rootIndex = -1;
+    bool m_namesOnly = false;
 };

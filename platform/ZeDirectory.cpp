@@ -51,6 +51,32 @@ int StatusAt(int dirFd, const char* name, ZeFileStatus& status, bool followLinks
     return 0;
 }
 
+// Whether name inside dirFd is a folder, links followed (a broken link is not); 0 or the errno
+// value when the entry itself is gone.
+int FolderKindAt(int dirFd, const char* name, bool& isFolder) noexcept
+{
+    struct statx info;
+    if (statx(dirFd, name, 0, STATX_TYPE, &info) == 0)
+    {
+        isFolder = S_ISDIR(info.stx_mode);
+        return 0;
+    }
+    // A broken link (or a loop of links) still lists, as itself.
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &info) != 0)
+        return errno;
+    isFolder = S_ISDIR(info.stx_mode);
+    return 0;
+}
+
+// The next entry of an open folder handle; null at the end, on a read error or without a handle.
+const dirent* ReadEntry(void* handle) noexcept
+{
+    if (!handle)
+        return nullptr;
+    errno = 0;
+    return readdir(static_cast<DIR*>(handle));
+}
+
 // "$HOME/Music" -> home + "/Music"; absolute paths stay; anything else is not a folder.
 std::string ExpandUserFolder(const std::string& value)
 {
@@ -83,15 +109,28 @@ int ZeDirectoryReader::Open(const std::string& path) noexcept
 
 bool ZeDirectoryReader::Next(std::string& name, ZeFileStatus& status)
 {
-    DIR* dir = static_cast<DIR*>(m_handle);
-    while (dir)
+    while (const dirent* entry = ReadEntry(m_handle))
     {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (!entry)
-            return false;
-        if (StatusAt(dirfd(dir), entry->d_name, status, true) != 0)
+        if (StatusAt(dirfd(static_cast<DIR*>(m_handle)), entry->d_name, status, true) != 0)
             continue;
+        name = entry->d_name;
+        return true;
+    }
+    return false;
+}
+
+bool ZeDirectoryReader::NextKind(std::string& name, bool& isFolder)
+{
+    while (const dirent* entry = ReadEntry(m_handle))
+    {
+        const int type = m_ignoreKinds ? static_cast<int>(DT_UNKNOWN) : entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN)
+        {
+            if (FolderKindAt(dirfd(static_cast<DIR*>(m_handle)), entry->d_name, isFolder) != 0)
+                continue;
+        }
+        else
+            isFolder = type == DT_DIR;
         name = entry->d_name;
         return true;
     }

@@ -52,10 +52,18 @@ public:
     /// link whose target is missing reports itself. Entries that vanish before they can be asked
     /// about are passed over. False at the end, or when the folder cannot be read any further.
     bool Next(std::string& name, ZeFileStatus& status);
+    /// As Next, but tells only the name and whether the entry is a folder (a link to a folder is
+    /// one, a broken link is not). The kind comes from the listing itself where the file system
+    /// reports it; only links and entries of unreported kind are asked about, so a large folder
+    /// lists without one status call per entry.
+    bool NextKind(std::string& name, bool& isFolder);
+    /// With ignore, NextKind asks about every entry as on a file system that reports no kinds.
+    void IgnoreListedKinds(bool ignore) noexcept { m_ignoreKinds = ignore; }
     void Close() noexcept;
 
 private:
     void* m_handle = nullptr;
+    bool m_ignoreKinds = false;
 };
 
 /// File-system questions and changes of the file services. Calls return 0 or the errno value, so

@@ -99,11 +99,13 @@ void ZeFileListBox::SetDirectory(const ZeString& folderPath, const ZeFileTypeFil
     ownSelection = -1;
     if (selection != &ownSelection)
         *selection = -1;
-    // The folder is read unsorted: the list sorts its own shown texts once.
+    // The folder is read unsorted: the list sorts its own shown texts once. The list shows names
+    // and kinds only, so no entry's size or times are asked for.
     ZeFileEntry entry;
     if (listFolders)
     {
         ZeFileFinder folders(folder, true, false, nullptr);
+        folders.SetNamesAndKindsOnly(true);
         while (folders.Next(entry))
             Items().Add(new ZeFileListItem(entry.GetName(), entry.GetName(), true,
                                            ze::detail::SafeFileIcon(ZeFile::CombinePath(folder, entry.GetName()))));
@@ -111,6 +113,7 @@ void ZeFileListBox::SetDirectory(const ZeString& folderPath, const ZeFileTypeFil
     ze::detail::ZeFileTypeAcceptor acceptor(filter);
     const ZeString single = ZeGetSingleExtension(filter);
     ZeFileFinder files(folder, false, true, filter ? &acceptor : nullptr);
+    files.SetNamesAndKindsOnly(true);
     while (files.Next(entry))
     {
         const ZeString& name = entry.GetName();

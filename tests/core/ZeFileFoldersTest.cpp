@@ -3,6 +3,7 @@
 #include "core/ZeFile.h"
 #include "core/ZeFileFinder.h"
 #include "core/ZeFile_Internal.h"
+#include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"
 #include "tests/core/ZeFileTestSupport.h"
 
@@ -191,6 +192,53 @@ TEST_F(ZeFileFoldersTest, FinderFillsSizesAndTimes)
     EXPECT_EQ(info.GetSize(), 5);
     EXPECT_EQ(info.GetModified(), modified);
     EXPECT_FALSE(finder.Next(info));
+}
+
+TEST_F(ZeFileFoldersTest, NamesAndKindsListingAgreesWithTheFullOne)
+{
+    // Every kind whose answer could differ between the listed kind and a status call.
+    Write("file.wav");
+    Write(".hidden");
+    MakeFolder("folder");
+    MakeFolder(".hidden-folder");
+    std::filesystem::create_directory_symlink(P("folder"), P("link-to-folder"));
+    std::filesystem::create_symlink(P("file.wav"), P("link-to-file"));
+    std::filesystem::create_symlink(P("missing"), P("broken"));
+    std::filesystem::create_symlink(P("loop"), P("loop"));
+    const std::vector<std::string> expected = {".hidden",  ".hidden-folder/", "broken",          "file.wav",
+                                               "folder/",  "link-to-file",    "link-to-folder/", "loop"};
+
+    // The reader, with the listed kinds and with every entry asked about (a file system that
+    // reports no kinds).
+    for (const bool ignoreKinds : {false, true})
+    {
+        SCOPED_TRACE(ignoreKinds);
+        ZeDirectoryReader reader;
+        ASSERT_EQ(reader.Open(P()), 0);
+        reader.IgnoreListedKinds(ignoreKinds);
+        std::vector<std::string> names;
+        std::string name;
+        bool folder = false;
+        while (reader.NextKind(name, folder))
+            if (name != "." && name != "..")
+                names.push_back(name + (folder ? "/" : ""));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected);
+    }
+
+    // The finder in both modes, with folders and files apart as the file list asks for them.
+    for (const auto& [folders, files] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << folders << files);
+        std::vector<std::string> quick;
+        ZeFileFinder finder(ZP(), folders, files, nullptr);
+        finder.SetNamesAndKindsOnly(true);
+        ZeFileEntry entry;
+        while (finder.Next(entry))
+            quick.push_back(U(entry.GetName()) + (entry.IsFolder() ? "/" : ""));
+        std::sort(quick.begin(), quick.end());
+        EXPECT_EQ(quick, Listed(ZP(), folders, files));
+    }
 }
 
 TEST_F(ZeFileFoldersTest, FinderRefusesFilesAndMissingFolders)
