@@ -84,39 +84,56 @@ private:
     std::function<void()> m_action;
 };
 
-// Reads the window from the screen, saves it, and compares it with the stored picture.
+// Reads the window from the screen, saves it, and compares it with the stored picture. The X server
+// may not have drawn the window's last pixels yet when they are first read (on a busy machine the
+// read can overtake them), so the window is painted and read again, for up to a second, until it
+// matches.
 inline void CompareWithStored(ZeControl& window, const std::string& name)
 {
-    window.InvalidateRect(ZeRect{0, 0, window.size.width - 1, window.size.height - 1});
-    window.FlushNativeDirtyRect();
-    window.UpdateWindow();
-    const ZePoint origin = window.GetScreenOrigin();
-    const ZeSize s = window.GetShownSize();
-    std::vector<uint32_t> screen(static_cast<size_t>(s.width) * s.height);
-    ASSERT_TRUE(ZeSdlVideo::ReadScreen(origin.x, origin.y, s.width, s.height, screen.data()));
-    ZeBitmap shot(s.width, s.height);
-    for (size_t i = 0; i < screen.size(); ++i)
-        shot.GetPixels()[i] = screen[i] | 0xFF000000u;
     const std::string path = OutputPath(name);
-    shot.SavePNGFile(ZeString::FromUTF8(path));
-    ZeBitmap expected;
     const std::string stored = std::string(ZE_TEST_DATA_DIR) + "/dialogs/" + name;
+    ZeBitmap expected;
+    if (std::filesystem::exists(stored))
+        expected.LoadPNGFile(ZeString::FromUTF8(stored));
+    ZeBitmap shot;
+    int32_t differing = -1;
+    for (int attempt = 0; attempt < 10 && differing != 0; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+                system->ProcessMessages();
+        }
+        window.InvalidateRect(ZeRect{0, 0, window.size.width - 1, window.size.height - 1});
+        window.FlushNativeDirtyRect();
+        window.UpdateWindow();
+        const ZePoint origin = window.GetScreenOrigin();
+        const ZeSize s = window.GetShownSize();
+        std::vector<uint32_t> screen(static_cast<size_t>(s.width) * s.height);
+        ASSERT_TRUE(ZeSdlVideo::ReadScreen(origin.x, origin.y, s.width, s.height, screen.data()));
+        shot = ZeBitmap(s.width, s.height);
+        for (size_t i = 0; i < screen.size(); ++i)
+            shot.GetPixels()[i] = screen[i] | 0xFF000000u;
+        if (expected.GetWidth() != shot.GetWidth() || expected.GetHeight() != shot.GetHeight())
+            continue;
+        differing = 0;
+        for (int32_t y = 0; y < shot.GetHeight(); ++y)
+            for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            {
+                const ZeColor a = shot.GetPixel(x, y);
+                const ZeColor b = expected.GetPixel(x, y);
+                differing += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+            }
+    }
+    shot.SavePNGFile(ZeString::FromUTF8(path));
     if (!std::filesystem::exists(stored))
     {
         ADD_FAILURE() << "no stored picture " << stored << "; look at " << path;
         return;
     }
-    expected.LoadPNGFile(ZeString::FromUTF8(stored));
     ASSERT_EQ(shot.GetWidth(), expected.GetWidth()) << "compare " << path << " with the stored picture";
     ASSERT_EQ(shot.GetHeight(), expected.GetHeight());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-        {
-            const ZeColor a = shot.GetPixel(x, y);
-            const ZeColor b = expected.GetPixel(x, y);
-            differing += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
-        }
     EXPECT_EQ(differing, 0) << "compare " << path << " with the stored picture";
 }
 
