@@ -2,15 +2,12 @@
 // axis labels and point handles, with the built-in style through the editor's drawer; beside cairo
 // drawing the same grid lines, filled curve, points and label texts (cairo's toy text API), which is
 // what a user would draw such a graph with instead, in the same run.
-#include "controls/ZeStandardControls.h"
+#include "bench/ZeStyledBenchSupport.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeGraphEditor.h"
-#include "gui/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "io/ZeResourceLibrary.h"
-#include "style/ZeVellumar.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -32,43 +29,22 @@ double PointY(int32_t i)
 // The built-in style, a headless window system and a window holding one graph editor.
 struct GraphWorld
 {
-    ZeHeadlessWindowSystem system;
-    std::unique_ptr<ZeVellumar> style;
-    ZeControl root{ZeControl::RootTag::Root, nullptr};
-    std::unique_ptr<ZeControl> window;
+    zebench::StyledWorld world;
     ZeGraphEditor* editor = nullptr;
     ZeEnvelopeCurve curve;
 
     GraphWorld()
     {
-        ZeFont::InitializeLibrary();
-        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-        ZeRegisterStandardControls();
-        ZeWindowSystem::SetCurrent(&system);
-        style = std::make_unique<ZeVellumar>();
-        style->PrepareElements(nullptr);
-        window = std::make_unique<ZeControl>(&root, ZeString("W"));
-        window->controlType = 2;
-        window->style = style.get();
-        window->minimalClientSize = ZeSize{kWidth, kHeight};
-        editor = new ZeGraphEditor(window.get(), ZeString("Graph"));
-        window->SetOverlayControl(editor);
-        system.CreateNativeWindow(window.get());
-        window->LayoutWindow();
+        world.window->minimalClientSize = ZeSize{kWidth, kHeight};
+        editor = new ZeGraphEditor(world.window.get(), ZeString("Graph"));
+        world.window->SetOverlayControl(editor);
+        world.window->LayoutWindow();
         for (int32_t i = 0; i < kPoints; ++i)
             curve.envelope->AddPoint(ZeEnvelopePoint(i / double(kPoints - 1), PointY(i), 0));
         curve.envelope->Changed();
         editor->AddGraph(&curve, true);
     }
-    ~GraphWorld()
-    {
-        editor->RemoveAllGraphs(true, false);
-        window.reset();
-        style.reset();
-        ZeWindowSystem::SetCurrent(nullptr);
-        ZeResourceLibrary::BuiltIn().Clear();
-        ZeFont::ReleaseLibrary();
-    }
+    ~GraphWorld() { editor->RemoveAllGraphs(true, false); }
 };
 
 void ZeGraphEditorRepaint600x300(benchmark::State& state)
