@@ -7,8 +7,11 @@
 #include "core/ZeFile.h"
 #include "core/ZeFileTypeFilterList.h"
 #include "core/ZeVariant.h"
+#include "graphics/ZeFont.h"
 #include "editor/EditorFileDialogs.h"
+#include "editor/ColorSections.h"
 #include "editor/EditorStrings.h"
+#include "editor/FontSections.h"
 #include "editor/StyleSections.h"
 #include "editor/TreeItem.h"
 #include "gui/ZeCaptionButton.h"
@@ -48,6 +51,9 @@ enum class EntryKind
     CheckMarks,
     StyleMetrics,
     TreeControl,
+    Colors,
+    ContentRendering,
+    Fonts,
 };
 
 struct EntryRow
@@ -67,9 +73,9 @@ constexpr EntryRow kEntries[] = {
     {"Bitmaps", "bitmap", 0, EntryKind::MessageImages, false},
     {"Control checkbox", "controlcheckbox", 0, EntryKind::CheckMarks, false},
     {"Style metrics", "stylemetrics", 0, EntryKind::StyleMetrics, false},
-    {"Colors", "colors", 0, EntryKind::Plain, false},
-    {"Content rendering", "contentrendering", 0, EntryKind::Plain, false},
-    {"Fonts", "fonts", 0, EntryKind::Plain, false},
+    {"Colors", "colors", 0, EntryKind::Colors, false},
+    {"Content rendering", "contentrendering", 0, EntryKind::ContentRendering, false},
+    {"Fonts", "fonts", 0, EntryKind::Fonts, false},
     {"Window", "window", -1, EntryKind::Plain, false},
     {"Panel", "panel", -1, EntryKind::Plain, false},
     {"Control", "control", -1, EntryKind::Plain, false},
@@ -132,6 +138,8 @@ bool StyleEditorWindow::s_showDetails = false;
 
 EditedStyleSettings::EditedStyleSettings()
 {
+    for (std::unique_ptr<ZeFont>& font : fonts)
+        font = std::make_unique<ZeFont>();
     for (ZeColor& color : colors)
         color = ZeColor::FromRGBA(200, 255, 200, 255);
     for (int32_t i = 0; i < 4; ++i)
@@ -250,6 +258,15 @@ void StyleEditorWindow::BuildEntries()
             break;
         case EntryKind::TreeControl:
             entry = new TreeControlItem(key, label, this);
+            break;
+        case EntryKind::Colors:
+            entry = new ColorsSection(key, label, this, settings);
+            break;
+        case EntryKind::ContentRendering:
+            entry = new ContentRenderingSection(key, label, this);
+            break;
+        case EntryKind::Fonts:
+            entry = new FontsSection(key, label, this, settings);
             break;
         }
         TreeItem* parentEntry = row.parent < 0 ? GetRootItem() : made[row.parent];

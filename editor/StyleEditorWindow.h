@@ -15,14 +15,16 @@ class ZeMenuBar;
 class ZePresetManager;
 class ZeValueBindingFloat;
 class TreeItem;
+class ZeFont;
 
-/// The style-wide settings that several pages and previews share: five scheme colours and four
-/// state alpha factors (0 to 2: disabled 0.3, focused, highlighted and clicked 1.0).
+/// The style-wide settings that several pages and previews share: eight standard fonts, five scheme
+/// colours and four state alpha factors (0 to 2: disabled 0.3, focused, highlighted and clicked 1.0).
 struct EditedStyleSettings
 {
     EditedStyleSettings();
     ~EditedStyleSettings();
 
+    std::unique_ptr<ZeFont> fonts[8];
     ZeColor colors[5];
     float alphas[4] = {0.3f, 1.0f, 1.0f, 1.0f};
     std::unique_ptr<ZeValueBindingFloat> alphaBindings[4];

@@ -24,6 +24,7 @@
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
+#include "tests/editor/StyleEditorTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <filesystem>
@@ -35,108 +36,7 @@
 
 namespace
 {
-struct TestModule : ZeWindowsModule
-{
-    int32_t Main() override { return 0; }
-};
-
-std::string Utf8(const ZeString& text)
-{
-    return text.ToUTF8();
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Attribute(const ZeXMLElement& element, const char* name)
-{
-    return Utf8(element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString::FromUTF8("<none>")));
-}
-
-std::vector<ZeXMLElement*> SubItems(ZeXMLElement& element)
-{
-    std::vector<ZeXMLElement*> items;
-    ZeXMLSubItemIterator walk;
-    walk.Start(element, ZeString());
-    while (walk.Next())
-        items.push_back(walk.GetCurrent());
-    return items;
-}
-
-std::vector<std::string> SubItemNames(ZeXMLElement& element)
-{
-    std::vector<std::string> names;
-    for (ZeXMLElement* sub : SubItems(element))
-        names.push_back(Utf8(sub->GetName()));
-    return names;
-}
-
-/// HOME in a fresh folder, the built-in style, a GUI module on the headless window system and the
-/// editor window under its root; file questions answered by `answer` (empty: cancelled).
-struct EditorWorld
-{
-    ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
-    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
-    TestModule module;
-    ZeHeadlessWindowSystem* system = nullptr;
-    std::unique_ptr<StyleEditorWindow> editor;
-    static inline std::string answer;
-
-    EditorWorld()
-    {
-        ze::detail::ResetSpecialPathCache();
-        ZeFont::InitializeLibrary();
-        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-        ZeRegisterStandardControls();
-        ZeRegisterStandardDialogs();
-        ZeTestMessageBoxes::Clear();
-        module.SetApplicationName(ZeString("ZeVellumarEditor"));
-        auto headless = std::make_unique<ZeHeadlessWindowSystem>();
-        system = headless.get();
-        module.InitializeGUI(nullptr, nullptr, std::move(headless));
-        answer.clear();
-        SetFileQuestion(
-            [](ZeControl*, const ZeString&, const ZeString&, ZeString& path)
-            {
-                if (answer.empty())
-                    return false;
-                path = ZeString::FromUTF8(answer);
-                return true;
-            });
-    }
-    ~EditorWorld()
-    {
-        editor.reset();
-        SetFileQuestion(nullptr);
-        module.CloseZeWindows();
-        ZeResourceLibrary::BuiltIn().Clear();
-        ZeFont::ReleaseLibrary();
-        ze::detail::ResetSpecialPathCache();
-    }
-    StyleEditorWindow& Open()
-    {
-        editor = std::make_unique<StyleEditorWindow>(module.GetRootWindow());
-        editor->LayoutWindow();
-        return *editor;
-    }
-    std::string StatePath() const
-    {
-        return home.Path() + "/.local/share/KorvantaProduction/ZeVellumarEditor/Window_vellumarditorwindow.winstate";
-    }
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& box : ZeTestMessageBoxes::Take())
-            texts.push_back(box.text);
-        return texts;
-    }
-};
+using namespace editortest;
 
 struct EntryCase
 {
@@ -155,6 +55,14 @@ constexpr EntryCase kTable[] = {
     {"Colors", "colors", 2, false},
     {"Content rendering", "contentrendering", 2, false},
     {"Fonts", "fonts", 2, false},
+    {"normal", "normal", 3, false},
+    {"bold", "bold", 3, false},
+    {"italic", "italic", 3, false},
+    {"small", "small", 3, false},
+    {"large1", "large1", 3, false},
+    {"large2", "large2", 3, false},
+    {"large3", "large3", 3, false},
+    {"large4", "large4", 3, false},
     {"Window", "window", 1, false},
     {"Panel", "panel", 1, false},
     {"Control", "control", 1, false},
@@ -192,16 +100,6 @@ constexpr EntryCase kTable[] = {
     {"Horizontal", "himage", 2, true},
     {"Tree control", "treecontrol", 1, false},
 };
-
-// What the window shows, for a look by eye.
-void SavePicture(EditorWorld& world, StyleEditorWindow& editor, const char* name)
-{
-    editor.LayoutWindow();
-    world.system->Frame(&editor);
-    std::filesystem::create_directories("test-output");
-    if (ZeBitmap* shown = world.system->GetBackBuffer(&editor))
-        shown->SavePNGFile(ZeString::FromUTF8(std::string("test-output/") + name));
-}
 
 void Flatten(TreeItem* item, std::vector<TreeItem*>& out)
 {
@@ -258,7 +156,7 @@ TEST(StyleEditorWindow, OpensWithItsCaptionMenuCaptionButtonAndTheWholeTree)
         EXPECT_EQ(entries[i]->HasCheckBox(), kTable[i].checkable);
     }
     // Pages exist for the sections built so far; every other entry is a plain entry.
-    for (const char* key : {"bitmap", "controlcheckbox", "stylemetrics"})
+    for (const char* key : {"bitmap", "controlcheckbox", "stylemetrics", "colors", "contentrendering", "fonts"})
         EXPECT_NE(editor.FindEntry(key)->page, nullptr) << key;
     EXPECT_NE(editor.FindEntry("treecontrol")->page, nullptr);
     EXPECT_EQ(editor.FindEntry("window")->page, nullptr);
@@ -418,7 +316,8 @@ TEST(StyleEditorWindow, AFreshEditorExportsTheDefinitionImagesAndAStyleThatLoads
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order.front(), "resources");
     EXPECT_EQ(order.back(), "controlcheckbox");
-    EXPECT_EQ(order, (std::vector<std::string>{"resources", "treecontrol", "controlcheckbox"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"resources", "colors", "contentrendering", "fonts", "treecontrol",
+                                               "controlcheckbox"}));
     EXPECT_EQ(Attribute(*definition.GetLastSubItem(), "alpha"), "200");
     EXPECT_EQ(Attribute(*definition.GetLastSubItem(), "iconon"), "controlcheckboxon");
     EXPECT_EQ(Attribute(definition, "invertbitmaps"), "0");
@@ -432,7 +331,8 @@ TEST(StyleEditorWindow, AFreshEditorExportsTheDefinitionImagesAndAStyleThatLoads
         SubItemNames(*resources),
         (std::vector<std::string>{"resourcebitmapyes", "resourcebitmapno", "resourcebitmapnotice",
                                   "resourcebitmapquestion", "resourcebitmapexclamation", "resourcecontrolcheckboxoff",
-                                  "resourcecontrolcheckboxon", "resourcecontrolcheckboxgrayed"}));
+                                  "resourcecontrolcheckboxon", "resourcecontrolcheckboxgrayed",
+                                  "resourcefontDejaVuSans"}));
     EXPECT_EQ(Attribute(*resources->GetFirstSubItem(), "filename"), "images/bitmapyes.tga");
 
     for (const char* name : {"yes", "no", "notice", "question", "exclamation"})

@@ -1,0 +1,64 @@
+// The font pages: one page per standard font of the style ("normal" ... "large4") and the "Fonts"
+// page with its template font and the standard-font presets.
+#pragma once
+
+#include "editor/TreeItem.h"
+
+#include <cstdint>
+#include <memory>
+
+struct EditedStyleSettings;
+class ZeFont;
+class ZeFontSelector;
+class ZePresetManager;
+
+/// One standard font of the style: a page filled by its font chooser ("fontselector", titled "Font
+/// settings", with the "System font" caption switch). The section edits the editor's font of its
+/// index in place; the chooser always shows a family, so applying it never finds an empty choice.
+/// Save writes a new element named by the key: "id" and the copied font file (registered as a
+/// resource unless it is a system font), "width", "height", the spacing values, "bold", "italic" and,
+/// for a system font, a "face" element. The font belongs to the caller and must outlive the section.
+/// GUI thread; Save passes the file services' and the font's ZeExceptions on.
+class FontSection : public TreeItem
+{
+public:
+    /// The standard fonts in index order.
+    static constexpr int32_t kFontCount = 8;
+    static const char* const kFontKeys[kFontCount];
+
+    FontSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow, ZeFont& font);
+    ~FontSection() override;
+
+    void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    /// A state that names a family the system lacks leaves the chooser on one it has.
+    void OnChanged() override;
+    /// Applies the chooser to the font; a failure is shown in the error box.
+    void ApplyChooser();
+    /// The resource id of a font file: "font" + its base name with only ASCII letters and digits.
+    static ZeString FontIdOfPath(const ZeString& path);
+
+    ZeFontSelector* chooser = nullptr;
+    ZeFont& font;
+    bool systemFont = false;
+};
+
+/// "Fonts": the container of the eight font entries (written inside an element "fonts"), with a
+/// template font chooser ("Automatic font face setup": "System font" and "Setup all fonts") and the
+/// presets "ZeVellumar_Fonts" ("zestdfonts"). The settings block must outlive the section. GUI thread.
+class FontsSection : public KeyedTreeItem
+{
+public:
+    FontsSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow,
+                 EditedStyleSettings& settings);
+    ~FontsSection() override;
+
+    /// The click of "Setup all fonts": the eight fonts from the template's typeface. Not part of the
+    /// page yet.
+    void SetupAllFonts();
+
+    std::unique_ptr<ZePresetManager> presets;
+    FontSection* fonts[FontSection::kFontCount] = {};
+    ZeFontSelector* templateChooser = nullptr;
+    std::unique_ptr<ZeFont> templateFont;
+    bool templateSystemFont = false;
+};
