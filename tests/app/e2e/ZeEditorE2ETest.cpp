@@ -564,3 +564,91 @@ TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
         ASSERT_TRUE(run.WaitForEnd(status));
     }
 }
+
+namespace
+{
+// Places in the editor's window (its own caption bar included) and in the colour picker.
+const std::string kMainColor0Button = "333 64";
+constexpr ZePoint kMainColor0Swatch{333, 64};
+const std::string kPickerHexBox = "540 380";
+const std::string kPickerOk = "165 468";
+} // namespace
+
+// "Colors": the first scheme colour's button opens the colour picker; a typed hex value taken with
+// Ok is exported as "MainColor0", and the next start shows it on the page again.
+TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+
+    ProgramRun run(0);
+    ASSERT_GT(run.pid, 0);
+    const std::string id = ProgramRun::WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
+
+    // A click selects "Global style settings"; four steps down reach "Colors".
+    Shell("xdotool mousemove --window " + id +
+          " 90 65 click 1 sleep 0.3 key Down sleep 0.2 key Down sleep 0.2 key Down sleep 0.2 key Down sleep 0.7");
+    Screenshot(g).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-colors-page.png")));
+
+    // "Main color 0" opens the picker; the hex box takes the typed value and Ok closes it.
+    Shell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
+    const std::string picker =
+        Shell("timeout 10 xdotool search --sync --onlyvisible --name '^Select a color$' | head -n 1");
+    ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
+    const std::string pickerId = picker.substr(0, picker.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Geometry pg;
+    ASSERT_TRUE(ReadGeometry(pickerId, pg, geometryText)) << geometryText;
+    Screenshot(pg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-colors-picker.png")));
+    Shell("xdotool mousemove --window " + pickerId + " " + kPickerHexBox +
+          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
+    Shell("xdotool key Return sleep 0.5");
+    Shell("xdotool mousemove --window " + pickerId + " " + kPickerOk + " click 1 sleep 0.7");
+
+    // "Export" asks for the file the first time.
+    Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+    const std::string question =
+        Shell("timeout 10 xdotool search --sync --onlyvisible --name '^Export a style$' | head -n 1");
+    ASSERT_FALSE(question.empty()) << "the export question did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool type --delay 30 colours");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell("xdotool key Return");
+    ASSERT_TRUE(WaitForFile(run.homePath + "/colours.zestyle")) << "no style file was written";
+    ZeXMLElement definition;
+    ASSERT_NO_THROW(definition.LoadFromFile(ZeString::FromUTF8(run.homePath + "/colours.zerdef")));
+    EXPECT_EQ(Attribute(definition, "MainColor0"), "3366CCFF");
+    ZeBitmap before = Screenshot(g);
+    before.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-colors-exported.png")));
+
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // The next start shows "Colors" with the colour on the first button.
+    ProgramRun again(0, run.homePath);
+    ASSERT_GT(again.pid, 0);
+    const std::string second = ProgramRun::WaitForWindow();
+    ASSERT_FALSE(second.empty()) << "the program's window did not appear again";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Geometry g2;
+    ASSERT_TRUE(ReadGeometry(second, g2, geometryText)) << geometryText;
+    ZeBitmap reopened = Screenshot(g2);
+    reopened.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-colors-again.png")));
+    const ZeColor swatch = reopened.GetPixel(kMainColor0Swatch.x, kMainColor0Swatch.y);
+    EXPECT_NEAR(swatch.r, 0x33, 24);
+    EXPECT_NEAR(swatch.g, 0x66, 24);
+    EXPECT_NEAR(swatch.b, 0xCC, 24);
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(second)));
+    ASSERT_TRUE(again.WaitForEnd(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
