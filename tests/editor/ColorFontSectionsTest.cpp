@@ -391,6 +391,40 @@ TEST(FontSection, AChooserWithoutAFamilyBreaksNeitherThePageNorTheExport)
     EXPECT_NE(Attribute(*saved->GetFirstSubItem(), "id"), "<none>");
 }
 
+TEST(FontsSection, TheTreeStateKeepsTheChoosersAndTheSystemFontSwitches)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* fonts = dynamic_cast<FontsSection*>(editor.FindEntry("fonts"));
+    auto* colors = dynamic_cast<ColorsSection*>(editor.FindEntry("colors"));
+    ASSERT_TRUE(fonts && colors);
+    FontSection& small = *fonts->fonts[3];
+    small.systemFont = true;
+    small.chooser->height = 11.0;
+    small.chooser->italic = true;
+    fonts->templateSystemFont = true;
+    editor.settings.colors[2] = ZeColor::FromRGBA(9, 8, 7, 6);
+    ZeXMLElement state;
+    editor.GetTree()->SaveState(state);
+
+    small.systemFont = false;
+    small.chooser->height = 20.0;
+    small.chooser->italic = false;
+    fonts->templateSystemFont = false;
+    editor.settings.colors[2] = kSchemeStart;
+    editor.GetTree()->LoadState(state);
+    EXPECT_TRUE(small.systemFont);
+    EXPECT_DOUBLE_EQ(small.chooser->height, 11.0);
+    EXPECT_TRUE(small.chooser->italic);
+    EXPECT_TRUE(fonts->templateSystemFont);
+    EXPECT_EQ(editor.settings.colors[2], ZeColor::FromRGBA(9, 8, 7, 6));
+    // The font follows its chooser again.
+    ZeWindows::Get()->OnTimer();
+    ASSERT_TRUE(small.font.HasFace());
+    EXPECT_TRUE(small.font.GetFace()->IsItalic());
+    EXPECT_TRUE(world.Boxes().empty());
+}
+
 TEST(StyleEditorWindow, TheStyleReaderReadsBackColoursShadowsAndFonts)
 {
     EditorWorld world;
