@@ -93,15 +93,15 @@ ColorsSection::ColorsSection(const ZeString& entryKey, const ZeContentPtr& label
     new ZeLayoutGrid(rows, 8);
     for (int32_t i = 0; i < kMainColorCount; ++i)
     {
-        auto* button = new ZeColorSelectButton(rows, Numbered("MainColor", i),
-                                               ZeValueRef<ZeColor>(m_mainColors[i]->GetTarget()));
+        auto* button =
+            new ZeColorSelectButton(rows, Numbered("MainColor", i), ZeValueRef<ZeColor>(m_mainColors[i]->GetTarget()));
         ZeControl::AddWithLabel(rows, Text(Numbered("Main color ", i)), button);
     }
     static const char* const kAlphaLabels[4] = {"Disabled alpha", "Focussed alpha", "Highlighted alpha",
                                                 "Clicked alpha"};
     for (int32_t i = 0; i < 4; ++i)
         rows->AddKnobToGrid(Text(ZeString::FromUTF8(kAlphaLabels[i])), ZeString::FromUTF8(kAlphaKeys[i]),
-                                  settings.alphaBindings[i].get(), false);
+                            settings.alphaBindings[i].get(), false);
     for (int32_t i = 0; i < kOwnColorCount; ++i)
     {
         const ZeString word = ZeString::FromUTF8(kOwnColorKeys[i]);
@@ -130,10 +130,10 @@ void ColorsSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
 // [SECTION] Content rendering
 
 const char* const ContentRenderingSection::kKinds[kKindCount] = {
-    "empty",    "nobackground", "window",   "panel",   "control", "display",   "editor",
-    "static",   "button",       "captionbutton",       "checkbox", "tracker",  "vtracker",
-    "rotator",  "knob",         "hscrollbar", "vscrollbar", "edit", "switcher", "value",
-    "selector", "progressbar",  "tabset",   "menu",    "menubar"};
+    "empty",       "nobackground", "window",        "panel",    "control",  "display",  "editor",
+    "static",      "button",       "captionbutton", "checkbox", "tracker",  "vtracker", "rotator",
+    "knob",        "hscrollbar",   "vscrollbar",    "edit",     "switcher", "value",    "selector",
+    "progressbar", "tabset",       "menu",          "menubar"};
 
 ContentRenderingSection::ContentRenderingSection(const ZeString& entryKey, const ZeContentPtr& label,
                                                  ZeControl* editorWindow)
@@ -155,8 +155,7 @@ ContentRenderingSection::ContentRenderingSection(const ZeString& entryKey, const
     ZeControl* rows = ScrollingRows(editorPage, ZeScroller::kVertical);
     auto* grid = new ZeLayoutGrid(rows, 2);
     grid->NextCell();
-    grid->AddControl(
-        ZeStatic::ZeStatic_Caption(rows, ZeString("sshadow"), Text(ZeString("text shadow alpha")), true));
+    grid->AddControl(ZeStatic::ZeStatic_Caption(rows, ZeString("sshadow"), Text(ZeString("text shadow alpha")), true));
     for (int32_t k = 0; k < kKindCount; ++k)
     {
         const ZeString kind = ZeString::FromUTF8(kKinds[k]);
@@ -165,8 +164,8 @@ ContentRenderingSection::ContentRenderingSection(const ZeString& entryKey, const
     }
     new ZeOccupyBorderLayout(rows, 0, 20, 0, 0);
     new ZeLayoutGrid(rows, 2);
-    ZeKnob* knob = rows->AddKnobToGrid(Text(ZeString("Change all shadows")), ZeString("ChangeAll"),
-                                             m_changeAll.get(), false);
+    ZeKnob* knob =
+        rows->AddKnobToGrid(Text(ZeString("Change all shadows")), ZeString("ChangeAll"), m_changeAll.get(), false);
     knob->ChangeEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ChangeAllShadows(); });
 }
 

@@ -207,8 +207,8 @@ FontsSection::FontsSection(const ZeString& entryKey, const ZeContentPtr& label, 
 
     templateChooser = MakeChooser(editorPage, "Automatic font face setup");
     (new ZeSideLayout(editorPage, 3))->AddControl(templateChooser);
-    templateChooser->ChangeEvent.AddHandler(editorPage,
-                                            [this](ZeControlEventArgs&) { ApplyToFont(*templateChooser, *templateFont); });
+    templateChooser->ChangeEvent.AddHandler(editorPage, [this](ZeControlEventArgs&)
+                                            { ApplyToFont(*templateChooser, *templateFont); });
     ApplyToFont(*templateChooser, *templateFont);
     AddSwitch(templateChooser, "enablesystemfont", "System font", &templateSystemFont);
     AddSwitch(templateChooser, "setup", "Setup all fonts", nullptr)

@@ -1,14 +1,13 @@
 // Tests of the "Colors", "Content rendering" and font pages: their controls, their stored form, and
 // that the style reader reads back what they write.
-#include "editor/ColorSections.h"
-#include "editor/FontSections.h"
-
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZeStatic.h"
 #include "controls/ZeTracker.h"
 #include "controls/lists/ZeListBox.h"
 #include "core/ZeVariant.h"
+#include "editor/ColorSections.h"
+#include "editor/FontSections.h"
 #include "graphs/ZeFontSelector.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeValueBinding.h"
@@ -92,7 +91,8 @@ TEST(ColorsSection, ThePageHoldsTheSchemeColoursAlphasAndTheThreeColours)
         auto* button = dynamic_cast<ZeColorSelectButton*>(FindChild(colors->page, id.c_str()));
         ASSERT_NE(button, nullptr);
         ASSERT_NE(button->label, nullptr);
-        EXPECT_EQ(Utf8(static_cast<ZeStatic*>(button->label)->GetContentHandle()->GetText()), "Main color " + std::to_string(i));
+        EXPECT_EQ(Utf8(static_cast<ZeStatic*>(button->label)->GetContentHandle()->GetText()),
+                  "Main color " + std::to_string(i));
         EXPECT_EQ(button->GetColor(), kSchemeStart);
         // The button edits the editor's scheme colour itself.
         button->SetColor(ZeColor::FromRGBA(1, 2, 3, 4), true);
@@ -386,8 +386,8 @@ TEST(FontSection, AChooserWithoutAFamilyBreaksNeitherThePageNorTheExport)
     EXPECT_NO_THROW(SaveSection(*fonts, root, world.home.Path()));
     ZeXMLElement* saved = root.FindSubItem(ZeString("fonts"));
     ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(SubItemNames(*saved), (std::vector<std::string>{"normal", "bold", "italic", "small", "large1", "large2",
-                                                              "large3", "large4"}));
+    EXPECT_EQ(SubItemNames(*saved),
+              (std::vector<std::string>{"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"}));
     EXPECT_NE(Attribute(*saved->GetFirstSubItem(), "id"), "<none>");
 }
 

@@ -165,8 +165,8 @@ inline int32_t CompareWithStoredPicture(EditorWorld& world, StyleEditorWindow& e
     if (skipped)
     {
         const ZeSize area = skipped->GetShownSize();
-        skip = ZeRect{skipped->windowPosition.x, skipped->windowPosition.y,
-                      skipped->windowPosition.x + area.width - 1, skipped->windowPosition.y + area.height - 1};
+        skip = ZeRect{skipped->windowPosition.x, skipped->windowPosition.y, skipped->windowPosition.x + area.width - 1,
+                      skipped->windowPosition.y + area.height - 1};
     }
     ZeBitmap diff(shown->GetWidth(), shown->GetHeight());
     int32_t count = 0;
@@ -176,10 +176,12 @@ inline int32_t CompareWithStoredPicture(EditorWorld& world, StyleEditorWindow& e
             const ZeColor p = shown->GetPixel(x, y);
             const ZeColor q = expected.GetPixel(x, y);
             const bool inSkipped = x >= skip.x1 && x <= skip.x2 && y >= skip.y1 && y <= skip.y2;
-            const bool differs = !inSkipped && (std::abs(p.r - q.r) > 8 || std::abs(p.g - q.g) > 8 ||
-                                                std::abs(p.b - q.b) > 8);
+            const bool differs =
+                !inSkipped && (std::abs(p.r - q.r) > 8 || std::abs(p.g - q.g) > 8 || std::abs(p.b - q.b) > 8);
             count += differs;
-            diff.GetPixels()[y * shown->GetWidth() + x] = differs ? 0xFFFF0000u : 0xFF000000u | (uint32_t(p.r / 3) << 16) | (uint32_t(p.g / 3) << 8) | uint32_t(p.b / 3);
+            diff.GetPixels()[y * shown->GetWidth() + x] =
+                differs ? 0xFFFF0000u
+                        : 0xFF000000u | (uint32_t(p.r / 3) << 16) | (uint32_t(p.g / 3) << 8) | uint32_t(p.b / 3);
         }
     if (count != 0)
         diff.SavePNGFile(ZeString::FromUTF8(std::string("test-output/diff-") + name));

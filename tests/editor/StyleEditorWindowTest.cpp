@@ -327,12 +327,11 @@ TEST(StyleEditorWindow, AFreshEditorExportsTheDefinitionImagesAndAStyleThatLoads
     EXPECT_EQ(Attribute(definition, "XSpaceInZeContent"), "<none>");
     ZeXMLElement* resources = definition.FindSubItem(ZeString("resources"));
     ASSERT_NE(resources, nullptr);
-    EXPECT_EQ(
-        SubItemNames(*resources),
-        (std::vector<std::string>{"resourcebitmapyes", "resourcebitmapno", "resourcebitmapnotice",
-                                  "resourcebitmapquestion", "resourcebitmapexclamation", "resourcecontrolcheckboxoff",
-                                  "resourcecontrolcheckboxon", "resourcecontrolcheckboxgrayed",
-                                  "resourcefontDejaVuSans"}));
+    EXPECT_EQ(SubItemNames(*resources),
+              (std::vector<std::string>{"resourcebitmapyes", "resourcebitmapno", "resourcebitmapnotice",
+                                        "resourcebitmapquestion", "resourcebitmapexclamation",
+                                        "resourcecontrolcheckboxoff", "resourcecontrolcheckboxon",
+                                        "resourcecontrolcheckboxgrayed", "resourcefontDejaVuSans"}));
     EXPECT_EQ(Attribute(*resources->GetFirstSubItem(), "filename"), "images/bitmapyes.tga");
 
     for (const char* name : {"yes", "no", "notice", "question", "exclamation"})
