@@ -10,6 +10,7 @@
 #include "editor/SectionImageExport.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeColorAdjustment.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZeValueBinding.h"
@@ -200,7 +201,7 @@ ColorizeSettings::ColorizeSettings()
     : customColorizeBinding(std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&customColorize), -1, 255))
     , customColorizeRectBinding(
           std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&customColorizeRect), -1, 255))
-    , algorithmBinding(std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(&algorithm), kAlgorithmNames, 3))
+    , algorithmBinding(std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(&algorithm), ZeColorAdjustment::kAlgorithmNames, 3))
 {
     for (int32_t i = 0; i < 5; ++i)
     {
@@ -275,5 +276,5 @@ void ColorizeSettings::Save(ZeXMLElement& element) const
         WriteAttribute(element, Concat(prefix, ZeString("colorizewithbrightness")), ZeVariant(false));
     if (algorithm > 0 && algorithm < 3)
         WriteAttribute(element, Concat(prefix, ZeString("colorizationalgorithm")),
-                       ZeVariant(ZeString::FromUTF8(kAlgorithmNames[algorithm])));
+                       ZeVariant(ZeColorAdjustment::GetAlgorithmName(algorithm)));
 }

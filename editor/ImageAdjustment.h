@@ -70,9 +70,6 @@ private:
 class ColorizeSettings
 {
 public:
-    static constexpr const char* kAlgorithmNames[3] = {"Full brightness", "Linear brightness",
-                                                       "Brightness only saturated"};
-
     ColorizeSettings();
     ~ColorizeSettings();
 

@@ -396,7 +396,7 @@ bool PainterSection::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeCon
     PaintPresetPicture(picture);
     ZeMemoryStream tga;
     picture.SaveTGA(tga);
-    preset.SetBuffer(tga.GetData(), tga.GetSize(), true);
+    preset.SetBuffer(tga.GetData(), tga.GetSize(), false);
     return true;
 }
 

@@ -115,6 +115,7 @@ TEST(PainterSection, StoredFormIsWhatTheStyleReaderReads)
     p->colorize.customColorize = 17;
     p->colorize.withSaturation = 0;
     p->colorize.withBrightness = 0;
+    p->colorize.algorithm = 1;
     ZeXMLElement element;
     p->Save(ZeString::FromUTF8(world.home.Path()), element);
     // Colours as hex RRGGBBAA with the rendered alpha folded in, enumerations by name.
@@ -147,6 +148,8 @@ TEST(PainterSection, StoredFormIsWhatTheStyleReaderReads)
     EXPECT_EQ(recolor.colorizeAmount, 17);
     EXPECT_FALSE(recolor.colorizeWithSaturation);
     EXPECT_FALSE(recolor.colorizeWithBrightness);
+    EXPECT_EQ(Attribute(element, "colorizationalgorithm"), "Linear brightness");
+    EXPECT_EQ(recolor.algorithm, 1);
 
     // Rendered off: the colours keep R, G and B with alpha 0, and a black one disappears.
     p->renderedOn = false;
