@@ -9,6 +9,8 @@
 #include "controls/ZeSwitcher.h"
 #include "controls/ZeValueButton.h"
 #include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "dialogs/ZeEditDialog.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeShapeNames.h"
@@ -78,6 +80,28 @@ ZePanel* AddEnabledPanel(ZeControl* editorPage, const char* id, const char* capt
     enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
     (new ZeSideLayout(editorPage, 2))->AddControl(panel);
     return panel;
+}
+// The name of a new preset: "Preset {0}" with the number as passed, edited in the text entry
+// unless noQuestion is set; false when the user cancels.
+bool AskPainterPresetName(ZeControl* owner, int32_t presetIndex, bool noQuestion, ZeString& name)
+{
+    ZeString entered = ZeFormatter(ZeString("Preset {0}")).AddInteger(presetIndex);
+    if (!noQuestion && !EditDialog(owner, ZeString("Enter name of the new preset"), entered))
+        return false;
+    name = entered;
+    return true;
+}
+
+// A named preset of a section: its tree state, "name" and the picture as TGA bytes in the buffer.
+void StorePainterPreset(TreeItem& section, ZeXMLElement& preset, const ZeString& name, ZeBitmap* picture)
+{
+    section.SaveTreeState(preset, nullptr);
+    preset.SetAttribute(ZeHashedString("name"), ZeVariant(name));
+    if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
+        return;
+    ZeMemoryStream tga;
+    picture->SaveTGA(tga);
+    preset.SetBuffer(tga.GetData(), tga.GetSize(), false);
 }
 } // namespace
 
@@ -390,13 +414,13 @@ void PainterSection::PaintPresetPicture(ZeBitmap& picture)
 bool PainterSection::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                                 const ZeString& proposedName)
 {
-    if (!TreeItem::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+    (void)proposedName;
+    ZeString name;
+    if (!AskPainterPresetName(parent, presetIndex, alreadyNamed, name))
         return false;
     ZeBitmap picture;
     PaintPresetPicture(picture);
-    ZeMemoryStream tga;
-    picture.SaveTGA(tga);
-    preset.SetBuffer(tga.GetData(), tga.GetSize(), false);
+    StorePainterPreset(*this, preset, name, &picture);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeValueBinding.h"
+#include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "style/ZeStateImage.h"
 #include "style/ZeVellumar.h"
@@ -290,5 +291,28 @@ TEST(PainterSection, PictureOfThePageWithAGeneratedBevel)
     // The natural size: the gradient's extra (180 - 90) / 4 plus twice the radius.
     EXPECT_EQ(picture.GetWidth(), 38);
     EXPECT_EQ(picture.GetHeight(), 38);
+}
+TEST(PainterSection, PresetCarriesItsNameStateAndPicture)
+{
+    World world;
+    PainterSection& p = MakePainter(world);
+    p.width = 20;
+    p.height = 10;
+    p.color = ZeColor::FromRGBA(200, 30, 30, 255);
+    ZeXMLElement preset;
+    ASSERT_TRUE(p.SavePreset(preset, 4, world.window, true, ZeString()));
+    EXPECT_EQ(Attribute(preset, "name"), "Preset 4");
+    ZeMemoryStream tga;
+    preset.GetBufferToStream(tga, false);
+    tga.Seek(0, ZeSeekOrigin::Begin);
+    ZeBitmap picture;
+    picture.LoadTGA(tga, true);
+    EXPECT_EQ(picture.GetWidth(), 20);
+    EXPECT_EQ(picture.GetHeight(), 10);
+    EXPECT_GT(picture.GetPixel(10, 5).a, 0);
+    // The preset brings the values back.
+    p.width = 3;
+    EXPECT_TRUE(p.LoadPreset(preset, world.window));
+    EXPECT_EQ(p.width, 20);
 }
 } // namespace
