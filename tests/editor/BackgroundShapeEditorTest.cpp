@@ -14,6 +14,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace
@@ -253,6 +254,36 @@ TEST(BackgroundShapeEditor, SavesTheImageAsPNG)
     editor.OnClearImage();
     World::answer = world.home.Path() + "/empty.png";
     editor.OnSaveImage();
+    EXPECT_EQ(world.Boxes().size(), 1u);
+}
+
+TEST(BackgroundShapeEditor, LoadsAnImageFileAndReportsOneThatIsNoImage)
+{
+    World world;
+    BackgroundShapeEditor& editor = MakeEditor(world);
+    const std::string picture = world.home.Path() + "/picture.png";
+    Solid(12, 7, ZeColor::FromRGBA(5, 6, 7, 255)).SavePNGFile(ZeString::FromUTF8(picture));
+    int32_t changes = 0;
+    editor.ChangeEvent.AddHandler(world.window, [&changes](ZeControlEventArgs&) { ++changes; });
+    editor.mode = 1;
+    World::answer = picture;
+    editor.OnLoadImage();
+    ZeWindows::Get()->OnTimer();
+    EXPECT_EQ(editor.image->GetWidth(), 12);
+    EXPECT_EQ(editor.info.width, 12);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(world.Boxes().empty());
+
+    const std::string text = world.home.Path() + "/notes.png";
+    FILE* file = std::fopen(text.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a picture", file);
+    std::fclose(file);
+    World::answer = text;
+    editor.OnLoadImage();
+    ZeWindows::Get()->OnTimer();
+    EXPECT_EQ(editor.image->GetWidth(), 12);
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(world.Boxes().size(), 1u);
 }
 
