@@ -10,13 +10,9 @@
 namespace
 {
 
-// A fraction 0-1 as a mixing weight: rint(f x 255), kept within 0-255 whatever a curve returns.
 int32_t Weight(double fraction) noexcept
 {
-    const double w = std::nearbyint(fraction * 255.0);
-    if (!(w > 0.0))
-        return 0;
-    return w >= 255.0 ? 255 : static_cast<int32_t>(w);
+    return ZeLinearGradient::RoundWeight(fraction);
 }
 
 // Q when k = 255, P when k = 0, else (Q x k + P x (255 - k)) >> 8 for each of B, G, R and A.
@@ -76,16 +72,9 @@ void BlendShaded(ZeBitmap& target, int32_t x, int32_t y, ZeColor c, uint8_t opac
 
 } // namespace
 
-ZeColor ZeLinearGradient::GetColor(double x, double y) const noexcept
+ZeColor ZeLinearGradient::GetMix(int32_t weight) const noexcept
 {
-    double t = (y - y0) * ky + (x - x0) * kx;
-    if (t >= limit)
-        t = 1.0;
-    else if (t >= 0.0)
-        t *= scale;
-    else
-        t = 0.0;
-    return Mix(first, second, Weight(t));
+    return Mix(first, second, weight);
 }
 
 ZeColor ZeBevelShader::GetColor(int32_t x, int32_t y, const ZeRoundRectShape& shape) const

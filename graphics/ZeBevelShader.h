@@ -26,7 +26,36 @@ struct ZeLinearGradient
     double kx = 0.0;
     double ky = 0.0;
 
-    ZeColor GetColor(double x, double y) const noexcept;
+    ZeColor GetColor(double x, double y) const noexcept { return GetMix(GetWeight(x, y)); }
+    /// The mixing weight of point (x, y), 0 (first) to 255 (second).
+    int32_t GetWeight(double x, double y) const noexcept { return GetWeightAt(GetRowTerm(y) + (x - x0) * kx); }
+    /// (y - y0) x ky: the part of t that stays the same along a row.
+    double GetRowTerm(double y) const noexcept { return (y - y0) * ky; }
+    /// The weight of t (cut and scaled as above).
+    int32_t GetWeightAt(double t) const noexcept
+    {
+        if (t >= limit)
+            return 255;
+        return t >= 0.0 ? RoundWeight(t * scale) : 0;
+    }
+    /// first mixed toward second by the weight.
+    ZeColor GetMix(int32_t weight) const noexcept;
+
+    /// A fraction 0-1 as a mixing weight: rint(f x 255) (halves to even), kept within 0-255
+    /// whatever the fraction. Rounded in integers, without a library call per pixel.
+    static int32_t RoundWeight(double fraction) noexcept
+    {
+        const double w = fraction * 255.0;
+        if (!(w > 0.0))
+            return 0;
+        if (w >= 255.0)
+            return 255;
+        int32_t i = static_cast<int32_t>(w);
+        const double rest = w - i;
+        if (rest > 0.5 || (rest == 0.5 && (i & 1) != 0))
+            ++i;
+        return i;
+    }
 };
 
 /// Shades a rounded rectangle with a bevel lit from one direction and a plateau of one colour:

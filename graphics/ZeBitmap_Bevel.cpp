@@ -17,6 +17,61 @@ uint8_t Coverage(int32_t r, double dx, double dy) noexcept
     return static_cast<uint8_t>(std::nearbyint(255.0 * c));
 }
 
+// Paints runs of plateau-only pixels (deep enough inside the shape) through the Overlay rule: one
+// colour, or the gradient looked up by its weight (256 colours made once per fill). The colours
+// are those the shader gives these pixels.
+class PlateauPainter
+{
+public:
+    explicit PlateauPainter(const ZeBevelShader& shader) noexcept
+        : m_colors{shader.plateau.ToUInt32()}
+        , m_alphas{((shader.plateau.a + 1u) * shader.opacity) >> 8}
+    {
+    }
+    explicit PlateauPainter(const ZeGradientBevelShader& shader) noexcept
+        : m_gradient(&shader.gradient)
+    {
+        for (int32_t k = 0; k < 256; ++k)
+        {
+            const ZeColor c = shader.gradient.GetMix(k);
+            m_colors[k] = c.ToUInt32();
+            m_alphas[k] = ((c.a + 1u) * shader.opacity) >> 8;
+        }
+    }
+
+    void Run(uint32_t* row, int32_t y, int32_t from, int32_t to) const noexcept
+    {
+        if (!m_gradient)
+        {
+            for (int32_t x = from; x <= to; ++x)
+                row[x] = ZeOverlayOp::Blend(row[x], m_colors[0], m_alphas[0]);
+            return;
+        }
+        const ZeLinearGradient& g = *m_gradient;
+        const double rowTerm = g.GetRowTerm(y);
+        for (int32_t x = from; x <= to; ++x)
+        {
+            const int32_t k = g.GetWeightAt(rowTerm + (x - g.x0) * g.kx);
+            row[x] = ZeOverlayOp::Blend(row[x], m_colors[k], m_alphas[k]);
+        }
+    }
+
+private:
+    const ZeLinearGradient* m_gradient = nullptr;
+    uint32_t m_colors[256] = {};
+    uint32_t m_alphas[256] = {};
+};
+
+// The smallest distance to the border at which a pixel is plateau only: the least k with
+// (float)k >= bevel width + 2, at least 0; -1 when no distance qualifies (a width that is not a number).
+int32_t PlateauDistance(float bevelWidth) noexcept
+{
+    const float limit = bevelWidth + 2.0f;
+    if (!(limit <= 1.0e6f))
+        return -1;
+    return std::max(0, static_cast<int32_t>(std::ceil(static_cast<double>(limit))));
+}
+
 template <typename Shader> void FillBevel(ZeBitmap& target, const ZeRect& rect, int32_t radius, const Shader& shader)
 {
     if (rect.IsEmpty() || target.GetPixels() == nullptr)
@@ -39,12 +94,33 @@ template <typename Shader> void FillBevel(ZeBitmap& target, const ZeRect& rect, 
         if (clip.Contains(x, y))
             shader.BlendCoverage(target, x, y, coverage, shape);
     };
+    // Pixels at least this far from every edge of the straight parts are plateau: they take the
+    // plateau colour without the bevel's distance, normal and curves (the same colour the shader
+    // gives them).
+    const int32_t deep = PlateauDistance(shader.bevelWidth);
+    const PlateauPainter plateau(shader);
     // Rows are cut to the clip rectangle before walking them; columns are tested per pixel.
     const auto fullRow = [&](int32_t y, int32_t x1, int32_t x2)
     {
         if (y < clip.y1 || y > clip.y2)
             return;
-        for (int32_t x = std::max(x1, clip.x1); x <= std::min(x2, clip.x2); ++x)
+        const int32_t from = std::max(x1, clip.x1);
+        const int32_t to = std::min(x2, clip.x2);
+        if (deep >= 0 && y - rect.y1 >= deep && rect.y2 - y >= deep)
+        {
+            const int32_t p1 = std::max(from, rect.x1 + deep);
+            const int32_t p2 = std::min(to, rect.x2 - deep);
+            if (p1 <= p2)
+            {
+                for (int32_t x = from; x < p1; ++x)
+                    full(x, y);
+                plateau.Run(target.GetRow(y), y, p1, p2);
+                for (int32_t x = p2 + 1; x <= to; ++x)
+                    full(x, y);
+                return;
+            }
+        }
+        for (int32_t x = from; x <= to; ++x)
             full(x, y);
     };
 

@@ -127,7 +127,14 @@ void ZeImageRecolor::Load(ZeImageRecolor& out, ZeXMLElement& element, ZeXMLStyle
         out.colorizeWithSaturation2 = !out.colorizeWithSaturation2;
     out.colorizeWithBrightness =
         static_cast<uint8_t>(ReadInt(element, p + "colorizewithbrightness", d.colorizeWithBrightness)) != 0;
-    out.algorithm = ReadInt(element, p + "colorizationalgorithm", d.algorithm);
+    // The editor writes the algorithm by name; a number is read as well.
+    const ZeString algorithm = ReadText(element, p + "colorizationalgorithm");
+    if (algorithm.IsEmpty())
+        out.algorithm = d.algorithm;
+    else if (algorithm[0] >= u'0' && algorithm[0] <= u'9')
+        out.algorithm = ReadInt(element, p + "colorizationalgorithm", d.algorithm);
+    else
+        out.algorithm = ZeColorAdjustment::AlgorithmFromName(algorithm);
 }
 
 ZeColor ZeImageRecolor::ApplyToColor(ZeColor color, bool rectangle, ZeXMLStyle& style) const noexcept

@@ -1,0 +1,430 @@
+// The painter section: its page, natural size, paint routine, stored form and presets.
+#include "editor/PainterSection.h"
+
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeColorSelectButton.h"
+#include "controls/ZeKnob.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeStyleConfiguration.h"
+#include "controls/ZeSwitcher.h"
+#include "controls/ZeValueButton.h"
+#include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "dialogs/ZeEditDialog.h"
+#include "core/ZeVariant.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "drawing/ZeShapeNames.h"
+#include "editor/StyleEditorWindow.h"
+#include "editor/StyleSections.h"
+#include "graphics/ZeBitmap.h"
+#include "graphics/ZeColorAdjustment.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeLayoutGrid.h"
+#include "gui/ZeValueBinding.h"
+#include "gui/ZeValueBindingEnum.h"
+#include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElement.h"
+#include "presets/ZePresetManager.h"
+#include "style/ZeStateImage.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr uint8_t kPainterLabelOption = 24;
+constexpr int32_t kEnableIcon = 47;
+
+ZeContentPtr PainterLabel(const char* text)
+{
+    return ZeContentPtr(ZeString::FromUTF8(text), kPainterLabelOption);
+}
+
+void RepaintPainterPage(ZeControl* control, ZeControl* editorPage)
+{
+    control->ChangeEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
+}
+
+// The scheme colour the painter recolours towards: main colour k with its alpha scaled by amount.
+ZeColor SchemeTint(int32_t index, int32_t amount) noexcept
+{
+    ZeColor tint = ZeColor::FromRGBA(200, 255, 200, 255);
+    if (EditedStyleSettings::s_current)
+        tint = EditedStyleSettings::s_current->colors[index];
+    tint.a = static_cast<uint8_t>(((tint.a + 1) * amount) >> 8);
+    return tint;
+}
+
+void WriteColor(ZeXMLElement& element, const char* key, ZeColor colour, int32_t alpha)
+{
+    colour.a = static_cast<uint8_t>(((colour.a + 1) * alpha) / 256);
+    const ZeHashedString name(ZeString::FromUTF8(key));
+    if (colour.ToUInt32() == 0)
+        element.RemoveAttribute(name);
+    else
+        element.SetAttribute(name, ZeVariant(colour.ToHexString()));
+}
+
+// A panel of the page with a caption, its "Enable" button bound to the flag and its own row.
+ZePanel* AddEnabledPanel(ZeControl* editorPage, const char* id, const char* caption, bool* enabled, bool collapsed)
+{
+    ZePanel* panel = ZePanel::ZePanel_Caption(editorPage, ZeString::FromUTF8(id), ZeString::FromUTF8(caption), 1);
+    panel->flags.collapsable = true;
+    panel->captionButtonSet |= 16;
+    panel->SetCollapsed(ZeBoolBinding::Value(collapsed));
+    ZeContentPtr icon;
+    icon.Edit().SetIcon(kEnableIcon);
+    ZeCaptionButton* enable = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(enabled), panel, false, icon);
+    enable->id = ZeString("enableditem");
+    panel->AddCaptionButton(enable);
+    enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
+    (new ZeSideLayout(editorPage, 2))->AddControl(panel);
+    return panel;
+}
+// The name of a new preset: "Preset {0}" with the number as passed, edited in the text entry
+// unless noQuestion is set; false when the user cancels.
+bool AskPainterPresetName(ZeControl* owner, int32_t presetIndex, bool noQuestion, ZeString& name)
+{
+    ZeString entered = ZeFormatter(ZeString("Preset {0}")).AddInteger(presetIndex);
+    if (!noQuestion && !EditDialog(owner, ZeString("Enter name of the new preset"), entered))
+        return false;
+    name = entered;
+    return true;
+}
+
+// A named preset of a section: its tree state, "name" and the picture as TGA bytes in the buffer.
+void StorePainterPreset(TreeItem& section, ZeXMLElement& preset, const ZeString& name, ZeBitmap* picture)
+{
+    section.SaveTreeState(preset, nullptr);
+    preset.SetAttribute(ZeHashedString("name"), ZeVariant(name));
+    if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
+        return;
+    ZeMemoryStream tga;
+    picture->SaveTGA(tga);
+    preset.SetBuffer(tga.GetData(), tga.GetSize(), false);
+}
+} // namespace
+
+const char* const* PainterSection::OperationNames() noexcept
+{
+    return GetNameTable(ZeNameTableId::BlendMode).names;
+}
+
+PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow,
+                               bool checkable)
+    : ImageAdjustSection(entryKey, label, editorWindow, checkable)
+    , presets(std::make_unique<ZePresetManager>())
+{
+    struct IntRow
+    {
+        const char* key;
+        int32_t* value;
+        int32_t minimum;
+        int32_t maximum;
+    };
+    const IntRow ints[] = {{"width", &width, 0, 256},
+                           {"height", &height, 0, 256},
+                           {"cornersize", &cornerSize, 0, 64},
+                           {"op", &op, 0, kOperationCount - 1},
+                           {"alpha", &alpha, 0, 255},
+                           {"rectangleborderx", &rectangleBorderX, 0, 64},
+                           {"rectanglebordery", &rectangleBorderY, 0, 64},
+                           {"rectangleofsx", &rectangleOffsetX, -64, 64},
+                           {"rectangleofsy", &rectangleOffsetY, -64, 64},
+                           {"gradient", &gradient, 0, 255},
+                           {"gradienttype", &gradientType, 0, 7},
+                           {"cornertype", &cornerType, 0, 10},
+                           {"linewidth", &lineWidth, 1, 64},
+                           {"inversion", &inversion, 0, 3}};
+    for (const IntRow& row : ints)
+    {
+        std::unique_ptr<ZeValueBinding> binding;
+        const ZeString key = ZeString::FromUTF8(row.key);
+        // Choices are shown and stored by name, as the style reads them.
+        if (key == ZeString("op"))
+            binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(row.value), OperationNames(),
+                                                                kOperationCount);
+        else if (key == ZeString("gradienttype"))
+            binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(row.value), kZeGradientTypeNames, 8);
+        else if (key == ZeString("cornertype"))
+            binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(row.value), kZeCornerTypeNames, 11);
+        else if (key == ZeString("inversion"))
+            binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(row.value), kZeInversionNames, 4);
+        else
+            binding = std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(row.value), row.minimum, row.maximum);
+        binding->SetId(key);
+        bindings.Add(binding.get());
+        m_ownBindings.push_back(std::move(binding));
+    }
+    m_renderedAlphaBinding = std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(&renderedAlpha), 0, 255);
+    m_renderedAlphaBinding->SetId(ZeString("coloralpha"));
+    auto bindingOf = [this](const char* key) -> ZeValueBinding*
+    {
+        for (auto& binding : m_ownBindings)
+            if (binding->GetId() == ZeString::FromUTF8(key))
+                return binding.get();
+        return nullptr;
+    };
+
+    TreeItemEditor* editorPage = CreateEditor(editorWindow);
+    editorPage->controlType = 3;
+    editorPage->SetCaption(ZeString("Painter"), 2);
+    presets->SetupWithFiles(this, ZeString("ZeVellumar_ZePainter"), editorPage, ZeString("Painter preset"),
+                            ZeString("zepainter"), ZeString("Load the painter"), ZeString("Save the painter"),
+                            ZeString());
+    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
+        factory(*presets, editorPage);
+
+    renderedPanel = AddEnabledPanel(editorPage, "generated", "Rendered", &renderedOn, false);
+    imagePanel = AddEnabledPanel(editorPage, "image", "Image", &imageOn, true);
+    CreateAdjustControls(*this, imagePanel);
+
+    new ZeLayoutGrid(renderedPanel, 8);
+    struct ButtonRow
+    {
+        const char* key;
+        const char* label;
+    };
+    const ButtonRow buttons[] = {{"width", "Width"},
+                                 {"height", "Height"},
+                                 {"cornersize", "Corner size"},
+                                 {"linewidth", "Line width"},
+                                 {"rectangleborderx", "Rectangle border X"},
+                                 {"rectanglebordery", "Rectangle border Y"},
+                                 {"rectangleofsx", "Rectangle offset X"},
+                                 {"rectangleofsy", "Rectangle offset Y"},
+                                 {"gradient", "Gradient"}};
+    for (const ButtonRow& row : buttons)
+    {
+        auto* button = new ZeValueButton(renderedPanel, ZeString::FromUTF8(row.key), bindingOf(row.key), false);
+        ZeControl::AddWithLabel(renderedPanel, PainterLabel(row.label), button);
+        RepaintPainterPage(button, editorPage);
+    }
+    auto* alphaButton = new ZeValueButton(renderedPanel, ZeString("coloralpha"), m_renderedAlphaBinding.get(), false);
+    ZeControl::AddWithLabel(renderedPanel, PainterLabel("Rendered alpha"), alphaButton);
+    RepaintPainterPage(alphaButton, editorPage);
+    auto* colorButton = new ZeColorSelectButton(renderedPanel, ZeString("color"), ZeValueRef<ZeColor>(&color));
+    ZeControl::AddWithLabel(renderedPanel, PainterLabel("Color"), colorButton);
+    RepaintPainterPage(colorButton, editorPage);
+    auto* rectangleButton =
+        new ZeColorSelectButton(renderedPanel, ZeString("rectanglecolor"), ZeValueRef<ZeColor>(&rectangleColor));
+    ZeControl::AddWithLabel(renderedPanel, PainterLabel("Rectangle color"), rectangleButton);
+    RepaintPainterPage(rectangleButton, editorPage);
+
+    new ZeLayoutGrid(renderedPanel, 2);
+    const ButtonRow switchers[] = {
+        {"gradienttype", "Gradient type"}, {"cornertype", "Corner type"}, {"inversion", "Invert contents"}};
+    for (const ButtonRow& row : switchers)
+    {
+        auto* switcher = new ZeSwitcher(renderedPanel, ZeString::FromUTF8(row.key), bindingOf(row.key), false, true);
+        ZeControl::AddWithLabel(renderedPanel, PainterLabel(row.label), switcher);
+        RepaintPainterPage(switcher, editorPage);
+    }
+
+    new ZeLayoutGrid(editorPage, 4);
+    auto* operation = new ZeSwitcher(editorPage, ZeString("op"), bindingOf("op"), false, true);
+    ZeControl::AddWithLabel(editorPage, PainterLabel("Operation"), operation);
+    RepaintPainterPage(operation, editorPage);
+    RepaintPainterPage(editorPage->AddKnobToGrid(PainterLabel("Alpha"), ZeString("alpha"), bindingOf("alpha"), false),
+                       editorPage);
+
+    ColorizeSettings::CreateControls(colorize, *this, editorPage, editorPage, ZeString());
+
+    minimalSizeByCorners = 0;
+    auto* corners = new ZeCheckBox(editorPage, ZeString("minimalsizebycorners"),
+                                   PainterLabel("Minimal size defined by corners"),
+                                   ZeCheckStateReference::Outside(&minimalSizeByCorners));
+    ZeLayout::GetLastLayout(editorPage)->AddControl(corners);
+    RepaintPainterPage(corners, editorPage);
+}
+
+PainterSection::~PainterSection() = default;
+
+void PainterSection::GetNaturalSize(int32_t& naturalWidth, int32_t& naturalHeight)
+{
+    naturalWidth = 0;
+    naturalHeight = 0;
+    const BackgroundImageInfo image = imageEditor ? imageEditor->info : BackgroundImageInfo{};
+    if (imageOn)
+    {
+        naturalWidth = std::max(minimalSizeByCorners ? 2 * image.hCorner + 1 : image.width, minWidth);
+        naturalHeight = std::max(minimalSizeByCorners ? 2 * image.vCorner + 1 : image.height, minHeight);
+    }
+    if (renderedOn)
+    {
+        const int32_t corners = 2 * cornerSize + 1;
+        naturalWidth = std::max(naturalWidth, minimalSizeByCorners ? corners : std::max(width, corners));
+        naturalHeight = std::max(naturalHeight, minimalSizeByCorners ? corners : std::max(height, corners));
+    }
+}
+
+void PainterSection::Paint(ZeDrawer& drawer, const ZeRect& rect, int32_t mode, uint8_t paintAlpha)
+{
+    if (mode <= 0)
+        mode = op;
+    if (imageOn)
+    {
+        RenderImage(*this, *renderedImage, renderedInfo);
+        for (int32_t k = 0; k < 5; ++k)
+        {
+            if (colorize.changeToMain[k] <= 0)
+                continue;
+            ZeColorAdjustment adjustment;
+            adjustment.m_enabled = true;
+            adjustment.m_color = SchemeTint(k, colorize.changeToMain[k]);
+            adjustment.m_brightness = 0.0;
+            adjustment.m_contrast = 1.0;
+            adjustment.m_saturation = 0.0;
+            adjustment.m_hue = 0.0;
+            adjustment.m_keepColorSaturation = colorize.withSaturation != 0;
+            adjustment.m_mixBrightness = colorize.withBrightness != 0;
+            adjustment.m_algorithm = colorize.algorithm;
+            renderedImage->AdjustColors(adjustment);
+        }
+        renderedImage->SetModified();
+        if (renderedImage->GetWidth() > 0 && renderedImage->GetHeight() > 0 && mode > 0)
+        {
+            try
+            {
+                drawer.PaintImageWithCorners(
+                    rect, *renderedImage, ZeRect{0, 0, renderedImage->GetWidth() - 1, renderedImage->GetHeight() - 1},
+                    ZePoint{renderedInfo.hCorner, renderedInfo.vCorner}, renderedInfo.fill, renderedInfo.hFill,
+                    renderedInfo.vFill, static_cast<uint8_t>(((alpha + 1) * paintAlpha) >> 8),
+                    static_cast<BlendMode>(mode), 1.0);
+            }
+            catch (const ZeException&)
+            {
+                // A fill value outside the table leaves the image out; the shape is still painted.
+            }
+        }
+    }
+
+    ZeColor fill = color;
+    ZeColor border = rectangleColor;
+    const bool keepSaturation = colorize.withSaturation != 0;
+    const bool blendBrightness = colorize.withBrightness != 0;
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        if (colorize.changeToMain[k] > 0)
+            fill.Colorize(SchemeTint(k, colorize.changeToMain[k]), keepSaturation, blendBrightness,
+                          colorize.algorithm);
+        if (colorize.changeRectToMain[k] > 0)
+            border.Colorize(SchemeTint(k, colorize.changeRectToMain[k]), keepSaturation, blendBrightness,
+                            colorize.algorithm);
+    }
+    shape.fillColor = fill;
+    shape.borderColor = border;
+    if (!renderedOn)
+        return;
+
+    shape.rect = ZeRect{rect.x1 + rectangleBorderX + rectangleOffsetX, rect.y1 + rectangleBorderY + rectangleOffsetY,
+                        rect.x2 - rectangleBorderX + rectangleOffsetX, rect.y2 - rectangleBorderY + rectangleOffsetY};
+    const int32_t shapeAlpha = ((renderedAlpha + 1) * paintAlpha) >> 8;
+    fill.a = static_cast<uint8_t>((shapeAlpha * (fill.a + 1)) >> 8);
+    border.a = static_cast<uint8_t>((shapeAlpha * (border.a + 1)) >> 8);
+    int32_t shapeMode = mode;
+    // Copy would punch the image's pixels out under a see-through shape: blend instead.
+    if (shapeMode == 12 && imageOn && (fill.a < 255 || border.a < 255))
+        shapeMode = 1;
+    if (shapeMode <= 0 || shapeMode >= kOperationCount)
+        shapeMode = 1;
+    shape.borderBlend = static_cast<BlendMode>(shapeMode);
+    shape.fillBlend = static_cast<BlendMode>(shapeMode);
+    shape.fillColor = fill;
+    shape.borderColor = border;
+    shape.fillColor2 = ze::detail::GradientColor(fill, gradient);
+    shape.cornerSize = cornerSize;
+    shape.borderWidth = lineWidth;
+    shape.shapeType = cornerType;
+    shape.gradientStyle = gradientType;
+    drawer.PaintShapedRectangle(shape);
+}
+
+void PainterSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
+{
+    StoreBindings(bindings, element, true);
+    SaveColors(element);
+    if (imageOn)
+        SaveImage(outputFolder, *element.FindOrAddSubItem(ZeString("image")));
+}
+
+void PainterSection::SaveColors(ZeXMLElement& element)
+{
+    if (minimalSizeByCorners)
+        element.SetAttribute(ZeHashedString("minimalsizebycorners"), ZeVariant(true));
+    colorize.Save(element);
+    const int32_t shapeAlpha = renderedOn ? renderedAlpha : 0;
+    WriteColor(element, "color", color, shapeAlpha);
+    WriteColor(element, "rectanglecolor", rectangleColor, shapeAlpha);
+}
+
+void PainterSection::SaveTransposed(const ZeString& outputFolder, ZeXMLElement& element)
+{
+    SaveColors(element);
+    // The turned painter: a size of 0 means "none", so the other side's value must not stay behind.
+    const auto writeSize = [&](const char* key, int32_t value)
+    {
+        const ZeHashedString name(ZeString::FromUTF8(key));
+        if (value != 0)
+            element.SetAttribute(name, ZeVariant(value));
+        else
+            element.RemoveAttribute(name);
+    };
+    writeSize("width", height);
+    writeSize("height", width);
+    if (imageOn)
+        SaveImageTransposed(outputFolder, *element.FindOrAddSubItem(ZeString("image")));
+    if (op != 0)
+        element.SetAttribute(ZeHashedString("op"), ZeVariant(ZeString::FromUTF8(OperationNames()[op])));
+    ZeArray<ZeValueBinding*> colorizeBindings;
+    for (int32_t i = 0; i < 5; ++i)
+        colorizeBindings.Add(colorize.changeToMainBindings[i].get());
+    colorizeBindings.Add(colorize.customColorizeBinding.get());
+    for (int32_t i = 0; i < 5; ++i)
+        colorizeBindings.Add(colorize.changeRectToMainBindings[i].get());
+    colorizeBindings.Add(colorize.customColorizeRectBinding.get());
+    StoreBindings(colorizeBindings, element, true);
+}
+
+ZeRect PainterSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer, ZeRect rect)
+{
+    (void)editorPage;
+    int32_t naturalWidth = 0;
+    int32_t naturalHeight = 0;
+    GetNaturalSize(naturalWidth, naturalHeight);
+    // The painter at a comfortable size in the page's lower right corner.
+    const int32_t w = std::clamp(std::max(naturalWidth, 128), 1, rect.x2 - rect.x1 + 1);
+    const int32_t h = std::clamp(std::max(naturalHeight, 64), 1, rect.y2 - rect.y1 + 1);
+    Paint(drawer, ZeRect{rect.x2 - w - 7, rect.y2 - h - 7, rect.x2 - 8, rect.y2 - 8}, 0, 255);
+    return rect;
+}
+
+void PainterSection::PaintPresetPicture(ZeBitmap& picture)
+{
+    int32_t naturalWidth = 0;
+    int32_t naturalHeight = 0;
+    GetNaturalSize(naturalWidth, naturalHeight);
+    picture.SetSize(std::max(naturalWidth, 1), std::max(naturalHeight, 1));
+    picture.Fill(ZeColor::FromRGBA(0, 0, 0, 0));
+    ZeDrawerToZeBitmap drawer(&picture);
+    drawer.SetClipRect(ZeRect{0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1});
+    Paint(drawer, ZeRect{0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1}, 13, 255);
+}
+
+bool PainterSection::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                const ZeString& proposedName)
+{
+    (void)proposedName;
+    ZeString name;
+    if (!AskPainterPresetName(parent, presetIndex, alreadyNamed, name))
+        return false;
+    ZeBitmap picture;
+    PaintPresetPicture(picture);
+    StorePainterPreset(*this, preset, name, &picture);
+    return true;
+}
+
+bool PainterSection::GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window)
+{
+    return ZePresetObject::GetPresetName(preset, text, window);
+}

@@ -1,0 +1,91 @@
+// PainterSection: how one interaction state of a control is painted (a drawn shape, a rendered and
+// adjusted image, or both, blended and recoloured towards the style's main colours), its page, its
+// stored form and its paint routine.
+#pragma once
+
+#include "drawing/ZeDrawer.h"
+#include "editor/ImageAdjustment.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZePanel;
+class ZePresetManager;
+class ZeValueBinding_NameList;
+
+/// The painter page ("Painter"): the "Rendered" panel (shape), the collapsed "Image" panel (image
+/// adjustment and background shape editor), the operation and alpha, the colorize record and the
+/// painter's presets ("ZeVellumar_ZePainter", "zepainter") with a picture of the painter.
+///
+/// Ownership: the section owns its bindings, colorize record, preset manager and rendered image;
+/// the page and its controls belong to the editor window. GUI thread. Save passes the image
+/// export's ZeExceptions on.
+class PainterSection : public ImageAdjustSection
+{
+public:
+    /// The names of the blend modes, "None" (0) to "DarkenByContrast" (26).
+    static const char* const* OperationNames() noexcept;
+    static constexpr int32_t kOperationCount = 27;
+
+    PainterSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow, bool checkable);
+    ~PainterSection() override;
+
+    /// Paints the painter into the rectangle: mode 0 or less means the painter's "op"; alpha 255 as stored.
+    void Paint(ZeDrawer& drawer, const ZeRect& rect, int32_t mode, uint8_t alpha);
+    /// The size the painter needs (0 x 0 for a painter with neither image nor shape size).
+    void GetNaturalSize(int32_t& width, int32_t& height);
+
+    void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    /// "minimalsizebycorners", the colorize flags and the two colours (alpha scaled by the rendered alpha).
+    void SaveColors(ZeXMLElement& element);
+    /// The horizontal form over what Save wrote: width and height, corners and fills exchanged.
+    void SaveTransposed(const ZeString& outputFolder, ZeXMLElement& element);
+
+    void GetPreviewSize(int32_t& width, int32_t& height) override
+    {
+        width = 256;
+        height = 256;
+    }
+    ZeRect PaintPreview(TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect) override;
+
+    /// The tree state with the name asked first, and a picture of the painter as the buffer.
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName) override;
+    /// The preset's "name", with its picture when it has one.
+    bool GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window) override;
+    /// The picture a preset of the painter carries: the painter at its natural size (at least 1 x 1)
+    /// painted with "Overlay" onto a transparent bitmap.
+    void PaintPresetPicture(ZeBitmap& picture);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t cornerSize = 0;
+    int32_t op = 1;
+    ZeColor color;
+    ZeColor rectangleColor;
+    int32_t alpha = 255;
+    int32_t rectangleBorderX = 0;
+    int32_t rectangleBorderY = 0;
+    int32_t rectangleOffsetX = 0;
+    int32_t rectangleOffsetY = 0;
+    int32_t gradient = 32;
+    int32_t gradientType = 2;
+    int32_t cornerType = 1;
+    int32_t lineWidth = 1;
+    int32_t inversion = 3;
+    int32_t renderedAlpha = 255;
+    uint8_t minimalSizeByCorners = 0;
+    bool renderedOn = true;
+    bool imageOn = false;
+    ColorizeSettings colorize;
+    std::unique_ptr<ZePresetManager> presets;
+    ZePanel* renderedPanel = nullptr;
+    ZePanel* imagePanel = nullptr;
+    /// The record of the last paint's shape (the caption preview reads its fill colour).
+    ZeShapedRectangle shape;
+
+private:
+    std::vector<std::unique_ptr<ZeValueBinding>> m_ownBindings;
+    std::unique_ptr<ZeValueBindingInt> m_renderedAlphaBinding;
+};

@@ -1,0 +1,318 @@
+// Tests of the painter section: a new painter, its page, its stored form read back by the style
+// reader, its paint routine and the picture of its page.
+#include "editor/PainterSection.h"
+
+#include "PainterTestWorld.h"
+#include "controls/ZeSwitcher.h"
+#include "core/ZeVariant.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeValueBinding.h"
+#include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElement.h"
+#include "style/ZeStateImage.h"
+#include "style/ZeVellumar.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace
+{
+using paintertest::World;
+
+PainterSection& MakePainter(World& world, const char* key = "normal")
+{
+    auto* painter = new PainterSection(ZeString::FromUTF8(key), ZeContentPtr(ZeString("Normal"), 24), world.window,
+                                       false);
+    world.items.emplace_back(painter);
+    painter->page->SetVisible(true);
+    return *painter;
+}
+
+std::string Attribute(ZeXMLElement& element, const char* name)
+{
+    return element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString("<none>")).ToUTF8();
+}
+
+TEST(PainterSection, ANewPainterAndItsPage)
+{
+    World world;
+    PainterSection& p = MakePainter(world);
+    EXPECT_EQ(p.width, 0);
+    EXPECT_EQ(p.height, 0);
+    EXPECT_EQ(p.cornerSize, 0);
+    EXPECT_EQ(p.lineWidth, 1);
+    EXPECT_EQ(p.gradient, 32);
+    EXPECT_EQ(p.gradientType, 2);
+    EXPECT_EQ(p.cornerType, 1);
+    EXPECT_EQ(p.inversion, 3);
+    EXPECT_EQ(p.op, 1);
+    EXPECT_EQ(p.alpha, 255);
+    EXPECT_EQ(p.color.ToUInt32(), 0u);
+    EXPECT_EQ(p.rectangleColor.ToUInt32(), 0u);
+    EXPECT_TRUE(p.renderedOn);
+    EXPECT_FALSE(p.imageOn);
+    EXPECT_EQ(p.minimalSizeByCorners, 0);
+
+    EXPECT_EQ(p.page->GetCaption().ToUTF8(), "Painter");
+    EXPECT_EQ(p.renderedPanel->GetCaption().ToUTF8(), "Rendered");
+    EXPECT_EQ(p.imagePanel->GetCaption().ToUTF8(), "Image");
+    EXPECT_FALSE(p.renderedPanel->IsCollapsed());
+    EXPECT_TRUE(p.imagePanel->IsCollapsed());
+    for (ZePanel* panel : {p.renderedPanel, p.imagePanel})
+    {
+        bool enable = false;
+        for (ZeCaptionButton* button : panel->captionButtons)
+            enable = enable || button->id.ToUTF8() == "enableditem";
+        EXPECT_TRUE(enable);
+    }
+    ASSERT_NE(p.imageEditor, nullptr);
+    EXPECT_EQ(p.imageEditor->id.ToUTF8(), "imageeditor");
+    EXPECT_EQ(p.presets->GetPresetFileName().ToUTF8(), "ZeVellumar_ZePainter.presets");
+
+    auto* operation = dynamic_cast<ZeSwitcher*>(p.page->FindControl(ZeString("op")));
+    ASSERT_NE(operation, nullptr);
+    ZeValueBinding* binding = operation->GetBinding(false);
+    ASSERT_EQ(binding->GetCount(), 27);
+    EXPECT_EQ(binding->GetItemContent(0).GetText().ToUTF8(), "None");
+    EXPECT_EQ(binding->GetItemContent(12).GetText().ToUTF8(), "Copy");
+    EXPECT_EQ(binding->GetItemContent(26).GetText().ToUTF8(), "DarkenByContrast");
+    for (const char* id : {"width", "height", "cornersize", "linewidth", "rectangleborderx", "rectanglebordery",
+                           "rectangleofsx", "rectangleofsy", "gradient", "coloralpha", "color", "rectanglecolor",
+                           "gradienttype", "cornertype", "inversion", "alpha", "changecolortomain0",
+                           "changerectcolorbycolorize", "minimalsizebycorners", "changecontrast", "minh"})
+        EXPECT_NE(p.page->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+}
+
+TEST(PainterSection, DefaultsWriteNothing)
+{
+    World world;
+    PainterSection* p = &MakePainter(world);
+    ZeXMLElement element;
+    p->Save(ZeString::FromUTF8(world.home.Path()), element);
+    EXPECT_EQ(element.GetAttributeCount(), 0);
+    EXPECT_EQ(element.FindSubItem(ZeString("image")), nullptr);
+}
+
+TEST(PainterSection, StoredFormIsWhatTheStyleReaderReads)
+{
+    World world;
+    PainterSection* p = &MakePainter(world);
+    p->width = 30;
+    p->cornerSize = 4;
+    p->op = 12;
+    p->color = ZeColor::FromRGBA(0x11, 0x22, 0x33, 0xFF);
+    p->rectangleColor = ZeColor::FromRGBA(0x44, 0x55, 0x66, 0x80);
+    p->renderedAlpha = 127;
+    p->gradient = 50;
+    p->gradientType = 5;
+    p->cornerType = 10;
+    p->inversion = 1;
+    p->lineWidth = 3;
+    p->rectangleOffsetX = -7;
+    p->minimalSizeByCorners = 1;
+    p->colorize.changeToMain[2] = 200;
+    p->colorize.changeRectToMain[4] = 9;
+    p->colorize.customColorize = 17;
+    p->colorize.withSaturation = 0;
+    p->colorize.withBrightness = 0;
+    p->colorize.algorithm = 1;
+    ZeXMLElement element;
+    p->Save(ZeString::FromUTF8(world.home.Path()), element);
+    // Colours as hex RRGGBBAA with the rendered alpha folded in, enumerations by name.
+    EXPECT_EQ(Attribute(element, "color"), "1122337F");
+    EXPECT_EQ(Attribute(element, "rectanglecolor"), "4455663F");
+    EXPECT_EQ(Attribute(element, "op"), "Copy");
+    EXPECT_EQ(Attribute(element, "cornertype"), "Triangle exterior");
+    EXPECT_EQ(Attribute(element, "coloralpha"), "<none>");
+
+    ZeVellumar style;
+    ZeShapeSettings shape;
+    ZeShapeSettings::Load(shape, element, style, ZeShapeSettings{});
+    EXPECT_EQ(shape.width, 30);
+    EXPECT_EQ(shape.height, 0);
+    EXPECT_EQ(shape.cornerSize, 4);
+    EXPECT_EQ(shape.op, 12);
+    EXPECT_EQ(shape.color, ZeColor::FromRGBA(0x11, 0x22, 0x33, 0x7F));
+    EXPECT_EQ(shape.rectangleColor, ZeColor::FromRGBA(0x44, 0x55, 0x66, 0x3F));
+    EXPECT_EQ(shape.gradient, 50);
+    EXPECT_EQ(shape.gradientType, 5);
+    EXPECT_EQ(shape.cornerType, 10);
+    EXPECT_EQ(shape.inversion, 1);
+    EXPECT_EQ(shape.lineWidth, 3);
+    EXPECT_EQ(shape.rectangleOffsetX, -7);
+    EXPECT_TRUE(shape.minimalSizeByCorners);
+    ZeImageRecolor recolor;
+    ZeImageRecolor::Load(recolor, element, style, ZeImageRecolor{}, "");
+    EXPECT_EQ(recolor.imageAmounts[2], 200);
+    EXPECT_EQ(recolor.rectangleAmounts[4], 9);
+    EXPECT_EQ(recolor.colorizeAmount, 17);
+    EXPECT_FALSE(recolor.colorizeWithSaturation);
+    EXPECT_FALSE(recolor.colorizeWithBrightness);
+    EXPECT_EQ(Attribute(element, "colorizationalgorithm"), "Linear brightness");
+    EXPECT_EQ(recolor.algorithm, 1);
+
+    // Rendered off: the colours keep R, G and B with alpha 0, and a black one disappears.
+    p->renderedOn = false;
+    p->rectangleColor = ZeColor::FromRGBA(0, 0, 0, 255);
+    p->SaveColors(element);
+    EXPECT_EQ(Attribute(element, "color"), "11223300");
+    EXPECT_EQ(Attribute(element, "rectanglecolor"), "<none>");
+}
+
+TEST(PainterSection, ImageElementCarriesTheRenderedImage)
+{
+    World world;
+    PainterSection* p = &MakePainter(world, "clicked");
+    p->imageOn = true;
+    p->minWidth = 20;
+    p->imageEditor->Update();
+    const std::string folder = world.home.Path() + "/out";
+    std::filesystem::create_directories(folder);
+    ZeXMLElement root;
+    ZeXMLElement* element = root.AddSubItem(ZeString("clicked"));
+    p->Save(ZeString::FromUTF8(folder), *element);
+    ZeXMLElement* image = element->FindSubItem(ZeString("image"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Attribute(*image, "id"), "clicked");
+    EXPECT_EQ(Attribute(*image, "hcorner"), "8");
+    EXPECT_EQ(Attribute(*image, "Oversampling"), "1");
+    EXPECT_EQ(Attribute(*image, "hfill"), "<none>");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/images/clicked.tga"));
+    ZeVellumar style;
+    ZeImageGeometry geometry;
+    ZeImageGeometry::Load(geometry, *image, style, ZeImageGeometry{});
+    EXPECT_EQ(geometry.minWidth, 20);
+    EXPECT_EQ(geometry.hCorner, 8);
+    EXPECT_EQ(geometry.vCorner, 8);
+    EXPECT_EQ(geometry.fill, 0);
+
+    // Image mode with fills: by name; the horizontal form exchanges them and turns the image.
+    BackgroundImageInfo information;
+    information.hCorner = 2;
+    information.vCorner = 1;
+    information.hFill = 3;
+    ZeBitmap picture(10, 4);
+    picture.Fill(ZeColor::FromRGBA(1, 2, 3, 255));
+    p->imageEditor->SetImage(picture, information);
+    p->height = 12;
+    ZeXMLElement turned;
+    p->Save(ZeString::FromUTF8(folder), turned);
+    p->SaveTransposed(ZeString::FromUTF8(folder), turned);
+    ZeXMLElement* turnedImage = turned.FindSubItem(ZeString("image"));
+    ASSERT_NE(turnedImage, nullptr);
+    EXPECT_EQ(Attribute(*turnedImage, "vcorner"), "2");
+    EXPECT_EQ(Attribute(*turnedImage, "hcorner"), "1");
+    EXPECT_EQ(Attribute(*turnedImage, "vfill"), "Pattern");
+    EXPECT_EQ(Attribute(*turnedImage, "hfill"), "<none>");
+    EXPECT_EQ(Attribute(turned, "width"), "12");
+    EXPECT_EQ(Attribute(turned, "height"), "<none>");
+    ZeBitmap written;
+    written.LoadTGAFile(ZeString::FromUTF8(folder + "/images/clicked.tga"), true);
+    EXPECT_EQ(written.GetWidth(), 4);
+    EXPECT_EQ(written.GetHeight(), 10);
+
+    // Image off: no "image" element.
+    p->imageOn = false;
+    ZeXMLElement plain;
+    p->Save(ZeString::FromUTF8(folder), plain);
+    EXPECT_EQ(plain.FindSubItem(ZeString("image")), nullptr);
+}
+
+TEST(PainterSection, CopyWithAHalfTransparentColourOverAnImageBlends)
+{
+    World world;
+    PainterSection* p = &MakePainter(world);
+    p->op = 12;
+    p->color = ZeColor::FromRGBA(200, 10, 10, 128);
+    ZeBitmap target(40, 40);
+    target.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+    ZeDrawerToZeBitmap drawer(&target);
+    drawer.SetClipRect(ZeRect{0, 0, 39, 39});
+    for (const bool image : {false, true})
+    {
+        SCOPED_TRACE(image ? "image on" : "image off");
+        p->imageOn = image;
+        p->Paint(drawer, ZeRect{0, 0, 39, 39}, 0, 255);
+        EXPECT_EQ(p->shape.fillBlend, image ? BlendMode::AlphaBlend : BlendMode::Copy);
+        EXPECT_EQ(p->shape.fillColor.a, 128);
+    }
+    // An explicit mode replaces "op"; the gradient colour follows the "gradient" rule.
+    p->Paint(drawer, ZeRect{0, 0, 39, 39}, 13, 255);
+    EXPECT_EQ(p->shape.fillBlend, BlendMode::Overlay);
+    EXPECT_EQ(p->shape.fillColor2, ZeColor::FromRGBA(168, 8, 8, 128));
+}
+
+TEST(PainterSection, NaturalSize)
+{
+    World world;
+    PainterSection* p = &MakePainter(world);
+    int32_t w = 0, h = 0;
+    p->GetNaturalSize(w, h);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+    p->width = 40;
+    p->cornerSize = 5;
+    p->GetNaturalSize(w, h);
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 11);
+    p->imageOn = true;
+    p->imageEditor->Update();
+    p->minimalSizeByCorners = 1;
+    p->GetNaturalSize(w, h);
+    EXPECT_EQ(w, 17);
+    EXPECT_EQ(h, 17);
+}
+
+TEST(PainterSection, PictureOfThePageWithAGeneratedBevel)
+{
+    World world;
+    PainterSection* p = &MakePainter(world);
+    p->imageOn = true;
+    for (ZeCaptionButton* button : p->imagePanel->captionButtons)
+        button->Apply();
+    p->imagePanel->SetCollapsed(ZeBoolBinding::Value(false));
+    BackgroundShapeEditor& editor = *p->imageEditor;
+    editor.color1 = ZeColor::FromRGBA(250, 240, 220, 255);
+    editor.color2 = ZeColor::FromRGBA(60, 50, 40, 255);
+    editor.innerColor1 = ZeColor::FromRGBA(180, 190, 210, 255);
+    editor.innerColor2 = ZeColor::FromRGBA(90, 100, 130, 255);
+    editor.Update();
+    p->color = ZeColor::FromRGBA(40, 80, 160, 96);
+    p->rectangleColor = ZeColor::FromRGBA(20, 20, 20, 255);
+    p->cornerSize = 6;
+    p->rectangleBorderX = 4;
+    p->rectangleBorderY = 4;
+    ZeBitmap* shot = world.Shot();
+    ASSERT_NE(shot, nullptr);
+    paintertest::ExpectStoredPicture(*shot, "painter-page.png");
+    ZeBitmap picture;
+    p->PaintPresetPicture(picture);
+    // The natural size: the gradient's extra (180 - 90) / 4 plus twice the radius.
+    EXPECT_EQ(picture.GetWidth(), 38);
+    EXPECT_EQ(picture.GetHeight(), 38);
+}
+TEST(PainterSection, PresetCarriesItsNameStateAndPicture)
+{
+    World world;
+    PainterSection& p = MakePainter(world);
+    p.width = 20;
+    p.height = 10;
+    p.color = ZeColor::FromRGBA(200, 30, 30, 255);
+    ZeXMLElement preset;
+    ASSERT_TRUE(p.SavePreset(preset, 4, world.window, true, ZeString()));
+    EXPECT_EQ(Attribute(preset, "name"), "Preset 4");
+    ZeMemoryStream tga;
+    preset.GetBufferToStream(tga, false);
+    tga.Seek(0, ZeSeekOrigin::Begin);
+    ZeBitmap picture;
+    picture.LoadTGA(tga, true);
+    EXPECT_EQ(picture.GetWidth(), 20);
+    EXPECT_EQ(picture.GetHeight(), 10);
+    EXPECT_GT(picture.GetPixel(10, 5).a, 0);
+    // The preset brings the values back.
+    p.width = 3;
+    EXPECT_TRUE(p.LoadPreset(preset, world.window));
+    EXPECT_EQ(p.width, 20);
+}
+} // namespace
