@@ -1,0 +1,356 @@
+// ZePresetBrowser: the refresh of the whole window, the filling of the preset list with the repair of
+// duplicate names, the information field, reordering by dragging rows and the restored window state.
+#include "dialogs/presets/ZePresetBrowser.h"
+
+#include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
+#include "core/ZeSearchPattern.h"
+#include "dialogs/presets/ZePresetBrowser_Internal.h"
+#include "dialogs/presets/ZePresetListControl.h"
+#include "dialogs/presets/ZePresetTreeControl.h"
+#include "drawing/ZeDrawer.h"
+#include "gui/ZePaintDispatch.h"
+#include "io/ZeXMLElement.h"
+#include "presets/ZePresetObject.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+using Node = ZePresetManager::ZePresetTree;
+
+constexpr int32_t kIconHeartFull = 109;
+constexpr int32_t kMaxRenames = 100;
+constexpr int32_t kBuckets = 32;
+
+int32_t CompareNames(const ZeString& a, const ZeString& b) noexcept
+{
+    return a.CompareNoCase(0, b, 0, 2147483647);
+}
+
+/// The names met in one fill: 32 buckets by the case-insensitive hash, each kept sorted.
+class NameTable
+{
+public:
+    bool Contains(const ZeString& name) const
+    {
+        const ZeArray<ZeString>& bucket = m_buckets[name.HashNoCase() % kBuckets];
+        const int32_t at = LowerBound(bucket, name);
+        return at < bucket.Count() && CompareNames(bucket[at], name) == 0;
+    }
+    void Add(const ZeString& name)
+    {
+        ZeArray<ZeString>& bucket = m_buckets[name.HashNoCase() % kBuckets];
+        bucket.Insert(LowerBound(bucket, name), name);
+    }
+
+private:
+    static int32_t LowerBound(const ZeArray<ZeString>& bucket, const ZeString& name)
+    {
+        int32_t low = 0;
+        int32_t high = bucket.Count();
+        while (low < high)
+        {
+            const int32_t mid = (low + high) / 2;
+            if (CompareNames(bucket[mid], name) < 0)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
+    ZeArray<ZeString> m_buckets[kBuckets];
+};
+
+/// The next candidate for a duplicate name: "X" for an empty name; a last letter A to Y that follows
+/// a space steps to the next letter ("Bass A" becomes "Bass B"); anything else gets " A". Only a
+/// letter after a space is a suffix, so "BASS" becomes "BASS A", never "BAST".
+ZeString NextCandidate(const ZeString& name)
+{
+    const int32_t n = name.Length();
+    if (n == 0)
+        return ZeString("X");
+    const char16_t last = name[n - 1];
+    if (last >= u'A' && last <= u'Y' && n >= 2 && name[n - 2] == u' ')
+    {
+        ZeString next = name;
+        next.MakeWritable();
+        next.WritableData()[n - 1] = static_cast<char16_t>(last + 1);
+        return next;
+    }
+    ZeString next = name;
+    next.Append(ZeString(" A"));
+    return next;
+}
+
+bool HasDirectFolder(const ZeXMLElement& folder)
+{
+    for (ZeXMLElement* e = folder.GetFirstSubItem(); e; e = e->GetNext())
+        if (e->GetName().EqualsNoCase(ZeString(ze::detail::kFolderElement)))
+            return true;
+    return false;
+}
+
+int32_t IndexAmongSubItems(const ZeXMLElement* element)
+{
+    int32_t index = 0;
+    for (const ZeXMLElement* e = element->GetParent()->GetFirstSubItem(); e; e = e->GetNext(), ++index)
+        if (e == element)
+            return index;
+    return -1;
+}
+
+/// The owner that names presets when the manager has none: the base naming by "name".
+ZePresetObject& DefaultNamer()
+{
+    static ZePresetObject namer;
+    return namer;
+}
+} // namespace
+
+void ZePresetBrowser::UpdateClipRect()
+{
+    ZeControl::UpdateClipRect();
+    Actualise();
+}
+
+void ZePresetBrowser::Actualise()
+{
+    if (m_actualising || !m_tree || !m_list)
+        return;
+    m_actualising = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_actualising};
+
+    Invalidate();
+    const int32_t remembered = m_list->GetSelection();
+    m_list->GetPresetModel().Clear();
+    m_tree->SetAutoOpen(autoOpen);
+    m_displayed = m_tree->GetCurrent();
+    if (!m_displayed && m_root)
+    {
+        m_tree->MakeCurrent(m_root);
+        m_displayed = m_root;
+    }
+
+    ZeString searchText = m_search ? m_search->GetText() : ZeString();
+    const bool searching = !searchText.IsEmpty();
+    ZeSearchFilter filter;
+    if (searching)
+    {
+        searchText.ReplaceChar(u' ', u'&');
+        filter.Parse(searchText);
+    }
+    UpdateFolderCaptions(m_root, searching ? &filter : nullptr);
+
+    bool reachedSubfolders = false;
+    bool movable = true;
+    if (m_displayed && m_displayed->element)
+    {
+        ZeXMLElement& folder = *m_displayed->element;
+        const bool subtree = (autoOpen && m_displayed != m_root) || searching;
+        if (subtree)
+            movable = !HasDirectFolder(folder);
+        if (FillList(folder, subtree, searching ? &filter : nullptr, reachedSubfolders) > 0)
+            Save();
+    }
+
+    const int32_t count = m_list->GetCount();
+    m_list->listFlags = static_cast<uint8_t>(m_list->listFlags | ZeListControl::kComputeColumnCount);
+    // The selection survives by number; an index outside the new list selects nothing.
+    if (remembered >= 0 && remembered < count)
+        m_list->SelectIndex(remembered, false);
+    else
+        *m_list->selection = -1;
+    m_list->listFlags = static_cast<uint8_t>(movable ? (m_list->listFlags | ZeListControl::kItemMovable)
+                                                     : (m_list->listFlags & ~ZeListControl::kItemMovable));
+    m_list->Actualise();
+
+    const bool onRoot = m_displayed == m_root;
+    const bool online = !onRoot && m_displayed &&
+                        m_displayed->name.EqualsNoCase(ZeString(ZePresetManager::kOnlineExchangeFolder));
+    const bool hasRows = count > 0;
+    for (ZeButton* b : {m_folderAdd, m_import})
+        if (b)
+            b->SetEnabled(!online);
+    for (ZeButton* b : {m_folderRename, m_folderDelete})
+        if (b)
+            b->SetEnabled(!onRoot);
+    for (ZeButton* b : {m_load, m_rename, m_replace, m_delete, m_submit})
+        if (b)
+            b->SetEnabled(hasRows);
+    if (m_sort)
+        m_sort->SetEnabled(hasRows && !reachedSubfolders);
+    ShowPresetInfo();
+}
+
+int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ZeSearchFilter* filter,
+                                  bool& reachedSubfolders)
+{
+    ZePresetObject& owner = m_manager->GetOwner() ? *m_manager->GetOwner() : DefaultNamer();
+    const bool repair = !filter && !autoOpen;
+    reachedSubfolders = subtree && HasDirectFolder(folder);
+    NameTable names;
+    int32_t changes = 0;
+    int32_t widest = 0;
+    const ZeString presetName(ze::detail::kPresetElement);
+    std::vector<ZePresetListItem*> rows;
+
+    auto visit = [&](ZeXMLElement& item) {
+        ZeXMLElement* element = &item;
+        if (!element->GetName().EqualsNoCase(presetName))
+            return;
+        if (favouritesOnly && !element->FindAttribute("Favourite"))
+            return;
+        if (m_namedPresets)
+        {
+            ZeString name = ze::detail::PresetText(*element, "name");
+            if (filter)
+            {
+                ZeString text = name;
+                text.Append(ZeString(" "));
+                text.Append(ze::detail::PresetText(*element, "info"));
+                if (!filter->Match(text))
+                    return;
+            }
+            else if (repair && names.Contains(name))
+            {
+                ZeString candidate = name;
+                for (int32_t round = 0; round < kMaxRenames; ++round)
+                {
+                    candidate = NextCandidate(candidate);
+                    if (!names.Contains(candidate))
+                        break;
+                }
+                name = candidate;
+                ++changes;
+                element->SetAttribute("name", ZeVariant(name));
+            }
+            if (repair)
+                names.Add(name);
+        }
+        ZeString text;
+        bool named = false;
+        if (owner.NamesNeedContent() && element->FindAttribute("compressed"))
+        {
+            ZeXMLElement expanded;
+            ZePresetManager::ExpandPreset(*element, expanded);
+            named = owner.GetPresetName(expanded, text, this);
+        }
+        else
+            named = owner.GetPresetName(*element, text, this);
+        if (!named)
+            return;
+        ZeContentPtr shown(text, 24);
+        if (m_namedPresets && element->FindAttribute("Favourite"))
+            shown.Edit().SetIcon(kIconHeartFull);
+        rows.push_back(new ZePresetListItem(shown, element));
+    };
+
+    if (subtree)
+        ze::detail::ForEachBelow(folder, visit);
+    else
+        for (ZeXMLElement* e = folder.GetFirstSubItem(); e; e = e->GetNext())
+            visit(*e);
+
+    // One measuring pass sets the column width for all rows.
+    if (!rows.empty())
+    {
+        ZeScopedControlDrawer measuring(this);
+        for (ZePresetListItem* row : rows)
+        {
+            auto* content = const_cast<ZeContent*>(row->content.Get());
+            int32_t w = 0;
+            int32_t h = 0;
+            content->ComputeSize(row->content, measuring.Get(), w, h);
+            widest = std::max(widest, w);
+        }
+    }
+    m_list->columnWidth = widest + 10;
+    if (alphabetical)
+        std::stable_sort(rows.begin(), rows.end(), [](const ZePresetListItem* a, const ZePresetListItem* b) {
+            return CompareNames(a->content.GetText(), b->content.GetText()) < 0;
+        });
+    ZeListBoxModel& model = m_list->GetPresetModel();
+    for (ZePresetListItem* row : rows)
+        model.Add(row);
+    return changes;
+}
+
+void ZePresetBrowser::ShowPresetInfo()
+{
+    if (!m_info)
+        return;
+    Guarded(false, [&] {
+        if (ZeXMLElement* preset = GetSelectedPreset())
+            m_info->SetText(ze::detail::PresetText(*preset, "info"));
+    });
+}
+
+ZeXMLElement* ZePresetBrowser::GetSelectedPreset() const
+{
+    return m_list ? m_list->GetPresetElement(m_list->GetSelection()) : nullptr;
+}
+
+ZeXMLElement* ZePresetBrowser::GetSelectedFolder() const
+{
+    Node* node = m_tree ? m_tree->GetCurrent() : nullptr;
+    return node ? node->element : nullptr;
+}
+
+void ZePresetBrowser::MoveRow(int32_t from, int32_t to)
+{
+    (void)from;
+    Guarded(true, [&] {
+        // The list has already moved the row: the preset at the new row is the one the user dragged,
+        // whatever sorting or filtering the list shows. It goes before the preset that now follows
+        // it, or after the one that now precedes it, when that one shares its folder.
+        ZeXMLElement* dragged = m_list->GetPresetElement(to);
+        ZeXMLElement* folder = dragged ? dragged->GetParent() : nullptr;
+        if (folder && m_tree->GetCurrent())
+        {
+            const int32_t at = IndexAmongSubItems(dragged);
+            ZeXMLElement* next = m_list->GetPresetElement(to + 1);
+            ZeXMLElement* previous = m_list->GetPresetElement(to - 1);
+            int32_t target = -1;
+            if (next && next->GetParent() == folder)
+            {
+                const int32_t n = IndexAmongSubItems(next);
+                target = at < n ? n - 1 : n;
+            }
+            else if (previous && previous->GetParent() == folder)
+            {
+                const int32_t p = IndexAmongSubItems(previous);
+                target = at < p ? p : p + 1;
+            }
+            if (target >= 0 && target != at)
+            {
+                folder->MoveSubItem(at, target);
+                Save();
+            }
+        }
+        Actualise();
+    });
+}
+
+void ZePresetBrowser::LoadState(ZeXMLElement& element)
+{
+    // First the switches and the tree, then the list against the list refilled for them.
+    m_list->flags.enableSaveState = false;
+    ZeControl::LoadState(element);
+    m_list->flags.enableSaveState = true;
+    Actualise();
+    m_tree->flags.enableSaveState = false;
+    ZeControl::LoadState(element);
+    m_tree->flags.enableSaveState = true;
+    if (m_pendingPreset)
+    {
+        ZeXMLElement* pending = m_pendingPreset;
+        m_pendingPreset = nullptr;
+        SelectPreset(pending);
+    }
+}
