@@ -249,6 +249,7 @@ void ZePresetBrowser::BuildControls()
     m_list->minimalClientSize = ZeSize{150, 300};
     m_list->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowPresetInfo(); });
     m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { LoadSelectedPreset(); });
+    m_list->ItemMovingEvent.AddHandler(this, [this](ZeControlEventArgs& args) { RememberMovedRow(args.point.x); });
     m_list->ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs& args) { MoveRow(args.code, args.point.x); });
     m_list->flags.enableSaveState = true;
     m_list->SetHelp(ZeString(
@@ -468,6 +469,8 @@ void ZePresetBrowser::UpdateFolderCaptions(Node* node, const ZeSearchFilter* fil
 
 void ZePresetBrowser::RebuildFolderTree()
 {
+    m_pendingPreset = nullptr;
+    m_moved = MovedRow{};
     m_tree->MakeCurrent(m_tree->GetRootNode());
     m_tree->Clear();
     m_root = nullptr;

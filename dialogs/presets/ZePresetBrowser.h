@@ -74,6 +74,9 @@ public:
     void ShowPresetInfo();
     /// Moves the preset of the dragged row to the place the row was dropped at, and saves.
     void MoveRow(int32_t from, int32_t to);
+    /// Notes the preset of the row being dragged and its new neighbours (the list refills before
+    /// the move is handled).
+    void RememberMovedRow(int32_t row);
 
     // ---- Actions (ZePresetBrowser_Actions.cpp) -------------------------------------------------
 
@@ -165,4 +168,12 @@ private:
     ZeCaptionButton* m_previous = nullptr;
     ZeCaptionButton* m_next = nullptr;
     bool m_actualising = false;
+    /// The preset of the row being dragged and the presets of the rows before and after it.
+    struct MovedRow
+    {
+        ZeXMLElement* element = nullptr;
+        ZeXMLElement* previous = nullptr;
+        ZeXMLElement* next = nullptr;
+    };
+    MovedRow m_moved;
 };

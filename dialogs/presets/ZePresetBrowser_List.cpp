@@ -302,29 +302,62 @@ ZeXMLElement* ZePresetBrowser::GetSelectedFolder() const
     return node ? node->element : nullptr;
 }
 
+void ZePresetBrowser::RememberMovedRow(int32_t row)
+{
+    m_moved.element = m_list->GetPresetElement(row);
+    m_moved.previous = m_list->GetPresetElement(row - 1);
+    m_moved.next = m_list->GetPresetElement(row + 1);
+}
+
 void ZePresetBrowser::MoveRow(int32_t from, int32_t to)
 {
-    (void)from;
+    // A drag that left the row in its place (or went out to the folder tree) moves nothing here.
+    if (from == to)
+    {
+        m_moved = MovedRow{};
+        Actualise();
+        return;
+    }
+    // The preset the user dragged: noted while the row moved, or the one at the new row.
+    MovedRow moved = m_moved;
+    m_moved = MovedRow{};
+    if (!moved.element)
+    {
+        RememberMovedRow(to);
+        moved = m_moved;
+        m_moved = MovedRow{};
+    }
     Guarded(true, [&] {
-        // The list has already moved the row: the preset at the new row is the one the user dragged,
-        // whatever sorting or filtering the list shows. It goes before the preset that now follows
-        // it, or after the one that now precedes it, when that one shares its folder.
-        ZeXMLElement* dragged = m_list->GetPresetElement(to);
-        ZeXMLElement* folder = dragged ? dragged->GetParent() : nullptr;
-        if (folder && m_tree->GetCurrent())
+        ZeXMLElement* folder = nullptr;
+        if (m_displayed && m_displayed->element && m_tree->GetCurrent())
         {
-            const int32_t at = IndexAmongSubItems(dragged);
-            ZeXMLElement* next = m_list->GetPresetElement(to + 1);
-            ZeXMLElement* previous = m_list->GetPresetElement(to - 1);
+            // The noted presets are used only while they still stand in the listed folder.
+            bool found = false;
+            bool nextFound = false;
+            bool previousFound = false;
+            ze::detail::ForEachBelow(*m_displayed->element, [&](ZeXMLElement& e) {
+                found = found || &e == moved.element;
+                nextFound = nextFound || &e == moved.next;
+                previousFound = previousFound || &e == moved.previous;
+            });
+            folder = found ? moved.element->GetParent() : nullptr;
+            moved.next = nextFound ? moved.next : nullptr;
+            moved.previous = previousFound ? moved.previous : nullptr;
+        }
+        if (folder)
+        {
+            // It goes before the preset that now follows it, or after the one that now precedes
+            // it, when that one shares its folder; sorting and filtering do not matter.
+            const int32_t at = IndexAmongSubItems(moved.element);
             int32_t target = -1;
-            if (next && next->GetParent() == folder)
+            if (moved.next && moved.next->GetParent() == folder)
             {
-                const int32_t n = IndexAmongSubItems(next);
+                const int32_t n = IndexAmongSubItems(moved.next);
                 target = at < n ? n - 1 : n;
             }
-            else if (previous && previous->GetParent() == folder)
+            else if (moved.previous && moved.previous->GetParent() == folder)
             {
-                const int32_t p = IndexAmongSubItems(previous);
+                const int32_t p = IndexAmongSubItems(moved.previous);
                 target = at < p ? p : p + 1;
             }
             if (target >= 0 && target != at)

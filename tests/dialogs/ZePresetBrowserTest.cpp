@@ -144,6 +144,15 @@ protected:
                 return static_cast<Node*>(c);
         return nullptr;
     }
+    /// A row dragged to another place as the list does it: the rows move and are noted, the drag's
+    /// end refills the list, then the move is handled.
+    void DragRow(int32_t from, int32_t to)
+    {
+        List().GetPresetModel().MoveItem(from, to);
+        B().RememberMovedRow(to);
+        B().ReselectFolder();
+        B().MoveRow(from, to);
+    }
     void SelectFolder(const char* name)
     {
         Tree().MakeCurrent(name ? FolderNode(name) : Tree().GetRootNode());
@@ -287,8 +296,7 @@ TEST_F(ZePresetBrowserTest, ReorderingRowsMovesThePresetTheUserDragged)
     B().alphabetical = true;
     B().Actualise();
     ASSERT_EQ(Rows(), "a,b,c,d");
-    List().GetPresetModel().MoveItem(0, 1);
-    B().MoveRow(0, 1);
+    DragRow(0, 1);
     EXPECT_EQ(Stored(root), "b,a,c,d");
 
     // Filtered: rows b,d; "d" dragged above "b" goes right before "b".
@@ -296,12 +304,11 @@ TEST_F(ZePresetBrowserTest, ReorderingRowsMovesThePresetTheUserDragged)
     B().GetSearchField()->SetText(ZeString("b|d"));
     B().Actualise();
     ASSERT_EQ(Rows(), "b,d");
-    List().GetPresetModel().MoveItem(1, 0);
-    B().MoveRow(1, 0);
+    DragRow(1, 0);
     EXPECT_EQ(Stored(root), "d,b,a,c");
     EXPECT_EQ(Stored(*ReadBack()), "d,b,a,c");
 
-    // The direct listing: positions map one to one.
+    // The direct listing, the rows not noted: the row's new place tells the preset.
     B().GetSearchField()->SetText(ZeString());
     B().Actualise();
     List().GetPresetModel().MoveItem(3, 0);
