@@ -83,9 +83,70 @@ bool IsRandomizerName(const ZeString& name)
 
 // [SECTION] Shared helpers
 
+ZeString ze::detail::PresetText(const ZeXMLElement& element, const ZeHashedString& attribute)
+{
+    const ZeXMLAttribute* found = element.FindAttribute(attribute);
+    return found ? found->GetValue().ToString() : ZeString();
+}
+
 ZeString ze::detail::PresetText(const ZeXMLElement& element, const char* attribute)
 {
-    return element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(attribute)), ZeString());
+    return PresetText(element, ZeHashedString(ZeString::FromUTF8(attribute)));
+}
+
+const ZeHashedString& ze::detail::NameKey()
+{
+    static const ZeHashedString key(ZeString("name"));
+    return key;
+}
+
+const ZeHashedString& ze::detail::InfoKey()
+{
+    static const ZeHashedString key(ZeString("info"));
+    return key;
+}
+
+const ZeHashedString& ze::detail::FavouriteKey()
+{
+    static const ZeHashedString key(ZeString("Favourite"));
+    return key;
+}
+
+ze::detail::PresetSearch::Counts ze::detail::PresetSearch::Count(const ZeXMLElement& element)
+{
+    Counts counts;
+    if (element.GetName().EqualsNoCase(ZeString(kPresetElement)))
+    {
+        ++counts.total;
+        if (filter)
+        {
+            ZeString text = PresetText(element, NameKey());
+            text.Append(ZeString(" "));
+            text.Append(PresetText(element, InfoKey()));
+            if (filter->Match(text))
+            {
+                ++counts.matching;
+                matched.insert(&element);
+            }
+        }
+    }
+    for (const ZeXMLElement* e = element.GetFirstSubItem(); e; e = e->GetNext())
+    {
+        const Counts below = Count(*e);
+        counts.total += below.total;
+        counts.matching += below.matching;
+    }
+    if (!filter)
+        counts.matching = counts.total;
+    if (!element.GetParent() || element.GetName().EqualsNoCase(ZeString(kFolderElement)))
+        folders[&element] = counts;
+    return counts;
+}
+
+ze::detail::PresetSearch::Counts ze::detail::PresetSearch::Of(const ZeXMLElement* element) const
+{
+    const auto found = folders.find(element);
+    return found == folders.end() ? Counts{} : found->second;
 }
 
 void ze::detail::ShowPresetError(ZeControl* window, const ZeException& e)
@@ -425,20 +486,27 @@ void ZePresetBrowser::BuildFolderNodes(Node* node, ZeXMLElement* element)
 void ZePresetBrowser::CountFolderPresets(const ZeXMLElement& element, const ZeSearchFilter* filter, int32_t& total,
                                          int32_t& matching)
 {
-    const ZeString preset(ze::detail::kPresetElement);
-    total = element.CountSubItemsRecursive(preset);
-    matching = filter ? element.CountMatchingPairRecursive(preset, ZeString("name"), ZeString("info"), *filter)
-                      : total;
+    ze::detail::PresetSearch search(filter);
+    const ze::detail::PresetSearch::Counts counts = search.Count(element);
+    total = counts.total;
+    matching = counts.matching;
 }
 
 void ZePresetBrowser::UpdateFolderCaptions(Node* node, const ZeSearchFilter* filter)
 {
     if (!node || !node->element)
         return;
+    ze::detail::PresetSearch search(filter);
+    search.Count(*node->element);
+    ApplyFolderCaptions(node, search);
+}
+
+void ZePresetBrowser::ApplyFolderCaptions(Node* node, const ze::detail::PresetSearch& search)
+{
+    if (!node || !node->element)
+        return;
     const ZeString name = node->parent ? node->name : ZeString("Root");
-    int32_t total = 0;
-    int32_t matching = 0;
-    CountFolderPresets(*node->element, filter, total, matching);
+    ze::detail::PresetSearch::Counts counts = search.Of(node->element);
     if (!node->element->GetParent())
     {
         // The randomizer folders of the top level do not count for the whole tree.
@@ -448,23 +516,27 @@ void ZePresetBrowser::UpdateFolderCaptions(Node* node, const ZeSearchFilter* fil
                 ZeString(ze::detail::kFolderElement), ZeString("Name"), ZeVariant(ZeString::FromUTF8(hidden)));
             if (!folder)
                 continue;
-            int32_t t = 0;
-            int32_t m = 0;
-            CountFolderPresets(*folder, filter, t, m);
-            total -= t;
-            matching -= m;
+            const ze::detail::PresetSearch::Counts below = search.Of(folder);
+            counts.total -= below.total;
+            counts.matching -= below.matching;
         }
     }
-    const ZeString text =
-        filter ? ZeFormatter("<p singleline=1>{0} <alpha value=120><i>({1} of {2})")
-                     .AddString(name)
-                     .AddInteger(matching)
-                     .AddInteger(total)
-                     .GetText()
-               : ZeFormatter("<p singleline=1>{0} <alpha value=120><i>({1})").AddString(name).AddInteger(total).GetText();
-    node->content.Edit().SetSTMLText(text);
+    const ZeString text = search.filter ? ZeFormatter("<p singleline=1>{0} <alpha value=120><i>({1} of {2})")
+                                              .AddString(name)
+                                              .AddInteger(counts.matching)
+                                              .AddInteger(counts.total)
+                                              .GetText()
+                                        : ZeFormatter("<p singleline=1>{0} <alpha value=120><i>({1})")
+                                              .AddString(name)
+                                              .AddInteger(counts.total)
+                                              .GetText();
+    if (text != node->captionSource || !node->content.Get() || !node->content.Get()->GetSTML())
+    {
+        node->content.Edit().SetSTMLText(text);
+        node->captionSource = text;
+    }
     for (ZeTreeControlItem* child : node->children)
-        UpdateFolderCaptions(static_cast<Node*>(child), filter);
+        ApplyFolderCaptions(static_cast<Node*>(child), search);
 }
 
 void ZePresetBrowser::RebuildFolderTree()

@@ -18,6 +18,11 @@ class ZePresetListControl;
 class ZePresetTreeControl;
 class ZeXMLElement;
 
+namespace ze::detail
+{
+struct PresetSearch;
+}
+
 /// The preset browser: a folder tree of the manager's preset tree on the left, the presets of the
 /// selected folder on the right, a search row and an information field below, and the buttons that
 /// load, create, rename, replace, delete, sort, move, export and import presets and folders.
@@ -138,7 +143,10 @@ private:
     ZeXMLElement* GetSelectedFolder() const;
     /// Appends the rows of the folder's presets (direct) or of every preset below it; the number of
     /// names the duplicate repair changed.
-    int32_t FillList(ZeXMLElement& folder, bool subtree, const ZeSearchFilter* filter, bool& reachedSubfolders);
+    int32_t FillList(ZeXMLElement& folder, bool subtree, const ze::detail::PresetSearch& search,
+                     bool& reachedSubfolders);
+    /// Sets the captions of the node and the nodes below it from the counted search.
+    void ApplyFolderCaptions(Node* node, const ze::detail::PresetSearch& search);
     void Save();
     void BuildControls();
     ZeButton* AddRowButton(ZeControl* parent, ZeLayout* layout, const char* id, const ZeContentPtr& content,

@@ -8,12 +8,11 @@
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
-#include "drawing/ZeDrawer.h"
-#include "gui/ZePaintDispatch.h"
 #include "io/ZeXMLElement.h"
 #include "presets/ZePresetObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace
@@ -145,7 +144,11 @@ void ZePresetBrowser::Actualise()
         searchText.ReplaceChar(u' ', u'&');
         filter.Parse(searchText);
     }
-    UpdateFolderCaptions(m_root, searching ? &filter : nullptr);
+    // One pass counts every folder and matches every preset once, for the captions and the list.
+    ze::detail::PresetSearch search(searching ? &filter : nullptr);
+    if (m_root && m_root->element)
+        search.Count(*m_root->element);
+    ApplyFolderCaptions(m_root, search);
 
     bool reachedSubfolders = false;
     bool movable = true;
@@ -155,7 +158,7 @@ void ZePresetBrowser::Actualise()
         const bool subtree = (autoOpen && m_displayed != m_root) || searching;
         if (subtree)
             movable = !HasDirectFolder(folder);
-        if (FillList(folder, subtree, searching ? &filter : nullptr, reachedSubfolders) > 0)
+        if (FillList(folder, subtree, search, reachedSubfolders) > 0)
             Save();
     }
 
@@ -188,15 +191,15 @@ void ZePresetBrowser::Actualise()
     ShowPresetInfo();
 }
 
-int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ZeSearchFilter* filter,
+int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::detail::PresetSearch& search,
                                   bool& reachedSubfolders)
 {
+    const ZeSearchFilter* filter = search.filter;
     ZePresetObject& owner = m_manager->GetOwner() ? *m_manager->GetOwner() : DefaultNamer();
     const bool repair = !filter && !autoOpen;
     reachedSubfolders = subtree && HasDirectFolder(folder);
     NameTable names;
     int32_t changes = 0;
-    int32_t widest = 0;
     const ZeString presetName(ze::detail::kPresetElement);
     std::vector<ZePresetListItem*> rows;
 
@@ -204,17 +207,14 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ZeSe
         ZeXMLElement* element = &item;
         if (!element->GetName().EqualsNoCase(presetName))
             return;
-        if (favouritesOnly && !element->FindAttribute("Favourite"))
+        if (favouritesOnly && !element->FindAttribute(ze::detail::FavouriteKey()))
             return;
         if (m_namedPresets)
         {
-            ZeString name = ze::detail::PresetText(*element, "name");
+            ZeString name = ze::detail::PresetText(*element, ze::detail::NameKey());
             if (filter)
             {
-                ZeString text = name;
-                text.Append(ZeString(" "));
-                text.Append(ze::detail::PresetText(*element, "info"));
-                if (!filter->Match(text))
+                if (!search.Accepts(*element))
                     return;
             }
             else if (repair && names.Contains(name))
@@ -228,7 +228,7 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ZeSe
                 }
                 name = candidate;
                 ++changes;
-                element->SetAttribute("name", ZeVariant(name));
+                element->SetAttribute(ze::detail::NameKey(), ZeVariant(name));
             }
             if (repair)
                 names.Add(name);
@@ -246,7 +246,7 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ZeSe
         if (!named)
             return;
         ZeContentPtr shown(text, 24);
-        if (m_namedPresets && element->FindAttribute("Favourite"))
+        if (m_namedPresets && element->FindAttribute(ze::detail::FavouriteKey()))
             shown.Edit().SetIcon(kIconHeartFull);
         rows.push_back(new ZePresetListItem(shown, element));
     };
@@ -257,20 +257,24 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ZeSe
         for (ZeXMLElement* e = folder.GetFirstSubItem(); e; e = e->GetNext())
             visit(*e);
 
-    // One measuring pass sets the column width for all rows.
-    if (!rows.empty())
+    // The rows are one line each: one row of each kind (with and without the heart) is measured
+    // for the row height, and the list measures the widest row once for its columns.
+    int32_t rowHeight = 0;
+    bool plainMeasured = false;
+    bool iconMeasured = false;
+    for (ZePresetListItem* row : rows)
     {
-        ZeScopedControlDrawer measuring(this);
-        for (ZePresetListItem* row : rows)
-        {
-            auto* content = const_cast<ZeContent*>(row->content.Get());
-            int32_t w = 0;
-            int32_t h = 0;
-            content->ComputeSize(row->content, measuring.Get(), w, h);
-            widest = std::max(widest, w);
-        }
+        const bool icon = (row->content.Get()->flags & ZeContent::kHasPicture) != 0;
+        if (icon ? iconMeasured : plainMeasured)
+            continue;
+        (icon ? iconMeasured : plainMeasured) = true;
+        rowHeight = std::max(rowHeight, row->MeasureHeight(m_list, INT_MAX, false));
+        if (plainMeasured && iconMeasured)
+            break;
     }
-    m_list->columnWidth = widest + 10;
+    m_list->itemHeight = rowHeight;
+    m_list->itemOptions = static_cast<uint8_t>(rowHeight > 0 ? (m_list->itemOptions | ZeItemControl::kItemHeightInPixels)
+                                                             : (m_list->itemOptions & ~ZeItemControl::kItemHeightInPixels));
     if (alphabetical)
         std::stable_sort(rows.begin(), rows.end(), [](const ZePresetListItem* a, const ZePresetListItem* b) {
             return CompareNames(a->content.GetText(), b->content.GetText()) < 0;

@@ -32,6 +32,8 @@ public:
 
     ZeString name;
     ZeXMLElement* element = nullptr;
+    /// The markup the caption was last made from; an unchanged caption is not parsed again.
+    ZeString captionSource;
 };
 
 /// The folder tree of the preset browser: a tree over `ZePresetManager::ZePresetTree` nodes whose
