@@ -46,8 +46,8 @@ struct BrowserWorld : zebench::StyledWorld
             for (int32_t p = 0; p < kPresetsPerFolder; ++p, ++number)
             {
                 ZeXMLElement* preset = dir->AddSubItem(ZeString("preset"));
-                const std::string name = std::string(kWords[number % 8]) + " " + kWords[(number / 8) % 8] + " " +
-                                         std::to_string(number);
+                const std::string name =
+                    std::string(kWords[number % 8]) + " " + kWords[(number / 8) % 8] + " " + std::to_string(number);
                 preset->SetAttribute("name", ZeVariant(ZeString::FromUTF8(name)));
                 preset->SetAttribute("info", ZeVariant(ZeString("Author: Bench")));
             }

@@ -201,17 +201,21 @@ void ZePresetBrowser::BuildControls()
     AddCaption(this, "Backup", Text("Backup"),
                "<name>Backup</name> button lets you backup presets for all KorvantaProduction software into a single "
                "file, so you can transfer it to a different machine and restore the presets there for example.")
-        ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) {
-            if (g_hooks.backup)
-                g_hooks.backup(this);
-        });
+        ->ClickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    if (g_hooks.backup)
+                                        g_hooks.backup(this);
+                                });
     AddCaption(this, "Restore", Text("Restore from backup"),
                "<name>Restore from backup</name> button lets you restore presets for all KorvantaProduction software "
                "from a single file created by the <reference>Backup</reference> button.")
-        ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) {
-            if (g_hooks.restore)
-                g_hooks.restore(this);
-        });
+        ->ClickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    if (g_hooks.restore)
+                                        g_hooks.restore(this);
+                                });
 
     ZeXMLElement& presets = m_manager->GetTree();
     m_root = new Node();
@@ -257,19 +261,23 @@ void ZePresetBrowser::BuildControls()
     AddCaption(m_tree, "OpenAll", Text("Open all"),
                "<name>Open all</name> button expands the whole tree, so you can see all of the folders. This may be "
                "handy when editing large preset structures.")
-        ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) {
-            m_tree->SetOpenRecursive(nullptr, true);
-            m_tree->Actualise();
-            m_tree->Invalidate();
-        });
+        ->ClickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    m_tree->SetOpenRecursive(nullptr, true);
+                                    m_tree->Actualise();
+                                    m_tree->Invalidate();
+                                });
     AddCaption(m_tree, "CloseAll", Text("Close all"),
                "<name>Close all</name> button collapses the whole tree except for the root folder. This may be handy "
                "when editing large preset structures.")
-        ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) {
-            m_tree->CloseFirstLevel();
-            m_tree->Actualise();
-            m_tree->Invalidate();
-        });
+        ->ClickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    m_tree->CloseFirstLevel();
+                                    m_tree->Actualise();
+                                    m_tree->Invalidate();
+                                });
 
     auto* exchangeRow = new ZeSideLayout(m_tree, 3);
     AddRowButton(m_tree, exchangeRow, "export", Text("Export"),
@@ -294,8 +302,9 @@ void ZePresetBrowser::BuildControls()
                      [](ZePresetBrowser& b) { b.ShowAuthors(); });
     }
     auto* folderRow = new ZeSideLayout(m_tree, 3);
-    m_folderAdd = AddRowButton(m_tree, folderRow, "add", Text("Add"),
-                               "<name>Add</name> button creates a new folder in the tree", [](ZePresetBrowser& b) { b.AddFolder(); });
+    m_folderAdd =
+        AddRowButton(m_tree, folderRow, "add", Text("Add"), "<name>Add</name> button creates a new folder in the tree",
+                     [](ZePresetBrowser& b) { b.AddFolder(); });
     m_folderRename = AddRowButton(m_tree, folderRow, "rename", Text("Rename"),
                                   "<name>Rename</name> button lets you rename the selected folder.",
                                   [](ZePresetBrowser& b) { b.RenameFolder(); });
@@ -366,7 +375,8 @@ void ZePresetBrowser::BuildControls()
                           "thing by double-clicking the preset itself or pressing the Enter key.",
                           [](ZePresetBrowser& b) { b.LoadSelectedPreset(); });
     AddRowButton(m_list, presetRow, "add", Text("Add"),
-                 "<name>Add</name> button creates a new preset using the current settings.", [](ZePresetBrowser& b) { b.AddPreset(); });
+                 "<name>Add</name> button creates a new preset using the current settings.",
+                 [](ZePresetBrowser& b) { b.AddPreset(); });
     if (secret)
     {
         ZeButton* randomAdd =
@@ -390,7 +400,8 @@ void ZePresetBrowser::BuildControls()
                              "current settings.",
                              [](ZePresetBrowser& b) { b.ReplacePreset(); });
     m_delete = AddRowButton(m_list, presetRow, "delete", Text("Delete"),
-                            "<name>Delete</name> button deletes the selected preset.", [](ZePresetBrowser& b) { b.DeletePreset(); });
+                            "<name>Delete</name> button deletes the selected preset.",
+                            [](ZePresetBrowser& b) { b.DeletePreset(); });
     if (m_namedPresets && secret)
         m_sort = AddRowButton(m_list, presetRow, "sort", Text("Sort"),
                               "<name><img icon=rotate> Sort</name> button sorts the presets by name. Please note that "
@@ -427,10 +438,12 @@ void ZePresetBrowser::BuildControls()
         clear->layoutRatio.x = 0;
         clear->SetHelp(ZeString("<name>Clear</name> button deletes all text in the search field."));
         searchRow->AddControl(clear);
-        clear->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) {
-            m_search->SetText(ZeString());
-            Actualise();
-        });
+        clear->clickEvent.AddHandler(this,
+                                     [this](ZeControlEventArgs&)
+                                     {
+                                         m_search->SetText(ZeString());
+                                         Actualise();
+                                     });
 
         auto* infoRow = new ZeSideLayout(this, 3);
         m_info = ZeEdit::ZeEdit_MultiLine(this, ZeString("info"), ZeString(), false);
@@ -589,11 +602,13 @@ void ZePresetBrowser::MoveSelectedPresetToFolder(Node* node)
     ZeXMLElement* preset = m_list->GetPresetElement(index);
     if (!preset || !node || !node->element || !preset->GetParent())
         return;
-    Guarded(true, [&] {
-        preset->GetParent()->DetachSubItem(preset);
-        node->element->AppendSubItem(preset);
-        Save();
-    });
+    Guarded(true,
+            [&]
+            {
+                preset->GetParent()->DetachSubItem(preset);
+                node->element->AppendSubItem(preset);
+                Save();
+            });
 }
 
 void ZePresetBrowser::Save()

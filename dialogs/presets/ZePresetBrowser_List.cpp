@@ -1,10 +1,9 @@
 // ZePresetBrowser: the refresh of the whole window, the filling of the preset list with the repair of
 // duplicate names, the information field, reordering by dragging rows and the restored window state.
-#include "dialogs/presets/ZePresetBrowser.h"
-
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeSearchPattern.h"
+#include "dialogs/presets/ZePresetBrowser.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
@@ -174,8 +173,8 @@ void ZePresetBrowser::Actualise()
     m_list->Actualise();
 
     const bool onRoot = m_displayed == m_root;
-    const bool online = !onRoot && m_displayed &&
-                        m_displayed->name.EqualsNoCase(ZeString(ZePresetManager::kOnlineExchangeFolder));
+    const bool online =
+        !onRoot && m_displayed && m_displayed->name.EqualsNoCase(ZeString(ZePresetManager::kOnlineExchangeFolder));
     const bool hasRows = count > 0;
     for (ZeButton* b : {m_folderAdd, m_import})
         if (b)
@@ -203,7 +202,8 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
     const ZeString presetName(ze::detail::kPresetElement);
     std::vector<ZePresetListItem*> rows;
 
-    auto visit = [&](ZeXMLElement& item) {
+    auto visit = [&](ZeXMLElement& item)
+    {
         ZeXMLElement* element = &item;
         if (!element->GetName().EqualsNoCase(presetName))
             return;
@@ -273,12 +273,13 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
             break;
     }
     m_list->itemHeight = rowHeight;
-    m_list->itemOptions = static_cast<uint8_t>(rowHeight > 0 ? (m_list->itemOptions | ZeItemControl::kItemHeightInPixels)
-                                                             : (m_list->itemOptions & ~ZeItemControl::kItemHeightInPixels));
+    m_list->itemOptions =
+        static_cast<uint8_t>(rowHeight > 0 ? (m_list->itemOptions | ZeItemControl::kItemHeightInPixels)
+                                           : (m_list->itemOptions & ~ZeItemControl::kItemHeightInPixels));
     if (alphabetical)
-        std::stable_sort(rows.begin(), rows.end(), [](const ZePresetListItem* a, const ZePresetListItem* b) {
-            return CompareNames(a->content.GetText(), b->content.GetText()) < 0;
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const ZePresetListItem* a, const ZePresetListItem* b)
+                         { return CompareNames(a->content.GetText(), b->content.GetText()) < 0; });
     ZeListBoxModel& model = m_list->GetPresetModel();
     for (ZePresetListItem* row : rows)
         model.Add(row);
@@ -289,10 +290,12 @@ void ZePresetBrowser::ShowPresetInfo()
 {
     if (!m_info)
         return;
-    Guarded(false, [&] {
-        if (ZeXMLElement* preset = GetSelectedPreset())
-            m_info->SetText(ze::detail::PresetText(*preset, "info"));
-    });
+    Guarded(false,
+            [&]
+            {
+                if (ZeXMLElement* preset = GetSelectedPreset())
+                    m_info->SetText(ze::detail::PresetText(*preset, "info"));
+            });
 }
 
 ZeXMLElement* ZePresetBrowser::GetSelectedPreset() const
@@ -331,47 +334,51 @@ void ZePresetBrowser::MoveRow(int32_t from, int32_t to)
         moved = m_moved;
         m_moved = MovedRow{};
     }
-    Guarded(true, [&] {
-        ZeXMLElement* folder = nullptr;
-        if (m_displayed && m_displayed->element && m_tree->GetCurrent())
-        {
-            // The noted presets are used only while they still stand in the listed folder.
-            bool found = false;
-            bool nextFound = false;
-            bool previousFound = false;
-            ze::detail::ForEachBelow(*m_displayed->element, [&](ZeXMLElement& e) {
-                found = found || &e == moved.element;
-                nextFound = nextFound || &e == moved.next;
-                previousFound = previousFound || &e == moved.previous;
+    Guarded(true,
+            [&]
+            {
+                ZeXMLElement* folder = nullptr;
+                if (m_displayed && m_displayed->element && m_tree->GetCurrent())
+                {
+                    // The noted presets are used only while they still stand in the listed folder.
+                    bool found = false;
+                    bool nextFound = false;
+                    bool previousFound = false;
+                    ze::detail::ForEachBelow(*m_displayed->element,
+                                             [&](ZeXMLElement& e)
+                                             {
+                                                 found = found || &e == moved.element;
+                                                 nextFound = nextFound || &e == moved.next;
+                                                 previousFound = previousFound || &e == moved.previous;
+                                             });
+                    folder = found ? moved.element->GetParent() : nullptr;
+                    moved.next = nextFound ? moved.next : nullptr;
+                    moved.previous = previousFound ? moved.previous : nullptr;
+                }
+                if (folder)
+                {
+                    // It goes before the preset that now follows it, or after the one that now precedes
+                    // it, when that one shares its folder; sorting and filtering do not matter.
+                    const int32_t at = IndexAmongSubItems(moved.element);
+                    int32_t target = -1;
+                    if (moved.next && moved.next->GetParent() == folder)
+                    {
+                        const int32_t n = IndexAmongSubItems(moved.next);
+                        target = at < n ? n - 1 : n;
+                    }
+                    else if (moved.previous && moved.previous->GetParent() == folder)
+                    {
+                        const int32_t p = IndexAmongSubItems(moved.previous);
+                        target = at < p ? p : p + 1;
+                    }
+                    if (target >= 0 && target != at)
+                    {
+                        folder->MoveSubItem(at, target);
+                        Save();
+                    }
+                }
+                Actualise();
             });
-            folder = found ? moved.element->GetParent() : nullptr;
-            moved.next = nextFound ? moved.next : nullptr;
-            moved.previous = previousFound ? moved.previous : nullptr;
-        }
-        if (folder)
-        {
-            // It goes before the preset that now follows it, or after the one that now precedes
-            // it, when that one shares its folder; sorting and filtering do not matter.
-            const int32_t at = IndexAmongSubItems(moved.element);
-            int32_t target = -1;
-            if (moved.next && moved.next->GetParent() == folder)
-            {
-                const int32_t n = IndexAmongSubItems(moved.next);
-                target = at < n ? n - 1 : n;
-            }
-            else if (moved.previous && moved.previous->GetParent() == folder)
-            {
-                const int32_t p = IndexAmongSubItems(moved.previous);
-                target = at < p ? p : p + 1;
-            }
-            if (target >= 0 && target != at)
-            {
-                folder->MoveSubItem(at, target);
-                Save();
-            }
-        }
-        Actualise();
-    });
 }
 
 void ZePresetBrowser::LoadState(ZeXMLElement& element)

@@ -1,15 +1,14 @@
 // ZePresetBrowser: export of a folder into a "zepresets" file, import of such files into a folder,
 // and the report of the presets' authors.
-#include "dialogs/presets/ZePresetBrowser.h"
-
-#include "controls/edit/ZeEdit.h"
 #include "controls/ZePanel.h"
+#include "controls/edit/ZeEdit.h"
 #include "core/ZeFile.h"
 #include "core/ZeFileTypeFilterList.h"
 #include "core/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBrowser.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
 #include "gui/ZeClipboard.h"
@@ -61,14 +60,16 @@ void ZePresetBrowser::StampPresetInfo(ZeXMLElement& root, const ZeString& text)
 {
     if (text.IsEmpty())
         return;
-    ze::detail::ForEachBelow(root, [&](ZeXMLElement& e) {
-        if (!IsPreset(e))
-            return;
-        ZeString info = text;
-        info.Append(ze::detail::PresetText(e, "info"));
-        info.Trim();
-        e.SetAttribute("info", ZeVariant(info));
-    });
+    ze::detail::ForEachBelow(root,
+                             [&](ZeXMLElement& e)
+                             {
+                                 if (!IsPreset(e))
+                                     return;
+                                 ZeString info = text;
+                                 info.Append(ze::detail::PresetText(e, "info"));
+                                 info.Trim();
+                                 e.SetAttribute("info", ZeVariant(info));
+                             });
 }
 
 int32_t ZePresetBrowser::ReplaceFolderContents(ZeXMLElement& folder, const ZeXMLElement& imported)
@@ -95,16 +96,18 @@ ZeString ZePresetBrowser::MakeAuthorReport(const ZeXMLElement& folder)
     int32_t total = 0;
     int32_t undefined = 0;
     std::map<ZeString, int32_t, NoCaseLess> authors;
-    ze::detail::ForEachBelow(folder, [&](ZeXMLElement& e) {
-        if (!IsPreset(e))
-            return;
-        ++total;
-        ZeString author;
-        if (GetAuthor(ze::detail::PresetText(e, "info"), author))
-            ++authors[author];
-        else
-            ++undefined;
-    });
+    ze::detail::ForEachBelow(folder,
+                             [&](ZeXMLElement& e)
+                             {
+                                 if (!IsPreset(e))
+                                     return;
+                                 ++total;
+                                 ZeString author;
+                                 if (GetAuthor(ze::detail::PresetText(e, "info"), author))
+                                     ++authors[author];
+                                 else
+                                     ++undefined;
+                             });
     ZeString report = ZeFormatter("Total: {0}\nUndefined: {1}\n").AddInteger(total).AddInteger(undefined).GetText();
     report.Append(ZeString("\n"));
     bool first = true;
@@ -127,15 +130,17 @@ void ZePresetBrowser::ExportFolder()
     ZeXMLElement* folder = GetSelectedFolder();
     if (!folder)
         return;
-    Guarded(false, [&] {
-        ZeFileTypeFilterList filters;
-        PresetFilter(filters);
-        ZeFileSelectorWindow window(this, ZeString("ExportPresets"), true, ZeString("Export a preset directory"),
-                                    &filters, ZeString(), 0);
-        if (window.RunDialog() != kModalOk)
-            return;
-        ExportFolderTo(*folder, window.GetFullPath());
-    });
+    Guarded(false,
+            [&]
+            {
+                ZeFileTypeFilterList filters;
+                PresetFilter(filters);
+                ZeFileSelectorWindow window(this, ZeString("ExportPresets"), true,
+                                            ZeString("Export a preset directory"), &filters, ZeString(), 0);
+                if (window.RunDialog() != kModalOk)
+                    return;
+                ExportFolderTo(*folder, window.GetFullPath());
+            });
 }
 
 void ZePresetBrowser::ImportFolder()
@@ -143,53 +148,60 @@ void ZePresetBrowser::ImportFolder()
     ZeXMLElement* folder = GetSelectedFolder();
     if (!folder)
         return;
-    Guarded(true, [&] {
-        ZeFileTypeFilterList filters;
-        PresetFilter(filters);
-        ZeFileSelectorWindow window(this, ZeString("ExportPresets"), false, ZeString("Import a preset directory"),
-                                    &filters, ZeString(), 0);
-        ZeEdit* info = ZeEdit::ZeEdit_MultiLine(window.customPanel ? static_cast<ZeControl*>(window.customPanel)
-                                                                   : static_cast<ZeControl*>(&window),
-                                                ZeString("Info"), ZeString(), false);
-        info->SetCaption(ZeString("Add text to information"), 1);
-        info->minimalClientSize.height = 100;
-        info->layoutRatio.y = 100;
-        (new ZeSideLayout(info->parent, 2))->AddControl(info);
-        if (window.RunDialog() != kModalOk)
-            return;
-        const ZeString path = window.GetFullPath();
-        const ZeString stamp = info->GetText();
-        ZeXMLElement imported;
-        imported.LoadFromFile(path);
+    Guarded(
+        true,
+        [&]
+        {
+            ZeFileTypeFilterList filters;
+            PresetFilter(filters);
+            ZeFileSelectorWindow window(this, ZeString("ExportPresets"), false, ZeString("Import a preset directory"),
+                                        &filters, ZeString(), 0);
+            ZeEdit* info = ZeEdit::ZeEdit_MultiLine(window.customPanel ? static_cast<ZeControl*>(window.customPanel)
+                                                                       : static_cast<ZeControl*>(&window),
+                                                    ZeString("Info"), ZeString(), false);
+            info->SetCaption(ZeString("Add text to information"), 1);
+            info->minimalClientSize.height = 100;
+            info->layoutRatio.y = 100;
+            (new ZeSideLayout(info->parent, 2))->AddControl(info);
+            if (window.RunDialog() != kModalOk)
+                return;
+            const ZeString path = window.GetFullPath();
+            const ZeString stamp = info->GetText();
+            ZeXMLElement imported;
+            imported.LoadFromFile(path);
 
-        ZeArray<ZeString> buttons;
-        buttons.Add(ZeString("Add"));
-        buttons.Add(ZeString("Replace"));
-        buttons.Add(ZeString("Cancel"));
-        const int32_t answer = ZeWindowSystem::AskQuestionWithButtons(
-            this,
-            ZeString("Do you want to replace the contents of the selected folder or add the imported presets next to "
-                     "existing presets?"),
-            buttons, 2, ZeString());
-        if (answer != kAnswerAdd && answer != kAnswerReplace)
-            return;
-        StampPresetInfo(imported, stamp);
-        if (answer == kAnswerReplace)
-        {
-            const int32_t count = ReplaceFolderContents(*folder, imported);
-            ShowInformationBox(
-                this, Message(ZeFormatter("The contents have been replaced with {0} new presets.").AddInteger(count).GetText()),
-                ZeString());
-        }
-        else
-        {
-            const int32_t count = ZePresetManager::MergePresets(*folder, imported, -1, kMergeAddAll, false, false);
-            ShowInformationBox(this, Message(ZeFormatter("{0} new presets have been added.").AddInteger(count).GetText()),
-                               ZeString());
-        }
-        Save();
-        RebuildFolderTree();
-    });
+            ZeArray<ZeString> buttons;
+            buttons.Add(ZeString("Add"));
+            buttons.Add(ZeString("Replace"));
+            buttons.Add(ZeString("Cancel"));
+            const int32_t answer = ZeWindowSystem::AskQuestionWithButtons(
+                this,
+                ZeString(
+                    "Do you want to replace the contents of the selected folder or add the imported presets next to "
+                    "existing presets?"),
+                buttons, 2, ZeString());
+            if (answer != kAnswerAdd && answer != kAnswerReplace)
+                return;
+            StampPresetInfo(imported, stamp);
+            if (answer == kAnswerReplace)
+            {
+                const int32_t count = ReplaceFolderContents(*folder, imported);
+                ShowInformationBox(this,
+                                   Message(ZeFormatter("The contents have been replaced with {0} new presets.")
+                                               .AddInteger(count)
+                                               .GetText()),
+                                   ZeString());
+            }
+            else
+            {
+                const int32_t count = ZePresetManager::MergePresets(*folder, imported, -1, kMergeAddAll, false, false);
+                ShowInformationBox(this,
+                                   Message(ZeFormatter("{0} new presets have been added.").AddInteger(count).GetText()),
+                                   ZeString());
+            }
+            Save();
+            RebuildFolderTree();
+        });
 }
 
 void ZePresetBrowser::ImportAllFiles()
@@ -197,37 +209,41 @@ void ZePresetBrowser::ImportAllFiles()
     ZeXMLElement* folder = GetSelectedFolder();
     if (!folder)
         return;
-    Guarded(true, [&] {
-        ZeDirectorySelectorWindow window(this, ZeString("ImportAllFiles"), ZeString("Import all files from a directory"),
-                                         ZeString(), true);
-        if (window.RunDialog() == kModalOk)
+    Guarded(
+        true,
+        [&]
         {
-            ZeArray<ZeString> files;
-            ZeFile::GetFileList(false, true, ZeString(), window.GetSelectedPath(), true, files, nullptr, nullptr);
-            const ZeString extension(".zepresets");
-            int32_t sum = 0;
-            for (const ZeString& file : files)
+            ZeDirectorySelectorWindow window(this, ZeString("ImportAllFiles"),
+                                             ZeString("Import all files from a directory"), ZeString(), true);
+            if (window.RunDialog() == kModalOk)
             {
-                if (file.Length() < extension.Length() ||
-                    file.CompareNoCase(file.Length() - extension.Length(), extension, 0, extension.Length()) != 0)
-                    continue;
-                try
+                ZeArray<ZeString> files;
+                ZeFile::GetFileList(false, true, ZeString(), window.GetSelectedPath(), true, files, nullptr, nullptr);
+                const ZeString extension(".zepresets");
+                int32_t sum = 0;
+                for (const ZeString& file : files)
                 {
-                    ZeXMLElement imported;
-                    imported.LoadFromFile(file);
-                    sum += ZePresetManager::MergePresets(*folder, imported, -1, kMergeAddAll, true, false);
+                    if (file.Length() < extension.Length() ||
+                        file.CompareNoCase(file.Length() - extension.Length(), extension, 0, extension.Length()) != 0)
+                        continue;
+                    try
+                    {
+                        ZeXMLElement imported;
+                        imported.LoadFromFile(file);
+                        sum += ZePresetManager::MergePresets(*folder, imported, -1, kMergeAddAll, true, false);
+                    }
+                    catch (const ZeException& e)
+                    {
+                        ze::detail::ShowPresetError(this, e);
+                    }
                 }
-                catch (const ZeException& e)
-                {
-                    ze::detail::ShowPresetError(this, e);
-                }
+                ShowInformationBox(this,
+                                   Message(ZeFormatter("{0} new presets have been added.").AddInteger(sum).GetText()),
+                                   ZeString());
             }
-            ShowInformationBox(this, Message(ZeFormatter("{0} new presets have been added.").AddInteger(sum).GetText()),
-                               ZeString());
-        }
-        Save();
-        RebuildFolderTree();
-    });
+            Save();
+            RebuildFolderTree();
+        });
 }
 
 void ZePresetBrowser::ShowAuthors()
@@ -235,9 +251,11 @@ void ZePresetBrowser::ShowAuthors()
     ZeXMLElement* folder = GetSelectedFolder();
     if (!folder)
         return;
-    Guarded(false, [&] {
-        const ZeString report = MakeAuthorReport(*folder);
-        ZeClipboard::SetText(report);
-        ShowInformationBox(this, Message(report), ZeString());
-    });
+    Guarded(false,
+            [&]
+            {
+                const ZeString report = MakeAuthorReport(*folder);
+                ZeClipboard::SetText(report);
+                ShowInformationBox(this, Message(report), ZeString());
+            });
 }

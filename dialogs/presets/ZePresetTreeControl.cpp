@@ -191,8 +191,8 @@ bool ZePresetTreeControl::SaveNodeStates(ZeTreeControlItem* node, ZeXMLElement& 
 void ZePresetTreeControl::LoadNodeStates(ZeTreeControlItem* node, ZeXMLElement& element)
 {
     if (ShowsCheckBoxes())
-        node->flags = static_cast<uint8_t>((node->flags & ~3) |
-                                           (element.GetAttributeString("check", ZeString()).ToInt() & 3));
+        node->flags =
+            static_cast<uint8_t>((node->flags & ~3) | (element.GetAttributeString("check", ZeString()).ToInt() & 3));
     SetOpenBit(node, element.GetAttributeString("open", ZeString()).ToInt() != 0);
     ZeXMLSubItemIterator items;
     items.Start(element, ZeString("item"));

@@ -320,7 +320,8 @@ TEST_F(ZePresetBrowserTest, ReorderingRowsMovesThePresetTheUserDragged)
 TEST_F(ZePresetBrowserTest, ButtonsFollowTheFolderAndTheRows)
 {
     Open("<Presets><preset name=\"a\"/><Directory Name=\"online exchange\"/></Presets>");
-    auto enabled = [&](ZeControl* parent, const char* id) {
+    auto enabled = [&](ZeControl* parent, const char* id)
+    {
         ZeControl* c = parent->FindControl(ZeString::FromUTF8(id));
         return c && c->flags.enabled;
     };
@@ -392,7 +393,8 @@ TEST_F(ZePresetBrowserTest, PresetActionsChangeTheTreeAndSaveAtOnce)
 TEST_F(ZePresetBrowserTest, FolderOperationsUseTheDialogsAndSave)
 {
     Open("<Presets><preset name=\"a\"/><Directory Name=\"Zeta\"><preset name=\"z\"/></Directory></Presets>");
-    ZeGetEditDialogHooks().dialogShown = [this](ZeEditDialog* d) {
+    ZeGetEditDialogHooks().dialogShown = [this](ZeEditDialog* d)
+    {
         scope.system.PostKey(d, VK_RETURN);
         scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
     };
@@ -489,4 +491,84 @@ TEST_F(ZePresetBrowserTest, ExportImportAndTheAuthorReport)
     std::ofstream(scope.home.Path() + "/bad.zepresets") << "not an element tree";
     ZeXMLElement bad;
     EXPECT_THROW(bad.LoadFromFile(Z(scope.home.Path() + "/bad.zepresets")), ZeException);
+}
+
+TEST_F(ZePresetBrowserTest, RenameInformationSortAndReplaceKeepWhatTheyShould)
+{
+    ZePresetManager::SetSecretFeatures(true);
+    Open("<Presets><preset name=\"b\" info=\"old\" Favourite=\"1\"/><preset name=\"a\"/>"
+         "<Directory Name=\"c\"/></Presets>");
+    ZeXMLElement& root = manager.GetTree();
+    const char* typedName = "";
+    const char* typedInfo = "";
+    ZeGetEditDialogHooks().dialogShown = [&](ZeEditDialog* d)
+    {
+        d->editor->SetText(ZeString::FromUTF8(typedName));
+        if (d->infoEditor)
+            d->infoEditor->SetText(ZeString::FromUTF8(typedInfo));
+        // "Ok" by a click: Return in a multi-line edit starts a new line.
+        const ZeSize s = d->okButton->GetShownSize();
+        scope.system.PostClick(
+            d, ZePoint{d->okButton->windowPosition.x + s.width / 2, d->okButton->windowPosition.y + s.height / 2});
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    };
+    auto attribute = [](ZeXMLElement* e, const char* name)
+    {
+        const ZeXMLAttribute* a = e->FindAttribute(ZeHashedString(ZeString::FromUTF8(name)));
+        return a ? U(a->GetValue().ToString()) : std::string("<none>");
+    };
+    ZeXMLElement* b = root.GetFirstSubItem();
+
+    // An emptied information field keeps the stored information.
+    List().SelectIndex(0, false);
+    typedName = "b2";
+    B().RenamePreset();
+    EXPECT_EQ(attribute(b, "name"), "b2");
+    EXPECT_EQ(attribute(b, "info"), "old");
+    // Editing the information writes it, also when empty.
+    typedName = "";
+    B().EditPresetInfo();
+    EXPECT_EQ(attribute(b, "info"), "");
+    ZeGetEditDialogHooks().dialogShown = nullptr;
+
+    // The permanent sort orders presets and folders by name and is saved.
+    B().SortFolder();
+    EXPECT_EQ(Stored(root), "a,b2");
+    EXPECT_EQ(U(root.GetLastSubItem()->GetName()), "Directory");
+    EXPECT_EQ(Stored(*ReadBack()), "a,b2");
+
+    // Replace keeps the name, the information and the favourite mark, and makes it current.
+    ASSERT_EQ(List().FindRowOfElement(b), 1);
+    List().SelectIndex(1, false);
+    g_answer = 0;
+    B().ReplacePreset();
+    EXPECT_EQ(attribute(b, "name"), "b2");
+    EXPECT_NE(b->FindAttribute(ZeHashedString(ZeString("Favourite"))), nullptr);
+    EXPECT_EQ(U(manager.GetCurrentPreset().id), "b2");
+    ZePresetManager::SetSecretFeatures(false);
+}
+
+TEST_F(ZePresetBrowserTest, ARestoredStateGivesWayToTheCurrentPreset)
+{
+    std::ofstream(m_path) << "<Presets><Directory Name=\"A\"><preset name=\"x\"/><preset name=\"y\"/></Directory>"
+                             "<Directory Name=\"B\"><preset name=\"z\"/></Directory></Presets>";
+    manager.Setup(&owner, ZeString("Test"), m_window.get(), Z(m_path));
+    m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
+    SelectFolder("B");
+    B().alphabetical = true;
+    ZeXMLElement state;
+    B().SaveState(state);
+
+    // Without a current preset the remembered folder and switch come back.
+    m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
+    B().LoadState(state);
+    EXPECT_TRUE(B().alphabetical);
+    EXPECT_EQ(U(Tree().GetCurrent()->name), "B");
+
+    // A known current preset wins over the remembered folder.
+    manager.GetCurrentPreset().id = ZeString("A~y");
+    m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
+    B().LoadState(state);
+    EXPECT_EQ(U(Tree().GetCurrent()->name), "A");
+    EXPECT_EQ(List().GetSelection(), 1);
 }

@@ -30,8 +30,11 @@ TEST(ZeXMLElementMoveTest, MoveSubItemPlacesTheItemAtTheTargetPosition)
         int32_t to;
         const char* expected;
     };
-    const Case cases[] = {{"forwards", 0, 2, "bcad"}, {"backwards", 3, 1, "adbc"}, {"to the end", 1, 9, "acdb"},
-                          {"below the start", 2, -1, "cabd"}, {"in place", 2, 2, "abcd"}};
+    const Case cases[] = {{"forwards", 0, 2, "bcad"},
+                          {"backwards", 3, 1, "adbc"},
+                          {"to the end", 1, 9, "acdb"},
+                          {"below the start", 2, -1, "cabd"},
+                          {"in place", 2, 2, "abcd"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
