@@ -10,6 +10,7 @@
 #include "core/ZeSearchPattern.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -571,4 +572,39 @@ TEST_F(ZePresetBrowserTest, ARestoredStateGivesWayToTheCurrentPreset)
     B().LoadState(state);
     EXPECT_EQ(U(Tree().GetCurrent()->name), "A");
     EXPECT_EQ(List().GetSelection(), 1);
+}
+
+TEST_F(ZePresetBrowserTest, ExportThenImportThroughTheWindowsAddsStampedPresets)
+{
+    Open("<Presets><preset name=\"a\"/><Directory Name=\"Sub\"><preset name=\"s\"/></Directory></Presets>");
+    const std::string file = scope.home.Path() + "/sub.zepresets";
+    SelectFolder("Sub");
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
+    {
+        EXPECT_EQ(U(w->id), "File_ExportPresets");
+        w->SetFullFilePath(Z(file), true);
+        w->fileNameEdit->SetText(ZeString("sub"));
+        w->OnOkClicked();
+    };
+    B().ExportFolder();
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    // Imported into the root with "Add" and a text put before every preset's information.
+    SelectFolder(nullptr);
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
+    {
+        EXPECT_EQ(U(w->id), "File_ExportPresets");
+        static_cast<ZeEdit*>(w->FindControl(ZeString("Info")))->SetText(ZeString("Author: Di\n"));
+        w->SelectFileInRoot(Z(file), false);
+        w->OnOkClicked();
+    };
+    g_answer = 0;
+    B().ImportFolder();
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    EXPECT_EQ(Stored(manager.GetTree()), "a,s");
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes.back(), "1 new presets have been added.");
+    EXPECT_EQ(U(ZePresetBrowser::MakeAuthorReport(manager.GetTree())), "Total: 3\nUndefined: 2\n\nDi: 1");
+    EXPECT_EQ(Stored(*ReadBack()), "a,s");
+    EXPECT_NE(Tree().GetRootNode(), nullptr);
 }
