@@ -240,7 +240,7 @@ void ZePresetBrowser::BuildControls()
     // The folder tree.
     m_tree = new ZePresetTreeControl(m_splitter, ZeString("tree"), this);
     m_tree->SetCaption(ZeString("Folders"), 1);
-    m_tree->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
+    m_tree->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseGuarded(); });
     m_tree->flags.enableSaveState = true;
     m_tree->SetHelp(ZeString(
         "<name>Folders tree</name> lets you organize your presets into any number of folders. Use the buttons at "
@@ -338,10 +338,10 @@ void ZePresetBrowser::BuildControls()
                   "<name><img icon=heartfull> Show</name> button shows only the favourite presets and hides the "
                   "others.",
                   &favouritesOnly)
-            ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
+            ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseGuarded(); });
         AddSwitch(m_list, "Sort", Text("Sort"),
                   "<name><img icon=rotate> Sort</name> button shows the presets sorted alphabetically.", &alphabetical)
-            ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
+            ->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseGuarded(); });
     }
     m_random = AddCaption(m_list, "RandomPreset", Icon(kIconRandomize),
                           "<name><img icon=randomize> Random</name> button selects and loads a random preset from the "
@@ -433,7 +433,7 @@ void ZePresetBrowser::BuildControls()
         m_search->colorize = ZeColor::FromRGBA(127, 0, 0, 255);
         m_search->SetHelp(ZeString("<name>Search</name> filters the list of available presets to those containing the "
                                    "keywords in name or information."));
-        m_search->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Actualise(); });
+        m_search->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseGuarded(); });
         auto* clear = new ZeButton(this, ZeString("Clear"), Text("Clear"));
         clear->layoutRatio.x = 0;
         clear->SetHelp(ZeString("<name>Clear</name> button deletes all text in the search field."));
@@ -609,6 +609,12 @@ void ZePresetBrowser::MoveSelectedPresetToFolder(Node* node)
                 node->element->AppendSubItem(preset);
                 Save();
             });
+}
+
+void ZePresetBrowser::ActualiseGuarded()
+{
+    // A refresh that repairs names saves; a failed save is reported here, as by any handler.
+    Guarded(true, [&] { Actualise(); });
 }
 
 void ZePresetBrowser::Save()

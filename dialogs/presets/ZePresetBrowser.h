@@ -148,6 +148,8 @@ private:
     /// Sets the captions of the node and the nodes below it from the counted search.
     void ApplyFolderCaptions(Node* node, const ze::detail::PresetSearch& search);
     void Save();
+    /// Actualise for the handlers of the tree, the switches and the search field.
+    void ActualiseGuarded();
     void BuildControls();
     ZeButton* AddRowButton(ZeControl* parent, ZeLayout* layout, const char* id, const ZeContentPtr& content,
                            const char* help, void (*handler)(ZePresetBrowser&));

@@ -110,7 +110,8 @@ ZePresetObject& DefaultNamer()
 void ZePresetBrowser::UpdateClipRect()
 {
     ZeControl::UpdateClipRect();
-    Actualise();
+    // Layout never passes an error on: a failed save of repaired names shows the error box.
+    Guarded(false, [&] { Actualise(); });
 }
 
 void ZePresetBrowser::Actualise()
