@@ -63,20 +63,23 @@ struct BrowserWorld : zebench::StyledWorld
     }
 };
 
-// Typing one more letter: "so" becomes "sof", then back, each a refresh of the whole browser.
+// Typing a word letter by letter ("p", "pl", "plu", "pluc", then again): each keystroke refreshes the
+// whole browser, and the folder counts change with it.
 void ZePresetBrowserSearchKeystroke(benchmark::State& state)
 {
     BrowserWorld world;
     ZeEdit* search = world.browser->GetSearchField();
-    bool longer = false;
+    const char* const typed[] = {"p", "pl", "plu", "pluc"};
+    int32_t step = 0;
+    int64_t rows = 0;
     for (auto _ : state)
     {
-        search->SetText(longer ? ZeString("sof") : ZeString("so"));
+        search->SetText(ZeString::FromUTF8(typed[step]));
         world.browser->Actualise();
-        longer = !longer;
-        benchmark::DoNotOptimize(world.browser->GetList()->GetCount());
+        step = (step + 1) % 4;
+        rows += world.browser->GetList()->GetCount();
     }
-    state.counters["rows"] = world.browser->GetList()->GetCount();
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ZePresetBrowserSearchKeystroke)->Unit(benchmark::kMillisecond);
 } // namespace
