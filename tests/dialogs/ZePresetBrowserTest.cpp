@@ -10,6 +10,8 @@
 #include "core/ZeSearchPattern.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
@@ -607,4 +609,42 @@ TEST_F(ZePresetBrowserTest, ExportThenImportThroughTheWindowsAddsStampedPresets)
     EXPECT_EQ(U(ZePresetBrowser::MakeAuthorReport(manager.GetTree())), "Total: 3\nUndefined: 2\n\nDi: 1");
     EXPECT_EQ(Stored(*ReadBack()), "a,s");
     EXPECT_NE(Tree().GetRootNode(), nullptr);
+}
+
+TEST_F(ZePresetBrowserTest, ImportAllMergesEveryFileAndReportsABadOneWithoutStopping)
+{
+    ZePresetManager::SetSecretFeatures(true);
+    Open("<Presets><preset name=\"a\"/></Presets>");
+    const std::string folder = scope.home.Path() + "/imports";
+    std::filesystem::create_directories(folder + "/deeper");
+    std::filesystem::create_directories(folder + "/empty");
+    ZeXMLElement one(ZeString("Directory"));
+    one.AddSubItem(ZeString("preset"))->SetAttribute("name", ZeVariant(ZeString("one")));
+    ZePresetBrowser::ExportFolderTo(one, Z(folder + "/1.zepresets"));
+    ZeXMLElement two(ZeString("Directory"));
+    two.AddSubItem(ZeString("preset"))->SetAttribute("name", ZeVariant(ZeString("two")));
+    two.AddSubItem(ZeString("preset"))->SetAttribute("name", ZeVariant(ZeString("three")));
+    ZePresetBrowser::ExportFolderTo(two, Z(folder + "/deeper/2.ZEPRESETS"));
+    std::ofstream(folder + "/bad.zepresets") << "damaged";
+    std::ofstream(folder + "/notes.txt") << "not a preset file";
+
+    std::string chosen = folder;
+    ZeGetDirectorySelectorHooks().windowShown = [&](ZeDirectorySelectorWindow* w)
+    {
+        EXPECT_EQ(U(w->id), "Directory_ImportAllFiles");
+        w->tree->SelectPath(Z(chosen), false);
+        w->EndModal(1);
+    };
+    B().ImportAllFiles();
+    EXPECT_EQ(Stored(manager.GetTree()), "a,one,two,three");
+    EXPECT_EQ(Stored(*ReadBack()), "a,one,two,three");
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes.back(), "3 new presets have been added.");
+
+    // A folder without preset files adds nothing and says so.
+    chosen = folder + "/empty";
+    B().ImportAllFiles();
+    ZeGetDirectorySelectorHooks().windowShown = nullptr;
+    EXPECT_EQ(g_boxes.back(), "0 new presets have been added.");
+    ZePresetManager::SetSecretFeatures(false);
 }
