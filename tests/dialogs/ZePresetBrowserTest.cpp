@@ -648,3 +648,37 @@ TEST_F(ZePresetBrowserTest, ImportAllMergesEveryFileAndReportsABadOneWithoutStop
     EXPECT_EQ(g_boxes.back(), "0 new presets have been added.");
     ZePresetManager::SetSecretFeatures(false);
 }
+
+TEST_F(ZePresetBrowserTest, APresetDroppedOnAFolderRowMovesThere)
+{
+    Open("<Presets><preset name=\"a\"/><preset name=\"b\"/><Directory Name=\"Sub\"/></Presets>");
+    Tree().size = ZeSize{200, 300};
+    Tree().clipRect = ZeRect{0, 0, 199, 299};
+    Tree().Actualise();
+    Node* sub = FolderNode("Sub");
+    // The folder's row; the drag over it may scroll it into view, so it is looked up again.
+    auto rowOf = [&]
+    {
+        int32_t at = 0;
+        while (at < 300 && Tree().GetNodeAtY(at) != sub)
+            ++at;
+        return at;
+    };
+    int32_t y = rowOf();
+    ASSERT_LT(y, 300) << "no row for the folder";
+
+    List().SelectIndex(1, false);
+    EXPECT_FALSE(Tree().DragOver(&List(), ZeString("file"), ZePoint{20, y}));
+    EXPECT_TRUE(Tree().DragOver(&List(), ZeString("PRESET"), ZePoint{20, y}));
+    EXPECT_EQ(Tree().GetCurrent(), sub);
+    y = rowOf();
+    EXPECT_TRUE(Tree().Drop(&List(), ZeString("preset"), ZePoint{20, y}));
+    EXPECT_FALSE(Tree().Drop(&List(), ZeString("preset"), ZePoint{20, 10000}));
+    EXPECT_EQ(Stored(*sub->element), "b");
+    EXPECT_EQ(Stored(*ReadBack()), "a");
+
+    // The end of the drag shows the listed folder again, without the moved preset.
+    List().DragFinished(&Tree(), ZeString("preset"), ZePoint{20, y}, true);
+    EXPECT_EQ(Tree().GetCurrent(), Tree().GetRootNode());
+    EXPECT_EQ(Rows(), "a");
+}
