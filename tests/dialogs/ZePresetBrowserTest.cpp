@@ -13,6 +13,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -24,6 +25,7 @@
 #include "presets/ZePresetObject.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -681,4 +683,33 @@ TEST_F(ZePresetBrowserTest, APresetDroppedOnAFolderRowMovesThere)
     List().DragFinished(&Tree(), ZeString("preset"), ZePoint{20, y}, true);
     EXPECT_EQ(Tree().GetCurrent(), Tree().GetRootNode());
     EXPECT_EQ(Rows(), "a");
+}
+
+TEST_F(ZePresetBrowserTest, FoldersFlattenedBySavingAreBuiltAgain)
+{
+    Open("<Presets><preset name=\"a\"/></Presets>");
+    ZeXMLElement& root = manager.GetTree();
+    // Folders inside the online exchange folder, as an import may bring them; saving flattens them.
+    ZeXMLElement* exchange = root.AddSubItem(ZeString("Directory"));
+    exchange->SetAttribute("Name", ZeVariant(ZeString("ONLINE EXCHANGE")));
+    ZeXMLElement* inner = exchange->AddSubItem(ZeString("Directory"));
+    inner->SetAttribute("Name", ZeVariant(ZeString("Inner")));
+    inner->AddSubItem(ZeString("preset"))->SetAttribute("name", ZeVariant(ZeString("x")));
+    B().RebuildFolderTree();
+    ASSERT_EQ(FolderNode("ONLINE EXCHANGE")->children.Count(), 1);
+
+    List().SelectIndex(0, false);
+    B().ToggleFavourite();
+    EXPECT_TRUE(g_boxes.empty());
+    // Every node stands for an element that is still in the tree.
+    std::vector<const ZeXMLElement*> elements{&root};
+    ze::detail::ForEachBelow(root, [&](ZeXMLElement& e) { elements.push_back(&e); });
+    std::vector<Node*> nodes{Tree().GetRootNode()};
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        EXPECT_NE(std::find(elements.begin(), elements.end(), nodes[i]->element), elements.end()) << U(nodes[i]->name);
+        for (ZeTreeControlItem* c : nodes[i]->children)
+            nodes.push_back(static_cast<Node*>(c));
+    }
+    EXPECT_EQ(FolderNode("ONLINE EXCHANGE")->children.Count(), 0);
 }
