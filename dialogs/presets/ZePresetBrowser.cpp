@@ -625,6 +625,10 @@ void ZePresetBrowser::Save()
     const ZeString folder(ze::detail::kFolderElement);
     const int32_t folders = tree.CountSubItemsRecursive(folder);
     m_manager->Save();
-    if (tree.CountSubItemsRecursive(folder) != folders && !m_actualising)
+    if (tree.CountSubItemsRecursive(folder) == folders)
+        return;
+    if (m_actualising)
+        m_rebuildPending = true;
+    else
         RebuildFolderTree();
 }

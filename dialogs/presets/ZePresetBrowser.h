@@ -148,6 +148,8 @@ private:
     /// Sets the captions of the node and the nodes below it from the counted search.
     void ApplyFolderCaptions(Node* node, const ze::detail::PresetSearch& search);
     void Save();
+    /// The refresh itself, once.
+    void ActualiseOnce();
     /// Actualise for the handlers of the tree, the switches and the search field.
     void ActualiseGuarded();
     void BuildControls();
@@ -178,6 +180,8 @@ private:
     ZeCaptionButton* m_previous = nullptr;
     ZeCaptionButton* m_next = nullptr;
     bool m_actualising = false;
+    /// Set when a save during a refresh removed folders: the tree is built again after it.
+    bool m_rebuildPending = false;
     /// The preset of the row being dragged and the presets of the rows before and after it.
     struct MovedRow
     {

@@ -118,6 +118,16 @@ void ZePresetBrowser::Actualise()
 {
     if (m_actualising || !m_tree || !m_list)
         return;
+    ActualiseOnce();
+    if (m_rebuildPending)
+    {
+        m_rebuildPending = false;
+        RebuildFolderTree();
+    }
+}
+
+void ZePresetBrowser::ActualiseOnce()
+{
     m_actualising = true;
     struct Reset
     {
