@@ -1149,6 +1149,20 @@ void ZeXMLElement::RemoveSubItem(ZeXMLElement* element) noexcept
     m_subItems.Remove(element, false);
 }
 
+ZeXMLElement* ZeXMLElement::DetachSubItem(ZeXMLElement* element) noexcept
+{
+    ZE_ASSERT(element != nullptr && element->m_parent == this && "ZeXMLElement::DetachSubItem: not a sub-item here");
+    ResetCachesFor(element);
+    m_subItems.Remove(element, true);
+    element->m_parent = nullptr;
+    return element;
+}
+
+void ZeXMLElement::MoveSubItem(int32_t from, int32_t to) noexcept
+{
+    m_subItems.Move(from, to);
+}
+
 ZeXMLElement* ZeXMLElement::FindOrAddSubItem(const ZeString& name)
 {
     if (ZeXMLElement* e = FindSubItem(name))

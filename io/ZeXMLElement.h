@@ -282,6 +282,11 @@ public:
     void AppendSubItem(ZeXMLElement* element) noexcept;
     /// Unlinks and destroys one direct sub-item.
     void RemoveSubItem(ZeXMLElement* element) noexcept;
+    /// Unlinks one direct sub-item without destroying it: the caller owns it, and it has no parent.
+    ZeXMLElement* DetachSubItem(ZeXMLElement* element) noexcept;
+    /// Moves the sub-item at position from (it must exist) to position to, counted among all
+    /// sub-items; to at 0 or below makes it the first, past the end the last.
+    void MoveSubItem(int32_t from, int32_t to) noexcept;
     /// Destroys every direct sub-item of that name.
     void RemoveSubItems(const ZeString& name) noexcept;
     /// Destroys all sub-items.

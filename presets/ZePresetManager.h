@@ -75,6 +75,9 @@ public:
     /// What MergeIntoPresetFile returns when the incoming file became a new file.
     static constexpr int32_t kWrittenAsNewFile = 2147483647;
 
+    /// A folder node of the preset browser's folder tree (defined with the browser's tree control).
+    class ZePresetTree;
+
     ZePresetManager();
     ~ZePresetManager() override;
     ZePresetManager(const ZePresetManager&) = delete;
@@ -159,6 +162,8 @@ public:
     static ZeString GetPresetPath(const ZeXMLElement& preset);
     /// GetPresetPath for a named preset, else "~" and its position in the list (-1 when absent).
     static ZeString GetPresetID(const ZeXMLElement& preset, const ZeArray<ZeXMLElement*>& list);
+    /// The preset's "name" when it has one, else "~" and its position in the list (-1 when absent).
+    static ZeString GetPresetDisplayName(const ZeXMLElement& preset, const ZeArray<ZeXMLElement*>& list);
     /// The position in the list of the preset with that id, or -1.
     static int32_t FindPresetIndex(ZeXMLElement& tree, const ZeArray<ZeXMLElement*>& list, const ZeString& id);
     /// The number of presets in the flat list of the whole file.

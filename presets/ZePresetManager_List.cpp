@@ -99,6 +99,13 @@ ZeString ZePresetManager::GetPresetID(const ZeXMLElement& preset, const ZeArray<
     return IndexId(PositionIn(list, &preset));
 }
 
+ZeString ZePresetManager::GetPresetDisplayName(const ZeXMLElement& preset, const ZeArray<ZeXMLElement*>& list)
+{
+    if (const ZeXMLAttribute* name = preset.FindAttribute("name"))
+        return name->GetValue().ToString();
+    return IndexId(PositionIn(list, &preset));
+}
+
 int32_t ZePresetManager::FindPresetIndex(ZeXMLElement& tree, const ZeArray<ZeXMLElement*>& list, const ZeString& id)
 {
     if (id.IsEmpty())
