@@ -9,11 +9,10 @@
 #include "controls/ZeSwitcher.h"
 #include "controls/ZeValueButton.h"
 #include "core/ZeException.h"
-#include "core/ZeFormatter.h"
-#include "dialogs/ZeEditDialog.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeShapeNames.h"
+#include "editor/NewPresetName.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
@@ -23,7 +22,6 @@
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZeValueBinding.h"
 #include "gui/ZeValueBindingEnum.h"
-#include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeStateImage.h"
@@ -80,28 +78,6 @@ ZePanel* AddEnabledPanel(ZeControl* editorPage, const char* id, const char* capt
     enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
     (new ZeSideLayout(editorPage, 2))->AddControl(panel);
     return panel;
-}
-// The name of a new preset: "Preset {0}" with the number as passed, edited in the text entry
-// unless noQuestion is set; false when the user cancels.
-bool AskPainterPresetName(ZeControl* owner, int32_t presetIndex, bool noQuestion, ZeString& name)
-{
-    ZeString entered = ZeFormatter(ZeString("Preset {0}")).AddInteger(presetIndex);
-    if (!noQuestion && !EditDialog(owner, ZeString("Enter name of the new preset"), entered))
-        return false;
-    name = entered;
-    return true;
-}
-
-// A named preset of a section: its tree state, "name" and the picture as TGA bytes in the buffer.
-void StorePainterPreset(TreeItem& section, ZeXMLElement& preset, const ZeString& name, ZeBitmap* picture)
-{
-    section.SaveTreeState(preset, nullptr);
-    preset.SetAttribute(ZeHashedString("name"), ZeVariant(name));
-    if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
-        return;
-    ZeMemoryStream tga;
-    picture->SaveTGA(tga);
-    preset.SetBuffer(tga.GetData(), tga.GetSize(), false);
 }
 } // namespace
 
@@ -416,11 +392,11 @@ bool PainterSection::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeCon
 {
     (void)proposedName;
     ZeString name;
-    if (!AskPainterPresetName(parent, presetIndex, alreadyNamed, name))
+    if (!AskNewPresetName(parent, presetIndex, alreadyNamed, name))
         return false;
     ZeBitmap picture;
     PaintPresetPicture(picture);
-    StorePainterPreset(*this, preset, name, &picture);
+    StoreNamedPreset(*this, preset, name, &picture);
     return true;
 }
 

@@ -1,22 +1,13 @@
-// The world of the painter and background editor tests: the built-in style, a GUI module on the
-// headless window system and a plain window whose page area takes the sections' pages.
+// The world of the painter and background editor tests: the editor tests' world and a plain window
+// whose page area takes the sections' pages.
 #pragma once
 
-#include "controls/ZeStandardControls.h"
-#include "core/ZeFile_Internal.h"
-#include "dialogs/ZeMessageDialog.h"
-#include "editor/EditorFileDialogs.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeBitmap.h"
-#include "graphics/ZeFont.h"
-#include "gui/ZeGuiModule.h"
-#include "gui/ZeHeadlessWindowSystem.h"
 #include "gui/ZeLayout.h"
-#include "gui/ZeWindows.h"
-#include "io/ZeResourceLibrary.h"
 #include "presets/ZePresetManager.h"
-#include "tests/support/ZeTestSupport.h"
+#include "tests/editor/StyleEditorTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -26,49 +17,19 @@
 
 namespace paintertest
 {
-struct Module : ZeWindowsModule
+/// The editor tests' world (HOME in a fresh folder, the built-in style, the headless window system,
+/// file questions answered with `answer`) plus a plain window ("painterwindow", 900 x 900) with an
+/// overlay layout for pages and the edited settings the sections read.
+struct World : editortest::EditorWorld
 {
-    int32_t Main() override { return 0; }
-};
-
-/// HOME in a fresh folder, the built-in style, the headless window system and a window
-/// ("painterwindow", 900 x 900) with an overlay layout for pages; file questions answered with
-/// `answer` (empty: cancelled).
-struct World
-{
-    ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
-    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
-    Module module;
-    ZeHeadlessWindowSystem* system = nullptr;
     ZeControl* window = nullptr;
     EditedStyleSettings settings;
     /// Sections made by a test; they go after the window, whose controls use their bindings.
     std::vector<std::unique_ptr<TreeItem>> items;
-    static inline std::string answer;
 
     World()
     {
-        ze::detail::ResetSpecialPathCache();
-        ZeFont::InitializeLibrary();
-        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
-        ZeRegisterStandardControls();
-        ZeRegisterStandardDialogs();
-        ZeTestMessageBoxes::Clear();
-        module.SetApplicationName(ZeString("ZeVellumarEditor"));
-        auto headless = std::make_unique<ZeHeadlessWindowSystem>();
-        system = headless.get();
-        module.InitializeGUI(nullptr, nullptr, std::move(headless));
         EditedStyleSettings::s_current = &settings;
-        answer.clear();
-        SetFileQuestion(
-            [](ZeControl*, const ZeString&, const ZeString&, ZeString& path)
-            {
-                if (answer.empty())
-                    return false;
-                path = ZeString::FromUTF8(answer);
-                return true;
-            });
         window = new ZeControl(module.GetRootWindow(), ZeString("painterwindow"));
         window->InitializeAsWindow(nullptr, ZeString("Painter"));
         window->minimalClientSize = ZeSize{900, 900};
@@ -76,20 +37,9 @@ struct World
     }
     ~World()
     {
-        SetFileQuestion(nullptr);
         EditedStyleSettings::s_current = nullptr;
         module.CloseZeWindows();
         items.clear();
-        ZeResourceLibrary::BuiltIn().Clear();
-        ZeFont::ReleaseLibrary();
-        ze::detail::ResetSpecialPathCache();
-    }
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& box : ZeTestMessageBoxes::Take())
-            texts.push_back(box.text);
-        return texts;
     }
     /// The window as the headless system shows it after a layout and a frame.
     ZeBitmap* Shot()
