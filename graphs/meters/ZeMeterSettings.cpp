@@ -101,6 +101,14 @@ ZeChannelMeterSettings::ZeChannelMeterSettings(const ZeString& meterName)
 
 ZeChannelMeterSettings::~ZeChannelMeterSettings() = default;
 
+void ZeChannelMeterSettings::SetChannelCount(int32_t channels, double sampleRate)
+{
+    ZeMeterSettings::SetChannelCount(channels, sampleRate);
+    // The bars were made for the channel count of the build; a later count shows its own bars.
+    for (int32_t i = 0; i < bars.Count(); ++i)
+        bars[i]->SetVisible(i < channelCount);
+}
+
 void ZeChannelMeterSettings::UpdateLayout()
 {
     if (!panel)

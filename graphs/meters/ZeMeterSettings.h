@@ -79,6 +79,8 @@ public:
     explicit ZeChannelMeterSettings(const ZeString& name);
     ~ZeChannelMeterSettings() override;
 
+    /// Stores the channel count and shows the bars of the channels in use.
+    void SetChannelCount(int32_t channels, double sampleRate) override;
     /// Shows the panel when available and gives it a size share of 50 per channel (at least 100).
     void UpdateLayout() override;
     /// A plain panel named by the display's name, with its caption, bars and value box.

@@ -206,6 +206,11 @@ TEST(ZeMeterDisplays, BarsFollowTheSourceChannels)
     w.meters.SetTimeResolution(1, 48000.0);
     w.meters.Relayout();
     EXPECT_EQ(stereo->panel->layoutRatio.x, 100) << "one channel still takes 100";
+    EXPECT_TRUE(stereo->bars[0]->flags.visible);
+    EXPECT_FALSE(stereo->bars[1]->flags.visible);
+    EXPECT_TRUE(monoMeter->bars[0]->flags.visible);
+    w.meters.SetTimeResolution(4, 48000.0);
+    EXPECT_TRUE(stereo->bars[3]->flags.visible) << "a later channel count shows its bars";
 }
 
 TEST(ZeMeterDisplays, ValueBoxAndChannelTextsExcludeEachOther)
