@@ -161,6 +161,12 @@ void ZeAudioLayerGraph::Render(ZeGraphEditor& owner, ZeDrawer& drawer)
         single.Detach();
 }
 
+ZeString ZeAudioLayerGraph::FormatDuration(int32_t length, double sampleRate)
+{
+    const auto ms = sampleRate > 0.0 ? static_cast<int64_t>(std::llround(length * 1000.0 / sampleRate)) : 0;
+    return ZeFormatter(ZeString("{0}.{1;03}")).AddInteger(ms / 1000).AddInteger(ms % 1000);
+}
+
 void ZeAudioLayerGraph::Paint(ZeGraphEditor& owner, ZeDrawer& drawer)
 {
     if (!buffer)
@@ -172,8 +178,7 @@ void ZeAudioLayerGraph::Paint(ZeGraphEditor& owner, ZeDrawer& drawer)
                           GetColor(&owner, drawer).a, BlendMode::AlphaBlend);
     if ((layerFlags & kShowDuration) && buffer->GetSampleRate() > 0.0)
     {
-        const auto ms = static_cast<int64_t>(std::llround(buffer->GetLength() * 1000.0 / buffer->GetSampleRate()));
-        const ZeString text = ZeFormatter(ZeString("{0}.{1;03}")).AddInteger(ms / 1000).AddInteger(ms % 1000);
+        const ZeString text = FormatDuration(buffer->GetLength(), buffer->GetSampleRate());
         if (ZeFont* font = drawer.GetStyleFont(fontIndex))
         {
             ZeColor c = GetColor(&owner, drawer);

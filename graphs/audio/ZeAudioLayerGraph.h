@@ -46,6 +46,8 @@ public:
     /// Renders the picture for the editor's plot when the data, view or size changed.
     void Render(ZeGraphEditor& owner, ZeDrawer& drawer);
     ZeBitmap& GetPicture() noexcept { return *m_picture.inUse; }
+    /// The duration text of a buffer: seconds and three-digit milliseconds ("1.500").
+    static ZeString FormatDuration(int32_t length, double sampleRate);
 
     void Paint(ZeGraphEditor& owner, ZeDrawer& drawer) override;
     /// A view or plot change: render again at the next paint.
