@@ -21,19 +21,14 @@ namespace
 constexpr double kLowestFrequencyLog = 2.995732273553991;
 constexpr double kHighestFrequencyLog = 9.903487552536127;
 
-void FormatDecibels(ZeString& text, double decibels)
-{
-    text = ZeFormatter(ZeString("{0} dB")).AddDoubleDecimals(decibels, 2);
-}
-
 void FormatLevel80(ZeString& text, ZeGraphEditor*, double value)
 {
-    FormatDecibels(text, value * 80.0 - 80.0);
+    FormatLevel80dB(text, value);
 }
 
 void FormatLevel120(ZeString& text, ZeGraphEditor*, double value)
 {
-    FormatDecibels(text, value * 120.0 - 120.0);
+    FormatLevel120dB(text, value);
 }
 
 void FormatSeconds(ZeString& text, ZeGraphEditor*, double value)
@@ -43,7 +38,7 @@ void FormatSeconds(ZeString& text, ZeGraphEditor*, double value)
 
 void FormatSonogramFrequency(ZeString& text, ZeGraphEditor*, double value)
 {
-    text = FormatFrequency(std::exp(value));
+    FormatLogFrequency(text, value);
 }
 
 ZeSideLayout* Row(ZeControl* parent)

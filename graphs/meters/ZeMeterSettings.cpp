@@ -270,10 +270,7 @@ void ZeChannelMeterSettings::SetChannelValues(int32_t channel, double level, dou
     if (channel < 0 || static_cast<size_t>(channel) >= levelZones.size())
         return;
     const auto at = static_cast<size_t>(channel);
-    levelZones[at]->split = upperSplit;
-    peakZones[at]->split = upperSplit;
-    levelZones3[at]->split1 = peakZones3[at]->split1 = lowerSplit;
-    levelZones3[at]->split2 = peakZones3[at]->split2 = upperSplit;
+    ResetChannelMarkers(channel);
     if (twoColourZones)
     {
         WriteIfDifferent(levelZones[at]->boundEnd, level);
@@ -286,6 +283,17 @@ void ZeChannelMeterSettings::SetChannelValues(int32_t channel, double level, dou
         WriteIfDifferent(peakZones3[at]->boundStart, peak);
         WriteIfDifferent(peakZones3[at]->boundEnd, peak + kPeakLineWidth);
     }
+}
+
+void ZeChannelMeterSettings::ResetChannelMarkers(int32_t channel) noexcept
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= levelZones.size())
+        return;
+    const auto at = static_cast<size_t>(channel);
+    levelZones[at]->split = upperSplit;
+    peakZones[at]->split = upperSplit;
+    levelZones3[at]->split1 = peakZones3[at]->split1 = lowerSplit;
+    levelZones3[at]->split2 = peakZones3[at]->split2 = upperSplit;
 }
 
 // [ZeGraphMeterSettings]

@@ -90,6 +90,8 @@ public:
     virtual double TransformValue(double value) { return value; }
     /// Moves bar i's level zone end to level and its peak zone to a thin line at peak.
     virtual void SetChannelValues(int32_t channel, double level, double peak);
+    /// Gives the channel's zones the display's splits again.
+    void ResetChannelMarkers(int32_t channel) noexcept;
 
     ZeControl* panel = nullptr;
     ZeArray<ZeLevelBar*> bars;
