@@ -129,6 +129,8 @@ public:
     /// Back to the default shown flag, colour and opacity (a load found no settings).
     void RestoreDefaults() noexcept;
 
+    /// Whether the graph has a colour of its own (the settings window then offers a colour button).
+    bool hasColor = false;
     ZeColor color;
     ZeColor colorDefault;
     double opacity = 1.0;

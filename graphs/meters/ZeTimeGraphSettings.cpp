@@ -3,6 +3,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeColorSelectButton.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeStatic.h"
@@ -209,8 +210,17 @@ void ZeTimeGraphSettings::BuildGraphs(ZeControl* parent)
             OnGraphEnable(i);
         });
         grid->AddControl(box);
-        // The colour button cell is left empty: the colour stays the graph meter's own.
-        grid->AddControl(ZeControl::ZeControl_Spacer(current, ZeString(), {0, 0}));
+        if (g->hasColor)
+        {
+            ZeString colorId = key;
+            colorId.Append(ZeString("Color"));
+            auto* color = ZeColorSelectButton::ZeColorSelectButton_Bound(current, colorId, &g->color);
+            color->layoutRatio.x = 0;
+            color->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnOpacity(); });
+            grid->AddControl(color);
+        }
+        else
+            grid->AddControl(ZeControl::ZeControl_Spacer(current, ZeString(), {0, 0}));
         ZeString opacityId = key;
         opacityId.Append(ZeString("Opacity"));
         auto* opacity = new ZeValueBindingDouble(ZeValueRef<double>(&g->opacity), 0.0, 1.0, g->opacityDefault);

@@ -569,6 +569,30 @@ TEST(ZeTimeGraph, PositionMarkerShowsOnlyInStaticModeAtUsableSpeeds)
     }
 }
 
+TEST(ZeTimeGraph, PitchLockFitsPeriodsOfTheDetectedTone)
+{
+    ZeMeters meters;
+    meters.features = ZeMeters::kDetectFeature;
+    meters.SetTimeResolution(1, 48000.0);
+    meters.FeedPitchDetector(nullptr, 0);
+    EXPECT_EQ(meters.pitchDetector, nullptr) << "the detector is made on first use of Detect";
+    meters.CreatePitchDetector();
+    ASSERT_NE(meters.pitchDetector, nullptr);
+    meters.detect = true;
+    meters.onScreen = true;
+    meters.graphWidth = 500;
+    std::vector<float> block(480);
+    for (int32_t b = 0; b < 200; ++b)
+    {
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * 100.0 * double(b * 480 + int(i)) / 48000));
+        meters.FeedPitchDetector(block.data(), 480);
+    }
+    EXPECT_EQ(meters.samplesPerPixel, 1);
+    EXPECT_NEAR(meters.secondsPerPixel, 0.00004, 4e-7);
+    EXPECT_NEAR(meters.cycleLength, 500, 3) << "two periods over the width";
+}
+
 // [Threads]
 
 TEST(ZeMetersThreads, AudioThreadFeedsWhileTheGuiUpdates)
@@ -626,6 +650,7 @@ TEST(ZeTimeGraphSettingsWindow, GroupsSoloAndShowTheirGraphs)
     first->groupList = ZeString("Input,Output");
     auto* second = new RecordingGraphMeter(ZeString("Out meter"));
     second->groupList = ZeString("Output");
+    first->hasColor = true;
     w.meters.AddGraphMeter(first);
     w.meters.AddGraphMeter(second);
     w.meters.SetTimeResolution(2, 48000.0);
@@ -638,6 +663,9 @@ TEST(ZeTimeGraphSettingsWindow, GroupsSoloAndShowTheirGraphs)
     ASSERT_EQ(settings->groups.Count(), 2);
     EXPECT_EQ(settings->groups[0].ToUTF8(), "Input");
     EXPECT_EQ(settings->groups[1].ToUTF8(), "Output");
+    EXPECT_NE(settings->FindControl(ZeString("InmeterColor")), nullptr);
+    EXPECT_EQ(settings->FindControl(ZeString("OutmeterColor")), nullptr) << "a graph without a colour gets no button";
+    EXPECT_NE(settings->FindControl(ZeString("OutmeterOpacity")), nullptr);
     settings->OnGroupSolo(1);
     EXPECT_TRUE(first->shown);
     EXPECT_TRUE(second->shown);
