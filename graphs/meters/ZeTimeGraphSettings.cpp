@@ -9,12 +9,14 @@
 #include "controls/ZeStatic.h"
 #include "controls/ZeSwitcher.h"
 #include "controls/ZeValueButton.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeVariant.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphStore_Internal.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeters.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZeValueBinding.h"
@@ -37,6 +39,13 @@ ZeControl* SettingsRootFor(ZeControl* owner)
     if (w && w->parent && w->parent->flags.isRoot)
         return w->parent;
     return ze::detail::DialogRootFor(owner);
+}
+
+// The framework's text of the key, or the fallback while the key has no text.
+ZeString HelpText(const char* key, const char* fallback)
+{
+    ZeString text = ZeFrameworkGlobals::Get().GetText(ZeString::FromUTF8(key));
+    return text.IsEmpty() ? ZeString::FromUTF8(fallback) : text;
 }
 
 ZeString Alphanumeric(const ZeString& text)
@@ -65,6 +74,7 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
     , meters(panel)
 {
     InitializeAsWindow(parent ? parent->window : nullptr, ZeString("Time-graph settings"));
+    refreshTimer.TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnRefresh(); });
     AddCloseButton(ZeContentPtr());
     ZeString presetName("TimeGraphSettings");
     if (parent && parent->window)
@@ -87,8 +97,14 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
         detect->layoutRatio = {0, 0};
         AddToLast(options, detect);
         detect->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDetect(); });
-        detect->SetHelp(ZeString("<name>Detect</name> enables automatic pitch detection, which lets the plugin "
-                                 "detect and update the <reference>Resolution</reference> on the fly."));
+        detect->SetHelp(ZeString(
+            "<name>Detect</name> enables automatic pitch detection, which lets the plugin detect and update the "
+            "<reference>Resolution</reference> on the fly. This basically transforms the analyzer into an oscilloscope "
+            "as you can see individual periods of the signal. However note that since the time-graphs show integral "
+            "meters and are not designed to be an oscilloscope, it doesn't work perfectly, mainly as one period will "
+            "rarely fit the screen and the whole screen will most likely be slightly moving especially for higher "
+            "frequencies."));
+        refreshTimer.Start(500);
     }
     if (meters->features & ZeMeters::kTempoSyncFeature)
     {
@@ -97,21 +113,25 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
         ZeControl::AddWithLabel(options, ZeContentPtr(ZeString("Tempo sync"), 24), sync);
         sync->SetHelp(ZeString("<name>Tempo sync</name> lets you synchronize the time-graphs to the current tempo. "
                                "This way the graphs will be repeating at the selected synchronization rate."));
+        refreshTimer.Start(500);
     }
+    // Static mode and "Process hidden graphs" are switches on the window's caption.
     if (meters->staticModeButtonOffered)
     {
-        auto* b = new ZeButton(options, ZeString("TimeGraphStatic"), ZeContentPtr(ZeString("Static mode"), 24));
-        b->switchable = true;
-        b->BindSwitched(&meters->staticMode);
-        AddToLast(options, b);
-        b->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnStaticMode(); });
+        auto* b = new ZeCaptionButton(ZeString("TimeGraphStatic"), ZeContentPtr(ZeString("Static mode"), 24), false,
+                                      ZeBoolBinding::Outside(&meters->staticMode));
+        b->SetHelp(HelpText("FM_TimeGraphStatic", "In static mode the graphs stay in place and the current position "
+                                                  "moves from left to right."));
+        b->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnStaticMode(); });
+        AddCaptionButton(b);
     }
-    auto* hidden =
-        new ZeButton(options, ZeString("ProcessHiddenGraphs"), ZeContentPtr(ZeString("Process hidden graphs"), 24));
-    hidden->switchable = true;
-    hidden->BindSwitched(&meters->processHiddenGraphs);
-    AddToLast(options, hidden);
-    hidden->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnProcessHidden(); });
+    auto* hidden = new ZeCaptionButton(ZeString("ProcessHiddenGraphs"),
+                                       ZeContentPtr(ZeString("Process hidden graphs"), 24), false,
+                                       ZeBoolBinding::Outside(&meters->processHiddenGraphs));
+    hidden->SetHelp(HelpText("FM_ProcessHiddenGraphs", "Hidden graphs keep recording, so that they are complete when "
+                                                       "they are shown again."));
+    hidden->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnProcessHidden(); });
+    AddCaptionButton(hidden);
 
     for (ZeGraphMeterSettings* g : meters->GetGraphMeters())
     {
@@ -147,7 +167,16 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
     BuildGraphs(panels);
 }
 
-ZeTimeGraphSettings::~ZeTimeGraphSettings() = default;
+ZeTimeGraphSettings::~ZeTimeGraphSettings()
+{
+    refreshTimer.Stop();
+}
+
+void ZeTimeGraphSettings::OnRefresh()
+{
+    if (resolutionKnob && (meters->detect || meters->tempoSyncValue != 0))
+        resolutionKnob->Invalidate();
+}
 
 void ZeTimeGraphSettings::BuildGroups(ZeControl* parent)
 {

@@ -3,6 +3,7 @@
 
 #include "core/ZeArray.h"
 #include "core/ZeString.h"
+#include "drawing/ZeTimer.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -43,7 +44,12 @@ public:
     void OnOpacity();
     void OnGroupSolo(int32_t group);
     void OnGroupShow(int32_t group);
+    /// The refresh timer's tick.
+    void OnRefresh();
 
+    /// Every 500 ms while detection is on or a tempo sync value is set, repaints the "Resolution"
+    /// knob (those modes change the resolution behind the user's back).
+    ZeTimer refreshTimer;
     ZeMeters* meters = nullptr;
     ZeControl* resolutionKnob = nullptr;
     /// Group names, sorted case-insensitively, without duplicates.

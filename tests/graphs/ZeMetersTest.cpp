@@ -7,6 +7,8 @@
 #include "controls/ZeCollapsiblePanel.h"
 #include "controls/ZePanel.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/ZeLock.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeTimeGraphSettings.h"
@@ -174,6 +176,39 @@ TEST(ZeMetersGates, PanelWithoutParentFeedsMetersAndGraphs)
     EXPECT_EQ(w.Find("MetersPopup"), nullptr);
     w.meters.UpdateDisplay();
     EXPECT_EQ(static_cast<RecordingGraphMeter*>(w.meters.GetGraphMeters()[0])->updates, 1);
+}
+
+// A lock that is never free.
+class TakenLock final : public ZeLock
+{
+public:
+    bool Lock(bool, int32_t, bool) override { return false; }
+    void Unlock(int32_t) override {}
+};
+
+TEST(ZeMetersLocks, AResetWithoutTheLockChangesNothing)
+{
+    ZeMeters meters;
+    auto* source = new PeakRmsSource(2);
+    meters.AddSource(source);
+    TakenLock taken;
+    meters.lock = &taken;
+    try
+    {
+        meters.ResetMeters();
+        FAIL() << "the reset ran without the lock";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not acquire lock.");
+    }
+    EXPECT_EQ(source->resets, 0);
+    EXPECT_THROW(meters.ResetHistory(), ZeException);
+    EXPECT_EQ(source->restartedAt, -2);
+    EXPECT_THROW(meters.PrepareTimeGraphs(100), ZeException);
+    meters.lock = nullptr;
+    meters.ResetMeters();
+    EXPECT_EQ(source->resets, 1);
 }
 
 // [Displays]
@@ -681,5 +716,65 @@ TEST(ZeTimeGraphSettingsWindow, GroupsSoloAndShowTheirGraphs)
 
     w.meters.ToggleSettingsWindow();
     EXPECT_EQ(w.meters.settingsWindow, nullptr) << "the second toggle closes it";
+}
+
+TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    const char* categories[] = {"Level", "Level", "Loudness"};
+    std::vector<RecordingGraphMeter*> graphs;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* g = new RecordingGraphMeter(ZeString::FromUTF8("Graph " + std::to_string(i)));
+        g->category = ZeString::FromUTF8(categories[i]);
+        g->groupList = ZeString::FromUTF8(i == 2 ? "Input" : "Output");
+        w.meters.AddGraphMeter(g);
+        graphs.push_back(g);
+    }
+    auto* hiddenOne = new RecordingGraphMeter(ZeString("Unavailable"));
+    hiddenOne->available = false;
+    w.meters.AddGraphMeter(hiddenOne);
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    w.meters.ToggleSettingsWindow();
+    auto* settings = dynamic_cast<ZeTimeGraphSettings*>(w.meters.settingsWindow);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->graphs.Count(), 3) << "only available graphs are listed";
+    EXPECT_NE(settings->FindControl(ZeString("Level")), nullptr);
+    EXPECT_NE(settings->FindControl(ZeString("Loudness")), nullptr);
+    EXPECT_NE(settings->FindControl(ZeString("Groups")), nullptr);
+
+    settings->groups.Clear();
+    settings->groups.Add(ZeString("In"));
+    settings->OnGroupSolo(0);
+    EXPECT_FALSE(graphs[0]->shown);
+    EXPECT_TRUE(graphs[2]->shown) << "a group matches a part of the group list";
+
+    w.meters.guideValues[1] = 0.25;
+    ZeXMLElement preset(ZeString("Preset"));
+    ASSERT_TRUE(settings->SavePreset(preset, 0, nullptr, true, ZeString()));
+    w.meters.guideValues[1] = 1.0;
+    w.meters.secondsPerPixel = 0.5;
+    ASSERT_TRUE(settings->LoadPreset(preset, nullptr));
+    EXPECT_DOUBLE_EQ(w.meters.guideValues[1], 0.25);
+    EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
+    EXPECT_EQ(w.meters.samplesPerPixel, 240);
+    w.meters.ToggleSettingsWindow();
+}
+
+TEST(ZeTimeGraphSettingsWindow, APanelWithoutGroupsShowsNoGroupsPanel)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    w.meters.AddGraphMeter(new RecordingGraphMeter(ZeString("Alone")));
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    w.meters.ToggleSettingsWindow();
+    ASSERT_NE(w.meters.settingsWindow, nullptr);
+    EXPECT_EQ(w.meters.settingsWindow->FindControl(ZeString("Groups")), nullptr);
+    EXPECT_NE(w.meters.settingsWindow->FindControl(ZeString("AloneEnable")), nullptr);
 }
 } // namespace
