@@ -92,6 +92,9 @@ ZeMeters::~ZeMeters()
         delete settingsWindow;
         settingsWindow = nullptr;
     }
+    // An open pop-up holds the panel's controls; it goes with the panel.
+    delete popupWindow;
+    popupWindow = nullptr;
     DeleteLists();
 }
 
