@@ -1,8 +1,12 @@
-// Forward declarations of the graph editor, its graphs and the tuners' detectors.
+// Forward declarations of the graph editor, its graphs, the meters panel, the audio views and the tuners'
+// detectors.
 #pragma once
 
 #include "presets/ZeForward.h"
 
+class ZeAudioGraphEditor;
+class ZeAudioLayerGraph;
+class ZeChannelMeterSettings;
 class ZeEnvelopeCurve;
 class ZeGraph;
 class ZeGraphAxis;
@@ -10,16 +14,27 @@ class ZeGraphAxisControl;
 class ZeGraphAxisSource;
 class ZeGraphEditor;
 class ZeGraphPaintControl;
+class ZeGraphMeterSettings;
+class ZeHistogramPanel;
 class ZeHorizontalMarkerGraph;
+class ZeImageHistogramView;
+class ZeLevelBar;
 class ZeMarkerGraph;
+class ZeMeterPositionGraph;
+class ZeMeterSettings;
+class ZeMeterSource;
+class ZeMeters;
 class ZePolyTuningDetector;
 class ZeRangeGraph;
 class ZeSpectralPeakFinder;
 class ZeTimeGraphAxis;
+class ZeTimeGraphSettings;
 class ZeTuningPitchDetector;
 class ZeTuningSettings;
 class ZeValueGraph;
 class ZeVerticalMarkerGraph;
+struct ZeAudioGraphSettings;
+struct ZeBitmapHolder;
 struct ZeGraphAxisLayout;
 struct ZeGraphAxisLine;
 struct ZeGraphAxisStyle;

@@ -2,6 +2,7 @@
 // control; the axis value formatters.
 #include "graphs/ZeGraphAxis.h"
 
+#include "core/ZeFormatter.h"
 #include "core/ZeValueText.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
@@ -770,4 +771,24 @@ void FormatPercentValue(ZeString& text, double value)
 void FormatMillisecondsValue(ZeString& text, double value)
 {
     text = FormatMilliseconds(value);
+}
+
+void FormatLevel80dB(ZeString& text, double value)
+{
+    text = ZeFormatter(ZeString("{0} dB")).AddDoubleDecimals(value * 80.0 - 80.0, 2);
+}
+
+void FormatLevel120dB(ZeString& text, double value)
+{
+    text = ZeFormatter(ZeString("{0} dB")).AddDoubleDecimals(value * 120.0 - 120.0, 2);
+}
+
+void FormatDecibelsAbs(ZeString& text, double value)
+{
+    text = FormatDecibels(std::fabs(value));
+}
+
+void FormatLoudnessUnits(ZeString& text, double value)
+{
+    text = ZeFormatter(ZeString("{0} LU")).AddDouble(value);
 }

@@ -7,9 +7,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZE_TSAN_DIR:-$root/build-tsan}"
 jobs="${ZE_JOBS:-$(nproc)}"
 # The tests that start threads or hand work to other threads: control invalidation and painting,
-# message loops, the GUI manager, locks, events, thread pools, translations and the audio queues.
+# message loops, the GUI manager, locks, events, thread pools, translations, the audio queues and the
+# meters panel fed from an audio thread.
 tests="${ZE_TSAN_TESTS:-PaintTree|MessageLoop|ZeWindows|Lock|Event|Thread|Pool|Translation|Queue|Semaphore}"
-programs=(ze_core_tests ze_io_tests ze_gui_tests ze_platform_tests)
+programs=(ze_core_tests ze_io_tests ze_gui_tests ze_platform_tests ze_graphs_tests)
 
 bash "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZE_BUILD_BENCH=OFF -DZE_HEADER_CHECK=OFF \

@@ -1,0 +1,189 @@
+// ZeAudioLayerGraph: the picture's target, rendering and painting.
+#include "graphs/audio/ZeAudioLayerGraph.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "core/ZeFormatter.h"
+#include "drawing/ZeDrawer.h"
+#include "graphics/ZeFont.h"
+#include "graphs/ZeGraphEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr uint8_t kDurationTextAlignment = 2;
+
+ZeColor WithHSV(uint8_t hue, uint8_t saturation, uint8_t value)
+{
+    ZeColor c;
+    c.SetHSV(hue, saturation, value);
+    c.a = 255;
+    return c;
+}
+
+int32_t FrameAt(int32_t length, double fraction) noexcept
+{
+    const double f = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    return std::clamp(static_cast<int32_t>(length * f), 0, std::max(0, length - 1));
+}
+} // namespace
+
+ZeAudioLayerGraph::ZeAudioLayerGraph()
+{
+    opacity = 0.75f;
+}
+
+ZeAudioLayerGraph::~ZeAudioLayerGraph() = default;
+
+void ZeAudioLayerGraph::TakeTarget(const ZeBitmapHolder& holder)
+{
+    if (!holder.IsOwn())
+        m_picture.inUse = holder.inUse;
+    else
+    {
+        m_picture.inUse = &m_picture.own;
+        if (holder.own.GetWidth() > 0 && &holder != &m_picture)
+            m_picture.own.CopyFrom(holder.own);
+    }
+}
+
+void ZeAudioLayerGraph::SetData(ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder)
+{
+    buffer = newBuffer;
+    TakeTarget(holder);
+    m_picture.inUse->Clear();
+    layerFlags |= kDirty;
+}
+
+void ZeAudioLayerGraph::SetData(ZeGraphEditor* owner, ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder,
+                                bool clear)
+{
+    if (!owner)
+    {
+        SetData(newBuffer, holder);
+        return;
+    }
+    buffer = newBuffer;
+    TakeTarget(holder);
+    if (clear)
+        m_picture.inUse->Clear();
+    layerFlags |= kDirty;
+    owner->Invalidate();
+}
+
+void ZeAudioLayerGraph::UpdateTransform(ZeGraphEditor& owner)
+{
+    (void)owner;
+    layerFlags |= kDirty;
+}
+
+void ZeAudioLayerGraph::Render(ZeGraphEditor& owner, ZeDrawer& drawer)
+{
+    ZeBitmap& picture = *m_picture.inUse;
+    const int32_t width = owner.plotRect.GetWidth();
+    const int32_t height = owner.plotRect.GetHeight();
+    if (!buffer || width <= 0 || height <= 0)
+    {
+        picture.Clear();
+        return;
+    }
+    if (!(layerFlags & kDirty) && picture.GetWidth() == width && picture.GetHeight() == height)
+        return;
+    layerFlags &= static_cast<uint8_t>(~kDirty);
+    ++renderCount;
+    picture.SetSize(width, height);
+    picture.Fill(ZeColor::FromRGBA(255, 255, 255, 0));
+
+    ZeColor graphColor = GetColor(&owner, drawer);
+    graphColor.a = 255;
+    ZeColor first;
+    ZeColor second;
+    if (customColor.a == 0)
+    {
+        uint8_t h = 0, s = 0, v = 0;
+        graphColor.ToHSV(h, s, v);
+        v = std::max<uint8_t>(v, 64);
+        first = WithHSV(0, 255, v);
+        second = WithHSV(96, 255, v);
+    }
+    else
+    {
+        first = customColor;
+        first.a = 255;
+        uint8_t h = 0, s = 0, v = 0;
+        first.ToHSV(h, s, v);
+        second = WithHSV(static_cast<uint8_t>(h + 40), s, v);
+    }
+
+    const bool vertical = (layerFlags & kVertical) != 0;
+    const int32_t n = buffer->GetLength();
+    const double timeStart = vertical ? owner.GetViewYStart() : owner.GetViewXStart();
+    const double timeEnd = vertical ? owner.GetViewYEnd() : owner.GetViewXEnd();
+    const double valueStart = vertical ? owner.GetViewXStart() : owner.GetViewYStart();
+    const double valueEnd = vertical ? owner.GetViewXEnd() : owner.GetViewYEnd();
+    const int32_t firstFrame = FrameAt(n, timeStart);
+    const int32_t lastFrame = FrameAt(n, timeEnd);
+
+    const ZeSampleBuffer* shown = buffer;
+    ZeSampleBuffer single;
+    if (channel >= 0)
+    {
+        if (channel >= buffer->GetChannelCount() || !buffer->GetChannel(channel))
+        {
+            picture.Clear();
+            return;
+        }
+        float* samples = const_cast<float*>(buffer->GetChannel(channel));
+        single.AttachExternal(&samples, 1, n, 0);
+        single.SetSampleRate(buffer->GetSampleRate());
+        shown = &single;
+    }
+    if (layerFlags & kSonogram)
+    {
+        sonogramRenderer.vertical = vertical;
+        sonogramRenderer.startSample = firstFrame;
+        sonogramRenderer.endSample = lastFrame;
+        sonogramRenderer.frequencyFrom = valueStart;
+        sonogramRenderer.frequencyTo = valueEnd;
+        sonogramRenderer.minLevel = sonogramFloor;
+        sonogramRenderer.maxLevel = sonogramCeiling;
+        sonogramRenderer.Render(*shown, picture);
+    }
+    else
+    {
+        const bool signedScale = valueScale == 0;
+        const double minimum = signedScale ? 2.0 * valueStart - 1.0 : valueStart;
+        const double maximum = signedScale ? 2.0 * valueEnd - 1.0 : valueEnd;
+        shown->PaintWaveform(picture, vertical, firstFrame, lastFrame, minimum, maximum, first, second, valueScale);
+    }
+    if (channel >= 0)
+        single.Detach();
+}
+
+ZeString ZeAudioLayerGraph::FormatDuration(int32_t length, double sampleRate)
+{
+    const auto ms = sampleRate > 0.0 ? static_cast<int64_t>(std::llround(length * 1000.0 / sampleRate)) : 0;
+    return ZeFormatter(ZeString("{0}.{1;03}")).AddInteger(ms / 1000).AddInteger(ms % 1000);
+}
+
+void ZeAudioLayerGraph::Paint(ZeGraphEditor& owner, ZeDrawer& drawer)
+{
+    if (!buffer)
+        return;
+    Render(owner, drawer);
+    ZeBitmap& picture = *m_picture.inUse;
+    if (picture.GetWidth() > 0 && picture.GetHeight() > 0)
+        drawer.StretchBlt(owner.plotRect, picture, ZeRect::FromSize(picture.GetWidth(), picture.GetHeight()),
+                          GetColor(&owner, drawer).a, BlendMode::AlphaBlend);
+    if ((layerFlags & kShowDuration) && buffer->GetSampleRate() > 0.0)
+    {
+        const ZeString text = FormatDuration(buffer->GetLength(), buffer->GetSampleRate());
+        if (ZeFont* font = drawer.GetStyleFont(fontIndex))
+        {
+            ZeColor c = GetColor(&owner, drawer);
+            c.a = 255;
+            drawer.AlignedTextOut(*font, owner.plotRect, text, kDurationTextAlignment, c, BlendMode::AlphaBlend);
+        }
+    }
+}

@@ -1,0 +1,73 @@
+// ZeAudioLayerGraph: a graph layer that shows a sample buffer as a waveform, a level curve or a
+// sonogram, rendered once per change.
+#pragma once
+
+#include "audio/pictures/ZeSonogramRenderer.h"
+#include "graphics/ZeBitmap.h"
+#include "graphs/ZeGraph.h"
+
+#include <cstdint>
+
+class ZeSampleBuffer;
+
+/// A render target: a bitmap of its own, or a bitmap shared with another holder (not owned; it must
+/// outlive the holder's use).
+struct ZeBitmapHolder
+{
+    ZeBitmap own;
+    ZeBitmap* inUse = &own;
+
+    ZeBitmapHolder() = default;
+    ZeBitmapHolder(const ZeBitmapHolder&) = delete;
+    ZeBitmapHolder& operator=(const ZeBitmapHolder&) = delete;
+    bool IsOwn() const noexcept { return inUse == &own; }
+};
+
+/// Shows a `ZeSampleBuffer` inside a graph editor as a picture: a waveform (value scale 0), a level
+/// curve in decibels (scales 3 and 4) or a sonogram. The visible part of the buffer is rendered into
+/// a bitmap sized like the editor's plot rectangle and kept until the data, the view or the size
+/// changes; every paint blits it with the graph's alpha. The buffer is not owned and must outlive
+/// its use; the layer's sonogram renderer spreads its work over the worker pool. GUI thread.
+class ZeAudioLayerGraph : public ZeGraph
+{
+public:
+    static constexpr uint8_t kVertical = 0x01;
+    static constexpr uint8_t kDirty = 0x02;
+    static constexpr uint8_t kSonogram = 0x04;
+    static constexpr uint8_t kShowDuration = 0x08;
+
+    ZeAudioLayerGraph();
+    ~ZeAudioLayerGraph() override;
+
+    /// A new buffer; the picture takes the holder's target, is cleared and rendered anew.
+    void SetData(ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder);
+    /// As above; with an editor the picture is cleared only when asked and the editor repaints.
+    void SetData(ZeGraphEditor* owner, ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder, bool clear);
+    /// Renders the picture for the editor's plot when the data, view or size changed.
+    void Render(ZeGraphEditor& owner, ZeDrawer& drawer);
+    ZeBitmap& GetPicture() noexcept { return *m_picture.inUse; }
+    /// The duration text of a buffer: seconds and three-digit milliseconds ("1.500").
+    static ZeString FormatDuration(int32_t length, double sampleRate);
+
+    void Paint(ZeGraphEditor& owner, ZeDrawer& drawer) override;
+    /// A view or plot change: render again at the next paint.
+    void UpdateTransform(ZeGraphEditor& owner) override;
+
+    ZeSampleBuffer* buffer = nullptr;
+    uint8_t layerFlags = kDirty;
+    double sonogramFloor = -140.0;
+    double sonogramCeiling = 0.0;
+    int32_t fontIndex = 4;
+    /// 0 signed waveform, 3 level over 80 dB, 4 level over 120 dB.
+    int32_t valueScale = 0;
+    /// The one channel shown; -1 for all.
+    int32_t channel = -1;
+    ZeSonogramRenderer sonogramRenderer;
+    /// Renders done (a repaint without a change does none).
+    int32_t renderCount = 0;
+
+private:
+    void TakeTarget(const ZeBitmapHolder& holder);
+
+    ZeBitmapHolder m_picture;
+};

@@ -1,0 +1,389 @@
+// ZeTimeGraphSettings: building the window, its handlers and its presets.
+#include "graphs/meters/ZeTimeGraphSettings.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeColorSelectButton.h"
+#include "controls/ZeKnob.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeStatic.h"
+#include "controls/ZeSwitcher.h"
+#include "controls/ZeValueButton.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/ZeVariant.h"
+#include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent.h"
+#include "graphs/ZeGraphStore_Internal.h"
+#include "graphs/meters/ZeMeterSettings.h"
+#include "graphs/meters/ZeMeters.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeLayoutGrid.h"
+#include "gui/ZeValueBinding.h"
+#include "gui/ZeValueBindingEnum.h"
+#include "io/ZeXMLElement.h"
+
+#include <optional>
+#include <string>
+
+namespace
+{
+const char* const kTempoSyncTexts[25] = {"Off",  "32",    "32 T",  "16",   "16 T",   "8",    "8 T",
+                                         "4",    "4 T",   "2",     "2 T",  "1",      "1 T",  "1/2",
+                                         "1/2 T", "1/4",  "1/4 T", "1/8",  "1/8 T",  "1/16", "1/16 T",
+                                         "1/32", "1/32 T", "1/64", "1/64 T"};
+
+ZeControl* SettingsRootFor(ZeControl* owner)
+{
+    ZeControl* w = owner ? owner->window : nullptr;
+    if (w && w->parent && w->parent->flags.isRoot)
+        return w->parent;
+    return ze::detail::DialogRootFor(owner);
+}
+
+// The framework's text of the key, or the fallback while the key has no text.
+ZeString HelpText(const char* key, const char* fallback)
+{
+    ZeString text = ZeFrameworkGlobals::Get().GetText(ZeString::FromUTF8(key));
+    return text.IsEmpty() ? ZeString::FromUTF8(fallback) : text;
+}
+
+ZeString Alphanumeric(const ZeString& text)
+{
+    ZeString kept = text;
+    kept.KeepAlphanumeric();
+    return kept;
+}
+
+ZeLayout* LastLayoutOf(ZeControl* control) noexcept
+{
+    return control->layouts.Count() > 0 ? control->layouts[control->layouts.Count() - 1] : nullptr;
+}
+
+void AddToLast(ZeControl* parent, ZeControl* control)
+{
+    if (ZeLayout* layout = LastLayoutOf(parent))
+        layout->AddControl(control);
+}
+
+using OptionalLock = ze::detail::OptionalLockGuard;
+} // namespace
+
+ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
+    : ZeControl(SettingsRootFor(parent), ZeString("TimeGraphSettings"))
+    , meters(panel)
+{
+    InitializeAsWindow(parent ? parent->window : nullptr, ZeString("Time-graph settings"));
+    refreshTimer.TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnRefresh(); });
+    AddCloseButton(ZeContentPtr());
+    ZeString presetName("TimeGraphSettings");
+    if (parent && parent->window)
+        presetName.Append(Alphanumeric(parent->window->id));
+    presets.Setup(this, presetName, this, ZeString());
+
+    auto* options = new ZePanel(this, ZeString("Options"), false);
+    (new ZeSideLayout(this, 2))->AddControl(options);
+    auto* resolution = new ZeValueBindingDouble(ZeValueRef<double>(&meters->secondsPerPixel), 1e-6, 1.0, 0.005);
+    resolutionKnob = options->AddKnobToGrid(ZeContentPtr(ZeString("Resolution"), 24), ZeString("Resolution"),
+                                            resolution, true);
+    resolutionKnob->SetHelp(ZeString("<name>Resolution</name> controls the time it takes for the graph to move one "
+                                     "pixel. Therefore this actually controls the display speed."));
+    resolutionKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnResolution(); });
+    if (meters->features & ZeMeters::kDetectFeature)
+    {
+        auto* detect = new ZeButton(options, ZeString("Detect"), ZeContentPtr(ZeString("Detect"), 24));
+        detect->switchable = true;
+        detect->BindSwitched(&meters->detect);
+        detect->layoutRatio = {0, 0};
+        AddToLast(options, detect);
+        detect->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDetect(); });
+        detect->SetHelp(ZeString(
+            "<name>Detect</name> enables automatic pitch detection, which lets the plugin detect and update the "
+            "<reference>Resolution</reference> on the fly. This basically transforms the analyzer into an oscilloscope "
+            "as you can see individual periods of the signal. However note that since the time-graphs show integral "
+            "meters and are not designed to be an oscilloscope, it doesn't work perfectly, mainly as one period will "
+            "rarely fit the screen and the whole screen will most likely be slightly moving especially for higher "
+            "frequencies."));
+        refreshTimer.Start(500);
+    }
+    if (meters->features & ZeMeters::kTempoSyncFeature)
+    {
+        auto* binding = new ZeValueBinding_NameList(ZeValueRef<int32_t>(&meters->tempoSyncValue), kTempoSyncTexts, 25);
+        auto* sync = new ZeSwitcher(options, ZeString("TempoSync"), binding, true, true);
+        ZeControl::AddWithLabel(options, ZeContentPtr(ZeString("Tempo sync"), 24), sync);
+        sync->SetHelp(ZeString("<name>Tempo sync</name> lets you synchronize the time-graphs to the current tempo. "
+                               "This way the graphs will be repeating at the selected synchronization rate."));
+        refreshTimer.Start(500);
+    }
+    // Static mode and "Process hidden graphs" are switches on the window's caption.
+    if (meters->staticModeButtonOffered)
+    {
+        auto* b = new ZeCaptionButton(ZeString("TimeGraphStatic"), ZeContentPtr(ZeString("Static mode"), 24), false,
+                                      ZeBoolBinding::Outside(&meters->staticMode));
+        b->SetHelp(HelpText("FM_TimeGraphStatic", "In static mode the graphs stay in place and the current position "
+                                                  "moves from left to right."));
+        b->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnStaticMode(); });
+        AddCaptionButton(b);
+    }
+    auto* hidden = new ZeCaptionButton(ZeString("ProcessHiddenGraphs"),
+                                       ZeContentPtr(ZeString("Process hidden graphs"), 24), false,
+                                       ZeBoolBinding::Outside(&meters->processHiddenGraphs));
+    hidden->SetHelp(HelpText("FM_ProcessHiddenGraphs", "Hidden graphs keep recording, so that they are complete when "
+                                                       "they are shown again."));
+    hidden->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnProcessHidden(); });
+    AddCaptionButton(hidden);
+
+    for (ZeGraphMeterSettings* g : meters->GetGraphMeters())
+    {
+        if (!g->available)
+            continue;
+        graphs.Add(g);
+        if (g->groupList.IsEmpty())
+            continue;
+        ZeArray<ZeString> parts;
+        g->groupList.SplitByChar(u',', parts);
+        for (const ZeString& name : parts)
+        {
+            if (name.IsEmpty())
+                continue;
+            int32_t at = 0;
+            bool present = false;
+            for (; at < groups.Count(); ++at)
+            {
+                const int32_t order = groups[at].CompareNoCase(0, name, 0, 2147483647);
+                present = order == 0;
+                if (order >= 0)
+                    break;
+            }
+            if (!present)
+                groups.Insert(at, name);
+        }
+    }
+    auto* panels = new ZePanel(this, ZeString("Panels"), false);
+    (new ZeSideLayout(this, 2))->AddControl(panels);
+    new ZeLineLayout(panels, 0);
+    if (groups.Count() > 0)
+        BuildGroups(panels);
+    BuildGraphs(panels);
+}
+
+ZeTimeGraphSettings::~ZeTimeGraphSettings()
+{
+    refreshTimer.Stop();
+}
+
+void ZeTimeGraphSettings::OnRefresh()
+{
+    if (resolutionKnob && (meters->detect || meters->tempoSyncValue != 0))
+        resolutionKnob->Invalidate();
+}
+
+void ZeTimeGraphSettings::BuildGroups(ZeControl* parent)
+{
+    auto* panel = new ZePanel(parent, ZeString("Groups"), true);
+    panel->SetCaption(ZeString("Groups"), 0);
+    panel->layoutRatio.x = 0;
+    panel->SetHelp(ZeString("<name>Groups panel</name> lets you show or hide multiple graphs at once using the "
+                            "provided groups."));
+    AddToLast(parent, panel);
+    auto* grid = new ZeLayoutGrid(panel, 3);
+    for (int32_t i = 0; i < groups.Count(); ++i)
+    {
+        grid->AddControl(ZeStatic::ZeStatic_Caption(panel, Alphanumeric(groups[i]), ZeContentPtr(groups[i], 24), false));
+        auto* solo = new ZeButton(panel, ZeString("Solo"), ZeContentPtr(ZeString("Solo"), 24));
+        solo->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { OnGroupSolo(i); });
+        grid->AddControl(solo);
+        auto* show = new ZeButton(panel, ZeString("Show"), ZeContentPtr(ZeString("Show/Hide"), 24));
+        show->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { OnGroupShow(i); });
+        grid->AddControl(show);
+    }
+}
+
+void ZeTimeGraphSettings::BuildGraphs(ZeControl* parent)
+{
+    auto* panel = new ZePanel(parent, ZeString("Graphs"), true);
+    panel->SetCaption(ZeString("Graphs"), 0);
+    panel->SetHelp(ZeString("<name>Graphs panel</name> contains all available graphs and lets you show or hide "
+                            "each of them, and change their visual properties."));
+    AddToLast(parent, panel);
+    auto* global = new ZePanel(panel, ZeString("GlobalGraphs"), false);
+    (new ZeSideLayout(panel, 2))->AddControl(global);
+    ZeControl* current = global;
+    ZeLayout* grid = new ZeLayoutGrid(global, 3);
+    ZeLayout* categoryGrid = nullptr;
+    ZeString previous;
+    m_shownStates.assign(static_cast<size_t>(graphs.Count()), 0);
+    for (int32_t i = 0; i < graphs.Count(); ++i)
+    {
+        ZeGraphMeterSettings* g = graphs[i];
+        if (!g->category.IsEmpty() && !g->category.EqualsNoCase(previous))
+        {
+            if (!categoryGrid)
+                categoryGrid = new ZeLayoutGrid(panel, 2);
+            auto* category = new ZePanel(panel, Alphanumeric(g->category), true);
+            category->SetCaption(g->category, 0);
+            categoryGrid->AddControl(category);
+            current = category;
+            grid = new ZeLayoutGrid(category, 3);
+        }
+        previous = g->category;
+        const ZeString key = Alphanumeric(g->name);
+        m_shownStates[static_cast<size_t>(i)] = g->shown ? 1 : 0;
+        ZeString enableId = key;
+        enableId.Append(ZeString("Enable"));
+        auto* box = new ZeCheckBox(current, enableId, ZeContentPtr(g->name, 24),
+                                   ZeCheckStateReference::Outside(&m_shownStates[static_cast<size_t>(i)]));
+        box->layoutRatio.x = 0;
+        box->ChangeEvent.AddHandler(this, [this, i](ZeControlEventArgs&) {
+            graphs[i]->shown = m_shownStates[static_cast<size_t>(i)] != 0;
+            OnGraphEnable(i);
+        });
+        grid->AddControl(box);
+        if (g->hasColor)
+        {
+            ZeString colorId = key;
+            colorId.Append(ZeString("Color"));
+            auto* color = ZeColorSelectButton::ZeColorSelectButton_Bound(current, colorId, &g->color);
+            color->layoutRatio.x = 0;
+            color->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnOpacity(); });
+            grid->AddControl(color);
+        }
+        else
+            grid->AddControl(ZeControl::ZeControl_Spacer(current, ZeString(), {0, 0}));
+        ZeString opacityId = key;
+        opacityId.Append(ZeString("Opacity"));
+        auto* opacity = new ZeValueBindingDouble(ZeValueRef<double>(&g->opacity), 0.0, 1.0, g->opacityDefault);
+        opacity->SetSteps(0.00025, 0.0025);
+        auto* button = new ZeValueButton(current, opacityId, opacity, true);
+        button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnOpacity(); });
+        grid->AddControl(button);
+    }
+}
+
+void ZeTimeGraphSettings::SyncGraphBoxes()
+{
+    for (int32_t i = 0; i < graphs.Count(); ++i)
+        m_shownStates[static_cast<size_t>(i)] = graphs[i]->shown ? 1 : 0;
+    Invalidate();
+}
+
+void ZeTimeGraphSettings::OnResolution()
+{
+    meters->UpdateSamplesPerPixel();
+}
+
+void ZeTimeGraphSettings::OnDetect()
+{
+    meters->CreatePitchDetector();
+}
+
+void ZeTimeGraphSettings::OnStaticMode()
+{
+    meters->ResetHistory();
+}
+
+void ZeTimeGraphSettings::OnProcessHidden()
+{
+    if (!meters->processHiddenGraphs)
+        return;
+    OptionalLock guard(meters->lock);
+    meters->SetHistoryPosition(meters->staticMode ? meters->position : -1);
+}
+
+void ZeTimeGraphSettings::OnGraphEnable(int32_t graph)
+{
+    if (!meters->processHiddenGraphs)
+    {
+        OptionalLock guard(meters->lock);
+        if (graph >= 0 && graph < graphs.Count())
+            graphs[graph]->Reset();
+        meters->SetHistoryPosition(meters->staticMode ? meters->position : -1);
+    }
+    meters->Relayout();
+}
+
+void ZeTimeGraphSettings::OnOpacity()
+{
+    meters->Relayout();
+}
+
+void ZeTimeGraphSettings::OnGroupSolo(int32_t group)
+{
+    if (group < 0 || group >= groups.Count())
+        return;
+    const ZeString& name = groups[group];
+    for (ZeGraphMeterSettings* g : graphs)
+        g->shown = g->groupList.FindNoCase(name) >= 0;
+    SyncGraphBoxes();
+    OnGraphEnable(-1);
+}
+
+void ZeTimeGraphSettings::OnGroupShow(int32_t group)
+{
+    if (group < 0 || group >= groups.Count())
+        return;
+    const ZeString& name = groups[group];
+    std::optional<bool> show;
+    for (ZeGraphMeterSettings* g : graphs)
+    {
+        if (g->groupList.FindNoCase(name) < 0)
+            continue;
+        if (!show)
+            show = !(g->shown && g->available);
+        g->shown = *show;
+    }
+    SyncGraphBoxes();
+    OnGraphEnable(-1);
+}
+
+bool ZeTimeGraphSettings::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                     const ZeString& proposedName)
+{
+    if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+        return false;
+    preset.SetAttribute(ZeHashedString(ZeString("Resolution")), ZeVariant(meters->secondsPerPixel));
+    preset.SetAttribute(ZeHashedString(ZeString("Detect")), ZeVariant(meters->detect));
+    preset.SetAttribute(ZeHashedString(ZeString("TempoSync")), ZeVariant(meters->tempoSyncValue));
+    for (ZeGraphMeterSettings* g : graphs)
+    {
+        ZeString key = Alphanumeric(g->name);
+        ZeString enable = key;
+        enable.Append(ZeString("Enable"));
+        preset.SetAttribute(ZeHashedString(enable), ZeVariant(g->shown));
+        key.Append(ZeString("Opacity"));
+        preset.SetAttribute(ZeHashedString(key), ZeVariant(g->opacity));
+    }
+    ZeStoreContext save{ZeStoreContext::kSaving, &preset};
+    save.StoreIndexedDoubles(meters->guideValues, ZeString("Guide"), 0, 1.0);
+    return true;
+}
+
+bool ZeTimeGraphSettings::LoadPreset(ZeXMLElement& preset, ZeControl* window)
+{
+    (void)window;
+    ZeStoreContext load{0, &preset};
+    load.StoreIndexedDoubles(meters->guideValues, ZeString("Guide"), 0, 1.0);
+    if (preset.HasAttribute(ZeHashedString(ZeString("Resolution"))))
+        meters->secondsPerPixel = std::clamp(preset.GetAttribute().ToDouble(), 1e-6, 1.0);
+    if (preset.HasAttribute(ZeHashedString(ZeString("Detect"))))
+        meters->detect = preset.GetAttribute().ToBool();
+    if (preset.HasAttribute(ZeHashedString(ZeString("TempoSync"))))
+        meters->tempoSyncValue = std::clamp(preset.GetAttribute().ToInt(), 0, 24);
+    for (ZeGraphMeterSettings* g : graphs)
+    {
+        ZeString key = Alphanumeric(g->name);
+        ZeString enable = key;
+        enable.Append(ZeString("Enable"));
+        if (preset.HasAttribute(ZeHashedString(enable)))
+            g->shown = preset.GetAttribute().ToBool();
+        key.Append(ZeString("Opacity"));
+        if (preset.HasAttribute(ZeHashedString(key)))
+            g->opacity = std::clamp(preset.GetAttribute().ToDouble(), 0.0, 1.0);
+    }
+    SyncGraphBoxes();
+    meters->UpdateViews();
+    meters->UpdateGraphAxes();
+    meters->UpdateSamplesPerPixel();
+    meters->Relayout();
+    return true;
+}

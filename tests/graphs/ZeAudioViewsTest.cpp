@@ -1,0 +1,200 @@
+// Tests of the audio views: the audio layer graph's cached picture, the audio graph editor's axes,
+// resolution and shared settings, and the image view with its histograms.
+#include "graphs/ZeImageHistogramView.h"
+#include "graphs/audio/ZeAudioGraphEditor.h"
+#include "graphs/audio/ZeAudioLayerGraph.h"
+
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeCollapsiblePanel.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+using controlstest::StyledScope;
+
+// A seeded recording: two channels of a decaying tone with a little noise.
+void MakeRecording(ZeSampleBuffer& buffer, double seconds, double rate = 48000.0)
+{
+    const auto length = static_cast<int32_t>(seconds * rate);
+    buffer.SetFormat(2, rate, length, true);
+    uint32_t seed = 12345;
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        float* s = buffer.GetChannel(c);
+        for (int32_t i = 0; i < length; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = (seed >> 8) / double(1 << 24) - 0.5;
+            s[i] = static_cast<float>(0.6 * std::exp(-2.0 * i / rate) * std::sin(2 * 3.14159265 * (220 + 110 * c) * i / rate) +
+                                      0.02 * noise);
+        }
+    }
+}
+
+TEST(ZeAudioLayerGraph, PictureIsRenderedOncePerChange)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Audio"));
+    window->minimalClientSize = ZeSize{240, 120};
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
+    window->SetOverlayControl(editor);
+    ZeAudioLayerGraph layer;
+    editor->AddGraph(&layer, true);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+
+    ZeSampleBuffer buffer;
+    MakeRecording(buffer, 0.25);
+    layer.SetData(editor, &buffer, ZeBitmapHolder(), true);
+    scope.system.Frame(window.get());
+    EXPECT_EQ(layer.renderCount, 1);
+    EXPECT_EQ(layer.GetPicture().GetWidth(), editor->plotRect.GetWidth());
+    editor->Invalidate();
+    scope.system.Frame(window.get());
+    EXPECT_EQ(layer.renderCount, 1) << "a repaint without a change reuses the picture";
+    editor->SetViewX(0.25, 0.5);
+    scope.system.Frame(window.get());
+    EXPECT_EQ(layer.renderCount, 2) << "a zoom renders once";
+
+    layer.layerFlags |= ZeAudioLayerGraph::kSonogram;
+    editor->SetViewX(0.5, 1.0);
+    scope.system.Frame(window.get());
+    EXPECT_EQ(layer.sonogramRenderer.endSample, buffer.GetLength() - 1) << "a view end of 1 stops at the last frame";
+
+    layer.channel = 2;
+    layer.layerFlags |= ZeAudioLayerGraph::kDirty;
+    editor->Invalidate();
+    scope.system.Frame(window.get());
+    EXPECT_EQ(layer.GetPicture().GetWidth(), 0) << "a channel the buffer lacks paints nothing";
+    EXPECT_EQ(ZeAudioLayerGraph::FormatDuration(72000, 48000.0).ToUTF8(), "1.500");
+    editor->RemoveGraph(&layer, false);
+}
+
+TEST(ZeAudioGraphEditor, TimeAxisStepsFollowTheDuration)
+{
+    struct Step
+    {
+        double seconds, step;
+    } steps[] = {{0.3, 0.02}, {100.0, 10.0}, {3000.0, 100.0}, {1.0, 0.1}, {0.01, 0.001}};
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.seconds);
+        EXPECT_DOUBLE_EQ(ZeAudioGraphEditor::GetTimeStep(s.seconds), s.step);
+    }
+}
+
+TEST(ZeAudioGraphEditor, HighResolutionSwitchesTheLevelRange)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Audio"));
+    window->minimalClientSize = ZeSize{320, 200};
+    auto* editor = new ZeAudioGraphEditor(window.get(), ZeString("Audio"), nullptr, true);
+    window->SetOverlayControl(editor);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    ZeSampleBuffer buffer;
+    MakeRecording(buffer, 0.3);
+    editor->SetData(&buffer, ZeBitmapHolder(), true);
+    EXPECT_DOUBLE_EQ(editor->xMaximum, 0.3);
+    EXPECT_EQ(editor->xAxis, &editor->timeAxis);
+    EXPECT_EQ(editor->GetYValueText(0.5).ToUTF8(), "-40.00 dB");
+    EXPECT_EQ(editor->levelLayer.valueScale, 3);
+    EXPECT_EQ(editor->secondAxis, editor->frequencyAxis.get());
+
+    auto* box = dynamic_cast<ZeCheckBox*>(window->FindControl(ZeString("dBHighResolution")));
+    ASSERT_NE(box, nullptr);
+    box->Toggle();
+    box->ChangeEvent.ExecutePendingEvent();
+    EXPECT_TRUE(editor->settings->highResolution);
+    EXPECT_EQ(editor->GetYValueText(0.5).ToUTF8(), "-60.00 dB");
+    EXPECT_EQ(editor->levelLayer.valueScale, 4);
+}
+
+TEST(ZeAudioGraphEditor, SharedSettingsAndVerticalOrientation)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Audio"));
+    ZeAudioGraphSettings shared;
+    auto* first = new ZeAudioGraphEditor(window.get(), ZeString("First"), &shared, true);
+    auto* second = new ZeAudioGraphEditor(window.get(), ZeString("Second"), &shared, false);
+    first->ringNext = second;
+    second->ringNext = first;
+    auto* box = dynamic_cast<ZeCheckBox*>(first->FindControl(ZeString("ShowdB")));
+    ASSERT_NE(box, nullptr);
+    box->Toggle();
+    box->ChangeEvent.ExecutePendingEvent();
+    EXPECT_TRUE(second->settings->showLevel);
+
+    ZeSampleBuffer buffer;
+    MakeRecording(buffer, 2.5);
+    second->editorFlags |= ZeAudioGraphEditor::kVerticalFlag;
+    second->SetData(&buffer, ZeBitmapHolder(), true);
+    EXPECT_EQ(second->firstAxis, &second->timeAxis);
+    EXPECT_DOUBLE_EQ(second->yMaximum, 2.5);
+    EXPECT_EQ(second->flagsB & ZeGraphEditor::kB_SecondAxisShown, 0);
+    EXPECT_TRUE(second->waveformLayer.layerFlags & ZeAudioLayerGraph::kVertical);
+
+    ZeXMLElement saved(ZeString("Audio"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    ZeAudioGraphSettings defaults;
+    defaults.Store(save);
+    EXPECT_EQ(saved.GetAttributeCount(), 1) << "only the sonogram opacity differs from its stored default";
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString(ZeString("AlphaSonogram")), ZeString()).ToUTF8(), "0.5");
+    ZeStoreContext load{0, &saved};
+    ZeAudioGraphSettings loaded;
+    loaded.sonogramOpacity = 0.9;
+    loaded.Store(load);
+    EXPECT_DOUBLE_EQ(loaded.sonogramOpacity, 0.5);
+}
+
+TEST(ZeImageHistogramView, PicturesAreFittedAndHistogramsFollow)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Image"));
+    auto* view = new ZeImageHistogramView(window.get(), ZeString("View"), true);
+    window->SetOverlayControl(view);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    struct Fit
+    {
+        const char* name;
+        int32_t width, height;
+        ZeRect expected;
+    } fits[] = {
+        {"fits: copied 1:1 and centred", 100, 50, ZeRect{100, 125, 199, 174}},
+        {"too wide: scaled down", 600, 300, ZeRect{0, 75, 299, 224}},
+        {"too tall: scaled down", 150, 600, ZeRect{112, 0, 186, 299}},
+    };
+    for (const Fit& f : fits)
+    {
+        SCOPED_TRACE(f.name);
+        ZeBitmap image(f.width, f.height);
+        view->image = &image;
+        EXPECT_EQ(view->GetImageRect(ZeRect{0, 0, 299, 299}), f.expected);
+        view->image = nullptr;
+    }
+
+    ZeBitmap picture(4, 1);
+    picture.GetRow(0)[0] = 0xFF102030u;
+    picture.GetRow(0)[1] = 0xFF800000u;
+    picture.GetRow(0)[2] = 0xFF000080u;
+    picture.GetRow(0)[3] = 0xFF008000u;
+    view->SetImage(&picture);
+    ASSERT_NE(view->valuePanel->histogram, nullptr);
+    EXPECT_EQ(view->valuePanel->histogram, &view->histograms.value);
+    EXPECT_EQ(view->histograms.value.counts[0x80], 3) << "value is the largest of red, green and blue";
+    EXPECT_EQ(view->histograms.value.counts[0x30], 1);
+    view->SetImage(nullptr);
+    EXPECT_EQ(view->valuePanel->histogram, nullptr);
+    EXPECT_EQ(view->bluePanel->histogram, nullptr);
+
+    ZeImageHistogramView plain(window.get(), ZeString("Plain"), false);
+    plain.SetShowHistograms(true);
+    EXPECT_EQ(plain.valuePanel, nullptr);
+    EXPECT_EQ(plain.GetContentMinimalSize(ZeSize{}), (ZeSize{300, 300}));
+}
+} // namespace

@@ -1,0 +1,174 @@
+// End-to-end test: a real window (Xvfb when no display is set, software drawing) laid out with a
+// meters panel fed by a test signal, an audio graph editor on a seeded recording and a histogram
+// view on a test image; a click made with xdotool pauses the meters, and the window as the screen
+// shows it is compared with the stored picture.
+#include "audio/buffer/ZeSampleBuffer.h"
+#include "controls/ZeButton.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeStandardControls.h"
+#include "core/ZeEvent.h"
+#include "core/ZeException.h"
+#include "core/ZeFile_Internal.h"
+#include "graphics/ZeBitmap.h"
+#include "graphics/ZeFont.h"
+#include "graphs/ZeImageHistogramView.h"
+#include "graphs/ZeSpecialControls.h"
+#include "graphs/audio/ZeAudioGraphEditor.h"
+#include "graphs/meters/ZeMeterSettings.h"
+#include "graphs/meters/ZeMeters.h"
+#include "gui/ZeGlobalSettings.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeSdlWindowSystem.h"
+#include "io/ZeResourceLibrary.h"
+#include "platform/ZeSdlVideo.h"
+#include "style/ZeVellumar.h"
+#include "tests/graphs/ZeMetersTestSupport.h"
+#include "tests/support/ZeE2EScreenshot.h"
+#include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestXServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+bool Xdotool(const std::string& arguments)
+{
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (!Xdotool("version"))
+        GTEST_SKIP() << "xdotool is not available";
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ze::detail::ResetSpecialPathCache();
+    const int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeGetGlobalSettings().enable = 0;
+    ZeFont::InitializeLibrary();
+    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+    ZeRegisterStandardControls();
+    ZeRegisterSpecialControls();
+    {
+        auto style = std::make_unique<ZeVellumar>();
+        style->PrepareElements(nullptr);
+        ZeSdlWindowSystem system;
+        system.Initialize();
+        ZeWindowSystem::SetCurrent(&system);
+        try
+        {
+            ZeControl root{ZeControl::RootTag::Root, nullptr};
+            ZeControl window(&root, ZeString("AudioViews"));
+            window.controlType = 2;
+            window.style = style.get();
+            window.flags.autoSaveState = false;
+            window.SetCaption(ZeString("Audio views"), 3);
+            auto* line = new ZeLineLayout(&window, 0);
+
+            // The meters panel, fed with a test signal.
+            auto* metersHost = new ZePanel(&window, ZeString("MetersHost"), false);
+            metersHost->minimalClientSize = ZeSize{220, 240};
+            line->AddControl(metersHost);
+            ZeMeters meters;
+            meters.Build(metersHost, 1);
+            meters.SetTimeResolution(2, 48000.0);
+            auto* source = new meterstest::PeakRmsSource(2);
+            meters.AddSource(source);
+            auto* display = new ZeChannelMeterSettings(ZeString("Input level"));
+            display->source = source;
+            meters.AddMeter(display);
+            meters.FinishBuild();
+
+            // The audio graph editor on a seeded recording.
+            auto* editor = new ZeAudioGraphEditor(&window, ZeString("Recording"), nullptr, false);
+            editor->minimalClientSize = ZeSize{260, 240};
+            line->AddControl(editor);
+            ZeSampleBuffer recording;
+            recording.SetFormat(1, 8000.0, 8000, true);
+            uint32_t seed = 7;
+            for (int32_t i = 0; i < recording.GetLength(); ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                recording.GetChannel(0)[i] = static_cast<float>(
+                    0.7 * std::exp(-3.0 * i / 8000.0) * std::sin(i * 0.2) + ((seed >> 9) / double(1 << 23) - 0.5) * 0.02);
+            }
+            editor->SetData(&recording, ZeBitmapHolder(), true);
+
+            // The histogram view on a test image.
+            auto* view = new ZeImageHistogramView(&window, ZeString("Image"), true);
+            view->minimalClientSize = ZeSize{180, 240};
+            line->AddControl(view);
+            ZeBitmap image(96, 64);
+            for (int32_t y = 0; y < 64; ++y)
+                for (int32_t xx = 0; xx < 96; ++xx)
+                    image.GetRow(y)[xx] = 0xFF000000u | uint32_t(xx * 255 / 95) << 16 | uint32_t(y * 4) << 8 |
+                                          uint32_t((xx + y) & 0xFF);
+
+            system.CreateNativeWindow(&window);
+            window.ShowWindow();
+            window.MoveWindowTo(ZePoint{20, 20});
+            auto pump = [&](int ms) {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+                while (std::chrono::steady_clock::now() < end)
+                {
+                    system.ProcessMessages();
+                    ZeGlobalEventQueue().Run();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            };
+            pump(400);
+            view->SetImage(&image);
+            std::vector<float> left(4800), right(4800);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = static_cast<float>(0.5 * std::sin(0.05 * double(i)));
+                right[i] = static_cast<float>(0.2 * std::sin(0.03 * double(i)));
+            }
+            const float* inputs[2] = {left.data(), right.data()};
+            meters.UpdateDisplay();
+            EXPECT_TRUE(meters.IsMeterFed(*display));
+            if (meters.IsMeterFed(*display))
+                source->Feed(inputs, 4800, 2);
+            meters.UpdateDisplay();
+            pump(200);
+
+            // A real click on "Freeze" pauses the panel: nothing is fed any more.
+            ZeControl* freeze = window.FindControl(ZeString("Freeze"));
+            ASSERT_NE(freeze, nullptr);
+            const ZePoint origin = window.GetScreenOrigin();
+            const ZeSize fs = freeze->GetShownSize();
+            const ZePoint at{origin.x + freeze->windowPosition.x + fs.width / 2,
+                             origin.y + freeze->windowPosition.y + fs.height / 2};
+            ASSERT_TRUE(Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+            pump(500);
+            EXPECT_TRUE(meters.freeze);
+            EXPECT_FALSE(meters.IsMeterFed(*display));
+
+            e2etest::ExpectScreenMatchesStoredPicture(
+                window, "audio-views-window.png", std::string(ZE_TEST_DATA_DIR) + "/graphs/audio-views-window.png", pump);
+            meters.DestroyGUI();
+            editor->SetData(nullptr, ZeBitmapHolder(), true);
+        }
+        catch (const ZeException& e)
+        {
+            ADD_FAILURE() << "exception: " << e.GetMessage().ToUTF8();
+        }
+        ZeWindowSystem::SetCurrent(nullptr);
+    }
+    ZeGetGlobalSettings().enable = gpuMode;
+    ZeResourceLibrary::BuiltIn().Clear();
+    ZeFont::ReleaseLibrary();
+    ze::detail::ResetSpecialPathCache();
+}
+} // namespace
