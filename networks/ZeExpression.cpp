@@ -6,6 +6,7 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -532,6 +533,31 @@ bool ExprDrawsRandom(const ZeExpressionNode& node) noexcept
     return false;
 }
 
+// The operands of an operator node and its row in the operator table; returns the arity.
+int32_t ExprOperands(const ZeExpressionNode& node, const ZeExpressionNode* (&operands)[3], int32_t& row) noexcept
+{
+    const ZeExpressionOperator* table = ZeExpression::GetOperators();
+    if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
+    {
+        operands[0] = u->first.get();
+        row = static_cast<int32_t>(u->op - table);
+        return 1;
+    }
+    if (auto* b = dynamic_cast<const ZeExpressionBinary*>(&node))
+    {
+        operands[0] = b->first.get();
+        operands[1] = b->second.get();
+        row = static_cast<int32_t>(b->op - table);
+        return 2;
+    }
+    auto* t = static_cast<const ZeExpressionTernary*>(&node);
+    operands[0] = t->first.get();
+    operands[1] = t->second.get();
+    operands[2] = t->third.get();
+    row = static_cast<int32_t>(t->op - table);
+    return 3;
+}
+
 int32_t ExprCountNodes(const ZeExpressionNode& node) noexcept
 {
     if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
@@ -580,31 +606,8 @@ const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeEx
     if (auto* v = dynamic_cast<const ZeExpressionVariable*>(&node))
         return variables.GetSource(v->index);
     Step step{Code::Call, 0, nullptr, nullptr, nullptr, out};
-    const ZeExpressionOperator* table = ZeExpression::GetOperators();
     const ZeExpressionNode* operands[3] = {};
-    int32_t arity = 0;
-    if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
-    {
-        operands[0] = u->first.get();
-        arity = 1;
-        step.row = static_cast<int32_t>(u->op - table);
-    }
-    else if (auto* b = dynamic_cast<const ZeExpressionBinary*>(&node))
-    {
-        operands[0] = b->first.get();
-        operands[1] = b->second.get();
-        arity = 2;
-        step.row = static_cast<int32_t>(b->op - table);
-    }
-    else
-    {
-        auto* t = static_cast<const ZeExpressionTernary*>(&node);
-        operands[0] = t->first.get();
-        operands[1] = t->second.get();
-        operands[2] = t->third.get();
-        arity = 3;
-        step.row = static_cast<int32_t>(t->op - table);
-    }
+    const int32_t arity = ExprOperands(node, operands, step.row);
     const double* where[3] = {};
     for (int32_t k = 0; k < arity; ++k)
     {
@@ -649,4 +652,282 @@ double ZeExpressionProgram::RunRow(const Step& s) noexcept
     if (op.arity == 2)
         return op.evaluate2(s.a, s.b);
     return op.evaluate3(s.a, s.b, s.c);
+}
+
+// ---- Block program -------------------------------------------------------------------------------
+
+namespace
+{
+// The operand of unary steps' unused second slot.
+const double kNoOperand = 0.0;
+
+// The kinds of a per-sample step's operand: a column, a single value, the previous step's value.
+constexpr int32_t kSampleKindPrevious = 2;
+constexpr int32_t kSampleNegate = 27;
+constexpr int32_t kSampleCall = 30;
+
+template <int32_t Kind> inline double SampleOperand(const double* p, int32_t i, double previous) noexcept
+{
+    if constexpr (Kind == 0)
+        return p[i];
+    else if constexpr (Kind == 1)
+        return *p;
+    else
+        return previous;
+}
+
+inline double SampleOperand(int32_t kind, const double* p, int32_t i, double previous) noexcept
+{
+    return kind == 0 ? p[i] : kind == 1 ? *p : previous;
+}
+
+// Operation 0 adds, 1 subtracts, 2 multiplies.
+template <int32_t Operation, int32_t A, int32_t B>
+inline double SampleStep(const double* a, const double* b, int32_t i, double previous) noexcept
+{
+    const double x = SampleOperand<A>(a, i, previous);
+    const double y = SampleOperand<B>(b, i, previous);
+    if constexpr (Operation == 0)
+        return x + y;
+    else if constexpr (Operation == 1)
+        return x - y;
+    else
+        return x * y;
+}
+
+// One column step over count samples, its operands single values or columns as their strides say;
+// the loops over two columns or a column and a value are the ones that matter and vectorise.
+template <class Op>
+void RunColumns(Op op, const double* a, int32_t aStride, const double* b, int32_t bStride, double* out,
+                int32_t count) noexcept
+{
+    if (aStride != 0 && bStride != 0)
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = op(a[i], b[i]);
+    else if (aStride != 0)
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = op(a[i], *b);
+    else if (bStride != 0)
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = op(*a, b[i]);
+    else
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = op(*a, *b);
+}
+} // namespace
+
+ZeExpressionBlockProgram::ZeExpressionBlockProgram() = default;
+ZeExpressionBlockProgram::~ZeExpressionBlockProgram() = default;
+
+bool ZeExpressionBlockProgram::Compile(const ZeExpressionNode& root, const ZeExpressionVariables& variables,
+                                       const double* const* columns, const bool* recursive)
+{
+    m_columnSteps.clear();
+    m_sampleSteps.clear();
+    m_result = nullptr;
+    m_resultStride = 0;
+    m_resultIsLastStep = false;
+    m_compiled = false;
+    m_constantCount = 0;
+    m_columnCount = 0;
+    if (ExprDrawsRandom(root))
+        return false;
+    const int32_t nodes = ExprCountNodes(root);
+    m_constants = std::make_unique<double[]>(static_cast<size_t>(nodes));
+    m_columns = std::make_unique<double[]>(static_cast<size_t>(nodes) * kRun);
+    m_columnSteps.reserve(static_cast<size_t>(nodes));
+    m_sampleSteps.reserve(static_cast<size_t>(nodes));
+    const Operand result = Emit(root, variables, columns, recursive);
+    m_result = result.base;
+    m_resultStride = result.stride;
+    m_resultIsLastStep = !m_sampleSteps.empty() && m_sampleSteps.back().out == result.base;
+    m_compiled = true;
+    return true;
+}
+
+ZeExpressionBlockProgram::Operand ZeExpressionBlockProgram::Emit(const ZeExpressionNode& node,
+                                                                 const ZeExpressionVariables& variables,
+                                                                 const double* const* columns, const bool* recursive)
+{
+    if (auto* c = dynamic_cast<const ZeExpressionConstant*>(&node))
+    {
+        double* const cell = &m_constants[static_cast<size_t>(m_constantCount++)];
+        *cell = c->value;
+        return {cell, 0, false};
+    }
+    if (auto* v = dynamic_cast<const ZeExpressionVariable*>(&node))
+    {
+        const size_t k = static_cast<size_t>(v->index);
+        if (columns[k] != nullptr)
+            return {columns[k], 1, recursive[k]};
+        return {variables.GetSource(v->index), 0, false};
+    }
+    const ZeExpressionNode* operands[3] = {};
+    int32_t row = 0;
+    const int32_t arity = ExprOperands(node, operands, row);
+    Operand where[3] = {{&kNoOperand, 0, false}, {&kNoOperand, 0, false}, {&kNoOperand, 0, false}};
+    bool isRecursive = false;
+    for (int32_t k = 0; k < arity; ++k)
+    {
+        where[k] = Emit(*operands[k], variables, columns, recursive);
+        isRecursive = isRecursive || where[k].recursive;
+    }
+    Step step{Code::Call,      row, where[0].base, where[1].base, where[2].base, where[0].stride,
+              where[1].stride, where[2].stride, 0, nullptr};
+    switch (row)
+    {
+    case kNegate:
+        step.code = Code::Negate;
+        break;
+    case kAdd:
+        step.code = Code::Add;
+        break;
+    case kSubtract:
+        step.code = Code::Subtract;
+        break;
+    case kMultiply:
+        step.code = Code::Multiply;
+        break;
+    default:
+        break;
+    }
+    step.out = &m_columns[static_cast<size_t>(m_columnCount++) * kRun];
+    if (isRecursive)
+    {
+        // The value the sample step before computed is still in the register; a tree's value is
+        // used once, so at most one operand is that value.
+        const double* previous = m_sampleSteps.empty() ? nullptr : m_sampleSteps.back().out;
+        const auto kindOf = [previous](const Operand& o, bool mayBePrevious)
+        { return mayBePrevious && previous != nullptr && o.base == previous ? kSampleKindPrevious : o.stride != 0 ? 0 : 1; };
+        const int32_t aKind = kindOf(where[0], true);
+        const int32_t bKind = kindOf(where[1], aKind != kSampleKindPrevious);
+        step.sampleCode = SampleCode(step.code, aKind, bKind);
+        m_sampleSteps.push_back(step);
+    }
+    else
+    {
+        m_columnSteps.push_back(step);
+    }
+    return {step.out, 1, isRecursive};
+}
+
+void ZeExpressionBlockProgram::EvaluateColumns(int32_t count) noexcept
+{
+    for (const Step& s : m_columnSteps)
+    {
+        switch (s.code)
+        {
+        case Code::Add:
+            RunColumns([](double a, double b) { return a + b; }, s.a, s.aStride, s.b, s.bStride, s.out, count);
+            break;
+        case Code::Subtract:
+            RunColumns([](double a, double b) { return a - b; }, s.a, s.aStride, s.b, s.bStride, s.out, count);
+            break;
+        case Code::Multiply:
+            RunColumns([](double a, double b) { return a * b; }, s.a, s.aStride, s.b, s.bStride, s.out, count);
+            break;
+        case Code::Negate:
+            for (int32_t i = 0; i < count; ++i)
+                s.out[i] = -s.a[i * s.aStride];
+            break;
+        case Code::Call:
+            for (int32_t i = 0; i < count; ++i)
+                s.out[i] = RunRow(s, i, s.a[i * s.aStride], s.b[i * s.bStride]);
+            break;
+        }
+    }
+}
+
+double ZeExpressionBlockProgram::RunRow(const Step& s, int32_t i, double a, double b) noexcept
+{
+    const ZeExpressionOperator& op = kOperators[s.row];
+    if (op.arity == 1)
+        return op.evaluate1(&a);
+    if (op.arity == 2)
+        return op.evaluate2(&a, &b);
+    const double c = s.c[i * s.cStride];
+    return op.evaluate3(&a, &b, &c);
+}
+
+int32_t ZeExpressionBlockProgram::SampleCode(Code code, int32_t aKind, int32_t bKind) noexcept
+{
+    switch (code)
+    {
+    case Code::Add:
+        return aKind * 3 + bKind;
+    case Code::Subtract:
+        return 9 + aKind * 3 + bKind;
+    case Code::Multiply:
+        return 18 + aKind * 3 + bKind;
+    case Code::Negate:
+        return kSampleNegate + aKind;
+    case Code::Call:
+        break;
+    }
+    return kSampleCall + aKind * 3 + bKind;
+}
+
+void ZeExpressionBlockProgram::EvaluateSamples(int32_t count, double low, double high, double* results) noexcept
+{
+    const Step* const first = m_sampleSteps.data();
+    const Step* const last = first + m_sampleSteps.size();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        double value = 0.0;
+        for (const Step* s = first; s != last; ++s)
+        {
+            // One case per operation and pair of operand kinds, so that a step reads its operands
+            // without testing what they are.
+#define ZE_SAMPLE_CASES(operation)                                                                                     \
+    case 9 * (operation) + 0:                                                                                          \
+        value = SampleStep<operation, 0, 0>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 1:                                                                                          \
+        value = SampleStep<operation, 0, 1>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 2:                                                                                          \
+        value = SampleStep<operation, 0, 2>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 3:                                                                                          \
+        value = SampleStep<operation, 1, 0>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 4:                                                                                          \
+        value = SampleStep<operation, 1, 1>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 5:                                                                                          \
+        value = SampleStep<operation, 1, 2>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 6:                                                                                          \
+        value = SampleStep<operation, 2, 0>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 7:                                                                                          \
+        value = SampleStep<operation, 2, 1>(s->a, s->b, i, value);                                                     \
+        break;
+            switch (s->sampleCode)
+            {
+                ZE_SAMPLE_CASES(0)
+                ZE_SAMPLE_CASES(1)
+                ZE_SAMPLE_CASES(2)
+            case kSampleNegate:
+                value = -s->a[i];
+                break;
+            case kSampleNegate + 1:
+                value = -*s->a;
+                break;
+            case kSampleNegate + 2:
+                value = -value;
+                break;
+            default:
+            {
+                const int32_t kinds = s->sampleCode - kSampleCall;
+                value = RunRow(*s, i, SampleOperand(kinds / 3, s->a, i, value), SampleOperand(kinds % 3, s->b, i, value));
+                break;
+            }
+            }
+#undef ZE_SAMPLE_CASES
+            s->out[i] = value;
+        }
+        const double y = m_resultIsLastStep ? value : m_result[i * m_resultStride];
+        results[i] = std::min(std::max(y, low), high);
+    }
 }

@@ -61,12 +61,89 @@ void CollectVariables(const ZeExpressionNode& node, bool (&used)[kCellCount]) no
     }
 }
 
+constexpr int32_t kRun = ZeExpressionBlockProgram::kRun;
+constexpr int32_t kControlCount = 5;
+const int32_t kControlCells[kControlCount] = {kF, kQ, kC, kD, kFb};
+const int32_t kXCells[4] = {kX1, kX2, kX3, kX4};
+const int32_t kYCells[4] = {kY1, kY2, kY3, kY4};
+
 struct ExpressionChannel
 {
     ZeExpressionVariables variables;
     double* cells[kCellCount] = {};
     ZeExpressionProgram program;
+    // The block path: the formula over runs of samples, reading its inputs with four samples of
+    // history before them (x1 of sample i is xColumn[3 + i]), its clamped results likewise, the
+    // counter and the control signals it uses as columns.
+    ZeExpressionBlockProgram block;
+    double xColumn[4 + kRun] = {};
+    double yColumn[4 + kRun] = {};
+    double nColumn[kRun] = {};
+    double controlColumns[kControlCount][kRun] = {};
+    bool controlUsed[kControlCount] = {};
 };
+
+// The block path of a formula that the block program takes: runs of samples, each step of the
+// formula that does not read earlier results computed for the whole run at once.
+void ProcessRuns(ExpressionChannel& ch, const ZeFilterChannelContext& channel, double m, const float* in, float* out,
+                 int32_t count)
+{
+    double* const* v = ch.cells;
+    const float* arrays[kControlCount] = {channel.f, channel.q, channel.c, channel.d, channel.fb};
+    const int32_t shifts[kControlCount] = {channel.fShift, channel.qShift, channel.cShift, channel.dShift,
+                                           channel.fbShift};
+    *v[kP1] = channel.p1;
+    *v[kP2] = channel.p2;
+    *v[kP3] = channel.p3;
+    *v[kP4] = channel.p4;
+    // The histories continue from the cells, which the per-sample path keeps too.
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        ch.xColumn[3 - k] = *v[kXCells[k]];
+        ch.yColumn[3 - k] = *v[kYCells[k]];
+    }
+    double n = *v[kN];
+    for (int32_t start = 0; start < count; start += kRun)
+    {
+        const int32_t run = std::min(kRun, count - start);
+        for (int32_t i = 0; i < run; ++i)
+        {
+            ch.xColumn[4 + i] = in[start + i];
+            n += 1;
+            ch.nColumn[i] = n;
+        }
+        for (int32_t k = 0; k < kControlCount; ++k)
+        {
+            if (!ch.controlUsed[k])
+                continue;
+            double* column = ch.controlColumns[k];
+            if (arrays[k] && shifts[k] < 31 && ((count - 1) >> shifts[k]) != 0)
+                for (int32_t i = 0; i < run; ++i)
+                    column[i] = static_cast<double>(arrays[k][(start + i) >> shifts[k]]);
+            else
+                std::fill(column, column + run, ZeFilterChannelContext::Read(arrays[k], shifts[k], 0));
+        }
+        ch.block.EvaluateColumns(run);
+        ch.block.EvaluateSamples(run, -1.0, 1.0, ch.yColumn + 4);
+        for (int32_t i = 0; i < run; ++i)
+        {
+            const double x = ch.xColumn[4 + i];
+            out[start + i] = static_cast<float>(x + m * (ch.yColumn[4 + i] - x));
+        }
+        std::copy(ch.xColumn + run, ch.xColumn + run + 4, ch.xColumn);
+        std::copy(ch.yColumn + run, ch.yColumn + run + 4, ch.yColumn);
+    }
+    // Back into the cells, as the per-sample path would have left them.
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        *v[kXCells[k]] = ch.xColumn[3 - k];
+        *v[kYCells[k]] = ch.yColumn[3 - k];
+    }
+    *v[kX] = ch.xColumn[3];
+    *v[kN] = n;
+    for (int32_t k = 0; k < kControlCount; ++k)
+        *v[kControlCells[k]] = ZeFilterChannelContext::Read(arrays[k], shifts[k], count - 1);
+}
 
 } // namespace
 
@@ -121,19 +198,36 @@ void ZeFilterExpression::Reset(const ZeFilterContext& context, ZeFilterState* st
     s.compiled.reset(ZeExpression::Parse(m_text, s.channels[0]->variables));
     bool used[kCellCount] = {};
     CollectVariables(*s.compiled, used);
-    const int32_t xCells[4] = {kX1, kX2, kX3, kX4};
-    const int32_t yCells[4] = {kY1, kY2, kY3, kY4};
     s.xDepth = 0;
     s.yDepth = 0;
     for (int32_t k = 0; k < 4; ++k)
     {
-        if (used[xCells[k]])
+        if (used[kXCells[k]])
             s.xDepth = k + 1;
-        if (used[yCells[k]])
+        if (used[kYCells[k]])
             s.yDepth = k + 1;
     }
     for (auto& ch : s.channels)
+    {
         ch->program.Compile(*s.compiled, ch->variables);
+        const double* columns[kCellCount] = {};
+        bool recursive[kCellCount] = {};
+        columns[kX] = ch->xColumn + 4;
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            columns[kXCells[k]] = ch->xColumn + 3 - k;
+            columns[kYCells[k]] = ch->yColumn + 3 - k;
+            recursive[kYCells[k]] = true;
+        }
+        columns[kN] = ch->nColumn;
+        for (int32_t k = 0; k < kControlCount; ++k)
+        {
+            ch->controlUsed[k] = used[kControlCells[k]];
+            if (ch->controlUsed[k])
+                columns[kControlCells[k]] = ch->controlColumns[k];
+        }
+        ch->block.Compile(*s.compiled, ch->variables, columns, recursive);
+    }
 }
 
 float ZeFilterExpression::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
@@ -191,6 +285,11 @@ void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
     }
     auto& s = static_cast<State&>(*state);
     ExpressionChannel& ch = *s.channels[static_cast<size_t>(channel.channel)];
+    if (!ch.block.IsEmpty())
+    {
+        ProcessRuns(ch, channel, m, in, out, count);
+        return;
+    }
     double* const* v = ch.cells;
     const float* arrays[5] = {channel.f, channel.q, channel.c, channel.d, channel.fb};
     const int32_t shifts[5] = {channel.fShift, channel.qShift, channel.cShift, channel.dShift, channel.fbShift};
@@ -238,3 +337,4 @@ void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
         out[i] = static_cast<float>(x + m * (yc - x));
     }
 }
+
