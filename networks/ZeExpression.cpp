@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -664,7 +668,13 @@ const double kNoOperand = 0.0;
 // The kinds of a per-sample step's operand: a column, a single value, the previous step's value.
 constexpr int32_t kSampleKindPrevious = 2;
 constexpr int32_t kSampleNegate = 27;
-constexpr int32_t kSampleCall = 30;
+// A product of two columns or single values added to or subtracted from a third: product + c,
+// c + product, product - c, c - product (operands in that order, as the two steps had them).
+constexpr int32_t kSampleProductPlus = 40;
+constexpr int32_t kSamplePlusProduct = 41;
+constexpr int32_t kSampleProductMinus = 42;
+constexpr int32_t kSampleMinusProduct = 43;
+constexpr int32_t kSampleCall = 50;
 
 template <int32_t Kind> inline double SampleOperand(const double* p, int32_t i, double previous) noexcept
 {
@@ -695,12 +705,55 @@ inline double SampleStep(const double* a, const double* b, int32_t i, double pre
         return x * y;
 }
 
+// Operation 0 adds, 1 subtracts, 2 multiplies, on doubles and on vectors of two.
+template <int32_t Operation> struct ColumnOp
+{
+    double operator()(double a, double b) const noexcept
+    {
+        if constexpr (Operation == 0)
+            return a + b;
+        else if constexpr (Operation == 1)
+            return a - b;
+        else
+            return a * b;
+    }
+#if defined(__SSE2__)
+    __m128d operator()(__m128d a, __m128d b) const noexcept
+    {
+        if constexpr (Operation == 0)
+            return _mm_add_pd(a, b);
+        else if constexpr (Operation == 1)
+            return _mm_sub_pd(a, b);
+        else
+            return _mm_mul_pd(a, b);
+    }
+#endif
+};
+
 // One column step over count samples, its operands single values or columns as their strides say;
 // the loops over two columns or a column and a value are the ones that matter and vectorise.
 template <class Op>
 void RunColumns(Op op, const double* a, int32_t aStride, const double* b, int32_t bStride, double* out,
                 int32_t count) noexcept
 {
+#if defined(__SSE2__)
+    // Two samples a vector; each lane makes the scalar operation.
+    if (aStride != 0 || bStride != 0)
+    {
+        int32_t i = 0;
+        const __m128d aSingle = _mm_set1_pd(*a);
+        const __m128d bSingle = _mm_set1_pd(*b);
+        for (; i + 2 <= count; i += 2)
+        {
+            const __m128d x = aStride != 0 ? _mm_loadu_pd(a + i) : aSingle;
+            const __m128d y = bStride != 0 ? _mm_loadu_pd(b + i) : bSingle;
+            _mm_storeu_pd(out + i, op(x, y));
+        }
+        for (; i < count; ++i)
+            out[i] = _mm_cvtsd_f64(op(_mm_set_sd(a[i * aStride]), _mm_set_sd(b[i * bStride])));
+        return;
+    }
+#endif
     if (aStride != 0 && bStride != 0)
         for (int32_t i = 0; i < count; ++i)
             out[i] = op(a[i], b[i]);
@@ -738,6 +791,7 @@ bool ZeExpressionBlockProgram::Compile(const ZeExpressionNode& root, const ZeExp
     m_columnSteps.reserve(static_cast<size_t>(nodes));
     m_sampleSteps.reserve(static_cast<size_t>(nodes));
     const Operand result = Emit(root, variables, columns, recursive);
+    FuseProducts();
     m_result = result.base;
     m_resultStride = result.stride;
     m_resultIsLastStep = !m_sampleSteps.empty() && m_sampleSteps.back().out == result.base;
@@ -772,8 +826,8 @@ ZeExpressionBlockProgram::Operand ZeExpressionBlockProgram::Emit(const ZeExpress
         where[k] = Emit(*operands[k], variables, columns, recursive);
         isRecursive = isRecursive || where[k].recursive;
     }
-    Step step{Code::Call,      row, where[0].base, where[1].base, where[2].base, where[0].stride,
-              where[1].stride, where[2].stride, 0, nullptr};
+    Step step{Code::Call,      row, where[0].base, where[1].base, where[2].base, where[0].stride, where[1].stride,
+              where[2].stride, 0,   nullptr};
     switch (row)
     {
     case kNegate:
@@ -797,8 +851,11 @@ ZeExpressionBlockProgram::Operand ZeExpressionBlockProgram::Emit(const ZeExpress
         // The value the sample step before computed is still in the register; a tree's value is
         // used once, so at most one operand is that value.
         const double* previous = m_sampleSteps.empty() ? nullptr : m_sampleSteps.back().out;
-        const auto kindOf = [previous](const Operand& o, bool mayBePrevious)
-        { return mayBePrevious && previous != nullptr && o.base == previous ? kSampleKindPrevious : o.stride != 0 ? 0 : 1; };
+        const auto kindOf = [previous](const Operand& o, bool mayBePrevious) {
+            return mayBePrevious && previous != nullptr && o.base == previous ? kSampleKindPrevious
+                   : o.stride != 0                                            ? 0
+                                                                              : 1;
+        };
         const int32_t aKind = kindOf(where[0], true);
         const int32_t bKind = kindOf(where[1], aKind != kSampleKindPrevious);
         step.sampleCode = SampleCode(step.code, aKind, bKind);
@@ -818,13 +875,13 @@ void ZeExpressionBlockProgram::EvaluateColumns(int32_t count) noexcept
         switch (s.code)
         {
         case Code::Add:
-            RunColumns([](double a, double b) { return a + b; }, s.a, s.aStride, s.b, s.bStride, s.out, count);
+            RunColumns(ColumnOp<0>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
             break;
         case Code::Subtract:
-            RunColumns([](double a, double b) { return a - b; }, s.a, s.aStride, s.b, s.bStride, s.out, count);
+            RunColumns(ColumnOp<1>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
             break;
         case Code::Multiply:
-            RunColumns([](double a, double b) { return a * b; }, s.a, s.aStride, s.b, s.bStride, s.out, count);
+            RunColumns(ColumnOp<2>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
             break;
         case Code::Negate:
             for (int32_t i = 0; i < count; ++i)
@@ -849,6 +906,44 @@ double ZeExpressionBlockProgram::RunRow(const Step& s, int32_t i, double a, doub
     return op.evaluate3(&a, &b, &c);
 }
 
+void ZeExpressionBlockProgram::FuseProducts() noexcept
+{
+    // A product whose value the next step adds or subtracts at once (the register operand) runs
+    // in that step: one dispatch instead of two, the same operations in the same order.
+    std::vector<Step>& steps = m_sampleSteps;
+    size_t kept = 0;
+    for (size_t k = 0; k < steps.size(); ++k)
+    {
+        Step step = steps[k];
+        if (k + 1 < steps.size() && step.code == Code::Multiply && step.sampleCode >= 18 + 0 &&
+            step.sampleCode <= 18 + 4 && step.sampleCode != 18 + 2)
+        {
+            const Step& next = steps[k + 1];
+            const int32_t kinds = next.sampleCode % 9;
+            const bool sum = next.code == Code::Add;
+            const bool difference = next.code == Code::Subtract;
+            // Kinds 6 and 7: the product first, the other a column or a value; 2 and 5: second.
+            const bool productFirst = kinds == 6 || kinds == 7;
+            const bool productSecond = kinds == 2 || kinds == 5;
+            if ((sum || difference) && (productFirst || productSecond))
+            {
+                Step fused = step;
+                fused.code = next.code;
+                fused.c = productFirst ? next.b : next.a;
+                fused.cStride = productFirst ? next.bStride : next.aStride;
+                fused.out = next.out;
+                fused.sampleCode = sum ? (productFirst ? kSampleProductPlus : kSamplePlusProduct)
+                                       : (productFirst ? kSampleProductMinus : kSampleMinusProduct);
+                steps[kept++] = fused;
+                ++k;
+                continue;
+            }
+        }
+        steps[kept++] = step;
+    }
+    steps.resize(kept);
+}
+
 int32_t ZeExpressionBlockProgram::SampleCode(Code code, int32_t aKind, int32_t bKind) noexcept
 {
     switch (code)
@@ -867,10 +962,86 @@ int32_t ZeExpressionBlockProgram::SampleCode(Code code, int32_t aKind, int32_t b
     return kSampleCall + aKind * 3 + bKind;
 }
 
+namespace
+{
+// The samples of a program whose one per-sample step is its result, the step's operation fixed:
+// step(i, previous) gets the result of sample i - 1 in a register as well.
+template <class Step>
+inline void RunSingleStep(Step step, double previous, int32_t count, double low, double high, double* results) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        previous = std::min(std::max(step(i, previous), low), high);
+        results[i] = previous;
+    }
+}
+
+// A product's factor: the column or value, or, when it is the previous sample's result, that
+// value from the register.
+template <bool Previous> inline double Factor(const double* p, int32_t stride, int32_t i, double previous) noexcept
+{
+    if constexpr (Previous)
+        return previous;
+    else
+        return p[i * stride];
+}
+
+// The four product steps with the factor a, or b, or neither (Previous 1, 2, 0) read from the
+// register, which starts with the result before the run.
+template <int32_t Previous>
+inline bool RunProductStep(int32_t code, const double* a, int32_t as, const double* b, int32_t bs, const double* c,
+                           int32_t cs, int32_t count, double low, double high, double* results) noexcept
+{
+    const auto product = [=](int32_t i, double previous)
+    { return Factor<Previous == 1>(a, as, i, previous) * Factor<Previous == 2>(b, bs, i, previous); };
+    const double previous = Previous == 0 ? 0.0 : results[-1];
+    switch (code)
+    {
+    case kSampleProductPlus:
+        RunSingleStep([=](int32_t i, double p) { return product(i, p) + c[i * cs]; }, previous, count, low, high,
+                      results);
+        return true;
+    case kSamplePlusProduct:
+        RunSingleStep([=](int32_t i, double p) { return c[i * cs] + product(i, p); }, previous, count, low, high,
+                      results);
+        return true;
+    case kSampleProductMinus:
+        RunSingleStep([=](int32_t i, double p) { return product(i, p) - c[i * cs]; }, previous, count, low, high,
+                      results);
+        return true;
+    case kSampleMinusProduct:
+        RunSingleStep([=](int32_t i, double p) { return c[i * cs] - product(i, p); }, previous, count, low, high,
+                      results);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void ZeExpressionBlockProgram::EvaluateSamples(int32_t count, double low, double high, double* results) noexcept
 {
     const Step* const first = m_sampleSteps.data();
     const Step* const last = first + m_sampleSteps.size();
+    if (last - first == 1 && m_resultIsLastStep)
+    {
+        // The common one-pole shape (a product of an earlier result plus the rest): a loop of its
+        // own, without dispatch, the last result kept in a register when it is a factor (the
+        // results follow that sample in the caller's column). The step's column is read by no
+        // one, so it is not written.
+        const Step& s = *first;
+        const bool previousA = s.a == results - 1 && s.aStride == 1;
+        const bool previousB = !previousA && s.b == results - 1 && s.bStride == 1;
+        const auto run = [&](auto previous)
+        {
+            return RunProductStep<decltype(previous)::value>(s.sampleCode, s.a, s.aStride, s.b, s.bStride, s.c,
+                                                             s.cStride, count, low, high, results);
+        };
+        if (previousA   ? run(std::integral_constant<int32_t, 1>())
+            : previousB ? run(std::integral_constant<int32_t, 2>())
+                        : run(std::integral_constant<int32_t, 0>()))
+            return;
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         double value = 0.0;
@@ -917,10 +1088,23 @@ void ZeExpressionBlockProgram::EvaluateSamples(int32_t count, double low, double
             case kSampleNegate + 2:
                 value = -value;
                 break;
+            case kSampleProductPlus:
+                value = s->a[i * s->aStride] * s->b[i * s->bStride] + s->c[i * s->cStride];
+                break;
+            case kSamplePlusProduct:
+                value = s->c[i * s->cStride] + s->a[i * s->aStride] * s->b[i * s->bStride];
+                break;
+            case kSampleProductMinus:
+                value = s->a[i * s->aStride] * s->b[i * s->bStride] - s->c[i * s->cStride];
+                break;
+            case kSampleMinusProduct:
+                value = s->c[i * s->cStride] - s->a[i * s->aStride] * s->b[i * s->bStride];
+                break;
             default:
             {
                 const int32_t kinds = s->sampleCode - kSampleCall;
-                value = RunRow(*s, i, SampleOperand(kinds / 3, s->a, i, value), SampleOperand(kinds % 3, s->b, i, value));
+                value =
+                    RunRow(*s, i, SampleOperand(kinds / 3, s->a, i, value), SampleOperand(kinds % 3, s->b, i, value));
                 break;
             }
             }

@@ -339,6 +339,7 @@ private:
     };
     static double RunRow(const Step& step, int32_t i, double a, double b) noexcept;
     static int32_t SampleCode(Code code, int32_t aKind, int32_t bKind) noexcept;
+    void FuseProducts() noexcept;
     Operand Emit(const ZeExpressionNode& node, const ZeExpressionVariables& variables, const double* const* columns,
                  const bool* recursive);
 

@@ -216,7 +216,8 @@ float ZeFilterBiquad::ProcessSample(const ZeFilterContext& context, ZeFilterStat
 }
 
 bool ZeFilterBiquad::PreparePlainSection(const ZeFilterContext& context, ZeFilterState* state,
-                                         const ZeFilterChannelContext& channel, int32_t count, ZeFilterPlainSection& section)
+                                         const ZeFilterChannelContext& channel, int32_t count,
+                                         ZeFilterPlainSection& section)
 {
     auto& s = static_cast<State&>(*state);
     if (!s.constantPlain || s.constantRate != context.sampleRate)

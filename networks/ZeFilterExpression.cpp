@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -81,7 +84,42 @@ struct ExpressionChannel
     double nColumn[kRun] = {};
     double controlColumns[kControlCount][kRun] = {};
     bool controlUsed[kControlCount] = {};
+    bool counterUsed = false;
 };
+
+void ToDoubles(const float* in, double* out, int32_t count) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(in + i);
+        _mm_storeu_pd(out + i, _mm_cvtps_pd(v));
+        _mm_storeu_pd(out + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = in[i];
+}
+
+// out = x + m (y - x), as floats.
+void MixOut(const double* x, const double* y, double m, float* out, int32_t count) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d mix = _mm_set1_pd(m);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128d x0 = _mm_loadu_pd(x + i);
+        const __m128d x1 = _mm_loadu_pd(x + i + 2);
+        const __m128d r0 = _mm_add_pd(x0, _mm_mul_pd(mix, _mm_sub_pd(_mm_loadu_pd(y + i), x0)));
+        const __m128d r1 = _mm_add_pd(x1, _mm_mul_pd(mix, _mm_sub_pd(_mm_loadu_pd(y + i + 2), x1)));
+        _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(r0), _mm_cvtpd_ps(r1)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<float>(x[i] + m * (y[i] - x[i]));
+}
 
 // The block path of a formula that the block program takes: runs of samples, each step of the
 // formula that does not read earlier results computed for the whole run at once.
@@ -106,11 +144,19 @@ void ProcessRuns(ExpressionChannel& ch, const ZeFilterChannelContext& channel, d
     for (int32_t start = 0; start < count; start += kRun)
     {
         const int32_t run = std::min(kRun, count - start);
-        for (int32_t i = 0; i < run; ++i)
+        ToDoubles(in + start, ch.xColumn + 4, run);
+        // The counter holds whole numbers, which the sums give exactly.
+        if (ch.counterUsed)
         {
-            ch.xColumn[4 + i] = in[start + i];
-            n += 1;
-            ch.nColumn[i] = n;
+            for (int32_t i = 0; i < run; ++i)
+            {
+                n += 1;
+                ch.nColumn[i] = n;
+            }
+        }
+        else
+        {
+            n += run;
         }
         for (int32_t k = 0; k < kControlCount; ++k)
         {
@@ -125,11 +171,7 @@ void ProcessRuns(ExpressionChannel& ch, const ZeFilterChannelContext& channel, d
         }
         ch.block.EvaluateColumns(run);
         ch.block.EvaluateSamples(run, -1.0, 1.0, ch.yColumn + 4);
-        for (int32_t i = 0; i < run; ++i)
-        {
-            const double x = ch.xColumn[4 + i];
-            out[start + i] = static_cast<float>(x + m * (ch.yColumn[4 + i] - x));
-        }
+        MixOut(ch.xColumn + 4, ch.yColumn + 4, m, out + start, run);
         std::copy(ch.xColumn + run, ch.xColumn + run + 4, ch.xColumn);
         std::copy(ch.yColumn + run, ch.yColumn + run + 4, ch.yColumn);
     }
@@ -220,6 +262,7 @@ void ZeFilterExpression::Reset(const ZeFilterContext& context, ZeFilterState* st
             recursive[kYCells[k]] = true;
         }
         columns[kN] = ch->nColumn;
+        ch->counterUsed = used[kN];
         for (int32_t k = 0; k < kControlCount; ++k)
         {
             ch->controlUsed[k] = used[kControlCells[k]];
@@ -337,4 +380,3 @@ void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
         out[i] = static_cast<float>(x + m * (yc - x));
     }
 }
-

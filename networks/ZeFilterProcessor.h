@@ -72,7 +72,8 @@ public:
     /// the caller then runs the block with ZeRunPlainSection or ZeRunPlainSectionPair instead of
     /// ProcessBlock. False (the base) otherwise.
     virtual bool PreparePlainSection(const ZeFilterContext& context, ZeFilterState* state,
-                                     const ZeFilterChannelContext& channel, int32_t count, ZeFilterPlainSection& section);
+                                     const ZeFilterChannelContext& channel, int32_t count,
+                                     ZeFilterPlainSection& section);
 
     /// True when index is a multiple of the context's control interval.
     static bool IsControlPoint(const ZeFilterContext& context, int32_t index) noexcept

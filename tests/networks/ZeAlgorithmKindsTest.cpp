@@ -224,8 +224,8 @@ TEST(ZeAlgorithmKinds, OneSampleAtATimeGivesTheBlocksBitForBit)
                     for (size_t i = 0; i < results[1][c].size(); ++i)
                     {
                         peak = std::max(peak, std::fabs(static_cast<double>(results[1][c][i])));
-                        difference = std::max(difference, std::fabs(static_cast<double>(results[other][c][i]) -
-                                                                     results[1][c][i]));
+                        difference = std::max(difference,
+                                              std::fabs(static_cast<double>(results[other][c][i]) - results[1][c][i]));
                     }
                     EXPECT_GT(peak, 0.0);
                     EXPECT_LE(difference, 1e-5 * peak) << "blocks " << other << " channel " << c;

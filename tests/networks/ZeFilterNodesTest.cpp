@@ -12,8 +12,8 @@
 #include "networks/ZeFilterShaper.h"
 #include "networks/ZeFilterValue.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -396,7 +396,8 @@ TEST(ZeFilterNodes, ExpressionNode)
     // calls take turns on one state and blocks end inside a run.
     for (const char* text : {"expr(1;sin(x*3)+y2*0.5-x1*x1)", "expr(1;max(y1,x)*0.5+f*0.0001-limit(y3,-0.2,q))",
                              "expr(0.7;-(y1+x)*0.25/(1+abs(y4))+n*0.00001)", "expr(1;y1+x*0.01)", "expr(1;x3)",
-                             "expr(1;0.25)", "expr(1;(y1*0.5+x4)^2-c)"})
+                             "expr(1;0.25)", "expr(1;(y1*0.5+x4)^2-c)", "expr(1;x*0.3-y1*0.5)", "expr(1;y2*0.7-x)",
+                             "expr(1;0.2+y1*0.9)", "expr(1;0.2+0.9*y1)", "expr(1;y1*x-x2*y3+y4*0.5)"})
     {
         SCOPED_TRACE(text);
         FilterRun mixed(text);
@@ -404,7 +405,8 @@ TEST(ZeFilterNodes, ExpressionNode)
         for (size_t start = 0, k = 0; start < noise.size(); start += 150, ++k)
         {
             const std::vector<float> part(noise.begin() + static_cast<std::ptrdiff_t>(start),
-                                          noise.begin() + static_cast<std::ptrdiff_t>(std::min(start + 150, noise.size())));
+                                          noise.begin() +
+                                              static_cast<std::ptrdiff_t>(std::min(start + 150, noise.size())));
             const std::vector<float> done = k % 3 == 2 ? mixed.Samples(part) : mixed.Block(part);
             turns.insert(turns.end(), done.begin(), done.end());
         }
