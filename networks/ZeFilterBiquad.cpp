@@ -53,6 +53,38 @@ struct SectionControl
 
 // The sections sum their terms with the previous output last, so that the recursion waits on one
 // multiply and one add per sample; the per-sample and block paths use the same order.
+// Reads the parameters at a control point of the per-sample path (and before the first sample);
+// setup(m) renews the coefficients when the shape changed.
+template <class Setup>
+void UpdateAtControlPoint(const ZeFilterSectionValues& values, SectionControl& control, const ZeFilterContext& context,
+                          const ZeFilterChannelContext& channel, int32_t index, Setup setup)
+{
+    if (control.ready && !ZeFilterProcessor::IsControlPoint(context, index))
+        return;
+    const auto m = values.Read(context, channel, index);
+    if (control.Changed(m))
+        setup(m);
+    control.Take(m);
+}
+
+// The block path in pieces that share one reading of the parameters (the whole block when they are
+// constant): setup(m) as above, then run(start, end, drive) for the piece, with the drive in
+// effect (the block path saturates only from a drive of 1e-8 on).
+template <class Setup, class Run>
+void RunInPieces(const ZeFilterSectionValues& values, SectionControl& control, const ZeFilterContext& context,
+                 const ZeFilterChannelContext& channel, int32_t count, Setup setup, Run run)
+{
+    const int32_t piece = values.IsShapeConstant() ? std::max(count, 1) : context.controlInterval;
+    for (int32_t start = 0; start < count; start += piece)
+    {
+        const auto m = values.Read(context, channel, start);
+        if (control.Changed(m))
+            setup(m);
+        control.Take(m);
+        run(start, std::min(count, start + piece), m.drive >= 1e-8 ? control.drive : 0.0);
+    }
+}
+
 struct BiquadRecord
 {
     double y1, x1, y2, x2, fb;
@@ -195,13 +227,9 @@ float ZeFilterBiquad::ProcessSample(const ZeFilterContext& context, ZeFilterStat
                                     const ZeFilterChannelContext& channel, int32_t index, float in)
 {
     auto& s = static_cast<State&>(*state);
-    if (!s.control.ready || IsControlPoint(context, index))
-    {
-        const auto m = m_values.Read(context, channel, index);
-        if (s.control.Changed(m))
-            s.section.Setup(m_kind, m.gain, m.frequency, context.sampleRate, m.q);
-        s.control.Take(m);
-    }
+    UpdateAtControlPoint(m_values, s.control, context, channel, index,
+                         [&](const ZeFilterSectionValues::Mapped& m)
+                         { s.section.Setup(m_kind, m.gain, m.frequency, context.sampleRate, m.q); });
     const double x = in;
     if (s.control.useFeedback || GetChildCount() > 0)
         return static_cast<float>(ProcessFeedbackSample(context, s, channel, index, x));
@@ -261,29 +289,22 @@ void ZeFilterBiquad::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
     }
     auto& s = static_cast<State&>(*state);
     BiquadRecord& r = s.records[static_cast<size_t>(channel.channel)];
-    const int32_t piece = m_values.IsShapeConstant() ? std::max(count, 1) : context.controlInterval;
-    for (int32_t start = 0; start < count; start += piece)
+    const auto setup = [&](const ZeFilterSectionValues::Mapped& m)
+    { s.section.Setup(m_kind, m.gain, m.frequency, context.sampleRate, m.q); };
+    const auto run = [&](int32_t start, int32_t end, double drive)
     {
-        const auto m = m_values.Read(context, channel, start);
-        if (s.control.Changed(m))
-            s.section.Setup(m_kind, m.gain, m.frequency, context.sampleRate, m.q);
-        s.control.Take(m);
-        const int32_t end = std::min(count, start + piece);
-        // The block path saturates only from a drive of 1e-8 on.
-        const double drive = m.drive >= 1e-8 ? s.control.drive : 0.0;
+        const ZeBiquad& b = s.section;
         if (drive == 0.0)
         {
-            const ZeFilterPlainSection section{s.section.b0, s.section.b1, s.section.b2, s.section.c1, s.section.c2,
-                                               &r.y1,        &r.x1,        &r.y2,        &r.x2};
+            const ZeFilterPlainSection section{b.b0, b.b1, b.b2, b.c1, b.c2, &r.y1, &r.x1, &r.y2, &r.x2};
             ZeRunPlainSection(section, in + start, out + start, end - start);
-            continue;
+            return;
         }
-        const double b0 = s.section.b0, b1 = s.section.b1, b2 = s.section.b2, c1 = s.section.c1, c2 = s.section.c2;
         double y1 = r.y1, x1 = r.x1, y2 = r.y2, x2 = r.x2;
         for (int32_t i = start; i < end; ++i)
         {
             const double x = in[i];
-            const double t = ClampSection(b0 * x + b1 * x1 + b2 * x2 + c2 * y2 + c1 * y1, -100000, 100000);
+            const double t = ClampSection(b.b0 * x + b.b1 * x1 + b.b2 * x2 + b.c2 * y2 + b.c1 * y1, -100000, 100000);
             x2 = x1;
             x1 = x;
             y2 = y1;
@@ -294,7 +315,8 @@ void ZeFilterBiquad::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
         r.x1 = x1;
         r.y2 = y2;
         r.x2 = x2;
-    }
+    };
+    RunInPieces(m_values, s.control, context, channel, count, setup, run);
 }
 
 // ---- Plain sections --------------------------------------------------------------------------------
@@ -509,13 +531,10 @@ float ZeFilterFast::ProcessSample(const ZeFilterContext& context, ZeFilterState*
                                   const ZeFilterChannelContext& channel, int32_t index, float in)
 {
     auto& s = static_cast<State&>(*state);
-    if (!s.control.ready || IsControlPoint(context, index))
-    {
-        const auto m = m_values.Read(context, channel, index);
-        if (s.control.Changed(m))
-            ZeStateVariableFilter::Setup(s.coefficients, m_kind, m.gain, m.frequency, context.sampleRate, m.q);
-        s.control.Take(m);
-    }
+    UpdateAtControlPoint(
+        m_values, s.control, context, channel, index,
+        [&](const ZeFilterSectionValues::Mapped& m)
+        { ZeStateVariableFilter::Setup(s.coefficients, m_kind, m.gain, m.frequency, context.sampleRate, m.q); });
     const double x = in;
     if (s.control.useFeedback || GetChildCount() > 0)
         return static_cast<float>(ProcessFeedbackSample(context, s, channel, index, x));
@@ -545,17 +564,12 @@ void ZeFilterFast::ProcessBlock(const ZeFilterContext& context, ZeFilterState* s
     }
     auto& s = static_cast<State&>(*state);
     FastRecord& r = s.records[static_cast<size_t>(channel.channel)];
-    const int32_t piece = m_values.IsShapeConstant() ? std::max(count, 1) : context.controlInterval;
-    for (int32_t start = 0; start < count; start += piece)
+    const auto setup = [&](const ZeFilterSectionValues::Mapped& m)
+    { ZeStateVariableFilter::Setup(s.coefficients, m_kind, m.gain, m.frequency, context.sampleRate, m.q); };
+    const auto run = [&](int32_t start, int32_t end, double drive)
     {
-        const auto m = m_values.Read(context, channel, start);
-        if (s.control.Changed(m))
-            ZeStateVariableFilter::Setup(s.coefficients, m_kind, m.gain, m.frequency, context.sampleRate, m.q);
-        s.control.Take(m);
         const ZeStateVariableFilter k = s.coefficients;
-        const double drive = m.drive >= 1e-8 ? s.control.drive : 0.0;
         FastRecord v = r;
-        const int32_t end = std::min(count, start + piece);
         for (int32_t i = start; i < end; ++i)
         {
             const double x = in[i];
@@ -573,5 +587,6 @@ void ZeFilterFast::ProcessBlock(const ZeFilterContext& context, ZeFilterState* s
             out[i] = static_cast<float>(y);
         }
         r = v;
-    }
+    };
+    RunInPieces(m_values, s.control, context, channel, count, setup, run);
 }
