@@ -93,6 +93,16 @@ struct BiquadRecord
 struct FastRecord
 {
     double u1, u2, u3, ic1, ic2, fb;
+
+    // One step of the two trapezoidal integrators driven by u.
+    void Integrate(const ZeStateVariableFilter& k, double u) noexcept
+    {
+        u3 = u;
+        u1 = k.a1 * ic1 + k.a2 * u;
+        u2 = ic2 + k.a2 * ic1 + k.a3 * u;
+        ic1 = 2 * u1 - ic1;
+        ic2 = 2 * u2 - ic2;
+    }
 };
 
 } // namespace
@@ -509,11 +519,7 @@ double ZeFilterFast::ProcessFeedbackSample(const ZeFilterContext& context, State
         d = RunChild(1, context, s, channel, index, static_cast<float>(d));
     if (s.control.saturate)
         d = SaturateSection(d, s.control.drive);
-    r.u3 = d;
-    r.u1 = k.a1 * r.ic1 + k.a2 * d;
-    r.u2 = r.ic2 + k.a2 * r.ic1 + k.a3 * d;
-    r.ic1 = 2 * r.u1 - r.ic1;
-    r.ic2 = 2 * r.u2 - r.ic2;
+    r.Integrate(k, d);
     double out = k.m0 * input + k.m1 * r.u1 + k.m2 * r.u2;
     if (s.control.useFeedback)
     {
@@ -543,11 +549,7 @@ float ZeFilterFast::ProcessSample(const ZeFilterContext& context, ZeFilterState*
     double u3 = x - r.ic2;
     if (s.control.saturate)
         u3 = SaturateSection(u3, s.control.drive);
-    r.u3 = u3;
-    r.u1 = k.a1 * r.ic1 + k.a2 * u3;
-    r.u2 = r.ic2 + k.a2 * r.ic1 + k.a3 * u3;
-    r.ic1 = 2 * r.u1 - r.ic1;
-    r.ic2 = 2 * r.u2 - r.ic2;
+    r.Integrate(k, u3);
     double y = k.m0 * x + k.m1 * r.u1 + k.m2 * r.u2;
     if (s.control.saturate)
         y = SaturateSection(y, s.control.drive);
@@ -576,11 +578,7 @@ void ZeFilterFast::ProcessBlock(const ZeFilterContext& context, ZeFilterState* s
             double u3 = x - v.ic2;
             if (drive != 0.0)
                 u3 = SaturateSection(u3, drive);
-            v.u3 = u3;
-            v.u1 = k.a1 * v.ic1 + k.a2 * u3;
-            v.u2 = v.ic2 + k.a2 * v.ic1 + k.a3 * u3;
-            v.ic1 = 2 * v.u1 - v.ic1;
-            v.ic2 = 2 * v.u2 - v.ic2;
+            v.Integrate(k, u3);
             double y = k.m0 * x + k.m1 * v.u1 + k.m2 * v.u2;
             if (drive != 0.0)
                 y = SaturateSection(y, drive);
