@@ -135,7 +135,35 @@ int32_t ZeEventBase::GetHandlerCount() const noexcept
     return m_handlers.Count();
 }
 
-bool ZeEventBase::Dispatch(void* record, const char* where) noexcept
+namespace
+{
+// The queue of the record that the innermost running handler of this thread received.
+thread_local ZeEventQueue* t_dispatchQueue = nullptr;
+
+// Sets the dispatch queue for one handler call and restores the outer one afterwards.
+class DispatchQueueScope
+{
+public:
+    explicit DispatchQueueScope(ZeEventQueue* queue) noexcept
+        : m_outer(t_dispatchQueue)
+    {
+        t_dispatchQueue = queue;
+    }
+    DispatchQueueScope(const DispatchQueueScope&) = delete;
+    DispatchQueueScope& operator=(const DispatchQueueScope&) = delete;
+    ~DispatchQueueScope() { t_dispatchQueue = m_outer; }
+
+private:
+    ZeEventQueue* m_outer;
+};
+} // namespace
+
+ZeEventQueue* ZeEventBase::DispatchQueue() noexcept
+{
+    return t_dispatchQueue;
+}
+
+bool ZeEventBase::Dispatch(void* record, const char* where, ZeEventQueue* postedTo) noexcept
 {
     DispatchFrame frame;
     int32_t count = 0;
@@ -162,6 +190,7 @@ bool ZeEventBase::Dispatch(void* record, const char* where) noexcept
         }
         try
         {
+            const DispatchQueueScope scope(postedTo);
             handler.thunk(handler.receiver, handler.bound, record);
             anyReturned = true;
         }

@@ -100,8 +100,12 @@ protected:
     bool AddHandlerRecordUnique(const ZeEventHandler& handler);
     /// Calls every handler present at entry, in subscription order, with the record. Swallows what
     /// handlers throw (a ZeException silently, anything else reported under `where`). True when at
-    /// least one handler returned normally.
-    bool Dispatch(void* record, const char* where) noexcept;
+    /// least one handler returned normally. postedTo is the queue that runs the record, null when it
+    /// is executed at once; handlers read it through DispatchQueue.
+    bool Dispatch(void* record, const char* where, ZeEventQueue* postedTo = nullptr) noexcept;
+    /// The queue whose run is executing the record that this thread's innermost handler received;
+    /// null when that record was executed at once (or outside any handler).
+    static ZeEventQueue* DispatchQueue() noexcept;
     /// Called under the global event lock by Post: remembers the queue and lists the event on it.
     void ListOn(ZeEventQueue& queue);
     /// Takes the event off its queue and out of its handlers' receivers, drops the handlers and
@@ -219,6 +223,21 @@ public:
         return AddHandlerRecordUnique(MakeCallableHandler(receiver, callable));
     }
 
+    /// Chains target to source: every firing of source fires target with the same record, posted to
+    /// the queue that runs source's record when source was posted, executed at once when source was
+    /// executed at once. The link belongs to target (destroying either event ends it) and is added
+    /// once per pair. False when the pair is already chained, or when target is source, which
+    /// would fire itself without end.
+    static bool AddHandler_2(ZeEvent& target, ZeEvent& source)
+    {
+        if (&target == &source)
+            return false;
+        ZeEventHandler handler;
+        handler.receiver = &target;
+        handler.thunk = &ForwardToTarget;
+        return source.AddHandlerRecordUnique(handler);
+    }
+
     /// Runs every handler now on this thread. True when at least one handler returned normally.
     bool ExecuteImmediately(Args& record) noexcept { return Dispatch(&record, "ZeEvent::ExecuteImmediately"); }
     bool ExecuteImmediately(const Args& record) noexcept
@@ -253,14 +272,16 @@ public:
     void ExecutePendingEvent() noexcept override
     {
         std::optional<Args> record;
+        ZeEventQueue* queue = nullptr;
         {
             ZeGlobalEventLock lock;
             if (m_pending.IsEmpty())
                 return;
             record.emplace(std::move(m_pending[0]));
             m_pending.RemoveAt(0, true, false);
+            queue = GetQueue();
         }
-        Dispatch(&*record, "ZeEvent::ExecutePendingEvent");
+        Dispatch(&*record, "ZeEvent::ExecutePendingEvent", queue);
     }
 
     void ClearPending() noexcept override
@@ -284,6 +305,18 @@ public:
     const Args& GetPending(int32_t index) const noexcept { return m_pending[index]; }
 
 private:
+    // The handler that AddHandler_2 puts on the source: fires the target (its receiver) the way
+    // the source's record arrived.
+    static void ForwardToTarget(ZeEventReceiver* receiver, const void* /*bound*/, void* record)
+    {
+        auto* target = static_cast<ZeEvent*>(receiver);
+        Args& args = *static_cast<Args*>(record);
+        if (ZeEventQueue* queue = DispatchQueue())
+            target->Post(*queue, args);
+        else
+            target->ExecuteImmediately(args);
+    }
+
     template <class R, class Method> static ZeEventHandler MakeMethodHandler(R* receiver, Method method) noexcept
     {
         static_assert(sizeof(Method) <= ZeEventHandler::kBoundSize, "member-function pointer too large");

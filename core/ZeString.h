@@ -229,6 +229,10 @@ public:
     void Trim();
     /// Drops the leading characters with codes 0 to 32 only.
     void TrimLeft();
+    /// Drops every trailing character that is a decimal digit or has a code of 32 or less ("Band 12"
+    /// becomes "Band"); returns the new length. A borrowed literal is widened and a shared block
+    /// copied first.
+    int32_t TrimTrailingDigits();
     /// The trimmed text with a capital first letter; when the first letter or digit after the first
     /// character is not a lower-case letter (an all-capitals name), the later capitals are lowered.
     ZeStringT Capitalized() const;

@@ -408,6 +408,17 @@ template <int N> void ZeStringT<N>::TrimLeft()
         Delete(0, lead);
 }
 
+template <int N> int32_t ZeStringT<N>::TrimTrailingDigits()
+{
+    MakeWritable();
+    const char16_t* chars = WritableData();
+    int32_t end = m_length;
+    while (end > 0 && (chars[end - 1] <= 32 || (chars[end - 1] >= u'0' && chars[end - 1] <= u'9')))
+        --end;
+    SetLength(end);
+    return end;
+}
+
 template <int N> void ZeStringT<N>::NormalizeLineBreaks()
 {
     MakeWritable();
@@ -590,6 +601,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template void ZeStringT<N>::Trim();                                                                                \
     template ZeStringT<N> ZeStringT<N>::Capitalized() const;                                                          \
     template void ZeStringT<N>::TrimLeft();                                                                            \
+    template int32_t ZeStringT<N>::TrimTrailingDigits();                                                               \
     template void ZeStringT<N>::NormalizeLineBreaks();                                                                 \
     template ZeStringT<N>& ZeStringT<N>::AppendRepeated(char16_t, int32_t);                                            \
     template void ZeStringT<N>::KeepAlphanumeric();                                                                    \

@@ -43,8 +43,12 @@ private:
     bool m_divideInverse = true;
     bool m_builtDividing = true;
     double m_inverseScale = 1.0;
-    std::vector<double> m_cos;      // cos(2πk/N), k < N/2
-    std::vector<double> m_sin;      // sin(2πk/N), k < N/2
+    std::vector<double> m_cos; // cos(2πk/N), k < N/2
+    std::vector<double> m_sin; // sin(2πk/N), k < N/2
+    // Per pass of the complex transform, in pass order: cos, -sin (forward) and sin (inverse).
+    std::vector<double> m_passCos;
+    std::vector<double> m_passSinForward;
+    std::vector<double> m_passSinInverse;
     std::vector<int32_t> m_reverse; // bit reversal of the half-size complex transform
     mutable std::vector<double> m_work;
 };

@@ -118,6 +118,13 @@ template <class Sample, class FFT>
 void FFTFilterCore<Sample, FFT>::Process(ZeFFTFilterStateOf<Sample>& state, const Sample* input, Sample* output,
                                          int32_t count)
 {
+    ProcessSharing(state, input, output, count, false, nullptr);
+}
+
+template <class Sample, class FFT>
+void FFTFilterCore<Sample, FFT>::ProcessSharing(ZeFFTFilterStateOf<Sample>& state, const Sample* input, Sample* output,
+                                                int32_t count, bool keep, const ZeFFTFilterStateOf<Sample>* donor)
+{
     const int32_t n = m_length;
     if (n < 2 || count <= 0)
         return;
@@ -139,8 +146,23 @@ void FFTFilterCore<Sample, FFT>::Process(ZeFFTFilterStateOf<Sample>& state, cons
     while (state.input.Count() >= half)
     {
         state.input.Pop(scratch, half);
-        std::fill(scratch + half, scratch + n, Sample(0));
-        m_fft.ForwardInPlace(scratch);
+        const bool shared = donor != nullptr && donor->blocks == state.blocks + 1 &&
+                            static_cast<int32_t>(donor->lastSpectrum.size()) == n &&
+                            std::equal(scratch, scratch + half, donor->lastBlock.begin());
+        if (keep)
+            state.lastBlock.assign(scratch, scratch + half);
+        if (shared)
+        {
+            std::copy(donor->lastSpectrum.begin(), donor->lastSpectrum.end(), scratch);
+        }
+        else
+        {
+            std::fill(scratch + half, scratch + n, Sample(0));
+            m_fft.ForwardInPlace(scratch);
+        }
+        if (keep)
+            state.lastSpectrum.assign(scratch, scratch + n);
+        ++state.blocks;
         scratch[0] *= k[0];
         scratch[1] *= k[1];
         for (int32_t i = 2; i < n; i += 2)

@@ -49,6 +49,10 @@ template <class Sample> struct ZeFFTFilterStateOf
     ZeSampleFifo<Sample> output;
     std::vector<Sample> overlap;
     std::vector<Sample> scratch;
+    /// With ProcessSharing: the last block's input and its spectrum, and how many blocks ran.
+    std::vector<Sample> lastBlock;
+    std::vector<Sample> lastSpectrum;
+    int64_t blocks = 0;
     bool reset = true;
 
     /// Forgets the queued samples and the overlap; the next block starts from silence.
@@ -57,6 +61,9 @@ template <class Sample> struct ZeFFTFilterStateOf
         input.Clear();
         output.Clear();
         std::fill(overlap.begin(), overlap.end(), Sample(0));
+        blocks = 0;
+        lastBlock.clear();
+        lastSpectrum.clear();
         reset = true;
     }
 };
@@ -82,6 +89,12 @@ public:
     /// Filters count samples of one stream (input may be output): the linear convolution of the
     /// stream with the kernel, delayed by GetLatency() samples. Nothing before Prepare.
     void Process(ZeFFTFilterStateOf<Sample>& state, const Sample* input, Sample* output, int32_t count);
+    /// As Process, for filters of the same FFT length on the same stream (the bands of a
+    /// crossover): with keep the state keeps each block's input and spectrum; a block whose input
+    /// equals the one donor ran as the same block takes donor's spectrum instead of transforming
+    /// again (the same bits). donor may be null.
+    void ProcessSharing(ZeFFTFilterStateOf<Sample>& state, const Sample* input, Sample* output, int32_t count,
+                        bool keep, const ZeFFTFilterStateOf<Sample>* donor);
 
 protected:
     std::vector<Sample> m_kernel;

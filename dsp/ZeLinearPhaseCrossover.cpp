@@ -52,7 +52,9 @@ void ZeLinearPhaseCrossover::ProcessBand(std::vector<ZeFFTFilterState64>& states
         return;
     if (static_cast<int32_t>(states.size()) != m_bandCount)
         states.resize(m_bandCount);
-    m_filters[band]->Process(states[band], input, output, count);
+    // Every band filters the same input in blocks of the same length, so band 0 keeps each
+    // block's spectrum and the others take it when their block holds the same samples.
+    m_filters[band]->ProcessSharing(states[band], input, output, count, band == 0, band == 0 ? nullptr : &states[0]);
 }
 
 int32_t ZeLinearPhaseCrossover::GetLatency() const noexcept

@@ -200,6 +200,7 @@ void ZeAlgorithmFilterAMod::Release()
 {
     ZeAlgorithmFilterBase::Release();
     std::fill(m_phase.begin(), m_phase.end(), 0.0);
+    std::fill(m_left.begin(), m_left.end(), 0);
 }
 
 void ZeAlgorithmFilterAMod::Initialize(int32_t channel, ZeAlgorithmContext& context)
@@ -213,7 +214,9 @@ void ZeAlgorithmFilterAMod::Initialize(int32_t channel, ZeAlgorithmContext& cont
         m_channelQ.resize(a + 1, 0.0);
         m_phase.resize(a + 1, 0.0);
         m_increment.resize(a + 1, 0.0);
+        m_left.resize(a + 1, 0);
     }
+    m_left[a] = 0;
     m_channelFrequency[a] = std::fabs(m_baseFrequency) >= 1e-10
                                 ? m_baseFrequency
                                 : std::exp(std::log(20.0) + context.RandomUniform() * std::log(1000.0));
@@ -235,6 +238,16 @@ void ZeAlgorithmFilterAMod::Process(int32_t channel, const float* in, float* out
     ZeBiquad& section = *m_sections[a];
     for (int32_t done = 0; done < samples;)
     {
+        // The coefficients follow the modulation every 32 samples of the stream, counted across
+        // blocks, so that the signal does not depend on the block size.
+        if (m_left[a] > 0)
+        {
+            const int32_t n = std::min(m_left[a], samples - done);
+            section.Process(m_states[a].data(), in + done, out + done, n);
+            m_left[a] -= n;
+            done += n;
+            continue;
+        }
         const int32_t n = std::min(32, samples - done);
         const double s = std::sin(m_phase[a]);
         double f = m_channelFrequency[a] * std::exp2(m_frequencyDepth * s);
@@ -244,10 +257,10 @@ void ZeAlgorithmFilterAMod::Process(int32_t channel, const float* in, float* out
         const double q = std::clamp(m_channelQ[a] * std::exp2(m_qDepth * s), 0.01, 10.0);
         section.Setup(kAllPass, 0.0, f, m_sampleRate, q);
         section.Process(m_states[a].data(), in + done, out + done, n);
-        m_phase[a] += m_increment[a] * n;
+        m_phase[a] = std::fmod(m_phase[a] + m_increment[a] * 32, kTwoPi);
+        m_left[a] = 32 - n;
         done += n;
     }
-    m_phase[a] = std::fmod(m_phase[a], kTwoPi);
 }
 
 // [SECTION] Crossovers

@@ -132,6 +132,7 @@ private:
     std::vector<double> m_channelQ;
     std::vector<double> m_phase;
     std::vector<double> m_increment;
+    std::vector<int32_t> m_left; // samples still to run with the current coefficients
 };
 
 /// Splits the input into one band per child (at most 32) at given or evenly spaced (in log

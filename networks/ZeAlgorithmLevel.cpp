@@ -21,15 +21,21 @@ void MulC(const float* in, float* out, float gain, int32_t samples) noexcept
 namespace ze::detail
 {
 
+double AlgorithmAdvancePhase(double phase, double step) noexcept
+{
+    const double p = phase + step;
+    return p >= kTwoPi ? std::fmod(p, kTwoPi) : p;
+}
+
 double AlgorithmSineBlock(double phase, double step, float* out, int32_t samples) noexcept
 {
     double p = phase;
     for (int32_t k = 0; k < samples; ++k)
     {
         out[k] = std::sin(static_cast<float>(p));
-        p += step;
+        p = AlgorithmAdvancePhase(p, step);
     }
-    return std::fmod(phase + samples * step, kTwoPi);
+    return p;
 }
 
 } // namespace ze::detail

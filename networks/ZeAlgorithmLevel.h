@@ -132,7 +132,11 @@ private:
 
 namespace ze::detail
 {
-/// out[i] = sin(phase + i x step) for a block (phase accumulated in double, sine in float); returns
-/// the advanced phase reduced modulo 2 pi.
+/// The phase of the next sample: phase + step, reduced modulo 2 pi on the sample where it reaches
+/// 2 pi, so that a phase run sample by sample does not depend on how the stream is cut into blocks.
+double AlgorithmAdvancePhase(double phase, double step) noexcept;
+/// out[i] = the sine of the phase at sample i, the phase advanced by AlgorithmAdvancePhase from
+/// sample to sample (accumulated in double, sine in float); returns the phase of the sample after
+/// the block.
 double AlgorithmSineBlock(double phase, double step, float* out, int32_t samples) noexcept;
 } // namespace ze::detail

@@ -303,11 +303,11 @@ void ZeAlgorithmFreqShift::Process(int32_t channel, const float* in, float* out,
         for (int32_t k = 0; k < n; ++k)
         {
             const float o = static_cast<float>(p);
-            p += step;
+            p = ze::detail::AlgorithmAdvancePhase(p, step);
             const float qs = q[k] * std::sin(o);
             out[done + k] = std::fma(t[k], std::cos(o), qs);
         }
-        m_phase[a] = std::fmod(m_phase[a] + n * step, kTwoPi);
+        m_phase[a] = p;
         done += n;
     }
 }

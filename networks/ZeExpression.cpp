@@ -6,7 +6,12 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -532,6 +537,31 @@ bool ExprDrawsRandom(const ZeExpressionNode& node) noexcept
     return false;
 }
 
+// The operands of an operator node and its row in the operator table; returns the arity.
+int32_t ExprOperands(const ZeExpressionNode& node, const ZeExpressionNode* (&operands)[3], int32_t& row) noexcept
+{
+    const ZeExpressionOperator* table = ZeExpression::GetOperators();
+    if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
+    {
+        operands[0] = u->first.get();
+        row = static_cast<int32_t>(u->op - table);
+        return 1;
+    }
+    if (auto* b = dynamic_cast<const ZeExpressionBinary*>(&node))
+    {
+        operands[0] = b->first.get();
+        operands[1] = b->second.get();
+        row = static_cast<int32_t>(b->op - table);
+        return 2;
+    }
+    auto* t = static_cast<const ZeExpressionTernary*>(&node);
+    operands[0] = t->first.get();
+    operands[1] = t->second.get();
+    operands[2] = t->third.get();
+    row = static_cast<int32_t>(t->op - table);
+    return 3;
+}
+
 int32_t ExprCountNodes(const ZeExpressionNode& node) noexcept
 {
     if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
@@ -580,31 +610,8 @@ const double* ZeExpressionProgram::Emit(const ZeExpressionNode& node, const ZeEx
     if (auto* v = dynamic_cast<const ZeExpressionVariable*>(&node))
         return variables.GetSource(v->index);
     Step step{Code::Call, 0, nullptr, nullptr, nullptr, out};
-    const ZeExpressionOperator* table = ZeExpression::GetOperators();
     const ZeExpressionNode* operands[3] = {};
-    int32_t arity = 0;
-    if (auto* u = dynamic_cast<const ZeExpressionUnary*>(&node))
-    {
-        operands[0] = u->first.get();
-        arity = 1;
-        step.row = static_cast<int32_t>(u->op - table);
-    }
-    else if (auto* b = dynamic_cast<const ZeExpressionBinary*>(&node))
-    {
-        operands[0] = b->first.get();
-        operands[1] = b->second.get();
-        arity = 2;
-        step.row = static_cast<int32_t>(b->op - table);
-    }
-    else
-    {
-        auto* t = static_cast<const ZeExpressionTernary*>(&node);
-        operands[0] = t->first.get();
-        operands[1] = t->second.get();
-        operands[2] = t->third.get();
-        arity = 3;
-        step.row = static_cast<int32_t>(t->op - table);
-    }
+    const int32_t arity = ExprOperands(node, operands, step.row);
     const double* where[3] = {};
     for (int32_t k = 0; k < arity; ++k)
     {
@@ -649,4 +656,462 @@ double ZeExpressionProgram::RunRow(const Step& s) noexcept
     if (op.arity == 2)
         return op.evaluate2(s.a, s.b);
     return op.evaluate3(s.a, s.b, s.c);
+}
+
+// ---- Block program -------------------------------------------------------------------------------
+
+namespace
+{
+// The operand of unary steps' unused second slot.
+const double kNoOperand = 0.0;
+
+// The kinds of a per-sample step's operand: a column, a single value, the previous step's value.
+constexpr int32_t kSampleKindPrevious = 2;
+constexpr int32_t kSampleNegate = 27;
+// A product of two columns or single values added to or subtracted from a third: product + c,
+// c + product, product - c, c - product (operands in that order, as the two steps had them).
+constexpr int32_t kSampleProductPlus = 40;
+constexpr int32_t kSamplePlusProduct = 41;
+constexpr int32_t kSampleProductMinus = 42;
+constexpr int32_t kSampleMinusProduct = 43;
+constexpr int32_t kSampleCall = 50;
+
+template <int32_t Kind> inline double SampleOperand(const double* p, int32_t i, double previous) noexcept
+{
+    if constexpr (Kind == 0)
+        return p[i];
+    else if constexpr (Kind == 1)
+        return *p;
+    else
+        return previous;
+}
+
+inline double SampleOperand(int32_t kind, const double* p, int32_t i, double previous) noexcept
+{
+    return kind == 0 ? p[i] : kind == 1 ? *p : previous;
+}
+
+// Operation 0 adds, 1 subtracts, 2 multiplies.
+template <int32_t Operation, int32_t A, int32_t B>
+inline double SampleStep(const double* a, const double* b, int32_t i, double previous) noexcept
+{
+    const double x = SampleOperand<A>(a, i, previous);
+    const double y = SampleOperand<B>(b, i, previous);
+    if constexpr (Operation == 0)
+        return x + y;
+    else if constexpr (Operation == 1)
+        return x - y;
+    else
+        return x * y;
+}
+
+// Operation 0 adds, 1 subtracts, 2 multiplies, on doubles and on vectors of two.
+template <int32_t Operation> struct ColumnOp
+{
+    double operator()(double a, double b) const noexcept
+    {
+        if constexpr (Operation == 0)
+            return a + b;
+        else if constexpr (Operation == 1)
+            return a - b;
+        else
+            return a * b;
+    }
+#if defined(__SSE2__)
+    __m128d operator()(__m128d a, __m128d b) const noexcept
+    {
+        if constexpr (Operation == 0)
+            return _mm_add_pd(a, b);
+        else if constexpr (Operation == 1)
+            return _mm_sub_pd(a, b);
+        else
+            return _mm_mul_pd(a, b);
+    }
+#endif
+};
+
+// One column step over count samples, its operands single values or columns as their strides say;
+// the loops over two columns or a column and a value are the ones that matter and vectorise.
+template <class Op>
+void RunColumns(Op op, const double* a, int32_t aStride, const double* b, int32_t bStride, double* out,
+                int32_t count) noexcept
+{
+#if defined(__SSE2__)
+    // Two samples a vector; each lane makes the scalar operation.
+    if (aStride != 0 || bStride != 0)
+    {
+        int32_t i = 0;
+        const __m128d aSingle = _mm_set1_pd(*a);
+        const __m128d bSingle = _mm_set1_pd(*b);
+        for (; i + 2 <= count; i += 2)
+        {
+            const __m128d x = aStride != 0 ? _mm_loadu_pd(a + i) : aSingle;
+            const __m128d y = bStride != 0 ? _mm_loadu_pd(b + i) : bSingle;
+            _mm_storeu_pd(out + i, op(x, y));
+        }
+        for (; i < count; ++i)
+            out[i] = _mm_cvtsd_f64(op(_mm_set_sd(a[i * aStride]), _mm_set_sd(b[i * bStride])));
+        return;
+    }
+#endif
+    if (aStride != 0 && bStride != 0)
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = op(a[i], b[i]);
+    else if (aStride != 0)
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = op(a[i], *b);
+    else if (bStride != 0)
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = op(*a, b[i]);
+    else
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = op(*a, *b);
+}
+} // namespace
+
+ZeExpressionBlockProgram::ZeExpressionBlockProgram() = default;
+ZeExpressionBlockProgram::~ZeExpressionBlockProgram() = default;
+
+bool ZeExpressionBlockProgram::Compile(const ZeExpressionNode& root, const ZeExpressionVariables& variables,
+                                       const double* const* columns, const bool* recursive)
+{
+    m_columnSteps.clear();
+    m_sampleSteps.clear();
+    m_result = nullptr;
+    m_resultStride = 0;
+    m_resultIsLastStep = false;
+    m_compiled = false;
+    m_constantCount = 0;
+    m_columnCount = 0;
+    if (ExprDrawsRandom(root))
+        return false;
+    const int32_t nodes = ExprCountNodes(root);
+    m_constants = std::make_unique<double[]>(static_cast<size_t>(nodes));
+    m_columns = std::make_unique<double[]>(static_cast<size_t>(nodes) * kRun);
+    m_columnSteps.reserve(static_cast<size_t>(nodes));
+    m_sampleSteps.reserve(static_cast<size_t>(nodes));
+    const Operand result = Emit(root, variables, columns, recursive);
+    FuseProducts();
+    m_result = result.base;
+    m_resultStride = result.stride;
+    m_resultIsLastStep = !m_sampleSteps.empty() && m_sampleSteps.back().out == result.base;
+    m_compiled = true;
+    return true;
+}
+
+ZeExpressionBlockProgram::Operand ZeExpressionBlockProgram::Emit(const ZeExpressionNode& node,
+                                                                 const ZeExpressionVariables& variables,
+                                                                 const double* const* columns, const bool* recursive)
+{
+    if (auto* c = dynamic_cast<const ZeExpressionConstant*>(&node))
+    {
+        double* const cell = &m_constants[static_cast<size_t>(m_constantCount++)];
+        *cell = c->value;
+        return {cell, 0, false};
+    }
+    if (auto* v = dynamic_cast<const ZeExpressionVariable*>(&node))
+    {
+        const size_t k = static_cast<size_t>(v->index);
+        if (columns[k] != nullptr)
+            return {columns[k], 1, recursive[k]};
+        return {variables.GetSource(v->index), 0, false};
+    }
+    const ZeExpressionNode* operands[3] = {};
+    int32_t row = 0;
+    const int32_t arity = ExprOperands(node, operands, row);
+    Operand where[3] = {{&kNoOperand, 0, false}, {&kNoOperand, 0, false}, {&kNoOperand, 0, false}};
+    bool isRecursive = false;
+    for (int32_t k = 0; k < arity; ++k)
+    {
+        where[k] = Emit(*operands[k], variables, columns, recursive);
+        isRecursive = isRecursive || where[k].recursive;
+    }
+    Step step{Code::Call,      row, where[0].base, where[1].base, where[2].base, where[0].stride, where[1].stride,
+              where[2].stride, 0,   nullptr};
+    switch (row)
+    {
+    case kNegate:
+        step.code = Code::Negate;
+        break;
+    case kAdd:
+        step.code = Code::Add;
+        break;
+    case kSubtract:
+        step.code = Code::Subtract;
+        break;
+    case kMultiply:
+        step.code = Code::Multiply;
+        break;
+    default:
+        break;
+    }
+    step.out = &m_columns[static_cast<size_t>(m_columnCount++) * kRun];
+    if (isRecursive)
+    {
+        // The value the sample step before computed is still in the register; a tree's value is
+        // used once, so at most one operand is that value.
+        const double* previous = m_sampleSteps.empty() ? nullptr : m_sampleSteps.back().out;
+        const auto kindOf = [previous](const Operand& o, bool mayBePrevious) {
+            return mayBePrevious && previous != nullptr && o.base == previous ? kSampleKindPrevious
+                   : o.stride != 0                                            ? 0
+                                                                              : 1;
+        };
+        const int32_t aKind = kindOf(where[0], true);
+        const int32_t bKind = kindOf(where[1], aKind != kSampleKindPrevious);
+        step.sampleCode = SampleCode(step.code, aKind, bKind);
+        m_sampleSteps.push_back(step);
+    }
+    else
+    {
+        m_columnSteps.push_back(step);
+    }
+    return {step.out, 1, isRecursive};
+}
+
+void ZeExpressionBlockProgram::EvaluateColumns(int32_t count) noexcept
+{
+    for (const Step& s : m_columnSteps)
+    {
+        switch (s.code)
+        {
+        case Code::Add:
+            RunColumns(ColumnOp<0>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
+            break;
+        case Code::Subtract:
+            RunColumns(ColumnOp<1>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
+            break;
+        case Code::Multiply:
+            RunColumns(ColumnOp<2>(), s.a, s.aStride, s.b, s.bStride, s.out, count);
+            break;
+        case Code::Negate:
+            for (int32_t i = 0; i < count; ++i)
+                s.out[i] = -s.a[i * s.aStride];
+            break;
+        case Code::Call:
+            for (int32_t i = 0; i < count; ++i)
+                s.out[i] = RunRow(s, i, s.a[i * s.aStride], s.b[i * s.bStride]);
+            break;
+        }
+    }
+}
+
+double ZeExpressionBlockProgram::RunRow(const Step& s, int32_t i, double a, double b) noexcept
+{
+    const ZeExpressionOperator& op = kOperators[s.row];
+    if (op.arity == 1)
+        return op.evaluate1(&a);
+    if (op.arity == 2)
+        return op.evaluate2(&a, &b);
+    const double c = s.c[i * s.cStride];
+    return op.evaluate3(&a, &b, &c);
+}
+
+void ZeExpressionBlockProgram::FuseProducts() noexcept
+{
+    // A product whose value the next step adds or subtracts at once (the register operand) runs
+    // in that step: one dispatch instead of two, the same operations in the same order.
+    std::vector<Step>& steps = m_sampleSteps;
+    size_t kept = 0;
+    for (size_t k = 0; k < steps.size(); ++k)
+    {
+        Step step = steps[k];
+        if (k + 1 < steps.size() && step.code == Code::Multiply && step.sampleCode >= 18 + 0 &&
+            step.sampleCode <= 18 + 4 && step.sampleCode != 18 + 2)
+        {
+            const Step& next = steps[k + 1];
+            const int32_t kinds = next.sampleCode % 9;
+            const bool sum = next.code == Code::Add;
+            const bool difference = next.code == Code::Subtract;
+            // Kinds 6 and 7: the product first, the other a column or a value; 2 and 5: second.
+            const bool productFirst = kinds == 6 || kinds == 7;
+            const bool productSecond = kinds == 2 || kinds == 5;
+            if ((sum || difference) && (productFirst || productSecond))
+            {
+                Step fused = step;
+                fused.code = next.code;
+                fused.c = productFirst ? next.b : next.a;
+                fused.cStride = productFirst ? next.bStride : next.aStride;
+                fused.out = next.out;
+                fused.sampleCode = sum ? (productFirst ? kSampleProductPlus : kSamplePlusProduct)
+                                       : (productFirst ? kSampleProductMinus : kSampleMinusProduct);
+                steps[kept++] = fused;
+                ++k;
+                continue;
+            }
+        }
+        steps[kept++] = step;
+    }
+    steps.resize(kept);
+}
+
+int32_t ZeExpressionBlockProgram::SampleCode(Code code, int32_t aKind, int32_t bKind) noexcept
+{
+    switch (code)
+    {
+    case Code::Add:
+        return aKind * 3 + bKind;
+    case Code::Subtract:
+        return 9 + aKind * 3 + bKind;
+    case Code::Multiply:
+        return 18 + aKind * 3 + bKind;
+    case Code::Negate:
+        return kSampleNegate + aKind;
+    case Code::Call:
+        break;
+    }
+    return kSampleCall + aKind * 3 + bKind;
+}
+
+namespace
+{
+// The samples of a program whose one per-sample step is its result, the step's operation fixed:
+// step(i, previous) gets the result of sample i - 1 in a register as well.
+template <class Step>
+inline void RunSingleStep(Step step, double previous, int32_t count, double low, double high, double* results) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        previous = std::min(std::max(step(i, previous), low), high);
+        results[i] = previous;
+    }
+}
+
+// A product's factor: the column or value, or, when it is the previous sample's result, that
+// value from the register.
+template <bool Previous> inline double Factor(const double* p, int32_t stride, int32_t i, double previous) noexcept
+{
+    if constexpr (Previous)
+        return previous;
+    else
+        return p[i * stride];
+}
+
+// The four product steps with the factor a, or b, or neither (Previous 1, 2, 0) read from the
+// register, which starts with the result before the run.
+template <int32_t Previous>
+inline bool RunProductStep(int32_t code, const double* a, int32_t as, const double* b, int32_t bs, const double* c,
+                           int32_t cs, int32_t count, double low, double high, double* results) noexcept
+{
+    const auto product = [=](int32_t i, double previous)
+    { return Factor<Previous == 1>(a, as, i, previous) * Factor<Previous == 2>(b, bs, i, previous); };
+    const double previous = Previous == 0 ? 0.0 : results[-1];
+    switch (code)
+    {
+    case kSampleProductPlus:
+        RunSingleStep([=](int32_t i, double p) { return product(i, p) + c[i * cs]; }, previous, count, low, high,
+                      results);
+        return true;
+    case kSamplePlusProduct:
+        RunSingleStep([=](int32_t i, double p) { return c[i * cs] + product(i, p); }, previous, count, low, high,
+                      results);
+        return true;
+    case kSampleProductMinus:
+        RunSingleStep([=](int32_t i, double p) { return product(i, p) - c[i * cs]; }, previous, count, low, high,
+                      results);
+        return true;
+    case kSampleMinusProduct:
+        RunSingleStep([=](int32_t i, double p) { return c[i * cs] - product(i, p); }, previous, count, low, high,
+                      results);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void ZeExpressionBlockProgram::EvaluateSamples(int32_t count, double low, double high, double* results) noexcept
+{
+    const Step* const first = m_sampleSteps.data();
+    const Step* const last = first + m_sampleSteps.size();
+    if (last - first == 1 && m_resultIsLastStep)
+    {
+        // The common one-pole shape (a product of an earlier result plus the rest): a loop of its
+        // own, without dispatch, the last result kept in a register when it is a factor (the
+        // results follow that sample in the caller's column). The step's column is read by no
+        // one, so it is not written.
+        const Step& s = *first;
+        const bool previousA = s.a == results - 1 && s.aStride == 1;
+        const bool previousB = !previousA && s.b == results - 1 && s.bStride == 1;
+        const auto run = [&](auto previous)
+        {
+            return RunProductStep<decltype(previous)::value>(s.sampleCode, s.a, s.aStride, s.b, s.bStride, s.c,
+                                                             s.cStride, count, low, high, results);
+        };
+        if (previousA   ? run(std::integral_constant<int32_t, 1>())
+            : previousB ? run(std::integral_constant<int32_t, 2>())
+                        : run(std::integral_constant<int32_t, 0>()))
+            return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        double value = 0.0;
+        for (const Step* s = first; s != last; ++s)
+        {
+            // One case per operation and pair of operand kinds, so that a step reads its operands
+            // without testing what they are.
+#define ZE_SAMPLE_CASES(operation)                                                                                     \
+    case 9 * (operation) + 0:                                                                                          \
+        value = SampleStep<operation, 0, 0>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 1:                                                                                          \
+        value = SampleStep<operation, 0, 1>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 2:                                                                                          \
+        value = SampleStep<operation, 0, 2>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 3:                                                                                          \
+        value = SampleStep<operation, 1, 0>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 4:                                                                                          \
+        value = SampleStep<operation, 1, 1>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 5:                                                                                          \
+        value = SampleStep<operation, 1, 2>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 6:                                                                                          \
+        value = SampleStep<operation, 2, 0>(s->a, s->b, i, value);                                                     \
+        break;                                                                                                         \
+    case 9 * (operation) + 7:                                                                                          \
+        value = SampleStep<operation, 2, 1>(s->a, s->b, i, value);                                                     \
+        break;
+            switch (s->sampleCode)
+            {
+                ZE_SAMPLE_CASES(0)
+                ZE_SAMPLE_CASES(1)
+                ZE_SAMPLE_CASES(2)
+            case kSampleNegate:
+                value = -s->a[i];
+                break;
+            case kSampleNegate + 1:
+                value = -*s->a;
+                break;
+            case kSampleNegate + 2:
+                value = -value;
+                break;
+            case kSampleProductPlus:
+                value = s->a[i * s->aStride] * s->b[i * s->bStride] + s->c[i * s->cStride];
+                break;
+            case kSamplePlusProduct:
+                value = s->c[i * s->cStride] + s->a[i * s->aStride] * s->b[i * s->bStride];
+                break;
+            case kSampleProductMinus:
+                value = s->a[i * s->aStride] * s->b[i * s->bStride] - s->c[i * s->cStride];
+                break;
+            case kSampleMinusProduct:
+                value = s->c[i * s->cStride] - s->a[i * s->aStride] * s->b[i * s->bStride];
+                break;
+            default:
+            {
+                const int32_t kinds = s->sampleCode - kSampleCall;
+                value =
+                    RunRow(*s, i, SampleOperand(kinds / 3, s->a, i, value), SampleOperand(kinds % 3, s->b, i, value));
+                break;
+            }
+            }
+#undef ZE_SAMPLE_CASES
+            s->out[i] = value;
+        }
+        const double y = m_resultIsLastStep ? value : m_result[i * m_resultStride];
+        results[i] = std::min(std::max(y, low), high);
+    }
 }

@@ -276,6 +276,85 @@ private:
     const double* m_result = nullptr;
 };
 
+/// A compiled tree evaluated over runs of up to kRun samples: every variable is a single value or
+/// a column (one value per sample), and the variables marked recursive are columns that the caller
+/// fills sample by sample from earlier results (a filter's output history). The steps that read no
+/// recursive variable, directly or through other steps, run column by column over the whole run,
+/// each a plain loop without per-sample dispatch; only the others run per sample. Every sample's
+/// value equals the tree's bit for bit, since each step applies the same operation to the same
+/// operands. Formulas that draw random numbers are refused (their draws would change order).
+/// Never fails or allocates after Compile; the variables and columns must outlive the program.
+class ZeExpressionBlockProgram
+{
+public:
+    static constexpr int32_t kRun = 64;
+
+    ZeExpressionBlockProgram();
+    ~ZeExpressionBlockProgram();
+    ZeExpressionBlockProgram(const ZeExpressionBlockProgram&) = delete;
+    ZeExpressionBlockProgram& operator=(const ZeExpressionBlockProgram&) = delete;
+
+    /// Binds root to the variables: variable k reads columns[k][i] at sample i when columns[k] is
+    /// set, else its source; recursive[k] marks the columns filled during the run. False, and the
+    /// program empty, when the formula draws random numbers. Only allocates.
+    bool Compile(const ZeExpressionNode& root, const ZeExpressionVariables& variables, const double* const* columns,
+                 const bool* recursive);
+    bool IsEmpty() const noexcept { return !m_compiled; }
+    /// Runs the column steps for samples 0 to count - 1 (count at most kRun); first in every run.
+    void EvaluateColumns(int32_t count) noexcept;
+    /// Evaluates samples 0 to count - 1 in turn after EvaluateColumns: each value, clamped to
+    /// low..high, goes to results[i] before the next sample is evaluated, so results may be the
+    /// recursive column that the next samples read (a filter's output history).
+    void EvaluateSamples(int32_t count, double low, double high, double* results) noexcept;
+
+private:
+    enum class Code : int32_t
+    {
+        Add,
+        Subtract,
+        Multiply,
+        Negate,
+        Call,
+    };
+    struct Step
+    {
+        Code code;
+        int32_t row;
+        const double* a;
+        const double* b;
+        const double* c;
+        int32_t aStride;
+        int32_t bStride;
+        int32_t cStride;
+        // For the per-sample steps: the operation with the kinds of its operands (a column, a
+        // single value, or the value the step before computed, still in the register).
+        int32_t sampleCode;
+        double* out;
+    };
+    struct Operand
+    {
+        const double* base;
+        int32_t stride;
+        bool recursive;
+    };
+    static double RunRow(const Step& step, int32_t i, double a, double b) noexcept;
+    static int32_t SampleCode(Code code, int32_t aKind, int32_t bKind) noexcept;
+    void FuseProducts() noexcept;
+    Operand Emit(const ZeExpressionNode& node, const ZeExpressionVariables& variables, const double* const* columns,
+                 const bool* recursive);
+
+    std::vector<Step> m_columnSteps;
+    std::vector<Step> m_sampleSteps;
+    std::unique_ptr<double[]> m_constants;
+    std::unique_ptr<double[]> m_columns; // kRun values per step
+    int32_t m_constantCount = 0;
+    int32_t m_columnCount = 0;
+    const double* m_result = nullptr;
+    int32_t m_resultStride = 0;
+    bool m_resultIsLastStep = false;
+    bool m_compiled = false;
+};
+
 namespace ze::detail
 {
 /// Deletes every character whose code is 32 or less.

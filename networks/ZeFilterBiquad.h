@@ -30,6 +30,8 @@ struct ZeFilterSectionValues
     Mapped Read(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index) const;
     /// Frequency, Q, gain and drive all constant.
     bool IsShapeConstant() const noexcept;
+    /// Frequency, Q, gain and drive each the same over the channel's next count samples.
+    bool IsShapeConstantOver(const ZeFilterChannelContext& channel, int32_t count) const noexcept;
 };
 
 /// What the two filter kinds share: their kind, their five parameters, and the making and resetting
@@ -82,6 +84,8 @@ public:
                         int32_t index, float in) override;
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                       const float* in, float* out, int32_t count) override;
+    bool PreparePlainSection(const ZeFilterContext& context, ZeFilterState* state,
+                             const ZeFilterChannelContext& channel, int32_t count, ZeFilterPlainSection& section) override;
 
 private:
     class State;

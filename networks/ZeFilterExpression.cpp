@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -61,12 +64,128 @@ void CollectVariables(const ZeExpressionNode& node, bool (&used)[kCellCount]) no
     }
 }
 
+constexpr int32_t kRun = ZeExpressionBlockProgram::kRun;
+constexpr int32_t kControlCount = 5;
+const int32_t kControlCells[kControlCount] = {kF, kQ, kC, kD, kFb};
+const int32_t kXCells[4] = {kX1, kX2, kX3, kX4};
+const int32_t kYCells[4] = {kY1, kY2, kY3, kY4};
+
 struct ExpressionChannel
 {
     ZeExpressionVariables variables;
     double* cells[kCellCount] = {};
     ZeExpressionProgram program;
+    // The block path: the formula over runs of samples, reading its inputs with four samples of
+    // history before them (x1 of sample i is xColumn[3 + i]), its clamped results likewise, the
+    // counter and the control signals it uses as columns.
+    ZeExpressionBlockProgram block;
+    double xColumn[4 + kRun] = {};
+    double yColumn[4 + kRun] = {};
+    double nColumn[kRun] = {};
+    double controlColumns[kControlCount][kRun] = {};
+    bool controlUsed[kControlCount] = {};
+    bool counterUsed = false;
 };
+
+void ToDoubles(const float* in, double* out, int32_t count) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(in + i);
+        _mm_storeu_pd(out + i, _mm_cvtps_pd(v));
+        _mm_storeu_pd(out + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = in[i];
+}
+
+// out = x + m (y - x), as floats.
+void MixOut(const double* x, const double* y, double m, float* out, int32_t count) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d mix = _mm_set1_pd(m);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128d x0 = _mm_loadu_pd(x + i);
+        const __m128d x1 = _mm_loadu_pd(x + i + 2);
+        const __m128d r0 = _mm_add_pd(x0, _mm_mul_pd(mix, _mm_sub_pd(_mm_loadu_pd(y + i), x0)));
+        const __m128d r1 = _mm_add_pd(x1, _mm_mul_pd(mix, _mm_sub_pd(_mm_loadu_pd(y + i + 2), x1)));
+        _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(r0), _mm_cvtpd_ps(r1)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<float>(x[i] + m * (y[i] - x[i]));
+}
+
+// The block path of a formula that the block program takes: runs of samples, each step of the
+// formula that does not read earlier results computed for the whole run at once.
+void ProcessRuns(ExpressionChannel& ch, const ZeFilterChannelContext& channel, double m, const float* in, float* out,
+                 int32_t count)
+{
+    double* const* v = ch.cells;
+    const float* arrays[kControlCount] = {channel.f, channel.q, channel.c, channel.d, channel.fb};
+    const int32_t shifts[kControlCount] = {channel.fShift, channel.qShift, channel.cShift, channel.dShift,
+                                           channel.fbShift};
+    *v[kP1] = channel.p1;
+    *v[kP2] = channel.p2;
+    *v[kP3] = channel.p3;
+    *v[kP4] = channel.p4;
+    // The histories continue from the cells, which the per-sample path keeps too.
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        ch.xColumn[3 - k] = *v[kXCells[k]];
+        ch.yColumn[3 - k] = *v[kYCells[k]];
+    }
+    double n = *v[kN];
+    for (int32_t start = 0; start < count; start += kRun)
+    {
+        const int32_t run = std::min(kRun, count - start);
+        ToDoubles(in + start, ch.xColumn + 4, run);
+        // The counter holds whole numbers, which the sums give exactly.
+        if (ch.counterUsed)
+        {
+            for (int32_t i = 0; i < run; ++i)
+            {
+                n += 1;
+                ch.nColumn[i] = n;
+            }
+        }
+        else
+        {
+            n += run;
+        }
+        for (int32_t k = 0; k < kControlCount; ++k)
+        {
+            if (!ch.controlUsed[k])
+                continue;
+            double* column = ch.controlColumns[k];
+            if (arrays[k] && shifts[k] < 31 && ((count - 1) >> shifts[k]) != 0)
+                for (int32_t i = 0; i < run; ++i)
+                    column[i] = static_cast<double>(arrays[k][(start + i) >> shifts[k]]);
+            else
+                std::fill(column, column + run, ZeFilterChannelContext::Read(arrays[k], shifts[k], 0));
+        }
+        ch.block.EvaluateColumns(run);
+        ch.block.EvaluateSamples(run, -1.0, 1.0, ch.yColumn + 4);
+        MixOut(ch.xColumn + 4, ch.yColumn + 4, m, out + start, run);
+        std::copy(ch.xColumn + run, ch.xColumn + run + 4, ch.xColumn);
+        std::copy(ch.yColumn + run, ch.yColumn + run + 4, ch.yColumn);
+    }
+    // Back into the cells, as the per-sample path would have left them.
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        *v[kXCells[k]] = ch.xColumn[3 - k];
+        *v[kYCells[k]] = ch.yColumn[3 - k];
+    }
+    *v[kX] = ch.xColumn[3];
+    *v[kN] = n;
+    for (int32_t k = 0; k < kControlCount; ++k)
+        *v[kControlCells[k]] = ZeFilterChannelContext::Read(arrays[k], shifts[k], count - 1);
+}
 
 } // namespace
 
@@ -121,19 +240,37 @@ void ZeFilterExpression::Reset(const ZeFilterContext& context, ZeFilterState* st
     s.compiled.reset(ZeExpression::Parse(m_text, s.channels[0]->variables));
     bool used[kCellCount] = {};
     CollectVariables(*s.compiled, used);
-    const int32_t xCells[4] = {kX1, kX2, kX3, kX4};
-    const int32_t yCells[4] = {kY1, kY2, kY3, kY4};
     s.xDepth = 0;
     s.yDepth = 0;
     for (int32_t k = 0; k < 4; ++k)
     {
-        if (used[xCells[k]])
+        if (used[kXCells[k]])
             s.xDepth = k + 1;
-        if (used[yCells[k]])
+        if (used[kYCells[k]])
             s.yDepth = k + 1;
     }
     for (auto& ch : s.channels)
+    {
         ch->program.Compile(*s.compiled, ch->variables);
+        const double* columns[kCellCount] = {};
+        bool recursive[kCellCount] = {};
+        columns[kX] = ch->xColumn + 4;
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            columns[kXCells[k]] = ch->xColumn + 3 - k;
+            columns[kYCells[k]] = ch->yColumn + 3 - k;
+            recursive[kYCells[k]] = true;
+        }
+        columns[kN] = ch->nColumn;
+        ch->counterUsed = used[kN];
+        for (int32_t k = 0; k < kControlCount; ++k)
+        {
+            ch->controlUsed[k] = used[kControlCells[k]];
+            if (ch->controlUsed[k])
+                columns[kControlCells[k]] = ch->controlColumns[k];
+        }
+        ch->block.Compile(*s.compiled, ch->variables, columns, recursive);
+    }
 }
 
 float ZeFilterExpression::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
@@ -191,6 +328,11 @@ void ZeFilterExpression::ProcessBlock(const ZeFilterContext& context, ZeFilterSt
     }
     auto& s = static_cast<State&>(*state);
     ExpressionChannel& ch = *s.channels[static_cast<size_t>(channel.channel)];
+    if (!ch.block.IsEmpty())
+    {
+        ProcessRuns(ch, channel, m, in, out, count);
+        return;
+    }
     double* const* v = ch.cells;
     const float* arrays[5] = {channel.f, channel.q, channel.c, channel.d, channel.fb};
     const int32_t shifts[5] = {channel.fShift, channel.qShift, channel.cShift, channel.dShift, channel.fbShift};

@@ -57,6 +57,12 @@ void ZeFilterProcessor::Reset(const ZeFilterContext&, ZeFilterState*)
 {
 }
 
+bool ZeFilterProcessor::PreparePlainSection(const ZeFilterContext&, ZeFilterState*, const ZeFilterChannelContext&,
+                                            int32_t, ZeFilterPlainSection&)
+{
+    return false;
+}
+
 void ZeFilterProcessor::ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
                                      const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count)
 {
@@ -133,9 +139,30 @@ void ZeFilterSerial::ProcessBlock(const ZeFilterContext& context, ZeFilterState*
         CopyIfDifferent(in, out, count);
         return;
     }
-    m_children[0]->ProcessBlock(context, s.children[0].get(), channel, in, out, count);
-    for (size_t i = 1; i < m_children.size(); ++i)
-        m_children[i]->ProcessBlock(context, s.children[i].get(), channel, out, out, count);
+    // Neighbouring plain sections run in pairs, in one loop each pair.
+    const float* source = in;
+    const size_t n = m_children.size();
+    for (size_t i = 0; i < n; source = out)
+    {
+        ZeFilterPlainSection first;
+        ZeFilterPlainSection second;
+        if (i + 1 < n && m_children[i]->PreparePlainSection(context, s.children[i].get(), channel, count, first))
+        {
+            if (m_children[i + 1]->PreparePlainSection(context, s.children[i + 1].get(), channel, count, second))
+            {
+                ZeRunPlainSectionPair(first, second, source, out, count);
+                i += 2;
+            }
+            else
+            {
+                ZeRunPlainSection(first, source, out, count);
+                ++i;
+            }
+            continue;
+        }
+        m_children[i]->ProcessBlock(context, s.children[i].get(), channel, source, out, count);
+        ++i;
+    }
 }
 
 // ---- Parallel ------------------------------------------------------------------------------------

@@ -26,6 +26,25 @@ public:
     std::vector<std::unique_ptr<ZeFilterState>> children;
 };
 
+/// A second-order section whose next block runs as it is, without clamping, saturation, feedback,
+/// children or parameter changes: its coefficients and the histories of one channel.
+struct ZeFilterPlainSection
+{
+    double b0, b1, b2, c1, c2;
+    double* y1;
+    double* x1;
+    double* y2;
+    double* x2;
+};
+
+/// Runs count samples through the section (in may equal out), clamping its output to +-100000
+/// from the first sample that needs it; the result of ZeFilterBiquad's per-sample path.
+void ZeRunPlainSection(const ZeFilterPlainSection& section, const float* in, float* out, int32_t count) noexcept;
+/// first then second, the samples passing between them as floats, in one loop (their recursions
+/// overlap); the same bits as running them one after the other.
+void ZeRunPlainSectionPair(const ZeFilterPlainSection& first, const ZeFilterPlainSection& second, const float* in,
+                           float* out, int32_t count) noexcept;
+
 /// A node of a filter and shaper network: a description (kind, parameter values, children) that
 /// never changes after parsing, so one tree drives any number of independent states made by
 /// CreateState. Reset sizes and clears a state for the context's channel count and sample rate;
@@ -47,6 +66,14 @@ public:
     /// One block of one channel; in may equal out. The base runs ProcessSample per sample.
     virtual void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state,
                               const ZeFilterChannelContext& channel, const float* in, float* out, int32_t count);
+    /// For containers that run neighbouring sections in one loop: when the node's next block of
+    /// count samples of the channel is a plain section (see ZeFilterPlainSection), sets it up and
+    /// describes it, and
+    /// the caller then runs the block with ZeRunPlainSection or ZeRunPlainSectionPair instead of
+    /// ProcessBlock. False (the base) otherwise.
+    virtual bool PreparePlainSection(const ZeFilterContext& context, ZeFilterState* state,
+                                     const ZeFilterChannelContext& channel, int32_t count,
+                                     ZeFilterPlainSection& section);
 
     /// True when index is a multiple of the context's control interval.
     static bool IsControlPoint(const ZeFilterContext& context, int32_t index) noexcept

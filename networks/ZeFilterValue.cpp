@@ -75,6 +75,26 @@ public:
         const double v = ReadChannelField(m_field, channel, index);
         return m_scale == 1.0 ? v : m_scale * v;
     }
+    bool IsConstantOver(const ZeFilterChannelContext& channel, int32_t count) const noexcept override
+    {
+        const auto single = [count](const float* values, int32_t shift)
+        { return values == nullptr || shift >= 31 || ((count - 1) >> shift) == 0; };
+        switch (m_field)
+        {
+        case ChannelField::F:
+            return single(channel.f, channel.fShift);
+        case ChannelField::Q:
+            return single(channel.q, channel.qShift);
+        case ChannelField::C:
+            return single(channel.c, channel.cShift);
+        case ChannelField::D:
+            return single(channel.d, channel.dShift);
+        case ChannelField::FB:
+            return single(channel.fb, channel.fbShift);
+        default:
+            return true;
+        }
+    }
 
 private:
     ChannelField m_field;

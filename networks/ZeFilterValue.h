@@ -87,6 +87,12 @@ public:
     virtual double GetValue(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index) = 0;
     /// True for numbers and fixed fallbacks: the value may be read once per block.
     virtual bool IsConstant() const noexcept { return false; }
+    /// True when the value is the same at every index below count of the channel's block (the
+    /// channel variables whose arrays hold one value for those indexes, and the constants).
+    virtual bool IsConstantOver(const ZeFilterChannelContext& /*channel*/, int32_t /*count*/) const noexcept
+    {
+        return IsConstant();
+    }
 
     /// A new value object (owned by the caller) for texts[index]: the fallback when there is no
     /// such text or it is empty, a channel variable for "f", "q", "c", "d", "fb", "p1" to "p4"

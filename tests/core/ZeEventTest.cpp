@@ -471,3 +471,66 @@ TEST_F(ZeEventTest, AddHandlerUniqueComparesTheBoundBytesOfCallables)
     EXPECT_EQ(second, 1);
     EXPECT_EQ(p.value, 1101);
 }
+
+TEST_F(ZeEventTest, AddHandler2FiresTheTargetTheWayTheSourceFired)
+{
+    ZeEventQueue queue;
+    ZeEvent<Payload> source;
+    ZeEvent<Payload> target;
+    Recorder a(&m_log, "A");
+    target.AddHandler(&a, &Recorder::OnEvent);
+    target.AddHandler(&a, [](Payload& p) { p.value += 100; });
+    EXPECT_TRUE(ZeEvent<Payload>::AddHandler_2(target, source));
+    EXPECT_FALSE(ZeEvent<Payload>::AddHandler_2(target, source)); // once per pair
+    EXPECT_FALSE(ZeEvent<Payload>::AddHandler_2(source, source)); // would fire itself without end
+    EXPECT_EQ(source.GetHandlerCount(), 1);
+    EXPECT_TRUE(target.IsSubscribedTo(&source));
+
+    // Executed at once: the target's handlers run now and see (and may write) the caller's record.
+    Payload p{1};
+    EXPECT_TRUE(source.ExecuteImmediately(p));
+    EXPECT_EQ(m_log, (Log{"A:1"}));
+    EXPECT_EQ(p.value, 101);
+    EXPECT_EQ(queue.Count(), 0);
+
+    // Posted: the target is posted with a copy to the queue that ran the source.
+    m_log.clear();
+    EXPECT_TRUE(source.Post(queue, Payload{2}));
+    queue.Run();
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(queue.Count(&target), 1);
+    queue.Run();
+    EXPECT_EQ(m_log, (Log{"A:2"}));
+
+    // Chains follow one another: the target passes the record, as its handlers left it, on to the next.
+    ZeEvent<Payload> last;
+    Recorder b(&m_log, "B");
+    last.AddHandler(&b, &Recorder::OnEvent);
+    EXPECT_TRUE(ZeEvent<Payload>::AddHandler_2(last, target));
+    m_log.clear();
+    source.ExecuteImmediately(Payload{3});
+    EXPECT_EQ(m_log, (Log{"A:3", "B:103"}));
+}
+
+TEST_F(ZeEventTest, AddHandler2EndsWithEitherEvent)
+{
+    ZeEvent<Payload> source;
+    Recorder a(&m_log, "A");
+    {
+        ZeEvent<Payload> target;
+        target.AddHandler(&a, &Recorder::OnEvent);
+        ZeEvent<Payload>::AddHandler_2(target, source);
+        EXPECT_EQ(source.GetHandlerCount(), 1);
+    }
+    EXPECT_EQ(source.GetHandlerCount(), 0);
+    EXPECT_FALSE(source.ExecuteImmediately(Payload{1}));
+
+    ZeEvent<Payload> target;
+    {
+        ZeEvent<Payload> shortLived;
+        ZeEvent<Payload>::AddHandler_2(target, shortLived);
+        EXPECT_EQ(target.GetSubscriptionCount(), 1);
+    }
+    EXPECT_EQ(target.GetSubscriptionCount(), 0);
+    EXPECT_TRUE(m_log.empty());
+}

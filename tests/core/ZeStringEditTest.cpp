@@ -606,6 +606,32 @@ TEST(ZeStringEdit, TrimLeftKeepsTheTail)
     EXPECT_EQ(shared.Length(), 84); // the other owner keeps its text
 }
 
+TEST(ZeStringEdit, TrimTrailingDigitsDropsDigitsAndBlanksFromTheEnd)
+{
+    struct Case
+    {
+        const char* in;
+        const char* expected;
+    } cases[] = {{"Band 12", "Band"},   {"Band", "Band"},   {"123", ""},     {"", ""},
+                 {"a1b2 3\t", "a1b"},   {"12 x", "12 x"},   {" 7 \n", ""},  {"Mix9-", "Mix9-"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        ZeString text = ZeString::FromUTF8(c.in);
+        EXPECT_EQ(text.TrimTrailingDigits(), static_cast<int32_t>(std::char_traits<char>::length(c.expected)));
+        EXPECT_EQ(text.ToUTF8(), c.expected);
+        EXPECT_EQ(text[text.Length()], 0);
+    }
+    ZeString literal("Gain 3"); // a borrowed literal is widened into the string's own storage
+    EXPECT_EQ(literal.TrimTrailingDigits(), 4);
+    EXPECT_EQ(literal.ToUTF8(), "Gain");
+    EXPECT_NE(literal.Mode(), ZeStringMode::Literal);
+    ZeString shared = ZeString::FromUTF8(std::string(80, 'x') + " 42");
+    ZeString copy = shared;
+    EXPECT_EQ(copy.TrimTrailingDigits(), 80);
+    EXPECT_EQ(shared.Length(), 83); // the other owner keeps its text
+}
+
 TEST(ZeStringEdit, NormalizeLineBreaksTurnsEveryBreakIntoLineFeed)
 {
     struct Case

@@ -3,6 +3,7 @@
 #include "dsp/ZeFFTFilter.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -91,6 +92,55 @@ TEST(ZeFFTDoubleTest, ForwardMatchesDirectDftAndInverseRestores)
         EXPECT_LT(RelativeRms(back, x), 1e-14);
         fft.InverseInPlace(spectrum.data()); // in place gives the same
         EXPECT_EQ(spectrum, back);
+    }
+}
+
+TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
+{
+    // Checksums of the exact bits of forward and inverse transforms of seeded data, so that a
+    // faster transform must give the same numbers, not merely close ones.
+    const struct
+    {
+        int32_t size;
+        uint64_t forward;
+        uint64_t inverse;
+    } cases[] = {
+        {2, 0x9f137ef376afa628ull, 0xf10c380bd6ca46bbull},    {4, 0x68130fb0f152758cull, 0x66923816a7788293ull},
+        {8, 0xb43c60706b30732eull, 0x657b7c548df24043ull},    {16, 0x11bd8544b8d644bbull, 0x84ec53300458760bull},
+        {64, 0xad28aacab88788eeull, 0xf239ba885f2129f6ull},   {256, 0x383c3e0615dda005ull, 0xb1f00cc06b3fdd31ull},
+        {1024, 0x5c428d597f9ff3feull, 0x432dcd7a24589a7eull}, {2048, 0x1a7af78ab47ed78aull, 0x23d98b6d53b04785ull},
+        {8192, 0x8c1f4664a3d95cffull, 0xeaa2cef1c648e2e0ull},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        std::vector<double> data(static_cast<size_t>(c.size));
+        uint32_t seed = 99;
+        for (double& v : data)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<double>(static_cast<int32_t>(seed)) / 2147483648.0;
+        }
+        const auto checksum = [](const std::vector<double>& v)
+        {
+            uint64_t h = 1469598103934665603ull;
+            for (const double d : v)
+            {
+                uint64_t bits = 0;
+                std::memcpy(&bits, &d, sizeof(bits));
+                for (int32_t b = 0; b < 64; b += 8)
+                    h = (h ^ ((bits >> b) & 0xFF)) * 1099511628211ull;
+            }
+            return h;
+        };
+        ZeFFTDouble fft;
+        fft.SetSize(c.size);
+        std::vector<double> spectrum(data.size());
+        fft.Forward(data.data(), spectrum.data());
+        std::vector<double> back(data.size());
+        fft.Inverse(spectrum.data(), back.data());
+        EXPECT_EQ(checksum(spectrum), c.forward);
+        EXPECT_EQ(checksum(back), c.inverse);
     }
 }
 

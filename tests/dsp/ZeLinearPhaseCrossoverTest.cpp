@@ -4,6 +4,7 @@
 
 #include "dsp/ZeCrossoverFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
@@ -71,6 +72,51 @@ TEST(ZeLinearPhaseCrossoverTest, BandsSumToDelayedInput)
         EXPECT_LT(err, 1e-6);
         for (int32_t i = 0; i < latency - 2048; ++i)
             ASSERT_EQ(sum[i], 0.0) << i;
+    }
+}
+
+TEST(ZeLinearPhaseCrossoverTest, BandsSharingTheInputSpectrumKeepEveryBit)
+{
+    // The bands take band 0's spectrum of a block they share; each must give the bits of its
+    // filter run alone, also when one band is fed something else or the blocks are cut unevenly.
+    const double frequencies[] = {300, 3000};
+    ZeCrossoverFilter iir;
+    iir.Setup(3, frequencies, kRate, 4);
+    ZeLinearPhaseCrossover lp;
+    lp.Setup(iir, 512);
+    const int32_t total = 6000;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(-1, 1);
+    std::vector<double> x(total), other(total);
+    for (int32_t i = 0; i < total; ++i)
+    {
+        x[static_cast<size_t>(i)] = value(random);
+        other[static_cast<size_t>(i)] = value(random);
+    }
+    std::vector<ZeFFTFilterState64> states;
+    std::vector<std::vector<double>> shared(3, std::vector<double>(total));
+    std::vector<double> fedToBand2(total);
+    for (int32_t at = 0, step = 1; at < total; at += step, step = step * 3 % 700 + 1)
+    {
+        const int32_t n = std::min(step, total - at);
+        for (int32_t b = 0; b < 3; ++b)
+        {
+            // Band 2 gets the other signal from the middle on.
+            const std::vector<double>& in = b == 2 && at >= total / 2 ? other : x;
+            if (b == 2)
+                std::copy(in.begin() + at, in.begin() + at + n, fedToBand2.begin() + at);
+            lp.ProcessBand(states, b, in.data() + at, shared[static_cast<size_t>(b)].data() + at, n);
+        }
+    }
+    for (int32_t b = 0; b < 3; ++b)
+    {
+        SCOPED_TRACE(b);
+        const std::vector<double>& in = b == 2 ? fedToBand2 : x;
+        ZeFFTFilterState64 alone;
+        std::vector<double> expected(total);
+        ZeFFTFilter64 filter = lp.GetBandFilter(b);
+        filter.Process(alone, in.data(), expected.data(), total);
+        EXPECT_EQ(shared[static_cast<size_t>(b)], expected);
     }
 }
 

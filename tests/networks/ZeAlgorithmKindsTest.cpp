@@ -4,6 +4,7 @@
 #include "networks/ZeAlgorithmNetwork.h"
 #include "networks/ZeAlgorithmParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -191,5 +192,47 @@ TEST(ZeAlgorithmKinds, SameSettingsGiveTheSameOutputBitForBit)
             results.push_back(RunNetwork(network, Signal(2, 24000, 48000.0), block));
         }
         EXPECT_TRUE(results[0] == results[1]) << "two runs differ";
+    }
+}
+
+TEST(ZeAlgorithmKinds, OneSampleAtATimeGivesTheBlocksBitForBit)
+{
+    // Blocks of one sample, of 128 and of an odd 100 give the same bits for every kind but noise,
+    // which seeds itself from the clock when it is made, and convonoise, whose partitioned
+    // convolution follows the block size and so rounds differently: it stays within float rounding.
+    for (const KindCase& k : kKinds)
+    {
+        const std::string text = k.text;
+        if (text == "noise")
+            continue;
+        SCOPED_TRACE(text);
+        std::vector<std::vector<std::vector<float>>> results;
+        for (const int32_t block : {1, 128, 100})
+        {
+            ZeGlobalRandom::SetState(424242);
+            ZeAlgorithmNetwork network;
+            network.Build(ZeString::FromUTF8(k.text), Settings(2, 48000.0));
+            results.push_back(RunNetwork(network, Signal(2, 12000, 48000.0), block));
+        }
+        if (text.rfind("convonoise", 0) == 0)
+        {
+            for (const size_t other : {size_t{0}, size_t{2}})
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    double peak = 0.0;
+                    double difference = 0.0;
+                    for (size_t i = 0; i < results[1][c].size(); ++i)
+                    {
+                        peak = std::max(peak, std::fabs(static_cast<double>(results[1][c][i])));
+                        difference = std::max(difference,
+                                              std::fabs(static_cast<double>(results[other][c][i]) - results[1][c][i]));
+                    }
+                    EXPECT_GT(peak, 0.0);
+                    EXPECT_LE(difference, 1e-5 * peak) << "blocks " << other << " channel " << c;
+                }
+            continue;
+        }
+        EXPECT_TRUE(results[0] == results[1]) << "one sample at a time differs from blocks of 128";
+        EXPECT_TRUE(results[2] == results[1]) << "blocks of 100 differ from blocks of 128";
     }
 }

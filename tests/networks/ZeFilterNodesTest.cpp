@@ -12,8 +12,10 @@
 #include "networks/ZeFilterShaper.h"
 #include "networks/ZeFilterValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -213,6 +215,30 @@ TEST(ZeFilterNodes, FiltersMatchTheFilterSections)
         // The block path gives the per-sample signal.
         EXPECT_EQ(FilterRun(c.text).Block(Impulse(4096)), FilterRun(c.text).Samples(Impulse(4096)));
     }
+    // Also where the section's clamp of its output at 100000 takes over: a resonant low-pass driven
+    // hard at its frequency, with a NaN and an infinity among the samples.
+    std::vector<float> loud(4096);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = static_cast<float>(30000 * std::sin(2 * 3.141592653589793 * 1000 * static_cast<double>(i) / 48000));
+    std::vector<float> broken = loud;
+    broken[3000] = std::nanf("");
+    broken[100] = INFINITY;
+    // Chains run neighbouring sections in pairs.
+    for (const char* text : {"lowpass(1000;1)", "lowpass(1000;1)highshelf(4000;0.7;-6)",
+                             "highshelf(4000;0.7;-6)lowpass(1000;1)peak(300;0.5;6)", "peak(300;0.5;6)lowpass(1000;1)"})
+        for (const std::vector<float>* in : {&loud, &broken})
+        {
+            SCOPED_TRACE(text);
+            FilterRun blocks(text);
+            std::vector<float> block = blocks.Block(*in);
+            const std::vector<float> more = blocks.Block(*in); // the histories carry on
+            block.insert(block.end(), more.begin(), more.end());
+            std::vector<float> twice = *in;
+            twice.insert(twice.end(), in->begin(), in->end());
+            const std::vector<float> samples = FilterRun(text).Samples(twice);
+            EXPECT_EQ(std::memcmp(block.data(), samples.data(), block.size() * sizeof(float)), 0);
+            EXPECT_GE(*std::max_element(samples.begin(), samples.begin() + 2000), 99999.0f);
+        }
 }
 
 TEST(ZeFilterNodes, SoftSaturationAndDrive)
@@ -365,6 +391,27 @@ TEST(ZeFilterNodes, ExpressionNode)
     // The block path moves only the histories a formula reads, with the same signal.
     for (const char* text : {"expr(1;(x2+y3)*0.5+x*0.1)", "expr(1;x4-y4+n*0.001)", "expr(0.5;y1*0.5+x*0.5)"})
         EXPECT_EQ(FilterRun(text).Block(noise), FilterRun(text).Samples(noise)) << text;
+    // Runs of samples give the per-sample signal for every kind of step (operators, functions of
+    // one to three arguments, the counter, controls, histories), also when block and per-sample
+    // calls take turns on one state and blocks end inside a run.
+    for (const char* text : {"expr(1;sin(x*3)+y2*0.5-x1*x1)", "expr(1;max(y1,x)*0.5+f*0.0001-limit(y3,-0.2,q))",
+                             "expr(0.7;-(y1+x)*0.25/(1+abs(y4))+n*0.00001)", "expr(1;y1+x*0.01)", "expr(1;x3)",
+                             "expr(1;0.25)", "expr(1;(y1*0.5+x4)^2-c)", "expr(1;x*0.3-y1*0.5)", "expr(1;y2*0.7-x)",
+                             "expr(1;0.2+y1*0.9)", "expr(1;0.2+0.9*y1)", "expr(1;y1*x-x2*y3+y4*0.5)"})
+    {
+        SCOPED_TRACE(text);
+        FilterRun mixed(text);
+        std::vector<float> turns;
+        for (size_t start = 0, k = 0; start < noise.size(); start += 150, ++k)
+        {
+            const std::vector<float> part(noise.begin() + static_cast<std::ptrdiff_t>(start),
+                                          noise.begin() +
+                                              static_cast<std::ptrdiff_t>(std::min(start + 150, noise.size())));
+            const std::vector<float> done = k % 3 == 2 ? mixed.Samples(part) : mixed.Block(part);
+            turns.insert(turns.end(), done.begin(), done.end());
+        }
+        EXPECT_EQ(turns, FilterRun(text).Samples(noise));
+    }
     // Every Reset restarts the histories and the counter.
     pole.root->Reset(pole.context, pole.state.get());
     EXPECT_FLOAT_EQ(pole.Samples({1.0f})[0], 0.1f);
