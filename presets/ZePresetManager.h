@@ -347,6 +347,9 @@ public:
     void AddClipboardButtons(ZeControl* window);
     /// "Load" and "Save" (176).
     void AddFileButtons(ZeControl* window);
+    /// The whole bar: the randomizer's "Random" (with text and handler), CreatePresetButtons with
+    /// (showName, menu mode off, random, navigation), "Copy" and "Paste", "Load" and "Save".
+    void AddAllButtons(ZeControl* window, int32_t showName);
     /// "Presets", "Previous", "Next" and "Random" as ordinary buttons in a layout (parent: the
     /// manager's window when null). They are not part of the bar. Answers "Presets".
     ZeButton* CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,

@@ -247,6 +247,14 @@ void ZePresetManager::AddFileButtons(ZeControl* window)
                   {"Save", kIconSave, BarAction::Save, kSaveHelp});
 }
 
+void ZePresetManager::AddAllButtons(ZeControl* window, int32_t showName)
+{
+    AddRandomButton(window, true, true);
+    CreatePresetButtons(window, showName, false, true, true);
+    AddClipboardButtons(window);
+    AddFileButtons(window);
+}
+
 // [SECTION] Panel buttons
 
 ZeButton* ZePresetManager::CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,

@@ -140,6 +140,10 @@ void ZeRegisterPresetWindows()
     hooks.dropPresetWindow = &DropWindow;
     hooks.relayoutWindow = &RelayoutWindow;
     ZePresetManager::SetWindowHooks(hooks);
+}
+
+void ZeRegisterPresetButtonsFactory()
+{
     ZeBaseStyleConfiguration::SetPresetButtonsFactory(&ColorSchemeButtons);
 }
 

@@ -196,6 +196,7 @@ TEST(ZePresetBarTest, PanelButtonsGoIntoTheLayoutOutsideTheBar)
 TEST(ZePresetBarTest, TheColourSettingsWindowShowsTheBarForItsColourSchemes)
 {
     Scope s;
+    ZeRegisterPresetButtonsFactory();
     ZeColorSettingsWindow colors(&s.styled.root, s.styled.style.get());
     ZeControl* panel = colors.FindControl(ZeString("colors"));
     ASSERT_NE(panel, nullptr);
@@ -204,4 +205,5 @@ TEST(ZePresetBarTest, TheColourSettingsWindowShowsTheBarForItsColourSchemes)
         found = found || (U(b->id) == "Presets" && b->position == 156);
     EXPECT_TRUE(found);
     EXPECT_EQ(colors.GetPresets().GetPresetsButton() != nullptr, true);
+    ZeBaseStyleConfiguration::SetPresetButtonsFactory(nullptr);
 }
