@@ -207,3 +207,15 @@ TEST(ZePresetBarTest, TheColourSettingsWindowShowsTheBarForItsColourSchemes)
     EXPECT_EQ(colors.GetPresets().GetPresetsButton() != nullptr, true);
     ZeBaseStyleConfiguration::SetPresetButtonsFactory(nullptr);
 }
+
+TEST(ZePresetBarTest, AddAllButtonsBuildsTheWholeBarWithTheRandomizersText)
+{
+    Scope s;
+    s.Attach(Preset("A", "a"));
+    s.manager->AddAllButtons(s.window.get(), 1);
+    EXPECT_EQ(s.window->captionButtons.Count(), 10);
+    ZeCaptionButton* randomizer = s.Button("Random", 166);
+    ASSERT_NE(randomizer, nullptr);
+    EXPECT_EQ(U(randomizer->content.GetText()), "Random");
+    EXPECT_TRUE(s.manager->GetShowName());
+}
