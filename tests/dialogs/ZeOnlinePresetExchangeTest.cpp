@@ -94,6 +94,16 @@ TEST_F(ZeOnlinePresetExchangeTest, ADownloadSendsTheFieldsAndAddsTheNewPresets)
     // The same answer again: both were downloaded before.
     EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), 0);
     ASSERT_EQ(s.Boxes().size(), 1u);
+
+    // With "DEBUG.xml" in the data folder the new presets are logged.
+    Scope::WriteFile(s.data + "/DEBUG.xml", "<Debug/>");
+    x.Answer("OK\n" + HexPreset("<preset name=\"Later\" ExchangeIndex=\"2099-01-01 00:00:00\" EMail=\"o@x.y\" "
+                                "PresetID=\"Test\"/>") +
+             "\n");
+    EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), 1);
+    const std::string log = Scope::ReadFile(s.data + "/OnlinePresetExchangeLog.txt");
+    EXPECT_EQ(log.substr(0, log.find('\n')), "PRESET 0, Test, src = o@x.y") << log;
+    s.Boxes();
 }
 
 TEST_F(ZeOnlinePresetExchangeTest, AnswersWithoutPresetsDamagedLinesAndServerErrors)

@@ -47,7 +47,9 @@ TEST(ZePresetMenuTest, TheMenuListsTheFirstHundredTopLevelPresetsThenItsOwnItems
         EXPECT_EQ(menu->GetMenuItem(100)->GetValue(), 100000);
         EXPECT_EQ(menu->GetMenuItem(101)->GetValue(), 100001);
         if (withEdit)
+        {
             EXPECT_EQ(menu->GetMenuItem(102)->GetValue(), 100002);
+        }
     }
     ZeArray<ZeString> names;
     s.manager->CollectPresetNames(s.window.get(), names, 100);
