@@ -1,7 +1,6 @@
 // ZeXMLElement::RandomMerge: mixing two element trees at random, as the preset randomizer does.
-#include "io/ZeXMLElement.h"
-
 #include "core/ZeGlobalRandom.h"
+#include "io/ZeXMLElement.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
+#include "io/ZeFileStream.h"
 #include "io/ZeHTTPClient.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
-#include "io/ZeFileStream.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 
@@ -104,8 +104,8 @@ ZeString ZePresetExchange::ReadFirstLine(ZeMemoryStream& answer, bool& ok)
 ZePresetExchangeResult ZePresetExchange::Import(ZeXMLElement& tree, ZeMemoryStream& answer, const ZeString& timeText,
                                                 ZeStream* log)
 {
-    ZeXMLElement* folder = tree.FindOrAddSubItemByAttribute(ZeString("Directory"), ZeString("Name"),
-                                                            ZeVariant(ZeString::FromUTF8(ZePresetManager::kOnlineExchangeFolder)));
+    ZeXMLElement* folder = tree.FindOrAddSubItemByAttribute(
+        ZeString("Directory"), ZeString("Name"), ZeVariant(ZeString::FromUTF8(ZePresetManager::kOnlineExchangeFolder)));
     const ZeXMLAttribute* stamp = folder->FindAttribute("Timestamp");
     const ZeDateTime last = stamp ? ZeDateTime::Parse(stamp->GetValue().ToString()) : ZeDateTime(1980, 1, 1);
     const int64_t lastTime = last.ToMicroseconds();

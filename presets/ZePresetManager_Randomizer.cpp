@@ -1,8 +1,7 @@
 // The preset randomizer: new settings merged at random from the presets of the randomizer folders.
-#include "presets/ZePresetManager.h"
-
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "presets/ZePresetManager.h"
 #include "presets/ZePresetManager_Internal.h"
 #include "presets/ZePresetObject.h"
 
@@ -158,7 +157,8 @@ int32_t ZePresetManager::RunRandomizer()
         CopySharedAttributes(source, result);
         result.FindOrAddSubItem(ZeString("ActivePreset"))->SetAttribute("Edit", ZeVariant(true));
 
-        result.SetFlags(static_cast<uint8_t>(result.GetFlags() | ZeXMLElement::kRootFlag | ZeXMLElement::kRandomPresetFlag));
+        result.SetFlags(
+            static_cast<uint8_t>(result.GetFlags() | ZeXMLElement::kRootFlag | ZeXMLElement::kRandomPresetFlag));
         try
         {
             loaded = m_owner && m_owner->LoadPreset(result, m_window);

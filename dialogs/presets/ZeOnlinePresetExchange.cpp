@@ -1,7 +1,5 @@
 // The online preset exchange of a preset manager: the question, the progress window and the reports
 // around one exchange with the server.
-#include "presets/ZePresetManager.h"
-
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -11,6 +9,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "presets/ZePresetExchange.h"
+#include "presets/ZePresetManager.h"
 
 #include <memory>
 

@@ -44,8 +44,7 @@ void BackupAllPresets(ZeControl* window)
     try
     {
         ZeWaitCursorGuard wait;
-        const ZeArray<ZeString> files =
-            ZePresetBackup::Write(ZeFile::GetSpecialPath(ZeSpecialPath::UserData), path);
+        const ZeArray<ZeString> files = ZePresetBackup::Write(ZeFile::GetSpecialPath(ZeSpecialPath::UserData), path);
         report = ZePresetBackup::FormatBackupReport(files);
     }
     catch (const ZeException& e)

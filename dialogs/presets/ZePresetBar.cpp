@@ -44,7 +44,8 @@ const char kRandomHelp[] = "<name><img icon=randomize> Randomize</name> button l
 const char kReplaceHelp[] = "<name><img icon=save> Save</name> button replaces the current preset.";
 const char kRandomizerHelp[] =
     "<name><img icon=randomize> Random</name> button generates random settings using the existing presets.";
-const char kCopyHelp[] = "<name><img icon=clipboardcopy> Copy</name> button copies the settings onto the system clipboard.";
+const char kCopyHelp[] =
+    "<name><img icon=clipboardcopy> Copy</name> button copies the settings onto the system clipboard.";
 const char kPasteHelp[] =
     "<name><img icon=clipboardpaste> Paste</name> button loads the settings from the system clipboard.";
 const char kLoadHelp[] = "<name><img icon=load> Load</name> button loads the settings from a file of your choice.";
@@ -115,7 +116,8 @@ void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
 
 template <class Event> void Connect(Event& event, ZePresetManager* manager, BarAction action)
 {
-    event.AddHandler(manager, [manager, action](ZeControlEventArgs& args) { Perform(*manager, action, args.GetControl()); });
+    event.AddHandler(manager,
+                     [manager, action](ZeControlEventArgs& args) { Perform(*manager, action, args.GetControl()); });
 }
 
 struct ButtonSpec
@@ -258,7 +260,7 @@ void ZePresetManager::AddAllButtons(ZeControl* window, int32_t showName)
 // [SECTION] Panel buttons
 
 ZeButton* ZePresetManager::CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,
-                                                     const ZePresetPanelButtonOptions& options)
+                                                    const ZePresetPanelButtonOptions& options)
 {
     ZeControl* owner = parent ? parent : m_window;
     ZeContentPtr content =
@@ -273,8 +275,8 @@ ZeButton* ZePresetManager::CreatePresetPanelButtons(ZeLayout* layout, ZeControl*
     presets->SetHelp(ZeString::FromUTF8(kPresetsHelp));
     layout->AddControl(presets);
     const ButtonSpec entries[] = {{"Previous", kIconPrevious, BarAction::Previous, kPreviousHelp},
-                             {"Next", kIconNext, BarAction::Next, kNextHelp},
-                             {"Random", kIconRandom, BarAction::Random, kRandomHelp}};
+                                  {"Next", kIconNext, BarAction::Next, kNextHelp},
+                                  {"Random", kIconRandom, BarAction::Random, kRandomHelp}};
     for (const ButtonSpec& e : entries)
     {
         auto* button = new ZeButton(owner, ZeString::FromUTF8(e.id), IconContent(e.icon));

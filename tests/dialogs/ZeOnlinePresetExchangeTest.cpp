@@ -64,8 +64,9 @@ ZeXMLElement* ExchangeFolder(ZePresetManager& manager)
 
 TEST_F(ZeOnlinePresetExchangeTest, ADownloadSendsTheFieldsAndAddsTheNewPresets)
 {
-    x.Answer("OK\n" + HexPreset("<preset name=\"Far\" ExchangeIndex=\"2026-01-02 03:04:05\" EMail=\"o@x.y\" "
-                                "PresetID=\"Test\" Favourite=\"1\"><Settings Value=\"far\"/></preset>") +
+    x.Answer("OK\n" +
+             HexPreset("<preset name=\"Far\" ExchangeIndex=\"2026-01-02 03:04:05\" EMail=\"o@x.y\" "
+                       "PresetID=\"Test\" Favourite=\"1\"><Settings Value=\"far\"/></preset>") +
              "\n" + HexPreset("<preset name=\"Near\" ExchangeIndex=\"2026-01-03 03:04:05\"/>") + "\n");
     EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), 2);
 
@@ -97,8 +98,9 @@ TEST_F(ZeOnlinePresetExchangeTest, ADownloadSendsTheFieldsAndAddsTheNewPresets)
 
     // With "DEBUG.xml" in the data folder the new presets are logged.
     Scope::WriteFile(s.data + "/DEBUG.xml", "<Debug/>");
-    x.Answer("OK\n" + HexPreset("<preset name=\"Later\" ExchangeIndex=\"2099-01-01 00:00:00\" EMail=\"o@x.y\" "
-                                "PresetID=\"Test\"/>") +
+    x.Answer("OK\n" +
+             HexPreset("<preset name=\"Later\" ExchangeIndex=\"2099-01-01 00:00:00\" EMail=\"o@x.y\" "
+                       "PresetID=\"Test\"/>") +
              "\n");
     EXPECT_EQ(s.manager->ExchangePresets(nullptr, s.window.get()), 1);
     const std::string log = Scope::ReadFile(s.data + "/OnlinePresetExchangeLog.txt");
@@ -118,11 +120,15 @@ TEST_F(ZeOnlinePresetExchangeTest, AnswersWithoutPresetsDamagedLinesAndServerErr
     const std::string good = HexPreset("<preset name=\"G\" ExchangeIndex=\"2099-05-01 00:00:00\"/>");
     const Case cases[] = {
         {"OK alone", "OK\n", 0, {"Preset download has successfully been finished."}},
-        {"damaged lines", "OK\nZZ\n" + HexPreset("<preset name=\"N\"/>") + "\n" + good + "\n", 1,
+        {"damaged lines",
+         "OK\nZZ\n" + HexPreset("<preset name=\"N\"/>") + "\n" + good + "\n",
+         1,
          {"There have been errors:\n\nInvalid character to be converted to a number.\nInvalid datetime format.\n",
           "Preset download has successfully been finished."}},
         {"empty", "", 0, {"Online Preset Exchange server reported an error:\n\n\n"}},
-        {"markup stays text", "<l1>Down</l1>\nfor maintenance", 0,
+        {"markup stays text",
+         "<l1>Down</l1>\nfor maintenance",
+         0,
          {"Online Preset Exchange server reported an error:\n\n<l1>Down</l1>\n<l1>Down</l1>\nfor maintenance"}},
     };
     for (const Case& c : cases)

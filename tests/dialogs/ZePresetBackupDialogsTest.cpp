@@ -1,9 +1,10 @@
 // Tests of the "Backup" and "Restore from backup" actions: the shared file dialog, the question, the
 // reports in the text dialog, cancelling, and the preset window's manager reloaded after a restore.
+#include "dialogs/presets/ZePresetBackupDialogs.h"
+
 #include "controls/edit/ZeEdit.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
-#include "dialogs/presets/ZePresetBackupDialogs.h"
 #include "gui/ZeWindowSystem.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"

@@ -48,8 +48,11 @@ TEST(ZePresetBarTest, TheBarsButtonsCarryTheirPositionsAndGaps)
         ZePresetManager::SetSecretFeatures(secret);
         s.Attach(Preset("A", "a"));
         BuildFullBar(*s.manager, s.window.get());
-        std::vector<Expected> expected = {{"Random", 166, true}, {"Presets", 156, false}, {"Previous", 157, false},
-                                          {"Next", 158, false},  {"Random", 159, false}};
+        std::vector<Expected> expected = {{"Random", 166, true},
+                                          {"Presets", 156, false},
+                                          {"Previous", 157, false},
+                                          {"Next", 158, false},
+                                          {"Random", 159, false}};
         if (secret)
             expected.push_back({"Save", 160, false});
         expected.insert(expected.end(), {{"Create", 161, true},

@@ -17,7 +17,8 @@ TEST(ZeWindowsSecretFeatures, TheSettingsFileSwitchesThePresetManagersSecretFeat
         const char* file;
         bool expected;
     };
-    const Case cases[] = {{"<GPU SecretFeatures=\"1\"/>", true}, {"<GPU/>", false}, {"<GPU SecretFeatures=\"0\"/>", false}};
+    const Case cases[] = {
+        {"<GPU SecretFeatures=\"1\"/>", true}, {"<GPU/>", false}, {"<GPU SecretFeatures=\"0\"/>", false}};
     for (const Case& c : cases)
     {
         ZePresetManager::SetSecretFeatures(!c.expected);

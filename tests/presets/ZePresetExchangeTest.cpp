@@ -80,8 +80,10 @@ TEST(ZePresetExchangeTest, TheFirstLineMustBeOK)
         bool ok;
         const char* line;
     };
-    const Case cases[] = {{"OK\r\n", true, "OK"},          {"  ok  \nABCD", true, "ok"},
-                          {"", false, ""},                 {"Error: bad id\nmore", false, "Error: bad id"},
+    const Case cases[] = {{"OK\r\n", true, "OK"},
+                          {"  ok  \nABCD", true, "ok"},
+                          {"", false, ""},
+                          {"Error: bad id\nmore", false, "Error: bad id"},
                           {"<b>OK</b>\n", false, "<b>OK</b>"}};
     for (const Case& c : cases)
     {
@@ -109,8 +111,8 @@ TEST(ZePresetExchangeTest, ImportAddsNewerPresetsSkipsSeenOnesAndReportsBadLines
     const std::string noIndex = HexOf("<preset name=\"NoIndex\"/>");
     const std::string damaged = "0001020304";
     ZeMemoryStream answer;
-    Fill(answer, "OK\n" + fresh + "\n\n" + same + "\r\n" + noIndex + "\nXYZ1\n" + damaged + "\n  " + lowerFresh +
-                     "  \nOK\n");
+    Fill(answer,
+         "OK\n" + fresh + "\n\n" + same + "\r\n" + noIndex + "\nXYZ1\n" + damaged + "\n  " + lowerFresh + "  \nOK\n");
     const ZePresetExchangeResult r = ZePresetExchange::Import(tree, answer, Z(kNow), nullptr);
     EXPECT_EQ(r.added, 2);
     EXPECT_EQ(r.already, 1);

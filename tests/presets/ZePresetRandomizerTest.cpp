@@ -128,10 +128,10 @@ TEST_F(ZePresetRandomizerTest, GroupFoldersAreDrawnByWeightAndControlPostProcess
     {
         SCOPED_TRACE(c.name);
         owner.Reset();
-        Open(std::string("<Directory Name=\"Randomizer\">") + "<Directory Name=\"G\" Probability=\"" +
-             c.firstWeight + "\">" + Preset("G1", "g1") + Preset("G2", "g2") + "</Directory>" +
-             "<Directory Name=\"H\" Probability=\"" + c.secondWeight + "\" AllowPostProcessing=\"" + c.secondPost +
-             "\">" + Preset("H1", "h1") + Preset("H2", "h2") + Preset("H3", "h3") + "</Directory></Directory>");
+        Open(std::string("<Directory Name=\"Randomizer\">") + "<Directory Name=\"G\" Probability=\"" + c.firstWeight +
+             "\">" + Preset("G1", "g1") + Preset("G2", "g2") + "</Directory>" + "<Directory Name=\"H\" Probability=\"" +
+             c.secondWeight + "\" AllowPostProcessing=\"" + c.secondPost + "\">" + Preset("H1", "h1") +
+             Preset("H2", "h2") + Preset("H3", "h3") + "</Directory></Directory>");
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(manager.RunRandomizer(), c.count);
         for (const std::string& v : owner.loaded)
@@ -195,7 +195,7 @@ TEST(ZePresetRandomizerCounts, MergeCountsFollowTheRemainingPresets)
         bool multi;
         int32_t expected;
     };
-    const Case cases[] = {{9, false, 2}, {9, true, 4},  {0, false, 1}, {1, false, 1}, {0, true, 0},
+    const Case cases[] = {{9, false, 2}, {9, true, 4},  {0, false, 1},    {1, false, 1}, {0, true, 0},
                           {2, true, 2},  {20, true, 8}, {1000, false, 7}, {32, false, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(ZePresetManager::GetRandomMergeCount(c.remaining, c.multi), c.expected)
