@@ -222,3 +222,19 @@ TEST(ZePresetBarTest, AddAllButtonsBuildsTheWholeBarWithTheRandomizersText)
     EXPECT_EQ(U(randomizer->content.GetText()), "Random");
     EXPECT_TRUE(s.manager->GetShowName());
 }
+
+TEST(ZePresetBarTest, ALoadedPresetRelaysOutTheWindow)
+{
+    Scope s;
+    s.Attach(Preset("A", "a"));
+    s.window->ShowWindow();
+    s.window->minimalSize = ZeSize{1, 1};
+    // Without the windows' hooks the manager cannot reach the window.
+    ZePresetManager::SetWindowHooks(ZePresetWindowHooks{});
+    ASSERT_TRUE(s.manager->SelectPresetByIndex(s.window.get(), 0));
+    EXPECT_EQ(s.window->minimalSize.width, 1);
+    ZeRegisterPresetWindows();
+    ASSERT_TRUE(s.manager->SelectPresetByIndex(s.window.get(), 0));
+    EXPECT_GE(s.window->minimalSize.width, 300);
+    EXPECT_GE(s.window->minimalSize.height, 200);
+}
