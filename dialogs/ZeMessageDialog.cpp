@@ -9,6 +9,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
@@ -458,4 +459,5 @@ void ZeRegisterStandardDialogs()
     ZePresetManager::SetDialogHooks(hooks);
     ZeRegisterEditDialogs();
     ZeRegisterFileDialogs();
+    ZeRegisterPresetWindows();
 }

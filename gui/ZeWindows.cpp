@@ -13,6 +13,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeMessageQueue.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -218,6 +219,8 @@ bool ZeWindows::LoadSettings()
     s.doc = flag("Doc");
     s.compatibilityCheck = flag("CompatibilityCheck") != 0;
     s.secretFeatures = flag("SecretFeatures") != 0;
+    // The preset manager lies below the window system and keeps its own copy of the switch.
+    ZePresetManager::SetSecretFeatures(s.secretFeatures);
     s.testFeatures = flag("TestFeatures") != 0;
     s.toolbarAlways = flag("ToolbarAlways") != 0;
     return true;

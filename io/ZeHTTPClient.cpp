@@ -237,7 +237,8 @@ void ZeHTTPClient::SetGetRequest(const ZeString& host, const ZeString& path, con
     SetURL(url);
 }
 
-void ZeHTTPClient::SetPostRequest(const ZeString& host, const ZeString& path, const ZeList<ZeXMLAttribute>* parameters)
+void ZeHTTPClient::SetPostRequest(const ZeString& host, const ZeString& path, const ZeList<ZeXMLAttribute>* parameters,
+                                  uint16_t port)
 {
     ResetRequest();
     m_requestKind = 1;
@@ -246,8 +247,8 @@ void ZeHTTPClient::SetPostRequest(const ZeString& host, const ZeString& path, co
     if (slashes >= 0)
         m_host = host.Mid(slashes + 2, host.Length());
     m_path = path;
-    m_port = 443;
-    SetURL(ZeFormatter("https://{0}:{1}{2}").AddString(m_host).AddInteger(443).AddString(path));
+    m_port = port != 0 ? port : 443;
+    SetURL(ZeFormatter("https://{0}:{1}{2}").AddString(m_host).AddInteger(m_port).AddString(path));
     ZeString body;
     BuildParameters(parameters, body);
     m_postBytes = body.ToUTF8();

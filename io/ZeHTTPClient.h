@@ -90,9 +90,10 @@ public:
     /// A GET of host + path + "?" + name=value pairs joined by "&" (values URL-encoded). The host
     /// text carries the scheme and the server, and an optional port.
     void SetGetRequest(const ZeString& host, const ZeString& path, const ZeList<ZeXMLAttribute>* parameters);
-    /// A POST to "https://{host}:443{path}" (any scheme of the host text dropped) with the
+    /// A POST to "https://{host}:{port}{path}" (any scheme of the host text dropped) with the
     /// parameters as a form body, name=value pairs joined by "&" (values URL-encoded).
-    void SetPostRequest(const ZeString& host, const ZeString& path, const ZeList<ZeXMLAttribute>* parameters);
+    void SetPostRequest(const ZeString& host, const ZeString& path, const ZeList<ZeXMLAttribute>* parameters,
+                        uint16_t port = 443);
     /// Appends the header line "{name}: {value}" in UTF-8.
     void AddHeader(const ZeString& name, const ZeString& value);
     /// Performs the prepared request; redirectLimit above 1 limits the redirects (else 30). A

@@ -149,6 +149,8 @@ class ZeXMLElement final : public ZeListNode<ZeXMLElement>
 public:
     /// Flag bits kept on a root by other subsystems.
     static constexpr uint8_t kRootFlag = 0x01;
+    /// Set on a root while the preset randomizer hands its merged preset to a loader.
+    static constexpr uint8_t kRandomPresetFlag = 0x02;
     static constexpr uint8_t kTreeFlagMask = 0x03;
     /// Deepest nesting the readers accept (the root is level 1); deeper input is damaged.
     static constexpr int32_t kMaxDepth = 256;
@@ -330,6 +332,11 @@ public:
     /// whose second attribute matches the second filter.
     int32_t CountMatchingEitherRecursive(const ZeString& name, const ZeString& first, const ZeSearchFilter& firstFilter,
                                          const ZeString& second, const ZeSearchFilter& secondFilter) const;
+    /// Merges other into this tree at random with the global generator: the value (on a coin), each
+    /// sub-item against other's first of its name (kept, replaced, dropped or doubled, or merged
+    /// recursively with recursive), other's unmatched sub-items as shallow copies (on a coin) and
+    /// other's attributes (one draw in three). Other's sub-items are consumed.
+    void RandomMerge(ZeXMLElement& other, bool recursive);
     /// For each sub-item in order, destroys every later sub-item of the same name.
     void RemoveDuplicateSubItems() noexcept;
     /// Stable ascending sort of the sub-items by the text of that attribute (CompareNoCase).

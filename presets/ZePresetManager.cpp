@@ -17,6 +17,7 @@ namespace
 {
 std::atomic<bool> g_secretFeatures{false};
 ZePresetDialogHooks g_dialogHooks;
+ZePresetWindowHooks g_windowHooks;
 
 std::mutex& WebAddressLock()
 {
@@ -125,14 +126,24 @@ void ZePresetManager::SetupWithFiles(ZePresetObject* owner, const ZeString& name
 
 void ZePresetManager::DropPresetWindow() noexcept
 {
-    // The preset browser window is opened, closed and deleted by the browser's own code, which
-    // keeps it beside the manager; the manager itself holds none.
+    ZeControl* window = m_presetWindow;
+    m_presetWindow = nullptr;
+    if (window && g_windowHooks.dropPresetWindow)
+        g_windowHooks.dropPresetWindow(window);
 }
 
 void ZePresetManager::UpdatePresetBar()
 {
-    // The preset bar installs its buttons in m_presetsButton and m_presetButtons and refreshes
-    // them here; without a bar there is nothing to refresh.
+    if (!m_barUpdatesEnabled || !m_presetsButton || !m_showName)
+        return;
+    if (g_windowHooks.updatePresetBar)
+        g_windowHooks.updatePresetBar(*this);
+}
+
+void ZePresetManager::ForgetPresetBar() noexcept
+{
+    m_presetsButton = nullptr;
+    m_presetButtons.Free();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,6 +179,16 @@ void ZePresetManager::SetDialogHooks(const ZePresetDialogHooks& hooks) noexcept
 const ZePresetDialogHooks& ZePresetManager::GetDialogHooks() noexcept
 {
     return g_dialogHooks;
+}
+
+void ZePresetManager::SetWindowHooks(const ZePresetWindowHooks& hooks) noexcept
+{
+    g_windowHooks = hooks;
+}
+
+const ZePresetWindowHooks& ZePresetManager::GetWindowHooks() noexcept
+{
+    return g_windowHooks;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -420,5 +441,7 @@ void ZePresetManager::NotifyPresetLoaded()
     args.sender = this;
     args.object = m_window;
     OnPresetLoaded.ExecuteImmediately(args);
-    // The window's relayout and repaint follow through its own handlers once controls exist.
+    // A preset can change what the window shows and how much room it needs.
+    if (m_window && g_windowHooks.relayoutWindow)
+        g_windowHooks.relayoutWindow(m_window);
 }

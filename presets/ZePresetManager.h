@@ -9,9 +9,14 @@
 
 #include <cstdint>
 
+class ZeButton;
+class ZeCaptionButton;
 class ZeControl;
+class ZeLayout;
+class ZePresetManager;
 class ZePresetObject;
 class ZeStream;
+struct ZeControlEventArgs;
 
 /// The current preset: its name and its id (path form "Folder~Sub~Name", or "~" and a position).
 struct ZeCurrentPreset
@@ -44,6 +49,32 @@ struct ZePresetDialogHooks
     ZePresetAnswer (*askYesNoIgnore)(ZeControl* window, const ZeString& text) = nullptr;
     /// The error box on the window, default title.
     void (*showError)(ZeControl* window, const ZeString& message) = nullptr;
+};
+
+/// What the preset windows (the bar, the menu, the preset window), which lie above the manager, do
+/// for it. Installed once at start-up by the dialogs library (ZeRegisterPresetWindows); unset
+/// hooks do nothing. GUI thread.
+struct ZePresetWindowHooks
+{
+    /// Refreshes the preset bar's buttons from the manager's current preset and file.
+    void (*updatePresetBar)(ZePresetManager& manager) = nullptr;
+    /// Closes and deletes a preset window.
+    void (*dropPresetWindow)(ZeControl* window) noexcept = nullptr;
+    /// Recomputes the window's minimal sizes and requests its repaint after a preset was loaded.
+    void (*relayoutWindow)(ZeControl* window) = nullptr;
+};
+
+/// Makes the preset window of a manager with parent as its parent (the preset browser installs
+/// it); the manager owns the result. Null: there is no preset window.
+using ZePresetWindowFactory = ZeControl* (*)(ZePresetManager& manager, ZeControl* parent);
+
+/// The options of ZePresetManager::CreatePresetPanelButtons.
+struct ZePresetPanelButtonOptions
+{
+    /// "Presets" opens the preset menu instead of the preset window.
+    bool menuMode = false;
+    /// "Presets" shows the default caption beside its icon.
+    bool withText = false;
 };
 
 /// The presets of one editor window. It knows the window's preset object (the owner, which turns
@@ -257,6 +288,85 @@ public:
     /// Refreshes the preset bar's buttons; the bar fills them in (nothing while updates are off).
     void UpdatePresetBar();
 
+    /// The preset window the manager owns, or null.
+    ZeControl* GetPresetWindow() const noexcept { return m_presetWindow; }
+    /// The "Presets" caption button of the bar, or null.
+    ZeCaptionButton* GetPresetsButton() const noexcept { return m_presetsButton; }
+    /// Every caption button the bar builders created (not owned: the window's caption owns them).
+    const ZeArray<ZeCaptionButton*>& GetBarButtons() const noexcept { return m_presetButtons; }
+    /// Whether the "Presets" button shows the current preset's name.
+    bool GetShowName() const noexcept { return m_showName; }
+
+    // ---- The randomizer (ZePresetManager_Randomizer.cpp) ---------------------------------------
+
+    /// Merges random presets of the randomizer folders (or of the whole tree) into new settings
+    /// and loads them into the owner. Answers the number of source presets (squared from the
+    /// multi folder), 0 when the owner refused them. Load and expansion failures pass as ZeException.
+    int32_t RunRandomizer();
+    /// How many presets the randomizer merges when the folder sets no "Iterations", with remaining
+    /// presets left after the first pick: (int)(remaining^0.4) within 1..7, from the multi folder
+    /// the larger of min(remaining, 3) and min(remaining / 2, 8).
+    static int32_t GetRandomMergeCount(int32_t remaining, bool multi) noexcept;
+
+    // ---- The preset menu, the preset window, clipboard and files ------------------------------
+    // These and the bar need the controls and dialogs above this library: they are defined in
+    // dialogs/presets and link with ze_dialogs.
+
+    /// The menu of the first 100 top-level presets with "Add", "Presets" (and "Edit") at the pointer.
+    /// False when the manager is not attached.
+    bool ShowPresetMenu(ZeControl* window, bool withEdit);
+    /// The menu's choice: a preset position, or 100000 "Add", 100001 "Presets", 100002 "Edit". A
+    /// failure is shown in the error box at the menu's window.
+    void OnPresetMenuSelect(ZeControlEventArgs& args);
+    /// The "Presets" button in menu mode: the preset menu at the button, without "Edit".
+    void OnPresetsMenuClick(ZeControlEventArgs& args);
+    /// The "Presets" button: with Ctrl a random preset, else the preset window opens or closes.
+    void OnPresetsClick(ZeControlEventArgs& args);
+    /// The display names of the direct presets of the root, in order, until limit are listed.
+    void CollectPresetNames(ZeControl* window, ZeArray<ZeString>& names, int32_t limit);
+    /// Opens the preset window at window; a second call while it is shown closes it.
+    void ShowPresetWindow(ZeControl* window, bool modal);
+    /// The owner's settings onto the clipboard ("$" text, plain XML with Alt held); false on failure.
+    bool ClipboardCopy(ZeControl* window);
+    /// The clipboard's preset to the owner; the owner's answer, false on failure.
+    bool ClipboardPaste(ZeControl* window);
+    /// The owner's settings into a file the user picks; errors in the error box.
+    bool FileSave(ZeControl* window);
+    /// A file the user picks to the owner; errors in the error box.
+    bool FileLoad(ZeControl* window);
+    /// Stores the manager into out, loads its file and answers true.
+    static bool AttachAndLoad(ZePresetManager** out, ZePresetManager* manager);
+    /// Makes the preset windows of every manager (null: none). Answers the previous factory.
+    static ZePresetWindowFactory SetPresetWindowFactory(ZePresetWindowFactory factory) noexcept;
+
+    // ---- The preset bar (dialogs/presets/ZePresetBar.cpp) -------------------------------------
+
+    /// "Presets" (156), with navigation "Previous" (157) and "Next" (158), with random "Random"
+    /// (159), with navigation and a shown name "Save" (160, only with the secret features) and
+    /// "Create" (161), in the window's caption. Answers the "Presets" button.
+    ZeCaptionButton* CreatePresetButtons(ZeControl* window, int32_t showName, bool menuMode, bool withRandom,
+                                         bool withNavigation);
+    /// The randomizer's "Random" button (166); its click runs the randomizer only with withHandler.
+    ZeCaptionButton* AddRandomButton(ZeControl* window, bool withText, bool withHandler);
+    /// "Copy" and "Paste" (165).
+    void AddClipboardButtons(ZeControl* window);
+    /// "Load" and "Save" (176).
+    void AddFileButtons(ZeControl* window);
+    /// The whole bar: the randomizer's "Random" (with text and handler), CreatePresetButtons with
+    /// (showName, menu mode off, random, navigation), "Copy" and "Paste", "Load" and "Save".
+    void AddAllButtons(ZeControl* window, int32_t showName);
+    /// "Presets", "Previous", "Next" and "Random" as ordinary buttons in a layout (parent: the
+    /// manager's window when null). They are not part of the bar. Answers "Presets".
+    ZeButton* CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,
+                                       const ZePresetPanelButtonOptions& options);
+
+    // ---- The online preset exchange (dialogs/presets/ZeOnlinePresetExchange.cpp) ---------------
+
+    /// Submits the preset (when given) and downloads the presets others submitted since the last
+    /// exchange into "ONLINE EXCHANGE". Answers how many arrived; every failure is shown at the
+    /// window and answers 0.
+    int32_t ExchangePresets(ZeXMLElement* preset, ZeControl* window);
+
     ZeEvent<ZePresetEventArgs> OnPresetLoaded;
     ZeEvent<ZePresetEventArgs> OnRandomized;
     ZeEvent<ZePresetEventArgs> OnRandomPresetLoaded;
@@ -273,6 +383,9 @@ public:
     /// The dialogs of the window system.
     static void SetDialogHooks(const ZePresetDialogHooks& hooks) noexcept;
     static const ZePresetDialogHooks& GetDialogHooks() noexcept;
+    /// The preset windows' hooks.
+    static void SetWindowHooks(const ZePresetWindowHooks& hooks) noexcept;
+    static const ZePresetWindowHooks& GetWindowHooks() noexcept;
 
 private:
     /// Loads the file into the tree, normalising and writing back; with fallbacks the legacy and
@@ -285,8 +398,10 @@ private:
     void SetTreeRootFlag() noexcept;
     /// Applies list[index] and records it as the current preset.
     void SelectFromList(ZeControl* window, const ZeArray<ZeXMLElement*>& list, int32_t index);
-    /// Closes and deletes the preset browser window (which the browser's code opens).
+    /// Closes and deletes the preset window.
     void DropPresetWindow() noexcept;
+    /// Forgets the bar when its "Presets" button is destroyed.
+    void ForgetPresetBar() noexcept;
 
     ZeString m_presetName;
     ZeString m_randomizerKeySuffix;
@@ -294,8 +409,11 @@ private:
     ZePresetObject* m_owner = nullptr;
     ZeControl* m_window = nullptr;
     ZeString m_exchangeAddress;
-    ZeControl* m_presetsButton = nullptr;
-    ZeArray<ZeControl*> m_presetButtons;
+    ZeCaptionButton* m_presetsButton = nullptr;
+    ZeArray<ZeCaptionButton*> m_presetButtons;
+    bool m_showName = false;
+    /// The preset window (owned), or null.
+    ZeControl* m_presetWindow = nullptr;
     bool m_barUpdatesEnabled = true;
     ZeString m_fileFilterName;
     ZeString m_fileExtension;

@@ -70,6 +70,8 @@ public:
     ZeHTTPTestServer& operator=(const ZeHTTPTestServer&) = delete;
 
     bool IsRunning() const noexcept { return m_port != 0; }
+    /// The server's own folder (the port file and whatever the script keeps there).
+    const std::filesystem::path& Folder() const noexcept { return m_folder; }
     /// "http://127.0.0.1:port" or "https://..." without a trailing '/'.
     const std::string& Base() const noexcept { return m_base; }
     std::string URL(const std::string& path) const { return m_base + path; }

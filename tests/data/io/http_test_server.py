@@ -6,6 +6,8 @@ Listens on a free loopback port, writes the port number to PORTFILE once it acce
 until it is terminated or has run for 120 seconds. With CERT and KEY (PEM files) it speaks TLS.
 
 Bodies of /data are the bytes (i % 251) for i in [offset, size), so a test can compute them.
+A POST to /zeonlinepresetexchangev11.php stands in for the online preset exchange: its path and form
+body go to "request.txt" beside PORTFILE, and the answer is the bytes of "answer.bin" there.
 """
 import http.server
 import json
@@ -17,6 +19,7 @@ import time
 import urllib.parse
 
 HITS = {}
+FOLDER = os.path.dirname(os.path.abspath(sys.argv[1])) if len(sys.argv) > 1 else "."
 HITS_LOCK = threading.Lock()
 
 
@@ -52,7 +55,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def do_POST(self):
-        self.do_GET()
+        if urllib.parse.urlsplit(self.path).path == "/zeonlinepresetexchangev11.php":
+            self.exchange()
+        else:
+            self.do_GET()
+
+    def exchange(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        tmp = os.path.join(FOLDER, "request.tmp")
+        with open(tmp, "wb") as f:
+            f.write(self.path.encode() + b"\n" + body)
+        os.rename(tmp, os.path.join(FOLDER, "request.txt"))
+        try:
+            with open(os.path.join(FOLDER, "answer.bin"), "rb") as f:
+                answer = f.read()
+        except OSError:
+            answer = b""
+        self.send_body(200, answer, "text/plain")
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)

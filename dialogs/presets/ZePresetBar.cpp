@@ -1,0 +1,289 @@
+// The preset bar: the preset manager's caption buttons in an editor window, and the same as ordinary buttons.
+#include "dialogs/presets/ZePresetBar.h"
+
+#include "controls/ZeButton.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeLayout.h"
+#include "presets/ZePresetManager.h"
+
+namespace
+{
+// Standard icon indices of the bar.
+constexpr int32_t kIconNext = 8;
+constexpr int32_t kIconPrevious = 9;
+constexpr int32_t kIconCreate = 12;
+constexpr int32_t kIconLoad = 35;
+constexpr int32_t kIconSave = 36;
+constexpr int32_t kIconCopy = 63;
+constexpr int32_t kIconPaste = 64;
+constexpr int32_t kIconPresets = 111;
+constexpr int32_t kIconRandom = 112;
+
+constexpr uint8_t kTextFlags = 24;
+
+ZeContentPtr IconContent(int32_t icon)
+{
+    ZeContentPtr content(ZeString(), kTextFlags);
+    content.Edit().SetIcon(icon);
+    return content;
+}
+
+ZeContentPtr TextIconContent(const ZeString& text, int32_t icon)
+{
+    ZeContentPtr content(text, kTextFlags);
+    content.Edit().SetIcon(icon);
+    return content;
+}
+
+const char kPresetsHelp[] =
+    "<name><img icon=presets /> Presets</name> button displays a window where you can load and manage available "
+    "presets. Hold <control>Ctrl</control> when clicking to load a random preset instead.";
+const char kPreviousHelp[] = "<name><img icon=lefttriangle> Left arrow</name> button loads the previous preset.";
+const char kNextHelp[] = "<name><img icon=righttriangle> Right arrow</name> button loads the next preset.";
+const char kRandomHelp[] = "<name><img icon=randomize> Randomize</name> button loads a random preset.";
+const char kReplaceHelp[] = "<name><img icon=save> Save</name> button replaces the current preset.";
+const char kRandomizerHelp[] =
+    "<name><img icon=randomize> Random</name> button generates random settings using the existing presets.";
+const char kCopyHelp[] =
+    "<name><img icon=clipboardcopy> Copy</name> button copies the settings onto the system clipboard.";
+const char kPasteHelp[] =
+    "<name><img icon=clipboardpaste> Paste</name> button loads the settings from the system clipboard.";
+const char kLoadHelp[] = "<name><img icon=load> Load</name> button loads the settings from a file of your choice.";
+const char kSaveHelp[] = "<name><img icon=save> Save</name> button saves the settings to a file of your choice.";
+
+// The bar's positions in the caption row.
+constexpr int16_t kPresetsPosition = 156;
+constexpr int16_t kPreviousPosition = 157;
+constexpr int16_t kNextPosition = 158;
+constexpr int16_t kRandomPosition = 159;
+constexpr int16_t kReplacePosition = 160;
+constexpr int16_t kCreatePosition = 161;
+constexpr int16_t kClipboardPosition = 165;
+constexpr int16_t kRandomizerPosition = 166;
+constexpr int16_t kFilePosition = 176;
+
+// The buttons' actions; each receives the clicked control as the place for menus and dialogs.
+enum class BarAction
+{
+    Previous,
+    Next,
+    Random,
+    Replace,
+    Create,
+    Randomizer,
+    Copy,
+    Paste,
+    Load,
+    Save,
+};
+
+void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
+{
+    switch (action)
+    {
+    case BarAction::Previous:
+        manager.SelectRelativePreset(clicked, -1);
+        break;
+    case BarAction::Next:
+        manager.SelectRelativePreset(clicked, 1);
+        break;
+    case BarAction::Random:
+        manager.SelectRandomPreset(clicked);
+        break;
+    case BarAction::Replace:
+        manager.ReplaceCurrentPreset(clicked, false);
+        break;
+    case BarAction::Create:
+        manager.OnCreateClick(clicked);
+        break;
+    case BarAction::Randomizer:
+        manager.RunRandomizer();
+        break;
+    case BarAction::Copy:
+        manager.ClipboardCopy(clicked);
+        break;
+    case BarAction::Paste:
+        manager.ClipboardPaste(clicked);
+        break;
+    case BarAction::Load:
+        manager.FileLoad(clicked);
+        break;
+    case BarAction::Save:
+        manager.FileSave(clicked);
+        break;
+    }
+}
+
+template <class Event> void Connect(Event& event, ZePresetManager* manager, BarAction action)
+{
+    event.AddHandler(manager,
+                     [manager, action](ZeControlEventArgs& args) { Perform(*manager, action, args.GetControl()); });
+}
+
+struct ButtonSpec
+{
+    const char* id;
+    int32_t icon;
+    BarAction action;
+    const char* help;
+};
+
+// Two buttons at one position, in creation order; the second ends the group with a gap.
+void AddButtonPair(ZePresetManager& manager, ZeArray<ZeCaptionButton*>& list, ZeControl* window, int16_t position,
+                   const ButtonSpec& first, const ButtonSpec& second)
+{
+    for (const ButtonSpec* spec : {&first, &second})
+    {
+        auto* button =
+            new ZeCaptionButton(ZeString::FromUTF8(spec->id), IconContent(spec->icon), false, ZeBoolBinding());
+        list.Add(button);
+        Connect(button->ClickEvent, &manager, spec->action);
+        window->AddCaptionButton(button);
+        button->position = position;
+        button->SetHelp(ZeString::FromUTF8(spec->help));
+        button->gap = spec == &second;
+    }
+}
+} // namespace
+
+// [SECTION] The "Presets" button
+
+ZePresetCaptionButton::ZePresetCaptionButton(const ZeString& id, const ZeContentPtr& content, ZeControl* owning)
+    : ZeCaptionButton(id, content, false, ZeBoolBinding())
+    , owningControl(owning)
+{
+}
+
+ZePresetCaptionButton::~ZePresetCaptionButton()
+{
+    // The manager lets go of the button before any of it is destroyed.
+    ZePresetCaptionButtonArgs args;
+    args.button = this;
+    DestroyEvent.ExecuteImmediately(args);
+}
+
+// [SECTION] Caption buttons
+
+ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t showName, bool menuMode,
+                                                      bool withRandom, bool withNavigation)
+{
+    m_showName = showName > 0;
+    ZeContentPtr nameContent = IconContent(kIconPresets);
+    if (showName != 0)
+    {
+        const ZeString& name = GetCurrentPreset().name;
+        nameContent = TextIconContent(name.IsEmpty() ? m_defaultCaption : name, kIconPresets);
+    }
+
+    auto* presets = new ZePresetCaptionButton(ZeString("Presets"), IconContent(kIconPresets), window);
+    m_presetsButton = presets;
+    m_presetButtons.Add(presets);
+    presets->DestroyEvent.AddHandler(this, [this](ZePresetCaptionButtonArgs&) { ForgetPresetBar(); });
+    presets->position = kPresetsPosition;
+    if (showName > 0)
+    {
+        presets->content = nameContent;
+        presets->showContent = true;
+        presets->layoutRatioX = 100;
+        presets->maxWidth = 320;
+    }
+    if (menuMode)
+        presets->ClickEvent.AddHandler(this, &ZePresetManager::OnPresetsMenuClick);
+    else
+        presets->ClickEvent.AddHandler(this, &ZePresetManager::OnPresetsClick);
+    window->AddCaptionButton(presets);
+    presets->SetHelp(ZeString::FromUTF8(kPresetsHelp));
+
+    ZeCaptionButton* last = presets;
+    auto add = [&](const char* id, int32_t icon, int16_t position, BarAction action, const char* help)
+    {
+        auto* button = new ZeCaptionButton(ZeString::FromUTF8(id), IconContent(icon), false, ZeBoolBinding());
+        m_presetButtons.Add(button);
+        Connect(button->ClickEvent, this, action);
+        window->AddCaptionButton(button);
+        button->position = position;
+        if (help)
+            button->SetHelp(ZeString::FromUTF8(help));
+        last = button;
+    };
+    if (withNavigation)
+    {
+        add("Previous", kIconPrevious, kPreviousPosition, BarAction::Previous, kPreviousHelp);
+        add("Next", kIconNext, kNextPosition, BarAction::Next, kNextHelp);
+    }
+    if (withRandom)
+        add("Random", kIconRandom, kRandomPosition, BarAction::Random, kRandomHelp);
+    if (withNavigation && showName > 0)
+    {
+        if (GetSecretFeatures())
+            add("Save", kIconSave, kReplacePosition, BarAction::Replace, kReplaceHelp);
+        add("Create", kIconCreate, kCreatePosition, BarAction::Create, nullptr);
+    }
+    last->gap = true;
+    return presets;
+}
+
+ZeCaptionButton* ZePresetManager::AddRandomButton(ZeControl* window, bool withText, bool withHandler)
+{
+    ZeContentPtr content = withText ? ZeContentPtr(ZeString("Random"), kTextFlags) : IconContent(kIconRandom);
+    auto* button = new ZeCaptionButton(ZeString("Random"), content, false, ZeBoolBinding());
+    m_presetButtons.Add(button);
+    if (withHandler)
+        Connect(button->ClickEvent, this, BarAction::Randomizer);
+    window->AddCaptionButton(button);
+    button->position = kRandomizerPosition;
+    button->SetHelp(ZeString::FromUTF8(kRandomizerHelp));
+    button->gap = true;
+    return button;
+}
+
+void ZePresetManager::AddClipboardButtons(ZeControl* window)
+{
+    AddButtonPair(*this, m_presetButtons, window, kClipboardPosition, {"Copy", kIconCopy, BarAction::Copy, kCopyHelp},
+                  {"Paste", kIconPaste, BarAction::Paste, kPasteHelp});
+}
+
+void ZePresetManager::AddFileButtons(ZeControl* window)
+{
+    AddButtonPair(*this, m_presetButtons, window, kFilePosition, {"Load", kIconLoad, BarAction::Load, kLoadHelp},
+                  {"Save", kIconSave, BarAction::Save, kSaveHelp});
+}
+
+void ZePresetManager::AddAllButtons(ZeControl* window, int32_t showName)
+{
+    AddRandomButton(window, true, true);
+    CreatePresetButtons(window, showName, false, true, true);
+    AddClipboardButtons(window);
+    AddFileButtons(window);
+}
+
+// [SECTION] Panel buttons
+
+ZeButton* ZePresetManager::CreatePresetPanelButtons(ZeLayout* layout, ZeControl* parent, bool noStretch,
+                                                    const ZePresetPanelButtonOptions& options)
+{
+    ZeControl* owner = parent ? parent : m_window;
+    ZeContentPtr content =
+        options.withText ? TextIconContent(m_defaultCaption, kIconPresets) : IconContent(kIconPresets);
+    auto* presets = new ZeButton(owner, ZeString("Presets"), content);
+    if (noStretch)
+        presets->layoutRatio = ZePoint{0, 0};
+    if (options.menuMode)
+        presets->clickEvent.AddHandler(this, &ZePresetManager::OnPresetsMenuClick);
+    else
+        presets->clickEvent.AddHandler(this, &ZePresetManager::OnPresetsClick);
+    presets->SetHelp(ZeString::FromUTF8(kPresetsHelp));
+    layout->AddControl(presets);
+    const ButtonSpec entries[] = {{"Previous", kIconPrevious, BarAction::Previous, kPreviousHelp},
+                                  {"Next", kIconNext, BarAction::Next, kNextHelp},
+                                  {"Random", kIconRandom, BarAction::Random, kRandomHelp}};
+    for (const ButtonSpec& e : entries)
+    {
+        auto* button = new ZeButton(owner, ZeString::FromUTF8(e.id), IconContent(e.icon));
+        button->layoutRatio.x = 0;
+        Connect(button->clickEvent, this, e.action);
+        button->SetHelp(ZeString::FromUTF8(e.help));
+        layout->AddControl(button);
+    }
+    return presets;
+}

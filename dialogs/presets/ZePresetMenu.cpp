@@ -1,0 +1,371 @@
+// The preset manager's menu of presets, its preset window opener, and the transfer of one preset through
+// the clipboard or a file.
+#include "dialogs/presets/ZePresetMenu.h"
+
+#include "controls/ZeStatic.h"
+#include "controls/ZeStyleConfiguration.h"
+#include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/ZeFile.h"
+#include "core/ZeFileTypeFilterList.h"
+#include "core/ZeFormatter.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeClipboard.h"
+#include "gui/ZeControlHelp.h"
+#include "io/ZeFileStream.h"
+#include "platform/ZeWindowMessages.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
+
+#include <exception>
+
+namespace
+{
+constexpr int64_t kAddValue = 100000;
+constexpr int64_t kPresetsValue = 100001;
+constexpr int64_t kEditValue = 100002;
+constexpr int32_t kMenuLimit = 100;
+constexpr uint16_t kFileDialogOptions = 62;
+
+ZePresetWindowFactory g_presetWindowFactory = nullptr;
+
+bool IsPreset(const ZeXMLElement& element)
+{
+    return element.GetName().EqualsNoCase(ZeString("preset"));
+}
+
+void ShowError(ZeControl* window, const ZeString& message)
+{
+    ShowErrorBox(window, ZeContentPtr(message, 24), ZeString());
+}
+
+// Runs a transfer: a ZeException answers false quietly, anything else also goes to the debug log.
+template <class F> bool Guarded(const char* method, F work)
+{
+    try
+    {
+        return work();
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+    catch (...)
+    {
+        ZeLogSystemException(method);
+        return false;
+    }
+}
+
+void ShowFileError(ZeControl* window, const char* pattern, const ZeString& path)
+{
+    ShowError(window, ZeFormatter(ZeString::FromUTF8(pattern)).AddString(path).GetText());
+}
+
+// The file dialog of the transfer: "{name}IO", one file type, the manager's titles.
+struct TransferDialog
+{
+    ZeFileTypeFilterList filters;
+    ZeString path;
+
+    bool Run(ZePresetManager& manager, ZeControl* window, bool save)
+    {
+        filters.Add(manager.GetFileFilterName(), manager.GetFileExtension());
+        ZeString title = save ? manager.GetSaveDialogTitle() : manager.GetLoadDialogTitle();
+        if (title.IsEmpty())
+            title = ZeString(save ? "Save" : "Load");
+        ZeString name = manager.GetPresetName();
+        name.Append(ZeString("IO"));
+        ZeFileSelectorWindow dialog(window, name, save, title, &filters, ZeString(), kFileDialogOptions);
+        if (dialog.RunDialog() != 1)
+            return false;
+        path = dialog.GetFullPath();
+        return !path.IsEmpty();
+    }
+};
+
+void UpdateBar(ZePresetManager& manager)
+{
+    ZeCaptionButton* presets = manager.GetPresetsButton();
+    const ZeString& name = manager.GetCurrentPreset().name;
+    ZeContentPtr content(name.IsEmpty() ? manager.GetDefaultCaption() : name, 24);
+    content.Edit().SetIcon(111);
+    // A long preset name must not widen the bar: its text asks for no width of its own.
+    if (!name.IsEmpty())
+        content.Edit().flags |= 0x10;
+    presets->content = content;
+    const bool enabled = manager.IsAttached();
+    presets->SetEnabled(enabled);
+    for (ZeCaptionButton* button : manager.GetBarButtons())
+        button->SetEnabled(enabled);
+    if (auto* panelButton = dynamic_cast<ZeStatic*>(presets->panelButton))
+    {
+        panelButton->SetContent(content);
+        panelButton->RequestRepaint();
+    }
+}
+
+void DropWindow(ZeControl* window) noexcept
+{
+    try
+    {
+        if (window->flags.visible)
+            window->HideWindow();
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZePresetManager::DropPresetWindow");
+    }
+    delete window;
+}
+
+void RelayoutWindow(ZeControl* window)
+{
+    window->ComputeMinimalSize();
+    window->RequestRepaint();
+}
+
+// The colour settings window's colour schemes: the preset bar with names and navigation.
+void ColorSchemeButtons(ZePresetManager& presets, ZeControl* panel)
+{
+    presets.CreatePresetButtons(panel, 1, false, true, true);
+}
+} // namespace
+
+void ZeRegisterPresetWindows()
+{
+    ZePresetWindowHooks hooks;
+    hooks.updatePresetBar = &UpdateBar;
+    hooks.dropPresetWindow = &DropWindow;
+    hooks.relayoutWindow = &RelayoutWindow;
+    ZePresetManager::SetWindowHooks(hooks);
+}
+
+void ZeRegisterPresetButtonsFactory()
+{
+    ZeBaseStyleConfiguration::SetPresetButtonsFactory(&ColorSchemeButtons);
+}
+
+ZePresetWindowFactory ZePresetManager::SetPresetWindowFactory(ZePresetWindowFactory factory) noexcept
+{
+    const ZePresetWindowFactory previous = g_presetWindowFactory;
+    g_presetWindowFactory = factory;
+    return previous;
+}
+
+// [SECTION] The preset menu
+
+void ZePresetManager::CollectPresetNames(ZeControl* window, ZeArray<ZeString>& names, int32_t limit)
+{
+    for (ZeXMLElement* item = m_tree.GetFirstSubItem(); item && names.Count() < limit; item = item->GetNext())
+    {
+        if (!IsPreset(*item))
+            continue;
+        ZeString text;
+        if (m_owner)
+        {
+            if (m_owner->NamesNeedContent() && item->FindAttribute("compressed"))
+            {
+                ZeXMLElement expanded;
+                ExpandPreset(*item, expanded);
+                m_owner->GetPresetName(expanded, text, window);
+            }
+            else
+                m_owner->GetPresetName(*item, text, window);
+        }
+        names.Add(text);
+    }
+}
+
+bool ZePresetManager::ShowPresetMenu(ZeControl* window, bool withEdit)
+{
+    if (!IsAttached() || !window)
+        return false;
+    LoadXML();
+    ZeArray<ZeString> names;
+    CollectPresetNames(window, names, kMenuLimit);
+    ZeControl* top = window->window ? window->window : window;
+    auto* menu = new ZeMenu(window, ZeString("Menu"));
+    // The top-level window keeps one pop-up menu: an older one is closed and deleted here.
+    ZeMenuOwnerSlot::Hold(top, menu);
+    for (int32_t i = 0; i < names.Count(); ++i)
+        menu->AddMenuItem(names[i], -1, i);
+    menu->AddMenuItem(ZeString("Add"), ZeMenu::IconIndexFromName(ZeString("add")), kAddValue);
+    menu->AddMenuItem(ZeString("Presets"), ZeMenu::IconIndexFromName(ZeString("presets")), kPresetsValue);
+    if (withEdit)
+        menu->AddMenuItem(ZeString("Edit"), ZeMenu::IconIndexFromName(ZeString("pencil")), kEditValue);
+    m_menuWindow = window;
+    menu->ChosenEvent.AddHandler(this, &ZePresetManager::OnPresetMenuSelect);
+    menu->ShowAtCursor();
+    return true;
+}
+
+void ZePresetManager::OnPresetMenuSelect(ZeControlEventArgs& args)
+{
+    // The event system would swallow a failure silently; the user is told instead.
+    try
+    {
+        const int64_t value = args.code;
+        if (value >= 0 && value < kAddValue)
+            ApplyPreset(*GetTopLevelPreset(static_cast<int32_t>(value)), m_menuWindow);
+        else if (value == kAddValue)
+            AddPreset(m_menuWindow, ZeString());
+        else if (value == kPresetsValue)
+            ShowPresetWindow(m_menuWindow, false);
+        else if (value == kEditValue)
+        {
+            ZePresetEventArgs record;
+            record.sender = this;
+            OnEditRequest.Post(ZeGlobalEventQueue(), record);
+        }
+    }
+    catch (const ZeException& e)
+    {
+        ShowError(m_menuWindow, e.GetMessage());
+    }
+}
+
+void ZePresetManager::OnPresetsMenuClick(ZeControlEventArgs& args)
+{
+    ShowPresetMenu(args.GetControl(), false);
+}
+
+void ZePresetManager::OnPresetsClick(ZeControlEventArgs& args)
+{
+    if (!IsAttached())
+        return;
+    ZeControl* control = args.GetControl();
+    if (control && (control->GetModifierKeys() & kModifierControl))
+        SelectRandomPreset(control);
+    else
+        ShowPresetWindow(control, false);
+}
+
+// [SECTION] The preset window
+
+void ZePresetManager::ShowPresetWindow(ZeControl* window, bool modal)
+{
+    if (m_presetWindow)
+    {
+        const ZeSize size = m_presetWindow->size;
+        if (size.width > 0 && size.height > 0 && m_presetWindow->IsVisibleWithParents(true))
+        {
+            DropPresetWindow();
+            return;
+        }
+    }
+    if (!g_presetWindowFactory)
+        return;
+    ZeControl* created = g_presetWindowFactory(*this, window);
+    if (!created)
+        return;
+    DropPresetWindow();
+    m_presetWindow = created;
+    const ZeControl* top = window ? (window->window ? window->window : window) : nullptr;
+    if (modal || (top && top->flags.modal))
+        created->ShowModalNonBlocking();
+    else
+        created->ShowWindow();
+}
+
+bool ZePresetManager::AttachAndLoad(ZePresetManager** out, ZePresetManager* manager)
+{
+    *out = manager;
+    manager->LoadXML();
+    return true;
+}
+
+// [SECTION] Clipboard
+
+bool ZePresetManager::ClipboardCopy(ZeControl* window)
+{
+    if (!IsAttached() || !m_owner)
+        return false;
+    return Guarded("ZePresetManager::ClipboardCopy",
+                   [&]
+                   {
+                       ZeXMLElement element;
+                       element.SetName(m_presetName);
+                       m_owner->SavePreset(element, 0, window, true, ZeString());
+                       const bool plainText = window && (window->GetModifierKeys() & kModifierAlt);
+                       ZeClipboard::SetXML(element, !plainText);
+                       return true;
+                   });
+}
+
+bool ZePresetManager::ClipboardPaste(ZeControl* window)
+{
+    if (!IsAttached() || !m_owner)
+        return false;
+    return Guarded("ZePresetManager::ClipboardPaste",
+                   [&]
+                   {
+                       ZeXMLElement element;
+                       element.SetName(m_presetName);
+                       ZeClipboard::GetXML(element);
+                       const bool result = m_owner->LoadPreset(element, window);
+                       if (result)
+                           NotifyPresetLoaded();
+                       return result;
+                   });
+}
+
+// [SECTION] Files
+
+bool ZePresetManager::FileSave(ZeControl* window)
+{
+    if (!IsAttached() || !m_owner)
+        return false;
+    return Guarded("ZePresetManager::FileSave",
+                   [&]
+                   {
+                       TransferDialog dialog;
+                       if (!dialog.Run(*this, window, true))
+                           return false;
+                       try
+                       {
+                           ZeXMLElement element;
+                           element.SetName(m_presetName);
+                           m_owner->SavePreset(element, 0, window, true,
+                                               ZeFile::GetFileNameWithoutExtension(dialog.path));
+                           element.SaveXMLToFile(dialog.path, false);
+                           return true;
+                       }
+                       catch (const ZeException&)
+                       {
+                           ShowFileError(window, "Error saving file \"{0}\".", dialog.path);
+                           return false;
+                       }
+                   });
+}
+
+bool ZePresetManager::FileLoad(ZeControl* window)
+{
+    if (!IsAttached() || !m_owner)
+        return false;
+    return Guarded("ZePresetManager::FileLoad",
+                   [&]
+                   {
+                       TransferDialog dialog;
+                       if (!dialog.Run(*this, window, false))
+                           return false;
+                       try
+                       {
+                           ZeXMLElement element;
+                           {
+                               ZeFileStream stream(dialog.path, ZeFileStream::kRead);
+                               element.LoadFromStream(stream);
+                           }
+                           if (!m_owner->LoadPreset(element, window))
+                               return false;
+                           NotifyPresetLoaded();
+                           return true;
+                       }
+                       catch (const ZeException&)
+                       {
+                           ShowFileError(window, "Error loading file \"{0}\".", dialog.path);
+                           return false;
+                       }
+                   });
+}

@@ -1,0 +1,11 @@
+// The preset manager's windows: the hooks that join the manager to the preset bar and the preset window.
+#pragma once
+
+/// Installs the preset manager's window hooks: the bar's refresh, the preset window's closing and
+/// the window's relayout after a preset was loaded. Idempotent; called by ZeRegisterStandardDialogs.
+void ZeRegisterPresetWindows();
+/// Gives the windows that build their preset buttons through ZeBaseStyleConfiguration's seam (the
+/// colour settings window, the style editor's caption and pages) the preset bar: "Presets" with the
+/// current name, "Previous", "Next", "Random" and "Create". Not part of ZeRegisterStandardDialogs:
+/// every window of the style editor then grows by the bar's width.
+void ZeRegisterPresetButtonsFactory();
