@@ -214,7 +214,7 @@ void ZePresetBrowser::BuildControls()
                                 [this](ZeControlEventArgs&)
                                 {
                                     if (g_hooks.restore)
-                                        g_hooks.restore(this);
+                                        g_hooks.restore(*m_manager, this);
                                 });
 
     ZeXMLElement& presets = m_manager->GetTree();

@@ -40,7 +40,7 @@ public:
     struct Hooks
     {
         void (*backup)(ZeControl* window) = nullptr;
-        void (*restore)(ZeControl* window) = nullptr;
+        void (*restore)(ZePresetManager& manager, ZeControl* window) = nullptr;
         /// The online exchange with the preset to submit, or null to only download.
         void (*exchange)(ZePresetManager& manager, ZeXMLElement* preset, ZeControl* window) = nullptr;
     };

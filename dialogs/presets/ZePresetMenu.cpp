@@ -10,6 +10,8 @@
 #include "core/ZeFileTypeFilterList.h"
 #include "core/ZeFormatter.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBackupDialogs.h"
+#include "dialogs/presets/ZePresetBrowser.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeClipboard.h"
 #include "gui/ZeControlHelp.h"
@@ -126,6 +128,23 @@ void RelayoutWindow(ZeControl* window)
     window->RequestRepaint();
 }
 
+// The preset window of every manager is the preset browser, whose backup, restore and online
+// exchange buttons run the backup dialogs and the manager's exchange.
+ZeControl* MakePresetBrowser(ZePresetManager& manager, ZeControl* parent)
+{
+    return new ZePresetBrowser(&manager, parent);
+}
+
+void BrowserRestore(ZePresetManager& manager, ZeControl* window)
+{
+    RestoreAllPresets(window, &manager);
+}
+
+void BrowserExchange(ZePresetManager& manager, ZeXMLElement* preset, ZeControl* window)
+{
+    manager.ExchangePresets(preset, window);
+}
+
 // The colour settings window's colour schemes: the preset bar with names and navigation.
 void ColorSchemeButtons(ZePresetManager& presets, ZeControl* panel)
 {
@@ -140,6 +159,12 @@ void ZeRegisterPresetWindows()
     hooks.dropPresetWindow = &DropWindow;
     hooks.relayoutWindow = &RelayoutWindow;
     ZePresetManager::SetWindowHooks(hooks);
+    ZePresetManager::SetPresetWindowFactory(&MakePresetBrowser);
+    ZePresetBrowser::Hooks browserHooks;
+    browserHooks.backup = &BackupAllPresets;
+    browserHooks.restore = &BrowserRestore;
+    browserHooks.exchange = &BrowserExchange;
+    ZePresetBrowser::SetHooks(browserHooks);
 }
 
 void ZeRegisterPresetButtonsFactory()

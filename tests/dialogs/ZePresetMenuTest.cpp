@@ -4,6 +4,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/menus/ZeMenu.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "dialogs/presets/ZePresetBrowser.h"
 #include "gui/ZeClipboard.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 
@@ -77,6 +78,23 @@ TEST(ZePresetMenuTest, ChoicesLoadAPresetOpenTheWindowOrAskForEditing)
     ASSERT_NE(s.manager->GetPresetWindow(), nullptr);
     s.manager->ShowPresetWindow(s.window.get(), false);
     EXPECT_EQ(s.manager->GetPresetWindow(), nullptr) << "a second call closes the window";
+    EXPECT_TRUE(s.Boxes().empty());
+}
+
+TEST(ZePresetMenuTest, TheRegisteredPresetWindowIsTheBrowserWithItsActions)
+{
+    Scope s;
+    s.Attach(Preset("A", "a"));
+    s.window->ShowWindow();
+    ZeRegisterPresetWindows();
+    s.manager->ShowPresetWindow(s.window.get(), false);
+    auto* browser = dynamic_cast<ZePresetBrowser*>(s.manager->GetPresetWindow());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_NE(ZePresetBrowser::GetHooks().backup, nullptr);
+    EXPECT_NE(ZePresetBrowser::GetHooks().restore, nullptr);
+    EXPECT_NE(ZePresetBrowser::GetHooks().exchange, nullptr);
+    s.manager->ShowPresetWindow(s.window.get(), false);
+    EXPECT_EQ(s.manager->GetPresetWindow(), nullptr);
     EXPECT_TRUE(s.Boxes().empty());
 }
 
