@@ -219,6 +219,16 @@ public:
         return AddHandlerRecordUnique(MakeCallableHandler(receiver, callable));
     }
 
+    /// Forwards every firing of the source to the target: the target's handlers run with a copy of
+    /// the source's record while the source's handlers run (at once for a source executed at once,
+    /// in the same queue run and order for a posted one). Adding the same forwarder again changes
+    /// nothing; the link ends with either event. Any thread once the framework runs.
+    static void AddForwarder(ZeEvent& target, ZeEvent& source)
+    {
+        ZeEvent* forwardTo = &target;
+        source.AddHandlerUnique(&target, [forwardTo](Args& record) { forwardTo->ExecuteImmediately(record); });
+    }
+
     /// Runs every handler now on this thread. True when at least one handler returned normally.
     bool ExecuteImmediately(Args& record) noexcept { return Dispatch(&record, "ZeEvent::ExecuteImmediately"); }
     bool ExecuteImmediately(const Args& record) noexcept
