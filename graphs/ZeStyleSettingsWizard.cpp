@@ -289,6 +289,7 @@ void ZeStyleSettingsWindow::PreviewSettings()
     ZeXMLElement applied;
     applied.Assign(settings);
     running->LoadSettings(applied);
+    running->SetModule(guiModule);
     running->PrepareElements(guiModule);
     presets.SetStyle(running);
     flags.moveToScreenCenter = true;

@@ -100,6 +100,11 @@ ZeRect ZeTemplateXYPad::GetMoveArea()
     return r;
 }
 
+int32_t ZeTemplateXYPad::ScaleLength(int32_t value) const noexcept
+{
+    return RoundTemplate(value * scaleX);
+}
+
 bool ZeTemplateXYPad::PaintStandardLook(ZeDrawer&)
 {
     return true;

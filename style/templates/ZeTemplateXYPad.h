@@ -36,6 +36,11 @@ public:
     ZeRect GetPadRect() override { return GetMoveArea(); }
     bool PaintStandardLook(ZeDrawer& drawer) override;
     void PaintContents(ZeDrawer& drawer) override;
+    /// A length of the template in pixels: rounded value x the template scale (the horizontal
+    /// scale factor).
+    int32_t ScaleLength(int32_t value) const noexcept;
+    /// The pad's own sizes follow the template scale, not the style's.
+    int32_t ScaleSize(int32_t size) override { return ScaleLength(size); }
 
     ZeImageVariants handleImages;
     ZeImageVariants disabledHandleImages;

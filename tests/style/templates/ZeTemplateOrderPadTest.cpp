@@ -177,6 +177,9 @@ TEST(ZeTemplateXYPad, LoadsTemplatesAndInsetsTheMoveArea)
     pad.clientRect = ZeRect{0, 0, 100, 100};
     ZeBitmap b = templatetest::Paint(pad);
     EXPECT_EQ(pad.handleInset.x, 10);
+    pad.scaleX = 1.5;
+    EXPECT_EQ(pad.ScaleSize(3), 4);
+    pad.scaleX = 1.0;
     EXPECT_EQ(pad.GetMoveArea().x1, pad.ZeXYPad::GetPadRect().x1 + 10);
     // X 0 is left, Y 0 the bottom: the handle sits in the lower left corner, inset by 10.
     const ZeRect area = pad.GetMoveArea();
