@@ -59,7 +59,7 @@ ZeGPUSettingsWindow::ZeGPUSettingsWindow(ZeControl* owner)
     controlType = kWindowType;
     InitializeAsWindow(owner, ZeString("GPU settings"));
     flags.saveSubControlState = false;
-    AddCloseButton(ZeContentPtr());
+    closeButton = AddCloseButton(ZeContentPtr());
     const int32_t enable = ZeGetGlobalSettings().enable;
     ZeCheckBox* boxes[3] = {};
     for (int32_t i = 0; i < 3; ++i)
@@ -131,6 +131,7 @@ bool ShowGPUSettingsDialog(ZeControl* parent)
     {
         const int32_t fpsBefore = ZeGetGlobalSettings().fps;
         std::unique_ptr<ZeGPUSettingsWindow> window(new ZeGPUSettingsWindow(parent));
+        ze::detail::PlaceDialogWindow(*window);
         window->RunModal();
         const int32_t chosen = window->GetChosenMode();
         window.reset();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class ZeButton;
+
 /// The "GPU settings" window (id "GPU"): three radio-look check boxes for the drawing modes, in
 /// the order Full, Basic, Disabled, whose position in their group is the mode's "Enable" value
 /// (Disabled 0, Full 1, Basic 2), and the "FPS" knob bound to the global frame rate (10 to 100).
@@ -25,6 +27,7 @@ public:
     ZeCheckBox* GetModeBox(int32_t mode) const;
 
     ZeRadioGroup radioGroup;
+    ZeButton* closeButton = nullptr;
 };
 
 /// What the dialog does once it ended: a new mode is stored as "Enable", saved once and announced
