@@ -5,6 +5,8 @@
 #include "controls/ZeSelector.h"
 #include "controls/ZeStandardControls.h"
 #include "core/ZeEvent.h"
+#include "drawing/ZeTimer.h"
+#include "platform/ZeMessageQueue.h"
 #include "core/ZeFile_Internal.h"
 #include "graphics/ZeFont.h"
 #include "gui/ZeGuiModule.h"
@@ -15,7 +17,9 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -96,4 +100,78 @@ TEST(ZeStyleSettingsWizard, ChoicesApplyAtOnceAndCancelPutsTheOpeningStyleBack)
     wizard.RestoreOpeningSettings();
     EXPECT_EQ(scope.Style()->GetStyleName(), ZeString("Charcoal"));
     EXPECT_DOUBLE_EQ(scope.Style()->GetResize(), 1.0);
+}
+
+namespace
+{
+// A one-shot action on the GUI thread, run by the modal loop's timers.
+class Later final : public ZeTimer
+{
+public:
+    explicit Later(std::function<void()> action) : m_action(std::move(action)) {}
+    void OnTimer() override
+    {
+        Stop();
+        m_action();
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+ZeStyleSettingsWindow* OpenWizard(ZeWindowsModule&)
+{
+    for (ZeControl* w : ZeWindows::Get()->GetWindows())
+        if (auto* wizard = dynamic_cast<ZeStyleSettingsWindow*>(w))
+            return wizard;
+    return nullptr;
+}
+} // namespace
+
+TEST(ZeStyleSettingsWizard, ConfirmingSavesTheConfigurationAndCancellingRestores)
+{
+    ModuleScope scope;
+    const std::string saved = scope.module.GetStyleSettingsPath(false).ToUTF8();
+    // The headless clock stands still; the modal loop's timers need one that runs.
+    scope.system->GetQueue().clock = []
+    {
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+    };
+    struct Case
+    {
+        int32_t result;
+        bool confirmed;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}})
+    {
+        SCOPED_TRACE(c.result);
+        std::filesystem::remove(saved);
+        bool found = false;
+        Later later(
+            [&]
+            {
+                ZeStyleSettingsWindow* wizard = OpenWizard(scope.module);
+                if (wizard == nullptr)
+                    return;
+                found = true;
+                EXPECT_FALSE(wizard->flags.saveSubControlState);
+                wizard->resizeSelector->SetSelection(5, true);
+                ZeGlobalEventQueue().Run();
+                EXPECT_DOUBLE_EQ(scope.Style()->GetResize(), 1.2);
+                wizard->EndModal(c.result);
+            });
+        later.Start(50);
+        EXPECT_EQ(ShowStyleWizard(&scope.module, nullptr, 0), c.confirmed);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(std::filesystem::exists(saved), c.confirmed);
+        EXPECT_DOUBLE_EQ(scope.Style()->GetResize(), c.confirmed ? 1.2 : 1.0);
+        if (c.confirmed)
+        {
+            ZeXMLElement configuration;
+            configuration.LoadFromFile(ZeString::FromUTF8(saved));
+            EXPECT_DOUBLE_EQ(configuration.GetAttributeString(ZeHashedString("Resize"), ZeString()).ToDouble(), 1.2);
+        }
+    }
 }
