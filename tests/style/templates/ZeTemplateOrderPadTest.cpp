@@ -195,6 +195,29 @@ TEST(ZeTemplateXYPad, LoadsTemplatesAndInsetsTheMoveArea)
     EXPECT_NO_THROW(templatetest::Paint(pad));
 }
 
+TEST(ZeTemplateOrderPad, ImagesWithoutPixelsPaintNothingAndDivideByNothing)
+{
+    TemplateScope scope;
+    scope.map.Insert(ZeString("empty"), std::make_unique<ZeDeferredImage>());
+    ZeXMLElement orderItem;
+    controlstest::Parse(orderItem, "<i size=\"90,10\" image=\"empty\" count=\"3\"/>");
+    ZeTemplateOrder order(scope.window.get(), ZeString("o"), nullptr);
+    order.LoadItems(orderItem, &scope.map);
+    order.clientRect = ZeRect{0, 0, 89, 9};
+    EXPECT_EQ(PixelAt(templatetest::Paint(order), 45, 5).r, 0);
+
+    double x = 0.5;
+    double y = 0.5;
+    ZeValueBindingDouble xb(ZeValueRef<double>(&x), 0.0, 1.0, 0.0);
+    ZeValueBindingDouble yb(ZeValueRef<double>(&y), 0.0, 1.0, 0.0);
+    ZeTemplateXYPad pad(scope.window.get(), ZeString("p"), &xb, &yb);
+    ZeXMLElement padItem;
+    controlstest::Parse(padItem, "<i image=\"empty\" imagebg=\"empty\" size=\"40,40\"/>");
+    pad.LoadTemplate(padItem, &scope.map);
+    pad.clientRect = ZeRect{0, 0, 39, 39};
+    EXPECT_EQ(PixelAt(templatetest::Paint(pad), 20, 20).r, 0);
+}
+
 struct FakeSource : ZeMeterSource
 {
     int32_t channels = 1;
