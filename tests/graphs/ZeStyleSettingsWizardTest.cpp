@@ -14,6 +14,7 @@
 #include "gui/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "style/ZeVellumar.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -174,4 +175,23 @@ TEST(ZeStyleSettingsWizard, ConfirmingSavesTheConfigurationAndCancellingRestores
             EXPECT_DOUBLE_EQ(configuration.GetAttributeString(ZeHashedString("Resize"), ZeString()).ToDouble(), 1.2);
         }
     }
+}
+
+TEST(ZeStyleSettingsWizard, TheStylePageShowsTheChoicesAndTheDemonstration)
+{
+    ModuleScope scope;
+    ZeStyleSettingsWindow wizard(scope.module.GetRootWindow(), ZeString("StyleWizard"));
+    wizard.minimalClientSize = ZeSize{640, 560};
+    wizard.LayoutWindow();
+    wizard.OnNext();
+    wizard.resizeSelector->SetSelection(5, true);
+    ZeGlobalEventQueue().Run();
+    wizard.LayoutWindow();
+    scope.system->Frame(&wizard);
+    ZeBitmap* shot = scope.system->GetBackBuffer(&wizard);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("style-wizard-style-page.png")));
+    EXPECT_EQ(wizard.GetCurrentPage(), 1);
+    EXPECT_TRUE(wizard.styleSelector->IsVisibleWithParents(false));
+    EXPECT_FALSE(wizard.resizeSelector->IsVisibleWithParents(false));
 }
