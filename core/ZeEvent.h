@@ -238,6 +238,14 @@ public:
         return source.AddHandlerRecordUnique(handler);
     }
 
+    /// Forwards every firing of the source to the target, as AddHandler_2 chains them (posted to the
+    /// queue that runs the source's record, or at once); adding the same forwarder again changes
+    /// nothing and the link ends with either event. Any thread once the framework runs.
+    static void AddForwarder(ZeEvent& target, ZeEvent& source)
+    {
+        AddHandler_2(target, source);
+    }
+
     /// Runs every handler now on this thread. True when at least one handler returned normally.
     bool ExecuteImmediately(Args& record) noexcept { return Dispatch(&record, "ZeEvent::ExecuteImmediately"); }
     bool ExecuteImmediately(const Args& record) noexcept

@@ -269,6 +269,26 @@ ZeString FormatDecibelsNumber(double amplitude)
     return Number(decibels, std::fabs(decibels) >= 10.0 ? 1 : 2);
 }
 
+ZeString FormatDecibelsAbs(double amplitude)
+{
+    return FormatDecibels(std::fabs(amplitude));
+}
+
+ZeString FormatLoudnessUnits(double value)
+{
+    return ZeFormatter("{0} LU").AddDoubleDecimals(value, 2);
+}
+
+ZeString FormatLevel120dB(double position)
+{
+    return ZeFormatter("{0} dB").AddDoubleDecimals(position * 120.0 - 120.0, 2);
+}
+
+ZeString FormatLevel80dB(double position)
+{
+    return ZeFormatter("{0} dB").AddDoubleDecimals(position * 80.0 - 80.0, 2);
+}
+
 ZeString FormatFrequencyWithSeparator(double hz, const ZeString& separator)
 {
     const double magnitude = std::fabs(hz);

@@ -60,6 +60,14 @@ ZeString FormatRatioAsSignedPercent(double ratio);
 ZeString FormatDecibels(double amplitude);
 /// The number of FormatDecibels alone; "-inf" below 1e-10.
 ZeString FormatDecibelsNumber(double amplitude);
+/// FormatDecibels of the absolute value.
+ZeString FormatDecibelsAbs(double amplitude);
+/// A loudness in loudness units, 2 decimals: "-3.00 LU".
+ZeString FormatLoudnessUnits(double value);
+/// A position 0..1 shown as -120..0 dB, 2 decimals: "-60.00 dB" for 0.5.
+ZeString FormatLevel120dB(double position);
+/// A position 0..1 shown as -80..0 dB, 2 decimals: "-40.00 dB" for 0.5.
+ZeString FormatLevel80dB(double position);
 /// "440.0 Hz", "1000 Hz", "12.5 kHz"; decimals by magnitude, "0 Hz" for the smallest values.
 ZeString FormatFrequency(double hz);
 /// As FormatFrequency with the separator between the number and the unit.

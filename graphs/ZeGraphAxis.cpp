@@ -775,20 +775,20 @@ void FormatMillisecondsValue(ZeString& text, double value)
 
 void FormatLevel80dB(ZeString& text, double value)
 {
-    text = ZeFormatter(ZeString("{0} dB")).AddDoubleDecimals(value * 80.0 - 80.0, 2);
+    text = FormatLevel80dB(value);
 }
 
 void FormatLevel120dB(ZeString& text, double value)
 {
-    text = ZeFormatter(ZeString("{0} dB")).AddDoubleDecimals(value * 120.0 - 120.0, 2);
+    text = FormatLevel120dB(value);
 }
 
 void FormatDecibelsAbs(ZeString& text, double value)
 {
-    text = FormatDecibels(std::fabs(value));
+    text = FormatDecibelsAbs(value);
 }
 
 void FormatLoudnessUnits(ZeString& text, double value)
 {
-    text = ZeFormatter(ZeString("{0} LU")).AddDouble(value);
+    text = FormatLoudnessUnits(value);
 }

@@ -194,10 +194,11 @@ void FormatLogFrequency(ZeString& text, double value);
 void FormatTwoDecimals(ZeString& text, double value);
 void FormatPercentValue(ZeString& text, double value);
 void FormatMillisecondsValue(ZeString& text, double value);
-/// A level position 0..1 over 80 dB (value x 80 - 80) or 120 dB, with 2 decimals and " dB".
+/// The axis-formatter forms of the value texts of core/ZeValueText.h: a level position 0..1 over
+/// 80 dB (value x 80 - 80) or 120 dB, with 2 decimals and " dB".
 void FormatLevel80dB(ZeString& text, double value);
 void FormatLevel120dB(ZeString& text, double value);
 /// FormatDecibels of the magnitude of the value.
 void FormatDecibelsAbs(ZeString& text, double value);
-/// The value, then " LU".
+/// The value with 2 decimals, then " LU".
 void FormatLoudnessUnits(ZeString& text, double value);

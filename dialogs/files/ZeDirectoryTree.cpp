@@ -274,6 +274,22 @@ void ZeDirectoryTreeDynamic::SetOpen(ZeDirectoryTree* tree, bool open)
     }
 }
 
+void ZeDirectoryTree::SetOpenRecursive(ZeDirectoryTreeDynamic* node, bool open)
+{
+    if (node == nullptr)
+        node = GetRootNode();
+    if (node == nullptr)
+        return;
+    node->LoadChildren();
+    for (int32_t i = 0; i < node->children.Count(); ++i)
+    {
+        ZeDirectoryTreeDynamic* child = node->Child(i);
+        child->SetOpen(this, open);
+        if (open)
+            SetOpenRecursive(child, true);
+    }
+}
+
 ZeContentPtr ZeDirectoryTreeDynamic::GetContent(ZeDirectoryTree* tree) const
 {
     if (!parent && tree)

@@ -107,6 +107,9 @@ public:
     /// Re-reads everything below the root, keeping the current folder (or its deepest ancestor).
     void Refresh();
     void ReloadNode(ZeDirectoryTreeDynamic* node);
+    /// Opens (reading each folder once) or closes every node below the node (null: the root).
+    /// Closing a node drops its children, so closing needs no deeper walk.
+    void SetOpenRecursive(ZeDirectoryTreeDynamic* node, bool open);
     /// Opens the node's ancestors, shows it and makes it current.
     void RevealAndSelect(ZeDirectoryTreeDynamic* node, bool notify);
 

@@ -238,6 +238,11 @@ double ZeChannelMeterSettings::BarValue(double measured)
 
 void ZeChannelMeterSettings::Update()
 {
+    Refresh();
+}
+
+void ZeChannelMeterSettings::Refresh()
+{
     if (!source || source->GetChannelCount() <= 0)
         return;
     const uint8_t displayFlags = owner ? owner->displayFlags : ZeMeters::kValueBox;

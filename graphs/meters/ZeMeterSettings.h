@@ -85,7 +85,12 @@ public:
     void UpdateLayout() override;
     /// A plain panel named by the display's name, with its caption, bars and value box.
     ZeControl* CreateControl(ZeControl* parent) override;
+    /// Refresh.
     void Update() override;
+    /// Moves the bars to the source's levels and peaks (bar 0 for a one-channel source, else one per
+    /// channel) and rewrites the value box (the held maximum with displayMaximum, else the current
+    /// value) and, with the panel's channel texts, each bar's text. Nothing without channels.
+    virtual void Refresh();
     /// The bar value of a transformed source value; identity.
     virtual double TransformValue(double value) { return value; }
     /// Moves bar i's level zone end to level and its peak zone to a thin line at peak.

@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
+#include "core/ZeFormatter.h"
 #include "core/ZeModule.h"
 
 ZeTemplateCollection* ZeTemplateCollection::s_knobs = nullptr;
@@ -207,6 +208,28 @@ ZeTemplateCollection& ZeTemplateCollection::GetSliders()
     EnsureCreated(s_sliders);
     s_sliders->LoadSliders();
     return *s_sliders;
+}
+
+ZeTemplateCollection& ZeTemplateCollection::GetDisplays()
+{
+    EnsureCreated(s_displays);
+    s_displays->LoadDisplays();
+    return *s_displays;
+}
+
+ZeTemplateCollection& ZeTemplateCollection::GetXYPads()
+{
+    EnsureCreated(s_xyPads);
+    s_xyPads->LoadXYPads();
+    return *s_xyPads;
+}
+
+ZeXMLElement& ZeTemplateCollection::FindTemplate(const ZeString& id, const ZeString& message) const
+{
+    const int32_t index = FindByName(id);
+    if (index < 0)
+        throw ZeException("ZeTemplateCollection::FindTemplate", ZeFormatter(message).AddString(id));
+    return *GetItem(index).element;
 }
 
 ZeTemplateCollection& ZeTemplateCollection::GetSliderBackgrounds()

@@ -99,6 +99,12 @@ public:
     static ZeTemplateCollection& GetButtons();
     static ZeTemplateCollection& GetSliders();
     static ZeTemplateCollection& GetSliderBackgrounds();
+    static ZeTemplateCollection& GetDisplays();
+    static ZeTemplateCollection& GetXYPads();
+
+    /// The element of the template named id; throws the message (its {0} the id) when there is
+    /// none, and "Requested template does not exist." for an index outside the list.
+    ZeXMLElement& FindTemplate(const ZeString& id, const ZeString& message) const;
 
 private:
     enum class RecordKind : uint8_t

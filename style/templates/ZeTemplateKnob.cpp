@@ -7,6 +7,7 @@
 #include "io/ZeXMLElement.h"
 #include "style/ZeTemplatePainting.h"
 #include "style/templates/ZeTemplateCollection.h"
+#include "style/templates/ZeTemplateFrames.h"
 #include "style/templates/ZeTemplateImages.h"
 
 #include <algorithm>
@@ -24,15 +25,6 @@ void AppendIntegers(const ZeString& text, ZeArray<int32_t>& values)
         values.Add(parts[i].ToInt());
 }
 
-template <class T> double DefaultOf(ZeValueBinding& binding, bool& found)
-{
-    if (auto* numeric = dynamic_cast<ZeValueBindingNumeric<T>*>(&binding))
-    {
-        found = true;
-        return numeric->ValueToNormalized(static_cast<double>(numeric->GetDefault()));
-    }
-    return 0.0;
-}
 } // namespace
 
 ZeTemplateKnob::ZeTemplateKnob(ZeControl* parent, ZeValueBinding* valueBinding, const ZeString& id, bool ownsBinding)
@@ -58,20 +50,7 @@ double ZeTemplateKnob::GetPosition()
 
 double ZeTemplateKnob::GetDefaultPosition()
 {
-    if (binding == nullptr)
-        return 0.0;
-    bool found = false;
-    double position = DefaultOf<double>(*binding, found);
-    if (!found)
-        position = DefaultOf<float>(*binding, found);
-    if (!found)
-        position = DefaultOf<int32_t>(*binding, found);
-    if (!found)
-        position = DefaultOf<int64_t>(*binding, found);
-    if (!found)
-        position = DefaultOf<int16_t>(*binding, found);
-    // Bindings without a numeric default (lists, names) start at their first choice.
-    return found ? std::clamp(position, 0.0, 1.0) : 0.0;
+    return GetTemplateDefaultPosition(binding);
 }
 
 void ZeTemplateKnob::EndDragging()

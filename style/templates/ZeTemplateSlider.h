@@ -28,6 +28,9 @@ public:
     /// The thumb rectangle (x1, y1, x2, y2) for the current value; meaningful when the thumb set is
     /// not empty. A thumb image without pixels gives an empty rectangle at the value's place.
     ZeRectD GetThumbRect();
+    /// Paints the whole slider: background colour and image, the value range's fill and highlight,
+    /// the thumb's shadow and the thumb; answers false (no contents follow). Never throws.
+    bool PaintStandardLook(ZeDrawer& drawer) override;
 
     ZeImageVariants thumbImages;
     ZeImageVariants disabledThumbImages;

@@ -534,3 +534,35 @@ TEST_F(ZeEventTest, AddHandler2EndsWithEitherEvent)
     EXPECT_EQ(target.GetSubscriptionCount(), 0);
     EXPECT_TRUE(m_log.empty());
 }
+
+TEST_F(ZeEventTest, AForwarderAddedTwiceForwardsOnceAndEndsWithTheTarget)
+{
+    ZeEventQueue queue;
+    ZeEvent<Payload> source;
+    Recorder a(&m_log, "T");
+    Recorder s(&m_log, "S");
+    source.AddHandler(&s, &Recorder::OnEvent);
+    {
+        ZeEvent<Payload> target;
+        target.AddHandler(&a, &Recorder::OnEvent);
+        ZeEvent<Payload>::AddForwarder(target, source);
+        ZeEvent<Payload>::AddForwarder(target, source);
+        EXPECT_EQ(source.GetHandlerCount(), 2);
+
+        source.ExecuteImmediately(Payload{1});
+        EXPECT_EQ(m_log, (Log{"S:1", "T:1"}));
+
+        // A posted source posts the target to the same queue, in posting order.
+        m_log.clear();
+        source.Post(queue, Payload{2});
+        source.Post(queue, Payload{3});
+        EXPECT_TRUE(m_log.empty());
+        queue.Run();
+        queue.Run();
+        EXPECT_EQ(m_log, (Log{"S:2", "S:3", "T:2", "T:3"}));
+    }
+    EXPECT_EQ(source.GetHandlerCount(), 1);
+    m_log.clear();
+    source.ExecuteImmediately(Payload{4});
+    EXPECT_EQ(m_log, (Log{"S:4"}));
+}

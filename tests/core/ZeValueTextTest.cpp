@@ -313,3 +313,12 @@ TEST(ZeValueTextTest, PanningAndPhase)
                               {1e-11, "0" DEGREE " (0%)"},
                               {-0.5, "-180" DEGREE " (-50.0%)"}});
 }
+
+TEST(ZeValueTextTest, LevelAndLoudnessTexts)
+{
+    ExpectTexts(FormatLevel80dB, {{0.5, "-40.00 dB"}, {1.0, "0.00 dB"}, {0.0, "-80.00 dB"}});
+    ExpectTexts(FormatLevel120dB, {{0.5, "-60.00 dB"}, {0.25, "-90.00 dB"}});
+    ExpectTexts(FormatLoudnessUnits, {{-3.0, "-3.00 LU"}, {9.0, "9.00 LU"}});
+    EXPECT_EQ(FormatDecibelsAbs(-0.5).ToUTF8(), FormatDecibels(0.5).ToUTF8());
+    EXPECT_EQ(FormatDecibelsAbs(0.0).ToUTF8(), "silence");
+}

@@ -267,6 +267,35 @@ TEST(ZeFileDialogsTest, DirectoryTreeOrdersHidesAndReadsFolderSettingsSafely)
     EXPECT_EQ(U(control->GetRelativePathOf(control->GetCurrent())), "a10/sub");
 }
 
+TEST(ZeFileDialogsTest, OpeningAllReadsEachFolderOnceAndClosingAllDropsTheirChildren)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    fs::create_directories(tree.root / "a10" / "sub" / "deep");
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), Z("tree"), tree.Path(), false, true);
+    ZeDirectoryTreeDynamic* root = control->GetRootNode();
+    control->SetOpenRecursive(nullptr, true);
+    ZeDirectoryTreeDynamic* sub = control->FindNode(Z("a10/sub"), false);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(sub->flags & ZeTreeControlItem::kOpen, 0);
+    EXPECT_EQ(ChildNames(sub), (std::vector<std::string>{"deep"}));
+    ZeDirectoryTreeDynamic* deep = sub->Child(0);
+    EXPECT_NE(deep->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0);
+    // A second walk reads nothing again: the same nodes, no doubled children.
+    control->SetOpenRecursive(nullptr, true);
+    EXPECT_EQ(control->FindNode(Z("a10/sub/deep"), false), deep);
+    EXPECT_EQ(ChildNames(sub).size(), 1u);
+
+    control->SetOpenRecursive(nullptr, false);
+    for (int32_t i = 0; i < root->children.Count(); ++i)
+    {
+        EXPECT_EQ(root->Child(i)->flags & ZeTreeControlItem::kOpen, 0);
+        EXPECT_EQ(root->Child(i)->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0) << U(root->Child(i)->name);
+    }
+    EXPECT_NE(root->loadFlags & ZeDirectoryTreeDynamic::kLoaded, 0);
+}
+
 TEST(ZeFileDialogsTest, ComputerRootListsTheDrivesThenTheUserFolders)
 {
     StyledScope scope;

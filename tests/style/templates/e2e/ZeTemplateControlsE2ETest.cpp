@@ -1,4 +1,4 @@
-// End-to-end test: template knobs and buttons on a real SDL2 window under X (Xvfb when no display is
+// End-to-end test: template knobs, buttons and a slider on a real SDL2 window under X (Xvfb when no display is
 // set), with software drawing, at scale 1 and 2. A knob is dragged and a button step pressed with
 // xdotool; the screen is compared with stored pictures before and after.
 #include "core/ZeException.h"
@@ -14,6 +14,7 @@
 #include "platform/ZeSdlVideo.h"
 #include "style/templates/ZeTemplateButton.h"
 #include "style/templates/ZeTemplateKnob.h"
+#include "style/templates/ZeTemplateSlider.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
@@ -147,6 +148,15 @@ TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
         button->scaleX = button->scaleY = scale;
         button->SetFixedSize(ZeSize{90 * scale, 24 * scale});
         layout->AddControl(button);
+        double sliderValue = 0.4;
+        auto* slider = new ZeTemplateSlider(
+            &window, new ZeValueBindingDouble(ZeValueRef<double>(&sliderValue), 0.0, 1.0, 0.1), ZeString("slider"), true);
+        ZeXMLElement sliderItem;
+        Parse(sliderItem, "<i size=\"16,64\" color=\"30C060FF\" colorbg=\"202838FF\" start=\"2\"/>");
+        slider->LoadTemplate(sliderItem, &map);
+        slider->scaleX = slider->scaleY = scale;
+        slider->SetFixedSize(ZeSize{16 * scale, 64 * scale});
+        layout->AddControl(slider);
 
         system.CreateNativeWindow(&window);
         window.LayoutWindow();

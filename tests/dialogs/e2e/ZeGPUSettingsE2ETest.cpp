@@ -1,0 +1,72 @@
+// The GPU settings dialog on a real screen: "Disabled" and "Close" clicked with xdotool, "Enable" 0
+// saved in "GPU.xml" and the restart message shown.
+#include "ZeDialogsE2ESupport.h"
+#include "controls/ZeButton.h"
+#include "dialogs/ZeGPUSettingsDialog.h"
+#include "gui/ZeWindows.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+using namespace dialogse2e;
+
+TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
+{
+    ZE_DIALOGS_E2E_SCREEN(x);
+    RealScreen screen;
+    const std::string path = screen.home.Path() + "/GPU.xml";
+    ZeWindows windows(ZeString::FromUTF8(path));
+    // Software drawing on this screen; the dialog starts from "Enable" 1 once its window exists.
+    ZeGetGlobalSettings().enable = 0;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    ZeControl owner(&root, ZeString("Owner"));
+    owner.controlType = 2;
+    owner.style = screen.style.get();
+    owner.flags.autoSaveState = false;
+    owner.minimalClientSize = {300, 200};
+    screen.system->CreateNativeWindow(&owner);
+    owner.ShowWindow();
+    screen.Pump(300);
+
+    std::unique_ptr<Later> later;
+    std::unique_ptr<Later> answer;
+    std::string shown;
+    bool clicked = false;
+    later = std::make_unique<Later>(
+        [&]
+        {
+            // The dialog registered itself with the GUI manager when it was placed.
+            ZeGPUSettingsWindow* dialog = nullptr;
+            for (ZeControl* w : windows.GetWindows())
+                if (auto* gpu = dynamic_cast<ZeGPUSettingsWindow*>(w))
+                    dialog = gpu;
+            if (dialog == nullptr)
+                return;
+            ZeGetGlobalSettings().enable = 1;
+            clicked = true;
+            XdotoolLater(ClickAt(ScreenCenterOf(*dialog->GetModeBox(0))) + " sleep 0.5 " +
+                         ClickAt(ScreenCenterOf(*dialog->closeButton)));
+        });
+    later->Start(800);
+    ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
+    {
+        shown = box->info != nullptr ? box->info->GetContentHandle()->GetText().ToUTF8() : std::string();
+        answer = std::make_unique<Later>([box] { XdotoolLater(ClickAt(ScreenCenterOf(*box->buttons[0]))); });
+        answer->Start(700);
+    };
+    EXPECT_TRUE(ShowGPUSettingsDialog(&owner));
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(ZeGetGlobalSettings().enable, 0);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Enable=\"0\""), std::string::npos) << text.str();
+    EXPECT_EQ(shown, "GPU acceleration has been disabled. Please restart your host. Please note that "
+                     "non-accelerated graphics will require much more CPU power and will probably look slightly "
+                     "different.");
+    later.reset();
+    answer.reset();
+}
+} // namespace
