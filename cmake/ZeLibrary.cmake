@@ -104,7 +104,9 @@ function(ze_unity_build target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # GCC warns of types with internal linkage used by classes in included files, meant for
     # headers; a batch includes its source files, whose fixtures may be file-local.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # The standard headers a library's precompiled header holds: those the core's headers and most

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-class ZeDateTime;
+struct ZeDateTime;
 
 /// The reader of one entry of a large resource library: stored bytes through a window of the
 /// entry's size, or a zlib or bzip2 stream decompressed on the fly and cut after the content size.
