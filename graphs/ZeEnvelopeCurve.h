@@ -111,6 +111,10 @@ public:
     void UpdateTransform(ZeGraphEditor& editor) override;
     bool SaveState(ZeXMLElement& element) override;
     void LoadState(ZeXMLElement& element) override;
+    /// The envelope graph's help: its description and six items, while curve flag bit 0 is set.
+    void GetHelp(ZeXMLElement& element) override;
+    /// Hands the envelope menu, built on the selection without being shown, to the documentation.
+    void Document(ZeGraphEditor& editor, void* record) override;
 
     /// Draws the envelope's function into a thumbnail bitmap (at least 3 by 3) in the colour.
     static void DrawThumbnail(ZeEnvelope& source, ZeBitmap& bitmap, ZeColor color);
