@@ -211,24 +211,33 @@ void ZeSampleLevelAnalyzerWindow::Analyse()
     target->NotifyChanged();
 }
 
-void ZeSampleLevelAnalyzerWindow::OnLoadFile()
+bool ze::detail::LoadAnalysedSample(ZeControl* owner, ZeSampleBuffer& sample, const ZeString& title,
+                                    const ZeString& dialogId, ZeString& fileName)
 {
     sample.Clear();
     try
     {
         ZeString path;
-        if (SelectAndLoadAudio(this, sample, ZeString("Convert audio level into graph"),
-                               ZeString("SampleLevelAnalyzerLoad"), &path, ZeString()))
-        {
-            fileName = path;
-            sample.ConvertToFloat(nullptr, 1.0f);
-            graphEditor->Invalidate();
-            Analyse();
-        }
+        if (!SelectAndLoadAudio(owner, sample, title, dialogId, &path, ZeString()))
+            return false;
+        fileName = path;
+        sample.ConvertToFloat(nullptr, 1.0f);
+        return true;
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(this, ZeContentPtr(e.GetMessage(), 0), ZeString());
+        ShowErrorBox(owner, ZeContentPtr(e.GetMessage(), 0), ZeString());
+    }
+    return false;
+}
+
+void ZeSampleLevelAnalyzerWindow::OnLoadFile()
+{
+    if (ze::detail::LoadAnalysedSample(this, sample, ZeString("Convert audio level into graph"),
+                                       ZeString("SampleLevelAnalyzerLoad"), fileName))
+    {
+        graphEditor->Invalidate();
+        Analyse();
     }
     UpdateGraph();
 }

@@ -5,6 +5,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
+#include "graphs/envelope/ZeSampleHarmonicAnalyzerWindow.h"
 #include "graphs/envelope/ZeSampleLevelAnalyzerWindow.h"
 #include "graphs/envelope/ZeSignalShapeEditorWindow.h"
 #include "graphs/envelope/ZeStepSequencerWindow.h"
@@ -230,5 +231,95 @@ TEST(ZeEnvelopeWindowsPicture, EditorWindowAndMenu)
     ASSERT_NE(menuShot, nullptr);
     graphstest::ExpectStoredPicture(*menuShot, "envelope-menu.png");
     envelope.events[1].ClearPending();
+}
+} // namespace
+
+namespace
+{
+// [SECTION] Sample harmonic analyser
+
+// A sum of harmonics of f0 with the given amplitudes.
+ZeSampleBuffer MakeTone(double rate, double f0, std::initializer_list<double> amplitudes, int32_t length)
+{
+    ZeSampleBuffer b;
+    b.SetFormat(1, rate, length, true);
+    float* data = b.GetChannel(0);
+    for (int32_t i = 0; i < length; ++i)
+    {
+        double v = 0;
+        int32_t h = 1;
+        for (double a : amplitudes)
+            v += a * std::sin(2 * 3.141592653589793 * f0 * h++ * i / rate);
+        data[i] = static_cast<float>(v * 0.5);
+    }
+    return b;
+}
+
+TEST(ZeSampleHarmonicAnalyzerTest, FindsThePartialsOfATone)
+{
+    const ZeSampleBuffer tone = MakeTone(44100, 441, {1.0, 0.5, 0.25}, 44100);
+    ZeHarmonicAnalysisSettings s;
+    double fundamental = 0;
+    std::vector<ZePartial> partials;
+    ZeSampleHarmonicAnalyzerWindow::AnalysePartials(tone, 0.1, s, fundamental, partials);
+    EXPECT_NEAR(fundamental, 441, 441 * 0.03);
+    ASSERT_GE(partials.size(), 3u);
+    // By level, loudest first: the fundamental, then harmonics 2 and 3.
+    EXPECT_TRUE(partials[0].fundamental);
+    EXPECT_NEAR(partials[0].ratio, 1.0, 0.02);
+    EXPECT_NEAR(partials[1].ratio, 2.0, 0.05);
+    EXPECT_NEAR(partials[2].ratio, 3.0, 0.05);
+    EXPECT_NEAR(partials[1].level, 0.5, 0.1);
+    for (size_t i = 1; i < partials.size(); ++i)
+        EXPECT_LE(partials[i].level, partials[i - 1].level + 1e-10);
+
+    s.sortByFrequency = true;
+    ZeSampleHarmonicAnalyzerWindow::AnalysePartials(tone, 0.1, s, fundamental, partials);
+    for (size_t i = 1; i < partials.size(); ++i)
+        EXPECT_GE(partials[i].ratio, partials[i - 1].ratio - 1e-10);
+
+    // A short sample is analysed once, zero-padded; silence finds no fundamental and keeps the last one.
+    const ZeSampleBuffer silence = MakeTone(44100, 441, {0.0}, 1000);
+    fundamental = 123;
+    ZeSampleHarmonicAnalyzerWindow::AnalysePartials(silence, 0, s, fundamental, partials);
+    EXPECT_EQ(fundamental, 123);
+}
+
+TEST(ZeSampleHarmonicAnalyzerTest, DefaultsCover7680Samples)
+{
+    // 4096 + 7 x 512 samples from the position: a tone that starts later is not seen.
+    struct Case
+    {
+        int32_t toneStart;
+        bool found;
+    } cases[] = {{7680, false}, {7000, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.toneStart);
+        ZeSampleBuffer b = MakeTone(44100, 441, {1.0}, 20000);
+        std::fill(b.GetChannel(0), b.GetChannel(0) + c.toneStart, 0.0f);
+        double fundamental = 0;
+        std::vector<ZePartial> partials;
+        ZeSampleHarmonicAnalyzerWindow::AnalysePartials(b, 0, ZeHarmonicAnalysisSettings(), fundamental, partials);
+        EXPECT_EQ(!partials.empty(), c.found);
+    }
+}
+
+TEST(ZeSampleHarmonicAnalyzerTest, WindowWaitsForASample)
+{
+    StyledScope scope;
+    ZeSampleHarmonicAnalyzerWindow window(&scope.root, nullptr);
+    EXPECT_EQ(window.id, ZeString("SampleHarmonicAnalyzer"));
+    EXPECT_EQ(window.GetCaption(), ZeString("Analyse harmonics from a sample"));
+    for (const char* id : {"File", "Threshold", "FFTSize", "Iterations", "SortByFrequency", "ExpectInharmonic"})
+        EXPECT_NE(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_FALSE(window.sampleEditor->flags.visible);
+    window.Analyse();
+    EXPECT_TRUE(window.partials.empty());
+    window.sample = MakeTone(44100, 441, {1.0, 0.5}, 20000);
+    window.UpdateGraphs();
+    EXPECT_TRUE(window.spectrumEditor->flags.visible);
+    window.Analyse();
+    EXPECT_FALSE(window.partials.empty());
 }
 } // namespace
