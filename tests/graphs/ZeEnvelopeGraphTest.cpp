@@ -4,6 +4,7 @@
 
 #include "controls/ZeCheckBox.h"
 #include "dsp/ZeEnvelope.h"
+#include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "gui/ZeControlFactory.h"
@@ -183,5 +184,28 @@ TEST(ZeEnvelopeGraphTest, CurveHelpHasSixItems)
     ZeXMLElement none(ZeString("help"));
     curve.GetHelp(none);
     EXPECT_EQ(none.GetSubItemCount(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST(ZeEnvelopeGraphTest, PresetPictureIsAFramedThumbnail)
+{
+    ZeEnvelopeCurve curve;
+    curve.envelope->AddPoint(ZeEnvelopePoint(0, 0, 0));
+    curve.envelope->AddPoint(ZeEnvelopePoint(1, 1, 0));
+    curve.envelope->Changed();
+    ZeXMLElement preset(ZeString("preset"));
+    ASSERT_TRUE(curve.SavePreset(preset, 0, nullptr, true, ZeString()));
+    std::unique_ptr<ZeBitmap> picture(curve.CreatePresetPicture(preset, nullptr));
+    ASSERT_EQ(picture->GetWidth(), 48);
+    ASSERT_EQ(picture->GetHeight(), 48);
+    EXPECT_EQ(picture->GetPixel(0, 0).a, 32);
+    EXPECT_EQ(picture->GetPixel(20, 20).a, 0);
+    // The rising diagonal passes the middle.
+    int32_t drawn = 0;
+    for (int32_t y = 20; y <= 28; ++y)
+        drawn += picture->GetPixel(24, y).a > 64;
+    EXPECT_GT(drawn, 0);
 }
 } // namespace
