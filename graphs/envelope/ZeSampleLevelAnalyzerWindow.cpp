@@ -184,7 +184,10 @@ ZeSampleLevelAnalyzerWindow::ZeSampleLevelAnalyzerWindow(ZeControl* menu, ZeEnve
     graphEditor->SetXValueFormatter(&FormatMillisecondsAxis);
     startMarker.name = ZeString("Start");
     startMarker.value = &start;
+    // The labels stand inside the marked part, so that neither is cut at the graph's edges.
+    startMarker.labelAlignment = 1;
     endMarker.name = ZeString("End");
+    endMarker.labelAlignment = 255;
     endMarker.value = &end;
     waveform.buffer = &sample;
     for (ZeGraph* g :

@@ -323,3 +323,39 @@ TEST(ZeSampleHarmonicAnalyzerTest, WindowWaitsForASample)
     EXPECT_FALSE(window.partials.empty());
 }
 } // namespace
+
+namespace
+{
+// Lays a window out on the headless system and paints it.
+ZeBitmap* PaintWindow(StyledScope& scope, ZeControl& window)
+{
+    window.style = scope.style.get();
+    if (!window.flags.hasNativeWindow)
+        scope.system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    scope.system.Frame(&window);
+    return scope.system.GetBackBuffer(&window);
+}
+
+TEST(ZeEnvelopeWindowsPicture, StepSequencerAndLevelAnalyser)
+{
+    StyledScope scope;
+    int32_t count = 6;
+    double values[32] = {0.5, -0.25, 1.0, 0.0, -0.75, 0.25};
+    ZeStepSequencerWindow steps(&scope.root, ZeString("EnvelopeStepSequencerEditor"), ZeString("Step sequencer"),
+                                &count, values, nullptr, nullptr);
+    ZeBitmap* shot = PaintWindow(scope, steps);
+    ASSERT_NE(shot, nullptr);
+    graphstest::ExpectStoredPicture(*shot, "step-sequencer-window.png");
+
+    ZeEnvelopeCurve curve;
+    ZeSampleLevelAnalyzerWindow analyser(&scope.root, &curve);
+    analyser.sample = MakeSample(1000, {0.2f, 1.0f, 0.6f, 0.4f, 0.8f}, 200);
+    analyser.end = 0.8;
+    analyser.UpdateGraph();
+    ZeBitmap* analyserShot = PaintWindow(scope, analyser);
+    ASSERT_NE(analyserShot, nullptr);
+    graphstest::ExpectStoredPicture(*analyserShot, "sample-level-analyzer.png");
+    curve.envelope->events[1].ClearPending();
+}
+} // namespace
