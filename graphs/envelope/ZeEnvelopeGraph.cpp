@@ -109,6 +109,10 @@ ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent, const ZeString& id, ZeEnvelo
 ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent)
     : ZeEnvelopeGraph(parent, ZeString(), nullptr, ZeString("0"), 0, 0)
 {
+    // As the control factory finishes a "grapheditor": its own envelope gets the default points (a
+    // rising line) and the control is usable.
+    curve.envelope->Reset(0, 1);
+    SetEnabled(true);
 }
 
 ZeEnvelopeGraph::~ZeEnvelopeGraph()

@@ -40,14 +40,16 @@ private:
 /// control with the envelope's curve, percent axes from the envelope's ranges, presets of the type
 /// "zeenvelope" and, on request, the "Assignable point parameters" check box. Every edit reaches the
 /// envelope at once and also fires the control's change event. The envelope handed in is not owned;
-/// without one the control is disabled and its curve edits an envelope of its own. The layout word
+/// without one the control is disabled (until the layout word's form enables it) and its curve
+/// edits an envelope of its own. The layout word
 /// "grapheditor" makes one (ZeRegisterEnvelopeGraph). GUI thread.
 class ZeEnvelopeGraph : public ZeControl
 {
 public:
     ZeEnvelopeGraph(ZeControl* parent, const ZeString& id, ZeEnvelope* envelope, const ZeString& caption,
                     int32_t editorSize, int32_t presetMode);
-    /// The layout word's form: no id, no envelope, the caption "0", default editor size, preset mode 0.
+    /// The layout word's form: no id, no envelope, the caption "0", default editor size, preset mode 0;
+    /// its own envelope is then reset to the default points and the control enabled.
     explicit ZeEnvelopeGraph(ZeControl* parent);
     ~ZeEnvelopeGraph() override;
 

@@ -104,7 +104,7 @@ TEST(ZeEnvelopeGraphTest, AssignableSwitchWritesTheEnvelopeFlag)
     envelope.events[1].ClearPending();
 }
 
-TEST(ZeEnvelopeGraphTest, LayoutWordMakesADisabledGraph)
+TEST(ZeEnvelopeGraphTest, LayoutWordMakesAGraphOnItsOwnEnvelope)
 {
     StyledScope scope;
     const auto menuHook = ZeEnvelopeCurve::s_menuHook;
@@ -121,7 +121,8 @@ TEST(ZeEnvelopeGraphTest, LayoutWordMakesADisabledGraph)
     ASSERT_EQ(window->children.Count(), 1);
     auto* graph = dynamic_cast<ZeEnvelopeGraph*>(window->children[0]);
     ASSERT_NE(graph, nullptr);
-    EXPECT_FALSE(graph->flags.enabled);
+    EXPECT_TRUE(graph->flags.enabled);
+    EXPECT_EQ(graph->curve.envelope->GetPointCount(), 2);
     EXPECT_EQ(graph->GetCaption(), ZeString("0"));
     EXPECT_EQ(graph->editor->xAxis, nullptr);
     EXPECT_DOUBLE_EQ(FirstLine(graph->axisX), 0.0);
