@@ -6,6 +6,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "editor/StyleEditorWindow.h"
 #include "graphs/ZeSpecialControls.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeWindowSystem.h"
 #include "io/ZeTranslationTable.h"
 #include "platform/ZeMessageQueue.h"
@@ -42,6 +43,7 @@ int32_t Application::Main()
         ZeRegisterStandardControls();
         ZeRegisterStandardDialogs();
         ZeRegisterSpecialControls();
+        ZeRegisterEnvelopeGraph();
         InitializeGUI(nullptr, nullptr, std::move(windowSystem));
         {
             StyleEditorWindow editor(GetRootWindow());

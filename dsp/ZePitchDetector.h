@@ -70,6 +70,17 @@ public:
 
     /// The peaks of the magnitude spectrum and their regions (for the shifter), at most maxPeaks.
     void FindPeaks(int32_t maxPeaks);
+
+    // Results of the last analysed frame, for analysers.
+    /// N / 2 magnitudes and bin frequencies in Hz of the last AnalyseSpectrum.
+    const float* GetMagnitudes() const noexcept { return m_magnitudes.data(); }
+    const double* GetBinFrequencies() const noexcept { return m_binFrequencies.data(); }
+    /// The bins of the last FindPeaks, in the peak finder's order.
+    int32_t GetPeakCount() const noexcept { return m_peakCount; }
+    int32_t GetPeakBin(int32_t index) const noexcept { return m_peakBins[static_cast<size_t>(index)]; }
+    /// The last detected fundamental (frequency in Hz and bin), -1 when none.
+    double GetDetectedFrequency() const noexcept { return m_detectedFrequency; }
+    int32_t GetDetectedBin() const noexcept { return m_detectedBin; }
     /// The spectral envelope of the magnitudes (for ShiftPeaksEnvelope), smoothed over width.
     void ComputeEnvelope(double width);
 

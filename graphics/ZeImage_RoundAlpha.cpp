@@ -1,6 +1,6 @@
 // Alpha shapes written straight into transparency: rounded rectangles (ZeBitmap::SetAlphaRoundRect,
 // ZeAlphaMask::SubtractRoundRect, which give panels rounded corners and borders) and soft mask lines
-// (ZeAlphaMask::AddLine, which draws curve icons).
+// (ZeAlphaMask::AddLine, which draws curve icons) and filled discs (ZeAlphaMask::FillCircle).
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
 
@@ -119,6 +119,43 @@ void ZeAlphaMask::SubtractRoundRect(const ZeRect& rect, int32_t radius, uint8_t 
                       uint8_t& b = GetRow(y)[x];
                       b = static_cast<uint8_t>(std::max(0, b - Scaled(alpha, c)));
                   });
+}
+
+void ZeAlphaMask::FillCircle(ZePoint centre, int32_t radius, uint8_t alpha) noexcept
+{
+    const ZeRect& clip = GetClipRect();
+    if (IsEmpty() || clip.IsEmpty() || radius < 0)
+        return;
+    const int32_t cx = centre.x;
+    const int32_t cy = centre.y;
+    const int32_t r = radius;
+    if (cx + r < clip.x1 || cx - r > clip.x2 || cy + r < clip.y1 || cy - r > clip.y2)
+        return;
+    DropDerivedData();
+    const int32_t a = alpha + 1;
+    const auto coverage = [&](int32_t dx, int32_t dy)
+    {
+        const double c =
+            std::clamp(r + 1 - std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy), 0.0, 1.0);
+        return static_cast<int32_t>(std::nearbyint(255 * c));
+    };
+    const int32_t firstRow = std::max(-r, clip.y1 - cy);
+    const int32_t lastRow = std::min(r, clip.y2 - cy);
+    for (int32_t dy = firstRow; dy <= lastRow; ++dy)
+    {
+        const double half = std::sqrt(static_cast<double>(r) * r - (std::abs(dy) - 0.5) * (std::abs(dy) - 0.5));
+        const int32_t w = static_cast<int32_t>(half + 0.5);
+        const int32_t left = std::max(-w, clip.x1 - cx);
+        const int32_t right = std::min(w, clip.x2 - cx);
+        const bool edgeRow = dy == firstRow || dy == lastRow;
+        uint8_t* row = GetRow(cy + dy);
+        for (int32_t dx = left; dx <= right; ++dx)
+        {
+            const int32_t n = edgeRow || dx == left || dx == right ? coverage(dx, dy) : 255;
+            uint8_t& b = row[cx + dx];
+            b = static_cast<uint8_t>(std::min(255, b + (a * n) / 256));
+        }
+    }
 }
 
 void ZeAlphaMask::AddLine(ZePointD from, ZePointD to, uint8_t intensity) noexcept

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 ZeEnvelopeCurve::MenuHook ZeEnvelopeCurve::s_menuHook = nullptr;
@@ -632,7 +633,8 @@ void ZeEnvelopeCurve::DrawThumbnail(ZeEnvelope& source, ZeBitmap& bitmap, ZeColo
     }
     ZeDrawerToZeBitmap drawer(&bitmap);
     drawer.SetClipRect(ZeRect::FromSize(w, h));
-    drawer.PolyLine(points, ZePen{color, 1, BlendMode::AlphaBlend}, ZePoint{0, 0});
+    // Overlay so that the line also shows on a transparent bitmap (it takes the line's alpha there).
+    drawer.PolyLine(points, ZePen{color, 1, BlendMode::Overlay}, ZePoint{0, 0});
 }
 
 // ---- Presets and state ----------------------------------------------------------------------------
@@ -660,6 +662,38 @@ bool ZeEnvelopeCurve::LoadPreset(ZeXMLElement& preset, ZeControl*)
     envelope->Store(context, true);
     Changed();
     return true;
+}
+
+ZeBitmap* ZeEnvelopeCurve::CreatePresetPicture(ZeXMLElement& preset, ZeControl* window)
+{
+    ZeEnvelope temporary;
+    {
+        EnvelopeLock lock(envelope, kShared);
+        if (envelope != nullptr)
+        {
+            temporary.minX = envelope->minX;
+            temporary.maxX = envelope->maxX;
+            temporary.minY = envelope->minY;
+            temporary.maxY = envelope->maxY;
+        }
+        ZeStoreContext context;
+        context.element = &preset;
+        temporary.Store(context, true);
+    }
+    const int32_t w = window != nullptr ? window->ScaleWidth(48) : 48;
+    const int32_t h = window != nullptr ? window->ScaleHeight(48) : 48;
+    auto bitmap = std::make_unique<ZeBitmap>(std::max(3, w), std::max(3, h));
+    const ZeColor c = window != nullptr ? window->GetColor(4) : ZeColor::FromRGBA(255, 255, 255, 255);
+    bitmap->Fill(WithAlpha(c, 0));
+    const uint32_t frame = WithAlpha(c, (c.a + 1) / 8).ToUInt32();
+    const int32_t bw = bitmap->GetWidth();
+    const int32_t bh = bitmap->GetHeight();
+    for (int32_t x = 0; x < bw; ++x)
+        bitmap->GetRow(0)[x] = bitmap->GetRow(bh - 1)[x] = frame;
+    for (int32_t y = 0; y < bh; ++y)
+        bitmap->GetRow(y)[0] = bitmap->GetRow(y)[bw - 1] = frame;
+    DrawThumbnail(temporary, *bitmap, window != nullptr ? window->GetColor(1) : c);
+    return bitmap.release();
 }
 
 bool ZeEnvelopeCurve::GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window)

@@ -111,9 +111,17 @@ public:
     void UpdateTransform(ZeGraphEditor& editor) override;
     bool SaveState(ZeXMLElement& element) override;
     void LoadState(ZeXMLElement& element) override;
+    /// The envelope graph's help: its description and six items, while curve flag bit 0 is set.
+    void GetHelp(ZeXMLElement& element) override;
+    /// Hands the envelope menu, built on the selection without being shown, to the documentation.
+    void Document(ZeGraphEditor& editor, void* record) override;
 
     /// Draws the envelope's function into a thumbnail bitmap (at least 3 by 3) in the colour.
     static void DrawThumbnail(ZeEnvelope& source, ZeBitmap& bitmap, ZeColor color);
+    /// The picture of a stored preset for a preset list: the preset loaded into a temporary envelope
+    /// with this envelope's ranges, drawn into a framed 48 by 48 (style units of the window) bitmap.
+    /// Owned by the caller. Throws the envelope's load errors.
+    ZeBitmap* CreatePresetPicture(ZeXMLElement& preset, ZeControl* window);
 
     // Reports.
     void NotifyChanged();

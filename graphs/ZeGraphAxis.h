@@ -129,6 +129,8 @@ public:
     static uint8_t GetGridLevel(int32_t value, int32_t step) noexcept;
     static double GetNiceStep(double minimum, double maximum, int32_t count) noexcept;
 
+    /// Appends a line with the label at the position (0..1 along the axis) and grading level.
+    ZeGraphAxisLine& AddLine(const ZeString& text, double position, uint8_t level);
     int32_t GetLineCount() const noexcept { return lines.Count(); }
     const ZeGraphAxisLine& GetLine(int32_t index) const noexcept { return *lines[index]; }
 
@@ -139,7 +141,6 @@ private:
     /// Replaces the lines by v = minimum .. maximum (below maximum and an unlabelled end line when
     /// open) by the finest step, labelled with the number and the suffix, graded by the step.
     void AddGradedLines(int32_t minimum, int32_t maximum, int32_t step, const char* suffix, bool open);
-    ZeGraphAxisLine& AddLine(const ZeString& text, double position, uint8_t level);
 };
 
 /// The axis kind chosen by number (0 none, 1 "Percents" ... 9 "EBU +27"): builds each kind's axis

@@ -1,5 +1,5 @@
 // Tests of the sample graph editor: the time range of the sample and the value texts of each kind.
-#include "synthesis/ZeSampleGraphEditor.h"
+#include "graphs/audio/ZeSampleGraphEditor.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
 

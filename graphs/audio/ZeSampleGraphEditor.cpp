@@ -1,5 +1,5 @@
 // ZeSampleGraphEditor: the kinds' axes and value texts, and the time range of the sample.
-#include "synthesis/ZeSampleGraphEditor.h"
+#include "graphs/audio/ZeSampleGraphEditor.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeFormatter.h"

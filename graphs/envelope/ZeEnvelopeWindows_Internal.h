@@ -1,0 +1,26 @@
+// Shared helpers of the envelope windows' graphs.
+#pragma once
+
+#include "core/ZeRect.h"
+#include "core/ZeString.h"
+
+#include <algorithm>
+
+class ZeControl;
+class ZeSampleBuffer;
+
+namespace ze::detail
+{
+/// The part of the rectangle inside the bounds (empty when they do not meet).
+inline ZeRect ClipRect(const ZeRect& rect, const ZeRect& bounds) noexcept
+{
+    return ZeRect{std::max(rect.x1, bounds.x1), std::max(rect.y1, bounds.y1), std::min(rect.x2, bounds.x2),
+                  std::min(rect.y2, bounds.y2)};
+}
+
+/// Clears the sample, asks for an audio file in the window "dialogId" and loads it as floats; a
+/// ZeException is shown in the error box with the owner. Answers whether a file was loaded (its path
+/// then in fileName).
+bool LoadAnalysedSample(ZeControl* owner, ZeSampleBuffer& sample, const ZeString& title, const ZeString& dialogId,
+                        ZeString& fileName);
+} // namespace ze::detail

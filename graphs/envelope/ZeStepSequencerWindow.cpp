@@ -1,0 +1,409 @@
+// ZeStepSequencerWindow and its step graph.
+#include "graphs/envelope/ZeStepSequencerWindow.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeKnob.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeStyleConfiguration.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeGlobalRandom.h"
+#include "core/ZeVariant.h"
+#include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeDrawer.h"
+#include "graphics/ZeBitmap.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/envelope/ZeEnvelopeGraphMenu.h"
+#include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeLayoutGrid.h"
+#include "gui/ZeValueBindingSpecial.h"
+#include "io/ZeXMLElement.h"
+#include "synthesis/ZeSignalGenerator.h"
+#include "synthesis/ZeSignalShapeTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int32_t kIconRandomize = 60;
+
+ZeHashedString Key(const char* name)
+{
+    return ZeHashedString(ZeString::FromUTF8(name));
+}
+
+// The picture of a step shape: its 32 samples as filled columns.
+ZeBitmap* MakeStepIcon(int32_t type, ZeColor color)
+{
+    auto* bitmap = new ZeBitmap(32, 32);
+    bitmap->Fill(ZeColor::FromRGBA(color.r, color.g, color.b, 0));
+    const float* table = ZeSignalShapeTables::GetStepTable(type);
+    for (int32_t x = 0; x < 32; ++x)
+    {
+        const double s = 31 * std::clamp(static_cast<double>(table[x * 32]), 0.0, 1.0);
+        for (int32_t y = 31 - static_cast<int32_t>(s); y <= 31; ++y)
+            bitmap->GetRow(y)[x] = color.ToUInt32();
+    }
+    return bitmap;
+}
+
+int32_t RunForMenu(ZeEnvelopeGraphMenu& menu, int32_t& count, double* values, double minimum, double maximum,
+                   double base)
+{
+    ZeStepSequencerWindow window(&menu, ZeString("EnvelopeStepSequencerEditor"), ZeString("Step sequencer"), &count,
+                                 values, nullptr, nullptr);
+    window.minimum = minimum;
+    window.maximum = maximum;
+    window.baseValue = base;
+    return window.RunModal();
+}
+} // namespace
+
+// [SECTION] Step graph
+
+void ZeStepSequenceGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+{
+    minX = 1;
+    maxX = *m_window.count + 1;
+    minY = m_window.minimum;
+    maxY = m_window.maximum;
+}
+
+void ZeStepSequenceGraph::UpdateTransform(ZeGraphEditor& ed)
+{
+    GetRange(mapping.minX, mapping.maxX, mapping.minY, mapping.maxY);
+    mapping.Update(ed, flags);
+}
+
+void ZeStepSequenceGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    UpdateTransform(ed);
+    const ZeColor color = GetColor(&ed, drawer);
+    const ZeColor fill = ZeColor::FromRGBA(color.r, color.g, color.b, color.a / 3);
+    const double base = std::clamp(m_window.baseValue, m_window.minimum, m_window.maximum);
+    for (int32_t i = 0; i < *m_window.count; ++i)
+    {
+        const double v = std::clamp(m_window.values[i], m_window.minimum, m_window.maximum);
+        const int32_t x1 = static_cast<int32_t>(std::lround(mapping.PixelX(i + 1))) + 1;
+        const int32_t x2 = static_cast<int32_t>(std::lround(mapping.PixelX(i + 2))) - 1;
+        const int32_t yValue = static_cast<int32_t>(std::lround(mapping.PixelY(v)));
+        const int32_t yBase = static_cast<int32_t>(std::lround(mapping.PixelY(base)));
+        ZeRect bar{x1, std::min(yValue, yBase), x2, std::max(yValue, yBase)};
+        if (ze::detail::ClipRect(bar, ed.plotRect).IsEmpty())
+            continue;
+        drawer.FillRectangle(ze::detail::ClipRect(bar, ed.plotRect), fill, BlendMode::AlphaBlend);
+        ZeRect top{x1, yValue - 1, x2, yValue + 1};
+        drawer.FillRectangle(ze::detail::ClipRect(top, ed.plotRect), color, BlendMode::AlphaBlend);
+    }
+}
+
+bool ZeStepSequenceGraph::EditAt(ZeGraphEditor& ed, ZePoint pixel)
+{
+    UpdateTransform(ed);
+    const double x = mapping.DataX(pixel.x);
+    const int32_t step = static_cast<int32_t>(std::floor(x)) - 1;
+    if (step < 0 || step >= *m_window.count)
+        return false;
+    const double y = std::clamp(mapping.DataY(pixel.y), m_window.minimum, m_window.maximum);
+    m_window.values[step] = m_window.Quantize(y);
+    if (m_window.generator != nullptr && m_window.selectedType >= 0)
+        m_window.generator->stepTypes[step] = m_window.selectedType;
+    ZeControlEventArgs args;
+    args.control = &m_window;
+    m_window.SequenceEditedEvent.ExecuteImmediately(args);
+    ed.Invalidate();
+    return true;
+}
+
+int32_t ZeStepSequenceGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+{
+    const ZePoint at{message.x - ed.windowPosition.x, message.y - ed.windowPosition.y};
+    if (message.code == ZeControlMessage::LeftDown ||
+        (message.code == ZeControlMessage::MouseMove && (message.modifiers & 1)))
+        return EditAt(ed, at) ? 1 : 0;
+    return 0;
+}
+
+bool ZeStepSequenceGraph::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                                     const ZeString& proposedName)
+{
+    if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+        return false;
+    const int32_t n = *m_window.count;
+    preset.SetAttribute(Key("Count"), ZeVariant(n));
+    if (m_window.GetQuantization() != 1)
+        preset.SetAttribute(Key("Quantization"), ZeVariant(m_window.GetQuantization()));
+    for (int32_t i = 0; i < ZeStepSequencerWindow::kMaxSteps; ++i)
+        preset.SetAttribute(ZeHashedString(ZeFormatter(ZeString("Item{0}")).AddInteger(i).GetText()),
+                            ZeVariant(m_window.values[i]));
+    if (m_window.generator != nullptr)
+        for (int32_t i = 0; i < n; ++i)
+            preset.SetAttribute(ZeHashedString(ZeFormatter(ZeString("Types{0}")).AddInteger(i).GetText()),
+                                ZeVariant(m_window.generator->stepTypes[i]));
+    return true;
+}
+
+bool ZeStepSequenceGraph::LoadPreset(ZeXMLElement& preset, ZeControl*)
+{
+    if (preset.HasAttribute(Key("Count")))
+        *m_window.count = std::clamp(preset.GetAttribute().ToInt(), 2, ZeStepSequencerWindow::kMaxSteps);
+    *m_window.quantization =
+        preset.HasAttribute(Key("Quantization")) ? std::clamp(preset.GetAttribute().ToInt(), 1, 100) : 1;
+    for (int32_t i = 0; i < ZeStepSequencerWindow::kMaxSteps; ++i)
+        if (preset.HasAttribute(ZeHashedString(ZeFormatter(ZeString("Item{0}")).AddInteger(i).GetText())))
+            m_window.values[i] = std::clamp(preset.GetAttribute().ToDouble(), -1.0, 1.0);
+    if (m_window.generator != nullptr)
+        for (int32_t i = 0; i < *m_window.count; ++i)
+            if (preset.HasAttribute(ZeHashedString(ZeFormatter(ZeString("Types{0}")).AddInteger(i).GetText())))
+                m_window.generator->stepTypes[i] =
+                    std::clamp(preset.GetAttribute().ToInt(), 0, ZeSignalShapeTables::kStepCount - 1);
+    m_window.Apply();
+    m_window.UpdateAxes();
+    if (m_window.countKnob != nullptr)
+        m_window.countKnob->Invalidate();
+    return true;
+}
+
+// [SECTION] Window
+
+ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& id, const ZeString& caption,
+                                             int32_t* stepCount, double* stepValues, ZeSignalGenerator* signalGenerator,
+                                             ZeControl* signalGeneratorEditor)
+    : ZeControl(ze::detail::DialogRootFor(parent), id)
+    , count(stepCount)
+    , values(stepValues)
+    , generator(signalGenerator)
+    , generatorEditor(signalGeneratorEditor)
+{
+    if (parent)
+        module = parent->module;
+    controlType = 2;
+    InitializeAsWindow(parent, caption);
+    flags.saveSubControlState = false;
+    SetCaptionType(2);
+    captionButtonSet = 8;
+
+    *count = std::clamp(*count, 2, kMaxSteps);
+    auto* countBinding = new ZeValueBindingInt(ZeValueRef<int32_t>(count), 2, kMaxSteps);
+    if (generator != nullptr)
+        quantization = &generator->StepQuantization;
+    auto* quantizationBinding =
+        new ZeValueBinding_IntSpecialValue(ZeValueRef<int32_t>(quantization), 1, 100, 1, ZeString("Off"));
+    percentAxis.AddPercentLines(-100, 100, 20);
+
+    if (generator != nullptr)
+    {
+        SequenceEditedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Apply(); });
+        generator->OnChange.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    }
+    savedCount = *count;
+    std::copy(values, values + kMaxSteps, savedValues);
+    if (generator != nullptr)
+        std::copy(generator->stepTypes, generator->stepTypes + kMaxSteps, savedTypes);
+    SequenceEditedEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
+
+    if (generator != nullptr)
+    {
+        auto* base = new ZeCaptionButton(ZeString("StepBaseLowest"), ZeContentPtr(ZeString("Base on 0%"), 0), false,
+                                         ZeBoolBinding::Outside(&generator->StepBaseLowest));
+        AddCaptionButton(base);
+        base->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCountChanged(); });
+    }
+
+    editor = new ZeGraphEditor(this, ZeString("graph"));
+    editor->minimalClientSize = ZeSize{300, 200};
+    editor->AddGraph(&graph, true);
+    editor->xAxis = &stepAxis;
+    SetOverlayControl(editor);
+
+    ZeButton* okButton = nullptr;
+    ZeButton* cancel = AddOkCancelButtons(0, &okButton, ZeContentPtr(), ZeContentPtr());
+    if (cancel != nullptr)
+        cancel->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
+
+    presets.Setup(&graph, ZeString("ZeStepSequence"), this, ZeString());
+    if (auto factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
+        factory(presets, this);
+
+    if (generator != nullptr)
+    {
+        auto* types = new ZePanel(this, ZeString("Types"), false);
+        (new ZeSideLayout(this, 0))->AddControl(types);
+        auto* grid = new ZeLayoutGrid(types, 4);
+        ZeButton* previous = nullptr;
+        for (int32_t j = 0; j < ZeSignalShapeTables::kStepCount; ++j)
+        {
+            ZeContentPtr icon;
+            icon.Edit().SetOwnedBitmap(MakeStepIcon(j, ZeColor::FromRGBA(255, 255, 255, 255)));
+            auto* button = new ZeButton(types, ZeFormatter(ZeString("Type{0}")).AddInteger(j).GetText(), icon);
+            button->SetRadioGroup(&selectedType);
+            button->SetSwitchedValue(j);
+            button->SetUnswitchedValue(-1);
+            if (previous != nullptr)
+                previous->SetNextInGroup(button);
+            previous = button;
+            button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Invalidate(); });
+            if (j == 0)
+                (new ZeSideLayout(types, 2))->AddControl(button);
+            else
+                grid->AddControl(button);
+        }
+    }
+
+    new ZeLayoutGrid(this, generator != nullptr ? 4 : 2);
+    countKnob = AddKnobToGrid(ZeContentPtr(ZeString("Number of steps"), 0), ZeString("Count"), countBinding, true);
+    countKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCountChanged(); });
+    if (generator != nullptr)
+    {
+        quantizationKnob = AddKnobToGrid(ZeContentPtr(ZeString("Quantization"), 0), ZeString("Quantization"),
+                                         quantizationBinding, true);
+        quantizationKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnQuantizationChanged(); });
+        new ZeOccupyBorderLayout(this, 0, 8, 0, 0);
+        auto* row = new ZeSideLayout(this, 2);
+        const auto randomButton = [&](const char* id, const char* caption)
+        {
+            ZeContentPtr content(ZeString::FromUTF8(caption), 0);
+            content.Edit().SetIcon(kIconRandomize);
+            auto* button = new ZeButton(this, ZeString::FromUTF8(id), content);
+            row->AddControl(button);
+            return button;
+        };
+        randomButton("RandomValues", "Random values")
+            ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRandomValues(); });
+        randomButton("RandomShapes", "Random shapes")
+            ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRandomShapes(); });
+    }
+    else
+        delete quantizationBinding;
+    UpdateAxes();
+}
+
+ZeStepSequencerWindow* ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(ZeControl* editor,
+                                                                              ZeSignalGenerator* generator)
+{
+    auto* window =
+        new ZeStepSequencerWindow(editor, ZeString("SignalGenerator_StepSequencer"), ZeString("Step sequencer"),
+                                  &generator->stepCount, generator->edited.stepValues, generator, editor);
+    window->SetHelp(ZeString(
+        "<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have various "
+        "numbers of steps each with a different value and shape. Note that for classic rectangular shapes the output "
+        "can be very rough, hence it may be worth considering using <reference>Smoothness</reference> parameter to "
+        "smooth out the resulting shape. This will use additional CPU power of course, but that should be negligible "
+        "unless you modulate any of the signal generator parameters."));
+    return window;
+}
+
+ZeStepSequencerWindow::~ZeStepSequencerWindow()
+{
+    if (generator != nullptr)
+        generator->OnChange.RemoveHandlersOf(this);
+    editor->RemoveAllGraphs(true, false);
+    editor->xAxis = nullptr;
+    editor->firstAxis = nullptr;
+}
+
+double ZeStepSequencerWindow::Quantize(double value) const noexcept
+{
+    const int32_t q = *quantization;
+    if (q < 2)
+        return value;
+    // The levels lie evenly from the lowest shown value to the top.
+    const double t = (value - minimum) / (maximum - minimum);
+    return minimum + std::nearbyint(t * (q - 1)) / (q - 1) * (maximum - minimum);
+}
+
+void ZeStepSequencerWindow::UpdateAxes()
+{
+    stepAxis.Clear();
+    for (int32_t v = 1; v <= *count + 1; ++v)
+        stepAxis.AddLine(v <= *count ? ZeFormatter(ZeString("{0}")).AddInteger(v).GetText() : ZeString(),
+                         static_cast<double>(v - 1) / *count, 0);
+    baseValue = 0;
+    const bool lowest = generator != nullptr && generator->StepBaseLowest;
+    if (generator != nullptr)
+        minimum = lowest ? 0 : -1;
+    const int32_t q = *quantization;
+    if (q >= 2)
+    {
+        levelAxis.Clear();
+        for (int32_t i = 0; i < q; ++i)
+            levelAxis.AddLine(ZeFormatter(ZeString("{0}")).AddInteger(i).GetText(), static_cast<double>(i) / (q - 1),
+                              0);
+        editor->firstAxis = &levelAxis;
+    }
+    else
+    {
+        percentAxis.Clear();
+        percentAxis.AddPercentLines(lowest ? 0 : -100, 100, 20);
+        editor->firstAxis = &percentAxis;
+    }
+    graph.UpdateTransform(*editor);
+    editor->Invalidate();
+}
+
+void ZeStepSequencerWindow::Apply()
+{
+    if (generator != nullptr)
+    {
+        generator->ApplySettings();
+        generator->Update();
+    }
+    FireChangeEvent();
+    editor->Invalidate();
+}
+
+void ZeStepSequencerWindow::OnCountChanged()
+{
+    UpdateAxes();
+    Apply();
+}
+
+void ZeStepSequencerWindow::OnQuantizationChanged()
+{
+    UpdateAxes();
+    editor->Invalidate();
+}
+
+void ZeStepSequencerWindow::OnRandomValues()
+{
+    const int32_t q = *quantization;
+    for (int32_t i = 0; i < *count; ++i)
+    {
+        const uint32_t u = ZeGlobalRandom::Next() % 4294967295u;
+        if (q >= 2)
+        {
+            const double n = std::nearbyint(u * 2.3283064370807974e-10 * (q - 1));
+            values[i] = static_cast<float>(static_cast<float>(2 * n * (1.0 / (q - 1))) - 1.0f);
+        }
+        else
+            values[i] = static_cast<float>(u * 4.656612874161595e-10 - 1);
+    }
+    Apply();
+}
+
+void ZeStepSequencerWindow::OnRandomShapes()
+{
+    if (generator == nullptr)
+        return;
+    for (int32_t i = 0; i < *count; ++i)
+        generator->stepTypes[i] =
+            static_cast<int32_t>((ZeGlobalRandom::Step() >> 16) % ZeSignalShapeTables::kStepCount);
+    Apply();
+}
+
+void ZeStepSequencerWindow::OnCancel()
+{
+    *count = savedCount;
+    std::copy(savedValues, savedValues + kMaxSteps, values);
+    if (generator != nullptr)
+        std::copy(savedTypes, savedTypes + kMaxSteps, generator->stepTypes);
+    Apply();
+}
+
+void ZeStepSequencerWindow::Register()
+{
+    ZeEnvelopeGraphMenu::s_stepSequencerRunner = &RunForMenu;
+}

@@ -1,0 +1,361 @@
+// Tests of the windows around envelopes: the step sequencer, the custom shape editor, the sample
+// level analyser, and the pictures of the envelope editor window and the envelope menu.
+#include "core/ZeGlobalRandom.h"
+#include "dsp/ZeEnvelope.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "graphs/envelope/ZeEnvelopeGraphMenu.h"
+#include "graphs/envelope/ZeSampleHarmonicAnalyzerWindow.h"
+#include "graphs/envelope/ZeSampleLevelAnalyzerWindow.h"
+#include "graphs/envelope/ZeSignalShapeEditorWindow.h"
+#include "graphs/envelope/ZeStepSequencerWindow.h"
+#include "synthesis/ZeSignalGenerator.h"
+#include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace
+{
+using controlstest::StyledScope;
+
+// [SECTION] Step sequencer
+
+TEST(ZeStepSequencerWindowTest, EnvelopeFormEditsAndCancels)
+{
+    StyledScope scope;
+    int32_t count = 40;
+    double values[32];
+    for (int32_t i = 0; i < 32; ++i)
+        values[i] = i / 64.0;
+    ZeStepSequencerWindow window(&scope.root, ZeString("EnvelopeStepSequencerEditor"), ZeString("Step sequencer"),
+                                 &count, values, nullptr, nullptr);
+    EXPECT_EQ(count, 32);
+    EXPECT_NE(window.FindControl(ZeString("Count")), nullptr);
+    EXPECT_EQ(window.FindControl(ZeString("Quantization")), nullptr);
+    EXPECT_EQ(window.FindControl(ZeString("RandomValues")), nullptr);
+    EXPECT_EQ(window.FindControl(ZeString("Type0")), nullptr);
+    EXPECT_EQ(window.stepAxis.GetLineCount(), 33);
+
+    count = 5;
+    window.OnRandomValues();
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_GE(values[i], -1.0);
+        EXPECT_LE(values[i], 1.0);
+    }
+    EXPECT_EQ(values[5], 5 / 64.0);
+    window.OnCancel();
+    EXPECT_EQ(count, 32);
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_EQ(values[i], i / 64.0);
+}
+
+TEST(ZeStepSequencerWindowTest, GeneratorFormQuantizesAndRandomizesShapes)
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    std::unique_ptr<ZeStepSequencerWindow> window(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &generator));
+    EXPECT_EQ(window->id, ZeString("SignalGenerator_StepSequencer"));
+    for (const char* id : {"Count", "Quantization", "RandomValues", "RandomShapes", "Type0", "Type36"})
+        EXPECT_NE(window->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+
+    const uint64_t state = ZeGlobalRandom::GetState();
+    ZeGlobalRandom::SetState(99);
+    struct Case
+    {
+        int32_t quantization;
+        std::set<double> allowed;
+    } cases[] = {{2, {-1.0, 1.0}}, {3, {-1.0, 0.0, 1.0}}};
+    generator.stepCount = 16;
+    for (const Case& c : cases)
+    {
+        generator.StepQuantization = c.quantization;
+        window->OnRandomValues();
+        for (int32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(c.allowed.count(generator.edited.stepValues[i]), 1u) << generator.edited.stepValues[i];
+    }
+    const int32_t typesBefore = generator.stepTypes[5];
+    double valuesBefore[32];
+    std::copy(generator.edited.stepValues, generator.edited.stepValues + 32, valuesBefore);
+    generator.stepCount = 5;
+    generator.stepTypes[5] = 17;
+    window->OnRandomShapes();
+    EXPECT_EQ(generator.stepTypes[5], 17);
+    EXPECT_TRUE(std::equal(valuesBefore, valuesBefore + 32, generator.edited.stepValues));
+    ZeGlobalRandom::SetState(state);
+    (void)typesBefore;
+
+    window->OnCancel();
+    EXPECT_EQ(generator.stepCount, 8);
+    EXPECT_EQ(generator.stepTypes[5], 0);
+    generator.StepQuantization = 4;
+    window->OnQuantizationChanged();
+    EXPECT_EQ(window->levelAxis.GetLineCount(), 4);
+}
+
+TEST(ZeStepSequencerWindowTest, MenuRunnerIsInstalled)
+{
+    const auto menuHook = ZeEnvelopeCurve::s_menuHook;
+    const auto steps = ZeEnvelopeGraphMenu::s_stepSequencerRunner;
+    const auto analyser = ZeEnvelopeGraphMenu::s_analyserRunner;
+    ZeRegisterEnvelopeGraph();
+    EXPECT_NE(ZeEnvelopeCurve::s_menuHook, nullptr);
+    EXPECT_NE(ZeEnvelopeGraphMenu::s_stepSequencerRunner, nullptr);
+    EXPECT_NE(ZeEnvelopeGraphMenu::s_analyserRunner, nullptr);
+    // The hooks open modal windows; the other tests run without them.
+    ZeEnvelopeCurve::s_menuHook = menuHook;
+    ZeEnvelopeGraphMenu::s_stepSequencerRunner = steps;
+    ZeEnvelopeGraphMenu::s_analyserRunner = analyser;
+}
+
+// [SECTION] Custom shape editor
+
+TEST(ZeSignalShapeEditorWindowTest, PeriodAxisUnlessBandLimited)
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    {
+        ZeSignalShapeEditorWindow window(&scope.root, &generator);
+        EXPECT_EQ(window.id, ZeString("SignalGenerator_EnvelopeEditor"));
+        EXPECT_EQ(window.GetCaption(), ZeString("Edit the signal shape"));
+        EXPECT_EQ(window.curve->envelope, &generator.customShape);
+        EXPECT_EQ(window.presets.GetPresetName(), ZeString("ZeOscillatorCustomShape"));
+        EXPECT_EQ(window.editor->xAxis, &window.periodAxis);
+        ASSERT_EQ(window.periodAxis.GetLineCount(), 17);
+        EXPECT_EQ(window.periodAxis.GetLine(1).label.GetText(), ZeString("1.2"));
+        EXPECT_DOUBLE_EQ(window.periodAxis.GetLine(4).position, 0.25);
+        EXPECT_EQ(window.editor->GetXValueText(0.5), ZeString("3.00"));
+    }
+    generator.bandLimited = true;
+    ZeSignalShapeEditorWindow window(&scope.root, &generator);
+    EXPECT_EQ(window.editor->xAxis, &window.axisX);
+    generator.customShape.events[1].ClearPending();
+}
+
+// [SECTION] Sample level analyser
+
+ZeSampleBuffer MakeSample(double rate, std::initializer_list<float> levels, int32_t samplesPerLevel)
+{
+    ZeSampleBuffer b;
+    b.SetFormat(2, rate, static_cast<int32_t>(levels.size()) * samplesPerLevel, true);
+    float* data = b.GetChannel(0);
+    int32_t i = 0;
+    for (float level : levels)
+        for (int32_t k = 0; k < samplesPerLevel; ++k, ++i)
+            data[i] = (k % 2 ? -level : level) * 0.5f;
+    b.GetChannel(1)[0] = 1.0f;
+    return b;
+}
+
+TEST(ZeSampleLevelAnalyzerTest, ConvertsLevelsIntoPoints)
+{
+    ZeEnvelope e;
+    const ZeSampleBuffer sample = MakeSample(1000, {0.2f, 1.0f, 0.6f, 0.4f}, 10);
+    ZeSampleLevelAnalyzerWindow::ConvertLevels(e, sample, 0, 0.03, 0.01);
+    ASSERT_EQ(e.GetPointCount(), 3);
+    EXPECT_DOUBLE_EQ(e.GetPoint(0).x, 0.0);
+    EXPECT_NEAR(e.GetPoint(1).x, 1.0 / 3, 1e-12);
+    EXPECT_NEAR(e.GetPoint(0).y, 0.2, 1e-6);
+    EXPECT_NEAR(e.GetPoint(1).y, 1.0, 1e-12);
+    EXPECT_NEAR(e.GetPoint(2).y, 0.6, 1e-6);
+
+    // The end beyond the duration stops at the last sample; start at or after end adds nothing.
+    ZeSampleLevelAnalyzerWindow::ConvertLevels(e, sample, 0, 1, 0.01);
+    EXPECT_EQ(e.GetPointCount(), 4);
+    ZeSampleLevelAnalyzerWindow::ConvertLevels(e, sample, 0.03, 0.02, 0.01);
+    EXPECT_EQ(e.GetPointCount(), 0);
+
+    // Silence gives points at MinY.
+    e.minY = -1;
+    const ZeSampleBuffer silent = MakeSample(48000, {0.0f}, 4800);
+    ZeSampleLevelAnalyzerWindow::ConvertLevels(e, silent, 0, 1, 0.01);
+    ASSERT_EQ(e.GetPointCount(), 10);
+    EXPECT_EQ(e.GetPoint(9).y, -1.0);
+}
+
+TEST(ZeSampleLevelAnalyzerTest, WindowWaitsForASample)
+{
+    StyledScope scope;
+    ZeEnvelopeCurve curve;
+    curve.envelope->AddPoint(ZeEnvelopePoint(0, 0.5, 0));
+    ZeSampleLevelAnalyzerWindow window(&scope.root, &curve);
+    EXPECT_EQ(window.id, ZeString("SampleLevelAnalyzer"));
+    EXPECT_FALSE(window.graphEditor->flags.visible);
+    window.detail = 0.02;
+    window.Analyse();
+    EXPECT_EQ(curve.envelope->GetPointCount(), 1);
+    window.sample = MakeSample(1000, {0.5f, 1.0f}, 20);
+    window.UpdateGraph();
+    EXPECT_TRUE(window.graphEditor->flags.visible);
+    window.Analyse();
+    EXPECT_EQ(curve.envelope->GetPointCount(), 2);
+    curve.envelope->events[1].ClearPending();
+}
+
+// [SECTION] Pictures
+
+TEST(ZeEnvelopeWindowsPicture, EditorWindowAndMenu)
+{
+    StyledScope scope;
+    ZeEnvelope envelope;
+    const double points[][2] = {{0, 0.1}, {0.3, 0.8}, {0.55, 0.35}, {0.8, 0.9}, {1, 0.2}};
+    for (const auto& p : points)
+        envelope.AddPoint(ZeEnvelopePoint(p[0], p[1], 0));
+    envelope.GetPoint(0).flags |= ZeEnvelopePoint::fixed;
+    envelope.GetPoint(4).flags |= ZeEnvelopePoint::fixed;
+    envelope.GetPoint(1).type = 8;
+    envelope.Changed();
+    ZeEnvelopeEditorWindow window(&scope.root, ZeString("EnvelopeEditor"), ZeString("Envelope"), &envelope);
+    window.style = scope.style.get();
+    if (!window.flags.hasNativeWindow)
+        scope.system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    scope.system.Frame(&window);
+    ZeBitmap* shot = scope.system.GetBackBuffer(&window);
+    ASSERT_NE(shot, nullptr);
+    graphstest::ExpectStoredPicture(*shot, "envelope-editor-window.png");
+
+    ZeArray<ZeEnvelopePoint*> selection;
+    selection.Add(&envelope.GetPoint(1));
+    ZeEnvelopeGraphMenu menu(window.editor, window.curve, ZePoint{20, 20}, &selection, true);
+    menu.style = scope.style.get();
+    if (!menu.flags.hasNativeWindow)
+        scope.system.CreateNativeWindow(&menu);
+    menu.LayoutWindow();
+    scope.system.Frame(&menu);
+    ZeBitmap* menuShot = scope.system.GetBackBuffer(&menu);
+    ASSERT_NE(menuShot, nullptr);
+    graphstest::ExpectStoredPicture(*menuShot, "envelope-menu.png");
+    envelope.events[1].ClearPending();
+}
+} // namespace
+
+namespace
+{
+// [SECTION] Sample harmonic analyser
+
+// A sum of harmonics of f0 with the given amplitudes.
+ZeSampleBuffer MakeTone(double rate, double f0, std::initializer_list<double> amplitudes, int32_t length)
+{
+    ZeSampleBuffer b;
+    b.SetFormat(1, rate, length, true);
+    float* data = b.GetChannel(0);
+    for (int32_t i = 0; i < length; ++i)
+    {
+        double v = 0;
+        int32_t h = 1;
+        for (double a : amplitudes)
+            v += a * std::sin(2 * 3.141592653589793 * f0 * h++ * i / rate);
+        data[i] = static_cast<float>(v * 0.5);
+    }
+    return b;
+}
+
+TEST(ZeSampleHarmonicAnalyzerTest, FindsThePartialsOfATone)
+{
+    const ZeSampleBuffer tone = MakeTone(44100, 441, {1.0, 0.5, 0.25}, 44100);
+    ZeHarmonicAnalysisSettings s;
+    double fundamental = 0;
+    std::vector<ZePartial> partials;
+    ZeSampleHarmonicAnalyzerWindow::AnalysePartials(tone, 0.1, s, fundamental, partials);
+    EXPECT_NEAR(fundamental, 441, 441 * 0.03);
+    ASSERT_GE(partials.size(), 3u);
+    // By level, loudest first: the fundamental, then harmonics 2 and 3.
+    EXPECT_TRUE(partials[0].fundamental);
+    EXPECT_NEAR(partials[0].ratio, 1.0, 0.02);
+    EXPECT_NEAR(partials[1].ratio, 2.0, 0.05);
+    EXPECT_NEAR(partials[2].ratio, 3.0, 0.05);
+    EXPECT_NEAR(partials[1].level, 0.5, 0.1);
+    for (size_t i = 1; i < partials.size(); ++i)
+        EXPECT_LE(partials[i].level, partials[i - 1].level + 1e-10);
+
+    s.sortByFrequency = true;
+    ZeSampleHarmonicAnalyzerWindow::AnalysePartials(tone, 0.1, s, fundamental, partials);
+    for (size_t i = 1; i < partials.size(); ++i)
+        EXPECT_GE(partials[i].ratio, partials[i - 1].ratio - 1e-10);
+
+    // A short sample is analysed once, zero-padded; silence finds no fundamental and keeps the last one.
+    const ZeSampleBuffer silence = MakeTone(44100, 441, {0.0}, 1000);
+    fundamental = 123;
+    ZeSampleHarmonicAnalyzerWindow::AnalysePartials(silence, 0, s, fundamental, partials);
+    EXPECT_EQ(fundamental, 123);
+}
+
+TEST(ZeSampleHarmonicAnalyzerTest, DefaultsCover7680Samples)
+{
+    // 4096 + 7 x 512 samples from the position: a tone that starts later is not seen.
+    struct Case
+    {
+        int32_t toneStart;
+        bool found;
+    } cases[] = {{7680, false}, {7000, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.toneStart);
+        ZeSampleBuffer b = MakeTone(44100, 441, {1.0}, 20000);
+        std::fill(b.GetChannel(0), b.GetChannel(0) + c.toneStart, 0.0f);
+        double fundamental = 0;
+        std::vector<ZePartial> partials;
+        ZeSampleHarmonicAnalyzerWindow::AnalysePartials(b, 0, ZeHarmonicAnalysisSettings(), fundamental, partials);
+        EXPECT_EQ(!partials.empty(), c.found);
+    }
+}
+
+TEST(ZeSampleHarmonicAnalyzerTest, WindowWaitsForASample)
+{
+    StyledScope scope;
+    ZeSampleHarmonicAnalyzerWindow window(&scope.root, nullptr);
+    EXPECT_EQ(window.id, ZeString("SampleHarmonicAnalyzer"));
+    EXPECT_EQ(window.GetCaption(), ZeString("Analyse harmonics from a sample"));
+    for (const char* id : {"File", "Threshold", "FFTSize", "Iterations", "SortByFrequency", "ExpectInharmonic"})
+        EXPECT_NE(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_FALSE(window.sampleEditor->flags.visible);
+    window.Analyse();
+    EXPECT_TRUE(window.partials.empty());
+    window.sample = MakeTone(44100, 441, {1.0, 0.5}, 20000);
+    window.UpdateGraphs();
+    EXPECT_TRUE(window.spectrumEditor->flags.visible);
+    window.Analyse();
+    EXPECT_FALSE(window.partials.empty());
+}
+} // namespace
+
+namespace
+{
+// Lays a window out on the headless system and paints it.
+ZeBitmap* PaintWindow(StyledScope& scope, ZeControl& window)
+{
+    window.style = scope.style.get();
+    if (!window.flags.hasNativeWindow)
+        scope.system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    scope.system.Frame(&window);
+    return scope.system.GetBackBuffer(&window);
+}
+
+TEST(ZeEnvelopeWindowsPicture, StepSequencerAndLevelAnalyser)
+{
+    StyledScope scope;
+    int32_t count = 6;
+    double values[32] = {0.5, -0.25, 1.0, 0.0, -0.75, 0.25};
+    ZeStepSequencerWindow steps(&scope.root, ZeString("EnvelopeStepSequencerEditor"), ZeString("Step sequencer"),
+                                &count, values, nullptr, nullptr);
+    ZeBitmap* shot = PaintWindow(scope, steps);
+    ASSERT_NE(shot, nullptr);
+    graphstest::ExpectStoredPicture(*shot, "step-sequencer-window.png");
+
+    ZeEnvelopeCurve curve;
+    ZeSampleLevelAnalyzerWindow analyser(&scope.root, &curve);
+    analyser.sample = MakeSample(1000, {0.2f, 1.0f, 0.6f, 0.4f, 0.8f}, 200);
+    analyser.end = 0.8;
+    analyser.UpdateGraph();
+    ZeBitmap* analyserShot = PaintWindow(scope, analyser);
+    ASSERT_NE(analyserShot, nullptr);
+    graphstest::ExpectStoredPicture(*analyserShot, "sample-level-analyzer.png");
+    curve.envelope->events[1].ClearPending();
+}
+} // namespace
