@@ -2,6 +2,7 @@
 // "grapheditor" layout word and of the envelope curve's menu.
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 
+#include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "dialogs/ZeDialogs_Internal.h"

@@ -270,6 +270,35 @@ TEST(ZeMeterDisplays, ValueBoxAndChannelTextsExcludeEachOther)
     EXPECT_NEAR(display->peakZones[1]->boundEnd.Get() - display->peakZones[1]->boundStart.Get(), 1e-5, 1e-12);
 }
 
+TEST(ZeMeterDisplays, RefreshShowsCurrentValuesOrHeldMaximaInTheChannelTexts)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.displayFlags = ZeMeters::kChannelTexts | ZeMeters::kRows;
+    w.meters.Build(w.host, 1);
+    w.meters.SetTimeResolution(2, 48000.0);
+    PeakRmsSource* source = w.AddInputLevel(2);
+    w.Finish();
+    auto* display = static_cast<ZeChannelMeterSettings*>(w.meters.GetMeters()[0]);
+    ASSERT_GE(display->bars.Count(), 2);
+    auto text = [&](int32_t bar) { return display->bars[bar]->textButton->GetContentHandle()->GetText().ToUTF8(); };
+
+    const float loud[2] = {0.5f, 0.5f};
+    const float quiet[2] = {0.1f, 0.1f};
+    const float* inputs[2] = {loud, quiet};
+    source->Feed(inputs, 2, 2);
+    inputs[0] = quiet;
+    source->Feed(inputs, 2, 2);
+    display->Refresh();
+    EXPECT_EQ(text(0), "-20.0 dB") << "the current value";
+    EXPECT_EQ(text(1), "-20.0 dB");
+    display->displayMaximum = true;
+    display->Refresh();
+    EXPECT_EQ(text(0), "-6.0 dB") << "the held maximum";
+    EXPECT_EQ(text(1), "-20.0 dB");
+    EXPECT_NEAR(display->levelZones[0]->boundEnd.Get(), source->TransformLevel(0.1), 1e-7);
+}
+
 TEST(ZeMeterDisplays, MaximumValueItemTogglesAndIsStored)
 {
     StyledScope scope;
