@@ -80,6 +80,7 @@ ZeTimeGraphSettings::ZeTimeGraphSettings(ZeControl* parent, ZeMeters* panel)
     if (parent && parent->window)
         presetName.Append(Alphanumeric(parent->window->id));
     presets.Setup(this, presetName, this, ZeString());
+    presets.CreatePresetButtons(this, 1, false, true, true);
 
     auto* options = new ZePanel(this, ZeString("Options"), false);
     (new ZeSideLayout(this, 2))->AddControl(options);

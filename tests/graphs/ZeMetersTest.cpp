@@ -12,6 +12,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeTimeGraphSettings.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/graphs/ZeMetersTestSupport.h"
@@ -774,6 +775,10 @@ TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
     EXPECT_NE(settings->FindControl(ZeString("Level")), nullptr);
     EXPECT_NE(settings->FindControl(ZeString("Loudness")), nullptr);
     EXPECT_NE(settings->FindControl(ZeString("Groups")), nullptr);
+    int32_t presetButtons = 0;
+    for (ZeCaptionButton* button : settings->captionButtons)
+        presetButtons += button->content.GetText() == ZeString("Presets");
+    EXPECT_EQ(presetButtons, 1) << "the window's presets have their caption buttons";
 
     settings->groups.Clear();
     settings->groups.Add(ZeString("In"));
