@@ -210,7 +210,7 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     {
         auto* existing = static_cast<ZeCaptionPanelButton*>(item->panelButton);
         ZeCaptionPanelButton* button = AddItemButton(existing, item->shown, item->id,
-                                                     item->showContent ? captioned->GetCaptionContent() : item->content,
+                                                     item->content,
                                                      item, item->gap);
         item->panelButton = button;
         if (!button)

@@ -4,7 +4,6 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
-#include "controls/ZeStyleConfiguration.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeTimer.h"
 #include "dsp/ZeEnvelope.h"
@@ -46,12 +45,6 @@ void BuildPercentAxes(ZeGraphAxis& axisX, ZeGraphAxis& axisY, const ZeEnvelope* 
     axisY.AddPercentLines(ZeEnvelopePercent(envelope->minY), ZeEnvelopePercent(envelope->maxY), 20);
 }
 
-void CreatePresetButtons(ZePresetManager& presets, ZeControl* owner)
-{
-    if (auto factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, owner);
-}
-
 // Moves the control's last layout to the front, so that it takes its room first.
 void MoveLastLayoutToFront(ZeControl& control)
 {
@@ -84,7 +77,6 @@ ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent, const ZeString& id, ZeEnvelo
                                  int32_t editorSize, int32_t presetMode)
     : ZeControl(parent, id)
 {
-    (void)presetMode; // the preset bar decides how many buttons a mode shows
     controlType = 5;
     BuildPercentAxes(axisX, axisY, envelope);
     if (!caption.IsEmpty())
@@ -104,7 +96,8 @@ ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent, const ZeString& id, ZeEnvelo
         envelope->events[0].AddHandler(this, [this](ZeEnvelope*&) { FireChangeEvent(); });
     editor->AddGraph(&curve, true);
     presets.Setup(&curve, ZeString("zeenvelope"), this, ZeString());
-    CreatePresetButtons(presets, this);
+    // The mode chooses how many preset buttons appear (0: "Presets" alone).
+    presets.CreatePresetButtons(this, presetMode, false, true, true);
 }
 
 ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent)
@@ -248,7 +241,8 @@ void ZeEnvelopeEditorWindow::BuildContents(ZeControl* parent, const ZeString& ca
         cancelButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
 
     presets.Setup(curve, ZeString("zeenvelope"), this, ZeString());
-    CreatePresetButtons(presets, this);
+    presets.CreatePresetButtons(this, 1, false, true, true);
+    presets.AddClipboardButtons(this);
 }
 
 void ZeEnvelopeEditorWindow::OnCancel()

@@ -5,7 +5,6 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeSelector.h"
-#include "controls/ZeStyleConfiguration.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
@@ -140,8 +139,11 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
                      "in the graph, or click on a point for example, the menu will be different and will cover only "
                      "those features related to the selected set of points."));
     presets.Setup(curve, ZeString("zeenvelope"), this, ZeString());
-    if (auto factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, this);
+    // The preset manager's standard controls: the random button, the preset buttons and the
+    // clipboard buttons.
+    presets.AddRandomButton(this, false, true);
+    presets.CreatePresetButtons(this, 1, false, true, true);
+    presets.AddClipboardButtons(this);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnGlobalChange(); });
 
     const int32_t selected = selection->Count();

@@ -4,7 +4,6 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
-#include "controls/ZeStyleConfiguration.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeVariant.h"
@@ -225,8 +224,11 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
         cancel->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
 
     presets.Setup(&graph, ZeString("ZeStepSequence"), this, ZeString());
-    if (auto factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, this);
+    // The preset manager's standard controls: the random button, the preset buttons and the
+    // clipboard buttons.
+    presets.AddRandomButton(this, false, true);
+    presets.CreatePresetButtons(this, 1, false, true, true);
+    presets.AddClipboardButtons(this);
 
     if (generator != nullptr)
     {
