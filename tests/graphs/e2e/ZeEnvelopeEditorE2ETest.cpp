@@ -65,6 +65,8 @@ ZeButton* FindButton(ZeControl& control, const char* text)
 }
 
 int g_menuRuns = 0;
+ZeControl* g_runningMenu = nullptr;
+std::chrono::steady_clock::time_point g_menuDeadline;
 
 // The curve's menu hook for the test: the menu as the program builds it, shown at a known place,
 // with xdotool clicking "Distribute points" and then "Close" while it runs modally.
@@ -92,7 +94,12 @@ void DriveMenu(ZeEnvelopeCurve& curve, ZeGraphEditor& editor, ZePoint position, 
                                " click 1; sleep 0.6; xdotool mousemove " + At(ScreenCentre(menu, *close)) +
                                " click 1; sleep 8; xdotool key Escape) >/dev/null 2>&1 &";
     std::system(script.c_str());
+    // Clicks that miss on a loaded machine must not leave the test waiting for ever: the queue's
+    // feeder ends the menu after 20 s whatever happened, and the test's checks then report it.
+    g_runningMenu = &menu;
+    g_menuDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     menu.RunModal();
+    g_runningMenu = nullptr;
 }
 
 TEST(ZeEnvelopeEditorE2E, DragMenuDistributeAndCsvRoundTrip)
@@ -157,6 +164,11 @@ TEST(ZeEnvelopeEditorE2E, DragMenuDistributeAndCsvRoundTrip)
                 if (feeder)
                     feeder();
                 ZeGlobalEventQueue().Run();
+                if (g_runningMenu && std::chrono::steady_clock::now() > g_menuDeadline)
+                {
+                    g_runningMenu->EndModal(2);
+                    g_runningMenu = nullptr;
+                }
             };
 
             // Drag the point at (0.6, 0.9) down to y 0.4.
