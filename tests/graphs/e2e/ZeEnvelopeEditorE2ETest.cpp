@@ -90,6 +90,13 @@ void DriveMenu(ZeEnvelopeCurve& curve, ZeGraphEditor& editor, ZePoint position, 
             close = b;
     if (distribute == nullptr || close == nullptr)
         return;
+    // Let the X server map and draw the menu before the clicks are scheduled.
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < shown)
+    {
+        ZeWindowSystem::GetCurrent()->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const std::string script = "(sleep 1; xdotool mousemove " + At(ScreenCentre(menu, *distribute)) +
                                " click 1; sleep 0.6; xdotool mousemove " + At(ScreenCentre(menu, *close)) +
                                " click 1; sleep 8; xdotool key Escape) >/dev/null 2>&1 &";
