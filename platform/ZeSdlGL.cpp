@@ -8,7 +8,7 @@
 namespace
 {
 bool g_openGLWindows = false;
-bool g_libraryLoaded = false; // kept loaded for the process
+bool g_libraryLoaded = false; // loaded with the shared context, given back when it goes
 SDL_Window* g_hiddenWindow = nullptr;
 SDL_GLContext g_shareContext = nullptr;
 
@@ -159,6 +159,13 @@ void ZeSdlGL::DestroyShareContext() noexcept
     {
         SDL_DestroyWindow(g_hiddenWindow);
         g_hiddenWindow = nullptr;
+    }
+    // SDL counts the loads; while windows with contexts remain, the library stays loaded for them.
+    // Kept to the end, SDL's driver record would outlive the video subsystem and be lost.
+    if (g_libraryLoaded)
+    {
+        SDL_GL_UnloadLibrary();
+        g_libraryLoaded = false;
     }
 }
 

@@ -14,4 +14,12 @@ cmake --build "$build" --parallel "$jobs"
 cd "$build"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp"
+# Mesa unloads its software GL driver (the one Xvfb gives) when a display closes: the blocks the
+# driver's own globals still hold would then look leaked, with no library left to name them by.
+# Loaded from the start, the driver stays to the leak check and keeps them reachable.
+driver="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)"
+if [ -n "$driver" ]; then
+    export LD_PRELOAD="$driver${LD_PRELOAD:+:$LD_PRELOAD}"
+    export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+fi
 ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"

@@ -14,16 +14,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace ze::detail
 {
 namespace
 {
-// Spare transforms are kept for the life of the process: generators render often, and an 8192-point
-// set-up costs more than a render.
+// Spare transforms are kept for the life of the process (and freed at its end): generators render
+// often, and an 8192-point set-up costs more than a render.
 std::mutex g_fftPoolLock;
-std::vector<ZeFFT*> g_spareFFTs;
+std::vector<std::unique_ptr<ZeFFT>> g_spareFFTs;
 } // namespace
 
 GeneratorFFT::GeneratorFFT()
@@ -32,20 +33,22 @@ GeneratorFFT::GeneratorFFT()
         std::lock_guard<std::mutex> guard(g_fftPoolLock);
         if (!g_spareFFTs.empty())
         {
-            m_fft = g_spareFFTs.back();
+            m_fft = g_spareFFTs.back().release();
             g_spareFFTs.pop_back();
             return;
         }
     }
-    m_fft = new ZeFFT;
-    m_fft->SetDivideInverse(true);
-    m_fft->SetSize(ZeSignalGenerator::kLength);
+    auto fft = std::make_unique<ZeFFT>();
+    fft->SetDivideInverse(true);
+    fft->SetSize(ZeSignalGenerator::kLength);
+    m_fft = fft.release();
 }
 
 GeneratorFFT::~GeneratorFFT()
 {
+    std::unique_ptr<ZeFFT> fft(m_fft);
     std::lock_guard<std::mutex> guard(g_fftPoolLock);
-    g_spareFFTs.push_back(m_fft);
+    g_spareFFTs.push_back(std::move(fft));
 }
 
 void GeneratorFFT::Inverse(float* data)

@@ -4,6 +4,7 @@
 
 #include "core/ZeNumericHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -151,7 +152,7 @@ TEST(ZeOversamplerTest, ImagesOfAToneAtFourTimesStayFarBelowIt)
         std::vector<float> up;
         for (size_t start = 0; start < in.size(); start += 512)
         {
-            o.Upsample(state, in.data() + start, 512);
+            o.Upsample(state, in.data() + start, static_cast<int32_t>(std::min<size_t>(512, in.size() - start)));
             up.insert(up.end(), state.upsampled.begin(), state.upsampled.end());
         }
         const size_t from = 48000, count = 19200 * 2;

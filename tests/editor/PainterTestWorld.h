@@ -38,6 +38,10 @@ struct World : editortest::EditorWorld
     ~World()
     {
         EditedStyleSettings::s_current = nullptr;
+        // The window belongs to the test, as a program's windows belong to it: closing the module's
+        // windows takes only their native windows.
+        delete window;
+        window = nullptr;
         module.CloseZeWindows();
         items.clear();
     }

@@ -221,7 +221,7 @@ TEST(ZeTGACodecTest, HugeDeclaredSizesFailBeforeAllocating)
 TEST(ZeTGACodecTest, ImagesBeyondTheMemoryFailWithTheInvalidContentError)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so an address-space limit cannot be set";
 #else
     // 23000 x 23000 pixels in runs of 128: a file of 21 MB that can hold them. With the address
     // space limited the pixels cannot be had, and the reader says so in its own error.

@@ -10,8 +10,9 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <gtest/gtest.h>
+#include <list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,14 +89,6 @@ struct EventCounts
     std::vector<int32_t> keys;
 };
 
-void Watch(ZeControl* c, EventCounts* counts)
-{
-    c->ClickEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->clicks; });
-    c->DoubleClickEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->doubleClicks; });
-    c->PressEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->presses; });
-    c->NotifyEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->notifies; });
-}
-
 struct Input : ::testing::Test
 {
     HeadlessScope scope;
@@ -103,7 +96,19 @@ struct Input : ::testing::Test
     Probe* a = nullptr;
     Probe* b = nullptr;
     Probe* c = nullptr;
+    // Kept by the fixture: events a test leaves posted run in TearDown, after its locals are gone.
+    std::list<EventCounts> watched;
     ZeHeadlessWindowSystem& Sys() { return scope.system; }
+
+    EventCounts& Watch(ZeControl* c)
+    {
+        EventCounts* counts = &watched.emplace_back();
+        c->ClickEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->clicks; });
+        c->DoubleClickEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->doubleClicks; });
+        c->PressEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->presses; });
+        c->NotifyEvent.AddHandler(c, [counts](ZeControlEventArgs&) { ++counts->notifies; });
+        return *counts;
+    }
 
     void SetUp() override
     {
@@ -158,8 +163,7 @@ TEST_F(Input, ShowingFocusesTheFirstTabStopAndActivates)
 
 TEST_F(Input, ClickFocusesCapturesAndPostsOneClick)
 {
-    EventCounts counts;
-    Watch(b, &counts);
+    const EventCounts& counts = Watch(b);
     Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(b), kModifierLeftButton);
     Pump();
     EXPECT_EQ(window.focusedControl, b);
@@ -180,8 +184,7 @@ TEST_F(Input, ClickFocusesCapturesAndPostsOneClick)
 
 TEST_F(Input, CaptureFollowsThePointerOutsideAndTheReleaseThereDoesNotClick)
 {
-    EventCounts counts;
-    Watch(a, &counts);
+    const EventCounts& counts = Watch(a);
     Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
     Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{500, 400}, kModifierLeftButton);
     Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(c), kModifierLeftButton);
@@ -197,10 +200,8 @@ TEST_F(Input, CaptureFollowsThePointerOutsideAndTheReleaseThereDoesNotClick)
 
 TEST_F(Input, ReleaseOverASiblingThatSawNoPressIsNotHandledThere)
 {
-    EventCounts countsA;
-    EventCounts countsB;
-    Watch(a, &countsA);
-    Watch(b, &countsB);
+    const EventCounts& countsA = Watch(a);
+    const EventCounts& countsB = Watch(b);
     a->flags.noCaptureOnClick = true;
     Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
     Sys().PostMouse(&window, WM_LBUTTONUP, Centre(b));
@@ -301,8 +302,7 @@ TEST_F(Input, DisablingTheParentOfTheFocusMovesItPastTheSubtree)
 
 TEST_F(Input, EscapeClosesOnlyWhenTheWindowAgrees)
 {
-    EventCounts counts;
-    Watch(&window, &counts);
+    const EventCounts& counts = Watch(&window);
     window.allowClose = false;
     Key(VK_ESCAPE);
     EXPECT_EQ(window.closeQueries, 1);
@@ -470,8 +470,7 @@ TEST_F(Input, UnhandledPressesAreAnsweredByTheirButtonAndTheCaptionOption)
 
 TEST_F(Input, MessageEventCanStopAPointerMessageButLeftUpStillRuns)
 {
-    EventCounts counts;
-    Watch(b, &counts);
+    const EventCounts& counts = Watch(b);
     b->MessageEvent.AddHandler(b, [](ZeControlEventArgs& args) { args.code = -1; });
     Sys().PostClick(&window, Centre(b));
     Pump();
@@ -483,8 +482,7 @@ TEST_F(Input, MessageEventCanStopAPointerMessageButLeftUpStillRuns)
 
 TEST_F(Input, UnhandledDoubleClickArrivesAsAPress)
 {
-    EventCounts counts;
-    Watch(b, &counts);
+    const EventCounts& counts = Watch(b);
     Sys().PostMouse(&window, WM_LBUTTONDBLCLK, Centre(b), kModifierLeftButton);
     Pump();
     ZeGlobalEventQueue().Run();
@@ -744,8 +742,7 @@ TEST_F(Input, DropOnTheSourceItselfAndAPressThatCancelsTheDrag)
     EXPECT_EQ(a->finishedDrags.size(), 1u);
 
     // A second press anywhere ends a pending drag; its release takes the normal route.
-    EventCounts counts;
-    Watch(c, &counts);
+    const EventCounts& counts = Watch(c);
     ZeControl::StartDragDrop(a, ZeString::Borrow("gone"));
     Sys().PostClick(&window, Centre(c));
     Pump();

@@ -64,7 +64,7 @@ TEST(ZeCSVTableFileTest, MissingFileAndUnfinishedEntryRaise)
 TEST(ZeCSVTableFileTest, RunningOutOfMemoryIsInvalidContent)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space, so an address-space limit cannot be set";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ze::test::ExitUnderMemoryLimit(

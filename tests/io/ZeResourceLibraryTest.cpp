@@ -652,7 +652,7 @@ TEST(ZeResourceLibraryDamageTest, DamagedHeadersIndexesAndItemsFailCleanly)
 TEST(ZeResourceLibraryDamageTest, RunningOutOfMemoryIsInvalidContent)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space, so an address-space limit cannot be set";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string header("\0\0\0\0\xFF\xFF\xFF\x7F\0\0\0\0", 12);

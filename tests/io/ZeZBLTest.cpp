@@ -548,7 +548,7 @@ int64_t MappedBytes()
 TEST(ZeZBLTest, InflatingStopsAtTheCapWithinItsMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so an address-space limit cannot be set";
 #else
     // A sound ZBL opening followed by 160 MiB of zeros, inflating far beyond a 96 MiB cap.
     constexpr int64_t kMiB = int64_t(1) << 20;
