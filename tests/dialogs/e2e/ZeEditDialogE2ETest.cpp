@@ -47,7 +47,6 @@ TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
     screen.Pump(300);
 
     std::unique_ptr<Later> look;
-    std::unique_ptr<Later> type;
     bool compared = false;
     ZeGetEditDialogHooks().dialogShown = [&](ZeEditDialog* dialog)
     {
@@ -56,18 +55,24 @@ TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
             {
                 CompareWithStored(*dialog, "edit-dialog.png");
                 compared = true;
-                XdotoolLater("type --delay 60 'Caf\xC3\xA9 au lait'");
+                // Return follows the typing in the same thread, so that on a loaded machine it
+                // neither overtakes the typing nor meets the keyboard mapping that xdotool changes
+                // for a while to type the accented letter.
+                std::thread(
+                    []
+                    {
+                        std::system("xdotool type --delay 60 'Caf\xC3\xA9 au lait' >/dev/null 2>&1 && "
+                                    "xdotool key Return >/dev/null 2>&1");
+                    })
+                    .detach();
             });
         look->Start(700);
-        type = std::make_unique<Later>([] { XdotoolLater("key Return"); });
-        type->Start(3500);
     };
     ZeString text("Preset 1");
     EXPECT_TRUE(EditDialog(&w.owner, ZeString("Enter the name of the new preset"), text));
     EXPECT_EQ(text.ToUTF8(), "Caf\xC3\xA9 au lait");
     EXPECT_TRUE(compared);
     look.reset();
-    type.reset();
 }
 
 // Shift and a click on a knob open "Enter new value" below it; the typed value, accepted with
