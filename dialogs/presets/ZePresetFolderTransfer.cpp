@@ -47,6 +47,13 @@ struct NoCaseLess
         return a.CompareNoCase(0, b, 0, 2147483647) < 0;
     }
 };
+
+// The report of an import: how many presets were added.
+void ShowAddedCount(ZeControl* owner, int32_t count)
+{
+    ShowInformationBox(owner, Message(ZeFormatter("{0} new presets have been added.").AddInteger(count).GetText()),
+                       ZeString());
+}
 } // namespace
 
 // ---- Headless parts --------------------------------------------------------------------------------
@@ -195,9 +202,7 @@ void ZePresetBrowser::ImportFolder()
             else
             {
                 const int32_t count = ZePresetManager::MergePresets(*folder, imported, -1, kMergeAddAll, false, false);
-                ShowInformationBox(this,
-                                   Message(ZeFormatter("{0} new presets have been added.").AddInteger(count).GetText()),
-                                   ZeString());
+                ShowAddedCount(this, count);
             }
             Save();
             RebuildFolderTree();
@@ -237,9 +242,7 @@ void ZePresetBrowser::ImportAllFiles()
                         ze::detail::ShowPresetError(this, e);
                     }
                 }
-                ShowInformationBox(this,
-                                   Message(ZeFormatter("{0} new presets have been added.").AddInteger(sum).GetText()),
-                                   ZeString());
+                ShowAddedCount(this, sum);
             }
             Save();
             RebuildFolderTree();
