@@ -49,6 +49,12 @@ if(NOT EXISTS "${ZE_SUITES_FILE}" OR "${ZE_PROGRAM}" IS_NEWER_THAN "${ZE_SUITES_
             if(ZE_LABELS)
                 string(APPEND entries " LABELS [==[${ZE_LABELS}]==]")
             endif()
+            # A test on real windows that waits for a window which never comes fails within three
+            # minutes instead of holding a CI worker for the whole run's per-test limit.
+            list(FIND ZE_LABELS "e2e" e2e_label)
+            if(NOT e2e_label EQUAL -1)
+                string(APPEND entries " TIMEOUT 180")
+            endif()
             string(APPEND entries ")\n")
         endforeach()
     endif()

@@ -168,13 +168,30 @@ struct ProgramRun
             waitpid(pid, nullptr, 0);
         }
     }
-    // The X id of the program's visible window, or "" when none appeared within 15 seconds.
-    static std::string WaitForWindow()
+    // The X id of the program's visible window, or "" when none appeared within a minute (a loaded
+    // machine may take long to start it) or the program ended first; then `why` says which.
+    std::string WaitForWindow()
     {
-        const std::string found = Shell(
-            "timeout 15 xdotool search --sync --onlyvisible --name '^Universal XML based style editor$' | head -n 1");
-        return found.substr(0, found.find('\n'));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const std::string found = Shell("timeout 3 xdotool search --sync --onlyvisible --name '^Universal XML "
+                                            "based style editor$' | head -n 1");
+            if (!found.empty())
+                return found.substr(0, found.find('\n'));
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                done = true;
+                why = WIFEXITED(status) ? "the program ended with " + std::to_string(WEXITSTATUS(status))
+                                        : "the program was ended by signal " + std::to_string(WTERMSIG(status));
+                return std::string();
+            }
+        }
+        why = "no window in 60 s";
+        return std::string();
     }
+    std::string why;
     bool WaitForEnd(int& status)
     {
         done = WaitForExit(pid, status, 5000);
@@ -237,8 +254,8 @@ TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
 
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
-    const std::string id = ProgramRun::WaitForWindow();
-    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    const std::string id = run.WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Geometry g;
     std::string geometryText;
@@ -291,8 +308,8 @@ TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
     // The next start shows the same page.
     ProgramRun again(0, run.homePath);
     ASSERT_GT(again.pid, 0);
-    const std::string second = ProgramRun::WaitForWindow();
-    ASSERT_FALSE(second.empty()) << "the program's window did not appear again";
+    const std::string second = again.WaitForWindow();
+    ASSERT_FALSE(second.empty()) << "the program's window did not appear again: " << again.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Geometry g2;
     ASSERT_TRUE(ReadGeometry(second, g2, geometryText)) << geometryText;
@@ -328,8 +345,8 @@ TEST(ZeEditorE2E, PaintsThroughOpenGLAndEndsOnATerminationSignal)
 
     ProgramRun run(1);
     ASSERT_GT(run.pid, 0);
-    const std::string id = ProgramRun::WaitForWindow();
-    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    const std::string id = run.WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Geometry g;
     std::string geometryText;
@@ -439,8 +456,8 @@ TEST(ZeEditorE2E, ALostDisplayEndsTheProgramWithAFailureStatus)
             GTEST_SKIP() << "Xvfb could not be started";
         ProgramRun run(c.gpuEnable);
         ASSERT_GT(run.pid, 0);
-        const std::string id = ProgramRun::WaitForWindow();
-        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        const std::string id = run.WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (c.stopServer)
             x.Stop();
@@ -471,8 +488,8 @@ TEST(ZeEditorE2E, TerminationSignalsEndEveryWindowAndKeepTheWindowState)
         SCOPED_TRACE(strsignal(signal));
         ProgramRun run(0);
         ASSERT_GT(run.pid, 0);
-        const std::string id = ProgramRun::WaitForWindow();
-        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        const std::string id = run.WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const int before = VisibleWindows();
         // F1 over the tree opens its help in a modal window of its own.
@@ -498,8 +515,8 @@ TEST(ZeEditorE2E, F1ShowsTheHelpOfTheControlUnderThePointerEveryTime)
         GTEST_SKIP() << "xdotool is not available";
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
-    const std::string id = ProgramRun::WaitForWindow();
-    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    const std::string id = run.WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Shell("xdotool mousemove --window " + id + " 60 60 click 1");
     const int alone = VisibleWindows();
@@ -562,8 +579,8 @@ TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
         SCOPED_TRACE(c.name);
         ProgramRun run(c.gpuEnable);
         ASSERT_GT(run.pid, 0);
-        const std::string id = ProgramRun::WaitForWindow();
-        ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+        const std::string id = run.WaitForWindow();
+        ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_EQ(RasteriserThreads(run.pid) > 0, c.rasteriser);
         ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
@@ -593,8 +610,8 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
 
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
-    const std::string id = ProgramRun::WaitForWindow();
-    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    const std::string id = run.WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Geometry g;
     std::string geometryText;
@@ -644,8 +661,8 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
     // The next start shows "Colors" with the colour on the first button.
     ProgramRun again(0, run.homePath);
     ASSERT_GT(again.pid, 0);
-    const std::string second = ProgramRun::WaitForWindow();
-    ASSERT_FALSE(second.empty()) << "the program's window did not appear again";
+    const std::string second = again.WaitForWindow();
+    ASSERT_FALSE(second.empty()) << "the program's window did not appear again: " << again.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Geometry g2;
     ASSERT_TRUE(ReadGeometry(second, g2, geometryText)) << geometryText;

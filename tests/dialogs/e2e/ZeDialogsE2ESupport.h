@@ -84,6 +84,42 @@ private:
     std::function<void()> m_action;
 };
 
+// Answers a modal box with an xdotool action once it is on screen, and again every 2.5 s while the
+// box is still open: on a loaded machine xdotool can lose a click (the window under the pointer may
+// change while it acts), and a box nobody answers would hold the test for ever. After the twelfth
+// try the box is ended with 0 and the test fails. The action reads the box's place when it runs, so
+// it never runs once the box is gone.
+class AnswerBox final : public ZeTimer
+{
+public:
+    AnswerBox(ZeControl* box, std::function<std::string(ZeControl&)> action, int32_t firstMs = 700)
+        : m_box(box)
+        , m_action(std::move(action))
+    {
+        Start(firstMs);
+    }
+    void OnTimer() override
+    {
+        Stop();
+        ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+        if (system == nullptr || system->FindWindow(ZeWindowSystem::HandleOf(m_box)) != m_box)
+            return;
+        if (++m_tries > 12)
+        {
+            ADD_FAILURE() << "the box \"" << m_box->GetCaption().ToUTF8() << "\" was not answered";
+            system->EndModalLoop(m_box, 0);
+            return;
+        }
+        XdotoolLater(m_action(*m_box));
+        Start(2500);
+    }
+
+private:
+    ZeControl* m_box;
+    std::function<std::string(ZeControl&)> m_action;
+    int32_t m_tries = 0;
+};
+
 // Reads the window from the screen, saves it, and compares it with the stored picture. The X server
 // may not have drawn the window's last pixels yet when they are first read (on a busy machine the
 // read can overtake them), so the window is painted and read again, for up to a second, until it
@@ -198,9 +234,9 @@ inline ZeContentPtr Text(const char* text)
 } // namespace dialogse2e
 
 /// Starts the display for the test (named x) and skips the test without a display or xdotool.
-#define ZE_DIALOGS_E2E_SCREEN(x)                                                                               \
-    ZeTestXServer x("800x600x24");                                                                             \
-    if (!x.ready)                                                                                              \
-        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";                                     \
-    if (!dialogse2e::HasXdotool())                                                                             \
+#define ZE_DIALOGS_E2E_SCREEN(x)                                                                                       \
+    ZeTestXServer x("800x600x24");                                                                                     \
+    if (!x.ready)                                                                                                      \
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";                                             \
+    if (!dialogse2e::HasXdotool())                                                                                     \
     GTEST_SKIP() << "xdotool is not available"

@@ -19,8 +19,8 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
-#include "tests/support/ZeTestSupport.h"
 #include "tests/dialogs/e2e/ZeDialogsE2ESupport.h"
+#include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
 
 #include <chrono>
@@ -53,22 +53,22 @@ TEST(ZeDialogsE2E, AQuestionBoxIsAnsweredWithTheKeyboardAndTheMouse)
 
     // First "Yes" is recommended and focused: Return answers it (the never-again box stays clear).
     // Then a click on "No".
-    std::unique_ptr<Later> later;
+    std::unique_ptr<AnswerBox> later;
     bool clickNo = false;
     bool compared = false;
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
     {
-        later = std::make_unique<Later>(
-            [&, box]
-            {
-                if (!compared)
-                {
-                    CompareWithStored(*box, "question-box.png");
-                    compared = true;
-                }
-                XdotoolLater(clickNo ? ClickAt(ScreenCenterOf(*box->buttons[1])) : std::string("key Return"));
-            });
-        later->Start(700);
+        later = std::make_unique<AnswerBox>(box,
+                                            [&, box](ZeControl&)
+                                            {
+                                                if (!compared)
+                                                {
+                                                    CompareWithStored(*box, "question-box.png");
+                                                    compared = true;
+                                                }
+                                                return clickNo ? ClickAt(ScreenCenterOf(*box->buttons[1]))
+                                                               : std::string("key Return");
+                                            });
     };
     bool never = true;
     EXPECT_TRUE(AskQuestionNeverAgain(&owner, Text("Overwrite the style \"Charcoal\"?"), never, true, ZeString()));
@@ -104,21 +104,28 @@ TEST(ZeDialogsE2E, AProcessingDialogIsCancelledWithClicks)
     CompareWithStored(dialog, "processing-dialog.png");
 
     // The confirmation is answered "Yes" with a click once it is on screen.
-    std::unique_ptr<Later> later;
+    std::unique_ptr<AnswerBox> later;
     int32_t asked = 0;
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
     {
         ++asked;
-        later = std::make_unique<Later>([box] { XdotoolLater(ClickAt(ScreenCenterOf(*box->buttons[0]))); });
-        later->Start(700);
+        later =
+            std::make_unique<AnswerBox>(box, [box](ZeControl&) { return ClickAt(ScreenCenterOf(*box->buttons[0])); });
     };
+    // Cancel is clicked again every 2.5 s until the question comes (xdotool can lose a click).
     XdotoolLater(ClickAt(ScreenCenterOf(*dialog.cancelButton)));
+    auto nextCancelClick = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     bool cancelled = false;
     try
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end)
         {
+            if (asked == 0 && std::chrono::steady_clock::now() > nextCancelClick)
+            {
+                XdotoolLater(ClickAt(ScreenCenterOf(*dialog.cancelButton)));
+                nextCancelClick += std::chrono::milliseconds(2500);
+            }
             dialog.AdvanceProgress(0.01, 1, false);
             ZeGlobalEventQueue().Run();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -126,12 +133,12 @@ TEST(ZeDialogsE2E, AProcessingDialogIsCancelledWithClicks)
     }
     catch (const ZeException& e)
     {
+        later.reset();
         cancelled = true;
         EXPECT_EQ(e.GetMessage(), ZeString("Processing has been cancelled."));
     }
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(asked, 1);
     ZeProcessingDialog::s_secondsClock = savedClock;
-    later.reset();
 }
 } // namespace

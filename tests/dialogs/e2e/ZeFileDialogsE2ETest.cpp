@@ -62,9 +62,9 @@ ZePoint RowCenter(ZeDirectoryTree& tree, ZeDirectoryTreeDynamic* node)
 {
     const int32_t row = tree.GetRowIndex(node);
     const ZePoint origin = tree.window->GetScreenOrigin();
-    return ZePoint{origin.x + tree.windowPosition.x + 60,
-                   origin.y + tree.windowPosition.y + tree.clientRect.y1 + row * tree.rowHeight + tree.rowHeight / 2 -
-                       tree.GetScrollPosition()};
+    return ZePoint{origin.x + tree.windowPosition.x + 60, origin.y + tree.windowPosition.y + tree.clientRect.y1 +
+                                                              row * tree.rowHeight + tree.rowHeight / 2 -
+                                                              tree.GetScrollPosition()};
 }
 
 TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
@@ -85,7 +85,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
     std::unique_ptr<Later> open;
     std::unique_ptr<Later> look;
     std::unique_ptr<Later> type;
-    std::unique_ptr<Later> answer;
+    std::unique_ptr<AnswerBox> answer;
     bool compared = false;
     bool asked = false;
     ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* fw)
@@ -114,8 +114,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* d)
     {
         asked = true;
-        answer = std::make_unique<Later>([d] { XdotoolLater(ClickAt(ScreenCenterOf(*d->buttons[0]))); });
-        answer->Start(700);
+        answer = std::make_unique<AnswerBox>(d, [d](ZeControl&) { return ClickAt(ScreenCenterOf(*d->buttons[0])); });
     };
     ZeFileTypeFilterList png;
     png.Add(ZeString("PNG files"), ZeString("png"));

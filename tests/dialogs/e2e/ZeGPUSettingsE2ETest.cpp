@@ -31,7 +31,7 @@ TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
     screen.Pump(300);
 
     std::unique_ptr<Later> later;
-    std::unique_ptr<Later> answer;
+    std::unique_ptr<AnswerBox> answer;
     std::string shown;
     bool clicked = false;
     later = std::make_unique<Later>(
@@ -53,8 +53,8 @@ TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
     {
         shown = box->info != nullptr ? box->info->GetContentHandle()->GetText().ToUTF8() : std::string();
-        answer = std::make_unique<Later>([box] { XdotoolLater(ClickAt(ScreenCenterOf(*box->buttons[0]))); });
-        answer->Start(700);
+        answer =
+            std::make_unique<AnswerBox>(box, [box](ZeControl&) { return ClickAt(ScreenCenterOf(*box->buttons[0])); });
     };
     EXPECT_TRUE(ShowGPUSettingsDialog(&owner));
     EXPECT_TRUE(clicked);
