@@ -15,7 +15,7 @@ packages=(
     # windows and drawing
     libsdl2-dev libx11-dev libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
     # headless displays for end-to-end tests
-    xvfb xauth xdotool
+    xvfb xauth xdotool libxtst-dev
     # a decimal-comma locale, so the tests can show that number texts ignore the process locale
     locales-all
     # fonts the framework uses

@@ -1,5 +1,5 @@
 // End-to-end test: a real window (Xvfb when no display is set, software drawing) with a list box
-// and a tree; a right click made with xdotool opens a menu, a left click chooses an item, and the
+// and a tree; a right click made through XTest opens a menu, a left click chooses an item, and the
 // window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/ZeStandardControls.h"
 #include "controls/lists/ZeListBox.h"
@@ -16,15 +16,15 @@
 #include "io/ZeResourceLibrary.h"
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
+#include "tests/support/ZeTestInput.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,9 +39,9 @@ std::string OutputPath(const std::string& name)
     return path + "/" + name;
 }
 
-bool Xdotool(const std::string& arguments)
+bool Input(const std::string& arguments)
 {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    return ZeTestInput(arguments == "version" ? std::string() : arguments);
 }
 
 TEST(ZeListsE2E, ARightClickOpensAMenuAndALeftClickChoosesItsItem)
@@ -99,7 +99,8 @@ TEST(ZeListsE2E, ARightClickOpensAMenuAndALeftClickChoosesItsItem)
                                                  menu->AddMenuItem(ZeString("First"), -1, 11);
                                                  menu->AddMenuItem(ZeString("Second"), -1, 22);
                                                  menu->AddMenuItem(ZeString("Third"), -1, 33);
-                                                 menu->ChosenEvent.AddHandler(state->window, [state](ZeControlEventArgs& a)
+                                                 menu->ChosenEvent.AddHandler(state->window,
+                                                                              [state](ZeControlEventArgs& a)
                                                                               { state->chosen = a.code; });
                                                  ZeMenuOwnerSlot::Hold(state->list, menu);
                                                  menu->ShowAtCursor();
@@ -127,8 +128,8 @@ TEST(ZeListsE2E, ARightClickOpensAMenuAndALeftClickChoosesItsItem)
             const ZeRect row = list->GetItemRect(1);
             const ZePoint at{origin.x + list->windowPosition.x + row.x1 + 20,
                              origin.y + list->windowPosition.y + (row.y1 + row.y2) / 2};
-            if (!Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 3"))
-                GTEST_SKIP() << "xdotool is not available";
+            if (!Input("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 3"))
+                GTEST_SKIP() << "the display takes no XTest input";
             pump(600);
             auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(list));
             ASSERT_NE(menu, nullptr);
@@ -136,9 +137,9 @@ TEST(ZeListsE2E, ARightClickOpensAMenuAndALeftClickChoosesItsItem)
             const ZePoint menuOrigin = menu->GetScreenOrigin();
             const ZeRect second = menu->GetItemRect(1);
             const ZePoint pick{menuOrigin.x + second.x1 + 15, menuOrigin.y + (second.y1 + second.y2) / 2};
-            Xdotool("mousemove " + std::to_string(pick.x) + " " + std::to_string(pick.y));
+            Input("mousemove " + std::to_string(pick.x) + " " + std::to_string(pick.y));
             pump(200);
-            Xdotool("click 1");
+            Input("click 1");
             pump(600);
             EXPECT_EQ(shared.chosen, 22);
             EXPECT_EQ(menu->chosenValue, 22);

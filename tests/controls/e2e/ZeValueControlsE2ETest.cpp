@@ -1,5 +1,5 @@
 // End-to-end test: a real window (Xvfb when no display is set, software drawing) with a switcher, a
-// vertical slider, an XY pad, a check grid, an order control and a tab set; xdotool drags the XY pad
+// vertical slider, an XY pad, a check grid, an order control and a tab set; XTest input drags the XY pad
 // and a tab, a tab's page is popped out with Ctrl and a click and its window closed again, and the
 // window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/ZeCheckGrid.h"
@@ -22,14 +22,14 @@
 #include "io/ZeResourceLibrary.h"
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
+#include "tests/support/ZeTestInput.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +44,9 @@ std::string OutputPath(const std::string& name)
     return path + "/" + name;
 }
 
-bool Xdotool(const std::string& arguments)
+bool Input(const std::string& arguments)
 {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    return ZeTestInput(arguments == "version" ? std::string() : arguments);
 }
 
 std::string At(ZePoint p)
@@ -106,9 +106,8 @@ TEST(ZeValueControlsE2E, DragsOnThePadAndTheTabsAndAPoppedOutPage)
             for (ZeControl* page : {pageA, pageB, pageC})
                 pages->AddControl(page);
 
-            auto* switcher = new ZeSwitcher(pageA, ZeString("Wave"),
-                                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&wave), waves, 4), true,
-                                            true);
+            auto* switcher = new ZeSwitcher(
+                pageA, ZeString("Wave"), new ZeValueBinding_NameList(ZeValueRef<int32_t>(&wave), waves, 4), true, true);
             auto* slider = new ZeVTracker(pageA, ZeString("Level"),
                                           new ZeValueBindingDouble(ZeValueRef<double>(&level), 0, 1), true);
             auto* pad = new ZeXYPad(pageA, ZeString("Pad"), ZeString("X"),
@@ -145,22 +144,23 @@ TEST(ZeValueControlsE2E, DragsOnThePadAndTheTabsAndAPoppedOutPage)
             };
             pump(400);
             const ZePoint origin = window.GetScreenOrigin();
-            auto screenOf = [&](ZeControl& c, int32_t dx, int32_t dy)
-            { return ZePoint{origin.x + c.windowPosition.x + dx, origin.y + c.windowPosition.y + dy}; };
+            auto screenOf = [&](ZeControl& c, int32_t dx, int32_t dy) {
+                return ZePoint{origin.x + c.windowPosition.x + dx, origin.y + c.windowPosition.y + dy};
+            };
 
             // Drag the pad's handle 40 pixels right and 32 up, in relative steps: the pad holds the pointer at
             // its reference point, so each step counts from there.
             const ZePoint handle = pad->GetHandlePixel();
             const ZePoint from = screenOf(*pad, handle.x, handle.y);
-            if (!Xdotool("mousemove " + At(from) + " mousedown 1"))
-                GTEST_SKIP() << "xdotool is not available";
+            if (!Input("mousemove " + At(from) + " mousedown 1"))
+                GTEST_SKIP() << "the display takes no XTest input";
             pump(100);
             for (int32_t step = 1; step <= 4; ++step)
             {
-                Xdotool("mousemove_relative -- 10 -8");
+                Input("mousemove_relative -- 10 -8");
                 pump(60);
             }
-            Xdotool("mouseup 1");
+            Input("mouseup 1");
             pump(200);
             // 40 pixels of a pad counted as 200 wide, 32 of one counted as 200 high.
             EXPECT_NEAR(padX, 0.7, 0.011);
@@ -169,22 +169,22 @@ TEST(ZeValueControlsE2E, DragsOnThePadAndTheTabsAndAPoppedOutPage)
             // Drag the first tab over the second: the order map follows and the page stays selected.
             const ZeRect first = tabs->GetTabRect(0);
             const ZeRect second = tabs->GetTabRect(1);
-            Xdotool("mousemove " + At(screenOf(*tabs, first.x1 + 10, (first.y1 + first.y2) / 2)) + " mousedown 1");
+            Input("mousemove " + At(screenOf(*tabs, first.x1 + 10, (first.y1 + first.y2) / 2)) + " mousedown 1");
             pump(100);
-            Xdotool("mousemove " + At(screenOf(*tabs, second.x2 - 10, (second.y1 + second.y2) / 2)));
+            Input("mousemove " + At(screenOf(*tabs, second.x2 - 10, (second.y1 + second.y2) / 2)));
             pump(100);
-            Xdotool("mouseup 1");
+            Input("mouseup 1");
             pump(200);
             EXPECT_EQ(tabOrder, (std::vector<int32_t>{1, 0, 2}));
             EXPECT_EQ(tabs->GetSelection(), 1);
 
             // Ctrl + click pops the "Order" page out; closing its window gives it back.
             const ZeRect third = tabs->GetTabRect(2);
-            Xdotool("mousemove " + At(screenOf(*tabs, third.x1 + 10, (third.y1 + third.y2) / 2)) + " keydown ctrl");
+            Input("mousemove " + At(screenOf(*tabs, third.x1 + 10, (third.y1 + third.y2) / 2)) + " keydown ctrl");
             pump(150);
-            Xdotool("click 1");
+            Input("click 1");
             pump(150);
-            Xdotool("keyup ctrl");
+            Input("keyup ctrl");
             pump(400);
             ASSERT_TRUE(pageC->IsWindow());
             EXPECT_TRUE(pageC->flags.visible);

@@ -1,5 +1,5 @@
 // Helpers of the dialogs' end-to-end tests: a real screen (Xvfb when no display is set, software
-// drawing) with the built-in style, xdotool actions that run while the GUI thread pumps, timers that
+// drawing) with the built-in style, XTest input that runs while the GUI thread pumps, timers that
 // act later, and the comparison of a window's pixels with the picture stored when it was checked by eye.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
+#include "tests/support/ZeTestInput.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
 
@@ -42,15 +43,16 @@ inline std::string OutputPath(const std::string& name)
     return path + "/" + name;
 }
 
-inline bool HasXdotool()
+// Whether the display takes input made by the server (XTest).
+inline bool HasTestInput()
 {
-    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+    return ZeTestInput("");
 }
 
-// Runs xdotool without waiting for it: the GUI thread must keep pumping while it acts.
-inline void XdotoolLater(const std::string& arguments)
+// Runs the input script without waiting for it: the GUI thread must keep pumping while it acts.
+inline void InputLater(const std::string& arguments)
 {
-    std::thread([arguments] { std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()); }).detach();
+    ZeTestInputLater(arguments);
 }
 
 inline std::string ClickAt(ZePoint p)
@@ -84,17 +86,21 @@ private:
     std::function<void()> m_action;
 };
 
-// Answers a modal box with an xdotool action once it is on screen, and again every 2.5 s while the
-// box is still open: on a loaded machine xdotool can lose a click (the window under the pointer may
-// change while it acts), and a box nobody answers would hold the test for ever. After the twelfth
+// Answers a modal box with an input script once it is on screen, and again every 2.5 s while the
+// box is still open: on a loaded machine a click can come before the box takes input, and a box
+// nobody answers would hold the test for ever. After the twelfth
 // try the box is ended with 0 and the test fails. The action reads the box's place when it runs, so
 // it never runs once the box is gone.
 class AnswerBox final : public ZeTimer
 {
 public:
-    AnswerBox(ZeControl* box, std::function<std::string(ZeControl&)> action, int32_t firstMs = 700)
+    /// `waiting`, when given, says whether the box still waits for this answer (a box that has
+    /// opened another one in answer does not).
+    AnswerBox(ZeControl* box, std::function<std::string(ZeControl&)> action, int32_t firstMs = 700,
+              std::function<bool()> waiting = nullptr)
         : m_box(box)
         , m_action(std::move(action))
+        , m_waiting(std::move(waiting))
     {
         Start(firstMs);
     }
@@ -102,7 +108,8 @@ public:
     {
         Stop();
         ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
-        if (system == nullptr || system->FindWindow(ZeWindowSystem::HandleOf(m_box)) != m_box)
+        if (system == nullptr || system->FindWindow(ZeWindowSystem::HandleOf(m_box)) != m_box ||
+            (m_waiting && !m_waiting()))
             return;
         if (++m_tries > 12)
         {
@@ -110,13 +117,14 @@ public:
             system->EndModalLoop(m_box, 0);
             return;
         }
-        XdotoolLater(m_action(*m_box));
+        InputLater(m_action(*m_box));
         Start(2500);
     }
 
 private:
     ZeControl* m_box;
     std::function<std::string(ZeControl&)> m_action;
+    std::function<bool()> m_waiting;
     int32_t m_tries = 0;
 };
 
@@ -233,10 +241,10 @@ inline ZeContentPtr Text(const char* text)
 }
 } // namespace dialogse2e
 
-/// Starts the display for the test (named x) and skips the test without a display or xdotool.
+/// Starts the display for the test (named x) and skips the test without a display that takes XTest input.
 #define ZE_DIALOGS_E2E_SCREEN(x)                                                                                       \
     ZeTestXServer x("800x600x24");                                                                                     \
     if (!x.ready)                                                                                                      \
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";                                             \
-    if (!dialogse2e::HasXdotool())                                                                                     \
-    GTEST_SKIP() << "xdotool is not available"
+    if (!dialogse2e::HasTestInput())                                                                                   \
+    GTEST_SKIP() << "the display takes no XTest input"

@@ -1,5 +1,5 @@
 // End-to-end test: a question box and a processing dialog on real windows (Xvfb when no display is
-// set, software drawing), answered with xdotool keys and clicks; each window's pixels are compared
+// set, software drawing), answered with keys and clicks made through XTest; each window's pixels are compared
 // with the picture stored when it was checked by eye.
 #include "controls/ZeButton.h"
 #include "controls/ZeStandardControls.h"
@@ -112,8 +112,9 @@ TEST(ZeDialogsE2E, AProcessingDialogIsCancelledWithClicks)
         later =
             std::make_unique<AnswerBox>(box, [box](ZeControl&) { return ClickAt(ScreenCenterOf(*box->buttons[0])); });
     };
-    // Cancel is clicked again every 2.5 s until the question comes (xdotool can lose a click).
-    XdotoolLater(ClickAt(ScreenCenterOf(*dialog.cancelButton)));
+    // Cancel is clicked again every 2.5 s until the question comes (on a loaded machine a click can come before the
+    // dialog takes input).
+    InputLater(ClickAt(ScreenCenterOf(*dialog.cancelButton)));
     auto nextCancelClick = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     bool cancelled = false;
     try
@@ -123,7 +124,7 @@ TEST(ZeDialogsE2E, AProcessingDialogIsCancelledWithClicks)
         {
             if (asked == 0 && std::chrono::steady_clock::now() > nextCancelClick)
             {
-                XdotoolLater(ClickAt(ScreenCenterOf(*dialog.cancelButton)));
+                InputLater(ClickAt(ScreenCenterOf(*dialog.cancelButton)));
                 nextCancelClick += std::chrono::milliseconds(2500);
             }
             dialog.AdvanceProgress(0.01, 1, false);

@@ -1,4 +1,4 @@
-// End-to-end tests: text typed with xdotool (an accented letter included) into an edit dialog on a
+// End-to-end tests: text typed through XTest (an accented letter included) into an edit dialog on a
 // real window, accepted with Return; a value typed into the dialog a Shift-click on a knob opens;
 // and an edit's on-screen keyboard window played with clicks.
 // Each window's pixels are compared with the picture stored when it was checked by eye.
@@ -37,7 +37,6 @@ struct OwnerWindow
     }
 };
 
-
 TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
 {
     ZE_DIALOGS_E2E_SCREEN(x);
@@ -55,16 +54,9 @@ TEST(ZeEditDialogE2E, TypedTextWithAnAccentIsReturnedOnEnter)
             {
                 CompareWithStored(*dialog, "edit-dialog.png");
                 compared = true;
-                // Return follows the typing in the same thread, so that on a loaded machine it
-                // neither overtakes the typing nor meets the keyboard mapping that xdotool changes
-                // for a while to type the accented letter.
-                std::thread(
-                    []
-                    {
-                        std::system("xdotool type --delay 60 'Caf\xC3\xA9 au lait' >/dev/null 2>&1 && "
-                                    "xdotool key Return >/dev/null 2>&1");
-                    })
-                    .detach();
+                // Return follows the typing in the same script, so that on a loaded machine it
+                // never overtakes the typing.
+                InputLater("type --delay 60 'Caf\xC3\xA9 au lait' key Return");
             });
         look->Start(700);
     };
@@ -83,8 +75,8 @@ TEST(ZeEditDialogE2E, AValueTypedAfterAShiftClickOnAKnobIsHeldByItsBinding)
     RealScreen screen;
     OwnerWindow w(screen, ZeSize{200, 120});
     double value = 0.25;
-    auto* knob = new ZeKnob(&w.owner, ZeString("Level"), new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1),
-                            true);
+    auto* knob =
+        new ZeKnob(&w.owner, ZeString("Level"), new ZeValueBindingDouble(ZeValueRef<double>(&value), 0, 1), true);
     knob->minimalClientSize = ZeSize{64, 64};
     (new ZeSideLayout(&w.owner, 2))->AddControl(knob);
     w.owner.ShowWindow();
@@ -94,12 +86,12 @@ TEST(ZeEditDialogE2E, AValueTypedAfterAShiftClickOnAKnobIsHeldByItsBinding)
     ZeGetEditDialogHooks().dialogShown = [&title](ZeEditDialog* dialog)
     {
         title = dialog->GetCaption().ToUTF8();
-        XdotoolLater("sleep 0.5 key ctrl+a type --delay 60 0.75");
-        XdotoolLater("sleep 2.5 key Return");
+        // Shift is held until the dialog is open: the click's modifiers are read when the click is
+        // handled, which on a loaded machine may come after a release sent just behind it.
+        InputLater("keyup shift sleep 0.5 key ctrl+a type --delay 60 0.75 sleep 1 key Return");
     };
     const ZePoint centre = ScreenCenterOf(*knob);
-    XdotoolLater("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
-                 " keydown shift click 1 keyup shift");
+    InputLater("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " keydown shift click 1");
     for (int i = 0; i < 40 && value == 0.25; ++i)
         screen.Pump(100);
     EXPECT_EQ(title.rfind("Enter new value", 0), 0u) << title;
@@ -121,7 +113,7 @@ TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
 
     // The "Key" button opens the keyboard window under the edit.
     ASSERT_NE(edit->keyboardButton, nullptr);
-    XdotoolLater(ClickAt(ScreenCenterOf(*edit->keyboardButton)));
+    InputLater(ClickAt(ScreenCenterOf(*edit->keyboardButton)));
     screen.Pump(1200);
     ZeKeyboard* keyboard = edit->keyboardWindow;
     ASSERT_NE(keyboard, nullptr);
@@ -131,7 +123,7 @@ TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
     {
         ZeButton* key = keyboard->FindKeyButton(c);
         ASSERT_NE(key, nullptr);
-        XdotoolLater(ClickAt(ScreenCenterOf(*key)));
+        InputLater(ClickAt(ScreenCenterOf(*key)));
         screen.Pump(500);
     }
     ASSERT_NE(edit->keyboardEdit, nullptr);
@@ -141,7 +133,7 @@ TEST(ZeEditDialogE2E, TheOnScreenKeyboardTypesIntoItsEdit)
     // Its Close button copies the text back and posts the change and Enter events.
     auto* close = dynamic_cast<ZeButton*>(keyboard->FindControl(ZeString("Close")));
     ASSERT_NE(close, nullptr);
-    XdotoolLater(ClickAt(ScreenCenterOf(*close)));
+    InputLater(ClickAt(ScreenCenterOf(*close)));
     screen.Pump(1000);
     EXPECT_EQ(edit->GetText().ToUTF8(), "Hi");
     EXPECT_EQ(entered, 1);

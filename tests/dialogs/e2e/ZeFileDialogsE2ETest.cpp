@@ -1,5 +1,5 @@
 // End-to-end test of the file selection window on a real window over a folder tree made here, with
-// HOME pointed at it: a folder opened with a click in the directory tree, a name typed with xdotool
+// HOME pointed at it: a folder opened with a click in the directory tree, a name typed through XTest
 // in save mode, Return, the overwrite question answered "Yes" with a click, and the path returned;
 // the window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/ZeButton.h"
@@ -84,7 +84,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
     pump.Start(20);
     std::unique_ptr<Later> open;
     std::unique_ptr<Later> look;
-    std::unique_ptr<Later> type;
+    std::unique_ptr<AnswerBox> type;
     std::unique_ptr<AnswerBox> answer;
     bool compared = false;
     bool asked = false;
@@ -96,7 +96,7 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
                 ZeDirectoryTree& tree = *fw->selector->tree;
                 ZeDirectoryTreeDynamic* drums = tree.FindNode(ZeString("Drums"), false);
                 ASSERT_NE(drums, nullptr);
-                XdotoolLater(ClickAt(RowCenter(tree, drums)));
+                InputLater(ClickAt(RowCenter(tree, drums)));
             });
         open->Start(700);
         look = std::make_unique<Later>(
@@ -105,11 +105,12 @@ TEST(ZeFileDialogsE2E, SaveIntoAnOpenedFolderAfterTheOverwriteQuestion)
                 CompareWithStored(*fw, "file-selector-window.png");
                 compared = true;
                 fw->fileNameEdit->SetFocus();
-                XdotoolLater("type --delay 60 'old'");
+                InputLater("type --delay 60 'old'");
             });
         look->Start(2000);
-        type = std::make_unique<Later>([] { XdotoolLater("key Return"); });
-        type->Start(4000);
+        // Return again while the overwrite question has not come.
+        type = std::make_unique<AnswerBox>(
+            fw, [](ZeControl&) { return std::string("key Return"); }, 4000, [&] { return !asked; });
     };
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* d)
     {

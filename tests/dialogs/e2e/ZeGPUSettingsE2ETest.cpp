@@ -1,4 +1,4 @@
-// The GPU settings dialog on a real screen: "Disabled" and "Close" clicked with xdotool, "Enable" 0
+// The GPU settings dialog on a real screen: "Disabled" and "Close" clicked through XTest, "Enable" 0
 // saved in "GPU.xml" and the restart message shown.
 #include "ZeDialogsE2ESupport.h"
 #include "controls/ZeButton.h"
@@ -31,9 +31,12 @@ TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
     screen.Pump(300);
 
     std::unique_ptr<Later> later;
+    std::unique_ptr<AnswerBox> choose;
     std::unique_ptr<AnswerBox> answer;
     std::string shown;
     bool clicked = false;
+    // "Disabled" and "Close" are clicked once the dialog is on screen, and again while it has not
+    // asked its question yet.
     later = std::make_unique<Later>(
         [&]
         {
@@ -43,11 +46,20 @@ TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
                 if (auto* gpu = dynamic_cast<ZeGPUSettingsWindow*>(w))
                     dialog = gpu;
             if (dialog == nullptr)
+            {
+                later->Start(200);
                 return;
+            }
             ZeGetGlobalSettings().enable = 1;
             clicked = true;
-            XdotoolLater(ClickAt(ScreenCenterOf(*dialog->GetModeBox(0))) + " sleep 0.5 " +
-                         ClickAt(ScreenCenterOf(*dialog->closeButton)));
+            choose = std::make_unique<AnswerBox>(
+                dialog,
+                [dialog](ZeControl&)
+                {
+                    return ClickAt(ScreenCenterOf(*dialog->GetModeBox(0))) + " sleep 0.5 " +
+                           ClickAt(ScreenCenterOf(*dialog->closeButton));
+                },
+                10, [&] { return shown.empty(); });
         });
     later->Start(800);
     ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* box)
@@ -67,6 +79,7 @@ TEST(ZeGPUSettingsE2E, ChoosingDisabledSavesEnableZeroAndAsksForARestart)
                      "non-accelerated graphics will require much more CPU power and will probably look slightly "
                      "different.");
     later.reset();
+    choose.reset();
     answer.reset();
 }
 } // namespace

@@ -1,5 +1,5 @@
 // End-to-end test: an editor window with its preset bar in the caption on a real window; "Next" and
-// "Previous" clicked with xdotool load the presets in turn and the "Presets" button shows the loaded
+// "Previous" clicked through XTest load the presets in turn and the "Presets" button shows the loaded
 // preset's name. The window's pixels are compared with the picture stored when it was checked by eye.
 #include "controls/ZeCaptionPanel.h"
 #include "gui/ZeCaptionButton.h"
@@ -73,10 +73,10 @@ TEST(ZePresetBarE2E, NextAndPreviousLoadPresetsAndTheBarShowsTheirNames)
     ZeControl* previous = PanelButtonOf(editor, "Previous", 157);
     ASSERT_NE(next, nullptr);
     ASSERT_NE(previous, nullptr);
-    XdotoolLater(ClickAt(ScreenCenterOf(*next)));
+    InputLater(ClickAt(ScreenCenterOf(*next)));
     for (int i = 0; i < 30 && settings.loaded.empty(); ++i)
         screen.Pump(100);
-    XdotoolLater(ClickAt(ScreenCenterOf(*next)));
+    InputLater(ClickAt(ScreenCenterOf(*next)));
     for (int i = 0; i < 30 && settings.loaded.size() < 2; ++i)
         screen.Pump(100);
     EXPECT_EQ(settings.loaded, (std::vector<std::string>{"b", "d"}));
@@ -84,7 +84,7 @@ TEST(ZePresetBarE2E, NextAndPreviousLoadPresetsAndTheBarShowsTheirNames)
     screen.Pump(300);
     CompareWithStored(editor, "preset-bar.png");
 
-    XdotoolLater(ClickAt(ScreenCenterOf(*previous)));
+    InputLater(ClickAt(ScreenCenterOf(*previous)));
     for (int i = 0; i < 30 && settings.loaded.size() < 3; ++i)
         screen.Pump(100);
     EXPECT_EQ(presets.GetCurrentPreset().name.ToUTF8(), "Bright");

@@ -1,5 +1,5 @@
 // End-to-end test of the preset browser on a real window: opened over an owner window, a search typed
-// with xdotool narrows the list and the folder captions, and a double-click on a row loads that
+// through XTest narrows the list and the folder captions, and a double-click on a row loads that
 // preset into the owner. The window's pixels are compared with the pictures stored when they were
 // checked by eye.
 #include "controls/edit/ZeEdit.h"
@@ -62,7 +62,7 @@ TEST(ZePresetBrowserE2E, ASearchTypedNarrowsTheListAndADoubleClickLoadsThePreset
     screen.Pump(600);
     CompareWithStored(*browser, "preset-browser.png");
 
-    XdotoolLater(ClickAt(ScreenCenterOf(*browser->GetSearchField())) + " sleep 0.3 type --delay 80 lead");
+    InputLater(ClickAt(ScreenCenterOf(*browser->GetSearchField())) + " sleep 0.3 type --delay 80 lead");
     ZePresetListControl* list = browser->GetList();
     for (int i = 0; i < 40 && list->GetCount() != 2; ++i)
         screen.Pump(100);
@@ -76,7 +76,7 @@ TEST(ZePresetBrowserE2E, ASearchTypedNarrowsTheListAndADoubleClickLoadsThePreset
     const ZePoint origin = browser->GetScreenOrigin();
     const ZePoint at{origin.x + list->windowPosition.x + (row.x1 + row.x2) / 2,
                      origin.y + list->windowPosition.y + (row.y1 + row.y2) / 2};
-    XdotoolLater("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click --repeat 2 --delay 80 1");
+    InputLater("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click --repeat 2 --delay 80 1");
     for (int i = 0; i < 40 && presetOwner.loaded.empty(); ++i)
         screen.Pump(100);
     ASSERT_EQ(presetOwner.loaded.size(), 1u);

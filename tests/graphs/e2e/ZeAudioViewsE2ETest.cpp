@@ -1,6 +1,6 @@
 // End-to-end test: a real window (Xvfb when no display is set, software drawing) laid out with a
 // meters panel fed by a test signal, an audio graph editor on a seeded recording and a histogram
-// view on a test image; a click made with xdotool pauses the meters, and the window as the screen
+// view on a test image; a click made through XTest pauses the meters, and the window as the screen
 // shows it is compared with the stored picture.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeButton.h"
@@ -24,23 +24,23 @@
 #include "style/ZeVellumar.h"
 #include "tests/graphs/ZeMetersTestSupport.h"
 #include "tests/support/ZeE2EScreenshot.h"
+#include "tests/support/ZeTestInput.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
-bool Xdotool(const std::string& arguments)
+bool Input(const std::string& arguments)
 {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    return ZeTestInput(arguments == "version" ? std::string() : arguments);
 }
 
 TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick)
@@ -48,8 +48,8 @@ TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick
     ZeTestXServer x("800x600x24");
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (!Xdotool("version"))
-        GTEST_SKIP() << "xdotool is not available";
+    if (!Input("version"))
+        GTEST_SKIP() << "the display takes no XTest input";
     ZeTestTempFolder home;
     ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
     ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
@@ -100,8 +100,8 @@ TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick
             for (int32_t i = 0; i < recording.GetLength(); ++i)
             {
                 seed = seed * 1664525u + 1013904223u;
-                recording.GetChannel(0)[i] = static_cast<float>(
-                    0.7 * std::exp(-3.0 * i / 8000.0) * std::sin(i * 0.2) + ((seed >> 9) / double(1 << 23) - 0.5) * 0.02);
+                recording.GetChannel(0)[i] = static_cast<float>(0.7 * std::exp(-3.0 * i / 8000.0) * std::sin(i * 0.2) +
+                                                                ((seed >> 9) / double(1 << 23) - 0.5) * 0.02);
             }
             editor->SetData(&recording, ZeBitmapHolder(), true);
 
@@ -112,13 +112,14 @@ TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick
             ZeBitmap image(96, 64);
             for (int32_t y = 0; y < 64; ++y)
                 for (int32_t xx = 0; xx < 96; ++xx)
-                    image.GetRow(y)[xx] = 0xFF000000u | uint32_t(xx * 255 / 95) << 16 | uint32_t(y * 4) << 8 |
-                                          uint32_t((xx + y) & 0xFF);
+                    image.GetRow(y)[xx] =
+                        0xFF000000u | uint32_t(xx * 255 / 95) << 16 | uint32_t(y * 4) << 8 | uint32_t((xx + y) & 0xFF);
 
             system.CreateNativeWindow(&window);
             window.ShowWindow();
             window.MoveWindowTo(ZePoint{20, 20});
-            auto pump = [&](int ms) {
+            auto pump = [&](int ms)
+            {
                 const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
                 while (std::chrono::steady_clock::now() < end)
                 {
@@ -150,13 +151,14 @@ TEST(ZeAudioViewsE2E, TheWindowShowsMetersRecordingAndHistogramsAndPausesOnClick
             const ZeSize fs = freeze->GetShownSize();
             const ZePoint at{origin.x + freeze->windowPosition.x + fs.width / 2,
                              origin.y + freeze->windowPosition.y + fs.height / 2};
-            ASSERT_TRUE(Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+            ASSERT_TRUE(Input("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
             pump(500);
             EXPECT_TRUE(meters.freeze);
             EXPECT_FALSE(meters.IsMeterFed(*display));
 
-            e2etest::ExpectScreenMatchesStoredPicture(
-                window, "audio-views-window.png", std::string(ZE_TEST_DATA_DIR) + "/graphs/audio-views-window.png", pump);
+            e2etest::ExpectScreenMatchesStoredPicture(window, "audio-views-window.png",
+                                                      std::string(ZE_TEST_DATA_DIR) + "/graphs/audio-views-window.png",
+                                                      pump);
             meters.DestroyGUI();
             editor->SetData(nullptr, ZeBitmapHolder(), true);
         }

@@ -1,6 +1,6 @@
 // End-to-end test: a real window (Xvfb when no display is set, software drawing) with a colour
-// button; a click made with xdotool opens the colour picker, xdotool types a hex value into it and
-// presses Ok, and the button then holds and shows the colour.
+// button; a click made through XTest opens the colour picker, typed keys put a hex value into it,
+// Ok is pressed, and the button then holds and shows the colour.
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeStandardControls.h"
 #include "controls/edit/ZeEdit.h"
@@ -15,23 +15,23 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
+#include "tests/support/ZeTestInput.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
-bool Xdotool(const std::string& arguments)
+bool Input(const std::string& arguments)
 {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    return ZeTestInput(arguments == "version" ? std::string() : arguments);
 }
 
 std::string At(ZePoint p)
@@ -48,7 +48,7 @@ ZePoint ScreenCentre(ZeControl& window, ZeControl& control)
                    origin.y + control.windowPosition.y + s.height / 2};
 }
 
-// Runs while the picker's modal loop runs: xdotool, started in the background, types the value into
+// Runs while the picker's modal loop runs: input on a thread of its own types the value into
 // the focused hex box, presses Enter and clicks Ok; Escape after a while ends a picker left open.
 int g_pickerRuns = 0;
 
@@ -67,11 +67,9 @@ void DrivePicker(ZeColorEditor& editor)
     // The hex box takes the keys, its text selected so that typing replaces it.
     editor.hexEdit->SetFocus();
     editor.hexEdit->SetText(ZeString());
-    const std::string script = "(sleep 1; xdotool mousemove " + At(ScreenCentre(editor, *editor.hexEdit)) +
-                               " click 1; sleep 0.3; xdotool type ff0000; xdotool key Return;"
-                               " sleep 0.5; xdotool mousemove " +
-                               At(ScreenCentre(editor, *ok)) + " click 1; sleep 8; xdotool key Escape) >/dev/null 2>&1 &";
-    std::system(script.c_str());
+    ZeTestInputLater("sleep 1 mousemove " + At(ScreenCentre(editor, *editor.hexEdit)) +
+                     " click 1 sleep 0.3 type ff0000 key Return sleep 0.5 mousemove " + At(ScreenCentre(editor, *ok)) +
+                     " click 1 sleep 8 key Escape");
 }
 
 TEST(ZeColorPickerE2E, TheButtonOpensThePickerAndTakesTheTypedColourOnOk)
@@ -79,8 +77,8 @@ TEST(ZeColorPickerE2E, TheButtonOpensThePickerAndTakesTheTypedColourOnOk)
     ZeTestXServer x("800x600x24");
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (!Xdotool("version"))
-        GTEST_SKIP() << "xdotool is not available";
+    if (!Input("version"))
+        GTEST_SKIP() << "the display takes no XTest input";
     ZeTestTempFolder home;
     ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
     ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
@@ -134,7 +132,7 @@ TEST(ZeColorPickerE2E, TheButtonOpensThePickerAndTakesTheTypedColourOnOk)
                 ZeGlobalEventQueue().Run();
             };
             const ZePoint centre = ScreenCentre(window, *button);
-            ASSERT_TRUE(Xdotool("mousemove " + At(centre) + " click 1"));
+            ASSERT_TRUE(Input("mousemove " + At(centre) + " click 1"));
             pump(1500);
             EXPECT_EQ(g_pickerRuns, 1);
             EXPECT_EQ(bound, ZeColor::FromRGBA(255, 0, 0, 255));

@@ -1,5 +1,5 @@
 // End-to-end test: the envelope editor window on a real window (Xvfb when no display is set,
-// software drawing). xdotool drags a point, a right click opens the envelope menu, xdotool clicks
+// software drawing). XTest input drags a point, a right click opens the envelope menu, clicks choose
 // "Distribute points" and "Close"; the points then go through a CSV file and back, and the window's
 // pixels are compared with the stored picture.
 #include "controls/ZeButton.h"
@@ -19,6 +19,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
+#include "tests/support/ZeTestInput.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
 
@@ -34,9 +35,9 @@
 
 namespace
 {
-bool Xdotool(const std::string& arguments)
+bool Input(const std::string& arguments)
 {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    return ZeTestInput(arguments == "version" ? std::string() : arguments);
 }
 
 std::string At(ZePoint p)
@@ -69,7 +70,7 @@ ZeControl* g_runningMenu = nullptr;
 std::chrono::steady_clock::time_point g_menuDeadline;
 
 // The curve's menu hook for the test: the menu as the program builds it, shown at a known place,
-// with xdotool clicking "Distribute points" and then "Close" while it runs modally.
+// with XTest clicks on "Distribute points" and then "Close" while it runs modally.
 void DriveMenu(ZeEnvelopeCurve& curve, ZeGraphEditor& editor, ZePoint position, const ZeArray<int32_t>& points,
                bool insertAllowed)
 {
@@ -97,10 +98,8 @@ void DriveMenu(ZeEnvelopeCurve& curve, ZeGraphEditor& editor, ZePoint position, 
         ZeWindowSystem::GetCurrent()->ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const std::string script = "(sleep 1; xdotool mousemove " + At(ScreenCentre(menu, *distribute)) +
-                               " click 1; sleep 0.6; xdotool mousemove " + At(ScreenCentre(menu, *close)) +
-                               " click 1; sleep 8; xdotool key Escape) >/dev/null 2>&1 &";
-    std::system(script.c_str());
+    ZeTestInputLater("sleep 1 mousemove " + At(ScreenCentre(menu, *distribute)) + " click 1 sleep 0.6 mousemove " +
+                     At(ScreenCentre(menu, *close)) + " click 1 sleep 8 key Escape");
     // Clicks that miss on a loaded machine must not leave the test waiting for ever: the queue's
     // feeder ends the menu after 20 s whatever happened, and the test's checks then report it.
     g_runningMenu = &menu;
@@ -114,8 +113,8 @@ TEST(ZeEnvelopeEditorE2E, DragMenuDistributeAndCsvRoundTrip)
     ZeTestXServer x("800x600x24");
     if (!x.ready)
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
-    if (!Xdotool("version"))
-        GTEST_SKIP() << "xdotool is not available";
+    if (!Input("version"))
+        GTEST_SKIP() << "the display takes no XTest input";
     ZeTestTempFolder home;
     ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
     ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
@@ -189,22 +188,22 @@ TEST(ZeEnvelopeEditorE2E, DragMenuDistributeAndCsvRoundTrip)
             };
             const ZePoint from = screen(0.6, 0.9);
             const ZePoint to = screen(0.6, 0.4);
-            ASSERT_TRUE(Xdotool("mousemove " + At(from) + " mousedown 1"));
+            ASSERT_TRUE(Input("mousemove " + At(from) + " mousedown 1"));
             pump(200);
             for (int step = 1; step <= 5; ++step)
             {
                 const ZePoint p{from.x, from.y + (to.y - from.y) * step / 5};
-                Xdotool("mousemove " + At(p));
+                Input("mousemove " + At(p));
                 pump(60);
             }
-            ASSERT_TRUE(Xdotool("mouseup 1"));
+            ASSERT_TRUE(Input("mouseup 1"));
             pump(400);
             ASSERT_EQ(envelope.GetPointCount(), 5);
             EXPECT_NEAR(envelope.GetPoint(3).y, 0.4, 0.02);
             EXPECT_NEAR(envelope.GetPoint(3).x, 0.6, 0.02);
 
             // A right click on an empty part of the plot opens the menu on all points.
-            Xdotool("mousemove " + At(screen(0.3, 0.05)) + " click 3");
+            Input("mousemove " + At(screen(0.3, 0.05)) + " click 3");
             pump(2500);
             EXPECT_EQ(g_menuRuns, 1);
             ASSERT_EQ(envelope.GetPointCount(), 5);
@@ -221,7 +220,7 @@ TEST(ZeEnvelopeEditorE2E, DragMenuDistributeAndCsvRoundTrip)
             curve.NotifyChanged();
 
             // The window as shown, against the stored picture.
-            Xdotool("mousemove 5 5");
+            Input("mousemove 5 5");
             window.InvalidateRect(ZeRect{0, 0, window.size.width - 1, window.size.height - 1});
             window.FlushNativeDirtyRect();
             pump(500);

@@ -1,5 +1,5 @@
 // End-to-end test: a real SDL2 window under X (Xvfb when no display is set) shows the software
-// drawer's bytes, and a click made with xdotool arrives as a control message.
+// drawer's bytes, and a click made through XTest arrives as a control message.
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGlobalSettings.h"
@@ -8,14 +8,15 @@
 #include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/gui/e2e/ZeX11Probe.h"
+#include "tests/support/ZeTestInput.h"
 #include "tests/support/ZeTestXServer.h"
 
-#include <gtest/gtest.h>
-
+#include <X11/Xlib.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,13 +44,15 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     system.CreateNativeWindow(&window);
     window.LayoutWindow();
     std::vector<ZeControlMessage> routed;
-    system.routeMessage = [&](ZeControl*, ZeControlMessage& m) -> int32_t {
+    system.routeMessage = [&](ZeControl*, ZeControlMessage& m) -> int32_t
+    {
         routed.push_back(m);
         return 1;
     };
     system.SetRect(&window, ZeRect{50, 60, 129, 109});
     system.ShowNativeWindow(&window);
-    auto pump = [&](int ms) {
+    auto pump = [&](int ms)
+    {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end)
         {
@@ -90,9 +93,8 @@ TEST(ZeSdlWindowE2E, ShowsTheBackBufferAndDeliversAClick)
     EXPECT_EQ(system.GetClipboardText().ToUTF8(), "Gr\xc3\xbc\xc3\x9f \xe2\x99\xab");
     EXPECT_EQ(ZeSdlVideo::GetClipboardText(4), "");
 
-    const int rc = std::system("xdotool mousemove 70 75 click 1 >/dev/null 2>&1");
-    if (rc != 0)
-        GTEST_SKIP() << "xdotool is not available";
+    if (!ZeTestInput("mousemove 70 75 click 1"))
+        GTEST_SKIP() << "the display takes no XTest input";
     pump(500);
     bool down = false;
     bool up = false;
@@ -132,7 +134,10 @@ struct RealWindow
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     guitest::ColorBox window{&root, "W", ZeColor::FromRGBA(30, 120, 200, 255)};
 
-    RealWindow(ZeSize minimal, bool growWidth, bool growHeight) : RealWindow(nullptr, minimal, growWidth, growHeight) {}
+    RealWindow(ZeSize minimal, bool growWidth, bool growHeight)
+        : RealWindow(nullptr, minimal, growWidth, growHeight)
+    {
+    }
     /// On a window system already started (one started system for several windows), or a new one.
     RealWindow(ZeSdlWindowSystem* started, ZeSize minimal, bool growWidth, bool growHeight)
         : system(started ? *started : ownSystem)
@@ -293,6 +298,35 @@ TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
                 ZeSdlVideo::Wait(5);
             }
             std::exit(ZeSdlVideo::IsDisplayLost() ? 5 : 0);
+        },
+        ::testing::ExitedWithCode(0), "X error ignored: BadWindow");
+}
+
+// SDL gives back, when it quits, the X error handler it found when it started. An error still
+// queued then (a wake-up sent to a window destroyed meanwhile, read when SDL closes its connection)
+// must meet the program's handler, not Xlib's default, which ends the process with status 1.
+TEST(ZeSdlWindowE2E, AnErrorThatArrivesAfterTheVideoSystemQuitsIsSurvived)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            if (!ZeSdlVideo::Initialize(error))
+                std::exit(3);
+            ZeSdlVideo::Shutdown();
+            Display* display = XOpenDisplay(nullptr);
+            if (display == nullptr)
+                std::exit(4);
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.format = 32;
+            XSendEvent(display, 0x1FFFFF, False, NoEventMask, &event);
+            XSync(display, False);
+            XCloseDisplay(display);
+            std::exit(0);
         },
         ::testing::ExitedWithCode(0), "X error ignored: BadWindow");
 }

@@ -1,6 +1,6 @@
 // End-to-end test: template knobs, buttons and a slider on a real SDL2 window under X (Xvfb when no display is
-// set), with software drawing, at scale 1 and 2. A knob is dragged and a button step pressed with
-// xdotool; the screen is compared with stored pictures before and after.
+// set), with software drawing, at scale 1 and 2. A knob is dragged and a button step pressed by
+// XTest input; the screen is compared with stored pictures before and after.
 #include "core/ZeException.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
@@ -16,16 +16,16 @@
 #include "style/templates/ZeTemplateKnob.h"
 #include "style/templates/ZeTemplateSlider.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/support/ZeTestInput.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,7 +121,7 @@ TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
     face->SetFile(ZeString::FromUTF8(stripPath), ZeColorAdjustment{}, false);
     map.Insert(ZeString("face"), std::move(face));
 
-    const bool haveXdotool = std::system("command -v xdotool >/dev/null 2>&1") == 0;
+    const bool haveInput = ZeTestInput("");
     for (const int32_t scale : {1, 2})
     {
         SCOPED_TRACE(scale);
@@ -149,8 +149,9 @@ TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
         button->SetFixedSize(ZeSize{90 * scale, 24 * scale});
         layout->AddControl(button);
         double sliderValue = 0.4;
-        auto* slider = new ZeTemplateSlider(
-            &window, new ZeValueBindingDouble(ZeValueRef<double>(&sliderValue), 0.0, 1.0, 0.1), ZeString("slider"), true);
+        auto* slider =
+            new ZeTemplateSlider(&window, new ZeValueBindingDouble(ZeValueRef<double>(&sliderValue), 0.0, 1.0, 0.1),
+                                 ZeString("slider"), true);
         ZeXMLElement sliderItem;
         Parse(sliderItem, "<i size=\"16,64\" color=\"30C060FF\" colorbg=\"202838FF\" start=\"2\"/>");
         slider->LoadTemplate(sliderItem, &map);
@@ -186,25 +187,24 @@ TEST(ZeTemplateControlsE2E, DragAKnobAndPressAButtonAtTwoScales)
         const std::string prefix = "template_controls_x" + std::to_string(scale);
         shoot(prefix + "_start.png");
 
-        if (haveXdotool)
+        if (haveInput)
         {
             // Drag the knob up by 30 pixels and press the button's last step.
             const ZePoint k{50 + knob->windowPosition.x + knob->size.width / 2,
                             60 + knob->windowPosition.y + knob->size.height / 2};
-            const std::string drag = "xdotool mousemove " + std::to_string(k.x) + " " + std::to_string(k.y) +
+            const std::string drag = "mousemove " + std::to_string(k.x) + " " + std::to_string(k.y) +
                                      " mousedown 1 sleep 0.1 mousemove " + std::to_string(k.x) + " " +
                                      std::to_string(k.y - 15) + " sleep 0.1 mousemove " + std::to_string(k.x) + " " +
-                                     std::to_string(k.y - 30) + " sleep 0.1 mouseup 1 >/dev/null 2>&1";
-            std::thread dragging([&] { EXPECT_EQ(std::system(drag.c_str()), 0); });
+                                     std::to_string(k.y - 30) + " sleep 0.1 mouseup 1";
+            std::thread dragging([&] { EXPECT_TRUE(ZeTestInput(drag)); });
             pump(900);
             dragging.join();
             pump(200);
             EXPECT_GT(knobValue, 0.05);
             const ZePoint b{50 + button->windowPosition.x + button->size.width * 5 / 6,
                             60 + button->windowPosition.y + button->size.height / 2};
-            const std::string click = "xdotool mousemove " + std::to_string(b.x) + " " + std::to_string(b.y) +
-                                      " click 1 >/dev/null 2>&1";
-            std::thread clicking([&] { EXPECT_EQ(std::system(click.c_str()), 0); });
+            const std::string click = "mousemove " + std::to_string(b.x) + " " + std::to_string(b.y) + " click 1";
+            std::thread clicking([&] { EXPECT_TRUE(ZeTestInput(click)); });
             pump(500);
             clicking.join();
             pump(200);
