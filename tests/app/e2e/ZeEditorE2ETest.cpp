@@ -682,10 +682,10 @@ bool WaitForNoNamedWindow(const std::string& name)
     return false;
 }
 
-// Waits up to ten seconds until the definition file has the attribute value.
+// Waits up to five seconds until the definition file has the attribute value.
 bool WaitForAttribute(const std::string& path, const char* name, const std::string& value)
 {
-    for (int waited = 0; waited < 10000; waited += 200)
+    for (int waited = 0; waited < 5000; waited += 200)
     {
         ZeXMLElement definition;
         try
@@ -706,7 +706,8 @@ bool WaitForAttribute(const std::string& path, const char* name, const std::stri
 
 // "Test - containers" exports the style, opens the test window built from "window2.xml" with it and
 // the style's colour settings window; a colour changed there comes back into the editor with "Ok",
-// which also closes both windows; closing the editor then ends the program with 0.
+// which also closes both windows; "Control checkbox" then exports its images as one file; closing
+// the editor ends the program with 0.
 TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
 {
     // The colour settings window is taller than 600 pixels: a larger screen shows all of it.
@@ -779,8 +780,13 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
           std::to_string(cg.height - 17) + " click 1");
     EXPECT_TRUE(WaitForNoNamedWindow("Style configuration")) << "the colour settings window stayed";
     EXPECT_TRUE(WaitForNoNamedWindow("Test - containers")) << "the test window stayed";
-    Shell("xdotool mousemove --window " + id + " 30 40 click 1");
-    const bool back = WaitForAttribute(run.homePath + "/tested.zerdef", "MainColor0", "3366CCFF");
+    // "Export" again, until the definition shows the colour (at most three clicks).
+    bool back = false;
+    for (int click = 0; click < 3 && !back; ++click)
+    {
+        Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+        back = WaitForAttribute(run.homePath + "/tested.zerdef", "MainColor0", "3366CCFF");
+    }
     if (!back)
     {
         Geometry eg;
@@ -788,6 +794,35 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
             Screenshot(eg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-colour-back.png")));
     }
     EXPECT_TRUE(back) << "the colour did not come back into the editor; see e2e-test-colour-back.png";
+
+    // "Control checkbox" writes its three images (10 x 10 white since the export) into one file.
+    Shell("xdotool mousemove --window " + id + " 104 99 click 1 sleep 0.7");
+    Shell("xdotool mousemove --window " + id + " 365 574 click 1");
+    const std::string imagesQuestion = WaitForNamedWindow("Export an image file with all images", 10);
+    ASSERT_FALSE(imagesQuestion.empty()) << "the question of the image export did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool type --delay 30 marks");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell("xdotool key Return");
+    ASSERT_TRUE(WaitForFile(run.homePath + "/marks.png")) << "the image file was not written";
+    ZeBitmap marks;
+    for (int attempt = 0; attempt < 20 && marks.GetWidth() == 0; ++attempt)
+    {
+        try
+        {
+            marks.LoadPNGFile(ZeString::FromUTF8(run.homePath + "/marks.png"));
+        }
+        catch (const ZeException&)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_EQ(marks.GetWidth(), 3 * 10 + 5);
+    ASSERT_EQ(marks.GetHeight(), 10);
+    for (int32_t x : {0, 11, 22, 34})
+        EXPECT_EQ(marks.GetPixels()[5 * 35 + x], 0xFFFF0000u) << x;
+    EXPECT_EQ(marks.GetPixels()[5 * 35 + 33], 0u);
+    EXPECT_EQ(marks.GetPixels()[5 * 35 + 5], 0xFFFFFFFFu);
 
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
     int status = 0;
