@@ -21,7 +21,7 @@ using namespace editortest;
 
 const char kSystemFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kOtherFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char kThirdFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
+const char kThirdFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 // Exports the editor's style as <folder>/<name>.zerdef and answers its compiled library.
 std::unique_ptr<ZeResourceLibrary> Export(StyleEditorWindow& editor, const std::string& folder, const char* name)
