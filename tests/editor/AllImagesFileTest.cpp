@@ -2,6 +2,7 @@
 // images, and the two page actions with their file questions and failures.
 #include "editor/AllImagesFile.h"
 
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
 #include "tests/editor/StyleEditorTestSupport.h"
@@ -210,5 +211,44 @@ TEST(AllImagesFile, ThePageActionsWriteAndReadTheFileAndReportFailures)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("There is no image to export."), std::string::npos) << boxes[0];
     EXPECT_FALSE(std::filesystem::exists(world.home.Path() + "/none.png"));
+}
+} // namespace
+
+namespace
+{
+// The page actions through the framework's file selection window, answered in the window.
+TEST(AllImagesFile, ThePageActionsAskInTheFileSelectionWindow)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* marks = dynamic_cast<CheckMarkImagesSection*>(editor.FindEntry("controlcheckbox"));
+    ASSERT_NE(marks, nullptr);
+    for (uint32_t i = 0; i < 3; ++i)
+        marks->images[i]->CopyFrom(Pattern(12, 12, i));
+    const ZeFileQuestion question = SetFileQuestion(nullptr);
+    const std::string file = world.home.Path() + "/all.png";
+    std::vector<std::string> windows;
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    {
+        windows.push_back(Utf8(window->id) + " " + Utf8(window->GetCaption()));
+        window->SetFullFilePath(ZeString::FromUTF8(file), false);
+        window->ConfirmAndAccept(1);
+    };
+    ExportAllImages(*marks);
+    for (const auto& image : marks->images)
+        image->Clear();
+    ImportAllImages(*marks);
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    SetFileQuestion(question);
+    EXPECT_TRUE(world.Boxes().empty());
+    EXPECT_EQ(windows, (std::vector<std::string>{"File_ExportImageFile Export an image file with all images",
+                                                 "File_ExportImageFile Import an image file with all images"}));
+    ASSERT_EQ(marks->images[2]->GetWidth(), 12);
+    EXPECT_EQ(marks->images[2]->GetPixels()[7], Pattern(12, 12, 2).GetPixels()[7]);
+
+    // The page shows the imported images.
+    editor.GetTree()->SelectNode(marks, false);
+    editor.ShowSelectedPage();
+    SavePicture(world, editor, "all-images-imported.png");
 }
 } // namespace

@@ -663,23 +663,33 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
 namespace
 {
 // The X id of the first visible window whose name is the text, waiting up to the seconds; "" for none.
+// Asked again and again rather than with --sync: a search fails as a whole when another window goes
+// away while it runs.
 std::string WaitForNamedWindow(const std::string& name, int seconds)
 {
-    const std::string found = Shell("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '^" +
-                                    name + "$' | head -n 1");
-    return found.substr(0, found.find('\n'));
-}
-
-// Waits up to five seconds until no visible window has the name.
-bool WaitForNoNamedWindow(const std::string& name)
-{
-    for (int waited = 0; waited < 5000; waited += 100)
+    for (int waited = 0; waited < seconds * 1000; waited += 100)
     {
-        if (Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty())
-            return true;
+        const std::string found = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
+        if (!found.empty())
+            return found.substr(0, found.find('\n'));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return "";
+}
+
+// Waits up to five seconds until no visible window has the name (in two searches in a row, since a
+// failed search answers nothing too).
+bool WaitForNoNamedWindow(const std::string& name)
+{
+    int emptyAnswers = 0;
+    for (int waited = 0; waited < 5000 && emptyAnswers < 2; waited += 100)
+    {
+        const bool none = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
+        emptyAnswers = none ? emptyAnswers + 1 : 0;
+        if (emptyAnswers < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return emptyAnswers >= 2;
 }
 
 // Waits up to five seconds until the definition file has the attribute value.
