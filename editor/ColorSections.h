@@ -30,6 +30,7 @@ public:
     ~ColorsSection() override;
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
 
     ZeValueBinding_Color& GetMainColor(int32_t index) const { return *m_mainColors[static_cast<size_t>(index)]; }
     ZeValueBinding_Color& GetOwnColor(int32_t index) const { return *m_ownColors[static_cast<size_t>(index)]; }
@@ -59,6 +60,7 @@ public:
     ~ContentRenderingSection() override;
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
     /// The knob's change: sets every kind's shadow to the knob's value. Not part of the page yet.
     void ChangeAllShadows();
 

@@ -50,6 +50,23 @@ bool AskFileToSave(ZeControl* parent, const ZeString& name, const ZeString& capt
     return true;
 }
 
+bool AskFileToOpen(ZeControl* parent, const ZeString& name, const ZeString& caption,
+                   const ZeFileTypeFilterList& filters, ZeString& path)
+{
+    ZeString chosen;
+    if (!g_question)
+    {
+        if (!ZeSelectFile(parent, name, false, caption, &filters, ZeString(), chosen))
+            return false;
+    }
+    else if (!g_question(parent, Concat(ZeString("File_"), name), caption, chosen))
+        return false;
+    if (chosen.IsEmpty())
+        return false;
+    path = chosen;
+    return true;
+}
+
 bool SelectAndLoadImageInto(ZeControl* parent, ZeBitmap& image)
 {
     if (!g_question)

@@ -14,6 +14,11 @@ class ZeFileTypeFilterList;
 bool AskFileToSave(ZeControl* parent, const ZeString& name, const ZeString& caption,
                    const ZeFileTypeFilterList& filters, ZeString& path);
 
+/// Asks for an existing file under the window name with the caption and the filters. True with the
+/// full path when the user confirmed, false (path untouched) when cancelled.
+bool AskFileToOpen(ZeControl* parent, const ZeString& name, const ZeString& caption,
+                   const ZeFileTypeFilterList& filters, ZeString& path);
+
 /// Asks for a picture file ("Load image", window "LoadImage") and loads it into the image. A file
 /// that cannot be loaded is reported ("Error loading file \"{0}\".") and the image stays as it was.
 /// True when an image was loaded.

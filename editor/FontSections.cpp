@@ -17,6 +17,13 @@
 #include "io/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
 namespace
 {
 constexpr uint8_t kLabelOption = 24;
@@ -87,9 +94,74 @@ ZeString FileNameOf(const ZeString& path)
     return path.Mid(slash + 1, path.Length() - slash - 1);
 }
 
+// Whether both paths name one existing file.
+bool IsSameFile(const ZeString& first, const ZeString& second)
+{
+    std::error_code failure;
+    return std::filesystem::equivalent(std::filesystem::path(first.ToUTF8()), std::filesystem::path(second.ToUTF8()),
+                                       failure) &&
+           !failure;
+}
+
+// Whether two files hold the same bytes.
+bool HaveSameBytes(const ZeString& first, const ZeString& second)
+{
+    std::ifstream a(first.ToUTF8(), std::ios::binary);
+    std::ifstream b(second.ToUTF8(), std::ios::binary);
+    if (!a || !b)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
+}
+
 bool IsAsciiLetterOrDigit(char16_t c) noexcept
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+} // namespace
+
+namespace
+{
+// The id and path below the output folder of a font file in the running save: the ones it already
+// got when another role wrote the same file (answers true: nothing to copy), else the proposed ones,
+// each numbered from 2 on while another file holds it.
+bool TakeFontFileName(std::vector<FontsSection::SavedFontFile>& saved, const ZeString& source, ZeString& id,
+                      ZeString& relative)
+{
+    // The same file, or a copy of it (a system font beside one imported from a style), is written once.
+    for (const FontsSection::SavedFontFile& file : saved)
+        if (file.source == source || (file.id == id && HaveSameBytes(file.source, source)))
+        {
+            id = file.id;
+            relative = file.relativePath;
+            return true;
+        }
+    const auto idTaken = [&](const ZeString& candidate)
+    {
+        for (const FontsSection::SavedFontFile& file : saved)
+            if (file.id == candidate)
+                return true;
+        return false;
+    };
+    const auto pathTaken = [&](const ZeString& candidate)
+    {
+        for (const FontsSection::SavedFontFile& file : saved)
+            if (file.relativePath == candidate)
+                return true;
+        return false;
+    };
+    const ZeString baseId = id;
+    const int32_t dot = relative.ReverseFindChar(u'.', relative.Length() - 1);
+    const int32_t slash = relative.ReverseFindChar(u'/', relative.Length() - 1);
+    const bool hasExtension = dot > slash;
+    const ZeString stem = hasExtension ? relative.Mid(0, dot) : relative;
+    const ZeString extension = hasExtension ? relative.Mid(dot, relative.Length() - dot) : ZeString();
+    for (int32_t number = 2; idTaken(id); ++number)
+        id = Concat(baseId, ZeString::FromInteger(number));
+    for (int32_t number = 2; pathTaken(relative); ++number)
+        relative = Concat(stem, ZeString::FromInteger(number), extension);
+    saved.push_back({source, id, relative});
+    return false;
 }
 } // namespace
 
@@ -146,17 +218,27 @@ void FontSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
 
     ZeXMLElement* own = element.AddSubItem(key);
     ZeFontFace* face = font.GetFace();
-    const ZeString path = face ? face->GetPath() : ZeString();
+    // A font file chosen in the chooser is read through a stream, so its face knows no path: the
+    // chooser's path is the file to write.
+    ZeString path = chooser->userFontPath->GetText();
+    if (path.IsEmpty() && face)
+        path = face->GetPath();
     if (!path.IsEmpty())
     {
-        const ZeString id = FontIdOfPath(path);
-        const ZeString fileName = FileNameOf(path);
+        ZeString id = FontIdOfPath(path);
+        ZeString relative = Concat(ZeString("fonts/"), FileNameOf(path));
+        bool written = false;
+        if (auto* owner = dynamic_cast<FontsSection*>(GetParentItem()); owner && owner->savedFonts)
+            written = TakeFontFileName(*owner->savedFonts, path, id, relative);
         own->SetAttribute(ZeHashedString("id"), ZeVariant(id));
-        const ZeString relative = Concat(ZeString("fonts/"), fileName);
         ZeFile::CreateDirectory(Concat(outputFolder, ZeString("/fonts")));
         if (!systemFont)
             AddResourceEntry(relative, element, id);
-        ZeFile::CopyFile(path, Concat(outputFolder, ZeString("/"), relative));
+        const ZeString target = Concat(outputFolder, ZeString("/"), relative);
+        // A font chosen from the style's own "fonts" folder is already in place: copying a file onto
+        // itself would empty it.
+        if (!written && !IsSameFile(path, target))
+            ZeFile::CopyFile(path, target);
     }
     own->SetAttribute(ZeHashedString("width"), ZeVariant(chooser->width));
     own->SetAttribute(ZeHashedString("height"), ZeVariant(chooser->height));
@@ -216,6 +298,22 @@ FontsSection::FontsSection(const ZeString& entryKey, const ZeContentPtr& label, 
 }
 
 FontsSection::~FontsSection() = default;
+
+void FontsSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
+{
+    std::vector<SavedFontFile> written;
+    savedFonts = &written;
+    try
+    {
+        KeyedTreeItem::Save(outputFolder, element);
+    }
+    catch (...)
+    {
+        savedFonts = nullptr;
+        throw;
+    }
+    savedFonts = nullptr;
+}
 
 void FontsSection::SetupAllFonts()
 {

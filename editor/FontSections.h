@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct EditedStyleSettings;
 class ZeFont;
@@ -30,6 +31,11 @@ public:
     ~FontSection() override;
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    /// The font from the element named by the key: a "face" gives a system font of that name; a
+    /// font file of the style ("id") is written into the user's "ImportedFonts" folder and used
+    /// from there; with neither the information box says "Could not import custom font." and the
+    /// font stays. The chooser shows the result.
+    void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
     /// A state that names a family the system lacks leaves the chooser on one it has.
     void OnChanged() override;
     /// Applies the chooser to the font; a failure is shown in the error box.
@@ -52,6 +58,9 @@ public:
                  EditedStyleSettings& settings);
     ~FontsSection() override;
 
+    /// The container's save, with the record of font files below started afresh.
+    void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+
     /// The click of "Setup all fonts": the eight fonts from the template's typeface. Not part of the
     /// page yet.
     void SetupAllFonts();
@@ -61,4 +70,15 @@ public:
     ZeFontSelector* templateChooser = nullptr;
     std::unique_ptr<ZeFont> templateFont;
     bool templateSystemFont = false;
+
+    /// A font file written by the running save: its source, resource id and path below the output
+    /// folder. Two different files whose names give one id get ids (and copies) of their own.
+    struct SavedFontFile
+    {
+        ZeString source;
+        ZeString id;
+        ZeString relativePath;
+    };
+    /// The font files of the running Save; null outside it.
+    std::vector<SavedFontFile>* savedFonts = nullptr;
 };

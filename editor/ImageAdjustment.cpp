@@ -155,16 +155,21 @@ void ImageAdjustSection::SaveImageTransposed(const ZeString& outputFolder, ZeXML
     SaveImageElement(outputFolder, element, true);
 }
 
+void ImageAdjustSection::GetAdjustmentBindings(ZeArray<ZeValueBinding*>& list) const
+{
+    list.Add(minWidthBinding.get());
+    list.Add(minHeightBinding.get());
+    list.Add(contrastBinding.get());
+    list.Add(brightnessBinding.get());
+    list.Add(saturationBinding.get());
+    list.Add(multiplySaturationBinding.get());
+}
+
 void ImageAdjustSection::SaveImageElement(const ZeString& outputFolder, ZeXMLElement& element, bool transposed)
 {
     RenderImage(*this, *renderedImage, renderedInfo);
     ZeArray<ZeValueBinding*> own;
-    own.Add(minWidthBinding.get());
-    own.Add(minHeightBinding.get());
-    own.Add(contrastBinding.get());
-    own.Add(brightnessBinding.get());
-    own.Add(saturationBinding.get());
-    own.Add(multiplySaturationBinding.get());
+    GetAdjustmentBindings(own);
     StoreBindings(own, element, true);
     const BackgroundImageInfo& info = renderedInfo;
     WriteAttribute(element, ZeString(transposed ? "vcorner" : "hcorner"), ZeVariant(info.hCorner));

@@ -41,6 +41,12 @@ public:
     void SaveImage(const ZeString& outputFolder, ZeXMLElement& element);
     /// The same for the horizontal form: corners and fills exchanged, image turned a quarter clockwise.
     void SaveImageTransposed(const ZeString& outputFolder, ZeXMLElement& element);
+    /// The "image" element back: the six adjustment values, the corners, fills and oversampling and
+    /// the image of the required "id" (TGA, else JPEG), handed to the background shape editor in
+    /// image mode. Throws "Could not find required attribute ({0})." and the library's failures.
+    void LoadImage(ZeResourceLibrary& library, ZeXMLElement& element);
+    /// The six adjustment bindings in their stored order, into the list.
+    void GetAdjustmentBindings(ZeArray<ZeValueBinding*>& list) const;
 
     int32_t minWidth = 0;
     int32_t minHeight = 0;
@@ -80,6 +86,9 @@ public:
                                const ZeString& prefix);
     /// Writes the flags and the algorithm (by name) with the prefix, each only when not at its default.
     void Save(ZeXMLElement& element) const;
+    /// Reads the flags and the algorithm (by name or number) with the prefix; missing ones take
+    /// their defaults.
+    void Load(ZeXMLElement& element);
 
     int32_t changeToMain[5] = {};
     int32_t changeRectToMain[5] = {};

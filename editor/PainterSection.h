@@ -37,6 +37,10 @@ public:
     void GetNaturalSize(int32_t& width, int32_t& height);
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    /// The bindings, "minimalsizebycorners", the colorize record and the two colours; rendered is
+    /// on (alpha 255) when either colour has alpha, the image is on when an "image" element exists
+    /// (the last one is read). The two panels fold away when off.
+    void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
     /// "minimalsizebycorners", the colorize flags and the two colours (alpha scaled by the rendered alpha).
     void SaveColors(ZeXMLElement& element);
     /// The horizontal form over what Save wrote: width and height, corners and fills exchanged.

@@ -12,6 +12,7 @@
 #include "editor/EditorStrings.h"
 #include "editor/FontSections.h"
 #include "editor/StyleSections.h"
+#include "editor/TestWindows.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
@@ -161,6 +162,7 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
     : ZeControl(parent, ZeString(kWindowId))
     , m_presetObject(std::make_unique<ZeControlPresetObject>(*this))
     , m_presets(std::make_unique<ZePresetManager>())
+    , m_tests(std::make_unique<TestWindowSet>(*this))
 {
     InitializeAsWindow(nullptr, ZeString(kCaption));
     flags.mainWindow = true;
@@ -219,6 +221,8 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
 
 StyleEditorWindow::~StyleEditorWindow()
 {
+    // A remaining test set goes while its owner window is whole.
+    m_tests.reset();
     if (ZeWindows* windows = ZeWindows::Get())
         windows->RemoveWindow(this);
     // The pages go before the tree, whose entries own the bindings the pages' controls show.
@@ -334,9 +338,7 @@ void StyleEditorWindow::OnMenuItem(int32_t index)
     else if (index == 1)
         ExportStyleAs();
     else
-        // The test windows are not part of the editor yet: a test entry writes the style it would
-        // try out.
-        ExportStyle();
+        m_tests->Run(index - 2);
 }
 
 // [SECTION] State and presets
@@ -434,22 +436,24 @@ void StyleEditorWindow::ExportStyleAs()
     ExportStyle();
 }
 
-void StyleEditorWindow::ExportStyle()
+bool StyleEditorWindow::ExportStyle()
 {
     if (exportPath.IsEmpty())
         AskExportPath();
     if (exportPath.IsEmpty())
     {
         ShowErrorBox(this, Text("You have to specify a file using Save as command."), ZeString());
-        return;
+        return false;
     }
     try
     {
         WriteStyle(exportPath);
+        return true;
     }
     catch (const ZeException& failure)
     {
         ShowErrorBox(this, ZeContentPtr(failure.GetMessage(), kLabelOption), ZeString());
+        return false;
     }
 }
 

@@ -14,6 +14,7 @@ class ZeLayout;
 class ZeMenuBar;
 class ZePresetManager;
 class ZeValueBindingFloat;
+class TestWindowSet;
 class TreeItem;
 class ZeFont;
 
@@ -61,8 +62,9 @@ public:
     bool LoadPreset(ZeXMLElement& preset) override;
 
     /// "Export": writes the definition at the export path (asking for one when it is empty) and
-    /// compiles it into the style file beside it; failures go to the error box.
-    void ExportStyle();
+    /// compiles it into the style file beside it; failures go to the error box. True when the
+    /// style file was written.
+    bool ExportStyle();
     /// "Export as": forgets the export path, then exports.
     void ExportStyleAs();
     /// Asks for the definition's path ("Export a style"); true when one was chosen.
@@ -85,6 +87,8 @@ public:
     TreeItem* FindEntry(const char* entryKey, TreeItem* parentEntry = nullptr) const;
     ZeMenuBar* GetMenuBar() const noexcept { return m_menuBar; }
     ZePresetManager& GetPresets() noexcept { return *m_presets; }
+    /// The test windows of the four test entries.
+    TestWindowSet& GetTests() noexcept { return *m_tests; }
 
     /// The path of the resource definition that "Export" writes; empty until one is chosen.
     ZeString exportPath;
@@ -101,4 +105,5 @@ private:
     ZeLayout* m_pageArea = nullptr;
     std::unique_ptr<ZeControlPresetObject> m_presetObject;
     std::unique_ptr<ZePresetManager> m_presets;
+    std::unique_ptr<TestWindowSet> m_tests;
 };

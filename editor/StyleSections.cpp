@@ -13,6 +13,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeVariant.h"
+#include "editor/AllImagesFile.h"
 #include "editor/EditorFileDialogs.h"
 #include "editor/EditorStrings.h"
 #include "editor/SectionImageExport.h"
@@ -304,6 +305,17 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
                                   new ZeValueBindingInt(ZeValueRef<int32_t>(&oversampling), 1, 4, 1), true, true);
     new ZeSideLayout(editorPage, 2);
     ZeControl::AddWithLabel(editorPage, Text(ZeString("Oversampling")), factor);
+
+    // The whole set in one picture file, for editing the images together elsewhere.
+    auto* fileRow = new ZeSideLayout(editorPage, 3);
+    auto* exportAll = new ZeButton(editorPage, ZeString("exportallimages"),
+                                   Text(ZeString("Export an image file with all images")));
+    exportAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ExportAllImages(*this); });
+    fileRow->AddControl(exportAll);
+    auto* importAll = new ZeButton(editorPage, ZeString("importallimages"),
+                                   Text(ZeString("Import an image file with all images")));
+    importAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ImportAllImages(*this); });
+    fileRow->AddControl(importAll);
 
     auto* grid = new ZeLayoutGrid(editorPage, 6);
     for (int32_t i = 0; i < count; ++i)

@@ -37,6 +37,7 @@ public:
     ~StyleMetricsItem() override;
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
     /// The binding of the metric at the index (page order).
     ZeValueBindingInt& GetMetric(int32_t index) const { return *m_metrics[static_cast<size_t>(index)]; }
 
@@ -53,6 +54,7 @@ public:
     ~TreeControlItem() override;
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
 
     std::unique_ptr<ZeValueBindingInt> parentCrossOffset;
     /// The check box's state (0 or 1).
@@ -95,6 +97,10 @@ public:
     ~ImageSetSection() override;
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    /// "invert" + key + "s", "oversampling" + key and each image from the resource key + state
+    /// name: an alpha mask becomes white with the mask as alpha, an image file is read as TGA, else
+    /// as JPEG. Throws "Cannot find requested resource ({0})." and the decoders' failures.
+    void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
     /// Asks for a picture file and loads it into the image of the index; refreshes its cell.
     void LoadImageFromFile(int32_t imageIndex);
 

@@ -676,3 +676,184 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
     ASSERT_TRUE(again.WaitForEnd(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+namespace
+{
+// The X id of the first visible window whose name is the text, waiting up to the seconds; "" for none.
+// Asked again and again rather than with --sync: a search fails as a whole when another window goes
+// away while it runs.
+std::string WaitForNamedWindow(const std::string& name, int seconds)
+{
+    for (int waited = 0; waited < seconds * 1000; waited += 100)
+    {
+        const std::string found = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
+        if (!found.empty())
+            return found.substr(0, found.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
+// Waits up to five seconds until no visible window has the name (in two searches in a row, since a
+// failed search answers nothing too).
+bool WaitForNoNamedWindow(const std::string& name)
+{
+    int emptyAnswers = 0;
+    for (int waited = 0; waited < 5000 && emptyAnswers < 2; waited += 100)
+    {
+        const bool none = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
+        emptyAnswers = none ? emptyAnswers + 1 : 0;
+        if (emptyAnswers < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return emptyAnswers >= 2;
+}
+
+// Waits up to five seconds until the definition file has the attribute value.
+bool WaitForAttribute(const std::string& path, const char* name, const std::string& value)
+{
+    for (int waited = 0; waited < 5000; waited += 200)
+    {
+        ZeXMLElement definition;
+        try
+        {
+            definition.LoadFromFile(ZeString::FromUTF8(path));
+            if (Attribute(definition, name) == value)
+                return true;
+        }
+        catch (const ZeException&)
+        {
+            // Being written: read again.
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+} // namespace
+
+// "Test - containers" exports the style, opens the test window built from "window2.xml" with it and
+// the style's colour settings window; a colour changed there comes back into the editor with "Ok",
+// which also closes both windows; "Control checkbox" then exports its images as one file; closing
+// the editor ends the program with 0.
+TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
+{
+    // The colour settings window is taller than 600 pixels: a larger screen shows all of it.
+    ZeTestXServer x("1280x1024x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+
+    ProgramRun run(0);
+    ASSERT_GT(run.pid, 0);
+    const std::string id = ProgramRun::WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // The test entry asks for the export path first.
+    Shell("xdotool mousemove --window " + id + " 565 40 click 1");
+    const std::string question = WaitForNamedWindow("Export a style", 10);
+    ASSERT_FALSE(question.empty()) << "the export question did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool type --delay 30 tested");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell("xdotool key Return");
+
+    const std::string testWindow = WaitForNamedWindow("Test - containers", 15);
+    const std::string colorWindow = WaitForNamedWindow("Style configuration", 15);
+    if (testWindow.empty() || colorWindow.empty())
+        Screenshot(Geometry{0, 0, 1280, 1024}).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-windows.png")));
+    ASSERT_FALSE(testWindow.empty()) << "the test window did not appear; see e2e-test-windows.png";
+    ASSERT_FALSE(colorWindow.empty()) << "the colour settings window did not appear; see e2e-test-windows.png";
+    EXPECT_TRUE(std::filesystem::exists(run.homePath + "/tested.zestyle"));
+
+    // Apart, so that each shows whole: the test window at the top left, the colour window below it.
+    Shell("xdotool windowmove " + testWindow + " 0 0 windowmove " + colorWindow + " 0 360");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Geometry tg;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(testWindow, tg, geometryText)) << geometryText;
+    EXPECT_EQ(CompareWithPicture(Screenshot(tg), "TestContainers.png", "e2e-test-containers"), 0)
+        << "see e2e-test-containers-diff.png";
+
+    // "Main color 0" of the colour window: the picker takes a typed value.
+    Geometry cg;
+    ASSERT_TRUE(ReadGeometry(colorWindow, cg, geometryText)) << geometryText;
+    Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-colour-window.png")));
+    Shell("xdotool mousemove --window " + colorWindow + " 394 426 click 1");
+    const std::string picker = WaitForNamedWindow("Select a color", 10);
+    ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
+          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
+    Shell("xdotool key Return sleep 0.5");
+    Shell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
+    ASSERT_TRUE(WaitForNoNamedWindow("Select a color")) << "the colour picker did not close";
+    // The colour window's swatch shows the colour once the window has taken it.
+    bool taken = false;
+    for (int waited = 0; waited < 5000 && !taken; waited += 100)
+    {
+        const ZeColor swatch = Screenshot(cg).GetPixel(394, 426);
+        taken = std::abs(swatch.r - 0x33) <= 24 && std::abs(swatch.g - 0x66) <= 24 && std::abs(swatch.b - 0xCC) <= 24;
+        if (!taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!taken)
+        Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-colour-picked.png")));
+    ASSERT_TRUE(taken) << "the colour window did not take the picked colour; see e2e-test-colour-picked.png";
+
+    // "Ok" closes both windows and gives the editor the colour: the next export writes it.
+    Shell("xdotool mousemove --window " + colorWindow + " " + std::to_string(cg.width / 4) + " " +
+          std::to_string(cg.height - 17) + " click 1");
+    EXPECT_TRUE(WaitForNoNamedWindow("Style configuration")) << "the colour settings window stayed";
+    EXPECT_TRUE(WaitForNoNamedWindow("Test - containers")) << "the test window stayed";
+    // "Export" again, until the definition shows the colour (at most three clicks).
+    bool back = false;
+    for (int click = 0; click < 3 && !back; ++click)
+    {
+        Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+        back = WaitForAttribute(run.homePath + "/tested.zerdef", "MainColor0", "3366CCFF");
+    }
+    if (!back)
+    {
+        Geometry eg;
+        if (ReadGeometry(id, eg, geometryText))
+            Screenshot(eg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-colour-back.png")));
+    }
+    EXPECT_TRUE(back) << "the colour did not come back into the editor; see e2e-test-colour-back.png";
+
+    // "Control checkbox" writes its three images (10 x 10 white since the export) into one file.
+    Shell("xdotool mousemove --window " + id + " 104 99 click 1 sleep 0.7");
+    Shell("xdotool mousemove --window " + id + " 365 574 click 1");
+    const std::string imagesQuestion = WaitForNamedWindow("Export an image file with all images", 10);
+    ASSERT_FALSE(imagesQuestion.empty()) << "the question of the image export did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool type --delay 30 marks");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell("xdotool key Return");
+    ASSERT_TRUE(WaitForFile(run.homePath + "/marks.png")) << "the image file was not written";
+    ZeBitmap marks;
+    for (int attempt = 0; attempt < 20 && marks.GetWidth() == 0; ++attempt)
+    {
+        try
+        {
+            marks.LoadPNGFile(ZeString::FromUTF8(run.homePath + "/marks.png"));
+        }
+        catch (const ZeException&)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_EQ(marks.GetWidth(), 3 * 10 + 5);
+    ASSERT_EQ(marks.GetHeight(), 10);
+    for (int32_t x : {0, 11, 22, 34})
+        EXPECT_EQ(marks.GetPixels()[5 * 35 + x], 0xFFFF0000u) << x;
+    EXPECT_EQ(marks.GetPixels()[5 * 35 + 33], 0u);
+    EXPECT_EQ(marks.GetPixels()[5 * 35 + 5], 0xFFFFFFFFu);
+
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

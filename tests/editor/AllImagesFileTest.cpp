@@ -1,0 +1,254 @@
+// Tests of the one-file export and import of an image set: the picture's layout, the cut back into
+// images, and the two page actions with their file questions and failures.
+#include "editor/AllImagesFile.h"
+
+#include "dialogs/files/ZeFileSelectorWindow.h"
+#include "editor/StyleSections.h"
+#include "graphics/ZeBitmap.h"
+#include "tests/editor/StyleEditorTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace editortest;
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+
+// A w x h image whose every pixel tells its position and the image's number; half transparent.
+ZeBitmap Pattern(int32_t w, int32_t h, uint32_t number)
+{
+    ZeBitmap image(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            image.GetPixels()[y * w + x] =
+                (uint32_t(0x40 + number * 0x30) << 24) | (number << 16) | (uint32_t(y) << 8) | uint32_t(x);
+    return image;
+}
+
+uint32_t At(const ZeBitmap& bitmap, int32_t x, int32_t y)
+{
+    return bitmap.GetPixels()[y * bitmap.GetWidth() + x];
+}
+
+std::vector<const ZeBitmap*> Pointers(const std::vector<ZeBitmap>& images)
+{
+    std::vector<const ZeBitmap*> out;
+    for (const ZeBitmap& image : images)
+        out.push_back(&image);
+    return out;
+}
+
+TEST(AllImagesFile, ThreeImagesOf20By20MakeA65By20PictureBetweenRedColumns)
+{
+    std::vector<ZeBitmap> images;
+    for (uint32_t i = 0; i < 3; ++i)
+        images.push_back(Pattern(20, 20, i + 1));
+    ZeBitmap picture;
+    ComposeAllImagesFile(Pointers(images), picture);
+    std::filesystem::create_directories("test-output");
+    picture.SavePNGFile(ZeString("test-output/all-images-65x20.png"));
+
+    ASSERT_EQ(picture.GetWidth(), 65);
+    ASSERT_EQ(picture.GetHeight(), 20);
+    for (int32_t y = 0; y < 20; ++y)
+    {
+        for (int32_t x : {0, 21, 42, 64})
+            ASSERT_EQ(At(picture, x, y), kRed) << x << "," << y;
+        ASSERT_EQ(At(picture, 63, y), 0u) << y;
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t x = 0; x < 20; ++x)
+                ASSERT_EQ(At(picture, i * 21 + 1 + x, y), At(images[i], x, y)) << i << ":" << x << "," << y;
+    }
+}
+
+TEST(AllImagesFile, CellsFitCentreAndSkipEmptyImages)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t firstWidth;  // 0: the first image is empty
+        int32_t otherWidth;  // the second image, square
+        int32_t pictureWidth;
+    };
+    const Case cases[] = {
+        {"a wider image is scaled down into its cell", 10, 30, 3 * 10 + 5},
+        {"a narrower one is centred with transparent margins", 10, 4, 3 * 10 + 5},
+        {"an empty first image: cells from the first with pixels", 0, 12, 3 * 12 + 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<ZeBitmap> images;
+        images.push_back(c.firstWidth ? Pattern(c.firstWidth, c.firstWidth, 1) : ZeBitmap());
+        images.push_back(Pattern(c.otherWidth, c.otherWidth, 2));
+        images.push_back(ZeBitmap());
+        ZeBitmap picture;
+        ComposeAllImagesFile(Pointers(images), picture);
+        ASSERT_EQ(picture.GetWidth(), c.pictureWidth);
+        const int32_t cell = picture.GetHeight();
+        ASSERT_EQ(cell, c.firstWidth ? c.firstWidth : c.otherWidth);
+        for (int32_t y = 0; y < cell; ++y)
+        {
+            for (int32_t i = 0; i < 3; ++i)
+                ASSERT_EQ(At(picture, i * (cell + 1), y), kRed);
+            ASSERT_EQ(At(picture, picture.GetWidth() - 1, y), kRed);
+            ASSERT_EQ(At(picture, picture.GetWidth() - 2, y), 0u);
+            // The empty third image leaves its cell transparent.
+            for (int32_t x = 0; x < cell; ++x)
+                ASSERT_EQ(At(picture, 2 * (cell + 1) + 1 + x, y), 0u);
+        }
+        // The second cell holds something of the second image, and nothing outside the image's
+        // centred square when it is narrower.
+        const int32_t left = cell + 2;
+        if (c.otherWidth < cell)
+        {
+            const int32_t margin = (cell - c.otherWidth + 1) / 2;
+            EXPECT_EQ(At(picture, left, 0), 0u);
+            EXPECT_EQ(At(picture, left + margin, margin), At(images[1], 0, 0));
+            EXPECT_EQ(At(picture, left + margin + c.otherWidth, margin), 0u);
+        }
+        else
+            EXPECT_NE(At(picture, left + cell / 2, cell / 2) >> 24, 0u);
+    }
+}
+
+TEST(AllImagesFile, AnAllEmptySetIsRefused)
+{
+    std::vector<ZeBitmap> images(3);
+    ZeBitmap picture(2, 2);
+    try
+    {
+        ComposeAllImagesFile(Pointers(images), picture);
+        ADD_FAILURE() << "an empty set was composed";
+    }
+    catch (const ZeException& failure)
+    {
+        EXPECT_EQ(Utf8(failure.GetMessage()), "There is no image to export.");
+    }
+    EXPECT_EQ(picture.GetWidth(), 2);
+}
+
+TEST(AllImagesFile, ImportCutsSquaresOfThePicturesHeightAndCopiesTheirPixels)
+{
+    // A picture 16 high with room for two cells and 5 columns of the third: the rest stays transparent.
+    ZeBitmap picture = Pattern(2 * 17 + 1 + 5, 16, 3);
+    ZeBitmap a(4, 4), b, c(30, 2);
+    SplitAllImagesFile(picture, {&a, &b, &c});
+    for (ZeBitmap* image : {&a, &b, &c})
+    {
+        ASSERT_EQ(image->GetWidth(), 16);
+        ASSERT_EQ(image->GetHeight(), 16);
+    }
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+        {
+            ASSERT_EQ(At(a, x, y), At(picture, 1 + x, y));
+            ASSERT_EQ(At(b, x, y), At(picture, 18 + x, y));
+            ASSERT_EQ(At(c, x, y), x < 5 ? At(picture, 35 + x, y) : 0u);
+        }
+
+    ZeBitmap empty;
+    ZeBitmap kept(3, 3);
+    EXPECT_THROW(SplitAllImagesFile(empty, {&kept}), ZeException);
+    EXPECT_EQ(kept.GetWidth(), 3);
+}
+
+TEST(AllImagesFile, ThePageActionsWriteAndReadTheFileAndReportFailures)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* marks = dynamic_cast<CheckMarkImagesSection*>(editor.FindEntry("controlcheckbox"));
+    ASSERT_NE(marks, nullptr);
+    ASSERT_NE(marks->page->FindControl(ZeString("exportallimages")), nullptr);
+    ASSERT_NE(marks->page->FindControl(ZeString("importallimages")), nullptr);
+    std::vector<ZeBitmap> originals;
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        originals.push_back(Pattern(20, 20, i));
+        marks->images[i]->CopyFrom(originals.back());
+    }
+
+    // Cancelled: nothing written, nothing said.
+    ExportAllImages(*marks);
+    EXPECT_TRUE(world.Boxes().empty());
+
+    // Exported and imported back: the same images, semi-transparent pixels included.
+    const std::string file = world.home.Path() + "/marks";
+    EditorWorld::answer = file;
+    ExportAllImages(*marks);
+    EXPECT_TRUE(world.Boxes().empty());
+    ASSERT_TRUE(std::filesystem::exists(file + ".png"));
+    for (const auto& image : marks->images)
+        image->Clear();
+    EditorWorld::answer = file + ".png";
+    ImportAllImages(*marks);
+    EXPECT_TRUE(world.Boxes().empty());
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(marks->images[i]->GetWidth(), 20);
+        for (int32_t p = 0; p < 400; ++p)
+            ASSERT_EQ(marks->images[i]->GetPixels()[p], originals[i].GetPixels()[p]) << i << ":" << p;
+    }
+
+    // A file that is no picture: reported, the images stay.
+    const std::string junk = world.home.Path() + "/junk.png";
+    std::ofstream(junk) << "not a picture";
+    EditorWorld::answer = junk;
+    ImportAllImages(*marks);
+    EXPECT_EQ(world.Boxes().size(), 1u);
+    EXPECT_EQ(marks->images[1]->GetPixels()[5], originals[1].GetPixels()[5]);
+
+    // An all-empty set: the message, and no file.
+    for (const auto& image : marks->images)
+        image->Clear();
+    EditorWorld::answer = world.home.Path() + "/none.png";
+    ExportAllImages(*marks);
+    const auto boxes = world.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("There is no image to export."), std::string::npos) << boxes[0];
+    EXPECT_FALSE(std::filesystem::exists(world.home.Path() + "/none.png"));
+}
+} // namespace
+
+namespace
+{
+// The page actions through the framework's file selection window, answered in the window.
+TEST(AllImagesFile, ThePageActionsAskInTheFileSelectionWindow)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* marks = dynamic_cast<CheckMarkImagesSection*>(editor.FindEntry("controlcheckbox"));
+    ASSERT_NE(marks, nullptr);
+    for (uint32_t i = 0; i < 3; ++i)
+        marks->images[i]->CopyFrom(Pattern(12, 12, i));
+    const ZeFileQuestion question = SetFileQuestion(nullptr);
+    const std::string file = world.home.Path() + "/all.png";
+    std::vector<std::string> windows;
+    ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+    {
+        windows.push_back(Utf8(window->id) + " " + Utf8(window->GetCaption()));
+        window->SetFullFilePath(ZeString::FromUTF8(file), false);
+        window->ConfirmAndAccept(1);
+    };
+    ExportAllImages(*marks);
+    for (const auto& image : marks->images)
+        image->Clear();
+    ImportAllImages(*marks);
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    SetFileQuestion(question);
+    EXPECT_TRUE(world.Boxes().empty());
+    EXPECT_EQ(windows, (std::vector<std::string>{"File_ExportImageFile Export an image file with all images",
+                                                 "File_ExportImageFile Import an image file with all images"}));
+    ASSERT_EQ(marks->images[2]->GetWidth(), 12);
+    EXPECT_EQ(marks->images[2]->GetPixels()[7], Pattern(12, 12, 2).GetPixels()[7]);
+
+    // The page shows the imported images.
+    editor.GetTree()->SelectNode(marks, false);
+    editor.ShowSelectedPage();
+    SavePicture(world, editor, "all-images-imported.png");
+}
+} // namespace
