@@ -1,0 +1,42 @@
+// Tests of the style editor with the program's preset bar installed: the window keeps its size and
+// shows the bar in its caption.
+#include "controls/ZeCaptionPanel.h"
+#include "controls/ZeStyleConfiguration.h"
+#include "dialogs/presets/ZePresetMenu.h"
+#include "gui/ZeCaptionButton.h"
+#include "tests/editor/StyleEditorTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace editortest;
+
+TEST(StyleEditorPresetBar, TheEditorKeepsItsSizeAndShowsThePresetButtons)
+{
+    EditorWorld world;
+    ZeRegisterPresetButtonsFactory();
+    StyleEditorWindow& editor = world.Open();
+    ZeBaseStyleConfiguration::SetPresetButtonsFactory(nullptr);
+    EXPECT_EQ(editor.size.width, 800);
+    EXPECT_EQ(editor.size.height, 600);
+    std::vector<std::string> shown;
+    for (ZeCaptionButton* item : editor.captionButtons)
+        if (item->panelButton && item->panelButton->flags.visible && item->panelButton->size.width > 0)
+            shown.push_back(Utf8(item->id));
+    EXPECT_EQ(shown, (std::vector<std::string>{"showdetails", "Presets", "Previous", "Next", "Random", "Create"}));
+    // Every button of the row lies inside the window.
+    const ZeCaptionPanel* caption = ZeCaptionPanel::Find(editor);
+    ASSERT_NE(caption, nullptr);
+    for (ZeControl* c : caption->panelControl->children)
+    {
+        if (c->flags.visible)
+        {
+            EXPECT_LE(caption->panelControl->position.x + c->position.x + c->size.width, editor.size.width)
+                << Utf8(c->id);
+        }
+    }
+}
+} // namespace
