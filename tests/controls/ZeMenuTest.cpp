@@ -358,6 +358,17 @@ TEST(ZeMenuBar, ItemsPastTheBarsWidthAreReachedThroughTheOverflowMenu)
     ZeGlobalEventQueue().Run();
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(chosen[1], (std::pair<int64_t, int32_t>{7, 2}));
+    // Right walks the shown items, then the overflow item, and Left comes back.
+    ZeControlMessage key = Message(ZeControlMessage::KeyDown);
+    key.key = kRight;
+    for (int32_t expected : {0, 1, 4, 4})
+    {
+        bar->OnMessage(key);
+        EXPECT_EQ(bar->GetHotIndex(), expected);
+    }
+    key.key = kLeft;
+    bar->OnMessage(key);
+    EXPECT_EQ(bar->GetHotIndex(), 1);
 }
 
 TEST(ZeMenuOwnerSlot, DeletingTheOwnerDeletesItsMenuAndADeletedMenuLeavesTheSlot)
