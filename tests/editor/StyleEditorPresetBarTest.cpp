@@ -3,6 +3,7 @@
 #include "controls/ZeCaptionPanel.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "dialogs/presets/ZePresetMenu.h"
+#include "editor/TreeItem.h"
 #include "gui/ZeCaptionButton.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 
@@ -27,6 +28,20 @@ TEST(StyleEditorPresetBar, TheEditorKeepsItsSizeAndShowsThePresetButtons)
         if (item->panelButton && item->panelButton->flags.visible && item->panelButton->size.width > 0)
             shown.push_back(Utf8(item->id));
     EXPECT_EQ(shown, (std::vector<std::string>{"showdetails", "Presets", "Previous", "Next", "Random", "Create"}));
+    // No page with its own preset bar widens the window.
+    std::vector<TreeItem*> entries{editor.GetRootItem()};
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (int32_t c = 0; c < entries[i]->children.Count(); ++c)
+            entries.push_back(entries[i]->GetChild(c));
+    for (TreeItem* entry : entries)
+    {
+        if (!entry->page)
+            continue;
+        editor.GetTree()->SelectNode(entry, true);
+        ZeGlobalEventQueue().Run();
+        editor.LayoutWindow();
+        EXPECT_EQ(editor.size.width, 800) << Utf8(entry->key);
+    }
     // Every button of the row lies inside the window.
     const ZeCaptionPanel* caption = ZeCaptionPanel::Find(editor);
     ASSERT_NE(caption, nullptr);
