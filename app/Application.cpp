@@ -4,6 +4,7 @@
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "editor/StyleEditorWindow.h"
 #include "graphs/ZeSpecialControls.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -42,6 +43,8 @@ int32_t Application::Main()
         ZePresetManager::InstallPackageMergeHook();
         ZeRegisterStandardControls();
         ZeRegisterStandardDialogs();
+        // The editor window, its pages and the colour settings window show the preset bar.
+        ZeRegisterPresetButtonsFactory();
         ZeRegisterSpecialControls();
         ZeRegisterEnvelopeGraph();
         InitializeGUI(nullptr, nullptr, std::move(windowSystem));

@@ -22,6 +22,10 @@ constexpr uint8_t kMinimizeBit = 4;
 constexpr uint8_t kHelpBit = 8;
 constexpr int32_t kCaptionButtonType = 9;
 constexpr int32_t kNoBackgroundType = 1;
+// The part of a main window's caption text that still counts into the window's minimal width.
+constexpr int32_t kWindowCaptionTextMinimum = 40;
+// A main window's caption text takes this share of the free room against 100 of a stretching button.
+constexpr int32_t kMainWindowTextRatio = 400;
 
 /// The panel control of the caption row: it forwards a left double click as its double-click event
 /// and needs its row's width plus the caption look's side borders.
@@ -195,6 +199,15 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     {
         textWidth = font->GetTextWidth(captioned->caption);
     }
+    // A program's main window keeps the size it is given (or that the user gave it): its caption
+    // text yields to the caption buttons and is cut when the row is short, down to a strip by which
+    // the window can still be dragged. Other windows and controls fit their whole caption.
+    // The text area then also takes most of the free room, so the title shows whole before the
+    // stretching caption buttons (the preset name) widen.
+    const bool yields = captioned->IsWindow() && captioned->flags.mainWindow;
+    if (yields)
+        textWidth = std::min(textWidth, kWindowCaptionTextMinimum);
+    textPanel->layoutRatio.x = yields ? kMainWindowTextRatio : 100;
     textPanel->minimalClientSize.width = textWidth + 8;
 
     ZeLayout* row = panelControl->layouts[0];

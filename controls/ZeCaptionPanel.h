@@ -43,8 +43,9 @@ public:
     ~ZeCaptionPanel() override;
 
     /// Places the panel in the caption strip and rebuilds its row: the text area, the items' buttons
-    /// by ascending position, then the standard buttons whose conditions hold. Answers whether a
-    /// caption is shown (false hides the panel).
+    /// by ascending position, then the standard buttons whose conditions hold. The text area needs
+    /// the caption's width, except in a program's main window, whose caption text is cut rather
+    /// than widening the window. Answers whether a caption is shown (false hides the panel).
     bool Update(ZeVellumar& style, ZeControl* control);
     /// The caption panel of a control, or null.
     static ZeCaptionPanel* Find(const ZeControl& control) noexcept;

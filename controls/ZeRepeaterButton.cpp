@@ -88,6 +88,18 @@ ZeDragSourceButton::ZeDragSourceButton(ZeControl* parent, const ZeString& id, co
 {
 }
 
+void ZeDragSourceButton::Register()
+{
+    controlType = 1;
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(this,
+                                      [this](ZeTimerEventArgs&)
+                                      {
+                                          if (ZeWindows::s_dragSource == this)
+                                              Invalidate();
+                                      });
+}
+
 int32_t ZeDragSourceButton::OnMessage(ZeControlMessage& message)
 {
     switch (message.code)

@@ -59,8 +59,9 @@ class ZeDragSourceButton : public ZeButton
 public:
     ZeDragSourceButton(ZeControl* parent, const ZeString& id, const ZeContentPtr& content);
 
-    /// Makes the button flat (control type 1).
-    void Register() noexcept { controlType = 1; }
+    /// Makes the button flat (control type 1) and, with a GUI manager, repaints it at every frame
+    /// tick while it is the source of the running drag, so that its pulse moves.
+    void Register();
 
     int32_t OnMessage(ZeControlMessage& message) override;
     bool PaintStandardLook(ZeDrawer& drawer) override;

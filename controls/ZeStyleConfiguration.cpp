@@ -365,12 +365,23 @@ void ZeColorSettingsWindow::OnCancel()
         // settings it has before its preparation and lose the restored ones.
         ZeXMLStyle::ApplyStyleChange(*this, false);
     }
+    // The restored style's schemes are the presets again, whichever style was selected last.
+    if (ZeVellumar* style = GetEditedStyle(); style && m_stylesSelector)
+        for (int32_t i = 0; i < m_styleNames.Count(); ++i)
+            if (m_styleNames[i].EqualsNoCase(style->GetStyleName()))
+                m_stylesSelector->SetSelection(i, false);
+    UpdatePresetName();
     EndModal(2);
 }
 
 void ZeColorSettingsWindow::LoadColorSchemes()
 {
     m_presets.SetStyle(GetEditedStyle());
+    UpdatePresetName();
+}
+
+void ZeColorSettingsWindow::UpdatePresetName()
+{
     SetupColorSchemePresets(m_presets, &m_presets.GetPresetObject(), GetSelectedStyleName());
 }
 

@@ -81,6 +81,10 @@ public:
     void OnCancel();
     /// Points the colour scheme presets at the selected style.
     void LoadColorSchemes();
+    /// Sets the presets up under "StyleSettings_" followed by the selected style's name reduced to
+    /// ASCII letters and digits (nothing after the prefix without styles), so that every style keeps
+    /// its own colour schemes.
+    void UpdatePresetName();
 
     /// The resize selector's index for a resize factor: the first percentage at least 100 times
     /// the factor (rounded), or 100% above the largest.

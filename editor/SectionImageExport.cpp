@@ -8,6 +8,7 @@
 #include "editor/EditorStrings.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 
 #include <algorithm>
@@ -43,6 +44,49 @@ void PutInt32(std::vector<uint8_t>& out, int32_t value)
 void MarkCompressed(ZeXMLElement& entry)
 {
     entry.SetAttribute(ZeHashedString("compressed"), ZeVariant(true));
+}
+
+ZeString ImagePath(const ZeString& fileName)
+{
+    return Concat(kImagesFolder, ZeString("/"), fileName);
+}
+
+// A knob strip in the smallest of its three forms; the form is recorded on the element so that the
+// style reader can undo the coding.
+ZeXMLElement* ExportFrameStrip(const ZeString& folder, ZeXMLElement& element, const ZeString& id,
+                               const ZeBitmap& bitmap)
+{
+    ZeBitmap coded(bitmap);
+    ZeString extension;
+    ZeString alphaName;
+    ZeMemoryStream alpha;
+    double ratio = 1.0;
+    constexpr double kStripQuality = 0.9;
+    const int32_t form = coded.EncodeKnobStrip(coded.GetWidth(), extension, alpha, alphaName, ratio, -1, kStripQuality);
+    if (form < 0 || form > 2)
+        throw ZeException("ExportSectionImage", ZeString("Unknown knob compression."));
+    const ZeString fileName = Concat(id, ZeString("."), extension);
+    ZeXMLElement* entry = AddResourceEntry(ImagePath(fileName), element, id);
+    const ZeString path = ZeFile::CombinePath(folder, fileName);
+    if (form == 2)
+    {
+        element.SetAttribute(ZeHashedString("knobcompression"), ZeVariant(ZeString("2")));
+        coded.SaveJPEGFile(path, kStripQuality);
+        const ZeString alphaFile = Concat(id, ZeString("."), alphaName);
+        AddResourceEntry(ImagePath(alphaFile), element, Concat(id, alphaName));
+        alpha.Seek(0, ZeSeekOrigin::Begin);
+        std::vector<uint8_t> bytes(static_cast<size_t>(alpha.GetSize()));
+        alpha.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+        ZeFileStream file(ZeFile::CombinePath(folder, alphaFile), ZeFileStream::kWrite | ZeFileStream::kCreate);
+        file.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        file.Close();
+        return entry;
+    }
+    if (form == 1)
+        element.SetAttribute(ZeHashedString("knobcompression"), ZeVariant(int32_t{1}));
+    MarkCompressed(*entry);
+    coded.SaveTGAFile(path);
+    return entry;
 }
 } // namespace
 
@@ -84,7 +128,7 @@ ZeXMLElement* ExportSectionAlphaMask(const ZeString& outputFolder, ZeXMLElement&
 }
 
 ZeXMLElement* ExportSectionImage(const ZeString& outputFolder, ZeXMLElement& element, const ZeString& id,
-                                 ZeBitmap& bitmap)
+                                 ZeBitmap& bitmap, SectionImageKind kind)
 {
     const int32_t width = bitmap.GetWidth();
     const int32_t height = bitmap.GetHeight();
@@ -93,6 +137,9 @@ ZeXMLElement* ExportSectionImage(const ZeString& outputFolder, ZeXMLElement& ele
             "ExportSectionImage",
             ZeFormatter("Trying to export an empty image {0} to '{1}'.").AddString(id).AddString(outputFolder));
     const ZeString folder = CreateImagesFolder(outputFolder);
+    // A strip that is not a whole number of square frames is written as a plain picture.
+    if (kind == SectionImageKind::FrameStrip && height % width == 0)
+        return ExportFrameStrip(folder, element, id, bitmap);
 
     // Large opaque pictures go to JPEG to keep the style small; any transparency stays lossless.
     const int32_t longer = std::max(width, height);

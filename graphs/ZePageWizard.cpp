@@ -2,34 +2,18 @@
 #include "graphs/ZePageWizard.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZePageTimeline.h"
 #include "controls/ZePanel.h"
-#include "controls/ZeStatic.h"
 #include "gui/ZeLayout.h"
-
-#include <string>
 
 namespace
 {
-ZePageWizard::StepIndicatorFactory g_indicatorFactory = nullptr;
-ZePageWizard::StepSetter g_stepSetter = nullptr;
 
 ZeButton* MakeButton(ZeControl* parent, const char* id, const char* text)
 {
     auto* button = new ZeButton(parent, ZeString::FromUTF8(id), ZeContentPtr(ZeString::FromUTF8(text), 24));
     button->SetFont(5);
     return button;
-}
-
-// The indicator without the page timeline: a caption naming the current page.
-ZeString StepText(const ZeArray<ZeContentPtr>& captions, int32_t step)
-{
-    ZeString text = ZeString::FromUTF8(std::to_string(step + 1) + " / " + std::to_string(captions.Count()));
-    if (step >= 0 && step < captions.Count())
-    {
-        text.Append(ZeString(": "));
-        text.Append(captions[step].GetText());
-    }
-    return text;
 }
 } // namespace
 
@@ -40,17 +24,11 @@ ZePageWizard::ZePageWizard(ZeControl* parent, const ZeString& id)
 
 ZePageWizard::~ZePageWizard() = default;
 
-void ZePageWizard::SetStepIndicator(StepIndicatorFactory factory, StepSetter setter) noexcept
-{
-    g_indicatorFactory = factory;
-    g_stepSetter = setter;
-}
-
 void ZePageWizard::AddPage(const ZeContentPtr& caption)
 {
     ZeContentPtr own = caption;
     own.Edit().textFlags = 0;
-    m_captions.Add(own);
+    m_captions.push_back(own);
 }
 
 void ZePageWizard::Build(bool withCancel)
@@ -74,19 +52,16 @@ void ZePageWizard::Build(bool withCancel)
         m_buttonRow->AddControl(cancelButton);
     }
 
-    for (int32_t i = 0; i < m_captions.Count(); ++i)
+    for (size_t i = 0; i < m_captions.size(); ++i)
     {
         ZeString id("Page");
-        id.Append(ZeString::FromInteger(i));
+        id.Append(ZeString::FromInteger(static_cast<int32_t>(i)));
         auto* page = new ZePanel(m_pagesPanel, id, false);
         m_pageLayout->AddControl(page);
         m_pages.Add(page);
     }
 
-    if (g_indicatorFactory)
-        stepIndicator = g_indicatorFactory(this, m_captions);
-    if (!stepIndicator)
-        stepIndicator = new ZeStatic(this, ZeString("TimeLine"), ZeContentPtr(StepText(m_captions, 0), 24));
+    stepIndicator = new ZePageTimeline(this, ZeString("TimeLine"), &m_captions);
     ZeSideLayout::ZeSideLayout_Bottom(this)->AddControl(stepIndicator);
     Actualise();
 }
@@ -99,10 +74,8 @@ void ZePageWizard::Actualise()
     previousButton->SetEnabled(m_current > 0);
     const bool last = m_current >= m_pages.Count() - 1;
     nextButton->SetContent(ZeContentPtr(ZeString::FromUTF8(last ? "Finish" : "Next"), 24));
-    if (g_indicatorFactory && g_stepSetter)
-        g_stepSetter(stepIndicator, m_current);
-    else if (auto* caption = dynamic_cast<ZeStatic*>(stepIndicator))
-        caption->SetContent(ZeContentPtr(StepText(m_captions, m_current), 24));
+    if (stepIndicator)
+        stepIndicator->currentPage = m_current;
     if (m_current >= 0 && m_current < m_pages.Count())
         m_pageLayout->ShowOnly(m_pages[m_current], true);
 }

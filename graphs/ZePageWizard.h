@@ -6,31 +6,28 @@
 #include "gui/ZeControl.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZeButton;
 class ZeOverlayLayout;
+class ZePageTimeline;
 class ZePanel;
 class ZeSideLayout;
 
 /// The base of a wizard window: pages "Page0", "Page1", ... in the panel "Pages", one shown at a time,
 /// "Previous" (off on the first page), "Next" ("Finish" on the last page, which ends the window with
-/// result 1), an optional "Cancel" (result 2) and a step indicator "TimeLine" that shows the page
+/// result 1), an optional "Cancel" (result 2) and the page timeline "TimeLine" that shows the page
 /// captions and the current step. A derived window adds the captions, calls Build, fills the page
 /// panels and may veto a page change through CanGoNext and CanGoPrevious. GUI thread.
 class ZePageWizard : public ZeControl
 {
 public:
-    /// Makes the step indicator over the captions in the parent (the page timeline when installed).
-    using StepIndicatorFactory = ZeControl* (*)(ZeControl* parent, const ZeArray<ZeContentPtr>& captions);
-    /// Shows the current step on an indicator the factory made.
-    using StepSetter = void (*)(ZeControl* indicator, int32_t step);
-
     ZePageWizard(ZeControl* parent, const ZeString& id);
     ~ZePageWizard() override;
 
     /// Appends a page caption (the wizard's own copy, alignment 0). All pages come before Build.
     void AddPage(const ZeContentPtr& caption);
-    /// Creates the pages, buttons and step indicator.
+    /// Creates the pages, buttons and page timeline.
     void Build(bool withCancel);
 
     /// The derived window's veto; false keeps the page.
@@ -45,7 +42,7 @@ public:
         return true;
     }
 
-    /// Shows the current page and sets the buttons and the indicator from it.
+    /// Shows the current page and sets the buttons and the timeline from it.
     void Actualise() override;
     void UpdateClipRect() override;
 
@@ -56,16 +53,14 @@ public:
     int32_t GetPageCount() const noexcept { return m_pages.Count(); }
     ZePanel* GetPage(int32_t index) const noexcept { return m_pages[index]; }
 
-    /// Installs the step indicator (null: a caption that names the current page); answers the old ones.
-    static void SetStepIndicator(StepIndicatorFactory factory, StepSetter setter) noexcept;
-
     ZeButton* nextButton = nullptr;
     ZeButton* previousButton = nullptr;
     ZeButton* cancelButton = nullptr;
-    ZeControl* stepIndicator = nullptr;
+    ZePageTimeline* stepIndicator = nullptr;
 
 private:
-    ZeArray<ZeContentPtr> m_captions;
+    /// The page captions the timeline shows (it points at this array).
+    std::vector<ZeContentPtr> m_captions;
     ZePanel* m_pagesPanel = nullptr;
     ZeOverlayLayout* m_pageLayout = nullptr;
     ZeArray<ZePanel*> m_pages;

@@ -26,12 +26,14 @@ constexpr int32_t kOverlapValue = 17;
 
 ZeMenuBar::ZeMenuBar(ZeControl* parent, const ZeString& id)
     : ZeControl(parent, id)
+    , m_overflowContent(ZeString::FromUTF16(u"\u00BB"), 24)
 {
     controlType = kMenuBarType;
 }
 
 ZeMenuBar::~ZeMenuBar()
 {
+    m_overflowMenu.reset();
     for (Item* item : m_items)
     {
         delete item->menu;
@@ -81,6 +83,10 @@ void ZeMenuBar::MeasureItems(int32_t maxHeight)
         item->width = w;
         item->height = h;
     }
+    int32_t w = 0;
+    int32_t h = 0;
+    m_overflowContent.Edit().ComputeSize(m_overflowContent, measuring.Get(), w, h);
+    m_overflowWidth = w;
 }
 
 int32_t ZeMenuBar::GetContentSize(int32_t& width, int32_t& height)
@@ -115,32 +121,89 @@ void ZeMenuBar::UpdateClipRect()
     MeasureItems(size.height);
 }
 
+int32_t ZeMenuBar::GetShownItemCount() const
+{
+    const int32_t count = m_items.Count();
+    const int32_t left = Metric(kLeftSizeValue);
+    const int32_t right = Metric(kRightSizeValue);
+    const int32_t overlap = Metric(kOverlapValue);
+    int32_t total = 0;
+    for (const Item* item : m_items)
+        total += left + item->width + right - overlap;
+    if (size.width <= 0 || total + overlap <= size.width)
+        return count;
+    // The overflow item takes the last place; the items before it fit whole.
+    const int32_t room = size.width - (left + m_overflowWidth + right);
+    int32_t x = 0;
+    int32_t shown = 0;
+    while (shown < count && x + left + m_items[shown]->width + right <= room)
+        x += left + m_items[shown++]->width + right - overlap;
+    return shown;
+}
+
 ZeRect ZeMenuBar::GetItemRect(int32_t index) const
 {
-    if (index < 0 || index >= m_items.Count())
+    const int32_t shown = GetShownItemCount();
+    const bool overflow = index == m_items.Count() && shown < m_items.Count();
+    if (index < 0 || (index >= shown && !overflow))
         return ZeRect{0, 0, -1, -1};
     const int32_t left = Metric(kLeftSizeValue);
     const int32_t right = Metric(kRightSizeValue);
     const int32_t overlap = Metric(kOverlapValue);
     int32_t x = 0;
-    for (int32_t i = 0; i < index; ++i)
+    for (int32_t i = 0; i < std::min(index, shown); ++i)
         x += left + m_items[i]->width + right - overlap;
-    return ZeRect{x, 0, x + left + m_items[index]->width + right - 1, size.height - 1};
+    const int32_t width = overflow ? m_overflowWidth : m_items[index]->width;
+    return ZeRect{x, 0, x + left + width + right - 1, size.height - 1};
 }
 
 int32_t ZeMenuBar::GetItemAt(ZePoint point) const
 {
-    for (int32_t i = 0; i < m_items.Count(); ++i)
+    for (int32_t i = 0; i <= m_items.Count(); ++i)
         if (GetItemRect(i).Contains(point.x, point.y))
             return i;
     return -1;
 }
 
+ZeMenu* ZeMenuBar::MenuOf(int32_t index) const noexcept
+{
+    if (index == m_items.Count())
+        return m_overflowMenu.get();
+    return index >= 0 && index < m_items.Count() ? m_items[index]->menu : nullptr;
+}
+
+void ZeMenuBar::FillOverflowMenu()
+{
+    if (!m_overflowMenu)
+    {
+        m_overflowMenu = std::make_unique<ZeMenu>(this, ZeString("OverflowMenu"));
+        m_overflowMenu->owner = this;
+    }
+    ZeMenu& menu = *m_overflowMenu;
+    menu.ClearItems();
+    for (int32_t i = GetShownItemCount(); i < m_items.Count(); ++i)
+    {
+        auto* entry = new ZeMenuItem(m_items[i]->content, i);
+        entry->SetEnabled((m_items[i]->itemFlags & 1) != 0);
+        menu.AddItem(entry);
+    }
+}
+
+void ZeMenuBar::ChooseItem(int32_t index)
+{
+    ZeControlEventArgs args;
+    args.control = this;
+    args.code = index;
+    args.point = ZePoint{index, 0};
+    m_items[index]->ItemEvent.Post(args);
+    ChosenEvent.Post(args);
+}
+
 void ZeMenuBar::HideItemMenu(int32_t index) noexcept
 {
-    if (index < 0 || index >= m_items.Count() || !m_items[index]->menu)
+    ZeMenu* menu = MenuOf(index);
+    if (!menu)
         return;
-    ZeMenu* menu = m_items[index]->menu;
     // Hiding a window hides the windows it owns: the menu's open submenus go with it.
     menu->HideWindow();
     menu->flags.shown = false;
@@ -163,14 +226,17 @@ void ZeMenuBar::SelectItem(int32_t index)
 
 void ZeMenuBar::OpenItemMenu(int32_t index)
 {
-    if (!m_open || index < 0 || index >= m_items.Count() || !m_items[index]->menu)
+    if (index == m_items.Count() && m_open && GetShownItemCount() < m_items.Count())
+        FillOverflowMenu();
+    ZeMenu* menu = MenuOf(index);
+    if (!m_open || !menu)
         return;
-    ZeMenu* menu = m_items[index]->menu;
     if (menu->flags.visible && menu->flags.shown)
         return;
     menu->ComputeMinimalSize();
     menu->size = menu->minimalSize;
-    const ZeRect item = GetItemRect(index);
+    // An item reached through the overflow menu opens its own menu under the overflow item.
+    const ZeRect item = GetItemRect(index < GetShownItemCount() ? index : m_items.Count());
     const ZePoint origin = GetScreenOrigin();
     menu->chosenValue = -1;
     menu->chosenItem = nullptr;
@@ -214,17 +280,24 @@ void ZeMenuBar::PaintContents(ZeDrawer& drawer)
     ZeVellumar* style = ze::detail::StyleOf(this);
     const int32_t left = Metric(kLeftSizeValue);
     const int32_t right = Metric(kRightSizeValue);
-    for (int32_t i = 0; i < m_items.Count(); ++i)
+    const int32_t shown = GetShownItemCount();
+    for (int32_t i = 0; i <= m_items.Count(); ++i)
     {
-        Item& item = *m_items[i];
+        if (i >= shown && i < m_items.Count())
+            continue;
         const ZeRect r = GetItemRect(i);
+        if (r.IsEmpty())
+            continue;
+        const bool overflow = i == m_items.Count();
+        ZeContentPtr& shownContent = overflow ? m_overflowContent : m_items[i]->content;
+        const bool enabled = overflow || (m_items[i]->itemFlags & 1) != 0;
         if (style)
         {
             ZeStyleTarget target = ze::detail::StyleTargetOf(*style, *this, drawer.GetPaintState());
-            style->PaintMenuBarItem(target, drawer, r, i == m_hot, (item.itemFlags & 1) != 0, false);
+            style->PaintMenuBarItem(target, drawer, r, i == m_hot, enabled, false);
         }
-        if (auto* content = const_cast<ZeContent*>(item.content.Get()))
-            content->Paint(item.content, drawer, ZeRect{r.x1 + left, r.y1, r.x2 - right, r.y2}, 0, 255);
+        if (auto* content = const_cast<ZeContent*>(shownContent.Get()))
+            content->Paint(shownContent, drawer, ZeRect{r.x1 + left, r.y1, r.x2 - right, r.y2}, 0, 255);
     }
 }
 
@@ -236,14 +309,9 @@ int32_t ZeMenuBar::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::LeftDown:
     {
         const int32_t index = GetItemAt(point);
-        if (index >= 0 && !m_items[index]->menu)
+        if (index >= 0 && index < m_items.Count() && !m_items[index]->menu)
         {
-            ZeControlEventArgs args;
-            args.control = this;
-            args.code = index;
-            args.point = ZePoint{index, 0};
-            m_items[index]->ItemEvent.Post(args);
-            ChosenEvent.Post(args);
+            ChooseItem(index);
             Close();
             return 1;
         }
@@ -270,7 +338,15 @@ int32_t ZeMenuBar::OnMessage(ZeControlMessage& message)
         if (message.key == kKeyLeft || message.key == kKeyRight)
         {
             if (!m_items.IsEmpty())
-                SelectItem(std::clamp(m_hot + (message.key == kKeyLeft ? -1 : 1), 0, m_items.Count() - 1));
+            {
+                // Left and Right walk the items the bar shows, then the overflow item.
+                const int32_t shown = GetShownItemCount();
+                const int32_t last = shown < m_items.Count() ? m_items.Count() : m_items.Count() - 1;
+                int32_t next = std::clamp(m_hot + (message.key == kKeyLeft ? -1 : 1), 0, last);
+                if (next >= shown && next < m_items.Count())
+                    next = message.key == kKeyLeft ? shown - 1 : m_items.Count();
+                SelectItem(std::max(next, 0));
+            }
             return 1;
         }
         return ZeControl::OnMessage(message);
@@ -293,14 +369,34 @@ int32_t ZeMenuBar::OnMessage(ZeControlMessage& message)
     {
         auto* menu = reinterpret_cast<ZeMenu*>(message.param1);
         int32_t index = -1;
-        for (int32_t i = 0; i < m_items.Count(); ++i)
-            if (m_items[i]->menu == menu)
+        for (int32_t i = 0; i <= m_items.Count(); ++i)
+            if (MenuOf(i) == menu)
                 index = i;
         if (index < 0)
             return ZeControl::OnMessage(message);
         m_open = false;
         menu->HideWindow();
         menu->flags.shown = false;
+        if (index == m_items.Count())
+        {
+            // A choice in the overflow menu acts on the item it names: one without a menu is
+            // chosen, one with a menu opens it.
+            const int32_t chosen = message.param2 != 2 ? menu->chosenValue : -1;
+            m_hot = -1;
+            Invalidate();
+            if (chosen >= 0 && chosen < m_items.Count() && !m_items[chosen]->menu)
+                ChooseItem(chosen);
+            else if (chosen >= 0 && chosen < m_items.Count())
+            {
+                m_open = true;
+                m_hot = chosen;
+                OpenItemMenu(chosen);
+                return 1;
+            }
+            if (window)
+                window->ActivateWindow();
+            return 1;
+        }
         if (message.param2 != 2)
         {
             ZeControlEventArgs args;

@@ -61,6 +61,68 @@ ZeString LastComponent(const ZeString& path)
     const ZeString name = ZeFile::GetFileName(path);
     return name.IsEmpty() ? path : name;
 }
+
+// The loaded child of that name (natural order, case and accents ignored), or null.
+ZeDirectoryTreeDynamic* FindChildNamed(const ZeDirectoryTreeDynamic* node, const ZeString& name)
+{
+    for (int32_t i = 0; i < node->children.Count(); ++i)
+        if (!node->Child(i)->placeholder && ZeCompareNatural(node->Child(i)->name, name) == 0)
+            return node->Child(i);
+    return nullptr;
+}
+
+// The open state below a node: "open" (and "check" in check-box mode) on the node's element and an
+// "item" with the child's name for each loaded child that has something to keep. Answers whether
+// anything was written.
+bool SaveOpenState(const ZeDirectoryTreeDynamic* node, ZeXMLElement& element, bool checks)
+{
+    bool wrote = false;
+    if (node->IsOpen())
+    {
+        element.SetAttribute(ZeHashedString("open"), ZeVariant(int32_t{1}));
+        wrote = true;
+    }
+    if (checks && node->GetCheck() != 0)
+    {
+        element.SetAttribute(ZeHashedString("check"), ZeVariant(node->GetCheck()));
+        wrote = true;
+    }
+    if ((node->loadFlags & ZeDirectoryTreeDynamic::kLoaded) == 0)
+        return wrote;
+    for (int32_t i = 0; i < node->children.Count(); ++i)
+    {
+        const ZeDirectoryTreeDynamic* child = node->Child(i);
+        if (child->placeholder)
+            continue;
+        ZeXMLElement* sub = element.AddSubItem(ZeString("item"));
+        sub->SetAttribute(ZeHashedString("id"), ZeVariant(child->name));
+        if (SaveOpenState(child, *sub, checks))
+            wrote = true;
+        else
+            element.RemoveSubItem(sub);
+    }
+    return wrote;
+}
+
+// Reopens the stored folders that still exist and puts their check states back.
+void LoadOpenState(ZeDirectoryTree* tree, ZeDirectoryTreeDynamic* node, const ZeXMLElement& element, bool checks)
+{
+    if (const ZeXMLAttribute* open = element.FindAttribute(ZeHashedString("open")); open && open->GetValue().ToBool())
+        node->SetOpen(tree, true);
+    if (const ZeXMLAttribute* check = element.FindAttribute(ZeHashedString("check")); check && checks)
+        node->flags = static_cast<uint8_t>((node->flags & ~3) | (check->GetValue().ToInt() & 3));
+    ZeXMLSubItemIterator items;
+    items.Start(const_cast<ZeXMLElement&>(element), ZeString("item"));
+    while (items.Next())
+    {
+        const ZeXMLAttribute* id = items.GetCurrent()->FindAttribute(ZeHashedString("id"));
+        if (!id)
+            continue;
+        node->LoadChildren();
+        if (ZeDirectoryTreeDynamic* child = FindChildNamed(node, id->GetValue().ToString()))
+            LoadOpenState(tree, child, *items.GetCurrent(), checks);
+    }
+}
 } // namespace
 
 // [SECTION] Nodes
@@ -387,11 +449,7 @@ ZeDirectoryTreeDynamic* ZeDirectoryTree::FindNode(const ZeString& relativePath, 
         int32_t end = start;
         while (end < rest.Length() && rest[end] != u'/')
             ++end;
-        const ZeString part = rest.Mid(start, end - start);
-        ZeDirectoryTreeDynamic* found = nullptr;
-        for (int32_t i = 0; i < node->children.Count() && !found; ++i)
-            if (!node->Child(i)->placeholder && ZeCompareNatural(node->Child(i)->name, part) == 0)
-                found = node->Child(i);
+        ZeDirectoryTreeDynamic* found = FindChildNamed(node, rest.Mid(start, end - start));
         if (!found)
             return partial ? node : nullptr;
         node = found;
@@ -537,6 +595,14 @@ bool ZeDirectoryTree::SaveState(ZeXMLElement& element)
         }
         wrote = true;
     }
+    if (ZeDirectoryTreeDynamic* top = GetRootNode())
+    {
+        // A hidden root is always open: its children are the tree's first rows.
+        if (!ShowsRoot())
+            top->flags |= ZeTreeControlItem::kOpen;
+        if (SaveOpenState(top, element, ShowsCheckBoxes()))
+            wrote = true;
+    }
     return wrote;
 }
 
@@ -546,6 +612,16 @@ void ZeDirectoryTree::LoadState(ZeXMLElement& element)
     ZeDirectoryTreeDynamic* node = GetRootNode();
     if (!node)
         return;
+    // A state without open states (as older files have) keeps the folders as they are.
+    if (element.FindAttribute(ZeHashedString("open")) || element.FindSubItem(ZeString("item")))
+    {
+        selected = nullptr;
+        node->flags = static_cast<uint8_t>(node->flags & ~(ZeTreeControlItem::kOpen | 3));
+        node->UnloadChildren();
+        node->LoadChildren();
+        LoadOpenState(this, node, element, ShowsCheckBoxes());
+        ActualiseState();
+    }
     const ZeXMLElement* sub = element.FindSubItem(ZeString("selected"));
     if (!sub)
         return;
@@ -557,11 +633,7 @@ void ZeDirectoryTree::LoadState(ZeXMLElement& element)
         const ZeXMLAttribute* id = item->FindAttribute(ZeHashedString("id"));
         if (!id)
             break;
-        const ZeString part = id->GetValue().ToString();
-        ZeDirectoryTreeDynamic* found = nullptr;
-        for (int32_t i = 0; i < reached->children.Count() && !found; ++i)
-            if (!reached->Child(i)->placeholder && ZeCompareNatural(reached->Child(i)->name, part) == 0)
-                found = reached->Child(i);
+        ZeDirectoryTreeDynamic* found = FindChildNamed(reached, id->GetValue().ToString());
         if (!found)
             break;
         reached = found;

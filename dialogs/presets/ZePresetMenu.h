@@ -8,6 +8,6 @@
 void ZeRegisterPresetWindows();
 /// Gives the windows that build their preset buttons through ZeBaseStyleConfiguration's seam (the
 /// colour settings window, the style editor's caption and pages) the preset bar: "Presets" with the
-/// current name, "Previous", "Next", "Random" and "Create". Not part of ZeRegisterStandardDialogs:
-/// every window of the style editor then grows by the bar's width.
+/// current name, "Previous", "Next", "Random" and "Create". The program installs it at start; it is
+/// not part of ZeRegisterStandardDialogs, so that tests choose whether their windows show the bar.
 void ZeRegisterPresetButtonsFactory();

@@ -7,14 +7,15 @@
 #include "controls/ZeStatic.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeLayout.h"
 #include "platform/ZeWindowMessages.h"
+#include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace
@@ -106,6 +107,38 @@ TEST_F(CaptionPanel, WindowRowShowsTheStandardButtonsInOrder)
             scope.system.GetBackBuffer(window.get())
                 ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("caption-window-buttons.png")));
         }
+    }
+}
+
+TEST_F(CaptionPanel, OnlyAMainWindowsTitleYieldsToItsCaptionButtons)
+{
+    const ZeString title("A caption far longer than everything the window holds, to be cut or to widen it");
+    window->SetCaption(title, 2);
+    window->minimalClientSize = {100, 0};
+    for (int16_t i = 0; i < 6; ++i)
+        window->AddCaptionButton(Item(("b" + std::to_string(i)).c_str(), nullptr, static_cast<int16_t>(150 + i), 8));
+    struct Case
+    {
+        const char* name;
+        bool mainWindow;
+        bool wholeTitleCounts;
+    };
+    const Case cases[] = {{"an ordinary window fits its title", false, true},
+                          {"a main window cuts its title", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window->flags.mainWindow = c.mainWindow;
+        Layout();
+        const ZeCaptionPanel* caption = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(caption, nullptr);
+        ZeFont* font = scope.style->GetFont(1, nullptr); // the normal caption's bold font
+        ASSERT_NE(font, nullptr);
+        const int32_t titleWidth = font->GetTextWidth(title);
+        EXPECT_EQ(caption->textPanel->minimalSize.width >= titleWidth, c.wholeTitleCounts);
+        EXPECT_EQ(window->minimalSize.width > titleWidth, c.wholeTitleCounts);
+        // Every caption button keeps its place in the row.
+        EXPECT_EQ(Row(*window).find("b0,b1,b2,b3,b4,b5") != std::string::npos, true);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "controls/ZeImageStatic.h"
 
 #include "ZeControlsTestSupport.h"
+#include "ZeStyleModuleScope.h"
 #include "controls/ZeRepeaterButton.h"
 #include "controls/ZeResizer.h"
 #include "drawing/ZeTimer.h"
@@ -153,6 +154,42 @@ TEST(ZeRepeaterButtonTest, RepeatsFasterWhileHeldAndStopsOnReleaseOrRelayout)
     EXPECT_EQ(ZeWindows::s_dragText, ZeString("payload"));
     ZeWindows::s_dragSource = nullptr;
     ZeWindows::s_dragText = ZeString();
+}
+
+TEST(ZeDragSourceButtonTest, RepaintsAtEveryFrameTickOnlyWhileItsDataIsDragged)
+{
+    stylescopetest::ModuleScope scope;
+    auto window = scope.MakeWindow("Drag");
+    new ZeLineLayout(window.get(), 0);
+    auto* source = new ZeDragSourceButton(window.get(), ZeString("drag"), ZeContentPtr(ZeString("D"), 24));
+    window->layouts[0]->AddControl(source);
+    source->Register();
+    scope.system->CreateNativeWindow(window.get());
+    window->ShowWindow();
+    window->LayoutWindow();
+    struct Case
+    {
+        const char* name;
+        bool dragged;
+        bool repainted;
+    };
+    const Case cases[] = {{"no drag runs", false, false}, {"its data is dragged", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window->FlushNativeDirtyRect();
+        ASSERT_FALSE(window->nativeDirty);
+        ZeWindows::s_dragSource = c.dragged ? source : window.get();
+        ZeTimerEventArgs tick;
+        ZeWindows::Get()->TickEvent.ExecuteImmediately(tick);
+        EXPECT_EQ(window->nativeDirty, c.repainted);
+        if (c.repainted)
+        {
+            EXPECT_EQ(window->nativeDirtyRect.x1, source->windowPosition.x);
+        }
+    }
+    ZeWindows::s_dragSource = nullptr;
+    ZeWindows::Get()->RemoveWindow(window.get());
 }
 
 TEST(ZeResizerTest, FollowsTheWindowsResizeFlags)

@@ -302,6 +302,75 @@ TEST(ZeMenuBar, ItemsLineUpAndTheirMenusReportToTheBar)
     EXPECT_EQ(bar->GetHotIndex(), 1);
 }
 
+TEST(ZeMenuBar, ItemsPastTheBarsWidthAreReachedThroughTheOverflowMenu)
+{
+    MenuScope s;
+    ZeXMLElement e;
+    controlstest::Parse(e, "<w><menubar><item text=\"Export\"/><item text=\"Export as\"/>"
+                           "<item text=\"Edit\"><item text=\"Undo\" id=\"7\"/></item><item text=\"Last\"/>"
+                           "</menubar></w>");
+    ZeControl::CreateChildren(s.owner.get(), e, false);
+    auto* bar = dynamic_cast<ZeMenuBar*>(s.owner->children[s.owner->children.Count() - 1]);
+    ASSERT_NE(bar, nullptr);
+    bar->MeasureItems(20);
+    int32_t w = 0;
+    int32_t h = 0;
+    bar->GetContentSize(w, h);
+    // Wide enough: every item shows and there is no overflow item.
+    bar->size = ZeSize{w, 20};
+    EXPECT_EQ(bar->GetShownItemCount(), 4);
+    EXPECT_TRUE(bar->GetItemRect(4).IsEmpty());
+    // Narrower than the items: the last two go into the overflow menu behind "»".
+    bar->size = ZeSize{bar->GetItemRect(2).x2 + 1, 20};
+    ASSERT_EQ(bar->GetShownItemCount(), 2);
+    const ZeRect overflow = bar->GetItemRect(4);
+    ASSERT_FALSE(overflow.IsEmpty());
+    EXPECT_LE(overflow.x2, bar->size.width - 1);
+    EXPECT_TRUE(bar->GetItemRect(3).IsEmpty());
+    EXPECT_EQ(bar->GetItemAt(ZePoint{overflow.x1 + 1, 5}), 4);
+
+    std::vector<std::pair<int64_t, int32_t>> chosen;
+    bar->ChosenEvent.AddHandler(s.owner.get(),
+                                [&chosen](ZeControlEventArgs& a) { chosen.emplace_back(a.code, a.point.x); });
+    int32_t lastClicks = 0;
+    bar->GetBarItem(3).ItemEvent.AddHandler(s.owner.get(), [&lastClicks](ZeControlEventArgs&) { ++lastClicks; });
+    controlstest::Send(*bar, Message(ZeControlMessage::LeftDown, overflow.x1 + 1, 5));
+    ZeMenu* more = bar->GetOverflowMenu();
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(more->flags.visible);
+    ASSERT_EQ(more->GetCount(), 2);
+    EXPECT_EQ(more->GetMenuItem(0)->GetContent().GetText().ToUTF8(), "Edit");
+    EXPECT_EQ(more->GetMenuItem(1)->GetValue(), 3);
+    // Choosing "Last" there acts as a click on it.
+    MenuScope::Release(*more, 1);
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(more->flags.visible);
+    EXPECT_EQ(lastClicks, 1);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], (std::pair<int64_t, int32_t>{3, 3}));
+    // Choosing "Edit" opens its own menu under the overflow item.
+    controlstest::Send(*bar, Message(ZeControlMessage::LeftDown, overflow.x1 + 1, 5));
+    MenuScope::Release(*more, 0);
+    ZeMenu* edit = bar->GetBarItem(2).menu;
+    EXPECT_TRUE(bar->IsOpen());
+    EXPECT_TRUE(edit->flags.visible);
+    MenuScope::Release(*edit, 0);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[1], (std::pair<int64_t, int32_t>{7, 2}));
+    // Right walks the shown items, then the overflow item, and Left comes back.
+    ZeControlMessage key = Message(ZeControlMessage::KeyDown);
+    key.key = kRight;
+    for (int32_t expected : {0, 1, 4, 4})
+    {
+        bar->OnMessage(key);
+        EXPECT_EQ(bar->GetHotIndex(), expected);
+    }
+    key.key = kLeft;
+    bar->OnMessage(key);
+    EXPECT_EQ(bar->GetHotIndex(), 1);
+}
+
 TEST(ZeMenuOwnerSlot, DeletingTheOwnerDeletesItsMenuAndADeletedMenuLeavesTheSlot)
 {
     MenuScope s;

@@ -226,6 +226,7 @@ TEST(ZeColorSettingsWindow, CancelRestoresTheSettingsOfTheOpening)
     w.window->GetStylesSelector()->SetSelection(1, true);
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(w.Style()->GetStyleName(), ZeString("Slate"));
+    EXPECT_EQ(w.window->GetPresets().GetPresetName(), ZeString("StyleSettings_Slate"));
     EXPECT_EQ(w.Style()->GetConfiguredMainColor(1), ZeColor::FromHexString(ZeString("204060FF")));
     EXPECT_EQ(w.window->GetMainColor(1), w.Style()->GetConfiguredMainColor(1));
     EXPECT_EQ(w.Find<ZeColorSelectButton>("maincoloreditor1")->GetColor(), w.window->GetMainColor(1));
@@ -235,6 +236,9 @@ TEST(ZeColorSettingsWindow, CancelRestoresTheSettingsOfTheOpening)
     EXPECT_EQ(w.window->modalResult, 2);
     auto* style = dynamic_cast<ZeVellumar*>(scope.module.GetStyle());
     EXPECT_EQ(style->GetStyleName(), ZeString("Charcoal"));
+    // The presets follow the restored style again.
+    EXPECT_EQ(w.window->GetSelectedStyleName(), ZeString("Charcoal"));
+    EXPECT_EQ(w.window->GetPresets().GetPresetName(), ZeString("StyleSettings_Charcoal"));
     EXPECT_EQ(style->GetConfiguredMainColor(1), before);
     EXPECT_DOUBLE_EQ(style->GetResize(), 1.0);
     EXPECT_EQ(style->GetUpperCase(), upper);

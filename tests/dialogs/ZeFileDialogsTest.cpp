@@ -339,6 +339,51 @@ TEST(ZeFileDialogsTest, TreeStateRestoresTheDeepestExistingFolderIgnoringCase)
     EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "Zeta");
 }
 
+TEST(ZeFileDialogsTest, TreeStateKeepsTheOpenFoldersThatStillExist)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    ZeXMLElement state;
+    {
+        ZeDirectoryTree control(window.get(), Z("tree"), tree.Path(), false, true);
+        for (const char* path : {"a10", "a10/sub", "Zeta"})
+            control.FindNode(Z(path), false)->SetOpen(&control, true);
+        control.SelectRelativePath(Z("b"), false);
+        control.SaveState(state);
+    }
+    // The stored form: the open folders as nested items below the hidden root.
+    EXPECT_EQ(U(state.GetAttributeString(ZeHashedString("open"), ZeString())), "1");
+    ZeXMLElement* a10 = state.FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("a10")));
+    ASSERT_NE(a10, nullptr);
+    EXPECT_EQ(U(a10->GetAttributeString(ZeHashedString("open"), ZeString())), "1");
+    EXPECT_NE(a10->FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("sub"))), nullptr);
+    EXPECT_EQ(state.FindSubItemByAttribute(Z("item"), Z("id"), ZeVariant(Z("b"))), nullptr) << "b is closed";
+
+    fs::remove_all(tree.root / "Zeta");
+    ZeDirectoryTree restored(window.get(), Z("tree"), tree.Path(), false, true);
+    restored.LoadState(state);
+    for (const char* path : {"a10", "a10/sub"})
+    {
+        SCOPED_TRACE(path);
+        ZeDirectoryTreeDynamic* node = restored.FindNode(Z(path), false);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->IsOpen());
+    }
+    EXPECT_FALSE(restored.FindNode(Z("b"), false)->IsOpen());
+    EXPECT_EQ(restored.FindNode(Z("Zeta"), false), nullptr);
+    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "b");
+
+    // A state of the older form (only the selection) leaves the open folders as they are.
+    ZeXMLElement older;
+    older.AddSubItem(ZeString("selected"))
+        ->AddSubItem(ZeString("item"))
+        ->SetAttribute(ZeHashedString("id"), ZeVariant(Z("a9")));
+    restored.LoadState(older);
+    EXPECT_TRUE(restored.FindNode(Z("a10/sub"), false)->IsOpen());
+    EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "a9");
+}
+
 TEST(ZeFileDialogsTest, SelectorRefusesADroppedFileFromOutsideItsFolder)
 {
     StyledScope scope;

@@ -193,6 +193,23 @@ std::string Folders(int count)
 }
 } // namespace
 
+TEST(ZePresetTreeNodeTest, ANewNodeIsOpenEnabledAndHasAContentOfItsOwn)
+{
+    Node first;
+    Node second;
+    EXPECT_EQ(first.flags, 0x34);
+    EXPECT_TRUE(first.IsOpen());
+    EXPECT_EQ(first.parent, nullptr);
+    EXPECT_EQ(first.nextSibling, nullptr);
+    EXPECT_EQ(first.previousSibling, nullptr);
+    EXPECT_EQ(first.depth, 0);
+    EXPECT_TRUE(first.children.IsEmpty());
+    EXPECT_TRUE(first.name.IsEmpty());
+    EXPECT_EQ(first.element, nullptr);
+    ASSERT_NE(first.content.Get(), nullptr);
+    EXPECT_NE(first.content.Get(), second.content.Get());
+}
+
 TEST_F(ZePresetBrowserTest, BuildsTheControlsTheTreeAndTheSettingsAsk)
 {
     struct Case

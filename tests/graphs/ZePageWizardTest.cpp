@@ -3,8 +3,8 @@
 #include "graphs/ZePageWizard.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZePageTimeline.h"
 #include "controls/ZePanel.h"
-#include "controls/ZeStatic.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +58,14 @@ TEST(ZePageWizard, PagesAreNamedAndTheButtonsFollowThePage)
         EXPECT_FALSE(w->GetPage(i - 1)->flags.visible);
     }
     EXPECT_EQ(w->nextButton->GetContentHandle()->GetText().ToUTF8(), "Finish");
-    EXPECT_NE(static_cast<ZeStatic*>(w->stepIndicator)->GetContentHandle()->GetText().ToUTF8().find("Step 4"),
-              std::string::npos);
+    // The page timeline shows the captions and marks the current page.
+    ASSERT_EQ(w->stepIndicator, w->FindControl(ZeString("TimeLine")));
+    ASSERT_EQ(w->stepIndicator->pages->size(), 5u);
+    EXPECT_EQ((*w->stepIndicator->pages)[4].GetText().ToUTF8(), "Step 4");
+    EXPECT_EQ(w->stepIndicator->currentPage, 4);
     w->OnPrevious();
     EXPECT_EQ(w->GetCurrentPage(), 3);
+    EXPECT_EQ(w->stepIndicator->currentPage, 3);
     w->OnNext();
     w->OnNext();
     EXPECT_EQ(w->modalResult, 1);

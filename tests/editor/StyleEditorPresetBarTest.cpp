@@ -1,0 +1,57 @@
+// Tests of the style editor with the program's preset bar installed: the window keeps its size and
+// shows the bar in its caption.
+#include "controls/ZeCaptionPanel.h"
+#include "controls/ZeStyleConfiguration.h"
+#include "dialogs/presets/ZePresetMenu.h"
+#include "editor/TreeItem.h"
+#include "gui/ZeCaptionButton.h"
+#include "tests/editor/StyleEditorTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace editortest;
+
+TEST(StyleEditorPresetBar, TheEditorKeepsItsSizeAndShowsThePresetButtons)
+{
+    EditorWorld world;
+    ZeRegisterPresetButtonsFactory();
+    StyleEditorWindow& editor = world.Open();
+    ZeBaseStyleConfiguration::SetPresetButtonsFactory(nullptr);
+    EXPECT_EQ(editor.size.width, 800);
+    EXPECT_EQ(editor.size.height, 600);
+    std::vector<std::string> shown;
+    for (ZeCaptionButton* item : editor.captionButtons)
+        if (item->panelButton && item->panelButton->flags.visible && item->panelButton->size.width > 0)
+            shown.push_back(Utf8(item->id));
+    EXPECT_EQ(shown, (std::vector<std::string>{"showdetails", "Presets", "Previous", "Next", "Random", "Create"}));
+    // No page with its own preset bar widens the window.
+    std::vector<TreeItem*> entries{editor.GetRootItem()};
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (int32_t c = 0; c < entries[i]->children.Count(); ++c)
+            entries.push_back(entries[i]->GetChild(c));
+    for (TreeItem* entry : entries)
+    {
+        if (!entry->page)
+            continue;
+        editor.GetTree()->SelectNode(entry, true);
+        ZeGlobalEventQueue().Run();
+        editor.LayoutWindow();
+        EXPECT_EQ(editor.size.width, 800) << Utf8(entry->key);
+    }
+    // Every button of the row lies inside the window.
+    const ZeCaptionPanel* caption = ZeCaptionPanel::Find(editor);
+    ASSERT_NE(caption, nullptr);
+    for (ZeControl* c : caption->panelControl->children)
+    {
+        if (c->flags.visible)
+        {
+            EXPECT_LE(caption->panelControl->position.x + c->position.x + c->size.width, editor.size.width)
+                << Utf8(c->id);
+        }
+    }
+}
+} // namespace

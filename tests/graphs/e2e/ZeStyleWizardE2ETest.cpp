@@ -1,0 +1,233 @@
+// End-to-end test of the style settings wizard on a real screen (Xvfb when no display is set,
+// software drawing): xdotool clicks "Next" through the pages, the style page is compared with the
+// picture stored when it was checked by eye, and "Finish" saves the style configuration.
+#include "controls/ZeButton.h"
+#include "controls/ZeStandardControls.h"
+#include "core/ZeException.h"
+#include "core/ZeFile_Internal.h"
+#include "drawing/ZeTimer.h"
+#include "graphics/ZeBitmap.h"
+#include "graphics/ZeFont.h"
+#include "graphs/ZeSpecialControls.h"
+#include "graphs/ZeStyleSettingsWizard.h"
+#include "gui/ZeGlobalSettings.h"
+#include "gui/ZeGuiModule.h"
+#include "gui/ZeSdlWindowSystem.h"
+#include "gui/ZeWindows.h"
+#include "io/ZeResourceLibrary.h"
+#include "platform/ZeSdlVideo.h"
+#include "style/ZeVellumar.h"
+#include "tests/support/ZeE2EScreenshot.h"
+#include "tests/support/ZeTestSupport.h"
+#include "tests/support/ZeTestXServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every call ends: one that waits (for a focus or a pointer move) gives up after ten seconds.
+bool Xdotool(const std::string& arguments)
+{
+    return std::system(("timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What an xdotool call prints, without the line end; empty when it fails.
+std::string XdotoolOutput(const std::string& arguments)
+{
+    std::string text;
+    if (FILE* pipe = popen(("timeout 10 xdotool " + arguments + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[128];
+        while (fgets(buffer, sizeof(buffer), pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// Drives the wizard from the GUI thread while its modal loop runs, one step per tick: every xdotool
+// call is made here, in order, and every wait is a poll that ends the wizard when its limit passes.
+class WizardDriver final : public ZeTimer
+{
+public:
+    static constexpr int kLimitSeconds = 20;
+
+    explicit WizardDriver(ZeSdlWindowSystem& system)
+        : m_system(system)
+        , m_start(std::chrono::steady_clock::now())
+    {
+        // Without the stored picture the comparison fails at the end, and the page is still written out.
+        const std::string stored = std::string(ZE_TEST_DATA_DIR) + "/graphs/style-wizard-e2e.png";
+        if (std::filesystem::exists(stored))
+            m_expected.LoadPNGFile(ZeString::FromUTF8(stored));
+    }
+
+    void OnTimer() override
+    {
+        // Each step has its own limit, counted from the step before it.
+        if (std::chrono::steady_clock::now() - m_start > std::chrono::seconds(kLimitSeconds))
+            return Fail("the wizard did not pass step " + std::to_string(m_step) + " within " +
+                        std::to_string(kLimitSeconds) + " s");
+        ZeStyleSettingsWindow* wizard = FindWizard();
+        if (!wizard)
+            return;
+        switch (m_step)
+        {
+        case 0:
+        {
+            // Clicks go to the window only once X has mapped it and given it the focus.
+            const unsigned long id = ZeSdlVideo::GetNativeId(m_system.GetNativeWindowId(wizard));
+            if (id == 0 || !Xdotool("search --onlyvisible --name '^User interface configuration wizard$'"))
+                return;
+            if (XdotoolOutput("getwindowfocus") != std::to_string(id))
+            {
+                Xdotool("windowfocus " + std::to_string(id));
+                return;
+            }
+            Next(*wizard);
+            return;
+        }
+        case 1:
+            if (wizard->GetCurrentPage() != 1)
+                return;
+            // The page is on the screen once a read of it matches the stored picture; the X server may
+            // not have drawn the last pixels at the first read.
+            wizard->InvalidateRect(ZeRect{0, 0, wizard->size.width - 1, wizard->size.height - 1});
+            wizard->FlushNativeDirtyRect();
+            wizard->UpdateWindow();
+            shot = e2etest::ReadWindowFromScreen(*wizard);
+            differences = e2etest::CountScreenDifferences(shot, m_expected);
+            if (differences != 0 && ++m_reads < 20)
+                return;
+            Next(*wizard);
+            return;
+        case 2:
+        case 3:
+        case 4:
+            // "Next" to the size, editor-mode and tips pages, then "Finish".
+            if (wizard->GetCurrentPage() == m_step)
+                Next(*wizard);
+            return;
+        default:
+            return;
+        }
+    }
+
+    ZeBitmap shot;
+    int32_t differences = -1;
+    std::string failure;
+
+private:
+    ZeStyleSettingsWindow* FindWizard() const
+    {
+        for (ZeControl* w : ZeWindows::Get()->GetWindows())
+            if (auto* wizard = dynamic_cast<ZeStyleSettingsWindow*>(w); wizard && m_system.IsNativeWindowVisible(w))
+                return wizard;
+        return nullptr;
+    }
+
+    void Next(ZeStyleSettingsWindow& wizard)
+    {
+        ZeControl& button = *wizard.nextButton;
+        const ZePoint origin = wizard.GetScreenOrigin();
+        const ZePoint at{origin.x + button.windowPosition.x + button.size.width / 2,
+                         origin.y + button.windowPosition.y + button.size.height / 2};
+        m_lastClick = std::to_string(at.x) + " " + std::to_string(at.y);
+        if (Xdotool("mousemove " + m_lastClick + " click 1"))
+        {
+            ++m_step;
+            m_start = std::chrono::steady_clock::now();
+        }
+    }
+
+    void Fail(const std::string& why)
+    {
+        if (failure.empty())
+            failure = why + " (last click at " + m_lastClick + ")";
+        if (ZeStyleSettingsWindow* wizard = FindWizard())
+            e2etest::ReadWindowFromScreen(*wizard).SavePNGFile(
+                ZeString::FromUTF8(e2etest::OutputPath("style-wizard-e2e-failed.png")));
+        Stop();
+        if (ZeStyleSettingsWindow* wizard = FindWizard())
+            wizard->EndModal(2);
+    }
+
+    ZeSdlWindowSystem& m_system;
+    std::chrono::steady_clock::time_point m_start;
+    ZeBitmap m_expected;
+    int32_t m_step = 0;
+    int32_t m_reads = 0;
+    std::string m_lastClick = "none";
+};
+
+TEST(ZeStyleWizardE2E, NextLeadsThroughThePagesAndFinishSavesTheConfiguration)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (!Xdotool("version"))
+        GTEST_SKIP() << "xdotool is not available";
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ze::detail::ResetSpecialPathCache();
+    const int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeGetGlobalSettings().enable = 0;
+    ZeFont::InitializeLibrary();
+    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+    ZeRegisterStandardControls();
+    ZeRegisterSpecialControls();
+    {
+        ZeVellumar probe;
+        const std::string folder = probe.GetStylesFolder().ToUTF8();
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::string(ZE_BUILT_STYLES_FOLDER) + "/Charcoal.zestyle",
+                                   folder + "/Charcoal.zestyle");
+    }
+    std::string failure;
+    int32_t differences = -1;
+    bool confirmed = false;
+    bool saved = false;
+    try
+    {
+        ZeWindowsModule module;
+        ZeXMLElement configuration;
+        configuration.SetAttribute(ZeHashedString("Style"), ZeVariant(ZeString("Charcoal")));
+        auto sdl = std::make_unique<ZeSdlWindowSystem>();
+        ZeSdlWindowSystem& system = *sdl;
+        module.InitializeGUI(&configuration, nullptr, std::move(sdl));
+        WizardDriver driver(system);
+        driver.Start(100);
+        const std::string settingsFile = module.GetStyleSettingsPath(false).ToUTF8();
+        std::filesystem::remove(settingsFile);
+        confirmed = ShowStyleWizard(&module, nullptr, 0);
+        saved = std::filesystem::exists(settingsFile);
+        driver.Stop();
+        failure = driver.failure;
+        differences = driver.differences;
+        if (driver.shot.GetWidth() > 0)
+            driver.shot.SavePNGFile(ZeString::FromUTF8(e2etest::OutputPath("style-wizard-e2e.png")));
+        module.CloseZeWindows();
+    }
+    catch (const ZeException& e)
+    {
+        failure = e.GetMessage().ToUTF8();
+    }
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(saved) << "Finish saves the style configuration";
+    EXPECT_EQ(differences, 0) << "compare test-output/style-wizard-e2e.png with tests/data/graphs/style-wizard-e2e.png";
+    ZeGetGlobalSettings().enable = gpuMode;
+    ZeResourceLibrary::BuiltIn().Clear();
+    ZeFont::ReleaseLibrary();
+    ze::detail::ResetSpecialPathCache();
+}
+} // namespace
