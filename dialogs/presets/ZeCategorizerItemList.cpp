@@ -128,6 +128,16 @@ int32_t ZeCategorizerItemList::GetEntryCount() const
     return m_entries->GetCount();
 }
 
+bool ZeCategorizerItemList::OnItemClicked(int32_t index)
+{
+    SelectIndex(index, false);
+    ZeControlEventArgs args;
+    args.code = index;
+    args.control = this;
+    EntryClickedEvent.ExecuteImmediately(args);
+    return true;
+}
+
 void ZeCategorizerItemList::PaintItem(ZeDrawer& drawer, ZeRect rect, int32_t index)
 {
     if (!imageMode)

@@ -56,6 +56,11 @@ public:
     int32_t GetEntryCount() const;
 
     void PaintItem(ZeDrawer& drawer, ZeRect rect, int32_t index) override;
+    /// A press on an entry selects it (without the selection event) and fires EntryClickedEvent at
+    /// once with the entry's index as the code.
+    bool OnItemClicked(int32_t index) override;
+
+    ZeControlEvent EntryClickedEvent;
 
     const ZeBitmap& GetNewOverlay() const noexcept { return *m_newOverlay; }
     const ZeBitmap& GetFavouriteOverlay() const noexcept { return *m_favouriteOverlay; }

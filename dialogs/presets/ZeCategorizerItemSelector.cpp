@@ -13,6 +13,7 @@
 #include "core/ZeSearchPattern.h"
 #include "dialogs/presets/ZeCategorizerFlagsPanel.h"
 #include "dialogs/presets/ZeCategorizerItemList.h"
+#include "graphics/ZeFont.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeLayout.h"
 #include "io/ZeXMLElement.h"
@@ -145,7 +146,8 @@ ZeCategorizerItemSelector::ZeCategorizerItemSelector(ZeControl* parent, const Ze
 
     m_list = new ZeCategorizerItemList(this, ZeString("ListBox"), categorizer);
     m_list->listFlags = 0;
-    m_list->ClickEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnListClick(args.point); });
+    m_list->EntryClickedEvent.AddHandler(this, [this](ZeControlEventArgs& args)
+                                         { OnEntryClicked(static_cast<int32_t>(args.code)); });
     SetOverlayControl(m_list);
 
     auto* buttons = new ZeSideLayout(this, 3);
@@ -223,11 +225,20 @@ void ZeCategorizerItemSelector::RebuildList()
         const int32_t columns = std::clamp(m_viewState->ImageColumns, 1, 8);
         m_list->minimalClientSize = ZeSize{columns * 160, 300};
         m_list->columnCount = columns;
+        // Room for the picture and one and a half lines of title.
+        ZeFont* font = GetFont();
+        const auto* face = font ? font->GetFace() : nullptr;
+        const int32_t line =
+            face ? std::max(face->GetAscent() + face->GetDescent(), static_cast<int32_t>(face->GetHeight())) : 16;
+        m_list->itemOptions |= ZeItemControl::kItemHeightInPixels;
+        SetEntryHeight(104 + 3 * line / 2);
     }
     else
     {
         m_list->minimalClientSize = ZeSize{100, 0};
         m_list->columnCount = 1;
+        m_list->itemOptions &= static_cast<uint8_t>(~ZeItemControl::kItemHeightInPixels);
+        SetEntryHeight(0);
     }
     m_list->imageMode = imageMode;
 
@@ -269,6 +280,15 @@ void ZeCategorizerItemSelector::RebuildList()
         m_list->AddEntry(entry);
     }
     m_list->Actualise();
+}
+
+void ZeCategorizerItemSelector::SetEntryHeight(int32_t height)
+{
+    if (m_list->itemHeight == height)
+        return;
+    m_list->itemHeight = height;
+    if (m_list->IsShown())
+        m_list->Actualise();
 }
 
 void ZeCategorizerItemSelector::RebuildAndRepaint()
@@ -346,9 +366,11 @@ void ZeCategorizerItemSelector::SelectAndFire(int32_t index)
 
 void ZeCategorizerItemSelector::OnListClick(ZePoint listPoint)
 {
-    if (m_list->GetEntryCount() == 0)
-        return;
-    const int32_t index = m_list->GetItemAtPoint(listPoint);
+    OnEntryClicked(m_list->GetItemAtPoint(listPoint));
+}
+
+void ZeCategorizerItemSelector::OnEntryClicked(int32_t index)
+{
     if (index < 0 || index >= m_list->GetEntryCount())
         return;
     if (m_list->GetSelection() != index)

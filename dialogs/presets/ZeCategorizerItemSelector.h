@@ -70,7 +70,10 @@ public:
     void ActualiseSelectedFlags();
 
     // The handlers of the controls, public so that an owner or a test can drive them.
+    /// A click at a point of the list (list coordinates): the entry there is chosen.
     void OnListClick(ZePoint listPoint);
+    /// The list's entry was clicked: it is selected and SelectionEvent fired.
+    void OnEntryClicked(int32_t index);
     void OnPrevClick();
     void OnNextClick();
     void OnRandomizeClick();
@@ -96,6 +99,8 @@ private:
     void FireSelection();
     void SelectAndFire(int32_t index);
     void Relayout();
+    /// Sets the list's entry height (0: automatic), actualising a shown list when it changes.
+    void SetEntryHeight(int32_t height);
 
     ZeCategoryState* m_deviceState;
     ZeCategoryState* m_viewState;
