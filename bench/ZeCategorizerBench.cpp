@@ -15,20 +15,20 @@
 
 namespace
 {
-constexpr int32_t kItems = 5000;
-constexpr char kKey[] = "benchmark device key";
+constexpr int32_t kCategorizerItems = 5000;
+constexpr char kCategorizerKey[] = "benchmark device key";
 
-/// A folder of kItems enciphered device files in 50 sub-folders, made once per process.
-class DeviceFolder
+/// A folder of kCategorizerItems enciphered device files in 50 sub-folders, made once per process.
+class CategorizerDeviceFolder
 {
 public:
-    DeviceFolder()
+    CategorizerDeviceFolder()
     {
         m_path = std::filesystem::temp_directory_path() / ("ze_categorizer_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_path);
         ZeCategorizer categorizer;
         Configure(categorizer);
-        for (int32_t i = 0; i < kItems; ++i)
+        for (int32_t i = 0; i < kCategorizerItems; ++i)
         {
             const std::string name = "Folder " + std::to_string(i % 50) + "/Device " + std::to_string(i) + ".dev";
             m_names.push_back(name);
@@ -49,19 +49,19 @@ public:
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
             ZeFileStream file(ZeString::FromUTF8(path), ZeFileStream::kWrite | ZeFileStream::kCreate);
             ZeBlowfishStream cipher(&file, 1);
-            cipher.SetKeyText(ZeString(kKey));
+            cipher.SetKeyText(ZeString(kCategorizerKey));
             content.SaveToStream(cipher, true);
             cipher.Finish();
             file.Close();
         }
     }
-    ~DeviceFolder() { std::filesystem::remove_all(m_path); }
+    ~CategorizerDeviceFolder() { std::filesystem::remove_all(m_path); }
 
     void Configure(ZeCategorizer& categorizer) const
     {
         categorizer.SetFolder(ZeString::FromUTF8(m_path.string()));
         categorizer.SetDefaultExtensions("dev");
-        categorizer.SetKeyText(ZeString(kKey));
+        categorizer.SetKeyText(ZeString(kCategorizerKey));
         categorizer.SetVersion("1");
         static const char* const kType[] = {"Bass", "Lead", "Pad", "Keys", nullptr};
         categorizer.AddCategory("Type", kType);
@@ -74,15 +74,15 @@ private:
     std::vector<std::string> m_names;
 };
 
-DeviceFolder& Folder()
+CategorizerDeviceFolder& CategorizerFolder()
 {
-    static DeviceFolder folder;
+    static CategorizerDeviceFolder folder;
     return folder;
 }
 
 void BM_ZeCategorizer_RebuildCold(benchmark::State& state)
 {
-    DeviceFolder& folder = Folder();
+    CategorizerDeviceFolder& folder = CategorizerFolder();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -91,16 +91,16 @@ void BM_ZeCategorizer_RebuildCold(benchmark::State& state)
         folder.Configure(categorizer);
         state.ResumeTiming();
         categorizer.LoadCache();
-        if (categorizer.GetItemCount() != kItems || categorizer.GetRebuildReport().filesRead != kItems)
+        if (categorizer.GetItemCount() != kCategorizerItems || categorizer.GetRebuildReport().filesRead != kCategorizerItems)
             state.SkipWithError("the cold rebuild did not read every item");
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * kCategorizerItems);
 }
 BENCHMARK(BM_ZeCategorizer_RebuildCold)->Unit(benchmark::kMillisecond);
 
 void BM_ZeCategorizer_RebuildWarm(benchmark::State& state)
 {
-    DeviceFolder& folder = Folder();
+    CategorizerDeviceFolder& folder = CategorizerFolder();
     {
         ZeCategorizer categorizer;
         folder.Configure(categorizer);
@@ -111,17 +111,17 @@ void BM_ZeCategorizer_RebuildWarm(benchmark::State& state)
         ZeCategorizer categorizer;
         folder.Configure(categorizer);
         categorizer.LoadCache();
-        if (categorizer.GetItemCount() != kItems || categorizer.GetRebuildReport().filesRead != 0)
+        if (categorizer.GetItemCount() != kCategorizerItems || categorizer.GetRebuildReport().filesRead != 0)
             state.SkipWithError("the warm rebuild read item files");
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * kCategorizerItems);
 }
 BENCHMARK(BM_ZeCategorizer_RebuildWarm)->Unit(benchmark::kMillisecond);
 
 /// Reads every item file through the cipher (and with inflate, through zlib too) into nothing.
-void ReadAll(benchmark::State& state, bool inflate)
+void ReadAllItemFiles(benchmark::State& state, bool inflate)
 {
-    DeviceFolder& folder = Folder();
+    CategorizerDeviceFolder& folder = CategorizerFolder();
     uint8_t buffer[16384];
     for (auto _ : state)
     {
@@ -130,7 +130,7 @@ void ReadAll(benchmark::State& state, bool inflate)
         {
             ZeFileStream file(ZeString::FromUTF8(folder.Path(name)), ZeFileStream::kRead);
             ZeBlowfishStream cipher(&file, 0);
-            cipher.SetKeyText(ZeString(kKey));
+            cipher.SetKeyText(ZeString(kCategorizerKey));
             ZeZLIBStream zlib;
             ZeStream* source = &cipher;
             if (inflate)
@@ -145,18 +145,18 @@ void ReadAll(benchmark::State& state, bool inflate)
         }
         benchmark::DoNotOptimize(total);
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * kCategorizerItems);
 }
 
 void BM_ZeCategorizer_DecipherOnly(benchmark::State& state)
 {
-    ReadAll(state, false);
+    ReadAllItemFiles(state, false);
 }
 BENCHMARK(BM_ZeCategorizer_DecipherOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ZeCategorizer_DecipherAndInflate(benchmark::State& state)
 {
-    ReadAll(state, true);
+    ReadAllItemFiles(state, true);
 }
 BENCHMARK(BM_ZeCategorizer_DecipherAndInflate)->Unit(benchmark::kMillisecond);
 } // namespace
