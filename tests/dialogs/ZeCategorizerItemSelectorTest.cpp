@@ -332,3 +332,20 @@ TEST(ZeCategorizerItemSelectorTest, DeviceModeOwnerLoadsChosenDevicesAndRebuilds
     EXPECT_EQ(U(s.selector->GetSelectedItemName()), current);
     EXPECT_EQ(s.categorizer.FindItem(Z(current))->used, 1);
 }
+
+TEST(ZeCategorizerItemSelectorTest, FavouriteButtonTogglesTheSelectedItemAndSavesIt)
+{
+    SelectorScope s;
+    s.selector->OnFavouriteClick(); // nothing selected: nothing happens
+    EXPECT_FALSE(std::filesystem::exists(s.folder + "/Favourites.xml"));
+    s.selector->OnNextClick();
+    s.selector->OnFavouriteClick();
+    EXPECT_EQ(s.categorizer.FindItem(ZeString("Bass Deep.dev"))->favourite, 1);
+    EXPECT_TRUE(std::filesystem::exists(s.folder + "/Favourites.xml"));
+    // The list was rebuilt: the entry shows the heart and stays selected.
+    EXPECT_EQ(U(s.selector->GetSelectedItemName()), "Bass Deep.dev");
+    EXPECT_NE(U(s.selector->GetList()->GetEntry(0)->GetMarkup()).find("heartfull"), std::string::npos);
+    s.view.ShowFavourites = 1;
+    s.selector->Actualise();
+    EXPECT_EQ(s.Names(), "Bass Deep");
+}
