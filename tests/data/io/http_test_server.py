@@ -6,8 +6,9 @@ Listens on a free loopback port, writes the port number to PORTFILE once it acce
 until it is terminated or has run for 120 seconds. With CERT and KEY (PEM files) it speaks TLS.
 
 Bodies of /data are the bytes (i % 251) for i in [offset, size), so a test can compute them.
-A POST to /zeonlinepresetexchangev11.php stands in for the online preset exchange: its path and form
-body go to "request.txt" beside PORTFILE, and the answer is the bytes of "answer.bin" there.
+A POST to /zeonlinepresetexchangev11.php stands in for the online preset exchange, and one to
+/zesubmitform.php for the note and preset submission forms: the path and form body go to
+"request.txt" beside PORTFILE, and the answer is the bytes of "answer.bin" there.
 """
 import http.server
 import json
@@ -55,7 +56,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def do_POST(self):
-        if urllib.parse.urlsplit(self.path).path == "/zeonlinepresetexchangev11.php":
+        if urllib.parse.urlsplit(self.path).path in ("/zeonlinepresetexchangev11.php", "/zesubmitform.php"):
             self.exchange()
         else:
             self.do_GET()

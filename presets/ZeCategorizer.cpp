@@ -1,0 +1,244 @@
+// ZeCategorizer in memory: categories, flags, item lookup, filtering and the element form of a state.
+#include "presets/ZeCategorizer.h"
+
+#include "core/ZeException.h"
+#include "core/ZeFile.h"
+#include "graphics/ZeBitmap.h"
+#include "io/ZeXMLElement.h"
+#include "presets/ZeCategorizer_Internal.h"
+
+#include <algorithm>
+
+namespace
+{
+
+ZeString RemoveWhiteSpace(const ZeString& text)
+{
+    ZeString out;
+    for (int32_t i = 0; i < text.Length(); ++i)
+        if (text[i] > 32)
+            out.AppendChar(text[i]);
+    return out;
+}
+
+// The part after the last "\", or after the last "/" when there is none.
+ZeString FileNameOf(const ZeString& name)
+{
+    int32_t slash = name.ReverseFindChar(u'\\', name.Length());
+    if (slash < 0)
+        slash = name.ReverseFindChar(u'/', name.Length());
+    return slash < 0 ? name : name.Mid(slash + 1, name.Length());
+}
+
+bool IsEmptyElement(const ZeXMLElement& element) noexcept
+{
+    return element.GetAttributeCount() == 0 && element.GetSubItemCount() == 0;
+}
+} // namespace
+
+// ---- Records ------------------------------------------------------------------------------------
+
+ZeString ZeCategory::GetKey() const
+{
+    ZeString key = RemoveWhiteSpace(name);
+    key.KeepAlphanumeric();
+    return key;
+}
+
+ZeCategorizerItem::ZeCategorizerItem(const ZeString& itemName)
+    : name(itemName)
+    , fileName(FileNameOf(itemName))
+{
+}
+
+ZeCategorizerItem::~ZeCategorizerItem() = default;
+
+ZeString ZeCategorizerItem::GetTitle() const
+{
+    const int32_t dot = fileName.ReverseFindChar(u'.', fileName.Length());
+    return dot < 0 ? fileName : fileName.Mid(0, dot);
+}
+
+ZeCategorizer::ZeCategorizer() = default;
+ZeCategorizer::~ZeCategorizer() = default;
+
+// ---- Categories ---------------------------------------------------------------------------------
+
+void ZeCategorizer::CheckCategoryLimits(int32_t flagCount) const
+{
+    // The state holds one 64-bit mask per category for 16 categories, and the flags panel one
+    // button slot per bit: anything beyond would overflow both.
+    if (GetCategoryCount() >= kMaxCategories)
+        throw ZeException("", "A categorizer holds at most 16 categories.");
+    if (flagCount > kMaxFlags)
+        throw ZeException("", "A category holds at most 64 flags.");
+}
+
+void ZeCategorizer::AddCategory(const ZeString& name, const char* const* flagNames)
+{
+    ZeArray<ZeString> names;
+    // At most 256 names are read; more than 64 is refused below.
+    for (int32_t i = 0; flagNames && flagNames[i] && i < 256; ++i)
+        names.Add(ZeString::FromLatin1(flagNames[i]));
+    AddCategory(name, names);
+}
+
+void ZeCategorizer::AddCategory(const ZeString& name, const ZeArray<ZeString>& flagNames)
+{
+    CheckCategoryLimits(flagNames.Count());
+    auto category = std::make_unique<ZeCategory>();
+    category->name = name;
+    for (const ZeString& flag : flagNames)
+    {
+        category->flagNames.Add(flag);
+        category->flagKeys.Add(RemoveWhiteSpace(flag));
+    }
+    m_categories.push_back(std::move(category));
+}
+
+const ZeString& ZeCategorizer::GetFlagName(int32_t category, int32_t flag) const
+{
+    if (category < 0 || category >= GetCategoryCount())
+        throw ZeException("", "The category doesn't exist.");
+    const ZeCategory& c = GetCategory(category);
+    if (flag < 0 || flag >= c.flagNames.Count())
+        throw ZeException("", "The category flag doesn't exist.");
+    return c.flagNames[flag];
+}
+
+bool ZeCategorizer::FindFlag(const ZeString& name, int32_t* category, int32_t* flag) const
+{
+    for (int32_t c = 0; c < GetCategoryCount(); ++c)
+    {
+        const ZeArray<ZeString>& names = GetCategory(c).flagNames;
+        for (int32_t f = 0; f < names.Count(); ++f)
+        {
+            if (!ze::detail::CategorizerEqualNoCase(names[f], name))
+                continue;
+            if (category)
+                *category = c;
+            if (flag)
+                *flag = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Items --------------------------------------------------------------------------------------
+
+ZeCategorizerItem* ZeCategorizer::FindItem(const ZeString& name) const noexcept
+{
+    for (const auto& item : m_items)
+        if (ze::detail::CategorizerEqualNoCase(item->name, name))
+            return item.get();
+    return nullptr;
+}
+
+bool ZeCategorizer::ResolveItemName(ZeString& name) const
+{
+    if (FindItem(name))
+        return false;
+    const ZeString fileName = FileNameOf(name);
+    for (const auto& item : m_items)
+    {
+        if (ze::detail::CategorizerEqualNoCase(FileNameOf(item->name), fileName))
+        {
+            name = item->name;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZeCategorizer::FilterByState(const ZeCategoryState& state) noexcept
+{
+    try
+    {
+        for (const auto& item : m_items)
+            item->visible = state.ShowFavourites == 0 ? 1 : item->favourite;
+        for (int32_t i = 0; i < GetCategoryCount(); ++i)
+        {
+            const uint64_t include = state.include[i];
+            const uint64_t exclude = state.exclude[i];
+            if (include == 0 && exclude == 0)
+                continue;
+            for (const auto& item : m_items)
+            {
+                const uint64_t flags = item->state.include[i];
+                if (item->visible && ((include & ~flags) != 0 || (exclude & flags) != 0))
+                    item->visible = 0;
+            }
+        }
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeCategorizer::FilterByState");
+    }
+}
+
+void ZeCategorizer::SaveCategoryState(const ZeCategoryState& state, ZeXMLElement& element) const
+{
+    ZeXMLElement* root = element.FindOrAddSubItem(ZeString("CategoryState"));
+    root->Clear();
+    for (int32_t c = 0; c < GetCategoryCount(); ++c)
+    {
+        const ZeCategory& category = GetCategory(c);
+        ZeXMLElement* column = root->FindOrAddSubItem(category.GetKey());
+        ZeXMLElement* exclude = column->FindOrAddSubItem(ZeString("Exclude"));
+        for (int32_t f = 0; f < category.flagKeys.Count(); ++f)
+        {
+            const uint64_t bit = uint64_t(1) << f;
+            if (state.include[c] & bit)
+                column->SetAttribute(category.flagKeys[f], ZeVariant(true));
+            if (state.exclude[c] & bit)
+                exclude->SetAttribute(category.flagKeys[f], ZeVariant(true));
+        }
+        if (IsEmptyElement(*exclude))
+            column->RemoveSubItem(exclude);
+        if (IsEmptyElement(*column))
+            root->RemoveSubItem(column);
+    }
+    if (IsEmptyElement(*root))
+        element.RemoveSubItem(root);
+}
+
+void ZeCategorizer::LoadCategoryState(ZeCategoryState& state, ZeXMLElement& element) const
+{
+    ZeXMLElement* root = element.FindOrAddSubItem(ZeString("CategoryState"));
+    for (int32_t c = 0; c < GetCategoryCount(); ++c)
+    {
+        const ZeCategory& category = GetCategory(c);
+        ZeXMLElement* column = root->FindOrAddSubItem(category.GetKey());
+        ZeXMLElement* exclude = column->FindOrAddSubItem(ZeString("Exclude"));
+        uint64_t include = 0;
+        uint64_t forbidden = 0;
+        for (int32_t f = 0; f < category.flagKeys.Count(); ++f)
+        {
+            const ZeHashedString key(category.flagKeys[f]);
+            if (column->FindAttribute(key))
+                include |= uint64_t(1) << f;
+            if (exclude->FindAttribute(key))
+                forbidden |= uint64_t(1) << f;
+        }
+        state.include[c] = include;
+        state.exclude[c] = forbidden;
+    }
+}
+
+int32_t ZeCategorizer::CountPresetsInFolder(const ZeString& path) const noexcept
+{
+    int32_t sum = 0;
+    for (const auto& item : m_items)
+    {
+        const int32_t n = std::min(item->name.Length(), path.Length());
+        if (item->name.CompareRange(0, path, 0, n) == 0)
+            sum += item->presetCount <= 0 ? 1 : item->presetCount;
+    }
+    return sum;
+}
+
+ZeString ZeCategorizer::GetPath(const ZeString& name) const
+{
+    return ZeFile::CombinePath(m_folder, name);
+}
