@@ -746,8 +746,8 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
 
     ProgramRun run(0);
     ASSERT_GT(run.pid, 0);
-    const std::string id = ProgramRun::WaitForWindow();
-    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    const std::string id = run.WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // The test entry asks for the export path first.
