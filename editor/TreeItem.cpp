@@ -93,6 +93,7 @@ void KeyedTreeItem::Save(const ZeString& outputFolder, ZeXMLElement& element)
         element.RemoveSubItem(own);
 }
 
+
 // [SECTION] Tree state
 
 void TreeItem::SaveTreeState(ZeXMLElement& element, const TreeItem* selectedEntry)
