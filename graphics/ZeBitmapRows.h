@@ -19,6 +19,24 @@ ZE_KERNEL(void, bilinearPoints,
           (uint32_t * out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels, intptr_t stride,
            int32_t width, int32_t height));
 
+/// count words of `word` from out on: four pixels per store (a loop of single words stays one word
+/// per store), single words for the last one to three.
+inline void ZeFillWords(uint32_t* out, int64_t count, uint32_t word) noexcept
+{
+    typedef uint32_t FourWords __attribute__((vector_size(16)));
+    const FourWords four = {word, word, word, word};
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        __builtin_memcpy(out + i, &four, sizeof four);
+        __builtin_memcpy(out + i + 4, &four, sizeof four);
+    }
+    for (; i + 4 <= count; i += 4)
+        __builtin_memcpy(out + i, &four, sizeof four);
+    for (; i < count; ++i)
+        out[i] = word;
+}
+
 /// `sample` with every channel that is the same in p and in the other pixels it was mixed from set to
 /// p's value; `differs` is the OR of p XOR each other pixel. The 8-bit mix takes one off such a
 /// channel at each of its steps (255 becomes 254, or 253 after two), so a stretched image of one

@@ -1,6 +1,7 @@
 // ZeBitmap geometry and content operations: mirrors, turns, rotation, crops, rectangle copies and
 // fills, blur, smoothing and colour bleeding.
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,34 +252,13 @@ bool ZeBitmap::CopyRect(ZeRect destination, const ZeBitmap& source, ZePoint sour
     return false;
 }
 
-namespace
-{
-// Four pixels per store (the compiler keeps a loop of single words as single-word stores).
-typedef uint32_t FourWords __attribute__((vector_size(16)));
-
-void FillRowWords(uint32_t* out, int32_t count, uint32_t word) noexcept
-{
-    const FourWords four = {word, word, word, word};
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        std::memcpy(out + i, &four, sizeof four);
-        std::memcpy(out + i + 4, &four, sizeof four);
-    }
-    for (; i + 4 <= count; i += 4)
-        std::memcpy(out + i, &four, sizeof four);
-    for (; i < count; ++i)
-        out[i] = word;
-}
-} // namespace
-
 void ZeBitmap::FillRect(ZeRect rect, ZeColor color) noexcept
 {
     if (m_paletteMode || IsEmpty() || ClipRect(rect))
         return;
     const uint32_t word = color.ToUInt32();
     for (int32_t y = rect.y1; y <= rect.y2; ++y)
-        FillRowWords(GetRow(y) + rect.x1, rect.x2 - rect.x1 + 1, word);
+        ZeFillWords(GetRow(y) + rect.x1, rect.x2 - rect.x1 + 1, word);
     SetModified();
 }
 
