@@ -1,7 +1,8 @@
 // Benchmarks of the meters panel and the audio graph editor against the 25 ms frame budget: one
 // display update and repaint of a panel with 16 two-channel level meters, the same panel showing
 // its time graph at 1,000 px, and a repaint of the audio graph editor on a 10-minute recording
-// after a zoom (waveform, level and sonogram rendered anew for the new view).
+// after a zoom (waveform, level and sonogram rendered anew for the new view), back and forth
+// between two views and to a view never shown before.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "bench/ZeStyledBenchSupport.h"
 #include "controls/ZePanel.h"
@@ -135,7 +136,9 @@ void ZeMetersTimeGraph1000px(benchmark::State& state)
 }
 BENCHMARK(ZeMetersTimeGraph1000px)->Unit(benchmark::kMillisecond);
 
-void ZeAudioGraphEditorZoomRepaint10Minutes(benchmark::State& state)
+// Repaints of the audio graph editor on a 10-minute recording, each after a change of view to the
+// tenth of the file that view(step) starts at.
+template <typename View> void AudioGraphEditorRepaints(benchmark::State& state, View view)
 {
     zebench::StyledWorld world;
     world.window->minimalClientSize = ZeSize{1000, 400};
@@ -158,13 +161,28 @@ void ZeAudioGraphEditorZoomRepaint10Minutes(benchmark::State& state)
     int32_t step = 0;
     for (auto _ : state)
     {
-        // Alternate between two zoomed views of a tenth of the file.
-        const double start = (step++ % 2) * 0.45;
+        const double start = view(step++);
         editor->SetViewX(start, start + 0.1);
         world.system.Frame(world.window.get());
     }
     editor->SetData(nullptr, ZeBitmapHolder(), true);
     state.counters["budget_ms"] = 25;
 }
+
+// Zooming back and forth between two views of a tenth of the file.
+void ZeAudioGraphEditorZoomRepaint10Minutes(benchmark::State& state)
+{
+    AudioGraphEditorRepaints(state, [](int32_t step) { return (step % 2) * 0.45; });
+}
 BENCHMARK(ZeAudioGraphEditorZoomRepaint10Minutes)->Unit(benchmark::kMillisecond);
+
+// A view never shown before at every repaint: no column of the sonogram was transformed yet.
+void ZeAudioGraphEditorNewViewRepaint10Minutes(benchmark::State& state)
+{
+    AudioGraphEditorRepaints(state, [](int32_t step) {
+        const double golden = (step + 1) * 0.6180339887498949;
+        return 0.85 * (golden - std::floor(golden));
+    });
+}
+BENCHMARK(ZeAudioGraphEditorNewViewRepaint10Minutes)->Unit(benchmark::kMillisecond);
 } // namespace

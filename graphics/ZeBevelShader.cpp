@@ -31,6 +31,31 @@ ZeColor Mix(ZeColor p, ZeColor q, int32_t k) noexcept
     return result;
 }
 
+// Shadow mixed toward highlight by the light curve at the unit normal (nx, ny).
+template <typename Shader> ZeColor Lit(const Shader& shader, float nx, float ny)
+{
+    const double light = shader.lightCurve(0.5 + 0.5 * (nx * shader.lightX + ny * shader.lightY));
+    return Mix(shader.shadow, shader.highlight, Weight(light));
+}
+
+// The plateau's weight at distance d inside the bevel (d below bevel width + 2).
+template <typename Shader> int32_t ProfileWeight(const Shader& shader, float d)
+{
+    double w;
+    if (d > shader.bevelWidth)
+    {
+        // A fade over the two pixels inside the bevel.
+        const double k = 1.0 - (d - shader.bevelWidth) * 0.5;
+        const double j = shader.profileCurve(1.0);
+        w = std::clamp(1.0 - (k - k * j), 0.0, 1.0);
+    }
+    else
+    {
+        w = shader.profileCurve(std::max(d, 0.0f) * shader.profileScale);
+    }
+    return Weight(w);
+}
+
 template <typename Shader>
 ZeColor Shade(const Shader& shader, ZeColor plateau, int32_t x, int32_t y, const ZeRoundRectShape& shape)
 {
@@ -45,21 +70,8 @@ ZeColor Shade(const Shader& shader, ZeColor plateau, int32_t x, int32_t y, const
         nx /= length;
         ny /= length;
     }
-    const double light = shader.lightCurve(0.5 + 0.5 * (nx * shader.lightX + ny * shader.lightY));
-    const ZeColor lit = Mix(shader.shadow, shader.highlight, Weight(light));
-    double w;
-    if (d > shader.bevelWidth)
-    {
-        // A fade over the two pixels inside the bevel.
-        const double k = 1.0 - (d - shader.bevelWidth) * 0.5;
-        const double j = shader.profileCurve(1.0);
-        w = std::clamp(1.0 - (k - k * j), 0.0, 1.0);
-    }
-    else
-    {
-        w = shader.profileCurve(std::max(d, 0.0f) * shader.profileScale);
-    }
-    return Mix(lit, plateau, Weight(w));
+    const ZeColor lit = Lit(shader, nx, ny);
+    return Mix(lit, plateau, ProfileWeight(shader, d));
 }
 
 void BlendShaded(ZeBitmap& target, int32_t x, int32_t y, ZeColor c, uint8_t opacity, uint8_t coverage) noexcept
@@ -75,6 +87,31 @@ void BlendShaded(ZeBitmap& target, int32_t x, int32_t y, ZeColor c, uint8_t opac
 ZeColor ZeLinearGradient::GetMix(int32_t weight) const noexcept
 {
     return Mix(first, second, weight);
+}
+
+ZeColor ZeMixBevelColor(ZeColor lit, ZeColor plateau, int32_t weight) noexcept
+{
+    return Mix(lit, plateau, weight);
+}
+
+ZeColor ZeBevelShader::GetLitColor(float nx, float ny) const
+{
+    return Lit(*this, nx, ny);
+}
+
+int32_t ZeBevelShader::GetProfileWeight(float d) const
+{
+    return ProfileWeight(*this, d);
+}
+
+ZeColor ZeGradientBevelShader::GetLitColor(float nx, float ny) const
+{
+    return Lit(*this, nx, ny);
+}
+
+int32_t ZeGradientBevelShader::GetProfileWeight(float d) const
+{
+    return ProfileWeight(*this, d);
 }
 
 ZeColor ZeBevelShader::GetColor(int32_t x, int32_t y, const ZeRoundRectShape& shape) const

@@ -42,19 +42,14 @@ struct ZeLinearGradient
     ZeColor GetMix(int32_t weight) const noexcept;
 
     /// A fraction 0-1 as a mixing weight: rint(f x 255) (halves to even), kept within 0-255
-    /// whatever the fraction. Rounded in integers, without a library call per pixel.
+    /// whatever the fraction. Without a library call or a branch per pixel: adding and taking away
+    /// 1.5 x 2^52 rounds a value below 2^51 to a whole number, halves to even.
     static int32_t RoundWeight(double fraction) noexcept
     {
+        constexpr double kRounder = 6755399441055744.0;
         const double w = fraction * 255.0;
-        if (!(w > 0.0))
-            return 0;
-        if (w >= 255.0)
-            return 255;
-        int32_t i = static_cast<int32_t>(w);
-        const double rest = w - i;
-        if (rest > 0.5 || (rest == 0.5 && (i & 1) != 0))
-            ++i;
-        return i;
+        const double inRange = w > 0.0 ? (w < 255.0 ? w : 255.0) : 0.0;
+        return static_cast<int32_t>((inRange + kRounder) - kRounder);
     }
 };
 
@@ -85,6 +80,11 @@ struct ZeBevelShader
     /// Lays the shaded colour over target's pixel (x, y) with its alpha scaled by the opacity and by
     /// coverage. (x, y) must lie inside the target.
     void BlendCoverage(ZeBitmap& target, int32_t x, int32_t y, uint8_t coverage, const ZeRoundRectShape& shape) const;
+    /// The two halves of GetColor inside the bevel, for fills that work them out once per side and
+    /// per distance: shadow mixed toward highlight for the unit normal (nx, ny), and the weight
+    /// (0-255) of the plateau at distance d (below bevel width + 2) from the border.
+    ZeColor GetLitColor(float nx, float ny) const;
+    int32_t GetProfileWeight(float d) const;
 };
 
 /// ZeBevelShader with a linear gradient as the plateau.
@@ -104,4 +104,9 @@ struct ZeGradientBevelShader
 
     ZeColor GetColor(int32_t x, int32_t y, const ZeRoundRectShape& shape) const;
     void BlendCoverage(ZeBitmap& target, int32_t x, int32_t y, uint8_t coverage, const ZeRoundRectShape& shape) const;
+    ZeColor GetLitColor(float nx, float ny) const;
+    int32_t GetProfileWeight(float d) const;
 };
+
+/// lit mixed toward plateau by the weight (0 lit, 255 plateau), as the shaders mix bevel pixels.
+ZeColor ZeMixBevelColor(ZeColor lit, ZeColor plateau, int32_t weight) noexcept;

@@ -19,6 +19,24 @@ ZE_KERNEL(void, bilinearPoints,
           (uint32_t * out, int32_t count, const float* xs, const float* ys, const uint32_t* pixels, intptr_t stride,
            int32_t width, int32_t height));
 
+/// count words of `word` from out on: four pixels per store (a loop of single words stays one word
+/// per store), single words for the last one to three.
+inline void ZeFillWords(uint32_t* out, int64_t count, uint32_t word) noexcept
+{
+    typedef uint32_t FourWords __attribute__((vector_size(16)));
+    const FourWords four = {word, word, word, word};
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        __builtin_memcpy(out + i, &four, sizeof four);
+        __builtin_memcpy(out + i + 4, &four, sizeof four);
+    }
+    for (; i + 4 <= count; i += 4)
+        __builtin_memcpy(out + i, &four, sizeof four);
+    for (; i < count; ++i)
+        out[i] = word;
+}
+
 /// `sample` with every channel that is the same in p and in the other pixels it was mixed from set to
 /// p's value; `differs` is the OR of p XOR each other pixel. The 8-bit mix takes one off such a
 /// channel at each of its steps (255 becomes 254, or 253 after two), so a stretched image of one
@@ -26,11 +44,12 @@ ZE_KERNEL(void, bilinearPoints,
 /// stretches that lay images over a target keep uniform parts exact with it.
 inline uint32_t ZeKeepSameChannels(uint32_t sample, uint32_t p, uint32_t differs) noexcept
 {
-    uint32_t keep = 0;
-    for (uint32_t shift = 0; shift < 32; shift += 8)
-        if (((differs >> shift) & 255u) == 0)
-            keep |= 255u << shift;
-    return (sample & ~keep) | (p & keep);
+    // The top bit of each byte of `nonzero` is set where that byte of differs is not 0 (the low
+    // seven bits carry into it, or it was set already); spread to the whole byte, that is the
+    // mask of the channels taken from the sample.
+    const uint32_t nonzero = (((differs & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | differs) & 0x80808080u;
+    const uint32_t mixed = (nonzero >> 7) * 255u;
+    return (sample & mixed) | (p & ~mixed);
 }
 
 /// The first pixel of the bilinear cell of position v on an axis of size >= 2 pixels, as the bilinear
@@ -53,6 +72,14 @@ inline uint32_t ZeKeepUniformChannels(uint32_t sample, const uint32_t* pixels, i
 {
     const uint32_t* top =
         pixels + static_cast<intptr_t>(ZeBilinearCellStart(y, height)) * stride + ZeBilinearCellStart(x, width);
+    const uint32_t* bottom = top + stride;
+    const uint32_t p = top[0];
+    return ZeKeepSameChannels(sample, p, (p ^ top[1]) | (p ^ bottom[0]) | (p ^ bottom[1]));
+}
+
+/// ZeKeepUniformChannels with the cell found beforehand: top points at its upper left pixel.
+inline uint32_t ZeKeepUniformChannelsInCell(uint32_t sample, const uint32_t* top, intptr_t stride) noexcept
+{
     const uint32_t* bottom = top + stride;
     const uint32_t p = top[0];
     return ZeKeepSameChannels(sample, p, (p ^ top[1]) | (p ^ bottom[0]) | (p ^ bottom[1]));

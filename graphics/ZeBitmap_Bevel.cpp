@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -62,6 +63,72 @@ private:
     uint32_t m_alphas[256] = {};
 };
 
+// The plateau colour the shader gives pixel (x, y).
+ZeColor PlateauAt(const ZeBevelShader& shader, int32_t, int32_t) noexcept
+{
+    return shader.plateau;
+}
+
+ZeColor PlateauAt(const ZeGradientBevelShader& shader, int32_t x, int32_t y) noexcept
+{
+    return shader.gradient.GetColor(x, y);
+}
+
+// The shader's colours outside the corner squares, where the border lies straight left, right,
+// above or below and every distance to it is whole: the light curve is evaluated once per side and
+// the profile curve once per distance, at the same points the shader would evaluate them per pixel.
+template <typename Shader> class EdgeShading
+{
+public:
+    // deep: the least distance that is plateau only (-1: none, and nothing is worked out here).
+    EdgeShading(const Shader& shader, const ZeRoundRectShape& shape, int32_t deep)
+        : m_shader(shader)
+        , m_shape(shape)
+        , m_deep(deep)
+    {
+        if (deep < 0)
+            return;
+        m_lit[0] = shader.GetLitColor(-1.0f, 0.0f);
+        m_lit[1] = shader.GetLitColor(1.0f, 0.0f);
+        m_lit[2] = shader.GetLitColor(0.0f, -1.0f);
+        m_lit[3] = shader.GetLitColor(0.0f, 1.0f);
+        // No pixel of the shape lies deeper than half its smaller side.
+        const int32_t count = std::min(deep, std::min(shape.width, shape.height) / 2 + 1);
+        m_weights.resize(static_cast<size_t>(std::max(count, 0)));
+        for (int32_t k = 0; k < count; ++k)
+            m_weights[static_cast<size_t>(k)] = static_cast<uint8_t>(shader.GetProfileWeight(static_cast<float>(k)));
+    }
+
+    // The colour of pixel (x, y) of the shape: from the tables outside the corner squares, else
+    // from the shader.
+    ZeColor GetColor(int32_t x, int32_t y) const
+    {
+        const int32_t a = x - m_shape.left;
+        const int32_t b = y - m_shape.top;
+        const int32_t r = m_shape.radius;
+        const int32_t w = m_shape.width;
+        const int32_t h = m_shape.height;
+        if (m_deep < 0 || ((a < r || a >= w - 1 - r) && (b < r || b >= h - 1 - r)))
+            return m_shader.GetColor(x, y, m_shape);
+        const int32_t dx = std::min(a, w - 1 - a);
+        const int32_t dy = std::min(b, h - 1 - b);
+        const int32_t d = std::min(dx, dy);
+        const ZeColor plateau = PlateauAt(m_shader, x, y);
+        if (d >= m_deep || static_cast<size_t>(d) >= m_weights.size())
+            return d >= m_deep ? plateau : m_shader.GetColor(x, y, m_shape);
+        // The nearer edge, horizontally when both are as near.
+        const int32_t side = dx <= dy ? (a < w - 1 - a ? 0 : 1) : (b < h - 1 - b ? 2 : 3);
+        return ZeMixBevelColor(m_lit[side], plateau, m_weights[static_cast<size_t>(d)]);
+    }
+
+private:
+    const Shader& m_shader;
+    const ZeRoundRectShape& m_shape;
+    int32_t m_deep;
+    ZeColor m_lit[4];
+    std::vector<uint8_t> m_weights;
+};
+
 // The smallest distance to the border at which a pixel is plateau only: the least k with
 // (float)k >= bevel width + 2, at least 0; -1 when no distance qualifies (a width that is not a number).
 int32_t PlateauDistance(float bevelWidth) noexcept
@@ -81,11 +148,16 @@ template <typename Shader> void FillBevel(ZeBitmap& target, const ZeRect& rect, 
     const ZeRoundRectShape shape{rect.x1, rect.y1, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1, r};
     const ZeRect& clip = target.GetClipRect();
 
+    // Pixels at least this far from every edge of the straight parts are plateau: they take the
+    // plateau colour without the bevel's distance, normal and curves (the same colour the shader
+    // gives them).
+    const int32_t deep = PlateauDistance(shader.bevelWidth);
+    const EdgeShading<Shader> edges(shader, shape, deep);
     const auto full = [&](int32_t x, int32_t y)
     {
         if (!clip.Contains(x, y))
             return;
-        const ZeColor c = shader.GetColor(x, y, shape);
+        const ZeColor c = edges.GetColor(x, y);
         uint32_t& pixel = target.GetRow(y)[x];
         pixel = ZeOverlayOp::Blend(pixel, c.ToUInt32(), ((c.a + 1u) * shader.opacity) >> 8);
     };
@@ -94,10 +166,6 @@ template <typename Shader> void FillBevel(ZeBitmap& target, const ZeRect& rect, 
         if (clip.Contains(x, y))
             shader.BlendCoverage(target, x, y, coverage, shape);
     };
-    // Pixels at least this far from every edge of the straight parts are plateau: they take the
-    // plateau colour without the bevel's distance, normal and curves (the same colour the shader
-    // gives them).
-    const int32_t deep = PlateauDistance(shader.bevelWidth);
     const PlateauPainter plateau(shader);
     // Rows are cut to the clip rectangle before walking them; columns are tested per pixel.
     const auto fullRow = [&](int32_t y, int32_t x1, int32_t x2)

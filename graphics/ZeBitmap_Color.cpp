@@ -1,5 +1,6 @@
 // ZeBitmap colour operations: colorize and adjustments, multiply, inversions, greyscale, alpha and fills.
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapRows.h"
 #include "graphics/ZeColorAdjustment.h"
 
 #include <algorithm>
@@ -251,7 +252,10 @@ void ZeBitmap::SetRGB(ZeColor color) noexcept
 
 void ZeBitmap::Fill(ZeColor color) noexcept
 {
-    ForEachColour(*this, [color](ZeColor) noexcept { return color; });
+    if (ZeColor* palette = GetPalette())
+        std::fill(palette, palette + 256, color);
+    else
+        ZeFillWords(GetPixels(), static_cast<int64_t>(GetWidth()) * GetHeight(), color.ToUInt32());
     SetModified();
 }
 

@@ -1,6 +1,7 @@
 // ZeBitmap geometry and content operations: mirrors, turns, rotation, crops, rectangle copies and
 // fills, blur, smoothing and colour bleeding.
 #include "graphics/ZeBitmap.h"
+#include "graphics/ZeBitmapRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,10 +258,7 @@ void ZeBitmap::FillRect(ZeRect rect, ZeColor color) noexcept
         return;
     const uint32_t word = color.ToUInt32();
     for (int32_t y = rect.y1; y <= rect.y2; ++y)
-    {
-        uint32_t* row = GetRow(y);
-        std::fill(row + rect.x1, row + rect.x2 + 1, word);
-    }
+        ZeFillWords(GetRow(y) + rect.x1, rect.x2 - rect.x1 + 1, word);
     SetModified();
 }
 

@@ -15,6 +15,7 @@ class ZeEnvelopeFunction;
 class ZeLock;
 class ZeStream;
 class ZeWaveChunkList;
+class ZeWaveformPeaks;
 
 /// The framework's container of audio: `channels` separate float arrays of the same length, with the
 /// sample rate, the bit depth and number format of the file the samples came from (or are to be
@@ -239,9 +240,11 @@ public:
     /// in colourEven and 1, 3, … in colourOdd, on scale 0 (signed), 1 (magnitude), 2 (power), 3 (80 dB)
     /// or 4 (120 dB). More samples than pixels draw min–max spans per pixel, fewer draw anti-aliased
     /// lines; drawn pixels get an alpha of at least 240. Raises "Bitmap is not initialized." for a
-    /// bitmap without pixels.
+    /// bitmap without pixels. peaks, when given and built for this buffer, supplies the min–max
+    /// spans (the same picture, faster for long ranges).
     void PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t first, int32_t last, double min, double max,
-                       ZeColor colourEven, ZeColor colourOdd, int32_t scale) const;
+                       ZeColor colourEven, ZeColor colourOdd, int32_t scale,
+                       const ZeWaveformPeaks* peaks = nullptr) const;
     /// The waveform's value scale of a sample (scale 0 … 4 as above).
     static float WaveformScale(float value, int32_t scale) noexcept;
 

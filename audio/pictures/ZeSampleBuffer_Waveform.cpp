@@ -1,6 +1,7 @@
 // ZeSampleBuffer::PaintWaveform: min–max spans per pixel for long ranges, anti-aliased lines for short ones.
 #include "audio/buffer/ZeSampleBuffer.h"
 
+#include "audio/pictures/ZeWaveformPeaks.h"
 #include "core/ZeException.h"
 #include "drawing/ZeAntialiasedLines.h"
 #include "graphics/ZeBitmap.h"
@@ -44,7 +45,8 @@ float ZeSampleBuffer::WaveformScale(float x, int32_t scale) noexcept
 }
 
 void ZeSampleBuffer::PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t first, int32_t last, double min,
-                                   double max, ZeColor colourEven, ZeColor colourOdd, int32_t scale) const
+                                   double max, ZeColor colourEven, ZeColor colourOdd, int32_t scale,
+                                   const ZeWaveformPeaks* peaks) const
 {
     if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || bitmap.GetPixels() == nullptr)
         throw ZeException("", "Bitmap is not initialized.");
@@ -60,6 +62,7 @@ void ZeSampleBuffer::PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t firs
     const int32_t valueClipLow = vertical ? clip.x1 : clip.y1;
     const int32_t valueClipHigh = vertical ? clip.x2 : clip.y2;
     auto coordinate = [&](float v) { return ValueCoordinate(WaveformScale(v, scale), max, g); };
+    const bool usePeaks = peaks && peaks->IsBuiltFor(*this);
 
     for (int32_t c = 0; c < m_channels; ++c)
     {
@@ -74,7 +77,9 @@ void ZeSampleBuffer::PaintWaveform(ZeBitmap& bitmap, bool vertical, int32_t firs
             {
                 const int64_t n = (static_cast<int64_t>(p) + 1) * count / timeSize;
                 float lo = 0.0f, hi = 0.0f;
-                if (n > k)
+                if (n > k && usePeaks)
+                    peaks->GetRange(c, first + k, first + n, lo, hi);
+                else if (n > k)
                 {
                     const auto [a, b] = std::minmax_element(samples + k, samples + n);
                     lo = *a;

@@ -64,6 +64,7 @@ void ZeSonogramRenderer::Render(const ZeSampleBuffer& buffer, ZeBitmap& bitmap)
             m_tasks.Add(std::make_unique<ZeSonogramTask>(this));
     }
     const int32_t columns = vertical ? bitmap.GetHeight() : bitmap.GetWidth();
+    PrepareColumns(buffer, columns);
     const int32_t n = std::min(m_tasks.Count(), columns);
     for (int32_t i = 0; i < n; ++i)
     {
@@ -76,6 +77,96 @@ void ZeSonogramRenderer::Render(const ZeSampleBuffer& buffer, ZeBitmap& bitmap)
     }
     for (int32_t i = 0; i < n; ++i)
         m_tasks[i]->Wait(false);
+    FinishColumns();
+}
+
+void ZeSonogramRenderer::ClearColumnCache() noexcept
+{
+    m_slots.clear();
+    m_slotCentre.clear();
+    m_slotPinned.clear();
+    m_index.clear();
+    m_nextSlot = 0;
+    m_cachedSamples = nullptr;
+    m_cachedLength = 0;
+    m_cachedRate = 0.0;
+}
+
+void ZeSonogramRenderer::PrepareColumns(const ZeSampleBuffer& buffer, int32_t columns)
+{
+    m_columnSource.clear();
+    m_columnStore.clear();
+    m_columnCentre.clear();
+    if (!cacheColumns)
+        return;
+    if (buffer.GetChannel(0) != m_cachedSamples || buffer.GetLength() != m_cachedLength ||
+        buffer.GetSampleRate() != m_cachedRate)
+    {
+        ClearColumnCache();
+        m_cachedSamples = buffer.GetChannel(0);
+        m_cachedLength = buffer.GetLength();
+        m_cachedRate = buffer.GetSampleRate();
+    }
+    // Room for the spectra of four pictures of this size, so that zooming back finds them.
+    const size_t capacity = static_cast<size_t>(std::min<int64_t>(4 * static_cast<int64_t>(columns), 16384));
+    if (m_slotCentre.size() < capacity)
+    {
+        m_slots.resize(capacity * kPoints);
+        m_slotCentre.resize(capacity, INT64_MIN);
+        m_slotPinned.resize(capacity, 0);
+    }
+    if (2 * static_cast<size_t>(columns) > m_slotCentre.size())
+        return;
+    m_columnSource.assign(static_cast<size_t>(columns), nullptr);
+    m_columnStore.assign(static_cast<size_t>(columns), nullptr);
+    m_columnCentre.resize(static_cast<size_t>(columns));
+    std::fill(m_slotPinned.begin(), m_slotPinned.end(), 0);
+    const int32_t timeColumns = columns;
+    const double step = timeColumns > 1 ? static_cast<double>(endSample - static_cast<double>(startSample)) / (timeColumns - 1) : 0.0;
+    // First the columns already kept (their slots stay untouched), then slots for the others.
+    for (int32_t i = 0; i < columns; ++i)
+    {
+        const int64_t centre = startSample + std::llround(i * step);
+        m_columnCentre[static_cast<size_t>(i)] = centre;
+        const auto found = std::lower_bound(m_index.begin(), m_index.end(), std::make_pair(centre, INT32_MIN));
+        if (found != m_index.end() && found->first == centre)
+        {
+            m_columnSource[static_cast<size_t>(i)] = m_slots.data() + static_cast<size_t>(found->second) * kPoints;
+            m_slotPinned[static_cast<size_t>(found->second)] = 1;
+        }
+    }
+    const int32_t slotCount = static_cast<int32_t>(m_slotCentre.size());
+    for (int32_t i = 0; i < columns; ++i)
+    {
+        if (m_columnSource[static_cast<size_t>(i)])
+            continue;
+        // Columns closer together than a sample share their centre: the first one keeps it.
+        if (i > 0 && m_columnCentre[static_cast<size_t>(i)] == m_columnCentre[static_cast<size_t>(i) - 1])
+            continue;
+        while (m_slotPinned[static_cast<size_t>(m_nextSlot)])
+            m_nextSlot = (m_nextSlot + 1) % slotCount;
+        const size_t slot = static_cast<size_t>(m_nextSlot);
+        m_slotPinned[slot] = 1;
+        m_slotCentre[slot] = INT64_MIN;
+        m_columnStore[static_cast<size_t>(i)] = m_slots.data() + slot * kPoints;
+        m_nextSlot = (m_nextSlot + 1) % slotCount;
+    }
+}
+
+void ZeSonogramRenderer::FinishColumns()
+{
+    if (m_columnStore.empty())
+        return;
+    for (size_t i = 0; i < m_columnStore.size(); ++i)
+        if (m_columnStore[i])
+            m_slotCentre[static_cast<size_t>(m_columnStore[i] - m_slots.data()) / kPoints] = m_columnCentre[i];
+    m_index.clear();
+    for (size_t slot = 0; slot < m_slotCentre.size(); ++slot)
+        if (m_slotCentre[slot] != INT64_MIN)
+            m_index.emplace_back(m_slotCentre[slot], static_cast<int32_t>(slot));
+    std::sort(m_index.begin(), m_index.end());
+    m_columnSource.clear();
+    m_columnStore.clear();
 }
 
 void ZeSonogramTask::Execute(ZeThreadPool*, ZeThreadPool::Worker*)
@@ -120,30 +211,43 @@ void ZeSonogramTask::RenderColumns()
     const float* samples = buffer.GetChannel(0);
     const int64_t length = buffer.GetLength();
     uint32_t* pixels = bitmap.GetPixels();
+    // Every colour a level can take: palette entry b blended toward b + 1 by w, at b x 256 + w.
+    uint32_t colours[4 * 256];
+    for (int32_t b = 0; b < 4; ++b)
+        for (int32_t w = 0; w < 256; ++w)
+            colours[b * 256 + w] = BlendColours(s.palette[b], s.palette[b + 1], w);
 
     for (int32_t i = m_firstColumn; i < m_endColumn; ++i)
     {
-        std::fill(block, block + n, 0.0f);
-        const int64_t centre = s.startSample + std::llround(i * step);
-        const int64_t start = centre - half;
-        const int64_t from = std::max<int64_t>(start, 0);
-        const int64_t to = std::min<int64_t>(start + n, length);
-        if (from < to)
-            std::memcpy(block + (from - start), samples + from, static_cast<size_t>(to - from) * sizeof(float));
-        const float* window = m_window.GetTable();
-        for (int32_t k = 0; k < n; ++k)
-            block[k] *= window[k];
-        m_fft.ForwardInPlace(block);
-        magnitudes[0] = std::fabs(block[0]);
-        for (int32_t k = 1; k < half; ++k)
-            magnitudes[k] = std::sqrt(block[2 * k] * block[2 * k] + block[2 * k + 1] * block[2 * k + 1]);
-        if (windowGain != 1.0f && windowGain > 0.0f)
+        const float* kept = s.m_columnSource.empty() ? nullptr : s.m_columnSource[static_cast<size_t>(i)];
+        if (kept)
+            std::memcpy(points, kept, kPoints * sizeof(float));
+        else
         {
-            const float inverse = 1.0f / windowGain;
-            for (int32_t k = 0; k < half; ++k)
-                magnitudes[k] *= inverse;
+            std::fill(block, block + n, 0.0f);
+            const int64_t centre = s.startSample + std::llround(i * step);
+            const int64_t start = centre - half;
+            const int64_t from = std::max<int64_t>(start, 0);
+            const int64_t to = std::min<int64_t>(start + n, length);
+            if (from < to)
+                std::memcpy(block + (from - start), samples + from, static_cast<size_t>(to - from) * sizeof(float));
+            const float* window = m_window.GetTable();
+            for (int32_t k = 0; k < n; ++k)
+                block[k] *= window[k];
+            m_fft.ForwardInPlace(block);
+            magnitudes[0] = std::fabs(block[0]);
+            for (int32_t k = 1; k < half; ++k)
+                magnitudes[k] = std::sqrt(block[2 * k] * block[2 * k] + block[2 * k + 1] * block[2 * k + 1]);
+            if (windowGain != 1.0f && windowGain > 0.0f)
+            {
+                const float inverse = 1.0f / windowGain;
+                for (int32_t k = 0; k < half; ++k)
+                    magnitudes[k] *= inverse;
+            }
+            m_mapper.Process(magnitudes, points, true, false);
+            if (float* store = s.m_columnStore.empty() ? nullptr : s.m_columnStore[static_cast<size_t>(i)])
+                std::memcpy(store, points, kPoints * sizeof(float));
         }
-        m_mapper.Process(magnitudes, points, true, false);
         for (int32_t k = 0; k < kPoints; ++k)
         {
             const float v = std::max(std::clamp(points[k], low, high), 1e-15f);
@@ -156,11 +260,17 @@ void ZeSonogramTask::RenderColumns()
             const int32_t k = static_cast<int32_t>(v);
             const double level = points[k] + (v - k) * (static_cast<double>(points[k + 1]) - points[k]);
             double x = std::min(level * 5.0, 4.0);
-            if (x < 0.0)
+            // Below the floor, and a level that is not a number (samples holding a NaN), paint
+            // the first colour.
+            if (!(x >= 0.0))
                 x = 0.0;
             const int32_t b = std::min(static_cast<int32_t>(x), 3);
-            const int32_t w = static_cast<int32_t>(std::lround((x - b) * 255.0));
-            const uint32_t colour = BlendColours(s.palette[b], s.palette[b + 1], w);
+            // Rounded half away from zero as lround does (the value is never negative).
+            const double scaled = (x - b) * 255.0;
+            int32_t w = static_cast<int32_t>(scaled);
+            if (scaled - w >= 0.5)
+                ++w;
+            const uint32_t colour = colours[b * 256 + w];
             const int32_t px = s.vertical ? j : i;
             const int32_t py = s.vertical ? timeColumns - 1 - i : rows - 1 - j;
             pixels[static_cast<int64_t>(py) * width + px] = colour;

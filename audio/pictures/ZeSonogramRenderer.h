@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ZeBitmap;
 class ZeSampleBuffer;
@@ -71,7 +73,35 @@ public:
     /// B, G, R, A bytes, as 32-bit pixels (A R G B written in hexadecimal).
     uint32_t palette[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
     int32_t taskCount = 0;
+    /// When set, the spectra of rendered columns are kept (those of about four pictures, by their
+    /// centre sample) and a later render of the same samples takes a column with the same centre
+    /// from them instead of transforming it again; the picture is the same either way. The caller
+    /// must call ClearColumnCache when the samples change in place.
+    bool cacheColumns = false;
+    /// Forgets the kept spectra.
+    void ClearColumnCache() noexcept;
 
 private:
+    friend class ZeSonogramTask;
+    // Looks the columns' centres up among the kept spectra and gives each missing one a slot.
+    void PrepareColumns(const ZeSampleBuffer& buffer, int32_t columns);
+    // Records the slots filled by this render.
+    void FinishColumns();
+
     ZeArray<std::unique_ptr<ZeSonogramTask>> m_tasks;
+    /// Per picture column of the running render: kept spectrum to read, or slot to fill (or none).
+    std::vector<const float*> m_columnSource;
+    std::vector<float*> m_columnStore;
+    std::vector<int64_t> m_columnCentre;
+    /// Kept spectra, one slot of display points each, the centre each holds (or none), and the
+    /// slots sorted by centre for look-ups.
+    std::vector<float> m_slots;
+    std::vector<int64_t> m_slotCentre;
+    std::vector<std::pair<int64_t, int32_t>> m_index;
+    std::vector<uint8_t> m_slotPinned;
+    int32_t m_nextSlot = 0;
+    /// What the kept spectra were made from.
+    const float* m_cachedSamples = nullptr;
+    int64_t m_cachedLength = 0;
+    double m_cachedRate = 0.0;
 };

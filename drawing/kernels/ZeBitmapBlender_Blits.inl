@@ -299,6 +299,15 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
             const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
             ZeBilinearStrip strip(source.pixels, source.stride, source.width, source.height, ax.start, ax.step, first,
                                   n);
+            // The first column of each sample's 2 x 2 cell, the same for every row of the strip.
+            [[maybe_unused]] int32_t cellColumns[ze::detail::kSampleChunk];
+            if constexpr (Mode == BlendMode::AlphaBlend)
+            {
+                if (!nearest && filter == 1)
+                    for (int32_t i = 0; i < n; ++i)
+                        cellColumns[i] =
+                            ZeBilinearCellStart(ax.start + static_cast<float>(first + i) * ax.step, source.width);
+            }
             int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
             for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
             {
@@ -325,9 +334,10 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                         // Stretched frames keep the colour of their uniform parts exactly.
                         if (row != samples)
                             std::memcpy(samples, row, static_cast<size_t>(n) * sizeof(uint32_t));
+                        const uint32_t* cellRow =
+                            source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
                         for (int32_t i = 0; i < n; ++i)
-                            samples[i] = ze::detail::KeepUniformChannels(
-                                samples[i], source, ax.start + static_cast<float>(first + i) * ax.step, fy);
+                            samples[i] = ZeKeepUniformChannelsInCell(samples[i], cellRow + cellColumns[i], source.stride);
                         row = samples;
                     }
                 }

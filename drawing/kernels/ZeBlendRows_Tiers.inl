@@ -359,10 +359,32 @@ template <BlendMode Mode, bool Full> ZE_PIXEL_INLINE Pixels8 BlitOp(Pixels8 d, P
         return Op<Mode>(d, s, BlitAlphas<Full>(s, callAlpha));
 }
 
+/// AlphaBlend's blit step with the two common cases of images with transparent surroundings and
+/// opaque insides taken without the mix: eight transparent sources leave the target as it is, and
+/// eight opaque ones at call alpha 255 take the source colours under the target alphas (what the
+/// mix gives at alphas 0 and 255).
+template <bool Full> ZE_PIXEL_INLINE Pixels8 AlphaBlendBlitOp(Pixels8 d, Pixels8 s, uint32_t callAlpha) noexcept
+{
+    const Pixels8 alphaBytes = Splat(0xFF000000u);
+    if (_mm256_testz_si256(s, alphaBytes))
+        return d;
+    if constexpr (Full)
+    {
+        if (_mm256_testc_si256(s, alphaBytes))
+            return _mm256_or_si256(ColourBytes(s), AlphaBytes(d));
+    }
+    return BlitOp<BlendMode::AlphaBlend, Full>(d, s, callAlpha);
+}
+
 template <BlendMode Mode, bool Full>
 void BlitRowAt(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
 {
     int32_t i = 0;
+    if constexpr (Mode == BlendMode::AlphaBlend)
+    {
+        for (; i + kPixelLanes <= count; i += kPixelLanes)
+            StorePixels(out + i, AlphaBlendBlitOp<Full>(LoadPixels(out + i), LoadPixels(in + i), callAlpha));
+    }
     for (; i + 2 * kPixelLanes <= count; i += 2 * kPixelLanes)
     {
         const Pixels8 s0 = LoadPixels(in + i);

@@ -160,16 +160,22 @@ void ZeAudioGraphEditor::SetupAxes()
 
 void ZeAudioGraphEditor::SetData(ZeSampleBuffer* buffer, const ZeBitmapHolder& waveformHolder, bool clear)
 {
+    SetLayerData(buffer, waveformHolder, clear, false);
+}
+
+void ZeAudioGraphEditor::SetLayerData(ZeSampleBuffer* buffer, const ZeBitmapHolder& waveformHolder, bool clear,
+                                      bool keepSummaries)
+{
     const uint8_t orientation = (editorFlags & kVerticalFlag) ? ZeAudioLayerGraph::kVertical : 0;
     for (ZeAudioLayerGraph* layer : {&waveformLayer, &levelLayer, &sonogramLayer})
         layer->layerFlags = static_cast<uint8_t>((layer->layerFlags & ~ZeAudioLayerGraph::kVertical) | orientation);
-    waveformLayer.SetData(this, buffer, waveformHolder, clear);
+    waveformLayer.SetData(this, buffer, waveformHolder, clear, keepSummaries);
     levelLayer.valueScale = settings->highResolution ? 4 : 3;
     const ZeBitmapHolder own;
-    levelLayer.SetData(this, buffer, own, clear);
+    levelLayer.SetData(this, buffer, own, clear, keepSummaries);
     sonogramLayer.sonogramFloor = settings->sonogramMinimum;
     sonogramLayer.sonogramCeiling = settings->sonogramMaximum;
-    sonogramLayer.SetData(this, buffer, own, clear);
+    sonogramLayer.SetData(this, buffer, own, clear, keepSummaries);
     SetupAxes();
 }
 
@@ -215,7 +221,7 @@ void ZeAudioGraphEditor::RefreshRing()
     {
         e->ZeGraphEditor::Invalidate();
         e->UpdatePlotArea();
-        e->SetData(e->waveformLayer.buffer, ZeBitmapHolder(), true);
+        e->SetLayerData(e->waveformLayer.buffer, ZeBitmapHolder(), true, true);
         e = e->ringNext;
     } while (e && e != this);
 }

@@ -55,7 +55,8 @@ public:
     ~ZeAudioGraphEditor() override;
 
     /// Hands the buffer to the three layers (the waveform takes a copy of the holder's target) and
-    /// sets the axes up again.
+    /// sets the axes up again. The layers' waveform blocks and sonogram spectra are made anew, so
+    /// this is also how samples changed in place are shown.
     void SetData(ZeSampleBuffer* buffer, const ZeBitmapHolder& waveformHolder, bool clear);
     /// The channel all three layers show; -1 for all.
     void SetChannel(int32_t channel);
@@ -90,6 +91,8 @@ public:
 private:
     void BuildSettingsContent(ZeControl* content);
     void RefreshRing();
+    // SetData; keepSummaries: the samples are the same (a view change), the layers keep their blocks.
+    void SetLayerData(ZeSampleBuffer* buffer, const ZeBitmapHolder& waveformHolder, bool clear, bool keepSummaries);
 
     /// A check box's state byte and the settings flag it edits.
     struct CheckBinding

@@ -13,6 +13,8 @@
 namespace
 {
 constexpr uint8_t kDurationTextAlignment = 2;
+// Samples per pixel from which the waveform reads its spans from min–max blocks.
+constexpr int64_t kPeakBlocksFrom = 256;
 
 ZeColor WithHSV(uint8_t hue, uint8_t saturation, uint8_t value)
 {
@@ -32,6 +34,7 @@ int32_t FrameAt(int32_t length, double fraction) noexcept
 ZeAudioLayerGraph::ZeAudioLayerGraph()
 {
     opacity = 0.75f;
+    sonogramRenderer.cacheColumns = true;
 }
 
 ZeAudioLayerGraph::~ZeAudioLayerGraph() = default;
@@ -51,25 +54,34 @@ void ZeAudioLayerGraph::TakeTarget(const ZeBitmapHolder& holder)
 void ZeAudioLayerGraph::SetData(ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder)
 {
     buffer = newBuffer;
+    ForgetSummaries();
     TakeTarget(holder);
     m_picture.inUse->Clear();
     layerFlags |= kDirty;
 }
 
 void ZeAudioLayerGraph::SetData(ZeGraphEditor* owner, ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder,
-                                bool clear)
+                                bool clear, bool keepSummaries)
 {
     if (!owner)
     {
         SetData(newBuffer, holder);
         return;
     }
+    if (!keepSummaries || newBuffer != buffer)
+        ForgetSummaries();
     buffer = newBuffer;
     TakeTarget(holder);
     if (clear)
         m_picture.inUse->Clear();
     layerFlags |= kDirty;
     owner->Invalidate();
+}
+
+void ZeAudioLayerGraph::ForgetSummaries() noexcept
+{
+    m_peaks.Clear();
+    sonogramRenderer.ClearColumnCache();
 }
 
 void ZeAudioLayerGraph::UpdateTransform(ZeGraphEditor& owner)
@@ -155,7 +167,13 @@ void ZeAudioLayerGraph::Render(ZeGraphEditor& owner, ZeDrawer& drawer)
         const bool signedScale = valueScale == 0;
         const double minimum = signedScale ? 2.0 * valueStart - 1.0 : valueStart;
         const double maximum = signedScale ? 2.0 * valueEnd - 1.0 : valueEnd;
-        shown->PaintWaveform(picture, vertical, firstFrame, lastFrame, minimum, maximum, first, second, valueScale);
+        // Long ranges take their min–max spans from blocks built once per buffer.
+        const int32_t timeSize = vertical ? height : width;
+        if (static_cast<int64_t>(lastFrame) - firstFrame + 1 >= kPeakBlocksFrom * static_cast<int64_t>(timeSize) &&
+            !m_peaks.IsBuiltFor(*shown))
+            m_peaks.Build(*shown);
+        shown->PaintWaveform(picture, vertical, firstFrame, lastFrame, minimum, maximum, first, second, valueScale,
+                             &m_peaks);
     }
     if (channel >= 0)
         single.Detach();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/pictures/ZeSonogramRenderer.h"
+#include "audio/pictures/ZeWaveformPeaks.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraph.h"
 
@@ -27,7 +28,9 @@ struct ZeBitmapHolder
 /// curve in decibels (scales 3 and 4) or a sonogram. The visible part of the buffer is rendered into
 /// a bitmap sized like the editor's plot rectangle and kept until the data, the view or the size
 /// changes; every paint blits it with the graph's alpha. The buffer is not owned and must outlive
-/// its use; the layer's sonogram renderer spreads its work over the worker pool. GUI thread.
+/// its use; the layer's sonogram renderer spreads its work over the worker pool. The waveform's
+/// min–max blocks and the sonogram's column spectra are kept until SetData hands over data again
+/// (a buffer whose samples change in place is shown anew that way). GUI thread.
 class ZeAudioLayerGraph : public ZeGraph
 {
 public:
@@ -42,7 +45,10 @@ public:
     /// A new buffer; the picture takes the holder's target, is cleared and rendered anew.
     void SetData(ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder);
     /// As above; with an editor the picture is cleared only when asked and the editor repaints.
-    void SetData(ZeGraphEditor* owner, ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder, bool clear);
+    /// keepSummaries: the same buffer with the same samples (a view change); its waveform blocks and
+    /// sonogram spectra are kept.
+    void SetData(ZeGraphEditor* owner, ZeSampleBuffer* newBuffer, const ZeBitmapHolder& holder, bool clear,
+                 bool keepSummaries = false);
     /// Renders the picture for the editor's plot when the data, view or size changed.
     void Render(ZeGraphEditor& owner, ZeDrawer& drawer);
     ZeBitmap& GetPicture() noexcept { return *m_picture.inUse; }
@@ -68,6 +74,9 @@ public:
 
 private:
     void TakeTarget(const ZeBitmapHolder& holder);
+    // Drops the waveform blocks and sonogram spectra of the previous data.
+    void ForgetSummaries() noexcept;
 
     ZeBitmapHolder m_picture;
+    ZeWaveformPeaks m_peaks;
 };

@@ -3,6 +3,7 @@
 #include "tests/audio/ZeAudioTestSupport.h"
 
 #include "audio/pictures/ZeSonogramRenderer.h"
+#include "audio/pictures/ZeWaveformPeaks.h"
 #include "graphics/ZeBitmap.h"
 
 #include <cstring>
@@ -341,4 +342,99 @@ TEST(ZeSonogramRendererTest, ChirpPicture)
     ZeBitmap picture(320, 200);
     r.Render(chirp, picture);
     CompareWithStored(picture, "sonogram-chirp.png");
+}
+
+TEST(ZeSampleBufferPicturesTest, PeakBlocksDrawTheSameWaveform)
+{
+    // Two channels of a noisy chirp with a few extreme samples placed at block edges and inside.
+    ZeSampleBuffer buffer;
+    const int32_t length = 300000;
+    buffer.SetFormat(2, 48000.0, length, true);
+    uint32_t seed = 7;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < length; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            buffer.GetChannel(c)[i] =
+                static_cast<float>(0.4 * std::sin(i * (0.001 + i * 1e-8)) + ((seed >> 9) / double(1 << 23) - 0.5) * 0.1);
+        }
+    for (int32_t i : {63, 64, 511, 4096, 32767, 123457})
+        buffer.GetChannel(0)[i] = (i & 1) ? 0.97f : -1.3f;
+    ZeWaveformPeaks peaks;
+    peaks.Build(buffer);
+    ASSERT_TRUE(peaks.IsBuiltFor(buffer));
+    struct Case
+    {
+        int32_t first, last, scale;
+        bool vertical;
+    };
+    for (const Case& c : {Case{0, length - 1, 0, false}, Case{0, length - 1, 3, true}, Case{63, 250001, 4, false},
+                          Case{1000, 41000, 1, false}, Case{12345, 12345 + 700 * 37, 2, true}})
+    {
+        SCOPED_TRACE(c.first);
+        ZeBitmap plain(700, 90), fast(700, 90);
+        if (c.vertical)
+        {
+            plain.SetSize(90, 700);
+            fast.SetSize(90, 700);
+        }
+        plain.Fill(ZeColor{});
+        fast.Fill(ZeColor{});
+        buffer.PaintWaveform(plain, c.vertical, c.first, c.last, -1.0, 1.0, kEven, kOdd, c.scale);
+        buffer.PaintWaveform(fast, c.vertical, c.first, c.last, -1.0, 1.0, kEven, kOdd, c.scale, &peaks);
+        ASSERT_EQ(std::memcmp(plain.GetPixels(), fast.GetPixels(), 700 * 90 * 4), 0);
+    }
+    // Blocks of another buffer, or of one holding a NaN, are not used or read sample by sample.
+    ZeSampleBuffer other = Chirp(4800, 48000.0);
+    EXPECT_FALSE(peaks.IsBuiltFor(other));
+    buffer.GetChannel(1)[70000] = std::nanf("");
+    peaks.Build(buffer);
+    ZeBitmap plain(500, 60), fast(500, 60);
+    plain.Fill(ZeColor{});
+    fast.Fill(ZeColor{});
+    buffer.PaintWaveform(plain, false, 0, length - 1, -1.0, 1.0, kEven, kOdd, 0);
+    buffer.PaintWaveform(fast, false, 0, length - 1, -1.0, 1.0, kEven, kOdd, 0, &peaks);
+    EXPECT_EQ(std::memcmp(plain.GetPixels(), fast.GetPixels(), 500 * 60 * 4), 0);
+}
+
+TEST(ZeSonogramRendererTest, KeptColumnsPaintTheSamePicture)
+{
+    const ZeSampleBuffer chirp = Chirp(96000, 48000.0);
+    ZeSonogramRenderer kept, fresh;
+    kept.cacheColumns = true;
+    // Zooming in, back out, to a view of columns closer than a sample, and to another level range:
+    // every picture as a renderer without kept columns paints it.
+    struct View
+    {
+        int32_t start, end;
+        double floor;
+    };
+    for (const View& v : {View{0, 95999, -90.0}, View{20000, 40000, -90.0}, View{0, 95999, -90.0},
+                          View{30000, 30050, -90.0}, View{20000, 40000, -60.0}})
+    {
+        SCOPED_TRACE(v.start);
+        for (ZeSonogramRenderer* r : {&kept, &fresh})
+        {
+            r->startSample = v.start;
+            r->endSample = v.end;
+            r->minLevel = v.floor;
+        }
+        ZeBitmap a(120, 50), b(120, 50);
+        kept.Render(chirp, a);
+        fresh.Render(chirp, b);
+        ASSERT_EQ(std::memcmp(a.GetPixels(), b.GetPixels(), 120 * 50 * 4), 0);
+    }
+    // Other samples of the same length: nothing kept is taken for them.
+    ZeSampleBuffer other = Chirp(96000, 48000.0);
+    ZeBitmap a(120, 50), b(120, 50);
+    kept.Render(other, a);
+    fresh.Render(other, b);
+    EXPECT_EQ(std::memcmp(a.GetPixels(), b.GetPixels(), 120 * 50 * 4), 0);
+    // A NaN among the samples paints its columns in the first colour instead of reading outside
+    // the palette.
+    other.GetChannel(0)[48000] = std::nanf("");
+    fresh.startSample = 47000;
+    fresh.endSample = 49000;
+    fresh.Render(other, b);
+    EXPECT_EQ(b.GetPixels()[25 * 120 + 60], fresh.palette[0]);
 }

@@ -125,11 +125,21 @@ TEST(ZeBlendRowsTest, FillRowMatchesThePerPixelOperation)
 TEST(ZeBlendRowsTest, BlitRowMatchesThePerPixelOperation)
 {
     using Entry = decltype(blendBlitRow.TierEntry(KernelTier::Base));
+    // Runs of opaque and of transparent pixels among mixed ones, as images with opaque insides and
+    // transparent surroundings have them.
     auto source = [](std::mt19937& random, int32_t count)
     {
         std::vector<uint32_t> in(static_cast<size_t>(count > 0 ? count : 0) + 1);
-        for (uint32_t& p : in)
-            p = RandomPixel(random);
+        for (size_t i = 0; i < in.size();)
+        {
+            const uint32_t kind = random() % 3;
+            const size_t run = 1 + random() % 24;
+            for (size_t k = 0; k < run && i < in.size(); ++k, ++i)
+            {
+                const uint32_t p = RandomPixel(random);
+                in[i] = kind == 0 ? (p | 0xFF000000u) : kind == 1 ? (p & 0x00FFFFFFu) : p;
+            }
+        }
         return in;
     };
     ExpectEveryTierMatches(

@@ -324,6 +324,17 @@ TEST(ZeGeometryTest, FillRectInsideTheClip)
     untouched.FillRect(ZeRect{2, 0, 5, 5}, ZeColor::FromUInt32(0));
     EXPECT_EQ(Words(untouched), std::vector<uint32_t>(4, kSentinel));
     EXPECT_FALSE(untouched.IsModified());
+
+    // Rows filled several pixels at a time: every width and start fills exactly its span.
+    for (int32_t x1 = 0; x1 < 5; ++x1)
+        for (int32_t width = 1; width <= 21; ++width)
+        {
+            ZeBitmap row = Filled(28, 2, kSentinel);
+            row.FillRect(ZeRect{x1, 1, x1 + width - 1, 1}, ZeColor::FromUInt32(F));
+            std::vector<uint32_t> expected(56, S);
+            std::fill(expected.begin() + 28 + x1, expected.begin() + 28 + x1 + width, F);
+            ASSERT_EQ(Words(row), expected) << "start " << x1 << ", width " << width;
+        }
 }
 
 // ---- Blur ----
