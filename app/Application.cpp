@@ -11,6 +11,7 @@
 #include "io/ZeTranslationTable.h"
 #include "platform/ZeMessageQueue.h"
 #include "presets/ZePresetManager.h"
+#include "tools/ZeDocumentationGenerator.h"
 
 #include <cstdio>
 #include <exception>
@@ -44,6 +45,7 @@ int32_t Application::Main()
         ZeRegisterStandardDialogs();
         ZeRegisterSpecialControls();
         ZeRegisterEnvelopeGraph();
+        ZeDocumentationGenerator::Register();
         InitializeGUI(nullptr, nullptr, std::move(windowSystem));
         {
             StyleEditorWindow editor(GetRootWindow());
