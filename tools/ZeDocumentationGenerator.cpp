@@ -316,6 +316,10 @@ ZeString ZeDocumentationGenerator::SaveControlImage(ZeControl* control, ZeDocume
     }
     const int32_t width = std::max(0, r.x2 - r.x1 + 1);
     const int32_t height = std::max(0, r.y2 - r.y1 + 1);
+    // An empty rectangle (a container whose children lie outside it) has no picture: a PNG cannot
+    // hold one, and the failure would end the whole run.
+    if (width == 0 || height == 0)
+        return ZeString();
     ZeBitmap picture(width, height);
     // Colour and alpha are copied as they are; what lies outside the screenshot stays as made.
     for (int32_t y = std::max(0, r.y1); y <= std::min(r.y2, shot->GetHeight() - 1); ++y)

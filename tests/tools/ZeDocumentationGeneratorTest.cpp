@@ -6,6 +6,9 @@
 #include "controls/ZeCaptionPanel.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "dsp/ZeEnvelope.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGlobalSettings.h"
@@ -366,4 +369,48 @@ TEST(ZeDocumentationGeneratorTest, CaptionClicksWithModifiersSaveAndTheHelpWindo
     hooks.openPage = nullptr;
     EXPECT_EQ(fs::path(openedPage), w.Page());
     EXPECT_NE(ReadFile(w.Page()).find("<h2>Used controls</h2>"), std::string::npos);
+}
+
+TEST(ZeDocumentationGeneratorTest, TheEnvelopeGraphDocumentsItsMenuInASubWindow)
+{
+    StyledScope scope;
+    DocMode mode(1);
+    ZeDocumentationGenerator::Register();
+    auto window = scope.MakeWindow("Shaper");
+    ZeEnvelope envelope;
+    envelope.AddPoint(ZeEnvelopePoint(0, 0, 0));
+    envelope.AddPoint(ZeEnvelopePoint(1, 1, 0));
+    envelope.Changed();
+    new ZeLineLayout(window.get(), 1);
+    auto* graph = new ZeEnvelopeGraph(window.get(), ZeString("Graph"), &envelope, ZeString("Shape"), 120, 0);
+    ZeLayout::GetLastLayout(window.get())->AddControl(graph);
+    scope.system.CreateNativeWindow(window.get());
+    window->ShowWindow();
+    std::string html;
+    try
+    {
+        html = ReadFile(ZeDocumentationGenerator::WriteIndexPage(window.get()).ToUTF8());
+    }
+    catch (const ZeException& e)
+    {
+        FAIL() << e.GetMessage().ToUTF8();
+    }
+    const size_t block = html.find("<div class=\"subwindow\">");
+    ASSERT_NE(block, std::string::npos) << html;
+    EXPECT_NE(html.find("Expression evaluator", block), std::string::npos) << html;
+    EXPECT_NE(html.find("<h3>Envelope graph</h3>"), std::string::npos) << html;
+    if (const char* keep = std::getenv("ZE_KEEP_DOCUMENTATION"))
+        fs::copy(fs::path(ZeDocumentationGenerator::GetOutputFolder().ToUTF8()) / "Shaper", fs::path(keep) / "Shaper",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+TEST(ZeDocumentationGeneratorTest, TheFrameworkTextsHoldTheExpressionReference)
+{
+    ASSERT_FALSE(ZeFrameworkGlobals::IsLive());
+    ZeFrameworkGlobals globals;
+    globals.SetUp();
+    const std::string text = globals.GetText(ZeString("F_Expressions")).ToUTF8();
+    globals.TearDown();
+    EXPECT_EQ(text.rfind("<name>Expressions</name>", 0), 0u) << text;
+    EXPECT_NE(text.find("<value>limit(x, low, high)</value>"), std::string::npos) << text;
 }
