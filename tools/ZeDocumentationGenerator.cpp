@@ -12,6 +12,7 @@
 #include "tools/ZeDocumentationGenerator.h"
 
 #include "controls/ZeCaptionPanel.h"
+#include "controls/ZeTabSet.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
@@ -1011,6 +1012,13 @@ bool DeveloperClick(ZeControl* control, bool helpButton, uint8_t modifiers)
     return true;
 }
 
+void DocumentTabPage(ZeControl* page, void* context)
+{
+    if (context)
+        ZeDocumentationGenerator::DocumentWindow(page, *static_cast<ZeDocumentationContext*>(context), ZeString("#"), 0,
+                                                 0);
+}
+
 void DocumentEnvelopeMenu(ZeControl& popup, void* record, const ZeString& anchor, int32_t level)
 {
     if (record)
@@ -1023,4 +1031,5 @@ void ZeDocumentationGenerator::Register()
     SetBuiltInHelpPageWriter(&WriteIndexPage);
     ZeCaptionPanel::s_developerClick = &DeveloperClick;
     ZeEnvelopeGraphMenu::s_popupDocumenter = &DocumentEnvelopeMenu;
+    ZeTabSet::s_documentPage = &DocumentTabPage;
 }

@@ -4,6 +4,7 @@
 #include "tools/ZeDocumentationGenerator.h"
 
 #include "controls/ZeCaptionPanel.h"
+#include "controls/ZeTabSet.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFrameworkGlobals.h"
@@ -413,4 +414,34 @@ TEST(ZeDocumentationGeneratorTest, TheFrameworkTextsHoldTheExpressionReference)
     globals.TearDown();
     EXPECT_EQ(text.rfind("<name>Expressions</name>", 0), 0u) << text;
     EXPECT_NE(text.find("<value>limit(x, low, high)</value>"), std::string::npos) << text;
+}
+
+TEST(ZeDocumentationGeneratorTest, ATabSetDocumentsEveryPageInline)
+{
+    StyledScope scope;
+    DocMode mode(1);
+    ZeDocumentationGenerator::Register();
+    auto window = scope.MakeWindow("Pages");
+    auto* layout = new ZeLineLayout(window.get(), 1);
+    auto* tabs = new ZeTabSet(window.get(), ZeString("Tabs"), true);
+    layout->AddControl(tabs);
+    const char* const names[] = {"First", "Second"};
+    for (const char* name : names)
+    {
+        auto* page = new ZeControl(window.get(), ZeString::FromUTF8(name));
+        page->controlType = 3;
+        page->SetFixedSize(ZeSize{120, 60});
+        page->SetHelp(ZeString::FromUTF8((std::string("<name>") + name + " page</name> holds settings.").c_str()));
+        layout->AddControl(page);
+        tabs->AddTab(ZeContentPtr(ZeString::FromUTF8(name), 24), page, 0);
+    }
+    scope.system.CreateNativeWindow(window.get());
+    window->ShowWindow();
+    const std::string html = ReadFile(ZeDocumentationGenerator::WriteIndexPage(window.get()).ToUTF8());
+    const size_t first = html.find(">First page</h");
+    const size_t second = html.find(">Second page</h");
+    EXPECT_NE(first, std::string::npos) << html;
+    EXPECT_NE(second, std::string::npos) << html;
+    EXPECT_EQ(html.find("subwindow"), std::string::npos) << "pages are written inline";
+    EXPECT_EQ(tabs->GetSelection(), 0);
 }
