@@ -837,6 +837,8 @@ void ZeDocumentationGenerator::Run(ZeControl* control)
         ZeArray<ZeString> arguments;
         arguments.Add(ZeString("--zoom"));
         arguments.Add(ZeString("2"));
+        // Without it the converter refuses to read the page's pictures from the disk.
+        arguments.Add(ZeString("--enable-local-file-access"));
         arguments.Add(ZeFile::GetFileName(page));
         arguments.Add(pdf);
         ZeFile::Execute(ZeString("wkhtmltopdf"), &arguments, ZeString(), true, false);

@@ -77,7 +77,8 @@ public:
     /// Writes the page folder, "index.htm" and its pictures for the control; answers the page's path.
     static ZeString WriteIndexPage(ZeControl* control);
     /// The whole run in a processing dialog: the page, then the PDF through "wkhtmltopdf" (started
-    /// with an argument vector, waited for), which is then opened through the desktop's opener.
+    /// with an argument vector "--zoom", "2", "--enable-local-file-access", page, PDF, and waited
+    /// for), which is then opened through the desktop's opener.
     /// Shows its own errors.
     static void Run(ZeControl* control);
 

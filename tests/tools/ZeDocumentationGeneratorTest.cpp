@@ -211,7 +211,7 @@ TEST(ZeDocumentationGeneratorTest, TheRunConvertsThePageWithAnArgumentVectorAndO
     const fs::path opened = fs::path(programs.bin.Path()) / "opened.txt";
     // Each argument on a line of its own: a shell-split command line would show here.
     programs.Add("wkhtmltopdf", "for a in \"$@\"; do echo \"$a\"; done > '" + log.string() + "'\npwd >> '" +
-                                    log.string() + "'\necho pdf > \"$4\"\n");
+                                    log.string() + "'\necho pdf > \"$5\"\n");
     programs.Add("xdg-open", "echo \"$@\" > '" + opened.string() + "'\n");
     programs.Install();
     for (const int32_t doc : {1, 2})
@@ -220,8 +220,8 @@ TEST(ZeDocumentationGeneratorTest, TheRunConvertsThePageWithAnArgumentVectorAndO
         ZeDocumentationGenerator::Run(w.window.get());
         const fs::path pdf = w.common / "Documentations" / (doc == 2 ? "Reverb_intro.pdf" : "Reverb.pdf");
         EXPECT_TRUE(errors.messages.empty()) << errors.messages[0];
-        EXPECT_EQ(ReadFile(log),
-                  "--zoom\n2\nindex.htm\n" + pdf.string() + "\n" + w.Page().parent_path().string() + "\n");
+        EXPECT_EQ(ReadFile(log), "--zoom\n2\n--enable-local-file-access\nindex.htm\n" + pdf.string() + "\n" +
+                                     w.Page().parent_path().string() + "\n");
         EXPECT_EQ(ReadFile(pdf), "pdf\n");
         ASSERT_TRUE(WaitForFile(opened)) << "the PDF was not handed to xdg-open";
         EXPECT_EQ(ReadFile(opened), pdf.string() + "\n");
