@@ -445,3 +445,38 @@ TEST(ZeDocumentationGeneratorTest, ATabSetDocumentsEveryPageInline)
     EXPECT_EQ(html.find("subwindow"), std::string::npos) << "pages are written inline";
     EXPECT_EQ(tabs->GetSelection(), 0);
 }
+
+TEST(ZeDocumentationGeneratorTest, IdsThatWouldLeaveTheirFolderAreRefused)
+{
+    StyledScope scope;
+    ErrorBoxes errors;
+    CurrentFolder folder;
+    auto window = scope.MakeWindow("../Escape");
+    scope.system.CreateNativeWindow(window.get());
+    window->ShowWindow();
+    EXPECT_THROW(ZeDocumentationGenerator::WriteIndexPage(window.get()), ZeException);
+    ZeDocumentationGenerator::Run(window.get());
+    ZeDocumentationGenerator::SaveControlStructure(window.get());
+    ASSERT_EQ(errors.messages.size(), 2u);
+    EXPECT_EQ(errors.messages[0], "\"../Escape\" cannot name a documentation folder.");
+    EXPECT_EQ(errors.messages[1], "\"../Escape\" cannot name a control-structure file.");
+    const fs::path data = fs::path(scope.home.Path()) / ".local/share/KorvantaProduction";
+    EXPECT_FALSE(fs::exists(data / "Common/Documentations/Escape"));
+    EXPECT_FALSE(fs::exists(data / "Common/Documentations/HTML/../Escape"));
+}
+
+TEST(ZeDocumentationGeneratorTest, ACollapsedControlReportsItsCollapsedSize)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Folded");
+    window->size = ZeSize{100, 80};
+    window->collapsedSize = ZeSize{140, 20};
+    window->SetCollapsed(ZeBoolBinding::Value(true));
+    ZeXMLElement root(ZeString("ControlStructure"));
+    ZeDocumentationGenerator::StoreControlStructure(window.get(), root);
+    ZeMemoryStream text;
+    root.SaveXML(text, false, true);
+    const std::string xml(reinterpret_cast<const char*>(text.GetData()), size_t(text.GetSize()));
+    EXPECT_NE(xml.find("Collapsed=\"1\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Size=\"140,20\""), std::string::npos) << xml;
+}
