@@ -480,3 +480,26 @@ TEST(ZeDocumentationGeneratorTest, ACollapsedControlReportsItsCollapsedSize)
     EXPECT_NE(xml.find("Collapsed=\"1\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("Size=\"140,20\""), std::string::npos) << xml;
 }
+
+TEST(ZeDocumentationGeneratorTest, ACaptionItemWithoutAShownButtonIsPaintedAlone)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Solo");
+    ZeCaptionButton item(ZeString("Item"), ZeContentPtr(ZeString("Item"), 24), false, ZeBoolBinding::Value(false));
+    ZeTestTempFolder images;
+    ZeBitmap screenshot(10, 10);
+    ZeDocumentationContext context;
+    context.imagesFolder = ZeString::FromUTF8(images.Path().c_str());
+    EXPECT_TRUE(ZeDocumentationGenerator::SaveCaptionButtonImage(window.get(), &item, context, ZeString()).IsEmpty())
+        << "without a screenshot nothing is saved";
+    context.screenshot = &screenshot;
+    EXPECT_EQ(ZeDocumentationGenerator::SaveCaptionButtonImage(window.get(), &item, context, ZeString()).ToUTF8(),
+              " src=\"images/Solo_Item.png\" ");
+    ZeBitmap picture;
+    picture.LoadPNGFile(ZeString::FromUTF8((fs::path(images.Path()) / "Solo_Item.png").c_str()));
+    EXPECT_GT(picture.GetWidth(), 8);
+    EXPECT_GT(picture.GetHeight(), 4);
+    // A second picture of the same name takes the next free number.
+    EXPECT_EQ(ZeDocumentationGenerator::SaveCaptionButtonImage(window.get(), &item, context, ZeString()).ToUTF8(),
+              " src=\"images/Solo_Item0.png\" ");
+}
