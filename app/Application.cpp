@@ -12,6 +12,7 @@
 #include "io/ZeTranslationTable.h"
 #include "platform/ZeMessageQueue.h"
 #include "presets/ZePresetManager.h"
+#include "tools/ZeDocumentationGenerator.h"
 
 #include <cstdio>
 #include <exception>
@@ -47,6 +48,7 @@ int32_t Application::Main()
         ZeRegisterPresetButtonsFactory();
         ZeRegisterSpecialControls();
         ZeRegisterEnvelopeGraph();
+        ZeDocumentationGenerator::Register();
         InitializeGUI(nullptr, nullptr, std::move(windowSystem));
         {
             StyleEditorWindow editor(GetRootWindow());

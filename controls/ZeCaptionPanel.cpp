@@ -311,6 +311,8 @@ ZeCaptionPanelButton* ZeCaptionPanel::AddItemButton(ZeCaptionPanelButton*& slot,
     return slot;
 }
 
+bool (*ZeCaptionPanel::s_developerClick)(ZeControl*, bool, uint8_t) = nullptr;
+
 void ZeCaptionPanel::AddStandardButton(ZeCaptionPanelButton*& slot, bool show, const char* id, int32_t icon)
 {
     ZeContentPtr content(ZeString(), 24);
@@ -330,6 +332,13 @@ void ZeCaptionPanel::OnButtonClick(ZeCaptionPanelButton& button)
         args.code = item->IsSwitched() ? 1 : 0;
         item->ClickEvent.ExecuteImmediately(args);
         return;
+    }
+    if ((&button == helpButton || &button == collapseButton) && s_developerClick)
+    {
+        // Modifier keys are read as the click runs, and only where a native window reports them.
+        const uint8_t modifiers = w->window && w->window->IsNativeWindowVisible() ? w->GetModifierKeys() : 0;
+        if (s_developerClick(w, &button == helpButton, modifiers))
+            return;
     }
     if (&button == helpButton)
     {

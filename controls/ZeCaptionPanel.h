@@ -63,6 +63,12 @@ public:
     /// on, so that a double click reaches the caption panel control.
     void OnCaptionMouse(ZeControlEventArgs& args);
 
+    /// The developer tools' handler of the Help and Collapse buttons, installed by the tools above
+    /// this library (null: none). Called with the captioned control, whether the Help button was
+    /// clicked and the modifier byte of the click (0 when the window has no native window);
+    /// answers true when it took the click, so that the button's own action does not run.
+    static bool (*s_developerClick)(ZeControl* control, bool helpButton, uint8_t modifiers);
+
     ZeControl* control;
     ZeControl* panelControl = nullptr;
     ZePanel* textPanel = nullptr;

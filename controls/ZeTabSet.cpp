@@ -802,3 +802,23 @@ void ZeTabSet::LoadProperties(ZeXMLElement& element)
         }
     }
 }
+
+void (*ZeTabSet::s_documentPage)(ZeControl*, void*) = nullptr;
+
+void ZeTabSet::DocumentationHook(void* argument)
+{
+    if (!s_documentPage)
+        return;
+    const int32_t selected = GetSelection();
+    for (int32_t i = 0; i < GetTabCount(); ++i)
+    {
+        ZeControl* page = m_tabs[static_cast<size_t>(i)]->page;
+        if (!page)
+            continue;
+        SetSelection(i, false);
+        Actualise();
+        s_documentPage(page, argument);
+    }
+    SetSelection(selected, false);
+    Actualise();
+}

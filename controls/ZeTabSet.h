@@ -109,6 +109,12 @@ public:
     void Actualise() override;
     void GetHelp(ZeXMLElement& element) const override;
     bool HasBuiltInHelp() const override { return true; }
+    /// Selects each tab with a page in turn and hands the page to `s_documentPage` (the
+    /// documentation run's context passes through), then selects the tab selected before.
+    void DocumentationHook(void* argument) override;
+    /// Documents one shown page inline; installed by the documentation tools (null: pages are not
+    /// documented).
+    static void (*s_documentPage)(ZeControl* page, void* context);
     /// Offers key presses and releases to the selected tab's page first: a key its shortcuts
     /// (the key filters of its key event) take is posted there and consumed.
     int32_t PreviewMessage(ZeControl* hitChild, ZeControlMessage& message) override;

@@ -11,9 +11,15 @@
 #include <new>
 #include <string>
 
+namespace ze::detail
+{
+extern const ZeBuiltInText kFrameworkTexts[];
+}
+
 namespace
 {
-const ZeBuiltInText* s_builtInTexts = nullptr;
+/// The framework's own texts until a program installs a table of its own.
+const ZeBuiltInText* s_builtInTexts = ze::detail::kFrameworkTexts;
 ZeResourceLibraryHooks s_resourceHooks;
 ZeFontLibraryHooks s_fontHooks;
 ZeTranslationHooks s_translationHooks;

@@ -157,3 +157,25 @@ ZeString EscapeHelpTextForHTML(const ZeString& text)
     }
     return ZeString::FromUTF16(std::u16string_view(out));
 }
+
+ZeString RemoveHelpIcons(const ZeString& text)
+{
+    std::u16string work = text.ToUTF16();
+    static constexpr std::u16string_view kIcon = u"<img icon";
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    size_t at = 0;
+    while (at + kIcon.size() <= work.size())
+    {
+        bool match = true;
+        for (size_t i = 0; i < kIcon.size() && match; ++i)
+            match = lower(work[at + i]) == kIcon[i];
+        if (!match)
+        {
+            ++at;
+            continue;
+        }
+        const size_t close = work.find(u'>', at + kIcon.size());
+        work.erase(at, close == std::u16string::npos ? std::u16string::npos : close + 1 - at);
+    }
+    return ZeString::FromUTF16(std::u16string_view(work));
+}

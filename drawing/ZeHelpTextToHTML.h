@@ -16,3 +16,7 @@ ZeString HelpTextToHTML(ZeString text);
 /// bare help tags that HelpTextToHTML converts. HelpTextToHTML of the result is a fragment in which
 /// no other tag of the help text, known to STML or not, reaches a page as markup. Any thread.
 ZeString EscapeHelpTextForHTML(const ZeString& text);
+
+/// The help text without its icon tags: every "<img icon" (ASCII case ignored) up to and including
+/// the next ">" is removed; an unclosed tag is removed to the end. Any thread.
+ZeString RemoveHelpIcons(const ZeString& text);

@@ -7,6 +7,18 @@
 #include <climits>
 #include <cstdint>
 
+struct ZeDocumentationContext;
+
+/// The record of a caption item's documentation event: the owning control and the context of the
+/// documentation run (not owned).
+struct ZeCaptionButtonDocumentArgs
+{
+    int64_t code = 0;
+    ZeControl* control = nullptr;
+    int64_t reserved = 0;
+    ZeDocumentationContext* context = nullptr;
+};
+
 /// A light button item (not a control) that a control shows in its caption: the style's caption
 /// panel makes a real button for it and keeps it up to date. The item holds its caption content and
 /// three state contents (shared), a bound boolean (the switched state of switch items, shared with
@@ -93,4 +105,10 @@ public:
     bool savesState = false;
     /// Set when the switched state was changed by a loaded state.
     bool changed = false;
+    /// The documentation writes a sub-section for the item.
+    bool documented = true;
+    /// Fired at once by the documentation writer after the item's sub-section while "Doc" is not 0,
+    /// with the owning control and the run's context; builders subscribe to document the pop-up
+    /// the item opens.
+    ZeEvent<ZeCaptionButtonDocumentArgs> DocumentationEvent;
 };

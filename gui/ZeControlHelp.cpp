@@ -145,10 +145,14 @@ ZeString ContentPlainText(const ZeContentPtr& content)
     return content.GetDisplayText();
 }
 
+ZeHelpPageWriter g_builtInPageWriter = nullptr;
+
 ZeString WritePage(ZeControl* control)
 {
     ZeHelpHooks& hooks = GetHelpHooks();
-    return hooks.writePage ? hooks.writePage(control) : WriteControlHelpPage(control);
+    if (hooks.writePage)
+        return hooks.writePage(control);
+    return g_builtInPageWriter ? g_builtInPageWriter(control) : WriteControlHelpPage(control);
 }
 } // namespace
 
@@ -318,6 +322,11 @@ void ShowControlHelp(bool asked, ZeControl* control)
 bool ShowHelpMessage(ZeControl* window, const ZeContentPtr& content)
 {
     return ShowHelpDialog(window, content, ZeString("Help"), true);
+}
+
+void SetBuiltInHelpPageWriter(ZeHelpPageWriter writer) noexcept
+{
+    g_builtInPageWriter = writer;
 }
 
 void SetBuiltInHelpDialog(ZeHelpDialogFunction function) noexcept

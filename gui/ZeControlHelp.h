@@ -72,10 +72,17 @@ void SetBuiltInErrorBox(ZeErrorBoxFunction function) noexcept;
 /// page's path. Throws ZeException when the folder or the file cannot be written.
 ZeString WriteControlHelpPage(ZeControl* control);
 
+/// The writer of the page that "Display in web browser" opens, installed by the documentation
+/// tools above this library (null: WriteControlHelpPage). It answers the page's path and throws
+/// ZeException on failure.
+using ZeHelpPageWriter = ZeString (*)(ZeControl* control);
+void SetBuiltInHelpPageWriter(ZeHelpPageWriter writer) noexcept;
+
 /// What the help window calls to show and open things; tests replace them so that nothing waits on
 /// a screen or starts a browser. Empty members mean the built-in behaviour: the help dialog is the
 /// built-in help window (SetBuiltInHelpDialog), the error box goes to the message-box service
-/// (ZeMessageBox), the page is written by WriteControlHelpPage and opened with ZeFile::ExecuteWWW.
+/// (ZeMessageBox), the page is written by the installed page writer (else WriteControlHelpPage) and
+/// opened with ZeFile::ExecuteWWW.
 struct ZeHelpHooks
 {
     std::function<bool(ZeControl* owner, const ZeContentPtr& content, const ZeString& title, bool frameButtons)>

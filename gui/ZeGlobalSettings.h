@@ -43,6 +43,9 @@ struct ZeGlobalSettings
     bool secretFeatures = false;
     bool testFeatures = false;
     bool toolbarAlways = false;
+    /// "DocumentationFolder": where documentation runs write while "TestFeatures" is set; empty
+    /// gives the per-user data folder's "Documentations/HTML".
+    ZeString documentationFolder;
 
     /// The frame timer's period: 1000 / FPS milliseconds.
     int32_t GetFramePeriod() const noexcept { return 1000 / (fps > 0 ? fps : 40); }

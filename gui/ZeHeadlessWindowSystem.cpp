@@ -145,6 +145,25 @@ ZeDrawer* ZeHeadlessWindowSystem::GetWindowDrawer(ZeControl* window)
     return &record->drawer;
 }
 
+bool ZeHeadlessWindowSystem::CaptureWindow(ZeControl* window, ZeBitmap& bitmap)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+    {
+        bitmap.SetSize(0, 0);
+        return false;
+    }
+    // Twice: the first paint may change sizes or contents that the second then shows settled.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        window->MarkWholeDirty();
+        Frame(window);
+    }
+    bitmap = record->backBuffer;
+    bitmap.SetAlpha(255);
+    return true;
+}
+
 void ZeHeadlessWindowSystem::Frame(ZeControl* window)
 {
     window->FlushNativeDirtyRect();

@@ -32,6 +32,7 @@ public:
     /// something was invalidated, and forgets the invalidations.
     void PaintNow(ZeControl* window) override;
     ZeDrawer* GetWindowDrawer(ZeControl* window) override;
+    bool CaptureWindow(ZeControl* window, ZeBitmap& bitmap) override;
     void ShowNativeWindow(ZeControl* window) override;
     void HideNativeWindow(ZeControl* window) override;
     bool IsNativeWindowVisible(ZeControl* window) override;

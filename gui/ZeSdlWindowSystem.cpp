@@ -221,6 +221,34 @@ ZeDrawer* ZeSdlWindowSystem::GetWindowDrawer(ZeControl* window)
     return &record->drawer;
 }
 
+bool ZeSdlWindowSystem::CaptureWindow(ZeControl* window, ZeBitmap& bitmap)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+    {
+        bitmap.SetSize(0, 0);
+        return false;
+    }
+    if (record->gl)
+    {
+        window->MarkWholeDirty();
+        window->FlushNativeDirtyRect();
+        PaintNow(window);
+        record->gl->GetScreenShot(bitmap);
+        return true;
+    }
+    // Twice: the first paint may change sizes or contents that the second then shows settled.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        window->MarkWholeDirty();
+        window->FlushNativeDirtyRect();
+        PaintNow(window);
+    }
+    bitmap = record->backBuffer;
+    bitmap.SetAlpha(255);
+    return true;
+}
+
 void ZeSdlWindowSystem::ShowNativeWindow(ZeControl* window)
 {
     NativeWindow* record = Find(window);

@@ -33,6 +33,7 @@ public:
     void InvalidateRect(ZeControl* window, ZeRect rect) override;
     void PaintNow(ZeControl* window) override;
     ZeDrawer* GetWindowDrawer(ZeControl* window) override;
+    bool CaptureWindow(ZeControl* window, ZeBitmap& bitmap) override;
     void ShowNativeWindow(ZeControl* window) override;
     void HideNativeWindow(ZeControl* window) override;
     bool IsNativeWindowVisible(ZeControl* window) override;

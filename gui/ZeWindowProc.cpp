@@ -98,6 +98,9 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     ZeControl* window = FindWindow(m.window);
     if (!window)
         return 0;
+    // While a window is captured for the documentation, the others neither paint nor take input.
+    if (s_documentedWindow && window != s_documentedWindow->window)
+        return 0;
 
     auto route = [&](ZeControlMessage& message) -> int64_t {
         message.target = window;

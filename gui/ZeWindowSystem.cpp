@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeString.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeWindows.h"
@@ -29,6 +30,14 @@ struct ZeWindowSystem::LoopCounter
 };
 
 int32_t ZeWindowSystem::s_pumpEnable = 1;
+ZeControl* ZeWindowSystem::s_documentedWindow = nullptr;
+
+bool ZeWindowSystem::CaptureWindow(ZeControl* window, ZeBitmap& bitmap)
+{
+    (void)window;
+    bitmap.SetSize(0, 0);
+    return false;
+}
 
 /// One running modal loop; the loops of nested modal windows form a stack through `outer`.
 struct ZeWindowSystem::ModalRun

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ZeBitmap;
 class ZeDrawer;
 class ZeMessageQueue;
 struct ZeMessage;
@@ -179,6 +180,14 @@ public:
 
     /// The window procedure: handles one queued message (ZeWindowProc.cpp).
     virtual int64_t WindowProc(const ZeMessage& message);
+    /// Paints the window twice and copies its client image into the bitmap with alpha 255 (from
+    /// the OpenGL frame when the window draws with OpenGL, else from its back buffer). Answers
+    /// false, the bitmap emptied, when the window has no native window. GUI thread.
+    virtual bool CaptureWindow(ZeControl* window, ZeBitmap& bitmap);
+    /// The window being documented (not owned), null outside a documentation run. While it is set,
+    /// the messages of every other window get the default handling only, so that they neither paint
+    /// nor react while it is captured.
+    static ZeControl* s_documentedWindow;
 
     /// Hands a control message to the control tree; answers non-zero when it was handled.
     std::function<int32_t(ZeControl* window, ZeControlMessage& message)> routeMessage;

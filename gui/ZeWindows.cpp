@@ -223,6 +223,8 @@ bool ZeWindows::LoadSettings()
     ZePresetManager::SetSecretFeatures(s.secretFeatures);
     s.testFeatures = flag("TestFeatures") != 0;
     s.toolbarAlways = flag("ToolbarAlways") != 0;
+    const ZeHashedString folder("DocumentationFolder");
+    s.documentationFolder = root.HasAttribute(folder) ? root.GetAttribute().ToString() : ZeString();
     return true;
 }
 
@@ -388,6 +390,12 @@ ZeString ZeWindows::s_dragText;
 ZePoint ZeWindows::s_resizeOffset;
 bool ZeWindows::s_quitWhenLastWindowCloses = false;
 void (*ZeWindows::s_showControlHelp)(bool, ZeControl*) = nullptr;
+
+ZeEvent<ZeControlEventArgs>& ZeWindows::OnDocumentWindow() noexcept
+{
+    static ZeEvent<ZeControlEventArgs> event;
+    return event;
+}
 void (*ZeWindows::s_showHelpMenu)(ZeControl*) = nullptr;
 int32_t (*ZeWindows::s_styleMessageHook)(ZeObject*, ZeControl*, ZeControlMessage&) = nullptr;
 double (*ZeWindows::s_styleResizeFactor)(ZeObject*) = nullptr;

@@ -114,6 +114,11 @@ public:
     /// Whether the last window to close ends the message loop.
     static bool s_quitWhenLastWindowCloses;
 
+    /// Fired at once by the documentation generator while "Doc" is not 0, after a window or control
+    /// to document is reset and laid out and before it is painted and captured, with the record
+    /// (0, that control, no point). Process-wide; GUI thread.
+    static ZeEvent<ZeControlEventArgs>& OnDocumentWindow() noexcept;
+
     // Services that live above the control base; each does nothing while not set.
     /// Opens a control's help (asked: the user asked for it through a button rather than a key).
     static void (*s_showControlHelp)(bool asked, ZeControl* control);

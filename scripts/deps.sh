@@ -18,6 +18,8 @@ packages=(
     xvfb xauth xdotool libxtst-dev
     # a decimal-comma locale, so the tests can show that number texts ignore the process locale
     locales-all
+    # the outside converter the documentation run turns its HTML page into a PDF with
+    wkhtmltopdf
     # fonts the framework uses
     fonts-dejavu-core fonts-roboto-unhinted
     # libraries the benchmarks compare against

@@ -264,7 +264,8 @@ void ZePresetBrowser::BuildControls()
         ->ClickEvent.AddHandler(this,
                                 [this](ZeControlEventArgs&)
                                 {
-                                    m_tree->SetOpenRecursive(nullptr, true);
+                                    if (!m_tree->OpenBelowCurrent())
+                                        return;
                                     m_tree->Actualise();
                                     m_tree->Invalidate();
                                 });
@@ -274,7 +275,7 @@ void ZePresetBrowser::BuildControls()
         ->ClickEvent.AddHandler(this,
                                 [this](ZeControlEventArgs&)
                                 {
-                                    m_tree->CloseFirstLevel();
+                                    m_tree->CloseBelowCurrent();
                                     m_tree->Actualise();
                                     m_tree->Invalidate();
                                 });

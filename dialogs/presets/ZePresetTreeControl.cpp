@@ -110,6 +110,52 @@ void ZePresetTreeControl::CloseFirstLevel() noexcept
     }
 }
 
+namespace
+{
+/// Opens the node and everything below it; answers whether any node was closed.
+bool OpenSubtree(ZeTreeControlItem* node) noexcept
+{
+    bool changed = !node->IsOpen();
+    SetOpenBit(node, true);
+    for (ZeTreeControlItem* child : node->children)
+        changed = OpenSubtree(child) || changed;
+    return changed;
+}
+
+/// Opens the node and every node above it; answers whether any was closed.
+bool OpenUpwards(ZeTreeControlItem* node) noexcept
+{
+    bool changed = false;
+    for (; node; node = node->parent)
+    {
+        changed = changed || !node->IsOpen();
+        SetOpenBit(node, true);
+    }
+    return changed;
+}
+} // namespace
+
+bool ZePresetTreeControl::OpenBelowCurrent() noexcept
+{
+    Node* current = GetCurrent() ? GetCurrent() : GetRootNode();
+    if (!current)
+        return false;
+    bool changed = false;
+    for (ZeTreeControlItem* child : current->children)
+        changed = OpenSubtree(child) || changed;
+    return OpenUpwards(current) || changed;
+}
+
+void ZePresetTreeControl::CloseBelowCurrent() noexcept
+{
+    Node* current = GetCurrent() ? GetCurrent() : GetRootNode();
+    if (!current)
+        return;
+    for (ZeTreeControlItem* child : current->children)
+        SetOpenBit(child, false);
+    OpenUpwards(current);
+}
+
 void ZePresetTreeControl::SetAutoOpen(bool on) noexcept
 {
     treeFlags = static_cast<uint8_t>(on ? (treeFlags | kAutoOpen) : (treeFlags & ~kAutoOpen));

@@ -54,6 +54,12 @@ public:
     void SetOpenRecursive(Node* node, bool open) noexcept;
     /// Closes every first-level folder and keeps the root open.
     void CloseFirstLevel() noexcept;
+    /// "Open all": every folder below the current one (the root when none is current) opens, and so
+    /// do the current folder and every folder above it. Answers whether anything changed.
+    bool OpenBelowCurrent() noexcept;
+    /// "Close all": the folders directly below the current one (the root when none is current)
+    /// close; the current folder and every folder above it stay open.
+    void CloseBelowCurrent() noexcept;
     /// Makes the node current without the selection event: its ancestors are opened, its row
     /// scrolled into view and the tree repainted.
     void MakeCurrent(Node* node);

@@ -8,6 +8,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dsp/ZeEnvelope.h"
@@ -276,6 +277,9 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
            "<name>Expression evaluator</name> lets you generate points based on a mathematic formula. The only input "
            "variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>",
            6);
+    // The expression language's reference follows the button's own words.
+    row2->controls[row2->controls.Count() - 1]->AppendHelp(
+        ZeFrameworkGlobals::Get().GetText(ZeString("F_Expressions")));
     action("Analyse audio",
            "<name>Analyse audio</name> lets you analyse a portion of an audio file at specified intervals, extract "
            "its level envelope and use those levels to construct the graph's curve.",

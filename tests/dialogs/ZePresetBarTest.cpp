@@ -169,6 +169,20 @@ TEST(ZePresetBarTest, NavigationRandomizerAndCreateButtonsForwardToTheManager)
     EXPECT_EQ(s.manager->GetPresetCount(), before + 1);
 }
 
+TEST(ZePresetBarTest, PreviousAndNextWrapAroundTheList)
+{
+    Scope s;
+    s.Attach(Preset("A", "a") + Preset("B", "b") + Preset("C", "c"));
+    BuildFullBar(*s.manager, s.window.get());
+    s.Click(s.Button("Next", 158));
+    // Before the first comes the last, after the last the first.
+    s.Click(s.Button("Previous", 157));
+    s.Click(s.Button("Next", 158));
+    s.Click(s.Button("Previous", 157));
+    s.Click(s.Button("Previous", 157));
+    EXPECT_EQ(s.owner.loaded, (std::vector<std::string>{"a", "c", "a", "c", "b"}));
+}
+
 TEST(ZePresetBarTest, TheManagerForgetsTheBarWhenItsWindowGoes)
 {
     Scope s;

@@ -17,6 +17,7 @@
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "gui/ZeCaptionButton.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
@@ -461,6 +462,51 @@ TEST_F(ZePresetBrowserTest, OpeningSelectsTheCurrentPresetsFolderAndRow)
     m_browser = std::make_unique<ZePresetBrowser>(&manager, m_window.get());
     EXPECT_EQ(U(Tree().GetCurrent()->name), "A");
     EXPECT_EQ(List().GetSelection(), 1);
+}
+
+TEST_F(ZePresetBrowserTest, OpenAllAndCloseAllWorkBelowTheCurrentFolder)
+{
+    Open("<Presets><Directory Name=\"A\"><Directory Name=\"A1\"><Directory Name=\"A11\"/></Directory></Directory>"
+         "<Directory Name=\"B\"><Directory Name=\"B1\"/></Directory></Presets>");
+    auto item = [&](const char* id) -> ZeCaptionButton*
+    {
+        for (ZeCaptionButton* b : Tree().captionButtons)
+            if (U(b->id) == id)
+                return b;
+        return nullptr;
+    };
+    auto click = [&](const char* id)
+    {
+        ZeControlEventArgs args;
+        args.control = &Tree();
+        ZeCaptionButton* b = item(id);
+        ASSERT_NE(b, nullptr) << id;
+        b->ClickEvent.ExecuteImmediately(args);
+    };
+    Node* a = FolderNode("A");
+    Node* b = FolderNode("B");
+    Node* a1 = static_cast<Node*>(a->Child(0));
+    Tree().CloseFirstLevel();
+    Tree().MakeCurrent(a1);
+    a->flags &= static_cast<uint8_t>(~ZeTreeControlItem::kOpen);
+    // With "A1" current: its subtree opens and so do "A1", "A" and the root; "B" stays closed.
+    click("OpenAll");
+    EXPECT_TRUE(a1->Child(0)->IsOpen());
+    EXPECT_TRUE(a1->IsOpen());
+    EXPECT_TRUE(a->IsOpen());
+    EXPECT_FALSE(b->IsOpen());
+    // "Close all" closes only what lies directly below the current folder.
+    click("CloseAll");
+    EXPECT_FALSE(a1->Child(0)->IsOpen());
+    EXPECT_TRUE(a1->IsOpen());
+    EXPECT_TRUE(a->IsOpen());
+    // With the root current "Close all" closes the root's folders and keeps the root open.
+    Tree().MakeCurrent(Tree().GetRootNode());
+    b->flags |= ZeTreeControlItem::kOpen;
+    click("CloseAll");
+    EXPECT_FALSE(a->IsOpen());
+    EXPECT_FALSE(b->IsOpen());
+    EXPECT_TRUE(Tree().GetRootNode()->IsOpen());
 }
 
 TEST_F(ZePresetBrowserTest, TheTreeStateNamesFoldersAndSurvivesChangingCounts)

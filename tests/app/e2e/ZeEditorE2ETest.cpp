@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -145,14 +146,15 @@ struct ProgramRun
     pid_t pid = -1;
     bool done = false;
 
-    /// A run in a fresh home folder, or in the given one (a second start of the same user).
-    explicit ProgramRun(int gpuEnable, const std::string& useHome = std::string())
+    /// A run in a fresh home folder, or in the given one (a second start of the same user); more
+    /// attributes of "GPU.xml" may follow "Enable".
+    explicit ProgramRun(int gpuEnable, const std::string& useHome = std::string(), const char* moreSettings = "")
         : homePath(useHome.empty() ? home.Path() : useHome)
         , homeVariable("HOME", homePath.c_str())
     {
         std::filesystem::create_directories(dataRoot);
-        std::ofstream(dataRoot + "/GPU.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\"" << gpuEnable << "\"/>\n";
+        std::ofstream(dataRoot + "/GPU.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GPU Enable=\""
+                                             << gpuEnable << "\"" << moreSettings << "/>\n";
         pid = fork();
         if (pid == 0)
         {
@@ -856,4 +858,65 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
     ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A documentation run of the real program: Ctrl+Alt+Shift on the caption's Help button (with "Doc" 1)
+// writes the editor's page with its pictures, converts it with the installed wkhtmltopdf and hands
+// the PDF to xdg-open (a stand-in that notes what it was given).
+TEST(ZeEditorE2E, CtrlAltShiftOnTheHelpButtonWritesTheEditorsPageAndPDF)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    if (Shell("command -v wkhtmltopdf").empty())
+        GTEST_SKIP() << "wkhtmltopdf is not installed (scripts/deps.sh installs it)";
+    ZeTestTempFolder tools;
+    const std::filesystem::path bin = tools.Path();
+    const std::filesystem::path opened = bin / "opened.txt";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << opened.string() << "'\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    ZeTestEnvironment pathVariable("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+
+    ProgramRun run(0, std::string(), " Doc=\"1\"");
+    ASSERT_GT(run.pid, 0);
+    const std::string id = run.WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
+    // The Help button sits left of the window buttons in the caption.
+    Shell("xdotool mousemove --window " + id + " 701 15 keydown ctrl+alt+shift click 1 keyup ctrl+alt+shift");
+
+    const std::filesystem::path documentations = run.dataRoot + "/Common/Documentations";
+    const std::filesystem::path pdf = documentations / "vellumarditorwindow.pdf";
+    bool handedOver = false;
+    for (int waited = 0; waited < 60000 && !handedOver; waited += 100)
+    {
+        handedOver = std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0;
+        if (!handedOver)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(handedOver) << "the PDF was not handed to xdg-open";
+    EXPECT_EQ(Shell("cat '" + opened.string() + "'"), pdf.string() + "\n");
+    EXPECT_EQ(Shell("head -c 5 '" + pdf.string() + "'"), "%PDF-");
+    // The converter could read the pictures: the PDF holds images.
+    EXPECT_NE(Shell("grep -c -a '/Subtype /Image' '" + pdf.string() + "'"), "") << "the PDF has no pictures";
+
+    const std::filesystem::path page = documentations / "HTML/vellumarditorwindow/index.htm";
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h1>Universal XML based style editor</h1>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<h2>Used controls</h2>"), std::string::npos);
+    ZeBitmap picture;
+    picture.LoadPNGFile(ZeString::FromUTF8((page.parent_path() / "images/vellumarditorwindow.png").c_str()));
+    EXPECT_GT(picture.GetWidth(), 400);
+    EXPECT_GT(picture.GetHeight(), 300);
+
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

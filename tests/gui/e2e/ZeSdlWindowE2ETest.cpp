@@ -1,5 +1,6 @@
 // End-to-end test: a real SDL2 window under X (Xvfb when no display is set) shows the software
 // drawer's bytes, and a click made through XTest arrives as a control message.
+#include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGlobalSettings.h"
@@ -331,3 +332,65 @@ TEST(ZeSdlWindowE2E, AnErrorThatArrivesAfterTheVideoSystemQuitsIsSurvived)
         ::testing::ExitedWithCode(0), "X error ignored: BadWindow");
 }
 } // namespace
+
+// A window's capture holds what it paints, with opaque alpha: from the back buffer in software
+// ("Enable" 0), from the frame in OpenGL ("Enable" 1, Mesa under Xvfb).
+void ExpectCaptureOfPaintedWindow(int32_t mode)
+{
+    const int32_t gpuMode = ZeGetGlobalSettings().enable;
+    ZeGetGlobalSettings().enable = mode;
+    try
+    {
+        ZeSdlWindowSystem system;
+        system.Initialize();
+        ZeWindowSystem::SetCurrent(&system);
+        ZeControl root{ZeControl::RootTag::Root, nullptr};
+        const ZeColor fill = ZeColor::FromRGBA(200, 40, 10, 255);
+        const ZeColor frame = ZeColor::FromRGBA(0, 90, 255, 255);
+        guitest::ColorBox window{&root, "W", fill, frame};
+        window.minimalClientSize = {60, 40};
+        window.flags.encloseChildren = false;
+        system.CreateNativeWindow(&window);
+        window.LayoutWindow();
+        system.ShowNativeWindow(&window);
+        system.ProcessMessages();
+        ZeBitmap shot;
+        EXPECT_TRUE(system.CaptureWindow(&window, shot));
+        EXPECT_EQ(shot.GetWidth(), window.size.width);
+        EXPECT_EQ(shot.GetHeight(), window.size.height);
+        if (shot.GetWidth() > 0 && shot.GetHeight() > 0)
+        {
+            const ZeColor center = shot.GetPixel(shot.GetWidth() / 2, shot.GetHeight() / 2);
+            const ZeColor corner = shot.GetPixel(0, 0);
+            EXPECT_EQ(center.a, 255);
+            EXPECT_EQ((ZeColor::FromRGBA(center.r, center.g, center.b, 255)), fill);
+            if (mode == 0)
+                EXPECT_EQ((ZeColor::FromRGBA(corner.r, corner.g, corner.b, 255)), frame);
+            else // OpenGL smooths the one-pixel frame into the fill: it still reads mostly blue
+                EXPECT_GT(corner.b, corner.r);
+        }
+        system.DestroyNativeWindow(&window);
+    }
+    catch (const ZeException& e)
+    {
+        ADD_FAILURE() << e.GetMessage().ToUTF8();
+    }
+    ZeWindowSystem::SetCurrent(nullptr);
+    ZeGetGlobalSettings().enable = gpuMode;
+}
+
+TEST(ZeSdlWindowE2E, CaptureWindowCopiesTheBackBuffer)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ExpectCaptureOfPaintedWindow(0);
+}
+
+TEST(ZeSdlWindowE2E, CaptureWindowReadsTheOpenGLFrame)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    ExpectCaptureOfPaintedWindow(1);
+}

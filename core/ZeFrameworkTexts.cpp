@@ -1,0 +1,29 @@
+// The framework's built-in texts: help texts shared by the framework's windows, read through
+// ZeFrameworkGlobals::GetText.
+#include "core/ZeFrameworkGlobals.h"
+
+namespace ze::detail
+{
+extern const ZeBuiltInText kFrameworkTexts[];
+
+const ZeBuiltInText kFrameworkTexts[] = {
+    {"F_Expressions",
+     "<name>Expressions</name> are written as in most programming languages: numbers (<value>0.5</value>, "
+     "<value>1e-3</value>), the variables the place offers, brackets and the operators <value>+</value>, "
+     "<value>-</value>, <value>*</value>, <value>/</value>, <value>^</value> (power) and <value>%</value> "
+     "(remainder). Comparisons (<value>==</value>, <value>!=</value>, <value>&lt;</value>, <value>&lt;=</value>, "
+     "<value>&gt;</value>, <value>&gt;=</value>) give 1 or 0 and combine with <value>&amp;&amp;</value>, "
+     "<value>||</value> and <value>^^</value>; <value>a ? b : c</value> chooses b when a is not 0.<p>"
+     "Functions: <value>sin</value>, <value>cos</value>, <value>tan</value>, <value>asin</value>, "
+     "<value>acos</value>, <value>atan</value>, <value>sinh</value>, <value>cosh</value>, <value>tanh</value>, "
+     "<value>exp</value>, <value>ln</value>, <value>log10</value>, <value>log(x, base)</value>, "
+     "<value>sqrt</value>, <value>sqr</value>, <value>abs</value>, <value>sgn</value>, <value>inv</value>, "
+     "<value>floor</value>, <value>ceil</value>, <value>round</value>, <value>rand</value>, "
+     "<value>min(a, b)</value>, <value>max(a, b)</value>, <value>limit(x, low, high)</value>, "
+     "<value>to01</value>, <value>from01</value>, <value>tom11</value>, <value>fromm11</value> (ranges), "
+     "<value>todb</value>, <value>fromdb</value> (decibels) and <value>f01</value>, <value>ffrom01</value> "
+     "(frequencies from 20 Hz to 20 kHz on a 0 to 1 scale).<p>"
+     "Constants: <value>pi</value>, <value>e</value>, <value>ln2</value>, <value>sqrt2</value>."},
+    {nullptr, nullptr},
+};
+} // namespace ze::detail
