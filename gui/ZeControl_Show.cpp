@@ -1,5 +1,6 @@
 // ZeControl: showing and hiding, collapsing, captions, help, overlay control and state reset.
 #include "core/ZeException.h"
+#include "core/ZeScopeHolders.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
@@ -353,20 +354,38 @@ ZeColor ZeControl::GetColor(int32_t index)
 
 void ZeControl::ResetState()
 {
-    SetCollapsed(ZeBoolBinding::Value(false));
-    if (!flags.enabled)
+    const auto resetOwnAndChildren = [this]
     {
-        flags.enabled = true;
-        Invalidate();
-        if (twin && twin != this && !twin->flags.enabled)
+        SetCollapsed(ZeBoolBinding::Value(false));
+        if (!flags.enabled)
         {
-            twin->flags.enabled = true;
-            twin->Invalidate();
+            flags.enabled = true;
+            Invalidate();
+            if (twin && twin != this && !twin->flags.enabled)
+            {
+                twin->flags.enabled = true;
+                twin->Invalidate();
+            }
         }
+        flags.childrenEnabled = true;
+        flags.closeOnDeactivate = false;
+        flags.autoSaveState = false;
+        for (int32_t i = 0; i < children.Count(); ++i)
+            children[i]->ResetState();
+    };
+    // Expanding the collapsed controls of a big window one by one would lay the whole window out
+    // once per control; the outermost call holds the layout back and lays the window out once.
+    ZeControl* const win = window;
+    if (!win || !win->flags.layoutLive)
+    {
+        resetOwnAndChildren();
+        return;
     }
-    flags.childrenEnabled = true;
-    flags.closeOnDeactivate = false;
-    flags.autoSaveState = false;
-    for (int32_t i = 0; i < children.Count(); ++i)
-        children[i]->ResetState();
+    win->flags.layoutLive = false;
+    {
+        auto restore = ZeScopeExit([win]() noexcept { win->flags.layoutLive = true; });
+        resetOwnAndChildren();
+    }
+    win->flags.minimalSizeValid = false;
+    win->RequestRepaint();
 }
