@@ -5,8 +5,8 @@
 #include "controls/ZeSelector.h"
 #include "controls/ZeSwitcher.h"
 #include "core/ZeException.h"
-#include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZeValueBindingEnum.h"
 #include "gui/ZeValueBindingSpecial.h"
@@ -18,14 +18,6 @@ namespace
 {
 const char* const kSampleRateTexts[6] = {"44.1 kHz", "48 kHz", "64 kHz", "88.2 kHz", "96 kHz", "192 kHz"};
 
-ZeControl* RootFor(ZeControl* owner)
-{
-    ZeControl* w = owner ? owner->window : nullptr;
-    if (w && w->parent && w->parent->flags.isRoot)
-        return w->parent;
-    return ze::detail::DialogRootFor(owner);
-}
-
 // The selectors show every item as a cell; none of the three lowest options applies.
 void PrepareSelector(ZeSelector* selector, int32_t minimalHeight, const char* helpText)
 {
@@ -36,7 +28,7 @@ void PrepareSelector(ZeSelector* selector, int32_t minimalHeight, const char* he
 } // namespace
 
 ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXMLElement* element)
-    : ZeControl(RootFor(parent), ZeString("AudioDeviceSettings"))
+    : ZeControl(ze::detail::WindowRootFor(parent), ZeString("AudioDeviceSettings"))
     , settings(element)
 {
     const ZeArray<ZeString>& devices = ZeSoundCardDevice::GetDeviceList();

@@ -5,8 +5,8 @@
 #include "controls/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
-#include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/loudness/ZeLevelDistribution.h"
 #include "graphics/ZeFont.h"
@@ -19,14 +19,6 @@
 
 namespace
 {
-ZeControl* RootFor(ZeControl* owner)
-{
-    ZeControl* w = owner ? owner->window : nullptr;
-    if (w && w->parent && w->parent->flags.isRoot)
-        return w->parent;
-    return ze::detail::DialogRootFor(owner);
-}
-
 ZeButton* AddButton(ZeControl* parent, ZeLayout* layout, const char* id, const char* text, int32_t icon,
                     const char* helpText)
 {
@@ -189,7 +181,7 @@ void ZeDynamicLevelGraph::GetValueText(ZeString& text, ZeGraphEditor& editor, do
 
 ZeLevelDistributionWindow::ZeLevelDistributionWindow(ZeControl* owner, const ZeString& name,
                                                      ZeLevelDistributionAnalyzer* source)
-    : ZeGraphEditor(RootFor(owner), name)
+    : ZeGraphEditor(ze::detail::WindowRootFor(owner), name)
     , analyzer(source)
 {
     InitializeAsWindow(owner ? owner->window : nullptr, ZeString("Level distribution"));

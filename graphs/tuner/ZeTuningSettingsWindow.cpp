@@ -6,8 +6,8 @@
 #include "controls/ZePanel.h"
 #include "controls/ZeSwitcher.h"
 #include "controls/ZeValueButton.h"
-#include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/ZePolyTuningDetector.h"
 #include "graphs/ZeTuningPitchDetector.h"
 #include "graphs/tuner/ZeTuningDisplay.h"
@@ -21,15 +21,6 @@ namespace
 ZeContentPtr Caption(const char* text)
 {
     return ZeContentPtr(ZeString::FromUTF8(text), 24);
-}
-
-// The root a settings window is made under: that of the display's window, else the dialogs' root.
-ZeControl* RootFor(ZeControl* owner)
-{
-    ZeControl* w = owner ? owner->window : nullptr;
-    if (w && w->parent && w->parent->flags.isRoot)
-        return w->parent;
-    return ze::detail::DialogRootFor(owner);
 }
 
 // A captioned panel "Tuner" in a new top side layout of the window, with a spacer and a
@@ -55,7 +46,7 @@ ZeValueBinding_NoteNumber::ZeValueBinding_NoteNumber(int32_t* note)
 }
 
 ZeTuningSettingsWindow::ZeTuningSettingsWindow(ZeTuningDisplay* owner)
-    : ZeControl(RootFor(owner), ZeString("TunerSettings"))
+    : ZeControl(ze::detail::WindowRootFor(owner), ZeString("TunerSettings"))
     , display(owner)
 {
     InitializeAsWindow(owner ? owner->window : nullptr, ZeString("Tuner settings"));
