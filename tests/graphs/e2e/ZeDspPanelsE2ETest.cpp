@@ -1,37 +1,41 @@
-// End-to-end test: a real window (Xvfb when no display is set, software drawing) of our own layout
-// holding a tuner fed by a synthetic guitar chord, a piano keyboard and a vectorscope fed by the
-// chord in stereo. Once the window is mapped and focused, xdotool clicks a piano key; the test waits
-// for the key to be selected, then compares the window as the screen shows it with the stored
-// picture.
+// End-to-end tests on real windows (Xvfb when no display is set, software drawing): a window of our
+// own layout holding a tuner fed by a synthetic guitar chord, a piano keyboard and a vectorscope fed
+// by the chord in stereo, where xdotool clicks a piano key once the window is mapped and focused;
+// and the audio device settings and level-distribution windows. Each window as the screen shows it
+// is compared with its stored picture.
+#include "audio/devices/ZeSoundCardDevice.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeStandardControls.h"
 #include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/ZeFile_Internal.h"
+#include "dsp/loudness/ZeLevelDistribution.h"
 #include "graphics/ZeFont.h"
 #include "graphs/ZePolyTuningDetector.h"
 #include "graphs/ZeSpecialControls.h"
 #include "graphs/ZeTuningPitchDetector.h"
 #include "graphs/analysis/ZeVectorscope.h"
+#include "graphs/panels/ZeAudioDeviceSettingsWindow.h"
+#include "graphs/panels/ZeLevelDistributionWindow.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
 #include "graphs/tuner/ZeTuningDisplay.h"
 #include "gui/ZeGlobalSettings.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeSdlWindowSystem.h"
 #include "io/ZeResourceLibrary.h"
+#include "io/ZeXMLElement.h"
 #include "platform/ZeSdlVideo.h"
 #include "style/ZeVellumar.h"
 #include "tests/support/ZeE2EScreenshot.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/support/ZeTestXServer.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,7 +102,66 @@ bool WaitFor(const std::function<void()>& pump, const std::function<bool()>& con
     return true;
 }
 
-TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
+// Shows the window at (20, 20), waits until xdotool sees it on the screen and it has the focus.
+bool ShowAndFocus(ZeSdlWindowSystem& system, ZeControl& window, const char* caption, const std::function<void()>& pump)
+{
+    system.CreateNativeWindow(&window);
+    window.ShowWindow();
+    window.MoveWindowTo(ZePoint{20, 20});
+    const std::string xid = std::to_string(ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window)));
+    if (xid == "0")
+    {
+        ADD_FAILURE() << "the window has no X window";
+        return false;
+    }
+    const std::string search = std::string("xdotool search --onlyvisible --name '^") + caption + "$' 2>/dev/null";
+    if (!WaitFor(
+            pump, [&] { return Shell(search).find(xid) != std::string::npos; }, 20000))
+    {
+        ADD_FAILURE() << "the window \"" << caption << "\" did not appear on the screen";
+        return false;
+    }
+    if (!WaitFor(
+            pump,
+            [&]
+            {
+                Xdotool("windowfocus " + xid);
+                return Shell("xdotool getwindowfocus 2>/dev/null") == xid;
+            },
+            20000))
+    {
+        ADD_FAILURE() << "the window \"" << caption << "\" did not take the focus";
+        return false;
+    }
+    return true;
+}
+
+std::function<void()> Pump(ZeSdlWindowSystem& system)
+{
+    return [&system]
+    {
+        system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+}
+
+// The window as the screen shows it against the stored picture of that name.
+void ExpectStoredScreen(ZeControl& window, const std::string& name, const std::function<void()>& pump)
+{
+    e2etest::ExpectScreenMatchesStoredPicture(window, name, std::string(ZE_TEST_DATA_DIR) + "/graphs/" + name,
+                                              [&](int ms)
+                                              {
+                                                  const auto end =
+                                                      std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+                                                  while (std::chrono::steady_clock::now() < end)
+                                                      pump();
+                                              });
+}
+
+// Runs the body with a real window system on Xvfb (software drawing), the built-in style and the
+// registered controls; skips without Xvfb or xdotool.
+void RunOnScreen(const std::function<void(ZeSdlWindowSystem&, ZeVellumar&)>& body)
 {
     ZeTestXServer x("800x600x24");
     if (!x.ready)
@@ -123,6 +186,26 @@ TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
         ZeWindowSystem::SetCurrent(&system);
         try
         {
+            body(system, *style);
+        }
+        catch (const ZeException& e)
+        {
+            ADD_FAILURE() << "exception: " << e.GetMessage().ToUTF8();
+        }
+        ZeWindowSystem::SetCurrent(nullptr);
+    }
+    ZeGetGlobalSettings().enable = gpuMode;
+    ZeResourceLibrary::BuiltIn().Clear();
+    ZeFont::ReleaseLibrary();
+    ze::detail::ResetSpecialPathCache();
+}
+
+TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
+{
+    RunOnScreen(
+        [](ZeSdlWindowSystem& system, ZeVellumar& theStyle)
+        {
+            ZeVellumar* style = &theStyle;
             // The chord, fed to both tuners and to the vectorscope before the window shows.
             const double rate = 48000.0;
             const int32_t count = 72000;
@@ -145,7 +228,7 @@ TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
             ZeControl root{ZeControl::RootTag::Root, nullptr};
             ZeControl window(&root, ZeString("DspPanels"));
             window.controlType = 2;
-            window.style = style.get();
+            window.style = style;
             window.flags.autoSaveState = false;
             window.SetCaption(ZeString("DSP panels"), 3);
 
@@ -169,37 +252,11 @@ TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
                 active[note] = 1;
             piano->active = active;
 
-            system.CreateNativeWindow(&window);
-            window.ShowWindow();
-            window.MoveWindowTo(ZePoint{20, 20});
-            const auto pump = [&]
-            {
-                system.ProcessMessages();
-                ZeGlobalEventQueue().Run();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            };
+            const auto pump = Pump(system);
 
-            // Wait until the window is mapped (xdotool sees it), then focus it.
-            const std::string xid = std::to_string(ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&window)));
-            ASSERT_NE(xid, "0");
-            ASSERT_TRUE(WaitFor(pump,
-                                [&]
-                                {
-                                    const std::string found = Shell("xdotool search --onlyvisible --name '^DSP panels$' "
-                                                                    "2>/dev/null");
-                                    return found.find(xid) != std::string::npos;
-                                },
-                                20000))
-                << "the window did not appear on the screen";
-            ASSERT_TRUE(WaitFor(pump,
-                                [&]
-                                {
-                                    Xdotool("windowfocus " + xid);
-                                    return Shell("xdotool getwindowfocus 2>/dev/null") == xid;
-                                },
-                                20000))
-                << "the window did not take the focus";
-            ASSERT_TRUE(WaitFor(pump, [&] { return piano->GetKeyRect(60).x2 >= piano->GetKeyRect(60).x1; }, 20000))
+            ASSERT_TRUE(ShowAndFocus(system, window, "DSP panels", pump));
+            ASSERT_TRUE(WaitFor(
+                pump, [&] { return piano->GetKeyRect(60).x2 >= piano->GetKeyRect(60).x1; }, 20000))
                 << "the piano was not painted";
             EXPECT_TRUE(tuner->ShowsStrings());
 
@@ -209,32 +266,61 @@ TEST(ZeDspPanelsE2E, TunerPianoAndVectorscopeShowAChordAndAClickedKey)
             const ZePoint at{origin.x + piano->windowPosition.x + (key.x1 + key.x2) / 2,
                              origin.y + piano->windowPosition.y + (key.y1 + key.y2) / 2};
             ASSERT_TRUE(Xdotool("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
-            EXPECT_TRUE(WaitFor(pump, [&] { return piano->GetSelectedKey() == 60; }, 20000))
+            EXPECT_TRUE(WaitFor(
+                pump, [&] { return piano->GetSelectedKey() == 60; }, 20000))
                 << "the click on the piano did not select middle C";
             // Move the pointer off the window so that no key is shown hovered.
             Xdotool("mousemove 790 590");
-            EXPECT_TRUE(WaitFor(pump, [&] { return piano->GetHoverKey() == -1; }, 20000))
+            EXPECT_TRUE(WaitFor(
+                pump, [&] { return piano->GetHoverKey() == -1; }, 20000))
                 << "the piano still shows a hovered key";
 
-            e2etest::ExpectScreenMatchesStoredPicture(
-                window, "dsp-panels-window.png", std::string(ZE_TEST_DATA_DIR) + "/graphs/dsp-panels-window.png",
-                [&](int ms)
-                {
-                    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-                    while (std::chrono::steady_clock::now() < end)
-                        pump();
-                });
+            ExpectStoredScreen(window, "dsp-panels-window.png", pump);
             piano->active = nullptr;
-        }
-        catch (const ZeException& e)
-        {
-            ADD_FAILURE() << "exception: " << e.GetMessage().ToUTF8();
-        }
-        ZeWindowSystem::SetCurrent(nullptr);
-    }
-    ZeGetGlobalSettings().enable = gpuMode;
-    ZeResourceLibrary::BuiltIn().Clear();
-    ZeFont::ReleaseLibrary();
-    ze::detail::ResetSpecialPathCache();
+        });
 }
+
+TEST(ZeDspPanelsE2E, DeviceSettingsAndLevelDistributionWindowsOnScreen)
+{
+    RunOnScreen(
+        [](ZeSdlWindowSystem& system, ZeVellumar& style)
+        {
+            const auto pump = Pump(system);
+            ZeControl root{ZeControl::RootTag::Root, nullptr};
+
+            // The device window on the two ALSA roles, from an empty settings element.
+            ZeSoundCardDevice::ReleaseDeviceList();
+            ZeSoundCardDevice::GetDeviceList().Add(ZeString("Default"));
+            ZeSoundCardDevice::GetDeviceList().Add(ZeString("DirectSound"));
+            {
+                ZeXMLElement settings(ZeString("AudioDevice"));
+                ZeAudioDeviceSettingsWindow devices(&root, &settings);
+                devices.style = &style;
+                devices.flags.autoSaveState = false;
+                devices.flags.moveToScreenCenter = false;
+                ASSERT_TRUE(ShowAndFocus(system, devices, "Audio device settings", pump));
+                ExpectStoredScreen(devices, "audio-device-settings-window.png", pump);
+                devices.CloseWindow();
+            }
+            ZeSoundCardDevice::ReleaseDeviceList();
+
+            // The level-distribution window with an analysis of a bell of levels around -25 dB.
+            ZeLevelDistribution primary;
+            ZeLevelDistributionAnalyzer analyzer;
+            analyzer.AddDistribution(&primary);
+            std::vector<float> levels;
+            for (int32_t i = 0; i < 4000; ++i)
+                levels.push_back(static_cast<float>(-25.0 + 15.0 * std::sin(i * 0.013) * std::cos(i * 0.0071)));
+            primary.Accumulate(levels.data(), static_cast<int32_t>(levels.size()));
+            ZeLevelDistributionWindow distribution(&root, ZeString("LevelDistribution"), &analyzer);
+            distribution.style = &style;
+            distribution.flags.autoSaveState = false;
+            distribution.flags.moveToScreenCenter = false;
+            distribution.minimalClientSize = ZeSize{560, 320};
+            ASSERT_TRUE(ShowAndFocus(system, distribution, "Level distribution", pump));
+            ExpectStoredScreen(distribution, "level-distribution-screen.png", pump);
+            distribution.CloseWindow();
+        });
+}
+
 } // namespace
