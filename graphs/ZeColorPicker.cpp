@@ -1,7 +1,7 @@
 // The colour picker window of the colour-select buttons, and the registration of the special controls.
 #include "controls/ZeColorSelectButton.h"
-#include "graphs/ZeSpecialControls.h"
 #include "graphs/ZeColorEditor.h"
+#include "graphs/ZeSpecialControls.h"
 #include "graphs/ZeVectorEditor.h"
 #include "graphs/analysis/ZeVectorscope.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"

@@ -533,11 +533,13 @@ public:
     // owned). The caption is the control's twin: shown, hidden, enabled and disabled with it. The
     // row panel and the caption are handed out when asked; each answers the value control.
     ZeSelector* AddCaptionedSelector(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
-                                     bool addToLayout, ZeControl** outPanel = nullptr, ZeControl** outCaption = nullptr);
+                                     bool addToLayout, ZeControl** outPanel = nullptr,
+                                     ZeControl** outCaption = nullptr);
     ZeSwitcher* AddCaptionedSwitcher(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
-                                     bool addToLayout, ZeControl** outPanel = nullptr, ZeControl** outCaption = nullptr);
-    ZeTracker* AddCaptionedTracker(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
-                                   bool addToLayout, ZeControl** outPanel = nullptr, ZeControl** outCaption = nullptr);
+                                     bool addToLayout, ZeControl** outPanel = nullptr,
+                                     ZeControl** outCaption = nullptr);
+    ZeTracker* AddCaptionedTracker(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding, bool addToLayout,
+                                   ZeControl** outPanel = nullptr, ZeControl** outCaption = nullptr);
     ZeValueButton* AddCaptionedValueButton(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
                                            bool addToLayout, ZeControl** outPanel = nullptr,
                                            ZeControl** outCaption = nullptr);

@@ -251,8 +251,8 @@ void ZeIntervalGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         editor.SetHintText(hint, graphColor);
 }
 
-void ZeIntervalGraph::PaintInterval(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color, int32_t index,
-                                    int32_t left, int32_t right, bool isSelected)
+void ZeIntervalGraph::PaintInterval(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color, int32_t index, int32_t left,
+                                    int32_t right, bool isSelected)
 {
     (void)editor;
     (void)isSelected;
@@ -260,13 +260,14 @@ void ZeIntervalGraph::PaintInterval(ZeGraphEditor& editor, ZeDrawer& drawer, ZeC
     const ZeColor half = WithAlpha(color, ((color.a + 1) * 128) >> 8);
     const int32_t handleY = static_cast<int32_t>(mapping.PixelY(handleLevel));
     if (in->level)
-        drawer.FillRectangle(ZeRect{left, static_cast<int32_t>(mapping.PixelY(in->level->GetNormalized())), right, handleY},
-                             half, BlendMode::AlphaBlend);
+        drawer.FillRectangle(
+            ZeRect{left, static_cast<int32_t>(mapping.PixelY(in->level->GetNormalized())), right, handleY}, half,
+            BlendMode::AlphaBlend);
     const int32_t middle = (left + right) / 2;
     if (in->position)
-        drawer.FillRectangle(ZeRect{middle, plot.y2 - strip, Round(left + in->position->GetNormalized() * (right - left)),
-                                    plot.y2},
-                             half, BlendMode::AlphaBlend);
+        drawer.FillRectangle(
+            ZeRect{middle, plot.y2 - strip, Round(left + in->position->GetNormalized() * (right - left)), plot.y2},
+            half, BlendMode::AlphaBlend);
     if (index > 0 && index < limits.Count())
         drawer.FillCircle(ZePoint{middle, handleY}, 2, color, BlendMode::AlphaBlend);
 
@@ -322,7 +323,7 @@ void ZeIntervalGraph::OpenTextDialog(ZeGraphEditor& editor)
         m_textDialog = nullptr;
     }
     ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(&editor, ZeString("ValueByText"), ZeString("Enter new value"),
-                                                        textTarget->GetText(), true, nullptr, false, 0);
+                                                         textTarget->GetText(), true, nullptr, false, 0);
     m_textDialog = dialog;
     m_textEditor = &editor;
     textTarget->PrepareEditDialog(*dialog);

@@ -174,8 +174,7 @@ void ZeStereoAngleHistogram::Accumulate(const float* left, const float* right, i
         const float side = l - r;
         const float s = mid < 0 ? -side : side;
         const double angle = std::atan2(std::fabs(static_cast<double>(mid)), static_cast<double>(s));
-        const int32_t bin =
-            std::clamp(static_cast<int32_t>(std::nearbyint(angle * 163.29297161228462)), 0, kBins - 1);
+        const int32_t bin = std::clamp(static_cast<int32_t>(std::nearbyint(angle * 163.29297161228462)), 0, kBins - 1);
         m_values[static_cast<size_t>(bin)] += e * weight;
     }
 }

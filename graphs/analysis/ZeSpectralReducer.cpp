@@ -24,7 +24,8 @@ ZeSpectralReducerSettings::ZeSpectralReducerSettings()
     : lengthBinding(std::make_unique<ZeValueBindingDouble>(ZeValueRef<double>(&length), 0.1, 30.0, 1.0))
     , depthBinding(std::make_unique<ZeValueBindingPercent>(ZeValueRef<double>(&depth), 0.0, 1.0))
     , smoothingBinding(std::make_unique<ZeValueBindingDouble>(ZeValueRef<double>(&smoothing), 0.0, 0.05, 0.005))
-    , lengthByFrequencyBinding(std::make_unique<ZeValueBindingPercent>(ZeValueRef<double>(&lengthByFrequency), 0.0, 1.0))
+    , lengthByFrequencyBinding(
+          std::make_unique<ZeValueBindingPercent>(ZeValueRef<double>(&lengthByFrequency), 0.0, 1.0))
     , fftSizeBinding(std::make_unique<ZeValueBinding_PowerOfTwo>(ZeValueRef<int32_t>(&fftSize), 8, 14, 10))
 {
     static_cast<ZeValueBindingDouble*>(lengthBinding.get())->SetFormat(ZeString("{0.2} s"));
@@ -51,9 +52,9 @@ void ZeSpectralReducerSettings::CreateControls(ZeControl* parent)
                           "spectral resolution at the expense of time resolution."));
     auto* smooth = new ZeValueButton(parent, ZeString("Smoothing"), smoothingBinding.get(), false);
     ZeControl::AddWithLabel(parent, ZeContentPtr(ZeString("Smoothing"), 24), smooth);
-    smooth->SetHelp(ZeString(
-        "<name>Smoothing</name> controls how accurate the spectrum processing is. High values make it less "
-        "accurate, which produces more natural results, however the unwanted sounds may be reduced less."));
+    smooth->SetHelp(
+        ZeString("<name>Smoothing</name> controls how accurate the spectrum processing is. High values make it less "
+                 "accurate, which produces more natural results, however the unwanted sounds may be reduced less."));
     auto* byFrequency = new ZeValueButton(parent, ZeString("LengthByFrequency"), lengthByFrequencyBinding.get(), false);
     ZeControl::AddWithLabel(parent, ZeContentPtr(ZeString("Length by frequency"), 24), byFrequency);
     byFrequency->SetHelp(ZeString(

@@ -20,8 +20,7 @@ constexpr int32_t kNormalizeIcon = 120;
 constexpr double kPi = 3.14159265358979323846;
 } // namespace
 
-ZeVectorscope::ZeVectorscope(ZeControl* parent, const ZeString& id, int32_t size, int32_t flag,
-                             int32_t withControls)
+ZeVectorscope::ZeVectorscope(ZeControl* parent, const ZeString& id, int32_t size, int32_t flag, int32_t withControls)
     : ZeControl(parent, id)
     , m_blocks(*this)
     , m_size(std::max(1, size))
@@ -42,8 +41,8 @@ ZeVectorscope::ZeVectorscope(ZeControl* parent, const ZeString& id, int32_t size
     if (m_withControls)
     {
         new ZeSideLayout(this, 2);
-        auto* attackButton =
-            new ZeValueButton(this, ZeString("Attack"), new ZeValueBindingDouble(ZeValueRef<double>(&attack), 0.0, 1.0), true);
+        auto* attackButton = new ZeValueButton(this, ZeString("Attack"),
+                                               new ZeValueBindingDouble(ZeValueRef<double>(&attack), 0.0, 1.0), true);
         ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Attack"), 24), attackButton);
         auto* releaseButton = new ZeValueButton(this, ZeString("Release"),
                                                 new ZeValueBindingDouble(ZeValueRef<double>(&release), 0.0, 1.0), true);

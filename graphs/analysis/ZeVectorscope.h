@@ -41,7 +41,10 @@ public:
 
     int32_t GetSize() const noexcept { return m_size; }
     double GetAngle() const noexcept { return m_angle; }
-    float GetCell(int32_t row, int32_t column) const noexcept { return m_grid[static_cast<size_t>(row) * m_size + column]; }
+    float GetCell(int32_t row, int32_t column) const noexcept
+    {
+        return m_grid[static_cast<size_t>(row) * m_size + column];
+    }
     float GetPeak() const noexcept { return m_peak; }
 
     int32_t GetContentSize(int32_t& width, int32_t& height) override;

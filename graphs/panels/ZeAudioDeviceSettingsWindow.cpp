@@ -53,10 +53,10 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
         m_deviceNames.push_back(devices[i].ToUTF8());
     for (const std::string& deviceName : m_deviceNames)
         m_deviceNamePointers.push_back(deviceName.c_str());
-    deviceSwitcher = new ZeSwitcher(this, ZeString("Device"),
-                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(&deviceIndex),
-                                                                m_deviceNamePointers.data(), devices.Count()),
-                                    true, true);
+    deviceSwitcher = new ZeSwitcher(
+        this, ZeString("Device"),
+        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&deviceIndex), m_deviceNamePointers.data(), devices.Count()),
+        true, true);
     ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Device"), 24), deviceSwitcher);
     deviceSwitcher->minimalClientSize.height = 38;
     deviceSwitcher->SetHelp(ZeString(
@@ -71,9 +71,9 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
     for (int32_t i = 0; i < 6; ++i)
         if (kSampleRates[i] == rate)
             sampleRateIndex = i;
-    sampleRateSelector =
-        new ZeSelector(this, ZeString("SampleRate"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&sampleRateIndex), kSampleRateTexts, 6), true, true);
+    sampleRateSelector = new ZeSelector(
+        this, ZeString("SampleRate"),
+        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&sampleRateIndex), kSampleRateTexts, 6), true, true);
     PrepareSelector(sampleRateSelector, 32,
                     "<name>Sample rate</name> defines the requested sampling rate used by the standalone application. "
                     "We recommend 48kHz providing optimal quality / CPU cost ratio.");
@@ -89,9 +89,9 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
         ++exponent;
     }
     bufferExponent = std::clamp(exponent, 5, 12);
-    bufferSizeSelector = new ZeSelector(
-        this, ZeString("BufferSize"), new ZeValueBinding_PowerOfTwo(ZeValueRef<int32_t>(&bufferExponent), 5, 12, 10),
-        true, true);
+    bufferSizeSelector =
+        new ZeSelector(this, ZeString("BufferSize"),
+                       new ZeValueBinding_PowerOfTwo(ZeValueRef<int32_t>(&bufferExponent), 5, 12, 10), true, true);
     PrepareSelector(bufferSizeSelector, 32,
                     "<name>Buffer size</name> determines the output latency - time between an event happening and the "
                     "associated sound being played. You should make this value as small as possible, but note that "
@@ -111,10 +111,9 @@ ZeAudioDeviceSettingsWindow::ZeAudioDeviceSettingsWindow(ZeControl* parent, ZeXM
             if (!text.IsEmpty() && ZeString::FromUTF8(priorities[i]).EqualsNoCase(text))
                 threadPriority = i;
     }
-    threadPrioritySelector =
-        new ZeSelector(this, ZeString("ThreadPriority"),
-                       new ZeValueBindingEnum(ZeValueRef<int32_t>(&threadPriority), ZeNameTableId::ThreadPriority),
-                       true, true);
+    threadPrioritySelector = new ZeSelector(
+        this, ZeString("ThreadPriority"),
+        new ZeValueBindingEnum(ZeValueRef<int32_t>(&threadPriority), ZeNameTableId::ThreadPriority), true, true);
     PrepareSelector(threadPrioritySelector, 32,
                     "<name>Thread priority</name> defines priority of the computation thread. Increase it if you are "
                     "experiencing click and plops, which usually means, that the CPU is overloaded.");
@@ -134,8 +133,8 @@ void ZeAudioDeviceSettingsWindow::Save()
     settings->SetAttribute(ZeHashedString("Device"), ZeVariant(devices.Count() > 0 ? devices[device] : ZeString()));
     settings->SetAttribute(ZeHashedString("SampleRate"), ZeVariant(kSampleRates[std::clamp(sampleRateIndex, 0, 5)]));
     settings->SetAttribute(ZeHashedString("BufferSize"), ZeVariant(int32_t(1) << std::clamp(bufferExponent, 5, 12)));
-    settings->SetAttribute(ZeHashedString("ThreadPriority"),
-                           ZeVariant(ZeString::FromUTF8(ZeSoundCardDevice::GetThreadPriorityNames()[std::clamp(
-                               threadPriority, 0, 6)])));
+    settings->SetAttribute(
+        ZeHashedString("ThreadPriority"),
+        ZeVariant(ZeString::FromUTF8(ZeSoundCardDevice::GetThreadPriorityNames()[std::clamp(threadPriority, 0, 6)])));
     FireChangeEvent();
 }

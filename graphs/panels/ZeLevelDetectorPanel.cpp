@@ -4,6 +4,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeSwitcher.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
@@ -13,7 +14,6 @@
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZeValueBindingEnum.h"
-#include "core/ZeFrameworkGlobals.h"
 
 #include <algorithm>
 
@@ -22,11 +22,10 @@ namespace
 // The shape modes' names in the detector's order, for the switchers' bindings.
 const char* const* ShapeModeNames()
 {
-    static const char* const names[8] = {
-        ZeLevelDetector::GetShapeModeName(0), ZeLevelDetector::GetShapeModeName(1),
-        ZeLevelDetector::GetShapeModeName(2), ZeLevelDetector::GetShapeModeName(3),
-        ZeLevelDetector::GetShapeModeName(4), ZeLevelDetector::GetShapeModeName(5),
-        ZeLevelDetector::GetShapeModeName(6), ZeLevelDetector::GetShapeModeName(7)};
+    static const char* const names[8] = {ZeLevelDetector::GetShapeModeName(0), ZeLevelDetector::GetShapeModeName(1),
+                                         ZeLevelDetector::GetShapeModeName(2), ZeLevelDetector::GetShapeModeName(3),
+                                         ZeLevelDetector::GetShapeModeName(4), ZeLevelDetector::GetShapeModeName(5),
+                                         ZeLevelDetector::GetShapeModeName(6), ZeLevelDetector::GetShapeModeName(7)};
     return names;
 }
 
@@ -120,8 +119,8 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
     ZePanel* envelope = FramedPanel(left, "EnvelopeDetector", "Envelope detector");
     (new ZeSideLayout(left, 2))->AddControl(envelope);
     new ZeLayoutGrid(envelope, 4);
-    const auto addSwitcher = [&](const char* label, const char* id, int32_t* mode, const char* helpKey,
-                                 const char* fallback)
+    const auto addSwitcher =
+        [&](const char* label, const char* id, int32_t* mode, const char* helpKey, const char* fallback)
     {
         // The binding clamps a stored mode into 0 .. 7 and writes it back.
         auto* binding = new ZeValueBinding_NameList(ZeValueRef<int32_t>(mode), ShapeModeNames(), 8);

@@ -6,10 +6,10 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "drawing/ZeContent.h"
-#include "graphs/ZeGraphWindows_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/loudness/ZeLevelDistribution.h"
 #include "graphics/ZeFont.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeValueBinding.h"
@@ -216,8 +216,8 @@ ZeLevelDistributionWindow::ZeLevelDistributionWindow(ZeControl* owner, const ZeS
 
     auto* range = new ZeValueBindingDouble(ZeValueRef<double>(&analyzer->requestedRange), 0.0, 80.0, 15.0);
     range->SetFormat(ZeString("{+0.2} dB"));
-    ZeKnob* knob = AddKnobToGrid(ZeContentPtr(ZeString("Requested dynamic range"), 24), ZeString("RequestedRange"),
-                                 range, true);
+    ZeKnob* knob =
+        AddKnobToGrid(ZeContentPtr(ZeString("Requested dynamic range"), 24), ZeString("RequestedRange"), range, true);
     knob->SetHelp(ZeString::FromUTF8(kRequestedRangeHelp));
 }
 

@@ -18,11 +18,11 @@
 
 namespace
 {
-const char* const kNoteLengths[39] = {
-    "1/128 T", "1/128", "1/128 D", "1/64 T", "1/64", "1/64 D", "1/32 T", "1/32", "1/32 D", "1/16 T",
-    "1/16",    "1/16 D", "1/8 T",  "1/8",    "1/8 D", "1/4 T",  "1/4",    "1/4 D", "1/2 T", "1/2",
-    "1/2 D",   "1 T",    "1",      "1 D",    "2 T",   "2",      "2 D",    "4 T",   "4",     "4 D",
-    "8 T",     "8",      "8 D",    "16 T",   "16",    "16 D",   "32 T",   "32",    "32 D"};
+const char* const kNoteLengths[39] = {"1/128 T", "1/128",  "1/128 D", "1/64 T", "1/64",  "1/64 D", "1/32 T", "1/32",
+                                      "1/32 D",  "1/16 T", "1/16",    "1/16 D", "1/8 T", "1/8",    "1/8 D",  "1/4 T",
+                                      "1/4",     "1/4 D",  "1/2 T",   "1/2",    "1/2 D", "1 T",    "1",      "1 D",
+                                      "2 T",     "2",      "2 D",     "4 T",    "4",     "4 D",    "8 T",    "8",
+                                      "8 D",     "16 T",   "16",      "16 D",   "32 T",  "32",     "32 D"};
 constexpr double kDivisors[13] = {128, 64, 32, 16, 8, 4, 2, 1, 0.5, 0.25, 0.125, 0.0625, 0.03125};
 
 ZeEdit* EditOf(ZeControl& dialog)
@@ -58,6 +58,27 @@ ZeControl* MakeTempoPanel(ZeControl& dialog)
 } // namespace
 
 double ZeTempoTimePanel::s_hostTempo = -1.0;
+
+ZeNotePianoPanel::ZeNotePianoPanel(ZeControl& dialog)
+    : ZeControl(&dialog, ZeString("NoteToFrequency"))
+    , owner(&dialog)
+    , edit(EditOf(dialog))
+{
+    controlType = 0;
+    flags.embedded = true;
+    piano = new ZePianoKeyboard(this, ZeString("Piano"), 2);
+    SetOverlayControl(piano);
+    const int32_t typed = edit ? static_cast<int32_t>(edit->GetText().ToDouble()) : 0;
+    piano->BindSelectedKey(ZeValueRef<int32_t>(std::clamp(typed, 0, 127)), true);
+    piano->PianoKeyEvent.AddHandler(this,
+                                    [this](ZeControlEventArgs& args)
+                                    {
+                                        if (args.code >= 0)
+                                            WriteText(edit, ZeString::FromInteger(args.code));
+                                    });
+    (new ZeSideLayout(&dialog, 2))->AddControl(this);
+    Relayout(dialog);
+}
 
 ZeNoteFrequencyPanel::ZeNoteFrequencyPanel(ZeControl& dialog, double lowest, double highest)
     : ZeControl(&dialog, ZeString("NoteToFrequency"))
@@ -142,8 +163,8 @@ ZeTempoTimePanel::ZeTempoTimePanel(ZeControl& dialog)
     controlType = 0;
     flags.embedded = true;
     new ZeSideLayout(this, 2);
-    auto* selector = new ZeSelector(this, ZeString("Sync"),
-                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(&sync), kNoteLengths, 39), true, true);
+    auto* selector = new ZeSelector(
+        this, ZeString("Sync"), new ZeValueBinding_NameList(ZeValueRef<int32_t>(&sync), kNoteLengths, 39), true, true);
     selector->columns = 3;
     ZeControl::AddWithLabel(this, ZeContentPtr(ZeString("Sync"), 24), selector);
     selector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSync(); });

@@ -41,6 +41,19 @@ public:
     ZeValueBindingFrequency* tuningBinding = nullptr;
 };
 
+/// The panel "NoteToFrequency" of a note number's entry dialog: a piano "Piano" whose keys write their
+/// number into the dialog's edit; it shows the typed number's key. The dialog owns the panel. GUI
+/// thread.
+class ZeNotePianoPanel : public ZeControl
+{
+public:
+    explicit ZeNotePianoPanel(ZeControl& dialog);
+
+    ZeControl* owner;
+    ZeEdit* edit = nullptr;
+    ZePianoKeyboard* piano = nullptr;
+};
+
 /// The panel "NoteToFrequency" of a time's entry dialog (milliseconds): the selector "Sync" of 39
 /// note lengths writes the length at the host tempo, and "Tap" writes the mean interval between
 /// taps. The dialog owns the panel. GUI thread.

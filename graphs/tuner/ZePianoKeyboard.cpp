@@ -241,8 +241,8 @@ void ZePianoKeyboard::SetScrollControlsVisible(bool visible)
         pianoFlags |= kScrollable;
     else
         pianoFlags &= static_cast<uint8_t>(~kScrollable);
-    for (ZeControl* c : {static_cast<ZeControl*>(zoomer), static_cast<ZeControl*>(leftButton),
-                         static_cast<ZeControl*>(rightButton)})
+    for (ZeControl* c :
+         {static_cast<ZeControl*>(zoomer), static_cast<ZeControl*>(leftButton), static_cast<ZeControl*>(rightButton)})
         if (c)
             c->SetVisible(visible);
 }
@@ -355,7 +355,8 @@ void ZePianoKeyboard::PaintContents(ZeDrawer& drawer)
         const int32_t o = k / 12;
         if (n == 0)
         {
-            octaveStart = fit ? origin + static_cast<int32_t>(std::lround(o * kOctave * scale)) : origin + o * octaveWidth;
+            octaveStart =
+                fit ? origin + static_cast<int32_t>(std::lround(o * kOctave * scale)) : origin + o * octaveWidth;
             upperStart = octaveStart;
             lowerStart = octaveStart;
         }
@@ -410,8 +411,8 @@ void ZePianoKeyboard::PaintContents(ZeDrawer& drawer)
                     drawer.AlignedTextOut(*font, strip, ZeString::FromUTF8(octaveNames[o]), 9, Grey(240, a1),
                                           BlendMode::AlphaBlend);
                 else
-                    drawer.AlignedTextOut(*font, strip, ZeString("C").Append(ZeString::FromInteger(octaveOffset + o)), 8,
-                                          Grey(240, a1), BlendMode::AlphaBlend);
+                    drawer.AlignedTextOut(*font, strip, ZeString("C").Append(ZeString::FromInteger(octaveOffset + o)),
+                                          8, Grey(240, a1), BlendMode::AlphaBlend);
             }
         }
     }

@@ -300,7 +300,8 @@ void ZeTuningDisplay::PaintStrings(ZeDrawer& drawer, const ZeRect& r)
         const int32_t p = extentLeft / countLeft;
         extentLeft -= p;
         --countLeft;
-        ZeRect cell = columns ? ZeRect{start + n, r.y1, start + p - n, r.y2} : ZeRect{r.x1, start - p + n, r.x2, start - n};
+        ZeRect cell =
+            columns ? ZeRect{start + n, r.y1, start + p - n, r.y2} : ZeRect{r.x1, start - p + n, r.x2, start - n};
         start = columns ? start + p : start - p;
 
         ZeColor slot;

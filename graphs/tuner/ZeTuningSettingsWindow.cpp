@@ -10,6 +10,7 @@
 #include "graphs/ZeGraphWindows_Internal.h"
 #include "graphs/ZePolyTuningDetector.h"
 #include "graphs/ZeTuningPitchDetector.h"
+#include "graphs/tuner/ZeNoteFrequencyPanel.h"
 #include "graphs/tuner/ZeTuningDisplay.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
@@ -43,6 +44,11 @@ ZeValueBinding_NoteNumber::ZeValueBinding_NoteNumber(int32_t* note)
     : ZeValueBinding_MIDINote(ZeValueRef<int32_t>(note), -1, 127)
 {
     SetId(ZeStringT<4>("value"));
+}
+
+void ZeValueBinding_NoteNumber::PrepareEditDialog(ZeControl& dialog)
+{
+    new ZeNotePianoPanel(dialog);
 }
 
 ZeTuningSettingsWindow::ZeTuningSettingsWindow(ZeTuningDisplay* owner)

@@ -14,11 +14,13 @@ class ZeSwitcher;
 class ZeTuningDisplay;
 class ZeValueButton;
 
-/// A string's note, -1 ("Off") to 127, shown as "40 (E2)"; id "value".
+/// A string's note, -1 ("Off") to 127, shown as "40 (E2)"; id "value". Its entry dialog gets a piano
+/// that types the number of the key clicked.
 class ZeValueBinding_NoteNumber : public ZeValueBinding_MIDINote
 {
 public:
     explicit ZeValueBinding_NoteNumber(int32_t* note);
+    void PrepareEditDialog(ZeControl& dialog) override;
 };
 
 /// The non-modal window "TunerSettings" ("Tuner settings") of a tuning display: the knob "Base

@@ -195,18 +195,21 @@ TEST_F(ValueControlBuilders, CaptionedRowsHoldACaptionAboveTheirControl)
     struct Case
     {
         const char* name;
-        ZeControl* (*build)(ZeControl&, ZeContentPtr, const ZeString&, ZeValueBinding*, bool, ZeControl**,
-                            ZeControl**);
+        ZeControl* (*build)(ZeControl&, ZeContentPtr, const ZeString&, ZeValueBinding*, bool, ZeControl**, ZeControl**);
     };
     const Case cases[] = {
-        {"selector", [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
-                        ZeControl** l) -> ZeControl* { return c.AddCaptionedSelector(t, id, b, add, p, l); }},
-        {"switcher", [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
-                        ZeControl** l) -> ZeControl* { return c.AddCaptionedSwitcher(t, id, b, add, p, l); }},
-        {"tracker", [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
-                       ZeControl** l) -> ZeControl* { return c.AddCaptionedTracker(t, id, b, add, p, l); }},
-        {"value button", [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add,
-                            ZeControl** p, ZeControl** l) -> ZeControl* { return c.AddCaptionedValueButton(t, id, b, add, p, l); }},
+        {"selector",
+         [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
+            ZeControl** l) -> ZeControl* { return c.AddCaptionedSelector(t, id, b, add, p, l); }},
+        {"switcher",
+         [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
+            ZeControl** l) -> ZeControl* { return c.AddCaptionedSwitcher(t, id, b, add, p, l); }},
+        {"tracker",
+         [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
+            ZeControl** l) -> ZeControl* { return c.AddCaptionedTracker(t, id, b, add, p, l); }},
+        {"value button",
+         [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
+            ZeControl** l) -> ZeControl* { return c.AddCaptionedValueButton(t, id, b, add, p, l); }},
     };
     for (const Case& c : cases)
     {

@@ -1,8 +1,7 @@
 // Tests of the period graph, the stereo-angle histogram and its axis, and the region graph.
-#include "graphs/analysis/ZePeriodGraph.h"
-
 #include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeGraphEditor.h"
+#include "graphs/analysis/ZePeriodGraph.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
@@ -75,8 +74,10 @@ TEST(ZeStereoAngleHistogram, DirectionsLandInTheirBins)
         int32_t bin;
     };
     // Right alone is 384.75 before rounding, so it lands in 385.
-    const Case cases[] = {{"mono", 0.5f, 0.5f, 256},     {"left", 0.5f, 0.0f, 128},
-                          {"right", 0.0f, 0.5f, 385},    {"inverted left", -0.5f, 0.5f, 0},
+    const Case cases[] = {{"mono", 0.5f, 0.5f, 256},
+                          {"left", 0.5f, 0.0f, 128},
+                          {"right", 0.0f, 0.5f, 385},
+                          {"inverted left", -0.5f, 0.5f, 0},
                           {"inverted right", 0.5f, -0.5f, 0}};
     for (const Case& c : cases)
     {

@@ -49,7 +49,10 @@ struct Bands
         graph.handleLevel = 0.0;
         editor->AddGraph(&graph, false);
         const auto track = [this](const char* name, ZeEvent<ZeIntervalGraphArgs>& event)
-        { event.AddHandler(&this->scope.root, [this, name](ZeIntervalGraphArgs& a) { events.emplace_back(name, a.index * 10 + std::max(a.second, 0)); }); };
+        {
+            event.AddHandler(&this->scope.root, [this, name](ZeIntervalGraphArgs& a)
+                             { events.emplace_back(name, a.index * 10 + std::max(a.second, 0)); });
+        };
         track("limit", graph.OnLimitChange);
         track("level", graph.OnLevelChange);
         track("position", graph.OnPositionChange);

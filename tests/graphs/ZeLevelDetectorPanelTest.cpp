@@ -55,8 +55,8 @@ TEST(ZeLevelDetectorPanel, CheckBoxesWriteTheirFlags)
     StyledScope scope;
     Detector d;
     ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
-    for (const char* id : {"TrueRMS", "DynamicsPsychoAcousticPrefiltering", "TrueHold", "ThreePhaseFiltering",
-                           "LimitLevel", "Enable"})
+    for (const char* id :
+         {"TrueRMS", "DynamicsPsychoAcousticPrefiltering", "TrueHold", "ThreePhaseFiltering", "LimitLevel", "Enable"})
         EXPECT_TRUE(panel.FindControl(ZeString::FromUTF8(id)) != nullptr || std::string(id) == "Enable") << id;
     auto* smoothing = dynamic_cast<ZeCheckBox*>(panel.FindControl(ZeString("ThreePhaseFiltering")));
     ASSERT_NE(smoothing, nullptr);

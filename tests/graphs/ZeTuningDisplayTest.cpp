@@ -2,13 +2,13 @@
 // automatic string view, the colours, the deviation bar, the settings window's controls and
 // handlers, and painted pictures.
 #include "graphs/tuner/ZeTuningDisplay.h"
-#include "graphs/tuner/ZeTuningSettingsWindow.h"
 
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZeSwitcher.h"
 #include "controls/ZeValueButton.h"
 #include "graphs/ZePolyTuningDetector.h"
+#include "graphs/tuner/ZeTuningSettingsWindow.h"
 #include "gui/ZeValueBinding.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
@@ -52,8 +52,8 @@ struct Tuner
     }
     void Press(int32_t code)
     {
-        controlstest::Send(*display, controlstest::Message(code, display->windowPosition.x + 10,
-                                                           display->windowPosition.y + 10));
+        controlstest::Send(*display,
+                           controlstest::Message(code, display->windowPosition.x + 10, display->windowPosition.y + 10));
     }
 };
 

@@ -1,10 +1,9 @@
 // Tests of the value-entry aids: the note panel's key for a typed frequency, piano keys and octave
 // buttons, the tempo panel's note lengths and tap tempo, and the bindings that add them.
-#include "graphs/tuner/ZeNoteFrequencyPanel.h"
-
 #include "controls/edit/ZeEdit.h"
 #include "dialogs/ZeEditDialog.h"
 #include "graphs/ZeSpecialControls.h"
+#include "graphs/tuner/ZeNoteFrequencyPanel.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
@@ -118,5 +117,19 @@ TEST(ZeNoteFrequencyPanel, FrequencyAndTimeBindingsAddTheirPanels)
     EXPECT_NE(dynamic_cast<ZeNoteFrequencyPanel*>(a.dialog->FindControl(ZeString("NoteToFrequency"))), nullptr);
     EXPECT_EQ(b.dialog->FindControl(ZeString("NoteToFrequency")), nullptr);
     EXPECT_NE(dynamic_cast<ZeTempoTimePanel*>(c.dialog->FindControl(ZeString("NoteToFrequency"))), nullptr);
+}
+
+TEST(ZeNotePianoPanel, KeysTypeTheirNumber)
+{
+    StyledScope scope;
+    Dialog d(scope, "40");
+    auto* panel = new ZeNotePianoPanel(*d.dialog);
+    EXPECT_EQ(panel->id, ZeString("NoteToFrequency"));
+    EXPECT_EQ(panel->piano->GetSelectedKey(), 40);
+    ZeControlEventArgs args;
+    args.control = panel->piano;
+    args.code = 64;
+    panel->piano->PianoKeyEvent.ExecuteImmediately(args);
+    EXPECT_EQ(d.Text(), ZeString("64"));
 }
 } // namespace

@@ -121,7 +121,8 @@ TEST(ZeVectorscope, ScaleIsFullScaleWithoutNormalizeAndFollowsPeaksWithIt)
         double amplitude;
         int32_t reach;
     };
-    const Case cases[] = {{0.25, static_cast<int32_t>(0.5 * 0.9 * g)}, {0.5, static_cast<int32_t>(0.9 * g)},
+    const Case cases[] = {{0.25, static_cast<int32_t>(0.5 * 0.9 * g)},
+                          {0.5, static_cast<int32_t>(0.9 * g)},
                           {2.0, static_cast<int32_t>(0.9 * g)}};
     for (const Case& c : cases)
     {
