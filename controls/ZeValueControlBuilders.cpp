@@ -1,6 +1,11 @@
 // ZeControl's builders of knobs and value buttons on a value binding (they make ZeKnob and
 // ZeValueButton children, which the control tree cannot create itself).
 #include "controls/ZeKnob.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeSelector.h"
+#include "controls/ZeStatic.h"
+#include "controls/ZeSwitcher.h"
+#include "controls/ZeTracker.h"
 #include "controls/ZeValueButton.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
@@ -23,7 +28,76 @@ ZeLayout* LastLayoutOrRelease(ZeControl* control, ZeValueBinding* binding, bool 
     (void)handed.release();
     return layout;
 }
+
+// A plain panel of a captioned row: control type 0, transparent, not focusable.
+ZePanel* RowPanel(ZeControl* parent, const ZeString& id)
+{
+    auto* panel = new ZePanel(parent, id, false);
+    panel->controlType = 0;
+    panel->flags.transparent = true;
+    panel->flags.tabStop = false;
+    return panel;
+}
+
+// The shared steps of the captioned builders: the row panel, its caption and the host panel "C";
+// make(host) creates the value control, which becomes the host's overlay and the caption's twin.
+template <class Control, class Make>
+Control* AddCaptionedRow(ZeControl* owner, ZeContentPtr caption, const ZeString& id, bool addToLayout,
+                         ZeControl** outPanel, ZeControl** outCaption, Make make)
+{
+    ZePanel* row = RowPanel(owner, id);
+    if (outPanel)
+        *outPanel = row;
+    if (addToLayout)
+        ZeLayout::GetLastLayout(owner)->AddControl(row);
+    // The alignment is set on a copy of a shared content, never on the other holders' one.
+    ZeContent& content = caption.Edit();
+    content.alignment = 9;
+    ZeStatic* label = ZeStatic::ZeStatic_Caption(row, ZeString(), caption, false);
+    if (outCaption)
+        *outCaption = label;
+    label->layoutRatio.y = 100;
+    label->layoutPlacement = 9;
+    auto* axis = new ZeLineLayout(row, 1);
+    axis->AddControl(label);
+    ZePanel* host = RowPanel(row, ZeString("C"));
+    axis->AddControl(host);
+    Control* control = make(host);
+    control->twin = label;
+    host->SetOverlayControl(control);
+    control->layoutPlacement = 4;
+    control->layoutRatio.y = 0;
+    return control;
+}
 } // namespace
+
+ZeSelector* ZeControl::AddCaptionedSelector(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
+                                            bool addToLayout, ZeControl** outPanel, ZeControl** outCaption)
+{
+    return AddCaptionedRow<ZeSelector>(this, std::move(caption), id, addToLayout, outPanel, outCaption,
+                                       [&](ZeControl* host) { return new ZeSelector(host, id, binding, false, true); });
+}
+
+ZeSwitcher* ZeControl::AddCaptionedSwitcher(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
+                                            bool addToLayout, ZeControl** outPanel, ZeControl** outCaption)
+{
+    return AddCaptionedRow<ZeSwitcher>(this, std::move(caption), id, addToLayout, outPanel, outCaption,
+                                       [&](ZeControl* host) { return new ZeSwitcher(host, id, binding, false, true); });
+}
+
+ZeTracker* ZeControl::AddCaptionedTracker(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
+                                          bool addToLayout, ZeControl** outPanel, ZeControl** outCaption)
+{
+    return AddCaptionedRow<ZeTracker>(this, std::move(caption), id, addToLayout, outPanel, outCaption,
+                                      [&](ZeControl* host) { return new ZeTracker(host, id, binding, false); });
+}
+
+ZeValueButton* ZeControl::AddCaptionedValueButton(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
+                                                  bool addToLayout, ZeControl** outPanel, ZeControl** outCaption)
+{
+    return AddCaptionedRow<ZeValueButton>(this, std::move(caption), id, addToLayout, outPanel, outCaption,
+                                          [&](ZeControl* host) { return new ZeValueButton(host, id, binding, false); });
+}
 
 ZeKnob* ZeControl::AddKnobWithCaption(const ZeString& caption, const ZeString& id, ZeValueBinding* binding,
                                       bool ownsBinding)

@@ -1,8 +1,11 @@
 // The colour picker window of the colour-select buttons, and the registration of the special controls.
 #include "controls/ZeColorSelectButton.h"
-#include "graphs/ZeSpecialControls.h"
 #include "graphs/ZeColorEditor.h"
+#include "graphs/ZeSpecialControls.h"
 #include "graphs/ZeVectorEditor.h"
+#include "graphs/analysis/ZeVectorscope.h"
+#include "graphs/tuner/ZeNoteFrequencyPanel.h"
+#include "graphs/tuner/ZePianoKeyboard.h"
 #include "gui/ZeControlFactory.h"
 #include "gui/ZeGuiModule.h"
 
@@ -60,9 +63,12 @@ bool ZeRunColorPicker(ZeColorSelectButton* button, ZeColor& color)
 void ZeRegisterSpecialControls()
 {
     ZeColorSelectButton::SetColorEditor(&ZeRunColorPicker);
+    ZeNoteFrequencyPanel::Register();
     ZeControlFactory& factory = ZeControlFactory::Get();
     if (factory.FindElementCreator(ZeString("coloreditor")) != nullptr)
         return;
     factory.RegisterControl<ZeColorEditor>("coloreditor");
     factory.RegisterControl<ZeVectorEditor>("vector2deditor");
+    factory.RegisterControl<ZePianoKeyboard>("piano");
+    factory.RegisterControl<ZeVectorscope>("vectorscope");
 }

@@ -367,6 +367,17 @@ std::unique_ptr<ZeGraphAxis> ZeGraphAxis::ZeGraphAxis_Balance()
     return axis;
 }
 
+std::unique_ptr<ZeGraphAxis> ZeGraphAxis::ZeGraphAxis_Stereo()
+{
+    auto axis = std::make_unique<ZeGraphAxis>();
+    axis->AddLine(ZeString("neg L"), 0, 0);
+    axis->AddLine(ZeString("Left"), 0.25, 0);
+    axis->AddLine(ZeString("Center"), 0.5, 0);
+    axis->AddLine(ZeString("Right"), 0.75, 0);
+    axis->AddLine(ZeString("neg R"), 1, 0);
+    return axis;
+}
+
 std::unique_ptr<ZeGraphAxis> ZeGraphAxis::ZeGraphAxis_MidSide()
 {
     auto axis = std::make_unique<ZeGraphAxis>();

@@ -101,6 +101,8 @@ public:
     static std::unique_ptr<ZeGraphAxis> ZeGraphAxis_Frequency(int32_t low, int32_t high);
     static std::unique_ptr<ZeGraphAxis> ZeGraphAxis_Balance();
     static std::unique_ptr<ZeGraphAxis> ZeGraphAxis_MidSide();
+    /// The stereo directions of a stereo-angle histogram: "neg L", "Left", "Center", "Right", "neg R".
+    static std::unique_ptr<ZeGraphAxis> ZeGraphAxis_Stereo();
     static std::unique_ptr<ZeGraphAxis> ZeGraphAxis_Beats();
     static std::unique_ptr<ZeGraphAxis> ZeGraphAxis_Notes();
 

@@ -26,6 +26,9 @@ class ZeLock;
 class ZeXMLElement;
 class ZeValueBinding;
 class ZeValueButton;
+class ZeSelector;
+class ZeSwitcher;
+class ZeTracker;
 class ZeModule;
 class ZePaintDispatch;
 struct ZeControlMessage;
@@ -523,6 +526,23 @@ public:
     ZeValueButton* AddValueButton(const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
     /// A value button added to the last layout.
     ZeValueButton* AddValueButtonToLayout(const ZeString& id, ZeValueBinding* binding, bool ownsBinding);
+
+    // Captioned rows (built with the standard controls): a row panel with the id (added to the last
+    // layout when asked) holds a caption (aligned left and bottom, on its own copy of the content)
+    // above a host panel "C" whose overlay is the new value control with the id on the binding (not
+    // owned). The caption is the control's twin: shown, hidden, enabled and disabled with it. The
+    // row panel and the caption are handed out when asked; each answers the value control.
+    ZeSelector* AddCaptionedSelector(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
+                                     bool addToLayout, ZeControl** outPanel = nullptr,
+                                     ZeControl** outCaption = nullptr);
+    ZeSwitcher* AddCaptionedSwitcher(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
+                                     bool addToLayout, ZeControl** outPanel = nullptr,
+                                     ZeControl** outCaption = nullptr);
+    ZeTracker* AddCaptionedTracker(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding, bool addToLayout,
+                                   ZeControl** outPanel = nullptr, ZeControl** outCaption = nullptr);
+    ZeValueButton* AddCaptionedValueButton(ZeContentPtr caption, const ZeString& id, ZeValueBinding* binding,
+                                           bool addToLayout, ZeControl** outPanel = nullptr,
+                                           ZeControl** outCaption = nullptr);
 
     // Helpers that put children into layouts.
     /// One new line layout (0 horizontal, 1 vertical) taking every child from start on that is in

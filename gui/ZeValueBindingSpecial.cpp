@@ -118,6 +118,14 @@ bool ZeValueBindingTime::SetFromPeriod(double periodSeconds)
     return true;
 }
 
+ZeValueBindingTime::TempoPanelFactory ZeValueBindingTime::s_tempoPanelFactory = nullptr;
+
+void ZeValueBindingTime::PrepareEditDialog(ZeControl& dialog)
+{
+    if (s_tempoPanelFactory)
+        s_tempoPanelFactory(dialog);
+}
+
 ZeString ZeValueBindingTime::FormatValue(double value)
 {
     return FormatMilliseconds(value);

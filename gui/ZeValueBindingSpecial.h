@@ -60,6 +60,13 @@ class ZeValueBindingTime : public ZeValueBindingDouble
 public:
     using ZeValueBindingDouble::ZeValueBindingDouble;
     bool SetFromPeriod(double periodSeconds) override;
+    /// Adds the tempo panel (note lengths and tap tempo) to the dialog; the dialog owns it.
+    void PrepareEditDialog(ZeControl& dialog) override;
+
+    /// Builds the tempo panel as a child of the dialog; registered by the classes that draw it.
+    /// Without one no panel is added.
+    using TempoPanelFactory = ZeControl* (*)(ZeControl& dialog);
+    static TempoPanelFactory s_tempoPanelFactory;
 
 protected:
     ZeString FormatValue(double value) override;

@@ -1,5 +1,10 @@
 // Tests of the builders that add knobs and value buttons on a binding to a control.
 #include "controls/ZeKnob.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeSelector.h"
+#include "controls/ZeStatic.h"
+#include "controls/ZeSwitcher.h"
+#include "controls/ZeTracker.h"
 #include "controls/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
@@ -183,5 +188,67 @@ TEST_F(ValueControlBuilders, FontAndColoursComeFromTheStyle)
     EXPECT_EQ(control->GetFont(), nullptr);
     EXPECT_EQ(control->GetColor(0).a, 0);
     ZeGuiStyleServices::Set(services);
+}
+
+TEST_F(ValueControlBuilders, CaptionedRowsHoldACaptionAboveTheirControl)
+{
+    struct Case
+    {
+        const char* name;
+        ZeControl* (*build)(ZeControl&, ZeContentPtr, const ZeString&, ZeValueBinding*, bool, ZeControl**, ZeControl**);
+    };
+    const Case cases[] = {
+        {"selector",
+         [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
+            ZeControl** l) -> ZeControl* { return c.AddCaptionedSelector(t, id, b, add, p, l); }},
+        {"switcher",
+         [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
+            ZeControl** l) -> ZeControl* { return c.AddCaptionedSwitcher(t, id, b, add, p, l); }},
+        {"tracker",
+         [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
+            ZeControl** l) -> ZeControl* { return c.AddCaptionedTracker(t, id, b, add, p, l); }},
+        {"value button",
+         [](ZeControl& c, ZeContentPtr t, const ZeString& id, ZeValueBinding* b, bool add, ZeControl** p,
+            ZeControl** l) -> ZeControl* { return c.AddCaptionedValueButton(t, id, b, add, p, l); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        new ZeSideLayout(window.get(), 2);
+        ZeValueBindingInt binding(ZeValueRef<int32_t>(&value), 0, 9);
+        ZeContentPtr shared(ZeString("Amount"), 24);
+        const uint8_t alignmentBefore = shared.Get()->alignment;
+        ZeControl* panel = nullptr;
+        ZeControl* caption = nullptr;
+        ZeControl* control = c.build(*window, shared, ZeString("Amount"), &binding, true, &panel, &caption);
+        ASSERT_NE(control, nullptr);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(panel->id, ZeString("Amount"));
+        EXPECT_EQ(control->id, ZeString("Amount"));
+        EXPECT_EQ(control->parent->id, ZeString("C"));
+        EXPECT_EQ(control->parent->parent, panel);
+        EXPECT_EQ(control->parent->overlayControl, control);
+        EXPECT_NE(panel->ownerLayout, nullptr);
+        EXPECT_EQ(shared.Get()->alignment, alignmentBefore);
+        auto* label = dynamic_cast<ZeStatic*>(caption);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetContentHandle()->Get()->alignment, 9);
+        EXPECT_EQ(control->layoutPlacement, 4);
+        control->SetVisible(false);
+        EXPECT_FALSE(caption->flags.visible);
+        control->SetVisible(true);
+        control->SetEnabled(false);
+        EXPECT_FALSE(caption->flags.enabled);
+        // The binding stays the caller's: deleting the row leaves it alone.
+        window->DeleteChildren(0);
+    }
+    // Without addToLayout the row is in no layout.
+    ZeValueBindingInt binding(ZeValueRef<int32_t>(&value), 0, 9);
+    ZeControl* panel = nullptr;
+    window->AddCaptionedValueButton(ZeContentPtr(), ZeString("Free"), &binding, false, &panel, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->ownerLayout, nullptr);
+    window->DeleteChildren(0);
 }
 } // namespace

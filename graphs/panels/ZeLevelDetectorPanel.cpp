@@ -1,0 +1,196 @@
+// ZeLevelDetectorPanel: building the window, the check boxes, the shape switchers and editors.
+#include "graphs/panels/ZeLevelDetectorPanel.h"
+
+#include "controls/ZeCheckBox.h"
+#include "controls/ZePanel.h"
+#include "controls/ZeSwitcher.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "drawing/ZeContent.h"
+#include "dsp/dynamics/ZeLevelDetector.h"
+#include "dsp/dynamics/ZeSideChainFilter.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/ZeGraphWindows_Internal.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeLayout.h"
+#include "gui/ZeLayoutGrid.h"
+#include "gui/ZeValueBindingEnum.h"
+
+#include <algorithm>
+
+namespace
+{
+// The shape modes' names in the detector's order, for the switchers' bindings.
+const char* const* ShapeModeNames()
+{
+    static const char* const names[8] = {ZeLevelDetector::GetShapeModeName(0), ZeLevelDetector::GetShapeModeName(1),
+                                         ZeLevelDetector::GetShapeModeName(2), ZeLevelDetector::GetShapeModeName(3),
+                                         ZeLevelDetector::GetShapeModeName(4), ZeLevelDetector::GetShapeModeName(5),
+                                         ZeLevelDetector::GetShapeModeName(6), ZeLevelDetector::GetShapeModeName(7)};
+    return names;
+}
+
+// The framework's text of the key, or the fallback while the key has none.
+ZeString HelpText(const char* key, const char* fallback)
+{
+    ZeString text = ZeFrameworkGlobals::Get().GetText(ZeString::FromUTF8(key));
+    return text.IsEmpty() ? ZeString::FromUTF8(fallback) : text;
+}
+
+ZePanel* FramedPanel(ZeControl* parent, const char* id, const char* caption)
+{
+    auto* panel = new ZePanel(parent, ZeString::FromUTF8(id), true);
+    panel->SetCaption(ZeString::FromUTF8(caption), 2);
+    return panel;
+}
+
+ZeGraphEditor* ShapeEditor(ZeControl* parent, const char* id, const char* caption, ZeEnvelopeCurve& curve,
+                           ZeEnvelope& shape, ZeLock* lock)
+{
+    auto* editor = new ZeGraphEditor(parent, ZeString::FromUTF8(id));
+    editor->SetCaption(ZeString::FromUTF8(caption), 2);
+    editor->minimalClientSize = ZeSize{200, 200};
+    shape.lock = lock;
+    curve.SetEnvelope(&shape, false);
+    editor->AddGraph(&curve, true);
+    return editor;
+}
+} // namespace
+
+ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& windowName, ZeLevelDetector* source,
+                                           ZeLevelDetectorSettings* detectorSettings, ZeSideChainFilter* filter)
+    : ZeControl(ze::detail::WindowRootFor(parent), windowName)
+    , detector(source)
+    , settings(detectorSettings)
+    , sideChain(filter)
+{
+    InitializeAsWindow(parent ? parent->window : nullptr, ZeString("Advanced settings"));
+    AddCloseButton(ZeContentPtr());
+    SetHelp(ZeString("<name>Advanced settings</name> contains more esoteric and advanced settings of the level "
+                     "detector. These include various kinds of detector signal preprocessing, attack & release "
+                     "responses and custom shapes, etc."));
+
+    auto* base = new ZeLineLayout(this, 0);
+    auto* left = new ZePanel(this, ZeString("left"), false);
+    base->AddControl(left);
+
+    // The signal level detector's preprocessing flags.
+    ZePanel* rms = FramedPanel(left, "RMS", "Signal level detector");
+    (new ZeSideLayout(left, 2))->AddControl(rms);
+    auto* grid = new ZeLayoutGrid(rms, 2);
+    struct Check
+    {
+        const char* caption;
+        const char* id;
+        bool* target;
+        const char* helpKey;
+        const char* fallback;
+    };
+    const Check checks[kChecks] = {
+        {"True RMS", "TrueRMS", &settings->trueRMS, "D_TrueRMS",
+         "<name>True RMS</name> measures the level as the true root mean square of the signal."},
+        {"Psycho-acoustic prefiltering", "DynamicsPsychoAcousticPrefiltering", &sideChain->psychoAcoustic,
+         "D_PsychoAcousticPrefiltering",
+         "<name>Psycho-acoustic prefiltering</name> weights the detector's signal by the ear's sensitivity."},
+        {"True hold", "TrueHold", &settings->trueHold, "D_TrueHold",
+         "<name>True hold</name> holds the true peak of the signal for the hold time."},
+        {"Spectral smoothing", "ThreePhaseFiltering", &sideChain->threePhase, "D_SpectralSmoothing",
+         "<name>Spectral smoothing</name> smooths the detector's signal across phases of its spectrum."},
+        {"Limit level", "LimitLevel", &settings->limitLevel, "D_LimitLevel",
+         "<name>Limit level</name> keeps the detected level from exceeding the input level."},
+    };
+    for (int32_t i = 0; i < kChecks; ++i)
+    {
+        m_checkTargets[i] = checks[i].target;
+        m_checks[i] = *checks[i].target ? 1 : 0;
+        auto* box = new ZeCheckBox(rms, ZeString::FromUTF8(checks[i].id),
+                                   ZeContentPtr(ZeString::FromUTF8(checks[i].caption), 24),
+                                   ZeCheckStateReference::Outside(&m_checks[i]));
+        box->SetHelp(HelpText(checks[i].helpKey, checks[i].fallback));
+        grid->AddControl(box);
+        box->ChangeEvent.AddHandler(this,
+                                    [this, i](ZeControlEventArgs&)
+                                    {
+                                        *m_checkTargets[i] = m_checks[i] != 0;
+                                        FireChangeEvent();
+                                    });
+    }
+
+    // The envelope detector: shape switchers and the custom shape editors.
+    ZePanel* envelope = FramedPanel(left, "EnvelopeDetector", "Envelope detector");
+    (new ZeSideLayout(left, 2))->AddControl(envelope);
+    new ZeLayoutGrid(envelope, 4);
+    const auto addSwitcher =
+        [&](const char* label, const char* id, int32_t* mode, const char* helpKey, const char* fallback)
+    {
+        // The binding clamps a stored mode into 0 .. 7 and writes it back.
+        auto* binding = new ZeValueBinding_NameList(ZeValueRef<int32_t>(mode), ShapeModeNames(), 8);
+        auto* switcher = new ZeSwitcher(envelope, ZeString::FromUTF8(id), binding, true, true);
+        ZeControl::AddWithLabel(envelope, ZeContentPtr(ZeString::FromUTF8(label), 24), switcher);
+        switcher->SetHelp(HelpText(helpKey, fallback));
+        switcher->ChangeEvent.AddHandler(this,
+                                         [this](ZeControlEventArgs&)
+                                         {
+                                             FireChangeEvent();
+                                             OnShapeModeChanged();
+                                         });
+        return switcher;
+    };
+    attackModeSwitcher = addSwitcher("Attack shape", "AttackMode", &settings->attackMode, "D_AttackShape",
+                                     "<name>Attack shape</name> defines how the detected level rises.");
+    releaseModeSwitcher = addSwitcher("Release shape", "ReleaseMode", &settings->releaseMode, "D_ReleaseShape",
+                                      "<name>Release shape</name> defines how the detected level falls.");
+    auto* shapes = new ZeLineLayout(envelope, 0);
+    attackShapeEditor =
+        ShapeEditor(envelope, "AttackShape", "Custom attack shape", attackCurve, detector->attackShape, detector->lock);
+    releaseShapeEditor = ShapeEditor(envelope, "ReleaseShape", "Custom release shape", releaseCurve,
+                                     detector->releaseShape, detector->lock);
+    shapes->AddControl(attackShapeEditor);
+    shapes->AddControl(releaseShapeEditor);
+    for (ZeEnvelope* shape : {&detector->attackShape, &detector->releaseShape})
+        shape->events[0].AddHandler(this, [this](ZeEnvelope*&) { FireChangeEvent(); });
+    UpdateShapeEditors();
+
+    // The side chain's equalizer switch.
+    ZePanel* equalizer = FramedPanel(this, "SideChainEq", "Side-chain equalizer");
+    equalizer->minimalClientSize = ZeSize{300, 300};
+    base->AddControl(equalizer);
+    sideChainEqualizerPanel = equalizer;
+    ZeContentPtr enableContent(ZeString("Enable"), 24);
+    enableContent.Edit().SetIcon(47);
+    auto* enable = new ZeCaptionButton(ZeString("Enable"), enableContent, false,
+                                       ZeBoolBinding::Outside(&sideChain->equalizerEnabled));
+    enable->help = ZeString("<name><img icon=enable> Enable</name> button enables or disables the side-chain "
+                            "equalizer. It is disabled by default to lower CPU consumption.");
+    enable->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
+    equalizer->AddCaptionButton(enable);
+}
+
+ZeLevelDetectorPanel::~ZeLevelDetectorPanel()
+{
+    for (ZeEnvelope* shape : {&detector->attackShape, &detector->releaseShape})
+        shape->events[0].RemoveHandlersOf(this);
+    if (attackShapeEditor)
+        attackShapeEditor->ForgetGraph(&attackCurve);
+    if (releaseShapeEditor)
+        releaseShapeEditor->ForgetGraph(&releaseCurve);
+}
+
+void ZeLevelDetectorPanel::UpdateShapeEditors()
+{
+    const auto custom = [](int32_t mode) { return mode == 6 || mode == 7; };
+    if (attackShapeEditor)
+        attackShapeEditor->SetEnabled(custom(settings->attackMode));
+    if (releaseShapeEditor)
+        releaseShapeEditor->SetEnabled(custom(settings->releaseMode));
+}
+
+void ZeLevelDetectorPanel::OnShapeModeChanged()
+{
+    UpdateShapeEditors();
+}
+
+void ZeLevelDetectorPanel::UpdateClipRect()
+{
+    ZeControl::UpdateClipRect();
+    UpdateShapeEditors();
+}

@@ -1,0 +1,136 @@
+// Tests of the period graph, the stereo-angle histogram and its axis, and the region graph.
+#include "graphs/ZeGraphAxis.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/analysis/ZePeriodGraph.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(ZePeriodGraph, BuffersHoldATenthOfASecond)
+{
+    struct Case
+    {
+        double rate;
+        int32_t capacity;
+    };
+    for (const Case& c : {Case{44100, 8192}, Case{20000, 2048}, Case{48000, 8192}})
+    {
+        SCOPED_TRACE(c.rate);
+        ZePeriodGraph g;
+        g.Setup(c.rate);
+        EXPECT_EQ(g.GetCapacity(), c.capacity);
+        EXPECT_EQ(g.GetDisplayCount(), 2);
+    }
+}
+
+TEST(ZePeriodGraph, ToneGivesOnePeriodAndItsFrequency)
+{
+    ZePeriodGraph g;
+    g.Setup(48000.0);
+    const double f = 220.0;
+    std::vector<float> tone(48000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<float>(0.5 * std::sin(2 * kPi * f * static_cast<double>(i) / 48000.0 + 0.3));
+    g.Push(tone.data(), static_cast<int32_t>(tone.size()));
+    EXPECT_NEAR(g.GetDetectedFrequency(), f, 1.0);
+    g.PrepareDisplay();
+    EXPECT_NEAR(g.periodLength, 48000.0 / f, 1.0);
+    EXPECT_NEAR(g.ValueAt(0.0), 0.0, 0.02);
+    EXPECT_NEAR(g.ValueAt(0.25), 0.5, 0.02);
+    EXPECT_NEAR(g.ValueAt(0.75), -0.5, 0.02);
+
+    // A constant positive signal never completes a period: the display keeps the last one.
+    std::vector<float> dc(4800, 0.25f);
+    g.Push(dc.data(), static_cast<int32_t>(dc.size()));
+    g.PrepareDisplay();
+    EXPECT_NEAR(g.periodLength, 48000.0 / f, 1.0);
+}
+
+TEST(ZePeriodGraph, WithoutDetectionEveryUpwardCrossingEndsACapture)
+{
+    ZePeriodGraph g;
+    g.Setup(48000.0);
+    const float samples[] = {-1, 1, -1, -1, 1, 1, -1, 1};
+    g.Push(samples, 8);
+    g.PrepareDisplay();
+    // The last finished capture: from the negative sample before the crossing to the crossing.
+    EXPECT_EQ(g.GetDisplayCount(), 4);
+}
+
+TEST(ZeStereoAngleHistogram, DirectionsLandInTheirBins)
+{
+    struct Case
+    {
+        const char* name;
+        float left, right;
+        int32_t bin;
+    };
+    // Right alone is 384.75 before rounding, so it lands in 385.
+    const Case cases[] = {{"mono", 0.5f, 0.5f, 256},
+                          {"left", 0.5f, 0.0f, 128},
+                          {"right", 0.0f, 0.5f, 385},
+                          {"inverted left", -0.5f, 0.5f, 0},
+                          {"inverted right", 0.5f, -0.5f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeStereoAngleHistogram h;
+        h.SetTimes(48000.0, 0.1, 1.0);
+        h.Accumulate(&c.left, &c.right, 1);
+        int32_t at = -1;
+        for (int32_t b = 0; b < ZeStereoAngleHistogram::kBins; ++b)
+            if (h.GetBins()[b] > 0)
+                at = b;
+        if (c.bin == 0)
+            EXPECT_TRUE(at == 0 || at == 512) << at;
+        else
+            EXPECT_EQ(at, c.bin);
+        h.PrepareDisplay();
+        EXPECT_FLOAT_EQ(h.GetDisplay()[at], 1.0f);
+    }
+    auto axis = ZeGraphAxis::ZeGraphAxis_Stereo();
+    ASSERT_EQ(axis->GetLineCount(), 5);
+    EXPECT_EQ(axis->GetLine(0).position, 0.0);
+    EXPECT_EQ(axis->GetLine(3).position, 0.75);
+}
+
+TEST(ZeRegionGraph, ArrowsStepThroughTheRegionsWithinTheirRange)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Regions"));
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
+    window->SetOverlayControl(editor);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    double positions[] = {0.1, 0.2, 0.4, 0.5, 0.7, 0.9};
+    ZeRegionGraph g;
+    g.regions = positions;
+    g.count = 6;
+    editor->AddGraph(&g, false);
+    ZeControlMessage key;
+    key.code = ZeControlMessage::KeyDown;
+    key.key = 37;
+    EXPECT_EQ(g.OnMessage(*editor, key), 1);
+    EXPECT_EQ(g.currentRegion, 0);
+    EXPECT_DOUBLE_EQ(editor->GetViewXStart(), 0.0);
+    EXPECT_DOUBLE_EQ(editor->GetViewXEnd(), 0.4);
+    key.key = 39;
+    g.OnMessage(*editor, key);
+    EXPECT_EQ(g.currentRegion, 1);
+    EXPECT_DOUBLE_EQ(editor->GetViewXStart(), 0.2);
+    EXPECT_DOUBLE_EQ(editor->GetViewXEnd(), 0.7);
+    g.OnMessage(*editor, key);
+    g.OnMessage(*editor, key);
+    EXPECT_EQ(g.currentRegion, 2);
+    EXPECT_DOUBLE_EQ(editor->GetViewXEnd(), 1.0);
+    editor->ForgetGraph(&g);
+}
+} // namespace

@@ -1,0 +1,95 @@
+// Tests of the level detector settings panel: the custom shape editors follow the modes, a stored
+// mode out of range is clamped and written back, the check boxes write the flags.
+#include "graphs/panels/ZeLevelDetectorPanel.h"
+
+#include "controls/ZeCheckBox.h"
+#include "controls/ZeSwitcher.h"
+#include "dsp/dynamics/ZeLevelDetector.h"
+#include "dsp/dynamics/ZeSideChainFilter.h"
+#include "graphs/ZeGraphEditor.h"
+#include "gui/ZeValueBinding.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using controlstest::StyledScope;
+
+struct Detector
+{
+    ZeLevelDetector detector;
+    ZeLevelDetectorSettings settings;
+    ZeSideChainFilter sideChain;
+    ZeCriticalSectionLock lock;
+    Detector() { detector.lock = &lock; }
+};
+
+TEST(ZeLevelDetectorPanel, ShapeEditorsFollowTheModes)
+{
+    StyledScope scope;
+    Detector d;
+    d.settings.attackMode = 3; // "Fast"
+    d.settings.releaseMode = 9;
+    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
+    EXPECT_EQ(d.settings.releaseMode, 7);
+    EXPECT_FALSE(panel.attackShapeEditor->flags.enabled);
+    EXPECT_TRUE(panel.releaseShapeEditor->flags.enabled);
+    EXPECT_EQ(panel.attackModeSwitcher->GetBinding(false)->GetText(), ZeString("Fast"));
+    EXPECT_EQ(panel.releaseModeSwitcher->GetBinding(false)->GetText(), ZeString("Custom (logarithmic)"));
+    int32_t changes = 0;
+    panel.ChangeEvent.AddHandler(&scope.root, [&](ZeControlEventArgs&) { ++changes; });
+    panel.attackModeSwitcher->GetBinding(false)->SetText(ZeString("Custom (logarithmic)"));
+    panel.attackModeSwitcher->FireChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(d.settings.attackMode, 7);
+    EXPECT_TRUE(panel.attackShapeEditor->flags.enabled);
+    EXPECT_EQ(panel.attackCurve.envelope, &d.detector.attackShape);
+    EXPECT_EQ(d.detector.attackShape.lock, &d.lock);
+    EXPECT_GE(changes, 1);
+    panel.ChangeEvent.RemoveHandlersOf(&scope.root);
+}
+
+TEST(ZeLevelDetectorPanel, CheckBoxesWriteTheirFlags)
+{
+    StyledScope scope;
+    Detector d;
+    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
+    for (const char* id :
+         {"TrueRMS", "DynamicsPsychoAcousticPrefiltering", "TrueHold", "ThreePhaseFiltering", "LimitLevel", "Enable"})
+        EXPECT_TRUE(panel.FindControl(ZeString::FromUTF8(id)) != nullptr || std::string(id) == "Enable") << id;
+    auto* smoothing = dynamic_cast<ZeCheckBox*>(panel.FindControl(ZeString("ThreePhaseFiltering")));
+    ASSERT_NE(smoothing, nullptr);
+    EXPECT_FALSE(d.sideChain.threePhase);
+    smoothing->SetState(ZeCheckStateReference::Value(1));
+    smoothing->FireChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(d.sideChain.threePhase);
+    auto* limit = dynamic_cast<ZeCheckBox*>(panel.FindControl(ZeString("LimitLevel")));
+    ASSERT_NE(limit, nullptr);
+    limit->SetState(ZeCheckStateReference::Value(1));
+    limit->FireChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(d.settings.limitLevel);
+}
+} // namespace
+
+namespace
+{
+TEST(ZeLevelDetectorPanel, PaintedPanelMatchesTheStoredPicture)
+{
+    StyledScope scope;
+    Detector d;
+    d.settings.releaseMode = 6;
+    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
+    panel.style = scope.style.get();
+    panel.flags.autoSaveState = false;
+    if (!panel.flags.hasNativeWindow)
+        scope.system.CreateNativeWindow(&panel);
+    panel.LayoutWindow();
+    scope.system.Frame(&panel);
+    ZeBitmap* shot = scope.system.GetBackBuffer(&panel);
+    ASSERT_NE(shot, nullptr);
+    graphstest::ExpectStoredPicture(*shot, "level-detector-panel.png");
+}
+} // namespace

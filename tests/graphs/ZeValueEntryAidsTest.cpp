@@ -1,0 +1,135 @@
+// Tests of the value-entry aids: the note panel's key for a typed frequency, piano keys and octave
+// buttons, the tempo panel's note lengths and tap tempo, and the bindings that add them.
+#include "controls/edit/ZeEdit.h"
+#include "dialogs/ZeEditDialog.h"
+#include "graphs/ZeSpecialControls.h"
+#include "graphs/tuner/ZeNoteFrequencyPanel.h"
+#include "graphs/tuner/ZePianoKeyboard.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using controlstest::StyledScope;
+
+struct Dialog
+{
+    std::unique_ptr<ZeEditDialog> dialog;
+
+    Dialog(StyledScope& scope, const char* text)
+        : dialog(std::make_unique<ZeEditDialog>(&scope.root, ZeString("ValueByText"), ZeString("Enter new value"),
+                                                ZeString::FromUTF8(text), true, nullptr, false, 0, false))
+    {
+        dialog->style = scope.style.get();
+    }
+    ZeString Text() const { return dialog->editor->GetText(); }
+};
+
+TEST(ZeNoteFrequencyPanel, TypedFrequencyPreselectsItsKey)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* text;
+        int32_t key;
+    };
+    const Case cases[] = {{"1.5 kHz", 90}, {"440", 69}, {"0.5", 0}, {"261,6256", 60}, {"25000", 127}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Dialog d(scope, c.text);
+        auto* panel = new ZeNoteFrequencyPanel(*d.dialog, 20.0, 20000.0);
+        EXPECT_EQ(panel->id, ZeString("NoteToFrequency"));
+        EXPECT_EQ(panel->piano->GetSelectedKey(), c.key);
+    }
+}
+
+TEST(ZeNoteFrequencyPanel, KeysAndOctavesWriteTheEditText)
+{
+    StyledScope scope;
+    Dialog d(scope, "15000");
+    auto* panel = new ZeNoteFrequencyPanel(*d.dialog, 20.0, 20000.0);
+    panel->OnOctave(true);
+    EXPECT_EQ(d.Text(), ZeString("30000.0000"));
+    d.dialog->editor->SetText(ZeString("1000"));
+    panel->OnOctave(false);
+    EXPECT_EQ(d.Text(), ZeString("500.0000"));
+    panel->OnPianoKey(69);
+    EXPECT_EQ(d.Text(), ZeString("440.0000"));
+    panel->tuning = 442.0;
+    panel->OnPianoKey(81);
+    EXPECT_EQ(d.Text(), ZeString("884.0000"));
+    EXPECT_NE(d.dialog->FindControl(ZeString("Tuning")), nullptr);
+    EXPECT_NE(d.dialog->FindControl(ZeString("Octave up")), nullptr);
+}
+
+TEST(ZeTempoTimePanel, NoteLengthsAtTheHostTempoAndTaps)
+{
+    StyledScope scope;
+    Dialog d(scope, "100");
+    auto* panel = new ZeTempoTimePanel(*d.dialog);
+    ZeTempoTimePanel::s_hostTempo = -1.0;
+    panel->OnSync();
+    EXPECT_EQ(d.Text(), ZeString("100"));
+    ZeTempoTimePanel::s_hostTempo = 120.0;
+    struct Case
+    {
+        int32_t index;
+        const char* text;
+    };
+    for (const Case& c : {Case{16, "500.0000"}, Case{15, "333.3333"}, Case{17, "750.0000"}, Case{22, "2000.0000"}})
+    {
+        SCOPED_TRACE(c.index);
+        panel->sync = c.index;
+        panel->OnSync();
+        EXPECT_EQ(d.Text(), ZeString::FromUTF8(c.text));
+    }
+    ZeTempoTimePanel::s_hostTempo = -1.0;
+
+    d.dialog->editor->SetText(ZeString("7"));
+    panel->OnTapAt(100000);
+    EXPECT_EQ(d.Text(), ZeString("7"));
+    panel->OnTapAt(100500);
+    EXPECT_EQ(d.Text(), ZeString("500 ms"));
+    panel->OnTapAt(100505); // a bounce
+    panel->OnTapAt(101000);
+    EXPECT_EQ(d.Text(), ZeString("500 ms"));
+    // After more than two seconds a new measurement starts.
+    panel->OnTapAt(104000);
+    EXPECT_EQ(panel->tapCount, 0);
+    panel->OnTapAt(104250);
+    EXPECT_EQ(d.Text(), ZeString("250 ms"));
+}
+
+TEST(ZeNoteFrequencyPanel, FrequencyAndTimeBindingsAddTheirPanels)
+{
+    StyledScope scope;
+    ZeRegisterSpecialControls();
+    double hz = 440.0, seconds = 0.5;
+    ZeValueBindingFrequency audible(ZeValueRef<double>(&hz), 20.0, 20000.0);
+    ZeValueBindingFrequency ultrasonic(ZeValueRef<double>(&hz), 25000.0, 40000.0);
+    ZeValueBindingTime time(ZeValueRef<double>(&seconds), 0.0, 10.0);
+    Dialog a(scope, "440"), b(scope, "30000"), c(scope, "500");
+    audible.PrepareEditDialog(*a.dialog);
+    ultrasonic.PrepareEditDialog(*b.dialog);
+    time.PrepareEditDialog(*c.dialog);
+    EXPECT_NE(dynamic_cast<ZeNoteFrequencyPanel*>(a.dialog->FindControl(ZeString("NoteToFrequency"))), nullptr);
+    EXPECT_EQ(b.dialog->FindControl(ZeString("NoteToFrequency")), nullptr);
+    EXPECT_NE(dynamic_cast<ZeTempoTimePanel*>(c.dialog->FindControl(ZeString("NoteToFrequency"))), nullptr);
+}
+
+TEST(ZeNotePianoPanel, KeysTypeTheirNumber)
+{
+    StyledScope scope;
+    Dialog d(scope, "40");
+    auto* panel = new ZeNotePianoPanel(*d.dialog);
+    EXPECT_EQ(panel->id, ZeString("NoteToFrequency"));
+    EXPECT_EQ(panel->piano->GetSelectedKey(), 40);
+    ZeControlEventArgs args;
+    args.control = panel->piano;
+    args.code = 64;
+    panel->piano->PianoKeyEvent.ExecuteImmediately(args);
+    EXPECT_EQ(d.Text(), ZeString("64"));
+}
+} // namespace
