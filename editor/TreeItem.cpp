@@ -7,6 +7,8 @@
 #include "gui/ZeLayout.h"
 #include "io/ZeXMLElement.h"
 
+#include <algorithm>
+
 namespace
 {
 const ZeHashedString& SelectedKey()
@@ -203,11 +205,15 @@ int32_t TreeItemEditor::GetContentSize(int32_t& width, int32_t& height)
 
 void TreeItemEditor::PaintContents(ZeDrawer& drawer)
 {
-    // The preview goes into what the page's controls leave free; an empty rest paints nothing.
-    const ZeRect rect{0, 0, size.width - 1, size.height - 1};
+    // The preview takes what the page's controls leave free, so that none of them hides it; an
+    // empty rest paints nothing.
+    const ZeRect rect{std::max(0, clientRect.x1), std::max(0, clientRect.y1), std::min(size.width - 1, clientRect.x2),
+                      std::min(size.height - 1, clientRect.y2)};
     if (rect.x2 < rect.x1 || rect.y2 < rect.y1)
         return;
     const ZeRect saved = drawer.GetClipRect();
+    drawer.SetClipRect(ZeRect{std::max(saved.x1, rect.x1), std::max(saved.y1, rect.y1), std::min(saved.x2, rect.x2),
+                              std::min(saved.y2, rect.y2)});
     item->PaintPreview(*this, drawer, rect);
     drawer.SetClipRect(saved);
 }
