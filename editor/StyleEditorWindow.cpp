@@ -8,9 +8,12 @@
 #include "core/ZeFileTypeFilterList.h"
 #include "core/ZeVariant.h"
 #include "editor/ColorSections.h"
+#include "editor/ControlPainterGroups.h"
+#include "editor/ControlPainterSection.h"
 #include "editor/EditorFileDialogs.h"
 #include "editor/EditorStrings.h"
 #include "editor/FontSections.h"
+#include "editor/SelectorPainterItem.h"
 #include "editor/StyleSections.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeFont.h"
@@ -54,6 +57,10 @@ enum class EntryKind
     Colors,
     ContentRendering,
     Fonts,
+    ControlPainter,
+    MainControlPainter,
+    SelectorPainter,
+    ItemsPainter,
 };
 
 struct EntryRow
@@ -63,7 +70,8 @@ struct EntryRow
     /// The entry above it: -1 the root, else the row's index in the table.
     int32_t parent;
     EntryKind kind;
-    bool checkable;
+    /// Plain and keyed entries: checkable; control painters: show geometry; selector painters: the pointer.
+    bool option;
 };
 
 // The element-kind tree in display order. Entries whose pages are not part of the editor yet are
@@ -76,24 +84,24 @@ constexpr EntryRow kEntries[] = {
     {"Colors", "colors", 0, EntryKind::Colors, false},
     {"Content rendering", "contentrendering", 0, EntryKind::ContentRendering, false},
     {"Fonts", "fonts", 0, EntryKind::Fonts, false},
-    {"Window", "window", -1, EntryKind::Plain, false},
-    {"Panel", "panel", -1, EntryKind::Plain, false},
-    {"Control", "control", -1, EntryKind::Plain, false},
-    {"Display", "display", -1, EntryKind::Plain, false},
-    {"Editor", "editor", -1, EntryKind::Plain, false},
-    {"Edit", "edit", -1, EntryKind::Plain, false},
-    {"Value", "value", -1, EntryKind::Plain, true},
-    {"Selector", "selector", -1, EntryKind::Plain, true},
-    {"Menu", "menu", -1, EntryKind::Plain, false},
-    {"Selector", "selector", 15, EntryKind::Plain, true},
-    {"Selected item", "selecteditem", 15, EntryKind::Plain, true},
+    {"Window", "window", -1, EntryKind::MainControlPainter, false},
+    {"Panel", "panel", -1, EntryKind::MainControlPainter, false},
+    {"Control", "control", -1, EntryKind::MainControlPainter, false},
+    {"Display", "display", -1, EntryKind::MainControlPainter, false},
+    {"Editor", "editor", -1, EntryKind::MainControlPainter, false},
+    {"Edit", "edit", -1, EntryKind::MainControlPainter, false},
+    {"Value", "value", -1, EntryKind::ControlPainter, true},
+    {"Selector", "selector", -1, EntryKind::ControlPainter, true},
+    {"Menu", "menu", -1, EntryKind::MainControlPainter, false},
+    {"Selector", "selector", 15, EntryKind::ControlPainter, true},
+    {"Selected item", "selecteditem", 15, EntryKind::ControlPainter, true},
     {"Button", "button", -1, EntryKind::Plain, true},
     {"Caption button", "captionbutton", -1, EntryKind::Plain, true},
     {"Checkbox", "checkbox", -1, EntryKind::Plain, false},
     {"Radiobutton", "radiobutton", -1, EntryKind::Plain, false},
-    {"Tracker", "tracker", -1, EntryKind::Plain, true},
-    {"VTracker", "vtracker", -1, EntryKind::Plain, true},
-    {"Progressbar", "progressbar", -1, EntryKind::Plain, true},
+    {"Tracker", "tracker", -1, EntryKind::SelectorPainter, true},
+    {"VTracker", "vtracker", -1, EntryKind::SelectorPainter, true},
+    {"Progressbar", "progressbar", -1, EntryKind::SelectorPainter, true},
     {"Knob", "knob", -1, EntryKind::Plain, false},
     {"KnobInControl", "knobincontrol", -1, EntryKind::Plain, false},
     {"KnobInDisplay", "knobindisplay", -1, EntryKind::Plain, false},
@@ -102,15 +110,15 @@ constexpr EntryRow kEntries[] = {
     {"RotatorInControl", "rotatorincontrol", -1, EntryKind::Plain, false},
     {"RotatorInDisplay", "rotatorindisplay", -1, EntryKind::Plain, false},
     {"RotatorInEditor", "rotatorineditor", -1, EntryKind::Plain, false},
-    {"TabSet", "tabset", -1, EntryKind::Plain, false},
-    {"Menubar", "menubar", -1, EntryKind::Plain, false},
+    {"TabSet", "tabset", -1, EntryKind::ItemsPainter, false},
+    {"Menubar", "menubar", -1, EntryKind::ItemsPainter, false},
     {"Scrollbar", "scrollbar", -1, EntryKind::Plain, false},
     {"List & tree control", "listcontrol", -1, EntryKind::Keyed, false},
-    {"Selector", "selector", 36, EntryKind::Plain, true},
-    {"Selected item", "selecteditem", 36, EntryKind::Plain, true},
+    {"Selector", "selector", 36, EntryKind::ControlPainter, true},
+    {"Selected item", "selecteditem", 36, EntryKind::ControlPainter, true},
     {"Splitter", "splitter", -1, EntryKind::Keyed, false},
-    {"Vertical", "vimage", 39, EntryKind::Plain, true},
-    {"Horizontal", "himage", 39, EntryKind::Plain, true},
+    {"Vertical", "vimage", 39, EntryKind::ControlPainter, true},
+    {"Horizontal", "himage", 39, EntryKind::ControlPainter, true},
     {"Tree control", "treecontrol", -1, EntryKind::TreeControl, false},
 };
 constexpr int32_t kEntryCount = static_cast<int32_t>(sizeof(kEntries) / sizeof(kEntries[0]));
@@ -123,6 +131,19 @@ constexpr const char* kMenuItems[] = {"Export",
                                       "Test - advanced controls",
                                       "Test - containers",
                                       "Test - containers with controls"};
+
+// Control painters start closed: their seven state entries show once the user opens them.
+void CloseControlPainters(TreeItem* entry)
+{
+    for (int32_t i = 0; i < entry->children.Count(); ++i)
+    {
+        TreeItem* child = entry->GetChild(i);
+        if (dynamic_cast<ControlPainterSection*>(child))
+            child->flags = static_cast<uint8_t>(child->flags & ~TreeItem::kOpen);
+        else
+            CloseControlPainters(child);
+    }
+}
 
 void AddPresetCaptionButtons(ZePresetManager& presets, ZeControl* window)
 {
@@ -204,9 +225,20 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
     m_pageArea = new ZeOverlayLayout(this);
 
     m_tree->SetRoot(new TreeItem(ZeString(), ZeContentPtr(), false), true);
-    BuildEntries();
+    {
+        // Every tab set a page makes would measure the whole window again; the window is measured
+        // once when all pages are there.
+        const bool autoWidth = flags.autoMinimalWidth;
+        const bool autoHeight = flags.autoMinimalHeight;
+        flags.autoMinimalWidth = false;
+        flags.autoMinimalHeight = false;
+        BuildEntries();
+        flags.autoMinimalWidth = autoWidth;
+        flags.autoMinimalHeight = autoHeight;
+    }
     GetRootItem()->Relink();
     m_tree->SetOpen(nullptr, true, false);
+    CloseControlPainters(GetRootItem());
     m_tree->ActualiseState();
     ShowSelectedPage();
 
@@ -242,10 +274,10 @@ void StyleEditorWindow::BuildEntries()
         switch (row.kind)
         {
         case EntryKind::Plain:
-            entry = new TreeItem(key, label, row.checkable);
+            entry = new TreeItem(key, label, row.option);
             break;
         case EntryKind::Keyed:
-            entry = new KeyedTreeItem(key, label, row.checkable);
+            entry = new KeyedTreeItem(key, label, row.option);
             break;
         case EntryKind::MessageImages:
             entry = new MessageImagesSection(key, label, this);
@@ -268,6 +300,18 @@ void StyleEditorWindow::BuildEntries()
         case EntryKind::Fonts:
             entry = new FontsSection(key, label, this, settings);
             break;
+        case EntryKind::ControlPainter:
+            entry = new ControlPainterSection(key, label, this, row.option);
+            break;
+        case EntryKind::MainControlPainter:
+            entry = new MainControlPainterSection(key, label, this);
+            break;
+        case EntryKind::SelectorPainter:
+            entry = new SelectorPainterItem(key, label, this, row.option);
+            break;
+        case EntryKind::ItemsPainter:
+            entry = new ItemsPainterSection(key, label, this);
+            break;
         }
         TreeItem* parentEntry = row.parent < 0 ? GetRootItem() : made[row.parent];
         parentEntry->Add(entry);
@@ -276,6 +320,7 @@ void StyleEditorWindow::BuildEntries()
     // "Global style settings" and "Window" are drawn without the simulated window.
     made[0]->framed = 0;
     made[7]->framed = 0;
+    windowBackground = static_cast<MainControlPainterSection*>(made[7])->image;
 }
 
 TreeItem* StyleEditorWindow::GetRootItem() const noexcept

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class ControlPainterSection;
 class ElementKindTree;
 class ZeControlPresetObject;
 class ZeLayout;
@@ -89,6 +90,8 @@ public:
     /// The path of the resource definition that "Export" writes; empty until one is chosen.
     ZeString exportPath;
     EditedStyleSettings settings;
+    /// The "Window" element's image control painter: the simulated window behind framed pages.
+    ControlPainterSection* windowBackground = nullptr;
     /// Read by the previews; the "showdetails" caption button switches it.
     static bool s_showDetails;
 

@@ -73,6 +73,12 @@ void TreeItem::Save(const ZeString& outputFolder, ZeXMLElement& element)
         GetChild(i)->Save(outputFolder, element);
 }
 
+void TreeItem::Load(ZeResourceLibrary& library, ZeXMLElement& element)
+{
+    for (int32_t i = 0; i < children.Count(); ++i)
+        GetChild(i)->Load(library, element);
+}
+
 ZeRect TreeItem::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer, ZeRect rect)
 {
     (void)editorPage;
@@ -93,6 +99,17 @@ void KeyedTreeItem::Save(const ZeString& outputFolder, ZeXMLElement& element)
     TreeItem::Save(outputFolder, *own);
     if (IsEmptyElement(*own))
         element.RemoveSubItem(own);
+}
+
+void KeyedTreeItem::Load(ZeResourceLibrary& library, ZeXMLElement& element)
+{
+    if (ZeXMLElement* own = element.FindSubItem(key))
+    {
+        TreeItem::Load(library, *own);
+        return;
+    }
+    ZeXMLElement none;
+    TreeItem::Load(library, none);
 }
 
 // [SECTION] Tree state

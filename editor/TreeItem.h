@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class TreeItemEditor;
+class ZeResourceLibrary;
 class ZeValueBinding;
 class ZeXMLElement;
 
@@ -31,6 +32,8 @@ public:
 
     /// Writes the entry's section into the style definition: every child into the same element.
     virtual void Save(const ZeString& outputFolder, ZeXMLElement& element);
+    /// Reads the entry's section back from a compiled style: every child from the same element.
+    virtual void Load(ZeResourceLibrary& library, ZeXMLElement& element);
     /// Called at the end of every state load; nothing here.
     virtual void OnChanged() {}
     /// The size of the page's preview; none here.
@@ -86,6 +89,8 @@ class KeyedTreeItem : public TreeItem
 public:
     using TreeItem::TreeItem;
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
+    /// The children from the sub-element named by the key (a missing one reads as all defaults).
+    void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
 };
 
 /// An entry's page: a panel that knows its entry; its content size is the entry's preview size and

@@ -9,8 +9,11 @@
 #include "core/ZeFile_Internal.h"
 #include "core/ZeVariant.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "editor/ControlPainterGroups.h"
+#include "editor/ControlPainterSection.h"
 #include "editor/EditorFileDialogs.h"
 #include "editor/SectionImageExport.h"
+#include "editor/SelectorPainterItem.h"
 #include "editor/StyleSections.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeBitmap.h"
@@ -69,18 +72,18 @@ constexpr EntryCase kTable[] = {
     {"Display", "display", 1, false},
     {"Editor", "editor", 1, false},
     {"Edit", "edit", 1, false},
-    {"Value", "value", 1, true},
-    {"Selector", "selector", 1, true},
+    {"Value", "value", 1, false},
+    {"Selector", "selector", 1, false},
     {"Menu", "menu", 1, false},
-    {"Selector", "selector", 2, true},
-    {"Selected item", "selecteditem", 2, true},
+    {"Selector", "selector", 2, false},
+    {"Selected item", "selecteditem", 2, false},
     {"Button", "button", 1, true},
     {"Caption button", "captionbutton", 1, true},
     {"Checkbox", "checkbox", 1, false},
     {"Radiobutton", "radiobutton", 1, false},
-    {"Tracker", "tracker", 1, true},
-    {"VTracker", "vtracker", 1, true},
-    {"Progressbar", "progressbar", 1, true},
+    {"Tracker", "tracker", 1, false},
+    {"VTracker", "vtracker", 1, false},
+    {"Progressbar", "progressbar", 1, false},
     {"Knob", "knob", 1, false},
     {"KnobInControl", "knobincontrol", 1, false},
     {"KnobInDisplay", "knobindisplay", 1, false},
@@ -93,20 +96,34 @@ constexpr EntryCase kTable[] = {
     {"Menubar", "menubar", 1, false},
     {"Scrollbar", "scrollbar", 1, false},
     {"List & tree control", "listcontrol", 1, false},
-    {"Selector", "selector", 2, true},
-    {"Selected item", "selecteditem", 2, true},
+    {"Selector", "selector", 2, false},
+    {"Selected item", "selecteditem", 2, false},
     {"Splitter", "splitter", 1, false},
-    {"Vertical", "vimage", 2, true},
-    {"Horizontal", "himage", 2, true},
+    {"Vertical", "vimage", 2, false},
+    {"Horizontal", "himage", 2, false},
     {"Tree control", "treecontrol", 1, false},
 };
 
+// True for the entries whose children are their painters (tested with the painter sections).
+bool IsPainterGroup(TreeItem* item)
+{
+    return dynamic_cast<ControlPainterSection*>(item) || dynamic_cast<SelectorPainterItem*>(item) ||
+           dynamic_cast<MainControlPainterSection*>(item) || dynamic_cast<ItemsPainterSection*>(item);
+}
+
+// The entries in display order, without the painters inside the painter groups.
 void Flatten(TreeItem* item, std::vector<TreeItem*>& out)
 {
     for (int32_t i = 0; i < item->children.Count(); ++i)
     {
-        out.push_back(item->GetChild(i));
-        Flatten(item->GetChild(i), out);
+        TreeItem* child = item->GetChild(i);
+        // The menu's own painters ("Selector", "Selected item") follow its image and captions.
+        auto* element = dynamic_cast<MainControlPainterSection*>(item);
+        if (element && (child == element->image || child->key.ToUTF8().find("caption") != std::string::npos))
+            continue;
+        out.push_back(child);
+        if (!IsPainterGroup(child) || dynamic_cast<MainControlPainterSection*>(child))
+            Flatten(child, out);
     }
 }
 
@@ -159,7 +176,7 @@ TEST(StyleEditorWindow, OpensWithItsCaptionMenuCaptionButtonAndTheWholeTree)
     for (const char* key : {"bitmap", "controlcheckbox", "stylemetrics", "colors", "contentrendering", "fonts"})
         EXPECT_NE(editor.FindEntry(key)->page, nullptr) << key;
     EXPECT_NE(editor.FindEntry("treecontrol")->page, nullptr);
-    EXPECT_EQ(editor.FindEntry("window")->page, nullptr);
+    EXPECT_NE(editor.FindEntry("window")->page, nullptr);
     EXPECT_EQ(editor.FindEntry("window")->framed, 0);
 
     // Selecting an entry shows its page; an entry without one empties the page area.
@@ -203,10 +220,14 @@ TEST(TreeItem, TreeStateCases)
     EditorWorld world;
     StyleEditorWindow& editor = world.Open();
     ElementKindTree* tree = editor.GetTree();
-    TreeItem* value = editor.FindEntry("value");
+    // Checkable entries: state painters of two control painters.
+    TreeItem* valuePainter = editor.FindEntry("value");
     TreeItem* list = editor.FindEntry("listcontrol");
-    TreeItem* listSelector = editor.FindEntry("selector", list);
-    ASSERT_TRUE(value && list && listSelector);
+    TreeItem* listPainter = editor.FindEntry("selector", list);
+    ASSERT_TRUE(valuePainter && list && listPainter);
+    TreeItem* value = editor.FindEntry("focused", valuePainter);
+    TreeItem* listSelector = editor.FindEntry("hl", listPainter);
+    ASSERT_TRUE(value && listSelector);
 
     // An unticked entry writes only "checked" = 0; a ticked one writes 1 and its children.
     value->SetCheckState(0);
@@ -214,14 +235,16 @@ TEST(TreeItem, TreeStateCases)
     tree->SelectNode(listSelector, false);
     ZeXMLElement state;
     tree->SaveState(state);
-    ZeXMLElement* valueState = state.FindSubItem(ZeString("value"));
+    ASSERT_NE(state.FindSubItem(ZeString("value")), nullptr);
+    ZeXMLElement* valueState = state.FindSubItem(ZeString("value"))->FindSubItem(ZeString("focused"));
     ASSERT_NE(valueState, nullptr);
     EXPECT_EQ(Attribute(*valueState, "checked"), "0");
     EXPECT_EQ(valueState->GetAttributeCount(), 1);
     EXPECT_EQ(valueState->GetSubItemCount(), 0);
     ZeXMLElement* listState = state.FindSubItem(ZeString("listcontrol"));
     ASSERT_NE(listState, nullptr);
-    ZeXMLElement* selectorState = listState->FindSubItem(ZeString("selector"));
+    ASSERT_NE(listState->FindSubItem(ZeString("selector")), nullptr);
+    ZeXMLElement* selectorState = listState->FindSubItem(ZeString("selector"))->FindSubItem(ZeString("hl"));
     ASSERT_NE(selectorState, nullptr);
     EXPECT_EQ(Attribute(*selectorState, "selected"), "1");
     EXPECT_EQ(Attribute(*selectorState, "checked"), "1");
@@ -316,8 +339,9 @@ TEST(StyleEditorWindow, AFreshEditorExportsTheDefinitionImagesAndAStyleThatLoads
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order.front(), "resources");
     EXPECT_EQ(order.back(), "controlcheckbox");
-    EXPECT_EQ(order, (std::vector<std::string>{"resources", "colors", "contentrendering", "fonts", "treecontrol",
-                                               "controlcheckbox"}));
+    // The trackers write their ticked "Selector overlays image".
+    EXPECT_EQ(order, (std::vector<std::string>{"resources", "colors", "contentrendering", "fonts", "tracker",
+                                               "vtracker", "progressbar", "treecontrol", "controlcheckbox"}));
     EXPECT_EQ(Attribute(*definition.GetLastSubItem(), "alpha"), "200");
     EXPECT_EQ(Attribute(*definition.GetLastSubItem(), "iconon"), "controlcheckboxon");
     EXPECT_EQ(Attribute(definition, "invertbitmaps"), "0");
