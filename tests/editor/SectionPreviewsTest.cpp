@@ -5,9 +5,11 @@
 #include "editor/CaptionSection.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/FontSections.h"
+#include "editor/KnobPainterItem.h"
 #include "editor/PainterSection.h"
 #include "editor/ScrollbarSection.h"
 #include "editor/SectionPreviews.h"
+#include "editor/SelectorPainterItem.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -234,5 +236,39 @@ TEST(SectionPreviews, ScrollbarTwoBarsPerState)
     ZeBitmap* shot = world.Shot();
     ASSERT_NE(shot, nullptr);
     paintertest::ExpectStoredPicture(*shot, "scrollbar-preview.png");
+}
+} // namespace
+
+namespace
+{
+TEST(SectionPreviews, TrackerWithoutOverlay)
+{
+    World world;
+    InstallSectionPreviews();
+    DetailsOn details;
+    auto& tracker = Shown(world, new SelectorPainterItem(ZeString("tracker"), PreviewLabel("Tracker"), world.window, true));
+    ColourStates(*tracker.image, 60, 24, true);
+    ColourStates(*tracker.selector, 20, 24, false);
+    for (int32_t i = 0; i < 7; ++i)
+        tracker.selector->GetStatePainter(i).color = ZeColor::FromRGBA(240, 240, 240);
+    tracker.borderSize = 1;
+    // Without "Selector overlays image" the image keeps to the right half of each cell.
+    tracker.selectorOverlay = 0;
+    ZeBitmap* shot = world.Shot();
+    ASSERT_NE(shot, nullptr);
+    paintertest::ExpectStoredPicture(*shot, "tracker-preview.png");
+}
+
+TEST(SectionPreviews, Knob)
+{
+    World world;
+    InstallSectionPreviews();
+    DetailsOn details;
+    auto& knob = Shown(world, new KnobPainterItem(ZeString("knob"), PreviewLabel("Knob"), world.window, false));
+    ColourStates(*knob.image, 40, 40, true);
+    ColourStates(*knob.selector, 10, 40, true);
+    ZeBitmap* shot = world.Shot();
+    ASSERT_NE(shot, nullptr);
+    paintertest::ExpectStoredPicture(*shot, "knob-preview.png");
 }
 } // namespace
