@@ -14,13 +14,6 @@
 
 namespace
 {
-constexpr uint8_t kButtonLabelOption = 24;
-
-ZeContentPtr ButtonLabel(const char* text)
-{
-    return ZeContentPtr(ZeString::FromUTF8(text), kButtonLabelOption);
-}
-
 std::unique_ptr<ZeValueBindingInt> MakeIntBinding(int32_t* value, int32_t minimum, int32_t maximum, const char* key)
 {
     auto binding = std::make_unique<ZeValueBindingInt>(ZeValueRef<int32_t>(value), minimum, maximum, *value);
@@ -31,10 +24,27 @@ std::unique_ptr<ZeValueBindingInt> MakeIntBinding(int32_t* value, int32_t minimu
 
 void AddKnobRepainting(TreeItemEditor* editorPage, const char* caption, ZeValueBindingInt& binding)
 {
-    ZeKnob* knob = editorPage->AddKnobToGrid(ButtonLabel(caption), ZeString(binding.GetId()), &binding, false);
-    knob->ChangeEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
+    RepaintPageOnChange(editorPage->AddKnobToGrid(SectionLabel(caption), ZeString(binding.GetId()), &binding, false),
+                        editorPage);
 }
 } // namespace
+
+ZeContentPtr SectionLabel(const char* text)
+{
+    constexpr uint8_t kLabelOption = 24;
+    return ZeContentPtr(ZeString::FromUTF8(text), kLabelOption);
+}
+
+void RepaintPageOnChange(ZeControl* control, ZeControl* page)
+{
+    control->ChangeEvent.AddHandler(page, [page](ZeControlEventArgs&) { page->Invalidate(); });
+}
+
+void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* control)
+{
+    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
+        factory(presets, control);
+}
 
 ZeControl* AddScrollingRows(TreeItemEditor* page, const char* id, int32_t height)
 {
@@ -74,7 +84,7 @@ ButtonSection::ButtonSection(const ZeString& entryKey, const ZeContentPtr& label
     bindings.Add(m_moveXBinding.get());
     bindings.Add(m_moveYBinding.get());
 
-    image = new ControlPainterSection(ZeString("image"), ButtonLabel("Image"), editorWindow, showGeometry);
+    image = new ControlPainterSection(ZeString("image"), SectionLabel("Image"), editorWindow, showGeometry);
     Add(image);
 
     TreeItemEditor* editorPage = CreateEditor(editorWindow);
@@ -110,7 +120,7 @@ CheckBoxSection::CheckBoxSection(const ZeString& entryKey, const ZeContentPtr& l
                                                        "Image for state Grayed"};
     for (int32_t i = 0; i < kPainterCount; ++i)
     {
-        painters[i] = new ControlPainterSection(ZeString::FromUTF8(kKeys[i]), ButtonLabel(kLabels[i]), editorWindow, true);
+        painters[i] = new ControlPainterSection(ZeString::FromUTF8(kKeys[i]), SectionLabel(kLabels[i]), editorWindow, true);
         Add(painters[i]);
     }
 
@@ -123,8 +133,7 @@ CheckBoxSection::CheckBoxSection(const ZeString& entryKey, const ZeContentPtr& l
     presets->SetupWithFiles(this, ZeString("ZeVellumar_CheckBox"), editorPage, ZeString("Checkbox painter preset"),
                             ZeString("zecheckboxpainter"), ZeString("Load the checkbox painter"),
                             ZeString("Save the checkbox painter"), ZeString());
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(*presets, editorPage);
+    AddSectionPresetButtons(*presets, editorPage);
 }
 
 CheckBoxSection::~CheckBoxSection() = default;

@@ -19,23 +19,12 @@
 
 namespace
 {
-constexpr uint8_t kCaptionLabelOption = 24;
 // The height of the band of the caption's own rows.
 constexpr int32_t kCaptionRowsHeight = 150;
 
-ZeContentPtr CaptionLabel(const char* text)
-{
-    return ZeContentPtr(ZeString::FromUTF8(text), kCaptionLabelOption);
-}
-
-void RepaintCaptionPage(ZeControl* control, ZeControl* editorPage)
-{
-    control->ChangeEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
-}
-
 ZeCheckBox* CaptionCheckBox(ZeControl* editorPage, ZeValueBinding_Bool& binding, const char* caption)
 {
-    return new ZeCheckBox(editorPage, ZeString(binding.GetId()), CaptionLabel(caption),
+    return new ZeCheckBox(editorPage, ZeString(binding.GetId()), SectionLabel(caption),
                           ZeCheckStateReference::Outside(binding.GetTarget()));
 }
 
@@ -143,16 +132,16 @@ CaptionSection::CaptionSection(const ZeString& entryKey, const ZeContentPtr& lab
     ZeControl* rows = AddScrollingRows(editorPage, "captionsettings", kCaptionRowsHeight);
     auto* textColor = CaptionCheckBox(rows, *m_textColorBinding, "Text color black or white");
     (new ZeSideLayout(rows, 2))->AddControl(textColor);
-    RepaintCaptionPage(textColor, editorPage);
+    RepaintPageOnChange(textColor, editorPage);
 
     new ZeLayoutGrid(rows, 2);
     auto* font = new ZeSelector(rows, ZeString("captionfont"), m_fontBinding.get(), false, true);
-    ZeControl::AddWithLabel(rows, CaptionLabel("Font"), font);
-    RepaintCaptionPage(font, editorPage);
+    ZeControl::AddWithLabel(rows, SectionLabel("Font"), font);
+    RepaintPageOnChange(font, editorPage);
 
     new ZeLayoutGrid(rows, 2);
     for (Size which : kKnobOrder)
-        RepaintCaptionPage(rows->AddKnobToGrid(CaptionLabel(kSizes[which].label),
+        RepaintPageOnChange(rows->AddKnobToGrid(SectionLabel(kSizes[which].label),
                                                      ZeString::FromUTF8(kSizes[which].key),
                                                      m_sizeBindings[which].get(), false),
                            editorPage);
@@ -164,15 +153,15 @@ CaptionSection::CaptionSection(const ZeString& entryKey, const ZeContentPtr& lab
 
     auto* under = CaptionCheckBox(rows, *m_backgroundUnderCaptionBinding, "Control image appears below the caption");
     (new ZeSideLayout(rows, 2))->AddControl(under);
-    RepaintCaptionPage(under, editorPage);
+    RepaintPageOnChange(under, editorPage);
 
     auto* switches = new ZeSideLayout(rows, 2);
     auto* high = CaptionCheckBox(rows, *m_paintHighCaptionBinding, "Paint high caption");
     auto* centre = CaptionCheckBox(rows, *m_centerTextBinding, "Center text");
     switches->AddControl(high);
     switches->AddControl(centre);
-    RepaintCaptionPage(high, editorPage);
-    RepaintCaptionPage(centre, editorPage);
+    RepaintPageOnChange(high, editorPage);
+    RepaintPageOnChange(centre, editorPage);
 }
 
 CaptionSection::~CaptionSection() = default;

@@ -20,23 +20,12 @@
 
 namespace
 {
-constexpr uint8_t kKnobLabelOption = 24;
 // The height of the band of the knob's own rows.
 constexpr int32_t kKnobRowsHeight = 150;
 constexpr double kTwoPi = 6.283185307179586;
 // The label font's default: "bold" for knobs, "large1" for rotators.
 constexpr int32_t kKnobLabelFont = 1;
 constexpr int32_t kRotatorLabelFont = 4;
-
-ZeContentPtr KnobLabel(const char* text)
-{
-    return ZeContentPtr(ZeString::FromUTF8(text), kKnobLabelOption);
-}
-
-void RepaintKnobPage(ZeControl* control, ZeControl* editorPage)
-{
-    control->ChangeEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
-}
 
 struct KnobSwitch
 {
@@ -117,10 +106,10 @@ KnobPainterItem::KnobPainterItem(const ZeString& entryKey, const ZeContentPtr& l
     ZeValueBinding* lightness = keep(intRange(&unitsLightness, -255, 255), "valuelightness");
 
     // The three further painters, always there (the "Has ..." switches only tell the style).
-    centerImage = new ControlPainterSection(ZeString("imagecenter"), KnobLabel("ImageCenter"), editorWindow, false);
-    arcImage = new ControlPainterSection(ZeString("imagearc"), KnobLabel("ImageArc"), editorWindow, false);
+    centerImage = new ControlPainterSection(ZeString("imagecenter"), SectionLabel("ImageCenter"), editorWindow, false);
+    arcImage = new ControlPainterSection(ZeString("imagearc"), SectionLabel("ImageArc"), editorWindow, false);
     backgroundImage =
-        new ControlPainterSection(ZeString("imagebackground"), KnobLabel("ImageBackground"), editorWindow, false);
+        new ControlPainterSection(ZeString("imagebackground"), SectionLabel("ImageBackground"), editorWindow, false);
     Add(centerImage);
     Add(arcImage);
     Add(backgroundImage);
@@ -134,14 +123,14 @@ KnobPainterItem::KnobPainterItem(const ZeString& entryKey, const ZeContentPtr& l
                                                             {"Value button offset X", offsetX},
                                                             {"Value button offset Y", offsetY}};
     for (const auto& [caption, binding] : knobs)
-        RepaintKnobPage(rows->AddKnobToGrid(KnobLabel(caption), ZeString(binding->GetId()), binding, false),
+        RepaintPageOnChange(rows->AddKnobToGrid(SectionLabel(caption), ZeString(binding->GetId()), binding, false),
                         editorPage);
 
     new ZeLayoutGrid(rows, 2);
     auto labelled = [rows, editorPage](ZeControl* control, const char* caption)
     {
-        ZeControl::AddWithLabel(rows, KnobLabel(caption), control);
-        RepaintKnobPage(control, editorPage);
+        ZeControl::AddWithLabel(rows, SectionLabel(caption), control);
+        RepaintPageOnChange(control, editorPage);
     };
     labelled(new ZeSelector(rows, ZeString("fontlabel"), labelFont, false, true), "Font label");
     labelled(new ZeSelector(rows, ZeString("fontunits"), unitsFont, false, true), "Font units");
@@ -162,10 +151,10 @@ KnobPainterItem::KnobPainterItem(const ZeString& entryKey, const ZeContentPtr& l
         const KnobSwitch& row = kKnobSwitches[i];
         // The boxes in page order: centre text first, upper-case name last.
         ZeValueBinding_Bool* binding = switchBindings[i];
-        auto* box = new ZeCheckBox(rows, ZeString::FromUTF8(row.key), KnobLabel(row.caption),
+        auto* box = new ZeCheckBox(rows, ZeString::FromUTF8(row.key), SectionLabel(row.caption),
                                    ZeCheckStateReference::Outside(binding->GetTarget()));
         (new ZeSideLayout(rows, 2))->AddControl(box);
-        RepaintKnobPage(box, editorPage);
+        RepaintPageOnChange(box, editorPage);
     }
 }
 

@@ -2,8 +2,8 @@
 #include "editor/ScrollbarSection.h"
 
 #include "controls/ZeKnob.h"
-#include "controls/ZeStyleConfiguration.h"
 #include "drawing/ZeDrawer.h"
+#include "editor/ButtonSections.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/EditorStrings.h"
 #include "editor/PainterSection.h"
@@ -19,8 +19,6 @@
 
 namespace
 {
-constexpr uint8_t kScrollbarLabelOption = 24;
-
 struct ScrollbarPainterRow
 {
     const char* key;
@@ -41,10 +39,6 @@ struct ScrollbarSizeRow
 constexpr ScrollbarSizeRow kScrollbarSizes[ScrollbarSection::SizeCount] = {
     {"arrowsize", "Arrow size"}, {"minlocatorsize", "Minimal locator size"}, {"scrollbarsize", "Scrollbar size"}};
 
-ZeContentPtr ScrollbarLabel(const char* text)
-{
-    return ZeContentPtr(ZeString::FromUTF8(text), kScrollbarLabelOption);
-}
 } // namespace
 
 ScrollbarSection::ScrollbarSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow)
@@ -62,7 +56,7 @@ ScrollbarSection::ScrollbarSection(const ZeString& entryKey, const ZeContentPtr&
     {
         const ScrollbarPainterRow& row = kScrollbarPainters[i];
         painters[i] =
-            new ControlPainterSection(ZeString::FromUTF8(row.key), ScrollbarLabel(row.label), editorWindow, row.showGeometry);
+            new ControlPainterSection(ZeString::FromUTF8(row.key), SectionLabel(row.label), editorWindow, row.showGeometry);
         Add(painters[i]);
     }
 
@@ -72,16 +66,15 @@ ScrollbarSection::ScrollbarSection(const ZeString& entryKey, const ZeContentPtr&
     presets->SetupWithFiles(this, ZeString("ZeVellumar_Scrollbar"), editorPage, ZeString("Scrollbar painter preset"),
                             ZeString("zescrollbarpainter"), ZeString("Load the scrollbar painter"),
                             ZeString("Save the scrollbar painter"), ZeString());
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(*presets, editorPage);
+    AddSectionPresetButtons(*presets, editorPage);
 
     new ZeLayoutGrid(editorPage, 6);
     for (int32_t i = 0; i < SizeCount; ++i)
     {
-        ZeKnob* knob = editorPage->AddKnobToGrid(ScrollbarLabel(kScrollbarSizes[i].label),
-                                                 ZeString::FromUTF8(kScrollbarSizes[i].key), m_sizeBindings[i].get(),
-                                                 false);
-        knob->ChangeEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
+        RepaintPageOnChange(editorPage->AddKnobToGrid(SectionLabel(kScrollbarSizes[i].label),
+                                                      ZeString::FromUTF8(kScrollbarSizes[i].key),
+                                                      m_sizeBindings[i].get(), false),
+                            editorPage);
     }
 }
 
