@@ -272,3 +272,40 @@ TEST(SectionPreviews, Knob)
     paintertest::ExpectStoredPicture(*shot, "knob-preview.png");
 }
 } // namespace
+
+namespace
+{
+// Framed pages lie inside the simulated window painted by the "Window" image's "Normal" painter;
+// "Window" and the global settings are drawn without it.
+TEST(SectionPreviews, FramedPagesInsideTheWindowImage)
+{
+    editortest::EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    ASSERT_NE(editor.windowBackground, nullptr);
+    PainterSection& window = editor.windowBackground->GetStatePainter(0);
+    Flat(window, ZeColor::FromRGBA(250, 0, 0), 0, 0);
+    window.cornerSize = 0;
+    window.rectangleColor = ZeColor::FromRGBA(250, 0, 0);
+    struct Case
+    {
+        const char* key;
+        bool framed;
+    };
+    for (const Case& c : {Case{"button", true}, Case{"scrollbar", true}, Case{"window", false}})
+    {
+        SCOPED_TRACE(c.key);
+        TreeItem* entry = editor.FindEntry(c.key);
+        ASSERT_NE(entry, nullptr);
+        editor.GetTree()->SelectNode(entry, true);
+        ZeWindows::Get()->OnTimer();
+        editor.LayoutWindow();
+        world.system->Frame(&editor);
+        ZeBitmap* shot = world.system->GetBackBuffer(&editor);
+        ASSERT_NE(shot, nullptr);
+        // The page's last row, clear of its controls.
+        const ZePoint corner{entry->page->windowPosition.x + entry->page->size.width / 2,
+                             entry->page->windowPosition.y + entry->page->size.height - 3};
+        EXPECT_EQ(shot->GetPixel(corner.x, corner.y) == ZeColor::FromRGBA(250, 0, 0, 255), c.framed);
+    }
+}
+} // namespace
