@@ -173,7 +173,13 @@ ContentRenderingSection::~ContentRenderingSection() = default;
 
 void ContentRenderingSection::ChangeAllShadows()
 {
-    // Setting every kind at once belongs to the page actions, which the editor does not have yet.
+    // The variables are set directly: the 25 trackers raise no change events of their own, and the
+    // page is repainted once for all of them.
+    const int32_t value = changeAll;
+    for (int32_t& shadow : shadows)
+        shadow = value;
+    if (page)
+        page->RequestRepaint();
 }
 
 void ContentRenderingSection::Save(const ZeString& outputFolder, ZeXMLElement& element)

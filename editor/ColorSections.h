@@ -61,7 +61,7 @@ public:
 
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
     void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
-    /// The knob's change: sets every kind's shadow to the knob's value. Not part of the page yet.
+    /// The knob's change: sets every kind's shadow to the knob's value and repaints the page once.
     void ChangeAllShadows();
 
     ZeValueBindingInt& GetShadow(int32_t kind) const { return *m_shadows[static_cast<size_t>(kind)]; }

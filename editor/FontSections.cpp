@@ -3,11 +3,13 @@
 
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/edit/ZeEdit.h"
+#include "drawing/ZeDrawer.h"
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeVariant.h"
 #include "editor/EditorStrings.h"
 #include "editor/SectionImageExport.h"
+#include "editor/SectionPreviews.h"
 #include "editor/StyleEditorWindow.h"
 #include "graphics/ZeFont.h"
 #include "graphs/ZeFontSelector.h"
@@ -112,6 +114,17 @@ bool HaveSameBytes(const ZeString& first, const ZeString& second)
         return false;
     return std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
                       std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
+}
+
+// The sizes the font setup tries.
+constexpr int32_t kSmallestSize = 5;
+constexpr int32_t kLargestSize = 99;
+
+// The font's line height in pixels: the larger of its face's line spacing and ascent plus descent.
+int32_t LineHeightOf(const ZeFont& font) noexcept
+{
+    const ZeFontFace* face = font.GetFace();
+    return face ? std::max(face->GetLineHeight(), face->GetAscent() + face->GetDescent()) : 0;
 }
 
 bool IsAsciiLetterOrDigit(char16_t c) noexcept
@@ -317,6 +330,71 @@ void FontsSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
 
 void FontsSection::SetupAllFonts()
 {
-    // Deriving the eight fonts from the template belongs to the page actions, which the editor does
-    // not have yet.
+    // Fonts 1 and 3 to 7 bold, 2 italic, 0 regular.
+    static constexpr bool kBold[FontSection::kFontCount] = {false, true, false, true, true, true, true, true};
+    static constexpr bool kItalic[FontSection::kFontCount] = {false, false, true, false, false, false, false, false};
+    try
+    {
+        EnsureFamily(*templateChooser);
+        templateChooser->GetFont(*templateFont);
+        ZeFontFace* templateFace = templateFont->GetFace();
+        const ZeString typeface = templateFace ? templateFace->GetFaceName() : templateFont->GetDescription().name;
+        const double templateHeight = templateChooser->height;
+        const double ratio = templateHeight > 0.0 ? templateChooser->width / templateHeight : 0.0;
+        for (int32_t k = 0; k < FontSection::kFontCount; ++k)
+        {
+            ZeFont& font = fonts[k]->font;
+            ZeFontDescriptor typefaceFile;
+            ZeFont::GetSystemFontDescriptor(typeface, kBold[k], kItalic[k], true, typefaceFile);
+            typefaceFile.SetBold(kBold[k]);
+            typefaceFile.SetItalic(kItalic[k]);
+            // The smallest size whose lines are as tall as the template's height; comparing with the
+            // candidate size itself would stop at 5 for nearly every face.
+            for (int32_t size = kSmallestSize; size <= kLargestSize; ++size)
+            {
+                font.SetFace(typefaceFile, size, size * ratio);
+                font.SetCharacterSpacing(templateFont->GetCharacterSpacing());
+                font.SetVerticalShift(templateFont->GetVerticalShift());
+                font.SetVerticalSpace(templateFont->GetVerticalSpace());
+                if (LineHeightOf(font) >= templateHeight)
+                    break;
+            }
+            fonts[k]->chooser->SetFont(font);
+        }
+    }
+    catch (const ZeException& failure)
+    {
+        // The fonts set up so far keep their new settings.
+        ShowErrorBox(templateChooser->window, ZeContentPtr(failure.GetMessage(), kLabelOption), ZeString());
+    }
+    if (page)
+        page->RequestRepaint();
+}
+
+// [SECTION] The fonts preview
+
+const char* const FontsSection::kSampleSentence =
+    "The quick brown fox jumps over the lazy dog while five boxing wizards jump quickly, and a jovial sphinx of black "
+    "quartz judges my vow as a gentle zephyr drifts over the quiet meadows at sunset.";
+
+ZeRect FontsSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer, ZeRect rect)
+{
+    (void)editorPage;
+    constexpr uint8_t kOneLineTopLeft = ZeDrawer::kAlignOneLine;
+    const ZeColor white = ZeColor::FromRGBA(255, 255, 255, 255);
+    for (FontSection* entry : fonts)
+    {
+        if (!entry || !entry->font.HasFace())
+            continue;
+        const int32_t height = PreviewFontHeight(&entry->font);
+        const ZeString pattern =
+            Concat(ZeString("'"), entry->key,
+                   ZeString("' : ABCDEFGHIJKLMNOPQRSTUVWXYZ, Some numbers : 0123456789, !@#$%&^*()[]{},."));
+        drawer.AlignedTextOut(entry->font, rect, pattern, kOneLineTopLeft, white, BlendMode::AlphaBlend);
+        rect.y1 += height;
+        drawer.AlignedTextOut(entry->font, rect, ZeString::FromUTF8(kSampleSentence), kOneLineTopLeft, white,
+                              BlendMode::AlphaBlend);
+        rect.y1 += height + 20;
+    }
+    return rect;
 }

@@ -61,9 +61,17 @@ public:
     /// The container's save, with the record of font files below started afresh.
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
 
-    /// The click of "Setup all fonts": the eight fonts from the template's typeface. Not part of the
-    /// page yet.
+    /// The click of "Setup all fonts": the eight fonts from the template's typeface (1 and 3 to 7
+    /// bold, 2 italic), each at the smallest size from 5 to 99 whose line height reaches the
+    /// template's height, its width in the template's ratio, shown in its chooser; then one repaint.
+    /// A failure ends the setup in the error box; the fonts done so far stay.
     void SetupAllFonts();
+
+    /// Two sample lines in each loaded font, from the top of the rectangle down.
+    ZeRect PaintPreview(TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect) override;
+
+    /// The second sample line of the preview (193 characters).
+    static const char* const kSampleSentence;
 
     std::unique_ptr<ZePresetManager> presets;
     FontSection* fonts[FontSection::kFontCount] = {};

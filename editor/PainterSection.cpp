@@ -32,6 +32,8 @@ namespace
 {
 constexpr uint8_t kPainterLabelOption = 24;
 constexpr int32_t kEnableIcon = 47;
+// The side of the preview's thumbnail square; the samples start right of it.
+constexpr int32_t kThumbnailSide = 96;
 
 ZeContentPtr PainterLabel(const char* text)
 {
@@ -365,13 +367,46 @@ void PainterSection::SaveTransposed(const ZeString& outputFolder, ZeXMLElement& 
 ZeRect PainterSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer, ZeRect rect)
 {
     (void)editorPage;
-    int32_t naturalWidth = 0;
-    int32_t naturalHeight = 0;
-    GetNaturalSize(naturalWidth, naturalHeight);
-    // The painter at a comfortable size in the page's lower right corner.
-    const int32_t w = std::clamp(std::max(naturalWidth, 128), 1, rect.x2 - rect.x1 + 1);
-    const int32_t h = std::clamp(std::max(naturalHeight, 64), 1, rect.y2 - rect.y1 + 1);
-    Paint(drawer, ZeRect{rect.x2 - w - 7, rect.y2 - h - 7, rect.x2 - 8, rect.y2 - 8}, 0, 255);
+    // Every sample is painted by Paint, which renders and colorizes the image first.
+    int32_t w = 0;
+    int32_t h = 0;
+    GetNaturalSize(w, h);
+    const int32_t x0 = rect.x1 + kThumbnailSide;
+    const int32_t y0 = rect.y1;
+    int32_t lowest = y0 - 1;
+    auto sample = [&](int32_t x, int32_t sampleWidth, int32_t sampleHeight)
+    {
+        if (sampleWidth > 0 && sampleHeight > 0)
+            Paint(drawer, ZeRect{x, y0, x + sampleWidth - 1, y0 + sampleHeight - 1}, 0, 255);
+        lowest = std::max(lowest, y0 + sampleHeight - 1);
+    };
+    sample(x0, w, h);
+    sample(x0 + w + 5, 2 * w, h);
+    sample(x0 + 3 * w + 10, w, 2 * h);
+    sample(x0 + 4 * w + 15, 2 * w, 2 * h);
+    // Ever larger samples until the row is full; the height stops growing at a sixth of the page.
+    const int32_t heightLimit = (rect.y2 - rect.y1 + 1) / 6;
+    for (int32_t x = x0 + 6 * w + 20; x < rect.x2;)
+    {
+        // Each sample started left of the row's end, so w stays below three page widths.
+        w *= 3;
+        if (h < heightLimit)
+            h *= 3;
+        sample(x, w, h);
+        x += w + 5;
+    }
+
+    // The thumbnail: the painter at its natural size (painted as for a preset's picture, so that it
+    // shows on a transparent bitmap), stretched into a square at the left.
+    const int32_t side = std::min(kThumbnailSide, lowest - rect.y1);
+    if (side > 0)
+    {
+        ZeBitmap thumbnail;
+        PaintPresetPicture(thumbnail);
+        drawer.StretchBlt(ZeRect{rect.x1, rect.y1, rect.x1 + side - 1, rect.y1 + side - 1}, thumbnail,
+                          ZeRect{0, 0, thumbnail.GetWidth() - 1, thumbnail.GetHeight() - 1}, 255, BlendMode::AlphaBlend);
+    }
+    rect.y1 = lowest + 8;
     return rect;
 }
 

@@ -7,12 +7,17 @@
 #include "core/ZeFile.h"
 #include "core/ZeFileTypeFilterList.h"
 #include "core/ZeVariant.h"
+#include "editor/ButtonSections.h"
+#include "editor/CaptionSection.h"
 #include "editor/ColorSections.h"
 #include "editor/ControlPainterGroups.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/EditorFileDialogs.h"
 #include "editor/EditorStrings.h"
 #include "editor/FontSections.h"
+#include "editor/KnobPainterItem.h"
+#include "editor/ScrollbarSection.h"
+#include "editor/SectionPreviews.h"
 #include "editor/SelectorPainterItem.h"
 #include "editor/StyleSections.h"
 #include "editor/TestWindows.h"
@@ -62,6 +67,10 @@ enum class EntryKind
     MainControlPainter,
     SelectorPainter,
     ItemsPainter,
+    Button,
+    CheckBox,
+    Knob,
+    Scrollbar,
 };
 
 struct EntryRow
@@ -71,7 +80,8 @@ struct EntryRow
     /// The entry above it: -1 the root, else the row's index in the table.
     int32_t parent;
     EntryKind kind;
-    /// Plain and keyed entries: checkable; control painters: show geometry; selector painters: the pointer.
+    /// Plain and keyed entries: checkable; control painters and buttons: show geometry; selector
+    /// painters: the pointer; knobs: rotator.
     bool option;
 };
 
@@ -96,24 +106,24 @@ constexpr EntryRow kEntries[] = {
     {"Menu", "menu", -1, EntryKind::MainControlPainter, false},
     {"Selector", "selector", 15, EntryKind::ControlPainter, true},
     {"Selected item", "selecteditem", 15, EntryKind::ControlPainter, true},
-    {"Button", "button", -1, EntryKind::Plain, true},
-    {"Caption button", "captionbutton", -1, EntryKind::Plain, true},
-    {"Checkbox", "checkbox", -1, EntryKind::Plain, false},
-    {"Radiobutton", "radiobutton", -1, EntryKind::Plain, false},
+    {"Button", "button", -1, EntryKind::Button, true},
+    {"Caption button", "captionbutton", -1, EntryKind::Button, true},
+    {"Checkbox", "checkbox", -1, EntryKind::CheckBox, false},
+    {"Radiobutton", "radiobutton", -1, EntryKind::CheckBox, false},
     {"Tracker", "tracker", -1, EntryKind::SelectorPainter, true},
     {"VTracker", "vtracker", -1, EntryKind::SelectorPainter, true},
     {"Progressbar", "progressbar", -1, EntryKind::SelectorPainter, true},
-    {"Knob", "knob", -1, EntryKind::Plain, false},
-    {"KnobInControl", "knobincontrol", -1, EntryKind::Plain, false},
-    {"KnobInDisplay", "knobindisplay", -1, EntryKind::Plain, false},
-    {"KnobInEditor", "knobineditor", -1, EntryKind::Plain, false},
-    {"Rotator", "rotator", -1, EntryKind::Plain, false},
-    {"RotatorInControl", "rotatorincontrol", -1, EntryKind::Plain, false},
-    {"RotatorInDisplay", "rotatorindisplay", -1, EntryKind::Plain, false},
-    {"RotatorInEditor", "rotatorineditor", -1, EntryKind::Plain, false},
+    {"Knob", "knob", -1, EntryKind::Knob, false},
+    {"KnobInControl", "knobincontrol", -1, EntryKind::Knob, false},
+    {"KnobInDisplay", "knobindisplay", -1, EntryKind::Knob, false},
+    {"KnobInEditor", "knobineditor", -1, EntryKind::Knob, false},
+    {"Rotator", "rotator", -1, EntryKind::Knob, true},
+    {"RotatorInControl", "rotatorincontrol", -1, EntryKind::Knob, true},
+    {"RotatorInDisplay", "rotatorindisplay", -1, EntryKind::Knob, true},
+    {"RotatorInEditor", "rotatorineditor", -1, EntryKind::Knob, true},
     {"TabSet", "tabset", -1, EntryKind::ItemsPainter, false},
     {"Menubar", "menubar", -1, EntryKind::ItemsPainter, false},
-    {"Scrollbar", "scrollbar", -1, EntryKind::Plain, false},
+    {"Scrollbar", "scrollbar", -1, EntryKind::Scrollbar, false},
     {"List & tree control", "listcontrol", -1, EntryKind::Keyed, false},
     {"Selector", "selector", 36, EntryKind::ControlPainter, true},
     {"Selected item", "selecteditem", 36, EntryKind::ControlPainter, true},
@@ -226,6 +236,9 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
     (new ZeSideLayout(this, 0))->AddControl(m_tree);
     m_pageArea = new ZeOverlayLayout(this);
 
+    // The sections that come through hooks: the caption pages and the control painter previews.
+    MainControlPainterSection::SetCaptionBuilder(&CaptionSection::Build);
+    InstallSectionPreviews();
     m_tree->SetRoot(new TreeItem(ZeString(), ZeContentPtr(), false), true);
     {
         // Every tab set a page makes would measure the whole window again; the window is measured
@@ -315,6 +328,18 @@ void StyleEditorWindow::BuildEntries()
             break;
         case EntryKind::ItemsPainter:
             entry = new ItemsPainterSection(key, label, this);
+            break;
+        case EntryKind::Button:
+            entry = new ButtonSection(key, label, this, row.option);
+            break;
+        case EntryKind::CheckBox:
+            entry = new CheckBoxSection(key, label, this);
+            break;
+        case EntryKind::Knob:
+            entry = new KnobPainterItem(key, label, this, row.option);
+            break;
+        case EntryKind::Scrollbar:
+            entry = new ScrollbarSection(key, label, this);
             break;
         }
         TreeItem* parentEntry = row.parent < 0 ? GetRootItem() : made[row.parent];

@@ -4,8 +4,12 @@
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawer.h"
 #include "editor/EditorStrings.h"
+#include "editor/SectionPreviews.h"
+#include "editor/StyleEditorWindow.h"
 #include "gui/ZeLayout.h"
 #include "io/ZeXMLElement.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -204,11 +208,25 @@ int32_t TreeItemEditor::GetContentSize(int32_t& width, int32_t& height)
 
 void TreeItemEditor::PaintContents(ZeDrawer& drawer)
 {
-    // The preview goes into what the page's controls leave free; an empty rest paints nothing.
-    const ZeRect rect{0, 0, size.width - 1, size.height - 1};
+    ZeRect rect{0, 0, size.width - 1, size.height - 1};
+    if (rect.x2 < rect.x1 || rect.y2 < rect.y1)
+        return;
+    // Pages of framed entries lie inside a simulated window drawn by the "Window" image painter.
+    bool framedPage = true;
+    for (const TreeItem* entry = item; entry; entry = entry->GetParentItem())
+        framedPage = framedPage && entry->framed != 0;
+    if (framedPage)
+        if (auto* editor = dynamic_cast<StyleEditorWindow*>(parent))
+            rect = PaintPreviewWindow(editor->windowBackground, drawer, rect);
+    // The preview takes what the page's controls leave free, so that none of them hides it; an
+    // empty rest paints nothing.
+    rect = ZeRect{std::max(rect.x1, clientRect.x1), std::max(rect.y1, clientRect.y1), std::min(rect.x2, clientRect.x2),
+                  std::min(rect.y2, clientRect.y2)};
     if (rect.x2 < rect.x1 || rect.y2 < rect.y1)
         return;
     const ZeRect saved = drawer.GetClipRect();
+    drawer.SetClipRect(ZeRect{std::max(saved.x1, rect.x1), std::max(saved.y1, rect.y1), std::min(saved.x2, rect.x2),
+                              std::min(saved.y2, rect.y2)});
     item->PaintPreview(*this, drawer, rect);
     drawer.SetClipRect(saved);
 }

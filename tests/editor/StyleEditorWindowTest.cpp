@@ -9,9 +9,11 @@
 #include "core/ZeFile_Internal.h"
 #include "core/ZeVariant.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "editor/ButtonSections.h"
 #include "editor/ControlPainterGroups.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/EditorFileDialogs.h"
+#include "editor/ScrollbarSection.h"
 #include "editor/SectionImageExport.h"
 #include "editor/SelectorPainterItem.h"
 #include "editor/StyleSections.h"
@@ -77,8 +79,8 @@ constexpr EntryCase kTable[] = {
     {"Menu", "menu", 1, false},
     {"Selector", "selector", 2, false},
     {"Selected item", "selecteditem", 2, false},
-    {"Button", "button", 1, true},
-    {"Caption button", "captionbutton", 1, true},
+    {"Button", "button", 1, false},
+    {"Caption button", "captionbutton", 1, false},
     {"Checkbox", "checkbox", 1, false},
     {"Radiobutton", "radiobutton", 1, false},
     {"Tracker", "tracker", 1, false},
@@ -108,7 +110,9 @@ constexpr EntryCase kTable[] = {
 bool IsPainterGroup(TreeItem* item)
 {
     return dynamic_cast<ControlPainterSection*>(item) || dynamic_cast<SelectorPainterItem*>(item) ||
-           dynamic_cast<MainControlPainterSection*>(item) || dynamic_cast<ItemsPainterSection*>(item);
+           dynamic_cast<MainControlPainterSection*>(item) || dynamic_cast<ItemsPainterSection*>(item) ||
+           dynamic_cast<ButtonSection*>(item) || dynamic_cast<CheckBoxSection*>(item) ||
+           dynamic_cast<ScrollbarSection*>(item);
 }
 
 // The entries in display order, without the painters inside the painter groups.
@@ -339,9 +343,14 @@ TEST(StyleEditorWindow, AFreshEditorExportsTheDefinitionImagesAndAStyleThatLoads
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order.front(), "resources");
     EXPECT_EQ(order.back(), "controlcheckbox");
-    // The trackers write their ticked "Selector overlays image".
-    EXPECT_EQ(order, (std::vector<std::string>{"resources", "colors", "contentrendering", "fonts", "tracker",
-                                               "vtracker", "progressbar", "treecontrol", "controlcheckbox"}));
+    // Buttons and check boxes keep their elements; the trackers and knobs write their ticked
+    // "Selector overlays image"; the scroll bar writes both forms.
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "resources",        "colors",           "contentrendering", "fonts",           "button",
+                         "captionbutton",    "checkbox",         "radiobutton",      "tracker",         "vtracker",
+                         "progressbar",      "knob",             "knobincontrol",    "knobindisplay",   "knobineditor",
+                         "rotator",          "rotatorincontrol", "rotatorindisplay", "rotatorineditor", "vscrollbar",
+                         "hscrollbar",       "treecontrol",      "controlcheckbox"}));
     EXPECT_EQ(Attribute(*definition.GetLastSubItem(), "alpha"), "200");
     EXPECT_EQ(Attribute(*definition.GetLastSubItem(), "iconon"), "controlcheckboxon");
     EXPECT_EQ(Attribute(definition, "invertbitmaps"), "0");

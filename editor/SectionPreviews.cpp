@@ -1,0 +1,79 @@
+// The pieces the section previews share: state fallback, cell row, marks and state labels.
+#include "editor/SectionPreviews.h"
+
+#include "drawing/ZeDrawer.h"
+#include "editor/TreeItem.h"
+#include "graphics/ZeFont.h"
+#include "gui/ZeControl.h"
+
+#include <algorithm>
+
+const char* const kPreviewStateKeys[kPreviewStateCount] = {"normal",  "focused",   "hl",      "focusedhl",
+                                                           "clicked", "clickedhl", "disabled"};
+
+namespace
+{
+constexpr int32_t kNormal = 0;
+constexpr int32_t kFocused = 1;
+constexpr int32_t kHighlighted = 2;
+constexpr int32_t kFocusedHighlighted = 3;
+constexpr int32_t kClicked = 4;
+constexpr int32_t kClickedHighlighted = 5;
+
+constexpr int32_t kLabelFontIndex = 2;
+
+bool IsTicked(const TreeItem* const* states, int32_t state) noexcept
+{
+    return state == kNormal || (states[state] != nullptr && states[state]->GetCheckState() != 0);
+}
+} // namespace
+
+int32_t StateImageFallback(const TreeItem* const* states, int32_t state) noexcept
+{
+    if (state < 0 || state >= kPreviewStateCount)
+        return kNormal;
+    if (IsTicked(states, state))
+        return state;
+    if (state == kFocusedHighlighted || state == kClickedHighlighted)
+    {
+        const int32_t first = state == kFocusedHighlighted ? kFocused : kClicked;
+        if (IsTicked(states, first))
+            return first;
+        if (IsTicked(states, kHighlighted))
+            return kHighlighted;
+    }
+    return kNormal;
+}
+
+int32_t PreviewCellWidth(const ZeRect& rect, int32_t count, int32_t naturalWidth) noexcept
+{
+    if (count <= 0)
+        return naturalWidth;
+    return std::max(naturalWidth, (rect.x2 - kPreviewCellGap * count - rect.x1 + 1) / count);
+}
+
+void PaintPreviewMark(ZeDrawer& drawer, const ZeRect& rect)
+{
+    drawer.Rectangle(rect, ZeColor::FromRGBA(0, 0, 0, 100), BlendMode::Invert);
+}
+
+ZeFont* PreviewLabelFont(ZeDrawer& drawer)
+{
+    return drawer.GetStyleFont(kLabelFontIndex);
+}
+
+int32_t PreviewFontHeight(const ZeFont* font) noexcept
+{
+    const ZeFontFace* face = font ? font->GetFace() : nullptr;
+    return face ? std::max(face->GetLineHeight(), face->GetAscent() + face->GetDescent()) : 0;
+}
+
+void PaintStateLabel(ZeDrawer& drawer, ZeControl& page, const ZeRect& rect, int32_t state, uint8_t alignment)
+{
+    ZeFont* font = PreviewLabelFont(drawer);
+    if (!font || !font->HasFace() || state < 0 || state >= kPreviewStateCount)
+        return;
+    drawer.AlignedTextOut(*font, rect, ZeString::FromUTF8(kPreviewStateKeys[state]), alignment, page.GetColor(0),
+                          BlendMode::AlphaBlend);
+}
+
