@@ -10,6 +10,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -217,64 +218,37 @@ int32_t VirtualKeyOf(SDL_Keycode key) noexcept
         return VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
     switch (key)
     {
-    case SDLK_BACKSPACE:
-        return VK_BACK;
-    case SDLK_TAB:
-        return VK_TAB;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return VK_RETURN;
+    case SDLK_KP_ENTER: return VK_RETURN;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return VK_SHIFT;
+    case SDLK_RSHIFT: return VK_SHIFT;
     case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return VK_CONTROL;
+    case SDLK_RCTRL: return VK_CONTROL;
     case SDLK_LALT:
-    case SDLK_RALT:
-        return VK_MENU;
-    case SDLK_PAUSE:
-        return VK_PAUSE;
-    case SDLK_CAPSLOCK:
-        return VK_CAPITAL;
-    case SDLK_ESCAPE:
-        return VK_ESCAPE;
-    case SDLK_SPACE:
-        return VK_SPACE;
-    case SDLK_PAGEUP:
-        return VK_PRIOR;
-    case SDLK_PAGEDOWN:
-        return VK_NEXT;
-    case SDLK_END:
-        return VK_END;
-    case SDLK_HOME:
-        return VK_HOME;
-    case SDLK_LEFT:
-        return VK_LEFT;
-    case SDLK_UP:
-        return VK_UP;
-    case SDLK_RIGHT:
-        return VK_RIGHT;
-    case SDLK_DOWN:
-        return VK_DOWN;
-    case SDLK_INSERT:
-        return VK_INSERT;
-    case SDLK_DELETE:
-        return VK_DELETE;
-    case SDLK_KP_0:
-        return VK_NUMPAD0;
-    case SDLK_KP_MULTIPLY:
-        return VK_MULTIPLY;
-    case SDLK_KP_PLUS:
-        return VK_ADD;
-    case SDLK_KP_MINUS:
-        return VK_SUBTRACT;
-    case SDLK_KP_PERIOD:
-        return VK_DECIMAL;
-    case SDLK_KP_DIVIDE:
-        return VK_DIVIDE;
-    default:
-        return 0;
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    default: return 0;
     }
 }
 
@@ -343,10 +317,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         if (!h)
             break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        const int index = e.button.button == SDL_BUTTON_LEFT     ? 0
-                          : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                          : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                 : -1;
+        const int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                               : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         if (index < 0)
             break;
         static constexpr uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
@@ -547,8 +519,8 @@ unsigned long ZeSdlVideo::GetNativeId(uint32_t id) noexcept
     return static_cast<unsigned long>(info.info.x11.window);
 }
 
-uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y, int32_t width,
-                                  int32_t height, bool toolWindow)
+uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUtf8, int32_t x, int32_t y,
+                                  int32_t width, int32_t height, bool toolWindow)
 {
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     if (toolWindow)
@@ -804,37 +776,18 @@ void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
     switch (kind)
     {
-    case 1:
-        id = SDL_SYSTEM_CURSOR_WAIT;
-        break;
-    case 2:
-        id = SDL_SYSTEM_CURSOR_CROSSHAIR;
-        break;
-    case 3:
-        id = SDL_SYSTEM_CURSOR_IBEAM;
-        break;
+    case 1: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case 2: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+    case 3: id = SDL_SYSTEM_CURSOR_IBEAM; break;
     case 4:
-    case 14:
-        id = SDL_SYSTEM_CURSOR_HAND;
-        break;
+    case 14: id = SDL_SYSTEM_CURSOR_HAND; break;
     case 5:
-    case 15:
-        id = SDL_SYSTEM_CURSOR_NO;
-        break;
-    case 9:
-        id = SDL_SYSTEM_CURSOR_SIZEALL;
-        break;
-    case 10:
-        id = SDL_SYSTEM_CURSOR_SIZENWSE;
-        break;
-    case 11:
-        id = SDL_SYSTEM_CURSOR_SIZENS;
-        break;
-    case 12:
-        id = SDL_SYSTEM_CURSOR_SIZEWE;
-        break;
-    default:
-        break; // 0, 6, 7, 8: the arrow
+    case 15: id = SDL_SYSTEM_CURSOR_NO; break;
+    case 9: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+    case 10: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+    case 11: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+    case 12: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+    default: break; // 0, 6, 7, 8: the arrow
     }
     if (!g_systemCursors[id])
         g_systemCursors[id] = SDL_CreateSystemCursor(id);
