@@ -4,6 +4,7 @@
 #include "core/ZeArray.h"
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
+#include "core/ZeGuiTeardownHooks.h"
 #include "core/ZeLanguageCodes.h"
 #include "core/ZeTextCodec.h"
 
@@ -89,6 +90,11 @@ void ZeFrameworkGlobals::SetUp()
 void ZeFrameworkGlobals::TearDown()
 {
     TearDownMembers();
+    const ZeGuiTeardownHooks& gui = ZeGetGuiTeardownHooks();
+    if (gui.first)
+        gui.first();
+    if (gui.second)
+        gui.second();
     if (s_resourceHooks.clear)
         s_resourceHooks.clear();
     ZeTextCodec::ReleaseCodecs();
@@ -140,6 +146,21 @@ ZeString ZeFrameworkGlobals::ExpandText(const ZeString& key, int32_t depth) cons
 void ZeFrameworkGlobals::SetBuiltInTexts(const ZeBuiltInText* table) noexcept
 {
     s_builtInTexts = table;
+}
+
+namespace
+{
+ZeGuiTeardownHooks s_guiTeardownHooks;
+} // namespace
+
+void ZeSetGuiTeardownHooks(const ZeGuiTeardownHooks& hooks) noexcept
+{
+    s_guiTeardownHooks = hooks;
+}
+
+const ZeGuiTeardownHooks& ZeGetGuiTeardownHooks() noexcept
+{
+    return s_guiTeardownHooks;
 }
 
 void ZeFrameworkGlobals::SetResourceLibraryHooks(const ZeResourceLibraryHooks& hooks) noexcept

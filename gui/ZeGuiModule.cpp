@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
+#include "core/ZeGuiTeardownHooks.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
@@ -98,6 +99,11 @@ bool ZeWindowsModule::s_disableWindowFitting = false;
 
 ZeWindowsModule::ZeWindowsModule()
 {
+    // The GUI's two places in the framework's teardown; nothing of the GUI needs them yet.
+    ZeGuiTeardownHooks hooks;
+    hooks.first = [] {};
+    hooks.second = [] {};
+    ZeSetGuiTeardownHooks(hooks);
     std::lock_guard lock(g_windowsLock);
     if (!ZeWindows::Get())
         g_ownedWindows = new ZeWindows();

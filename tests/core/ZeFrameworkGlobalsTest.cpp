@@ -1,6 +1,8 @@
 // Tests of the framework globals: built-in texts, the live period and the worker pools' set-up.
 #include "core/ZeFrameworkGlobals.h"
 
+#include "core/ZeGuiTeardownHooks.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -113,6 +115,21 @@ TEST_F(ZeFrameworkGlobalsTest, TearDownStopsWorkersAndClearsTheResourceLibrary)
     EXPECT_EQ(m_globals.GetWorkerPool(1).GetWorkerCount(), 0);
     EXPECT_EQ(s_clears, 1);
     ZeFrameworkGlobals::SetResourceLibraryHooks(ZeResourceLibraryHooks());
+}
+
+TEST_F(ZeFrameworkGlobalsTest, TearDownCallsTheTwoGuiHooksInTurn)
+{
+    static std::string s_calls;
+    s_calls.clear();
+    const ZeGuiTeardownHooks saved = ZeGetGuiTeardownHooks();
+    ZeGuiTeardownHooks hooks;
+    hooks.first = [] { s_calls += "1"; };
+    hooks.second = [] { s_calls += "2"; };
+    ZeSetGuiTeardownHooks(hooks);
+    m_globals.SetUp();
+    m_globals.TearDown();
+    EXPECT_EQ(s_calls, "12");
+    ZeSetGuiTeardownHooks(saved);
 }
 
 TEST(ZeFrameworkGlobalsProcessTest, BlockPoolIsTheGlobalsOne)
