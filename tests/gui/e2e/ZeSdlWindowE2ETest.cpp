@@ -318,7 +318,11 @@ TEST(ZeSdlWindowE2E, AnErrorThatArrivesAfterTheVideoSystemQuitsIsSurvived)
             if (!ZeSdlVideo::Initialize(error))
                 std::exit(3);
             ZeSdlVideo::Shutdown();
-            Display* display = XOpenDisplay(nullptr);
+            // A busy server may refuse a connection for a moment.
+            Display* display = nullptr;
+            for (int tries = 0; tries < 40 && display == nullptr; ++tries)
+                if ((display = XOpenDisplay(nullptr)) == nullptr)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (display == nullptr)
                 std::exit(4);
             XEvent event{};
