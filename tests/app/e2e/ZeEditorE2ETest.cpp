@@ -2,6 +2,7 @@
 // painted in software with the built-in style and compared with a stored screenshot, then closed; its
 // exit code and its saved window state are checked.
 #include "core/ZeException.h"
+#include "core/ZeRect.h"
 #include "core/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeXMLElement.h"
@@ -711,8 +712,8 @@ bool WaitForNoNamedWindow(const std::string& name)
     return emptyAnswers >= 2;
 }
 
-// Waits up to five seconds until the definition file has the attribute value.
-bool WaitForAttribute(const std::string& path, const char* name, const std::string& value)
+// Waits up to five seconds until the definition file reads and the check holds for it.
+template <class Check> bool WaitForDefinition(const std::string& path, Check check)
 {
     for (int waited = 0; waited < 5000; waited += 200)
     {
@@ -720,7 +721,7 @@ bool WaitForAttribute(const std::string& path, const char* name, const std::stri
         try
         {
             definition.LoadFromFile(ZeString::FromUTF8(path));
-            if (Attribute(definition, name) == value)
+            if (check(definition))
                 return true;
         }
         catch (const ZeException&)
@@ -730,6 +731,12 @@ bool WaitForAttribute(const std::string& path, const char* name, const std::stri
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
+}
+
+// Waits up to five seconds until the definition file has the attribute value.
+bool WaitForAttribute(const std::string& path, const char* name, const std::string& value)
+{
+    return WaitForDefinition(path, [&](ZeXMLElement& definition) { return Attribute(definition, name) == value; });
 }
 } // namespace
 
@@ -919,4 +926,188 @@ TEST(ZeEditorE2E, CtrlAltShiftOnTheHelpButtonWritesTheEditorsPageAndPDF)
     int status = 0;
     ASSERT_TRUE(run.WaitForEnd(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+namespace
+{
+// Places in the editor's window at 1280 x 1024: on the page of a painter, the operation's "next"
+// arrow, the box that shows its name and the "Color" button; the control painter's "Distribute
+// normal" caption button.
+const std::string kOperationNext = "768 301";
+constexpr ZeRect kOperationName{400, 292, 680, 310};
+const std::string kPainterColorButton = "945 158";
+const std::string kDistributeNormal = "676 66";
+const char* const kPainterStates[] = {"normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled"};
+
+// The pixels of the rectangle (inclusive) of a screenshot of the whole window.
+ZeBitmap Cut(ZeBitmap shot, const ZeRect& r)
+{
+    const int32_t width = r.x2 - r.x1 + 1;
+    const int32_t height = r.y2 - r.y1 + 1;
+    ZeBitmap part(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            part.GetPixels()[y * width + x] = shot.GetPixels()[(r.y1 + y) * shot.GetWidth() + r.x1 + x];
+    return part;
+}
+
+// The middle of the tree's selected row in a screenshot of the whole window, or -1.
+int32_t SelectedTreeRow(const ZeBitmap& shot)
+{
+    int32_t first = -1;
+    int32_t last = -1;
+    for (int32_t y = 50; y < shot.GetHeight(); ++y)
+    {
+        const ZeColor p = shot.GetPixel(170, y);
+        if (std::abs(p.r - 116) <= 12 && std::abs(p.g - 79) <= 12 && std::abs(p.b - 43) <= 12)
+        {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+// The painters of the button's "Image" in the definition file, once it holds all seven (up to five
+// seconds); fewer when it does not.
+int32_t ButtonPaintersIn(const std::string& path)
+{
+    int32_t found = 0;
+    WaitForDefinition(path,
+                      [&](ZeXMLElement& definition)
+                      {
+                          ZeXMLElement* button = definition.FindSubItem(ZeString("button"));
+                          ZeXMLElement* image = button ? button->FindSubItem(ZeString("image")) : nullptr;
+                          found = 0;
+                          for (const char* state : kPainterStates)
+                              found += image && image->FindSubItem(ZeString::FromUTF8(state)) != nullptr;
+                          return found == 7;
+                      });
+    return found;
+}
+} // namespace
+
+// "Button" → "Image" → "Normal": the painter's operation and colour are changed on its page;
+// "Distribute normal" on "Image" ticks the six other states with the settings of "Normal"; the
+// export writes seven painters with them, and the "Image" page shows the seven states.
+TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSettingsOfNormal)
+{
+    // The painter page shows its value and colour buttons only when the window is wide enough.
+    ZeTestXServer x("1280x1024x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+
+    ProgramRun run(0);
+    ASSERT_GT(run.pid, 0);
+    const std::string id = run.WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shell("xdotool windowmove " + id + " 0 0 windowsize " + id + " 1280 1024");
+    Geometry g;
+    std::string geometryText;
+    const auto placed = [&] { return g.x == 0 && g.y == 0 && g.width == 1280 && g.height == 1024; };
+    for (int attempt = 0; attempt < 50 && !placed(); ++attempt)
+    {
+        ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
+        if (!placed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(placed()) << "the window was not moved and resized: " << geometryText;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // A click selects "Global style settings"; 54 steps down reach "Button", one more its "Image",
+    // Return opens it and one step down reaches "Normal".
+    Shell("xdotool mousemove --window " + id +
+          " 90 65 click 1 sleep 0.3 key --repeat 55 --delay 40 Down sleep 0.3 key Return sleep 0.3 key Down sleep 0.7");
+    ZeBitmap normalPage = Screenshot(g);
+    normalPage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-normal.png")));
+
+    // The operation's arrow steps to the next operation; a click is repeated only when the name stayed.
+    ZeBitmap nameBefore = Cut(normalPage, kOperationName);
+    bool stepped = false;
+    for (int click = 0; click < 3 && !stepped; ++click)
+    {
+        Shell("xdotool mousemove --window " + id + " " + kOperationNext + " click 1");
+        for (int waited = 0; waited < 5000 && !stepped; waited += 100)
+        {
+            stepped = CountDifferences(Cut(Screenshot(g), kOperationName), nameBefore, kTolerance, nullptr) != 0;
+            if (!stepped)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_TRUE(stepped) << "the operation did not change; see e2e-button-normal.png";
+
+    // "Color" opens the picker; the hex box takes the typed value and Ok closes it.
+    Shell("xdotool mousemove --window " + id + " " + kPainterColorButton + " click 1");
+    const std::string picker = WaitForNamedWindow("Select a color", 10);
+    ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
+          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
+    Shell("xdotool key Return sleep 0.5");
+    Shell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
+    ASSERT_TRUE(WaitForNoNamedWindow("Select a color")) << "the colour picker did not close";
+
+    // A click on the selected row gives the tree the keys again; one step up is "Image", whose
+    // "Distribute normal" gives the settings of "Normal" to the other six states.
+    const int32_t selectedRow = SelectedTreeRow(Screenshot(g));
+    ASSERT_GT(selectedRow, 0) << "no selected row in the tree; see e2e-button-normal.png";
+    Shell("xdotool mousemove --window " + id + " 100 " + std::to_string(selectedRow) +
+          " click 1 sleep 0.3 key Up sleep 0.7");
+    Shell("xdotool mousemove --window " + id + " " + kDistributeNormal + " click 1 sleep 0.7");
+
+    // "Export" asks for the file the first time; the definition then holds the seven painters. A
+    // lost click on "Distribute normal" leaves fewer, and distributing again changes nothing else.
+    Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+    const std::string question = WaitForNamedWindow("Export a style", 10);
+    ASSERT_FALSE(question.empty()) << "the export question did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool type --delay 30 buttons");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell("xdotool key Return");
+    const std::string path = run.homePath + "/buttons.zerdef";
+    ASSERT_TRUE(WaitForFile(run.homePath + "/buttons.zestyle")) << "no style file was written";
+    int32_t painters = ButtonPaintersIn(path);
+    for (int click = 0; click < 2 && painters != 7; ++click)
+    {
+        Shell("xdotool mousemove --window " + id + " " + kDistributeNormal + " click 1 sleep 0.7");
+        Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+        painters = ButtonPaintersIn(path);
+    }
+    EXPECT_TRUE(WaitForNoNamedWindow("Export a style")) << "the export question stayed";
+    // The window repaints where the question was: shown once two screenshots in a row agree.
+    ZeBitmap imagePage = Screenshot(g);
+    for (int waited = 0; waited < 5000; waited += 200)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ZeBitmap next = Screenshot(g);
+        const bool settled = CountDifferences(next, imagePage, 0, nullptr) == 0;
+        imagePage = next;
+        if (settled)
+            break;
+    }
+    imagePage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-image.png")));
+    ASSERT_EQ(painters, 7) << "see e2e-button-image.png";
+    ZeXMLElement definition;
+    ASSERT_NO_THROW(definition.LoadFromFile(ZeString::FromUTF8(path)));
+    ZeXMLElement* image = definition.FindSubItem(ZeString("button"))->FindSubItem(ZeString("image"));
+    for (const char* state : kPainterStates)
+    {
+        ZeXMLElement* painter = image->FindSubItem(ZeString::FromUTF8(state));
+        EXPECT_EQ(Attribute(*painter, "op"), "Combine") << state;
+        EXPECT_EQ(Attribute(*painter, "color"), "3366CCFF") << state;
+    }
+
+    // The page right of the tree: the seven states drawn alike with the colour.
+    EXPECT_EQ(CompareWithPicture(Cut(imagePage, ZeRect{kPageLeft, 0, 1279, 1023}), "ButtonImageDistributed.png",
+                                 "e2e-button-image-page"),
+              0)
+        << "see e2e-button-image-page-diff.png";
+
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    int status = 0;
+    ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
