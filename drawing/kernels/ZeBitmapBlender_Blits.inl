@@ -230,9 +230,24 @@ void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect r
     const double lo = angle1 < angle2 ? angle1 : angle2;
     const double hi = angle1 < angle2 ? angle2 : angle1;
     const uint32_t callAlpha = colour.a;
-    // Runs of pixels inside the sector are sampled into a buffer and blended as blit rows, unless the
-    // target and the source share pixels (then pixel by pixel, reading what earlier pixels wrote).
+    // Each row's runs of pixels inside the sector are found at once (pixel by pixel by InArc when the
+    // area lies too far from the centre for that), then sampled into a buffer and blended as blit
+    // rows, unless the target and the source share pixels (then pixel by pixel, reading what earlier
+    // pixels wrote) or the columns map one to one (then blended straight from the source row).
+    const ze::detail::ArcRowRuns arc(mx, my, lo, hi);
+    const bool byRuns = arc.Covers(ax.first, ax.last, ay.first, ay.last);
     const bool buffered = !ze::detail::SharesPixels(target, source);
+    auto column = [&](int32_t x)
+    {
+        return ze::detail::ClampIndex(static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step),
+                                      source.width - 1);
+    };
+    // Columns one to one: a step of 1 from a whole column, every position exact in single precision
+    // and none clamped.
+    const bool direct = buffered && ax.step == 1.0f && static_cast<float>(column(ax.first)) == ax.start &&
+                        static_cast<int64_t>(column(ax.first)) + (ax.last - ax.first) < (int64_t{1} << 24) &&
+                        column(ax.last) - column(ax.first) == ax.last - ax.first;
+    const int32_t shift = column(ax.first) - ax.first; // source column - target column when direct
     uint32_t samples[ze::detail::kSampleChunk];
     for (int32_t y = ay.first; y <= ay.last; ++y)
     {
@@ -240,12 +255,38 @@ void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect r
             static_cast<int32_t>(ay.start + static_cast<float>(y - ay.first) * ay.step), source.height - 1);
         const uint32_t* in = source.Row(sr);
         uint32_t* out = target.Row(y);
-        const double dy = y - my;
-        auto sampleAt = [&](int32_t x)
+        auto sampleAt = [&](int32_t x) { return in[column(x)]; };
+        auto draw = [&](int32_t x, int32_t last)
         {
-            return in[ze::detail::ClampIndex(
-                static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1)];
+            if (direct)
+            {
+                ze::detail::BlitRow<Mode>(out + x, in + (shift + x), last - x + 1, callAlpha);
+                return;
+            }
+            if (!buffered)
+            {
+                for (; x <= last; ++x)
+                    ze::detail::BlitOne<Mode>(out[x], sampleAt(x), callAlpha);
+                return;
+            }
+            while (x <= last)
+            {
+                const int32_t n = last - x + 1 < ze::detail::kSampleChunk ? last - x + 1 : ze::detail::kSampleChunk;
+                for (int32_t i = 0; i < n; ++i)
+                    samples[i] = sampleAt(x + i);
+                ze::detail::BlitRow<Mode>(out + x, samples, n, callAlpha);
+                x += n;
+            }
         };
+        if (byRuns)
+        {
+            int32_t runs[4];
+            const int32_t count = arc.Find(y, ax.first, ax.last, runs);
+            for (int32_t k = 0; k < count; ++k)
+                draw(runs[2 * k], runs[2 * k + 1]);
+            continue;
+        }
+        const double dy = y - my;
         for (int32_t x = ax.first; x <= ax.last;)
         {
             if (!ze::detail::InArc(x - mx, dy, lo, hi))
@@ -253,18 +294,11 @@ void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect r
                 ++x;
                 continue;
             }
-            if (!buffered)
-            {
-                ze::detail::BlitOne<Mode>(out[x], sampleAt(x), callAlpha);
-                ++x;
-                continue;
-            }
             const int32_t start = x;
-            int32_t n = 0;
-            do
-                samples[n++] = sampleAt(x++);
-            while (x <= ax.last && n < ze::detail::kSampleChunk && ze::detail::InArc(x - mx, dy, lo, hi));
-            ze::detail::BlitRow<Mode>(out + start, samples, n, callAlpha);
+            while (x < ax.last && ze::detail::InArc(x + 1 - mx, dy, lo, hi))
+                ++x;
+            draw(start, x);
+            ++x;
         }
     }
 }

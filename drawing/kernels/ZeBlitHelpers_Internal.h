@@ -346,6 +346,147 @@ inline bool InArc(double dx, double dy, double lo, double hi) noexcept
     return lo <= phi && phi <= hi;
 }
 
+/// The pixels of a sector's target rows as runs, decided as InArc decides each pixel. Along a row the
+/// arc scale grows monotonically across the whole row above the centre and falls monotonically on
+/// each side of the centre's column below it (on the centre's row it is constant on each side), so
+/// each end of the range cuts a piece of row once. The cut's place is the end's direction met with
+/// the row (dx = dy cot theta); pixels farther from it than a bound on the rounding of that place and
+/// of ArcScale are decided by the side they lie on, the few within the bound ask ArcScale. The bound
+/// holds for offsets from the centre up to 2^16 pixels (Covers); beyond that pixels ask InArc.
+class ArcRowRuns
+{
+public:
+    ArcRowRuns(double mx, double my, double lo, double hi) noexcept
+        : mx_(mx)
+        , my_(my)
+        , lo_(lo)
+        , hi_(hi)
+        , centre_(-Floor(-mx))
+    {
+        // Each end's direction as an angle in (0, pi) whose cotangent places the cut: above the
+        // centre, below it left of the centre's column, below it right of (or on) that column.
+        constexpr double kHalfPi = 1.5707963267948966;
+        constexpr double kThreeHalfPi = 4.71238898038469;
+        const double shift[3] = {-kHalfPi, kHalfPi, -kThreeHalfPi};
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            loCot_[k] = Cot(lo + shift[k]);
+            hiCot_[k] = Cot(hi + shift[k]);
+        }
+    }
+
+    /// True when the pixels x1..x2 of the rows y1..y2 lie within the offsets the cuts are exact for.
+    bool Covers(int32_t x1, int32_t x2, int32_t y1, int32_t y2) const noexcept
+    {
+        constexpr double kLimit = 65536.0;
+        return std::fabs(x1 - mx_) <= kLimit && std::fabs(x2 - mx_) <= kLimit && std::fabs(y1 - my_) <= kLimit &&
+               std::fabs(y2 - my_) <= kLimit;
+    }
+
+    /// The runs of the pixels first..last of row y inside the sector, left to right, as pairs of first
+    /// and last pixel in runs; returns how many (0 to 2).
+    int32_t Find(int32_t y, int32_t first, int32_t last, int32_t (&runs)[4]) const noexcept
+    {
+        int32_t count = 0;
+        if (!(lo_ <= hi_))
+            return 0; // not-a-number ends take no pixel
+        auto add = [&](int32_t a, int32_t b)
+        {
+            if (a <= b)
+            {
+                runs[2 * count] = a;
+                runs[2 * count + 1] = b;
+                ++count;
+            }
+        };
+        const double dy = y - my_;
+        // The rounding of ArcScale and of a cut's direction, well under 1e-14 radians, moves a place on
+        // the row by at most that times r^2 / |dy|; the bounds allow 1e-12 radians.
+        const double slack = 1e-12 / std::fabs(dy);
+        if (dy < 0.0)
+        {
+            add(Past(first, last, dy, slack, dy * loCot_[0], false, false),
+                Past(first, last, dy, slack, dy * hiCot_[0], true, true) - 1);
+            return count;
+        }
+        const int32_t split = centre_ < first                            ? first
+                              : centre_ > static_cast<int64_t>(last) + 1 ? last + 1
+                                                                         : static_cast<int32_t>(centre_);
+        if (dy == 0.0)
+        {
+            // Every pixel left of the centre points the same way, and so does every other one.
+            if (first < split && Inside(first - mx_, dy))
+                add(first, split - 1);
+            if (split <= last && Inside(split - mx_, dy))
+                add(split, last);
+            return count;
+        }
+        add(Past(first, split - 1, dy, slack, dy * hiCot_[1], true, false),
+            Past(first, split - 1, dy, slack, dy * loCot_[1], false, true) - 1);
+        add(Past(split, last, dy, slack, dy * hiCot_[2], true, false),
+            Past(split, last, dy, slack, dy * loCot_[2], false, true) - 1);
+        return count;
+    }
+
+private:
+    double mx_, my_, lo_, hi_;
+    int64_t centre_; // the first column at or right of the centre
+    double loCot_[3], hiCot_[3];
+
+    /// The largest integer not above v (|v| < 2^62), without a library call.
+    static int64_t Floor(double v) noexcept
+    {
+        const auto t = static_cast<int64_t>(v);
+        return static_cast<double>(t) > v ? t - 1 : t;
+    }
+
+    static double Cot(double t) noexcept
+    {
+        if (!(t > 0.0))
+            return std::numeric_limits<double>::infinity();
+        if (!(t < 3.141592653589793))
+            return -std::numeric_limits<double>::infinity();
+        return std::cos(t) / std::sin(t);
+    }
+
+    bool Inside(double dx, double dy) const noexcept
+    {
+        const double phi = ArcScale(dx, dy);
+        return lo_ <= phi && phi <= hi_;
+    }
+
+    /// Whether the pixel at dx lies past an end's cut (on its right side): for the upper end (upper)
+    /// its scale compares with hi, else with lo; negate when the right side is the outside.
+    bool IsPast(double dx, double dy, bool upper, bool negate) const noexcept
+    {
+        const double phi = ArcScale(dx, dy);
+        const bool in = upper ? phi <= hi_ : lo_ <= phi;
+        return in != negate;
+    }
+
+    /// The first pixel of a..b past the cut at offset cut from the centre (b + 1 when none is): the
+    /// pixels right of the cut by more than the bound (slack = 1e-12 / |dy|) are past it, those left
+    /// of it by more are not, and those between ask ArcScale.
+    int32_t Past(int32_t a, int32_t b, double dy, double slack, double cut, bool upper, bool negate) const noexcept
+    {
+        if (a > b)
+            return a;
+        constexpr double kFar = 131072.0;
+        if (!(std::fabs(cut) <= kFar))
+            return cut < 0.0 ? a : b + 1;
+        const double reach = std::fabs(cut) + 2.0;
+        const double bound = slack * (reach * reach + dy * dy) + 1e-15 * std::fabs(cut) + 1e-9;
+        const double at = mx_ + cut;
+        const int64_t lastBefore = -Floor(bound - at) - 1; // ceil(at - bound) - 1
+        const int64_t firstPast = Floor(at + bound) + 1;
+        const int64_t stop = firstPast < static_cast<int64_t>(b) + 1 ? firstPast : static_cast<int64_t>(b) + 1;
+        for (int64_t x = lastBefore + 1 > a ? lastBefore + 1 : a; x < stop; ++x)
+            if (IsPast(static_cast<double>(x) - mx_, dy, upper, negate))
+                return static_cast<int32_t>(x);
+        return static_cast<int32_t>(stop > a ? stop : a);
+    }
+};
+
 /// The finite, ordered source span a stretch needs: not-a-number and infinite corners draw nothing.
 inline bool IsDrawableSpan(float s1, float s2) noexcept
 {
