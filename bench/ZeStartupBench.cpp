@@ -5,7 +5,9 @@
 // cairo painting a small window of panels, gradient buttons and texts. Needs an X display; Xvfb is
 // started when none is set.
 #include "app/Application.h"
+#include "editor/ControlPainterSection.h"
 #include "editor/StyleEditorWindow.h"
+#include "editor/TreeItem.h"
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
@@ -132,6 +134,59 @@ void ZeEditorStartToFirstFrameHeadless(benchmark::State& state)
     }
 }
 BENCHMARK(ZeEditorStartToFirstFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Start to the first painted frame on the headless window system with every page built (about 900
+// entries and their preset managers); closing the editor is left out of the time. Budget one second.
+void ZeEditorStartToFirstPaintedFrameHeadless(benchmark::State& state)
+{
+    Resources resources;
+    for (auto _ : state)
+    {
+        auto app = std::make_unique<Application>();
+        app->SetApplicationName(ZeString("ZeVellumarEditor"));
+        app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
+        auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
+        window->LayoutWindow();
+        auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+        system->Frame(window.get());
+        benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
+        state.PauseTiming();
+        system->DestroyNativeWindow(window.get());
+        window.reset();
+        app->CloseZeWindows();
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ZeEditorStartToFirstPaintedFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One repaint of the "Button" control painter page with all seven states ticked (the preview paints
+// every state row); budget one 25 ms frame.
+void ZeEditorButtonPageRepaint(benchmark::State& state)
+{
+    Resources resources;
+    auto app = std::make_unique<Application>();
+    app->SetApplicationName(ZeString("ZeVellumarEditor"));
+    app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
+    auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
+    window->LayoutWindow();
+    auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    auto* painter = static_cast<ControlPainterSection*>(window->FindEntry("image", window->FindEntry("button")));
+    painter->DistributeNormal();
+    window->GetTree()->SelectNode(painter, true);
+    window->ShowSelectedPage();
+    system->Frame(window.get());
+    for (auto _ : state)
+    {
+        window->RepaintSelectedPage();
+        system->Frame(window.get());
+        benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
+    }
+    system->DestroyNativeWindow(window.get());
+    window.reset();
+    app->CloseZeWindows();
+}
+BENCHMARK(ZeEditorButtonPageRepaint)->Unit(benchmark::kMillisecond);
 
 void ZeEditorWindowFullRepaint(benchmark::State& state)
 {

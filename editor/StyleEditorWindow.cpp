@@ -234,7 +234,16 @@ StyleEditorWindow::StyleEditorWindow(ZeControl* parent)
     m_presets->OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { ShowSelectedPage(); });
 
     (new ZeSideLayout(this, 0))->AddControl(m_tree);
-    m_pageArea = new ZeOverlayLayout(this);
+    {
+        // The page area takes the size of the page shown: hidden pages are neither measured nor
+        // laid out until they are shown.
+        auto* pageArea = new ZeOverlayLayout(this);
+        pageArea->includeHidden = false;
+        m_pageArea = pageArea;
+        // Without pages in its size the window would shrink to the tree's height while no page
+        // is shown; it keeps room for a page.
+        minimalClientSize.height = 400;
+    }
 
     // The sections that come through hooks: the caption pages and the control painter previews.
     MainControlPainterSection::SetCaptionBuilder(&CaptionSection::Build);
@@ -384,7 +393,11 @@ void StyleEditorWindow::ShowSelectedPage()
     if (!entry || !m_pageArea)
         return;
     if (entry->page)
+    {
+        // Hidden pages are not measured: the window is measured again with the page it shows.
+        flags.minimalSizeValid = false;
         m_pageArea->ShowOnly(entry->page, true);
+    }
     else
     {
         // An entry without a page empties the page area.

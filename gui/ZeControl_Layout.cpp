@@ -135,6 +135,20 @@ int32_t ZeControl::GetPlasticExtent(int32_t axis, int32_t outerExtent)
     return ComputePlasticSize(axis, outerExtent);
 }
 
+namespace
+{
+// A hidden control held by an overlay layout that leaves hidden controls out of its size is not
+// measured: nothing reads its size until it is shown, and the pass that follows its showing
+// measures it then (the switch of pages in a large page area costs one page, not all of them).
+bool IsMeasuredWhileHidden(const ZeControl* child)
+{
+    if (child->flags.visible)
+        return true;
+    const auto* overlay = dynamic_cast<const ZeOverlayLayout*>(child->ownerLayout);
+    return !overlay || overlay->includeHidden;
+}
+} // namespace
+
 void ZeControl::ComputeMinimalSize()
 {
     UpdateBorders();
@@ -142,7 +156,11 @@ void ZeControl::ComputeMinimalSize()
     if (services)
         services->PrepareControl(*this);
     for (ZeControl* child : children)
+    {
+        if (!IsMeasuredWhileHidden(child))
+            continue;
         child->ComputeMinimalSize();
+    }
 
     ZeLayoutMeasure m;
     if (flags.layoutsSizeControl)
