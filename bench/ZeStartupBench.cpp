@@ -112,9 +112,10 @@ void SDL2WindowStartToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(SDL2WindowStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The same start on the headless window system (no display needed): the GUI module and built-in
-// style, the editor window with its whole tree and pages, and its first painted frame.
-void ZeEditorStartToFirstFrameHeadless(benchmark::State& state)
+// The editor started on the headless window system (no display needed): the GUI module and built-in
+// style, the editor window with its whole tree and pages, and its first painted frame; then closed,
+// inside the time or outside it.
+void RunEditorStartHeadless(benchmark::State& state, bool timeTheClose)
 {
     Resources resources;
     for (auto _ : state)
@@ -127,36 +128,29 @@ void ZeEditorStartToFirstFrameHeadless(benchmark::State& state)
         auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
         system->Frame(window.get());
         benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
+        if (!timeTheClose)
+            state.PauseTiming();
         system->DestroyNativeWindow(window.get());
         window.reset();
         app->CloseZeWindows();
         app.reset();
+        if (!timeTheClose)
+            state.ResumeTiming();
     }
+}
+
+// The same start as the SDL2 window above, closing included.
+void ZeEditorStartToFirstFrameHeadless(benchmark::State& state)
+{
+    RunEditorStartHeadless(state, true);
 }
 BENCHMARK(ZeEditorStartToFirstFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Start to the first painted frame on the headless window system with every page built (about 900
-// entries and their preset managers); closing the editor is left out of the time. Budget one second.
+// Start to the first painted frame with every page built (about 900 entries and their preset
+// managers); closing is left out of the time. Budget one second.
 void ZeEditorStartToFirstPaintedFrameHeadless(benchmark::State& state)
 {
-    Resources resources;
-    for (auto _ : state)
-    {
-        auto app = std::make_unique<Application>();
-        app->SetApplicationName(ZeString("ZeVellumarEditor"));
-        app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
-        auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
-        window->LayoutWindow();
-        auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
-        system->Frame(window.get());
-        benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
-        state.PauseTiming();
-        system->DestroyNativeWindow(window.get());
-        window.reset();
-        app->CloseZeWindows();
-        app.reset();
-        state.ResumeTiming();
-    }
+    RunEditorStartHeadless(state, false);
 }
 BENCHMARK(ZeEditorStartToFirstPaintedFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
 
