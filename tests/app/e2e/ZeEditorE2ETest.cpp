@@ -1024,13 +1024,14 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
     ZeBitmap normalPage = Screenshot(g);
     normalPage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-normal.png")));
 
-    // The operation's arrow steps to the next operation; a click is repeated only when the name stayed.
+    // The operation's arrow steps to the next operation; a click is repeated only when the name stayed
+    // for 15 s (a click handled late after a repeat would step twice).
     ZeBitmap nameBefore = Cut(normalPage, kOperationName);
     bool stepped = false;
-    for (int click = 0; click < 3 && !stepped; ++click)
+    for (int click = 0; click < 2 && !stepped; ++click)
     {
         Shell("xdotool mousemove --window " + id + " " + kOperationNext + " click 1");
-        for (int waited = 0; waited < 5000 && !stepped; waited += 100)
+        for (int waited = 0; waited < 15000 && !stepped; waited += 100)
         {
             stepped = CountDifferences(Cut(Screenshot(g), kOperationName), nameBefore, kTolerance, nullptr) != 0;
             if (!stepped)
