@@ -112,28 +112,44 @@ void SDL2WindowStartToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(SDL2WindowStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The editor started on the headless window system (no display needed): the GUI module and built-in
-// style, the editor window with its whole tree and pages, and its first painted frame; then closed,
-// inside the time or outside it.
+// The editor on the headless window system (no display needed): the GUI module and built-in style,
+// the editor window with its whole tree and pages, laid out; closed when the holder goes.
+struct HeadlessEditor
+{
+    std::unique_ptr<Application> app = std::make_unique<Application>();
+    std::unique_ptr<StyleEditorWindow> window;
+    ZeHeadlessWindowSystem* system = nullptr;
+
+    HeadlessEditor()
+    {
+        app->SetApplicationName(ZeString("ZeVellumarEditor"));
+        app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
+        window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
+        window->LayoutWindow();
+        system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    }
+    ~HeadlessEditor()
+    {
+        system->DestroyNativeWindow(window.get());
+        window.reset();
+        app->CloseZeWindows();
+    }
+    HeadlessEditor(const HeadlessEditor&) = delete;
+    HeadlessEditor& operator=(const HeadlessEditor&) = delete;
+};
+
+// The editor started and its first frame painted; then closed, inside the time or outside it.
 void RunEditorStartHeadless(benchmark::State& state, bool timeTheClose)
 {
     Resources resources;
     for (auto _ : state)
     {
-        auto app = std::make_unique<Application>();
-        app->SetApplicationName(ZeString("ZeVellumarEditor"));
-        app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
-        auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
-        window->LayoutWindow();
-        auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
-        system->Frame(window.get());
-        benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
+        auto editor = std::make_unique<HeadlessEditor>();
+        editor->system->Frame(editor->window.get());
+        benchmark::DoNotOptimize(editor->system->GetBackBuffer(editor->window.get()));
         if (!timeTheClose)
             state.PauseTiming();
-        system->DestroyNativeWindow(window.get());
-        window.reset();
-        app->CloseZeWindows();
-        app.reset();
+        editor.reset();
         if (!timeTheClose)
             state.ResumeTiming();
     }
@@ -159,48 +175,34 @@ BENCHMARK(ZeEditorStartToFirstPaintedFrameHeadless)->Unit(benchmark::kMillisecon
 void ZeEditorButtonPageRepaint(benchmark::State& state)
 {
     Resources resources;
-    auto app = std::make_unique<Application>();
-    app->SetApplicationName(ZeString("ZeVellumarEditor"));
-    app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
-    auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
-    window->LayoutWindow();
-    auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
-    auto* painter = static_cast<ControlPainterSection*>(window->FindEntry("image", window->FindEntry("button")));
+    HeadlessEditor editor;
+    StyleEditorWindow& window = *editor.window;
+    auto* painter = static_cast<ControlPainterSection*>(window.FindEntry("image", window.FindEntry("button")));
     painter->DistributeNormal();
-    window->GetTree()->SelectNode(painter, true);
-    window->ShowSelectedPage();
-    system->Frame(window.get());
+    window.GetTree()->SelectNode(painter, true);
+    window.ShowSelectedPage();
+    editor.system->Frame(&window);
     for (auto _ : state)
     {
-        window->RepaintSelectedPage();
-        system->Frame(window.get());
-        benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
+        window.RepaintSelectedPage();
+        editor.system->Frame(&window);
+        benchmark::DoNotOptimize(editor.system->GetBackBuffer(&window));
     }
-    system->DestroyNativeWindow(window.get());
-    window.reset();
-    app->CloseZeWindows();
 }
 BENCHMARK(ZeEditorButtonPageRepaint)->Unit(benchmark::kMillisecond);
 
 void ZeEditorWindowFullRepaint(benchmark::State& state)
 {
     Resources resources;
-    auto app = std::make_unique<Application>();
-    app->SetApplicationName(ZeString("ZeVellumarEditor"));
-    app->InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
-    auto window = std::make_unique<StyleEditorWindow>(app->GetRootWindow());
-    window->LayoutWindow();
-    auto* system = static_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    HeadlessEditor editor;
+    StyleEditorWindow& window = *editor.window;
     for (auto _ : state)
     {
-        window->Invalidate();
-        system->Frame(window.get());
-        benchmark::DoNotOptimize(system->GetBackBuffer(window.get()));
+        window.Invalidate();
+        editor.system->Frame(&window);
+        benchmark::DoNotOptimize(editor.system->GetBackBuffer(&window));
     }
-    state.counters["pixels"] = window->size.width * window->size.height;
-    system->DestroyNativeWindow(window.get());
-    window.reset();
-    app->CloseZeWindows();
+    state.counters["pixels"] = window.size.width * window.size.height;
 }
 BENCHMARK(ZeEditorWindowFullRepaint)->Unit(benchmark::kMicrosecond);
 
