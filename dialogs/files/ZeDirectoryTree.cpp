@@ -84,7 +84,7 @@ bool SaveOpenState(const ZeDirectoryTreeDynamic* node, ZeXMLElement& element, bo
     }
     if (checks && node->GetCheck() != 0)
     {
-        element.SetAttribute(ZeHashedString("check"), ZeVariant(node->GetCheck()));
+        element.SetAttribute(ZeHashedString("check"), ZeVariant(int32_t{1}));
         wrote = true;
     }
     if ((node->loadFlags & ZeDirectoryTreeDynamic::kLoaded) == 0)
@@ -587,12 +587,10 @@ bool ZeDirectoryTree::SaveState(ZeXMLElement& element)
         ZeArray<ZeDirectoryTreeDynamic*> chain;
         for (; node && node != root; node = node->Parent())
             chain.Insert(0, node);
+        // The path: one "item" per folder, from the root's child down to the current folder.
         ZeXMLElement* sub = element.AddSubItem(ZeString("selected"));
         for (ZeDirectoryTreeDynamic* n : chain)
-        {
-            sub = sub->AddSubItem(ZeString("item"));
-            sub->SetAttribute(ZeHashedString("id"), ZeVariant(n->name));
-        }
+            sub->AddSubItem(ZeString("item"))->SetAttribute(ZeHashedString("id"), ZeVariant(n->name));
         wrote = true;
     }
     if (ZeDirectoryTreeDynamic* top = GetRootNode())
@@ -627,17 +625,28 @@ void ZeDirectoryTree::LoadState(ZeXMLElement& element)
         return;
     node->LoadChildren();
     ZeDirectoryTreeDynamic* reached = node;
-    for (const ZeXMLElement* item = sub->FindSubItem(ZeString("item")); item;
-         item = item->FindSubItem(ZeString("item")))
+    // The path's items are siblings; states written by earlier versions nest each item in the
+    // one before, so a last item that holds an item continues the path one level down.
+    bool matching = true;
+    for (const ZeXMLElement* level = sub; level && matching;)
     {
-        const ZeXMLAttribute* id = item->FindAttribute(ZeHashedString("id"));
-        if (!id)
-            break;
-        ZeDirectoryTreeDynamic* found = FindChildNamed(reached, id->GetValue().ToString());
-        if (!found)
-            break;
-        reached = found;
-        reached->LoadChildren();
+        const ZeXMLElement* last = nullptr;
+        ZeXMLSubItemIterator items;
+        items.Start(const_cast<ZeXMLElement&>(*level), ZeString("item"));
+        while (items.Next())
+        {
+            last = items.GetCurrent();
+            const ZeString id = last->GetAttributeString(ZeHashedString("id"), ZeString());
+            ZeDirectoryTreeDynamic* found = id.IsEmpty() ? nullptr : FindChildNamed(reached, id);
+            if (!found)
+            {
+                matching = false;
+                break;
+            }
+            reached = found;
+            reached->LoadChildren();
+        }
+        level = last;
     }
     if (reached != root || selected)
         RevealAndSelect(reached, true);

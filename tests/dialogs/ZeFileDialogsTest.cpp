@@ -326,11 +326,36 @@ TEST(ZeFileDialogsTest, TreeStateRestoresTheDeepestExistingFolderIgnoringCase)
         control.SelectRelativePath(Z("a10/sub"), false);
         control.SaveState(state);
     }
+    // The path is stored as sibling items, from the root's child down.
+    ZeXMLElement* path = state.FindSubItem(ZeString("selected"));
+    ASSERT_NE(path, nullptr);
+    std::vector<std::string> ids;
+    ZeXMLSubItemIterator items;
+    items.Start(*path, ZeString("item"));
+    while (items.Next())
+    {
+        ids.push_back(U(items.GetCurrent()->GetAttributeString(ZeHashedString("id"), ZeString())));
+        EXPECT_EQ(items.GetCurrent()->FindSubItem(ZeString("item")), nullptr);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"a10", "sub"}));
     fs::remove(tree.root / "a10" / "sub");
     ZeDirectoryTree restored(window.get(), Z("tree"), tree.Path(), false, true);
     restored.LoadState(state);
     ASSERT_NE(restored.GetCurrent(), nullptr);
     EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "a10");
+
+    // Earlier versions nested each item of the path in the one before; that form still loads.
+    fs::create_directories(tree.root / "a10" / "sub");
+    ZeXMLElement nested;
+    ZeXMLElement* level = nested.AddSubItem(ZeString("selected"));
+    for (const char* id : {"a10", "sub"})
+    {
+        level = level->AddSubItem(ZeString("item"));
+        level->SetAttribute(ZeHashedString("id"), ZeVariant(Z(id)));
+    }
+    ZeDirectoryTree older(window.get(), Z("tree"), tree.Path(), false, true);
+    older.LoadState(nested);
+    EXPECT_EQ(U(older.GetRelativePathOf(older.GetCurrent())), "a10/sub");
 
     ZeXMLElement upper;
     upper.AddSubItem(ZeString("selected"))->AddSubItem(ZeString("item"))->SetAttribute(ZeHashedString("id"),
