@@ -1,6 +1,7 @@
 // ZeCaptionPanel and ZeCaptionPanelButton.
 #include "controls/ZeCaptionPanel.h"
 
+#include "controls/menus/ZeMenu.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
@@ -46,7 +47,7 @@ public:
             owner->panelControl = nullptr;
             owner->textPanel = nullptr;
             owner->closeButton = owner->minimizeButton = owner->maximizeButton = nullptr;
-            owner->helpButton = owner->collapseButton = nullptr;
+            owner->helpButton = owner->collapseButton = owner->overflowButton = nullptr;
         }
     }
 
@@ -62,8 +63,17 @@ public:
 
     void AdjustMinimalSize(ZeSize& size) override
     {
+        if (owner)
+            owner->ReduceMinimalWidth(size.width);
         if (look)
             size.width += look->contentLeftBorder + look->contentRightBorder;
+    }
+
+    void UpdateClipRect() override
+    {
+        if (owner && flags.visible)
+            owner->FitRow();
+        ZePanel::UpdateClipRect();
     }
 
     ZeCaptionPanel* owner;
@@ -219,6 +229,13 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     std::vector<ZeCaptionButton*> items(captioned->captionButtons.begin(), captioned->captionButtons.end());
     std::stable_sort(items.begin(), items.end(),
                      [](const ZeCaptionButton* a, const ZeCaptionButton* b) { return a->position < b->position; });
+    // The overflow button follows the last item that may leave a short row.
+    const ZeCaptionButton* lastMovable = nullptr;
+    for (const ZeCaptionButton* item : items)
+        if (item->shown && item->mayOverflow)
+            lastMovable = item;
+    if (overflowButton && !lastMovable)
+        overflowButton->flags.visible = false;
     for (ZeCaptionButton* item : items)
     {
         auto* existing = static_cast<ZeCaptionPanelButton*>(item->panelButton);
@@ -238,6 +255,13 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
             button->colorize = panelControl->colorize;
         else
             button->colorize = item->colorize;
+        if (item == lastMovable)
+        {
+            AddItemButton(overflowButton, true, ZeString("Overflow"), ZeContentPtr(ZeString::FromUTF16(u"\u00BB"), 24),
+                          nullptr, false);
+            overflowButton->help =
+                ZeString::FromUTF8("<name>\u00BB</name> button lists the caption buttons that do not fit.");
+        }
     }
 
     const uint8_t set = captioned->captionButtonSet;
@@ -311,6 +335,119 @@ ZeCaptionPanelButton* ZeCaptionPanel::AddItemButton(ZeCaptionPanelButton*& slot,
     return slot;
 }
 
+void ZeCaptionPanel::ShowItemButton(ZeCaptionPanelButton& button, bool show) noexcept
+{
+    button.flags.visible = show;
+    button.overflowed = !show;
+    if (button.spacer)
+        button.spacer->flags.visible = show;
+}
+
+int32_t ZeCaptionPanel::MeasureRow() const
+{
+    ZeLayoutMeasure measure;
+    panelControl->layouts[0]->MeasureMinimal(panelControl, measure);
+    return measure.consumedWidth + measure.requiredWidth;
+}
+
+std::vector<ZeCaptionPanelButton*> ZeCaptionPanel::MovableButtons() const
+{
+    std::vector<ZeCaptionPanelButton*> movable;
+    for (ZeControl* c : panelControl->layouts[0]->controls)
+    {
+        auto* b = dynamic_cast<ZeCaptionPanelButton*>(c);
+        if (b && b->item && b->item->mayOverflow && (b->flags.visible || b->overflowed))
+            movable.push_back(b);
+    }
+    return movable;
+}
+
+void ZeCaptionPanel::ReduceMinimalWidth(int32_t& width)
+{
+    if (!overflowButton || !panelControl || panelControl->layouts.IsEmpty())
+        return;
+    // The width was measured over the row as it stands; the row needs only its fixed members and
+    // the overflow button.
+    m_rowOverhead = std::max(0, width - MeasureRow());
+    const std::vector<ZeCaptionPanelButton*> movable = MovableButtons();
+    const bool overflowShown = overflowButton->flags.visible;
+    std::vector<bool> wasShown;
+    for (ZeCaptionPanelButton* b : movable)
+    {
+        wasShown.push_back(b->flags.visible);
+        ShowItemButton(*b, false);
+    }
+    overflowButton->flags.visible = true;
+    const int32_t reduced = MeasureRow();
+    for (size_t i = 0; i < movable.size(); ++i)
+    {
+        movable[i]->flags.visible = wasShown[i];
+        if (movable[i]->spacer)
+            movable[i]->spacer->flags.visible = wasShown[i];
+        movable[i]->overflowed = !wasShown[i];
+    }
+    overflowButton->flags.visible = overflowShown;
+    width = std::min(width, m_rowOverhead + reduced);
+}
+
+void ZeCaptionPanel::FitRow()
+{
+    if (!overflowButton || !panelControl || panelControl->layouts.IsEmpty())
+        return;
+    const std::vector<ZeCaptionPanelButton*> movable = MovableButtons();
+    for (ZeCaptionPanelButton* b : movable)
+        ShowItemButton(*b, true);
+    overflowButton->flags.visible = false;
+    const int32_t room = panelControl->GetShownSize().width - m_rowOverhead;
+    if (movable.empty() || MeasureRow() <= room)
+        return;
+    // The last items leave first, so the row keeps its leading buttons.
+    overflowButton->flags.visible = true;
+    for (auto it = movable.rbegin(); it != movable.rend(); ++it)
+    {
+        ShowItemButton(**it, false);
+        if (MeasureRow() <= room)
+            break;
+    }
+}
+
+void ZeCaptionPanel::ShowOverflowMenu()
+{
+    if (!panelControl || panelControl->layouts.IsEmpty() || !overflowButton)
+        return;
+    auto menu = std::make_unique<ZeMenu>(panelControl, ZeString("OverflowMenu"));
+    const ZeArray<ZeControl*>& row = panelControl->layouts[0]->controls;
+    for (int32_t i = 0; i < row.Count(); ++i)
+    {
+        auto* b = dynamic_cast<ZeCaptionPanelButton*>(row[i]);
+        if (!b || !b->overflowed || !b->item)
+            continue;
+        // An icon-only button is listed with its id beside the icon.
+        ZeContentPtr content = b->item->content;
+        if (content.GetText().IsEmpty())
+            content.Edit().SetText(b->item->id);
+        auto* entry = new ZeMenuItem(content, i);
+        entry->SetEnabled(b->flags.enabled);
+        menu->AddItem(entry);
+    }
+    menu->ChosenEvent.AddHandler(this,
+                                 [this](ZeControlEventArgs& args)
+                                 {
+                                     if (args.code < 0 || !panelControl || panelControl->layouts.IsEmpty())
+                                         return;
+                                     const ZeArray<ZeControl*>& now = panelControl->layouts[0]->controls;
+                                     if (args.code >= now.Count())
+                                         return;
+                                     if (auto* b = dynamic_cast<ZeCaptionPanelButton*>(now[args.code]);
+                                         b && b->overflowed && b->item)
+                                         OnButtonClick(*b);
+                                 });
+    ZeMenu* shown = menu.get();
+    ZeMenuOwnerSlot::Hold(panelControl, menu.release());
+    const ZePoint origin = overflowButton->GetScreenOrigin();
+    shown->ShowAt(ZePoint{origin.x, origin.y + overflowButton->GetShownSize().height});
+}
+
 bool (*ZeCaptionPanel::s_developerClick)(ZeControl*, bool, uint8_t) = nullptr;
 
 void ZeCaptionPanel::AddStandardButton(ZeCaptionPanelButton*& slot, bool show, const char* id, int32_t icon)
@@ -339,6 +476,11 @@ void ZeCaptionPanel::OnButtonClick(ZeCaptionPanelButton& button)
         const uint8_t modifiers = w->window && w->window->IsNativeWindowVisible() ? w->GetModifierKeys() : 0;
         if (s_developerClick(w, &button == helpButton, modifiers))
             return;
+    }
+    if (&button == overflowButton)
+    {
+        ShowOverflowMenu();
+        return;
     }
     if (&button == helpButton)
     {

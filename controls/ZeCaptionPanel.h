@@ -6,6 +6,7 @@
 #include "controls/ZePanel.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZeCaptionButton;
 class ZeVellumar;
@@ -26,6 +27,8 @@ public:
     ZeCaptionButton* item = nullptr;
     /// The spacer placed after the button, or null.
     ZeControl* spacer = nullptr;
+    /// The row was too short for the button: it is hidden and listed in the overflow menu.
+    bool overflowed = false;
 };
 
 /// The caption panel of one captioned control: made when the style first prepares a control whose
@@ -45,8 +48,18 @@ public:
     /// Places the panel in the caption strip and rebuilds its row: the text area, the items' buttons
     /// by ascending position, then the standard buttons whose conditions hold. The text area needs
     /// the caption's width, except in a program's main window, whose caption text is cut rather
-    /// than widening the window. Answers whether a caption is shown (false hides the panel).
+    /// than widening the window. Items that may overflow do not count into the control's minimal
+    /// width: when the row is short they leave it, last first, for the overflow button "»", whose
+    /// menu runs their clicks. Answers whether a caption is shown (false hides the panel).
     bool Update(ZeVellumar& style, ZeControl* control);
+    /// Fits the row into the panel's width: shows every item button that fits and moves the others
+    /// into the overflow menu. Run before the row is placed.
+    void FitRow();
+    /// Lowers a minimal width measured with every item button to the width the row needs with the
+    /// overflowing items in the menu.
+    void ReduceMinimalWidth(int32_t& width);
+    /// Opens the menu of the item buttons that did not fit under the overflow button.
+    void ShowOverflowMenu();
     /// The caption panel of a control, or null.
     static ZeCaptionPanel* Find(const ZeControl& control) noexcept;
     /// Attaches, refreshes or leaves alone the control's caption panel as its caption look asks.
@@ -77,6 +90,7 @@ public:
     ZeCaptionPanelButton* maximizeButton = nullptr;
     ZeCaptionPanelButton* helpButton = nullptr;
     ZeCaptionPanelButton* collapseButton = nullptr;
+    ZeCaptionPanelButton* overflowButton = nullptr;
     int32_t buttonCount = 0;
 
 private:
@@ -86,4 +100,13 @@ private:
     /// An item's button switches the item (when it switches) and runs its click; a standard button
     /// does its action on the captioned control.
     void OnButtonClick(ZeCaptionPanelButton& button);
+    /// The minimal width of the row as it is now shown.
+    int32_t MeasureRow() const;
+    /// The item buttons of the row that may overflow, shown or in the menu, in row order.
+    std::vector<ZeCaptionPanelButton*> MovableButtons() const;
+    /// Shows or hides an item button with its spacer.
+    static void ShowItemButton(ZeCaptionPanelButton& button, bool show) noexcept;
+
+    /// What the panel's minimal width holds beyond its row (frame and borders).
+    int32_t m_rowOverhead = 0;
 };

@@ -90,6 +90,7 @@ ZeCaptionButton* ZeCaptionButton::ZeCaptionButton_Copy(const ZeCaptionButton& so
     copy->requiresActive = source.requiresActive;
     copy->showContent = source.showContent;
     copy->gap = source.gap;
+    copy->mayOverflow = source.mayOverflow;
     copy->savesState = source.savesState;
     return copy;
 }

@@ -101,6 +101,9 @@ public:
     bool showContent = false;
     /// The caption panel puts a spacer after the button.
     bool gap = false;
+    /// When the caption row is short, the button may leave it for the row's overflow menu; it then
+    /// does not widen the owner.
+    bool mayOverflow = false;
     /// The switched state is written to and read from the owner's saved state.
     bool savesState = false;
     /// Set when the switched state was changed by a loaded state.

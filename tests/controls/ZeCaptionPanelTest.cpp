@@ -5,6 +5,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeStatic.h"
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -172,6 +174,65 @@ TEST_F(CaptionPanel, ItemsAreSortedByPositionWithGapsAndHiddenItemsLeftOut)
     Layout();
     EXPECT_EQ(Row(*panel), "Dummy,Gap,_,PinA,PinB,Hidden,Late");
     EXPECT_EQ(gap->panelButton, before);
+}
+
+TEST_F(CaptionPanel, ItemsThatMayOverflowLeaveAShortRowForTheOverflowMenu)
+{
+    std::vector<ZeCaptionButton*> bar;
+    for (int16_t i = 0; i < 14; ++i)
+    {
+        bar.push_back(Item(("m" + std::to_string(i)).c_str(), nullptr, i, 8 + i % 4));
+        bar.back()->mayOverflow = true;
+        panel->AddCaptionButton(bar.back());
+    }
+    panel->AddCaptionButton(Item("Pin", nullptr, 20, 31));
+    window->minimalClientSize = {160, 0};
+    Layout();
+    const ZeCaptionPanel* caption = ZeCaptionPanel::Find(*panel);
+    ASSERT_NE(caption, nullptr);
+    const ZeControl* row = caption->panelControl;
+    // The items that may overflow do not widen the panel: its row needs the text, the overflow
+    // button and the fixed item only.
+    EXPECT_LT(panel->minimalSize.width, 14 * bar[0]->panelButton->minimalSize.width);
+    std::string shown = Row(*panel);
+    EXPECT_EQ(shown.rfind("Dummy,m0,", 0), 0u) << shown;
+    EXPECT_NE(shown.find(",Overflow,Pin"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("m13"), std::string::npos) << "the last items leave first: " << shown;
+    // What stays in the row fits inside it.
+    for (ZeControl* c : row->children)
+    {
+        if (!c->flags.visible)
+            continue;
+        EXPECT_LE(c->position.x + c->size.width, row->size.width) << c->id.ToUTF8();
+    }
+
+    // The overflow menu lists the hidden items in row order and runs the chosen one's click.
+    int clicks = 0;
+    bar[13]->ClickEvent.AddHandler(panel, [&clicks](ZeControlEventArgs&) { ++clicks; });
+    auto* overflow = dynamic_cast<ZeButton*>(caption->overflowButton);
+    ASSERT_NE(overflow, nullptr);
+    overflow->Click();
+    ZeGlobalEventQueue().Run();
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(caption->panelControl));
+    ASSERT_NE(menu, nullptr);
+    int hidden = 0;
+    for (ZeCaptionButton* item : bar)
+        hidden += item->panelButton->flags.visible ? 0 : 1;
+    ASSERT_EQ(menu->GetCount(), hidden);
+    EXPECT_EQ(menu->GetMenuItem(hidden - 1)->content.GetText(), ZeString("m13"));
+    menu->SelectIndex(hidden - 1, false);
+    menu->ChooseCurrent();
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(clicks, 1);
+    ZeMenuOwnerSlot::DeleteEnded();
+
+    // A wide row shows every item and no overflow button.
+    window->minimalClientSize = {900, 0};
+    Layout();
+    shown = Row(*panel);
+    EXPECT_EQ(shown.find("Overflow"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("m12,m13,Pin"), std::string::npos) << shown;
 }
 
 TEST_F(CaptionPanel, ClickOnAnItemButtonSwitchesTheBoundFlagAndRunsTheItemClick)
