@@ -13,6 +13,7 @@
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeFont.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZeValueBinding.h"
@@ -201,7 +202,15 @@ ZeFontSelector::ZeFontSelector(ZeControl* parent, const ZeString& id, double max
     : ZePanel(parent, id, true)
     , m_presetObject(*this)
 {
-    m_presets.Setup(&m_presetObject, ZeString("FontSelector"), this, ZeString());
+    m_presets.SetupWithFiles(&m_presetObject, ZeString("FontSelector"), this, ZeString("Font preset"),
+                             ZeString("zefontpreset"), ZeString("Load font preset"), ZeString("Save font preset"),
+                             ZeString());
+    // The preset bar in the caption: Random, the preset selector, Copy and Paste, Load and Save. On
+    // a narrow page the bar's last buttons move into the caption's overflow menu rather than
+    // widening the page.
+    m_presets.AddAllButtons(this, 1);
+    for (ZeCaptionButton* button : captionButtons)
+        button->mayOverflow = true;
     // The chooser's own attributes hold every setting; its children keep no state of their own.
     flags.saveSubControlState = false;
 

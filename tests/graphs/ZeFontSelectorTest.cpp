@@ -3,16 +3,22 @@
 #include "graphs/ZeFontSelector.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCaptionPanel.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
+#include "gui/ZeCaptionButton.h"
 #include "io/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -211,6 +217,60 @@ TEST(ZeFontSelector, TheLoadButtonTakesAFontFileChosenInTheFileWindow)
         EXPECT_EQ(c.userFontPath->GetText().ToUTF8(), accept ? file : "");
         EXPECT_EQ(w.changes > before, accept);
     }
+}
+
+TEST(ZeFontSelector, ThePresetBarSitsInTheCaptionAndOverflowsOnANarrowPage)
+{
+    StyledScope scope;
+    ChooserWindow w(scope);
+    ZeFontSelector& c = *w.chooser;
+    // Titled as the editor's font pages title it.
+    c.SetCaption(ZeString("Font selector"), 2);
+    std::vector<ZeCaptionButton*> bar(c.captionButtons.begin(), c.captionButtons.end());
+    std::stable_sort(bar.begin(), bar.end(),
+                     [](const ZeCaptionButton* a, const ZeCaptionButton* b) { return a->position < b->position; });
+    std::string order;
+    for (const ZeCaptionButton* b : bar)
+    {
+        EXPECT_TRUE(b->mayOverflow) << b->id.ToUTF8();
+        const std::string id = b->id.ToUTF8();
+        if (id == "Presets" || id == "Copy" || id == "Paste" || id == "Load" || id == "Save")
+            order += (order.empty() ? "" : ",") + id;
+    }
+    EXPECT_EQ(order, "Presets,Copy,Paste,Load,Save");
+    EXPECT_NE(std::find_if(bar.begin(), bar.end(),
+                           [](const ZeCaptionButton* b) { return b->content.GetText() == ZeString("Random"); }),
+              bar.end())
+        << "the randomizer's Random button, with its text";
+    EXPECT_EQ(c.GetPresets().GetFileExtension().ToUTF8(), "zefontpreset");
+
+    // With the bar held in the row the chooser would be wider than with the bar free to overflow.
+    for (ZeCaptionButton* b : bar)
+        b->mayOverflow = false;
+    w.window->flags.minimalSizeValid = false;
+    w.window->LayoutWindow();
+    const int32_t whole = c.minimalSize.width;
+    for (ZeCaptionButton* b : bar)
+        b->mayOverflow = true;
+    w.window->flags.minimalSizeValid = false;
+    w.window->LayoutWindow();
+    EXPECT_LT(c.minimalSize.width, whole);
+    // At its minimal width the chooser shows the first buttons and lists the rest under the
+    // overflow button.
+    const ZeCaptionPanel* caption = ZeCaptionPanel::Find(c);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(caption->overflowButton, nullptr);
+    ASSERT_LT(c.GetShownSize().width, whole);
+    EXPECT_TRUE(caption->overflowButton->flags.visible);
+    EXPECT_TRUE(caption->overflowButton->size.width > 0);
+    int32_t hidden = 0;
+    for (const ZeCaptionButton* b : bar)
+        hidden += b->panelButton->flags.visible ? 0 : 1;
+    EXPECT_GT(hidden, 0);
+    EXPECT_LT(hidden, static_cast<int32_t>(bar.size()));
+    scope.system.Frame(w.window.get());
+    if (ZeBitmap* shot = scope.system.GetBackBuffer(w.window.get()))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("font-selector-overflow.png")));
 }
 
 TEST(ZeFontListBox, OnlySystemFamiliesWithoutIncludeAllAndEachRowShowsItsFace)
