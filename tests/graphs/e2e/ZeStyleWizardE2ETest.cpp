@@ -1,7 +1,9 @@
 // End-to-end test of the style settings wizard on a real screen (Xvfb when no display is set,
-// software drawing): xdotool clicks "Next" through the pages, the style page is compared with the
-// picture stored when it was checked by eye, and "Finish" saves the style configuration.
+// software drawing): xdotool picks another colour scheme on the style page, which is then compared
+// with the picture stored when it was checked by eye, and 120 % on the size page; "Next" leads through
+// the pages and "Finish" saves the style configuration with both choices.
 #include "controls/ZeButton.h"
+#include "controls/ZeSelector.h"
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "core/ZeFile_Internal.h"
@@ -14,8 +16,10 @@
 #include "gui/ZeGuiModule.h"
 #include "gui/ZeSdlWindowSystem.h"
 #include "gui/ZeWindows.h"
+#include "io/ZeFileStream.h"
 #include "io/ZeResourceLibrary.h"
 #include "platform/ZeSdlVideo.h"
+#include "style/ZeStyleSettingsPresets.h"
 #include "style/ZeVellumar.h"
 #include "tests/support/ZeE2EScreenshot.h"
 #include "tests/support/ZeTestSupport.h"
@@ -98,6 +102,14 @@ public:
         case 1:
             if (wizard->GetCurrentPage() != 1)
                 return;
+            // Another colour scheme first, when the style has one; the demonstration shows it.
+            schemes = wizard->colorSchemeSelector->GetItemCount();
+            if (wizard->colorSchemeSelector->GetItemCount() > 1 && wizard->colorSchemeSelector->GetSelection() != 1)
+            {
+                if (!m_schemeClicked)
+                    m_schemeClicked = ClickItem(*wizard, *wizard->colorSchemeSelector, 1);
+                return;
+            }
             // The page is on the screen once a read of it matches the stored picture; the X server may
             // not have drawn the last pixels at the first read.
             wizard->InvalidateRect(ZeRect{0, 0, wizard->size.width - 1, wizard->size.height - 1});
@@ -110,9 +122,21 @@ public:
             Next(*wizard);
             return;
         case 2:
+            // 120 %: the wizard and the demonstration grow at once.
+            if (wizard->GetCurrentPage() != 2)
+                return;
+            if (wizard->resizeIndex != ZeStyleSettingsWindow::ResizeIndexOf(1.2))
+            {
+                if (!m_resizeClicked)
+                    m_resizeClicked =
+                        ClickItem(*wizard, *wizard->resizeSelector, ZeStyleSettingsWindow::ResizeIndexOf(1.2));
+                return;
+            }
+            Next(*wizard);
+            return;
         case 3:
         case 4:
-            // "Next" to the size, editor-mode and tips pages, then "Finish".
+            // "Next" to the editor-mode and tips pages, then "Finish".
             if (wizard->GetCurrentPage() == m_step)
                 Next(*wizard);
             return;
@@ -123,6 +147,7 @@ public:
 
     ZeBitmap shot;
     int32_t differences = -1;
+    int32_t schemes = 0;
     std::string failure;
 
 private:
@@ -148,6 +173,19 @@ private:
         }
     }
 
+    // Clicks the middle of a selector's item; true when the click was made.
+    bool ClickItem(ZeStyleSettingsWindow& wizard, ZeSelector& selector, int32_t index)
+    {
+        const ZeRect item = selector.GetItemRect(index);
+        if (item.GetWidth() <= 0)
+            return false;
+        const ZePoint origin = wizard.GetScreenOrigin();
+        const ZePoint at{origin.x + selector.windowPosition.x + (item.x1 + item.x2) / 2,
+                         origin.y + selector.windowPosition.y + (item.y1 + item.y2) / 2};
+        m_lastClick = std::to_string(at.x) + " " + std::to_string(at.y);
+        return Xdotool("mousemove " + m_lastClick + " click 1");
+    }
+
     void Fail(const std::string& why)
     {
         if (failure.empty())
@@ -165,6 +203,8 @@ private:
     ZeBitmap m_expected;
     int32_t m_step = 0;
     int32_t m_reads = 0;
+    bool m_schemeClicked = false;
+    bool m_resizeClicked = false;
     std::string m_lastClick = "none";
 };
 
@@ -182,7 +222,6 @@ TEST(ZeStyleWizardE2E, NextLeadsThroughThePagesAndFinishSavesTheConfiguration)
     const int32_t gpuMode = ZeGetGlobalSettings().enable;
     ZeGetGlobalSettings().enable = 0;
     ZeFont::InitializeLibrary();
-    ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
     ZeRegisterStandardControls();
     ZeRegisterSpecialControls();
     {
@@ -196,6 +235,9 @@ TEST(ZeStyleWizardE2E, NextLeadsThroughThePagesAndFinishSavesTheConfiguration)
     int32_t differences = -1;
     bool confirmed = false;
     bool saved = false;
+    double savedResize = 0;
+    int32_t savedScheme = -1;
+    int32_t schemes = 0;
     try
     {
         ZeWindowsModule module;
@@ -204,12 +246,45 @@ TEST(ZeStyleWizardE2E, NextLeadsThroughThePagesAndFinishSavesTheConfiguration)
         auto sdl = std::make_unique<ZeSdlWindowSystem>();
         ZeSdlWindowSystem& system = *sdl;
         module.InitializeGUI(&configuration, nullptr, std::move(sdl));
+        // The program's resources come after the style: a style built into them would be fixed,
+        // and a fixed style keeps its own settings whatever the wizard chooses.
+        ZeResourceLibrary::BuiltIn().LoadFromFile(ZeString::FromUTF8(ZE_BUILT_RESOURCE_FILE));
+        {
+            // Two colour schemes saved for the style: its own colours, and a teal one the test picks.
+            ZeVellumar charcoal;
+            ZeFileStream in(ZeString::FromUTF8(std::string(ZE_BUILT_STYLES_FOLDER) + "/Charcoal.zestyle"),
+                            ZeFileStream::kRead);
+            charcoal.LoadDefinition(in);
+            ZeStyleSettingsPresets schemes(nullptr);
+            schemes.SetupForStyle(ZeString("Charcoal"));
+            ZeXMLElement* own = schemes.GetTree().AddSubItem(ZeString("preset"));
+            ZeXMLElement* teal = schemes.GetTree().AddSubItem(ZeString("preset"));
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                const ZeHashedString key(ZeString::FromUTF8("MainColor" + std::to_string(i)));
+                const ZeString color =
+                    charcoal.GetDefinition().GetIndex().GetAttributeString(key, ZeString("FFFFFFFF"));
+                own->SetAttribute(key, ZeVariant(color));
+                teal->SetAttribute(key, ZeVariant(color));
+            }
+            teal->SetAttribute(ZeHashedString("MainColor1"), ZeVariant(ZeString("2A8C8CFF")));
+            teal->SetAttribute(ZeHashedString("MainColor2"), ZeVariant(ZeString("1E5A64FF")));
+            schemes.Save();
+        }
         WizardDriver driver(system);
         driver.Start(100);
         const std::string settingsFile = module.GetStyleSettingsPath(false).ToUTF8();
         std::filesystem::remove(settingsFile);
         confirmed = ShowStyleWizard(&module, nullptr, 0);
         saved = std::filesystem::exists(settingsFile);
+        if (saved)
+        {
+            ZeXMLElement stored;
+            stored.LoadFromFile(ZeString::FromUTF8(settingsFile));
+            savedResize = stored.GetAttributeString(ZeHashedString("Resize"), ZeString()).ToDouble();
+            savedScheme = stored.GetAttributeString(ZeHashedString("ColorScheme"), ZeString("0")).ToInt();
+        }
+        schemes = driver.schemes;
         driver.Stop();
         failure = driver.failure;
         differences = driver.differences;
@@ -224,6 +299,9 @@ TEST(ZeStyleWizardE2E, NextLeadsThroughThePagesAndFinishSavesTheConfiguration)
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(confirmed);
     EXPECT_TRUE(saved) << "Finish saves the style configuration";
+    EXPECT_DOUBLE_EQ(savedResize, 1.2) << "the 120 % chosen on the size page";
+    EXPECT_EQ(schemes, 2);
+    EXPECT_EQ(savedScheme, 1) << "the colour scheme chosen on the style page";
     EXPECT_EQ(differences, 0) << "compare test-output/style-wizard-e2e.png with tests/data/graphs/style-wizard-e2e.png";
     ZeGetGlobalSettings().enable = gpuMode;
     ZeResourceLibrary::BuiltIn().Clear();
