@@ -50,3 +50,51 @@ TEST(ZeResampleKernelsTest, StepsThroughTheRowsWithACarry)
     // Positions 0, 5/3, 10/3, 15/3, 20/3, 25/3: samples 0, 1, 3, 5, 6, 8 at phases 0, 2, 1, 0, 2, 1.
     EXPECT_EQ(out, (std::vector<float>{0.0f, 15.0f, 37.5f, 50.0f, 90.0f, 100.0f}));
 }
+
+TEST(ZeResampleKernelsTest, OutputsInBlocksOfEightSumInTheOrderOfSingleOnes)
+{
+    // 21 outputs: two blocks of eight reduced together, then five one by one; each must carry the
+    // bits of the documented order (two banks of eight lanes, lanes l and l + 4, pairs, pairs of pairs).
+    std::mt19937 random(7);
+    for (int32_t rowTaps : {8, 40, 48})
+    {
+        SCOPED_TRACE(rowTaps);
+        std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+        std::vector<float> in(200), weights(static_cast<size_t>(3 * rowTaps));
+        for (float& v : in)
+            v = uniform(random);
+        for (float& v : weights)
+            v = 0.5f * uniform(random);
+        std::vector<float> out(21);
+        resamplePolyphaseFloat(out.data(), in.data(), 21, weights.data(), rowTaps, 2, 2, 3);
+        int64_t whole = 0, phase = 0;
+        for (size_t k = 0; k < out.size(); ++k)
+        {
+            const float* a = in.data() + whole;
+            const float* w = weights.data() + phase * rowTaps;
+            float sums[8] = {}, more[8] = {};
+            int32_t i = 0;
+            for (; i + 16 <= rowTaps; i += 16)
+                for (int32_t l = 0; l < 8; ++l)
+                {
+                    sums[l] += a[i + l] * w[i + l];
+                    more[l] += a[i + 8 + l] * w[i + 8 + l];
+                }
+            if (i + 8 <= rowTaps)
+                for (int32_t l = 0; l < 8; ++l)
+                    sums[l] += a[i + l] * w[i + l];
+            for (int32_t l = 0; l < 8; ++l)
+                sums[l] += more[l];
+            const float expected =
+                ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+            EXPECT_EQ(out[k], expected) << k;
+            whole += 2;
+            phase += 2;
+            if (phase >= 3)
+            {
+                phase -= 3;
+                ++whole;
+            }
+        }
+    }
+}
