@@ -50,6 +50,46 @@ ZE_LANE_INLINE Lanes BankSums(const float* a, const float* w, int32_t n) noexcep
     return sums + more;
 }
 
+// BankSums of two weight rows at the same input position, which is loaded once for both.
+ZE_LANE_INLINE void BankSumsPair(const float* a, const float* w0, const float* w1, int32_t n, Lanes& first,
+                                 Lanes& second) noexcept
+{
+    Lanes sums0 = {};
+    Lanes more0 = {};
+    Lanes sums1 = {};
+    Lanes more1 = {};
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        const Lanes x = Load(a + i);
+        const Lanes y = Load(a + i + 8);
+        sums0 += x * Load(w0 + i);
+        more0 += y * Load(w0 + i + 8);
+        sums1 += x * Load(w1 + i);
+        more1 += y * Load(w1 + i + 8);
+    }
+    if (i + 8 <= n)
+    {
+        const Lanes x = Load(a + i);
+        sums0 += x * Load(w0 + i);
+        sums1 += x * Load(w1 + i);
+    }
+    first = sums0 + more0;
+    second = sums1 + more1;
+}
+
+// One output further: the phase steps on, carrying into the whole position when it wraps.
+ZE_LANE_INLINE void Advance(int64_t& whole, int64_t& phase, int64_t stepWhole, int64_t stepPhase, int64_t phases) noexcept
+{
+    whole += stepWhole;
+    phase += stepPhase;
+    if (phase >= phases)
+    {
+        phase -= phases;
+        ++whole;
+    }
+}
+
 // Lanes l and l + 4 of two outputs' bank sums: {a0 + a4, a1 + a5, a2 + a6, a3 + a7, b0 + b4, ...}.
 ZE_LANE_INLINE Lanes FoldHalves(Lanes a, Lanes b) noexcept
 {
@@ -78,15 +118,22 @@ void resamplePolyphaseFloat(float* out, const float* in, int32_t count, const fl
         for (; k + 8 <= count; k += 8)
         {
             Lanes sums[8];
-            for (int32_t o = 0; o < 8; ++o)
+            for (int32_t o = 0; o < 8;)
             {
-                sums[o] = BankSums(in + whole, weights + phase * rowTaps, rowTaps);
-                whole += stepWhole;
-                phase += stepPhase;
-                if (phase >= phases)
+                const int64_t at = whole;
+                const float* row = weights + phase * rowTaps;
+                Advance(whole, phase, stepWhole, stepPhase, phases);
+                // When the rate rises, neighbouring outputs often read from the same position.
+                if (o + 1 < 8 && whole == at)
                 {
-                    phase -= phases;
-                    ++whole;
+                    BankSumsPair(in + at, row, weights + phase * rowTaps, rowTaps, sums[o], sums[o + 1]);
+                    Advance(whole, phase, stepWhole, stepPhase, phases);
+                    o += 2;
+                }
+                else
+                {
+                    sums[o] = BankSums(in + at, row, rowTaps);
+                    ++o;
                 }
             }
             const Lanes quarters = AddPairs(FoldHalves(sums[0], sums[1]), FoldHalves(sums[2], sums[3]));
@@ -97,13 +144,7 @@ void resamplePolyphaseFloat(float* out, const float* in, int32_t count, const fl
     for (; k < count; ++k)
     {
         out[k] = DotProduct(in + whole, weights + phase * rowTaps, rowTaps);
-        whole += stepWhole;
-        phase += stepPhase;
-        if (phase >= phases)
-        {
-            phase -= phases;
-            ++whole;
-        }
+        Advance(whole, phase, stepWhole, stepPhase, phases);
     }
 }
 } // namespace ze::tier::ZE_TIER

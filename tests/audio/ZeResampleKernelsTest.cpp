@@ -53,34 +53,42 @@ TEST(ZeResampleKernelsTest, StepsThroughTheRowsWithACarry)
 
 TEST(ZeResampleKernelsTest, OutputsInBlocksOfEightSumInTheOrderOfSingleOnes)
 {
-    // 21 outputs: two blocks of eight reduced together, then five one by one; each must carry the
-    // bits of the documented order (two banks of eight lanes, lanes l and l + 4, pairs, pairs of pairs).
-    std::mt19937 random(7);
-    for (int32_t rowTaps : {8, 40, 48})
+    // 21 outputs: two blocks of eight reduced together (neighbours at the same input position read it
+    // once when the rate rises), then five one by one; each must carry the bits of the documented
+    // order (two banks of eight lanes, lanes l and l + 4, pairs, pairs of pairs).
+    struct Shape
     {
-        SCOPED_TRACE(rowTaps);
+        int32_t rowTaps;
+        int64_t stepWhole, stepPhase, phases;
+    };
+    std::mt19937 random(7);
+    for (const Shape& shape : {Shape{8, 2, 2, 3}, Shape{40, 2, 2, 3}, Shape{48, 0, 1, 2}, Shape{40, 0, 147, 160},
+                               Shape{40, 0, 1, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << shape.rowTaps << " " << shape.stepPhase << "/" << shape.phases);
         std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-        std::vector<float> in(200), weights(static_cast<size_t>(3 * rowTaps));
+        std::vector<float> in(200), weights(static_cast<size_t>(shape.phases * shape.rowTaps));
         for (float& v : in)
             v = uniform(random);
         for (float& v : weights)
             v = 0.5f * uniform(random);
         std::vector<float> out(21);
-        resamplePolyphaseFloat(out.data(), in.data(), 21, weights.data(), rowTaps, 2, 2, 3);
+        resamplePolyphaseFloat(out.data(), in.data(), 21, weights.data(), shape.rowTaps, shape.stepWhole,
+                               shape.stepPhase, shape.phases);
         int64_t whole = 0, phase = 0;
         for (size_t k = 0; k < out.size(); ++k)
         {
             const float* a = in.data() + whole;
-            const float* w = weights.data() + phase * rowTaps;
+            const float* w = weights.data() + phase * shape.rowTaps;
             float sums[8] = {}, more[8] = {};
             int32_t i = 0;
-            for (; i + 16 <= rowTaps; i += 16)
+            for (; i + 16 <= shape.rowTaps; i += 16)
                 for (int32_t l = 0; l < 8; ++l)
                 {
                     sums[l] += a[i + l] * w[i + l];
                     more[l] += a[i + 8 + l] * w[i + 8 + l];
                 }
-            if (i + 8 <= rowTaps)
+            if (i + 8 <= shape.rowTaps)
                 for (int32_t l = 0; l < 8; ++l)
                     sums[l] += a[i + l] * w[i + l];
             for (int32_t l = 0; l < 8; ++l)
@@ -88,11 +96,11 @@ TEST(ZeResampleKernelsTest, OutputsInBlocksOfEightSumInTheOrderOfSingleOnes)
             const float expected =
                 ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
             EXPECT_EQ(out[k], expected) << k;
-            whole += 2;
-            phase += 2;
-            if (phase >= 3)
+            whole += shape.stepWhole;
+            phase += shape.stepPhase;
+            if (phase >= shape.phases)
             {
-                phase -= 3;
+                phase -= shape.phases;
                 ++whole;
             }
         }
