@@ -7,8 +7,10 @@
 #include "core/ZeException.h"
 #include "dsp/ZePinkNoise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -408,12 +410,15 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
         // nothing above it folds back into the output band.
         const int32_t reach = BandLimitedReachForRatio(ratio);
         const int32_t taps = 2 * reach + 1;
-        // Weight rows are padded with zero weights to whole pairs of eight-lane groups, so that
-        // every tap is summed in the vector lanes; the input is padded as far.
-        const int32_t rowTaps = (taps + 15) / 16 * 16;
-        std::vector<float> padded(static_cast<size_t>(m_length) + 2 * static_cast<size_t>(reach) + 2 +
-                                      static_cast<size_t>(rowTaps - taps),
-                                  0.0f);
+        // Weight rows are padded with zero weights to whole eight-lane groups, so that every tap is
+        // summed in the vector lanes; the input is padded as far.
+        const int32_t rowTaps = (taps + 7) / 8 * 8;
+        // Only the pads are zeroed: the samples between them are copied in per channel.
+        const size_t paddedCount =
+            static_cast<size_t>(m_length) + 2 * static_cast<size_t>(reach) + 2 + static_cast<size_t>(rowTaps - taps);
+        std::unique_ptr<float[]> padded(new float[paddedCount]);
+        std::fill(padded.get(), padded.get() + reach, 0.0f);
+        std::fill(padded.get() + reach + m_length, padded.get() + paddedCount, 0.0f);
         // Output k lies at k x length / newLength input samples. With g = gcd(length, newLength)
         // only newLength / g fractions occur; when they are few, their weights are computed once.
         const int64_t divisor = std::gcd(static_cast<int64_t>(m_length), static_cast<int64_t>(newLength));
@@ -436,8 +441,8 @@ void ZeSampleBuffer::Resample(int32_t newLength, bool highQuality, bool compensa
         }
         for (int32_t c = 0; c < m_channels; ++c)
         {
-            std::memcpy(padded.data() + reach, m_samples[c], static_cast<size_t>(m_length) * sizeof(float));
-            const float* in = padded.data() + reach;
+            std::memcpy(padded.get() + reach, m_samples[c], static_cast<size_t>(m_length) * sizeof(float));
+            const float* in = padded.get() + reach;
             float* out = temporary.m_samples[c];
             if (!weights.empty())
             {
