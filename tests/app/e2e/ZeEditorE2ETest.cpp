@@ -970,8 +970,8 @@ int32_t SelectedTreeRow(const ZeBitmap& shot)
 
 // The window once the region (all of it when empty; any change when before is null) differs from
 // before by more than the tolerance and then stays unchanged over quietShots + 1 screenshots 200 ms
-// apart; up to the limit. settled tells
-// whether it did; a region that never changes gives the last screenshot.
+// apart; up to the limit. settled tells whether it did; a region that never changes gives the last
+// screenshot.
 ZeBitmap WaitForChangedAndSettled(const Geometry& g, const ZeBitmap* before, const ZeRect& region, bool& settled,
                                   int quietShots = 2, int milliseconds = 30000)
 {
@@ -1047,11 +1047,11 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
 
     // A click selects "Global style settings"; 54 steps down reach "Button", one more its "Image",
     // Return opens it and one step down reaches "Normal". The keys may be handled long after they
-    // were sent: the page counts as shown once the page area changed and then stayed for a second.
+    // were sent: the page counts as shown once the page area changed and then stayed for 1.6 s.
     const ZeRect pageArea{kPageLeft, 0, 1279, 1023};
     Shell("xdotool mousemove --window " + id +
           " 90 65 click 1 sleep 0.3 key --repeat 55 --delay 40 Down sleep 0.3 key Return sleep 0.3 key Down");
-    ZeBitmap normalPage = WaitForChangedAndSettled(g, &start, pageArea, settled, 5);
+    ZeBitmap normalPage = WaitForChangedAndSettled(g, &start, pageArea, settled, 8);
     normalPage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-normal.png")));
     ASSERT_TRUE(settled) << "the painter page did not settle; see e2e-button-normal.png";
 
