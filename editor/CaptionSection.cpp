@@ -41,28 +41,6 @@ constexpr CaptionSection::Size kKnobOrder[] = {
 // The state flags of the caption text by state: bit 0 enabled, 1 focused, 2 highlighted, 3 clicked.
 constexpr uint8_t kStateFlags[kPreviewStateCount] = {1, 3, 5, 7, 11, 15, 0};
 
-// The text colour of a caption on a bar of the colour, at the alpha.
-ZeColor CaptionTextColor(ZeColor bar, bool blackOrWhite, uint8_t alpha) noexcept
-{
-    ZeColor text = ZeColor::FromRGBA(0, 0, 0, alpha);
-    if (blackOrWhite)
-    {
-        const uint32_t luminance = (bar.b * 7471u + bar.g * 38469u + bar.r * 19595u) >> 16;
-        if (luminance < 128)
-            text = ZeColor::FromRGBA(255, 255, 255, alpha);
-        return text;
-    }
-    // The bar's hue at full brightness on a dark bar, black on a bright one.
-    const int32_t brightest = std::max({bar.b, bar.g, bar.r});
-    if (brightest == 0)
-        return ZeColor::FromRGBA(255, 255, 255, alpha);
-    if (brightest < 128)
-        return ZeColor::FromRGBA(static_cast<uint8_t>(bar.r * 255 / brightest),
-                                 static_cast<uint8_t>(bar.g * 255 / brightest),
-                                 static_cast<uint8_t>(bar.b * 255 / brightest), alpha);
-    return text;
-}
-
 // The text alpha of a state: the style's state alpha factors multiplied for its flags.
 uint8_t CaptionTextAlpha(uint8_t stateFlags) noexcept
 {
@@ -223,7 +201,7 @@ ZeRect CaptionSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer
         text.y2 += sizes[CaptionTextOffset];
         const PainterSection& drawn = GetStatePainter(StateImageFallback(states, i));
         const ZeColor color =
-            CaptionTextColor(drawn.shape.fillColor, textColorBlackOrWhite != 0, CaptionTextAlpha(kStateFlags[i]));
+            PreviewTextColor(drawn.shape.fillColor, textColorBlackOrWhite != 0, CaptionTextAlpha(kStateFlags[i]));
         if (font && font->HasFace())
         {
             uint8_t alignment = ZeDrawer::kAlignOneLine | ZeDrawer::kAlignMiddle;

@@ -3,6 +3,7 @@
 
 #include "controls/ZeStyleConfiguration.h"
 #include "editor/ControlPainterSection.h"
+#include "editor/SectionPreviews.h"
 #include "presets/ZePresetManager.h"
 
 namespace
@@ -83,3 +84,8 @@ ItemsPainterSection::ItemsPainterSection(const ZeString& entryKey, const ZeConte
 }
 
 ItemsPainterSection::~ItemsPainterSection() = default;
+
+ZeRect ItemsPainterSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& drawer, ZeRect rect)
+{
+    return PaintItemsPreview(*this, editorPage, drawer, rect);
+}

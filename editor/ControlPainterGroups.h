@@ -38,7 +38,8 @@ public:
 
 /// A control made of items ("TabSet", "Menubar"): the control painters "Image", "Item" and "Selected
 /// item" (each with geometry), with the presets "ZeVellumar_ItemControlPainter"
-/// ("zeitemcontrolpainter"). The page ("Item control painter") has only the preset buttons.
+/// ("zeitemcontrolpainter"). The page ("Item control painter") has only the preset buttons and the
+/// preview of the control.
 ///
 /// Ownership and thread as MainControlPainterSection.
 class ItemsPainterSection : public KeyedTreeItem
@@ -46,6 +47,9 @@ class ItemsPainterSection : public KeyedTreeItem
 public:
     ItemsPainterSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow);
     ~ItemsPainterSection() override;
+
+    /// A sample of the control with its items, then the states of "Item" and "Selected item".
+    ZeRect PaintPreview(TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect) override;
 
     ControlPainterSection* image = nullptr;
     ControlPainterSection* item = nullptr;

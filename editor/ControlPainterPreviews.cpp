@@ -3,10 +3,12 @@
 #include "editor/SectionPreviews.h"
 
 #include "drawing/ZeDrawer.h"
+#include "editor/ControlPainterGroups.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/PainterSection.h"
 #include "editor/SelectorPainterItem.h"
 #include "editor/StyleEditorWindow.h"
+#include "graphics/ZeFont.h"
 
 #include <algorithm>
 
@@ -124,6 +126,108 @@ ZeRect PaintSelectorPreview(SelectorPainterItem& section, TreeItemEditor& page, 
     }
     rect.y1 = lowest + 8;
     return rect;
+}
+
+// [SECTION] Controls made of items
+
+namespace
+{
+// The items of the sample control: how many, which is selected and which is under the pointer.
+constexpr int32_t kSampleItems = 4;
+constexpr int32_t kSelectedSample = 0;
+constexpr int32_t kHighlightedSample = 2;
+constexpr int32_t kHighlightedState = 2;
+// The least size of a sample item, for painters that have no natural size.
+constexpr int32_t kSampleItemWidth = 72;
+constexpr int32_t kSampleItemHeight = 20;
+
+// The height of a row of the painter's states: its natural height, at least a sample item's.
+int32_t StateRowHeight(ControlPainterSection& painter)
+{
+    int32_t naturalWidth = 0;
+    int32_t naturalHeight = 0;
+    painter.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
+    return std::max(naturalHeight, kSampleItemHeight);
+}
+
+// The painter's states in a row at the rectangle's top with their labels; answers the rest below.
+ZeRect PaintStateRow(ControlPainterSection& painter, ZeControl& page, ZeDrawer& drawer, ZeRect rect)
+{
+    int32_t naturalWidth = 0;
+    int32_t naturalHeight = 0;
+    painter.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
+    const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, naturalWidth);
+    const int32_t cellHeight = StateRowHeight(painter);
+    const int32_t fontHeight = PreviewFontHeight(PreviewLabelFont(drawer));
+    const ZeRect row{rect.x1, rect.y1, rect.x2, rect.y1 + cellHeight + 4 + fontHeight};
+    PaintControlPainterStates(painter, page, drawer, row, cellWidth, cellHeight, PreviewParts::All, ZeRect{0, 0, 0, 0},
+                              nullptr, nullptr);
+    // As under a control painter's own row: the labels' height and one gap.
+    rect.y1 += cellHeight + fontHeight + kPreviewCellGap;
+    return rect;
+}
+} // namespace
+
+ZeRect PaintItemsPreview(ItemsPainterSection& section, TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect)
+{
+    if (!section.image || !section.item || !section.selectedItem)
+        return rect;
+    ControlPainterSection& image = *section.image;
+    ControlPainterSection& item = *section.item;
+    ControlPainterSection& selected = *section.selectedItem;
+
+    // The control: its image across the rectangle, as tall as its items need inside its borders.
+    const int32_t borderX = image.GetGeometry(ControlPainterSection::BorderX);
+    const int32_t borderY = image.GetGeometry(ControlPainterSection::BorderY);
+    const int32_t offsetX = image.GetGeometry(ControlPainterSection::ContentOffsetX);
+    const int32_t offsetY = image.GetGeometry(ControlPainterSection::ContentOffsetY);
+    int32_t imageWidth = 0;
+    int32_t imageHeight = 0;
+    image.GetStatePainter(0).GetNaturalSize(imageWidth, imageHeight);
+    int32_t itemWidth = 0;
+    int32_t itemHeight = 0;
+    item.GetStatePainter(0).GetNaturalSize(itemWidth, itemHeight);
+    int32_t selectedWidth = 0;
+    int32_t selectedHeight = 0;
+    selected.GetStatePainter(0).GetNaturalSize(selectedWidth, selectedHeight);
+    itemWidth = std::max({itemWidth, selectedWidth, kSampleItemWidth});
+    itemHeight = std::max({itemHeight, selectedHeight, kSampleItemHeight});
+    const int32_t barHeight = std::max(imageHeight, itemHeight + 2 * borderY);
+    const ZeRect bar{rect.x1, rect.y1, rect.x2, rect.y1 + barHeight - 1};
+    image.GetStatePainter(0).Paint(drawer, bar, 0, image.GetPaintAlpha(0));
+    const ZeRect content{bar.x1 + borderX + offsetX, bar.y1 + borderY + offsetY, bar.x2 - borderX + offsetX,
+                         bar.y2 - borderY + offsetY};
+    if (StyleEditorWindow::s_showDetails)
+        PaintPreviewMark(drawer, content);
+
+    const TreeItem* itemStates[kPreviewStateCount];
+    StatesOf(item, itemStates);
+    ZeFont* font = drawer.GetStyleFont(0);
+    const ZeRect saved = drawer.GetClipRect();
+    drawer.SetClipRect(Intersection(saved, content));
+    for (int32_t i = 0; i < kSampleItems; ++i)
+    {
+        const int32_t x = content.x1 + i * itemWidth;
+        const ZeRect cell{x, content.y1, x + itemWidth - 1, content.y1 + itemHeight - 1};
+        const int32_t state = i == kHighlightedSample ? kHighlightedState : 0;
+        PainterSection& painter = i == kSelectedSample
+                                      ? selected.GetStatePainter(0)
+                                      : item.GetStatePainter(StateImageFallback(itemStates, state));
+        painter.Paint(drawer, cell, 0, i == kSelectedSample ? selected.GetPaintAlpha(0) : item.GetPaintAlpha(state));
+        ZeString name = ZeString::FromUTF8("Item ");
+        name.Append(ZeString::FromInteger(i + 1));
+        // Black or white, whichever reads on the item's colour.
+        if (font && font->HasFace())
+            drawer.AlignedTextOut(*font, cell, name,
+                                  ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine,
+                                  PreviewTextColor(painter.shape.fillColor, true, 255), BlendMode::AlphaBlend);
+    }
+    drawer.SetClipRect(saved);
+    rect.y1 = bar.y2 + 1 + kPreviewCellGap;
+
+    // The states of an item and of the selected item.
+    rect = PaintStateRow(item, page, drawer, rect);
+    return PaintStateRow(selected, page, drawer, rect);
 }
 
 void InstallSectionPreviews() noexcept

@@ -189,14 +189,15 @@ void ImageAdjustSection::SaveImageElement(const ZeString& outputFolder, ZeXMLEle
     fill(transposed ? "hfill" : "vfill", info.vFill);
     fill("fill", info.fill);
     const ZeString id = GetFullKey();
+    const SectionImageKind kind = knobFrames ? SectionImageKind::FrameStrip : SectionImageKind::Picture;
     if (transposed)
     {
         ZeBitmap turned;
         renderedImage->RotateClockwiseInto(turned);
-        ExportSectionImage(outputFolder, element, id, turned);
+        ExportSectionImage(outputFolder, element, id, turned, kind);
     }
     else
-        ExportSectionImage(outputFolder, element, id, *renderedImage);
+        ExportSectionImage(outputFolder, element, id, *renderedImage, kind);
     WriteAttribute(element, ZeString("id"), ZeVariant(id));
 }
 

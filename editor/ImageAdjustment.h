@@ -36,7 +36,8 @@ public:
     static void AdjustContrastBrightness(ZeBitmap& target, float contrast, float brightness) noexcept;
 
     /// The "image" element of a painter: renders the image, stores the six adjustment values, the
-    /// corners, fills and oversampling, exports the image under the full key and writes "id".
+    /// corners, fills and oversampling, exports the image under the full key (as a frame strip when
+    /// the section carries the knob-frames mark) and writes "id".
     /// Throws the image export's "Trying to export an empty image {0} to '{1}'." for an empty image.
     void SaveImage(const ZeString& outputFolder, ZeXMLElement& element);
     /// The same for the horizontal form: corners and fills exchanged, image turned a quarter clockwise.
@@ -62,6 +63,9 @@ public:
     std::unique_ptr<ZeValueBindingFloat> multiplySaturationBinding;
     /// Set by CreateAdjustControls; a child control of the page.
     BackgroundShapeEditor* imageEditor = nullptr;
+    /// The knob-frames mark: the image is a strip of square knob frames stacked from top to bottom,
+    /// exported in the knob-strip form when its height is a whole number of frames.
+    bool knobFrames = false;
     /// The last rendered image and its information.
     std::unique_ptr<ZeBitmap> renderedImage;
     BackgroundImageInfo renderedInfo;

@@ -10,6 +10,7 @@
 #include "editor/ButtonSections.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/EditorStrings.h"
+#include "editor/PainterSection.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
@@ -113,6 +114,9 @@ KnobPainterItem::KnobPainterItem(const ZeString& entryKey, const ZeContentPtr& l
     Add(centerImage);
     Add(arcImage);
     Add(backgroundImage);
+    // The fixed image and the centre image of a knob may be strips of its positions.
+    image->GetStatePainter(0).knobFrames = true;
+    centerImage->GetStatePainter(0).knobFrames = true;
 
     TreeItemEditor* editorPage = page;
     // The knob's rows scroll, so that the page fits the editor and keeps room for the preview.

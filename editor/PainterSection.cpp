@@ -5,6 +5,7 @@
 #include "controls/ZeColorSelectButton.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
+#include "controls/ZeScroller.h"
 #include "controls/ZeStyleConfiguration.h"
 #include "controls/ZeSwitcher.h"
 #include "controls/ZeValueButton.h"
@@ -65,10 +66,12 @@ void WriteColor(ZeXMLElement& element, const char* key, ZeColor colour, int32_t 
         element.SetAttribute(name, ZeVariant(colour.ToHexString()));
 }
 
-// A panel of the page with a caption, its "Enable" button bound to the flag and its own row.
-ZePanel* AddEnabledPanel(ZeControl* editorPage, const char* id, const char* caption, bool* enabled, bool collapsed)
+// A panel of the page's rows with a caption, its "Enable" button bound to the flag and its own row;
+// the button repaints the page.
+ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id, const char* caption, bool* enabled,
+                         bool collapsed)
 {
-    ZePanel* panel = ZePanel::ZePanel_Caption(editorPage, ZeString::FromUTF8(id), ZeString::FromUTF8(caption), 1);
+    ZePanel* panel = ZePanel::ZePanel_Caption(rows, ZeString::FromUTF8(id), ZeString::FromUTF8(caption), 1);
     panel->flags.collapsable = true;
     panel->captionButtonSet |= 16;
     panel->SetCollapsed(ZeBoolBinding::Value(collapsed));
@@ -78,7 +81,7 @@ ZePanel* AddEnabledPanel(ZeControl* editorPage, const char* id, const char* capt
     enable->id = ZeString("enableditem");
     panel->AddCaptionButton(enable);
     enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
-    (new ZeSideLayout(editorPage, 2))->AddControl(panel);
+    (new ZeSideLayout(rows, 2))->AddControl(panel);
     return panel;
 }
 } // namespace
@@ -153,8 +156,17 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
     if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
         factory(*presets, editorPage);
 
-    renderedPanel = AddEnabledPanel(editorPage, "generated", "Rendered", &renderedOn, false);
-    imagePanel = AddEnabledPanel(editorPage, "image", "Image", &imageOn, true);
+    // The painter's rows scroll sideways, so that at the editor's first width they keep their value
+    // and colour buttons usable instead of squeezing them; the preview keeps the rest of the page.
+    auto* scroller = new ZeScroller(editorPage, ZeString("paintersettings"), ZeScroller::kHorizontal, 0);
+    (new ZeSideLayout(editorPage, 2))->AddControl(scroller);
+    ZeControl* rows = scroller->container;
+    // The rows' controls keep their states where the page's own would be (presets, tree state).
+    scroller->flags.enableSaveState = false;
+    editorPage->rows = rows;
+
+    renderedPanel = AddEnabledPanel(rows, editorPage, "generated", "Rendered", &renderedOn, false);
+    imagePanel = AddEnabledPanel(rows, editorPage, "image", "Image", &imageOn, true);
     CreateAdjustControls(*this, imagePanel);
 
     new ZeLayoutGrid(renderedPanel, 8);
@@ -199,20 +211,20 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
         RepaintPainterPage(switcher, editorPage);
     }
 
-    new ZeLayoutGrid(editorPage, 4);
-    auto* operation = new ZeSwitcher(editorPage, ZeString("op"), bindingOf("op"), false, true);
-    ZeControl::AddWithLabel(editorPage, PainterLabel("Operation"), operation);
+    new ZeLayoutGrid(rows, 4);
+    auto* operation = new ZeSwitcher(rows, ZeString("op"), bindingOf("op"), false, true);
+    ZeControl::AddWithLabel(rows, PainterLabel("Operation"), operation);
     RepaintPainterPage(operation, editorPage);
-    RepaintPainterPage(editorPage->AddKnobToGrid(PainterLabel("Alpha"), ZeString("alpha"), bindingOf("alpha"), false),
+    RepaintPainterPage(rows->AddKnobToGrid(PainterLabel("Alpha"), ZeString("alpha"), bindingOf("alpha"), false),
                        editorPage);
 
-    ColorizeSettings::CreateControls(colorize, *this, editorPage, editorPage, ZeString());
+    ColorizeSettings::CreateControls(colorize, *this, editorPage, rows, ZeString());
 
     minimalSizeByCorners = 0;
-    auto* corners = new ZeCheckBox(editorPage, ZeString("minimalsizebycorners"),
+    auto* corners = new ZeCheckBox(rows, ZeString("minimalsizebycorners"),
                                    PainterLabel("Minimal size defined by corners"),
                                    ZeCheckStateReference::Outside(&minimalSizeByCorners));
-    ZeLayout::GetLastLayout(editorPage)->AddControl(corners);
+    ZeLayout::GetLastLayout(rows)->AddControl(corners);
     RepaintPainterPage(corners, editorPage);
 }
 

@@ -77,3 +77,23 @@ void PaintStateLabel(ZeDrawer& drawer, ZeControl& page, const ZeRect& rect, int3
                           BlendMode::AlphaBlend);
 }
 
+ZeColor PreviewTextColor(ZeColor bar, bool blackOrWhite, uint8_t alpha) noexcept
+{
+    ZeColor text = ZeColor::FromRGBA(0, 0, 0, alpha);
+    if (blackOrWhite)
+    {
+        const uint32_t luminance = (bar.b * 7471u + bar.g * 38469u + bar.r * 19595u) >> 16;
+        if (luminance < 128)
+            text = ZeColor::FromRGBA(255, 255, 255, alpha);
+        return text;
+    }
+    // The bar's hue at full brightness on a dark bar, black on a bright one.
+    const int32_t brightest = std::max({bar.b, bar.g, bar.r});
+    if (brightest == 0)
+        return ZeColor::FromRGBA(255, 255, 255, alpha);
+    if (brightest < 128)
+        return ZeColor::FromRGBA(static_cast<uint8_t>(bar.r * 255 / brightest),
+                                 static_cast<uint8_t>(bar.g * 255 / brightest),
+                                 static_cast<uint8_t>(bar.b * 255 / brightest), alpha);
+    return text;
+}

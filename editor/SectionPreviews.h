@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ControlPainterSection;
+class ItemsPainterSection;
 class SelectorPainterItem;
 class TreeItem;
 class TreeItemEditor;
@@ -44,6 +45,11 @@ int32_t PreviewFontHeight(const ZeFont* font) noexcept;
 /// flags (ZeDrawer::kAlign...). Nothing without a label font.
 void PaintStateLabel(ZeDrawer& drawer, ZeControl& page, const ZeRect& rect, int32_t state, uint8_t alignment);
 
+/// The colour of a text on a painter of the colour, at the alpha: black or white by the colour's
+/// luminance ((B 7471 + G 38469 + R 19595) >> 16 below 128 gives white) when blackOrWhite is set;
+/// otherwise the colour's hue at full brightness on a dark colour (white for black), black on a bright one.
+ZeColor PreviewTextColor(ZeColor bar, bool blackOrWhite, uint8_t alpha) noexcept;
+
 /// What a row of states shows besides the painters.
 enum class PreviewParts : uint8_t
 {
@@ -73,6 +79,12 @@ ZeRect PaintControlPainterPreview(ControlPainterSection& painter, TreeItemEditor
 /// left half, the selector (the image only in the right half without "Selector overlays image");
 /// marks and labels while the details switch is on.
 ZeRect PaintSelectorPreview(SelectorPainterItem& section, TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect);
+
+/// The preview of a control made of items (tab set, menu bar): a sample of the control, its "Image"
+/// across the rectangle with four items inside its content area (the first selected, the third
+/// highlighted, each named), then the rows of the seven states of "Item" and of "Selected item"
+/// with their labels; answers the rest of the rectangle below the last row.
+ZeRect PaintItemsPreview(ItemsPainterSection& section, TreeItemEditor& page, ZeDrawer& drawer, ZeRect rect);
 
 /// Installs the previews that the section classes take through hooks (control painters, selectors).
 void InstallSectionPreviews() noexcept;

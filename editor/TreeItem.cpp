@@ -206,6 +206,26 @@ int32_t TreeItemEditor::GetContentSize(int32_t& width, int32_t& height)
     return width;
 }
 
+bool TreeItemEditor::SaveState(ZeXMLElement& element)
+{
+    const bool wrote = ZeControl::SaveState(element);
+    return rows ? rows->SaveState(element) || wrote : wrote;
+}
+
+void TreeItemEditor::LoadState(ZeXMLElement& element)
+{
+    ZeControl::LoadState(element);
+    if (rows)
+        rows->LoadState(element);
+}
+
+void TreeItemEditor::LoadDefaultState()
+{
+    ZeControl::LoadDefaultState();
+    if (rows)
+        rows->LoadDefaultState();
+}
+
 void TreeItemEditor::PaintContents(ZeDrawer& drawer)
 {
     ZeRect rect{0, 0, size.width - 1, size.height - 1};

@@ -104,7 +104,16 @@ public:
     int32_t GetContentSize(int32_t& width, int32_t& height) override;
     void PaintContents(ZeDrawer& drawer) override;
 
+    /// The page's own state, then the states of the rows' controls into the same element.
+    bool SaveState(ZeXMLElement& element) override;
+    void LoadState(ZeXMLElement& element) override;
+    void LoadDefaultState() override;
+
     TreeItem* item;
+    /// A control (the inner panel of a scroller that does not save its own state) whose controls
+    /// store their states as the page's own, so that the page's stored form does not depend on
+    /// the scroller; null for none.
+    ZeControl* rows = nullptr;
 };
 
 /// The editor's element-kind tree: a tree control over `TreeItem` entries whose state carries the

@@ -453,6 +453,54 @@ TEST(KnobPainterItem, ThePage)
     root = SaveOf(knob, world);
     EXPECT_TRUE(AttributesAmong(*root->FindSubItem(knob.key), {"selectoroverlay"}).empty());
 }
+
+// The knob-frames mark: the "Normal" image of "image" and of "imagecenter" is a strip of positions,
+// written in the knob-strip form; every other image of the knob stays a plain picture.
+TEST(KnobPainterItem, TheNormalImageAndCentreImageAreWrittenAsKnobFrames)
+{
+    World world;
+    auto& knob = Keep(world, new KnobPainterItem(ZeString("knob"), Label("Knob"), world.window, false));
+    // Eight equal frames of 16 x 16 code best as frame deltas ("knobcompression" 1).
+    ZeBitmap strip(16, 16 * 8);
+    for (int32_t y = 0; y < strip.GetHeight(); ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            strip.GetRow(y)[x] = 0xFF000000u | static_cast<uint32_t>(((y % 16) * 16 + x) * 2654435761u >> 8);
+    BackgroundImageInfo information;
+    information.width = 16;
+    information.height = 16 * 8;
+    struct Case
+    {
+        ControlPainterSection* painter;
+        int32_t state;
+        const char* compression;
+    };
+    const Case cases[] = {{knob.image, 0, "1"},
+                          {knob.centerImage, 0, "1"},
+                          {knob.image, 2, "<none>"},
+                          {knob.selector, 0, "<none>"},
+                          {knob.backgroundImage, 0, "<none>"}};
+    for (const Case& c : cases)
+    {
+        PainterSection& painter = c.painter->GetStatePainter(c.state);
+        painter.imageOn = true;
+        painter.imageEditor->SetImage(strip, information);
+        c.painter->statePages[c.state]->SetCheckState(1);
+    }
+    auto root = SaveOf(knob, world);
+    ZeXMLElement* own = root->FindSubItem(knob.key);
+    ASSERT_NE(own, nullptr);
+    for (const Case& c : cases)
+    {
+        const PainterSection& painter = c.painter->GetStatePainter(c.state);
+        SCOPED_TRACE(c.painter->key.ToUTF8() + "/" + painter.key.ToUTF8());
+        EXPECT_EQ(painter.knobFrames, std::string(c.compression) != "<none>");
+        ZeXMLElement* set = own->FindSubItem(c.painter->key);
+        ZeXMLElement* state = set ? set->FindSubItem(painter.key) : nullptr;
+        ZeXMLElement* image = state ? state->FindSubItem(ZeString("image")) : nullptr;
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(editortest::Attribute(*image, "knobcompression"), c.compression);
+    }
+}
 } // namespace
 
 TEST(ZeValueBinding_Bool, TextFormDefaultAndStoredForm)

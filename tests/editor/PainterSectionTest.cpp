@@ -3,9 +3,12 @@
 #include "editor/PainterSection.h"
 
 #include "PainterTestWorld.h"
+#include "controls/ZeScrollBar.h"
+#include "controls/ZeScroller.h"
 #include "controls/ZeSwitcher.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
+#include "editor/ControlPainterSection.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeValueBinding.h"
 #include "io/ZeMemoryStream.h"
@@ -314,5 +317,73 @@ TEST(PainterSection, PresetCarriesItsNameStateAndPicture)
     p.width = 3;
     EXPECT_TRUE(p.LoadPreset(preset, world.window));
     EXPECT_EQ(p.width, 20);
+}
+} // namespace
+
+namespace
+{
+// At the editor's first size (800 x 600) the painter page keeps its value and colour buttons usable:
+// each keeps a sensible width and lies within the rows that the page's scroller shows; scrolled to
+// the right end, the last colour button is on screen. The scroller leaves the page's stored state
+// as it was: the rows' controls store as the page's own.
+TEST(PainterSection, ThePageIsUsableAtTheEditorsFirstSize)
+{
+    editortest::EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* image = dynamic_cast<ControlPainterSection*>(editor.FindEntry("button")->GetChild(0));
+    ASSERT_NE(image, nullptr);
+    PainterSection& painter = image->GetStatePainter(0);
+    editor.GetTree()->SelectNode(&painter, true);
+    ZeWindows::Get()->OnTimer();
+    editortest::SavePicture(world, editor, "painter-page-800.png");
+    EXPECT_EQ(editor.size.width, 800);
+    EXPECT_EQ(editor.size.height, 600);
+    auto* scroller = dynamic_cast<ZeScroller*>(painter.page->FindControl(ZeString("paintersettings")));
+    ASSERT_NE(scroller, nullptr);
+    const int32_t shownWidth = scroller->clientRect.x2 - scroller->clientRect.x1 + 1;
+    const ZeControl* rows = scroller->container;
+    for (const char* id : {"width", "height", "cornersize", "linewidth", "rectangleborderx", "rectanglebordery",
+                           "rectangleofsx", "rectangleofsy", "gradient", "coloralpha", "color", "rectanglecolor",
+                           "changecolortomain0", "changerectcolorbycolorize"})
+    {
+        SCOPED_TRACE(id);
+        ZeControl* control = painter.page->FindControl(ZeString::FromUTF8(id));
+        ASSERT_NE(control, nullptr);
+        const int32_t x = control->windowPosition.x - rows->windowPosition.x;
+        EXPECT_GE(control->size.width, 20);
+        EXPECT_LE(control->size.width, shownWidth);
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + control->size.width, rows->size.width);
+    }
+    for (const char* id : {"width", "height", "cornersize", "linewidth", "coloralpha", "color", "rectanglecolor"})
+        EXPECT_GE(painter.page->FindControl(ZeString::FromUTF8(id))->size.width, 60) << id;
+    ASSERT_GT(rows->size.width, shownWidth);
+
+    // Scrolled to the right end, the last colour button lies inside the scroller's shown area.
+    ZeControl* last = painter.page->FindControl(ZeString("rectanglecolor"));
+    scroller->horizontalBar->SetPosition(rows->size.width - shownWidth, true);
+    editor.LayoutWindow();
+    world.system->Frame(&editor);
+    const int32_t left = scroller->windowPosition.x + scroller->clientRect.x1;
+    EXPECT_GE(last->windowPosition.x, left);
+    EXPECT_LE(last->windowPosition.x + last->size.width, left + shownWidth);
+
+    painter.width = 17;
+    painter.op = 3;
+    ZeXMLElement state;
+    painter.page->SaveState(state);
+    EXPECT_EQ(state.FindSubItem(ZeString("paintersettings")), nullptr);
+    ZeXMLElement* generated = state.FindSubItem(ZeString("generated"));
+    ASSERT_NE(generated, nullptr);
+    EXPECT_NE(generated->FindSubItem(ZeString("width")), nullptr);
+    EXPECT_NE(state.FindSubItem(ZeString("op")), nullptr);
+    painter.width = 0;
+    painter.op = 1;
+    painter.page->LoadState(state);
+    EXPECT_EQ(painter.width, 17);
+    EXPECT_EQ(painter.op, 3);
+    painter.page->LoadDefaultState();
+    EXPECT_EQ(painter.width, 0);
+    EXPECT_EQ(painter.op, 1);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "PainterTestWorld.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "editor/CaptionSection.h"
+#include "editor/ControlPainterGroups.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/FontSections.h"
 #include "editor/KnobPainterItem.h"
@@ -270,6 +271,28 @@ TEST(SectionPreviews, Knob)
     ZeBitmap* shot = world.Shot();
     ASSERT_NE(shot, nullptr);
     paintertest::ExpectStoredPicture(*shot, "knob-preview.png");
+}
+
+// A tab set: the bar with four items (the first selected, the third highlighted), then the states of
+// "Item" and "Selected item"; an unticked item state falls back and keeps its own label.
+TEST(SectionPreviews, TabSet)
+{
+    World world;
+    InstallSectionPreviews();
+    DetailsOn details;
+    auto& tabs = Shown(world, new ItemsPainterSection(ZeString("tabset"), PreviewLabel("TabSet"), world.window));
+    ColourStates(*tabs.image, 0, 30, false);
+    for (int32_t i = 0; i < 7; ++i)
+        tabs.image->GetStatePainter(i).color = ZeColor::FromRGBA(50, 50, 60);
+    tabs.image->geometry[ControlPainterSection::BorderX] = 4;
+    tabs.image->geometry[ControlPainterSection::BorderY] = 4;
+    ColourStates(*tabs.item, 80, 22, true);
+    tabs.item->GetStatePainter(4).SetCheckState(0);
+    ColourStates(*tabs.selectedItem, 80, 22, false);
+    tabs.selectedItem->GetStatePainter(0).color = ZeColor::FromRGBA(230, 230, 230);
+    ZeBitmap* shot = world.Shot();
+    ASSERT_NE(shot, nullptr);
+    paintertest::ExpectStoredPicture(*shot, "tabset-preview.png");
 }
 } // namespace
 

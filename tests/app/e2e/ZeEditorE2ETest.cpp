@@ -933,9 +933,9 @@ namespace
 // Places in the editor's window at 1280 x 1024: on the page of a painter, the operation's "next"
 // arrow, the box that shows its name and the "Color" button; the control painter's "Distribute
 // normal" caption button.
-const std::string kOperationNext = "768 301";
+const std::string kOperationNext = "887 301";
 constexpr ZeRect kOperationName{400, 292, 680, 310};
-const std::string kPainterColorButton = "945 158";
+const std::string kPainterColorButton = "1092 158";
 const std::string kDistributeNormal = "676 66";
 const char* const kPainterStates[] = {"normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled"};
 
@@ -966,6 +966,32 @@ int32_t SelectedTreeRow(const ZeBitmap& shot)
         }
     }
     return first < 0 ? -1 : (first + last) / 2;
+}
+
+// The window once the region (all of it when empty; any change when before is null) differs from
+// before by more than the tolerance and then stays unchanged over quietShots + 1 screenshots 200 ms
+// apart; up to the limit. settled tells whether it did; a region that never changes gives the last
+// screenshot.
+ZeBitmap WaitForChangedAndSettled(const Geometry& g, const ZeBitmap* before, const ZeRect& region, bool& settled,
+                                  int quietShots = 2, int milliseconds = 30000)
+{
+    const bool whole = region.x2 < region.x1;
+    auto part = [&](const ZeBitmap& shot) { return whole ? shot : Cut(shot, region); };
+    ZeBitmap shot = Screenshot(g);
+    bool changed = before == nullptr;
+    int quiet = 0;
+    settled = false;
+    for (int waited = 0; waited < milliseconds && !settled; waited += 200)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ZeBitmap next = Screenshot(g);
+        if (!changed)
+            changed = CountDifferences(part(next), part(*before), kTolerance, nullptr) != 0;
+        quiet = CountDifferences(next, shot, 0, nullptr) == 0 ? quiet + 1 : 0;
+        shot = next;
+        settled = changed && quiet >= quietShots;
+    }
+    return shot;
 }
 
 // The painters of the button's "Image" in the definition file, once it holds all seven (up to five
@@ -1015,14 +1041,19 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(placed()) << "the window was not moved and resized: " << geometryText;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bool settled = false;
+    const ZeBitmap start = WaitForChangedAndSettled(g, nullptr, ZeRect{}, settled);
+    ASSERT_TRUE(settled) << "the window did not settle at its new size";
 
     // A click selects "Global style settings"; 54 steps down reach "Button", one more its "Image",
-    // Return opens it and one step down reaches "Normal".
+    // Return opens it and one step down reaches "Normal". The keys may be handled long after they
+    // were sent: the page counts as shown once the page area changed and then stayed for 1.6 s.
+    const ZeRect pageArea{kPageLeft, 0, 1279, 1023};
     Shell("xdotool mousemove --window " + id +
-          " 90 65 click 1 sleep 0.3 key --repeat 55 --delay 40 Down sleep 0.3 key Return sleep 0.3 key Down sleep 0.7");
-    ZeBitmap normalPage = Screenshot(g);
+          " 90 65 click 1 sleep 0.3 key --repeat 55 --delay 40 Down sleep 0.3 key Return sleep 0.3 key Down");
+    ZeBitmap normalPage = WaitForChangedAndSettled(g, &start, pageArea, settled, 8);
     normalPage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-normal.png")));
+    ASSERT_TRUE(settled) << "the painter page did not settle; see e2e-button-normal.png";
 
     // The operation's arrow steps to the next operation; a click is repeated only when the name stayed
     // for 15 s (a click handled late after a repeat would step twice).
@@ -1042,7 +1073,7 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
 
     // "Color" opens the picker; the hex box takes the typed value and Ok closes it.
     Shell("xdotool mousemove --window " + id + " " + kPainterColorButton + " click 1");
-    const std::string picker = WaitForNamedWindow("Select a color", 10);
+    const std::string picker = WaitForNamedWindow("Select a color", 30);
     ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
@@ -1052,17 +1083,22 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
     ASSERT_TRUE(WaitForNoNamedWindow("Select a color")) << "the colour picker did not close";
 
     // A click on the selected row gives the tree the keys again; one step up is "Image", whose
-    // "Distribute normal" gives the settings of "Normal" to the other six states.
-    const int32_t selectedRow = SelectedTreeRow(Screenshot(g));
+    // "Distribute normal" gives the settings of "Normal" to the other six states. The click waits
+    // for the "Image" page: on the painter page it would hit one of the painter's controls.
+    const ZeBitmap painterPage = WaitForChangedAndSettled(g, nullptr, ZeRect{}, settled);
+    ASSERT_TRUE(settled) << "the window did not settle after the picker closed";
+    const int32_t selectedRow = SelectedTreeRow(painterPage);
     ASSERT_GT(selectedRow, 0) << "no selected row in the tree; see e2e-button-normal.png";
-    Shell("xdotool mousemove --window " + id + " 100 " + std::to_string(selectedRow) +
-          " click 1 sleep 0.3 key Up sleep 0.7");
+    Shell("xdotool mousemove --window " + id + " 100 " + std::to_string(selectedRow) + " click 1 sleep 0.3 key Up");
+    ZeBitmap controlPainterPage = WaitForChangedAndSettled(g, &painterPage, pageArea, settled, 5);
+    controlPainterPage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-image-before.png")));
+    ASSERT_TRUE(settled) << "the \"Image\" page did not settle; see e2e-button-image-before.png";
     Shell("xdotool mousemove --window " + id + " " + kDistributeNormal + " click 1 sleep 0.7");
 
     // "Export" asks for the file the first time; the definition then holds the seven painters. A
     // lost click on "Distribute normal" leaves fewer, and distributing again changes nothing else.
     Shell("xdotool mousemove --window " + id + " 30 40 click 1");
-    const std::string question = WaitForNamedWindow("Export a style", 10);
+    const std::string question = WaitForNamedWindow("Export a style", 30);
     ASSERT_FALSE(question.empty()) << "the export question did not appear";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Shell("xdotool type --delay 30 buttons");
@@ -1078,17 +1114,8 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
         painters = ButtonPaintersIn(path);
     }
     EXPECT_TRUE(WaitForNoNamedWindow("Export a style")) << "the export question stayed";
-    // The window repaints where the question was: shown once two screenshots in a row agree.
-    ZeBitmap imagePage = Screenshot(g);
-    for (int waited = 0; waited < 5000; waited += 200)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ZeBitmap next = Screenshot(g);
-        const bool settled = CountDifferences(next, imagePage, 0, nullptr) == 0;
-        imagePage = next;
-        if (settled)
-            break;
-    }
+    // The window repaints where the question was.
+    ZeBitmap imagePage = WaitForChangedAndSettled(g, nullptr, ZeRect{}, settled);
     imagePage.SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-button-image.png")));
     ASSERT_EQ(painters, 7) << "see e2e-button-image.png";
     ZeXMLElement definition;
