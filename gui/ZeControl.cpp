@@ -290,7 +290,7 @@ int32_t ZeControl::CountDescendants() const noexcept
 
 void ZeControl::SortChildren()
 {
-    children.Sort([](const ZeControl* a, const ZeControl* b) { return int32_t(a->layer) - int32_t(b->layer); });
+    children.Sort(&CompareSortIndex);
 }
 
 void ZeControl::BuildIdIndex()

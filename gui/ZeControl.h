@@ -250,8 +250,13 @@ public:
     bool IsWindow() const noexcept { return window == this; }
     void PropagateWindow() noexcept;
     int32_t CountDescendants() const noexcept;
-    /// Stable sort of the children by `layer`, ascending.
+    /// Stable sort of the children by `layer`, ascending (by CompareSortIndex).
     void SortChildren();
+    /// The first control's `layer` minus the second's, widened to int: negative puts the first first.
+    static int32_t CompareSortIndex(const ZeControl* first, const ZeControl* second) noexcept
+    {
+        return int32_t(first->layer) - int32_t(second->layer);
+    }
     void BuildIdIndex();
     /// The control of the subtree with the id (case-insensitive), or null.
     ZeControl* FindControl(const ZeString& id) const;

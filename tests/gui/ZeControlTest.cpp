@@ -244,6 +244,11 @@ TEST_F(Tree, SortChildrenByLayerIsStable)
     for (ZeControl* c : win.children)
         order += Utf8(c->id);
     EXPECT_EQ(order, "513204");
+    // The extremes of the signed sort index compare without wrapping.
+    win.children[0]->layer = -128;
+    win.children[1]->layer = 127;
+    EXPECT_LT(ZeControl::CompareSortIndex(win.children[0], win.children[1]), 0);
+    EXPECT_GT(ZeControl::CompareSortIndex(win.children[1], win.children[0]), 0);
 }
 
 TEST_F(Tree, BackgroundTypeAndColorize)
