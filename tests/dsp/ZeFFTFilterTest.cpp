@@ -1,6 +1,7 @@
 // Tests of the double FFT against a direct DFT, the linear-phase conversion, the sample queue and the
 // FFT filter against direct convolution.
 #include "dsp/ZeFFTFilter.h"
+#include "dsp/ZeFFTFilterBank.h"
 
 #include <cmath>
 #include <cstring>
@@ -361,4 +362,34 @@ TEST(ZeFFTFilterTest, BlockSizeSetsTheFFTLengthAndKeepsTheFilterExact)
     const std::vector<float> want = Convolve(x, filter.Kernel());
     for (int32_t i = latency; i < total; ++i)
         ASSERT_NEAR(y[i], want[i - latency], 1e-5f) << i;
+}
+
+TEST(ZeFFTFilterTest, BankFiltersEachChannelThroughItsOwnKernelAndState)
+{
+    ZeFFTFilterBank64 bank;
+    bank.SetChannelCount(2);
+    bank.GetFilter(0).Kernel() = {1.0, 0.0, 0.0}; // a delay by the latency only
+    bank.GetFilter(1).Kernel() = Noise<double>(33, 6);
+    bank.GetFilter(0).Prepare();
+    bank.GetFilter(1).Prepare();
+    std::vector<std::unique_ptr<ZeFFTFilterState64>> states(5); // surplus states are deleted
+    const std::vector<double> x = Noise<double>(600, 7);
+    std::vector<double> y0(600), y1(600);
+    for (int32_t at = 0; at < 600; at += 50)
+    {
+        bank.ProcessChannel(states, 0, x.data() + at, y0.data() + at, 50);
+        bank.ProcessChannel(states, 1, x.data() + at, y1.data() + at, 50);
+    }
+    ASSERT_EQ(states.size(), 2u);
+    const int32_t latency0 = bank.GetFilter(0).GetLatency();
+    for (int32_t i = latency0; i < 600; ++i)
+        ASSERT_NEAR(y0[i], x[i - latency0], 1e-12) << i;
+    const int32_t latency1 = bank.GetFilter(1).GetLatency();
+    const std::vector<double> want = Convolve(x, bank.GetFilter(1).Kernel());
+    for (int32_t i = latency1; i < 600; ++i)
+        ASSERT_NEAR(y1[i], want[i - latency1], 1e-12) << i;
+    // A channel outside the bank passes its input through.
+    std::vector<double> z(600);
+    bank.ProcessChannel(states, 7, x.data(), z.data(), 600);
+    EXPECT_EQ(z, x);
 }
