@@ -22,8 +22,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <random>
 #include <pthread.h>
+#include <random>
 #include <sched.h>
 #include <thread>
 #include <vector>
@@ -57,8 +57,8 @@ void Measure(benchmark::State& state, int32_t channels, const std::function<void
         realTime.sched_priority = sched_get_priority_max(SCHED_FIFO) - 5;
         pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime); // best effort
     }
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(kBlock / kRate));
+    const auto period =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kBlock / kRate));
     std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(kBlock));
     std::vector<std::vector<float>> out(static_cast<size_t>(channels), std::vector<float>(kBlock));
     float* inputs[2];
@@ -104,7 +104,8 @@ void Measure(benchmark::State& state, int32_t channels, const std::function<void
     state.counters["max_us"] = times.back();
     state.counters["over_half"] =
         static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), periodMicroseconds / 2));
-    state.counters["misses"] = static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), periodMicroseconds));
+    state.counters["misses"] =
+        static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), periodMicroseconds));
 }
 
 int32_t LengthOf(benchmark::State& state)
@@ -267,16 +268,17 @@ void Cases(benchmark::internal::Benchmark* b)
                 b->Args({channels, tenths, paced});
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
+/// The cases unpaced only: the plain engine runs everything on the audio thread, so pacing changes
+/// nothing for it.
+void UnpacedCases(benchmark::internal::Benchmark* b)
+{
+    for (int64_t channels : {1, 2})
+        for (int64_t tenths : {1, 10, 50})
+            b->Args({channels, tenths, 0});
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 } // namespace
 
 BENCHMARK(ZeConvolutionBlocks)->Apply(Cases);
 BENCHMARK(ZitaConvolverBlocks)->Apply(Cases);
-BENCHMARK(FFTWUniformBlocks)->Apply(
-    [](benchmark::internal::Benchmark* b)
-    {
-        // The plain engine runs everything on the audio thread: pacing changes nothing for it.
-        for (int64_t channels : {1, 2})
-            for (int64_t tenths : {1, 10, 50})
-                b->Args({channels, tenths, 0});
-        b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    });
+BENCHMARK(FFTWUniformBlocks)->Apply(UnpacedCases);

@@ -1,6 +1,7 @@
 // Tests of the double FFT against a direct DFT, the linear-phase conversion, the sample queue and the
 // FFT filter against direct convolution.
 #include "dsp/ZeFFTFilter.h"
+
 #include "dsp/ZeFFTFilterBank.h"
 
 #include <cmath>
