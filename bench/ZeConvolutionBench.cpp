@@ -4,8 +4,12 @@
 // FFTW (128-sample partitions, everything on the audio thread). Each run streams 60 s of noise at
 // 48 kHz in 128-sample blocks through a mono or a stereo response of 0.1, 1 or 5 s and times every
 // block on the audio thread: counters mean_us, p999_us and max_us, over_half (blocks above half the
-// 2.67 ms block period) and misses (blocks above the whole period). The runs are not paced to real
-// time: a wait for a stage that a worker has not finished shows as audio-thread time.
+// 2.67 ms block period) and misses (blocks above the whole period). Runs with a third argument of 0
+// are not paced to real time: the workers then get almost no time per block, and a wait for a stage
+// that a worker has not finished shows as audio-thread time. With 1 each block starts at its
+// deadline, one block period after the one before, as an audio callback would (the measuring thread
+// asks for real-time scheduling where the system allows it, as zita-convolver's threads do); those
+// runs take their 60 s of real time each.
 #include "dsp/ZeConvolution.h"
 
 #include <benchmark/benchmark.h>
@@ -18,8 +22,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <pthread.h>
 #include <random>
 #include <sched.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -41,6 +47,18 @@ std::vector<float> Response(int32_t n, uint32_t seed)
 /// Runs kBlocks blocks through process(in, out) and reports the block times.
 void Measure(benchmark::State& state, int32_t channels, const std::function<void(float* const*, float* const*)>& process)
 {
+    const bool paced = state.range(2) != 0;
+    int policy = 0;
+    sched_param previous{};
+    pthread_getschedparam(pthread_self(), &policy, &previous);
+    if (paced)
+    {
+        sched_param realTime{};
+        realTime.sched_priority = sched_get_priority_max(SCHED_FIFO) - 5;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime); // best effort
+    }
+    const auto period =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kBlock / kRate));
     std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(kBlock));
     std::vector<std::vector<float>> out(static_cast<size_t>(channels), std::vector<float>(kBlock));
     float* inputs[2];
@@ -56,8 +74,14 @@ void Measure(benchmark::State& state, int32_t channels, const std::function<void
     times.reserve(kBlocks);
     for (auto _ : state)
     {
+        auto deadline = std::chrono::steady_clock::now();
         for (int32_t b = 0; b < kBlocks; ++b)
         {
+            if (paced)
+            {
+                std::this_thread::sleep_until(deadline);
+                deadline += period;
+            }
             for (int32_t c = 0; c < channels; ++c)
                 for (float& v : in[c])
                     v = u(rng);
@@ -68,17 +92,20 @@ void Measure(benchmark::State& state, int32_t channels, const std::function<void
             benchmark::DoNotOptimize(outputs[0][0]);
         }
     }
+    if (paced)
+        pthread_setschedparam(pthread_self(), policy, &previous);
     std::sort(times.begin(), times.end());
     double sum = 0.0;
     for (double t : times)
         sum += t;
-    const double period = kBlock / kRate * 1e6;
+    const double periodMicroseconds = kBlock / kRate * 1e6;
     state.counters["mean_us"] = sum / static_cast<double>(times.size());
     state.counters["p999_us"] = times[static_cast<size_t>(0.999 * static_cast<double>(times.size() - 1))];
     state.counters["max_us"] = times.back();
     state.counters["over_half"] =
-        static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), period / 2));
-    state.counters["misses"] = static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), period));
+        static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), periodMicroseconds / 2));
+    state.counters["misses"] =
+        static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), periodMicroseconds));
 }
 
 int32_t LengthOf(benchmark::State& state)
@@ -231,16 +258,27 @@ void FFTWUniformBlocks(benchmark::State& state)
     });
 }
 
-/// Channels (1, 2) by response length in tenths of a second (1, 10, 50).
+/// Channels (1, 2) by response length in tenths of a second (1, 10, 50), unpaced (0) and paced to
+/// real time (1).
 void Cases(benchmark::internal::Benchmark* b)
+{
+    for (int64_t paced : {0, 1})
+        for (int64_t channels : {1, 2})
+            for (int64_t tenths : {1, 10, 50})
+                b->Args({channels, tenths, paced});
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+/// The cases unpaced only: the plain engine runs everything on the audio thread, so pacing changes
+/// nothing for it.
+void UnpacedCases(benchmark::internal::Benchmark* b)
 {
     for (int64_t channels : {1, 2})
         for (int64_t tenths : {1, 10, 50})
-            b->Args({channels, tenths});
+            b->Args({channels, tenths, 0});
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 } // namespace
 
 BENCHMARK(ZeConvolutionBlocks)->Apply(Cases);
 BENCHMARK(ZitaConvolverBlocks)->Apply(Cases);
-BENCHMARK(FFTWUniformBlocks)->Apply(Cases);
+BENCHMARK(FFTWUniformBlocks)->Apply(UnpacedCases);

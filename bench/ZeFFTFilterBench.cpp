@@ -58,7 +58,7 @@ void FFTWRealFFTDouble(benchmark::State& state)
 void ZeFFTFilterStream(benchmark::State& state)
 {
     ZeFFTFilter filter;
-    filter.DesignLowPass(20000, 96000, 2046, -1.0, true);
+    filter.DesignLowpass(20000, 96000, 2046, -1.0, true);
     filter.Prepare();
     ZeFFTFilterState stream;
     std::vector<float> block(512, 0.25f);

@@ -53,6 +53,22 @@ inline void AddFloats(float* acc, const float* in, int32_t n) noexcept
         acc[i] += in[i];
 }
 
+/// acc[i] += a[i] × b[i].
+inline void AddProductFloats(float* acc, const float* a, const float* b, int32_t n) noexcept
+{
+    for (int32_t i = 0; i < n; ++i)
+        acc[i] += a[i] * b[i];
+}
+
+/// The sum of a[i] × b[i], accumulated in single precision.
+inline float DotFloats(const float* a, const float* b, int32_t n) noexcept
+{
+    float sum = 0.0f;
+    for (int32_t i = 0; i < n; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
 /// x[i] *= scale.
 inline void ScaleFloats(float* x, float scale, int32_t n) noexcept
 {

@@ -318,6 +318,32 @@ void ZeConvolution::FFTStage::Execute(ZeThreadPool*, ZeThreadPool::Worker*)
     ProcessBlock();
 }
 
+void ZeConvolution::FFTStage::Finish() noexcept
+{
+    if (GetState() == kQueued)
+    {
+        // A queued task is only taken by a worker under the pool lock, which RemoveTask holds too:
+        // still queued afterwards means it is ours to run. Under load the workers may not be
+        // scheduled for a while, and running it here beats waiting for them.
+        try
+        {
+            ZeThreadPool& pool = ZeConvolution::GetPool();
+            pool.RemoveTask(this);
+            if (GetState() == kQueued)
+            {
+                SetState(kRunning);
+                Run(&pool, nullptr);
+                return;
+            }
+        }
+        catch (...)
+        {
+            // The pool lock could not be taken: a worker will run the task; wait for it.
+        }
+    }
+    Wait(false);
+}
+
 bool ZeConvolution::FFTStage::StopThread() noexcept
 {
     try
@@ -420,7 +446,7 @@ void ZeConvolution::CascadeBlock(State& state)
     if (!state.stages.empty())
     {
         FFTStage& first = *state.stages[0];
-        first.Wait(false);
+        first.Finish();
         std::memcpy(first.m_input.Data(), state.buffer + kBufferLength - 128, sizeof(float) * 128);
         completed[completedCount++] = &first;
         const float* finished = first.m_input.Data();
@@ -443,7 +469,7 @@ void ZeConvolution::CascadeBlock(State& state)
             next.m_collected += finishedSize;
             if (next.m_collected < next.m_blockSize)
                 break;
-            next.Wait(false);
+            next.Finish();
             std::swap(next.m_collect, next.m_input);
             next.m_collected = 0;
             completed[completedCount++] = &next;

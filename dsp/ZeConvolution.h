@@ -146,6 +146,10 @@ public:
     void ProcessBlock() noexcept;
     /// Cancels the task in the convolution pool, waiting without limit for a running one.
     bool StopThread() noexcept;
+    /// Makes sure the last block's work is done before its output is read: a task still queued
+    /// (no worker has taken it yet) is taken back and run on the calling thread; a running one is
+    /// waited for.
+    void Finish() noexcept;
 
     int32_t GetBlockSize() const noexcept { return m_blockSize; }
     int32_t GetLevel() const noexcept { return m_level; }

@@ -18,7 +18,7 @@ template <class Sample> template <class Write> void ZeSampleFifo<Sample>::Append
             m_count += n;
             return;
         }
-        Linearize();
+        Compact();
     }
     int32_t done = 0;
     const int32_t tail = static_cast<int32_t>(m_data.size()) - (m_start + m_count);
@@ -57,7 +57,7 @@ template <class Sample> void ZeSampleFifo<Sample>::PushValue(Sample value, int32
     Append(n, [value](Sample* to, int32_t, int32_t k) { std::fill(to, to + k, value); });
 }
 
-template <class Sample> int32_t ZeSampleFifo<Sample>::Pop(Sample* destination, int32_t n) noexcept
+template <class Sample> int32_t ZeSampleFifo<Sample>::Read(Sample* destination, int32_t n) noexcept
 {
     n = std::clamp(n, 0, m_count);
     int32_t done = 0;
@@ -78,13 +78,13 @@ template <class Sample> int32_t ZeSampleFifo<Sample>::Pop(Sample* destination, i
     return n;
 }
 
-template <class Sample> void ZeSampleFifo<Sample>::Linearize()
+template <class Sample> void ZeSampleFifo<Sample>::Compact()
 {
     if (m_start == 0 && !m_wrapped)
         return;
     std::vector<Sample> ordered(m_data.size());
     const int32_t count = m_count;
-    Pop(ordered.data(), count);
+    Read(ordered.data(), count);
     m_data.swap(ordered);
     m_start = 0;
     m_count = count;
@@ -145,7 +145,7 @@ void FFTFilterCore<Sample, FFT>::ProcessSharing(ZeFFTFilterStateOf<Sample>& stat
     const double scale = m_fft.GetInverseScale();
     while (state.input.Count() >= half)
     {
-        state.input.Pop(scratch, half);
+        state.input.Read(scratch, half);
         const bool shared = donor != nullptr && donor->blocks == state.blocks + 1 &&
                             static_cast<int32_t>(donor->lastSpectrum.size()) == n &&
                             std::equal(scratch, scratch + half, donor->lastBlock.begin());
@@ -181,14 +181,14 @@ void FFTFilterCore<Sample, FFT>::ProcessSharing(ZeFFTFilterStateOf<Sample>& stat
         state.output.Push(scratch, half);
         std::copy(scratch + half, scratch + n, state.overlap.begin());
     }
-    state.output.Pop(output, count);
+    state.output.Read(output, count);
 }
 
 template class FFTFilterCore<float, ZeFFT>;
 template class FFTFilterCore<double, ZeFFTDouble>;
 } // namespace ze::detail
 
-void ZeFFTFilter::DesignLowPass(double cutoff, double rate, int32_t length, double transitionWidth, bool applyWindow)
+void ZeFFTFilter::DesignLowpass(double cutoff, double rate, int32_t length, double transitionWidth, bool applyWindow)
 {
     const int32_t n = std::max(length, 0) | 1;
     m_kernel.assign(n, 0.0f);
@@ -223,4 +223,28 @@ void ZeFFTFilter::ApplyWindow(int32_t type)
     float* h = m_kernel.data() + (n - taps) / 2;
     for (int32_t i = 0; i < taps; ++i)
         h[i] *= w[i];
+}
+
+void ZeFFTFilter::SetBlockSize(int32_t blockLength, bool powerOfTwo)
+{
+    const int32_t taps = static_cast<int32_t>(m_kernel.size());
+    const int32_t half = std::max(taps - 1, 0) / 2;
+    int32_t length = std::max(blockLength, 1) + 2 * half;
+    if (powerOfTwo)
+    {
+        // Process runs overlap-add in blocks of half the FFT length, which needs 2n - 2 at least.
+        int32_t rounded = 1;
+        while (rounded < length || (taps > 2 && rounded < 2 * taps - 2))
+            rounded *= 2;
+        length = rounded;
+    }
+    if (static_cast<int32_t>(m_work.size()) < length)
+        m_work.resize(length);
+    if (!powerOfTwo || length == m_length)
+        return;
+    m_length = length;
+    m_spectrum.assign(length, 0.0f);
+    std::copy(m_kernel.begin(), m_kernel.end(), m_spectrum.begin());
+    m_fft.SetSize(length);
+    m_fft.ForwardInPlace(m_spectrum.data());
 }

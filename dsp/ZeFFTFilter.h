@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-/// A growable ring queue of samples: Push appends, Pop takes the oldest. Storage grows to a power of
+/// A growable ring queue of samples: Push appends, Read takes the oldest. Storage grows to a power of
 /// two and is kept. One thread at a time; growth throws std::bad_alloc.
 template <class Sample> class ZeSampleFifo
 {
@@ -20,9 +20,9 @@ public:
     /// Appends n copies of value.
     void PushValue(Sample value, int32_t n);
     /// Takes min(n, Count()) of the oldest samples into destination; returns how many.
-    int32_t Pop(Sample* destination, int32_t n) noexcept;
-    /// Moves the held samples to the start of the storage, in order.
-    void Linearize();
+    int32_t Read(Sample* destination, int32_t n) noexcept;
+    /// Moves the held samples to the start of the storage, in order (unwrapping the ring).
+    void Compact();
     void Clear() noexcept
     {
         m_count = 0;
@@ -112,18 +112,26 @@ extern template class FFTFilterCore<double, ZeFFTDouble>;
 class ZeFFTFilter : public ze::detail::FFTFilterCore<float, ZeFFT>
 {
 public:
-    /// Kaiser attenuation in dB for the window DesignLowPass applies.
+    /// Kaiser attenuation in dB for the window DesignLowpass applies.
     double designValue = 170.0;
 
     /// An odd-length (length | 1) windowed-sinc low-pass with the given cutoff: a positive
     /// transitionWidth (Hz) limits the taps in use to trunc(12.537369696516919 x rate / width) | 1
     /// around the centre (the others 0); applyWindow multiplies the taps in use by a Kaiser window.
-    void DesignLowPass(double cutoff, double rate, int32_t length, double transitionWidth, bool applyWindow);
+    void DesignLowpass(double cutoff, double rate, int32_t length, double transitionWidth, bool applyWindow);
     /// Multiplies the taps in use, centred in the kernel, by a window of the given type.
     void ApplyWindow(int32_t type);
+    /// Prepare for a kernel of 2h + 1 taps filtering blocks of blockLength: the work array grows to
+    /// blockLength + 2h; with powerOfTwo that length is rounded up to a power of two (and kept at
+    /// least the length Prepare would choose, so Process stays exact) and becomes the FFT length,
+    /// the spectrum being rebuilt only when the length changes.
+    void SetBlockSize(int32_t blockLength, bool powerOfTwo);
+    /// The work array's length after SetBlockSize.
+    int32_t GetWorkLength() const noexcept { return static_cast<int32_t>(m_work.size()); }
 
 private:
     ZeSignalWindow m_window;
+    std::vector<float> m_work;
     int32_t m_tapsInUse = 0;
 };
 

@@ -46,7 +46,7 @@ void ZeOversampler::Design()
     if (IsLinearPhase())
     {
         const int32_t length = ScaleBlockSizeToSampleRate(256, highRate);
-        fir.DesignLowPass(0.49 * sampleRate, highRate, length, -1.0, true);
+        fir.DesignLowpass(0.49 * sampleRate, highRate, length, -1.0, true);
         fir.Prepare();
         const int32_t f = fir.GetFFTLength();
         m_kernelSpectrum.clear();
@@ -238,7 +238,7 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
     const float gain = static_cast<float>(factor);
     while (p.input.Count() >= m / 2)
     {
-        p.input.Pop(small, m / 2);
+        p.input.Read(small, m / 2);
         std::fill(small + m / 2, small + m, 0.0f);
         m_shortFFT.ForwardInPlace(small);
         // The zero-stuffed block's spectrum: the short one repeated (times the factor for the
@@ -271,7 +271,7 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
         p.output.Push(big, half);
         std::copy(big + half, big + f, p.overlap.begin());
     }
-    p.output.Pop(destination, n * factor);
+    p.output.Read(destination, n * factor);
 }
 
 void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
@@ -296,7 +296,7 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
     const float scale = 1.0f / static_cast<float>(factor);
     while (p.input.Count() >= half)
     {
-        p.input.Pop(big, half);
+        p.input.Read(big, half);
         std::fill(big + half, big + f, 0.0f);
         m_longFFT.ForwardInPlace(big);
         // Filter, then fold the spectrum: every factor-th sample of the block's output is the
@@ -327,7 +327,7 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
         p.output.Push(small, m / 2);
         std::copy(small + m / 2, small + m, p.overlap.begin());
     }
-    p.output.Pop(destination, n);
+    p.output.Read(destination, n);
 }
 
 void UpsampleZeroStuff(const float* source, int32_t n, float* destination, int32_t k) noexcept

@@ -108,3 +108,10 @@ void ZeSignalWindow::Build(int32_t size, int32_t type, bool complement)
     m_sum = static_cast<float>(sum);
     m_sumOfSquares = static_cast<float>(squares);
 }
+
+void FillHannWindow(float* w, int32_t n) noexcept
+{
+    const double step = 2.0 * 3.14159265358979323846 / n;
+    for (int32_t k = 0; k < n; ++k)
+        w[k] = static_cast<float>(0.5 - 0.5 * std::cos(step * (k + 1)));
+}

@@ -10,6 +10,10 @@
 /// most 25 of them.
 double BesselI0(double x) noexcept;
 
+/// w[k] = 0.5 - 0.5 cos(2 pi (k + 1) / N), k = 0 .. N - 1: a periodic Hann window whose first value is
+/// above 0 and whose last is 0 (computed in double).
+void FillHannWindow(float* w, int32_t n) noexcept;
+
 /// The table of one of nine window types (0 rectangular, 1 Hamming, 2 Hann, 3 Blackman, 4 sine,
 /// 5 sinc, 6 Bartlett, 7 Gaussian, 8 Kaiser), optionally complemented so that two windows half a
 /// table apart add up to one. Keeps the sum and the sum of squares of its values. The table is

@@ -67,7 +67,9 @@ void ZeKWeightingFilter::Setup(ZeBiquad* s, double sampleRate)
     s[1].SetCoefficients(s[1].b0 * kScale, s[1].c1, s[1].b1 * kScale, s[1].c2, s[1].b2 * kScale);
 }
 
-void SetupPsychoAcousticFilter(ZeBiquadCascade& cascade, double sampleRate)
+namespace
+{
+void SetupWeightingSections(ZeBiquad* sections, double sampleRate)
 {
     struct Row
     {
@@ -82,13 +84,30 @@ void SetupPsychoAcousticFilter(ZeBiquadCascade& cascade, double sampleRate)
         {ZeBiquad::Peak, 2.248291, 3.137128, -3.0},
         {ZeBiquad::HighShelf, 0.41, 3.805944, 13.152},
     };
-    cascade.count = 4;
     for (int32_t i = 0; i < 4; ++i)
     {
         const double f = std::pow(10.0, kRows[i].exponent);
         if (f > sampleRate / 2)
-            cascade.sections[i].SetCoefficients(1, 0, 0, 0, 0);
+            sections[i].SetCoefficients(1, 0, 0, 0, 0);
         else
-            cascade.sections[i].Setup(kRows[i].type, kRows[i].gain, f, sampleRate, kRows[i].q);
+            sections[i].Setup(kRows[i].type, kRows[i].gain, f, sampleRate, kRows[i].q);
     }
+}
+} // namespace
+
+void SetupPsychoAcousticFilter(ZeBiquadCascade& cascade, double sampleRate)
+{
+    cascade.count = 4;
+    SetupWeightingSections(cascade.sections, sampleRate);
+}
+
+void ZeWeightingFilter::SetSampleRate(double rate)
+{
+    count = 4;
+    SetupWeightingSections(sections, rate);
+}
+
+void ZeWeightingFilter::Process(ZeBiquadState& state, const float* src, float* dst, int32_t n) noexcept
+{
+    filterBiquadCascadeFloat(sections, state.sections, count, src, dst, n, 0);
 }

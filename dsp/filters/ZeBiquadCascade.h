@@ -59,3 +59,16 @@ struct ZeKWeightingFilter
 /// Sets up the first four sections of the cascade as the psycho-acoustic loudness weighting (a
 /// high-pass, a low shelf, a peak and a high shelf); a section above half the rate passes unchanged.
 void SetupPsychoAcousticFilter(ZeBiquadCascade& cascade, double sampleRate);
+
+/// The psycho-acoustic loudness weighting as a filter of its own: the four sections of
+/// SetupPsychoAcousticFilter, one state per stream.
+struct ZeWeightingFilter
+{
+    ZeBiquad sections[4];
+    int32_t count = 4;
+
+    /// Sets the four sections up for the rate (a section above half the rate passes unchanged).
+    void SetSampleRate(double rate);
+    /// Filters a block through the sections (src may equal dst).
+    void Process(ZeBiquadState& state, const float* src, float* dst, int32_t n) noexcept;
+};

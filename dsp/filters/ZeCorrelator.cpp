@@ -3,6 +3,7 @@
 
 #include "core/ZeBits.h"
 #include "dsp/ZeBlockVectors.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,4 +68,43 @@ int32_t ZeCorrelator::FindLag(const float* signal1, int32_t length1, const float
     if (peak)
         *peak = index >= 0 ? a[start + index] : 0.0f;
     return half - (start + index) - 1;
+}
+
+float* ZeFFTCorrelator::CorrelateValid(const float* x, int32_t nx, const float* y, int32_t ny, int32_t* count)
+{
+    *count = 0;
+    if (nx < 1 || ny < 1 || ny > nx)
+        return nullptr;
+    int32_t m = nx + ny;
+    if (m > 2)
+        m = static_cast<int32_t>(ZeRoundUpToPowerOfTwo(static_cast<uint32_t>(m)));
+    ze::detail::GrowFloats(work, 2 * m);
+    float* a = work.Items();
+    float* b = a + m;
+    std::memset(a, 0, sizeof(float) * static_cast<size_t>(2 * m));
+    std::memcpy(b + m - ny, y, sizeof(float) * static_cast<size_t>(ny));
+    std::memcpy(a, x, sizeof(float) * static_cast<size_t>(nx));
+    fft.SetSize(m);
+    fft.ForwardInPlace(a);
+    fft.ForwardInPlace(b);
+    CorrelateSpectra(fft, a, b, m);
+    // With y ending at 2M - 1, lag j of the valid correlation sits at M - ny - j (cyclically).
+    *count = nx - ny + 1;
+    float* result = b + m - nx;
+    std::reverse(result, result + *count);
+    return result;
+}
+
+void CorrelateSpectra(ZeFFT& fft, const float* conjugated, float* plain, int32_t m)
+{
+    // Perm order: the two real end bins first, then the complex bins.
+    plain[0] *= conjugated[0];
+    if (m > 1)
+        plain[1] *= conjugated[1];
+    multiplyConjugateComplexFloat(plain + 2, plain + 2, conjugated + 2, m / 2 - 1);
+    fft.InverseInPlace(plain);
+    const float scale = fft.GetInverseScale();
+    if (std::abs(scale - 1.0f) >= 1e-10f)
+        for (int32_t i = 0; i < m; ++i)
+            plain[i] *= scale;
 }

@@ -1,4 +1,5 @@
-// ZeCorrelator: the lag between two signals from their FFT cross-correlation.
+// ZeCorrelator: the lag between two signals from their FFT cross-correlation; ZeFFTCorrelator: the
+// cross-correlation over the lags at which one signal lies wholly inside the other.
 #pragma once
 
 #include "core/ZeArray.h"
@@ -23,4 +24,23 @@ public:
     ZeFFT fft;
     ZeAlignedArray<float> workA;
     ZeAlignedArray<float> workB;
+};
+
+/// plain = the inverse FFT of conj(conjugated) x plain, two spectra of m values in Perm order (the
+/// cross-correlation of the two signals: r[d] = sum over t of c[t] p[t + d], cyclically), multiplied
+/// by the FFT's inverse scale when that differs from 1 by 1e-10 or more. The FFT must have size m.
+void CorrelateSpectra(ZeFFT& fft, const float* conjugated, float* plain, int32_t m);
+
+/// The FFT cross-correlation of a signal with a shorter template over the valid lags. Owns its FFT
+/// (normalised inverse) and one work array; one thread at a time; std::bad_alloc only.
+class ZeFFTCorrelator
+{
+public:
+    /// r[j] = sum over i of x[j + i] y[i], for the nx - ny + 1 lags j = 0 .. nx - ny (count receives
+    /// their number, 0 when ny > nx or either is empty). The result lives in the work array until the
+    /// next call.
+    float* CorrelateValid(const float* x, int32_t nx, const float* y, int32_t ny, int32_t* count);
+
+    ZeFFT fft;
+    ZeAlignedArray<float> work;
 };

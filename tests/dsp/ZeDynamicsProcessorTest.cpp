@@ -408,3 +408,80 @@ TEST(ZeDynamicsProcessorTest, SilenceSideChainPlayAndChannelResets)
     EXPECT_EQ(a.level, 0.5);
     EXPECT_TRUE(d.IsSettled(1, list));
 }
+
+TEST(ZeDynamicsProcessorTest, LinkChangesAndKeptArrays)
+{
+    ZeDynamicsProcessor d;
+    d.InitializeSideChain(nullptr);
+    d.SetSampleRate(48000);
+    ZeDynamicsShaperSettings s = Compressor();
+    d.Setup(s);
+    auto prepare = [](ZeDynamicsChannel& c, double level, double release)
+    {
+        c.level = level;
+        c.autoReleaseTime = release;
+        c.lastLevel = 0.25;
+    };
+    ZeDynamicsChannel a, b, c;
+    ZeDynamicsChannel* three[3] = {&a, &b, &c};
+    struct Case
+    {
+        const char* name;
+        double link;
+        double otherLink; // < 0: SyncLinkedChannels instead of LinkChanged
+        bool followersCleared;
+        bool followersCopied;
+    };
+    const Case cases[] = {
+        {"sync, fully linked: followers cleared", 1.0, -1, true, false},
+        {"sync, partly linked: followers take channel 0", 0.5, -1, false, true},
+        {"link change across full linking, now full", 1.0, 0.3, true, false},
+        {"link change across full linking, now partial", 0.3, 1.0, false, true},
+        {"link change on one side: nothing", 0.3, 0.6, false, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        prepare(a, 0.7, 90);
+        prepare(b, 0.2, 10);
+        prepare(c, 0.1, 5);
+        d.linkChannels = k.link;
+        if (k.otherLink < 0)
+            d.SyncLinkedChannels(3, three);
+        else
+            d.LinkChanged(k.otherLink, 3, three);
+        EXPECT_EQ(a.level, 0.7);
+        for (ZeDynamicsChannel* f : {&b, &c})
+        {
+            if (k.followersCleared)
+            {
+                EXPECT_EQ(f->level, 0.0);
+                EXPECT_EQ(f->lastLevel, -1.0);
+            }
+            else if (k.followersCopied)
+            {
+                EXPECT_EQ(f->level, 0.7);
+                EXPECT_EQ(f->autoReleaseTime, 90);
+            }
+            else
+                EXPECT_NE(f->level, 0.7);
+        }
+    }
+    // One channel: nothing to sync.
+    prepare(a, 0.7, 90);
+    d.linkChannels = 1.0;
+    d.SyncLinkedChannels(1, three);
+    EXPECT_EQ(a.level, 0.7);
+
+    d.keepEnvelope = true;
+    d.keepGain = true;
+    d.ResetKeptArrays(a, 300);
+    EXPECT_EQ(d.gainChannelCount, 1);
+    ASSERT_GE(a.envelope.Count(), 300);
+    ASSERT_GE(a.gain.Count(), 300);
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        ASSERT_EQ(a.envelope.Items()[i], 0.0f);
+        ASSERT_EQ(a.gain.Items()[i], 1.0f);
+    }
+}

@@ -2,6 +2,8 @@
 // FFT filter against direct convolution.
 #include "dsp/ZeFFTFilter.h"
 
+#include "dsp/ZeFFTFilterBank.h"
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -215,14 +217,14 @@ TEST(ZeSampleFifoTest, KeepsOrderAcrossWrapAndGrowth)
         expected.insert(expected.end(), block.begin(), block.end());
         const int32_t pop = static_cast<int32_t>(random() % 25);
         std::vector<float> got(pop);
-        const int32_t n = fifo.Pop(got.data(), pop);
+        const int32_t n = fifo.Read(got.data(), pop);
         ASSERT_EQ(n, std::min<int32_t>(pop, static_cast<int32_t>(expected.size())));
         for (int32_t i = 0; i < n; ++i)
             ASSERT_EQ(got[i], expected[i]) << "round " << round;
         expected.erase(expected.begin(), expected.begin() + n);
         ASSERT_EQ(fifo.Count(), static_cast<int32_t>(expected.size()));
         if (round % 50 == 49)
-            fifo.Linearize();
+            fifo.Compact();
     }
     (void)want;
 }
@@ -301,7 +303,7 @@ TEST(ZeFFTFilterTest, LowPassDesignPassesLowAndStopsHigh)
 {
     ZeFFTFilter filter;
     const double rate = 96000;
-    filter.DesignLowPass(0.49 * 48000, rate, 256, -1.0, true);
+    filter.DesignLowpass(0.49 * 48000, rate, 256, -1.0, true);
     ASSERT_EQ(filter.Kernel().size(), 257u);
     // Symmetric about the centre tap up to the window's rounding.
     auto response = [&](double f)
@@ -324,7 +326,7 @@ TEST(ZeFFTFilterTest, TransitionWidthLimitsTapsInUse)
 {
     ZeFFTFilter filter;
     // trunc(12.537369696516919 * 48000 / 6000) | 1 = 101 taps in use out of 201.
-    filter.DesignLowPass(5000, 48000, 200, 6000, false);
+    filter.DesignLowpass(5000, 48000, 200, 6000, false);
     const std::vector<float>& h = filter.Kernel();
     ASSERT_EQ(h.size(), 201u);
     EXPECT_EQ(h[100 - 51], 0.0f);
@@ -332,4 +334,63 @@ TEST(ZeFFTFilterTest, TransitionWidthLimitsTapsInUse)
     EXPECT_NE(h[100 - 50], 0.0f);
     EXPECT_NE(h[100 + 50], 0.0f);
     EXPECT_FLOAT_EQ(h[100], static_cast<float>(2.0 * 5000 / 48000));
+}
+
+TEST(ZeFFTFilterTest, BlockSizeSetsTheFFTLengthAndKeepsTheFilterExact)
+{
+    ZeFFTFilter filter;
+    filter.Kernel() = Noise<float>(9, 4); // 2h + 1 taps, h = 4
+    filter.Prepare();
+    EXPECT_EQ(filter.GetFFTLength(), 16);
+    filter.SetBlockSize(100, false); // only the work array: 100 + 8
+    EXPECT_EQ(filter.GetWorkLength(), 108);
+    EXPECT_EQ(filter.GetFFTLength(), 16);
+    filter.SetBlockSize(100, true); // 108 rounded up
+    EXPECT_EQ(filter.GetFFTLength(), 128);
+    EXPECT_EQ(filter.GetWorkLength(), 128);
+    filter.SetBlockSize(2, true); // 10 rounds to 16, the least Process allows
+    EXPECT_EQ(filter.GetFFTLength(), 16);
+    filter.SetBlockSize(120, true);
+    const int32_t latency = filter.GetLatency();
+    const int32_t total = 1000;
+    std::vector<float> x = Noise<float>(total, 8), y(total);
+    ZeFFTFilterState state;
+    for (int32_t at = 0; at < total; at += 37)
+    {
+        const int32_t n = std::min(37, total - at);
+        filter.Process(state, x.data() + at, y.data() + at, n);
+    }
+    const std::vector<float> want = Convolve(x, filter.Kernel());
+    for (int32_t i = latency; i < total; ++i)
+        ASSERT_NEAR(y[i], want[i - latency], 1e-5f) << i;
+}
+
+TEST(ZeFFTFilterTest, BankFiltersEachChannelThroughItsOwnKernelAndState)
+{
+    ZeFFTFilterBank64 bank;
+    bank.SetChannelCount(2);
+    bank.GetFilter(0).Kernel() = {1.0, 0.0, 0.0}; // a delay by the latency only
+    bank.GetFilter(1).Kernel() = Noise<double>(33, 6);
+    bank.GetFilter(0).Prepare();
+    bank.GetFilter(1).Prepare();
+    std::vector<std::unique_ptr<ZeFFTFilterState64>> states(5); // surplus states are deleted
+    const std::vector<double> x = Noise<double>(600, 7);
+    std::vector<double> y0(600), y1(600);
+    for (int32_t at = 0; at < 600; at += 50)
+    {
+        bank.ProcessChannel(states, 0, x.data() + at, y0.data() + at, 50);
+        bank.ProcessChannel(states, 1, x.data() + at, y1.data() + at, 50);
+    }
+    ASSERT_EQ(states.size(), 2u);
+    const int32_t latency0 = bank.GetFilter(0).GetLatency();
+    for (int32_t i = latency0; i < 600; ++i)
+        ASSERT_NEAR(y0[i], x[i - latency0], 1e-12) << i;
+    const int32_t latency1 = bank.GetFilter(1).GetLatency();
+    const std::vector<double> want = Convolve(x, bank.GetFilter(1).Kernel());
+    for (int32_t i = latency1; i < 600; ++i)
+        ASSERT_NEAR(y1[i], want[i - latency1], 1e-12) << i;
+    // A channel outside the bank passes its input through.
+    std::vector<double> z(600);
+    bank.ProcessChannel(states, 7, x.data(), z.data(), 600);
+    EXPECT_EQ(z, x);
 }
