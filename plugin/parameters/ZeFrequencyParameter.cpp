@@ -50,8 +50,8 @@ void ZeFrequencyParameter::Store(ZeStoreContext& context, bool force)
     const ZeString key = GetReferenceText(context.IsSaving() || context.HasCompactNames());
     if (context.IsSaving())
     {
-        if (force || std::fabs(m_value - GetDefault()) >= 1e-10)
-            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(m_value)));
+        if (force || std::fabs(GetValue() - GetDefault()) >= 1e-10)
+            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(GetValue())));
         return;
     }
     LoadValue(context, key, GetDefault());
@@ -61,8 +61,8 @@ void ZeFrequencyParameter::StoreValue(ZeStoreContext& context, const ZeString& k
 {
     if (context.IsSaving())
     {
-        if (std::fabs(m_value - defaultValue) >= 1e-10)
-            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(m_value)));
+        if (std::fabs(GetValue() - defaultValue) >= 1e-10)
+            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(GetValue())));
         return;
     }
     LoadValue(context, key, defaultValue);

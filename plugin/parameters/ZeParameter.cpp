@@ -433,7 +433,7 @@ ZeValueBinding* ZeDoubleParameter::GetBinding()
 
 void ZeDoubleParameter::ApplyNormalizedValue(double position)
 {
-    m_value = m_binding->NormalizedToValue(position);
+    Bound() = m_binding->NormalizedToValue(position);
     m_binding->Validate();
     ZeParameter::ApplyNormalizedValue(position);
 }
@@ -447,7 +447,7 @@ bool ZeDoubleParameter::SetNormalizedValue(double position)
 
 double ZeDoubleParameter::GetNormalisedProcessingValue()
 {
-    return m_binding->ValueToNormalized(m_processingValue);
+    return m_binding->ValueToNormalized(Working());
 }
 
 double ZeDoubleParameter::GetNormalisedValue()
@@ -457,14 +457,14 @@ double ZeDoubleParameter::GetNormalisedValue()
 
 void ZeDoubleParameter::Snapshot()
 {
-    m_processingValue = m_value;
+    Working() = Bound();
     m_processingSet = true;
-    m_rampStart = m_value;
+    m_rampStart = Bound();
 }
 
 void ZeDoubleParameter::ResetRamp()
 {
-    m_rampStart = m_value;
+    m_rampStart = Bound();
 }
 
 double ZeDoubleParameter::GetNormalisedDefault()
@@ -503,8 +503,8 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     const double maximum = GetMaximum();
     if (context.IsSaving())
     {
-        if (force || std::fabs(m_value - GetDefault()) >= 1e-10)
-            element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(m_value));
+        if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
+            element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(Bound()));
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;
@@ -561,7 +561,7 @@ void ZeDoubleParameter::SetReferencePosition(double position)
 
 void ZeDoubleParameter::StoreNamed_Double(ZeStoreContext& context, const ZeString& name)
 {
-    double value = m_value;
+    double value = Bound();
     StoreAttribute_Double(context, name, value, GetDefault(), GetMinimum(), GetMaximum());
     if (!context.IsSaving())
         WriteBoth(value);
@@ -569,7 +569,7 @@ void ZeDoubleParameter::StoreNamed_Double(ZeStoreContext& context, const ZeStrin
 
 bool ZeDoubleParameter::MultiplyValue(double factor)
 {
-    ScaleTo(m_value * factor);
+    ScaleTo(Bound() * factor);
     return true;
 }
 
@@ -597,11 +597,11 @@ void ZeDoubleParameter::ScaleTo(double value)
 
 bool ZeDoubleParameter::RampGains(int32_t n, double& start, double& step, double previousGain, double currentGain)
 {
-    if (std::fabs(m_processingValue - m_rampStart) >= 1e-10)
+    if (std::fabs(Working() - m_rampStart) >= 1e-10)
     {
         start = previousGain;
         step = (currentGain - previousGain) / n;
-        m_rampStart = m_processingValue;
+        m_rampStart = Working();
         return true;
     }
     start = currentGain;
@@ -612,8 +612,8 @@ bool ZeDoubleParameter::RampGains(int32_t n, double& start, double& step, double
 void ZeDoubleParameter::WriteBoth(double value)
 {
     m_binding->SetValue(value);
-    if (m_processingValue != m_value)
-        m_processingValue = m_value;
+    if (Working() != Bound())
+        Working() = Bound();
     m_appliedValue = GetNormalisedValue();
 }
 
@@ -630,40 +630,40 @@ ZeDecibelParameter::ZeDecibelParameter()
 
 bool ZeDecibelParameter::ScaleGain(double factor)
 {
-    ScaleTo(m_value + std::log(factor) * kLogToDecibel);
+    ScaleTo(Bound() + std::log(factor) * kLogToDecibel);
     return true;
 }
 
 bool ZeDecibelParameter::GetRamp(int32_t n, double& start, double& step, double gain)
 {
     return RampGains(n, start, step, gain * std::exp(m_rampStart * kDecibelToLog),
-                     gain * std::exp(m_processingValue * kDecibelToLog));
+                     gain * std::exp(Working() * kDecibelToLog));
 }
 
 ZeVolumeParameter::ZeVolumeParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {
-    SetBinding(std::make_unique<ZeValueBinding_SquaredGain>(ZeValueRef<double>(&m_value), 0.0, 1.0, 1.0));
-    m_value = 1.0;
-    m_processingValue = 1.0;
+    SetBinding(std::make_unique<ZeValueBinding_SquaredGain>(ZeValueRef<double>(&Bound()), 0.0, 1.0, 1.0));
+    Bound() = 1.0;
+    Working() = 1.0;
     m_rampStart = 1.0;
 }
 
 bool ZeVolumeParameter::ScaleGain(double factor)
 {
-    ScaleTo(std::sqrt(m_value * m_value * factor));
+    ScaleTo(std::sqrt(Bound() * Bound() * factor));
     return true;
 }
 
 bool ZeVolumeParameter::GetRamp(int32_t n, double& start, double& step, double gain)
 {
-    return RampGains(n, start, step, gain * m_rampStart * m_rampStart, gain * m_processingValue * m_processingValue);
+    return RampGains(n, start, step, gain * m_rampStart * m_rampStart, gain * Working() * Working());
 }
 
 ZeOffDoubleParameter::ZeOffDoubleParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {
-    SetBinding(std::make_unique<ZeValueBinding_TimeQuarticOff>(ZeValueRef<double>(&m_value), 0.0, 1.0));
+    SetBinding(std::make_unique<ZeValueBinding_TimeQuarticOff>(ZeValueRef<double>(&Bound()), 0.0, 1.0));
 }
 
 void ZeOffDoubleParameter::SetMinimumText(const ZeString& text)

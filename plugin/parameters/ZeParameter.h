@@ -10,6 +10,7 @@
 #include <memory>
 
 class ZeAudioPluginBase;
+class ZeCaptionButton;
 class ZeControl;
 class ZeParameter;
 class ZeParameterModulation;
@@ -114,6 +115,9 @@ public:
     virtual void PrepareForSetup();
     /// Called for every host-listed parameter after the list was built; nothing here.
     virtual void ResetState();
+    /// Brings the value back to its default (the group reset calls it on every member of a group);
+    /// kinds without a value of their own (groups, tabs, files) leave it empty.
+    virtual void ResetToDefault();
 
     // ---- notification and set-up ----
     /// Announces a change made in code: the change request or ApplyNormalizedValue, OnEdited when
@@ -210,6 +214,28 @@ public:
     /// Setup_Double for a parameter kept out of every store (the name only, no help), with the
     /// larger of the given order value and the one it has.
     void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order);
+    /// SetupRange under its second name.
+    void SetupRange_2(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                      double minimum, double maximum, double defaultValue);
+
+    // Set-ups over outside variables (ZeParameter_Setups.cpp). The processing owner is the owner
+    // given; the order value becomes the larger of its own and the owner's minimum order value
+    // (and the order given). Bound and value variables: see ZeDoubleParameter::BindStorage. The
+    // given event, when any, is fired with every change of the parameter (joined to OnChange).
+    /// The range over two ends in either order; the default is what the bound variable holds.
+    void SetupBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double firstEnd,
+                    double secondEnd, double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event);
+    /// Names a floating parameter whose range and default are set (value = default), without help.
+    void SetupNames(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName);
+    /// SetupNames, then the storage and the event.
+    void SetupNamesBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double* bound,
+                         double* value, ZeEvent<ZeParameterEventArgs>* event);
+    /// A parameter kept out of every store over outside variables.
+    void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, double* bound, double* value,
+                     ZeEvent<ZeParameterEventArgs>* event, int32_t order);
+    /// The storage form of SetupHidden with a range over two ends; the default is what the bound variable holds.
+    void SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString& name, double firstEnd, double secondEnd,
+                          double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event, int32_t order);
 
     // Single values that plug-in components store beside their parameters: saving writes the
     // attribute only when the value differs from the default; loading reads it, else the default.
@@ -273,9 +299,9 @@ public:
     void DetachControls() override;
 
     /// The control value (what the binding holds).
-    double GetValue() const noexcept { return m_value; }
+    double GetValue() const noexcept { return Bound(); }
     /// The value the processing reads.
-    double GetProcessingValue() const noexcept { return m_processingValue; }
+    double GetProcessingValue() const noexcept { return *m_working; }
     bool IsProcessingValueSet() const noexcept { return m_processingSet; }
     double GetRampStart() const noexcept { return m_rampStart; }
     double GetMinimum() const noexcept;
@@ -299,6 +325,17 @@ public:
     void SetZeroPosition(double position) noexcept;
     ZeValueBindingDouble& GetDoubleBinding() noexcept { return *m_binding; }
 
+    // ---- storage and the modulated position (ZeParameter_Setups.cpp) ----
+    /// Binds the control value to an outside variable and the processing value to another (null:
+    /// the parameter's own storage). The variables are the caller's and must outlive the
+    /// parameter; binding a new control variable leaves its content as it is.
+    void BindStorage(double* bound, double* value) noexcept;
+    bool IsBoundOutside() const noexcept { return &Bound() != &m_value; }
+    /// The position of the processing value for a voice; with no active modulation object (none
+    /// exists yet in this framework) the plain position. Kept as the last modulated position.
+    double GetModulatedPosition(int32_t voice);
+    double GetLastModulatedPosition() const noexcept { return m_lastModulatedPosition; }
+
 protected:
     /// Replaces the binding (the kind's class) over the parameter's own storage.
     void SetBinding(std::unique_ptr<ZeValueBindingDouble> binding);
@@ -310,12 +347,19 @@ protected:
     /// 1e-10 or more (the ramp start then moves on); else the flat current gain.
     bool RampGains(int32_t n, double& start, double& step, double previousGain, double currentGain);
 
+    /// The control value: the binding's variable (m_value or an outside one).
+    double& Bound() const noexcept { return *m_binding->GetTarget(); }
+    /// The processing value: m_processingValue or an outside variable.
+    double& Working() const noexcept { return *m_working; }
+
     double m_upperLimit = 1.7e308;
     double m_zeroPosition = 0.0;
     double m_value = 0.0;
     std::unique_ptr<ZeValueBindingDouble> m_binding;
     double m_rampStart = 0.0;
     double m_processingValue = 0.0;
+    double* m_working = &m_processingValue;
+    double m_lastModulatedPosition = 0.0;
     bool m_processingSet = false;
     uint8_t m_controlKind = 0;
 };
@@ -551,12 +595,31 @@ public:
     ZePresetManagerPluginGroupBase* GetPresetManager() const noexcept { return m_presetManager.get(); }
     /// Takes the manager over, deleting a previous one.
     void SetPresetManager(std::unique_ptr<ZePresetManagerPluginGroupBase> manager) noexcept;
+    /// A group has no value of its own to reset.
+    void ResetToDefault() override {}
+
+    // ---- editor (ZeGroupParameter_Editor.cpp) ----
+    /// The caption button of the switch (icon 47, with the text "Enable" unless kEnableIconOnly),
+    /// bound to the switch and kept as the enable button; attached to the panel's caption when a
+    /// panel is given (the panel then owns it, else the caller does). Every change of the group
+    /// re-applies the switch to the button's target and repaints it; then ConnectEnableButton.
+    ZeCaptionButton* CreateEnableButton(ZeControl* panel);
+    /// Makes a click of the button a change of the group made through its control; with a panel,
+    /// the panel repaints and the group updates it at every change. Each subscription once.
+    void ConnectEnableButton(ZeCaptionButton* button, ZeControl* panel);
+    ZeCaptionButton* GetEnableButton() const noexcept { return m_enableButton; }
+    /// With a switch the panel's enabled look follows it (and the Enabled flag); then the panel is
+    /// shown or hidden by the Visible flag. False without a panel, else whether visibility changed.
+    bool UpdateControlStates() override;
+    /// Forgets the panel and the enable button.
+    void DetachControls() override;
 
 private:
     /// The preset manager's current preset under the reference text + "PresetManager".
     void StorePresetRecord(ZeStoreContext& context);
 
     std::unique_ptr<ZePresetManagerPluginGroupBase> m_presetManager;
+    ZeCaptionButton* m_enableButton = nullptr;
     bool m_value = false;
     bool m_default = false;
     bool m_changed = true;

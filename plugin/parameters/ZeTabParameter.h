@@ -20,6 +20,8 @@ public:
     static constexpr uint8_t kRandomButtons = 0x20;
 
     int32_t GetKind() const override { return 8; }
+    /// Nothing to reset: the group reset leaves it alone.
+    void ResetToDefault() override {}
 
     /// Names the parameter; the flags become help-to-parent, fit-all, option 5 and random buttons;
     /// the first page is selected.
