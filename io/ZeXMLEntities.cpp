@@ -2,6 +2,7 @@
 #include "io/ZeXMLEntities.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -293,23 +294,40 @@ ZeString ZeXMLEscapeName(const ZeString& name)
 ZeString ZeXMLUnescapeName(const ZeString& name)
 {
     const ZeTextRef ref = name.Ref();
+    // Only an underscore can start an escape: names without one (most) are returned at once.
     int32_t first = 0;
-    while (first < ref.length && !IsEscapeAt(ref, first))
+    while (first < ref.length && (ref.At(first) != u'_' || !IsEscapeAt(ref, first)))
         ++first;
     if (first == ref.length)
         return name;
-    ZeString result = name.Mid(0, first);
+    // The units are collected in one buffer (on the stack for the usual short names) and the
+    // string is made once: names are read for every attribute of a file.
+    char16_t local[64];
+    std::u16string heap;
+    char16_t* units = local;
+    if (ref.length > 64)
+    {
+        heap.resize(static_cast<size_t>(ref.length));
+        units = heap.data();
+    }
+    int32_t count = 0;
+    for (int32_t i = 0; i < first; ++i)
+        units[count++] = ref.At(i);
     for (int32_t i = first; i < ref.length;)
     {
-        if (IsEscapeAt(ref, i))
+        const char16_t c = ref.At(i);
+        if (c == u'_' && IsEscapeAt(ref, i))
         {
             const int32_t unit = (HexValue(ref.At(i + 2)) << 12) | (HexValue(ref.At(i + 3)) << 8) |
                                  (HexValue(ref.At(i + 4)) << 4) | HexValue(ref.At(i + 5));
-            result.AppendChar(static_cast<char16_t>(unit));
+            units[count++] = static_cast<char16_t>(unit);
             i += 7;
         }
         else
-            result.AppendChar(ref.At(i++));
+        {
+            units[count++] = c;
+            ++i;
+        }
     }
-    return result;
+    return ZeString::FromUTF16(units, count);
 }

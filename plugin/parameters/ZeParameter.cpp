@@ -233,6 +233,7 @@ void ZeParameter::Initialize(ZeAudioPluginBase* owner, const ZeString& name, con
             if (source[i] > u' ')
                 id.AppendChar(source[i]);
         m_id = id;
+        m_referenceKeyForm = -1;
     }
     m_help = help;
     if (owner != nullptr)
@@ -274,6 +275,17 @@ ZeString ZeParameter::GetReferenceText(bool longForm) const
     ZeString text(longForm ? ZeString("#") : ZeString("parameter"));
     text.Append(m_id);
     return text;
+}
+
+const ZeHashedString& ZeParameter::GetReferenceKey(bool longForm) const
+{
+    const int8_t form = longForm ? 1 : 0;
+    if (m_referenceKeyForm != form)
+    {
+        m_referenceKey = ZeHashedString(GetReferenceText(longForm));
+        m_referenceKeyForm = form;
+    }
+    return m_referenceKey;
 }
 
 // ---- ZeValueParameter ---------------------------------------------------------------------------
@@ -504,12 +516,12 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
-            element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(Bound()));
+            element.SetAttribute(GetReferenceKey(true), ZeVariant(Bound()));
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;
     double value = GetDefault();
-    if (element.HasAttribute(ZeHashedString(GetReferenceText(longForm))))
+    if (element.HasAttribute(GetReferenceKey(longForm)))
         value = element.GetAttribute().ToDouble();
     // First to the maximum, then to the minimum, so that NaN ends at the maximum's side.
     if (!(value <= maximum))
@@ -927,10 +939,10 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
     {
         if (!force && IsOn() == (m_default != 0))
             return;
-        element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(IsOn()));
+        element.SetAttribute(GetReferenceKey(true), ZeVariant(IsOn()));
         return;
     }
-    const ZeHashedString name(GetReferenceText((context.flags & 0x02) != 0));
+    const ZeHashedString& name = GetReferenceKey((context.flags & 0x02) != 0);
     bool on = m_default != 0;
     if (element.HasAttribute(name))
         on = element.GetAttribute().ToInt64() != 0;
@@ -1057,10 +1069,10 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || m_value != m_default)
-            element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(m_value));
+            element.SetAttribute(GetReferenceKey(true), ZeVariant(m_value));
         return;
     }
-    const ZeHashedString name(GetReferenceText(context.HasCompactNames()));
+    const ZeHashedString& name = GetReferenceKey(context.HasCompactNames());
     int64_t value = m_default;
     if (element.HasAttribute(name))
         value = element.GetAttribute().ToInt64();

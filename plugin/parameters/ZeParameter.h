@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeEvent.h"
+#include "core/ZeHashedString.h"
 #include "core/ZeString.h"
 #include "gui/ZeValueBinding.h"
 
@@ -135,6 +136,9 @@ public:
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);
     /// The stored attribute name: "#" and the id (long form), else "parameter" and the id.
     ZeString GetReferenceText(bool longForm) const;
+    /// GetReferenceText as a hashed attribute name, kept until the id or the form changes (stores
+    /// ask for it once per parameter and tree).
+    const ZeHashedString& GetReferenceKey(bool longForm) const;
 
     bool HasFlag(ZeParameterFlag flag) const noexcept { return (m_flags & static_cast<uint32_t>(flag)) != 0; }
     void SetFlag(ZeParameterFlag flag, bool on) noexcept
@@ -152,7 +156,11 @@ public:
     int32_t GetOrderValue() const noexcept { return m_orderValue; }
     void SetOrderValue(int32_t value) noexcept { m_orderValue = value; }
     const ZeString& GetId() const noexcept { return m_id; }
-    void SetId(const ZeString& id) { m_id = id; }
+    void SetId(const ZeString& id)
+    {
+        m_id = id;
+        m_referenceKeyForm = -1;
+    }
     void SetHelpText(const ZeString& help) { m_help = help; }
     /// While above 0, OnChange is not posted.
     void SuspendNotification() noexcept { ++m_suspendCount; }
@@ -185,6 +193,9 @@ protected:
     int32_t m_suspendCount = 0;
     ZeString m_id;
     ZeString m_help;
+    /// The last reference key made and its form (-1 none, 0 "parameter", 1 "#").
+    mutable ZeHashedString m_referenceKey;
+    mutable int8_t m_referenceKeyForm = -1;
 };
 
 /// A parameter with names and an editor control. The name is shown to the host; the short name
