@@ -54,6 +54,7 @@ enum class ZeParameterFlag : uint32_t
     EndsGroup = 1u << 14,        ///< a tab or group parameter with it ends the group in front of it
     StoreForced = 1u << 15,      ///< a group store writes it even at its default (with its group's)
     PreferShortName = 1u << 21,  ///< GetName(true) answers the short name
+    SmartRandomGroup = 1u << 22, ///< the random settings treat what follows as one group (tabs)
 };
 
 /// Base of every parameter: the object through which a plug-in exposes one setting to the host, its
@@ -619,6 +620,10 @@ public:
     /// the panel repaints and the group updates it at every change. Each subscription once.
     void ConnectEnableButton(ZeCaptionButton* button, ZeControl* panel);
     ZeCaptionButton* GetEnableButton() const noexcept { return m_enableButton; }
+    /// The switch itself, for a control that shows it (a tab's switch); it lives as long as the group.
+    bool* GetSwitchFlag() noexcept { return &m_value; }
+    /// A control has written the switch: the change of the group made through its control.
+    void OnSwitchEdited();
     /// With a switch the panel's enabled look follows it (and the Enabled flag); then the panel is
     /// shown or hidden by the Visible flag. False without a panel, else whether visibility changed.
     bool UpdateControlStates() override;

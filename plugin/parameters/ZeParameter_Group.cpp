@@ -49,16 +49,17 @@ void ZeGroupParameter::ConnectEnableButton(ZeCaptionButton* button, ZeControl* p
 {
     ZeGlobalEventLock lock;
     // The button has written the switch through its binding; the click is an edit of the group.
-    button->ChangeEvent.AddHandlerUnique(this,
-                                         [this](ZeControlEventArgs&)
-                                         {
-                                             m_changed = true;
-                                             NotifyChange(true, false, true);
-                                         });
+    button->ChangeEvent.AddHandlerUnique(this, [this](ZeControlEventArgs&) { OnSwitchEdited(); });
     if (panel == nullptr)
         return;
     OnChange.AddHandlerUnique(panel, [panel](ZeParameterEventArgs&) { panel->Invalidate(); });
     OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { UpdateControlStates(); });
+}
+
+void ZeGroupParameter::OnSwitchEdited()
+{
+    m_changed = true;
+    NotifyChange(true, false, true);
 }
 
 bool ZeGroupParameter::UpdateControlStates()
