@@ -57,7 +57,7 @@ void ZeFrequencyParameter::Store(ZeStoreContext& context, bool force)
     LoadValue(context, key, GetDefault());
 }
 
-void ZeFrequencyParameter::StoreValue(ZeStoreContext& context, const ZeString& key, double defaultValue)
+void ZeFrequencyParameter::StoreAttribute_Frequency(ZeStoreContext& context, const ZeString& key, double defaultValue)
 {
     if (context.IsSaving())
     {
@@ -80,4 +80,13 @@ void ZeFrequencyParameter::LoadValue(ZeStoreContext& context, const ZeString& ke
     if (value < GetMinimum())
         value = GetMinimum();
     WriteBoth(value);
+}
+
+void ZeFrequencyParameter::SetupDefault_Frequency(ZeAudioPluginBase* owner, const ZeString& name,
+                                                  const ZeString& shortName, const ZeString& help, double defaultValue)
+{
+    SetDefault(defaultValue);
+    WriteBoth(defaultValue);
+    Initialize(owner, name, shortName, help);
+    SetFlag(ZeParameterFlag::Stepped, false);
 }

@@ -473,6 +473,13 @@ public:
     /// options from the style's low bit, bit 2 set for style 0, bit 3 set.
     void Setup_Switch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                       bool state, int32_t option, int32_t style);
+    /// SetupSwitch of the instrument globals: the option goes to bit 5 of the display options
+    /// (bit 4 set, the two top bits kept, the rest cleared), value is the default and the state.
+    void SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                     bool option, bool value);
+    /// A switch kept out of every store, off, without help: a sets bit 5 of the display options,
+    /// b bit 2 (bit 3 set); bit 3 of the control options is cleared.
+    void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, bool a, bool b);
     /// A switch that starts off; style bit 0 asks for the off-text look.
     void SetupSwitchOff(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                         int32_t style);
@@ -532,6 +539,8 @@ public:
     int32_t GetValue() const noexcept { return m_value; }
     /// Writes the value clamped to the range; true when it changed.
     bool SetValue(int32_t value) noexcept;
+    /// Names the parameter and sets its style bits (bit 5 set, bit 7 kept) for values set elsewhere.
+    void SetupIntInit(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
     /// A random value of the range from the shared generator: minimum + draw mod (range + 1).
     bool Randomize() noexcept;
     /// The dice button of the integer control: Randomize, then the change is announced at once.

@@ -93,3 +93,25 @@ double ZeDoubleParameter::GetModulatedPosition(int32_t /*voice*/)
     m_lastModulatedPosition = position;
     return position;
 }
+
+void ZeSwitchParameter::SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                    const ZeString& help, bool option, bool value)
+{
+    SetupSwitch(owner, name, shortName, help, value);
+    m_displayOptions = static_cast<uint8_t>((m_displayOptions & 0xC0) | 0x10 | (option ? 0x20 : 0));
+}
+
+void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, bool a, bool b)
+{
+    SetupSwitch(owner, name, ZeString("~"), ZeString(), false);
+    m_displayOptions = static_cast<uint8_t>((m_displayOptions & 0xC0) | 0x08 | (a ? 0x20 : 0) | (b ? 0x04 : 0));
+    m_controlFlags = static_cast<uint8_t>(m_controlFlags & ~0x08);
+}
+
+void ZeValueParameter_Int::SetupIntInit(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                        const ZeString& help)
+{
+    Initialize(owner, name, shortName, help);
+    SetFlag(ZeParameterFlag::Stepped, true);
+    m_style = static_cast<uint8_t>((m_style & 0xA0) | 0x20);
+}

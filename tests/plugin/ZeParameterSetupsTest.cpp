@@ -1,6 +1,7 @@
 // Tests of the floating parameters' set-ups over outside variables and the modulated position.
 #include "ZeTestPlugins.h"
 #include "io/ZeXMLElement.h"
+#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +107,52 @@ TEST(ZeParameterSetupsTest, ModulatedPositionWithoutModulationIsThePlainPosition
     EXPECT_DOUBLE_EQ(p.GetLastModulatedPosition(), 0.75);
     p.SetValue(-1.0);
     EXPECT_DOUBLE_EQ(p.GetModulatedPosition(3), 0.75) << "the processing value, not the control value";
+}
+
+TEST(ZeParameterSetupsTest, IntegerSwitchAndFrequencySetupsOfTheModulatorsAndGlobals)
+{
+    struct Case
+    {
+        int32_t minimum;
+        int32_t maximum;
+        uint8_t style;
+    };
+    for (const Case& c : {Case{-24, 24, 0}, Case{-10, 10, 0}, Case{0, 4, 2}})
+    {
+        SCOPED_TRACE(c.maximum);
+        ZeValueParameter_Int p;
+        p.SetupRange_Int(nullptr, ZeString("Steps"), ZeString(), ZeString(), c.minimum, c.maximum, 0);
+        EXPECT_EQ(p.GetStyleCode(), c.style);
+    }
+    ZeValueParameter_Int later;
+    later.SetupIntInit(nullptr, ZeString("Later"), ZeString("Lt"), ZeString("Help"));
+    EXPECT_EQ(later.GetShortName(), "Lt");
+    EXPECT_TRUE(later.HasFlag(ZeParameterFlag::Stepped));
+    EXPECT_EQ(later.GetStyleCode(), 0);
+
+    ZeSwitchParameter global;
+    global.SetupSwitch(nullptr, ZeString("Legato"), ZeString(), ZeString(), true, true);
+    EXPECT_TRUE(global.IsOn());
+    EXPECT_TRUE(global.IsDefaultOn());
+    EXPECT_EQ(global.GetDisplayOptions() & 0x3F, 0x30);
+    ZeSwitchParameter hidden;
+    hidden.SetupHiddenSwitch(nullptr, ZeString("Hidden"), false, true);
+    EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_FALSE(hidden.IsOn());
+    EXPECT_EQ(hidden.GetDisplayOptions() & 0x3F, 0x0C);
+    EXPECT_EQ(hidden.GetControlOptions() & 0x08, 0);
+
+    ZeFrequencyParameter band(ZeOffEnd::Minimum);
+    band.SetupDefault_Frequency(nullptr, ZeString("Bandpass max"), ZeString("BPMax"), ZeString(), 20000.0);
+    EXPECT_DOUBLE_EQ(band.GetValue(), 20000.0);
+    EXPECT_DOUBLE_EQ(band.GetDefault(), 20000.0);
+    // A stored frequency outside the range loads as the nearest end.
+    ZeXMLElement tree(ZeString("lfo"));
+    tree.SetAttribute(ZeHashedString(ZeString("BPMax")), ZeVariant(7.0));
+    ZeStoreContext load{0, &tree};
+    band.StoreNamed_Frequency(load, ZeString("BPMax"));
+    EXPECT_DOUBLE_EQ(band.GetValue(), 20000.0);
+    tree.SetAttribute(ZeHashedString(ZeString("BPMax")), ZeVariant(0.5));
+    band.StoreNamed_Frequency(load, ZeString("BPMax"));
+    EXPECT_DOUBLE_EQ(band.GetValue(), 20.0);
 }
