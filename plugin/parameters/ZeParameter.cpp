@@ -720,9 +720,10 @@ void ZeChoiceParameter::SetupChoice(ZeAudioPluginBase* owner, const ZeString& na
     m_count = count;
     Initialize(owner, name, shortName, help);
     SetFlag(ZeParameterFlag::Stepped, true);
-    m_index = index;
+    Index() = index;
     m_defaultIndex = index;
-    m_binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(&m_index), items, count > 0 ? count : 1);
+    m_binding =
+        std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(m_indexTarget), items, count > 0 ? count : 1);
     m_binding->SetId(ZeStringT<4>("value"));
     m_binding->Validate();
     m_storedByText = true;
@@ -733,9 +734,9 @@ void ZeChoiceParameter::SetupChoice(ZeAudioPluginBase* owner, const ZeString& na
 bool ZeChoiceParameter::SetIndex(int32_t index)
 {
     index = Clamp(index);
-    if (index == m_index)
+    if (index == Index())
         return false;
-    m_index = index;
+    Index() = index;
     return true;
 }
 
@@ -743,9 +744,9 @@ bool ZeChoiceParameter::SetNormalizedValue(double position)
 {
     // Nearest integer of position x count - 0.5, ties to even (the default rounding mode).
     const int32_t index = Clamp(static_cast<int32_t>(std::nearbyint(position * m_count - 0.5)));
-    if (index == m_index)
+    if (index == Index())
         return false;
-    m_index = index;
+    Index() = index;
     if (m_binding)
         m_binding->Validate();
     PostChangeEvent();
@@ -756,7 +757,7 @@ double ZeChoiceParameter::GetNormalisedValue()
 {
     if (m_count < 2)
         return 0.0;
-    return static_cast<double>(Clamp(m_index)) / (m_count - 1);
+    return static_cast<double>(Clamp(Index())) / (m_count - 1);
 }
 
 double ZeChoiceParameter::GetNormalisedDefault()
@@ -768,12 +769,12 @@ double ZeChoiceParameter::GetNormalisedDefault()
 
 void ZeChoiceParameter::Refresh()
 {
-    m_index = Clamp(m_index);
+    Index() = Clamp(Index());
 }
 
 ZeString ZeChoiceParameter::GetValueText()
 {
-    return ItemText(Clamp(m_index));
+    return ItemText(Clamp(Index()));
 }
 
 ZeString ZeChoiceParameter::GetValueTextAt(double position)
@@ -808,14 +809,14 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
     ZeXMLElement& element = *context.element;
     if (context.IsSaving())
     {
-        m_index = Clamp(m_index);
-        if (force || m_index != m_defaultIndex)
+        Index() = Clamp(Index());
+        if (force || Index() != m_defaultIndex)
         {
             const ZeHashedString name(GetReferenceText(true));
             if (m_storedByText)
-                element.SetAttribute(name, ZeVariant(ItemText(m_index)));
+                element.SetAttribute(name, ZeVariant(ItemText(Index())));
             else
-                element.SetAttribute(name, ZeVariant(m_index));
+                element.SetAttribute(name, ZeVariant(Index()));
         }
         return;
     }
@@ -840,8 +841,19 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
             index = Clamp(static_cast<int32_t>(element.GetAttribute().ToInt64()));
     }
     // An unmatched text gives -1, which the clamp below raises to the first item.
-    m_index = Clamp(index);
+    Index() = Clamp(index);
     m_appliedValue = GetNormalisedValue();
+}
+
+void ZeChoiceParameter::BindExternal(int32_t* index)
+{
+    m_indexTarget = index != nullptr ? index : &m_index;
+    if (m_binding)
+    {
+        m_binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(m_indexTarget), m_items,
+                                                              m_count > 0 ? m_count : 1);
+        m_binding->SetId(ZeStringT<4>("value"));
+    }
 }
 
 // ---- ZeSwitchParameter --------------------------------------------------------------------------

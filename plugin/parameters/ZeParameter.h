@@ -426,7 +426,9 @@ public:
                      const char* const* items, int32_t count, int32_t index);
     /// The first item equal to the text without case, -1 when none.
     int32_t IndexOfItem(const ZeString& text) const;
-    int32_t GetIndex() const noexcept { return m_index; }
+    int32_t GetIndex() const noexcept { return *m_indexTarget; }
+    /// Binds the index to an outside int (null: its own); the int must outlive the parameter.
+    void BindExternal(int32_t* index);
     int32_t GetCount() const noexcept { return m_count; }
     int32_t GetDefaultIndex() const noexcept { return m_defaultIndex; }
     /// Writes the index (clamped to the items); true when it changed.
@@ -440,7 +442,10 @@ private:
 
     int32_t m_count = 0;
     int32_t m_defaultIndex = 0;
+    int32_t& Index() const noexcept { return *m_indexTarget; }
+
     int32_t m_index = 0;
+    int32_t* m_indexTarget = &m_index;
     const char* const* m_items = nullptr;
     std::unique_ptr<ZeValueBindingIndex> m_binding;
     bool m_storedByText = true;
