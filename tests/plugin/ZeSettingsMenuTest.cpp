@@ -70,7 +70,7 @@ int32_t MenuAnswer(const ZeMessageBoxRequest& request)
     return g_answer;
 }
 
-struct MenuFixture : ::testing::Test
+struct ZeSettingsMenuTest : ::testing::Test
 {
     guitest::HeadlessScope scope;
     MenuPlugin* plugin = new MenuPlugin();
@@ -81,7 +81,7 @@ struct MenuFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F(MenuFixture, WithoutCtrlTheSettingsTravelThroughTheClipboard)
+TEST_F(ZeSettingsMenuTest, WithoutCtrlTheSettingsTravelThroughTheClipboard)
 {
     MenuSetOdd(*plugin);
     const std::vector<double> stored = MenuValues(*plugin);
@@ -109,7 +109,7 @@ TEST_F(MenuFixture, WithoutCtrlTheSettingsTravelThroughTheClipboard)
     EXPECT_EQ(MenuValues(*plugin), std::vector<double>(3, 0.0));
 }
 
-TEST_F(MenuFixture, ShiftAsksBeforeTheClipboardFillsTheSlots)
+TEST_F(ZeSettingsMenuTest, ShiftAsksBeforeTheClipboardFillsTheSlots)
 {
     MenuSetOdd(*plugin);
     Keys(0);
@@ -138,7 +138,7 @@ TEST_F(MenuFixture, ShiftAsksBeforeTheClipboardFillsTheSlots)
     ZeMessageBox::SetQuestionHook(previous);
 }
 
-TEST_F(MenuFixture, WithCtrlTheSettingsGoToAFileInEitherForm)
+TEST_F(ZeSettingsMenuTest, WithCtrlTheSettingsGoToAFileInEitherForm)
 {
     MenuSetOdd(*plugin);
     const std::vector<double> stored = MenuValues(*plugin);
