@@ -140,6 +140,9 @@ public:
     /// Whether no MIDI controller of the plug-in is assigned to the controller number (no
     /// controllers here: always).
     virtual bool IsMIDIControllerFree(int32_t /*controller*/) { return true; }
+    /// Whether a multiparameter link, a modulator link or the parameter lock or controller set of
+    /// the plug-in targets the parameter (none of them here: never).
+    virtual bool IsParameterTargeted(const ZeParameter* /*parameter*/) { return false; }
     /// While above 0 a Reset is running on the plug-in (as root).
     int32_t GetResetInProgress() const noexcept { return m_resetInProgress.load(); }
 

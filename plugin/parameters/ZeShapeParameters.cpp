@@ -307,6 +307,27 @@ ZeParameter* ZeShapeParameters::FindBlockParameter(const ZeString& name) const
     return nullptr;
 }
 
+bool ZeShapeParameters::IsAnyTargeted(ZeAudioPlugin& root)
+{
+    if (m_generator == nullptr || !m_generator->Assignable)
+        return false;
+    if (m_block)
+    {
+        // In the order of creation; the envelope groups after the custom sample, as created.
+        for (const auto& p : m_block->all)
+        {
+            if (root.IsParameterTargeted(p.get()))
+                return true;
+            if (p.get() == m_block->customSample)
+                for (const auto& group : m_block->envelopes)
+                    if (group && group->IsAnyTargeted(root))
+                        return true;
+        }
+    }
+    m_generator->Assignable = false;
+    return false;
+}
+
 // [SECTION] registration ------------------------------------------------------------------------------
 
 void ZeShapeParameters::RegisterParameters(ZeAudioPluginBase* plugin)

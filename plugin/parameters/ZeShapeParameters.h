@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class ZeAudioPlugin;
 class ZeAudioPluginBase;
 class ZeDoubleParameter;
 class ZeParameter;
@@ -36,6 +37,10 @@ public:
     bool UpdateParameters();
     /// Adds the parameters to the plug-in's host list under their group texts.
     virtual void RegisterParameters(ZeAudioPluginBase* plugin);
+    /// Whether the root plug-in reports any parameter of the block as targeted (the envelope groups
+    /// answer for their points); when none is, the generator's "Assignable" option is switched off.
+    /// False while the option is off.
+    bool IsAnyTargeted(ZeAudioPlugin& root);
     /// The harmonics generator's level (phase) i changed elsewhere: the parameter announces it, or
     /// without one the working value takes the stored one and the generator is marked changed.
     void OnHarmonicLevelChanged(int32_t index);

@@ -119,3 +119,35 @@ TEST(ZeShapeParametersTest, ParametersWorkOnTheGeneratorsValues)
     shape.OnHarmonicLevelChanged(100);
     EXPECT_FLOAT_EQ(generator.activeSpectrum.magnitudes[100], 0.25f);
 }
+
+namespace
+{
+/// A plug-in whose modulators target one parameter object.
+class TargetingPlugin : public ZeGainTestPlugin
+{
+public:
+    bool IsParameterTargeted(const ZeParameter* parameter) override { return parameter == target; }
+    const ZeParameter* target = nullptr;
+};
+} // namespace
+
+TEST(ZeShapeParametersTest, ATargetedParameterKeepsTheBlockAlive)
+{
+    TargetingPlugin plugin;
+    ZeSignalGenerator generator;
+    generator.Assignable = true;
+    ZeShapeParameters shape;
+    shape.Attach(&plugin, &generator, ZeString());
+    // The third shape-harmonics phase is the one a modulator moves.
+    plugin.target = shape.FindBlockParameter(ZeString("Phase 3"));
+    ASSERT_NE(plugin.target, nullptr);
+    EXPECT_TRUE(shape.IsAnyTargeted(plugin));
+    EXPECT_TRUE(generator.Assignable);
+
+    plugin.target = nullptr;
+    EXPECT_FALSE(shape.IsAnyTargeted(plugin)) << "nothing uses the block";
+    EXPECT_FALSE(generator.Assignable) << "the option is switched off";
+    EXPECT_TRUE(shape.UpdateParameters());
+    EXPECT_FALSE(shape.HasBlock());
+    EXPECT_FALSE(shape.IsAnyTargeted(plugin));
+}
