@@ -643,6 +643,11 @@ public:
     bool UpdateControlStates() override;
     /// Forgets the panel and the enable button.
     void DetachControls() override;
+    /// With a preset manager, its randomizer builds and loads new settings of the group (answers
+    /// its result); without one nothing happens (0).
+    int32_t Randomize();
+    /// UpdateControlStates, then the preset manager's bar (when there is a manager).
+    bool UpdateControlAndPresetBar();
 
 private:
     /// The preset manager's current preset under the reference text + "PresetManager".

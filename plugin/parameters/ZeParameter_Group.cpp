@@ -4,6 +4,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 
 #include <cmath>
 
@@ -79,4 +80,17 @@ void ZeGroupParameter::DetachControls()
 {
     ZeValueParameter::DetachControls();
     m_enableButton = nullptr;
+}
+
+int32_t ZeGroupParameter::Randomize()
+{
+    return m_presetManager ? m_presetManager->RunRandomizer() : 0;
+}
+
+bool ZeGroupParameter::UpdateControlAndPresetBar()
+{
+    const bool changed = UpdateControlStates();
+    if (m_presetManager)
+        m_presetManager->UpdatePresetBar();
+    return changed;
 }

@@ -1,6 +1,7 @@
 // Tests of the group parameter's reset and its enable button.
 #include "ZeTestPlugins.h"
 #include "gui/ZeCaptionButton.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/ZeTabParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
@@ -114,4 +115,22 @@ TEST(ZeGroupParameterTest, IconOnlyEnableButtonHasNoText)
     EXPECT_TRUE(button->content.Get()->text.IsEmpty());
     plugin.glide.DetachControls();
     delete button;
+}
+
+TEST(ZeGroupParameterTest, RandomizeGoesThroughTheGroupsPresets)
+{
+    guitest::HeadlessScope scope;
+    GroupPlugin plugin;
+    EXPECT_EQ(plugin.glide.Randomize(), 0) << "no preset manager: nothing happens";
+    ZePresetManagerPluginGroupBase::Create(plugin.glide, ZeString("GlideRandomTest"), 7);
+    plugin.time.SetValue(0.9);
+    EXPECT_EQ(plugin.glide.Randomize(), 0) << "fewer than two presets: nothing to merge";
+    EXPECT_DOUBLE_EQ(plugin.time.GetValue(), 0.9);
+
+    ZeControl panel(&scope.root, ZeString("GlidePanel"));
+    plugin.glide.SetMainControl(&panel);
+    plugin.glide.SetFlag(ZeParameterFlag::Visible, false);
+    EXPECT_TRUE(plugin.glide.UpdateControlAndPresetBar());
+    EXPECT_FALSE(panel.flags.visible);
+    plugin.glide.DetachControls();
 }
