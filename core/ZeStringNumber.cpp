@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace
@@ -121,19 +122,25 @@ double ParseDouble(const char* p, const char* end) noexcept
 // read as the decimal point. A character beyond ASCII cannot belong to a number and ends the copy.
 std::string NumberBytes(ZeTextRef text)
 {
-    std::string bytes;
     int32_t i = 0;
     while (i < text.length && text.At(i) < 128 && IsBlank(static_cast<char>(text.At(i))))
-        bytes.push_back(static_cast<char>(text.At(i++)));
-    for (; i < text.length; ++i)
+        ++i;
+    // Letters stand for exponents, hexadecimal digits, "inf" and "nan(...)".
+    int32_t end = i;
+    for (; end < text.length; ++end)
     {
-        // Letters stand for exponents, hexadecimal digits, "inf" and "nan(...)".
-        const char16_t c = text.At(i);
+        const char16_t c = text.At(end);
         const bool fits = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
                           c == ',' || c == '+' || c == '-' || c == '(' || c == ')' || c == '_';
         if (!fits)
             break;
-        bytes.push_back(c == ',' ? '.' : static_cast<char>(c));
+    }
+    // One allocation at most (none for the usual short numbers), filled in one pass.
+    std::string bytes(static_cast<size_t>(end), '\0');
+    for (int32_t k = 0; k < end; ++k)
+    {
+        const char16_t c = text.At(k);
+        bytes[static_cast<size_t>(k)] = c == ',' ? '.' : static_cast<char>(c);
     }
     return bytes;
 }
@@ -285,7 +292,11 @@ template <int N> double ZeStringT<N>::ToDouble() const noexcept
 {
     try
     {
-        const std::string bytes = NumberBytes(Ref());
+        // An 8-bit text without ',' reads in place: the parser stops where the copy would end.
+        const ZeTextRef ref = Ref();
+        if (ref.narrow != nullptr && std::memchr(ref.narrow, ',', static_cast<size_t>(ref.length)) == nullptr)
+            return ParseDouble(ref.narrow, ref.narrow + ref.length);
+        const std::string bytes = NumberBytes(ref);
         return ParseDouble(bytes.data(), bytes.data() + bytes.size());
     }
     catch (...)

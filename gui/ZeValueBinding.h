@@ -210,6 +210,10 @@ public:
     virtual void NormalizedToValues(float* positions, int32_t count);
 
     T GetValue() const noexcept { return *m_ref.target; }
+    /// Points the binding at an outside variable (null: its own storage) without writing it; the
+    /// variable must outlive the binding.
+    void BindTarget(T* target) noexcept { m_ref.target = target != nullptr ? target : &m_ref.value; }
+    T* GetTarget() const noexcept { return m_ref.target; }
     /// Writes the value (assigned set) and validates; true when it changed.
     bool SetValue(T value);
     T GetMinimum() const noexcept { return m_minimum; }

@@ -993,6 +993,16 @@ void ZeXMLElement::SetAttribute(const ZeHashedString& name, const ZeVariant& val
 
 bool ZeXMLElement::HasAttribute(const ZeHashedString& name) noexcept
 {
+    // Stores read their attributes mostly in the order they wrote them: the one after the last
+    // found is tried first, so that reading a wide element in order costs one look each instead of
+    // a walk from the head (the names of one element are unique as SetAttribute keeps them).
+    if (m_attributeCache != nullptr)
+        if (ZeXMLAttribute* next = m_attributeCache->GetNext();
+            next != nullptr && name.Matches(next->GetName().Hash(), next->GetName().Text()))
+        {
+            m_attributeCache = next;
+            return true;
+        }
     m_attributeCache = FindAttribute(name);
     return m_attributeCache != nullptr;
 }

@@ -2,6 +2,8 @@
 #include "io/ZeXMLEntities.h"
 
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 namespace
 {
@@ -61,16 +63,22 @@ int32_t HexValue(char16_t c) noexcept
     return c <= u'9' ? c - u'0' : (LowerAscii(c) - u'a' + 10);
 }
 
+/// True when an escape "_xHHHH_" starts at position of the units (8-bit or 16-bit).
+template <class Unit> bool IsEscapeIn(const Unit* units, int32_t length, int32_t position) noexcept
+{
+    if (position + 7 > length || units[position] != '_' || units[position + 1] != 'x' || units[position + 6] != '_')
+        return false;
+    for (int32_t k = 2; k < 6; ++k)
+        if (!IsHexDigit(static_cast<char16_t>(units[position + k])))
+            return false;
+    return true;
+}
+
 // True when an escape "_xHHHH_" starts at position.
 bool IsEscapeAt(ZeTextRef text, int32_t position) noexcept
 {
-    if (position + 7 > text.length || text.At(position) != u'_' || text.At(position + 1) != u'x' ||
-        text.At(position + 6) != u'_')
-        return false;
-    for (int32_t k = 2; k < 6; ++k)
-        if (!IsHexDigit(text.At(position + k)))
-            return false;
-    return true;
+    return text.narrow != nullptr ? IsEscapeIn(text.narrow, text.length, position)
+                                  : IsEscapeIn(text.wide, text.length, position);
 }
 
 /// True for the code points XML text may carry: tab, line feed, carriage return, U+0020 to U+D7FF,
@@ -290,26 +298,53 @@ ZeString ZeXMLEscapeName(const ZeString& name)
     return result;
 }
 
-ZeString ZeXMLUnescapeName(const ZeString& name)
+namespace
 {
-    const ZeTextRef ref = name.Ref();
+/// Writes the unescaped units into out (room for length units) from the first escape on; answers
+/// the count, or -1 when there is no escape.
+template <class Unit> int32_t UnescapeUnits(const Unit* units, int32_t length, char16_t* out) noexcept
+{
     int32_t first = 0;
-    while (first < ref.length && !IsEscapeAt(ref, first))
+    // Only an underscore can start an escape: names without one (most) end here.
+    while (first < length && !(units[first] == '_' && IsEscapeIn(units, length, first)))
         ++first;
-    if (first == ref.length)
-        return name;
-    ZeString result = name.Mid(0, first);
-    for (int32_t i = first; i < ref.length;)
+    if (first == length)
+        return -1;
+    int32_t count = 0;
+    for (int32_t i = 0; i < first; ++i)
+        out[count++] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(units[i]));
+    for (int32_t i = first; i < length;)
     {
-        if (IsEscapeAt(ref, i))
+        if (units[i] == '_' && IsEscapeIn(units, length, i))
         {
-            const int32_t unit = (HexValue(ref.At(i + 2)) << 12) | (HexValue(ref.At(i + 3)) << 8) |
-                                 (HexValue(ref.At(i + 4)) << 4) | HexValue(ref.At(i + 5));
-            result.AppendChar(static_cast<char16_t>(unit));
+            const auto at = [&](int32_t k) { return static_cast<char16_t>(units[i + k]); };
+            out[count++] = static_cast<char16_t>((HexValue(at(2)) << 12) | (HexValue(at(3)) << 8) |
+                                                 (HexValue(at(4)) << 4) | HexValue(at(5)));
             i += 7;
         }
         else
-            result.AppendChar(ref.At(i++));
+            out[count++] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(units[i++]));
     }
-    return result;
+    return count;
+}
+} // namespace
+
+ZeString ZeXMLUnescapeName(const ZeString& name)
+{
+    const ZeTextRef ref = name.Ref();
+    // The units are collected in one buffer (on the stack for the usual short names) and the
+    // string is made once: names are read for every attribute of a file.
+    char16_t local[64];
+    std::u16string heap;
+    char16_t* units = local;
+    if (ref.length > 64)
+    {
+        heap.resize(static_cast<size_t>(ref.length));
+        units = heap.data();
+    }
+    const int32_t count = ref.narrow != nullptr ? UnescapeUnits(ref.narrow, ref.length, units)
+                                                : UnescapeUnits(ref.wide, ref.length, units);
+    if (count < 0)
+        return name;
+    return ZeString::FromUTF16(units, count);
 }

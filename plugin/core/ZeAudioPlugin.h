@@ -140,6 +140,9 @@ public:
     /// Whether no MIDI controller of the plug-in is assigned to the controller number (no
     /// controllers here: always).
     virtual bool IsMIDIControllerFree(int32_t /*controller*/) { return true; }
+    /// Whether a multiparameter link, a modulator link or the parameter lock or controller set of
+    /// the plug-in targets the parameter (none of them here: never).
+    virtual bool IsParameterTargeted(const ZeParameter* /*parameter*/) { return false; }
     /// While above 0 a Reset is running on the plug-in (as root).
     int32_t GetResetInProgress() const noexcept { return m_resetInProgress.load(); }
 
@@ -216,6 +219,19 @@ public:
     void CopySettingsToClipboard(bool xmlForm);
     /// The clipboard's snapshot into the plug-in (with allSlots, into the eight A-H slots too).
     void PasteSettingsFromClipboard(bool allSlots);
+    /// "Save settings" of the plug-in menu, by the modifier keys: with Ctrl into a settings file
+    /// chosen in the file window (XML with Alt too, else the "$" line), else to the clipboard (XML
+    /// with Alt, else the "$" text). A ZeException ends it silently.
+    void OnSaveSettings();
+    /// "Load settings" of the plug-in menu: one undo step, then with Ctrl a settings file chosen in
+    /// the file window, else the clipboard (with Shift, after a question, into the eight A-H slots
+    /// too). A text or file that does not parse loads nothing; a ZeException ends it silently.
+    void OnLoadSettings();
+    /// The file window of the two menu actions ("SaveSettings", "Save settings" or "Load
+    /// settings", zesettings files); true with the chosen path.
+    virtual bool ChooseSettingsFile(bool save, ZeString& path);
+    /// The editor window the plug-in's boxes and windows open over (null without an editor).
+    virtual ZeControl* GetEditorWindow() const { return nullptr; }
 
     // ---- A-H slots ----
     /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
@@ -359,6 +375,32 @@ public:
     /// The panel states of the editor that the editor record keeps.
     bool m_pluginToolbarCollapsed = false;
     bool m_pianoViewCollapsed = true;
+    // The meter sections the plug-in shows (m_meterKinds bits) and their collapsed flags.
+    static constexpr uint32_t kMeterInput = 1u << 0;
+    static constexpr uint32_t kMeterOutput = 1u << 1;
+    static constexpr uint32_t kMeterTruePeak = 1u << 2;
+    static constexpr uint32_t kMeterMidSide = 1u << 3;
+    static constexpr uint32_t kMeterWidth = 1u << 4;
+    static constexpr uint32_t kMeterLoudness = 1u << 5;
+    static constexpr uint32_t kMeterLoudnessRange = 1u << 6;
+    static constexpr uint32_t kMeterPLR = 1u << 7;
+    static constexpr uint32_t kMeterCrest = 1u << 8;
+    static constexpr uint32_t kMeterGainReduction = 1u << 9;
+    static constexpr uint32_t kMeterGain = 1u << 10;
+    static constexpr uint32_t kMeterSaturation = 1u << 11;
+    uint32_t m_meterKinds = 0;
+    /// Collapsed: the IO, stereo, loudness, PLR, crest and gain sections (crest starts collapsed).
+    bool m_metersCollapsed[6] = {false, false, false, false, true, false};
+    bool m_hasRightPanel = false;
+    bool m_rightPanelCollapsedByDefault = false;
+    bool m_rightPanelCollapsed = false;
+    bool m_hasMultiParameterPanel = false;
+    bool m_multiParametersCollapsed = true;
+    bool m_multiParamLFOPanelCollapsedByDefault = false;
+    bool m_multiParamLFOPanelCollapsed = false;
+    /// The meters object's own record in the "Meters2" element; nothing here (the plug-in base
+    /// has no meters object).
+    virtual void StoreMeters(ZeStoreContext& /*context*/) {}
     double m_splitterSize1 = 0.0;
     double m_splitterSize2 = 0.0;
     /// The preset name kept in the shared state (emptied by a full reset).

@@ -132,6 +132,7 @@ public:
     void ActualiseParameterNames(bool force);
     int32_t GetRandomParameter(const std::vector<ZeString>& excludedTexts);
     void SetMinimumOrderValue(int32_t value) noexcept { m_minimumOrderValue = value; }
+    int32_t GetMinimumOrderValue() const noexcept { return m_minimumOrderValue; }
     bool IsHostedSubPlugin() const noexcept { return m_isSubPlugin; }
 
     bool m_parametersEnabled = true;
@@ -161,6 +162,12 @@ public:
     void StoreParameterList(ZeStoreContext& context);
     /// Stores the group parameter and the parameters of its group; false when it is not listed.
     bool StoreGroup(ZeParameter* group, ZeStoreContext& context);
+    /// Resets the group parameter and the parameters of its group to their defaults
+    /// (ZeParameter::ResetToDefault); false when it is not listed.
+    bool ResetGroup(ZeParameter* group);
+    /// The index one past the last parameter of the group that starts at index: up to the next tab,
+    /// or group without kNested, that carries EndsGroup.
+    size_t GetGroupEnd(size_t index) const noexcept;
     /// Sets or clears MarksOwner on every parameter of the list.
     void SetMarksOwnerOnAll(bool on);
     /// The record shared along the chain (the parent's when the plug-in shares its state).

@@ -64,21 +64,40 @@ bool ZeAudioPluginBase::StoreGroup(ZeParameter* group, ZeStoreContext& context)
     if (at == m_parameters.end())
         return false;
     const bool groupForced = group->HasFlag(ZeParameterFlag::StoreForced);
-    for (auto it = at; it != m_parameters.end(); ++it)
-    {
-        ZeParameter* parameter = *it;
-        if (it != at && parameter->HasFlag(ZeParameterFlag::EndsGroup))
-        {
-            // A tab ends the group; so does a group parameter that is not nested in this one.
-            if (parameter->GetKind() == 8)
-                break;
-            if (auto* next = dynamic_cast<ZeGroupParameter*>(parameter))
-                if ((next->GetLayoutFlags() & ZeGroupParameter::kNested) == 0)
-                    break;
-        }
-        parameter->Store(context, groupForced && parameter->HasFlag(ZeParameterFlag::StoreForced));
-    }
+    const size_t first = static_cast<size_t>(at - m_parameters.begin());
+    const size_t end = GetGroupEnd(first);
+    for (size_t i = first; i < end; ++i)
+        m_parameters[i]->Store(context, groupForced && m_parameters[i]->HasFlag(ZeParameterFlag::StoreForced));
     return true;
+}
+
+bool ZeAudioPluginBase::ResetGroup(ZeParameter* group)
+{
+    const auto at = std::find(m_parameters.begin(), m_parameters.end(), group);
+    if (at == m_parameters.end())
+        return false;
+    const size_t first = static_cast<size_t>(at - m_parameters.begin());
+    const size_t end = GetGroupEnd(first);
+    for (size_t i = first; i < end; ++i)
+        m_parameters[i]->ResetToDefault();
+    return true;
+}
+
+size_t ZeAudioPluginBase::GetGroupEnd(size_t index) const noexcept
+{
+    for (size_t i = index + 1; i < m_parameters.size(); ++i)
+    {
+        ZeParameter* parameter = m_parameters[i];
+        if (!parameter->HasFlag(ZeParameterFlag::EndsGroup))
+            continue;
+        // A tab ends the group; so does a group parameter that is not nested in this one.
+        if (parameter->GetKind() == 8)
+            return i;
+        if (auto* next = dynamic_cast<ZeGroupParameter*>(parameter))
+            if ((next->GetLayoutFlags() & ZeGroupParameter::kNested) == 0)
+                return i;
+    }
+    return m_parameters.size();
 }
 
 void ZeAudioPluginBase::SetMarksOwnerOnAll(bool on)

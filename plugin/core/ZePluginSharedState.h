@@ -21,4 +21,11 @@ struct ZePluginSharedState
     ZeString replacementLog;
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
+    /// The shape parameters the oscillator shapes offer (all on): step sequencer, custom shape,
+    /// transformation shapes, shape harmonics and the harmonics generator's harmonics.
+    bool stepSequencerParameters = true;
+    bool customShapeParameters = true;
+    bool transformationShapeParameters = true;
+    bool shapeHarmonicsParameters = true;
+    bool harmonicsParameters = true;
 };

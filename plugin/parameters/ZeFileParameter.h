@@ -28,6 +28,8 @@ class ZeFileParameter : public ZeValueParameter
 public:
     ZeFileParameter();
     ~ZeFileParameter() override;
+    /// Nothing to reset: the group reset leaves it alone.
+    void ResetToDefault() override {}
 
     /// Names the parameter and sets the default path, the presentation and the filter.
     void Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,

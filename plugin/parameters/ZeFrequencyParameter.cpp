@@ -50,19 +50,19 @@ void ZeFrequencyParameter::Store(ZeStoreContext& context, bool force)
     const ZeString key = GetReferenceText(context.IsSaving() || context.HasCompactNames());
     if (context.IsSaving())
     {
-        if (force || std::fabs(m_value - GetDefault()) >= 1e-10)
-            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(m_value)));
+        if (force || std::fabs(GetValue() - GetDefault()) >= 1e-10)
+            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(GetValue())));
         return;
     }
     LoadValue(context, key, GetDefault());
 }
 
-void ZeFrequencyParameter::StoreValue(ZeStoreContext& context, const ZeString& key, double defaultValue)
+void ZeFrequencyParameter::StoreAttribute_Frequency(ZeStoreContext& context, const ZeString& key, double defaultValue)
 {
     if (context.IsSaving())
     {
-        if (std::fabs(m_value - defaultValue) >= 1e-10)
-            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(m_value)));
+        if (std::fabs(GetValue() - defaultValue) >= 1e-10)
+            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(GetValue())));
         return;
     }
     LoadValue(context, key, defaultValue);
@@ -80,4 +80,13 @@ void ZeFrequencyParameter::LoadValue(ZeStoreContext& context, const ZeString& ke
     if (value < GetMinimum())
         value = GetMinimum();
     WriteBoth(value);
+}
+
+void ZeFrequencyParameter::SetupDefault_Frequency(ZeAudioPluginBase* owner, const ZeString& name,
+                                                  const ZeString& shortName, const ZeString& help, double defaultValue)
+{
+    SetDefault(defaultValue);
+    WriteBoth(defaultValue);
+    Initialize(owner, name, shortName, help);
+    SetFlag(ZeParameterFlag::Stepped, false);
 }

@@ -33,12 +33,15 @@ public:
     /// default by 1e-10 or more; loads it back (the default when missing), clamped into the range.
     void Store(ZeStoreContext& context, bool force) override;
     /// The same under a given key with a given default (saving writes nothing at the default).
-    void StoreValue(ZeStoreContext& context, const ZeString& key, double defaultValue);
+    void StoreAttribute_Frequency(ZeStoreContext& context, const ZeString& key, double defaultValue);
 
-    /// StoreValue with the parameter's default.
+    /// Sets the default and makes it the value, then names the parameter (the range stays).
+    void SetupDefault_Frequency(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                const ZeString& help, double defaultValue);
+    /// StoreAttribute_Frequency with the parameter's default.
     void StoreNamed_Frequency(ZeStoreContext& context, const ZeString& name)
     {
-        StoreValue(context, name, GetDefault());
+        StoreAttribute_Frequency(context, name, GetDefault());
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "gui/ZeControl.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 
@@ -376,4 +377,12 @@ void ZeHostSyncCombined::Randomize()
     if (HasPhase())
         LoadDouble(Phase, DrawUnit());
     UpdateFactor();
+}
+
+void ZeHostSyncBase::CreatePanel(ZeControl* panel, bool withEnableButton)
+{
+    panel->SetCaption(ZeString("Sync"), 2);
+    panel->SetHelp(Header.GetHelpText());
+    if (withEnableButton)
+        Header.CreateEnableButton(panel);
 }

@@ -31,6 +31,11 @@ public:
     /// Samples per cycle, truncated; 0 when the switch is off or the tempo is not above 0.
     int32_t GetCycleLengthInSamples(const ZeAudioTimeInfo& time, double sampleRate) const;
 
+    /// Makes the panel the block's "Sync" panel (caption type 2, the header's help) and, when asked,
+    /// puts the header's enable button in its caption. The parameters' own controls come with the
+    /// editor layout of parameters.
+    void CreatePanel(ZeControl* panel, bool withEnableButton);
+
     bool IsOn() const noexcept { return Header.IsOn(); }
     double GetFactor() const noexcept { return Factor; }
 

@@ -233,6 +233,7 @@ void ZeParameter::Initialize(ZeAudioPluginBase* owner, const ZeString& name, con
             if (source[i] > u' ')
                 id.AppendChar(source[i]);
         m_id = id;
+        m_referenceKeyForm = -1;
     }
     m_help = help;
     if (owner != nullptr)
@@ -274,6 +275,17 @@ ZeString ZeParameter::GetReferenceText(bool longForm) const
     ZeString text(longForm ? ZeString("#") : ZeString("parameter"));
     text.Append(m_id);
     return text;
+}
+
+const ZeHashedString& ZeParameter::GetReferenceKey(bool longForm) const
+{
+    const int8_t form = longForm ? 1 : 0;
+    if (m_referenceKeyForm != form)
+    {
+        m_referenceKey = ZeHashedString(GetReferenceText(longForm));
+        m_referenceKeyForm = form;
+    }
+    return m_referenceKey;
 }
 
 // ---- ZeValueParameter ---------------------------------------------------------------------------
@@ -433,7 +445,7 @@ ZeValueBinding* ZeDoubleParameter::GetBinding()
 
 void ZeDoubleParameter::ApplyNormalizedValue(double position)
 {
-    m_value = m_binding->NormalizedToValue(position);
+    Bound() = m_binding->NormalizedToValue(position);
     m_binding->Validate();
     ZeParameter::ApplyNormalizedValue(position);
 }
@@ -447,7 +459,7 @@ bool ZeDoubleParameter::SetNormalizedValue(double position)
 
 double ZeDoubleParameter::GetNormalisedProcessingValue()
 {
-    return m_binding->ValueToNormalized(m_processingValue);
+    return m_binding->ValueToNormalized(Working());
 }
 
 double ZeDoubleParameter::GetNormalisedValue()
@@ -457,14 +469,14 @@ double ZeDoubleParameter::GetNormalisedValue()
 
 void ZeDoubleParameter::Snapshot()
 {
-    m_processingValue = m_value;
+    Working() = Bound();
     m_processingSet = true;
-    m_rampStart = m_value;
+    m_rampStart = Bound();
 }
 
 void ZeDoubleParameter::ResetRamp()
 {
-    m_rampStart = m_value;
+    m_rampStart = Bound();
 }
 
 double ZeDoubleParameter::GetNormalisedDefault()
@@ -503,13 +515,13 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     const double maximum = GetMaximum();
     if (context.IsSaving())
     {
-        if (force || std::fabs(m_value - GetDefault()) >= 1e-10)
-            element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(m_value));
+        if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
+            element.SetAttribute(GetReferenceKey(true), ZeVariant(Bound()));
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;
     double value = GetDefault();
-    if (element.HasAttribute(ZeHashedString(GetReferenceText(longForm))))
+    if (element.HasAttribute(GetReferenceKey(longForm)))
         value = element.GetAttribute().ToDouble();
     // First to the maximum, then to the minimum, so that NaN ends at the maximum's side.
     if (!(value <= maximum))
@@ -561,7 +573,7 @@ void ZeDoubleParameter::SetReferencePosition(double position)
 
 void ZeDoubleParameter::StoreNamed_Double(ZeStoreContext& context, const ZeString& name)
 {
-    double value = m_value;
+    double value = Bound();
     StoreAttribute_Double(context, name, value, GetDefault(), GetMinimum(), GetMaximum());
     if (!context.IsSaving())
         WriteBoth(value);
@@ -569,7 +581,7 @@ void ZeDoubleParameter::StoreNamed_Double(ZeStoreContext& context, const ZeStrin
 
 bool ZeDoubleParameter::MultiplyValue(double factor)
 {
-    ScaleTo(m_value * factor);
+    ScaleTo(Bound() * factor);
     return true;
 }
 
@@ -597,11 +609,11 @@ void ZeDoubleParameter::ScaleTo(double value)
 
 bool ZeDoubleParameter::RampGains(int32_t n, double& start, double& step, double previousGain, double currentGain)
 {
-    if (std::fabs(m_processingValue - m_rampStart) >= 1e-10)
+    if (std::fabs(Working() - m_rampStart) >= 1e-10)
     {
         start = previousGain;
         step = (currentGain - previousGain) / n;
-        m_rampStart = m_processingValue;
+        m_rampStart = Working();
         return true;
     }
     start = currentGain;
@@ -612,8 +624,8 @@ bool ZeDoubleParameter::RampGains(int32_t n, double& start, double& step, double
 void ZeDoubleParameter::WriteBoth(double value)
 {
     m_binding->SetValue(value);
-    if (m_processingValue != m_value)
-        m_processingValue = m_value;
+    if (Working() != Bound())
+        Working() = Bound();
     m_appliedValue = GetNormalisedValue();
 }
 
@@ -630,40 +642,40 @@ ZeDecibelParameter::ZeDecibelParameter()
 
 bool ZeDecibelParameter::ScaleGain(double factor)
 {
-    ScaleTo(m_value + std::log(factor) * kLogToDecibel);
+    ScaleTo(Bound() + std::log(factor) * kLogToDecibel);
     return true;
 }
 
 bool ZeDecibelParameter::GetRamp(int32_t n, double& start, double& step, double gain)
 {
     return RampGains(n, start, step, gain * std::exp(m_rampStart * kDecibelToLog),
-                     gain * std::exp(m_processingValue * kDecibelToLog));
+                     gain * std::exp(Working() * kDecibelToLog));
 }
 
 ZeVolumeParameter::ZeVolumeParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {
-    SetBinding(std::make_unique<ZeValueBinding_SquaredGain>(ZeValueRef<double>(&m_value), 0.0, 1.0, 1.0));
-    m_value = 1.0;
-    m_processingValue = 1.0;
+    SetBinding(std::make_unique<ZeValueBinding_SquaredGain>(ZeValueRef<double>(&Bound()), 0.0, 1.0, 1.0));
+    Bound() = 1.0;
+    Working() = 1.0;
     m_rampStart = 1.0;
 }
 
 bool ZeVolumeParameter::ScaleGain(double factor)
 {
-    ScaleTo(std::sqrt(m_value * m_value * factor));
+    ScaleTo(std::sqrt(Bound() * Bound() * factor));
     return true;
 }
 
 bool ZeVolumeParameter::GetRamp(int32_t n, double& start, double& step, double gain)
 {
-    return RampGains(n, start, step, gain * m_rampStart * m_rampStart, gain * m_processingValue * m_processingValue);
+    return RampGains(n, start, step, gain * m_rampStart * m_rampStart, gain * Working() * Working());
 }
 
 ZeOffDoubleParameter::ZeOffDoubleParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {
-    SetBinding(std::make_unique<ZeValueBinding_TimeQuarticOff>(ZeValueRef<double>(&m_value), 0.0, 1.0));
+    SetBinding(std::make_unique<ZeValueBinding_TimeQuarticOff>(ZeValueRef<double>(&Bound()), 0.0, 1.0));
 }
 
 void ZeOffDoubleParameter::SetMinimumText(const ZeString& text)
@@ -708,9 +720,10 @@ void ZeChoiceParameter::SetupChoice(ZeAudioPluginBase* owner, const ZeString& na
     m_count = count;
     Initialize(owner, name, shortName, help);
     SetFlag(ZeParameterFlag::Stepped, true);
-    m_index = index;
+    Index() = index;
     m_defaultIndex = index;
-    m_binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(&m_index), items, count > 0 ? count : 1);
+    m_binding =
+        std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(m_indexTarget), items, count > 0 ? count : 1);
     m_binding->SetId(ZeStringT<4>("value"));
     m_binding->Validate();
     m_storedByText = true;
@@ -721,9 +734,9 @@ void ZeChoiceParameter::SetupChoice(ZeAudioPluginBase* owner, const ZeString& na
 bool ZeChoiceParameter::SetIndex(int32_t index)
 {
     index = Clamp(index);
-    if (index == m_index)
+    if (index == Index())
         return false;
-    m_index = index;
+    Index() = index;
     return true;
 }
 
@@ -731,9 +744,9 @@ bool ZeChoiceParameter::SetNormalizedValue(double position)
 {
     // Nearest integer of position x count - 0.5, ties to even (the default rounding mode).
     const int32_t index = Clamp(static_cast<int32_t>(std::nearbyint(position * m_count - 0.5)));
-    if (index == m_index)
+    if (index == Index())
         return false;
-    m_index = index;
+    Index() = index;
     if (m_binding)
         m_binding->Validate();
     PostChangeEvent();
@@ -744,7 +757,7 @@ double ZeChoiceParameter::GetNormalisedValue()
 {
     if (m_count < 2)
         return 0.0;
-    return static_cast<double>(Clamp(m_index)) / (m_count - 1);
+    return static_cast<double>(Clamp(Index())) / (m_count - 1);
 }
 
 double ZeChoiceParameter::GetNormalisedDefault()
@@ -756,12 +769,12 @@ double ZeChoiceParameter::GetNormalisedDefault()
 
 void ZeChoiceParameter::Refresh()
 {
-    m_index = Clamp(m_index);
+    Index() = Clamp(Index());
 }
 
 ZeString ZeChoiceParameter::GetValueText()
 {
-    return ItemText(Clamp(m_index));
+    return ItemText(Clamp(Index()));
 }
 
 ZeString ZeChoiceParameter::GetValueTextAt(double position)
@@ -796,14 +809,14 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
     ZeXMLElement& element = *context.element;
     if (context.IsSaving())
     {
-        m_index = Clamp(m_index);
-        if (force || m_index != m_defaultIndex)
+        Index() = Clamp(Index());
+        if (force || Index() != m_defaultIndex)
         {
             const ZeHashedString name(GetReferenceText(true));
             if (m_storedByText)
-                element.SetAttribute(name, ZeVariant(ItemText(m_index)));
+                element.SetAttribute(name, ZeVariant(ItemText(Index())));
             else
-                element.SetAttribute(name, ZeVariant(m_index));
+                element.SetAttribute(name, ZeVariant(Index()));
         }
         return;
     }
@@ -828,8 +841,19 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
             index = Clamp(static_cast<int32_t>(element.GetAttribute().ToInt64()));
     }
     // An unmatched text gives -1, which the clamp below raises to the first item.
-    m_index = Clamp(index);
+    Index() = Clamp(index);
     m_appliedValue = GetNormalisedValue();
+}
+
+void ZeChoiceParameter::BindExternal(int32_t* index)
+{
+    m_indexTarget = index != nullptr ? index : &m_index;
+    if (m_binding)
+    {
+        m_binding = std::make_unique<ZeValueBinding_NameList>(ZeValueRef<int32_t>(m_indexTarget), m_items,
+                                                              m_count > 0 ? m_count : 1);
+        m_binding->SetId(ZeStringT<4>("value"));
+    }
 }
 
 // ---- ZeSwitchParameter --------------------------------------------------------------------------
@@ -927,10 +951,10 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
     {
         if (!force && IsOn() == (m_default != 0))
             return;
-        element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(IsOn()));
+        element.SetAttribute(GetReferenceKey(true), ZeVariant(IsOn()));
         return;
     }
-    const ZeHashedString name(GetReferenceText((context.flags & 0x02) != 0));
+    const ZeHashedString& name = GetReferenceKey((context.flags & 0x02) != 0);
     bool on = m_default != 0;
     if (element.HasAttribute(name))
         on = element.GetAttribute().ToInt64() != 0;
@@ -1057,10 +1081,10 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || m_value != m_default)
-            element.SetAttribute(ZeHashedString(GetReferenceText(true)), ZeVariant(m_value));
+            element.SetAttribute(GetReferenceKey(true), ZeVariant(m_value));
         return;
     }
-    const ZeHashedString name(GetReferenceText(context.HasCompactNames()));
+    const ZeHashedString& name = GetReferenceKey(context.HasCompactNames());
     int64_t value = m_default;
     if (element.HasAttribute(name))
         value = element.GetAttribute().ToInt64();

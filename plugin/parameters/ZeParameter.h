@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeEvent.h"
+#include "core/ZeHashedString.h"
 #include "core/ZeString.h"
 #include "gui/ZeValueBinding.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 class ZeAudioPluginBase;
+class ZeCaptionButton;
 class ZeControl;
 class ZeParameter;
 class ZeParameterModulation;
@@ -52,6 +54,7 @@ enum class ZeParameterFlag : uint32_t
     EndsGroup = 1u << 14,        ///< a tab or group parameter with it ends the group in front of it
     StoreForced = 1u << 15,      ///< a group store writes it even at its default (with its group's)
     PreferShortName = 1u << 21,  ///< GetName(true) answers the short name
+    SmartRandomGroup = 1u << 22, ///< the random settings treat what follows as one group (tabs)
 };
 
 /// Base of every parameter: the object through which a plug-in exposes one setting to the host, its
@@ -114,6 +117,9 @@ public:
     virtual void PrepareForSetup();
     /// Called for every host-listed parameter after the list was built; nothing here.
     virtual void ResetState();
+    /// Brings the value back to its default (the group reset calls it on every member of a group);
+    /// kinds without a value of their own (groups, tabs, files) leave it empty.
+    virtual void ResetToDefault();
 
     // ---- notification and set-up ----
     /// Announces a change made in code: the change request or ApplyNormalizedValue, OnEdited when
@@ -131,6 +137,9 @@ public:
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);
     /// The stored attribute name: "#" and the id (long form), else "parameter" and the id.
     ZeString GetReferenceText(bool longForm) const;
+    /// GetReferenceText as a hashed attribute name, kept until the id or the form changes (stores
+    /// ask for it once per parameter and tree).
+    const ZeHashedString& GetReferenceKey(bool longForm) const;
 
     bool HasFlag(ZeParameterFlag flag) const noexcept { return (m_flags & static_cast<uint32_t>(flag)) != 0; }
     void SetFlag(ZeParameterFlag flag, bool on) noexcept
@@ -148,7 +157,11 @@ public:
     int32_t GetOrderValue() const noexcept { return m_orderValue; }
     void SetOrderValue(int32_t value) noexcept { m_orderValue = value; }
     const ZeString& GetId() const noexcept { return m_id; }
-    void SetId(const ZeString& id) { m_id = id; }
+    void SetId(const ZeString& id)
+    {
+        m_id = id;
+        m_referenceKeyForm = -1;
+    }
     void SetHelpText(const ZeString& help) { m_help = help; }
     /// While above 0, OnChange is not posted.
     void SuspendNotification() noexcept { ++m_suspendCount; }
@@ -181,6 +194,9 @@ protected:
     int32_t m_suspendCount = 0;
     ZeString m_id;
     ZeString m_help;
+    /// The last reference key made and its form (-1 none, 0 "parameter", 1 "#").
+    mutable ZeHashedString m_referenceKey;
+    mutable int8_t m_referenceKeyForm = -1;
 };
 
 /// A parameter with names and an editor control. The name is shown to the host; the short name
@@ -210,6 +226,28 @@ public:
     /// Setup_Double for a parameter kept out of every store (the name only, no help), with the
     /// larger of the given order value and the one it has.
     void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order);
+    /// SetupRange under its second name.
+    void SetupRange_2(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                      double minimum, double maximum, double defaultValue);
+
+    // Set-ups over outside variables (ZeParameter_Setups.cpp). The processing owner is the owner
+    // given; the order value becomes the larger of its own and the owner's minimum order value
+    // (and the order given). Bound and value variables: see ZeDoubleParameter::BindStorage. The
+    // given event, when any, is fired with every change of the parameter (joined to OnChange).
+    /// The range over two ends in either order; the default is what the bound variable holds.
+    void SetupBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double firstEnd,
+                    double secondEnd, double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event);
+    /// Names a floating parameter whose range and default are set (value = default), without help.
+    void SetupNames(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName);
+    /// SetupNames, then the storage and the event.
+    void SetupNamesBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double* bound,
+                         double* value, ZeEvent<ZeParameterEventArgs>* event);
+    /// A parameter kept out of every store over outside variables.
+    void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, double* bound, double* value,
+                     ZeEvent<ZeParameterEventArgs>* event, int32_t order);
+    /// The storage form of SetupHidden with a range over two ends; the default is what the bound variable holds.
+    void SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString& name, double firstEnd, double secondEnd,
+                          double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event, int32_t order);
 
     // Single values that plug-in components store beside their parameters: saving writes the
     // attribute only when the value differs from the default; loading reads it, else the default.
@@ -273,9 +311,9 @@ public:
     void DetachControls() override;
 
     /// The control value (what the binding holds).
-    double GetValue() const noexcept { return m_value; }
+    double GetValue() const noexcept { return Bound(); }
     /// The value the processing reads.
-    double GetProcessingValue() const noexcept { return m_processingValue; }
+    double GetProcessingValue() const noexcept { return *m_working; }
     bool IsProcessingValueSet() const noexcept { return m_processingSet; }
     double GetRampStart() const noexcept { return m_rampStart; }
     double GetMinimum() const noexcept;
@@ -299,6 +337,17 @@ public:
     void SetZeroPosition(double position) noexcept;
     ZeValueBindingDouble& GetDoubleBinding() noexcept { return *m_binding; }
 
+    // ---- storage and the modulated position (ZeParameter_Setups.cpp) ----
+    /// Binds the control value to an outside variable and the processing value to another (null:
+    /// the parameter's own storage). The variables are the caller's and must outlive the
+    /// parameter; binding a new control variable leaves its content as it is.
+    void BindStorage(double* bound, double* value) noexcept;
+    bool IsBoundOutside() const noexcept { return &Bound() != &m_value; }
+    /// The position of the processing value for a voice; with no active modulation object (none
+    /// exists yet in this framework) the plain position. Kept as the last modulated position.
+    double GetModulatedPosition(int32_t voice);
+    double GetLastModulatedPosition() const noexcept { return m_lastModulatedPosition; }
+
 protected:
     /// Replaces the binding (the kind's class) over the parameter's own storage.
     void SetBinding(std::unique_ptr<ZeValueBindingDouble> binding);
@@ -310,12 +359,19 @@ protected:
     /// 1e-10 or more (the ramp start then moves on); else the flat current gain.
     bool RampGains(int32_t n, double& start, double& step, double previousGain, double currentGain);
 
+    /// The control value: the binding's variable (m_value or an outside one).
+    double& Bound() const noexcept { return *m_binding->GetTarget(); }
+    /// The processing value: m_processingValue or an outside variable.
+    double& Working() const noexcept { return *m_working; }
+
     double m_upperLimit = 1.7e308;
     double m_zeroPosition = 0.0;
     double m_value = 0.0;
     std::unique_ptr<ZeValueBindingDouble> m_binding;
     double m_rampStart = 0.0;
     double m_processingValue = 0.0;
+    double* m_working = &m_processingValue;
+    double m_lastModulatedPosition = 0.0;
     bool m_processingSet = false;
     uint8_t m_controlKind = 0;
 };
@@ -370,7 +426,9 @@ public:
                      const char* const* items, int32_t count, int32_t index);
     /// The first item equal to the text without case, -1 when none.
     int32_t IndexOfItem(const ZeString& text) const;
-    int32_t GetIndex() const noexcept { return m_index; }
+    int32_t GetIndex() const noexcept { return *m_indexTarget; }
+    /// Binds the index to an outside int (null: its own); the int must outlive the parameter.
+    void BindExternal(int32_t* index);
     int32_t GetCount() const noexcept { return m_count; }
     int32_t GetDefaultIndex() const noexcept { return m_defaultIndex; }
     /// Writes the index (clamped to the items); true when it changed.
@@ -384,7 +442,10 @@ private:
 
     int32_t m_count = 0;
     int32_t m_defaultIndex = 0;
+    int32_t& Index() const noexcept { return *m_indexTarget; }
+
     int32_t m_index = 0;
+    int32_t* m_indexTarget = &m_index;
     const char* const* m_items = nullptr;
     std::unique_ptr<ZeValueBindingIndex> m_binding;
     bool m_storedByText = true;
@@ -417,6 +478,13 @@ public:
     /// options from the style's low bit, bit 2 set for style 0, bit 3 set.
     void Setup_Switch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                       bool state, int32_t option, int32_t style);
+    /// SetupSwitch of the instrument globals: the option goes to bit 5 of the display options
+    /// (bit 4 set, the two top bits kept, the rest cleared), value is the default and the state.
+    void SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
+                     bool option, bool value);
+    /// A switch kept out of every store, off, without help: a sets bit 5 of the display options,
+    /// b bit 2 (bit 3 set); bit 3 of the control options is cleared.
+    void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, bool a, bool b);
     /// A switch that starts off; style bit 0 asks for the off-text look.
     void SetupSwitchOff(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                         int32_t style);
@@ -476,6 +544,8 @@ public:
     int32_t GetValue() const noexcept { return m_value; }
     /// Writes the value clamped to the range; true when it changed.
     bool SetValue(int32_t value) noexcept;
+    /// Names the parameter and sets its style bits (bit 5 set, bit 7 kept) for values set elsewhere.
+    void SetupIntInit(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
     /// A random value of the range from the shared generator: minimum + draw mod (range + 1).
     bool Randomize() noexcept;
     /// The dice button of the integer control: Randomize, then the change is announced at once.
@@ -551,12 +621,40 @@ public:
     ZePresetManagerPluginGroupBase* GetPresetManager() const noexcept { return m_presetManager.get(); }
     /// Takes the manager over, deleting a previous one.
     void SetPresetManager(std::unique_ptr<ZePresetManagerPluginGroupBase> manager) noexcept;
+    /// A group has no value of its own to reset.
+    void ResetToDefault() override {}
+
+    // ---- editor (ZeGroupParameter_Editor.cpp) ----
+    /// The caption button of the switch (icon 47, with the text "Enable" unless kEnableIconOnly),
+    /// bound to the switch and kept as the enable button; attached to the panel's caption when a
+    /// panel is given (the panel then owns it, else the caller does). Every change of the group
+    /// re-applies the switch to the button's target and repaints it; then ConnectEnableButton.
+    ZeCaptionButton* CreateEnableButton(ZeControl* panel);
+    /// Makes a click of the button a change of the group made through its control; with a panel,
+    /// the panel repaints and the group updates it at every change. Each subscription once.
+    void ConnectEnableButton(ZeCaptionButton* button, ZeControl* panel);
+    ZeCaptionButton* GetEnableButton() const noexcept { return m_enableButton; }
+    /// The switch itself, for a control that shows it (a tab's switch); it lives as long as the group.
+    bool* GetSwitchFlag() noexcept { return &m_value; }
+    /// A control has written the switch: the change of the group made through its control.
+    void OnSwitchEdited();
+    /// With a switch the panel's enabled look follows it (and the Enabled flag); then the panel is
+    /// shown or hidden by the Visible flag. False without a panel, else whether visibility changed.
+    bool UpdateControlStates() override;
+    /// Forgets the panel and the enable button.
+    void DetachControls() override;
+    /// With a preset manager, its randomizer builds and loads new settings of the group (answers
+    /// its result); without one nothing happens (0).
+    int32_t Randomize();
+    /// UpdateControlStates, then the preset manager's bar (when there is a manager).
+    bool UpdateControlAndPresetBar();
 
 private:
     /// The preset manager's current preset under the reference text + "PresetManager".
     void StorePresetRecord(ZeStoreContext& context);
 
     std::unique_ptr<ZePresetManagerPluginGroupBase> m_presetManager;
+    ZeCaptionButton* m_enableButton = nullptr;
     bool m_value = false;
     bool m_default = false;
     bool m_changed = true;

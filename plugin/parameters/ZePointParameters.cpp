@@ -3,6 +3,7 @@
 #include "core/ZeLock.h"
 #include "core/ZeValueText.h"
 #include "dsp/ZeEnvelope.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 
 #include <algorithm>
@@ -311,4 +312,20 @@ void ZePointParameters::OnPointsChanged(int32_t index)
     EnvelopeLock lock(*m_envelope, 1);
     m_envelope->UpdatePointCache();
     m_envelope->AdvanceChangeCounter();
+}
+
+bool ZePointParameters::IsAnyTargeted(ZeAudioPlugin& root) const
+{
+    if (m_envelope == nullptr || !m_envelope->assignable)
+        return false;
+    for (const auto& parameter : m_parameters)
+        if (root.IsParameterTargeted(parameter.get()))
+            return true;
+    return false;
+}
+
+void ZePointParameters::UpdateAssignable(ZeAudioPlugin& root)
+{
+    if (m_envelope != nullptr)
+        m_envelope->assignable = IsAnyTargeted(root);
 }

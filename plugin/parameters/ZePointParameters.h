@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class ZeAudioPlugin;
 class ZeEnvelope;
 class ZePointParameters;
 
@@ -82,6 +83,11 @@ public:
     /// Creates (all) or deletes (all) the parameters as the envelope's option asks. Without the
     /// option: true when parameters were deleted, false when there were none. With it: true.
     bool UpdateParameters();
+    /// With the envelope's assignable option on: whether the root plug-in reports one of the point
+    /// parameters as targeted; false otherwise.
+    bool IsAnyTargeted(ZeAudioPlugin& root) const;
+    /// Sets the envelope's assignable option to IsAnyTargeted (it stays off when it was off).
+    void UpdateAssignable(ZeAudioPlugin& root);
     /// The envelope's points changed (index, or -1 for all): their parameters announce it, and the
     /// point cache is refreshed.
     void OnPointsChanged(int32_t index);

@@ -102,3 +102,21 @@ class ZeValueParameter_Double2Centered : public ZeDoubleParameter
 public:
     ZeValueParameter_Double2Centered();
 };
+
+/// A value of the instrument globals that also accumulates three values over a block (read by the
+/// instrument's voices).
+class ZeInstrumentGlobalsParameter : public ZeDoubleParameter
+{
+public:
+    using ZeDoubleParameter::ZeDoubleParameter;
+
+    /// Sets the three accumulated values to 0; answers 0.
+    int32_t ResetAccumulators() noexcept
+    {
+        for (double& accumulated : Accumulated)
+            accumulated = 0.0;
+        return 0;
+    }
+
+    double Accumulated[3] = {};
+};

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+class ZeTabItem;
+class ZeTabSet;
+
 /// A tab page marker (kind 8) with the selected page. The tab set and its item belong to the editor
 /// (not owned); the switch parameter or byte that a tab shows is borrowed. GUI thread.
 class ZeTabParameter : public ZeValueParameter
@@ -20,6 +23,8 @@ public:
     static constexpr uint8_t kRandomButtons = 0x20;
 
     int32_t GetKind() const override { return 8; }
+    /// Nothing to reset: the group reset leaves it alone.
+    void ResetToDefault() override {}
 
     /// Names the parameter; the flags become help-to-parent, fit-all, option 5 and random buttons;
     /// the first page is selected.
@@ -32,11 +37,19 @@ public:
     void StoreSelection(ZeStoreContext& context, const ZeString& key);
     /// StoreSelection under the short name, or the name when there is none.
     void StoreSelectionByName(ZeStoreContext& context);
+    /// Remembers the tab set and this page's tab. The tab's switch shows the switch of a group
+    /// given as SwitchParameter (a click on it is a change of that group made through its
+    /// control), else SwitchValue when there is one.
+    void AttachTab(ZeTabSet* tabSet, ZeTabItem* tabItem);
+    /// Selects SelectedTab in the attached tab set, with notification (nothing without one).
+    void SelectTab();
 
     int32_t SelectedTab = 0;
     uint8_t TabFlags = 0;
     int32_t TabFont = 0;
-    ZeControl* TabSet = nullptr;
+    ZeTabSet* TabSet = nullptr;
+    ZeTabItem* TabItem = nullptr;
     ZeParameter* SwitchParameter = nullptr;
-    uint8_t* SwitchValue = nullptr;
+    /// A flag the tab shows as its switch (the owner's; it must outlive the tab set).
+    bool* SwitchValue = nullptr;
 };

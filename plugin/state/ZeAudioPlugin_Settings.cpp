@@ -1,10 +1,16 @@
 // The settings store sequence of ZeAudioPlugin, the after-load steps, the replacement log and
 // missing-resource report, settings snapshots and files, and the A-H slots.
 #include "core/ZeException.h"
+#include "core/ZeFileTypeFilterList.h"
 #include "core/ZeFormatter.h"
+#include "dialogs/ZeMessageDialog.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeClipboard.h"
+#include "gui/ZeControl.h"
+#include "gui/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
@@ -40,6 +46,24 @@ void LoadTreeFromText(ZeXMLElement& tree, const ZeString& text)
     {
         tree.Clear();
         throw;
+    }
+}
+
+/// A parsed snapshot into the eight A-H slots (allSlots) and, when it holds anything, into the
+/// plug-in.
+void LoadPastedSettings(ZeAudioPlugin& plugin, ZeXMLElement& tree, bool allSlots)
+{
+    if (allSlots)
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            ZeXMLElement& slot = plugin.GetAHSlot(i);
+            slot.Clear();
+            slot.Assign(tree);
+        }
+    if (tree.GetAttributeCount() > 0 || tree.GetSubItemCount() > 0)
+    {
+        ZeStoreContext context{0, &tree};
+        plugin.StoreSettingsSnapshot(context);
     }
 }
 } // namespace
@@ -427,17 +451,90 @@ void ZeAudioPlugin::PasteSettingsFromClipboard(bool allSlots)
         // The whole text is parsed before anything changes.
         ZeXMLElement tree(GetSettingsRootName());
         LoadTreeFromText(tree, text);
-        if (allSlots)
-            for (ZeXMLElement& slot : m_ahSlots)
-            {
-                slot.Clear();
-                slot.Assign(tree);
-            }
-        if (tree.GetAttributeCount() > 0 || tree.GetSubItemCount() > 0)
+        LoadPastedSettings(*this, tree, allSlots);
+    }
+    catch (const ZeException&)
+    {
+    }
+}
+
+// [SECTION] the plug-in menu's settings actions ----------------------------------------------------
+
+namespace
+{
+/// The modifier keys over the editor window, or of the window system when there is no editor.
+uint8_t CurrentModifierKeys(ZeControl* editor)
+{
+    if (editor != nullptr)
+        return editor->GetModifierKeys();
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    return system != nullptr ? system->GetModifierKeys() : 0;
+}
+} // namespace
+
+bool ZeAudioPlugin::ChooseSettingsFile(bool save, ZeString& path)
+{
+    ZeFileTypeFilterList filters;
+    // The two directions name their one group differently.
+    filters.Add(ZeString::FromLatin1(save ? "Settings files" : "Setting files"), ZeString("zesettings"));
+    path = ZeString();
+    return ZeSelectFile(GetEditorWindow(), ZeString("SaveSettings"), save,
+                        ZeString::FromLatin1(save ? "Save settings" : "Load settings"), &filters, ZeString(), path);
+}
+
+void ZeAudioPlugin::OnSaveSettings()
+{
+    try
+    {
+        const uint8_t modifiers = CurrentModifierKeys(GetEditorWindow());
+        const bool alt = (modifiers & kModifierAlt) != 0;
+        if ((modifiers & kModifierControl) == 0)
         {
-            ZeStoreContext context{0, &tree};
-            StoreSettingsSnapshot(context);
+            CopySettingsToClipboard(alt);
+            return;
         }
+        ZeString path;
+        if (ChooseSettingsFile(true, path))
+            SaveSettingsFile(path, alt);
+    }
+    catch (const ZeException&)
+    {
+    }
+}
+
+void ZeAudioPlugin::OnLoadSettings()
+{
+    try
+    {
+        ZeXMLElement tree(GetSettingsRootName());
+        UndoStoreSettings(false);
+        const uint8_t modifiers = CurrentModifierKeys(GetEditorWindow());
+        if ((modifiers & kModifierControl) != 0)
+        {
+            ZeString path;
+            if (!ChooseSettingsFile(false, path))
+                return;
+            // The whole file is read and parsed before anything is applied.
+            ZeFileStream file(path, ZeFileStream::kRead);
+            tree.LoadFromStream(file);
+        }
+        else
+        {
+            const ZeString text = ZeClipboard::GetText();
+            if (text.IsEmpty())
+                return;
+            LoadTreeFromText(tree, text);
+            const bool allSlots =
+                (modifiers & kModifierShift) != 0 &&
+                AskQuestion(GetEditorWindow(),
+                            ZeContentPtr(ZeString("Are you sure you want to overwrite all of the A-H slots with the "
+                                                  "settings from the clipboard?"),
+                                         8),
+                            true, ZeString());
+            LoadPastedSettings(*this, tree, allSlots);
+            return;
+        }
+        LoadPastedSettings(*this, tree, false);
     }
     catch (const ZeException&)
     {

@@ -450,6 +450,30 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
 {
     const bool restricted = IsRestrictedTree(context);
     const bool saving = context.IsSaving();
+    if (!m_lightweightPlugin)
+    {
+        // The meter sections follow presets too.
+        ZeXMLElement* meters = context.element->FindOrAddSubItem(ZeString("Meters2"));
+        ZeStoreContext metersContext{context.flags & 0x03, meters};
+        StoreMeters(metersContext);
+        struct Section
+        {
+            const char* key;
+            uint32_t kinds;
+        };
+        static constexpr Section kSections[6] = {
+            {"MetersCollapsedIO", kMeterInput | kMeterOutput | kMeterTruePeak},
+            {"MetersCollapsedStereo", kMeterMidSide | kMeterWidth},
+            {"MetersCollapsedLoudness", kMeterLoudness | kMeterLoudnessRange},
+            {"MetersCollapsedPLR", kMeterPLR},
+            {"MetersCollapsedCrest", kMeterCrest},
+            {"MetersCollapsedGain", kMeterGainReduction | kMeterGain | kMeterSaturation},
+        };
+        for (int i = 0; i < 6; ++i)
+            if ((m_meterKinds & kSections[i].kinds) != 0)
+                // The crest section starts collapsed: only an expanded one is written.
+                StoreBool(context, kSections[i].key, m_metersCollapsed[i], i == 4);
+    }
     if (!saving && restricted)
     {
         // Presets never change the panel arrangement or the processing layout.
@@ -458,8 +482,14 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
     {
         if (!m_lightweightPlugin)
         {
+            if (m_hasRightPanel)
+                StoreBool(context, "CollapsedRightPanel", m_rightPanelCollapsed, m_rightPanelCollapsedByDefault);
+            if (m_hasMultiParameterPanel)
+                StoreBool(context, "MultiParametersCollapsed", m_multiParametersCollapsed, true);
             StoreBool(context, "PluginToolbarCollapsed", m_pluginToolbarCollapsed, false);
             StoreBool(context, "PianoViewCollapsed", m_pianoViewCollapsed, true);
+            StoreBool(context, "CollapsedMultiParamLFOPanel", m_multiParamLFOPanelCollapsed,
+                      m_multiParamLFOPanelCollapsedByDefault);
         }
         StoreInt(context, "MaxLFOBlockSize", GetSharedState().maxLFOBlockSize, 256);
         if (m_offersParallelization)

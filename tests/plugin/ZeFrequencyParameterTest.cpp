@@ -79,15 +79,15 @@ TEST(ZeFrequencyParameterTest, LoadedValuesSnapToTheEndsAndStayInRange)
         ZeXMLElement record(Text("Record"));
         record.SetAttribute(ZeHashedString(Text("Value")), ZeVariant(c.stored));
         ZeStoreContext load{0, &record};
-        parameter.StoreValue(load, Text("Value"), 440.0);
+        parameter.StoreAttribute_Frequency(load, Text("Value"), 440.0);
         EXPECT_EQ(parameter.GetValue(), c.expected);
     }
     ZeXMLElement none(Text("Record"));
     ZeStoreContext load{0, &none};
-    parameter.StoreValue(load, Text("Value"), 440.0);
+    parameter.StoreAttribute_Frequency(load, Text("Value"), 440.0);
     EXPECT_DOUBLE_EQ(parameter.GetValue(), 440.0);
     ZeStoreContext save{ZeStoreContext::kSaving, &none};
-    parameter.StoreValue(save, Text("Value"), 440.0);
+    parameter.StoreAttribute_Frequency(save, Text("Value"), 440.0);
     EXPECT_FALSE(none.HasAttribute(ZeHashedString(Text("Value")))) << "the default is not written";
 }
 

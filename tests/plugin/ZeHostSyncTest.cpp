@@ -4,8 +4,10 @@
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
+#include "gui/ZeCaptionButton.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -271,4 +273,26 @@ TEST(ZeHostSyncTest, CombinedLengths)
     ZeStoreContext loadNone{0, &none};
     loaded.Store(loadNone);
     EXPECT_EQ(loaded.Length.GetIndex(), 28) << "missing length is index 28";
+}
+
+TEST(ZeHostSyncTest, ThePanelIsCalledSyncAndCarriesTheEnableButton)
+{
+    guitest::HeadlessScope scope;
+    Block block(ZeHostSync::kPhase);
+    ZeControl panel(&scope.root, ZeString("SyncPanel"));
+    block.sync.CreatePanel(&panel, true);
+    EXPECT_EQ(panel.GetCaption(), "Sync");
+    EXPECT_EQ(panel.captionType, 2);
+    EXPECT_EQ(panel.help, block.sync.Header.GetHelpText());
+    ASSERT_EQ(panel.captionButtons.Count(), 1);
+    EXPECT_EQ(panel.captionButtons[0], block.sync.Header.GetEnableButton());
+    // The button switches the header.
+    EXPECT_TRUE(panel.captionButtons[0]->SetSwitched(true));
+    EXPECT_TRUE(block.sync.IsOn());
+    block.sync.Header.DetachControls();
+
+    ZeControl plain(&scope.root, ZeString("Plain"));
+    Block other(0);
+    other.sync.CreatePanel(&plain, false);
+    EXPECT_EQ(plain.captionButtons.Count(), 0) << "the modulator's panel has no enable button";
 }

@@ -1,6 +1,7 @@
 // Envelope points as host parameters: counts, automatable bits, limits, texts and the envelope lock.
 #include "plugin/parameters/ZePointParameters.h"
 
+#include "ZeTestPlugins.h"
 #include "core/ZeException.h"
 #include "core/ZeLock.h"
 #include "core/ZeValueText.h"
@@ -125,4 +126,30 @@ TEST(ZePointParametersTest, TextsAndTheEnvelopeLock)
     e.envelope.lock = nullptr;
     EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).y, 0.5) << "nothing changed";
     EXPECT_DOUBLE_EQ(e.envelope.pointCache[1].y, 0.5);
+}
+
+namespace
+{
+class PointTargetingPlugin : public ZeGainTestPlugin
+{
+public:
+    bool IsParameterTargeted(const ZeParameter* parameter) override { return parameter == target; }
+    const ZeParameter* target = nullptr;
+};
+} // namespace
+
+TEST(ZePointParametersTest, TheAssignableOptionStaysOnlyWhileAPointIsTargeted)
+{
+    Envelope e;
+    PointTargetingPlugin plugin;
+    plugin.target = e.group.GetParameter(6);
+    EXPECT_TRUE(e.group.IsAnyTargeted(plugin));
+    e.group.UpdateAssignable(plugin);
+    EXPECT_TRUE(e.envelope.assignable);
+    plugin.target = nullptr;
+    EXPECT_FALSE(e.group.IsAnyTargeted(plugin));
+    e.group.UpdateAssignable(plugin);
+    EXPECT_FALSE(e.envelope.assignable);
+    plugin.target = e.group.GetParameter(6);
+    EXPECT_FALSE(e.group.IsAnyTargeted(plugin)) << "an envelope without the option answers false";
 }

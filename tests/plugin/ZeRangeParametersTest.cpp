@@ -167,3 +167,13 @@ TEST(ZeRangeParametersTest, BipolarSquareLawAroundTheMiddle)
     EXPECT_TRUE(binding.StepBy(4, 0));
     EXPECT_NEAR(binding.GetNormalized(), 0.5 + 4 * 2.5e-4, 1e-12) << "steps move the position";
 }
+
+TEST(ZeRangeParametersTest, InstrumentGlobalsForgetTheirAccumulatedValues)
+{
+    ZeInstrumentGlobalsParameter parameter(ZeDoubleLaw::Percent);
+    parameter.Accumulated[0] = 1.5;
+    parameter.Accumulated[2] = -2.0;
+    EXPECT_EQ(parameter.ResetAccumulators(), 0);
+    for (const double value : parameter.Accumulated)
+        EXPECT_EQ(value, 0.0);
+}

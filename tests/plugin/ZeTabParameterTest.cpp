@@ -1,9 +1,12 @@
 // The tab parameter's stored page.
 #include "plugin/parameters/ZeTabParameter.h"
 
+#include "ZeTestPlugins.h"
+#include "controls/ZeTabSet.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "io/ZeXMLElement.h"
+#include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,4 +51,49 @@ TEST(ZeTabParameterTest, StoresTheSelectedPageOnlyAwayFromTheFirst)
     hidden.StoreSelectionByName(saveNone);
     ASSERT_EQ(none.GetAttributeCount(), 1) << "only the named selection";
     EXPECT_TRUE(none.HasAttribute(ZeHashedString(ZeString("Hidden"))));
+}
+
+TEST(ZeTabParameterTest, AttachedTabsShowThePageAndTheGroupSwitch)
+{
+    guitest::HeadlessScope scope;
+    ZeGainTestPlugin plugin;
+    ZeTabParameter tab;
+    tab.Setup(&plugin, ZeString("Pages"), ZeString("Pg"), ZeString(), 4);
+    EXPECT_TRUE(tab.HasFlag(ZeParameterFlag::SmartRandomGroup));
+    ZeGroupParameter group;
+    group.Setup(&plugin, ZeString("Echo"), ZeString(), ZeString(), false);
+    tab.SwitchParameter = &group;
+
+    // The window owns the tab set and the pages.
+    ZeControl window(&scope.root, ZeString("Window"));
+    ZeTabSet& tabs = *new ZeTabSet(&window, ZeString("Tabs"), false);
+    ZeTabItem* items[3] = {};
+    for (int i = 0; i < 3; ++i)
+        items[i] = tabs.AddTab(ZeContentPtr(ZeString("Page"), 8), new ZeControl(&window, ZeString("Page")), 0);
+    tab.AttachTab(&tabs, items[1]);
+    EXPECT_EQ(items[1]->enableFlag, group.GetSwitchFlag()) << "the tab shows the group's switch";
+
+    // A click on the tab's switch is an edit of the group.
+    int edits = 0;
+    group.OnEdited.AddHandler(&group, [&edits](ZeParameterEventArgs&) { ++edits; });
+    *items[1]->enableFlag = true;
+    ZeControlEventArgs click{0, &tabs, {}};
+    items[1]->EnableEvent.ExecuteImmediately(click);
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(group.IsOn());
+    EXPECT_TRUE(group.IsChanged());
+
+    // A loaded page is shown once the change arrives.
+    tab.SelectedTab = 2;
+    tab.PostChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(tabs.GetSelection(), 2);
+
+    // Without a group the tab shows the plain flag.
+    bool flag = false;
+    ZeTabParameter other;
+    other.SwitchValue = &flag;
+    other.AttachTab(&tabs, items[2]);
+    EXPECT_EQ(items[2]->enableFlag, &flag);
+    plugin.ClearParameters();
 }

@@ -1,0 +1,117 @@
+// The set-ups of floating parameters over outside variables, their storage binding and the
+// modulated position.
+#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <algorithm>
+
+namespace
+{
+/// The owner's order value (0 without an owner).
+int32_t OwnerOrder(const ZeAudioPluginBase* owner) noexcept
+{
+    return owner != nullptr ? owner->GetMinimumOrderValue() : 0;
+}
+
+/// Every change of the parameter also fires the given event (once per pair).
+void JoinEvent(ZeParameter& parameter, ZeEvent<ZeParameterEventArgs>* event)
+{
+    if (event != nullptr)
+        ZeEvent<ZeParameterEventArgs>::AddHandler_2(*event, parameter.OnChange);
+}
+} // namespace
+
+void ZeValueParameter::SetupRange_2(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                    const ZeString& help, double minimum, double maximum, double defaultValue)
+{
+    SetupRange(owner, name, shortName, help, minimum, maximum, defaultValue);
+}
+
+void ZeValueParameter::SetupBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                  double firstEnd, double secondEnd, double* bound, double* value,
+                                  ZeEvent<ZeParameterEventArgs>* event)
+{
+    SetOrderValue(OwnerOrder(owner));
+    auto* floating = dynamic_cast<ZeDoubleParameter*>(this);
+    // The variable's content is the default (and so the value).
+    const double defaultValue = bound != nullptr ? *bound : (floating != nullptr ? floating->GetValue() : 0.0);
+    SetupRange(owner, name, shortName, ZeString(), firstEnd, secondEnd, defaultValue);
+    if (floating != nullptr)
+        floating->BindStorage(bound, value);
+    JoinEvent(*this, event);
+}
+
+void ZeValueParameter::SetupNames(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName)
+{
+    SetOrderValue(OwnerOrder(owner));
+    Setup_Double(owner, name, shortName, ZeString());
+}
+
+void ZeValueParameter::SetupNamesBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                       double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event)
+{
+    SetupNames(owner, name, shortName);
+    if (auto* floating = dynamic_cast<ZeDoubleParameter*>(this))
+        floating->BindStorage(bound, value);
+    JoinEvent(*this, event);
+}
+
+void ZeValueParameter::SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, double* bound, double* value,
+                                   ZeEvent<ZeParameterEventArgs>* event, int32_t order)
+{
+    Setup_Double(owner, name, ZeString("~"), ZeString());
+    SetOrderValue(std::max(order, OwnerOrder(owner)));
+    if (auto* floating = dynamic_cast<ZeDoubleParameter*>(this))
+        floating->BindStorage(bound, value);
+    JoinEvent(*this, event);
+}
+
+void ZeValueParameter::SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString& name, double firstEnd,
+                                        double secondEnd, double* bound, double* value,
+                                        ZeEvent<ZeParameterEventArgs>* event, int32_t order)
+{
+    auto* floating = dynamic_cast<ZeDoubleParameter*>(this);
+    const double defaultValue = bound != nullptr ? *bound : (floating != nullptr ? floating->GetValue() : 0.0);
+    SetupRange(owner, name, ZeString("~"), ZeString(), firstEnd, secondEnd, defaultValue);
+    SetOrderValue(std::max(order, OwnerOrder(owner)));
+    if (floating != nullptr)
+        floating->BindStorage(bound, value);
+    JoinEvent(*this, event);
+}
+
+void ZeDoubleParameter::BindStorage(double* bound, double* value) noexcept
+{
+    m_binding->BindTarget(bound != nullptr ? bound : &m_value);
+    m_working = value != nullptr ? value : &m_processingValue;
+}
+
+double ZeDoubleParameter::GetModulatedPosition(int32_t /*voice*/)
+{
+    // A modulation object would move the position here; without one the plain position of the
+    // processing value is the modulated position.
+    const double position = m_binding->ValueToNormalized(Working());
+    m_lastModulatedPosition = position;
+    return position;
+}
+
+void ZeSwitchParameter::SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                    const ZeString& help, bool option, bool value)
+{
+    SetupSwitch(owner, name, shortName, help, value);
+    m_displayOptions = static_cast<uint8_t>((m_displayOptions & 0xC0) | 0x10 | (option ? 0x20 : 0));
+}
+
+void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, bool a, bool b)
+{
+    SetupSwitch(owner, name, ZeString("~"), ZeString(), false);
+    m_displayOptions = static_cast<uint8_t>((m_displayOptions & 0xC0) | 0x08 | (a ? 0x20 : 0) | (b ? 0x04 : 0));
+    m_controlFlags = static_cast<uint8_t>(m_controlFlags & ~0x08);
+}
+
+void ZeValueParameter_Int::SetupIntInit(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
+                                        const ZeString& help)
+{
+    Initialize(owner, name, shortName, help);
+    SetFlag(ZeParameterFlag::Stepped, true);
+    m_style = static_cast<uint8_t>((m_style & 0xA0) | 0x20);
+}

@@ -1,0 +1,85 @@
+// ZeShapeParameters: an oscillator or LFO shape (a signal generator) offered as host parameters:
+// four main parameters and, on demand, the block of advanced shape parameters.
+#pragma once
+
+#include "core/ZeString.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZeAudioPlugin;
+class ZeAudioPluginBase;
+class ZeDoubleParameter;
+class ZeParameter;
+class ZeSignalGenerator;
+struct ZeShapeParameterBlock;
+
+/// The parameters of one signal generator. Every parameter is bound to the generator's own value
+/// (the edited settings, which the editor shows) and writes what it applies into the generator's
+/// working value (the active settings, which processing reads); a change marks the generator
+/// changed. The generator stores the values itself, so the parameters are not stored. The block of
+/// advanced parameters exists while the generator's "Assignable" option (or the V10 automation
+/// compatibility) is on; after it is made or removed the owner rebuilds the plug-in's host list.
+/// The plug-in and the generator are borrowed; the parameters are owned. GUI thread.
+class ZeShapeParameters
+{
+public:
+    ZeShapeParameters();
+    virtual ~ZeShapeParameters();
+    ZeShapeParameters(const ZeShapeParameters&) = delete;
+    ZeShapeParameters& operator=(const ZeShapeParameters&) = delete;
+
+    /// Remembers plug-in, generator and group text, copies the plug-in's five shape options, binds
+    /// the four main parameters, then UpdateParameters.
+    void Attach(ZeAudioPluginBase* plugin, ZeSignalGenerator* generator, const ZeString& groupText);
+    /// Makes or deletes the block to match the generator's option: true when a block exists now or
+    /// one was deleted, false when there is none and was none.
+    bool UpdateParameters();
+    /// Adds the parameters to the plug-in's host list under their group texts.
+    virtual void RegisterParameters(ZeAudioPluginBase* plugin);
+    /// Whether the root plug-in reports any parameter of the block as targeted (the envelope groups
+    /// answer for their points); when none is, the generator's "Assignable" option is switched off.
+    /// False while the option is off.
+    bool IsAnyTargeted(ZeAudioPlugin& root);
+    /// The harmonics generator's level (phase) i changed elsewhere: the parameter announces it, or
+    /// without one the working value takes the stored one and the generator is marked changed.
+    void OnHarmonicLevelChanged(int32_t index);
+    void OnHarmonicPhaseChanged(int32_t index);
+
+    /// The parameters the block holds now (0 without a block), the envelope groups' points aside.
+    int32_t GetBlockParameterCount() const noexcept;
+    bool HasBlock() const noexcept { return m_block != nullptr; }
+    ZeDoubleParameter& GetShape() noexcept;
+    ZeDoubleParameter& GetCustomMorph() noexcept;
+    ZeDoubleParameter& GetStepSequencer() noexcept;
+    ZeDoubleParameter& GetSmoothness() noexcept;
+    /// A parameter of the block by its name (the first of that name), or null.
+    ZeParameter* FindBlockParameter(const ZeString& name) const;
+
+    // Set by the owner before Attach.
+    int32_t OrderValue = 0;
+    bool Automatable = false;
+    /// Bit 0 generator, post-processor and harmonics parameters; bit 1 register the shape
+    /// envelopes' points; bit 2 points automatable; bit 3 harmonic operations and post-processing
+    /// automatable (bits 2 and 3 only with the block automatable).
+    uint8_t Features = 0;
+    ZeString GroupText;
+
+private:
+    struct Main;
+    void MakeBlock();
+    void OnHarmonicChanged(int32_t index, bool phase);
+
+    ZeAudioPluginBase* m_plugin = nullptr;
+    ZeSignalGenerator* m_generator = nullptr;
+    std::unique_ptr<Main> m_main;
+    std::unique_ptr<ZeShapeParameterBlock> m_block;
+    bool m_stepSequencer = true;
+    bool m_customShape = true;
+    bool m_transformationShapes = true;
+    bool m_shapeHarmonics = true;
+    bool m_harmonics = true;
+    bool m_v10Layout = false;
+    bool m_mainAutomatable = false;
+    bool m_blockAutomatable = false;
+};

@@ -1,0 +1,123 @@
+// Tests of the editor layout record: the meters element, the meter sections and the panel flags.
+#include "ZeTestPlugins.h"
+#include "io/ZeXMLElement.h"
+#include "plugin/core/ZePluginSharedState.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+/// A plug-in with every meter section, a right panel and a multiparameter panel; it counts the
+/// meters record's stores and keeps one value in it.
+class MeterPlugin : public ZeGainTestPlugin
+{
+public:
+    MeterPlugin()
+    {
+        m_meterKinds = 0xFFF;
+        m_hasRightPanel = true;
+        m_hasMultiParameterPanel = true;
+    }
+    void StoreMeters(ZeStoreContext& context) override
+    {
+        ++meterStores;
+        ZeValueParameter::StoreAttribute_Int(context, ZeString("Speed"), speed, 0);
+    }
+    int32_t meterStores = 0;
+    int32_t speed = 0;
+};
+
+std::vector<std::string> RecordKeys(const ZeXMLElement& element)
+{
+    std::vector<std::string> names;
+    for (const ZeXMLAttribute* a = element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        names.push_back(a->GetName().Text().ToUTF8());
+    return names;
+}
+} // namespace
+
+TEST(ZeEditorRecordTest, TheDefaultArrangementWritesOnlyTheMetersElement)
+{
+    MeterPlugin plugin;
+    plugin.GetSharedState().maxLFOBlockSize = 256;
+    ZeXMLElement element(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    plugin.StoreEditorState(save);
+    EXPECT_EQ(RecordKeys(element), std::vector<std::string>{}) << "everything at its default";
+    ASSERT_NE(element.FindSubItem(ZeString("Meters2")), nullptr) << "the meters element is written always";
+    EXPECT_EQ(plugin.meterStores, 1);
+
+    // The default shared state record starts at 32, which differs from the record's default.
+    MeterPlugin fresh;
+    ZeXMLElement first(ZeString("state"));
+    ZeStoreContext saveFirst{ZeStoreContext::kSaving, &first};
+    fresh.StoreEditorState(saveFirst);
+    EXPECT_EQ(RecordKeys(first), std::vector<std::string>{"MaxLFOBlockSize"});
+}
+
+TEST(ZeEditorRecordTest, SectionsAndPanelsWriteWhatDiffersAndLoadTheirDefaults)
+{
+    MeterPlugin plugin;
+    plugin.GetSharedState().maxLFOBlockSize = 256;
+    for (bool& collapsed : plugin.m_metersCollapsed)
+        collapsed = !collapsed;
+    plugin.m_rightPanelCollapsed = true;
+    plugin.m_multiParametersCollapsed = false;
+    plugin.m_multiParamLFOPanelCollapsed = true;
+    plugin.speed = 3;
+    ZeXMLElement element(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    plugin.StoreEditorState(save);
+    EXPECT_EQ(
+        RecordKeys(element),
+        (std::vector<std::string>{"MetersCollapsedIO", "MetersCollapsedStereo", "MetersCollapsedLoudness",
+                                  "MetersCollapsedPLR", "MetersCollapsedCrest", "MetersCollapsedGain",
+                                  "CollapsedRightPanel", "MultiParametersCollapsed", "CollapsedMultiParamLFOPanel"}));
+    ASSERT_TRUE(element.HasAttribute(ZeHashedString(ZeString("MetersCollapsedCrest"))));
+    EXPECT_FALSE(element.GetAttribute().ToBool()) << "only an expanded crest section is written";
+
+    // An empty record loads the defaults: the crest section collapsed, the others open.
+    MeterPlugin empty;
+    empty.m_rightPanelCollapsedByDefault = true;
+    ZeXMLElement none(ZeString("state"));
+    ZeStoreContext load{0, &none};
+    empty.StoreEditorState(load);
+    EXPECT_EQ(std::vector<bool>(empty.m_metersCollapsed, empty.m_metersCollapsed + 6),
+              (std::vector<bool>{false, false, false, false, true, false}));
+    EXPECT_TRUE(empty.m_rightPanelCollapsed) << "the editor's option is the default";
+    EXPECT_TRUE(empty.m_multiParametersCollapsed);
+
+    // A preset (restricted tree) loads the meters and their sections, never the panels.
+    MeterPlugin preset;
+    element.SetFlags(ZeXMLElement::kRootFlag);
+    ZeStoreContext loadPreset{0, &element};
+    preset.StoreEditorState(loadPreset);
+    EXPECT_EQ(preset.speed, 3);
+    EXPECT_TRUE(preset.m_metersCollapsed[0]);
+    EXPECT_FALSE(preset.m_metersCollapsed[4]);
+    EXPECT_FALSE(preset.m_rightPanelCollapsed);
+    EXPECT_TRUE(preset.m_multiParametersCollapsed);
+    EXPECT_FALSE(preset.m_multiParamLFOPanelCollapsed);
+}
+
+TEST(ZeEditorRecordTest, AbsentSectionsAndPanelsStayOutOfTheRecord)
+{
+    ZeGainTestPlugin plugin;
+    plugin.GetSharedState().maxLFOBlockSize = 256;
+    for (bool& collapsed : plugin.m_metersCollapsed)
+        collapsed = !collapsed;
+    plugin.m_rightPanelCollapsed = true;
+    plugin.m_multiParametersCollapsed = false;
+    ZeXMLElement element(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    plugin.StoreEditorState(save);
+    EXPECT_EQ(RecordKeys(element), std::vector<std::string>{}) << "no meters and no such panels";
+
+    plugin.m_lightweightPlugin = true;
+    ZeXMLElement light(ZeString("state"));
+    ZeStoreContext saveLight{ZeStoreContext::kSaving, &light};
+    plugin.StoreEditorState(saveLight);
+    EXPECT_EQ(light.FindSubItem(ZeString("Meters2")), nullptr) << "a lightweight plug-in keeps no meters";
+}

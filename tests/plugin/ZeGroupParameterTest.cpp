@@ -1,0 +1,136 @@
+// Tests of the group parameter's reset and its enable button.
+#include "ZeTestPlugins.h"
+#include "gui/ZeCaptionButton.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/ZeTabParameter.h"
+#include "tests/gui/ZeGuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/// A plug-in with two groups: "Glide" (switch, two values and a tab that does not end it) and
+/// "Echo" (one value).
+struct GroupPlugin : ZeGainTestPlugin
+{
+    GroupPlugin()
+    {
+        glide.Setup(this, ZeString("Glide"), ZeString(), ZeString(), false);
+        glide.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+        time.SetupRange(this, ZeString("Time"), ZeString(), ZeString(), 0.0, 1.0, 0.2);
+        tab.Setup(this, ZeString("Page"), ZeString(), ZeString(), 0);
+        depth.SetupRange(this, ZeString("Depth"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        echo.Setup(this, ZeString("Echo"), ZeString(), ZeString(), false);
+        echo.SetFlag(ZeParameterFlag::EndsGroup, true);
+        feedback.SetupRange(this, ZeString("Feedback"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+    }
+    ~GroupPlugin() override { ClearParameters(); }
+
+    ZeGroupParameter glide;
+    ZeDoubleParameter time{ZeDoubleLaw::Percent};
+    ZeTabParameter tab;
+    ZeDoubleParameter depth{ZeDoubleLaw::Percent};
+    ZeGroupParameter echo;
+    ZeDoubleParameter feedback{ZeDoubleLaw::Percent};
+};
+} // namespace
+
+TEST(ZeGroupParameterTest, ResetGroupBringsOnlyItsOwnParametersBack)
+{
+    GroupPlugin plugin;
+    plugin.glide.SetOn(true);
+    plugin.time.SetValue(0.9);
+    plugin.depth.SetValue(0.1);
+    plugin.feedback.SetValue(0.7);
+    int posted = 0;
+    plugin.time.OnChange.AddHandler(&plugin.time, [&posted](ZeParameterEventArgs&) { ++posted; });
+
+    EXPECT_TRUE(plugin.ResetGroup(&plugin.glide));
+    EXPECT_DOUBLE_EQ(plugin.time.GetValue(), 0.2);
+    EXPECT_DOUBLE_EQ(plugin.time.GetProcessingValue(), 0.2) << "the processing follows at once";
+    EXPECT_DOUBLE_EQ(plugin.depth.GetValue(), 0.5) << "a tab without EndsGroup stays inside the group";
+    EXPECT_DOUBLE_EQ(plugin.feedback.GetValue(), 0.7) << "the next group is not reset";
+    EXPECT_TRUE(plugin.glide.IsOn()) << "the group parameter has no value of its own to reset";
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(posted, 1) << "the change is announced to the listeners";
+
+    EXPECT_TRUE(plugin.ResetGroup(&plugin.echo));
+    EXPECT_DOUBLE_EQ(plugin.feedback.GetValue(), 0.0) << "a group at the end runs to the end";
+    ZeGroupParameter stranger;
+    EXPECT_FALSE(plugin.ResetGroup(&stranger));
+}
+
+TEST(ZeGroupParameterTest, EnableButtonSwitchesTheGroupAndItsPanel)
+{
+    guitest::HeadlessScope scope;
+    GroupPlugin plugin;
+    ZeControl panel(&scope.root, ZeString("GlidePanel"));
+    plugin.glide.SetMainControl(&panel);
+    int edits = 0;
+    plugin.glide.OnEdited.AddHandler(&plugin.glide, [&edits](ZeParameterEventArgs&) { ++edits; });
+
+    ZeCaptionButton* button = plugin.glide.CreateEnableButton(&panel);
+    ASSERT_EQ(panel.captionButtons.Count(), 1);
+    EXPECT_EQ(panel.captionButtons[0], button);
+    EXPECT_EQ(plugin.glide.GetEnableButton(), button);
+    EXPECT_EQ(button->content.Get()->pictureIndex, 47);
+    EXPECT_EQ(button->content.Get()->text, "Enable");
+    EXPECT_FALSE(panel.flags.enabled) << "the switch starts off";
+
+    const int32_t changeHandlers = plugin.glide.OnChange.GetHandlerCount();
+    const int32_t clickHandlers = button->ChangeEvent.GetHandlerCount();
+    plugin.glide.ConnectEnableButton(button, &panel);
+    EXPECT_EQ(plugin.glide.OnChange.GetHandlerCount(), changeHandlers) << "each subscription once";
+    EXPECT_EQ(button->ChangeEvent.GetHandlerCount(), clickHandlers);
+
+    // A click switches the bound value: an edit of the group, and the panel comes alive.
+    EXPECT_TRUE(button->SetSwitched(true));
+    EXPECT_TRUE(plugin.glide.IsOn());
+    EXPECT_TRUE(plugin.glide.IsChanged());
+    EXPECT_EQ(edits, 1);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(panel.flags.enabled);
+
+    // A change from the host reaches the panel at the next tick.
+    EXPECT_TRUE(plugin.glide.SetNormalizedValue(0.0));
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(panel.flags.enabled);
+    EXPECT_FALSE(button->IsSwitched());
+
+    plugin.glide.SetFlag(ZeParameterFlag::Visible, false);
+    EXPECT_TRUE(plugin.glide.UpdateControlStates()) << "the visibility changed";
+    EXPECT_FALSE(panel.flags.visible);
+    plugin.glide.DetachControls();
+    EXPECT_EQ(plugin.glide.GetEnableButton(), nullptr);
+    EXPECT_FALSE(plugin.glide.UpdateControlStates()) << "no panel";
+}
+
+TEST(ZeGroupParameterTest, IconOnlyEnableButtonHasNoText)
+{
+    guitest::HeadlessScope scope;
+    GroupPlugin plugin;
+    plugin.glide.SetGroupOptions(static_cast<uint8_t>(0x50 | ZeGroupParameter::kEnableIconOnly));
+    ZeCaptionButton* button = plugin.glide.CreateEnableButton(nullptr);
+    EXPECT_EQ(button->content.Get()->pictureIndex, 47);
+    EXPECT_TRUE(button->content.Get()->text.IsEmpty());
+    plugin.glide.DetachControls();
+    delete button;
+}
+
+TEST(ZeGroupParameterTest, RandomizeGoesThroughTheGroupsPresets)
+{
+    guitest::HeadlessScope scope;
+    GroupPlugin plugin;
+    EXPECT_EQ(plugin.glide.Randomize(), 0) << "no preset manager: nothing happens";
+    ZePresetManagerPluginGroupBase::Create(plugin.glide, ZeString("GlideRandomTest"), 7);
+    plugin.time.SetValue(0.9);
+    EXPECT_EQ(plugin.glide.Randomize(), 0) << "fewer than two presets: nothing to merge";
+    EXPECT_DOUBLE_EQ(plugin.time.GetValue(), 0.9);
+
+    ZeControl panel(&scope.root, ZeString("GlidePanel"));
+    plugin.glide.SetMainControl(&panel);
+    plugin.glide.SetFlag(ZeParameterFlag::Visible, false);
+    EXPECT_TRUE(plugin.glide.UpdateControlAndPresetBar());
+    EXPECT_FALSE(panel.flags.visible);
+    plugin.glide.DetachControls();
+}
