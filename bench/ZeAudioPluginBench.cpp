@@ -63,6 +63,11 @@ void BM_PluginGainThroughProcessBlock(benchmark::State& state)
     host.SetSampleRate(48000.0);
     host.SetChannelCounts(2, 2);
     host.ApplyChannelConfiguration(false);
+    if (state.range(1) > 1)
+    {
+        plugin->SetOversamplingFactor(static_cast<int32_t>(state.range(1)));
+        plugin->Setup();
+    }
     std::vector<float> in0(static_cast<size_t>(n), 0.25f), in1(static_cast<size_t>(n), -0.25f);
     std::vector<float> out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
     int32_t indices[8];
@@ -103,5 +108,6 @@ void BM_PluginGainLoopDirect(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PluginGainThroughProcessBlock)->Arg(64)->Arg(512);
+// Second argument: the oversampling factor (1: off).
+BENCHMARK(BM_PluginGainThroughProcessBlock)->Args({64, 1})->Args({512, 1})->Args({64, 4})->Args({512, 4});
 BENCHMARK(BM_PluginGainLoopDirect)->Arg(64)->Arg(512);

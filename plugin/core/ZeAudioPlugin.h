@@ -76,6 +76,10 @@ public:
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
     void ProcessBypass(float** inputs, float** outputs, int32_t n, bool useDelayLines);
+    /// Renders one note offline (note on at sample 0, tempo 120, playing) into the output buses'
+    /// channels (stride addressing, each of length samples, zeroed first) through the locked block
+    /// path in chunks of 1024, under both locks ("Could not acquire lock." when one cannot be taken).
+    void RenderNote(float** outputs, int32_t length, int32_t note, double velocity);
     void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
     void ProcessAudio(float** inputs, float** outputs, int32_t n);
     void UpdateTimeInfo(const ZeAudioTimeInfo& time);

@@ -16,6 +16,7 @@ class ZeParameterModulation;
 class ZePresetManagerPluginGroupBase;
 class ZeValueBindingIndex;
 struct ZeStoreContext;
+struct ZeVoiceContext;
 
 /// The argument record of a parameter's change events.
 struct ZeParameterEventArgs
@@ -102,6 +103,10 @@ public:
     /// The gain ramp of a block of n samples scaled by gain: start and per-sample step; true when
     /// the gain changes within the block. The base has no ramp (0, 0, false).
     virtual bool GetRamp(int32_t n, double& start, double& step, double gain);
+    /// One value per sample of a block of n: the ramp from the previous to the current processing
+    /// position (or the constant), with the modulation of the voice (context may be null) added,
+    /// converted to values. The base gives the processing position, modulated.
+    virtual void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer);
 
     // ---- the plug-in framework's hooks ----
     /// The name in the host list: the short name with HostShortName (hostForm), else the name.
@@ -228,6 +233,12 @@ public:
     virtual bool UpdateControlStates();
     ZeControl* GetMainControl() const noexcept { return m_mainControl; }
     void SetMainControl(ZeControl* control) noexcept { m_mainControl = control; }
+    /// Creates the modulation object when there is none and sets Modulated (floating kinds only;
+    /// the modulator set is the owner's and is not kept).
+    void EnableModulation(const void* modulatorSet);
+    /// on: EnableModulation; off: deletes the modulation and clears Modulated. True only when
+    /// something changed.
+    bool SetModulatable(const void* modulatorSet, bool on);
 
 protected:
     friend class ZeParameter;
@@ -271,6 +282,15 @@ public:
     void Store(ZeStoreContext& context, bool force) override;
     double GetUpperLimit() const override { return m_upperLimit; }
     void DetachControls() override;
+    ZeParameterModulation* GetModulation() override;
+    /// Without active modulation, or with the ramp-while-modulated flag: the ramp from the ramp
+    /// start to the processing value when they differ by 1e-10 per sample or more, else the
+    /// constant; the ramp start then moves to the processing value.
+    void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer) override;
+    /// Takes the modulation over (null removes it) and sets Modulated to match.
+    void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;
+    /// With active modulation, ramp between the two values only when set.
+    void SetRampWhileModulated(bool on) noexcept { m_rampWhileModulated = on; }
 
     /// The control value (what the binding holds).
     double GetValue() const noexcept { return m_value; }
@@ -313,10 +333,13 @@ protected:
     double m_upperLimit = 1.7e308;
     double m_zeroPosition = 0.0;
     double m_value = 0.0;
+    // Declared before the binding: the binding goes first, then the modulation.
+    std::unique_ptr<ZeParameterModulation> m_modulation;
     std::unique_ptr<ZeValueBindingDouble> m_binding;
     double m_rampStart = 0.0;
     double m_processingValue = 0.0;
     bool m_processingSet = false;
+    bool m_rampWhileModulated = false;
     uint8_t m_controlKind = 0;
 };
 
