@@ -72,8 +72,13 @@ void BM_ModulatedBufferPlainLoop(benchmark::State& state)
     const double up = 3.0 / 48.0;
     double previous = 0.5;
     bool rising = true;
+    // The same value change as the other side, through the same gain scaling.
+    ZeDecibelParameter twin;
+    twin.SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, 0.0);
+    const double factor = std::pow(10.0, 3.0 / 20.0);
     for (auto _ : state)
     {
+        twin.ScaleGain(rising ? factor : 1.0 / factor);
         const double current = previous + (rising ? up : -up);
         rising = !rising;
         const double slope = (current - previous) / n;

@@ -246,6 +246,9 @@ public:
     bool IsInChainNamed(const ZeString& name) const;
     ZeString GetChainName() const;
     ZeAudioPlugin* GetParent() const noexcept { return m_parent; }
+    /// The name of a host parameter as the root plug-in lists it (a sub-plug-in's parameter under the
+    /// root's id); empty when the root does not list it.
+    ZeString GetParameterNameFromRoot(int32_t hostIndex);
 
     // ---- configuration (set before Setup by the host interface or the parent) ----
     void SetBusCounts(int32_t inputs, int32_t outputs) noexcept;

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 
+bool ZeAudioPluginBase::s_rightClickDefault = false;
+
 namespace
 {
 constexpr int32_t kEndOfBlock = 2147483647;
@@ -441,7 +443,8 @@ void ZeAudioPluginBase::Parameter::TouchAutomation(ZeParameterTouch& gesture)
             owner->CaptureParameterValue(index, v);
             break;
         case 4:
-            if ((gesture.modifiers & 0x70) == 0 && owner->ShowParameterMenu(index, gesture.item))
+            // A plain right click opens the menu, or with "RightClickDefault" one with a modifier key.
+            if (((gesture.modifiers & 0x70) != 0) == s_rightClickDefault && owner->ShowParameterMenu(index, gesture.item))
                 gesture.kind = -1;
             break;
         default:

@@ -325,6 +325,9 @@ public:
     ZeEvent<ZePluginEventArgs> OnProgramChange;
     ZeEvent<ZePluginEventArgs> OnParameterLayoutChanged;
 
+    /// The global setting "RightClickDefault": a parameter menu needs a modifier key with the right click.
+    static bool s_rightClickDefault;
+
     /// The millisecond timer the plug-ins read (replaceable for tests; null restores the system's).
     static uint32_t Milliseconds() noexcept;
     static void SetMillisecondClock(uint32_t (*clock)()) noexcept;

@@ -3,6 +3,8 @@
 #include "plugin/parameters/ZeEqualizer.h"
 
 #include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeValueText.h"
 #include "gui/ZeValueBindingSpecial.h"
 
 #include <cmath>
@@ -302,4 +304,25 @@ double ZeEqualizer::GetMagnitude(double frequencyHz)
     for (auto& section : m_sections)
         magnitude *= section->GetMagnitude(frequencyHz);
     return magnitude;
+}
+
+ZeString FormatDecibelValue(double value)
+{
+    return ZeFormatter(ZeString("{+0.2} dB")).AddDouble(value).GetText();
+}
+
+ZeString ZeEqualizer::FrequencyText(double x)
+{
+    return FormatFrequency(std::pow(10.0, x));
+}
+
+ZeString ZeEqualizer::PointHint(double x, double y)
+{
+    const double hz = std::pow(10.0, x);
+    ZeString text = FormatFrequency(hz);
+    text.Append(ZeString("\n"));
+    text.Append(FormatFrequencyAsNote(hz));
+    text.Append(ZeString("\n"));
+    text.Append(FormatDecibelValue(y));
+    return text;
 }

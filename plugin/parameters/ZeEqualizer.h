@@ -12,6 +12,9 @@
 
 class ZeEqualizer;
 
+/// A decibel value text: "{+0.2} dB" (3 gives "+3.00 dB").
+ZeString FormatDecibelValue(double value);
+
 /// The harmonics of a band: a series of further sections above the band's frequency.
 struct ZeEqHarmonics
 {
@@ -182,6 +185,11 @@ public:
     void BandParameterChanged();
     /// Every band's previous values become its current ones.
     void SnapshotBands() noexcept;
+
+    /// The editor graph's texts: the frequency 10^x, and the hint of a point (the frequency, the
+    /// same as the nearest note with cents, and the gain y in decibels, one per line).
+    static ZeString FrequencyText(double x);
+    static ZeString PointHint(double x, double y);
 
     /// The magnitude of the sections' response at a frequency in Hz (1 without sections).
     double GetMagnitude(double frequencyHz);

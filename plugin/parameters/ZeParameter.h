@@ -131,6 +131,8 @@ public:
     void Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
     /// Chains OnChange to the owner's parameters-changed event (once).
     void ForwardChangeToOwner();
+    /// An event handler that announces a change: NotifyChange(true, false, true).
+    void OnChangeNotify(ZeParameterEventArgs& args);
     /// Makes the plug-in the owner (when given) and adds the parameter to its host list.
     void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);

@@ -31,6 +31,13 @@ template <typename T> void ApplyChunk(const ZeParameterModulation& modulation, T
         for (int32_t i = 0; i < n; ++i)
             values[i] = static_cast<T>(ShiftFrequencyPosition(static_cast<double>(values[i]), m[i]));
     }
+    else if (!modulation.circular)
+    {
+        // The common case in one pass: add, then clamp into 0..1.
+        for (int32_t i = 0; i < n; ++i)
+            values[i] = std::clamp(values[i] + static_cast<T>(m[i]), static_cast<T>(0), static_cast<T>(1));
+        return;
+    }
     else
     {
         for (int32_t i = 0; i < n; ++i)
@@ -69,23 +76,35 @@ void ProcessValues(const ZeParameterModulation& modulation, const ZeVoiceContext
 
 void ZeParameterModulation::ComputeBuffer(const ZeVoiceContext* context, float* out, int32_t n) const noexcept
 {
-    std::fill(out, out + n, 0.0f);
     alignas(16) float source[kModulationChunk];
     const int32_t used = std::min(count, static_cast<int32_t>(slots.size()));
+    bool written = false;
     for (int32_t s = 0; s < used; ++s)
     {
         const Slot& slot = slots[static_cast<size_t>(s)];
         if (slot.source == nullptr)
             continue;
+        const float amount = slot.amount;
         for (int32_t offset = 0; offset < n; offset += kModulationChunk)
         {
             const int32_t length = std::min(kModulationChunk, n - offset);
-            slot.source->Render(context, source, length);
             float* target = out + offset;
+            if (!written)
+            {
+                // The first slot writes the sum directly.
+                slot.source->Render(context, target, length);
+                for (int32_t i = 0; i < length; ++i)
+                    target[i] *= amount;
+                continue;
+            }
+            slot.source->Render(context, source, length);
             for (int32_t i = 0; i < length; ++i)
-                target[i] += slot.amount * source[i];
+                target[i] += amount * source[i];
         }
+        written = true;
     }
+    if (!written)
+        std::fill(out, out + n, 0.0f);
 }
 
 void ZeParameterModulation::ProcessBuffer(const ZeVoiceContext* context, float* values, int32_t n) const noexcept
@@ -117,8 +136,10 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
     const bool modulated = m_modulation != nullptr && m_modulation->IsActive();
     if (std::fabs(slope) >= 1e-10 && (!modulated || m_rampWhileModulated))
     {
+        const float first = static_cast<float>(start);
+        const float step = static_cast<float>(slope);
         for (int32_t i = 0; i < n; ++i)
-            buffer[i] = static_cast<float>(start + slope * i);
+            buffer[i] = first + step * static_cast<float>(i);
     }
     else
     {

@@ -257,3 +257,83 @@ TEST(ZeBlockToolboxTest, AFailureInsideABlockGoesToTheDebugLog)
     ASSERT_FALSE(g_debugLog.empty());
     EXPECT_EQ(g_debugLog.back(), "SYSTEM EXCEPTION! ZeAudioPluginInterface::ProcessAudio");
 }
+
+namespace
+{
+/// A plug-in base with one host parameter that counts the menus it opens.
+struct MenuOwner : ZeAudioPluginBase
+{
+    MenuOwner() { value.SetupRange(nullptr, ZeString("V"), ZeString(), ZeString(), 0.0, 1.0, 0.0); }
+    ~MenuOwner() override { ClearParameters(); }
+    void CreateParameters() override { RegisterParameter(&value, ZeString(), 0, 1, false); }
+    bool ShowParameterMenu(int32_t, void*) override
+    {
+        ++menus;
+        return true;
+    }
+    ZeDoubleParameter value{ZeDoubleLaw::Percent};
+    int32_t menus = 0;
+};
+} // namespace
+
+TEST(ZeBlockToolboxTest, MenuRequestFollowsRightClickDefault)
+{
+    MenuOwner owner;
+    owner.InitializeParameters(false);
+    ASSERT_EQ(owner.GetRecordCount(), 1);
+    struct Case
+    {
+        const char* name;
+        bool rightClickDefault;
+        uint8_t modifiers;
+        bool opens;
+    } cases[] = {
+        {"plain right click", false, 0x00, true},
+        {"with a modifier key", false, 0x10, false},
+        {"plain, RightClickDefault on", true, 0x00, false},
+        {"modifier, RightClickDefault on", true, 0x40, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPluginBase::s_rightClickDefault = c.rightClickDefault;
+        const int32_t before = owner.menus;
+        ZeParameterTouch touch{nullptr, 4, c.modifiers};
+        owner.GetRecord(0)->TouchAutomation(touch);
+        EXPECT_EQ(owner.menus - before, c.opens ? 1 : 0);
+        EXPECT_EQ(touch.kind, c.opens ? -1 : 4);
+    }
+    ZeAudioPluginBase::s_rightClickDefault = false;
+}
+
+namespace
+{
+/// A host that lists its child's parameters under "Child".
+class ZeNamingHostPlugin : public ZeGainTestPlugin
+{
+public:
+    void CreateParameters() override
+    {
+        ZeGainTestPlugin::CreateParameters();
+        if (child.IsInitialized())
+            RegisterSubPluginParameters(*this, child, ZeString("Child"), false);
+    }
+    ZeGainTestPlugin child;
+};
+} // namespace
+
+TEST(ZeBlockToolboxTest, ParameterNamesFromTheRoot)
+{
+    ZeTestHost host(new ZeNamingHostPlugin());
+    auto& parent = static_cast<ZeNamingHostPlugin&>(host.plugin());
+    ZeAudioPlugin::InitializeSubPlugin(parent, parent.child, false);
+    parent.ClearParameters();
+    parent.InitializeParameters(true);
+    const int32_t childGain = parent.child.FindParameterObject(&parent.child.gain);
+    ASSERT_GE(childGain, 0);
+    EXPECT_EQ(parent.child.GetParameterNameFromRoot(childGain).ToUTF8(), "Child - Gain");
+    EXPECT_EQ(parent.GetParameterNameFromRoot(0).ToUTF8(), "Gain");
+    EXPECT_TRUE(parent.child.GetParameterNameFromRoot(9999).IsEmpty());
+    parent.ClearParameters();
+    parent.child.ClearParameters();
+}
