@@ -7,6 +7,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "dsp/ZeOversampler.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>
@@ -97,6 +98,9 @@ ZeAudioPlugin::ZeAudioPlugin()
     // A change of either preset trigger wakes the plug-in and its parents.
     for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
         trigger->OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { WakeUpChain(); });
+    m_oversamplingNormal.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
+    m_hqOversampling.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
+    m_oversamplingOffline.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOfflineOversamplingChanged);
     OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
@@ -300,17 +304,14 @@ void ZeAudioPlugin::Setup_Locked()
                 choice->PostChangeEvent();
     }
     UpdateOversamplingFactor();
-    // The up-rate filters are not part of this framework yet: processing stays at the host rate.
-    m_oversampling = 1;
     m_processingSampleRate = m_oversampling * m_hostSampleRate;
-    m_positionScale = m_oversampling;
-    m_positionOffset = 0;
     m_freshSetup = true;
     m_awaitingFirstBlock.store(true);
     m_editRampLength = static_cast<int32_t>(m_processingSampleRate * 0.02);
     m_blockLength = 0;
     m_previousBeat = -1.0;
     ResolveChannels();
+    InitializeOversampling(true);
     m_limiterActive = m_limiter;
     if (m_limiterActive)
     {
@@ -435,7 +436,79 @@ int32_t ZeAudioPlugin::GetTailLength()
         return -1;
     if (m_oversampling < 2)
         return tail;
-    return tail / m_oversampling;
+    return (tail > 0 ? tail / m_oversampling : 0) + (m_oversampler ? m_oversampler->GetTail() : 0);
+}
+
+int32_t ZeAudioPlugin::GetOversamplingLatency()
+{
+    return m_oversampling < 2 || !m_oversampler ? 0 : m_oversampler->GetLatency();
+}
+
+void ZeAudioPlugin::InitializeOversampling(bool configure)
+{
+    if (m_oversampling < 2)
+    {
+        m_positionScale = 1;
+        m_positionOffset = 0;
+        return;
+    }
+    if (!m_oversampler)
+        m_oversampler = std::make_unique<ZeOversampler>();
+    if (!configure)
+        return;
+    ZeLockGuard process(*m_processLock, true, 1);
+    m_oversampler->SetRate(m_hostSampleRate, m_oversampling, m_hqOversampling.IsOn());
+    m_positionScale = m_oversampling;
+    m_positionOffset = m_oversampling * m_oversampler->GetLatency() / 2;
+    const size_t count =
+        static_cast<size_t>(std::max(m_inputBusCount, m_outputBusCount)) * static_cast<size_t>(m_processedChannels);
+    m_oversamplerStates.resize(count);
+    for (auto& state : m_oversamplerStates)
+    {
+        if (!state)
+            state = std::make_unique<ZeOversamplerState>();
+        m_oversampler->ResetState(*state);
+    }
+}
+
+void ZeAudioPlugin::ProcessOversampled(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t p = m_processedChannels;
+    const int32_t s = m_stride;
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    const int32_t buses = std::max(m_inputBusCount, m_outputBusCount);
+    m_upInputs.assign(static_cast<size_t>(buses * s), nullptr);
+    m_upOutputs.assign(static_cast<size_t>(buses * s), nullptr);
+    for (int32_t b = 0; b < buses; ++b)
+        for (int32_t c = 0; c < p; ++c)
+        {
+            ZeOversamplerState& state = *m_oversamplerStates[static_cast<size_t>(b * p + c)];
+            const size_t at = static_cast<size_t>(b * s + c);
+            if (m_inputBusCount == 0)
+            {
+                m_oversampler->PrepareBuffer(state, n);
+            }
+            else
+            {
+                m_oversampler->Upsample(state, b < ib ? Channel(inputs, b, c, s) : nullptr, n);
+                m_upInputs[at] = state.upsampled.data();
+            }
+            m_upOutputs[at] = state.processing.data();
+        }
+    ProcessSubBlocks(m_inputBusCount > 0 ? m_upInputs.data() : nullptr, m_upOutputs.data(), n * m_oversampling);
+    for (int32_t b = 0; b < m_outputBusCount; ++b)
+        for (int32_t c = 0; c < p; ++c)
+            if (float* out = Channel(outputs, b, c, s))
+                m_oversampler->Downsample(*m_oversamplerStates[static_cast<size_t>(b * p + c)], out, n, false);
+    const double level = GetOutputClipLevel();
+    if (level >= 0.0)
+    {
+        const float limit = static_cast<float>(level);
+        for (int32_t c = 0; c < p; ++c)
+            if (float* out = Channel(outputs, 0, c, s))
+                for (int32_t k = 0; k < n; ++k)
+                    out[k] = std::clamp(out[k], -limit, limit);
+    }
 }
 
 bool ZeAudioPlugin::CheckLatency(bool reinitialise, bool force)
@@ -781,7 +854,10 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
         processInputs = dryPointers.data();
     }
 
-    ProcessSubBlocks(processInputs, outputs, n);
+    if (m_oversampling < 2 || !m_oversampler)
+        ProcessSubBlocks(processInputs, outputs, n);
+    else
+        ProcessOversampled(processInputs, outputs, n);
 
     if (m_limiterActive)
     {

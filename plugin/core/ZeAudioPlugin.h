@@ -9,7 +9,11 @@
 #include "plugin/core/ZeSurroundSettings.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class ZeOversampler;
+struct ZeOversamplerState;
 
 /// Base class of every effect and instrument. The derived plug-in sets its capability flags and counts
 /// in its constructor, overrides ProcessBasicPlugin (and the other virtual operations it needs) and
@@ -56,7 +60,12 @@ public:
     void InitializeLatencyCompensation();
     virtual int32_t GetProcessingLatency() { return 0; }
     virtual int32_t GetProcessingTail() { return -1; }
-    virtual int32_t GetOversamplingLatency() { return 0; }
+    /// 0 without oversampling, else the up and down filters' latency in host samples.
+    virtual int32_t GetOversamplingLatency();
+    /// The up-rate filter and one channel state per processed channel of every bus (configure: the
+    /// filter set up for the host rate, the factor and "HQ oversampling", states reset); the MIDI
+    /// positions then scale by the factor and shift by half the filter's latency at the high rate.
+    void InitializeOversampling(bool configure);
     int32_t GetLatency();
     int32_t GetReportedLatency();
     int32_t GetTailLength();
@@ -81,6 +90,8 @@ public:
     /// path in chunks of 1024, under both locks ("Could not acquire lock." when one cannot be taken).
     void RenderNote(float** outputs, int32_t length, int32_t note, double velocity);
     void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
+    /// The sub-blocks at the high rate: inputs upsampled, outputs downsampled, then the output clip.
+    void ProcessOversampled(float** inputs, float** outputs, int32_t n);
     void ProcessAudio(float** inputs, float** outputs, int32_t n);
     void UpdateTimeInfo(const ZeAudioTimeInfo& time);
     int32_t ProcessQueuedMIDIEvents(int32_t maximalLength, bool limitByAutomation);
@@ -246,6 +257,18 @@ public:
     bool IsInChainNamed(const ZeString& name) const;
     ZeString GetChainName() const;
     ZeAudioPlugin* GetParent() const noexcept { return m_parent; }
+    /// The handlers of "Oversampling (normal)" and "HQ oversampling" (while not rendering offline) and
+    /// of "Oversampling (offline)" (while rendering offline): the latency is updated and reported,
+    /// for a sub-plug-in also by its root.
+    void OnOversamplingChanged(ZeParameterEventArgs& args);
+    void OnOfflineOversamplingChanged(ZeParameterEventArgs& args);
+    /// An internal stereo generator: no input bus, exactly two channels, "HQ oversampling" off (its
+    /// default on).
+    void ConfigureAsStereoGenerator();
+    /// Configures a hosted plug-in to run inside this one's processing: the smaller maximal channel
+    /// count, this stride, offline flag and processing rate (as its host rate too), and max(this
+    /// active count, its minimal count) channels; its Setup when setUp.
+    void CopyProcessingConfiguration(ZeAudioPlugin& other, bool setUp);
     /// The name of a host parameter as the root plug-in lists it (a sub-plug-in's parameter under the
     /// root's id); empty when the root does not list it.
     ZeString GetParameterNameFromRoot(int32_t hostIndex);
@@ -458,6 +481,11 @@ protected:
     std::vector<ZeLatencyDelay> m_dryLines;
     std::vector<ZeLatencyDelay> m_bypassLines;
     std::vector<uint8_t> m_workingEnabled;
+
+    std::unique_ptr<ZeOversampler> m_oversampler;
+    std::vector<std::unique_ptr<ZeOversamplerState>> m_oversamplerStates;
+    std::vector<float*> m_upInputs;
+    std::vector<float*> m_upOutputs;
 
     bool m_limiterActive = false;
     double m_limiterCoefficients[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
