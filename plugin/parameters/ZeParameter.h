@@ -52,7 +52,9 @@ enum class ZeParameterFlag : uint32_t
     Visible = 1u << 13,          ///< its controls are shown
     EndsGroup = 1u << 14,        ///< a tab or group parameter with it ends the group in front of it
     StoreForced = 1u << 15,      ///< a group store writes it even at its default (with its group's)
-    PreferShortName = 1u << 21,  ///< GetName(true) answers the short name
+    NotifyOnControlChange = 1u << 16, ///< ConnectControl: a control's change announces the change
+    ForwardControlEdits = 1u << 17,   ///< ConnectControl: a control's edit notification fires OnEdited
+    PreferShortName = 1u << 21,       ///< GetName(true) answers the short name
 };
 
 /// Base of every parameter: the object through which a plug-in exposes one setting to the host, its
@@ -133,6 +135,11 @@ public:
     void ForwardChangeToOwner();
     /// An event handler that announces a change: NotifyChange(true, false, true).
     void OnChangeNotify(ZeParameterEventArgs& args);
+    /// Connects a value control (not owned): with NotifyOnControlChange its change announces the
+    /// parameter's change, with ForwardControlEdits its edit notification fires OnEdited; the control
+    /// refreshes on OnChange; its "PARA" property points at the parameter. Each subscription is made
+    /// once, however often the control is connected.
+    void ConnectControl(ZeControl* control);
     /// Makes the plug-in the owner (when given) and adds the parameter to its host list.
     void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);
