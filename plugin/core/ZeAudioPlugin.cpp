@@ -16,6 +16,7 @@
 
 bool ZeAudioPlugin::s_pluginSleepOnSilence = true;
 bool ZeAudioPlugin::s_silenceWhenBusy = false;
+bool ZeAudioPlugin::s_defaultColorsByType = false;
 const int32_t ZeAudioPlugin::kOversamplingFactors[15] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 32, 64, 128, 256, 512, 1024};
 const char* const ZeAudioPlugin::kOversamplingItems[15] = {"1x",  "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
                                                            "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
@@ -177,6 +178,14 @@ void ZeAudioPlugin::SetupProduct()
             m_categoryScheme = category.scheme;
             break;
         }
+    // A top-level plug-in tells its windows the colours of its category.
+    if (m_parent == nullptr && !m_isSubPlugin && s_defaultColorsByType)
+    {
+        if (m_colorSchemeIndex < 0)
+            m_colorSchemeIndex = m_categoryScheme;
+        m_defSettings.SetAttribute(ZeHashedString(ZeString("ColorScheme")), ZeVariant(m_colorSchemeIndex));
+        m_defSettings.SetAttribute(ZeHashedString(ZeString("SetDefaultColors")), ZeVariant(1));
+    }
 }
 
 void ZeAudioPlugin::InitializePlugin()

@@ -39,6 +39,11 @@ public:
     ZeColor GetDefaultColor() const noexcept { return m_defaultColor; }
     int32_t GetColorSchemeIndex() const noexcept { return m_colorSchemeIndex; }
     int32_t GetCategorySchemeIndex() const noexcept { return m_categoryScheme; }
+    /// The style defaults of the plug-in's windows ("DefSettings").
+    const ZeXMLElement& GetDefSettings() const noexcept { return m_defSettings; }
+    /// The process-wide option "DefaultColorsByType": top-level plug-ins write their category's colour
+    /// scheme into "DefSettings".
+    static bool s_defaultColorsByType;
     virtual void ShutdownPlugin();
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
@@ -436,6 +441,7 @@ protected:
     std::vector<ZeString> m_missingResources;
     ZeXMLElement m_ahSlots[8];
     ZeXMLElement m_ahInitial;
+    ZeXMLElement m_defSettings{ZeString("DefSettings")};
     int32_t m_ahCurrent = 0;
     int32_t m_ahRequested = 0;
     int32_t m_ahPrevious = -1;

@@ -380,3 +380,26 @@ TEST(ZeBlockToolboxTest, StereoGeneratorsAndHostedConfigurations)
     EXPECT_EQ(child.GetHostChannelCount(), 2);
     EXPECT_EQ(child.GetStride(), parent->GetStride());
 }
+
+TEST(ZeBlockToolboxTest, DefaultColoursByTypeGoIntoTheWindowDefaults)
+{
+    ZeAudioPlugin::s_defaultColorsByType = true;
+    ZeCopyTestPlugin root;
+    root.SetCategory(ZeString("Reverb"));
+    root.InitializePlugin();
+    ZeCopyTestPlugin child;
+    child.SetCategory(ZeString("Tools"));
+    ZeAudioPlugin::InitializeSubPlugin(root, child, false);
+    ZeAudioPlugin::s_defaultColorsByType = false;
+    const ZeXMLElement& defaults = root.GetDefSettings();
+    EXPECT_EQ(defaults.GetName().ToUTF8(), "DefSettings");
+    EXPECT_EQ(defaults.GetAttributeString(ZeHashedString(ZeString("ColorScheme")), ZeString()).ToUTF8(), "2");
+    EXPECT_EQ(defaults.GetAttributeString(ZeHashedString(ZeString("SetDefaultColors")), ZeString()).ToUTF8(), "1");
+    EXPECT_EQ(root.GetColorSchemeIndex(), 2);
+    EXPECT_EQ(child.GetDefSettings().GetAttributeCount(), 0) << "a sub-plug-in writes nothing";
+
+    ZeCopyTestPlugin off;
+    off.SetCategory(ZeString("Reverb"));
+    off.InitializePlugin();
+    EXPECT_EQ(off.GetDefSettings().GetAttributeCount(), 0);
+}
