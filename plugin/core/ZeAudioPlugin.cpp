@@ -1080,9 +1080,14 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     m_awaitingFirstBlock.store(false);
     m_freshSetup = false;
 
-    std::vector<float*> inputArray(inputs != nullptr ? inputs : nullptr,
-                                   inputs != nullptr ? inputs + static_cast<size_t>(ib * s) : nullptr);
-    std::vector<float*> outputArray(outputs, outputs + static_cast<size_t>(ob * s));
+    // Pointer arrays of the plug-in's own (their capacity kept, so a block allocates nothing).
+    std::vector<float*>& inputArray = m_blockInputs;
+    std::vector<float*>& outputArray = m_blockOutputs;
+    if (inputs != nullptr)
+        inputArray.assign(inputs, inputs + static_cast<size_t>(ib * s));
+    else
+        inputArray.clear();
+    outputArray.assign(outputs, outputs + static_cast<size_t>(ob * s));
     float** in = ib > 0 ? inputArray.data() : nullptr;
     float** out = outputArray.data();
 
@@ -1122,9 +1127,13 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     if (length < n)
     {
         // Sub-blocks work on their own copies of the (possibly compacted) pointer arrays.
-        std::vector<float*> localIn(in != nullptr ? in : nullptr,
-                                    in != nullptr ? in + static_cast<size_t>(ib * s) : nullptr);
-        std::vector<float*> localOut(out, out + static_cast<size_t>(ob * s));
+        std::vector<float*>& localIn = m_subBlockInputs;
+        std::vector<float*>& localOut = m_subBlockOutputs;
+        if (in != nullptr)
+            localIn.assign(in, in + static_cast<size_t>(ib * s));
+        else
+            localIn.clear();
+        localOut.assign(out, out + static_cast<size_t>(ob * s));
         int32_t remaining = n;
         while (true)
         {

@@ -492,6 +492,10 @@ protected:
     std::vector<std::unique_ptr<ZeOversamplerState>> m_oversamplerStates;
     std::vector<float*> m_upInputs;
     std::vector<float*> m_upOutputs;
+    std::vector<float*> m_blockInputs;
+    std::vector<float*> m_blockOutputs;
+    std::vector<float*> m_subBlockInputs;
+    std::vector<float*> m_subBlockOutputs;
 
     bool m_limiterActive = false;
     double m_limiterCoefficients[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
