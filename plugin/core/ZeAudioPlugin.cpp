@@ -291,14 +291,7 @@ void ZeAudioPlugin::UpdateOversamplingFactor()
 
 void ZeAudioPlugin::SetOversamplingFactor(int32_t factor)
 {
-    int32_t index = 0;
-    for (int32_t i = 0; i < 15; ++i)
-        if (kOversamplingFactors[i] >= factor)
-        {
-            index = i;
-            break;
-        }
-    if (m_oversamplingNormal.SetIndex(index))
+    if (m_oversamplingNormal.SetIndex(FindUpsamplingIndex(factor)))
         m_oversamplingNormal.PostChangeEvent();
 }
 

@@ -15,6 +15,13 @@
 class ZeOversampler;
 struct ZeOversamplerState;
 
+/// The index of the first oversampling choice whose factor is not below the factor; 0 above 1024.
+int32_t FindUpsamplingIndex(int32_t factor) noexcept;
+/// The text with only its ASCII letters and digits, in their order.
+ZeString MakeAlphanumericId(const ZeString& text);
+/// 0 "VST", 1 "VST3", 2 "AU", 3 "AAX" (without case); -1 for any other text.
+int32_t ParsePluginFormat(const ZeString& text);
+
 /// Base class of every effect and instrument. The derived plug-in sets its capability flags and counts
 /// in its constructor, overrides ProcessBasicPlugin (and the other virtual operations it needs) and
 /// declares parameters; the host interface or a parent plug-in then runs InitializePlugin, Setup and,
@@ -274,6 +281,12 @@ public:
     /// count, this stride, offline flag and processing rate (as its host rate too), and max(this
     /// active count, its minimal count) channels; its Setup when setUp.
     void CopyProcessingConfiguration(ZeAudioPlugin& other, bool setUp);
+    /// A second input-gain factor of the same kind as GetInputGain; 1 here.
+    virtual double GetGainFactor() { return 1.0; }
+    /// The least length in seconds that batch processing gives the plug-in; -1 (none) here.
+    virtual double GetBatchMinimumLength() { return -1.0; }
+    /// Appends the plug-in (and, in plug-ins that hold others, the processors they hold).
+    virtual void CollectProcessors(std::vector<ZeAudioPlugin*>& processors) { processors.push_back(this); }
     /// The name of a host parameter as the root plug-in lists it (a sub-plug-in's parameter under the
     /// root's id); empty when the root does not list it.
     ZeString GetParameterNameFromRoot(int32_t hostIndex);

@@ -63,3 +63,32 @@ void ZeAudioPlugin::CopyProcessingConfiguration(ZeAudioPlugin& other, bool setUp
     if (setUp)
         other.Setup();
 }
+
+int32_t FindUpsamplingIndex(int32_t factor) noexcept
+{
+    for (int32_t i = 0; i < 15; ++i)
+        if (ZeAudioPlugin::kOversamplingFactors[i] >= factor)
+            return i;
+    return 0;
+}
+
+ZeString MakeAlphanumericId(const ZeString& text)
+{
+    ZeString id;
+    for (int32_t i = 0; i < text.Length(); ++i)
+    {
+        const char16_t c = text[i];
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            id.AppendChar(c);
+    }
+    return id;
+}
+
+int32_t ParsePluginFormat(const ZeString& text)
+{
+    static const char* const kFormats[] = {"VST", "VST3", "AU", "AAX"};
+    for (int32_t i = 0; i < 4; ++i)
+        if (text.EqualsNoCase(ZeString::FromLatin1(kFormats[i])))
+            return i;
+    return -1;
+}

@@ -403,3 +403,32 @@ TEST(ZeBlockToolboxTest, DefaultColoursByTypeGoIntoTheWindowDefaults)
     off.InitializePlugin();
     EXPECT_EQ(off.GetDefSettings().GetAttributeCount(), 0);
 }
+
+TEST(ZeBlockToolboxTest, SmallPluginHelpers)
+{
+    struct FactorCase
+    {
+        int32_t factor;
+        int32_t index;
+    } factors[] = {{1, 0}, {8, 7}, {9, 8}, {10, 8}, {1024, 14}, {2000, 0}};
+    for (const FactorCase& c : factors)
+        EXPECT_EQ(FindUpsamplingIndex(c.factor), c.index) << c.factor;
+
+    struct FormatCase
+    {
+        const char* text;
+        int32_t format;
+    } formats[] = {{"vst3", 1}, {"VST", 0}, {"au", 2}, {"AAX", 3}, {"VST 3", -1}, {"", -1}};
+    for (const FormatCase& c : formats)
+        EXPECT_EQ(ParsePluginFormat(ZeString::FromUTF8(c.text)), c.format) << c.text;
+
+    EXPECT_EQ(MakeAlphanumericId(ZeString("  My Plug-in 2!")).ToUTF8(), "MyPlugin2");
+    EXPECT_TRUE(MakeAlphanumericId(ZeString("   ")).IsEmpty());
+
+    ZeCopyTestPlugin plugin;
+    EXPECT_EQ(plugin.GetGainFactor(), 1.0);
+    EXPECT_EQ(plugin.GetBatchMinimumLength(), -1.0);
+    std::vector<ZeAudioPlugin*> processors;
+    plugin.CollectProcessors(processors);
+    EXPECT_EQ(processors, std::vector<ZeAudioPlugin*>{&plugin});
+}
