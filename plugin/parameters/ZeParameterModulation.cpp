@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -147,7 +148,18 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
     }
     if (modulated)
         m_modulation->ProcessBuffer(context, buffer, n);
-    m_binding->NormalizedToValues(buffer, n);
+    if (typeid(*m_binding) == typeid(ZeValueBindingDouble))
+    {
+        // The plain binding's own conversion, in this file's optimised loop: the same float steps.
+        const float minimum = static_cast<float>(m_binding->GetMinimum());
+        const float span = static_cast<float>(m_binding->GetMaximum()) - minimum;
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = buffer[i] * span + minimum;
+    }
+    else
+    {
+        m_binding->NormalizedToValues(buffer, n);
+    }
     // The next block ramps from where this one ended.
     m_rampStart = m_processingValue;
 }
