@@ -11,6 +11,7 @@
 
 class ZeAudioPluginBase;
 class ZeControl;
+class ZeLayout;
 class ZeParameter;
 class ZeParameterModulation;
 class ZePresetManagerPluginGroupBase;
@@ -242,6 +243,19 @@ public:
     virtual bool UpdateControlStates();
     ZeControl* GetMainControl() const noexcept { return m_mainControl; }
     void SetMainControl(ZeControl* control) noexcept { m_mainControl = control; }
+    /// Makes the parameter's editor control under the parent (owned by the parent): the result (for
+    /// captioned rows the row panel) or null; control receives the value control; hint (when asked)
+    /// 2 when the control wants a separate label. The base makes none.
+    virtual ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint);
+    /// CreateControl, a "Label" beside it when the control asks for one, both into the layout (the
+    /// control alone spans two columns); with connect the control follows OnChange (remember: it
+    /// becomes the main control). Null, the layout untouched, when no control is made.
+    ZeControl* CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember);
+    /// The control flags (0x04: a separate label, 0x20: a rotator knob).
+    uint8_t GetControlFlags() const noexcept { return m_controlFlags; }
+    void SetControlFlags(uint8_t flags) noexcept { m_controlFlags = flags; }
+    /// The caption of the parameter's controls: the short name, else the name.
+    ZeString GetCaption() const { return m_shortName.IsEmpty() ? m_name : m_shortName; }
     /// Creates the modulation object when there is none and sets Modulated (floating kinds only;
     /// the modulator set is the owner's and is not kept).
     void EnableModulation(const void* modulatorSet);
@@ -327,6 +341,11 @@ public:
     double GetZeroPosition() const noexcept { return m_zeroPosition; }
     void SetZeroPosition(double position) noexcept;
     ZeValueBindingDouble& GetDoubleBinding() noexcept { return *m_binding; }
+    /// A knob, or (kind 0x01) a value button or (0x02) a tracker, captioned rows with 0x04; help with
+    /// the range line when the parameter has help.
+    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
+    /// 0x01 value button, 0x02 tracker, 0x04 made through the parent's captioned-row helpers.
+    void SetControlKind(uint8_t kind) noexcept { m_controlKind = kind; }
 
 protected:
     /// Replaces the binding (the kind's class) over the parameter's own storage.
@@ -409,6 +428,10 @@ public:
     bool SetIndex(int32_t index);
     /// Items stored by text (the default) or by index.
     void SetStoredByText(bool byText) noexcept { m_storedByText = byText; }
+    /// A selector (style 0x02) or a switcher, as captioned rows with 0x08; the help without range.
+    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
+    /// 0x02 selector, 0x04 switcher arrows, 0x08 captioned row, 0x10 the switcher's flag bit 7.
+    void SetChoiceStyle(uint8_t style) noexcept { m_style = style; }
 
 private:
     int32_t Clamp(int32_t index) const noexcept;
