@@ -1064,6 +1064,18 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
     return m;
 }
 
+namespace
+{
+// A pointer array into a vector of the plug-in's own (empty for null), keeping its capacity.
+void CopyPointers(std::vector<float*>& target, float** pointers, int32_t count)
+{
+    if (pointers != nullptr)
+        target.assign(pointers, pointers + std::max(count, 0));
+    else
+        target.clear();
+}
+} // namespace
+
 void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
 {
     const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
@@ -1074,15 +1086,10 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     m_freshSetup = false;
 
     // Pointer arrays of the plug-in's own (their capacity kept, so a block allocates nothing).
-    std::vector<float*>& inputArray = m_blockInputs;
-    std::vector<float*>& outputArray = m_blockOutputs;
-    if (inputs != nullptr)
-        inputArray.assign(inputs, inputs + static_cast<size_t>(ib * s));
-    else
-        inputArray.clear();
-    outputArray.assign(outputs, outputs + static_cast<size_t>(ob * s));
-    float** in = ib > 0 ? inputArray.data() : nullptr;
-    float** out = outputArray.data();
+    CopyPointers(m_blockInputs, inputs, ib * s);
+    CopyPointers(m_blockOutputs, outputs, ob * s);
+    float** in = ib > 0 ? m_blockInputs.data() : nullptr;
+    float** out = m_blockOutputs.data();
 
     // Modes 3 to 10 rewrite the main input: work on a private copy of it.
     if (m_activeMode >= 3 && m_activeMode <= 10 && m_processedChannels == 2 && ib > 0)
@@ -1122,11 +1129,8 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
         // Sub-blocks work on their own copies of the (possibly compacted) pointer arrays.
         std::vector<float*>& localIn = m_subBlockInputs;
         std::vector<float*>& localOut = m_subBlockOutputs;
-        if (in != nullptr)
-            localIn.assign(in, in + static_cast<size_t>(ib * s));
-        else
-            localIn.clear();
-        localOut.assign(out, out + static_cast<size_t>(ob * s));
+        CopyPointers(localIn, in, ib * s);
+        CopyPointers(localOut, out, ob * s);
         int32_t remaining = n;
         while (true)
         {

@@ -36,31 +36,26 @@ ZeControl* ZeDoubleParameter::CreateControl(ZeControl* parent, ZeControl*& contr
         knob->SetCaptionContent(caption);
         result = control = knob;
     }
-    else if ((m_controlKind & 0x02) != 0)
+    else if ((m_controlKind & 0x03) != 0)
     {
+        // A tracker (0x02) or a value button (0x01): alone, or in a captioned row (0x04).
+        const bool isTracker = (m_controlKind & 0x02) != 0;
         if ((m_controlKind & 0x04) != 0)
         {
             ZeControl* panel = nullptr;
-            control = parent->AddCaptionedTracker(caption, m_id, binding, false, &panel);
+            if (isTracker)
+                control = parent->AddCaptionedTracker(caption, m_id, binding, false, &panel);
+            else
+                control = parent->AddCaptionedValueButton(caption, m_id, binding, false, &panel);
             result = panel;
         }
         else
         {
-            result = control = new ZeTracker(parent, m_id, binding, false);
-            keepHint = true;
-        }
-    }
-    else if ((m_controlKind & 0x01) != 0)
-    {
-        if ((m_controlKind & 0x04) != 0)
-        {
-            ZeControl* panel = nullptr;
-            control = parent->AddCaptionedValueButton(caption, m_id, binding, false, &panel);
-            result = panel;
-        }
-        else
-        {
-            result = control = new ZeValueButton(parent, m_id, binding, false);
+            if (isTracker)
+                control = new ZeTracker(parent, m_id, binding, false);
+            else
+                control = new ZeValueButton(parent, m_id, binding, false);
+            result = control;
             keepHint = true;
         }
     }
