@@ -253,6 +253,12 @@ void ZeEqualizer::OnBandParametersChanged(ZeParameterEventArgs&)
     RefreshBandRows();
 }
 
+void ZeEqualizer::OnEditorChanged(ZeParameterEventArgs&)
+{
+    m_changed = true;
+    RefreshBandRows();
+}
+
 void ZeEqualizer::BandParameterChanged()
 {
     m_changed = true;

@@ -181,6 +181,9 @@ public:
     virtual void RefreshBandRows() {}
     /// The band parameters' change handler: the band values, then the rows.
     void OnBandParametersChanged(ZeParameterEventArgs& args);
+    /// The band settings window's value controls changed: the equalizer is marked changed (and its
+    /// editor, when there is one, repaints).
+    void OnEditorChanged(ZeParameterEventArgs& args);
     /// The band parameters' owner signalling: marks the equalizer changed and posts OnChanged.
     void BandParameterChanged();
     /// Every band's previous values become its current ones.

@@ -144,6 +144,9 @@ TEST(ZeEqualizerTest, BandParametersForTheHost)
     eq.OnBandParametersChanged(args);
     EXPECT_EQ(eq.GetBand(1).type, 3);
     EXPECT_DOUBLE_EQ(eq.GetBand(1).gain, 12.0);
+    eq.ClearChanged();
+    eq.OnEditorChanged(args);
+    EXPECT_TRUE(eq.IsChanged()) << "an edit in the band window marks the equalizer";
 }
 
 TEST(ZeEqualizerTest, UpdateFiltersNeedsARateAndNotifiesNamedParameters)
