@@ -1,5 +1,5 @@
-// A stereo gain plug-in through ProcessBlock, with eight parameters automated every block, against
-// the same gain loop called directly.
+// A stereo gain plug-in through ProcessBlock (8 or no parameters automated every block, oversampling off or
+// 4x) against the same gain loop called directly.
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
@@ -56,6 +56,7 @@ public:
 void BM_PluginGainThroughProcessBlock(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
+    const int32_t automated = static_cast<int32_t>(state.range(2));
     NullHost host;
     auto* plugin = new BenchGain();
     plugin->SetHostChannelCount(2);
@@ -63,6 +64,11 @@ void BM_PluginGainThroughProcessBlock(benchmark::State& state)
     host.SetSampleRate(48000.0);
     host.SetChannelCounts(2, 2);
     host.ApplyChannelConfiguration(false);
+    if (state.range(1) > 1)
+    {
+        plugin->SetOversamplingFactor(static_cast<int32_t>(state.range(1)));
+        plugin->Setup();
+    }
     std::vector<float> in0(static_cast<size_t>(n), 0.25f), in1(static_cast<size_t>(n), -0.25f);
     std::vector<float> out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
     int32_t indices[8];
@@ -72,7 +78,7 @@ void BM_PluginGainThroughProcessBlock(benchmark::State& state)
     int64_t block = 0;
     for (auto _ : state)
     {
-        for (int32_t i = 0; i < 8; ++i)
+        for (int32_t i = 0; i < automated; ++i)
             plugin->SetParameterFromHost(0, indices[i], 0.4 + 0.1 * static_cast<double>((block + i) % 3));
         float* inputs[2] = {in0.data(), in1.data()};
         float* outputs[2] = {out0.data(), out1.data()};
@@ -103,5 +109,12 @@ void BM_PluginGainLoopDirect(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PluginGainThroughProcessBlock)->Arg(64)->Arg(512);
+// Arguments: block length, oversampling factor (1: off), automated parameters per block.
+BENCHMARK(BM_PluginGainThroughProcessBlock)
+    ->Args({64, 1, 8})
+    ->Args({512, 1, 8})
+    ->Args({64, 4, 8})
+    ->Args({512, 4, 8})
+    ->Args({64, 1, 0})
+    ->Args({512, 1, 0});
 BENCHMARK(BM_PluginGainLoopDirect)->Arg(64)->Arg(512);

@@ -13,6 +13,7 @@
 class ZeLock;
 class ZeSignalGenerator;
 struct ZeStoreContext;
+struct ZeVoiceContext;
 
 /// The 14 values of an ADSR, in this order (also the index of the per-value change events). Times in
 /// seconds, levels as amplitudes, shapes -1 ... 1, the tremolo rate as log10 of Hz. Plain record.
@@ -106,6 +107,31 @@ public:
     double SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo);
     /// After a random preset: keeps the tremolo in one case out of three.
     void PostProcess() override;
+
+    // ---- voices (ZeADSR_Voice.cpp); audio thread, under the owner's lock ----
+    /// Starts (or retriggers from its current level) a voice after offset samples; returns the
+    /// initial tremolo fade (0 or 1). With values (the owner's 14 values for this voice, its
+    /// parameters' modulation applied) the voice builds its own envelope; otherwise it takes the
+    /// template. context (may be null) gives the voice's random seed for a random tremolo phase.
+    double StartVoice(ZeADSRVoice& voice, double offset, ZeVoiceContext* context,
+                      const ZeADSRSettings* values = nullptr);
+    /// The note end: the release starts after delay samples, and unless allowImmediate and
+    /// immediateRelease are both set, only once the decay has ended. A voice that no longer sounds
+    /// is finished instead.
+    void ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate, ZeVoiceContext* context);
+    /// The level at the voice's position, advancing it by step (0 reads without moving).
+    double NextValue(ZeADSRVoice& voice, double step);
+    /// NextValue without seeking the function's cursor back and without clamping a dip below 0.
+    double NextValueNoSeek(ZeADSRVoice& voice, double step);
+    /// Writes count levels; voices without tremolo are rendered in chunks.
+    void ProcessBlock(ZeADSRVoice& voice, float* out, int32_t count, double step);
+    /// ProcessBlock one sample at a time through NextValueNoSeek.
+    void ProcessBlockPerSample(ZeADSRVoice& voice, float* out, int32_t count, double step);
+    /// Refreshes the voice's tremolo increments for the host tempo (the owner's parameter values,
+    /// when it has per-voice ones, are given to StartVoice).
+    void UpdateVoiceTremolo(ZeADSRVoice& voice, double hostTempo, ZeVoiceContext* context, int32_t count);
+    /// The template's tremolo values and steps into the voice.
+    void CopyTremoloTemplate(ZeADSRVoice& voice) noexcept;
 
     /// Loads or saves every setting on the context's element.
     void Store(ZeStoreContext& context) override;

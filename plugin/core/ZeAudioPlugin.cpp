@@ -7,6 +7,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "dsp/ZeOversampler.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 bool ZeAudioPlugin::s_pluginSleepOnSilence = true;
 bool ZeAudioPlugin::s_silenceWhenBusy = false;
+bool ZeAudioPlugin::s_defaultColorsByType = false;
 const int32_t ZeAudioPlugin::kOversamplingFactors[15] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 32, 64, 128, 256, 512, 1024};
 const char* const ZeAudioPlugin::kOversamplingItems[15] = {"1x",  "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
                                                            "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
@@ -97,6 +99,9 @@ ZeAudioPlugin::ZeAudioPlugin()
     // A change of either preset trigger wakes the plug-in and its parents.
     for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
         trigger->OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { WakeUpChain(); });
+    m_oversamplingNormal.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
+    m_hqOversampling.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
+    m_oversamplingOffline.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOfflineOversamplingChanged);
     OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
@@ -173,6 +178,14 @@ void ZeAudioPlugin::SetupProduct()
             m_categoryScheme = category.scheme;
             break;
         }
+    // A top-level plug-in tells its windows the colours of its category.
+    if (m_parent == nullptr && !m_isSubPlugin && s_defaultColorsByType)
+    {
+        if (m_colorSchemeIndex < 0)
+            m_colorSchemeIndex = m_categoryScheme;
+        m_defSettings.SetAttribute(ZeHashedString(ZeString("ColorScheme")), ZeVariant(m_colorSchemeIndex));
+        m_defSettings.SetAttribute(ZeHashedString(ZeString("SetDefaultColors")), ZeVariant(1));
+    }
 }
 
 void ZeAudioPlugin::InitializePlugin()
@@ -278,14 +291,7 @@ void ZeAudioPlugin::UpdateOversamplingFactor()
 
 void ZeAudioPlugin::SetOversamplingFactor(int32_t factor)
 {
-    int32_t index = 0;
-    for (int32_t i = 0; i < 15; ++i)
-        if (kOversamplingFactors[i] >= factor)
-        {
-            index = i;
-            break;
-        }
-    if (m_oversamplingNormal.SetIndex(index))
+    if (m_oversamplingNormal.SetIndex(FindUpsamplingIndex(factor)))
         m_oversamplingNormal.PostChangeEvent();
 }
 
@@ -300,17 +306,14 @@ void ZeAudioPlugin::Setup_Locked()
                 choice->PostChangeEvent();
     }
     UpdateOversamplingFactor();
-    // The up-rate filters are not part of this framework yet: processing stays at the host rate.
-    m_oversampling = 1;
     m_processingSampleRate = m_oversampling * m_hostSampleRate;
-    m_positionScale = m_oversampling;
-    m_positionOffset = 0;
     m_freshSetup = true;
     m_awaitingFirstBlock.store(true);
     m_editRampLength = static_cast<int32_t>(m_processingSampleRate * 0.02);
     m_blockLength = 0;
     m_previousBeat = -1.0;
     ResolveChannels();
+    InitializeOversampling(true);
     m_limiterActive = m_limiter;
     if (m_limiterActive)
     {
@@ -435,7 +438,79 @@ int32_t ZeAudioPlugin::GetTailLength()
         return -1;
     if (m_oversampling < 2)
         return tail;
-    return tail / m_oversampling;
+    return (tail > 0 ? tail / m_oversampling : 0) + (m_oversampler ? m_oversampler->GetTail() : 0);
+}
+
+int32_t ZeAudioPlugin::GetOversamplingLatency()
+{
+    return m_oversampling < 2 || !m_oversampler ? 0 : m_oversampler->GetLatency();
+}
+
+void ZeAudioPlugin::InitializeOversampling(bool configure)
+{
+    if (m_oversampling < 2)
+    {
+        m_positionScale = 1;
+        m_positionOffset = 0;
+        return;
+    }
+    if (!m_oversampler)
+        m_oversampler = std::make_unique<ZeOversampler>();
+    if (!configure)
+        return;
+    ZeLockGuard process(*m_processLock, true, 1);
+    m_oversampler->SetRate(m_hostSampleRate, m_oversampling, m_hqOversampling.IsOn());
+    m_positionScale = m_oversampling;
+    m_positionOffset = m_oversampling * m_oversampler->GetLatency() / 2;
+    const size_t count =
+        static_cast<size_t>(std::max(m_inputBusCount, m_outputBusCount)) * static_cast<size_t>(m_processedChannels);
+    m_oversamplerStates.resize(count);
+    for (auto& state : m_oversamplerStates)
+    {
+        if (!state)
+            state = std::make_unique<ZeOversamplerState>();
+        m_oversampler->ResetState(*state);
+    }
+}
+
+void ZeAudioPlugin::ProcessOversampled(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t p = m_processedChannels;
+    const int32_t s = m_stride;
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    const int32_t buses = std::max(m_inputBusCount, m_outputBusCount);
+    m_upInputs.assign(static_cast<size_t>(buses * s), nullptr);
+    m_upOutputs.assign(static_cast<size_t>(buses * s), nullptr);
+    for (int32_t b = 0; b < buses; ++b)
+        for (int32_t c = 0; c < p; ++c)
+        {
+            ZeOversamplerState& state = *m_oversamplerStates[static_cast<size_t>(b * p + c)];
+            const size_t at = static_cast<size_t>(b * s + c);
+            if (m_inputBusCount == 0)
+            {
+                m_oversampler->PrepareBuffer(state, n);
+            }
+            else
+            {
+                m_oversampler->Upsample(state, b < ib ? Channel(inputs, b, c, s) : nullptr, n);
+                m_upInputs[at] = state.upsampled.data();
+            }
+            m_upOutputs[at] = state.processing.data();
+        }
+    ProcessSubBlocks(m_inputBusCount > 0 ? m_upInputs.data() : nullptr, m_upOutputs.data(), n * m_oversampling);
+    for (int32_t b = 0; b < m_outputBusCount; ++b)
+        for (int32_t c = 0; c < p; ++c)
+            if (float* out = Channel(outputs, b, c, s))
+                m_oversampler->Downsample(*m_oversamplerStates[static_cast<size_t>(b * p + c)], out, n, false);
+    const double level = GetOutputClipLevel();
+    if (level >= 0.0)
+    {
+        const float limit = static_cast<float>(level);
+        for (int32_t c = 0; c < p; ++c)
+            if (float* out = Channel(outputs, 0, c, s))
+                for (int32_t k = 0; k < n; ++k)
+                    out[k] = std::clamp(out[k], -limit, limit);
+    }
 }
 
 bool ZeAudioPlugin::CheckLatency(bool reinitialise, bool force)
@@ -781,7 +856,10 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
         processInputs = dryPointers.data();
     }
 
-    ProcessSubBlocks(processInputs, outputs, n);
+    if (m_oversampling < 2 || !m_oversampler)
+        ProcessSubBlocks(processInputs, outputs, n);
+    else
+        ProcessOversampled(processInputs, outputs, n);
 
     if (m_limiterActive)
     {
@@ -986,6 +1064,18 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
     return m;
 }
 
+namespace
+{
+// A pointer array into a vector of the plug-in's own (empty for null), keeping its capacity.
+void CopyPointers(std::vector<float*>& target, float** pointers, int32_t count)
+{
+    if (pointers != nullptr)
+        target.assign(pointers, pointers + std::max(count, 0));
+    else
+        target.clear();
+}
+} // namespace
+
 void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
 {
     const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
@@ -995,11 +1085,11 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     m_awaitingFirstBlock.store(false);
     m_freshSetup = false;
 
-    std::vector<float*> inputArray(inputs != nullptr ? inputs : nullptr,
-                                   inputs != nullptr ? inputs + static_cast<size_t>(ib * s) : nullptr);
-    std::vector<float*> outputArray(outputs, outputs + static_cast<size_t>(ob * s));
-    float** in = ib > 0 ? inputArray.data() : nullptr;
-    float** out = outputArray.data();
+    // Pointer arrays of the plug-in's own (their capacity kept, so a block allocates nothing).
+    CopyPointers(m_blockInputs, inputs, ib * s);
+    CopyPointers(m_blockOutputs, outputs, ob * s);
+    float** in = ib > 0 ? m_blockInputs.data() : nullptr;
+    float** out = m_blockOutputs.data();
 
     // Modes 3 to 10 rewrite the main input: work on a private copy of it.
     if (m_activeMode >= 3 && m_activeMode <= 10 && m_processedChannels == 2 && ib > 0)
@@ -1037,9 +1127,10 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     if (length < n)
     {
         // Sub-blocks work on their own copies of the (possibly compacted) pointer arrays.
-        std::vector<float*> localIn(in != nullptr ? in : nullptr,
-                                    in != nullptr ? in + static_cast<size_t>(ib * s) : nullptr);
-        std::vector<float*> localOut(out, out + static_cast<size_t>(ob * s));
+        std::vector<float*>& localIn = m_subBlockInputs;
+        std::vector<float*>& localOut = m_subBlockOutputs;
+        CopyPointers(localIn, in, ib * s);
+        CopyPointers(localOut, out, ob * s);
         int32_t remaining = n;
         while (true)
         {

@@ -9,7 +9,18 @@
 #include "plugin/core/ZeSurroundSettings.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class ZeOversampler;
+struct ZeOversamplerState;
+
+/// The index of the first oversampling choice whose factor is not below the factor; 0 above 1024.
+int32_t FindUpsamplingIndex(int32_t factor) noexcept;
+/// The text with only its ASCII letters and digits, in their order.
+ZeString MakeAlphanumericId(const ZeString& text);
+/// 0 "VST", 1 "VST3", 2 "AU", 3 "AAX" (without case); -1 for any other text.
+int32_t ParsePluginFormat(const ZeString& text);
 
 /// Base class of every effect and instrument. The derived plug-in sets its capability flags and counts
 /// in its constructor, overrides ProcessBasicPlugin (and the other virtual operations it needs) and
@@ -35,6 +46,11 @@ public:
     ZeColor GetDefaultColor() const noexcept { return m_defaultColor; }
     int32_t GetColorSchemeIndex() const noexcept { return m_colorSchemeIndex; }
     int32_t GetCategorySchemeIndex() const noexcept { return m_categoryScheme; }
+    /// The style defaults of the plug-in's windows ("DefSettings").
+    const ZeXMLElement& GetDefSettings() const noexcept { return m_defSettings; }
+    /// The process-wide option "DefaultColorsByType": top-level plug-ins write their category's colour
+    /// scheme into "DefSettings".
+    static bool s_defaultColorsByType;
     virtual void ShutdownPlugin();
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
@@ -56,7 +72,12 @@ public:
     void InitializeLatencyCompensation();
     virtual int32_t GetProcessingLatency() { return 0; }
     virtual int32_t GetProcessingTail() { return -1; }
-    virtual int32_t GetOversamplingLatency() { return 0; }
+    /// 0 without oversampling, else the up and down filters' latency in host samples.
+    virtual int32_t GetOversamplingLatency();
+    /// The up-rate filter and one channel state per processed channel of every bus (configure: the
+    /// filter set up for the host rate, the factor and "HQ oversampling", states reset); the MIDI
+    /// positions then scale by the factor and shift by half the filter's latency at the high rate.
+    void InitializeOversampling(bool configure);
     int32_t GetLatency();
     int32_t GetReportedLatency();
     int32_t GetTailLength();
@@ -76,7 +97,13 @@ public:
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
     void ProcessBypass(float** inputs, float** outputs, int32_t n, bool useDelayLines);
+    /// Renders one note offline (note on at sample 0, tempo 120, playing) into the output buses'
+    /// channels (stride addressing, each of length samples, zeroed first) through the locked block
+    /// path in chunks of 1024, under both locks ("Could not acquire lock." when one cannot be taken).
+    void RenderNote(float** outputs, int32_t length, int32_t note, double velocity);
     void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
+    /// The sub-blocks at the high rate: inputs upsampled, outputs downsampled, then the output clip.
+    void ProcessOversampled(float** inputs, float** outputs, int32_t n);
     void ProcessAudio(float** inputs, float** outputs, int32_t n);
     void UpdateTimeInfo(const ZeAudioTimeInfo& time);
     int32_t ProcessQueuedMIDIEvents(int32_t maximalLength, bool limitByAutomation);
@@ -258,6 +285,27 @@ public:
     bool IsInChainNamed(const ZeString& name) const;
     ZeString GetChainName() const;
     ZeAudioPlugin* GetParent() const noexcept { return m_parent; }
+    /// The handlers of "Oversampling (normal)" and "HQ oversampling" (while not rendering offline) and
+    /// of "Oversampling (offline)" (while rendering offline): the latency is updated and reported,
+    /// for a sub-plug-in also by its root.
+    void OnOversamplingChanged(ZeParameterEventArgs& args);
+    void OnOfflineOversamplingChanged(ZeParameterEventArgs& args);
+    /// An internal stereo generator: no input bus, exactly two channels, "HQ oversampling" off (its
+    /// default on).
+    void ConfigureAsStereoGenerator();
+    /// Configures a hosted plug-in to run inside this one's processing: the smaller maximal channel
+    /// count, this stride, offline flag and processing rate (as its host rate too), and max(this
+    /// active count, its minimal count) channels; its Setup when setUp.
+    void CopyProcessingConfiguration(ZeAudioPlugin& other, bool setUp);
+    /// A second input-gain factor of the same kind as GetInputGain; 1 here.
+    virtual double GetGainFactor() { return 1.0; }
+    /// The least length in seconds that batch processing gives the plug-in; -1 (none) here.
+    virtual double GetBatchMinimumLength() { return -1.0; }
+    /// Appends the plug-in (and, in plug-ins that hold others, the processors they hold).
+    virtual void CollectProcessors(std::vector<ZeAudioPlugin*>& processors) { processors.push_back(this); }
+    /// The name of a host parameter as the root plug-in lists it (a sub-plug-in's parameter under the
+    /// root's id); empty when the root does not list it.
+    ZeString GetParameterNameFromRoot(int32_t hostIndex);
 
     // ---- configuration (set before Setup by the host interface or the parent) ----
     void SetBusCounts(int32_t inputs, int32_t outputs) noexcept;
@@ -448,6 +496,7 @@ protected:
     std::vector<ZeString> m_missingResources;
     ZeXMLElement m_ahSlots[8];
     ZeXMLElement m_ahInitial;
+    ZeXMLElement m_defSettings{ZeString("DefSettings")};
     int32_t m_ahCurrent = 0;
     int32_t m_ahRequested = 0;
     int32_t m_ahPrevious = -1;
@@ -493,6 +542,15 @@ protected:
     std::vector<ZeLatencyDelay> m_dryLines;
     std::vector<ZeLatencyDelay> m_bypassLines;
     std::vector<uint8_t> m_workingEnabled;
+
+    std::unique_ptr<ZeOversampler> m_oversampler;
+    std::vector<std::unique_ptr<ZeOversamplerState>> m_oversamplerStates;
+    std::vector<float*> m_upInputs;
+    std::vector<float*> m_upOutputs;
+    std::vector<float*> m_blockInputs;
+    std::vector<float*> m_blockOutputs;
+    std::vector<float*> m_subBlockInputs;
+    std::vector<float*> m_subBlockOutputs;
 
     bool m_limiterActive = false;
     double m_limiterCoefficients[5] = {1.0, 0.0, 0.0, 0.0, 0.0};

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 
+bool ZeAudioPluginBase::s_rightClickDefault = false;
+
 namespace
 {
 constexpr int32_t kEndOfBlock = 2147483647;
@@ -441,7 +443,8 @@ void ZeAudioPluginBase::Parameter::TouchAutomation(ZeParameterTouch& gesture)
             owner->CaptureParameterValue(index, v);
             break;
         case 4:
-            if ((gesture.modifiers & 0x70) == 0 && owner->ShowParameterMenu(index, gesture.item))
+            // A plain right click opens the menu, or with "RightClickDefault" one with a modifier key.
+            if (((gesture.modifiers & 0x70) != 0) == s_rightClickDefault && owner->ShowParameterMenu(index, gesture.item))
                 gesture.kind = -1;
             break;
         default:
@@ -1092,35 +1095,6 @@ void ZeAudioPluginBase::ApplyStereoWidth(ZeDoubleParameter& width, double& lastW
         apply(k, value + 1.0);
 }
 
-namespace
-{
-/// The ramped balance kernel; gain and balance move by their steps after every sample.
-void BalanceKernel(double g, double gStep, double b, double bStep, const float* srcL, const float* srcR, float* dstL,
-                   float* dstR, int32_t n, bool add)
-{
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const double l = srcL[k];
-        const double r = srcR[k];
-        double outL;
-        double outR;
-        if (b >= 0.0)
-        {
-            outL = g * (1.0 - b) * l;
-            outR = g * b * l + g * r;
-        }
-        else
-        {
-            outL = g * l - g * b * r;
-            outR = g * (1.0 + b) * r;
-        }
-        dstL[k] = static_cast<float>(add ? dstL[k] + outL : outL);
-        dstR[k] = static_cast<float>(add ? dstR[k] + outR : outR);
-        g += gStep;
-        b += bStep;
-    }
-}
-} // namespace
 
 void ZeAudioPluginBase::ApplyBalanceConstant(double balance, const float* srcL, const float* srcR, float* dstL,
                                              float* dstR, int32_t n, bool add)
@@ -1128,7 +1102,7 @@ void ZeAudioPluginBase::ApplyBalanceConstant(double balance, const float* srcL, 
     const double b = std::clamp(balance, -1.0, 1.0);
     if (std::fabs(b) >= 1e-10)
     {
-        BalanceKernel(1.0, 0.0, b, 0.0, srcL, srcR, dstL, dstR, n, add);
+        ze::detail::BalanceKernel(1.0, 0.0, b, 0.0, 1.0, srcL, srcR, dstL, dstR, n, add);
         return;
     }
     if (srcL != dstL)
@@ -1146,7 +1120,7 @@ void ZeAudioPluginBase::ApplyBalance(ZeDoubleParameter& balance, double& lastBal
         const double b0 = std::clamp(lastBalance, -1.0, 1.0);
         const double d = std::clamp(v - lastBalance, -1.0 - b0, 1.0 - b0);
         lastBalance = v;
-        BalanceKernel(1.0, 0.0, b0, d / n, srcL, srcR, dstL, dstR, n, add);
+        ze::detail::BalanceKernel(1.0, 0.0, b0, d / n, 1.0, srcL, srcR, dstL, dstR, n, add);
         return;
     }
     ApplyBalanceConstant(v, srcL, srcR, dstL, dstR, n, add);

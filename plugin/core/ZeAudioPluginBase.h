@@ -277,6 +277,41 @@ public:
     /// The balance from the last value to the current one (clamped to -1..1 on its way).
     void ApplyBalance(ZeDoubleParameter& balance, double& lastBalance, const float* srcL, const float* srcR,
                       float* dstL, float* dstR, int32_t n, bool add);
+    /// dst[i] += gain x src[...] (the pairing of CopyChannels; skipped for the same buffer).
+    static void AddChannelsScaled(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n,
+                                  double gain);
+    /// dst[i][k] += (start + k x step) x src[k], each channel from start; a flat ramp adds start x src.
+    static void AddChannelsRamped(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n,
+                                  double start, double step);
+    /// dst[c] = src[c] for c from first to the active channel count - 1 where the buffers differ.
+    void CopyRemainingChannels(float* const* src, float* const* dst, int32_t first, int32_t n) const;
+    /// The replacing gain ramp on every active channel of busCount buses (stride addressing).
+    void ApplyGainRampToBuses(float* const* src, float* const* dst, int32_t n, int32_t busCount, double start,
+                              double step) const;
+    /// The source's gain ramp raised to the exponent, in place on the active channels.
+    void ApplyGainSourcePower(ZeParameter& source, float* const* channels, int32_t n, double gain,
+                              double exponent) const;
+    /// The source's gain ramp from src into dst on the active channels, added or replacing.
+    void ApplyGainSourceToChannels(ZeParameter& source, float* const* src, float* const* dst, int32_t n, double gain,
+                                   bool add) const;
+    /// ApplyGainSourceToChannels for each of busCount buses (stride addressing).
+    void ApplyGainSourceToBuses(ZeParameter& source, float* const* src, float* const* dst, int32_t n,
+                                int32_t busCount, double gain, bool add) const;
+    /// One buffer; start and step rounded to single precision first.
+    static void ApplyGainToBuffer(const float* src, float* dst, int32_t n, double start, double step, bool add);
+    static void ApplyGainSourceToBuffer(ZeParameter& source, const float* src, float* dst, int32_t n, double gain,
+                                        bool add);
+    /// Gain and balance on a stereo pair (other channel counts: the gain alone); the balance ramps
+    /// from its last value (plus offset) when it changed.
+    void ApplyGainAndBalance(ZeParameter& source, ZeDoubleParameter& balance, double& lastBalance,
+                             float* const* src, float* const* dst, int32_t n, double gain, double offset, bool add);
+    /// ApplyBalance with a pan law in dB (6 dB: the plain kernel).
+    void ApplyBalanceWithLaw(ZeDoubleParameter& balance, double& lastBalance, double law, const float* srcL,
+                             const float* srcR, float* dstL, float* dstR, int32_t n, bool add);
+    /// Pans the left input by the left value and the right input by the right value (linear law);
+    /// -1 and +1 leave a stereo pair as it is.
+    void ApplyDualPan(ZeDoubleParameter& left, double& lastLeft, ZeDoubleParameter& right, double& lastRight,
+                      float* const* src, float* const* dst, int32_t n, bool add);
     double GetMeterReleaseFactor() const noexcept { return m_meterRelease; }
     double GetMeterFallPerSample() const noexcept { return m_meterFall; }
 
@@ -296,6 +331,9 @@ public:
     ZeEvent<ZePluginEventArgs> OnResetRequest;
     ZeEvent<ZePluginEventArgs> OnProgramChange;
     ZeEvent<ZePluginEventArgs> OnParameterLayoutChanged;
+
+    /// The global setting "RightClickDefault": a parameter menu needs a modifier key with the right click.
+    static bool s_rightClickDefault;
 
     /// The millisecond timer the plug-ins read (replaceable for tests; null restores the system's).
     static uint32_t Milliseconds() noexcept;

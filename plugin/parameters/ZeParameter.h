@@ -13,11 +13,13 @@
 class ZeAudioPluginBase;
 class ZeCaptionButton;
 class ZeControl;
+class ZeLayout;
 class ZeParameter;
 class ZeParameterModulation;
 class ZePresetManagerPluginGroupBase;
 class ZeValueBindingIndex;
 struct ZeStoreContext;
+struct ZeVoiceContext;
 
 /// The argument record of a parameter's change events.
 struct ZeParameterEventArgs
@@ -53,8 +55,10 @@ enum class ZeParameterFlag : uint32_t
     Visible = 1u << 13,          ///< its controls are shown
     EndsGroup = 1u << 14,        ///< a tab or group parameter with it ends the group in front of it
     StoreForced = 1u << 15,      ///< a group store writes it even at its default (with its group's)
-    PreferShortName = 1u << 21,  ///< GetName(true) answers the short name
-    SmartRandomGroup = 1u << 22, ///< the random settings treat what follows as one group (tabs)
+    NotifyOnControlChange = 1u << 16, ///< ConnectControl: a control's change announces the change
+    ForwardControlEdits = 1u << 17,   ///< ConnectControl: a control's edit notification fires OnEdited
+    PreferShortName = 1u << 21,       ///< GetName(true) answers the short name
+    SmartRandomGroup = 1u << 22,      ///< the random settings treat what follows as one group (tabs)
 };
 
 /// Base of every parameter: the object through which a plug-in exposes one setting to the host, its
@@ -105,6 +109,10 @@ public:
     /// The gain ramp of a block of n samples scaled by gain: start and per-sample step; true when
     /// the gain changes within the block. The base has no ramp (0, 0, false).
     virtual bool GetRamp(int32_t n, double& start, double& step, double gain);
+    /// One value per sample of a block of n: the ramp from the previous to the current processing
+    /// position (or the constant), with the modulation of the voice (context may be null) added,
+    /// converted to values. The base gives the processing position, modulated.
+    virtual void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer);
 
     // ---- the plug-in framework's hooks ----
     /// The name in the host list: the short name with HostShortName (hostForm), else the name.
@@ -132,6 +140,13 @@ public:
     void Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
     /// Chains OnChange to the owner's parameters-changed event (once).
     void ForwardChangeToOwner();
+    /// An event handler that announces a change: NotifyChange(true, false, true).
+    void OnChangeNotify(ZeParameterEventArgs& args);
+    /// Connects a value control (not owned): with NotifyOnControlChange its change announces the
+    /// parameter's change, with ForwardControlEdits its edit notification fires OnEdited; the control
+    /// refreshes on OnChange; its "PARA" property points at the parameter. Each subscription is made
+    /// once, however often the control is connected.
+    void ConnectControl(ZeControl* control);
     /// Makes the plug-in the owner (when given) and adds the parameter to its host list.
     void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);
@@ -266,6 +281,25 @@ public:
     virtual bool UpdateControlStates();
     ZeControl* GetMainControl() const noexcept { return m_mainControl; }
     void SetMainControl(ZeControl* control) noexcept { m_mainControl = control; }
+    /// Makes the parameter's editor control under the parent (owned by the parent): the result (for
+    /// captioned rows the row panel) or null; control receives the value control; hint (when asked)
+    /// 2 when the control wants a separate label. The base makes none.
+    virtual ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint);
+    /// CreateControl, a "Label" beside it when the control asks for one, both into the layout (the
+    /// control alone spans two columns); with connect the control follows OnChange (remember: it
+    /// becomes the main control). Null, the layout untouched, when no control is made.
+    ZeControl* CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember);
+    /// The control flags (0x04: a separate label, 0x20: a rotator knob).
+    uint8_t GetControlFlags() const noexcept { return m_controlFlags; }
+    void SetControlFlags(uint8_t flags) noexcept { m_controlFlags = flags; }
+    /// The caption of the parameter's controls: the short name, else the name.
+    ZeString GetCaption() const { return m_shortName.IsEmpty() ? m_name : m_shortName; }
+    /// Creates the modulation object when there is none and sets Modulated (floating kinds only;
+    /// the modulator set is the owner's and is not kept).
+    void EnableModulation(const void* modulatorSet);
+    /// on: EnableModulation; off: deletes the modulation and clears Modulated. True only when
+    /// something changed.
+    bool SetModulatable(const void* modulatorSet, bool on);
 
 protected:
     friend class ZeParameter;
@@ -309,6 +343,15 @@ public:
     void Store(ZeStoreContext& context, bool force) override;
     double GetUpperLimit() const override { return m_upperLimit; }
     void DetachControls() override;
+    ZeParameterModulation* GetModulation() override;
+    /// Without active modulation, or with the ramp-while-modulated flag: the ramp from the ramp
+    /// start to the processing value when they differ by 1e-10 per sample or more, else the
+    /// constant; the ramp start then moves to the processing value.
+    void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer) override;
+    /// Takes the modulation over (null removes it) and sets Modulated to match.
+    void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;
+    /// With active modulation, ramp between the two values only when set.
+    void SetRampWhileModulated(bool on) noexcept { m_rampWhileModulated = on; }
 
     /// The control value (what the binding holds).
     double GetValue() const noexcept { return Bound(); }
@@ -336,6 +379,11 @@ public:
     double GetZeroPosition() const noexcept { return m_zeroPosition; }
     void SetZeroPosition(double position) noexcept;
     ZeValueBindingDouble& GetDoubleBinding() noexcept { return *m_binding; }
+    /// A knob, or (kind 0x01) a value button or (0x02) a tracker, captioned rows with 0x04; help with
+    /// the range line when the parameter has help.
+    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
+    /// 0x01 value button, 0x02 tracker, 0x04 made through the parent's captioned-row helpers.
+    void SetControlKind(uint8_t kind) noexcept { m_controlKind = kind; }
 
     // ---- storage and the modulated position (ZeParameter_Setups.cpp) ----
     /// Binds the control value to an outside variable and the processing value to another (null:
@@ -367,12 +415,15 @@ protected:
     double m_upperLimit = 1.7e308;
     double m_zeroPosition = 0.0;
     double m_value = 0.0;
+    // Declared before the binding: the binding goes first, then the modulation.
+    std::unique_ptr<ZeParameterModulation> m_modulation;
     std::unique_ptr<ZeValueBindingDouble> m_binding;
     double m_rampStart = 0.0;
     double m_processingValue = 0.0;
     double* m_working = &m_processingValue;
     double m_lastModulatedPosition = 0.0;
     bool m_processingSet = false;
+    bool m_rampWhileModulated = false;
     uint8_t m_controlKind = 0;
 };
 
@@ -435,6 +486,10 @@ public:
     bool SetIndex(int32_t index);
     /// Items stored by text (the default) or by index.
     void SetStoredByText(bool byText) noexcept { m_storedByText = byText; }
+    /// A selector (style 0x02) or a switcher, as captioned rows with 0x08; the help without range.
+    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
+    /// 0x02 selector, 0x04 switcher arrows, 0x08 captioned row, 0x10 the switcher's flag bit 7.
+    void SetChoiceStyle(uint8_t style) noexcept { m_style = style; }
 
 private:
     int32_t Clamp(int32_t index) const noexcept;

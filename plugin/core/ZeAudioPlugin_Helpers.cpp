@@ -1,0 +1,94 @@
+// ZeAudioPlugin: small helpers that look through the chain of parents.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+
+ZeString ZeAudioPlugin::GetParameterNameFromRoot(int32_t hostIndex)
+{
+    ZeAudioPlugin& root = GetRoot();
+    if (&root == this)
+        return GetParameterName(hostIndex, true);
+    const Parameter* record = GetRecord(hostIndex);
+    if (record == nullptr)
+        return ZeString();
+    const int32_t rootIndex = root.FindParameterObject(record->parameter);
+    return rootIndex >= 0 ? root.GetParameterName(rootIndex, true) : ZeString();
+}
+
+void ZeAudioPlugin::OnOversamplingChanged(ZeParameterEventArgs&)
+{
+    if (m_offline)
+        return;
+    UpdateLatency();
+    if (m_parent != nullptr)
+    {
+        ZeParameterEventArgs args{nullptr};
+        GetRoot().OnOversamplingChanged(args);
+    }
+}
+
+void ZeAudioPlugin::OnOfflineOversamplingChanged(ZeParameterEventArgs&)
+{
+    if (!m_offline)
+        return;
+    UpdateLatency();
+    if (m_parent != nullptr)
+    {
+        ZeParameterEventArgs args{nullptr};
+        GetRoot().OnOfflineOversamplingChanged(args);
+    }
+}
+
+void ZeAudioPlugin::ConfigureAsStereoGenerator()
+{
+    m_inputBusCount = 0;
+    m_minimalChannels = 2;
+    m_maximalChannels = 2;
+    m_hqOversampling.SetDefault(true);
+    m_hqOversampling.SetOn(false);
+}
+
+void ZeAudioPlugin::CopyProcessingConfiguration(ZeAudioPlugin& other, bool setUp)
+{
+    other.m_maximalChannels = std::min(other.m_maximalChannels, m_maximalChannels);
+    other.m_stride = m_stride;
+    other.m_offline = m_offline;
+    // A hosted plug-in runs inside this plug-in's (oversampled) processing.
+    other.m_hostSampleRate = m_processingSampleRate;
+    other.m_processingSampleRate = m_processingSampleRate;
+    const int32_t channels = std::max(m_activeChannels, other.m_minimalChannels);
+    other.m_hostChannels = channels;
+    other.m_processedChannels = channels;
+    other.m_activeChannels = channels;
+    if (setUp)
+        other.Setup();
+}
+
+int32_t FindUpsamplingIndex(int32_t factor) noexcept
+{
+    for (int32_t i = 0; i < 15; ++i)
+        if (ZeAudioPlugin::kOversamplingFactors[i] >= factor)
+            return i;
+    return 0;
+}
+
+ZeString MakeAlphanumericId(const ZeString& text)
+{
+    ZeString id;
+    for (int32_t i = 0; i < text.Length(); ++i)
+    {
+        const char16_t c = text[i];
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            id.AppendChar(c);
+    }
+    return id;
+}
+
+int32_t ParsePluginFormat(const ZeString& text)
+{
+    static const char* const kFormats[] = {"VST", "VST3", "AU", "AAX"};
+    for (int32_t i = 0; i < 4; ++i)
+        if (text.EqualsNoCase(ZeString::FromLatin1(kFormats[i])))
+            return i;
+    return -1;
+}

@@ -1,0 +1,157 @@
+// ZeSpectrumSmootherBank and the spectral array helpers.
+#include "plugin/core/ZeSpectrumSmootherBank.h"
+
+#include "core/ZeBufferPool.h"
+#include "core/ZeNumericHelpers.h"
+#include "dsp/ZeGaussianSmoother.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int32_t kStackBins = 1024;
+constexpr int32_t kStackLevels = 8;
+} // namespace
+
+void ZeSpectrumSmootherBank::ProcessGaussian(const float* input, float* output, int32_t count,
+                                             const Arguments& arguments)
+{
+    Process(input, output, count, arguments, arguments.allowFFT);
+}
+
+void ZeSpectrumSmootherBank::ProcessDirect(const float* input, float* output, int32_t count, const Arguments& arguments)
+{
+    Process(input, output, count, arguments, false);
+}
+
+void ZeSpectrumSmootherBank::Process(const float* input, float* output, int32_t count, const Arguments& arguments,
+                                     bool allowFFT)
+{
+    if (count <= 0)
+        return;
+    static const std::vector<ZeGaussianSmoother*> kNone;
+    const std::vector<ZeGaussianSmoother*>& smoothers = arguments.smoothers != nullptr ? *arguments.smoothers : kNone;
+    const int32_t levels = static_cast<int32_t>(smoothers.size());
+    if (levels < 1)
+    {
+        if (input != output)
+            std::memmove(output, input, sizeof(float) * static_cast<size_t>(count));
+        return;
+    }
+    if (levels == 1)
+    {
+        smoothers[0]->Process(input, output, count, allowFFT);
+        return;
+    }
+
+    ZeLockGuard guard(m_lock, true, 1);
+    const int32_t previousCount = static_cast<int32_t>(m_positions.size());
+    if (previousCount < count)
+        m_positions.resize(static_cast<size_t>(count));
+
+    // Up to 1024 bins and 8 levels on the stack, else one pooled block.
+    std::vector<float*> outputs(static_cast<size_t>(levels));
+    ZePooledBuffer* pooled = nullptr;
+    alignas(32) float local[kStackBins * kStackLevels];
+    float* block = local;
+    if (count > kStackBins || levels > kStackLevels)
+    {
+        pooled = ZeBufferPool::Shared().Allocate(static_cast<int32_t>(sizeof(float)) * count * levels);
+        block = static_cast<float*>(pooled->GetData());
+    }
+    for (int32_t l = 0; l < levels; ++l)
+        outputs[static_cast<size_t>(l)] = block + static_cast<size_t>(l) * static_cast<size_t>(count);
+
+    try
+    {
+        if (m_shapeFunction.Build(shape, false, false) || count != previousCount)
+        {
+            m_shapeFunction.Render(m_positions.data(), 0.0, count > 1 ? 1.0 / (count - 1) : 1.0, count);
+            const float scale = static_cast<float>(levels - 1);
+            for (int32_t i = 0; i < count; ++i)
+                m_positions[static_cast<size_t>(i)] = m_positions[static_cast<size_t>(i)] *
+                                                      m_positions[static_cast<size_t>(i)] * scale;
+        }
+        for (int32_t l = 0; l < levels; ++l)
+            smoothers[static_cast<size_t>(l)]->Process(input, outputs[static_cast<size_t>(l)], count, allowFFT);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const float p = m_positions[static_cast<size_t>(i)];
+            const int32_t k = static_cast<int32_t>(p);
+            float v;
+            if (p < 0.0f)
+                v = outputs[0][i];
+            else if (k < levels - 1)
+                v = outputs[static_cast<size_t>(k)][i] +
+                    (outputs[static_cast<size_t>(k) + 1][i] - outputs[static_cast<size_t>(k)][i]) *
+                        (p - static_cast<float>(k));
+            else
+                v = outputs[static_cast<size_t>(levels) - 1][i];
+            output[i] = v;
+        }
+    }
+    catch (...)
+    {
+        ZeBufferPool::Shared().Release(pooled);
+        throw;
+    }
+    ZeBufferPool::Shared().Release(pooled);
+}
+
+void ResampleLinear(const float* source, int32_t sourceCount, float* target, int32_t targetCount)
+{
+    if (sourceCount <= 0 || targetCount <= 0)
+        return;
+    if (source == target)
+    {
+        ResampleLinearInPlace(target, sourceCount, targetCount);
+        return;
+    }
+    if (sourceCount >= targetCount)
+    {
+        // Shrunk in a copy of the source, so that the caller's source stays as it is.
+        std::vector<float> work(source, source + sourceCount);
+        ResampleLinearInPlace(work.data(), sourceCount, targetCount);
+        std::memcpy(target, work.data(), sizeof(float) * static_cast<size_t>(targetCount));
+        return;
+    }
+    std::memcpy(target, source, sizeof(float) * static_cast<size_t>(sourceCount));
+    ResampleLinearInPlace(target, sourceCount, targetCount);
+}
+
+double SumOfProducts(const float* a, const float* b, int32_t count) noexcept
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < count; ++i)
+        sum += static_cast<double>(a[i] * b[i]);
+    return sum;
+}
+
+float LogSpectralDistance(const float* a, const float* b, int32_t count, double exponent, double floor,
+                          double curveExponent) noexcept
+{
+    double sum = 0.0;
+    if (std::fabs(curveExponent - 1.0) >= 1e-10)
+    {
+        const double lnFloor = std::log(floor);
+        auto scale = [&](float x)
+        {
+            const double s = (std::log(std::max(floor, static_cast<double>(std::fabs(x)))) - lnFloor) / -lnFloor;
+            return std::pow(std::clamp(s, 0.0, 1.0), curveExponent);
+        };
+        for (int32_t i = 0; i < count; ++i)
+            sum += std::pow(std::fabs(scale(a[i]) - scale(b[i])), exponent);
+    }
+    else
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const double x = std::max(floor, static_cast<double>(std::fabs(a[i])));
+            const double y = std::max(floor, static_cast<double>(std::fabs(b[i])));
+            sum += std::pow(std::fabs(std::log(x / y)), exponent);
+        }
+    }
+    return static_cast<float>(sum);
+}

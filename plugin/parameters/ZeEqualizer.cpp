@@ -1,0 +1,334 @@
+// ZeEqualizer: band defaults, band parameters, the filter rebuild and the update that tells the
+// band parameters' listeners.
+#include "plugin/parameters/ZeEqualizer.h"
+
+#include "core/ZeException.h"
+#include "core/ZeFormatter.h"
+#include "core/ZeValueText.h"
+#include "gui/ZeValueBindingSpecial.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kLowestFrequency = 1.3010299956639813;  // log10 of 20 Hz
+constexpr double kHighestFrequency = 4.301029995663981;  // log10 of 20 kHz
+
+const char* const kHarmonicsHelp = "The depth of the band's harmonics (negative values cut).";
+} // namespace
+
+const char* const ZeEqualizer::kBandTypeNames[kBandTypeCount + 1] = {
+    "Peak", "PeakAnalog", "LowShelf", "HighShelf", "LowPass", "HighPass",
+    "LowPass6", "HighPass6", "BandPass", "Notch", "AllPass"};
+
+bool ZeEqualizer::TypeHasGain(int32_t type) noexcept
+{
+    return (type >= 0 && type <= 3) || (type >= 20 && type <= 23) || type == 26 || type == 27;
+}
+
+bool ZeEqualizer::TypeUsesWidth(int32_t type) noexcept
+{
+    return (type >= 0 && type <= 5) || (type >= 8 && type <= 10);
+}
+
+// ---- bands ----
+
+void ZeEqHarmonics::Reset() noexcept
+{
+    depth = 0.0;
+    maxCount = 16;
+    interval = 12.0;
+    for (uint8_t& on : enabled)
+        on = 1;
+    linear = 0;
+}
+
+void ZeEqualizerBand::Reset() noexcept
+{
+    q = kDefaultBandwidth;
+    type = 0;
+    slope = 0;
+    harmonics.Reset();
+    firstChannel = 1;
+    secondChannel = 1;
+    TakePreviousValues();
+    muted = false;
+}
+
+void ZeEqualizerBand::TakePreviousValues() noexcept
+{
+    previousFrequency = frequency;
+    previousGain = gain;
+    previousQ = q;
+    previousFourth = static_cast<double>(slope);
+}
+
+// ---- band parameters ----
+
+#define ZE_BAND_PARAMETER_DEFINITIONS(Class, Base)                                                     \
+    void Class::ApplyNormalizedValue(double position)                                                  \
+    {                                                                                                  \
+        Base::ApplyNormalizedValue(position);                                                          \
+        if (equalizer != nullptr)                                                                      \
+            equalizer->BandParameterChanged();                                                        \
+    }                                                                                                  \
+    bool Class::SetNormalizedValue(double position)                                                    \
+    {                                                                                                  \
+        const bool changed = Base::SetNormalizedValue(position);                                       \
+        if (equalizer != nullptr)                                                                      \
+            equalizer->BandParameterChanged();                                                        \
+        return changed;                                                                                \
+    }                                                                                                  \
+    void Class::Snapshot()                                                                             \
+    {                                                                                                  \
+        Base::Snapshot();                                                                              \
+        if (equalizer != nullptr)                                                                      \
+            equalizer->SnapshotBands();                                                                \
+    }
+
+ZE_BAND_PARAMETER_DEFINITIONS(ZeBandSwitchParameter, ZeSwitchParameter)
+ZE_BAND_PARAMETER_DEFINITIONS(ZeBandDoubleParameter, ZeDoubleParameter)
+ZE_BAND_PARAMETER_DEFINITIONS(ZeBandDecibelParameter, ZeDecibelParameter)
+ZE_BAND_PARAMETER_DEFINITIONS(ZeBandVolumeParameter, ZeVolumeParameter)
+ZE_BAND_PARAMETER_DEFINITIONS(ZeBandWidthParameter, ZeDoubleParameter)
+ZE_BAND_PARAMETER_DEFINITIONS(ZeBandChoiceParameter, ZeChoiceParameter)
+ZE_BAND_PARAMETER_DEFINITIONS(ZeBandOffDoubleParameter, ZeOffDoubleParameter)
+
+#undef ZE_BAND_PARAMETER_DEFINITIONS
+
+ZeBandWidthParameter::ZeBandWidthParameter()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    SetBinding(std::make_unique<ZeValueBinding_Bandwidth>(ZeValueRef<double>(&m_value)));
+    SetRange(0.0, 1.0);
+    SetDefault(ZeEqualizerBand::kDefaultBandwidth);
+    SetValue(ZeEqualizerBand::kDefaultBandwidth);
+}
+
+ZeBandOffDoubleParameter::ZeBandOffDoubleParameter()
+{
+    SetMinimumText(ZeString("Auto"));
+}
+
+ZeEqualizerBandParameters::ZeEqualizerBandParameters()
+{
+    harmonics.SetReferencePosition(0.5);
+    harmonicsSemitones.SetFormat(ZeString("{0.2}"));
+}
+
+ZeParameter* ZeEqualizerBandParameters::Get(int32_t index) noexcept
+{
+    ZeParameter* const all[kCount] = {&enable,    &frequency, &gain,      &q,          &type,     &harmonics,
+                                      &harmonicsSemitones,    &threshold, &attack,     &release,  &rmsLength,
+                                      &peakHold,  &levelGain, &range,     &linkChannels, &detectorDelay, &transient};
+    return index >= 0 && index < kCount ? all[index] : nullptr;
+}
+
+// ---- the equalizer ----
+
+ZeEqualizer::ZeEqualizer() = default;
+
+ZeEqualizer::~ZeEqualizer() = default;
+
+void ZeEqualizer::SetBandCount(bool force)
+{
+    const int32_t wanted = std::max(m_wantedBandCount, 0);
+    if (force || GetBandCount() != wanted)
+    {
+        while (GetBandCount() < wanted)
+            m_bands.push_back(std::make_unique<ZeEqualizerBand>());
+        m_bands.resize(static_cast<size_t>(wanted));
+        if (wanted == 3)
+        {
+            // Low shelf at 200 Hz, high shelf at 10 kHz, a peak halfway between, all switched off.
+            const double low = std::log10(200.0);
+            const double high = 4.0;
+            const double frequencies[3] = {low, 0.5 * (low + high), high};
+            const double gains[3] = {-3.0, 3.0, -3.0};
+            const int32_t types[3] = {2, 0, 3};
+            for (int32_t j = 0; j < 3; ++j)
+            {
+                ZeEqualizerBand& band = *m_bands[static_cast<size_t>(j)];
+                band.frequency = frequencies[j];
+                band.gain = gains[j];
+                band.type = types[j];
+                band.q = 0.9;
+                band.enabled = false;
+            }
+        }
+        else
+        {
+            const int32_t n = wanted;
+            for (int32_t j = 0; j < n; ++j)
+            {
+                ZeEqualizerBand& band = *m_bands[static_cast<size_t>(j)];
+                band.Reset();
+                band.enabled = j == n / 2;
+                band.gain = 0.0;
+                band.frequency = kLowestFrequency + (kHighestFrequency - kLowestFrequency) * (j + 1) / (n + 1);
+            }
+            if (n > 0)
+            {
+                m_bands.front()->type = 2;
+                m_bands.back()->type = 3;
+            }
+        }
+    }
+    SnapshotBands();
+}
+
+void ZeEqualizer::SnapshotBands() noexcept
+{
+    for (auto& band : m_bands)
+        band->TakePreviousValues();
+}
+
+void ZeEqualizer::CreateBandParameters(ZeAudioPluginBase* owner, const ZeString& namePrefix)
+{
+    const int32_t n = GetBandCount();
+    m_parameterSets.reserve(m_parameterSets.size() + static_cast<size_t>(n));
+    for (int32_t k = 1; k <= n; ++k)
+    {
+        auto set = std::make_unique<ZeEqualizerBandParameters>();
+        auto name = [&](const char* base)
+        {
+            ZeString text = namePrefix;
+            text.Append(ZeString::FromLatin1(base));
+            text.Append(ZeString(" "));
+            text.Append(ZeString::FromInteger(k));
+            return text;
+        };
+        const ZeString noHelp;
+
+        set->enable.SetupSwitch(owner, name("Enable"), ZeString("~"), noHelp, true);
+        set->enable.SetNames(set->enable.GetNameText(), ZeString("Enable"));
+        set->enable.OnChange.AddHandler(this, &ZeEqualizer::OnBandParametersChanged);
+
+        const double frequency = kLowestFrequency + 3.0 * k / (n + 1);
+        set->frequency.SetupRange(owner, name("Frequency"), ZeString("Frequency"), noHelp, kLowestFrequency,
+                                  kHighestFrequency, frequency);
+        set->gain.SetupRange(owner, name("Gain"), ZeString("Gain"), noHelp, -24.0, 24.0, 0.0);
+        set->q.SetupDefault(owner, name("Q"), ZeString("Q"), noHelp, set->q.GetValue());
+        set->type.SetupChoice(owner, name("Type"), ZeString("Type"), noHelp, kBandTypeNames, kBandTypeCount, 0);
+        set->type.OnChange.AddHandler(this, &ZeEqualizer::OnBandParametersChanged);
+        set->harmonics.SetupRange(owner, name("Harmonics"), ZeString("Harmonics"), ZeString::FromLatin1(kHarmonicsHelp), -1.0,
+                                  1.0, 0.0);
+        set->harmonicsSemitones.SetupRange(owner, name("Harmonics semitones"), ZeString("Semitones"), noHelp, 1.0,
+                                           48.0, 12.0);
+        for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+        {
+            ZeParameter* parameter = set->Get(i);
+            if (auto* enable = dynamic_cast<ZeBandSwitchParameter*>(parameter))
+                enable->equalizer = this;
+            else if (auto* choice = dynamic_cast<ZeBandChoiceParameter*>(parameter))
+                choice->equalizer = this;
+        }
+        set->frequency.equalizer = set->gain.equalizer = set->harmonics.equalizer = set->harmonicsSemitones.equalizer =
+            this;
+        set->q.equalizer = this;
+        m_parameterSets.push_back(std::move(set));
+    }
+}
+
+void ZeEqualizer::ReadBandParameters()
+{
+    const int32_t n = std::min(GetBandCount(), GetParameterSetCount());
+    for (int32_t i = 0; i < n; ++i)
+    {
+        ZeEqualizerBand& band = GetBand(i);
+        ZeEqualizerBandParameters& set = GetParameterSet(i);
+        band.enabled = set.enable.IsOn();
+        band.frequency = set.frequency.GetValue();
+        band.gain = set.gain.GetValue();
+        band.q = set.q.GetValue();
+        band.type = set.type.GetIndex();
+        band.harmonics.depth = set.harmonics.GetValue();
+        band.harmonics.interval = set.harmonicsSemitones.GetValue();
+    }
+}
+
+void ZeEqualizer::OnBandParametersChanged(ZeParameterEventArgs&)
+{
+    ReadBandParameters();
+    RefreshBandRows();
+}
+
+void ZeEqualizer::OnEditorChanged(ZeParameterEventArgs&)
+{
+    m_changed = true;
+    RefreshBandRows();
+}
+
+void ZeEqualizer::BandParameterChanged()
+{
+    m_changed = true;
+    ZeGlobalEventLock lock;
+    if (OnChanged.HasHandlers() && m_suspendCount <= 0)
+        OnChanged.Post(ZeParameterEventArgs{});
+}
+
+void ZeEqualizer::UpdateFilters(bool notify)
+{
+    if (m_sampleRate < 1.0)
+        return;
+    RefreshBandRows();
+    SnapshotBands();
+    RebuildFilters();
+    if (!notify)
+        return;
+    for (auto& set : m_parameterSets)
+    {
+        for (int32_t i = 0; i < ZeEqualizerBandParameters::kCount; ++i)
+        {
+            ZeParameter* parameter = set->Get(i);
+            if (parameter->GetName(false).IsEmpty())
+                break;
+            parameter->OnAutomate.ExecuteImmediately(ZeParameterEventArgs{parameter});
+        }
+    }
+}
+
+void ZeEqualizer::RebuildFilters()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    m_sections.clear();
+    for (auto& band : m_bands)
+    {
+        if (!band->enabled || band->muted)
+            continue;
+        auto section = std::make_unique<ZeBiquad>();
+        const double q = 20.0 - 19.95 * std::pow(band->q, 0.25);
+        section->Setup(band->type, band->gain, std::pow(10.0, band->frequency), m_sampleRate, q);
+        m_sections.push_back(std::move(section));
+    }
+}
+
+double ZeEqualizer::GetMagnitude(double frequencyHz)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    double magnitude = 1.0;
+    for (auto& section : m_sections)
+        magnitude *= section->GetMagnitude(frequencyHz);
+    return magnitude;
+}
+
+ZeString FormatDecibelValue(double value)
+{
+    return ZeFormatter(ZeString("{+0.2} dB")).AddDouble(value).GetText();
+}
+
+ZeString ZeEqualizer::FrequencyText(double x)
+{
+    return FormatFrequency(std::pow(10.0, x));
+}
+
+ZeString ZeEqualizer::PointHint(double x, double y)
+{
+    const double hz = std::pow(10.0, x);
+    ZeString text = FormatFrequency(hz);
+    text.Append(ZeString("\n"));
+    text.Append(FormatFrequencyAsNote(hz));
+    text.Append(ZeString("\n"));
+    text.Append(FormatDecibelValue(y));
+    return text;
+}

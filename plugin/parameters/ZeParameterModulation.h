@@ -1,0 +1,55 @@
+// ZeParameterModulation: a parameter's additive modulation slots and their block forms.
+#pragma once
+
+#include "synthesis/ZeVoiceContext.h"
+
+#include <cstdint>
+#include <vector>
+
+/// A source of modulation for one voice over a block: writes n values (unit amounts, typically
+/// -1..1) into out. Implemented by modulators and by tests; not owned by the slots that use it.
+class ZeModulationSource
+{
+public:
+    virtual ~ZeModulationSource() = default;
+    virtual void Render(const ZeVoiceContext* context, float* out, int32_t n) noexcept = 0;
+};
+
+/// The modulation of one parameter: an enable flag, additive slots (a source scaled by an amount),
+/// a circular mode that wraps into 0..1 instead of clamping, and a domain (1: frequency on the
+/// logarithmic 20 Hz .. 20 kHz axis, where one unit moves the frequency by 10 kHz; otherwise
+/// linear). Owned by its parameter. The block forms run on the audio thread, take no lock and
+/// allocate nothing (the summed modulation lives on the stack, 1024 samples at a time).
+class ZeParameterModulation
+{
+public:
+    struct Slot
+    {
+        ZeModulationSource* source = nullptr; ///< not owned
+        float amount = 0.0f;
+    };
+
+    static constexpr int32_t kFrequencyDomain = 1;
+
+    /// The summed modulation of the voice for a block: out[i] = sum of amount x source over the
+    /// slots in use (0 without any).
+    void ComputeBuffer(const ZeVoiceContext* context, float* out, int32_t n) const noexcept;
+    /// True while a source outside the slots (the owner's global modulation) is active; never here.
+    virtual bool IsGloballyActive() const noexcept { return false; }
+    /// Whether the block forms would change anything: enabled, and a slot in use or global activity.
+    bool IsActive() const noexcept { return enabled && (count >= 1 || IsGloballyActive()); }
+    /// Adds the voice's modulation to a block of normalised values in place (see the domains), then
+    /// wraps (circular) or clamps them into 0..1. Nothing when not active.
+    void ProcessBuffer(const ZeVoiceContext* context, float* values, int32_t n) const noexcept;
+    /// ProcessBuffer over double-precision values.
+    void ProcessBufferDouble(const ZeVoiceContext* context, double* values, int32_t n) const noexcept;
+
+    virtual ~ZeParameterModulation() = default;
+
+    bool enabled = false;
+    bool circular = false;
+    /// The number of slots in use (the first count entries of slots).
+    int32_t count = 0;
+    int32_t domain = 0;
+    std::vector<Slot> slots;
+};

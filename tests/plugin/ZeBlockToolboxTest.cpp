@@ -1,0 +1,434 @@
+// The plug-in base's block toolbox (scaled and ramped sums, gain sources on channels, buses and
+// buffers, gain with balance, the pan law, dual pan), the offline note render, modulatable
+// parameters, and failures inside a block kept from the host.
+#include "ZeTestPlugins.h"
+#include "core/ZeException.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+/// A plug-in base with a settable active channel count and stride.
+struct ToolboxOwner : ZeAudioPluginBase
+{
+    explicit ToolboxOwner(int32_t channels)
+    {
+        SetActiveChannelCount(channels);
+        m_stride = 2;
+    }
+    using ZeAudioPluginBase::SetActiveChannelCount;
+};
+
+/// A decibel gain source whose processing value moved from `from` to `to` dB.
+struct GainSource
+{
+    GainSource(double from, double to)
+    {
+        gain.SetupRange(nullptr, ZeString("G"), ZeString(), ZeString(), -24.0, 24.0, from);
+        if (to != from)
+            gain.ScaleGain(std::pow(10.0, (to - from) / 20.0));
+    }
+    ZeDecibelParameter gain;
+};
+
+/// A pan or balance value -1..1.
+struct PanValue : ZeDoubleParameter
+{
+    explicit PanValue(double v)
+        : ZeDoubleParameter(ZeDoubleLaw::Plain)
+    {
+        SetRange(-1.0, 1.0);
+        SetValue(v);
+    }
+};
+
+std::vector<std::string> g_debugLog;
+void RecordDebugLog(const ZeString& text)
+{
+    g_debugLog.push_back(text.ToUTF8());
+}
+
+class ThrowingTestPlugin : public ZeCopyTestPlugin
+{
+public:
+    void ProcessBasicPlugin(float**, float**, int32_t) override { throw ZeException("", "broken", ZeErrorCode::General); }
+};
+} // namespace
+
+TEST(ZeBlockToolboxTest, SumsAndGainRules)
+{
+    float s[4] = {1, 1, 1, 1};
+    float a[4] = {1, 1, 1, 1};
+    float b[4] = {2, 2, 2, 2};
+    float* one[1] = {s};
+    float* two[2] = {a, b};
+    ZeAudioPluginBase::AddChannelsScaled(one, 1, two, 2, 4, 0.5);
+    EXPECT_EQ(a[0], 1.5f) << "one source into both";
+    EXPECT_EQ(b[0], 2.5f);
+    ZeAudioPluginBase::AddChannelsScaled(two, 2, two, 2, 4, 0.5);
+    EXPECT_EQ(a[0], 1.5f) << "the same buffers with equal counts are skipped";
+
+    float x[4] = {1, 1, 1, 1};
+    float y[4] = {};
+    float* src[1] = {x};
+    float* dst[1] = {y};
+    ZeAudioPluginBase::AddChannelsRamped(src, 1, dst, 1, 4, 1.0, 0.25);
+    EXPECT_EQ(y[3], 1.75f);
+    ZeAudioPluginBase::AddChannelsRamped(src, 1, dst, 1, 4, 0.0, 0.0);
+    EXPECT_EQ(y[3], 1.75f) << "a flat zero gain adds nothing";
+
+    struct Case
+    {
+        const char* name;
+        double start, step;
+        bool add;
+        float before, expected0, expected3;
+    } cases[] = {
+        {"replace, ramp", 1.0, 0.5, false, 9.0f, 2.0f, 5.0f},
+        {"replace, flat gain", 3.0, 0.0, false, 9.0f, 6.0f, 6.0f},
+        {"replace, unity copies", 1.0, 0.0, false, 9.0f, 2.0f, 2.0f},
+        {"add, ramp", 1.0, 0.5, true, 1.0f, 3.0f, 6.0f},
+        {"add, flat zero", 0.0, 0.0, true, 1.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const float in[4] = {2, 2, 2, 2};
+        float out[4] = {c.before, c.before, c.before, c.before};
+        ZeAudioPluginBase::ApplyGainToBuffer(in, out, 4, c.start, c.step, c.add);
+        EXPECT_FLOAT_EQ(out[0], c.expected0);
+        EXPECT_FLOAT_EQ(out[3], c.expected3);
+    }
+}
+
+TEST(ZeBlockToolboxTest, GainSourcesOnChannelsBusesAndPowers)
+{
+    ToolboxOwner owner(2);
+    GainSource flat(6.0206, 6.0206);
+    GainSource ramp(0.0, 6.0206);
+    float l[4] = {1, 1, 1, 1}, r[4] = {1, 1, 1, 1}, sl[4] = {1, 1, 1, 1}, sr[4] = {1, 1, 1, 1};
+    float* bus[4] = {l, r, sl, sr};
+    owner.ApplyGainRampToBuses(bus, bus, 4, 2, 0.5, 0.0);
+    EXPECT_EQ(sr[2], 0.5f) << "both buses, stride addressing";
+
+    float ol[4] = {}, orr[4] = {};
+    float* out[2] = {ol, orr};
+    float* in[2] = {l, r};
+    owner.ApplyGainSourceToChannels(flat.gain, in, out, 4, 1.0, false);
+    EXPECT_NEAR(orr[3], 1.0f, 1e-4f);
+    owner.ApplyGainSourceToChannels(flat.gain, in, out, 4, 1.0, true);
+    EXPECT_NEAR(orr[3], 2.0f, 1e-4f);
+    owner.ApplyGainSourceToBuses(ramp.gain, bus, bus, 4, 2, 1.0, false);
+    EXPECT_NEAR(sl[0], 0.5f, 1e-4f) << "the ramp starts at the old gain";
+    EXPECT_NEAR(sl[3], 0.5f * 1.75f, 1e-3f);
+
+    GainSource squared(0.0, 6.0206);
+    float p[4] = {1, 1, 1, 1};
+    float q[4] = {1, 1, 1, 1};
+    float* pq[2] = {p, q};
+    owner.ApplyGainSourcePower(squared.gain, pq, 4, 1.0, 2.0);
+    EXPECT_NEAR(p[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(p[2], 1.0f + 3.0f * 0.5f, 1e-3f) << "1 to 4 over the block";
+    owner.ApplyGainSourcePower(flat.gain, pq, 4, 1.0, 2.0);
+    EXPECT_NEAR(q[0], 4.0f, 1e-3f);
+
+    float single[2] = {1, 1};
+    ZeAudioPluginBase::ApplyGainSourceToBuffer(flat.gain, single, single, 2, 0.5, false);
+    EXPECT_NEAR(single[1], 1.0f, 1e-4f);
+
+    float keep[4] = {5, 6, 7, 8};
+    float copy[4] = {};
+    float* from[4] = {keep, keep, keep, keep};
+    float* to[4] = {copy, copy, copy, copy};
+    owner.SetActiveChannelCount(1);
+    owner.CopyRemainingChannels(from, to, 1, 4);
+    EXPECT_EQ(copy[0], 0.0f) << "nothing from the first channel on when only one is active";
+    owner.SetActiveChannelCount(2);
+    owner.CopyRemainingChannels(from, to, 1, 4);
+    EXPECT_EQ(copy[3], 8.0f);
+}
+
+TEST(ZeBlockToolboxTest, BalanceLawAndDualPan)
+{
+    ToolboxOwner owner(2);
+    // The pan law multiplies the coefficients by 1 + |b| (c - 1): at 0 dB and full balance, half.
+    PanValue balance(1.0);
+    double last = 1.0;
+    const float inL[2] = {1, 1}, inR[2] = {1, 1};
+    float outL[2] = {}, outR[2] = {};
+    owner.ApplyBalanceWithLaw(balance, last, 0.0, inL, inR, outL, outR, 2, false);
+    EXPECT_NEAR(outR[0], 2.0f * 0.501187f, 1e-5f);
+    owner.ApplyBalanceWithLaw(balance, last, 6.0, inL, inR, outL, outR, 2, false);
+    EXPECT_NEAR(outR[0], 2.0f, 1e-6f) << "6 dB is the plain kernel";
+
+    struct Case
+    {
+        const char* name;
+        double left, right;
+        float expectedL, expectedR;
+    } cases[] = {
+        {"-1 and +1 leave stereo as it is", -1.0, 1.0, 1.0f, 3.0f},
+        {"both centred: the mono sum in both", 0.0, 0.0, 2.0f, 2.0f},
+        {"swapped", 1.0, -1.0, 3.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PanValue left(c.left);
+        PanValue right(c.right);
+        double lastLeft = c.left;
+        double lastRight = c.right;
+        float l[3] = {1, 1, 1};
+        float r[3] = {3, 3, 3};
+        float* io[2] = {l, r};
+        owner.ApplyDualPan(left, lastLeft, right, lastRight, io, io, 3, false);
+        EXPECT_FLOAT_EQ(l[2], c.expectedL);
+        EXPECT_FLOAT_EQ(r[2], c.expectedR);
+    }
+
+    // A changed value ramps from its last value.
+    PanValue left(1.0);
+    PanValue right(1.0);
+    double lastLeft = -1.0;
+    double lastRight = 1.0;
+    float l[4] = {1, 1, 1, 1};
+    float r[4] = {};
+    float* io[2] = {l, r};
+    owner.ApplyDualPan(left, lastLeft, right, lastRight, io, io, 4, false);
+    EXPECT_FLOAT_EQ(l[0], 1.0f);
+    EXPECT_FLOAT_EQ(l[2], 0.5f);
+    EXPECT_EQ(lastLeft, 1.0);
+
+    // Gain and balance: the gain alone outside stereo.
+    GainSource gain(0.0, 0.0);
+    PanValue centre(0.5);
+    double lastCentre = 0.5;
+    float gl[2] = {1, 1}, gr[2] = {1, 1};
+    float* pair[2] = {gl, gr};
+    owner.ApplyGainAndBalance(gain.gain, centre, lastCentre, pair, pair, 2, 2.0, 0.0, false);
+    EXPECT_NEAR(gl[0], 1.0f, 1e-5f) << "2 x (1 - 0.5)";
+    EXPECT_NEAR(gr[0], 3.0f, 1e-5f) << "2 x 0.5 + 2";
+    owner.SetActiveChannelCount(1);
+    owner.ApplyGainAndBalance(gain.gain, centre, lastCentre, pair, pair, 2, 2.0, 0.0, false);
+    EXPECT_NEAR(gl[0], 2.0f, 1e-5f);
+}
+
+TEST(ZeBlockToolboxTest, ModulatableParameters)
+{
+    ZeDoubleParameter value(ZeDoubleLaw::Percent);
+    EXPECT_TRUE(value.SetModulatable(nullptr, true));
+    EXPECT_FALSE(value.SetModulatable(nullptr, true));
+    EXPECT_NE(value.GetModulation(), nullptr);
+    EXPECT_TRUE(value.HasFlag(ZeParameterFlag::Modulated));
+    EXPECT_TRUE(value.SetModulatable(nullptr, false));
+    EXPECT_FALSE(value.SetModulatable(nullptr, false));
+    EXPECT_EQ(value.GetModulation(), nullptr);
+    EXPECT_FALSE(value.HasFlag(ZeParameterFlag::Modulated));
+    ZeChoiceParameter choice;
+    EXPECT_FALSE(choice.SetModulatable(nullptr, true)) << "only floating values carry a modulation";
+}
+
+TEST(ZeBlockToolboxTest, RenderNoteThroughTheLockedPath)
+{
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine, 48000.0, 2);
+    std::vector<float> left(3000, 9.0f), right(3000, 9.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    sine->RenderNote(outputs, 3000, 69, 1.0);
+    EXPECT_EQ(sine->frequency, 440.0);
+    EXPECT_EQ(sine->amplitude, 1.0);
+    for (int32_t k : {0, 1, 1023, 1024, 2999})
+        EXPECT_NEAR(left[static_cast<size_t>(k)], std::sin(6.283185307179586 * 440.0 * k / 48000.0), 1e-3) << k;
+    EXPECT_EQ(left, right);
+}
+
+TEST(ZeBlockToolboxTest, AFailureInsideABlockGoesToTheDebugLog)
+{
+    g_debugLog.clear();
+    const ZeDebugLogFunction previous = ZeSetDebugLogFunction(&RecordDebugLog);
+    auto* plugin = new ThrowingTestPlugin();
+    ZeTestHost host(plugin, 48000.0, 2);
+    host.inputs[0].assign(64, 0.5f);
+    EXPECT_NO_THROW(host.Process(64));
+    ZeSetDebugLogFunction(previous);
+    ASSERT_FALSE(g_debugLog.empty());
+    EXPECT_EQ(g_debugLog.back(), "SYSTEM EXCEPTION! ZeAudioPluginInterface::ProcessAudio");
+}
+
+namespace
+{
+/// A plug-in base with one host parameter that counts the menus it opens.
+struct MenuOwner : ZeAudioPluginBase
+{
+    MenuOwner() { value.SetupRange(nullptr, ZeString("V"), ZeString(), ZeString(), 0.0, 1.0, 0.0); }
+    ~MenuOwner() override { ClearParameters(); }
+    void CreateParameters() override { RegisterParameter(&value, ZeString(), 0, 1, false); }
+    bool ShowParameterMenu(int32_t, void*) override
+    {
+        ++menus;
+        return true;
+    }
+    ZeDoubleParameter value{ZeDoubleLaw::Percent};
+    int32_t menus = 0;
+};
+} // namespace
+
+TEST(ZeBlockToolboxTest, MenuRequestFollowsRightClickDefault)
+{
+    MenuOwner owner;
+    owner.InitializeParameters(false);
+    ASSERT_EQ(owner.GetRecordCount(), 1);
+    struct Case
+    {
+        const char* name;
+        bool rightClickDefault;
+        uint8_t modifiers;
+        bool opens;
+    } cases[] = {
+        {"plain right click", false, 0x00, true},
+        {"with a modifier key", false, 0x10, false},
+        {"plain, RightClickDefault on", true, 0x00, false},
+        {"modifier, RightClickDefault on", true, 0x40, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPluginBase::s_rightClickDefault = c.rightClickDefault;
+        const int32_t before = owner.menus;
+        ZeParameterTouch touch{nullptr, 4, c.modifiers};
+        owner.GetRecord(0)->TouchAutomation(touch);
+        EXPECT_EQ(owner.menus - before, c.opens ? 1 : 0);
+        EXPECT_EQ(touch.kind, c.opens ? -1 : 4);
+    }
+    ZeAudioPluginBase::s_rightClickDefault = false;
+}
+
+namespace
+{
+/// A host that lists its child's parameters under "Child".
+class ZeNamingHostPlugin : public ZeGainTestPlugin
+{
+public:
+    void CreateParameters() override
+    {
+        ZeGainTestPlugin::CreateParameters();
+        if (child.IsInitialized())
+            RegisterSubPluginParameters(*this, child, ZeString("Child"), false);
+    }
+    ZeGainTestPlugin child;
+};
+} // namespace
+
+TEST(ZeBlockToolboxTest, ParameterNamesFromTheRoot)
+{
+    ZeTestHost host(new ZeNamingHostPlugin());
+    auto& parent = static_cast<ZeNamingHostPlugin&>(host.plugin());
+    ZeAudioPlugin::InitializeSubPlugin(parent, parent.child, false);
+    parent.ClearParameters();
+    parent.InitializeParameters(true);
+    const int32_t childGain = parent.child.FindParameterObject(&parent.child.gain);
+    ASSERT_GE(childGain, 0);
+    EXPECT_EQ(parent.child.GetParameterNameFromRoot(childGain).ToUTF8(), "Child - Gain");
+    EXPECT_EQ(parent.GetParameterNameFromRoot(0).ToUTF8(), "Gain");
+    EXPECT_TRUE(parent.child.GetParameterNameFromRoot(9999).IsEmpty());
+    parent.ClearParameters();
+    parent.child.ClearParameters();
+}
+
+TEST(ZeBlockToolboxTest, OversamplingChoicesUpdateTheLatency)
+{
+    auto* plugin = new ZeCopyTestPlugin();
+    ZeTestHost host(plugin);
+    host.adapter.latencies.clear();
+    // The offline choice does nothing while the host renders in real time.
+    plugin->m_oversamplingOffline.SetIndex(3);
+    plugin->m_oversamplingOffline.NotifyChange(false, true, false);
+    EXPECT_TRUE(host.adapter.latencies.empty());
+    EXPECT_EQ(plugin->GetOversamplingFactor(), 1);
+    plugin->m_oversamplingNormal.SetIndex(3);
+    plugin->m_oversamplingNormal.NotifyChange(false, true, false);
+    EXPECT_EQ(plugin->GetOversamplingFactor(), 4);
+    ASSERT_EQ(host.adapter.latencies.size(), 1u);
+    EXPECT_EQ(host.adapter.latencies[0], plugin->GetLatency());
+    host.Process(64);
+}
+
+TEST(ZeBlockToolboxTest, StereoGeneratorsAndHostedConfigurations)
+{
+    ZeCopyTestPlugin generator;
+    generator.ConfigureAsStereoGenerator();
+    EXPECT_EQ(generator.GetInputBusCount(), 0);
+    EXPECT_EQ(generator.GetMinimalChannelCount(), 2);
+    EXPECT_EQ(generator.GetMaximalChannelCount(), 2);
+    EXPECT_TRUE(generator.m_hqOversampling.IsDefaultOn());
+    EXPECT_FALSE(generator.m_hqOversampling.IsOn());
+
+    auto* parent = new ZeCopyTestPlugin();
+    ZeTestHost host(parent, 48000.0, 2);
+    parent->SetOversamplingFactor(4);
+    parent->Setup();
+    ZeCopyTestPlugin child;
+    child.m_minimalChannels = 1;
+    child.m_maximalChannels = 16;
+    parent->CopyProcessingConfiguration(child, true);
+    EXPECT_EQ(child.GetSampleRate(), 192000.0) << "the child runs at the parent's processing rate";
+    EXPECT_EQ(child.GetProcessingSampleRate(), 192000.0);
+    EXPECT_EQ(child.GetMaximalChannelCount(), 8);
+    EXPECT_EQ(child.GetHostChannelCount(), 2);
+    EXPECT_EQ(child.GetStride(), parent->GetStride());
+}
+
+TEST(ZeBlockToolboxTest, DefaultColoursByTypeGoIntoTheWindowDefaults)
+{
+    ZeAudioPlugin::s_defaultColorsByType = true;
+    ZeCopyTestPlugin root;
+    root.SetCategory(ZeString("Reverb"));
+    root.InitializePlugin();
+    ZeCopyTestPlugin child;
+    child.SetCategory(ZeString("Tools"));
+    ZeAudioPlugin::InitializeSubPlugin(root, child, false);
+    ZeAudioPlugin::s_defaultColorsByType = false;
+    const ZeXMLElement& defaults = root.GetDefSettings();
+    EXPECT_EQ(defaults.GetName().ToUTF8(), "DefSettings");
+    EXPECT_EQ(defaults.GetAttributeString(ZeHashedString(ZeString("ColorScheme")), ZeString()).ToUTF8(), "2");
+    EXPECT_EQ(defaults.GetAttributeString(ZeHashedString(ZeString("SetDefaultColors")), ZeString()).ToUTF8(), "1");
+    EXPECT_EQ(root.GetColorSchemeIndex(), 2);
+    EXPECT_EQ(child.GetDefSettings().GetAttributeCount(), 0) << "a sub-plug-in writes nothing";
+
+    ZeCopyTestPlugin off;
+    off.SetCategory(ZeString("Reverb"));
+    off.InitializePlugin();
+    EXPECT_EQ(off.GetDefSettings().GetAttributeCount(), 0);
+}
+
+TEST(ZeBlockToolboxTest, SmallPluginHelpers)
+{
+    struct FactorCase
+    {
+        int32_t factor;
+        int32_t index;
+    } factors[] = {{1, 0}, {8, 7}, {9, 8}, {10, 8}, {1024, 14}, {2000, 0}};
+    for (const FactorCase& c : factors)
+        EXPECT_EQ(FindUpsamplingIndex(c.factor), c.index) << c.factor;
+
+    struct FormatCase
+    {
+        const char* text;
+        int32_t format;
+    } formats[] = {{"vst3", 1}, {"VST", 0}, {"au", 2}, {"AAX", 3}, {"VST 3", -1}, {"", -1}};
+    for (const FormatCase& c : formats)
+        EXPECT_EQ(ParsePluginFormat(ZeString::FromUTF8(c.text)), c.format) << c.text;
+
+    EXPECT_EQ(MakeAlphanumericId(ZeString("  My Plug-in 2!")).ToUTF8(), "MyPlugin2");
+    EXPECT_TRUE(MakeAlphanumericId(ZeString("   ")).IsEmpty());
+
+    ZeCopyTestPlugin plugin;
+    EXPECT_EQ(plugin.GetGainFactor(), 1.0);
+    EXPECT_EQ(plugin.GetBatchMinimumLength(), -1.0);
+    std::vector<ZeAudioPlugin*> processors;
+    plugin.CollectProcessors(processors);
+    EXPECT_EQ(processors, std::vector<ZeAudioPlugin*>{&plugin});
+}

@@ -1,0 +1,135 @@
+// The plug-in's oversampling: factors from the choices, processing at the high rate, latencies,
+// MIDI positions at the high rate and the output clip after downsampling.
+#include "ZeTestPlugins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+/// A copying plug-in that records the rate it runs at and can clip its output.
+class RateTestPlugin : public ZeCopyTestPlugin
+{
+public:
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        rate = GetProcessingSampleRate();
+        ZeCopyTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+            for (int32_t k = 0; k < n; ++k)
+                outputs[c][k] *= gain;
+    }
+    double rate = 0.0;
+    float gain = 1.0f;
+};
+
+void SetChoice(ZeChoiceParameter& choice, int32_t index)
+{
+    choice.SetIndex(index);
+    choice.NotifyChange(false, true, false);
+}
+} // namespace
+
+TEST(ZeOversamplingTest, FactorsLatenciesAndRates)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t normal;
+        int32_t offlineIndex;
+        bool offline;
+        bool hq;
+        int32_t factor;
+        bool hasLatency;
+    } cases[] = {
+        {"off", 0, 0, false, true, 1, false},
+        {"4x linear phase", 3, 0, false, true, 4, true},
+        {"4x minimum phase", 3, 0, false, false, 4, false},
+        {"16x", 8, 0, false, true, 16, true},
+        {"offline 2x and 8x: 8x", 1, 7, true, true, 8, true},
+        {"offline 2x and 1x: 2x", 1, 0, true, true, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new RateTestPlugin();
+        plugin->m_hqOversampling.SetOn(c.hq);
+        ZeTestHost host(plugin, 48000.0, 2);
+        host.adapter.SetRenderingOffline(c.offline);
+        SetChoice(plugin->m_oversamplingOffline, c.offlineIndex);
+        SetChoice(plugin->m_oversamplingNormal, c.normal);
+        plugin->Setup();
+        EXPECT_EQ(plugin->GetOversamplingFactor(), c.factor);
+        EXPECT_EQ(plugin->GetProcessingSampleRate(), 48000.0 * c.factor);
+        EXPECT_EQ(plugin->GetOversamplingLatency() > 0, c.hasLatency);
+        EXPECT_EQ(plugin->GetLatency(), plugin->GetOversamplingLatency());
+        plugin->subBlocks.clear();
+        host.Process(64);
+        ASSERT_FALSE(plugin->subBlocks.empty());
+        EXPECT_EQ(plugin->subBlocks[0], 64 * c.factor) << "blocks as long as the factor makes them";
+        EXPECT_EQ(plugin->rate, 48000.0 * c.factor);
+    }
+}
+
+TEST(ZeOversamplingTest, SignalPassesDelayedByTheReportedLatencyAndIsClippedAfter)
+{
+    auto* plugin = new RateTestPlugin();
+    ZeTestHost host(plugin, 48000.0, 2);
+    SetChoice(plugin->m_oversamplingNormal, 3);
+    const int32_t latency = plugin->GetLatency();
+    ASSERT_GT(latency, 0);
+    ASSERT_FALSE(host.adapter.latencies.empty());
+    EXPECT_EQ(host.adapter.latencies.back(), latency) << "the host is told the new latency";
+    // A 500 Hz sine through a copying plug-in comes out delayed by the latency.
+    const int32_t blocks = 40;
+    const int32_t n = 64;
+    std::vector<float> in, out;
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            host.inputs[static_cast<size_t>(c)].resize(n);
+            for (int32_t k = 0; k < n; ++k)
+                host.inputs[static_cast<size_t>(c)][static_cast<size_t>(k)] =
+                    0.5f * static_cast<float>(std::sin(2.0 * M_PI * 500.0 * (b * n + k) / 48000.0));
+        }
+        in.insert(in.end(), host.inputs[0].begin(), host.inputs[0].end());
+        host.Process(n);
+        out.insert(out.end(), host.outputs[0].begin(), host.outputs[0].end());
+    }
+    for (int32_t i = latency + 400; i < blocks * n; i += 37)
+        ASSERT_NEAR(out[static_cast<size_t>(i)], in[static_cast<size_t>(i - latency)], 2e-3f) << i;
+
+    // The output clip applies after downsampling, to the first output bus.
+    plugin->m_outputClip = true;
+    plugin->m_outputClipLevel = 0.25;
+    plugin->gain = 4.0f;
+    for (int32_t b = 0; b < 10; ++b)
+        host.Process(n);
+    float peak = 0.0f;
+    for (float v : host.outputs[0])
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_FLOAT_EQ(peak, 0.25f);
+}
+
+TEST(ZeOversamplingTest, MIDIPositionsMoveToTheHighRate)
+{
+    auto* plugin = new RateTestPlugin();
+    ZeTestHost host(plugin, 48000.0, 2);
+    SetChoice(plugin->m_oversamplingNormal, 3);
+    const int32_t latency = plugin->GetOversamplingLatency();
+    const uint8_t note[4] = {0x90, 60, 100, 0};
+    plugin->ScheduleMIDIEvent(10, note);
+    plugin->subBlocks.clear();
+    const int32_t n = 4096; // the event moves by half the filter's latency, past a short block
+    host.Process(n);
+    // Sub-blocks also end at the modulation block size; one of them ends at the event.
+    std::vector<int32_t> ends;
+    int32_t sum = 0;
+    for (int32_t length : plugin->subBlocks)
+        ends.push_back(sum += length);
+    EXPECT_EQ(sum, n * 4);
+    EXPECT_NE(std::find(ends.begin(), ends.end(), 10 * 4 + 4 * latency / 2), ends.end()) << "latency " << latency;
+    ASSERT_EQ(plugin->midi.size(), 1u);
+}

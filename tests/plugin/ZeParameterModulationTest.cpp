@@ -1,0 +1,143 @@
+// Tests of a parameter's modulation over a block: the linear and frequency domains, the wrap and the
+// clamp, the double-precision twin, and the modulated value buffer of a floating parameter.
+#include "plugin/parameters/ZeParameterModulation.h"
+
+#include "plugin/parameters/ZeParameter.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+/// A source holding one value for every sample.
+class ConstantSource : public ZeModulationSource
+{
+public:
+    explicit ConstantSource(float v)
+        : value(v)
+    {
+    }
+    void Render(const ZeVoiceContext*, float* out, int32_t n) noexcept override
+    {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = value;
+    }
+    float value;
+};
+
+std::unique_ptr<ZeParameterModulation> MakeModulation(ZeModulationSource& source, float amount, int32_t domain,
+                                                  bool circular)
+{
+    auto m = std::make_unique<ZeParameterModulation>();
+    m->enabled = true;
+    m->circular = circular;
+    m->domain = domain;
+    m->slots.push_back({&source, amount});
+    m->count = 1;
+    return m;
+}
+
+} // namespace
+
+TEST(ZeParameterModulationTest, DomainsWrapAndClamp)
+{
+    const double ln1000 = std::log(1000.0);
+    struct Case
+    {
+        const char* name;
+        int32_t domain;
+        bool circular;
+        double value;
+        float modulation;
+        double expected;
+    } cases[] = {
+        {"frequency: +1 Hz at 20 Hz", 1, false, 0.0, 0.0001f, std::log(21.0 / 20.0) / ln1000},
+        {"frequency: +10 Hz at 20 Hz", 1, false, 0.0, 0.001f, (std::log(30.0) - std::log(20.0)) / ln1000},
+        {"frequency: below 20 Hz", 1, false, 0.5, -1.0f, 0.0},
+        {"frequency: up to 20 kHz", 1, false, 0.5, 3.0f, 1.0},
+        {"linear circular upwards", 0, true, 0.9, 0.3f, 0.2},
+        {"linear circular downwards", 0, true, 0.1, -0.3f, 0.8},
+        {"circular 1.25", 0, true, 1.0, 0.25f, 0.25},
+        {"circular -0.25", 0, true, 0.0, -0.25f, 0.75},
+        {"linear clamped above", 0, false, 0.9, 0.3f, 1.0},
+        {"linear clamped below", 0, false, 0.1, -0.3f, 0.0},
+        {"linear inside", 0, false, 0.25, 0.5f, 0.75},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConstantSource source(c.modulation);
+        auto m = MakeModulation(source, 1.0f, c.domain, c.circular);
+        std::vector<float> values(37, static_cast<float>(c.value));
+        m->ProcessBuffer(nullptr, values.data(), 37);
+        std::vector<double> doubles(37, c.value);
+        m->ProcessBufferDouble(nullptr, doubles.data(), 37);
+        for (int32_t i = 0; i < 37; ++i)
+        {
+            EXPECT_NEAR(values[static_cast<size_t>(i)], c.expected, 2e-6);
+            EXPECT_NEAR(doubles[static_cast<size_t>(i)], c.expected, 2e-6);
+        }
+    }
+}
+
+TEST(ZeParameterModulationTest, InactiveModulationLeavesTheBlock)
+{
+    ConstantSource source(0.3f);
+    auto m = MakeModulation(source, 1.0f, 0, false);
+    std::vector<float> values(8, 0.5f);
+    m->enabled = false;
+    m->ProcessBuffer(nullptr, values.data(), 8);
+    EXPECT_EQ(values, std::vector<float>(8, 0.5f));
+    m->enabled = true;
+    m->count = 0;
+    m->ProcessBuffer(nullptr, values.data(), 8);
+    EXPECT_EQ(values, std::vector<float>(8, 0.5f));
+    // Slots add up, scaled by their amounts; a long block is summed piece by piece.
+    ConstantSource second(0.1f);
+    m->slots.push_back({&second, -2.0f});
+    m->count = 2;
+    std::vector<float> long_(5000, 0.5f);
+    m->ProcessBuffer(nullptr, long_.data(), 5000);
+    for (float v : long_)
+        ASSERT_NEAR(v, 0.6f, 1e-6f);
+}
+
+TEST(ZeParameterModulationTest, RenderModulatedBuffer)
+{
+    ZeDecibelParameter gain;
+    gain.SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, 6.0);
+    std::vector<float> buffer(32, -100.0f);
+
+    // Unchanged and unmodulated: the real value in every sample.
+    gain.RenderModulatedBuffer(nullptr, 32, buffer.data());
+    for (float v : buffer)
+        EXPECT_NEAR(v, 6.0f, 1e-5f);
+
+    // A change of the processing value (here a gain scaling) ramps over the block, once.
+    ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, 12.0 / 20.0)));
+    gain.RenderModulatedBuffer(nullptr, 32, buffer.data());
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_NEAR(buffer[static_cast<size_t>(i)], 6.0 + 12.0 * i / 32.0, 1e-4) << i;
+    gain.RenderModulatedBuffer(nullptr, 32, buffer.data());
+    for (float v : buffer)
+        EXPECT_NEAR(v, 18.0f, 1e-4f);
+
+    // Modulated: the constant start unless ramping while modulated is asked for.
+    ConstantSource source(-0.25f);
+    gain.SetModulation(MakeModulation(source, 1.0f, 0, false));
+    EXPECT_TRUE(gain.HasFlag(ZeParameterFlag::Modulated));
+    ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, -12.0 / 20.0)));
+    gain.RenderModulatedBuffer(nullptr, 32, buffer.data());
+    for (float v : buffer)
+        EXPECT_NEAR(v, 6.0f, 1e-4f); // position 0.875 - 0.25 = 0.625
+    gain.SetRampWhileModulated(true);
+    ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, 18.0 / 20.0)));
+    gain.RenderModulatedBuffer(nullptr, 32, buffer.data());
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_NEAR(buffer[static_cast<size_t>(i)], -24.0 + 48.0 * (0.375 + 0.375 * i / 32.0), 1e-4) << i;
+    gain.SetModulation(nullptr);
+    EXPECT_FALSE(gain.HasFlag(ZeParameterFlag::Modulated));
+}

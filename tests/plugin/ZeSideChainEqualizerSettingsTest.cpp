@@ -1,0 +1,236 @@
+// Tests of the side-chain equalizer's stored content: points, harmonics, areas, auto-listen and the
+// side chain's filters, and the bridge to a level detector's settings and sections.
+#include "plugin/parameters/ZeSideChainEqualizerSettings.h"
+
+#include "dsp/dynamics/ZeSideChainFilter.h"
+#include "io/ZeXMLElement.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+void StoreSettings(ZeSideChainEqualizerSettings& settings, ZeXMLElement& element, bool saving)
+{
+    ZeStoreContext context{saving ? ZeStoreContext::kSaving : 0u, &element};
+    settings.Store(context);
+}
+
+std::string Attribute(ZeXMLElement& element, const char* name)
+{
+    return element.GetAttributeString(ZeHashedString(ZeString::FromLatin1(name)), ZeString("<none>")).ToUTF8();
+}
+
+const char* const kHighPassSlopes[] = {"Off", "HP 6", "HP 12", "HP 24", "HP 36", "HP 48",
+                                       "HP 60", "HP 72", "HP 84", "HP 96", "HP 108", "HP 120"};
+const char* const kLowPassSlopes[] = {"Off", "LP 6", "LP 12", "LP 24", "LP 36", "LP 48",
+                                      "LP 60", "LP 72", "LP 84", "LP 96", "LP 108", "LP 120"};
+
+/// The side chain's two filters, outside the settings as a detector keeps them.
+struct SideChainFilters
+{
+    SideChainFilters(double high, double low, int32_t highIndex, int32_t lowIndex)
+        : highPass(high)
+        , lowPass(low)
+    {
+        highSlope.SetupChoice(nullptr, ZeString("HP"), ZeString(), ZeString(), kHighPassSlopes, 12, highIndex);
+        lowSlope.SetupChoice(nullptr, ZeString("LP"), ZeString(), ZeString(), kLowPassSlopes, 12, lowIndex);
+    }
+    void Attach(ZeSideChainEqualizerSettings& settings)
+    {
+        settings.highPassFrequency = &highPass;
+        settings.highPassSlope = &highSlope;
+        settings.lowPassFrequency = &lowPass;
+        settings.lowPassSlope = &lowSlope;
+    }
+    double highPass;
+    double lowPass;
+    ZeChoiceParameter highSlope;
+    ZeChoiceParameter lowSlope;
+};
+} // namespace
+
+TEST(ZeSideChainEqualizerSettingsTest, DefaultsWriteOnlyWhatTheFormatAlwaysHas)
+{
+    ZeSideChainEqualizerSettings settings;
+    settings.SetBandCount(2);
+    settings.bands[1]->bandwidth = std::pow((20.0 - 0.70711) / 19.95, 4.0); // Q 0.70711: within 1e-5
+    ZeXMLElement root(ZeString("SideChainEq"));
+    StoreSettings(settings, root, true);
+    EXPECT_EQ(root.GetAttributeCount(), 0);
+    ZeXMLElement* graph = root.FindSubItem(ZeString("Graph"));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->CountSubItems(ZeString("point")), 2);
+    ZeXMLElement* point = graph->FindSubItem(ZeString("point"));
+    EXPECT_EQ(point->GetAttributeCount(), 0) << "a band at the defaults writes no attribute";
+    EXPECT_EQ(point->GetSubItemCount(), 1);
+    EXPECT_NE(point->FindSubItem(ZeString("Harmonics")), nullptr);
+    ZeXMLElement* areas = root.FindSubItem(ZeString("Areas"));
+    ASSERT_NE(areas, nullptr);
+    EXPECT_EQ(areas->GetAttributeCount(), 0);
+    EXPECT_EQ(areas->GetSubItemCount(), 0);
+}
+
+TEST(ZeSideChainEqualizerSettingsTest, PointsRoundTripAndClamp)
+{
+    ZeSideChainEqualizerSettings settings;
+    ZeEqBand& band = *settings.bands[0];
+    band.x = 3.0;
+    band.y = -6.5;
+    band.enabled = false;
+    band.bandwidth = 0.5;
+    band.type = 8;
+    band.order = 2;
+    band.harmonicsDepth = 0.25;
+    band.harmonicsMaxCount = 5;
+    band.harmonicsSemitones = 7.0;
+    band.harmonicsLinear = true;
+    band.left = false;
+    band.mute = true;
+    auto item = std::make_unique<ZeXMLElement>(ZeString("Item"));
+    item->SetAttribute(ZeHashedString(ZeString("Gain")), ZeVariant(0.5));
+    band.harmonicItems.push_back(std::move(item));
+
+    ZeXMLElement root(ZeString("SideChainEq"));
+    StoreSettings(settings, root, true);
+    ZeXMLElement* point = root.FindSubItem(ZeString("Graph"))->FindSubItem(ZeString("point"));
+    EXPECT_EQ(Attribute(*point, "type"), "BandPass");
+    EXPECT_NEAR(std::stod(Attribute(*point, "q")), 20.0 - 19.95 * std::pow(0.5, 0.25), 1e-9);
+    EXPECT_EQ(Attribute(*point, "R"), "<none>");
+    EXPECT_EQ(Attribute(*point, "L"), ZeVariant(false).ToString().ToUTF8());
+
+    ZeSideChainEqualizerSettings loaded;
+    StoreSettings(loaded, root, false);
+    const ZeEqBand& back = *loaded.bands[0];
+    EXPECT_EQ(back.x, 3.0);
+    EXPECT_EQ(back.y, -6.5);
+    EXPECT_FALSE(back.enabled);
+    EXPECT_NEAR(back.bandwidth, 0.5, 1e-12);
+    EXPECT_EQ(back.type, 8);
+    EXPECT_EQ(back.order, 2);
+    EXPECT_EQ(back.harmonicsDepth, 0.25);
+    EXPECT_EQ(back.harmonicsMaxCount, 5);
+    EXPECT_EQ(back.harmonicsSemitones, 7.0);
+    EXPECT_TRUE(back.harmonicsLinear);
+    EXPECT_FALSE(back.left);
+    EXPECT_TRUE(back.right);
+    EXPECT_TRUE(back.mute);
+    ASSERT_EQ(back.harmonicItems.size(), 1u);
+    EXPECT_EQ(Attribute(*back.harmonicItems[0], "Gain"), ZeVariant(0.5).ToString().ToUTF8());
+    EXPECT_EQ(back.lastX, 3.0);
+    EXPECT_NEAR(back.lastBandwidth, 0.5, 1e-12);
+    for (int32_t i = 1; i < loaded.GetBandCount(); ++i)
+        EXPECT_TRUE(loaded.bands[static_cast<size_t>(i)]->enabled) << "written enabled by default";
+
+    // Two points only: the other bands stay disabled; X and Y are clamped into the graph.
+    ZeXMLElement two(ZeString("SideChainEq"));
+    ZeXMLElement* graph = two.AddSubItem(ZeString("Graph"));
+    graph->AddSubItem(ZeString("point"))->SetAttribute(ZeHashedString(ZeString("X")), ZeVariant(9.0));
+    graph->AddSubItem(ZeString("point"))->SetAttribute(ZeHashedString(ZeString("Y")), ZeVariant(-99.0));
+    StoreSettings(loaded, two, false);
+    EXPECT_TRUE(loaded.bands[0]->enabled);
+    EXPECT_NEAR(loaded.bands[0]->x, ZeSideChainEqualizerSettings::kHighestFrequency, 1e-12);
+    EXPECT_EQ(loaded.bands[1]->y, -24.0);
+    EXPECT_NEAR(loaded.bands[1]->x, ZeSideChainEqualizerSettings::kLowestFrequency, 1e-12);
+    for (int32_t i = 2; i < loaded.GetBandCount(); ++i)
+        EXPECT_FALSE(loaded.bands[static_cast<size_t>(i)]->enabled) << i;
+    EXPECT_EQ(loaded.bands[0]->type, 0);
+    EXPECT_TRUE(loaded.bands[0]->harmonicItems.empty());
+}
+
+TEST(ZeSideChainEqualizerSettingsTest, AreasAutoListenAndFilters)
+{
+    ZeSideChainEqualizerSettings settings;
+    auto area = std::make_unique<ZeEqArea>();
+    area->minimum = 2.0;
+    area->color = ZeColor::FromRGBA(0x10, 0x20, 0x30, 0x40);
+    area->row = 2;
+    settings.areas.items.push_back(std::make_unique<ZeEqArea>());
+    settings.areas.items.push_back(std::move(area));
+    settings.areas.rowHeight = 30;
+    settings.areas.alpha = 0.25;
+    settings.autoListenEnabled = true;
+    SideChainFilters filters(2.0, ZeSideChainEqualizerSettings::kHighestFrequency, 2, 5);
+    filters.Attach(settings);
+
+    ZeXMLElement root(ZeString("SideChainEq"));
+    StoreSettings(settings, root, true);
+    EXPECT_EQ(Attribute(root, "HighPassType"), "HP 12") << "written at its default too";
+    EXPECT_EQ(Attribute(root, "LowPassType"), "LP 48");
+    EXPECT_EQ(Attribute(root, "LowPassF"), "<none>");
+    EXPECT_NE(Attribute(root, "HighPassF"), "<none>");
+    EXPECT_NE(Attribute(root, "AutoListenEnabled"), "<none>");
+    ZeXMLElement* areas = root.FindSubItem(ZeString("Areas"));
+    ASSERT_EQ(areas->CountSubItems(ZeString("Item")), 2);
+    ZeXMLElement* first = areas->FindSubItem(ZeString("Item"));
+    EXPECT_EQ(Attribute(*first, "Color"), "FF000064");
+    EXPECT_EQ(Attribute(*first, "Name"), "Undefined");
+    EXPECT_EQ(Attribute(*first, "Enabled"), "1");
+    EXPECT_EQ(Attribute(*first, "Row"), "0") << "every key of an area is written";
+    EXPECT_EQ(Attribute(*first, "Height"), "1");
+
+    ZeSideChainEqualizerSettings loaded;
+    SideChainFilters back(0.0, 0.0, 0, 0);
+    back.Attach(loaded);
+    loaded.bandPanelOpen = true;
+    StoreSettings(loaded, root, false);
+    EXPECT_EQ(back.highPass, 2.0);
+    EXPECT_NEAR(back.lowPass, ZeSideChainEqualizerSettings::kHighestFrequency, 1e-12);
+    EXPECT_EQ(back.highSlope.GetIndex(), 2);
+    EXPECT_EQ(back.lowSlope.GetIndex(), 5);
+    EXPECT_TRUE(loaded.autoListenEnabled);
+    EXPECT_FALSE(loaded.bandPanelOpen);
+    EXPECT_EQ(loaded.areas.rowHeight, 30);
+    EXPECT_EQ(loaded.areas.alpha, 0.25);
+    ASSERT_EQ(loaded.areas.items.size(), 2u);
+    EXPECT_EQ(loaded.areas.items[1]->minimum, 2.0);
+    EXPECT_EQ(loaded.areas.items[1]->color, ZeColor::FromRGBA(0x10, 0x20, 0x30, 0x40));
+    EXPECT_EQ(loaded.areas.items[1]->row, 2);
+
+    // Unknown keywords load as the parsers' defaults; a missing slope leaves the choice.
+    root.SetAttribute(ZeHashedString(ZeString("HighPassType")), ZeVariant(ZeString("HP 13")));
+    root.RemoveAttribute(ZeHashedString(ZeString("LowPassType")));
+    back.lowSlope.SetIndex(7);
+    StoreSettings(loaded, root, false);
+    EXPECT_EQ(back.highSlope.GetIndex(), 2);
+    EXPECT_EQ(back.lowSlope.GetIndex(), 7);
+}
+
+TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorReadsAndWritesTheContent)
+{
+    ZeSideChainFilter filter;
+    filter.Initialize(nullptr);
+    filter.equalizerEnabled = true;
+    ZeSideChainEqualizerSettings settings;
+    settings.bands[0]->x = 3.0;
+    settings.bands[0]->y = 6.0;
+    settings.bands[1]->enabled = false;
+    settings.bands[2]->mute = true;
+    settings.bands[3]->right = false;
+    settings.WriteTo(filter);
+    EXPECT_TRUE(filter.equalizerChanged);
+
+    // The detector's own store writes the content and reads it back.
+    ZeXMLElement saved(ZeString("Detector"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    filter.Store(save, true);
+    ZeSideChainFilter reloaded;
+    reloaded.Initialize(nullptr);
+    ZeStoreContext load{0, &saved};
+    reloaded.Store(load, true);
+    ZeSideChainEqualizerSettings back;
+    back.ReadFrom(reloaded);
+    EXPECT_EQ(back.bands[0]->x, 3.0);
+    EXPECT_EQ(back.bands[0]->y, 6.0);
+    EXPECT_FALSE(back.bands[1]->enabled);
+
+    // Sections for the enabled, unmuted bands; the channel switches pick the channels.
+    back.ApplyTo(reloaded.equalizer, 48000.0);
+    ASSERT_EQ(reloaded.equalizer.GetBandCount(), 4);
+    EXPECT_NEAR(20.0 * std::log10(reloaded.equalizer.bands[0]->section.GetMagnitude(1000.0)), 6.0, 0.01);
+    EXPECT_TRUE(reloaded.equalizer.bands[0]->oddChannels);
+    EXPECT_TRUE(reloaded.equalizer.bands[1]->evenChannels) << "the fourth band, right switched off";
+    EXPECT_FALSE(reloaded.equalizer.bands[1]->oddChannels);
+}
