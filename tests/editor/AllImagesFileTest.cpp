@@ -2,6 +2,7 @@
 // images, and the two page actions with their file questions and failures.
 #include "editor/AllImagesFile.h"
 
+#include "controls/ZeStatic.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
@@ -250,5 +251,37 @@ TEST(AllImagesFile, ThePageActionsAskInTheFileSelectionWindow)
     editor.GetTree()->SelectNode(marks, false);
     editor.ShowSelectedPage();
     SavePicture(world, editor, "all-images-imported.png");
+}
+} // namespace
+
+namespace
+{
+// A picture loaded through a cell's button on the shown "Bitmaps" page: the cell takes it, which lays
+// the page out again and so updates the buttons, which refresh their cells once more (this recursed
+// until the stack ran out).
+TEST(AllImagesFile, APictureLoadedIntoACellOfTheShownPageShowsInIt)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* bitmaps = dynamic_cast<MessageImagesSection*>(editor.FindEntry("bitmap"));
+    ASSERT_NE(bitmaps, nullptr);
+    editor.GetTree()->SelectNode(bitmaps, false);
+    editor.ShowSelectedPage();
+    SavePicture(world, editor, "bitmaps-before-load.png");
+    SetImageFileLoader(
+        [](ZeControl*, ZeBitmap& image)
+        {
+            image.CopyFrom(Pattern(24, 24, 3));
+            return true;
+        });
+    bitmaps->LoadImageFromFile(0);
+    SetImageFileLoader(nullptr);
+    ASSERT_EQ(bitmaps->images[0]->GetWidth(), 24);
+    ZeStatic* cell = bitmaps->previews[0];
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GE(cell->minimalSize.width, 24);
+    EXPECT_GE(cell->minimalSize.height, 24);
+    SavePicture(world, editor, "bitmaps-loaded.png");
+    EXPECT_TRUE(world.Boxes().empty());
 }
 } // namespace
