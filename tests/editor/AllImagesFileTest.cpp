@@ -256,9 +256,10 @@ TEST(AllImagesFile, ThePageActionsAskInTheFileSelectionWindow)
 
 namespace
 {
-// A picture loaded through a cell's button on the shown "Bitmaps" page: the cell takes it, which lays
-// the page out again and so updates the buttons, which refresh their cells once more (this recursed
-// until the stack ran out).
+// A picture loaded through a cell's button on the shown "Bitmaps" page: the cell takes it and the
+// page keeps its place (a layout request of the page alone emptied its size, and the page vanished).
+// On a real display the cell's new size also refreshed the cells again without end; the editor's
+// end-to-end tour loads a picture there.
 TEST(AllImagesFile, APictureLoadedIntoACellOfTheShownPageShowsInIt)
 {
     EditorWorld world;
@@ -268,6 +269,9 @@ TEST(AllImagesFile, APictureLoadedIntoACellOfTheShownPageShowsInIt)
     editor.GetTree()->SelectNode(bitmaps, false);
     editor.ShowSelectedPage();
     SavePicture(world, editor, "bitmaps-before-load.png");
+    const ZeSize pageSize = bitmaps->page->GetShownSize();
+    const ZeSize windowSize = editor.GetShownSize();
+    ASSERT_GT(pageSize.width, 0);
     SetImageFileLoader(
         [](ZeControl*, ZeBitmap& image)
         {
@@ -277,6 +281,9 @@ TEST(AllImagesFile, APictureLoadedIntoACellOfTheShownPageShowsInIt)
     bitmaps->LoadImageFromFile(0);
     SetImageFileLoader(nullptr);
     ASSERT_EQ(bitmaps->images[0]->GetWidth(), 24);
+    // The page keeps its place in the window, which keeps its size.
+    EXPECT_EQ(bitmaps->page->GetShownSize(), pageSize);
+    EXPECT_EQ(editor.GetShownSize(), windowSize);
     ZeStatic* cell = bitmaps->previews[0];
     ASSERT_NE(cell, nullptr);
     EXPECT_GE(cell->minimalSize.width, 24);
