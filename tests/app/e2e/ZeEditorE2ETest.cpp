@@ -782,7 +782,25 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
     Geometry tg;
     std::string geometryText;
     ASSERT_TRUE(ReadGeometry(testWindow, tg, geometryText)) << geometryText;
-    EXPECT_EQ(CompareWithPicture(Screenshot(tg), "TestContainers.png", "e2e-test-containers"), 0)
+    // Compared once the moved window shows the stored picture, or after 20 s (a loaded machine may
+    // paint it late).
+    ZeBitmap expected;
+    try
+    {
+        expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/app/TestContainers.png"));
+    }
+    catch (const ZeException&)
+    {
+        // CompareWithPicture says so.
+    }
+    ZeBitmap testShown = Screenshot(tg);
+    for (int waited = 0; waited < 20000 && CountDifferences(testShown, expected, kTolerance, nullptr) != 0;
+         waited += 200)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testShown = Screenshot(tg);
+    }
+    EXPECT_EQ(CompareWithPicture(testShown, "TestContainers.png", "e2e-test-containers"), 0)
         << "see e2e-test-containers-diff.png";
 
     // "Main color 0" of the colour window: the picker takes a typed value.
