@@ -160,9 +160,10 @@ void ImportAllImages(ImageSetSection& section)
     }
     for (ImageItemButton* button : section.buttons)
         button->RefreshPreview();
-    if (section.page)
+    // The window is measured and laid out again around the new cell sizes, keeping its size.
+    if (section.page && section.page->window)
     {
-        section.page->RequestLayout();
-        section.page->RequestRepaint();
+        section.page->window->UpdateMinimalSize(true);
+        section.page->window->LayoutWindow();
     }
 }

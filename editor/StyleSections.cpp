@@ -12,6 +12,7 @@
 #include "controls/ZeTracker.h"
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
+#include "core/ZeScopeHolders.h"
 #include "core/ZeVariant.h"
 #include "editor/AllImagesFile.h"
 #include "editor/EditorFileDialogs.h"
@@ -50,6 +51,8 @@ void AddPresetButtons(ZePresetManager& presets, ZeControl* panel)
 }
 
 ZeImageFileLoader g_imageFileLoader = nullptr;
+// Set while a preview cell takes its new size (GUI thread).
+bool g_refreshingPreview = false;
 } // namespace
 
 void StoreBindings(const ZeArray<ZeValueBinding*>& bindings, ZeXMLElement& element, bool saving)
@@ -206,8 +209,11 @@ void ImageItemButton::RefreshPreview()
     if (index < 0 || index >= static_cast<int32_t>(section.previews.size()))
         return;
     ZeStatic* cell = section.previews[static_cast<size_t>(index)];
-    if (!cell)
+    // Sizing a cell lays the page out again, which updates the clip rectangles of the image
+    // buttons and so refreshes their previews: a refresh inside a refresh would never end.
+    if (!cell || g_refreshingPreview)
         return;
+    const ZeValueRestorer<bool> refreshing(g_refreshingPreview, true);
     ZeBitmap& image = *section.images[static_cast<size_t>(index)];
     ZeContentPtr picture;
     if (image.GetWidth() > 0 && image.GetHeight() > 0)
@@ -348,8 +354,13 @@ void ImageSetSection::LoadImageFromFile(int32_t imageIndex)
         return;
     image.SetModified();
     buttons[static_cast<size_t>(imageIndex)]->RefreshPreview();
-    if (page)
-        page->RequestLayout();
+    // The window is measured and laid out again around the new cell size, keeping its size (a
+    // layout request of the page alone emptied the page's size, and nothing laid it out again).
+    if (page && page->window)
+    {
+        page->window->UpdateMinimalSize(true);
+        page->window->LayoutWindow();
+    }
 }
 
 void ImageSetSection::Save(const ZeString& outputFolder, ZeXMLElement& element)

@@ -29,6 +29,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGlobalSettings.h"
 #include "gui/ZeLayout.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/ZeStyledControlDrawer.h"
 #include "gui/ZeWindowSystem.h"
 #include "gui/ZeWindows.h"
@@ -1026,6 +1027,12 @@ void DocumentEnvelopeMenu(ZeControl& popup, void* record, const ZeString& anchor
     if (record)
         ZeDocumentationGenerator::DocumentPopup(&popup, *static_cast<ZeDocumentationContext*>(record), anchor, level);
 }
+
+// A pop-up of a caption button: nested in the section in progress, named by its id.
+void DocumentCaptionPopup(ZeControl& popup, ZeDocumentationContext& context)
+{
+    ZeDocumentationGenerator::DocumentPopup(&popup, context, ZeString(), -1);
+}
 } // namespace
 
 void ZeDocumentationGenerator::Register()
@@ -1034,4 +1041,5 @@ void ZeDocumentationGenerator::Register()
     ZeCaptionPanel::s_developerClick = &DeveloperClick;
     ZeEnvelopeGraphMenu::s_popupDocumenter = &DocumentEnvelopeMenu;
     ZeTabSet::s_documentPage = &DocumentTabPage;
+    ZeSetPopupDocumenter(&DocumentCaptionPopup);
 }

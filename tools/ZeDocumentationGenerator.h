@@ -106,8 +106,8 @@ public:
     static bool HasOwnSection(const ZeControl& control);
 
     /// Installs the generator where the libraries below reach it: the help window's browser page,
-    /// the caption panel's Help and Collapse buttons with modifier keys, the pages of tab sets and
-    /// the envelope menu. Process-wide; call once at start.
+    /// the caption panel's Help and Collapse buttons with modifier keys, the pages of tab sets,
+    /// the envelope menu and the pop-ups of caption buttons. Process-wide; call once at start.
     static void Register();
 
     /// Framework text keys written before the main window, after it and at the end (start empty).

@@ -2,6 +2,7 @@
 #include "dialogs/presets/ZePresetBar.h"
 
 #include "controls/ZeButton.h"
+#include "dialogs/presets/ZePresetMenu.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeLayout.h"
 #include "presets/ZePresetManager.h"
@@ -190,7 +191,11 @@ ZeCaptionButton* ZePresetManager::CreatePresetButtons(ZeControl* window, int32_t
     if (menuMode)
         presets->ClickEvent.AddHandler(this, &ZePresetManager::OnPresetsMenuClick);
     else
+    {
         presets->ClickEvent.AddHandler(this, &ZePresetManager::OnPresetsClick);
+        presets->DocumentationEvent.AddHandler(this, [this](ZeCaptionButtonDocumentArgs& args)
+                                               { ZeDocumentPresetWindow(*this, args); });
+    }
     window->AddCaptionButton(presets);
     presets->SetHelp(ZeString::FromUTF8(kPresetsHelp));
 

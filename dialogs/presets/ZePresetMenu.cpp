@@ -15,12 +15,14 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeClipboard.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZePopupDocumenter.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeWindowMessages.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 
 #include <exception>
+#include <memory>
 
 namespace
 {
@@ -268,6 +270,15 @@ void ZePresetManager::OnPresetsClick(ZeControlEventArgs& args)
 }
 
 // [SECTION] The preset window
+
+void ZeDocumentPresetWindow(ZePresetManager& manager, ZeCaptionButtonDocumentArgs& args)
+{
+    if (!g_presetWindowFactory || !ZeCanDocumentPopup(args.context) || !manager.IsAttached())
+        return;
+    const std::unique_ptr<ZeControl> popup(g_presetWindowFactory(manager, args.control));
+    if (popup)
+        ZeDocumentPopupWindow(*popup, args.context);
+}
 
 void ZePresetManager::ShowPresetWindow(ZeControl* window, bool modal)
 {

@@ -2,6 +2,7 @@
 // images, and the two page actions with their file questions and failures.
 #include "editor/AllImagesFile.h"
 
+#include "controls/ZeStatic.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"
@@ -250,5 +251,44 @@ TEST(AllImagesFile, ThePageActionsAskInTheFileSelectionWindow)
     editor.GetTree()->SelectNode(marks, false);
     editor.ShowSelectedPage();
     SavePicture(world, editor, "all-images-imported.png");
+}
+} // namespace
+
+namespace
+{
+// A picture loaded through a cell's button on the shown "Bitmaps" page: the cell takes it and the
+// page keeps its place (a layout request of the page alone emptied its size, and the page vanished).
+// On a real display the cell's new size also refreshed the cells again without end; the editor's
+// end-to-end tour loads a picture there.
+TEST(AllImagesFile, APictureLoadedIntoACellOfTheShownPageShowsInIt)
+{
+    EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* bitmaps = dynamic_cast<MessageImagesSection*>(editor.FindEntry("bitmap"));
+    ASSERT_NE(bitmaps, nullptr);
+    editor.GetTree()->SelectNode(bitmaps, false);
+    editor.ShowSelectedPage();
+    SavePicture(world, editor, "bitmaps-before-load.png");
+    const ZeSize pageSize = bitmaps->page->GetShownSize();
+    const ZeSize windowSize = editor.GetShownSize();
+    ASSERT_GT(pageSize.width, 0);
+    SetImageFileLoader(
+        [](ZeControl*, ZeBitmap& image)
+        {
+            image.CopyFrom(Pattern(24, 24, 3));
+            return true;
+        });
+    bitmaps->LoadImageFromFile(0);
+    SetImageFileLoader(nullptr);
+    ASSERT_EQ(bitmaps->images[0]->GetWidth(), 24);
+    // The page keeps its place in the window, which keeps its size.
+    EXPECT_EQ(bitmaps->page->GetShownSize(), pageSize);
+    EXPECT_EQ(editor.GetShownSize(), windowSize);
+    ZeStatic* cell = bitmaps->previews[0];
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GE(cell->minimalSize.width, 24);
+    EXPECT_GE(cell->minimalSize.height, 24);
+    SavePicture(world, editor, "bitmaps-loaded.png");
+    EXPECT_TRUE(world.Boxes().empty());
 }
 } // namespace

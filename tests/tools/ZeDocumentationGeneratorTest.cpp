@@ -14,10 +14,12 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGlobalSettings.h"
 #include "gui/ZeLayout.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/ZeWindowSystem.h"
 #include "gui/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/dialogs/ZePresetDialogsTestSupport.h"
 
 #include <chrono>
 #include <filesystem>
@@ -403,6 +405,50 @@ TEST(ZeDocumentationGeneratorTest, TheEnvelopeGraphDocumentsItsMenuInASubWindow)
     if (const char* keep = std::getenv("ZE_KEEP_DOCUMENTATION"))
         fs::copy(fs::path(ZeDocumentationGenerator::GetOutputFolder().ToUTF8()) / "Shaper", fs::path(keep) / "Shaper",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// The preset bar's "Presets" button opens the preset browser: the run builds one for the page,
+// writes it in a sub-window block after the button's section and deletes it again. Outside the
+// manual modes nothing is built.
+TEST(ZeDocumentationGeneratorTest, ThePresetsCaptionButtonDocumentsThePresetBrowserInASubWindow)
+{
+    for (const int32_t doc : {0, 1})
+    {
+        SCOPED_TRACE(doc);
+        presettest::Scope s;
+        // The real preset window, not the stand-in of the preset tests.
+        ZeRegisterPresetWindows();
+        ZeDocumentationGenerator::Register();
+        s.Attach(presettest::Preset("A", "a"));
+        s.manager->CreatePresetButtons(s.window.get(), 1, false, true, true);
+        s.window->SetHelp(ZeString("<name>Editor</name> edits."));
+        s.styled.system.CreateNativeWindow(s.window.get());
+        s.window->LayoutWindow();
+        s.window->ShowWindow();
+        DocMode mode(doc);
+        const int32_t windowsBefore = s.styled.root.children.Count();
+        std::string html;
+        try
+        {
+            html = ReadFile(ZeDocumentationGenerator::WriteIndexPage(s.window.get()).ToUTF8());
+        }
+        catch (const ZeException& e)
+        {
+            FAIL() << e.GetMessage().ToUTF8();
+        }
+        const size_t button = html.find("Presets</h6>");
+        ASSERT_NE(button, std::string::npos) << html;
+        const size_t block = html.find("<div class=\"subwindow\">", button);
+        EXPECT_EQ(block != std::string::npos, doc != 0) << html;
+        if (block != std::string::npos)
+        {
+            EXPECT_NE(html.find("Preset management window", block), std::string::npos) << html;
+            EXPECT_NE(html.find("src=\"images/Presets_Test", block), std::string::npos) << html;
+        }
+        EXPECT_EQ(s.styled.root.children.Count(), windowsBefore) << "the documented preset window stayed";
+        EXPECT_TRUE(s.window->IsVisibleWithParents(true));
+    }
+    ZeSetPopupDocumenter(nullptr);
 }
 
 TEST(ZeDocumentationGeneratorTest, TheFrameworkTextsHoldTheExpressionReference)

@@ -782,7 +782,25 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
     Geometry tg;
     std::string geometryText;
     ASSERT_TRUE(ReadGeometry(testWindow, tg, geometryText)) << geometryText;
-    EXPECT_EQ(CompareWithPicture(Screenshot(tg), "TestContainers.png", "e2e-test-containers"), 0)
+    // Compared once the moved window shows the stored picture, or after 20 s (a loaded machine may
+    // paint it late).
+    ZeBitmap expected;
+    try
+    {
+        expected.LoadPNGFile(ZeString::FromUTF8(ZE_TEST_DATA_DIR "/app/TestContainers.png"));
+    }
+    catch (const ZeException&)
+    {
+        // CompareWithPicture says so.
+    }
+    ZeBitmap testShown = Screenshot(tg);
+    for (int waited = 0; waited < 20000 && CountDifferences(testShown, expected, kTolerance, nullptr) != 0;
+         waited += 200)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testShown = Screenshot(tg);
+    }
+    EXPECT_EQ(CompareWithPicture(testShown, "TestContainers.png", "e2e-test-containers"), 0)
         << "see e2e-test-containers-diff.png";
 
     // "Main color 0" of the colour window: the picker takes a typed value.
@@ -1138,4 +1156,452 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
     int status = 0;
     ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+namespace
+{
+// Places in the editor's window at 800 x 600 while its tree shows its top rows: "Global style
+// settings"; "Bitmaps", "Control checkbox" and "Colors" are at the heights 82, 99 and 133.
+const std::string kGlobalRow = "90 65";
+// The load button of the first image ("Yes") on "Bitmaps"; the two buttons at the foot of an image
+// set's page.
+const std::string kYesImageButton = "239 133";
+const std::string kExportAllImages = "365 574";
+const std::string kImportAllImages = "647 574";
+// The page right of the tree, below the menu bar.
+constexpr ZeRect kPageArea{kPageLeft, 52, kScreenWidth - 1, kScreenHeight - 1};
+// In a file selection window: the "Home" button and the first file of the list; "Ok" sits 21 pixels
+// above the window's foot.
+const std::string kFileWindowHome = "59 133";
+constexpr ZeRect kFirstFileRow{370, 68, 560, 82};
+const std::string kFirstFile = "430 75";
+
+// Waits up to the seconds until the area of the window's screenshot is unchanged over 300 ms, after
+// it first differs from `before` (an empty `before`: at once). Answers false when it never settled.
+bool WaitForSettledArea(const Geometry& g, const ZeRect& area, const ZeBitmap& before, ZeBitmap& shown,
+                        int seconds = 20)
+{
+    bool changed = before.GetWidth() == 0;
+    ZeBitmap last;
+    for (int waited = 0; waited < seconds * 1000; waited += 300)
+    {
+        ZeBitmap next = Cut(Screenshot(g), area);
+        if (!changed)
+            changed = CountDifferences(next, before, 0, nullptr) != 0;
+        else if (last.GetWidth() > 0 && CountDifferences(next, last, 0, nullptr) == 0)
+        {
+            shown = next;
+            return true;
+        }
+        last = next;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    shown = last;
+    return false;
+}
+
+// Waits up to the seconds until the area shows the picture (no more differing pixels than allowed).
+bool WaitForArea(const Geometry& g, const ZeRect& area, const ZeBitmap& expected, int32_t allowed, ZeBitmap& shown,
+                 int seconds = 20)
+{
+    for (int waited = 0; waited < seconds * 1000; waited += 200)
+    {
+        shown = Cut(Screenshot(g), area);
+        if (CountDifferences(shown, expected, kTolerance, nullptr) <= allowed)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// Waits up to 20 s until the area shows the stored picture (no more differing pixels than allowed);
+// writes what it shows, and a diff picture when it never did.
+bool WaitForStoredPicture(const Geometry& g, const ZeRect& area, const char* picture, int32_t allowed,
+                          const std::string& name, ZeBitmap& shown)
+{
+    ZeBitmap expected;
+    try
+    {
+        expected.LoadPNGFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR "/app/") + picture));
+    }
+    catch (const ZeException&)
+    {
+        ADD_FAILURE() << "the stored picture " << picture << " cannot be read";
+    }
+    const bool same = WaitForArea(g, area, expected, allowed, shown);
+    shown.SavePNGFile(ZeString::FromUTF8(OutputPath(name + ".png")));
+    if (!same)
+    {
+        ZeBitmap diff;
+        CountDifferences(shown, expected, kTolerance, &diff);
+        diff.SavePNGFile(ZeString::FromUTF8(OutputPath(name + "-diff.png")));
+    }
+    return same;
+}
+
+// Clicks the place until the window with the caption shows (a click right after another window
+// closed may be lost); answers its id, or "" after three clicks.
+std::string ClickForWindow(const std::string& id, const std::string& place, const std::string& caption)
+{
+    for (int click = 0; click < 3; ++click)
+    {
+        Shell("xdotool mousemove --window " + id + " " + place + " click 1");
+        const std::string window = WaitForNamedWindow(caption, 8);
+        if (!window.empty())
+            return window;
+    }
+    Screenshot(Geometry{0, 0, kScreenWidth, kScreenHeight})
+        .SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-tour-no-window.png")));
+    return "";
+}
+
+// Clicks the tree's row at the height until it shows as selected (a click right after another window
+// closed may be lost); false after three clicks.
+bool SelectTreeRow(const std::string& id, const Geometry& g, int32_t x, int32_t y)
+{
+    for (int click = 0; click < 3; ++click)
+    {
+        Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        for (int waited = 0; waited < 8000; waited += 200)
+        {
+            const ZeColor p = Screenshot(g).GetPixel(170, y);
+            if (std::abs(p.r - 116) <= 12 && std::abs(p.g - 79) <= 12 && std::abs(p.b - 43) <= 12)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    return false;
+}
+
+// Picks the first file of the file selection window's list and confirms with "Ok"; after `home`,
+// the list shows the home folder first. Answers "" or what did not happen.
+std::string PickFirstFile(const std::string& caption, bool home)
+{
+    const std::string window = WaitForNamedWindow(caption, 15);
+    if (window.empty())
+        return "the window \"" + caption + "\" did not appear";
+    Geometry fg;
+    std::string text;
+    if (!ReadGeometry(window, fg, text))
+        return "the window \"" + caption + "\" has no size: " + text;
+    if (home)
+        Shell("xdotool mousemove --window " + window + " " + kFileWindowHome + " click 1");
+    // The first row shows once the list is filled: light text on the dark list.
+    bool listed = false;
+    for (int waited = 0; waited < 15000 && !listed; waited += 200)
+    {
+        const ZeBitmap row = Cut(Screenshot(fg), kFirstFileRow);
+        for (int32_t i = 0; i < row.GetWidth() * row.GetHeight() && !listed; ++i)
+            listed = (row.GetPixels()[i] & 0xFFu) > 0xC0u;
+        if (!listed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!listed)
+    {
+        Screenshot(fg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-tour-file-window.png")));
+        return "the file list of \"" + caption + "\" stayed empty; see e2e-tour-file-window.png";
+    }
+    // The row shows as selected (a click may be lost while the list is refreshed), then "Ok" closes
+    // the window (clicked again when it stays).
+    bool selected = false;
+    for (int click = 0; click < 3 && !selected; ++click)
+    {
+        Shell("xdotool mousemove --window " + window + " " + kFirstFile + " click 1");
+        for (int waited = 0; waited < 5000 && !selected; waited += 200)
+        {
+            const ZeColor p = Screenshot(fg).GetPixel(kFirstFileRow.x2, (kFirstFileRow.y1 + kFirstFileRow.y2) / 2);
+            selected = std::abs(p.r - 116) <= 12 && std::abs(p.g - 79) <= 12 && std::abs(p.b - 43) <= 12;
+            if (!selected)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    if (!selected)
+        return "the first file of \"" + caption + "\" could not be selected";
+    bool closed = false;
+    for (int click = 0; click < 3 && !closed; ++click)
+    {
+        Shell("xdotool mousemove --window " + window + " 150 " + std::to_string(fg.height - 21) + " click 1");
+        closed = WaitForNoNamedWindow(caption);
+    }
+    if (!closed)
+        return "the window \"" + caption + "\" stayed open after Ok";
+    // The pointer leaves the editor's buttons, so that none shows as hovered.
+    Shell("xdotool mousemove 500 350");
+    return "";
+}
+
+// Reads a PNG file, retried while it may still be written.
+ZeBitmap ReadPicture(const std::string& path)
+{
+    ZeBitmap picture;
+    for (int attempt = 0; attempt < 30 && picture.GetWidth() == 0; ++attempt)
+    {
+        try
+        {
+            picture.Load(ZeString::FromUTF8(path));
+        }
+        catch (const ZeException&)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return picture;
+}
+
+// Answers a file question that has the keyboard focus with the name.
+bool AnswerFileQuestion(const std::string& caption, const std::string& name)
+{
+    if (WaitForNamedWindow(caption, 15).empty())
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool type --delay 30 " + name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell("xdotool key Return");
+    return true;
+}
+
+// A 24 x 24 opaque picture in the colour 0x0080FF, for the "Yes" image.
+void WriteBluePicture(const std::string& path)
+{
+    ZeBitmap picture(24, 24);
+    for (int32_t i = 0; i < 24 * 24; ++i)
+        picture.GetPixels()[i] = 0xFF0080FFu;
+    picture.SavePNGFile(ZeString::FromUTF8(path));
+}
+} // namespace
+
+namespace
+{
+// One tour of the editor in one kind of drawing ("Enable" of the GPU settings); `allowed` is the
+// number of pixels that may differ from the stored pictures (OpenGL rasterises edges its own way).
+void Tour(int gpuEnable, int32_t allowed)
+{
+    ZeTestXServer x("800x600x24");
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not available";
+    const std::string prefix = std::string("e2e-tour-") + (gpuEnable ? "gl-" : "");
+    ProgramRun run(gpuEnable);
+    ASSERT_GT(run.pid, 0);
+    WriteBluePicture(run.homePath + "/picture.png");
+    const std::string id = run.WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
+    Geometry g;
+    std::string geometryText;
+    ASSERT_TRUE(ReadGeometry(id, g, geometryText)) << "window " << id << ": " << geometryText;
+    ASSERT_EQ(g.width, kScreenWidth);
+    ASSERT_EQ(g.height, kScreenHeight);
+    const ZeBitmap start = Cut(Screenshot(g), kPageArea);
+
+    // "Bitmaps": the first image's button asks for a picture; the file clicked in the home
+    // folder and Ok load it into the cell.
+    ASSERT_TRUE(SelectTreeRow(id, g, 90, 82)) << "the row could not be selected";
+    ZeBitmap empty;
+    ASSERT_TRUE(WaitForSettledArea(g, kPageArea, start, empty)) << "the Bitmaps page did not show";
+    ASSERT_NE(ClickForWindow(id, kYesImageButton, "Load image"), "") << "the file window did not appear";
+    const std::string picked = PickFirstFile("Load image", true);
+    ASSERT_EQ(picked, "");
+    ZeBitmap bitmaps;
+    const bool shown =
+        WaitForStoredPicture(g, kPageArea, "EditorBitmapsLoaded.png", allowed, prefix + "bitmaps", bitmaps);
+    int status = 0;
+    ASSERT_NE(waitpid(run.pid, &status, WNOHANG), run.pid) << "the program ended after the picture was chosen";
+    ASSERT_TRUE(shown) << "the loaded picture did not show; see " << prefix << "bitmaps-diff.png";
+
+    // "Colors": "Main color 0" through the picker.
+    ASSERT_TRUE(SelectTreeRow(id, g, 90, 133)) << "the row could not be selected";
+    ZeBitmap colors;
+    ASSERT_TRUE(WaitForSettledArea(g, kPageArea, bitmaps, colors)) << "the Colors page did not show";
+    Shell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
+    const std::string picker = WaitForNamedWindow("Select a color", 15);
+    ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
+          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
+    Shell("xdotool key Return sleep 0.5");
+    Shell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
+    ASSERT_TRUE(WaitForNoNamedWindow("Select a color")) << "the colour picker did not close";
+    Shell("xdotool mousemove 500 350");
+    bool taken = false;
+    for (int waited = 0; waited < 15000 && !taken; waited += 200)
+    {
+        const ZeColor swatch = Screenshot(g).GetPixel(kMainColor0Swatch.x, kMainColor0Swatch.y);
+        taken = std::abs(swatch.r - 0x33) <= 24 && std::abs(swatch.g - 0x66) <= 24 && std::abs(swatch.b - 0xCC) <= 24;
+        if (!taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(taken) << "the Colors page did not take the colour";
+    ASSERT_TRUE(WaitForSettledArea(g, kPageArea, ZeBitmap(), colors)) << "the Colors page did not settle";
+    colors.SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colors.png")));
+
+    // "Export": the picture and the colour are in the style.
+    Shell("xdotool mousemove --window " + id + " 30 40 click 1");
+    ASSERT_TRUE(AnswerFileQuestion("Export a style", "toured")) << "the export question did not appear";
+    ASSERT_TRUE(WaitForFile(run.homePath + "/toured.zestyle")) << "no style file was written";
+    EXPECT_TRUE(WaitForAttribute(run.homePath + "/toured.zerdef", "MainColor0", "3366CCFF"));
+    const ZeBitmap yes = ReadPicture(run.homePath + "/images/bitmapyes.tga");
+    ASSERT_EQ(yes.GetWidth(), 24);
+    EXPECT_EQ(yes.GetPixels()[24 * 12 + 12], 0xFF0080FFu);
+
+    // "Control checkbox": its three images (10 x 10 white since the export) into one file; the
+    // file changed and imported back; a second export gives the changed file again.
+    ASSERT_TRUE(SelectTreeRow(id, g, 104, 99)) << "the row could not be selected";
+    ZeBitmap marksPage;
+    ASSERT_TRUE(WaitForSettledArea(g, kPageArea, colors, marksPage)) << "the Control checkbox page did not show";
+    ASSERT_NE(ClickForWindow(id, kExportAllImages, "Export an image file with all images"), "")
+        << "the image export question did not appear; see e2e-tour-no-window.png";
+    ASSERT_TRUE(AnswerFileQuestion("Export an image file with all images", "marks"));
+    ASSERT_TRUE(WaitForFile(run.homePath + "/marks.png")) << "the image file was not written";
+    ZeBitmap marks = ReadPicture(run.homePath + "/marks.png");
+    ASSERT_EQ(marks.GetWidth(), 35);
+    ASSERT_EQ(marks.GetHeight(), 10);
+    // Cell i gets a colour of its own, a square in the middle and a transparent corner.
+    for (int32_t cell = 0; cell < 3; ++cell)
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 1; x <= 10; ++x)
+            {
+                const bool middle = x >= 4 && x <= 7 && y >= 3 && y <= 6;
+                const uint32_t color = cell == 0 ? 0xFF20C040u : cell == 1 ? 0xFFE0A000u : 0xFF8040E0u;
+                marks.GetPixels()[y * 35 + cell * 11 + x] = y == 0 && x == 1 ? 0u : middle ? 0xFF000000u : color;
+            }
+    marks.SavePNGFile(ZeString::FromUTF8(run.homePath + "/marks.png"));
+    ASSERT_NE(ClickForWindow(id, kImportAllImages, "Import an image file with all images"), "")
+        << "the import question did not appear";
+    ASSERT_EQ(PickFirstFile("Import an image file with all images", false), "");
+    ZeBitmap imported;
+    ASSERT_NE(waitpid(run.pid, &status, WNOHANG), run.pid) << "the program ended after the import";
+    EXPECT_TRUE(WaitForStoredPicture(g, kPageArea, "EditorCheckMarksImported.png", allowed, prefix + "marks", imported))
+        << "the imported images did not show; see " << prefix << "marks-diff.png";
+    ASSERT_NE(ClickForWindow(id, kExportAllImages, "Export an image file with all images"), "");
+    ASSERT_TRUE(AnswerFileQuestion("Export an image file with all images", "again"));
+    ASSERT_TRUE(WaitForFile(run.homePath + "/again.png")) << "the second image file was not written";
+    const ZeBitmap again = ReadPicture(run.homePath + "/again.png");
+    ASSERT_EQ(again.GetWidth(), 35);
+    ASSERT_EQ(again.GetHeight(), 10);
+    EXPECT_EQ(std::memcmp(again.GetPixels(), marks.GetPixels(), 35 * 10 * 4), 0) << "the import lost pixels";
+
+    // Every page from the top of the tree to its last, one arrow key each (more keys than rows:
+    // the last row keeps the selection); a close request queued after the keys ends the program
+    // once every page has been shown.
+    Shell("xdotool mousemove --window " + id + " " + kGlobalRow +
+          " click 1 sleep 0.3 key --repeat 300 --delay 15 Down");
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
+    run.done = WaitForExit(run.pid, status, 90000);
+    ASSERT_TRUE(run.done) << "the program did not end after the walk";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ZeXMLElement state;
+    ASSERT_NO_THROW(state.LoadFromFile(ZeString::FromUTF8(run.StateFile())));
+    ZeXMLElement* last = state.FindSubItem(ZeString("treecontrol"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(Attribute(*last, "selected"), "1") << "the walk did not reach the last page";
+
+    // Started again: "Bitmaps" shows the picture, "Control checkbox" and "Colors" (each at
+    // 800 x 600, as before) show what they showed.
+    ProgramRun second(gpuEnable, run.homePath);
+    ASSERT_GT(second.pid, 0);
+    const std::string id2 = second.WaitForWindow();
+    ASSERT_FALSE(id2.empty()) << "the program's window did not appear again: " << second.why;
+    Geometry g2;
+    const auto fit = [&]
+    {
+        Shell("xdotool windowmove " + id2 + " 0 0 windowsize " + id2 + " 800 600");
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            if (ReadGeometry(id2, g2, geometryText) && g2.x == 0 && g2.y == 0 && g2.width == kScreenWidth &&
+                g2.height == kScreenHeight)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    ASSERT_TRUE(fit()) << geometryText;
+    // A click in the tree gives it the keys; Home goes to its top, one step down is "Bitmaps".
+    Shell("xdotool mousemove --window " + id2 +
+          " 90 300 click 1 sleep 0.3 key Home sleep 0.3 key Down mousemove 500 350");
+    // The picture as the page drew it before (the preview paints it over the page at the style's alpha).
+    const ZeColor drawn = bitmaps.GetPixel(216, 82);
+    int32_t blue = 0;
+    for (int waited = 0; waited < 20000 && blue < 24 * 24; waited += 200)
+    {
+        const ZeBitmap page = Cut(Screenshot(g2), kPageArea);
+        blue = 0;
+        for (int32_t y = 0; y < page.GetHeight(); ++y)
+            for (int32_t x = 0; x < page.GetWidth(); ++x)
+            {
+                const ZeColor p = page.GetPixel(x, y);
+                blue += std::abs(p.r - drawn.r) <= kTolerance && std::abs(p.g - drawn.g) <= kTolerance &&
+                        std::abs(p.b - drawn.b) <= kTolerance;
+            }
+        if (blue < 24 * 24)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (blue < 24 * 24)
+        Screenshot(g2).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "bitmaps-again.png")));
+    EXPECT_GE(blue, 24 * 24) << "the loaded picture is not on the Bitmaps page after the restart; see " << prefix
+                             << "bitmaps-again.png";
+    // "Control checkbox": the three imported colours, as the page drew them before (the page may
+    // lay its cells out at another width).
+    Shell("xdotool key Down");
+    ASSERT_TRUE(fit()) << geometryText;
+    const ZeColor cellColors[] = {imported.GetPixel(224, 57), imported.GetPixel(507, 57), imported.GetPixel(224, 82)};
+    bool all = false;
+    ZeBitmap marksAgain;
+    for (int waited = 0; waited < 20000 && !all; waited += 200)
+    {
+        marksAgain = Cut(Screenshot(g2), kPageArea);
+        all = true;
+        for (const ZeColor& color : cellColors)
+        {
+            int32_t count = 0;
+            for (int32_t y = 0; y < marksAgain.GetHeight(); ++y)
+                for (int32_t x = 0; x < marksAgain.GetWidth(); ++x)
+                {
+                    const ZeColor p = marksAgain.GetPixel(x, y);
+                    count += std::abs(p.r - color.r) <= kTolerance && std::abs(p.g - color.g) <= kTolerance &&
+                             std::abs(p.b - color.b) <= kTolerance;
+                }
+            // Each cell's ring: 10 x 10 less the 4 x 4 middle and the transparent corner.
+            all = all && count >= 80;
+        }
+        if (!all)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!all)
+        marksAgain.SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "marks-again.png")));
+    EXPECT_TRUE(all) << "the imported images are not on the page after the restart; see " << prefix
+                     << "marks-again.png";
+    // "Colors": the first colour's swatch.
+    Shell("xdotool key Down Down");
+    ASSERT_TRUE(fit()) << geometryText;
+    bool kept = false;
+    for (int waited = 0; waited < 20000 && !kept; waited += 200)
+    {
+        const ZeColor swatch = Screenshot(g2).GetPixel(kMainColor0Swatch.x, kMainColor0Swatch.y);
+        kept = std::abs(swatch.r - 0x33) <= 24 && std::abs(swatch.g - 0x66) <= 24 && std::abs(swatch.b - 0xCC) <= 24;
+        if (!kept)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(kept) << "the colour is not on the Colors page after the restart";
+    ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id2)));
+    second.done = WaitForExit(second.pid, status, 30000);
+    ASSERT_TRUE(second.done) << "the program did not end when its window was closed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+} // namespace
+
+// A tour of the editor: a picture loaded into "Yes" on "Bitmaps" through the file selection window
+// (a click on the file, then Ok), "Main color 0" changed through the picker, the style exported, the
+// images of "Control checkbox" exported into one file and a changed file imported back, every page
+// of the tree walked with the arrow keys; closed and started again, the pages show what they showed.
+TEST(ZeEditorTourE2E, InSoftwareDrawingEveryPageIsWalkedAndWhatWasChangedComesBackAfterARestart)
+{
+    Tour(0, 0);
+}
+
+// The same tour painted through OpenGL (Mesa's llvmpipe under Xvfb).
+TEST(ZeEditorTourE2E, InOpenGLEveryPageIsWalkedAndWhatWasChangedComesBackAfterARestart)
+{
+    Tour(1, 600);
 }
