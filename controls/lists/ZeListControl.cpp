@@ -422,6 +422,11 @@ void ZeListControl::EnsureItemVisible(int32_t index)
     Invalidate();
 }
 
+int32_t ZeListControl::GetRowHeight()
+{
+    return ScaleHeight(ze::detail::StyleValueOf(this, kMinimalItemHeightValue));
+}
+
 int32_t ZeListControl::GetFirstVisibleIndex() const
 {
     if (rowHeight <= 0)
@@ -563,7 +568,7 @@ void ZeListControl::Actualise()
             const int32_t wanted = (itemOptions & kItemHeightInPixels) ? itemHeight : ScaleHeight(itemHeight);
             rowHeight = std::max(fontHeight, wanted);
         }
-        rowHeight = std::max(rowHeight, ScaleHeight(ze::detail::StyleValueOf(this, kMinimalItemHeightValue)));
+        rowHeight = std::max(rowHeight, GetRowHeight());
         checkBoxSize = ScaleWidth(ze::detail::StyleValueOf(this, kCheckBoxSizeValue));
         // Columns.
         if (listFlags & kComputeColumnCount)
@@ -617,8 +622,7 @@ int32_t ZeListControl::GetContentSize(int32_t& width, int32_t& height)
     width = (box + 2 * itemMargin) * std::max(1, columnCount);
     int32_t row = rowHeight;
     if (row <= 0)
-        row = std::max(itemHeight > 0 ? ScaleHeight(itemHeight) : 0,
-                       ScaleHeight(ze::detail::StyleValueOf(this, kMinimalItemHeightValue)));
+        row = std::max(itemHeight > 0 ? ScaleHeight(itemHeight) : 0, GetRowHeight());
     height = minVisibleRows * row;
     return width;
 }

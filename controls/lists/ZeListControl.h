@@ -107,6 +107,8 @@ public:
     void ScrollToItem(int32_t index);
     void EnsureItemVisible(int32_t index);
     int32_t GetFirstVisibleIndex() const;
+    /// The standard row height: the style's minimal item height scaled for the window.
+    int32_t GetRowHeight();
     void InvalidateItem(int32_t index);
 
     /// Geometry in control coordinates.

@@ -120,4 +120,21 @@ TEST(ZeListLayout, TheKeptColumnCountFollowsANewWidth)
     EXPECT_GT(m.list->columnCount, narrow);
 }
 
+TEST(ZeListLayout, RowsAreAtLeastTheStandardRowHeight)
+{
+    // Items one pixel tall.
+    class TinyItem final : public ZeListBoxItem
+    {
+    public:
+        int32_t MeasureHeight(ZeControl*, int32_t, bool) override { return 1; }
+    };
+    StyledScope scope;
+    MeasuredList m(scope, 0);
+    for (int32_t i = 0; i < 3; ++i)
+        m.list->AddItem(new TinyItem());
+    m.ClipUpdate(200);
+    EXPECT_GT(m.list->GetRowHeight(), 1);
+    EXPECT_EQ(m.list->rowHeight, m.list->GetRowHeight());
+}
+
 } // namespace
