@@ -460,9 +460,13 @@ void ZeListControl::UpdateClipRect()
     ZeControl::UpdateClipRect();
     moveStart = -1;
     // A layout pass repeats Actualise for every clip-rectangle update; it may keep the last measure.
+    struct Mark
+    {
+        bool& flag;
+        ~Mark() { flag = false; }
+    } mark{m_inClipUpdate};
     m_inClipUpdate = true;
     Actualise();
-    m_inClipUpdate = false;
 }
 
 bool ZeListControl::MakeMeasureKey(MeasureKey& key, int32_t count, int32_t width)
