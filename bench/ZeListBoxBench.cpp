@@ -1,8 +1,9 @@
 // Benchmark of lists and menus: a list box of 10,000 text rows (its layout pass, which measures every
-// row, and one scroll step with the visible rows painted) and the minimal size and painting of a
-// 1,000-item menu, with the built-in style through the window's drawer; beside cairo with Pango
-// drawing the same visible rows (a selected row's fill and one text layout per row), which is what a
-// user would draw such a list with instead, in the same run.
+// row, a clip-rectangle update that keeps that measure, and one scroll step with the visible rows
+// painted) and the minimal size and painting of a 1,000-item menu, with the built-in style through the
+// window's drawer; beside cairo with Pango measuring and drawing the same rows (a selected row's fill
+// and one text layout per row), which is what a user would draw such a list with instead, in the
+// same run.
 #include "bench/ZeStyledBenchSupport.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeStandardControls.h"
@@ -15,11 +16,13 @@
 #include "io/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <memory>
 #include <pango/pangocairo.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -60,6 +63,21 @@ void ZeListBoxLayout10000(benchmark::State& state)
 }
 BENCHMARK(ZeListBoxLayout10000)->Unit(benchmark::kMillisecond);
 
+// A clip-rectangle update of the laid-out list (the window's layout pass) with nothing changed: the
+// items are checked against the last measure instead of being measured again.
+void ZeListBoxClipUpdate10000(benchmark::State& state)
+{
+    ListWorld world;
+    ZeListBox* list = world.MakeList();
+    list->UpdateClipRect();
+    for (auto _ : state)
+    {
+        list->UpdateClipRect();
+        benchmark::DoNotOptimize(list->rowHeight);
+    }
+}
+BENCHMARK(ZeListBoxClipUpdate10000)->Unit(benchmark::kMillisecond);
+
 // With a fixed row height the layout pass measures nothing.
 void ZeListBoxLayout10000FixedRows(benchmark::State& state)
 {
@@ -93,27 +111,56 @@ void ZeListBoxScrollStep(benchmark::State& state)
 }
 BENCHMARK(ZeListBoxScrollStep)->Unit(benchmark::kMicrosecond);
 
-// Opening a menu of 1,000 items: its minimal size (wrapping into columns) and its first painting.
+// A menu of 1,000 items in the world's window.
+void FillMenu(ZeMenu& menu)
+{
+    for (int32_t i = 0; i < 1000; ++i)
+        menu.AddMenuItem(ZeString::FromUTF8(("Item " + std::to_string(i)).c_str()), -1, i);
+}
+
+// What opening does before painting: the minimal size (wrapping into columns) and the row layout.
+void MeasureMenu(ZeMenu& menu)
+{
+    menu.ComputeMinimalSize();
+    menu.size = menu.minimalSize;
+    menu.clientRect = ZeRect{0, 0, menu.size.width - 1, menu.size.height - 1};
+    menu.clipRect = menu.clientRect;
+    menu.Actualise();
+}
+
+// Opening a menu of 1,000 items: measuring it and its first painting.
 void ZeMenuOpen1000(benchmark::State& state)
 {
     ListWorld world;
     ZeMenu menu(world.window.get(), ZeString("Menu"));
-    for (int32_t i = 0; i < 1000; ++i)
-        menu.AddMenuItem(ZeString::FromUTF8(("Item " + std::to_string(i)).c_str()), -1, i);
+    FillMenu(menu);
     std::unique_ptr<ZeBitmap> bitmap;
     for (auto _ : state)
     {
-        menu.ComputeMinimalSize();
-        menu.size = menu.minimalSize;
-        menu.clientRect = ZeRect{0, 0, menu.size.width - 1, menu.size.height - 1};
-        menu.clipRect = menu.clientRect;
-        menu.Actualise();
+        MeasureMenu(menu);
         if (!bitmap || bitmap->GetWidth() != menu.size.width || bitmap->GetHeight() != menu.size.height)
             bitmap = std::make_unique<ZeBitmap>(menu.size.width, menu.size.height);
         Paint(menu, *bitmap);
     }
+    state.counters["width"] = menu.size.width;
+    state.counters["height"] = menu.size.height;
+    state.counters["columns"] = menu.columnCount;
 }
 BENCHMARK(ZeMenuOpen1000)->Unit(benchmark::kMillisecond);
+
+// The measuring part of opening the menu alone.
+void ZeMenuMeasure1000(benchmark::State& state)
+{
+    ListWorld world;
+    ZeMenu menu(world.window.get(), ZeString("Menu"));
+    FillMenu(menu);
+    for (auto _ : state)
+    {
+        MeasureMenu(menu);
+        benchmark::DoNotOptimize(menu.rowHeight);
+    }
+}
+BENCHMARK(ZeMenuMeasure1000)->Unit(benchmark::kMillisecond);
 
 // The peer: the visible rows of the scrolled list drawn with cairo and Pango (one layout per row).
 void CairoPangoListRows(benchmark::State& state)
@@ -154,4 +201,85 @@ void CairoPangoListRows(benchmark::State& state)
     cairo_surface_destroy(surface);
 }
 BENCHMARK(CairoPangoListRows)->Unit(benchmark::kMicrosecond);
+
+// The peer of opening the 1,000-item menu: every row's text measured with Pango, the rows wrapped
+// into columns that fit a 1920 x 1200 work area, and every row drawn with cairo and Pango (an icon
+// cell filled at alpha 50 and the caption), one layout per row as a menu built on them would.
+void CairoPangoMenu1000(benchmark::State& state)
+{
+    constexpr int32_t kItems = 1000;
+    constexpr int32_t kAreaWidth = 1920;
+    constexpr int32_t kAreaHeight = 1200;
+    constexpr int32_t kIconCell = 22;
+    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 9");
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < kItems; ++i)
+        texts.push_back("Item " + std::to_string(i));
+    cairo_surface_t* surface = nullptr;
+    int32_t surfaceWidth = 0;
+    int32_t surfaceHeight = 0;
+    for (auto _ : state)
+    {
+        // Measuring.
+        int32_t widest = 0;
+        int32_t tallest = 0;
+        PangoLayout* measure = pango_layout_new(context);
+        pango_layout_set_font_description(measure, font);
+        for (const std::string& text : texts)
+        {
+            pango_layout_set_text(measure, text.c_str(), -1);
+            int32_t w = 0;
+            int32_t h = 0;
+            pango_layout_get_pixel_size(measure, &w, &h);
+            widest = std::max(widest, w + kIconCell);
+            tallest = std::max(tallest, h);
+        }
+        g_object_unref(measure);
+        const int32_t row = tallest + 2;
+        const int32_t rowsThatFit = kAreaHeight / row;
+        const int32_t columns =
+            std::max(1, std::min((kItems + rowsThatFit - 1) / rowsThatFit, kAreaWidth / (widest + 4)));
+        const int32_t width = (widest + 4) * columns;
+        const int32_t height = (kItems + columns - 1) / columns * row;
+        if (!surface || surfaceWidth != width || surfaceHeight != height)
+        {
+            if (surface)
+                cairo_surface_destroy(surface);
+            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            surfaceWidth = width;
+            surfaceHeight = height;
+        }
+        // Drawing.
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 40 / 255.0, 42 / 255.0, 46 / 255.0);
+        cairo_paint(cr);
+        for (int32_t i = 0; i < kItems; ++i)
+        {
+            const double x = (i % columns) * (widest + 4);
+            const double y = (i / columns) * row;
+            cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 50 / 255.0);
+            cairo_rectangle(cr, x, y, kIconCell, row);
+            cairo_fill(cr);
+            PangoLayout* layout = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(layout, font);
+            pango_layout_set_text(layout, texts[static_cast<size_t>(i)].c_str(), -1);
+            cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+            cairo_move_to(cr, x + kIconCell + 3, y + 1);
+            pango_cairo_show_layout(cr, layout);
+            g_object_unref(layout);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    state.counters["width"] = surfaceWidth;
+    state.counters["height"] = surfaceHeight;
+    if (surface)
+        cairo_surface_destroy(surface);
+    pango_font_description_free(font);
+    g_object_unref(context);
+}
+BENCHMARK(CairoPangoMenu1000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -30,10 +30,17 @@ void ZeCriticalSectionLock::Unlock(int32_t)
 // Guards
 
 ZeLockGuard::ZeLockGuard(ZeLock& lock, bool wait, int32_t mode)
+    : ZeLockGuard(&lock, wait, mode)
 {
-    if (!lock.Lock(wait, mode, false))
+}
+
+ZeLockGuard::ZeLockGuard(ZeLock* lock, bool wait, int32_t mode)
+{
+    if (!lock)
+        return;
+    if (!lock->Lock(wait, mode, false))
         throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
-    m_lock = &lock;
+    m_lock = lock;
     m_mode = mode;
 }
 

@@ -47,6 +47,8 @@ class ZeLockGuard
 {
 public:
     ZeLockGuard(ZeLock& lock, bool wait, int32_t mode);
+    /// The same for a lock that may be missing: without one the guard holds nothing.
+    ZeLockGuard(ZeLock* lock, bool wait, int32_t mode);
     ~ZeLockGuard() { Release(); }
     ZeLockGuard(const ZeLockGuard&) = delete;
     ZeLockGuard& operator=(const ZeLockGuard&) = delete;

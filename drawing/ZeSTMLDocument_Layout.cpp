@@ -814,6 +814,15 @@ int32_t ZeSTMLDocument::GetWidthForHeight(ZeDrawer& drawer, int32_t h, int32_t f
         child->GetHeightForWidth(context, INT32_MAX / 2, w);
         hi = std::max(hi, w);
     }
+    // Narrower never means shorter, so when one pixel less than the unwrapped width already takes
+    // more height, the unwrapped width is the answer (the usual case of a one-line text), found
+    // without the search.
+    if (hi - lo > 1)
+    {
+        int32_t widest = 0;
+        if (h < ZeSTMLBlockList::GetHeightForWidth(context, hi - 1, widest))
+            return hi;
+    }
     while (hi - lo > 1)
     {
         const int32_t mid = lo + (hi - lo) / 2;

@@ -306,6 +306,10 @@ void ZeFontFace::SetSize(double height, double width)
 
 const ZeFontGlyph* ZeFontFace::GetGlyph(char16_t code)
 {
+    // A table record never changes once it is published as rendered, so text measured over and over
+    // (the rows of a long list) reads it without taking the face's lock.
+    if (code < 256 && __atomic_load_n(&m_table[code].rendered, __ATOMIC_ACQUIRE))
+        return &m_table[code];
     ZeLockGuard guard(m_lock, true, 1);
     if (code < 256)
     {
@@ -331,7 +335,12 @@ const ZeFontGlyph* ZeFontFace::GetGlyph(char16_t code)
 
 void ZeFontFace::RenderGlyph(char16_t code, ZeFontGlyph& glyph)
 {
-    glyph.rendered = true;
+    // The record is published as rendered only when it is complete (on every way out).
+    struct Publish
+    {
+        ZeFontGlyph& glyph;
+        ~Publish() { __atomic_store_n(&glyph.rendered, true, __ATOMIC_RELEASE); }
+    } publish{glyph};
     glyph.glyphIndex = FT_Get_Char_Index(m_face, code);
     if (glyph.glyphIndex == 0)
         return;

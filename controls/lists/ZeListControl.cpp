@@ -422,6 +422,11 @@ void ZeListControl::EnsureItemVisible(int32_t index)
     Invalidate();
 }
 
+int32_t ZeListControl::GetRowHeight()
+{
+    return ScaleHeight(ze::detail::StyleValueOf(this, kMinimalItemHeightValue));
+}
+
 int32_t ZeListControl::GetFirstVisibleIndex() const
 {
     if (rowHeight <= 0)
@@ -454,7 +459,57 @@ void ZeListControl::UpdateClipRect()
 {
     ZeControl::UpdateClipRect();
     moveStart = -1;
+    // A layout pass repeats Actualise for every clip-rectangle update; it may keep the last measure.
+    struct Mark
+    {
+        bool& flag;
+        ~Mark() { flag = false; }
+    } mark{m_inClipUpdate};
+    m_inClipUpdate = true;
     Actualise();
+}
+
+bool ZeListControl::MakeMeasureKey(MeasureKey& key, int32_t count, int32_t width)
+{
+    key.model = model;
+    key.count = count;
+    key.width = width;
+    key.current = *selection;
+    key.checkBoxSize = (itemOptions & kItemChecks) ? checkBoxSize + 1 : 0;
+    key.scale = ScaleHeight(1000) ^ (ScaleWidth(1000) << 16);
+    key.font = GetFont();
+    // FNV-1a over each item, its content block and what the content shows.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) noexcept
+    {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeListItem* item = model->GetItem(i);
+        const ZeContentPtr shown = item->GetContent();
+        const ZeContent* content = shown.Get();
+        mix(reinterpret_cast<uintptr_t>(item));
+        mix(reinterpret_cast<uintptr_t>(content));
+        mix(item->HasCheckBox() ? 1 : 0);
+        if (!content)
+            continue;
+        if ((content->flags & ZeContent::kOwnerDrawn) || content->textCallback || content->pictureCallback)
+            return false;
+        mix(static_cast<uint64_t>(content->flags) | (static_cast<uint64_t>(content->textFlags) << 16) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(content->fontIndex)) << 24) |
+            (static_cast<uint64_t>(content->borderX) << 40) | (static_cast<uint64_t>(content->borderY) << 52));
+        mix(static_cast<uint64_t>(content->arrangement) ^ (static_cast<uint64_t>(content->pictureKind) << 32));
+        mix(static_cast<uint64_t>(content->pictureIndex) ^ reinterpret_cast<uintptr_t>(content->picture));
+        mix(reinterpret_cast<uintptr_t>(content->GetSTML()));
+        const ZeTextRef text = content->text.Ref();
+        for (int32_t c = 0; c < text.length; ++c)
+            mix(text.At(c));
+        mix(static_cast<uint64_t>(text.length));
+    }
+    key.items = h;
+    return true;
 }
 
 void ZeListControl::Actualise()
@@ -481,19 +536,34 @@ void ZeListControl::Actualise()
             selectionSet = true;
         }
         // Row height.
+        const int32_t width = clientWidth <= 1 ? INT_MAX : clientWidth;
+        MeasureKey key;
+        const bool keepable =
+            (itemHeight < 1 || (listFlags & kComputeColumnCount)) && MakeMeasureKey(key, count, width);
+        const bool keep = keepable && m_inClipUpdate && m_measureKept && key == m_measured;
+        if (!keep)
+        {
+            m_measureKept = keepable;
+            m_measured = key;
+            m_measuredTallest = -1;
+            m_measuredWidest = -1;
+        }
         if (itemHeight < 1)
         {
-            int32_t tallest = 0;
-            const int32_t width = clientWidth <= 1 ? INT_MAX : clientWidth;
-            for (int32_t i = 0; i < count; ++i)
+            if (m_measuredTallest < 0)
             {
-                ZeListItem* item = model->GetItem(i);
-                const int32_t available = ShowsCheckBoxes() && item->HasCheckBox() && width != INT_MAX
-                                              ? width - (2 * itemMargin + checkBoxSize)
-                                              : width;
-                tallest = std::max(tallest, item->MeasureHeight(this, available, i == *selection));
+                int32_t tallest = 0;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    ZeListItem* item = model->GetItem(i);
+                    const int32_t available = ShowsCheckBoxes() && item->HasCheckBox() && width != INT_MAX
+                                                  ? width - (2 * itemMargin + checkBoxSize)
+                                                  : width;
+                    tallest = std::max(tallest, item->MeasureHeight(this, available, i == *selection));
+                }
+                m_measuredTallest = tallest;
             }
-            rowHeight = tallest;
+            rowHeight = m_measuredTallest;
         }
         else
         {
@@ -502,14 +572,16 @@ void ZeListControl::Actualise()
             const int32_t wanted = (itemOptions & kItemHeightInPixels) ? itemHeight : ScaleHeight(itemHeight);
             rowHeight = std::max(fontHeight, wanted);
         }
-        rowHeight = std::max(rowHeight, ScaleHeight(ze::detail::StyleValueOf(this, kMinimalItemHeightValue)));
+        rowHeight = std::max(rowHeight, GetRowHeight());
         checkBoxSize = ScaleWidth(ze::detail::StyleValueOf(this, kCheckBoxSizeValue));
         // Columns.
         if (listFlags & kComputeColumnCount)
         {
             if (count > 1)
             {
-                const int32_t widest = MeasureWidestItem(INT_MAX);
+                if (m_measuredWidest < 0)
+                    m_measuredWidest = MeasureWidestItem(INT_MAX);
+                const int32_t widest = m_measuredWidest;
                 columnCount = std::clamp(clientWidth / (widest + 20), 1, count);
             }
             else
@@ -554,8 +626,7 @@ int32_t ZeListControl::GetContentSize(int32_t& width, int32_t& height)
     width = (box + 2 * itemMargin) * std::max(1, columnCount);
     int32_t row = rowHeight;
     if (row <= 0)
-        row = std::max(itemHeight > 0 ? ScaleHeight(itemHeight) : 0,
-                       ScaleHeight(ze::detail::StyleValueOf(this, kMinimalItemHeightValue)));
+        row = std::max(itemHeight > 0 ? ScaleHeight(itemHeight) : 0, GetRowHeight());
     height = minVisibleRows * row;
     return width;
 }

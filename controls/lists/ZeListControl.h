@@ -107,6 +107,8 @@ public:
     void ScrollToItem(int32_t index);
     void EnsureItemVisible(int32_t index);
     int32_t GetFirstVisibleIndex() const;
+    /// The standard row height: the style's minimal item height scaled for the window.
+    int32_t GetRowHeight();
     void InvalidateItem(int32_t index);
 
     /// Geometry in control coordinates.
@@ -171,4 +173,29 @@ protected:
     /// The widest item content (for the column count and menus).
     int32_t MeasureWidestItem(int32_t limit);
     ZeRect GetClientArea() const noexcept;
+
+private:
+    /// What the last measure of every row depended on. A clip-rectangle update that finds all of it
+    /// unchanged keeps the measured heights (and widest item) instead of measuring each item again;
+    /// Actualise called by code always measures.
+    struct MeasureKey
+    {
+        const ZeListModel* model = nullptr;
+        int32_t count = -1;
+        int32_t width = 0;
+        int32_t current = 0;
+        int32_t checkBoxSize = 0;
+        int32_t scale = 0;
+        const void* font = nullptr;
+        uint64_t items = 0;
+        bool operator==(const MeasureKey&) const = default;
+    };
+    /// The key of the items as they are now; false when an item's measure cannot be kept (its content
+    /// is drawn by its owner or computes its text or picture).
+    bool MakeMeasureKey(MeasureKey& key, int32_t count, int32_t width);
+    MeasureKey m_measured;
+    int32_t m_measuredTallest = 0;
+    int32_t m_measuredWidest = -1;
+    bool m_measureKept = false;
+    bool m_inClipUpdate = false;
 };

@@ -402,7 +402,7 @@ template <class Node> void ZeTreeControlT<Node>::ToggleCheck(Node* node)
         return;
     const int32_t state = (node->flags & 3) == 0 ? 1 : 0;
     node->flags = static_cast<uint8_t>((node->flags & ~3) | state);
-    Invalidate();
+    InvalidateRow(node);
     PostNodeEvent(CheckChangedEvent, node);
 }
 
@@ -420,18 +420,29 @@ template <class Node> void ZeTreeControlT<Node>::RemoveNode(Node* node, bool not
         Actualise();
         return;
     }
+    // A node its parent does not hold is refused before anything changes.
+    Node* parentNode = node->parent;
+    int32_t index = -1;
+    for (int32_t i = 0; parentNode && i < parentNode->children.Count(); ++i)
+        if (parentNode->children[i] == node)
+            index = i;
+    if (parentNode && index < 0)
+        ze::detail::ThrowIndexOutOfRange();
     bool below = false;
     for (Node* n = selected; n; n = n->parent)
         if (n == node)
             below = true;
     if (below)
     {
+        // The previous sibling, or its last descendant when the removed node had children; without
+        // a previous sibling, the parent.
         Node* next = node->parent;
         if (Node* p = node->previousSibling)
         {
             next = p;
-            while (next->HasChildren())
-                next = next->children[next->children.Count() - 1];
+            if (node->HasChildren())
+                while (next->HasChildren())
+                    next = next->children[next->children.Count() - 1];
         }
         SetCurrent(next, notify);
     }
@@ -439,15 +450,49 @@ template <class Node> void ZeTreeControlT<Node>::RemoveNode(Node* node, bool not
         node->previousSibling->nextSibling = node->nextSibling;
     if (node->nextSibling)
         node->nextSibling->previousSibling = node->previousSibling;
-    Node* parentNode = node->parent;
-    int32_t index = -1;
-    for (int32_t i = 0; parentNode && i < parentNode->children.Count(); ++i)
-        if (parentNode->children[i] == node)
-            index = i;
     visible.ClearItems();
+    for (Node* n = nodeToReveal; n; n = n->parent)
+        if (n == node)
+            nodeToReveal = nullptr;
     if (parentNode)
         parentNode->children.RemoveAt(index, false, true);
     Actualise();
+}
+
+template <class Node> void ZeTreeControlT<Node>::ResetSubtree(Node* node)
+{
+    if (!node)
+        return;
+    node->flags = static_cast<uint8_t>(node->flags & ~(3 | Node::kOpen));
+    for (Node* child : node->children)
+        ResetSubtree(child);
+}
+
+template <class Node> void ZeTreeControlT<Node>::LinkSubtree(Node* node, Node* parentNode, int32_t depth)
+{
+    if (!node)
+        return;
+    node->parent = parentNode;
+    node->depth = depth;
+    Node* previous = nullptr;
+    for (Node* child : node->children)
+    {
+        LinkSubtree(child, node, depth + 1);
+        child->previousSibling = previous;
+        child->nextSibling = nullptr;
+        if (previous)
+            previous->nextSibling = child;
+        previous = child;
+    }
+}
+
+template <class Node> void ZeTreeControlT<Node>::InvalidateRow(const Node* node)
+{
+    const int32_t row = GetRowIndex(node);
+    if (row < 0 || rowHeight <= 0)
+        return;
+    const int32_t top = row * rowHeight + GetClientArea().y1 - GetScrollPosition();
+    InvalidateRect(ZeRect{clientRect.x1, top, clientRect.x2, top + rowHeight - 1});
 }
 
 // [SECTION] Painting

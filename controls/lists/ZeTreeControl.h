@@ -86,8 +86,17 @@ public:
     /// every ancestor takes the same state.
     void SetOpen(Node* node, bool open, bool actualise);
     void ToggleCheck(Node* node);
-    /// Removes the node with its subtree; the selection moves to the previous node or the parent.
+    /// Removes the node with its subtree (deleted). When the selection lies in it, the previous
+    /// sibling is selected (its last descendant when the node had children), else the parent. Throws
+    /// ZeException "Index out of range." for a node its parent does not hold, changing nothing.
     void RemoveNode(Node* node, bool notify);
+    /// Clears the check state and the open flag of the node and of every descendant.
+    void ResetSubtree(Node* node);
+    /// Sets the node's parent and depth and, through the subtree, the children's parents, depths and
+    /// sibling links (for nodes whose children were filled in directly).
+    void LinkSubtree(Node* node, Node* parentNode, int32_t depth);
+    /// Repaints the node's row over the control's width; nothing for a node that is not a row.
+    void InvalidateRow(const Node* node);
     int32_t GetRowIndex(const Node* node) const noexcept;
     /// The row under a y in control coordinates, or -1.
     int32_t GetRowAt(int32_t y) const noexcept;

@@ -37,8 +37,6 @@ constexpr int32_t kKeySpace = 32;
 constexpr int32_t kKeyLeft = 37;
 constexpr int32_t kKeyRight = 39;
 constexpr int32_t kMenuType = 23;
-constexpr int32_t kMinimalItemHeightValue = 8;
-
 
 // Menus are windows of their own: they are made under a root pseudo-control and take the module of
 // their owner afterwards.
@@ -439,7 +437,7 @@ int32_t ZeMenu::GetContentSize(int32_t& width, int32_t& height)
         height = std::max(height, count * rowHeight);
         return width;
     }
-    const int32_t row = std::max({ScaleHeight(ze::detail::StyleValueOf(this, kMinimalItemHeightValue)), tallest + 2, 1});
+    const int32_t row = std::max({GetRowHeight(), tallest + 2, 1});
     itemHeight = row;
     itemOptions |= kItemHeightInPixels;
     rowHeight = row;

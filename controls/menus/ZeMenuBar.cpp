@@ -359,7 +359,8 @@ int32_t ZeMenuBar::OnMessage(ZeControlMessage& message)
             SelectItem(0);
         return ZeControl::OnMessage(message);
     case ZeControlMessage::FocusLost:
-        if (!m_open)
+    case ZeControlMessage::CaptureLost: // also the pointer leaving the bar
+        if (!m_open && m_hot != -1)
         {
             m_hot = -1;
             Invalidate();
@@ -418,8 +419,9 @@ int32_t ZeMenuBar::OnMessage(ZeControlMessage& message)
 
 int32_t ZeMenuBar::GetHitTestCode(ZePoint point, ZeObject** cursor)
 {
+    // The overflow item (index count) is always enabled.
     const int32_t index = GetItemAt(point);
-    if (index >= 0 && (m_items[index]->itemFlags & 1))
+    if (index == m_items.Count() || (index >= 0 && (m_items[index]->itemFlags & 1)))
         return 4;
     return ZeControl::GetHitTestCode(point, cursor);
 }

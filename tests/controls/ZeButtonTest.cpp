@@ -152,12 +152,10 @@ TEST(ZeButton, PostedClicksRunInOrderAtTheNextTick)
 TEST(ZeButton, AClickTargetButtonChoosesItsValueInAPopup)
 {
     StyledScope scope;
-    ZeTestTempFolder settings;
-    ZeWindows windows(ZeString::FromUTF8(settings.Path() + "/GPU.xml"));
-    std::unique_ptr<ZeControl> owner = scope.MakeWindow("Owner");
-    scope.system.CreateNativeWindow(owner.get());
-    owner->ShowWindow();
-    auto popup = std::make_unique<ZePopupWindow>(owner.get(), ZeString("Menu"));
+    controlstest::ShownOwner shown(scope);
+    ZeWindows& windows = shown.windows;
+    ZeControl* owner = shown.owner.get();
+    auto popup = std::make_unique<ZePopupWindow>(owner, ZeString("Menu"));
     ZeButton* first = new ZeButton(popup.get(), ZeString("a"), ZeContentPtr(ZeString("A"), 24));
     ZeButton* second = new ZeButton(popup.get(), ZeString("b"), ZeContentPtr(ZeString("B"), 24));
     popup->AddLineLayoutForChildren(0, 1);
@@ -165,7 +163,7 @@ TEST(ZeButton, AClickTargetButtonChoosesItsValueInAPopup)
     second->SetClickTarget(popup.get(), 12);
     std::vector<int64_t> chosen;
     auto* record = &chosen;
-    popup->ItemChosenEvent.AddHandler(owner.get(), [record](ZeControlEventArgs& a) { record->push_back(a.code); });
+    popup->ItemChosenEvent.AddHandler(owner, [record](ZeControlEventArgs& a) { record->push_back(a.code); });
     popup->ShowAtCursor();
     second->Click();
     windows.OnTimer(); // the click runs and chooses

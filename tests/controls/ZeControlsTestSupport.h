@@ -10,6 +10,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeHeadlessWindowSystem.h"
 #include "gui/ZeStyledControlDrawer.h"
+#include "gui/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
@@ -61,6 +62,21 @@ struct StyledScope
         w->controlType = 2;
         w->style = style.get();
         return w;
+    }
+};
+
+/// A shown owner window with the frame ticks of a ZeWindows of its own, for popups opened from it.
+struct ShownOwner
+{
+    ZeTestTempFolder settings;
+    ZeWindows windows{ZeString::FromUTF8(settings.Path() + "/GPU.xml")};
+    std::unique_ptr<ZeControl> owner;
+
+    explicit ShownOwner(StyledScope& scope)
+        : owner(scope.MakeWindow("Owner"))
+    {
+        scope.system.CreateNativeWindow(owner.get());
+        owner->ShowWindow();
     }
 };
 

@@ -328,6 +328,7 @@ TEST(ZeMenuBar, ItemsPastTheBarsWidthAreReachedThroughTheOverflowMenu)
     EXPECT_LE(overflow.x2, bar->size.width - 1);
     EXPECT_TRUE(bar->GetItemRect(3).IsEmpty());
     EXPECT_EQ(bar->GetItemAt(ZePoint{overflow.x1 + 1, 5}), 4);
+    EXPECT_EQ(bar->GetHitTestCode(ZePoint{overflow.x1 + 1, 5}, nullptr), 4);
 
     std::vector<std::pair<int64_t, int32_t>> chosen;
     bar->ChosenEvent.AddHandler(s.owner.get(),
@@ -369,6 +370,10 @@ TEST(ZeMenuBar, ItemsPastTheBarsWidthAreReachedThroughTheOverflowMenu)
     key.key = kLeft;
     bar->OnMessage(key);
     EXPECT_EQ(bar->GetHotIndex(), 1);
+    // The pointer leaving the closed bar clears the hot item.
+    ZeControlMessage left = Message(ZeControlMessage::CaptureLost);
+    bar->OnMessage(left);
+    EXPECT_EQ(bar->GetHotIndex(), -1);
 }
 
 TEST(ZeMenuOwnerSlot, DeletingTheOwnerDeletesItsMenuAndADeletedMenuLeavesTheSlot)

@@ -5,7 +5,9 @@
 #include "ZeControlsTestSupport.h"
 #include "controls/ZeScrollBar.h"
 #include "core/ZeEvent.h"
+#include "core/ZeException.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeLayout.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -219,19 +221,25 @@ TEST(ZeTreeControl, RemovingTheSelectedNodeSelectsThePreviousNodeOrTheParent)
     struct Case
     {
         const char* name;
+        bool childOfB;
         const char* selected;
         const char* removed;
         const char* expected;
         const char* rows;
     };
-    const Case cases[] = {{"previous sibling's last descendant", "B", "B", "A2", "root A A1 A1x A2 C C1"},
-                          {"first child: the parent", "A1x", "A1", "A", "root A A2 B C C1"},
-                          {"a node not holding the selection", "B", "C", "B", "root A A1 A1x A2 B"}};
+    const Case cases[] = {
+        {"a node without children: the previous sibling", false, "B", "B", "A", "root A A1 A1x A2 C C1"},
+        {"a node with children: the previous sibling's last descendant", true, "C1", "C", "B1",
+         "root A A1 A1x A2 B B1"},
+        {"first child: the parent", false, "A1x", "A1", "A", "root A A2 B C C1"},
+        {"a node not holding the selection", false, "B", "C", "B", "root A A1 A1x A2 B"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         StyledScope scope;
         TreeWindow w(scope, true);
+        if (c.childOfB)
+            w.Node("B")->AddChild(new ZeTreeControlItem(ZeString("B1")));
         w.Layout();
         w.tree->SelectNode(w.Node(c.selected), false);
         w.tree->RemoveNode(w.Node(c.removed), true);
@@ -245,9 +253,83 @@ TEST(ZeTreeControl, RemovingTheSelectedNodeSelectsThePreviousNodeOrTheParent)
     EXPECT_EQ(a2->previousSibling, w.Node("A1"));
     w.tree->RemoveNode(w.Node("A1"), false);
     EXPECT_EQ(a2->previousSibling, nullptr);
+    // A node that its parent does not hold is refused, and the tree stays as it was.
+    ZeTreeControlItem stray(ZeString("stray"));
+    stray.parent = w.Node("C");
+    w.tree->SelectNode(w.Node("C1"), false);
+    try
+    {
+        w.tree->RemoveNode(&stray, true);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_TRUE(e.GetMessage() == "Index out of range.");
+    }
+    stray.parent = nullptr;
+    EXPECT_EQ(w.Selected(), "C1");
+    EXPECT_EQ(w.Rows(), "root A A2 B C C1");
     w.tree->RemoveNode(w.root, false);
     EXPECT_EQ(w.tree->GetRoot(), nullptr);
     EXPECT_EQ(w.tree->GetVisibleCount(), 0);
+}
+
+TEST(ZeTreeControl, SubtreesAreResetAndLinkedAndOneRowIsRepainted)
+{
+    StyledScope scope;
+    TreeWindow w(scope, true);
+    w.tree->itemOptions |= ZeItemControl::kItemChecks;
+    w.Layout(200, 200);
+    // Checks and open flags go in the subtree only.
+    w.Node("A1")->flags |= 1;
+    w.Node("A1x")->flags |= 2;
+    w.Node("C")->flags |= 1;
+    w.tree->ResetSubtree(w.Node("A"));
+    for (const char* name : {"A", "A1", "A1x", "A2"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(w.Node(name)->flags & (3 | ZeTreeControlItem::kOpen), 0);
+    }
+    EXPECT_EQ(w.Node("C")->flags & 3, 1);
+    EXPECT_TRUE(w.Node("C")->IsOpen());
+
+    // Children filled in directly get their parents, depths and sibling links.
+    auto* top = new ZeTreeControlItem(ZeString("top"));
+    for (const char* name : {"x", "y", "z"})
+        top->children.Add(new ZeTreeControlItem(ZeString::FromUTF8(name)));
+    top->children[1]->children.Add(new ZeTreeControlItem(ZeString("y1")));
+    w.tree->LinkSubtree(top, w.root, 1);
+    EXPECT_EQ(top->parent, w.root);
+    EXPECT_EQ(top->children[0]->nextSibling, top->children[1]);
+    EXPECT_EQ(top->children[2]->previousSibling, top->children[1]);
+    EXPECT_EQ(top->children[0]->previousSibling, nullptr);
+    EXPECT_EQ(top->children[2]->nextSibling, nullptr);
+    EXPECT_EQ(top->children[1]->children[0]->depth, 3);
+    EXPECT_EQ(top->children[1]->children[0]->parent, top->children[1]);
+    delete top;
+
+    // A toggled check repaints its row alone.
+    auto window = scope.MakeWindow("Shown");
+    new ZeLineLayout(window.get(), 0);
+    auto* tree = new ZeTreeControl(window.get(), ZeString("tree"));
+    window->layouts[0]->AddControl(tree);
+    auto* root = new ZeTreeControlItem(ZeString("root"));
+    for (const char* name : {"p", "q", "r"})
+        root->AddChild(new ZeTreeControlItem(ZeString::FromUTF8(name)));
+    tree->SetRoot(root, true);
+    tree->itemOptions |= ZeItemControl::kItemChecks;
+    scope.system.CreateNativeWindow(window.get());
+    window->size = ZeSize{200, 200};
+    window->ShowWindow();
+    window->LayoutWindow();
+    ASSERT_GT(tree->rowHeight, 0);
+    scope.system.Frame(window.get());
+    ASSERT_FALSE(window->nativeDirty);
+    tree->ToggleCheck(root->children[1]);
+    ASSERT_TRUE(window->nativeDirty);
+    const int32_t rowTop = tree->windowPosition.y + tree->clientRect.y1 + 2 * tree->rowHeight;
+    EXPECT_EQ(window->nativeDirtyRect.y1, rowTop);
+    EXPECT_EQ(window->nativeDirtyRect.y2, rowTop + tree->rowHeight); // bottom exclusive
 }
 
 TEST(ZeTreeControl, HelpNamesTheTreeAndItsFiveGestures)

@@ -168,6 +168,23 @@ TEST(ZeLockGuardTest, HoldsOnceAndGivesBackOnce)
     EXPECT_EQ(lock.held, 0);
 }
 
+TEST(ZeLockGuardTest, AMissingLockIsNeitherTakenNorGivenBack)
+{
+    {
+        ZeLockGuard guard(static_cast<ZeLock*>(nullptr), true, 1);
+        EXPECT_FALSE(guard.IsHeld());
+        guard.Release();
+    }
+    RecordingLock lock;
+    {
+        ZeLockGuard guard(&lock, true, 3);
+        EXPECT_TRUE(guard.IsHeld());
+        EXPECT_EQ(lock.held, 1);
+    }
+    EXPECT_EQ(lock.held, 0);
+    EXPECT_EQ(lock.lastUnlockMode, 3);
+}
+
 TEST(ZeLockGuardTest, RefusedLockThrowsAndHoldsNothing)
 {
     RecordingLock lock;

@@ -320,6 +320,8 @@ TEST_F(ZeSTMLLayoutTest, NarrowWidthBreaksAndGrows)
     const int32_t w = document.GetWidthForHeight(m_drawer, 2 * one, -1);
     EXPECT_LE(document.GetHeightForWidth(m_drawer, w, widest, -1), 2 * one);
     EXPECT_GT(document.GetHeightForWidth(m_drawer, w - 1, widest, -1), 2 * one);
+    // For one line's height it is the unwrapped width.
+    EXPECT_EQ(document.GetWidthForHeight(m_drawer, one, -1), full);
 }
 
 TEST_F(ZeSTMLLayoutTest, OpenPercentageCellsShareTheRest)
