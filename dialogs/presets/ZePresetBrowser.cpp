@@ -19,6 +19,8 @@
 #include "gui/ZeLayout.h"
 #include "io/ZeXMLElement.h"
 
+#include <algorithm>
+
 namespace
 {
 using Node = ZePresetManager::ZePresetTree;
@@ -114,19 +116,25 @@ const ZeHashedString& ze::detail::FavouriteKey()
 
 ze::detail::PresetSearch::Counts ze::detail::PresetSearch::Count(const ZeXMLElement& element)
 {
+    static const ZeString presetName(kPresetElement);
+    static const ZeString folderName(kFolderElement);
+    static const ZeString space(" ");
     Counts counts;
-    if (element.GetName().EqualsNoCase(ZeString(kPresetElement)))
+    counts.firstMatch = static_cast<int32_t>(matched.size());
+    const ZeString& elementName = element.GetName();
+    if (elementName == presetName || elementName.EqualsNoCase(presetName))
     {
         ++counts.total;
         if (filter)
         {
             ZeString text = PresetText(element, NameKey());
-            text.Append(ZeString(" "));
+            text.Append(space);
             text.Append(PresetText(element, InfoKey()));
             if (filter->Match(text))
             {
                 ++counts.matching;
-                matched.insert(&element);
+                // Counting only reads the tree; the list made from it holds its rows' elements.
+                matched.push_back(const_cast<ZeXMLElement*>(&element));
             }
         }
     }
@@ -138,7 +146,7 @@ ze::detail::PresetSearch::Counts ze::detail::PresetSearch::Count(const ZeXMLElem
     }
     if (!filter)
         counts.matching = counts.total;
-    if (!element.GetParent() || element.GetName().EqualsNoCase(ZeString(kFolderElement)))
+    if (!element.GetParent() || elementName == folderName || elementName.EqualsNoCase(folderName))
         folders[&element] = counts;
     return counts;
 }
@@ -147,6 +155,18 @@ ze::detail::PresetSearch::Counts ze::detail::PresetSearch::Of(const ZeXMLElement
 {
     const auto found = folders.find(element);
     return found == folders.end() ? Counts{} : found->second;
+}
+
+bool ze::detail::PresetSearch::Accepts(const ZeXMLElement& preset) const
+{
+    if (!filter)
+        return true;
+    if (m_sorted.size() != matched.size())
+    {
+        m_sorted.assign(matched.begin(), matched.end());
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
+    return std::binary_search(m_sorted.begin(), m_sorted.end(), &preset);
 }
 
 void ze::detail::ShowPresetError(ZeControl* window, const ZeException& e)

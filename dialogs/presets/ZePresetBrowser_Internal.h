@@ -8,7 +8,6 @@
 #include "io/ZeXMLElement.h"
 
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class ZeSearchFilter;
@@ -30,14 +29,16 @@ const ZeHashedString& FavouriteKey();
 void ShowPresetError(ZeControl* window, const ZeException& e);
 
 /// The presets of a tree counted in one pass: per folder element (and the root) the presets at any
-/// depth below it and those the filter accepts ("name", a space, "info"), and the set of accepted
-/// presets, so that a refresh matches every preset once.
+/// depth below it and those the filter accepts ("name", a space, "info"), and the accepted presets in
+/// document order, so that a refresh matches every preset once. The presets a folder's counts
+/// accept are the `matching` ones of `matched` from `firstMatch` on.
 struct PresetSearch
 {
     struct Counts
     {
         int32_t total = 0;
         int32_t matching = 0;
+        int32_t firstMatch = 0;
     };
     explicit PresetSearch(const ZeSearchFilter* searchFilter) noexcept
         : filter(searchFilter)
@@ -47,11 +48,17 @@ struct PresetSearch
     Counts Count(const ZeXMLElement& element);
     /// The counts noted for a folder element (zero for one not counted).
     Counts Of(const ZeXMLElement* element) const;
-    bool Accepts(const ZeXMLElement& preset) const { return !filter || matched.count(&preset) != 0; }
+    /// Whether the folder element was counted.
+    bool Counted(const ZeXMLElement* element) const { return folders.count(element) != 0; }
+    bool Accepts(const ZeXMLElement& preset) const;
 
     const ZeSearchFilter* filter = nullptr;
     std::unordered_map<const ZeXMLElement*, Counts> folders;
-    std::unordered_set<const ZeXMLElement*> matched;
+    std::vector<ZeXMLElement*> matched;
+
+private:
+    /// The accepted presets ordered by address, made on the first Accepts.
+    mutable std::vector<const ZeXMLElement*> m_sorted;
 };
 
 /// Visits every element below the root in pre-order (document order, parents before children).

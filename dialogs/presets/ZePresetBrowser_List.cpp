@@ -216,19 +216,18 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
     auto visit = [&](ZeXMLElement& item)
     {
         ZeXMLElement* element = &item;
-        if (!element->GetName().EqualsNoCase(presetName))
+        const ZeString& elementName = element->GetName();
+        if (elementName != presetName && !elementName.EqualsNoCase(presetName))
             return;
         if (favouritesOnly && !element->FindAttribute(ze::detail::FavouriteKey()))
             return;
-        if (m_namedPresets)
+        // Only named presets are searched; the repair of names runs on the unfiltered list.
+        if (m_namedPresets && filter && !search.Accepts(*element))
+            return;
+        if (m_namedPresets && repair)
         {
             ZeString name = ze::detail::PresetText(*element, ze::detail::NameKey());
-            if (filter)
-            {
-                if (!search.Accepts(*element))
-                    return;
-            }
-            else if (repair && names.Contains(name))
+            if (names.Contains(name))
             {
                 ZeString candidate = name;
                 for (int32_t round = 0; round < kMaxRenames; ++round)
@@ -241,8 +240,7 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
                 ++changes;
                 element->SetAttribute(ze::detail::NameKey(), ZeVariant(name));
             }
-            if (repair)
-                names.Add(name);
+            names.Add(name);
         }
         ZeString text;
         bool named = false;
@@ -262,7 +260,14 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
         rows.push_back(new ZePresetListItem(shown, element));
     };
 
-    if (subtree)
+    if (subtree && filter && m_namedPresets && search.Counted(&folder))
+    {
+        // The accepted presets below the folder, in document order, as the walk below meets them.
+        const ze::detail::PresetSearch::Counts counts = search.Of(&folder);
+        for (int32_t i = 0; i < counts.matching; ++i)
+            visit(*search.matched[static_cast<size_t>(counts.firstMatch + i)]);
+    }
+    else if (subtree)
         ze::detail::ForEachBelow(folder, visit);
     else
         for (ZeXMLElement* e = folder.GetFirstSubItem(); e; e = e->GetNext())

@@ -4,6 +4,9 @@
 #include "controls/lists/ZeListControl.h"
 #include "controls/lists/ZeListModel.h"
 
+#include <cstdint>
+#include <memory>
+
 class ZePresetBrowser;
 class ZeXMLElement;
 
@@ -39,6 +42,16 @@ public:
     /// A double-click on a row loads its preset.
     bool OnItemDoubleClicked(int32_t index) override;
     void DragFinished(ZeControl* target, const ZeString& text, ZePoint point, bool accepted) override;
+    /// As the list's own, with the widths of rows measured before (same text, same look, same fonts)
+    /// taken from a cache: a search refills thousands of rows whose names do not change.
+    void Actualise() override;
 
     ZePresetBrowser* browser = nullptr;
+
+private:
+    /// The widest row, as the list measures it for its columns.
+    int32_t MeasureWidestRow();
+
+    struct WidthCache;
+    std::unique_ptr<WidthCache> m_widths;
 };

@@ -385,7 +385,7 @@ public:
 
     /// The runs of the pixels first..last of row y inside the sector, left to right, as pairs of first
     /// and last pixel in runs; returns how many (0 to 2).
-    int32_t Find(int32_t y, int32_t first, int32_t last, int32_t (&runs)[4]) const noexcept
+    ZE_FORCEINLINE int32_t Find(int32_t y, int32_t first, int32_t last, int32_t (&runs)[4]) const noexcept
     {
         int32_t count = 0;
         if (!(lo_ <= hi_))
@@ -467,7 +467,7 @@ private:
     /// The first pixel of a..b past the cut at offset cut from the centre (b + 1 when none is): the
     /// pixels right of the cut by more than the bound (slack = 1e-12 / |dy|) are past it, those left
     /// of it by more are not, and those between ask ArcScale.
-    int32_t Past(int32_t a, int32_t b, double dy, double slack, double cut, bool upper, bool negate) const noexcept
+    ZE_FORCEINLINE int32_t Past(int32_t a, int32_t b, double dy, double slack, double cut, bool upper, bool negate) const noexcept
     {
         if (a > b)
             return a;

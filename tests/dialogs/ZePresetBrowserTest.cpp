@@ -292,6 +292,49 @@ TEST_F(ZePresetBrowserTest, CountsAndSearchShowInTheCaptionsAndTheList)
     EXPECT_NE(Caption(Tree().GetRootNode()).find("(2 of 5)"), std::string::npos);
 }
 
+TEST_F(ZePresetBrowserTest, ASearchInAFolderListsItsMatchesInTreeOrder)
+{
+    Open("<Presets><preset name=\"b1\"/><Directory Name=\"Sub\"><preset name=\"b2\"/>"
+         "<Directory Name=\"Deep\"><preset name=\"b3\"/><preset name=\"x\"/></Directory>"
+         "<preset name=\"b4\"/></Directory><preset name=\"b5\"/></Presets>");
+    SelectFolder("Sub");
+    B().GetSearchField()->SetText(ZeString("B"));
+    B().Actualise();
+    EXPECT_EQ(Rows(), "b2,b3,b4");
+    SelectFolder(nullptr);
+    EXPECT_EQ(Rows(), "b1,b2,b3,b4,b5");
+}
+
+// The list's columns come from row widths kept between refills; they must agree with the list's own
+// measuring of every row, also after a name changes.
+TEST_F(ZePresetBrowserTest, ColumnsAgreeWithTheListsOwnMeasuring)
+{
+    std::string xml = "<Presets>";
+    for (int i = 0; i < 40; ++i)
+        xml += "<preset name=\"" + std::string(static_cast<size_t>(1 + i % 7), 'w') + std::to_string(i) + "\"" +
+               (i % 5 == 0 ? " Favourite=\"1\"" : "") + "/>";
+    Open(xml + "</Presets>");
+    B().size = ZeSize{1000, 600};
+    List().size = ZeSize{900, 300};
+    B().UpdateClipRect();
+    List().UpdateClipRect();
+    auto expectSameColumns = [&](const char* step)
+    {
+        B().Actualise();
+        const int32_t cached = List().columnCount;
+        List().ZeListControl::Actualise();
+        EXPECT_EQ(cached, List().columnCount) << step;
+        return cached;
+    };
+    const int32_t all = expectSameColumns("all");
+    EXPECT_GT(all, 1);
+    B().GetSearchField()->SetText(ZeString("w1"));
+    expectSameColumns("search");
+    B().GetSearchField()->SetText(ZeString());
+    manager.GetTree().GetFirstSubItem()->SetAttribute("name", ZeVariant(ZeString::FromUTF8(std::string(60, 'W'))));
+    EXPECT_LT(expectSameColumns("renamed"), all);
+}
+
 TEST_F(ZePresetBrowserTest, DuplicateNamesGetAFreeSuffixInTheDirectListingOnly)
 {
     Open("<Presets><preset name=\"bass\"/><preset name=\"BASS\"/><preset name=\"Bass\"/><preset name=\"Pad Z\"/>"
