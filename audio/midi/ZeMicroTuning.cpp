@@ -118,3 +118,10 @@ void ZeMicroTuning::LoadFromText(const ZeString& text)
     ApplyLines(lines, m_frequencies);
     m_custom = true;
 }
+
+bool (*ZeMicroTuning::s_loadFromDialog)(ZeMicroTuning&, ZeControl*) = nullptr;
+
+bool ZeMicroTuning::LoadFromDialog(ZeControl* parent)
+{
+    return s_loadFromDialog != nullptr && s_loadFromDialog(*this, parent);
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class ZeControl;
+
 /// Maps MIDI notes 0 to 127 to frequencies in Hz. Starts as equal temperament (note 69 = 440 Hz) and
 /// can be replaced by a micro-tuning file in the TUN text format ("[Tuning]" and "[Exact Tuning]"
 /// sections with "note N = cents" lines above a "basefreq"). A value, one thread.
@@ -25,6 +27,14 @@ public:
     void Load(const ZeString& path);
     /// Applies the text of a TUN file (lines separated by line feeds) as Load does.
     void LoadFromText(const ZeString& text);
+
+    /// Lets the user choose a TUN file in the file selection window ("MicroTuning", titled "Load a
+    /// micro-tuning file", opened at the machine-wide "Data/Tuning" folder) and loads it; a file
+    /// that fails to load is reported in an error box over the parent. True after a load. The
+    /// window belongs to the dialogs layer, which installs it; without it nothing opens (false).
+    bool LoadFromDialog(ZeControl* parent);
+    /// The dialog behind LoadFromDialog, installed by the standard dialogs.
+    static bool (*s_loadFromDialog)(ZeMicroTuning& tuning, ZeControl* parent);
 
     double GetFrequency(int32_t note) const noexcept { return m_frequencies[note & 127]; }
     const double* GetFrequencies() const noexcept { return m_frequencies; }

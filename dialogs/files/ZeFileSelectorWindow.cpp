@@ -2,6 +2,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/midi/ZeMicroTuning.h"
 #include "controls/ZeButton.h"
 #include "controls/ZePanel.h"
 #include "controls/ZeStatic.h"
@@ -10,6 +11,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
 #include "core/ZeFormatter.h"
+#include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
@@ -535,6 +537,35 @@ bool SelectAndLoadAudio(ZeControl* owner, ZeSampleBuffer& buffer, const ZeString
                          });
 }
 
+bool LoadMicroTuningFromDialog(ZeMicroTuning& tuning, ZeControl* parent)
+{
+    ZeFileTypeFilterList filters;
+    filters.Add(ZeString("Micro-tuning file"), ZeString("tun"));
+    ZeString path;
+    {
+        ZeNormalCursorGuard normalCursor;
+        ZeFileSelectorWindow window(parent, ZeString("MicroTuning"), false, ZeString("Load a micro-tuning file"),
+                                    &filters, ZeString(), kLoadOptions);
+        // The window opens in the machine-wide tuning folder and may browse anywhere from there.
+        window.SetPath(ZeFile::CombinePath(ZeModule::GetDataPath_Global(ZeString("Data")), ZeString("Tuning")), false);
+        if (window.RunDialog() != 1)
+            return false;
+        path = window.GetFullPath();
+    }
+    if (path.IsEmpty())
+        return false;
+    try
+    {
+        tuning.Load(path);
+        return true;
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(parent, ZeContentPtr(e.GetMessage(), 24), ZeString());
+        return false;
+    }
+}
+
 ZeString ShowSystemFileDialog(ZeString& out, ZeControl* owner, bool save, const ZeString& title,
                               const ZeFileTypeFilterList* filters)
 {
@@ -556,4 +587,5 @@ void ZeRegisterFileDialogs()
     factory.RegisterControl<ZeDirectoryTree>("directorytree");
     factory.RegisterControl<ZeFileListBox>("filelistbox");
     factory.RegisterControl<ZeFileSelector>("fileselector");
+    ZeMicroTuning::s_loadFromDialog = &LoadMicroTuningFromDialog;
 }

@@ -14,6 +14,7 @@ class ZeButton;
 class ZeEdit;
 class ZeFileSelector;
 class ZeMenu;
+class ZeMicroTuning;
 class ZePanel;
 class ZeSampleBuffer;
 
@@ -125,6 +126,9 @@ bool SelectAndLoadAudio(ZeControl* owner, ZeSampleBuffer& buffer, const ZeString
                         ZeString* outPath, const ZeString& startPath);
 /// The system file dialog: on this system the framework's own window ("SystemFileDialog"), browsing
 /// the computer. Answers the chosen path (also written to out), empty when cancelled.
+/// Chooses a TUN file in the file selection window and loads it into the tuning (the dialog of
+/// `ZeMicroTuning::LoadFromDialog`, installed by the file dialogs' registration).
+bool LoadMicroTuningFromDialog(ZeMicroTuning& tuning, ZeControl* parent);
 ZeString ShowSystemFileDialog(ZeString& out, ZeControl* owner, bool save, const ZeString& title,
                               const ZeFileTypeFilterList* filters);
 

@@ -2,6 +2,8 @@
 // order, the file list's filter, rename and delete, the directory tree's lazy children, hidden
 // names, ".dirsettings" and damaged files, its stored state, the file selector's dropped files and
 // the file selection window's names, questions, filter index and state.
+#include "audio/midi/ZeMicroTuning.h"
+#include "controls/edit/ZeEdit.h"
 #include "core/ZeFile.h"
 #include "core/ZeFileTypeFilterList.h"
 #include "dialogs/ZeEditDialog.h"
@@ -12,7 +14,6 @@
 #include "dialogs/files/ZeFileListBox.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
-#include "controls/edit/ZeEdit.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
@@ -407,6 +408,31 @@ TEST(ZeFileDialogsTest, TreeStateKeepsTheOpenFoldersThatStillExist)
     restored.LoadState(older);
     EXPECT_TRUE(restored.FindNode(Z("a10/sub"), false)->IsOpen());
     EXPECT_EQ(U(restored.GetRelativePathOf(restored.GetCurrent())), "a9");
+}
+
+TEST(ZeFileDialogsTest, AMicroTuningFileIsChosenInTheFileWindowAndLoaded)
+{
+    StyledScope scope;
+    ZeRegisterFileDialogs();
+    const std::string file = scope.home.Path() + "/exact.tun";
+    Write(file, "[Exact Tuning]\nbasefreq = 10\nnote 0 = 1200\n");
+    for (const bool accept : {false, true})
+    {
+        SCOPED_TRACE(accept ? "Ok" : "Cancel");
+        std::string id;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            id = window->id.ToUTF8();
+            window->SetFullFilePath(ZeString::FromUTF8(file), false);
+            window->ConfirmAndAccept(accept ? 1 : 2);
+        };
+        ZeMicroTuning tuning;
+        EXPECT_EQ(tuning.LoadFromDialog(nullptr), accept);
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(id, "File_MicroTuning");
+        EXPECT_EQ(tuning.IsCustom(), accept);
+        EXPECT_NEAR(tuning.GetFrequency(0), accept ? 20.0 : ZeMicroTuning::kNote0Frequency, 1e-9);
+    }
 }
 
 TEST(ZeFileDialogsTest, SelectorRefusesADroppedFileFromOutsideItsFolder)
