@@ -91,12 +91,14 @@ double ZeSampleBuffer::DetectPitch(int32_t mode, double minFrequency, double max
 void ZeSampleBuffer::ProcessSpectral(const ZeSampleBuffer& source, double factor1, double factor2, double factor3,
                                      int32_t blockBase)
 {
-    if (&source == this)
+    if (&source == this || source.Is16Bit())
     {
-        const ZeSampleBuffer copy(source);
+        ZeSampleBuffer copy(source);
+        copy.ConvertToFloat(nullptr, 1.0f);
         ProcessSpectral(copy, factor1, factor2, factor3, blockBase);
         return;
     }
+    ConvertToFloat(nullptr, 1.0f); // a 16-bit buffer becomes a float one
     // The block size keeps its duration across rates; a buffer without a rate takes the source's.
     const int32_t f = ScaleBlockSizeToSampleRate(blockBase, m_sampleRate >= 1.0 ? m_sampleRate : source.m_sampleRate);
     const int32_t channels = source.m_channels;
