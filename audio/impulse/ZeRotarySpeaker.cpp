@@ -6,6 +6,8 @@
 #include "dsp/ZePinkNoise.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZePowerKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -333,15 +335,15 @@ namespace
 // Whole-block steps of the modelled path: each runs over a block's array so that the compiler can
 // keep it in vector registers; only the delay-line reads and writes go sample by sample.
 
-/// out[i] = sqrt((x[i] + ox)^2 + (y[i] + oy)^2).
+/// out[i] = sqrt((x[i] + ox)^2 + (y[i] + oy)^2), through the vector kernels.
 void DistanceFrom(float* out, const float* x, const float* y, float ox, float oy, int32_t n) noexcept
 {
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const float dx = x[i] + ox;
-        const float dy = y[i] + oy;
-        out[i] = std::sqrt(dx * dx + dy * dy);
-    }
+    float dx[ZeRotarySpeakerProcessor::kMaxBlock], dy[ZeRotarySpeakerProcessor::kMaxBlock];
+    scaleOffsetFloat(dx, x, n, 1.0f, ox);
+    scaleOffsetFloat(dy, y, n, 1.0f, oy);
+    const float* parts[2] = {dx, dy};
+    sumSquaresFloat(out, parts, 2, n);
+    sqrtNonNegativeFloat(out, out, n);
 }
 
 /// gain[i] = exp((d[i] - d0) lnA) x g.
