@@ -156,6 +156,14 @@ TEST(ZeSampleBufferAnalysisTest, ProcessSpectral)
     EXPECT_EQ(down.GetSampleRate(), 44100.0);
     EXPECT_NEAR(down.DetectPitch(0, 100.0, 2000.0), 220.0, 220.0 * 0.01);
 
+    // The third factor mixes: 0 keeps the dry sound; the second moves the envelope, not the pitch.
+    ZeSampleBuffer dry;
+    dry.ProcessSpectral(mono, 2.0, 1.0, 0.0, 1024);
+    EXPECT_NEAR(dry.GetChannel(0)[10000], mono.GetChannel(0)[10000], 1e-4);
+    ZeSampleBuffer formants;
+    formants.ProcessSpectral(mono, 1.0, 1.5, 1.0, 2048);
+    EXPECT_NEAR(formants.DetectPitch(0, 100.0, 2000.0), 330.0, 330.0 * 0.01);
+
     // Processing a buffer into itself works on a copy of it.
     ZeSampleBuffer self(mono);
     self.ProcessSpectral(self, 1.0, 1.0, 1.0, 1024);
