@@ -221,6 +221,12 @@ public:
     /// The median pitch of channel 0 in Hz over at most 120 blocks of 4096 samples (at 48 kHz),
     /// short samples fed repeatedly; -1 when none is found. mode as ZePitchDetector's.
     double DetectPitch(int32_t mode, double minFrequency, double maxFrequency) const;
+    /// Fills this buffer (source's channels, length and rate) with the source run through a
+    /// ZeSpectralBlockProcessor per channel (block size blockBase at 48 kHz, scaled to the rate;
+    /// factors passed on in order), channels 0 and 1 as mid and side when there are two or more.
+    /// The processor's latency is taken away; the source is not changed.
+    void ProcessSpectral(const ZeSampleBuffer& source, double factor1, double factor2, double factor3,
+                         int32_t blockBase);
     /// Filters every channel in place through the four-stage weighting equaliser (stages above
     /// half the sample rate pass unchanged).
     void ApplyWeighting();

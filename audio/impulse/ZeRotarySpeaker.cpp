@@ -2,9 +2,12 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
+#include "dsp/ZeBlockVectors.h"
 #include "dsp/ZePinkNoise.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeResourceLibrary.h"
+#include "kernels/ZeMapKernels.h"
+#include "kernels/ZePowerKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,27 +152,57 @@ void ZeRotarySpeaker::GenerateIR(ConvolutionSet& set)
 // ---------------------------------------------------------------------------------------------
 // ZeRotarySpeakerProcessor: set-up
 
+void ZeRotarySpeakerProcessor::DelayLine::SetMaxDelay(int32_t maxDelay, bool highQualityRead)
+{
+    margin = highQualityRead ? 39 : 5;
+    int32_t n = margin + std::max(1, maxDelay);
+    if (n > 2)
+    {
+        int32_t p = 1;
+        while (p < n)
+            p *= 2;
+        n = p;
+    }
+    if (static_cast<double>(n) != size || buffer.size() != static_cast<size_t>(n))
+    {
+        size = n;
+        buffer.assign(static_cast<size_t>(n), 0.0f);
+        writePosition = 0;
+    }
+    usableLength = n - margin;
+    highQuality = highQualityRead;
+    baseReadOffset = (n - margin) + margin / 2;
+}
+
+float ZeRotarySpeakerProcessor::DelayLine::ReadCubic(int32_t n, float x) const noexcept
+{
+    const int32_t mask = static_cast<int32_t>(buffer.size()) - 1;
+    const float pm1 = buffer[(n - 1) & mask], p0 = buffer[n & mask], p1 = buffer[(n + 1) & mask],
+                p2 = buffer[(n + 2) & mask];
+    const float a = (2.0f * p1 + pm1) - (5.0f * p0 + p2) * 0.5f;
+    const float c = (3.0f * (p0 - p1) - pm1 + p2) * 0.5f;
+    const float d = (p1 - pm1) * 0.5f;
+    const float x2 = x * x;
+    return std::fma(x2, a, std::fma(x, std::fma(x2, c, d), p0));
+}
+
+float ZeRotarySpeakerProcessor::DelayLine::ReadAt(double delay) const noexcept
+{
+    const double e = delay + baseReadOffset;
+    const auto k = static_cast<int32_t>(e);
+    return ReadCubic(k + writePosition, static_cast<float>(e - k));
+}
+
 float ZeRotarySpeakerProcessor::DelayLine::Read(double delay) const noexcept
 {
-    const auto size = static_cast<int32_t>(buffer.size());
-    const int32_t mask = size - 1;
-    // Reads stay behind the newest sample by the interpolator's reach.
-    const double position = writePosition - 1 - delay - (highQuality ? 19.0 : 2.0);
-    const double floor = std::floor(position);
-    const double f = position - floor;
-    const auto i = static_cast<int32_t>(floor);
-    if (highQuality)
-    {
-        float window[37];
-        for (int32_t k = 0; k < 37; ++k)
-            window[k] = buffer[(i - 18 + k) & mask];
-        return ReadBandLimitedSample(window, f);
-    }
-    const float xm1 = buffer[(i - 1) & mask], x0 = buffer[i & mask], x1 = buffer[(i + 1) & mask],
-                x2 = buffer[(i + 2) & mask];
-    const float t = static_cast<float>(f);
-    // Catmull-Rom cubic through the four points.
-    return x0 + 0.5f * t * (x1 - xm1 + t * (2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2 + t * (3.0f * (x0 - x1) + x2 - xm1)));
+    const int32_t mask = static_cast<int32_t>(buffer.size()) - 1;
+    const double e = delay + baseReadOffset;
+    const auto k = static_cast<int32_t>(e);
+    const int32_t i = k + writePosition;
+    float window[37];
+    for (int32_t j = 0; j < 37; ++j)
+        window[j] = buffer[(i - 18 + j) & mask];
+    return ReadBandLimitedSample(window, e - k);
 }
 
 void ZeRotarySpeakerProcessor::DelayLine::Write(float x) noexcept
@@ -188,38 +221,14 @@ void ZeRotarySpeakerProcessor::SetFormat(int32_t channelCount, double rate)
     sampleRate = rate;
     for (int32_t c = 0; c < std::min(channels, 2); ++c)
     {
-        DelayLine& line = delays[c];
-        const int32_t margin = highQualityInterpolation ? 39 : 5;
-        int32_t size = margin + std::max(1, 2 * maxDelay);
-        if (size > 2)
-        {
-            int32_t p = 1;
-            while (p < size)
-                p *= 2;
-            size = p;
-        }
-        if (static_cast<double>(size) != line.size)
-        {
-            line.size = size;
-            line.buffer.assign(static_cast<size_t>(std::max(1, size)), 0.0f);
-            line.writePosition = 0;
-        }
-        std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
-        line.usableLength = size - margin;
-        line.margin = margin;
-        line.highQuality = highQualityInterpolation;
-        line.maxReadOffset = (size - margin) + margin / 2;
+        delays[c].SetMaxDelay(2 * maxDelay, highQualityInterpolation);
+        std::fill(delays[c].buffer.begin(), delays[c].buffer.end(), 0.0f);
     }
     // The direct path's rotor lines hold a few milliseconds of Doppler swing.
-    int32_t rotorSize = 64;
-    while (rotorSize < rate * 0.004 + 48)
-        rotorSize *= 2;
     for (DelayLine& line : m_rotorLines)
     {
-        line.buffer.assign(static_cast<size_t>(rotorSize), 0.0f);
-        line.writePosition = 0;
-        line.highQuality = highQualityInterpolation;
-        line.size = rotorSize;
+        line.SetMaxDelay(static_cast<int32_t>(std::ceil(rate * 0.004)) + 9, highQualityInterpolation);
+        std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
     }
     phase = 0.0;
     UpdateIRNames();
@@ -321,6 +330,74 @@ void ZeRotarySpeakerProcessor::SmoothControl(int32_t signal, int32_t channel, fl
 // ---------------------------------------------------------------------------------------------
 // ZeRotarySpeakerProcessor: block processing
 
+namespace
+{
+// Whole-block steps of the modelled path: each runs over a block's array so that the compiler can
+// keep it in vector registers; only the delay-line reads and writes go sample by sample.
+
+/// out[i] = sqrt((x[i] + ox)^2 + (y[i] + oy)^2), through the vector kernels.
+void DistanceFrom(float* out, const float* x, const float* y, float ox, float oy, int32_t n) noexcept
+{
+    float dx[ZeRotarySpeakerProcessor::kMaxBlock], dy[ZeRotarySpeakerProcessor::kMaxBlock];
+    scaleOffsetFloat(dx, x, n, 1.0f, ox);
+    scaleOffsetFloat(dy, y, n, 1.0f, oy);
+    const float* parts[2] = {dx, dy};
+    sumSquaresFloat(out, parts, 2, n);
+    sqrtNonNegativeFloat(out, out, n);
+}
+
+/// gain[i] = exp((d[i] - d0) lnA) x g.
+void AttenuationOf(float* gain, const float* d, float d0, float lnA, float g, int32_t n) noexcept
+{
+    for (int32_t i = 0; i < n; ++i)
+        gain[i] = std::exp((d[i] - d0) * lnA) * g;
+}
+
+/// x[i] = (1 - b) x[i] + b y[i].
+void Blend(float* x, const float* y, float b, int32_t n) noexcept
+{
+    const float keep = 1.0f - b;
+    for (int32_t i = 0; i < n; ++i)
+        x[i] = keep * x[i] + b * y[i];
+}
+} // namespace
+
+double ZeRotarySpeakerProcessor::GetDelayDepth() const noexcept
+{
+    const double e = depthShape;
+    // A rotor at rest has no logarithm: its depth is that of a very slow one.
+    const double lg = std::log(std::max(speed, 1e-6));
+    double H = 0.0;
+    if (depthModel == 0)
+    {
+        H = 0.0007 * e + 0.0001;
+    }
+    else if (depthModel == 1 || depthModel == 2)
+    {
+        const double t = (lg * 1.4426950408889634) * (lg * lg * 2.0813689810056077);
+        double N, K, L;
+        if (depthModel == 1)
+        {
+            N = std::clamp(1.04890106111 - 0.40162584326190504 * lg + 0.059177942154486456 * lg * lg -
+                               0.00198613563791 * t,
+                           0.25, 1.8);
+            K = 2 * e > 1 ? 1.38391165144 - 0.03244729519700461 * lg : 0.208208544173 + 0.03254616850042718 * lg;
+            L = 2 * e > 1 ? 0.05104162628455305 : 0.008047379692550465;
+        }
+        else
+        {
+            N = std::clamp(1.01663284726 - 0.5764160674840205 * lg + 0.26592528488904915 * lg * lg -
+                               0.0190438308524 * t,
+                           0.25, 3.0);
+            K = 2 * e > 1 ? 1.79211563938 - 0.3422168621062229 * lg : 0.225983545292 + 0.02200728260551695 * lg;
+            L = 2 * e > 1 ? 0.06665708772398804 : 0.007229440282731493;
+        }
+        const double m = std::fabs(2 * e - 1);
+        H = N * ((1 - m) + m * (K + L * lg * lg)) * 0.001;
+    }
+    return std::min(H, 0.004);
+}
+
 void ZeRotarySpeakerProcessor::RunRotor(int32_t channel, const float* in, float* out, int32_t count,
                                         double phaseCycles, double increment)
 {
@@ -332,7 +409,8 @@ void ZeRotarySpeakerProcessor::RunRotor(int32_t channel, const float* in, float*
     {
         const double angle = kTwoPi * (phaseCycles + i * increment);
         const double c = std::cos(angle);
-        const float y = line.Read(0.5 * swing * (1.0 - c));
+        const double delay = -0.5 * swing * (1.0 - c);
+        const float y = line.highQuality ? line.Read(delay) : line.ReadAt(delay);
         line.Write(in[i]);
         out[i] = y * static_cast<float>(0.8 + 0.2 * c);
     }
@@ -340,6 +418,7 @@ void ZeRotarySpeakerProcessor::RunRotor(int32_t channel, const float* in, float*
 
 void ZeRotarySpeakerProcessor::Process(const float* const inputs[2], float* const outputs[2], int32_t count, bool add)
 {
+    using namespace ze::detail;
     const int32_t n = std::clamp(count, 0, kMaxBlock);
     if (n == 0 || sampleRate <= 0.0)
         return;
@@ -357,173 +436,172 @@ void ZeRotarySpeakerProcessor::Process(const float* const inputs[2], float* cons
         for (int32_t ch = 0; ch < 2; ++ch)
         {
             RunRotor(ch, inputs[ch], rotor, n, ch == 0 ? base + a : base - a, inc);
-            for (int32_t i = 0; i < n; ++i)
-                outputs[ch][i] = add ? outputs[ch][i] + rotor[i] * gD : rotor[i] * gD;
+            if (add)
+            {
+                for (int32_t i = 0; i < n; ++i)
+                    outputs[ch][i] += rotor[i] * gD;
+            }
+            else
+            {
+                CopyFloats(outputs[ch], rotor, n);
+                ScaleFloats(outputs[ch], gD, n);
+            }
         }
         directRan = true;
     }
     if (mix <= 1e-5f)
     {
         phase += sign * n * kTwoPi * speed / sampleRate;
+        WrapPhase();
+        return;
     }
-    else
-    {
-        const double w = kTwoPi * speed / sampleRate;
-        const double r = 0.9 * sourceRadius + 0.1;
-        const double X = listenerDistance;
-        const double h = (X + X * X) / 2.0;
-        const double R = listenerSpread;
-        const double P = rearOffset;
-        const double d0 = std::fabs(std::sqrt(R * R + h * h) - r);
-        const float lnA = std::log(static_cast<float>(1.0 - 0.8 * absorption * absorption));
-        const double e = depthShape;
-        // A rotor at rest has no logarithm: its depth is that of a very slow one.
-        const double lg = std::log(std::max(speed, 1e-6));
-        double H = 0.0;
-        if (depthModel == 0)
-        {
-            H = 0.0007 * e + 0.0001;
-        }
-        else if (depthModel == 1 || depthModel == 2)
-        {
-            const double t = (lg * 1.4426950408889634) * (lg * lg * 2.0813689810056077);
-            double N, K, L;
-            if (depthModel == 1)
-            {
-                N = std::clamp(1.04890106111 - 0.40162584326190504 * lg + 0.059177942154486456 * lg * lg -
-                                   0.00198613563791 * t,
-                               0.25, 1.8);
-                K = 2 * e > 1 ? 1.38391165144 - 0.03244729519700461 * lg : 0.208208544173 + 0.03254616850042718 * lg;
-                L = 2 * e > 1 ? 0.05104162628455305 : 0.008047379692550465;
-            }
-            else
-            {
-                N = std::clamp(1.01663284726 - 0.5764160674840205 * lg + 0.26592528488904915 * lg * lg -
-                                   0.0190438308524 * t,
-                               0.25, 3.0);
-                K = 2 * e > 1 ? 1.79211563938 - 0.3422168621062229 * lg : 0.225983545292 + 0.02200728260551695 * lg;
-                L = 2 * e > 1 ? 0.06665708772398804 : 0.007229440282731493;
-            }
-            const double m = std::fabs(2 * e - 1);
-            H = N * ((1 - m) + m * (K + L * lg * lg)) * 0.001;
-        }
-        const double depth = std::min(H, 0.004) * sampleRate;
-        if (smoothingMode == 2)
-            UpdateControlFilter();
-        const auto aC = static_cast<float>(std::exp(-0.17269388197455343 * (reflectionGainA + reflectionGainB + rearGain)));
 
-        float S[kMaxBlock], C[kMaxBlock];
-        double angle = phase;
+    // Set-up of the modelled path.
+    const double w = kTwoPi * speed / sampleRate;
+    const double r = 0.9 * sourceRadius + 0.1;
+    const double X = listenerDistance;
+    const double h = (X + X * X) / 2.0;
+    const double R = listenerSpread;
+    const double P = rearOffset;
+    const auto d0 = static_cast<float>(std::fabs(std::sqrt(R * R + h * h) - r));
+    const float lnA = std::log(static_cast<float>(1.0 - 0.8 * absorption * absorption));
+    const double depth = GetDelayDepth() * sampleRate;
+    if (smoothingMode == 2)
+        UpdateControlFilter();
+    const auto aC = static_cast<float>(std::exp(-0.17269388197455343 * (reflectionGainA + reflectionGainB + rearGain)));
+
+    // Rotor angle, its sine and cosine.
+    float phi[kMaxBlock], S[kMaxBlock], C[kMaxBlock];
+    double angle = phase;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        phi[i] = static_cast<float>(angle);
+        angle += sign * w;
+    }
+    phase = angle;
+    for (int32_t i = 0; i < n; ++i)
+        S[i] = std::sin(phi[i]);
+    for (int32_t i = 0; i < n; ++i)
+        C[i] = std::cos(phi[i]);
+
+    // Direction weights of the two listening points: W = |(S, C) - (x, y)| / 2.
+    const double q = std::sqrt(h * h + R * R);
+    const auto wx = static_cast<float>(q > 0 ? R / q : 0.0);
+    const auto wy = static_cast<float>(q > 0 ? h / q : 0.0);
+    float W[2][kMaxBlock];
+    DistanceFrom(W[0], S, C, -wx, wy, n);
+    DistanceFrom(W[1], S, C, wx, wy, n);
+    ScaleFloats(W[0], 0.5f, n);
+    ScaleFloats(W[1], 0.5f, n);
+
+    // Source position; routes per channel: distance, attenuation and delay.
+    float Sx[kMaxBlock], Sy[kMaxBlock];
+    CopyFloats(Sx, S, n);
+    ScaleFloats(Sx, static_cast<float>(r), n);
+    CopyFloats(Sy, C, n);
+    ScaleFloats(Sy, static_cast<float>(-r), n);
+    const auto hf = static_cast<float>(h);
+    const auto rearY = static_cast<float>(P * 0.333333333334 + 2 * 0.833333333333 * P * P + h);
+    const float routeGains[4] = {1.0f, static_cast<float>(rearGain), static_cast<float>(reflectionGainA),
+                                 static_cast<float>(reflectionGainB)};
+    float routes[2][4][kMaxBlock];
+    for (int32_t ch = 0; ch < 2; ++ch)
+    {
+        const auto Rc = static_cast<float>(ch == 0 ? R : -R);
+        // Offsets of the source from the listening point (at x = -Rc) seen directly, from behind
+        // and by the walls at x = +-2: the left channel hears reflection A from the wall at +2,
+        // the right one from the wall at -2.
+        const float wall = ch == 0 ? 2.0f : -2.0f;
+        const float ox[4] = {Rc, Rc, wall - Rc, -wall - Rc};
+        const float oy[4] = {hf, -rearY, hf, hf};
+        float delay[4][kMaxBlock];
+        float gain[4][kMaxBlock];
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            float* D = delay[k];
+            DistanceFrom(D, Sx, Sy, ox[k], oy[k], n);
+            AttenuationOf(gain[k], D, d0, lnA, routeGains[k], n);
+            ScaleFloats(D, static_cast<float>(-depth), n);
+            SmoothControl(k, ch, D, n);
+        }
+        DelayLine& line = delays[ch];
+        const float* in = inputs[ch];
         for (int32_t i = 0; i < n; ++i)
         {
-            const auto phi = static_cast<float>(angle);
-            S[i] = std::sin(phi);
-            C[i] = std::cos(phi);
-            angle += sign * w;
-        }
-        phase = angle;
-
-        const double q = std::sqrt(h * h + R * R);
-        const double px[2] = {q > 0 ? -R / q : 0.0, q > 0 ? R / q : 0.0};
-        const double py = q > 0 ? -h / q : 0.0;
-        float W[2][kMaxBlock];
-        for (int32_t k = 0; k < 2; ++k)
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const float dx = S[i] + static_cast<float>(px[k]), dy = C[i] - static_cast<float>(py);
-                W[k][i] = 0.5f * std::sqrt(dx * dx + dy * dy);
-            }
-
-        const double rearY = P * 0.333333333334 + 2 * 0.833333333333 * P * P + h;
-        const double gains[4] = {1.0, rearGain, reflectionGainA, reflectionGainB};
-        float routes[2][4][kMaxBlock];
-        for (int32_t ch = 0; ch < 2; ++ch)
-        {
-            const float Rc = static_cast<float>(ch == 0 ? R : -R);
-            float delay[4][kMaxBlock];
-            float gain[4][kMaxBlock];
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const float sx = static_cast<float>(r) * S[i], sy = static_cast<float>(-r) * C[i];
-                float dxs[4];
-                dxs[0] = sx + Rc;
-                dxs[1] = sx + Rc;
-                // The reflections: the walls at x = +-2 seen from each listening point.
-                dxs[2] = ch == 0 ? sx + 2.0f - Rc : sx - Rc - 2.0f;
-                dxs[3] = ch == 0 ? sx - 2.0f - Rc : sx - Rc + 2.0f;
-                const float dys[4] = {sy + static_cast<float>(h), sy - static_cast<float>(rearY),
-                                      sy + static_cast<float>(h), sy + static_cast<float>(h)};
-                for (int32_t k = 0; k < 4; ++k)
-                {
-                    const float d = std::sqrt(dxs[k] * dxs[k] + dys[k] * dys[k]);
-                    gain[k][i] = std::exp((d - static_cast<float>(d0)) * lnA) * static_cast<float>(gains[k]);
-                    delay[k][i] = d * static_cast<float>(-depth);
-                }
-            }
             for (int32_t k = 0; k < 4; ++k)
-                SmoothControl(k, ch, delay[k], n);
-            DelayLine& line = delays[ch];
-            const float* in = inputs[ch];
-            for (int32_t i = 0; i < n; ++i)
-            {
-                for (int32_t k = 0; k < 4; ++k)
-                    routes[ch][k][i] = line.Read(-delay[k][i]) * gain[k][i];
-                line.Write(in[i]);
-            }
+                routes[ch][k][i] = line.highQuality ? line.Read(delay[k][i]) : line.ReadAt(delay[k][i]);
+            line.Write(in[i]);
         }
-
-        // Mixing through the cabinet stages.
-        const auto b = static_cast<float>(filterAmount);
-        const bool on = b > 1e-8f;
-        const bool full = b > 0.99999999f;
-        float T[2][kMaxBlock];
-        auto stage = [&](ZeRotarySpeaker& node, int32_t route) {
-            const float* in[2] = {routes[0][route], routes[1][route]};
-            if (full)
-            {
-                float* out[2] = {routes[0][route], routes[1][route]};
-                node.Process(in, out, n);
-                return;
-            }
-            float* out[2] = {T[0], T[1]};
-            node.Process(in, out, n);
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    routes[ch][route][i] = (1 - b) * routes[ch][route][i] + b * T[ch][i];
-        };
-        if (on)
-            stage(third, 1);
-        for (int32_t ch = 0; ch < 2; ++ch)
-            for (int32_t i = 0; i < n; ++i)
-                routes[ch][2][i] += routes[ch][1][i] + routes[ch][3][i];
-        if (on)
-            stage(second, 2);
-        if (mixIndirectFirst)
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    routes[ch][0][i] += routes[ch][2][i];
-        if (on)
-        {
-            float T1[2][kMaxBlock], T2[2][kMaxBlock];
-            const float* in[2] = {routes[0][0], routes[1][0]};
-            float* out1[2] = {T1[0], T1[1]};
-            float* out2[2] = {T2[0], T2[1]};
-            hornA.Process(in, out1, n);
-            hornB.Process(in, out2, n);
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    routes[ch][0][i] = (1 - b) * routes[ch][0][i] +
-                                       b * (W[ch][i] * T1[ch][i] + (1 - W[ch][i]) * T2[ch][i]);
-        }
-        if (!mixIndirectFirst)
-            for (int32_t ch = 0; ch < 2; ++ch)
-                for (int32_t i = 0; i < n; ++i)
-                    routes[ch][0][i] += routes[ch][2][i];
-        const auto gW = static_cast<float>(std::sin(mix * M_PI / 2) * static_cast<double>(aC * level));
-        for (int32_t ch = 0; ch < 2; ++ch)
-            for (int32_t i = 0; i < n; ++i)
-                outputs[ch][i] = (directRan || add ? outputs[ch][i] : 0.0f) + routes[ch][0][i] * gW;
+        for (int32_t k = 0; k < 4; ++k)
+            MultiplyFloats(routes[ch][k], routes[ch][k], gain[k], n);
     }
+
+    // Mixing through the cabinet stages.
+    const auto b = static_cast<float>(filterAmount);
+    const bool on = b > 1e-8f;
+    const bool full = b > 0.99999999f;
+    float T[2][kMaxBlock];
+    auto stage = [&](ZeRotarySpeaker& node, int32_t route) {
+        const float* in[2] = {routes[0][route], routes[1][route]};
+        if (full)
+        {
+            float* out[2] = {routes[0][route], routes[1][route]};
+            node.Process(in, out, n);
+            return;
+        }
+        float* out[2] = {T[0], T[1]};
+        node.Process(in, out, n);
+        for (int32_t ch = 0; ch < 2; ++ch)
+            Blend(routes[ch][route], T[ch], b, n);
+    };
+    if (on)
+        stage(third, 1);
+    for (int32_t ch = 0; ch < 2; ++ch)
+    {
+        AddFloats(routes[ch][2], routes[ch][1], n);
+        AddFloats(routes[ch][2], routes[ch][3], n);
+    }
+    if (on)
+        stage(second, 2);
+    if (mixIndirectFirst)
+        for (int32_t ch = 0; ch < 2; ++ch)
+            AddFloats(routes[ch][0], routes[ch][2], n);
+    if (on)
+    {
+        float T1[2][kMaxBlock], T2[2][kMaxBlock];
+        const float* in[2] = {routes[0][0], routes[1][0]};
+        float* out1[2] = {T1[0], T1[1]};
+        float* out2[2] = {T2[0], T2[1]};
+        hornA.Process(in, out1, n);
+        hornB.Process(in, out2, n);
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            // Horn A towards the listening point, horn B away from it: W T1 + (1 - W) T2.
+            float* weighted = T1[ch];
+            MultiplyFloats(weighted, weighted, W[ch], n);
+            for (int32_t i = 0; i < n; ++i)
+                W[ch][i] = 1.0f - W[ch][i];
+            AddProductFloats(weighted, T2[ch], W[ch], n);
+            Blend(routes[ch][0], weighted, b, n);
+        }
+    }
+    if (!mixIndirectFirst)
+        for (int32_t ch = 0; ch < 2; ++ch)
+            AddFloats(routes[ch][0], routes[ch][2], n);
+    const auto gW = static_cast<float>(std::sin(mix * M_PI / 2) * static_cast<double>(aC * level));
+    for (int32_t ch = 0; ch < 2; ++ch)
+    {
+        ScaleFloats(routes[ch][0], gW, n);
+        if (directRan || add)
+            AddFloats(outputs[ch], routes[ch][0], n);
+        else
+            CopyFloats(outputs[ch], routes[ch][0], n);
+    }
+    WrapPhase();
+}
+
+void ZeRotarySpeakerProcessor::WrapPhase() noexcept
+{
     while (phase < 0.0)
         phase += 62.83185307179586;
     phase = std::fmod(phase, kTwoPi);

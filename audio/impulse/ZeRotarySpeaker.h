@@ -87,7 +87,9 @@ public:
     /// Renders count (at most 256) samples of both channels; add mixes into the outputs.
     void Process(const float* const inputs[2], float* const outputs[2], int32_t count, bool add);
 
-    /// One modulated delay line (power-of-two ring with an interpolation margin).
+    /// One modulated delay line (power-of-two ring with an interpolation margin). Delays are read
+    /// as 0 or below: 0 is the newest sample the interpolator can reach (the base read offset sits
+    /// half a margin behind the write position), -d lies d samples further back.
     struct DelayLine
     {
         std::vector<float> buffer;
@@ -96,12 +98,23 @@ public:
         int32_t margin = 5;
         bool highQuality = false;
         double size = 0.0;
-        double maxReadOffset = 0.0;
+        double baseReadOffset = 0.0;
 
-        /// The value delay samples (>= 0) before the newest written sample.
+        /// Sizes the ring for delays up to maxDelay samples with the margin of the quality (39 for
+        /// the 37-point read, else 5): a changed size clears the ring and restarts it.
+        void SetMaxDelay(int32_t maxDelay, bool highQualityRead);
+        /// The four-point (Catmull-Rom) value at ring index n (any integer, wrapped) plus x (0..1).
+        float ReadCubic(int32_t n, float x) const noexcept;
+        /// The four-point read at a delay (<= 0).
+        float ReadAt(double delay) const noexcept;
+        /// The 37-point band-limited read at a delay (<= 0).
         float Read(double delay) const noexcept;
         void Write(float x) noexcept;
     };
+
+    /// The depth of the routes' Doppler delays for the current speed, depth model and shape, in
+    /// seconds (at most 0.004).
+    double GetDelayDepth() const noexcept;
 
     DelayLine delays[2];
     double sampleRate = 0.0;
@@ -136,6 +149,8 @@ public:
     float mix = 1.0f; ///< 0 = direct path only, 1 = modelled path only
 
 private:
+    /// Brings the phase back into [0, 2 pi) at the end of a block.
+    void WrapPhase() noexcept;
     void RunRotor(int32_t channel, const float* in, float* out, int32_t count, double phaseCycles, double increment);
     DelayLine m_rotorLines[2];
 };

@@ -1,9 +1,11 @@
-// ZeSampleBuffer analysis through the DSP blocks: pitch, weighting, correlation lag and alignment.
+// ZeSampleBuffer analysis and processing through the DSP blocks: pitch, spectral processing,
+// weighting, correlation lag and alignment.
 #include "audio/buffer/ZeSampleBuffer.h"
 
+#include "audio/spectral/ZeSpectralBlockProcessor.h"
 #include "core/ZeNumericHelpers.h"
-#include "dsp/ZeBiquad.h"
 #include "dsp/ZePitchDetector.h"
+#include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/filters/ZeCorrelator.h"
 
 #include <algorithm>
@@ -12,21 +14,6 @@
 
 namespace
 {
-struct WeightingStage
-{
-    int32_t type;
-    double exponent;
-    double q;
-    double gainDb;
-};
-
-const WeightingStage kWeighting[4] = {
-    {ZeBiquad::HighPass, 1.973123, 0.273167, 0.0},
-    {ZeBiquad::LowShelf, 1.347759, 0.457839, -17.494531},
-    {ZeBiquad::Peak, 3.137128, 2.248291, -3.0},
-    {ZeBiquad::HighShelf, 3.805944, 0.41, 13.152},
-};
-
 /// Moving RMS over w samples, the window starting empty (zeros before the first sample).
 std::vector<float> MovingRms(const float* x, int32_t n, int32_t w)
 {
@@ -101,28 +88,92 @@ double ZeSampleBuffer::DetectPitch(int32_t mode, double minFrequency, double max
     return estimates[estimates.size() / 2];
 }
 
+void ZeSampleBuffer::ProcessSpectral(const ZeSampleBuffer& source, double factor1, double factor2, double factor3,
+                                     int32_t blockBase)
+{
+    if (&source == this || source.Is16Bit())
+    {
+        ZeSampleBuffer copy(source);
+        copy.ConvertToFloat(nullptr, 1.0f);
+        ProcessSpectral(copy, factor1, factor2, factor3, blockBase);
+        return;
+    }
+    ConvertToFloat(nullptr, 1.0f); // a 16-bit buffer becomes a float one
+    // The block size keeps its duration across rates; a buffer without a rate takes the source's.
+    const int32_t f = ScaleBlockSizeToSampleRate(blockBase, m_sampleRate >= 1.0 ? m_sampleRate : source.m_sampleRate);
+    const int32_t channels = source.m_channels;
+    const int32_t length = source.m_length;
+    const int32_t total = length + std::max(f, 0);
+    if (m_channels != channels || m_length != total || std::fabs(m_sampleRate - source.m_sampleRate) >= 1e-10)
+    {
+        Clear();
+        m_sampleRate = source.m_sampleRate;
+        SetFormat(channels, source.m_sampleRate, total, false);
+    }
+    if (channels < 1)
+        return;
+    if (f < 4)
+    {
+        // Too short a block to transform: the sound passes unchanged.
+        for (int32_t c = 0; c < channels; ++c)
+            std::copy(source.GetChannel(c), source.GetChannel(c) + length, GetChannel(c));
+        RemoveFromEnd(total - length);
+        return;
+    }
+    // Two or more channels: channels 0 and 1 are processed as mid and side, kept apart from the
+    // source so that it stays exactly as it was.
+    std::vector<float> mid, side;
+    const bool midSide = channels >= 2;
+    if (midSide)
+    {
+        mid.resize(static_cast<size_t>(length));
+        side.resize(static_cast<size_t>(length));
+        const float* l = source.GetChannel(0);
+        const float* r = source.GetChannel(1);
+        for (int32_t i = 0; i < length; ++i)
+        {
+            mid[static_cast<size_t>(i)] = (l[i] + r[i]) * 0.5f;
+            side[static_cast<size_t>(i)] = (l[i] - r[i]) * 0.5f;
+        }
+    }
+    const std::vector<float> zeros(static_cast<size_t>(f), 0.0f);
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        ZeSpectralBlockProcessor processor;
+        processor.Setup(f, m_sampleRate);
+        processor.m_factor1 = factor1;
+        processor.m_factor2 = factor2;
+        processor.m_factor3 = factor3;
+        const float* in = midSide && c == 0 ? mid.data() : midSide && c == 1 ? side.data() : source.GetChannel(c);
+        float* out = GetChannel(c);
+        processor.Process(in, out, length);
+        processor.Process(zeros.data(), out + length, f);
+    }
+    // The processor lags by one block.
+    RemoveFromStart(f);
+    if (midSide)
+    {
+        float* l = GetChannel(0);
+        float* r = GetChannel(1);
+        for (int32_t i = 0; i < m_length; ++i)
+        {
+            const float m = l[i];
+            const float s = r[i];
+            l[i] = m + s;
+            r[i] = m - s;
+        }
+    }
+}
+
 void ZeSampleBuffer::ApplyWeighting()
 {
-    ZeBiquad stages[4];
-    bool active[4];
-    for (int32_t s = 0; s < 4; ++s)
-    {
-        const WeightingStage& w = kWeighting[s];
-        const double frequency = std::pow(10.0, w.exponent);
-        active[s] = frequency <= m_sampleRate / 2.0;
-        if (active[s])
-            stages[s].Setup(w.type, w.gainDb, frequency, m_sampleRate, w.q);
-    }
+    ZeWeightingFilter weighting;
+    weighting.SetSampleRate(m_sampleRate);
     for (int32_t ch = 0; ch < m_channels; ++ch)
     {
-        float* x = GetChannel(ch);
-        for (int32_t s = 0; s < 4; ++s)
-        {
-            if (!active[s])
-                continue;
-            double state[4] = {0.0, 0.0, 0.0, 0.0};
-            stages[s].Process(state, x, x, m_length);
-        }
+        ZeBiquadState state;
+        state.Clear();
+        weighting.Process(state, GetChannel(ch), GetChannel(ch), m_length);
     }
 }
 

@@ -181,3 +181,177 @@ TEST(ZeRotarySpeakerProcessorTest, FormatNamesSmoothingAndProcessing)
     p.Process(in, out, 10, false);
     EXPECT_LT(p.phase, 1.0);
 }
+
+namespace
+{
+struct RotaryCase
+{
+    float mix;
+    int32_t depthModel;
+    int32_t smoothingMode;
+    double filterAmount;
+    bool reverse;
+    bool highQuality;
+    bool mixIndirectFirst;
+    bool add;
+    double sumSquares; ///< of both outputs over six blocks
+};
+
+/// Runs six blocks of seeded noise (block lengths 256, 100, 1, 256, 37, 256) through a processor
+/// set up for the case and returns the sum of squares of both outputs.
+double RunRotaryCase(const RotaryCase& c)
+{
+    ZeRotarySpeakerProcessor p;
+    p.SetHornIR(ZeString("RotaryIRWood1"), 0.5, 0.3, false);
+    p.SetSecondIR(ZeString("RotaryIRPaper1"), 0.5, false);
+    p.SetThirdIR(ZeString("RotaryIRSteel2"), 0.5, false);
+    p.highQualityInterpolation = c.highQuality;
+    p.SetFormat(2, 48000.0);
+    p.mix = c.mix;
+    p.depthModel = c.depthModel;
+    p.smoothingMode = c.smoothingMode;
+    p.smoothing = 0.4;
+    p.filterAmount = c.filterAmount;
+    p.reverse = c.reverse;
+    p.mixIndirectFirst = c.mixIndirectFirst;
+    p.speed = 6.5;
+    std::vector<float> inL(256), inR(256), outL(256), outR(256);
+    uint32_t seed = 7;
+    double sum = 0.0;
+    for (int32_t n : {256, 100, 1, 256, 37, 256})
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            inL[i] = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+            inR[i] = 0.5f * inL[i] + 0.25f;
+            outL[i] = 0.125f;
+            outR[i] = -0.125f;
+        }
+        const float* in[2] = {inL.data(), inR.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        p.Process(in, out, n, c.add);
+        for (int32_t i = 0; i < n; ++i)
+            sum += static_cast<double>(outL[i]) * outL[i] + static_cast<double>(outR[i]) * outR[i];
+    }
+    return sum;
+}
+} // namespace
+
+TEST(ZeRotarySpeakerProcessorTest, BlockOutputsOverTheSettings)
+{
+    // Reference energies of the block processing over mixes, depth models, smoothing modes,
+    // stage amounts, directions, interpolation and mixing orders.
+    const RotaryCase cases[] = {
+        {0.0f, 1, 2, 0.5, false, false, true, false, 778.096656},
+        {0.5f, 1, 2, 0.5, false, false, true, false, 53036.5241},
+        {1.0f, 1, 2, 0.5, false, false, true, false, 108253.07},
+        {1.0f, 0, 1, 0.0, false, false, true, false, 723.341059},
+        {1.0f, 2, 0, 1.0, true, false, false, false, 25956.5856},
+        {0.7f, 2, 2, 0.3, true, true, false, true, 1228.60785},
+        {0.3f, 0, 0, 1.0, false, true, true, true, 234644.303},
+        {1e-6f, 1, 2, 0.5, false, false, true, true, 716.854589},
+    };
+    for (const RotaryCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mix << " model " << c.depthModel << " smoothing " << c.smoothingMode);
+        EXPECT_NEAR(RunRotaryCase(c), c.sumSquares, c.sumSquares * 2e-5);
+    }
+}
+
+TEST(ZeRotarySpeakerProcessorTest, DelayLineReadsAtNegativeDelays)
+{
+    // A ramp: every read lands on its own position's value, also between samples.
+    for (bool highQuality : {false, true})
+    {
+        SCOPED_TRACE(highQuality);
+        ZeRotarySpeakerProcessor::DelayLine line;
+        line.SetMaxDelay(100, highQuality);
+        EXPECT_EQ(line.buffer.size(), highQuality ? 256u : 128u);
+        EXPECT_EQ(line.margin, highQuality ? 39 : 5);
+        EXPECT_EQ(line.baseReadOffset, line.buffer.size() - line.margin + line.margin / 2);
+        for (int32_t i = 0; i < 300; ++i)
+            line.Write(static_cast<float>(i));
+        // The newest reachable sample lies half a margin (and one) behind the last written one.
+        const double newest = 299.0 - (line.margin - line.margin / 2 - 1);
+        for (double delay : {0.0, -1.0, -10.25, -57.5, -99.0})
+        {
+            const float expected = static_cast<float>(newest + delay);
+            if (highQuality)
+                EXPECT_NEAR(line.Read(delay), expected, 0.05f) << delay;
+            else
+                EXPECT_NEAR(line.ReadAt(delay), expected, 1e-4f) << delay;
+        }
+    }
+    ZeRotarySpeakerProcessor::DelayLine line;
+    line.SetMaxDelay(4, false);
+    for (float v : {0.0f, 1.0f, 0.0f, 0.0f})
+        line.Write(v);
+    // Catmull-Rom through an impulse: 1 at the sample, the cubic's value half-way.
+    EXPECT_FLOAT_EQ(line.ReadCubic(1, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(line.ReadCubic(1, 0.5f), 0.5625f);
+    EXPECT_FLOAT_EQ(line.ReadCubic(0, 0.5f), 0.5625f);
+}
+
+TEST(ZeRotarySpeakerProcessorTest, DepthMixesPhaseAndBypass)
+{
+    ZeRotarySpeakerProcessor depth;
+    depth.depthModel = 0;
+    depth.depthShape = 0.0;
+    EXPECT_DOUBLE_EQ(depth.GetDelayDepth(), 0.0001);
+    depth.depthShape = 10.0;
+    EXPECT_DOUBLE_EQ(depth.GetDelayDepth(), 0.004);
+    depth.depthModel = 3;
+    EXPECT_EQ(depth.GetDelayDepth(), 0.0);
+    depth.depthModel = 1;
+    depth.depthShape = 0.3;
+    EXPECT_GT(depth.GetDelayDepth(), 0.0);
+    EXPECT_LE(depth.GetDelayDepth(), 0.004);
+
+    // One block through a fresh processor per setting.
+    std::vector<float> inL(200), inR(200);
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        inL[i] = static_cast<float>(std::sin(i * 0.11));
+        inR[i] = static_cast<float>(std::cos(i * 0.07));
+    }
+    auto render = [&](float mix, double filterAmount, bool withResponses, double* phase) {
+        ZeRotarySpeakerProcessor p;
+        if (withResponses)
+        {
+            p.SetHornIR(ZeString("RotaryIRWood1"), 0.5, 0.3, false);
+            p.SetSecondIR(ZeString("RotaryIRPaper1"), 0.5, false);
+            p.SetThirdIR(ZeString("RotaryIRSteel2"), 0.5, false);
+        }
+        p.SetFormat(2, 48000.0);
+        p.mix = mix;
+        p.filterAmount = filterAmount;
+        p.speed = 5.0;
+        p.phase = 6.2;
+        std::vector<float> out(400, 0.0f);
+        const float* in[2] = {inL.data(), inR.data()};
+        float* o[2] = {out.data(), out.data() + 200};
+        p.Process(in, o, 200, false);
+        if (phase)
+            *phase = p.phase;
+        return out;
+    };
+    // Half way, both paths at cos and sin of pi / 4.
+    const std::vector<float> direct = render(0.0f, 0.5, true, nullptr);
+    const std::vector<float> modelled = render(1.0f, 0.5, true, nullptr);
+    const std::vector<float> both = render(0.5f, 0.5, true, nullptr);
+    const auto g = static_cast<float>(std::sqrt(0.5));
+    for (size_t i = 0; i < both.size(); ++i)
+        ASSERT_NEAR(both[i], g * direct[i] + g * modelled[i], 1e-5f) << i;
+    // At or below 1e-5 the modelled path only turns the rotor on.
+    double phase = 0.0;
+    const std::vector<float> nearlyDirect = render(1e-5f, 0.5, true, &phase);
+    EXPECT_NEAR(phase, std::fmod(6.2 + 200 * 2 * M_PI * 5.0 / 48000.0, 2 * M_PI), 1e-12);
+    for (size_t i = 0; i < both.size(); ++i)
+        ASSERT_NEAR(nearlyDirect[i], direct[i], 1e-5f) << i;
+    // With a stage amount of 0 the cabinet stages are bypassed: their responses change nothing.
+    const std::vector<float> bypassed = render(1.0f, 0.0, true, nullptr);
+    const std::vector<float> withoutResponses = render(1.0f, 0.0, false, nullptr);
+    EXPECT_EQ(bypassed, withoutResponses);
+    EXPECT_NE(bypassed, modelled);
+}

@@ -116,3 +116,64 @@ TEST(ZeSampleBufferAnalysisTest, CorrelationLagAndAlignment)
     one.SetFormat(1, 8000.0, 1, true);
     EXPECT_EQ(one.FindAlignment(recording, 0, 4000, 0, 12000, 0.01, 0.05, 0.1), 0);
 }
+
+TEST(ZeSampleBufferAnalysisTest, ProcessSpectral)
+{
+    // A stereo source: a 440 Hz sine left, 660 Hz right.
+    ZeSampleBuffer source;
+    source.SetFormat(2, 48000.0, 24000, true);
+    FillSine(source, 0, 440.0, 0.5);
+    FillSine(source, 1, 660.0, 0.25);
+    const ZeSampleBuffer before(source);
+
+    // Unit factors: the sound comes back as it was, with the block's latency taken away.
+    ZeSampleBuffer same;
+    same.ProcessSpectral(source, 1.0, 1.0, 1.0, 1024);
+    ASSERT_EQ(same.GetChannelCount(), 2);
+    ASSERT_EQ(same.GetLength(), 24000);
+    EXPECT_EQ(same.GetSampleRate(), 48000.0);
+    double worst = 0.0;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 2048; i < 22000; ++i)
+            worst = std::max(worst, static_cast<double>(std::fabs(same.GetChannel(c)[i] - source.GetChannel(c)[i])));
+    EXPECT_LT(worst, 1e-4);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < 24000; ++i)
+            ASSERT_EQ(source.GetChannel(c)[i], before.GetChannel(c)[i]);
+
+    // The first factor moves the pitch: an octave up, and a fifth down on the mono case.
+    ZeSampleBuffer up;
+    up.ProcessSpectral(source, 2.0, 1.0, 1.0, 2048);
+    EXPECT_EQ(up.GetLength(), 24000);
+    EXPECT_NEAR(up.DetectPitch(0, 100.0, 2000.0), 880.0, 880.0 * 0.01);
+    ZeSampleBuffer mono;
+    mono.SetFormat(1, 44100.0, 22050, true);
+    FillSine(mono, 0, 330.0, 0.5);
+    ZeSampleBuffer down;
+    down.SetFormat(1, 44100.0, 10, true); // a different format is replaced
+    down.ProcessSpectral(mono, 2.0 / 3.0, 1.0, 1.0, 2048);
+    ASSERT_EQ(down.GetLength(), 22050);
+    EXPECT_EQ(down.GetSampleRate(), 44100.0);
+    EXPECT_NEAR(down.DetectPitch(0, 100.0, 2000.0), 220.0, 220.0 * 0.01);
+
+    // The third factor mixes: 0 keeps the dry sound; the second moves the envelope, not the pitch.
+    ZeSampleBuffer dry;
+    dry.ProcessSpectral(mono, 2.0, 1.0, 0.0, 1024);
+    EXPECT_NEAR(dry.GetChannel(0)[10000], mono.GetChannel(0)[10000], 1e-4);
+    ZeSampleBuffer formants;
+    formants.ProcessSpectral(mono, 1.0, 1.5, 1.0, 2048);
+    EXPECT_NEAR(formants.DetectPitch(0, 100.0, 2000.0), 330.0, 330.0 * 0.01);
+
+    // Processing a buffer into itself works on a copy of it.
+    ZeSampleBuffer self(mono);
+    self.ProcessSpectral(self, 1.0, 1.0, 1.0, 1024);
+    ASSERT_EQ(self.GetLength(), 22050);
+    EXPECT_NEAR(self.GetChannel(0)[10000], mono.GetChannel(0)[10000], 1e-4);
+
+    // An empty source gives an empty result of its format.
+    ZeSampleBuffer empty;
+    empty.SetFormat(1, 48000.0, 0, true);
+    ZeSampleBuffer out;
+    out.ProcessSpectral(empty, 2.0, 1.0, 1.0, 1024);
+    EXPECT_EQ(out.GetLength(), 0);
+}
