@@ -15,6 +15,8 @@
 #include "io/ZeXMLElement.h"
 
 #include <cmath>
+#include <exception>
+#include <thread>
 
 namespace
 {
@@ -200,7 +202,66 @@ void ZeAudioGraphEditor::PaintContents(ZeDrawer& drawer)
     apply(waveformLayer, settings->showWaveform, settings->waveformOpacity);
     apply(levelLayer, settings->showLevel, settings->levelOpacity);
     apply(sonogramLayer, settings->showSonogram, settings->sonogramOpacity);
+    RenderLayers(drawer);
     ZeGraphEditor::PaintContents(drawer);
+}
+
+void ZeAudioGraphEditor::RenderLayers(ZeDrawer& drawer)
+{
+    ZeAudioLayerGraph* const layers[] = {&waveformLayer, &levelLayer, &sonogramLayer};
+    constexpr int32_t kLayers = 3;
+    ZeAudioLayerGraph::RenderJob jobs[kLayers];
+    bool due[kLayers] = {};
+    for (int32_t i = 0; i < kLayers; ++i)
+    {
+        ZeAudioLayerGraph& layer = *layers[i];
+        due[i] = layer.IsVisible() && layer.paintControl == nullptr && layer.PrepareRender(*this, drawer, jobs[i]);
+    }
+    std::thread helpers[kLayers];
+    std::exception_ptr failures[kLayers];
+    int32_t here = -1;
+    for (int32_t i = 0; i < kLayers; ++i)
+    {
+        if (!due[i])
+            continue;
+        if (here < 0)
+        {
+            here = i;
+            continue;
+        }
+        ZeAudioLayerGraph* layer = layers[i];
+        const ZeAudioLayerGraph::RenderJob* job = &jobs[i];
+        std::exception_ptr* failure = &failures[i];
+        helpers[i] = std::thread(
+            [layer, job, failure]
+            {
+                try
+                {
+                    layer->RunRender(*job);
+                }
+                catch (...)
+                {
+                    *failure = std::current_exception();
+                }
+            });
+    }
+    if (here >= 0)
+    {
+        try
+        {
+            layers[here]->RunRender(jobs[here]);
+        }
+        catch (...)
+        {
+            failures[here] = std::current_exception();
+        }
+    }
+    for (std::thread& helper : helpers)
+        if (helper.joinable())
+            helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 void ZeAudioGraphEditor::Invalidate()

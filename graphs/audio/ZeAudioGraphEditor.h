@@ -89,6 +89,10 @@ public:
     uint8_t editorFlags = kFrequencyAxisFlag;
 
 private:
+    // Renders the visible layers whose pictures are due at once, each on a thread of its own (the
+    // waveform on this one), so that the sonogram's transforms overlap the curves.
+    void RenderLayers(ZeDrawer& drawer);
+
     void BuildSettingsContent(ZeControl* content);
     void RefreshRing();
     // SetData; keepSummaries: the samples are the same (a view change), the layers keep their blocks.
