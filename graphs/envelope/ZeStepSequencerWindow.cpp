@@ -86,6 +86,11 @@ void ZeStepSequenceGraph::UpdateTransform(ZeGraphEditor& ed)
 void ZeStepSequenceGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     UpdateTransform(ed);
+    if (m_window.generator != nullptr)
+    {
+        PaintWave(ed, drawer);
+        return;
+    }
     const ZeColor color = GetColor(&ed, drawer);
     const ZeColor fill = ZeColor::FromRGBA(color.r, color.g, color.b, color.a / 3);
     const double base = std::clamp(m_window.baseValue, m_window.minimum, m_window.maximum);
@@ -103,6 +108,41 @@ void ZeStepSequenceGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         ZeRect top{x1, yValue - 1, x2, yValue + 1};
         drawer.FillRectangle(ze::detail::ClipRect(top, ed.plotRect), color, BlendMode::AlphaBlend);
     }
+}
+
+void ZeStepSequenceGraph::PaintWave(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    ZeDrawerStateGuard clip(drawer, ed.plotRect);
+    if (clip.IsEmpty())
+        return;
+    wave.resize(kWaveLength);
+    m_window.generator->RenderPreview(wave.data());
+    const ZeColor color = GetColor(&ed, drawer);
+    const ZeColor fill = ZeColor::FromRGBA(color.r, color.g, color.b, static_cast<uint8_t>((color.a * 100 + 100) >> 8));
+    const ZeRect& p = ed.plotRect;
+    const double viewStart = ed.GetViewYStart();
+    const double viewSpan = ed.GetViewYEnd() - viewStart;
+    const auto pixelY = [&](double normalised) { return p.y2 - (normalised - viewStart) * (p.y2 - p.y1) / viewSpan; };
+    const int32_t baseline = static_cast<int32_t>(std::nearbyint(pixelY(0.5)));
+    const ZeRect visible = drawer.GetClipRect();
+    ZeArray<ZePointD> points;
+    // The highest sample of each column, so that narrow peaks stay visible.
+    int64_t previous = -1;
+    for (int32_t c = visible.x1; c <= visible.x2; ++c)
+    {
+        const int64_t index =
+            std::clamp<int64_t>(static_cast<int64_t>(c - p.x1) * kWaveLength / (p.x2 - p.x1 + 1), 0, kWaveLength - 1);
+        float sample = wave[static_cast<size_t>(index)];
+        if (previous >= 0)
+            for (int64_t i = previous + 1; i < index; ++i)
+                sample = std::max(sample, wave[static_cast<size_t>(i)]);
+        previous = index;
+        const double s = std::clamp(static_cast<double>(sample), -1.0, 1.0);
+        points.Add(ZePointD{static_cast<double>(c), pixelY((s + 1) / 2)});
+    }
+    ZeGraphColorPair colors(fill, fill);
+    drawer.PaintHorizontalGraph(points, baseline, colors, BlendMode::AlphaBlend, ZePoint{0, 0});
+    drawer.PaintHorizontalPolyLine(points, ZePen{color, ed.ScaleWidth(2), BlendMode::AlphaBlend}, ZePoint{0, 0});
 }
 
 int32_t ZeStepSequenceGraph::StepAt(ZeGraphEditor& ed, ZePoint pixel)

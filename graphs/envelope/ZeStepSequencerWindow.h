@@ -9,6 +9,7 @@
 #include "presets/ZePresetManager.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZeGraphEditor;
 class ZeKnob;
@@ -56,13 +57,19 @@ public:
     };
     static constexpr int32_t kPointerCount = 16;
 
+    /// The samples the generator's edited shape is drawn from.
+    static constexpr int32_t kWaveLength = 8192;
+
     ZeGraphMapping mapping;
     PointerState pointers[kPointerCount];
+    std::vector<float> wave;
     ZePoint lastPosition;
     /// The step menu shown last (owned), or null.
     ZeControl* stepMenu = nullptr;
 
 private:
+    /// With a generator: its edited shape as a filled curve around the middle of the view.
+    void PaintWave(ZeGraphEditor& editor, ZeDrawer& drawer);
     void Report(ZeGraphEditor& editor, int32_t step);
     bool MoveTo(ZeGraphEditor& editor, PointerState& state, const ZeControlMessage& message, ZePoint pixel,
                 int32_t pointerId);

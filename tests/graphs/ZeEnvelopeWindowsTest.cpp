@@ -19,6 +19,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -437,5 +438,28 @@ TEST(ZeStepSequencerWindowTest, GraphDragsFineStepsAndRightClicks)
     // Losing the focus forgets every pointer.
     send(ZeControlMessage::FocusLost, at(2, 0));
     EXPECT_EQ(send(ZeControlMessage::RightUp, at(2, 0)), 0);
+}
+
+// With a generator the step graph draws the generator's edited shape, filled from the middle.
+TEST(ZeStepSequencerWindowTest, GeneratorGraphDrawsTheEditedShape)
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    std::unique_ptr<ZeStepSequencerWindow> window(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &generator));
+    ZeBitmap* shot = PaintWindow(scope, *window);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("step-sequencer-generator.png")));
+    ASSERT_EQ(window->graph.wave.size(), static_cast<size_t>(ZeStepSequenceGraph::kWaveLength));
+    std::vector<float> expected(ZeStepSequenceGraph::kWaveLength);
+    generator.RenderPreview(expected.data());
+    EXPECT_EQ(window->graph.wave, expected);
+    // The curve leaves the middle row of the plot somewhere.
+    const ZeRect& plot = window->editor->plotRect;
+    const ZePoint origin = window->editor->windowPosition;
+    std::set<uint32_t> colours;
+    for (int32_t y = plot.y1; y < plot.y2; y += 3)
+        colours.insert(shot->GetPixel(origin.x + (plot.x1 + plot.x2) / 2, origin.y + y).ToUInt32());
+    EXPECT_GT(colours.size(), 2u);
 }
 } // namespace
