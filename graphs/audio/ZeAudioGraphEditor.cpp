@@ -115,7 +115,13 @@ void ZeAudioGraphEditor::SetupAxes()
     {
         const double d = buffer->GetLength() / buffer->GetSampleRate();
         const double top = d > 1.0 ? std::ceil(d) : d;
-        timeAxis.SetTimeLines(0.0, top, GetTimeStep(d), d);
+        const double step = GetTimeStep(d);
+        if (d != timeAxisDuration || step != timeAxisStep || timeAxis.GetLineCount() == 0)
+        {
+            timeAxis.SetTimeLines(0.0, top, step, d);
+            timeAxisDuration = d;
+            timeAxisStep = step;
+        }
         timeAxisVertical = vertical;
         if (vertical)
         {

@@ -80,6 +80,9 @@ public:
     std::unique_ptr<ZeGraphAxis> frequencyAxis;
     ZeGraphAxis timeAxis;
     bool timeAxisVertical = false;
+    /// The duration and step the time axis's lines were last built for (a view change keeps them).
+    double timeAxisDuration = -1;
+    double timeAxisStep = 0;
     ZeAudioLayerGraph waveformLayer;
     ZeAudioLayerGraph sonogramLayer;
     ZeAudioLayerGraph levelLayer;

@@ -68,11 +68,13 @@ void ZeAudioLayerGraph::SetData(ZeGraphEditor* owner, ZeSampleBuffer* newBuffer,
         SetData(newBuffer, holder);
         return;
     }
-    if (!keepSummaries || newBuffer != buffer)
+    const bool sameSamples = keepSummaries && newBuffer == buffer;
+    if (!sameSamples)
         ForgetSummaries();
     buffer = newBuffer;
     TakeTarget(holder);
-    if (clear)
+    // With the same samples the picture keeps its pixels: the render it is due fills every one.
+    if (clear && !sameSamples)
         m_picture.inUse->Clear();
     layerFlags |= kDirty;
     owner->Invalidate();
