@@ -292,6 +292,9 @@ TEST(ZeEnvelopeTest, CopyDefaultWaveAndInsertIndex)
     EXPECT_FALSE(copy.assignable);
     EXPECT_EQ(copy.options, wave.options);
     EXPECT_DOUBLE_EQ(copy.GetValue(0.25), 1.0);
+    ZeEnvelopeFunction ofCopy(copy);
+    EXPECT_DOUBLE_EQ(ofCopy.GetValue(0.5), 0.0);
+    EXPECT_DOUBLE_EQ(ofCopy.GetValue(0.75), -1.0);
 
     // Insert positions: after every point at or left of x; the count at or right of "MaxX".
     const struct
