@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace
@@ -238,18 +239,26 @@ void ZeAudioGraphEditor::RenderLayers(ZeDrawer& drawer)
         ZeAudioLayerGraph* layer = layers[i];
         const ZeAudioLayerGraph::RenderJob* job = &jobs[i];
         std::exception_ptr* failure = &failures[i];
-        helpers[i] = std::thread(
-            [layer, job, failure]
+        const auto run = [layer, job, failure]
+        {
+            try
             {
-                try
-                {
-                    layer->RunRender(*job);
-                }
-                catch (...)
-                {
-                    *failure = std::current_exception();
-                }
-            });
+                layer->RunRender(*job);
+            }
+            catch (...)
+            {
+                *failure = std::current_exception();
+            }
+        };
+        // Without a thread to be had the layer renders here, after the others were started.
+        try
+        {
+            helpers[i] = std::thread(run);
+        }
+        catch (const std::system_error&)
+        {
+            run();
+        }
     }
     if (here >= 0)
     {
