@@ -1,6 +1,7 @@
 // ZeEnvelopePoint and ZeEnvelope: point types, editing operations, the constraint pass and labels.
 #include "dsp/ZeEnvelope.h"
 
+#include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "dsp/ZeEnvelopeFunction.h"
 
@@ -173,6 +174,15 @@ ZeEnvelope::ZeEnvelope()
 {
 }
 
+ZeEnvelope::ZeEnvelope(const ZeEnvelope& other)
+    : ZeEnvelope()
+{
+    *this = other;
+    assignable = other.assignable;
+    options = other.options;
+    changeCounter = other.changeCounter;
+}
+
 ZeEnvelope::~ZeEnvelope()
 {
     m_points.DeleteAll();
@@ -190,6 +200,7 @@ ZeEnvelope& ZeEnvelope::operator=(const ZeEnvelope& other)
     maxX = other.maxX;
     minY = other.minY;
     maxY = other.maxY;
+    baseValue = other.baseValue;
     overrideUnitsX = other.overrideUnitsX;
     overrideUnitsY = other.overrideUnitsY;
     snapToGridX = other.snapToGridX;
@@ -219,6 +230,23 @@ ZeEnvelopePoint& ZeEnvelope::AddPoint(const ZeEnvelopePoint& point)
     try
     {
         m_points.Add(copy);
+    }
+    catch (...)
+    {
+        delete copy;
+        throw;
+    }
+    return *copy;
+}
+
+ZeEnvelopePoint& ZeEnvelope::InsertPoint(int32_t index, const ZeEnvelopePoint& point)
+{
+    if (index < 0 || index > GetPointCount())
+        throw ZeException(ZeString(), ZeString("Index out of range."));
+    auto* copy = new ZeEnvelopePoint(point);
+    try
+    {
+        m_points.Insert(index, copy);
     }
     catch (...)
     {
@@ -265,6 +293,15 @@ void ZeEnvelope::ResetWithMiddle(double startY, double middleY, double endY)
     AddPoint(ZeEnvelopePoint(minX, startY, 0)).flags |= ZeEnvelopePoint::fixed;
     AddPoint(ZeEnvelopePoint((minX + maxX) / 2, middleY, 0));
     AddPoint(ZeEnvelopePoint(maxX, endY, 0)).flags |= ZeEnvelopePoint::fixed;
+    UpdatePointCache();
+    AdvanceChangeCounter();
+}
+
+void ZeEnvelope::ResetToDefaultWave()
+{
+    Reset(0, 0);
+    InsertPoint(1, ZeEnvelopePoint(0.25, 1, 0));
+    InsertPoint(2, ZeEnvelopePoint(0.75, -1, 0));
     UpdatePointCache();
     AdvanceChangeCounter();
 }
@@ -511,6 +548,49 @@ int32_t ZeEnvelope::FindPointBefore(double x) const noexcept
         if (GetPoint(i).x > x)
             return i - 1;
     return n;
+}
+
+int32_t ZeEnvelope::FindInsertIndex(int32_t count, double x) const noexcept
+{
+    if (kind == Bells)
+        return 0;
+    count = std::min(count, GetPointCount());
+    if (x >= maxX || count < 1)
+        return count;
+    for (int32_t i = count - 1; i >= 0; --i)
+        if (GetPoint(i).x <= x)
+            return i + 1;
+    return 0;
+}
+
+void ZeEnvelope::GetPointSpan(int32_t index, double& left, double& right) const noexcept
+{
+    const ZeEnvelopePoint& p = GetPoint(index);
+    const int32_t n = GetPointCount();
+    if (kind == Bells)
+    {
+        const double d = 0.2 * (maxX - minX);
+        left = p.x - d;
+        right = p.x + d;
+        return;
+    }
+    if (p.flags & ZeEnvelopePoint::proportional)
+    {
+        double d = 1.7e308;
+        if (index > 0)
+            d = std::min(d, (p.x - GetPoint(index - 1).x) / 2);
+        if (index < n - 1)
+            d = std::min(d, (GetPoint(index + 1).x - p.x) / 2);
+        left = p.x - d;
+        right = p.x + d;
+        return;
+    }
+    left = index > 0 ? (GetPoint(index - 1).x + p.x) / 2 : p.x;
+    right = index < n - 1 ? (GetPoint(index + 1).x + p.x) / 2 : p.x;
+    if (index == 0)
+        left = p.x - (right - p.x);
+    if (index == n - 1)
+        right = p.x + (p.x - left);
 }
 
 bool ZeEnvelope::IsConstant(double y) const noexcept

@@ -96,7 +96,9 @@ public:
 
     ZeEnvelope();
     ~ZeEnvelope();
-    ZeEnvelope(const ZeEnvelope&) = delete;
+    /// A copy of every point and setting, the change counter included; the events start empty and
+    /// the lock is not shared (null).
+    ZeEnvelope(const ZeEnvelope& other);
     /// Copies points, kind, ranges, unit overrides and snapping; assignable becomes true; option
     /// bits 1 to 3 from other, bit 0 cleared; a new random change counter.
     ZeEnvelope& operator=(const ZeEnvelope& other);
@@ -109,12 +111,17 @@ public:
     ZeEnvelopePoint& AddPoint(const ZeEnvelopePoint& point);
     /// Removes and deletes point index; "Index out of range." outside the list.
     void RemovePoint(int32_t index);
+    /// Inserts a copy of the point at index (0 to the count; no sorting, no counter change).
+    ZeEnvelopePoint& InsertPoint(int32_t index, const ZeEnvelopePoint& point);
     /// Deletes every point and advances the counter.
     void DeleteAllPoints();
 
     void Reset(double startY, double endY);
     void ResetWithMiddle(double startY, double middleY, double endY);
     void AddFixedPoint(double x, double y, int32_t type, double curvature);
+    /// The default wave of a shape: fixed end points at 0 and two points (0.25, 1) and (0.75, -1)
+    /// between them; the counter advances.
+    void ResetToDefaultWave();
     void Randomize();
 
     void ScaleX(double factor, bool withRange) noexcept;
@@ -137,6 +144,14 @@ public:
     /// Index of the last point with x at most x; -1 left of the first; the count with no point or
     /// at or right of every point.
     int32_t FindPointBefore(double x) const noexcept;
+    /// Where a point at x goes among the first count points: 0 in "Bells" mode; count when x is at
+    /// or right of "MaxX" or count is below 1; else the number of points whose x is at most x.
+    int32_t FindInsertIndex(int32_t count, double x) const noexcept;
+    /// The span of point index (the envelope holds at least two points) that its smoothing sizes
+    /// scale: 0.4 of the x range around it in "Bells" mode; half the distance to the nearer
+    /// neighbour on both sides for a proportional point; else from the middle to the left
+    /// neighbour to the middle to the right one, mirrored at the ends.
+    void GetPointSpan(int32_t index, double& left, double& right) const noexcept;
     bool IsConstant(double y) const noexcept;
     bool IsFlat() const noexcept;
     uint64_t GetPositionHash() const noexcept;
@@ -168,6 +183,8 @@ public:
     double maxX = 1;
     double minY = 0;
     double maxY = 1;
+    /// The level that editors fill the area under the curve down to (not stored).
+    double baseValue = 0;
     int32_t changeCounter = 0;
     ZeLock* lock = nullptr;
     ZeEvent<ZeEnvelope*> events[3];

@@ -68,6 +68,8 @@ public:
     static constexpr double kFarEnd = 1.7e308;
 
     ZeEnvelopeFunction() noexcept = default;
+    /// The evaluable form of the envelope (Build with both flags off); Build's failures pass on.
+    explicit ZeEnvelopeFunction(const ZeEnvelope& envelope) { Build(envelope, false, false); }
     ZeEnvelopeFunction(const ZeEnvelopeFunction&) = delete;
     /// Copies kind, line terms, cursor, ranges and segments; the next Build rebuilds.
     ZeEnvelopeFunction& operator=(const ZeEnvelopeFunction& other);

@@ -108,6 +108,15 @@ void ZeEnvelopeCurve::NotifyPointChanged(int32_t)
     envelope->events[2].ExecuteImmediately(sender);
 }
 
+void ZeEnvelopeCurve::NotifyEnvelopeChanged()
+{
+    if (envelope == nullptr)
+        return;
+    envelope->AdvanceChangeCounter();
+    ZeEnvelope* sender = envelope;
+    envelope->events[0].ExecuteImmediately(sender);
+}
+
 void ZeEnvelopeCurve::NotifyChanged()
 {
     NotifyPointChanged(-1);
@@ -196,32 +205,7 @@ double ZeEnvelopeCurve::GetFunctionValue(double x)
 
 void ZeEnvelopeCurve::GetSmoothingRange(const ZeEnvelope& source, int32_t index, double& left, double& right) const
 {
-    const ZeEnvelopePoint& p = source.GetPoint(index);
-    const int32_t n = source.GetPointCount();
-    if (source.kind == ZeEnvelope::Bells)
-    {
-        const double d = 0.2 * (source.maxX - source.minX);
-        left = p.x - d;
-        right = p.x + d;
-        return;
-    }
-    if (p.flags & kHalfDistances)
-    {
-        double d = 1.7e308;
-        if (index > 0)
-            d = std::min(d, (p.x - source.GetPoint(index - 1).x) / 2);
-        if (index < n - 1)
-            d = std::min(d, (source.GetPoint(index + 1).x - p.x) / 2);
-        left = p.x - d;
-        right = p.x + d;
-        return;
-    }
-    left = index > 0 ? (source.GetPoint(index - 1).x + p.x) / 2 : p.x;
-    right = index < n - 1 ? (source.GetPoint(index + 1).x + p.x) / 2 : p.x;
-    if (index == 0)
-        left = p.x - (right - p.x);
-    if (index == n - 1)
-        right = p.x + (p.x - left);
+    source.GetPointSpan(index, left, right);
 }
 
 ZePointD ZeEnvelopeCurve::GetCurvatureHandle(int32_t index)
@@ -445,7 +429,8 @@ void ZeEnvelopeCurve::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         pointCache.Free();
         for (const ZePointD& s : samples)
             pointCache.Add(ZePointD{s.x, PixelY(std::clamp(s.y, copy.minY, copy.maxY))});
-        const double base = std::clamp(0.0, std::min(copy.minY, copy.maxY), std::max(copy.minY, copy.maxY));
+        const double base = std::clamp(std::isfinite(copy.baseValue) ? copy.baseValue : 0.0,
+                                       std::min(copy.minY, copy.maxY), std::max(copy.minY, copy.maxY));
         ZeGraphColorPair colors(fillColor, fillColor);
         drawer.PaintHorizontalGraph(pointCache, Round(PixelY(base)), colors, kBlend, ZePoint{0, 0});
     }
@@ -644,6 +629,7 @@ bool ZeEnvelopeCurve::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeCo
 {
     if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
         return false;
+    EnvelopeLock lock(envelope, kShared);
     ZeStoreContext context;
     context.flags = ZeStoreContext::kSaving;
     context.element = &preset;
@@ -657,14 +643,17 @@ bool ZeEnvelopeCurve::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeCo
 
 bool ZeEnvelopeCurve::LoadPreset(ZeXMLElement& preset, ZeControl*)
 {
-    ZeStoreContext context;
-    context.element = &preset;
-    envelope->Store(context, true);
+    {
+        EnvelopeLock lock(envelope, kExclusive);
+        ZeStoreContext context;
+        context.element = &preset;
+        envelope->Store(context, true);
+    }
     Changed();
     return true;
 }
 
-ZeBitmap* ZeEnvelopeCurve::CreatePresetPicture(ZeXMLElement& preset, ZeControl* window)
+ZeImage* ZeEnvelopeCurve::CreatePresetPicture(ZeXMLElement& preset, ZeControl* window)
 {
     ZeEnvelope temporary;
     {
@@ -694,11 +683,6 @@ ZeBitmap* ZeEnvelopeCurve::CreatePresetPicture(ZeXMLElement& preset, ZeControl* 
         bitmap->GetRow(y)[0] = bitmap->GetRow(y)[bw - 1] = frame;
     DrawThumbnail(temporary, *bitmap, window != nullptr ? window->GetColor(1) : c);
     return bitmap.release();
-}
-
-bool ZeEnvelopeCurve::GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window)
-{
-    return ZePresetObject::GetPresetName(preset, text, window);
 }
 
 bool ZeEnvelopeCurve::SaveState(ZeXMLElement& element)

@@ -8,6 +8,7 @@
 #include "dsp/ZeEnvelopeFunction.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphAxis.h"
+#include "presets/ZePresetPictureSource.h"
 
 #include <cstdint>
 
@@ -60,7 +61,7 @@ public:
 /// reported through the envelope's change events: the first at once, the second posted to the
 /// global event queue, the third at once. The envelope is owned when curve flag bit 0 is set.
 /// Painting copies the envelope under its lock and draws the copy. GUI thread.
-class ZeEnvelopeCurve : public ZeGraph, public ZeEnvelopeInterface
+class ZeEnvelopeCurve : public ZeGraph, public ZeEnvelopeInterface, public ZePresetPictureSource
 {
 public:
     /// Curve flag bits.
@@ -100,7 +101,6 @@ public:
 
     // ZeGraph.
     bool HasContentPreview() const override { return true; }
-    bool GetPresetName(ZeXMLElement& preset, ZeString& text, ZeControl* window) override;
     bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                     const ZeString& proposedName) override;
     bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
@@ -119,11 +119,14 @@ public:
     /// Draws the envelope's function into a thumbnail bitmap (at least 3 by 3) in the colour.
     static void DrawThumbnail(ZeEnvelope& source, ZeBitmap& bitmap, ZeColor color);
     /// The picture of a stored preset for a preset list: the preset loaded into a temporary envelope
-    /// with this envelope's ranges, drawn into a framed 48 by 48 (style units of the window) bitmap.
-    /// Owned by the caller. Throws the envelope's load errors.
-    ZeBitmap* CreatePresetPicture(ZeXMLElement& preset, ZeControl* window);
+    /// with this envelope's ranges (read under its lock, shared), drawn into a framed 48 by 48
+    /// (style units of the window) ZeBitmap. Owned by the caller. Throws the envelope's load errors.
+    ZeImage* CreatePresetPicture(ZeXMLElement& preset, ZeControl* window) override;
 
     // Reports.
+    /// Advances the envelope's change counter and runs its first change event at once; the menu's
+    /// option boxes report through it.
+    void NotifyEnvelopeChanged();
     void NotifyChanged();
     void NotifyPointChanged(int32_t index);
     void NotifyHandle(ZeEnvelopeCurveHandle& handle);

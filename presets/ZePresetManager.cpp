@@ -98,6 +98,11 @@ ZePresetManager::~ZePresetManager()
     UnsubscribeAll();
 }
 
+void ZePresetManager::SetupEnvelopePresets(ZePresetObject* owner, ZeControl* window)
+{
+    Setup(owner, ZeString("zeenvelope"), window, ZeString());
+}
+
 void ZePresetManager::Setup(ZePresetObject* owner, const ZeString& name, ZeControl* window,
                             const ZeString& explicitPath)
 {

@@ -118,6 +118,8 @@ public:
 
     /// Stores owner and window; a new name or path (compared ignoring case) empties the tree.
     void Setup(ZePresetObject* owner, const ZeString& name, ZeControl* window, const ZeString& explicitPath);
+    /// Setup for envelope presets: the type word "zeenvelope" and no explicit path.
+    void SetupEnvelopePresets(ZePresetObject* owner, ZeControl* window);
     /// Setup, then the file transfer's filter name, extension and dialog titles.
     void SetupWithFiles(ZePresetObject* owner, const ZeString& name, ZeControl* window, const ZeString& filterName,
                         const ZeString& extension, const ZeString& loadTitle, const ZeString& saveTitle,

@@ -2,6 +2,7 @@
 // duplicate names, the information field, reordering by dragging rows and the restored window state.
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
+#include "core/ZeException.h"
 #include "core/ZeSearchPattern.h"
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
@@ -9,9 +10,11 @@
 #include "dialogs/presets/ZePresetTreeControl.h"
 #include "io/ZeXMLElement.h"
 #include "presets/ZePresetObject.h"
+#include "presets/ZePresetPictureSource.h"
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -243,20 +246,32 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
             names.Add(name);
         }
         ZeString text;
-        bool named = false;
-        if (owner.NamesNeedContent() && element->FindAttribute("compressed"))
+        const bool preview = owner.HasContentPreview();
+        std::optional<ZeXMLElement> expanded;
+        ZeXMLElement* described = element;
+        if ((owner.NamesNeedContent() || preview) && element->FindAttribute("compressed"))
         {
-            ZeXMLElement expanded;
-            ZePresetManager::ExpandPreset(*element, expanded);
-            named = owner.GetPresetName(expanded, text, this);
+            ZePresetManager::ExpandPreset(*element, expanded.emplace());
+            described = &*expanded;
         }
-        else
-            named = owner.GetPresetName(*element, text, this);
-        if (!named)
+        if (!owner.GetPresetName(*described, text, this))
             return;
         ZeContentPtr shown(text, 24);
         if (m_namedPresets && element->FindAttribute(ze::detail::FavouriteKey()))
             shown.Edit().SetIcon(kIconHeartFull);
+        else if (preview)
+        {
+            // A preset whose content cannot be read keeps its row, without a picture.
+            try
+            {
+                auto* source = dynamic_cast<ZePresetPictureSource*>(&owner);
+                if (ZeImage* picture = source ? source->CreatePresetPicture(*described, this) : nullptr)
+                    shown.Edit().SetOwnedBitmap(picture);
+            }
+            catch (const ZeException&)
+            {
+            }
+        }
         rows.push_back(new ZePresetListItem(shown, element));
     };
 

@@ -15,6 +15,9 @@
 #include "io/ZeXMLElement.h"
 
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -113,7 +116,13 @@ void ZeAudioGraphEditor::SetupAxes()
     {
         const double d = buffer->GetLength() / buffer->GetSampleRate();
         const double top = d > 1.0 ? std::ceil(d) : d;
-        timeAxis.SetTimeLines(0.0, top, GetTimeStep(d), d);
+        const double step = GetTimeStep(d);
+        if (d != timeAxisDuration || step != timeAxisStep || timeAxis.GetLineCount() == 0)
+        {
+            timeAxis.SetTimeLines(0.0, top, step, d);
+            timeAxisDuration = d;
+            timeAxisStep = step;
+        }
         timeAxisVertical = vertical;
         if (vertical)
         {
@@ -200,7 +209,74 @@ void ZeAudioGraphEditor::PaintContents(ZeDrawer& drawer)
     apply(waveformLayer, settings->showWaveform, settings->waveformOpacity);
     apply(levelLayer, settings->showLevel, settings->levelOpacity);
     apply(sonogramLayer, settings->showSonogram, settings->sonogramOpacity);
+    RenderLayers(drawer);
     ZeGraphEditor::PaintContents(drawer);
+}
+
+void ZeAudioGraphEditor::RenderLayers(ZeDrawer& drawer)
+{
+    ZeAudioLayerGraph* const layers[] = {&waveformLayer, &levelLayer, &sonogramLayer};
+    constexpr int32_t kLayers = 3;
+    ZeAudioLayerGraph::RenderJob jobs[kLayers];
+    bool due[kLayers] = {};
+    for (int32_t i = 0; i < kLayers; ++i)
+    {
+        ZeAudioLayerGraph& layer = *layers[i];
+        due[i] = layer.IsVisible() && layer.paintControl == nullptr && layer.PrepareRender(*this, drawer, jobs[i]);
+    }
+    std::thread helpers[kLayers];
+    std::exception_ptr failures[kLayers];
+    int32_t here = -1;
+    for (int32_t i = 0; i < kLayers; ++i)
+    {
+        if (!due[i])
+            continue;
+        if (here < 0)
+        {
+            here = i;
+            continue;
+        }
+        ZeAudioLayerGraph* layer = layers[i];
+        const ZeAudioLayerGraph::RenderJob* job = &jobs[i];
+        std::exception_ptr* failure = &failures[i];
+        const auto run = [layer, job, failure]
+        {
+            try
+            {
+                layer->RunRender(*job);
+            }
+            catch (...)
+            {
+                *failure = std::current_exception();
+            }
+        };
+        // Without a thread to be had the layer renders here, after the others were started.
+        try
+        {
+            helpers[i] = std::thread(run);
+        }
+        catch (const std::system_error&)
+        {
+            run();
+        }
+    }
+    if (here >= 0)
+    {
+        try
+        {
+            layers[here]->RunRender(jobs[here]);
+        }
+        catch (...)
+        {
+            failures[here] = std::current_exception();
+        }
+    }
+    for (std::thread& helper : helpers)
+        if (helper.joinable())
+            helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 void ZeAudioGraphEditor::Invalidate()

@@ -80,6 +80,9 @@ public:
     std::unique_ptr<ZeGraphAxis> frequencyAxis;
     ZeGraphAxis timeAxis;
     bool timeAxisVertical = false;
+    /// The duration and step the time axis's lines were last built for (a view change keeps them).
+    double timeAxisDuration = -1;
+    double timeAxisStep = 0;
     ZeAudioLayerGraph waveformLayer;
     ZeAudioLayerGraph sonogramLayer;
     ZeAudioLayerGraph levelLayer;
@@ -89,6 +92,10 @@ public:
     uint8_t editorFlags = kFrequencyAxisFlag;
 
 private:
+    // Renders the visible layers whose pictures are due at once, each on a thread of its own (the
+    // waveform on this one), so that the sonogram's transforms overlap the curves.
+    void RenderLayers(ZeDrawer& drawer);
+
     void BuildSettingsContent(ZeControl* content);
     void RefreshRing();
     // SetData; keepSummaries: the samples are the same (a view change), the layers keep their blocks.

@@ -68,11 +68,13 @@ void ZeAudioLayerGraph::SetData(ZeGraphEditor* owner, ZeSampleBuffer* newBuffer,
         SetData(newBuffer, holder);
         return;
     }
-    if (!keepSummaries || newBuffer != buffer)
+    const bool sameSamples = keepSummaries && newBuffer == buffer;
+    if (!sameSamples)
         ForgetSummaries();
     buffer = newBuffer;
     TakeTarget(holder);
-    if (clear)
+    // With the same samples the picture keeps its pixels: the render it is due fills every one.
+    if (clear && !sameSamples)
         m_picture.inUse->Clear();
     layerFlags |= kDirty;
     owner->Invalidate();
@@ -92,16 +94,23 @@ void ZeAudioLayerGraph::UpdateTransform(ZeGraphEditor& owner)
 
 void ZeAudioLayerGraph::Render(ZeGraphEditor& owner, ZeDrawer& drawer)
 {
+    RenderJob job;
+    if (PrepareRender(owner, drawer, job))
+        RunRender(job);
+}
+
+bool ZeAudioLayerGraph::PrepareRender(ZeGraphEditor& owner, ZeDrawer& drawer, RenderJob& job)
+{
     ZeBitmap& picture = *m_picture.inUse;
     const int32_t width = owner.plotRect.GetWidth();
     const int32_t height = owner.plotRect.GetHeight();
     if (!buffer || width <= 0 || height <= 0)
     {
         picture.Clear();
-        return;
+        return false;
     }
     if (!(layerFlags & kDirty) && picture.GetWidth() == width && picture.GetHeight() == height)
-        return;
+        return false;
     layerFlags &= static_cast<uint8_t>(~kDirty);
     ++renderCount;
     picture.SetSize(width, height);
@@ -109,34 +118,40 @@ void ZeAudioLayerGraph::Render(ZeGraphEditor& owner, ZeDrawer& drawer)
 
     ZeColor graphColor = GetColor(&owner, drawer);
     graphColor.a = 255;
-    ZeColor first;
-    ZeColor second;
     if (customColor.a == 0)
     {
         uint8_t h = 0, s = 0, v = 0;
         graphColor.ToHSV(h, s, v);
         v = std::max<uint8_t>(v, 64);
-        first = WithHSV(0, 255, v);
-        second = WithHSV(96, 255, v);
+        job.first = WithHSV(0, 255, v);
+        job.second = WithHSV(96, 255, v);
     }
     else
     {
-        first = customColor;
-        first.a = 255;
+        job.first = customColor;
+        job.first.a = 255;
         uint8_t h = 0, s = 0, v = 0;
-        first.ToHSV(h, s, v);
-        second = WithHSV(static_cast<uint8_t>(h + 40), s, v);
+        job.first.ToHSV(h, s, v);
+        job.second = WithHSV(static_cast<uint8_t>(h + 40), s, v);
     }
 
-    const bool vertical = (layerFlags & kVertical) != 0;
+    job.picture = &picture;
+    job.vertical = (layerFlags & kVertical) != 0;
     const int32_t n = buffer->GetLength();
-    const double timeStart = vertical ? owner.GetViewYStart() : owner.GetViewXStart();
-    const double timeEnd = vertical ? owner.GetViewYEnd() : owner.GetViewXEnd();
-    const double valueStart = vertical ? owner.GetViewXStart() : owner.GetViewYStart();
-    const double valueEnd = vertical ? owner.GetViewXEnd() : owner.GetViewYEnd();
-    const int32_t firstFrame = FrameAt(n, timeStart);
-    const int32_t lastFrame = FrameAt(n, timeEnd);
+    const double timeStart = job.vertical ? owner.GetViewYStart() : owner.GetViewXStart();
+    const double timeEnd = job.vertical ? owner.GetViewYEnd() : owner.GetViewXEnd();
+    job.valueStart = job.vertical ? owner.GetViewXStart() : owner.GetViewYStart();
+    job.valueEnd = job.vertical ? owner.GetViewXEnd() : owner.GetViewYEnd();
+    job.firstFrame = FrameAt(n, timeStart);
+    job.lastFrame = FrameAt(n, timeEnd);
+    job.timeSize = job.vertical ? height : width;
+    return true;
+}
 
+void ZeAudioLayerGraph::RunRender(const RenderJob& job)
+{
+    ZeBitmap& picture = *job.picture;
+    const int32_t n = buffer->GetLength();
     const ZeSampleBuffer* shown = buffer;
     ZeSampleBuffer single;
     if (channel >= 0)
@@ -153,11 +168,11 @@ void ZeAudioLayerGraph::Render(ZeGraphEditor& owner, ZeDrawer& drawer)
     }
     if (layerFlags & kSonogram)
     {
-        sonogramRenderer.vertical = vertical;
-        sonogramRenderer.startSample = firstFrame;
-        sonogramRenderer.endSample = lastFrame;
-        sonogramRenderer.frequencyFrom = valueStart;
-        sonogramRenderer.frequencyTo = valueEnd;
+        sonogramRenderer.vertical = job.vertical;
+        sonogramRenderer.startSample = job.firstFrame;
+        sonogramRenderer.endSample = job.lastFrame;
+        sonogramRenderer.frequencyFrom = job.valueStart;
+        sonogramRenderer.frequencyTo = job.valueEnd;
         sonogramRenderer.minLevel = sonogramFloor;
         sonogramRenderer.maxLevel = sonogramCeiling;
         sonogramRenderer.Render(*shown, picture);
@@ -165,15 +180,15 @@ void ZeAudioLayerGraph::Render(ZeGraphEditor& owner, ZeDrawer& drawer)
     else
     {
         const bool signedScale = valueScale == 0;
-        const double minimum = signedScale ? 2.0 * valueStart - 1.0 : valueStart;
-        const double maximum = signedScale ? 2.0 * valueEnd - 1.0 : valueEnd;
+        const double minimum = signedScale ? 2.0 * job.valueStart - 1.0 : job.valueStart;
+        const double maximum = signedScale ? 2.0 * job.valueEnd - 1.0 : job.valueEnd;
         // Long ranges take their min–max spans from blocks built once per buffer.
-        const int32_t timeSize = vertical ? height : width;
-        if (static_cast<int64_t>(lastFrame) - firstFrame + 1 >= kPeakBlocksFrom * static_cast<int64_t>(timeSize) &&
+        if (static_cast<int64_t>(job.lastFrame) - job.firstFrame + 1 >=
+                kPeakBlocksFrom * static_cast<int64_t>(job.timeSize) &&
             !m_peaks.IsBuiltFor(*shown))
             m_peaks.Build(*shown);
-        shown->PaintWaveform(picture, vertical, firstFrame, lastFrame, minimum, maximum, first, second, valueScale,
-                             &m_peaks);
+        shown->PaintWaveform(picture, job.vertical, job.firstFrame, job.lastFrame, minimum, maximum, job.first,
+                             job.second, valueScale, &m_peaks);
     }
     if (channel >= 0)
         single.Detach();
@@ -191,9 +206,14 @@ void ZeAudioLayerGraph::Paint(ZeGraphEditor& owner, ZeDrawer& drawer)
         return;
     Render(owner, drawer);
     ZeBitmap& picture = *m_picture.inUse;
-    if (picture.GetWidth() > 0 && picture.GetHeight() > 0)
-        drawer.StretchBlt(owner.plotRect, picture, ZeRect::FromSize(picture.GetWidth(), picture.GetHeight()),
-                          GetColor(&owner, drawer).a, BlendMode::AlphaBlend);
+    const int32_t w = picture.GetWidth();
+    const int32_t h = picture.GetHeight();
+    const uint8_t alpha = GetColor(&owner, drawer).a;
+    // The picture is rendered at the plot's size; only a plot that changed since is stretched.
+    if (w == owner.plotRect.GetWidth() && h == owner.plotRect.GetHeight() && w > 0 && h > 0)
+        drawer.BitBlt(owner.plotRect, picture, ZePoint{0, 0}, alpha, BlendMode::AlphaBlend);
+    else if (w > 0 && h > 0)
+        drawer.StretchBlt(owner.plotRect, picture, ZeRect::FromSize(w, h), alpha, BlendMode::AlphaBlend);
     if ((layerFlags & kShowDuration) && buffer->GetSampleRate() > 0.0)
     {
         const ZeString text = FormatDuration(buffer->GetLength(), buffer->GetSampleRate());

@@ -51,6 +51,25 @@ public:
                  bool keepSummaries = false);
     /// Renders the picture for the editor's plot when the data, view or size changed.
     void Render(ZeGraphEditor& owner, ZeDrawer& drawer);
+    /// What one render needs, read from the editor and the style on the GUI thread.
+    struct RenderJob
+    {
+        ZeBitmap* picture = nullptr;
+        ZeColor first;
+        ZeColor second;
+        bool vertical = false;
+        int32_t timeSize = 0;
+        int32_t firstFrame = 0;
+        int32_t lastFrame = 0;
+        double valueStart = 0;
+        double valueEnd = 1;
+    };
+    /// Sizes the picture and fills the job when a render is due (false when not, the picture then
+    /// being as it should). GUI thread.
+    bool PrepareRender(ZeGraphEditor& owner, ZeDrawer& drawer, RenderJob& job);
+    /// Draws the prepared picture. Touches only this layer's picture and summaries and reads the
+    /// buffer, so the layers of one editor may run theirs on different threads at once.
+    void RunRender(const RenderJob& job);
     ZeBitmap& GetPicture() noexcept { return *m_picture.inUse; }
     /// The duration text of a buffer: seconds and three-digit milliseconds ("1.500").
     static ZeString FormatDuration(int32_t length, double sampleRate);

@@ -95,7 +95,7 @@ ZeEnvelopeGraph::ZeEnvelopeGraph(ZeControl* parent, const ZeString& id, ZeEnvelo
     if (envelope != nullptr)
         envelope->events[0].AddHandler(this, [this](ZeEnvelope*&) { FireChangeEvent(); });
     editor->AddGraph(&curve, true);
-    presets.Setup(&curve, ZeString("zeenvelope"), this, ZeString());
+    presets.SetupEnvelopePresets(&curve, this);
     // The mode chooses how many preset buttons appear (0: "Presets" alone).
     presets.CreatePresetButtons(this, presetMode, false, true, true);
 }
@@ -240,7 +240,7 @@ void ZeEnvelopeEditorWindow::BuildContents(ZeControl* parent, const ZeString& ca
     if (cancelButton != nullptr)
         cancelButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCancel(); });
 
-    presets.Setup(curve, ZeString("zeenvelope"), this, ZeString());
+    presets.SetupEnvelopePresets(curve, this);
     presets.CreatePresetButtons(this, 1, false, true, true);
     presets.AddClipboardButtons(this);
 }

@@ -139,7 +139,7 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
                      "Open the menu using right mouse button in the graph. Please note that if you select some points "
                      "in the graph, or click on a point for example, the menu will be different and will cover only "
                      "those features related to the selected set of points."));
-    presets.Setup(curve, ZeString("zeenvelope"), this, ZeString());
+    presets.SetupEnvelopePresets(curve, this);
     // The preset manager's standard controls: the random button, the preset buttons and the
     // clipboard buttons.
     presets.AddRandomButton(this, false, true);
@@ -381,24 +381,34 @@ void ZeEnvelopeGraphMenu::RunForCurve(ZeEnvelopeCurve& curve, ZeGraphEditor& edi
 
 void ZeEnvelopeGraphMenu::Refresh()
 {
-    if (snapXBox != nullptr)
-        envelope->snapToGridX = snapXBox->IsChecked();
-    if (snapYBox != nullptr)
-        envelope->snapToGridY = snapYBox->IsChecked();
+    CopySnapBoxes();
     curve->NotifyChanged();
     if (editor != nullptr)
         editor->Invalidate();
 }
 
-void ZeEnvelopeGraphMenu::OnGlobalChange()
+void ZeEnvelopeGraphMenu::CopySnapBoxes()
 {
     if (snapXBox != nullptr)
         envelope->snapToGridX = snapXBox->IsChecked();
     if (snapYBox != nullptr)
         envelope->snapToGridY = snapYBox->IsChecked();
+}
+
+void ZeEnvelopeGraphMenu::OnGlobalChange()
+{
+    CopySnapBoxes();
     envelope->AdvanceChangeCounter();
     GetSelection(*curve, *selection);
     EnableControls(panels, envelope->kind != ZeEnvelope::Bells);
+    if (editor != nullptr)
+        editor->Invalidate();
+}
+
+void ZeEnvelopeGraphMenu::ApplyOptions()
+{
+    CopySnapBoxes();
+    curve->NotifyEnvelopeChanged();
     if (editor != nullptr)
         editor->Invalidate();
 }

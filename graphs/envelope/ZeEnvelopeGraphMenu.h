@@ -44,6 +44,9 @@ public:
 
     void Refresh();
     void OnGlobalChange();
+    /// Copies the snap boxes into the envelope, reports the change at once through the curve
+    /// (NotifyEnvelopeChanged) and repaints the editor.
+    void ApplyOptions();
 
     // Point properties.
     void OnLockChange();
@@ -115,6 +118,8 @@ public:
 
 private:
     void Build(bool insertAllowed);
+    /// The envelope's snap flags from the two snap boxes.
+    void CopySnapBoxes();
     void BuildPointPanels(const ZeEnvelopePoint& model);
     /// Runs one point-property or action handler in the menu's guard: a ZeException ends it
     /// silently, any other failure is logged under the handler's name.

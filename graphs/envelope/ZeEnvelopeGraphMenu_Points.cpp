@@ -155,9 +155,10 @@ void ZeEnvelopeGraphMenu::OnStepSequencer()
     {
         curve->stepCount = 8;
         curve->stepValues.Clear();
-        // The envelope's base value is 0.0; the steps start from it in single precision.
+        // The steps start from the envelope's base value in single precision.
+        const double base = static_cast<double>(static_cast<float>(envelope->baseValue));
         for (int32_t i = 0; i < 32; ++i)
-            curve->stepValues.Add(ZePointD{static_cast<double>(0.0f), 0});
+            curve->stepValues.Add(ZePointD{base, 0});
     }
     if (s_stepSequencerRunner == nullptr)
         return;
@@ -165,7 +166,8 @@ void ZeEnvelopeGraphMenu::OnStepSequencer()
     for (int32_t i = 0; i < 32; ++i)
         values[i] = i < curve->stepValues.Count() ? curve->stepValues[i].x : 0.0;
     int32_t count = curve->stepCount;
-    const int32_t result = s_stepSequencerRunner(*this, count, values, envelope->minY, envelope->maxY, 0.0);
+    const int32_t result =
+        s_stepSequencerRunner(*this, count, values, envelope->minY, envelope->maxY, envelope->baseValue);
     curve->stepCount = count;
     curve->stepValues.Clear();
     for (double v : values)

@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeKnob.h"
 #include "controls/ZePanel.h"
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeVariant.h"
@@ -15,9 +16,11 @@
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeGlobalSettings.h"
 #include "gui/ZeLayout.h"
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZeValueBindingSpecial.h"
+#include "gui/ZeWindows.h"
 #include "io/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
@@ -28,6 +31,9 @@
 namespace
 {
 constexpr int32_t kIconRandomize = 60;
+constexpr uint8_t kStepCtrl = 0x10;
+constexpr uint8_t kStepAlt = 0x20;
+constexpr uint8_t kStepShift = 0x40;
 
 ZeHashedString Key(const char* name)
 {
@@ -80,6 +86,11 @@ void ZeStepSequenceGraph::UpdateTransform(ZeGraphEditor& ed)
 void ZeStepSequenceGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     UpdateTransform(ed);
+    if (m_window.generator != nullptr)
+    {
+        PaintWave(ed, drawer);
+        return;
+    }
     const ZeColor color = GetColor(&ed, drawer);
     const ZeColor fill = ZeColor::FromRGBA(color.r, color.g, color.b, color.a / 3);
     const double base = std::clamp(m_window.baseValue, m_window.minimum, m_window.maximum);
@@ -99,31 +110,193 @@ void ZeStepSequenceGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     }
 }
 
-bool ZeStepSequenceGraph::EditAt(ZeGraphEditor& ed, ZePoint pixel)
+void ZeStepSequenceGraph::PaintWave(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    ZeDrawerStateGuard clip(drawer, ed.plotRect);
+    if (clip.IsEmpty())
+        return;
+    wave.resize(kWaveLength);
+    m_window.generator->RenderPreview(wave.data());
+    const ZeColor color = GetColor(&ed, drawer);
+    const ZeColor fill = ZeColor::FromRGBA(color.r, color.g, color.b, static_cast<uint8_t>((color.a * 100 + 100) >> 8));
+    const ZeRect& p = ed.plotRect;
+    const double viewStart = ed.GetViewYStart();
+    const double viewSpan = ed.GetViewYEnd() - viewStart;
+    const auto pixelY = [&](double normalised) { return p.y2 - (normalised - viewStart) * (p.y2 - p.y1) / viewSpan; };
+    const int32_t baseline = static_cast<int32_t>(std::nearbyint(pixelY(0.5)));
+    const ZeRect visible = drawer.GetClipRect();
+    ZeArray<ZePointD> points;
+    // The highest sample of each column, so that narrow peaks stay visible.
+    int64_t previous = -1;
+    for (int32_t c = visible.x1; c <= visible.x2; ++c)
+    {
+        const int64_t index =
+            std::clamp<int64_t>(static_cast<int64_t>(c - p.x1) * kWaveLength / (p.x2 - p.x1 + 1), 0, kWaveLength - 1);
+        float sample = wave[static_cast<size_t>(index)];
+        if (previous >= 0)
+            for (int64_t i = previous + 1; i < index; ++i)
+                sample = std::max(sample, wave[static_cast<size_t>(i)]);
+        previous = index;
+        const double s = std::clamp(static_cast<double>(sample), -1.0, 1.0);
+        points.Add(ZePointD{static_cast<double>(c), pixelY((s + 1) / 2)});
+    }
+    ZeGraphColorPair colors(fill, fill);
+    drawer.PaintHorizontalGraph(points, baseline, colors, BlendMode::AlphaBlend, ZePoint{0, 0});
+    drawer.PaintHorizontalPolyLine(points, ZePen{color, ed.ScaleWidth(2), BlendMode::AlphaBlend}, ZePoint{0, 0});
+}
+
+int32_t ZeStepSequenceGraph::StepAt(ZeGraphEditor& ed, ZePoint pixel)
 {
     UpdateTransform(ed);
-    const double x = mapping.DataX(pixel.x);
-    const int32_t step = static_cast<int32_t>(std::floor(x)) - 1;
-    if (step < 0 || step >= *m_window.count)
-        return false;
-    const double y = std::clamp(mapping.DataY(pixel.y), m_window.minimum, m_window.maximum);
-    m_window.values[step] = m_window.Quantize(y);
+    // The integer part (towards zero) of the position along the steps; beyond the last is none.
+    const double position = mapping.DataX(pixel.x) - 1;
+    if (!(position > -1) || position >= *m_window.count)
+        return -1;
+    return position < 0 ? -1 : static_cast<int32_t>(position);
+}
+
+void ZeStepSequenceGraph::SetStepValue(int32_t step, double value)
+{
+    if (step < 0 || step >= ZeStepSequencerWindow::kMaxSteps)
+        return;
     if (m_window.generator != nullptr && m_window.selectedType >= 0)
         m_window.generator->stepTypes[step] = m_window.selectedType;
+    m_window.values[step] = value;
+}
+
+void ZeStepSequenceGraph::Report(ZeGraphEditor& ed, int32_t)
+{
     ZeControlEventArgs args;
     args.control = &m_window;
     m_window.SequenceEditedEvent.ExecuteImmediately(args);
     ed.Invalidate();
+}
+
+void ZeStepSequenceGraph::ResetStep(ZeGraphEditor& ed, int32_t step)
+{
+    SetStepValue(step, std::clamp(m_window.baseValue, m_window.minimum, m_window.maximum));
+    Report(ed, step);
+}
+
+void ZeStepSequenceGraph::ShowStepMenu(ZeGraphEditor&, int32_t step)
+{
+    delete stepMenu;
+    auto* menu = new ZeMenu(&m_window, ZeString("Menu"));
+    stepMenu = menu;
+    menu->AddMenuItem(ZeString("Default value"), -1, 1);
+    if (!m_window.help.IsEmpty())
+        menu->AddMenuItem(ZeString("Help"), -1, 2);
+    menu->ChosenEvent.AddHandler(&m_window,
+                                 [this, step](ZeControlEventArgs& args)
+                                 {
+                                     if (args.code == 1 && m_window.editor != nullptr)
+                                         ResetStep(*m_window.editor, step);
+                                     else if (args.code == 2 && ZeWindows::s_showControlHelp)
+                                         ZeWindows::s_showControlHelp(false, &m_window);
+                                 });
+    if (menu->flags.hasNativeWindow)
+        menu->ShowAtCursor();
+}
+
+bool ZeStepSequenceGraph::EditAt(ZeGraphEditor& ed, ZePoint pixel)
+{
+    const int32_t step = StepAt(ed, pixel);
+    if (step < 0)
+        return false;
+    const double y = std::clamp(mapping.DataY(pixel.y), m_window.minimum, m_window.maximum);
+    SetStepValue(step, m_window.Quantize(y));
+    Report(ed, step);
+    return true;
+}
+
+bool ZeStepSequenceGraph::MoveTo(ZeGraphEditor& ed, PointerState& state, const ZeControlMessage& message, ZePoint pixel,
+                                 int32_t pointerId)
+{
+    if (!(message.modifiers & kStepCtrl))
+    {
+        EditAt(ed, pixel);
+        return true;
+    }
+    // Fine: the step under the first move that meets one keeps changing by the vertical motion.
+    if (state.lockedStep < 0)
+        state.lockedStep = StepAt(ed, pixel);
+    if (state.lockedStep < 0)
+        return true;
+    const int32_t delta = lastPosition.y - pixel.y;
+    if (delta == 0)
+        return true;
+    const int32_t step = state.lockedStep;
+    SetStepValue(step, std::clamp(m_window.values[step] + (m_window.maximum - m_window.minimum) * 0.001 * delta,
+                                  m_window.minimum, m_window.maximum));
+    if (pixel != lastPosition)
+    {
+        // The pointer goes back where it was, so that a fine drag never runs out of screen.
+        const bool placed = pointerId == 0 && ed.SetCursorPosition(lastPosition, pixel, true) == lastPosition;
+        if (!placed)
+            lastPosition = pixel;
+    }
+    Report(ed, step);
     return true;
 }
 
 int32_t ZeStepSequenceGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
 {
+    if (*m_window.count < 1)
+        return 0;
     const ZePoint at{message.x - ed.windowPosition.x, message.y - ed.windowPosition.y};
-    if (message.code == ZeControlMessage::LeftDown ||
-        (message.code == ZeControlMessage::MouseMove && (message.modifiers & 1)))
-        return EditAt(ed, at) ? 1 : 0;
-    return 0;
+    PointerState& state = pointers[std::clamp(message.pointerId, 0, kPointerCount - 1)];
+    switch (message.code)
+    {
+    case ZeControlMessage::LeftDown:
+        state.leftDrag = true;
+        state.lockedStep = -1;
+        lastPosition = at;
+        return MoveTo(ed, state, message, at, message.pointerId) ? 1 : 0;
+    case ZeControlMessage::MouseMove:
+        return state.leftDrag && MoveTo(ed, state, message, at, message.pointerId) ? 1 : 0;
+    case ZeControlMessage::RightDown:
+    case ZeControlMessage::RightDoubleClick:
+    {
+        if (message.code == ZeControlMessage::RightDown)
+            state.rightPress = true;
+        if (!state.rightPress)
+            return 0;
+        const int32_t step = StepAt(ed, at);
+        if (step < 0)
+            return 1;
+        const bool ctrlOnly = (message.modifiers & (kStepCtrl | kStepAlt | kStepShift)) == kStepCtrl;
+        if (ctrlOnly != ZeGetGlobalSettings().rightClickDefault)
+            ResetStep(ed, step);
+        else
+            ShowStepMenu(ed, step);
+        return 1;
+    }
+    case ZeControlMessage::LeftUp:
+    {
+        const bool was = state.leftDrag;
+        state.leftDrag = false;
+        return was ? 1 : 0;
+    }
+    case ZeControlMessage::RightUp:
+    {
+        const bool was = state.rightPress;
+        state.rightPress = false;
+        return was ? 1 : 0;
+    }
+    case ZeControlMessage::FocusLost:
+        for (PointerState& p : pointers)
+            p = PointerState{};
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t ZeStepSequenceGraph::GetCursor(ZeGraphEditor& ed, ZePoint)
+{
+    if (!pointers[0].leftDrag && !pointers[0].rightPress)
+        return 0;
+    return (ed.GetModifierKeys() & kStepCtrl) ? 13 : 6;
 }
 
 bool ZeStepSequenceGraph::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,

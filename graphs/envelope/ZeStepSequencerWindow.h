@@ -9,6 +9,7 @@
 #include "presets/ZePresetManager.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZeGraphEditor;
 class ZeKnob;
@@ -33,12 +34,46 @@ public:
                     const ZeString& proposedName) override;
     bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
 
+    /// Answers 0 while no pointer edits; while one does, 13 (no cursor) with Ctrl held, else 6.
+    int32_t GetCursor(ZeGraphEditor& editor, ZePoint point) override;
+
     /// Sets the step under the pixel (editor coordinates) to the value there; false outside.
     bool EditAt(ZeGraphEditor& editor, ZePoint pixel);
+    /// The step under a pixel (editor coordinates), or -1.
+    int32_t StepAt(ZeGraphEditor& editor, ZePoint pixel);
+    /// Sets step i (the generator's step type to the chosen one first, when both exist).
+    void SetStepValue(int32_t step, double value);
+    /// Puts step i back to the default value (the window's base value) and reports it.
+    void ResetStep(ZeGraphEditor& editor, int32_t step);
+    /// The step's menu ("Default value", "Help" when the window has help) at the pointer.
+    void ShowStepMenu(ZeGraphEditor& editor, int32_t step);
+
+    /// The drag state of one pointer (0 the mouse, others touch).
+    struct PointerState
+    {
+        bool leftDrag = false;
+        bool rightPress = false;
+        int32_t lockedStep = -1;
+    };
+    static constexpr int32_t kPointerCount = 16;
+
+    /// The samples the generator's edited shape is drawn from.
+    static constexpr int32_t kWaveLength = 8192;
 
     ZeGraphMapping mapping;
+    PointerState pointers[kPointerCount];
+    std::vector<float> wave;
+    ZePoint lastPosition;
+    /// The step menu shown last (owned), or null.
+    ZeControl* stepMenu = nullptr;
 
 private:
+    /// With a generator: its edited shape as a filled curve around the middle of the view.
+    void PaintWave(ZeGraphEditor& editor, ZeDrawer& drawer);
+    void Report(ZeGraphEditor& editor, int32_t step);
+    bool MoveTo(ZeGraphEditor& editor, PointerState& state, const ZeControlMessage& message, ZePoint pixel,
+                int32_t pointerId);
+
     ZeStepSequencerWindow& m_window;
 };
 

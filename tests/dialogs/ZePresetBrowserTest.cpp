@@ -17,6 +17,7 @@
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
@@ -24,6 +25,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
+#include "presets/ZePresetPictureSource.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <algorithm>
@@ -72,7 +74,7 @@ int32_t AnswerQuestion(const ZeMessageBoxRequest& request)
 }
 
 /// An owner that stores one attribute and records what it loads.
-class Owner : public ZePresetObject
+class Owner : public ZePresetObject, public ZePresetPictureSource
 {
 public:
     std::vector<std::string> loaded;
@@ -87,6 +89,15 @@ public:
     {
         loaded.push_back(U(preset.GetAttributeString("name", ZeString())));
         return true;
+    }
+    // With previews: a small picture per preset; a preset marked "bad" cannot be read.
+    bool preview = false;
+    bool HasContentPreview() const override { return preview; }
+    ZeImage* CreatePresetPicture(ZeXMLElement& preset, ZeControl*) override
+    {
+        if (preset.FindAttribute("bad"))
+            throw ZeException(ZeString(), ZeString("Invalid content."));
+        return new ZeBitmap(4, 4);
     }
 };
 
@@ -333,6 +344,22 @@ TEST_F(ZePresetBrowserTest, ColumnsAgreeWithTheListsOwnMeasuring)
     B().GetSearchField()->SetText(ZeString());
     manager.GetTree().GetFirstSubItem()->SetAttribute("name", ZeVariant(ZeString::FromUTF8(std::string(60, 'W'))));
     EXPECT_LT(expectSameColumns("renamed"), all);
+}
+
+TEST_F(ZePresetBrowserTest, OwnersWithPreviewsGiveEachRowAPicture)
+{
+    const auto pictured = [&](int32_t row)
+    { return (List().GetItem(row)->GetContent().Get()->flags & ZeContent::kHasPicture) != 0; };
+    Open("<Presets><preset name=\"Lead\"/><preset name=\"Pad\" bad=\"1\"/></Presets>");
+    ASSERT_EQ(Rows(), "Lead,Pad");
+    EXPECT_FALSE(pictured(0));
+    owner.preview = true;
+    m_browser.reset();
+    Open("<Presets><preset name=\"Lead\"/><preset name=\"Pad\" bad=\"1\"/></Presets>");
+    // A preset that cannot be read keeps its row without a picture.
+    ASSERT_EQ(Rows(), "Lead,Pad");
+    EXPECT_TRUE(pictured(0));
+    EXPECT_FALSE(pictured(1));
 }
 
 TEST_F(ZePresetBrowserTest, DuplicateNamesGetAFreeSuffixInTheDirectListingOnly)

@@ -2,12 +2,13 @@
 #include "dsp/ZeEnvelope.h"
 
 #include "core/ZeException.h"
+#include "core/ZeLock.h"
 #include "dsp/ZeEnvelopeFunction.h"
 #include "io/ZeXMLElement.h"
 
 #include <cmath>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -257,6 +258,87 @@ TEST(ZeEnvelopeTest, NewEnvelopesAndReset)
     a.changeCounter = 2147483647;
     a.Changed();
     EXPECT_EQ(a.changeCounter, 0);
+}
+
+TEST(ZeEnvelopeTest, CopyDefaultWaveAndInsertIndex)
+{
+    ZeEnvelope wave;
+    wave.minY = -1;
+    wave.changeCounter = 2147483647;
+    wave.ResetToDefaultWave();
+    ASSERT_EQ(wave.GetPointCount(), 4);
+    const double expected[4][2] = {{0, 0}, {0.25, 1}, {0.75, -1}, {1, 0}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_DOUBLE_EQ(wave.GetPoint(i).x, expected[i][0]);
+        EXPECT_DOUBLE_EQ(wave.GetPoint(i).y, expected[i][1]);
+        EXPECT_EQ(wave.GetPoint(i).Has(ZeEnvelopePoint::fixed), i == 0 || i == 3);
+    }
+    EXPECT_DOUBLE_EQ(wave.pointCache[2].y, -1.0);
+    EXPECT_GE(wave.changeCounter, 0);
+
+    // A copy holds its own points, the settings and the counter, but shares no lock.
+    ZeCriticalSectionLock lock;
+    wave.lock = &lock;
+    wave.baseValue = -0.5;
+    wave.assignable = false;
+    ZeEnvelope copy(wave);
+    EXPECT_EQ(copy.GetPointCount(), 4);
+    EXPECT_NE(&copy.GetPoint(1), &wave.GetPoint(1));
+    EXPECT_EQ(copy.changeCounter, wave.changeCounter);
+    EXPECT_EQ(copy.lock, nullptr);
+    EXPECT_DOUBLE_EQ(copy.baseValue, -0.5);
+    EXPECT_DOUBLE_EQ(copy.minY, -1.0);
+    EXPECT_FALSE(copy.assignable);
+    EXPECT_EQ(copy.options, wave.options);
+    EXPECT_DOUBLE_EQ(copy.GetValue(0.25), 1.0);
+    ZeEnvelopeFunction ofCopy(copy);
+    EXPECT_DOUBLE_EQ(ofCopy.GetValue(0.5), 0.0);
+    EXPECT_DOUBLE_EQ(ofCopy.GetValue(0.75), -1.0);
+
+    // Insert positions: after every point at or left of x; the count at or right of "MaxX".
+    const struct
+    {
+        int32_t count;
+        double x;
+        int32_t index;
+    } cases[] = {{4, -0.1, 0}, {4, 0, 1}, {4, 0.5, 2}, {4, 0.75, 3}, {4, 1, 4}, {2, 0.9, 2}, {0, 0.5, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wave.FindInsertIndex(c.count, c.x), c.index) << c.count << " " << c.x;
+    wave.kind = ZeEnvelope::Bells;
+    EXPECT_EQ(wave.FindInsertIndex(4, 0.5), 0);
+    EXPECT_THROW(wave.InsertPoint(9, ZeEnvelopePoint(0.5, 0, 0)), ZeException);
+}
+
+TEST(ZeEnvelopeTest, PointSpans)
+{
+    ZeEnvelope e;
+    for (double x : {0.0, 0.2, 0.6, 1.0})
+        e.AddPoint(ZeEnvelopePoint(x, 0, 0)).flags = 0;
+    double left = 0, right = 0;
+    // Between the middles to the neighbours, mirrored at the ends.
+    const double plain[4][2] = {{-0.1, 0.1}, {0.1, 0.4}, {0.4, 0.8}, {0.8, 1.2}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        e.GetPointSpan(i, left, right);
+        EXPECT_NEAR(left, plain[i][0], 1e-12) << i;
+        EXPECT_NEAR(right, plain[i][1], 1e-12) << i;
+    }
+    // A proportional point takes half the distance to the nearer neighbour on both sides.
+    e.GetPoint(0).flags = ZeEnvelopePoint::proportional;
+    e.GetPoint(1).flags = ZeEnvelopePoint::proportional;
+    e.GetPointSpan(0, left, right);
+    EXPECT_NEAR(left, -0.1, 1e-12);
+    EXPECT_NEAR(right, 0.1, 1e-12);
+    e.GetPointSpan(1, left, right);
+    EXPECT_NEAR(left, 0.1, 1e-12);
+    EXPECT_NEAR(right, 0.3, 1e-12);
+    // "Bells": 0.4 of the range around every point.
+    e.kind = ZeEnvelope::Bells;
+    e.maxX = 2;
+    e.GetPointSpan(1, left, right);
+    EXPECT_NEAR(left, -0.2, 1e-12);
+    EXPECT_NEAR(right, 0.6, 1e-12);
 }
 
 TEST(ZeEnvelopeTest, ConstraintPassAndSortOrder)

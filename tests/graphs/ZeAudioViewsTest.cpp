@@ -114,6 +114,58 @@ TEST(ZeAudioGraphEditor, HighResolutionSwitchesTheLevelRange)
     EXPECT_EQ(editor->levelLayer.valueScale, 4);
 }
 
+// The three layers render at once on threads of their own; each renders once per change, to the
+// same pixels as in an editor that shows that layer alone.
+TEST(ZeAudioGraphEditor, LayersRenderTogetherAsTheyWouldAlone)
+{
+    StyledScope scope;
+    ZeSampleBuffer buffer;
+    MakeRecording(buffer, 2.0);
+    std::unique_ptr<ZeControl> windows[2];
+    ZeAudioGraphEditor* editors[2] = {};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        windows[i] = scope.MakeWindow(i == 0 ? "Together" : "Alone");
+        windows[i]->minimalClientSize = ZeSize{320, 200};
+        editors[i] = new ZeAudioGraphEditor(windows[i].get(), ZeString("Audio"), nullptr, false);
+        editors[i]->settings->showLevel = true;
+        editors[i]->settings->showSonogram = true;
+        windows[i]->SetOverlayControl(editors[i]);
+        scope.system.CreateNativeWindow(windows[i].get());
+        windows[i]->LayoutWindow();
+        editors[i]->SetData(&buffer, ZeBitmapHolder(), true);
+        editors[i]->SetViewX(0.2, 0.6);
+    }
+    ZeAudioGraphEditor& together = *editors[0];
+    scope.system.Frame(windows[0].get());
+    ZeAudioGraphEditor& alone = *editors[1];
+    ZeAudioLayerGraph* const mine[] = {&together.waveformLayer, &together.levelLayer, &together.sonogramLayer};
+    ZeAudioLayerGraph* const theirs[] = {&alone.waveformLayer, &alone.levelLayer, &alone.sonogramLayer};
+    for (int32_t layer = 0; layer < 3; ++layer)
+    {
+        SCOPED_TRACE(layer);
+        alone.settings->showWaveform = layer == 0;
+        alone.settings->showLevel = layer == 1;
+        alone.settings->showSonogram = layer == 2;
+        alone.Invalidate();
+        scope.system.Frame(windows[1].get());
+        EXPECT_EQ(mine[layer]->renderCount, 1);
+        EXPECT_EQ(theirs[layer]->renderCount, 1);
+        const ZeBitmap& a = mine[layer]->GetPicture();
+        const ZeBitmap& b = theirs[layer]->GetPicture();
+        ASSERT_EQ(a.GetWidth(), together.plotRect.GetWidth());
+        ASSERT_EQ(b.GetWidth(), a.GetWidth());
+        ASSERT_EQ(b.GetHeight(), a.GetHeight());
+        int32_t differing = 0;
+        for (int32_t y = 0; y < a.GetHeight(); ++y)
+            for (int32_t x = 0; x < a.GetWidth(); ++x)
+                differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    for (ZeAudioGraphEditor* e : editors)
+        e->SetData(nullptr, ZeBitmapHolder(), true);
+}
+
 TEST(ZeAudioGraphEditor, SharedSettingsAndVerticalOrientation)
 {
     StyledScope scope;

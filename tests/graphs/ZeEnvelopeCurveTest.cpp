@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace
@@ -297,6 +298,135 @@ TEST(ZeEnvelopeCurveGrid, OverrideUnitsBuildTheEditorsGrid)
     }
     f.Envelope().overrideUnitsX = 0;
     f.curve.UpdateTransform(*f.editor);
+}
+
+// What the right button hands to the envelope menu, by what lies under the pointer.
+TEST(ZeEnvelopeCurveEditing, RightClickChoosesTheMenusPoints)
+{
+    struct Shown
+    {
+        std::string points;
+        bool noPointHit = false;
+        int calls = 0;
+    };
+    static Shown shown;
+    const auto oldHook = ZeEnvelopeCurve::s_menuHook;
+    ZeEnvelopeCurve::s_menuHook =
+        [](ZeEnvelopeCurve&, ZeGraphEditor&, ZePoint, const ZeArray<int32_t>& points, bool noPointHit)
+    {
+        shown.points.clear();
+        for (int32_t p : points)
+            shown.points += std::to_string(p);
+        shown.noPointHit = noPointHit;
+        ++shown.calls;
+    };
+    CurveFixture f;
+    struct Case
+    {
+        const char* what;
+        double x, y;
+        bool selectTwo;
+        const char* points;
+        bool noPointHit;
+    };
+    const double onSegment = f.curve.GetFunctionValue(0.35);
+    const Case cases[] = {
+        {"a point", 0.4, 0.5, false, "2", false},
+        {"a selected point of two", 0.4, 0.5, true, "12", false},
+        {"a curvature handle", 0.1, 0.5, false, "0", true},
+        {"a segment", 0.35, onSegment, false, "12", true},
+        {"empty space", 0.1, 0.95, false, "012345", true},
+        {"empty space with a selection", 0.1, 0.95, true, "12", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        f.Envelope().DeselectAll();
+        if (c.selectTwo)
+            for (int32_t i : {1, 2})
+                f.Envelope().GetPoint(i).flags |= ZeEnvelopeCurve::kSelected;
+        shown = Shown{};
+        EXPECT_EQ(f.Send(ZeControlMessage::RightUp, f.At(c.x, c.y)), 1);
+        EXPECT_EQ(shown.calls, 1);
+        EXPECT_EQ(shown.points, c.points);
+        EXPECT_EQ(shown.noPointHit, c.noPointHit);
+    }
+    // With Ctrl the release ends a drawing stroke instead; no menu.
+    shown = Shown{};
+    f.Send(ZeControlMessage::RightUp, f.At(0.4, 0.5), kCtrl);
+    EXPECT_EQ(shown.calls, 0);
+    ZeEnvelopeCurve::s_menuHook = oldHook;
+}
+
+// The area under the curve reaches down to the envelope's base value, not below it.
+TEST(ZeEnvelopeCurvePicture, AreaFillStopsAtTheBaseValue)
+{
+    CurveFixture f(ZeSize{300, 200});
+    const auto shoot = [&]
+    {
+        f.editor->Invalidate();
+        f.scope.system.Frame(f.window.get());
+        auto copy = std::make_unique<ZeBitmap>();
+        copy->CopyFrom(*f.scope.system.GetBackBuffer(f.window.get()));
+        return copy;
+    };
+    const auto pixel = [&](const ZeBitmap& shot, double x, double y)
+    {
+        const ZePoint at = f.At(x, y);
+        return shot.GetPixel(at.x + f.editor->windowPosition.x, at.y + f.editor->windowPosition.y);
+    };
+    const auto zero = shoot();
+    f.Envelope().baseValue = 0.5;
+    const auto half = shoot();
+    const ZeBitmap& fromZero = *zero;
+    ZeBitmap& fromHalf = *half;
+    graphstest::ExpectStoredPicture(fromHalf, "graph-editor-curve-base.png");
+    // Above the base, under the curve (0.8 at x 0.2): filled in both. Below the base: only from 0.
+    EXPECT_EQ(pixel(fromZero, 0.21, 0.65), pixel(fromHalf, 0.21, 0.65));
+    EXPECT_NE(pixel(fromZero, 0.21, 0.3), pixel(fromHalf, 0.21, 0.3));
+    // Where the curve dips under the base (0.3 at x 0.8) the fill lies between the two.
+    EXPECT_NE(pixel(fromHalf, 0.79, 0.4), pixel(fromHalf, 0.79, 0.2));
+}
+
+// Presets go through the envelope's lock: shared to save, exclusive to load.
+TEST(ZeEnvelopeCurveState, PresetsTakeTheEnvelopesLock)
+{
+    CurveFixture f;
+    ZeXMLElement preset(ZeString("preset"));
+    ASSERT_TRUE(f.curve.SavePreset(preset, 0, nullptr, true, ZeString()));
+    RefusingLock refusing;
+    f.Envelope().lock = &refusing;
+    for (bool load : {false, true})
+    {
+        try
+        {
+            if (load)
+                f.curve.LoadPreset(preset, nullptr);
+            else
+                f.curve.SavePreset(preset, 0, nullptr, true, ZeString());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const ZeException& e)
+        {
+            EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not acquire lock.");
+        }
+    }
+    f.Envelope().lock = nullptr;
+    EXPECT_EQ(f.immediate, 0) << "a refused load reports nothing";
+    f.Envelope().RemovePoint(3);
+    ASSERT_TRUE(f.curve.LoadPreset(preset, nullptr));
+    EXPECT_EQ(f.Envelope().GetPointCount(), 6);
+    EXPECT_EQ(f.immediate, 1);
+    EXPECT_EQ(f.third, 1);
+
+    // The quiet report of option changes: the counter and the first event only.
+    const int32_t counter = f.Envelope().changeCounter;
+    const int32_t pending = f.Pending();
+    f.curve.NotifyEnvelopeChanged();
+    EXPECT_EQ(f.Envelope().changeCounter, counter == INT32_MAX ? 0 : counter + 1);
+    EXPECT_EQ(f.immediate, 2);
+    EXPECT_EQ(f.third, 1);
+    EXPECT_EQ(f.Pending(), pending);
 }
 
 // The painted editor: axes, grid, the curve with one point selected and the readout hint.

@@ -347,6 +347,59 @@ TEST(ZeEnvelopeGraphMenuTest, StepSequenceBecomesStairs)
     ZeEnvelopeGraphMenu::s_stepSequencerRunner = saved;
 }
 
+// The option boxes report at once through the curve; the step sequencer starts from the base value;
+// the documentation gets the menu of the selection.
+TEST(ZeEnvelopeGraphMenuTest, OptionsBaseValueAndDocumentation)
+{
+    MenuFixture f;
+    f.SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}}, true);
+    int immediate = 0;
+    f.Envelope().events[0].AddHandler(f.window.get(), [&](ZeEnvelope*&) { ++immediate; });
+    f.Envelope().events[1].AddHandler(f.window.get(), [](ZeEnvelope*&) {});
+    ZeEnvelopeGraphMenu& menu = f.Open({1});
+    ASSERT_FALSE(menu.snapXBox->IsChecked());
+    menu.snapXBox->Toggle();
+    f.Envelope().snapToGridX = false;
+    const int32_t counter = f.Envelope().changeCounter;
+    const int before = immediate;
+    const int32_t pending = f.Envelope().events[1].GetPendingCount();
+    menu.ApplyOptions();
+    EXPECT_TRUE(f.Envelope().snapToGridX);
+    EXPECT_EQ(f.Envelope().changeCounter, counter == INT32_MAX ? 0 : counter + 1);
+    EXPECT_EQ(immediate, before + 1);
+    EXPECT_EQ(f.Envelope().events[1].GetPendingCount(), pending);
+
+    const auto saved = ZeEnvelopeGraphMenu::s_stepSequencerRunner;
+    ZeEnvelopeGraphMenu::s_stepSequencerRunner =
+        [](ZeEnvelopeGraphMenu&, int32_t&, double* v, double, double, double base)
+    {
+        EXPECT_EQ(base, 0.1);
+        EXPECT_EQ(v[0], static_cast<double>(0.1f));
+        EXPECT_EQ(v[31], static_cast<double>(0.1f));
+        return 2;
+    };
+    f.Envelope().baseValue = 0.1;
+    f.Open({}).OnStepSequencer();
+    ZeEnvelopeGraphMenu::s_stepSequencerRunner = saved;
+
+    const auto documenter = ZeEnvelopeGraphMenu::s_popupDocumenter;
+    static std::string s_documented;
+    ZeEnvelopeGraphMenu::s_popupDocumenter = [](ZeControl& popup, void*, const ZeString&, int32_t level)
+    {
+        auto& documented = static_cast<ZeEnvelopeGraphMenu&>(popup);
+        s_documented =
+            popup.id.ToUTF8() + " " + std::to_string(documented.selection->Count()) + " " + std::to_string(level);
+    };
+    f.Envelope().GetPoint(1).flags |= ZeEnvelopePoint::selected;
+    f.curve.Document(*f.editor, nullptr);
+    EXPECT_EQ(s_documented, "EnvelopeMenu 1 1");
+    f.Envelope().DeselectAll();
+    f.curve.Document(*f.editor, nullptr);
+    EXPECT_EQ(s_documented, "EnvelopeMenu 3 1");
+    ZeEnvelopeGraphMenu::s_popupDocumenter = documenter;
+    f.Envelope().events[1].ClearPending();
+}
+
 // [SECTION] Curvature icons
 
 TEST(ZeEnvelopeGraphMenuTest, CurvatureIcons)

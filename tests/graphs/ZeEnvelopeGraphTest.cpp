@@ -198,7 +198,7 @@ TEST(ZeEnvelopeGraphTest, PresetPictureIsAFramedThumbnail)
     curve.envelope->Changed();
     ZeXMLElement preset(ZeString("preset"));
     ASSERT_TRUE(curve.SavePreset(preset, 0, nullptr, true, ZeString()));
-    std::unique_ptr<ZeBitmap> picture(curve.CreatePresetPicture(preset, nullptr));
+    std::unique_ptr<ZeBitmap> picture(static_cast<ZeBitmap*>(curve.CreatePresetPicture(preset, nullptr)));
     ASSERT_EQ(picture->GetWidth(), 48);
     ASSERT_EQ(picture->GetHeight(), 48);
     EXPECT_EQ(picture->GetPixel(0, 0).a, 32);

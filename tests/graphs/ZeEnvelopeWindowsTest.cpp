@@ -1,5 +1,6 @@
 // Tests of the windows around envelopes: the step sequencer, the custom shape editor, the sample
 // level analyser, and the pictures of the envelope editor window and the envelope menu.
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeGlobalRandom.h"
 #include "dsp/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
@@ -9,6 +10,8 @@
 #include "graphs/envelope/ZeSampleLevelAnalyzerWindow.h"
 #include "graphs/envelope/ZeSignalShapeEditorWindow.h"
 #include "graphs/envelope/ZeStepSequencerWindow.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/ZeGlobalSettings.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -357,5 +361,105 @@ TEST(ZeEnvelopeWindowsPicture, StepSequencerAndLevelAnalyser)
     ASSERT_NE(analyserShot, nullptr);
     graphstest::ExpectStoredPicture(*analyserShot, "sample-level-analyzer.png");
     curve.envelope->events[1].ClearPending();
+}
+
+// The step graph: a press sets the step at once and a drag follows; Ctrl drags finely and stays on
+// the first step it meets; the right button resets a step or opens its menu.
+TEST(ZeStepSequencerWindowTest, GraphDragsFineStepsAndRightClicks)
+{
+    StyledScope scope;
+    int32_t count = 4;
+    double values[32] = {};
+    ZeStepSequencerWindow window(&scope.root, ZeString("EnvelopeStepSequencerEditor"), ZeString("Step sequencer"),
+                                 &count, values, nullptr, nullptr);
+    ASSERT_NE(PaintWindow(scope, window), nullptr);
+    ZeGraphEditor& ed = *window.editor;
+    ZeStepSequenceGraph& graph = window.graph;
+    graph.UpdateTransform(ed);
+    const auto at = [&](double step, double value)
+    {
+        return ZePoint{static_cast<int32_t>(std::lround(graph.mapping.PixelX(step + 1.5))),
+                       static_cast<int32_t>(std::lround(graph.mapping.PixelY(value)))};
+    };
+    const auto send = [&](int32_t code, ZePoint p, uint8_t modifiers = 0)
+    {
+        ZeControlMessage m;
+        m.code = code;
+        m.x = p.x + ed.windowPosition.x;
+        m.y = p.y + ed.windowPosition.y;
+        m.modifiers = modifiers;
+        return graph.OnMessage(ed, m);
+    };
+    constexpr uint8_t kCtrl = 0x10;
+
+    EXPECT_EQ(send(ZeControlMessage::MouseMove, at(1, 0.5)), 0);
+    EXPECT_EQ(values[1], 0.0);
+    EXPECT_EQ(graph.GetCursor(ed, ZePoint{}), 0);
+    EXPECT_EQ(send(ZeControlMessage::LeftDown, at(1, 0.5)), 1);
+    EXPECT_NEAR(values[1], 0.5, 0.03);
+    EXPECT_EQ(graph.GetCursor(ed, ZePoint{}), 6);
+    EXPECT_EQ(send(ZeControlMessage::MouseMove, at(2, -0.5)), 1);
+    EXPECT_NEAR(values[2], -0.5, 0.03);
+    EXPECT_EQ(send(ZeControlMessage::LeftUp, at(2, -0.5)), 1);
+    EXPECT_EQ(send(ZeControlMessage::LeftUp, at(2, -0.5)), 0);
+    EXPECT_EQ(graph.GetCursor(ed, ZePoint{}), 0);
+
+    // Fine: a press outside every step changes nothing; the first step met keeps changing.
+    const ZePoint outside = at(-1, 0);
+    EXPECT_EQ(send(ZeControlMessage::LeftDown, outside, kCtrl), 1);
+    EXPECT_EQ(values[3], 0.0);
+    send(ZeControlMessage::MouseMove, ZePoint{at(3, 0).x, outside.y - 10}, kCtrl);
+    EXPECT_NEAR(values[3], 2 * 0.001 * 10, 1e-12);
+    send(ZeControlMessage::MouseMove, ZePoint{at(0, 0).x, outside.y - 20}, kCtrl);
+    EXPECT_GT(values[3], 0.02 + 1e-12);
+    EXPECT_EQ(values[0], 0.0);
+    send(ZeControlMessage::LeftUp, outside);
+
+    // Ctrl + right click resets the step, a plain one opens the step menu; the global setting swaps them.
+    EXPECT_EQ(send(ZeControlMessage::RightDown, at(1, 0), kCtrl), 1);
+    EXPECT_EQ(values[1], 0.0);
+    EXPECT_EQ(send(ZeControlMessage::RightUp, at(1, 0)), 1);
+    EXPECT_EQ(send(ZeControlMessage::RightUp, at(1, 0)), 0);
+    values[2] = 0.75;
+    EXPECT_EQ(send(ZeControlMessage::RightDown, at(2, 0)), 1);
+    auto* menu = dynamic_cast<ZeMenu*>(graph.stepMenu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(values[2], 0.75);
+    ZeControlEventArgs choice;
+    choice.code = 1;
+    menu->ChosenEvent.ExecuteImmediately(choice);
+    EXPECT_EQ(values[2], 0.0);
+    send(ZeControlMessage::RightUp, at(2, 0));
+    values[2] = 0.75;
+    ZeGetGlobalSettings().rightClickDefault = true;
+    send(ZeControlMessage::RightDown, at(2, 0));
+    ZeGetGlobalSettings().rightClickDefault = false;
+    EXPECT_EQ(values[2], 0.0);
+    // Losing the focus forgets every pointer.
+    send(ZeControlMessage::FocusLost, at(2, 0));
+    EXPECT_EQ(send(ZeControlMessage::RightUp, at(2, 0)), 0);
+}
+
+// With a generator the step graph draws the generator's edited shape, filled from the middle.
+TEST(ZeStepSequencerWindowTest, GeneratorGraphDrawsTheEditedShape)
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    std::unique_ptr<ZeStepSequencerWindow> window(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &generator));
+    ZeBitmap* shot = PaintWindow(scope, *window);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("step-sequencer-generator.png")));
+    ASSERT_EQ(window->graph.wave.size(), static_cast<size_t>(ZeStepSequenceGraph::kWaveLength));
+    std::vector<float> expected(ZeStepSequenceGraph::kWaveLength);
+    generator.RenderPreview(expected.data());
+    EXPECT_EQ(window->graph.wave, expected);
+    // The curve leaves the middle row of the plot somewhere.
+    const ZeRect& plot = window->editor->plotRect;
+    const ZePoint origin = window->editor->windowPosition;
+    std::set<uint32_t> colours;
+    for (int32_t y = plot.y1; y < plot.y2; y += 3)
+        colours.insert(shot->GetPixel(origin.x + (plot.x1 + plot.x2) / 2, origin.y + y).ToUInt32());
+    EXPECT_GT(colours.size(), 2u);
 }
 } // namespace
