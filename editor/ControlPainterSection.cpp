@@ -177,8 +177,8 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
 
     if (showGeometry)
     {
-        // Two knobs a row (and four alpha knobs a row below), so that the page fits the editor's
-        // first width.
+        // Two knobs a row (and three alpha knobs a row below), so that the page fits the editor's
+        // first width with its labels whole.
         new ZeLayoutGrid(editorPage, 4);
         for (int32_t i = 0; i < kGeometryCount; ++i)
         {
@@ -197,7 +197,7 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
 
     alphaPanel = ZePanel::ZePanel_Caption(editorPage, ZeString("alphavalues"), ZeString("Alpha values"), 2);
     (new ZeSideLayout(editorPage, 2))->AddControl(alphaPanel);
-    new ZeLayoutGrid(alphaPanel, 8);
+    new ZeLayoutGrid(alphaPanel, 6);
     alphaPresets->SetupWithFiles(m_alphaPresetObject.get(), ZeString("ZeVellumar_Alpha"), editorPage,
                                  ZeString("Alpha painter values preset"), ZeString("zepainteralphavalues"),
                                  ZeString("Load the alpha painter values"), ZeString("Save the alpha painter values"),

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -385,5 +386,47 @@ TEST(PainterSection, ThePageIsUsableAtTheEditorsFirstSize)
     painter.page->LoadDefaultState();
     EXPECT_EQ(painter.width, 0);
     EXPECT_EQ(painter.op, 1);
+}
+
+TEST(PainterSection, TheControlPaintersAlphaKnobsAndLabelsStayApartAtTheEditorsFirstSize)
+{
+    editortest::EditorWorld world;
+    StyleEditorWindow& editor = world.Open();
+    auto* image = dynamic_cast<ControlPainterSection*>(editor.FindEntry("button")->GetChild(0));
+    ASSERT_NE(image, nullptr);
+    editor.GetTree()->SelectNode(image, true);
+    ZeWindows::Get()->OnTimer();
+    editortest::SavePicture(world, editor, "control-painter-page-800.png");
+    EXPECT_EQ(editor.size.width, 800);
+    const ZeControl* panel = image->alphaPanel;
+    ASSERT_NE(panel, nullptr);
+    for (const char* id : {"normalalpha", "focusedalpha", "hlalpha", "focusedhlalpha", "clickedalpha", "clickedhlalpha",
+                           "disabledalpha"})
+        ASSERT_NE(panel->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    // The knobs, each with its caption, lie inside the panel, as wide as they need, clear of one another.
+    std::vector<const ZeControl*> cells;
+    for (const ZeControl* c : panel->children)
+        if (c->flags.visible && !c->flags.decoration && c->size.width > 0)
+            cells.push_back(c);
+    ASSERT_GE(cells.size(), 7u);
+    for (const ZeControl* c : cells)
+    {
+        SCOPED_TRACE(c->id.ToUTF8());
+        // A knob's minimal width holds its caption; its dial, as wide as the knob is high, comes
+        // beside it. Narrower than both, the caption runs into the next knob or out of the panel.
+        EXPECT_GE(c->size.width, c->minimalSize.width + c->size.height);
+        EXPECT_GE(c->windowPosition.x, panel->windowPosition.x);
+        EXPECT_LE(c->windowPosition.x + c->size.width, panel->windowPosition.x + panel->size.width);
+        for (const ZeControl* other : cells)
+        {
+            if (other == c)
+                continue;
+            const bool apartX = c->windowPosition.x + c->size.width <= other->windowPosition.x ||
+                                other->windowPosition.x + other->size.width <= c->windowPosition.x;
+            const bool apartY = c->windowPosition.y + c->size.height <= other->windowPosition.y ||
+                                other->windowPosition.y + other->size.height <= c->windowPosition.y;
+            EXPECT_TRUE(apartX || apartY) << "overlaps " << other->id.ToUTF8();
+        }
+    }
 }
 } // namespace
