@@ -111,7 +111,7 @@ std::unique_ptr<ZeSdlGLWindow> ZeSdlGLWindow::Attach(ZeControl* window, uint32_t
     return nullptr;
 }
 
-void ZeSdlGLWindow::Paint()
+bool ZeSdlGLWindow::Paint()
 {
     const ZeSize shown = m_window->GetShownSize();
     m_drawer.BeginFrame(shown.width, shown.height, 1.0, 1.0);
@@ -125,6 +125,10 @@ void ZeSdlGLWindow::Paint()
         throw;
     }
     m_drawer.EndFrame();
+    const bool resized = shown.width != m_shownWidth || shown.height != m_shownHeight;
+    m_shownWidth = shown.width;
+    m_shownHeight = shown.height;
+    return resized;
 }
 
 void ZeSdlGLWindow::GetScreenShot(ZeBitmap& target)

@@ -44,7 +44,10 @@ public:
 
     /// One frame: BeginFrame at the window's shown size, the paint dispatch, EndFrame. An exception
     /// from painting still ends the frame (no context left current, no open path) and passes on.
-    void Paint();
+    /// True when the frame's size differs from the last shown frame's (the first frame too): then
+    /// another frame must follow, because a software OpenGL (Mesa's under X) may have shown this
+    /// one at the window size it knew before, and only learns the new size from a swap.
+    bool Paint();
     /// The finished frame as the window shows it (client size, alpha 255): read out of the frame
     /// buffer, or captured from a full repaint before its swap when there is none.
     void GetScreenShot(ZeBitmap& target);
@@ -71,4 +74,7 @@ private:
 
     ZeControl* m_window;
     ZeDrawerOpenGL m_drawer;
+    // The size of the last frame shown; none yet while negative.
+    int32_t m_shownWidth = -1;
+    int32_t m_shownHeight = -1;
 };

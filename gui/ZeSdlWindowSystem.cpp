@@ -174,7 +174,11 @@ void ZeSdlWindowSystem::PaintNow(ZeControl* window)
         // An OpenGL frame is shown whole, so every paint request (an exposure too) runs one: the
         // kept frame with its dirty areas painted again, or everything when nothing is kept.
         record->dirty = ZeRect{};
-        record->gl->Paint();
+        // A new window's first frame, or the first after a resize, may have gone out at the size
+        // the OpenGL driver knew before (Mesa's software GLX learns sizes from swaps only): one
+        // more frame shows it at the right size, even when nothing else asks for a paint.
+        if (record->gl->Paint())
+            GetQueue().Invalidate(HandleOf(window));
         return;
     }
     if (!record)

@@ -740,12 +740,17 @@ bool WaitForAttribute(const std::string& path, const char* name, const std::stri
 }
 } // namespace
 
+namespace
+{
 // "Test - containers" exports the style, opens the test window built from "window2.xml" with it and
 // the style's colour settings window; a colour changed there comes back into the editor with "Ok",
 // which also closes both windows; "Control checkbox" then exports its images as one file; closing
-// the editor ends the program with 0.
-TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
+// the editor ends the program with 0. `gpuEnable` chooses the drawing; `allowed` is the number of
+// pixels of the test window that may differ from the stored picture (OpenGL rasterises edges its
+// own way).
+void ContainersTest(int gpuEnable, int32_t allowed)
 {
+    const std::string prefix = std::string("e2e-test-") + (gpuEnable ? "gl-" : "");
     // The colour settings window is taller than 600 pixels: a larger screen shows all of it.
     ZeTestXServer x("1280x1024x24");
     if (!x.ready)
@@ -753,7 +758,7 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
     if (Shell("command -v xdotool").empty())
         GTEST_SKIP() << "xdotool is not available";
 
-    ProgramRun run(0);
+    ProgramRun run(gpuEnable);
     ASSERT_GT(run.pid, 0);
     const std::string id = run.WaitForWindow();
     ASSERT_FALSE(id.empty()) << "the program's window did not appear: " << run.why;
@@ -771,9 +776,9 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
     const std::string testWindow = WaitForNamedWindow("Test - containers", 15);
     const std::string colorWindow = WaitForNamedWindow("Style configuration", 15);
     if (testWindow.empty() || colorWindow.empty())
-        Screenshot(Geometry{0, 0, 1280, 1024}).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-windows.png")));
-    ASSERT_FALSE(testWindow.empty()) << "the test window did not appear; see e2e-test-windows.png";
-    ASSERT_FALSE(colorWindow.empty()) << "the colour settings window did not appear; see e2e-test-windows.png";
+        Screenshot(Geometry{0, 0, 1280, 1024}).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "windows.png")));
+    ASSERT_FALSE(testWindow.empty()) << "the test window did not appear; see " << prefix << "windows.png";
+    ASSERT_FALSE(colorWindow.empty()) << "the colour settings window did not appear; see " << prefix << "windows.png";
     EXPECT_TRUE(std::filesystem::exists(run.homePath + "/tested.zestyle"));
 
     // Apart, so that each shows whole: the test window at the top left, the colour window below it.
@@ -794,19 +799,19 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
         // CompareWithPicture says so.
     }
     ZeBitmap testShown = Screenshot(tg);
-    for (int waited = 0; waited < 20000 && CountDifferences(testShown, expected, kTolerance, nullptr) != 0;
+    for (int waited = 0; waited < 20000 && CountDifferences(testShown, expected, kTolerance, nullptr) > allowed;
          waited += 200)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         testShown = Screenshot(tg);
     }
-    EXPECT_EQ(CompareWithPicture(testShown, "TestContainers.png", "e2e-test-containers"), 0)
-        << "see e2e-test-containers-diff.png";
+    EXPECT_LE(CompareWithPicture(testShown, "TestContainers.png", (prefix + "containers").c_str()), allowed)
+        << "see " << prefix << "containers-diff.png";
 
     // "Main color 0" of the colour window: the picker takes a typed value.
     Geometry cg;
     ASSERT_TRUE(ReadGeometry(colorWindow, cg, geometryText)) << geometryText;
-    Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-colour-window.png")));
+    Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colour-window.png")));
     Shell("xdotool mousemove --window " + colorWindow + " 394 426 click 1");
     const std::string picker = WaitForNamedWindow("Select a color", 10);
     ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
@@ -826,8 +831,8 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!taken)
-        Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-colour-picked.png")));
-    ASSERT_TRUE(taken) << "the colour window did not take the picked colour; see e2e-test-colour-picked.png";
+        Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colour-picked.png")));
+    ASSERT_TRUE(taken) << "the colour window did not take the picked colour; see " << prefix << "colour-picked.png";
 
     // "Ok" closes both windows and gives the editor the colour: the next export writes it.
     Shell("xdotool mousemove --window " + colorWindow + " " + std::to_string(cg.width / 4) + " " +
@@ -845,9 +850,9 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
     {
         Geometry eg;
         if (ReadGeometry(id, eg, geometryText))
-            Screenshot(eg).SavePNGFile(ZeString::FromUTF8(OutputPath("e2e-test-colour-back.png")));
+            Screenshot(eg).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colour-back.png")));
     }
-    EXPECT_TRUE(back) << "the colour did not come back into the editor; see e2e-test-colour-back.png";
+    EXPECT_TRUE(back) << "the colour did not come back into the editor; see " << prefix << "colour-back.png";
 
     // "Control checkbox" writes its three images (10 x 10 white since the export) into one file.
     Shell("xdotool mousemove --window " + id + " 104 99 click 1 sleep 0.7");
@@ -883,6 +888,21 @@ TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
     ASSERT_TRUE(run.WaitForEnd(status)) << "the program did not end when its window was closed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+} // namespace
+
+TEST(ZeEditorE2E, TheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
+{
+    ContainersTest(0, 0);
+}
+
+// In OpenGL drawing the two windows show their pictures without any input: the first frame of a
+// new window may go out at the size the driver knew before, and the frame after it must follow.
+// Up to 1 % of the test window may differ (OpenGL draws edges and text its own way); a window
+// that kept showing what lay under it differs almost everywhere.
+TEST(ZeEditorE2E, InOpenGLTheContainersTestOpensTwoWindowsAndOkBringsTheColoursBack)
+{
+    ContainersTest(1, 2000);
 }
 
 // A documentation run of the real program: Ctrl+Alt+Shift on the caption's Help button (with "Doc" 1)

@@ -107,6 +107,39 @@ TEST(ZeSdlGLWindowE2E, EnableOnePaintsTheWindowThroughOpenGL)
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
 
+// A window made small and sized before it is shown: its first frame may go out at the size the
+// driver took when the context was made, so the window system paints a second one by itself and
+// the whole window shows its colour without any further request.
+TEST(ZeSdlGLWindowE2E, AWindowSizedAfterItsContextWasMadeShowsWholeWithoutFurtherRequests)
+{
+    GpuMode mode(1);
+    Scene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    scene.window.minimalClientSize = {16, 16};
+    scene.system.CreateNativeWindow(&scene.window);
+    if (!dynamic_cast<ZeDrawerOpenGL*>(scene.system.GetWindowDrawer(&scene.window)))
+        GTEST_SKIP() << "no OpenGL here";
+    scene.window.minimalClientSize = {60, 40};
+    scene.window.LayoutWindow();
+    scene.system.SetRect(&scene.window, ZeRect{20, 30, 79, 69});
+    scene.system.ShowNativeWindow(&scene.window);
+    std::vector<uint32_t> screen(60 * 40);
+    int32_t differences = -1;
+    for (int waited = 0; waited < 5000 && differences != 0; waited += 100)
+    {
+        scene.Pump(100);
+        ASSERT_TRUE(ZeSdlVideo::ReadScreen(20, 30, 60, 40, screen.data()));
+        differences = 0;
+        for (uint32_t p : screen)
+            differences += (p & 0xFFFFFF) != 0x1E8CE6u;
+    }
+    EXPECT_EQ(differences, 0);
+    // The frame that followed was the last: nothing keeps asking for paints.
+    scene.Pump(300);
+    EXPECT_FALSE(scene.system.GetQueue().NeedsPaint(ZeWindowSystem::HandleOf(&scene.window)));
+}
+
 TEST(ZeSdlGLWindowE2E, EnableTwoDrawsWithoutAFrameBufferAndRepaintsWhole)
 {
     GpuMode mode(2);
