@@ -268,21 +268,25 @@ double ZeFilterFeedback::GetDelaySamples(const ZeFilterContext& context, ZeFilte
     return t * context.sampleRate;
 }
 
+void ZeFilterFeedback::PrepareLines(const ZeFilterContext& context, State& s, const ZeFilterChannelContext& channel,
+                                    int32_t index)
+{
+    s.maximumDelay = ClampDelay(m_maximum->GetValue(context, channel, index), 0.1, 10);
+    s.clamp = m_clamp->GetValue(context, channel, index) > 0.5;
+    const int64_t samples =
+        std::max<int64_t>(static_cast<int64_t>(std::ceil(s.maximumDelay * context.sampleRate)) + 1, 1);
+    s.lines.assign(static_cast<size_t>(std::max(context.channels, 0)), ZeFilterDelayLine());
+    for (auto& line : s.lines)
+        line.Resize(static_cast<int32_t>(samples + 5));
+    s.needsSetUp = false;
+}
+
 float ZeFilterFeedback::ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
                                       const ZeFilterChannelContext& channel, int32_t index, float in)
 {
     auto& s = static_cast<State&>(*state);
     if (s.needsSetUp)
-    {
-        s.maximumDelay = ClampDelay(m_maximum->GetValue(context, channel, index), 0.1, 10);
-        s.clamp = m_clamp->GetValue(context, channel, index) > 0.5;
-        const int64_t samples =
-            std::max<int64_t>(static_cast<int64_t>(std::ceil(s.maximumDelay * context.sampleRate)) + 1, 1);
-        s.lines.assign(static_cast<size_t>(std::max(context.channels, 0)), ZeFilterDelayLine());
-        for (auto& line : s.lines)
-            line.Resize(static_cast<int32_t>(samples + 5));
-        s.needsSetUp = false;
-    }
+        PrepareLines(context, s, channel, index);
     ZeFilterDelayLine& line = s.lines[static_cast<size_t>(channel.channel)];
     const double g = ClampDelay(m_feedback->GetValue(context, channel, index), -1, 1);
     const double d = GetDelaySamples(context, state, channel, index);

@@ -89,6 +89,11 @@ public:
 
 protected:
     class State;
+    /// Makes one cleared line per channel, long enough for the maximum delay (the third parameter,
+    /// 0.1 to 10 s), and reads the clip flag (the fourth, above 0.5); run at the first sample after
+    /// a reset.
+    void PrepareLines(const ZeFilterContext& context, State& state, const ZeFilterChannelContext& channel,
+                      int32_t index);
     std::unique_ptr<ZeFilterValue> m_feedback;
     std::unique_ptr<ZeFilterValue> m_delay;
     std::unique_ptr<ZeFilterValue> m_maximum;
