@@ -4,6 +4,7 @@
 #include "graphs/ZeSpecialControls.h"
 #include "graphs/ZeVectorEditor.h"
 #include "graphs/analysis/ZeVectorscope.h"
+#include "graphs/panels/ZeMIDIResetEditor.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
 #include "gui/ZeControlFactory.h"
@@ -64,6 +65,7 @@ void ZeRegisterSpecialControls()
 {
     ZeColorSelectButton::SetColorEditor(&ZeRunColorPicker);
     ZeNoteFrequencyPanel::Register();
+    ZeMIDIResetEditor::Register();
     ZeControlFactory& factory = ZeControlFactory::Get();
     if (factory.FindElementCreator(ZeString("coloreditor")) != nullptr)
         return;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <type_traits>
 
 ZeMIDIProcessor::ZeMIDIProcessor() = default;
@@ -236,4 +237,20 @@ void ZeMIDIResetTrigger::Store(ZeStoreContext& context)
     StoreSetting(context, "Enabled", enabled, false);
     StoreSetting(context, "SingleShot", singleShot, false);
     StoreSetting(context, "SingleShotReset", singleShotReset, true);
+}
+
+ZeControl* (*ZeMIDIResetTrigger::s_createEditor)(ZeControl*, bool, ZeMIDIResetTrigger&) = nullptr;
+
+ZeControl* ZeMIDIResetTrigger::CreateEditor(ZeControl* parent, bool usePluginRoot)
+{
+    if (s_createEditor == nullptr)
+        return nullptr;
+    try
+    {
+        return s_createEditor(parent, usePluginRoot, *this);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }

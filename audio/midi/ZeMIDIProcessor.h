@@ -4,6 +4,7 @@
 
 #include "audio/midi/ZeMIDIProcessorBase.h"
 
+class ZeControl;
 struct ZeStoreContext;
 
 /// Turns raw three-byte MIDI messages into note events with a beat position, normalised controller
@@ -67,6 +68,12 @@ public:
     void Store(ZeStoreContext& context);
     /// 1.0 with "SingleShotReset", else 1 - 1/8192: where a single-shot cycle stops.
     double GetSingleShotEndPhase() const noexcept;
+    /// The trigger's settings panel ("MIDIResetEditor") as a child of the parent, editing this
+    /// trigger; null when no panel maker is installed (the panel belongs to the controls above this
+    /// library, which install it) or the panel cannot be made.
+    ZeControl* CreateEditor(ZeControl* parent, bool usePluginRoot);
+    /// The panel maker CreateEditor calls.
+    static ZeControl* (*s_createEditor)(ZeControl* parent, bool usePluginRoot, ZeMIDIResetTrigger& trigger);
 
     bool noteOn = true;           ///< "NoteOn"
     bool noteOnOnlyFirst = false; ///< "NoteOnOnlyFirst"
