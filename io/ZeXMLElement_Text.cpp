@@ -635,6 +635,9 @@ public:
                 {
                     // Kept in every lane of a vector of each width, as the test compares them.
                     m_byteSpecials[m_specialCount] = ByteVector{} + static_cast<uint8_t>(e.character);
+                    const int range = e.character < 0x20 ? 0 : 1;
+                    m_specialLow[range] = std::min<uint8_t>(m_specialLow[range], static_cast<uint8_t>(e.character));
+                    m_specialHigh[range] = std::max<uint8_t>(m_specialHigh[range], static_cast<uint8_t>(e.character));
                     m_unitSpecials[m_specialCount] = UnitVector{} + static_cast<uint16_t>(e.character);
                     ++m_specialCount;
                 }
@@ -1048,23 +1051,103 @@ public:
             }
         }
         const auto width = [this](char16_t c) -> int64_t { return c < 256 ? m_widths[c] : 1; };
-        const int64_t total = EscapedLength(text, 0, length, INT64_MAX);
+        // A cut takes a space as one unit of the escaped length: an escaped space would leave the
+        // rest counted that much longer at every cut.
+        const int64_t drift = width(u' ') - 1;
+        int64_t drifted = 0;
         int32_t v = 0;
-        int64_t escapedV = 0;
-        while (total - escapedV > kValueLineLength)
+        // The first byte from v on that is escaped or beyond ASCII, once looked for.
+        int32_t special = -1;
+        for (;;)
         {
-            int32_t j = v;
-            int64_t escapedJ = escapedV;
-            while (j < length && (escapedJ < escapedV + kValueLineLength || text.At(j) != u' '))
-                escapedJ += width(text.At(j++));
+            // The rest is cut while its escaped length passes a line; it does at once when it has
+            // more units than a line.
+            const int32_t rest = length - v;
+            if (rest <= kValueLineLength && EscapedLength(text, v, rest, kValueLineLength) + drifted <= kValueLineLength)
+                break;
+            // The cut: the first space at which the escaped length from v reaches a line. In a
+            // stretch of plain ASCII with nothing to escape, that is the first space a line's
+            // units on, and the line is its bytes as they are.
+            int32_t j = -1;
+            const auto* narrow = reinterpret_cast<const uint8_t*>(text.narrow);
+            if (narrow != nullptr && rest > kValueLineLength)
+            {
+                const void* space = std::memchr(narrow + v + kValueLineLength, ' ',
+                                                static_cast<size_t>(rest - kValueLineLength));
+                const int32_t cut = space ? static_cast<int32_t>(static_cast<const uint8_t*>(space) - narrow) : length;
+                if (special < v)
+                    special = FirstSpecialByte(narrow, v, length);
+                if (cut <= special)
+                    j = cut;
+            }
+            if (j < 0)
+            {
+                j = v;
+                for (int64_t escaped = 0; j < length && (escaped < kValueLineLength || text.At(j) != u' ');)
+                    escaped += width(text.At(j++));
+            }
+            else if (j < length && depth <= static_cast<int32_t>(kTabRoom))
+            {
+                // Its tabs, bytes and line end in one room.
+                const auto count = static_cast<size_t>(j - v);
+                char* const start = TabsAt(Room(kTabRoom + count + 1), depth);
+                std::memcpy(start, narrow + v, count);
+                start[count] = '\n';
+                m_size = static_cast<size_t>(start + count + 1 - m_buffer);
+                LineEnded();
+                v = j + 1;
+                drifted += drift;
+                continue;
+            }
             if (j >= length)
                 break;
             line(v, j - v);
             v = j + 1;
-            escapedV = escapedJ + 1;
+            drifted += drift;
         }
         if (v < length)
             line(v, length - v);
+    }
+
+    /// The first of the bytes [from, count) that is escaped or beyond ASCII; count when there is none.
+    int32_t FirstSpecialByte(const uint8_t* bytes, int32_t from, int32_t count) const noexcept
+    {
+        int32_t i = from;
+        // The vector test compares with every escaped ASCII character when it holds them all; the
+        // bytes beyond ASCII it tells by their top bit. A block with no byte in the ranges of the
+        // escaped characters, those below a space and the others, needs no compare with each of
+        // them: text is mostly letters and spaces.
+        if (m_vectorEscape)
+        {
+            ByteVector low[2];
+            ByteVector span[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                const bool any = m_specialLow[k] <= m_specialHigh[k];
+                std::memset(&low[k], any ? m_specialLow[k] : 0x80, sizeof low[k]);
+                std::memset(&span[k], any ? m_specialHigh[k] - m_specialLow[k] : 0, sizeof span[k]);
+            }
+            for (; count - i >= 16; i += 16)
+            {
+                ByteVector v;
+                std::memcpy(&v, bytes + i, sizeof v);
+                auto near = (v >= uint8_t(0x80)) | (ByteVector(v - low[0]) <= span[0]) | (ByteVector(v - low[1]) <= span[1]);
+                uint64_t halves[2];
+                std::memcpy(halves, &near, sizeof halves);
+                if ((halves[0] | halves[1]) == 0)
+                    continue;
+                near = v >= uint8_t(0x80);
+                for (int32_t k = 0; k < m_specialCount; ++k)
+                    near |= v == m_byteSpecials[k];
+                std::memcpy(halves, &near, sizeof halves);
+                if ((halves[0] | halves[1]) != 0)
+                    break;
+            }
+        }
+        for (; i < count; ++i)
+            if (bytes[i] >= 0x80 || m_isEscaped[bytes[i]])
+                return i;
+        return count;
     }
 
     /// The escaped length of the units [start, start + count) of the text, counted until it passes
@@ -1473,6 +1556,10 @@ private:
     /// The escaped ASCII characters, which the vector test compares with.
     static constexpr int32_t kMaxSpecials = 8;
     ByteVector m_byteSpecials[kMaxSpecials] = {};
+    /// The lowest and highest of the escaped ASCII characters the vector test compares with, below
+    /// a space and from it on (an empty range when there are none).
+    uint8_t m_specialLow[2] = {0x7F, 0x7F};
+    uint8_t m_specialHigh[2] = {0, 0};
     UnitVector m_unitSpecials[kMaxSpecials] = {};
     int32_t m_specialCount = 0;
     bool m_vectorEscape = true;

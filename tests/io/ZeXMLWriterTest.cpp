@@ -698,3 +698,27 @@ TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
     }
     EXPECT_EQ(saved, expected);
 }
+
+TEST(ZeXMLWriterTest, LongValuesWithEntitiesNearTheCutsMatchTheTextStream)
+{
+    // Long 8-bit and 16-bit values whose entity characters, non-ASCII letters and double spaces
+    // stand just before, at and after each cut: the lines are those of the text stream's writer.
+    ZeXMLElement root(ZeString("r"));
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen ";
+    const std::string inserts[] = {"&", "<", "\xE9", "  ", "\"'", ""};
+    for (const std::string& insert : inserts)
+        for (size_t at = 40; at < 140; at += 3)
+        {
+            std::string value = words + words + words;
+            value.insert(at, insert);
+            root.AddSubItem(ZeString("v"))->SetValue(ZeVariant(ZeString::FromLatin1(value.c_str())));
+            std::u16string wide(value.begin(), value.end());
+            wide += u" \u20AC";
+            root.AddSubItem(ZeString("w"))->SetValue(ZeVariant(ZeString::FromUTF16(wide)));
+        }
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
+    }
+}
