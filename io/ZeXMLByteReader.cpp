@@ -7,6 +7,7 @@
 #include "io/ZeXMLParser.h"
 #include "io/ZeXMLReading_Internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
 #include <memory>
@@ -160,7 +161,7 @@ inline uint32_t JoinedBits(__m128i v, __m128i next) noexcept
 }
 
 /// Marks the bytes from q to last, which neither starts nor ends with a blank and is followed by
-/// readable bytes up to end, and joins each run of whitespace in them into one space, written to
+/// readable bytes up to end (at least one: the "<" after the text), and joins each run of whitespace in them into one space, written to
 /// scratch (room for the bytes and 16 more) from the first run on. One pass, sixteen bytes at a
 /// time where they can be read: a byte loop would branch on every blank between the words.
 TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, char* scratch) noexcept
@@ -171,7 +172,7 @@ TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, ch
     const uint8_t* r = q;
     // Until the first run to join nothing is written: most texts have none.
     uint32_t found = 0;
-    for (; last - r >= 16 && end - r >= 17; r += 16)
+    for (; last - r >= 16; r += 16)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
         marks = _mm_or_si128(marks, v);
@@ -196,11 +197,10 @@ TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, ch
             out += skip;
             r += skip;
             *out++ = ' ';
-            while (*r <= 32)
-                ++r;
+            r = SkipBlankRun(r, end);
             // Blocks after the run, stored whole while they hold none.
             found = 0;
-            for (; last - r >= 16 && end - r >= 17; r += 16, out += 16)
+            for (; last - r >= 16; r += 16, out += 16)
             {
                 const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
                 marks = _mm_or_si128(marks, w);
@@ -214,9 +214,26 @@ TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, ch
                 break;
         }
     }
-    // The last bytes, fewer than a block, one at a time.
     bool high = _mm_movemask_epi8(marks) != 0;
     bool amp = _mm_movemask_epi8(ampersands) != 0;
+    // The last bytes, fewer than a block: as one block, the bytes after them masked off, when they
+    // hold no run to join (short texts are all such a block), else one at a time.
+    if (r < last && end - r >= 17)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        const uint32_t keep = (1u << (last - r)) - 1;
+        if ((JoinedBits(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 1))) & keep) == 0)
+        {
+            high |= (static_cast<uint32_t>(_mm_movemask_epi8(v)) & keep) != 0;
+            amp |= (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand))) & keep) != 0;
+            if (out != nullptr)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                out += last - r;
+            }
+            r = last;
+        }
+    }
     for (; r < last; ++r)
     {
         const uint8_t c = *r;
@@ -300,6 +317,7 @@ public:
     ByteReader(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder, ReaderStore& store)
         : m_p(data)
         , m_end(data + size)
+        , m_checked(data)
         , m_builder(builder)
         , m_entities(ZeXMLEntities::GetShared())
         , m_names(store.names.operator->())
@@ -312,6 +330,8 @@ public:
     {
         for (;;)
         {
+            if (m_checked - m_p < kCheckAhead && m_checked < m_end)
+                CheckAhead();
             // Character data up to the next "<"; the text must go on to one. Between tags there
             // are mostly only blanks (a line end and indentation): passed over here.
             const uint8_t* q = SkipBlankRun(m_p, m_end);
@@ -380,7 +400,35 @@ public:
         }
     }
 
+    /// True when the bytes not yet checked are plain UTF-8 too (see IsPlainUTF8).
+    bool RestIsPlain() const noexcept { return IsPlainUTF8(m_checked, m_end - m_checked); }
+
 private:
+    /// The bytes are checked a piece at a time shortly before the reading comes to them, while the
+    /// piece is still in the cache when it is read (a check of the whole text first would read a
+    /// large text twice from memory). A text found not plain gives up; what was read from bytes
+    /// not yet checked is then thrown away with the rest.
+    static constexpr int64_t kCheckAhead = 16384;
+    static constexpr int64_t kCheckPiece = 65536;
+    void CheckAhead()
+    {
+        const uint8_t* from = m_checked;
+        const uint8_t* to = std::max(m_p, from) + kCheckPiece;
+        if (m_end - to <= 0)
+            to = m_end;
+        else
+        {
+            // A piece ends after an ASCII byte, so that no character is cut in two.
+            while (to > from && to[-1] >= 0x80)
+                --to;
+            if (to == from)
+                to = m_end;
+        }
+        if (!IsPlainUTF8(from, to - from))
+            throw GiveUp();
+        m_checked = to;
+    }
+
     /// The scratch text with room for count bytes, written through the pointer (its size is only
     /// ever grown, so the room is not filled again for every text).
     char* Scratch(int64_t count)
@@ -745,6 +793,8 @@ private:
 
     const uint8_t* m_p;
     const uint8_t* const m_end;
+    /// The bytes before this one were found plain UTF-8.
+    const uint8_t* m_checked;
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
     /// Where the load's long 8-bit texts go.
@@ -756,15 +806,21 @@ private:
 
 bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
 {
-    if (!IsPlainUTF8(data, size))
-        return false;
     try
     {
         ReaderStore store;
-        return ByteReader(data, size, builder, store).Read();
+        ByteReader reader(data, size, builder, store);
+        return reader.Read() && reader.RestIsPlain();
     }
     catch (const GiveUp&)
     {
         return false;
+    }
+    catch (...)
+    {
+        // A text that is not plain is the parser's to read, whatever the reading met in it.
+        if (!IsPlainUTF8(data, size))
+            return false;
+        throw;
     }
 }
