@@ -1072,9 +1072,7 @@ public:
             const auto* narrow = reinterpret_cast<const uint8_t*>(text.narrow);
             if (narrow != nullptr && rest > kValueLineLength)
             {
-                const void* space = std::memchr(narrow + v + kValueLineLength, ' ',
-                                                static_cast<size_t>(rest - kValueLineLength));
-                const int32_t cut = space ? static_cast<int32_t>(static_cast<const uint8_t*>(space) - narrow) : length;
+                const int32_t cut = NextSpace(narrow, v + kValueLineLength, length);
                 if (special < v)
                     special = FirstSpecialByte(narrow, v, length);
                 if (cut <= special)
@@ -1091,7 +1089,7 @@ public:
                 // Its tabs, bytes and line end in one room.
                 const auto count = static_cast<size_t>(j - v);
                 char* const start = TabsAt(Room(kTabRoom + count + 1), depth);
-                std::memcpy(start, narrow + v, count);
+                CopyLine(start, narrow + v, count);
                 start[count] = '\n';
                 m_size = static_cast<size_t>(start + count + 1 - m_buffer);
                 LineEnded();
@@ -1107,6 +1105,41 @@ public:
         }
         if (v < length)
             line(v, length - v);
+    }
+
+    /// The first space of the bytes [from, count), or count. Words are short: the sixteen bytes at
+    /// from mostly hold it, told without a call.
+    static int32_t NextSpace(const uint8_t* bytes, int32_t from, int32_t count) noexcept
+    {
+        if (count - from >= 16)
+        {
+            ByteVector v;
+            std::memcpy(&v, bytes + from, sizeof v);
+            const auto spaces = v == uint8_t(' ');
+            uint64_t halves[2];
+            std::memcpy(halves, &spaces, sizeof halves);
+            if (halves[0] != 0)
+                return from + __builtin_ctzll(halves[0]) / 8;
+            if (halves[1] != 0)
+                return from + 8 + __builtin_ctzll(halves[1]) / 8;
+        }
+        const void* space = std::memchr(bytes + from, ' ', static_cast<size_t>(count - from));
+        return space ? static_cast<int32_t>(static_cast<const uint8_t*>(space) - bytes) : count;
+    }
+
+    /// Copies count bytes (at least 16: a cut line is longer than kValueLineLength) sixteen at a
+    /// time, the last sixteen ending at the last byte.
+    static_assert(kValueLineLength >= 16);
+    static void CopyLine(char* out, const uint8_t* bytes, size_t count) noexcept
+    {
+        ByteVector v;
+        for (size_t k = 0; k + 16 < count; k += 16)
+        {
+            std::memcpy(&v, bytes + k, sizeof v);
+            std::memcpy(out + k, &v, sizeof v);
+        }
+        std::memcpy(&v, bytes + count - 16, sizeof v);
+        std::memcpy(out + count - 16, &v, sizeof v);
     }
 
     /// The first of the bytes [from, count) that is escaped or beyond ASCII; count when there is none.
@@ -1177,8 +1210,9 @@ public:
     /// Ends a line; hands the buffer to the target once it holds a large piece.
     ///
     /// The writer checks each element as it comes (its name, its level, its attributes' names, in
-    /// the order CheckWritable does), so a tree whose text fits kHeld bytes is written with one walk
-    /// and refused before a byte reaches the target. A larger one is checked whole by CheckWritable
+    /// the order CheckWritable does), so a tree whose text fits kHeld bytes (kEarlyCheck for a tree
+    /// of long texts) is written with one walk and refused before a byte reaches the target. A larger
+    /// one is checked whole by CheckWritable
     /// before its first piece goes out, and then goes out in pieces of kPiece bytes.
     void EndLine()
     {
@@ -1199,6 +1233,15 @@ public:
         {
             if (!m_checked)
             {
+                // A tree of long texts is checked once its first bytes show it (the check walks
+                // the elements, few for their bytes) and then goes out in pieces that stay in the
+                // cache; a tree of many short elements is held on, whose check would cost more.
+                const size_t held = m_heldSize + m_size;
+                if (held < kHeld && held < kTextHeavy * m_elements)
+                {
+                    m_flushAt = kHeld;
+                    return;
+                }
                 CheckWritable(m_root, 1);
                 m_checked = true;
                 m_flushAt = kPiece;
@@ -1208,8 +1251,9 @@ public:
     }
 
     /// The checks of CheckWritable for one element at level (the root is 1), before its tag.
-    void Check(const ZeXMLElement& element, int32_t level) const
+    void Check(const ZeXMLElement& element, int32_t level)
     {
+        ++m_elements;
         if (element.GetName().IsEmpty())
             ThrowEmptyName();
         if (level > ZeXMLElement::kMaxDepth)
@@ -1305,6 +1349,10 @@ private:
     /// Texts up to this length are written with one reservation of their longest form.
     static constexpr int32_t kShortText = 256;
     static constexpr size_t kHeld = size_t(64) << 20;
+    /// After this many bytes, a tree whose elements took kTextHeavy bytes each or more so far is
+    /// checked whole and goes out in pieces rather than held in memory and read back.
+    static constexpr size_t kEarlyCheck = size_t(1) << 20;
+    static constexpr size_t kTextHeavy = 256;
     /// Size of the buffers that hold a large tree's text until it goes out.
     static constexpr size_t kChunk = size_t(1) << 20;
     /// Room for a value line of the indented layout: its tabs and kValueLineLength units at their
@@ -1583,9 +1631,12 @@ private:
     char* m_buffer = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
-    /// The buffer goes out once it holds this much: kHeld until the tree is checked, then kPiece.
-    size_t m_flushAt = kHeld;
+    /// The buffer goes out once it holds this much: kEarlyCheck, then kHeld until the tree is
+    /// checked, then kPiece.
+    size_t m_flushAt = kEarlyCheck;
     bool m_checked = false;
+    /// The elements written so far.
+    size_t m_elements = 0;
     /// Level of the element being written in the indented layout (the root is 1).
     int32_t m_level = 0;
     ze::detail::WrittenNames<char> m_names;

@@ -178,18 +178,31 @@ TEST(ZeXMLWriterTest, ProblemsLateInALargeTreeWriteNothing)
          },
          "XML tree is nested too deeply."},
     };
+    // Many short elements, and long texts over more than a megabyte (checked whole before the
+    // first piece goes out).
+    std::string words;
+    while (words.size() < 2000)
+        words += "some words of text ";
     for (const Case& c : cases)
         for (bool compact : {false, true})
-        {
-            SCOPED_TRACE(testing::Message() << c.name << (compact ? ", compact" : ", indented"));
-            ZeXMLElement root(ZeString("r"));
-            for (int i = 0; i < 4000; ++i)
-                root.AddSubItem(ZeString("item"))->SetAttribute("text", ZeVariant(ZeString("some words of text")));
-            c.spoil(*root.GetLastSubItem());
-            ZeMemoryStream m;
-            ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, c.message, 0);
-            EXPECT_EQ(m.GetSize(), 0);
-        }
+            for (bool longTexts : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << c.name << (compact ? ", compact" : ", indented")
+                                                << (longTexts ? ", long texts" : ""));
+                ZeXMLElement root(ZeString("r"));
+                for (int i = 0; i < (longTexts ? 1000 : 4000); ++i)
+                {
+                    ZeXMLElement* item = root.AddSubItem(ZeString("item"));
+                    if (longTexts)
+                        item->SetValue(ZeVariant(ZeString::FromLatin1(words.c_str())));
+                    else
+                        item->SetAttribute("text", ZeVariant(ZeString("some words of text")));
+                }
+                c.spoil(*root.GetLastSubItem());
+                ZeMemoryStream m;
+                ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, c.message, 0);
+                EXPECT_EQ(m.GetSize(), 0);
+            }
 }
 
 TEST(ZeXMLWriterTest, NamesThatAreNoXMLNamesAreEscaped)
