@@ -1,5 +1,6 @@
 // Benchmarks of loading and saving element trees in each stored form, beside pugixml on the same XML text, for
-// three documents: a ~9 MB style-like library, a ~200 KB layout and a settings file of 100 entries.
+// four documents: a ~9 MB style-like library, a ~200 KB layout, a settings file of 100 entries and ~5 MB
+// of long texts (help pages), which the indented layout writes as many short lines.
 #include "core/ZeNodePool.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
@@ -98,9 +99,40 @@ ZeXMLElement* BuildSettings()
     return root;
 }
 
+/// About 5 MB of long texts: 2500 topics, each a title and a text of about 2000 characters of
+/// words parted by single spaces, which the indented layout cuts into lines of about 60.
+ZeXMLElement* BuildLongTexts()
+{
+    static const char* const words[] = {"the",   "sound", "of",     "a",      "filter", "sweep", "turns",
+                                        "slowly", "while", "every",  "voice",  "keeps",  "its",   "own",
+                                        "level", "and",   "phase",  "through", "long",  "notes", "where",
+                                        "bright", "edges", "soften", "into",   "warm",   "tails"};
+    constexpr int kWords = sizeof words / sizeof words[0];
+    auto* root = new ZeXMLElement(ZeString("help"));
+    uint32_t state = 12345;
+    std::string text;
+    char title[64];
+    for (int i = 0; i < 2500; ++i)
+    {
+        ZeXMLElement* topic = root->AddSubItem(ZeString("topic"));
+        std::snprintf(title, sizeof title, "Topic %d", i);
+        topic->SetAttribute("title", ZeVariant(ZeString::FromLatin1(title)));
+        text.clear();
+        while (text.size() < 2000)
+        {
+            state = state * 1103515245u + 12345u;
+            if (!text.empty())
+                text += ' ';
+            text += words[(state >> 16) % kWords];
+        }
+        topic->SetValue(ZeString::FromLatin1(text.data(), static_cast<int32_t>(text.size())));
+    }
+    return root;
+}
+
 const ZeXMLElement& Document(int index)
 {
-    static ZeXMLElement* const documents[3] = {BuildLibrary(), BuildLayout(), BuildSettings()};
+    static ZeXMLElement* const documents[4] = {BuildLibrary(), BuildLayout(), BuildSettings(), BuildLongTexts()};
     return *documents[index];
 }
 
@@ -262,8 +294,8 @@ void BM_PugixmlSave(benchmark::State& state)
 }
 } // namespace
 
-// Argument: 0 the library, 1 the layout, 2 the settings.
-#define ZE_XML_DOCUMENTS ->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
+// Argument: 0 the library, 1 the layout, 2 the settings, 3 the long texts.
+#define ZE_XML_DOCUMENTS ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_LoadXMLText) ZE_XML_DOCUMENTS;
 BENCHMARK(BM_LoadXMLCompressed) ZE_XML_DOCUMENTS;
 BENCHMARK(BM_LoadZBL) ZE_XML_DOCUMENTS;

@@ -7,6 +7,7 @@
 #include "io/ZeXMLParser.h"
 #include "io/ZeXMLReading_Internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
 #include <memory>
@@ -139,49 +140,123 @@ const uint8_t* SkipBlankRun(const uint8_t* q, const uint8_t* end) noexcept
 /// What character data holds, between its first and last bytes that are not blanks.
 struct TextMarks
 {
-    /// A blank other than a space, or a run of two or more.
-    bool otherBlanks;
+    /// Where the text stands with its runs of whitespace joined: at its own bytes when it has no
+    /// run to join (a blank other than a space, or two blanks in a row), else in the scratch.
+    const uint8_t* bytes;
+    int64_t length;
     bool nonASCII;
     bool ampersand;
 };
 
-/// The marks of the bytes from q to last, which neither starts nor ends with a blank and is
-/// followed by readable bytes up to end. Sixteen bytes at a time where they can be read: a byte
-/// loop would branch on every blank between the words.
-TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end) noexcept
+/// The bytes of the 16 at v that start a run of whitespace to join: a blank other than a space, or
+/// a blank before another blank (next holds the 16 bytes one further on).
+inline uint32_t JoinedBits(__m128i v, __m128i next) noexcept
 {
-    uint32_t doubled = 0;
-    uint32_t high = 0;
-    uint32_t ampersands = 0;
-    uint32_t carry = 0;
     const __m128i space = _mm_set1_epi8(32);
     const __m128i control = _mm_set1_epi8(31);
+    const __m128i joined = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, control), v),
+                                        _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v),
+                                                      _mm_cmpeq_epi8(_mm_min_epu8(next, space), next)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(joined));
+}
+
+/// Marks the bytes from q to last, which neither starts nor ends with a blank and is followed by
+/// readable bytes up to end (at least one: the "<" after the text), and joins each run of whitespace in them into one space, written to
+/// scratch (room for the bytes and 16 more) from the first run on. One pass, sixteen bytes at a
+/// time where they can be read: a byte loop would branch on every blank between the words.
+TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, char* scratch) noexcept
+{
     const __m128i ampersand = _mm_set1_epi8('&');
+    __m128i marks = _mm_setzero_si128();
+    __m128i ampersands = _mm_setzero_si128();
     const uint8_t* r = q;
-    for (; r < last && end - r >= 16; r += 16)
+    // Until the first run to join nothing is written: most texts have none.
+    uint32_t found = 0;
+    for (; last - r >= 16; r += 16)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
-        const uint32_t keep = last - r >= 16 ? 0xFFFFu : (1u << (last - r)) - 1;
-        const uint32_t blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v))) & keep;
-        const uint32_t controls =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, control), v))) & keep;
-        doubled |= controls | (blank & ((blank << 1) | carry));
-        carry = blank >> 15;
-        high |= static_cast<uint32_t>(_mm_movemask_epi8(v)) & keep;
-        ampersands |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand))) & keep;
+        marks = _mm_or_si128(marks, v);
+        ampersands = _mm_or_si128(ampersands, _mm_cmpeq_epi8(v, ampersand));
+        found = JoinedBits(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 1)));
+        if (found != 0)
+            break;
     }
-    // Near the end of the text, a byte at a time.
-    bool previousBlank = carry != 0;
+    char* out = nullptr;
+    if (found != 0)
+    {
+        // The bytes of the block before the run were marked with it.
+        out = scratch + (r - q);
+        std::memcpy(scratch, q, static_cast<size_t>(r - q));
+        for (;;)
+        {
+            // The block at r is marked; its run starts at the lowest bit found. The bytes before
+            // it go out with the whole block stored, then the run becomes one space.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+            const int skip = __builtin_ctz(found);
+            out += skip;
+            r += skip;
+            *out++ = ' ';
+            r = SkipBlankRun(r, end);
+            // Blocks after the run, stored whole while they hold none.
+            found = 0;
+            for (; last - r >= 16; r += 16, out += 16)
+            {
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+                marks = _mm_or_si128(marks, w);
+                ampersands = _mm_or_si128(ampersands, _mm_cmpeq_epi8(w, ampersand));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), w);
+                found = JoinedBits(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 1)));
+                if (found != 0)
+                    break;
+            }
+            if (found == 0)
+                break;
+        }
+    }
+    bool high = _mm_movemask_epi8(marks) != 0;
+    bool amp = _mm_movemask_epi8(ampersands) != 0;
+    // The last bytes, fewer than a block: as one block, the bytes after them masked off, when they
+    // hold no run to join (short texts are all such a block), else one at a time.
+    if (r < last && end - r >= 17)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        const uint32_t keep = (1u << (last - r)) - 1;
+        if ((JoinedBits(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 1))) & keep) == 0)
+        {
+            high |= (static_cast<uint32_t>(_mm_movemask_epi8(v)) & keep) != 0;
+            amp |= (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand))) & keep) != 0;
+            if (out != nullptr)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                out += last - r;
+            }
+            r = last;
+        }
+    }
     for (; r < last; ++r)
     {
-        const bool blank = *r <= 32;
-        if (*r < 32 || (blank && previousBlank))
-            doubled = 1;
-        previousBlank = blank;
-        high |= *r & 0x80;
-        ampersands |= *r == '&';
+        const uint8_t c = *r;
+        high |= c >= 0x80;
+        amp |= c == '&';
+        if (c < 32 || (c == 32 && r[1] <= 32))
+        {
+            if (out == nullptr)
+            {
+                std::memcpy(scratch, q, static_cast<size_t>(r - q));
+                out = scratch + (r - q);
+            }
+            *out++ = ' ';
+            while (r[1] <= 32)
+                ++r;
+            continue;
+        }
+        if (out != nullptr)
+            *out++ = static_cast<char>(c);
     }
-    return {doubled != 0, high != 0, ampersands != 0};
+    if (out == nullptr)
+        return {q, last - q, high, amp};
+    return {reinterpret_cast<const uint8_t*>(scratch), out - scratch, high, amp};
 }
 
 /// What the scan of an attribute value notes about its bytes.
@@ -242,6 +317,7 @@ public:
     ByteReader(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder, ReaderStore& store)
         : m_p(data)
         , m_end(data + size)
+        , m_checked(data)
         , m_builder(builder)
         , m_entities(ZeXMLEntities::GetShared())
         , m_names(store.names.operator->())
@@ -254,6 +330,8 @@ public:
     {
         for (;;)
         {
+            if (m_checked - m_p < kCheckAhead && m_checked < m_end)
+                CheckAhead();
             // Character data up to the next "<"; the text must go on to one. Between tags there
             // are mostly only blanks (a line end and indentation): passed over here.
             const uint8_t* q = SkipBlankRun(m_p, m_end);
@@ -322,7 +400,44 @@ public:
         }
     }
 
+    /// True when the bytes not yet checked are plain UTF-8 too (see IsPlainUTF8).
+    bool RestIsPlain() const noexcept { return IsPlainUTF8(m_checked, m_end - m_checked); }
+
 private:
+    /// The bytes are checked a piece at a time shortly before the reading comes to them, while the
+    /// piece is still in the cache when it is read (a check of the whole text first would read a
+    /// large text twice from memory). A text found not plain gives up; what was read from bytes
+    /// not yet checked is then thrown away with the rest.
+    static constexpr int64_t kCheckAhead = 16384;
+    static constexpr int64_t kCheckPiece = 65536;
+    void CheckAhead()
+    {
+        const uint8_t* from = m_checked;
+        const uint8_t* to = std::max(m_p, from) + kCheckPiece;
+        if (m_end - to <= 0)
+            to = m_end;
+        else
+        {
+            // A piece ends after an ASCII byte, so that no character is cut in two.
+            while (to > from && to[-1] >= 0x80)
+                --to;
+            if (to == from)
+                to = m_end;
+        }
+        if (!IsPlainUTF8(from, to - from))
+            throw GiveUp();
+        m_checked = to;
+    }
+
+    /// The scratch text with room for count bytes, written through the pointer (its size is only
+    /// ever grown, so the room is not filled again for every text).
+    char* Scratch(int64_t count)
+    {
+        if (m_store.scratch.size() < static_cast<size_t>(count))
+            m_store.scratch.resize(static_cast<size_t>(count));
+        return m_store.scratch.data();
+    }
+
     void SkipBlanks() noexcept
     {
         // The blanks are the bytes up to 32: told without the table, one load less.
@@ -426,30 +541,10 @@ private:
         while (last[-1] <= 32)
             --last;
         // Most character data is one word or words parted by single blanks: decoded where it
-        // lies. Other runs of whitespace are joined into the scratch text first.
-        const TextMarks marks = MarkText(q, last, m_end);
-        const bool single = !marks.otherBlanks;
-        const uint8_t* bytes = q;
-        int64_t length = last - q;
-        if (!single)
-        {
-            m_store.scratch.clear();
-            bool blank = false;
-            for (const uint8_t* r = q; r < last; ++r)
-            {
-                if (*r <= 32)
-                {
-                    blank = true;
-                    continue;
-                }
-                if (blank)
-                    m_store.scratch.push_back(' ');
-                blank = false;
-                m_store.scratch.push_back(static_cast<char>(*r));
-            }
-            bytes = reinterpret_cast<const uint8_t*>(m_store.scratch.data());
-            length = static_cast<int64_t>(m_store.scratch.size());
-        }
+        // lies. Other runs of whitespace are joined into the scratch text.
+        const TextMarks marks = MarkText(q, last, m_end, Scratch(last - q + 16));
+        const uint8_t* const bytes = marks.bytes;
+        const int64_t length = marks.length;
         // Joining blanks keeps or drops no "&".
         const bool ampersand = marks.ampersand;
         // Plain ASCII without entities, the common text, becomes the value as it is.
@@ -674,12 +769,20 @@ private:
             text = ZeString::FromLatin1(reinterpret_cast<const char*>(start), static_cast<int32_t>(length));
         else if ((marks & kLineFeed) != 0)
         {
-            m_store.scratch.clear();
-            for (const uint8_t* q = start; q < end; ++q)
-                if (*q != '\n')
-                    m_store.scratch.push_back(static_cast<char>(*q));
-            text = DecodeText(reinterpret_cast<const uint8_t*>(m_store.scratch.data()),
-                              static_cast<int64_t>(m_store.scratch.size()));
+            // The stretches between the line feeds, copied whole.
+            char* const joined = Scratch(length);
+            char* out = joined;
+            const uint8_t* q = start;
+            while (const void* lineFeed = std::memchr(q, '\n', static_cast<size_t>(end - q)))
+            {
+                const auto* at = static_cast<const uint8_t*>(lineFeed);
+                std::memcpy(out, q, static_cast<size_t>(at - q));
+                out += at - q;
+                q = at + 1;
+            }
+            std::memcpy(out, q, static_cast<size_t>(end - q));
+            out += end - q;
+            text = DecodeText(reinterpret_cast<const uint8_t*>(joined), out - joined);
         }
         else
             text = DecodeText(start, length);
@@ -690,6 +793,8 @@ private:
 
     const uint8_t* m_p;
     const uint8_t* const m_end;
+    /// The bytes before this one were found plain UTF-8.
+    const uint8_t* m_checked;
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
     /// Where the load's long 8-bit texts go.
@@ -701,15 +806,21 @@ private:
 
 bool ze::detail::ReadXMLBytes(const uint8_t* data, int64_t size, ZeXMLTreeBuilder& builder)
 {
-    if (!IsPlainUTF8(data, size))
-        return false;
     try
     {
         ReaderStore store;
-        return ByteReader(data, size, builder, store).Read();
+        ByteReader reader(data, size, builder, store);
+        return reader.Read() && reader.RestIsPlain();
     }
     catch (const GiveUp&)
     {
         return false;
+    }
+    catch (...)
+    {
+        // A text that is not plain is the parser's to read, whatever the reading met in it.
+        if (!IsPlainUTF8(data, size))
+            return false;
+        throw;
     }
 }

@@ -635,6 +635,9 @@ public:
                 {
                     // Kept in every lane of a vector of each width, as the test compares them.
                     m_byteSpecials[m_specialCount] = ByteVector{} + static_cast<uint8_t>(e.character);
+                    const int range = e.character < 0x20 ? 0 : 1;
+                    m_specialLow[range] = std::min<uint8_t>(m_specialLow[range], static_cast<uint8_t>(e.character));
+                    m_specialHigh[range] = std::max<uint8_t>(m_specialHigh[range], static_cast<uint8_t>(e.character));
                     m_unitSpecials[m_specialCount] = UnitVector{} + static_cast<uint16_t>(e.character);
                     ++m_specialCount;
                 }
@@ -1048,23 +1051,136 @@ public:
             }
         }
         const auto width = [this](char16_t c) -> int64_t { return c < 256 ? m_widths[c] : 1; };
-        const int64_t total = EscapedLength(text, 0, length, INT64_MAX);
+        // A cut takes a space as one unit of the escaped length: an escaped space would leave the
+        // rest counted that much longer at every cut.
+        const int64_t drift = width(u' ') - 1;
+        int64_t drifted = 0;
         int32_t v = 0;
-        int64_t escapedV = 0;
-        while (total - escapedV > kValueLineLength)
+        // The first byte from v on that is escaped or beyond ASCII, once looked for.
+        int32_t special = -1;
+        for (;;)
         {
-            int32_t j = v;
-            int64_t escapedJ = escapedV;
-            while (j < length && (escapedJ < escapedV + kValueLineLength || text.At(j) != u' '))
-                escapedJ += width(text.At(j++));
+            // The rest is cut while its escaped length passes a line; it does at once when it has
+            // more units than a line.
+            const int32_t rest = length - v;
+            if (rest <= kValueLineLength && EscapedLength(text, v, rest, kValueLineLength) + drifted <= kValueLineLength)
+                break;
+            // The cut: the first space at which the escaped length from v reaches a line. In a
+            // stretch of plain ASCII with nothing to escape, that is the first space a line's
+            // units on, and the line is its bytes as they are.
+            int32_t j = -1;
+            const auto* narrow = reinterpret_cast<const uint8_t*>(text.narrow);
+            if (narrow != nullptr && rest > kValueLineLength)
+            {
+                const int32_t cut = NextSpace(narrow, v + kValueLineLength, length);
+                if (special < v)
+                    special = FirstSpecialByte(narrow, v, length);
+                if (cut <= special)
+                    j = cut;
+            }
+            if (j < 0)
+            {
+                j = v;
+                for (int64_t escaped = 0; j < length && (escaped < kValueLineLength || text.At(j) != u' ');)
+                    escaped += width(text.At(j++));
+            }
+            else if (j < length && depth <= static_cast<int32_t>(kTabRoom))
+            {
+                // Its tabs, bytes and line end in one room.
+                const auto count = static_cast<size_t>(j - v);
+                char* const start = TabsAt(Room(kTabRoom + count + 1), depth);
+                CopyLine(start, narrow + v, count);
+                start[count] = '\n';
+                m_size = static_cast<size_t>(start + count + 1 - m_buffer);
+                LineEnded();
+                v = j + 1;
+                drifted += drift;
+                continue;
+            }
             if (j >= length)
                 break;
             line(v, j - v);
             v = j + 1;
-            escapedV = escapedJ + 1;
+            drifted += drift;
         }
         if (v < length)
             line(v, length - v);
+    }
+
+    /// The first space of the bytes [from, count), or count. Words are short: the sixteen bytes at
+    /// from mostly hold it, told without a call.
+    static int32_t NextSpace(const uint8_t* bytes, int32_t from, int32_t count) noexcept
+    {
+        if (count - from >= 16)
+        {
+            ByteVector v;
+            std::memcpy(&v, bytes + from, sizeof v);
+            const auto spaces = v == uint8_t(' ');
+            uint64_t halves[2];
+            std::memcpy(halves, &spaces, sizeof halves);
+            if (halves[0] != 0)
+                return from + __builtin_ctzll(halves[0]) / 8;
+            if (halves[1] != 0)
+                return from + 8 + __builtin_ctzll(halves[1]) / 8;
+        }
+        const void* space = std::memchr(bytes + from, ' ', static_cast<size_t>(count - from));
+        return space ? static_cast<int32_t>(static_cast<const uint8_t*>(space) - bytes) : count;
+    }
+
+    /// Copies count bytes (at least 16: a cut line is longer than kValueLineLength) sixteen at a
+    /// time, the last sixteen ending at the last byte.
+    static_assert(kValueLineLength >= 16);
+    static void CopyLine(char* out, const uint8_t* bytes, size_t count) noexcept
+    {
+        ByteVector v;
+        for (size_t k = 0; k + 16 < count; k += 16)
+        {
+            std::memcpy(&v, bytes + k, sizeof v);
+            std::memcpy(out + k, &v, sizeof v);
+        }
+        std::memcpy(&v, bytes + count - 16, sizeof v);
+        std::memcpy(out + count - 16, &v, sizeof v);
+    }
+
+    /// The first of the bytes [from, count) that is escaped or beyond ASCII; count when there is none.
+    int32_t FirstSpecialByte(const uint8_t* bytes, int32_t from, int32_t count) const noexcept
+    {
+        int32_t i = from;
+        // The vector test compares with every escaped ASCII character when it holds them all; the
+        // bytes beyond ASCII it tells by their top bit. A block with no byte in the ranges of the
+        // escaped characters, those below a space and the others, needs no compare with each of
+        // them: text is mostly letters and spaces.
+        if (m_vectorEscape)
+        {
+            ByteVector low[2];
+            ByteVector span[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                const bool any = m_specialLow[k] <= m_specialHigh[k];
+                std::memset(&low[k], any ? m_specialLow[k] : 0x80, sizeof low[k]);
+                std::memset(&span[k], any ? m_specialHigh[k] - m_specialLow[k] : 0, sizeof span[k]);
+            }
+            for (; count - i >= 16; i += 16)
+            {
+                ByteVector v;
+                std::memcpy(&v, bytes + i, sizeof v);
+                auto near = (v >= uint8_t(0x80)) | (ByteVector(v - low[0]) <= span[0]) | (ByteVector(v - low[1]) <= span[1]);
+                uint64_t halves[2];
+                std::memcpy(halves, &near, sizeof halves);
+                if ((halves[0] | halves[1]) == 0)
+                    continue;
+                near = v >= uint8_t(0x80);
+                for (int32_t k = 0; k < m_specialCount; ++k)
+                    near |= v == m_byteSpecials[k];
+                std::memcpy(halves, &near, sizeof halves);
+                if ((halves[0] | halves[1]) != 0)
+                    break;
+            }
+        }
+        for (; i < count; ++i)
+            if (bytes[i] >= 0x80 || m_isEscaped[bytes[i]])
+                return i;
+        return count;
     }
 
     /// The escaped length of the units [start, start + count) of the text, counted until it passes
@@ -1094,8 +1210,9 @@ public:
     /// Ends a line; hands the buffer to the target once it holds a large piece.
     ///
     /// The writer checks each element as it comes (its name, its level, its attributes' names, in
-    /// the order CheckWritable does), so a tree whose text fits kHeld bytes is written with one walk
-    /// and refused before a byte reaches the target. A larger one is checked whole by CheckWritable
+    /// the order CheckWritable does), so a tree whose text fits kHeld bytes (kEarlyCheck for a tree
+    /// of long texts) is written with one walk and refused before a byte reaches the target. A larger
+    /// one is checked whole by CheckWritable
     /// before its first piece goes out, and then goes out in pieces of kPiece bytes.
     void EndLine()
     {
@@ -1116,6 +1233,15 @@ public:
         {
             if (!m_checked)
             {
+                // A tree of long texts is checked once its first bytes show it (the check walks
+                // the elements, few for their bytes) and then goes out in pieces that stay in the
+                // cache; a tree of many short elements is held on, whose check would cost more.
+                const size_t held = m_heldSize + m_size;
+                if (held < kHeld && held < kTextHeavy * m_elements)
+                {
+                    m_flushAt = kHeld;
+                    return;
+                }
                 CheckWritable(m_root, 1);
                 m_checked = true;
                 m_flushAt = kPiece;
@@ -1125,8 +1251,9 @@ public:
     }
 
     /// The checks of CheckWritable for one element at level (the root is 1), before its tag.
-    void Check(const ZeXMLElement& element, int32_t level) const
+    void Check(const ZeXMLElement& element, int32_t level)
     {
+        ++m_elements;
         if (element.GetName().IsEmpty())
             ThrowEmptyName();
         if (level > ZeXMLElement::kMaxDepth)
@@ -1222,6 +1349,10 @@ private:
     /// Texts up to this length are written with one reservation of their longest form.
     static constexpr int32_t kShortText = 256;
     static constexpr size_t kHeld = size_t(64) << 20;
+    /// After this many bytes, a tree whose elements took kTextHeavy bytes each or more so far is
+    /// checked whole and goes out in pieces rather than held in memory and read back.
+    static constexpr size_t kEarlyCheck = size_t(1) << 20;
+    static constexpr size_t kTextHeavy = 256;
     /// Size of the buffers that hold a large tree's text until it goes out.
     static constexpr size_t kChunk = size_t(1) << 20;
     /// Room for a value line of the indented layout: its tabs and kValueLineLength units at their
@@ -1473,6 +1604,10 @@ private:
     /// The escaped ASCII characters, which the vector test compares with.
     static constexpr int32_t kMaxSpecials = 8;
     ByteVector m_byteSpecials[kMaxSpecials] = {};
+    /// The lowest and highest of the escaped ASCII characters the vector test compares with, below
+    /// a space and from it on (an empty range when there are none).
+    uint8_t m_specialLow[2] = {0x7F, 0x7F};
+    uint8_t m_specialHigh[2] = {0, 0};
     UnitVector m_unitSpecials[kMaxSpecials] = {};
     int32_t m_specialCount = 0;
     bool m_vectorEscape = true;
@@ -1496,9 +1631,12 @@ private:
     char* m_buffer = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
-    /// The buffer goes out once it holds this much: kHeld until the tree is checked, then kPiece.
-    size_t m_flushAt = kHeld;
+    /// The buffer goes out once it holds this much: kEarlyCheck, then kHeld until the tree is
+    /// checked, then kPiece.
+    size_t m_flushAt = kEarlyCheck;
     bool m_checked = false;
+    /// The elements written so far.
+    size_t m_elements = 0;
     /// Level of the element being written in the indented layout (the root is 1).
     int32_t m_level = 0;
     ze::detail::WrittenNames<char> m_names;

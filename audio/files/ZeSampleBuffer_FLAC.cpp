@@ -8,6 +8,8 @@
 #include "core/ZeException.h"
 #include "core/ZeStream.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeHashStream.h"
+#include "io/ZeMemoryStream.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -232,6 +236,138 @@ void DecodeError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, voi
         state.damagedFrame = true;
 }
 
+/// The file's integers of count samples of one channel: the inverse of the reader's scale (the
+/// file's integer moved to the top of 32 bits, then / 2147483647), rounded to the nearest step, so
+/// that a FLAC file loaded and saved keeps every sample. Samples beyond full scale are clipped
+/// rather than wrapped around; a NaN becomes 0.
+void ToFileIntegers(FLAC__int32* out, const float* in, int32_t count, int32_t bits) noexcept
+{
+    const double scale = 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
+    const double high = bits == 16 ? 32767.0 : 8388607.0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double v = static_cast<double>(in[i]) * scale;
+        out[i] = v == v ? ze::detail::audio::RoundToInt32(std::clamp(v, -high - 1.0, high)) : 0;
+    }
+}
+
+/// CRC-8 (polynomial 0x07) of a frame header and CRC-16 (polynomial 0x8005) of a whole frame, as
+/// FLAC frames carry them: no reflection, starting from zero.
+struct FrameChecksums
+{
+    uint8_t crc8[256];
+    uint16_t crc16[256];
+
+    constexpr FrameChecksums()
+        : crc8()
+        , crc16()
+    {
+        for (int b = 0; b < 256; ++b)
+        {
+            uint32_t c8 = static_cast<uint32_t>(b);
+            uint32_t c16 = static_cast<uint32_t>(b) << 8;
+            for (int k = 0; k < 8; ++k)
+            {
+                c8 = (c8 & 0x80) ? ((c8 << 1) ^ 0x07) : (c8 << 1);
+                c16 = (c16 & 0x8000) ? ((c16 << 1) ^ 0x8005) : (c16 << 1);
+            }
+            crc8[b] = static_cast<uint8_t>(c8);
+            crc16[b] = static_cast<uint16_t>(c16);
+        }
+    }
+};
+constexpr FrameChecksums kFrameChecksums;
+
+/// One part of a long buffer, encoded by its own libFLAC encoder: the metadata it wrote first, then
+/// its frames, each renumbered as the frames of the whole stream.
+struct ZeFLACSegment
+{
+    int32_t start = 0;
+    int32_t frames = 0;
+    uint32_t firstFrame = 0;
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> bytes;
+    uint32_t minFrameSize = UINT32_MAX;
+    uint32_t maxFrameSize = 0;
+    std::exception_ptr failure;
+};
+
+/// Appends a frame that its segment's encoder numbered as if the stream started there, with the
+/// number it has in the whole stream (a fixed block size numbers frames, coded as UTF-8 codes
+/// numbers) and both checksums made again.
+void AppendRenumbered(ZeFLACSegment& segment, const uint8_t* frame, size_t size, uint32_t number)
+{
+    const auto codedLength = [](uint8_t first) -> size_t
+    {
+        size_t length = 1;
+        for (uint8_t bit = 0x80; (first & bit) != 0 && length < 7; bit >>= 1)
+            ++length;
+        return length == 1 ? 1 : length - 1;
+    };
+    // The header: sync and codes (4 bytes), the number, a block size or rate that no code names,
+    // then its CRC-8.
+    const size_t oldCoded = codedLength(frame[4]);
+    const uint8_t sizeCode = frame[2] >> 4;
+    const uint8_t rateCode = frame[2] & 0x0F;
+    const size_t extra = (sizeCode == 6 ? 1 : sizeCode == 7 ? 2 : 0) + (rateCode == 12 ? 1 : rateCode >= 13 && rateCode <= 14 ? 2 : 0);
+    const size_t oldHeader = 4 + oldCoded + extra;
+    if (size < oldHeader + 3)
+        throw ZeException("", "Error encoding FLAC stream.");
+    uint8_t header[4 + 7 + 4 + 1];
+    std::memcpy(header, frame, 4);
+    size_t at = 4;
+    if (number < 0x80)
+        header[at++] = static_cast<uint8_t>(number);
+    else
+    {
+        int continuation = number < 0x800 ? 1 : number < 0x10000 ? 2 : number < 0x200000 ? 3 : number < 0x4000000 ? 4 : 5;
+        header[at++] = static_cast<uint8_t>((0xFF00u >> (continuation + 1)) | (number >> (6 * continuation)));
+        for (int k = continuation - 1; k >= 0; --k)
+            header[at++] = static_cast<uint8_t>(0x80 | ((number >> (6 * k)) & 0x3F));
+    }
+    std::memcpy(header + at, frame + 4 + oldCoded, extra);
+    at += extra;
+    uint8_t crc8 = 0;
+    for (size_t i = 0; i < at; ++i)
+        crc8 = kFrameChecksums.crc8[crc8 ^ header[i]];
+    header[at++] = crc8;
+    const uint8_t* body = frame + oldHeader + 1;
+    const size_t bodySize = size - (oldHeader + 1) - 2;
+    const size_t newSize = at + bodySize + 2;
+    const size_t offset = segment.bytes.size();
+    segment.bytes.resize(offset + newSize);
+    uint8_t* out = segment.bytes.data() + offset;
+    std::memcpy(out, header, at);
+    std::memcpy(out + at, body, bodySize);
+    uint32_t crc16 = 0;
+    for (size_t i = 0; i < at + bodySize; ++i)
+        crc16 = ((crc16 << 8) ^ kFrameChecksums.crc16[((crc16 >> 8) ^ out[i]) & 0xFF]) & 0xFFFF;
+    out[at + bodySize] = static_cast<uint8_t>(crc16 >> 8);
+    out[at + bodySize + 1] = static_cast<uint8_t>(crc16);
+    segment.minFrameSize = std::min(segment.minFrameSize, static_cast<uint32_t>(newSize));
+    segment.maxFrameSize = std::max(segment.maxFrameSize, static_cast<uint32_t>(newSize));
+}
+
+FLAC__StreamEncoderWriteStatus SegmentWrite(const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes,
+                                            uint32_t samples, uint32_t currentFrame, void* client) noexcept
+{
+    auto& segment = *static_cast<ZeFLACSegment*>(client);
+    try
+    {
+        // Metadata comes before the first frame, with no samples.
+        if (samples == 0)
+            segment.header.insert(segment.header.end(), buffer, buffer + bytes);
+        else
+            AppendRenumbered(segment, buffer, bytes, segment.firstFrame + currentFrame);
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    }
+    catch (...)
+    {
+        segment.failure = std::current_exception();
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    }
+}
+
 /// The client data of the encoder callbacks.
 struct ZeFLACEncodeState
 {
@@ -384,64 +520,239 @@ void ZeSampleBuffer::LoadFLAC(const ZeString& path, int32_t sampleLimit)
     file.Close();
 }
 
+namespace
+{
+/// An encoder set as every FLAC file is written: verified, compression level 8, 16 bits per
+/// sample below 24 and 24 otherwise, the rate rounded to an integer.
+void SetUpEncoder(FLAC__StreamEncoder* encoder, int32_t channels, int32_t bits, double rate, int32_t frames)
+{
+    const bool set = FLAC__stream_encoder_set_verify(encoder, true) &&
+                     FLAC__stream_encoder_set_compression_level(encoder, 8) &&
+                     FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(channels)) &&
+                     FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<uint32_t>(bits)) &&
+                     FLAC__stream_encoder_set_sample_rate(encoder, static_cast<uint32_t>(std::lround(rate))) &&
+                     FLAC__stream_encoder_set_total_samples_estimate(encoder, static_cast<FLAC__uint64>(frames));
+    if (!set)
+        throw ZeException("", "Error initializing FLAC encoder.");
+}
+
+/// Feeds frames [start, start + count) of the channels to an initialized encoder, a block of
+/// integers at a time; false when libFLAC refuses.
+bool FeedEncoder(FLAC__StreamEncoder* encoder, const float* const* samples, int32_t channels, int32_t bits,
+                 int32_t start, int32_t count)
+{
+    constexpr int32_t kBlockFrames = 4096;
+    std::vector<FLAC__int32> block(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels));
+    std::vector<const FLAC__int32*> rows(static_cast<size_t>(channels));
+    for (int32_t at = start; at < start + count; at += kBlockFrames)
+    {
+        const int32_t n = std::min(kBlockFrames, start + count - at);
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            FLAC__int32* row = block.data() + static_cast<size_t>(c) * kBlockFrames;
+            ToFileIntegers(row, samples[c] + at, n, bits);
+            rows[static_cast<size_t>(c)] = row;
+        }
+        if (!FLAC__stream_encoder_process(encoder, rows.data(), static_cast<uint32_t>(n)))
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void ThrowEncoderState(const char* message, FLAC__StreamEncoder* encoder, const std::exception_ptr& failure)
+{
+    if (failure)
+        std::rethrow_exception(failure);
+    ThrowWithName(message, FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(encoder)]);
+}
+
+/// Encodes one segment into its own bytes, as the whole stream's encoder would encode its frames.
+void EncodeSegment(ZeFLACSegment& segment, const float* const* samples, int32_t channels, int32_t bits, double rate,
+                   int32_t frames) noexcept
+{
+    try
+    {
+        EncoderHolder holder{FLAC__stream_encoder_new()};
+        if (!holder.encoder)
+            throw ZeException("", "Error allocating FLAC encoder.");
+        SetUpEncoder(holder.encoder, channels, bits, rate, frames);
+        const FLAC__StreamEncoderInitStatus status =
+            FLAC__stream_encoder_init_stream(holder.encoder, SegmentWrite, nullptr, nullptr, nullptr, &segment);
+        if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+            ThrowWithName("Error initializing FLAC encoder.", FLAC__StreamEncoderInitStatusString[status]);
+        if (!FeedEncoder(holder.encoder, samples, channels, bits, segment.start, segment.frames))
+            ThrowEncoderState("Error encoding FLAC stream.", holder.encoder, segment.failure);
+        if (!FLAC__stream_encoder_finish(holder.encoder))
+            ThrowEncoderState("Error finishing FLAC stream.", holder.encoder, segment.failure);
+    }
+    catch (...)
+    {
+        if (!segment.failure)
+            segment.failure = std::current_exception();
+    }
+}
+
+/// The MD5 signature of the file's integers, interleaved, each in (bits / 8) little-endian bytes:
+/// what libFLAC signs a stream with.
+void SignSamples(uint8_t (&digest)[16], const float* const* samples, int32_t channels, int32_t bits, int32_t frames)
+{
+    constexpr int32_t kBlockFrames = 4096;
+    const int32_t width = bits / 8;
+    std::vector<FLAC__int32> row(kBlockFrames);
+    std::vector<uint8_t> bytes(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels * width));
+    ZeMD5Stream md5;
+    for (int32_t at = 0; at < frames; at += kBlockFrames)
+    {
+        const int32_t n = std::min(kBlockFrames, frames - at);
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            ToFileIntegers(row.data(), samples[c] + at, n, bits);
+            uint8_t* out = bytes.data() + static_cast<size_t>(c * width);
+            for (int32_t i = 0; i < n; ++i, out += channels * width)
+            {
+                const auto v = static_cast<uint32_t>(row[static_cast<size_t>(i)]);
+                out[0] = static_cast<uint8_t>(v);
+                out[1] = static_cast<uint8_t>(v >> 8);
+                if (width == 3)
+                    out[2] = static_cast<uint8_t>(v >> 16);
+            }
+        }
+        md5.Write(bytes.data(), static_cast<int64_t>(n) * channels * width);
+    }
+    md5.Finish();
+    ZeMemoryStream out;
+    md5.WriteDigest(out);
+    std::memcpy(digest, out.GetData(), 16);
+}
+
+/// Frames of libFLAC's level 8 blocks per segment at least: below that, one encoder writes the file.
+constexpr int32_t kSegmentBlocks = 32;
+/// The most encoders that write one file side by side.
+constexpr int32_t kMostSegments = 4;
+} // namespace
+
 void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
 {
-    EncoderHolder holder{FLAC__stream_encoder_new()};
-    if (!holder.encoder)
-        throw ZeException("", "Error allocating FLAC encoder.");
     const int32_t channels = HasStorage() ? m_channels : 0;
     const int32_t frames = HasStorage() ? m_length : 0;
     const int32_t bits = m_bits < 24 ? 16 : 24;
-    const bool set =
-        FLAC__stream_encoder_set_verify(holder.encoder, true) &&
-        FLAC__stream_encoder_set_compression_level(holder.encoder, 8) &&
-        FLAC__stream_encoder_set_channels(holder.encoder, static_cast<uint32_t>(channels)) &&
-        FLAC__stream_encoder_set_bits_per_sample(holder.encoder, static_cast<uint32_t>(bits)) &&
-        FLAC__stream_encoder_set_sample_rate(holder.encoder, static_cast<uint32_t>(std::lround(m_sampleRate))) &&
-        FLAC__stream_encoder_set_total_samples_estimate(holder.encoder, static_cast<FLAC__uint64>(frames));
-    if (!set)
-        throw ZeException("", "Error initializing FLAC encoder.");
+    // A long buffer is cut at block boundaries into segments that encoders compress side by side,
+    // each into memory; their frames are joined as one stream, renumbered, and the stream
+    // information gets the whole stream's frame sizes and signature. Frames of level 8 depend only
+    // on their own samples, so the file is the one a single encoder writes.
+    EncoderHolder holder{FLAC__stream_encoder_new()};
+    if (!holder.encoder)
+        throw ZeException("", "Error allocating FLAC encoder.");
+    SetUpEncoder(holder.encoder, channels, bits, m_sampleRate, frames);
+    // The block size libFLAC takes when none is set: 4096 frames for encoders with linear prediction.
+    uint32_t blockSize = FLAC__stream_encoder_get_blocksize(holder.encoder);
+    if (blockSize == 0)
+        blockSize = FLAC__stream_encoder_get_max_lpc_order(holder.encoder) == 0 ? 1152 : 4096;
+    const auto blockFrames = static_cast<int32_t>(blockSize);
+    const int32_t cores = static_cast<int32_t>(std::min<unsigned>(std::thread::hardware_concurrency(), kMostSegments));
+    const int32_t blocks = blockFrames > 0 ? frames / blockFrames : 0;
+    const int32_t segments = std::min(cores, blocks / kSegmentBlocks);
+    if (segments >= 2 && channels > 0)
+    {
+        FLAC__stream_encoder_delete(holder.encoder);
+        holder.encoder = nullptr;
+        std::vector<ZeFLACSegment> parts(static_cast<size_t>(segments));
+        for (int32_t k = 0; k < segments; ++k)
+        {
+            ZeFLACSegment& part = parts[static_cast<size_t>(k)];
+            const int32_t firstBlock = static_cast<int32_t>(static_cast<int64_t>(blocks) * k / segments);
+            part.start = firstBlock * blockFrames;
+            part.firstFrame = static_cast<uint32_t>(firstBlock);
+            part.frames = (k + 1 < segments ? static_cast<int32_t>(static_cast<int64_t>(blocks) * (k + 1) / segments) * blockFrames
+                                            : frames) -
+                          part.start;
+            part.bytes.reserve(static_cast<size_t>(part.frames) * static_cast<size_t>(channels) * static_cast<size_t>(bits / 8));
+        }
+        std::vector<const float*> rows(static_cast<size_t>(channels));
+        for (int32_t c = 0; c < channels; ++c)
+            rows[static_cast<size_t>(c)] = m_samples[c];
+        const float* const* samples = rows.data();
+        const double rate = m_sampleRate;
+        uint8_t digest[16] = {};
+        std::exception_ptr signFailure;
+        std::vector<std::thread> workers;
+        const auto sign = [&]() noexcept
+        {
+            try
+            {
+                SignSamples(digest, samples, channels, bits, frames);
+            }
+            catch (...)
+            {
+                signFailure = std::current_exception();
+            }
+        };
+        // The first segment is encoded here; a thread that cannot start leaves its work here too.
+        bool signedHere = false;
+        for (int32_t k = 1; k <= segments; ++k)
+        {
+            try
+            {
+                if (k < segments)
+                    workers.emplace_back(EncodeSegment, std::ref(parts[static_cast<size_t>(k)]), samples, channels, bits,
+                                         rate, frames);
+                else
+                    workers.emplace_back(sign);
+            }
+            catch (const std::system_error&)
+            {
+                if (k < segments)
+                    EncodeSegment(parts[static_cast<size_t>(k)], samples, channels, bits, rate, frames);
+                else
+                    signedHere = true;
+            }
+        }
+        EncodeSegment(parts[0], samples, channels, bits, rate, frames);
+        if (signedHere)
+            sign();
+        for (std::thread& worker : workers)
+            worker.join();
+        for (const ZeFLACSegment& part : parts)
+            if (part.failure)
+                std::rethrow_exception(part.failure);
+        if (signFailure)
+            std::rethrow_exception(signFailure);
+        // The stream information follows "fLaC" and its block header: frame sizes at 12 (24 bits
+        // each), the signature at 26.
+        std::vector<uint8_t>& header = parts[0].header;
+        if (header.size() < 42 || std::memcmp(header.data(), "fLaC", 4) != 0)
+            throw ZeException("", "Error finishing FLAC stream.");
+        uint32_t smallest = UINT32_MAX;
+        uint32_t largest = 0;
+        for (const ZeFLACSegment& part : parts)
+        {
+            smallest = std::min(smallest, part.minFrameSize);
+            largest = std::max(largest, part.maxFrameSize);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            header[12 + static_cast<size_t>(i)] = static_cast<uint8_t>(smallest >> (16 - 8 * i));
+            header[15 + static_cast<size_t>(i)] = static_cast<uint8_t>(largest >> (16 - 8 * i));
+        }
+        std::memcpy(header.data() + 26, digest, 16);
+        stream.Write(header.data(), static_cast<int64_t>(header.size()));
+        for (const ZeFLACSegment& part : parts)
+            stream.Write(part.bytes.data(), static_cast<int64_t>(part.bytes.size()));
+        return;
+    }
     ZeFLACEncodeState state;
     state.target = &stream;
     const FLAC__StreamEncoderInitStatus status =
         FLAC__stream_encoder_init_stream(holder.encoder, EncodeWrite, EncodeSeek, EncodeTell, EncodeMetadata, &state);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
         ThrowWithName("Error initializing FLAC encoder.", FLAC__StreamEncoderInitStatusString[status]);
-    // The inverse of the reader's scale (the file's integer moved to the top of 32 bits, then
-    // / 2147483647), rounded to the nearest step: a FLAC file loaded and saved keeps every sample.
-    const double scale = 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
-    const double high = bits == 16 ? 32767.0 : 8388607.0;
-    const int32_t blockFrames = std::max(1, 4096 / std::max(channels, 1));
-    std::vector<FLAC__int32> block(4096);
-    for (int32_t start = 0; start < frames; start += blockFrames)
-    {
-        const int32_t n = std::min(blockFrames, frames - start);
-        for (int32_t c = 0; c < channels; ++c)
-        {
-            const float* in = m_samples[c] + start;
-            // Samples beyond full scale are clipped rather than wrapped around.
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const double v = static_cast<double>(in[i]) * scale;
-                block[static_cast<size_t>(i * channels + c)] =
-                    v == v ? ze::detail::audio::RoundToInt32(std::clamp(v, -high - 1.0, high)) : 0;
-            }
-        }
-        if (!FLAC__stream_encoder_process_interleaved(holder.encoder, block.data(), static_cast<uint32_t>(n)))
-        {
-            if (state.failure)
-                std::rethrow_exception(state.failure);
-            ThrowWithName("Error encoding FLAC stream.",
-                          FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(holder.encoder)]);
-        }
-    }
+    std::vector<const float*> rows(static_cast<size_t>(channels));
+    for (int32_t c = 0; c < channels; ++c)
+        rows[static_cast<size_t>(c)] = m_samples[c];
+    if (!FeedEncoder(holder.encoder, rows.data(), channels, bits, 0, frames))
+        ThrowEncoderState("Error encoding FLAC stream.", holder.encoder, state.failure);
     if (!FLAC__stream_encoder_finish(holder.encoder))
-    {
-        if (state.failure)
-            std::rethrow_exception(state.failure);
-        ThrowWithName("Error finishing FLAC stream.",
-                      FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(holder.encoder)]);
-    }
+        ThrowEncoderState("Error finishing FLAC stream.", holder.encoder, state.failure);
 }
 
 void ZeSampleBuffer::SaveFLAC(const ZeString& path)

@@ -10,6 +10,7 @@
 #include "tests/audio/ZeAudioTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
 
+#include <FLAC/stream_encoder.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +310,99 @@ TEST(ZeAudioFilesTest, MP3MadeByLameDecodesCloseToLamesOwnDecoder)
     b.LoadFile(folder.ZePath("clip.mpeg"));
     EXPECT_EQ(b.GetChannelCount(), 2);
     ExpectZeFailure([&] { b.LoadFile(folder.ZePath("clip.dat")); }, "Unknown audio format " + folder.Path("clip.dat") + ".", 0);
+}
+
+/// The stream one libFLAC encoder writes with the writer's settings from the integers of the
+/// buffer, with its stream information completed at the end as on a file.
+std::vector<uint8_t> OneEncoderFLAC(const std::vector<std::vector<int32_t>>& channels, int32_t bits, uint32_t rate)
+{
+    struct Target
+    {
+        std::vector<uint8_t> bytes;
+        size_t at = 0;
+    } target;
+    const auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t,
+                          void* client) -> FLAC__StreamEncoderWriteStatus
+    {
+        auto& t = *static_cast<Target*>(client);
+        if (t.bytes.size() < t.at + bytes)
+            t.bytes.resize(t.at + bytes);
+        std::memcpy(t.bytes.data() + t.at, buffer, bytes);
+        t.at += bytes;
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    };
+    const auto seek = [](const FLAC__StreamEncoder*, FLAC__uint64 offset, void* client) -> FLAC__StreamEncoderSeekStatus
+    {
+        static_cast<Target*>(client)->at = static_cast<size_t>(offset);
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+    };
+    const auto tell = [](const FLAC__StreamEncoder*, FLAC__uint64* offset, void* client) -> FLAC__StreamEncoderTellStatus
+    {
+        *offset = static_cast<Target*>(client)->at;
+        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    };
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    const auto frames = static_cast<uint32_t>(channels[0].size());
+    FLAC__stream_encoder_set_verify(encoder, true);
+    FLAC__stream_encoder_set_compression_level(encoder, 8);
+    FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(channels.size()));
+    FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<uint32_t>(bits));
+    FLAC__stream_encoder_set_sample_rate(encoder, rate);
+    FLAC__stream_encoder_set_total_samples_estimate(encoder, frames);
+    EXPECT_EQ(FLAC__stream_encoder_init_stream(encoder, write, seek, tell, nullptr, &target),
+              FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+    std::vector<const FLAC__int32*> rows;
+    for (const std::vector<int32_t>& channel : channels)
+        rows.push_back(channel.data());
+    EXPECT_TRUE(FLAC__stream_encoder_process(encoder, rows.data(), frames));
+    EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
+    FLAC__stream_encoder_delete(encoder);
+    return target.bytes;
+}
+
+TEST(ZeAudioFilesTest, LongFLACIsTheStreamOfOneEncoder)
+{
+    // Long buffers are encoded in parts side by side and joined: the file is byte for byte what one
+    // encoder writes (frame numbers of one and two bytes, a short last block, rates with and without
+    // a code of their own), and our reader and the flac tool take it with its signature.
+    ZeTestFolder folder;
+    struct Case
+    {
+        int32_t channels;
+        int32_t bits;
+        uint32_t rate;
+        int32_t frames;
+    };
+    const Case cases[] = {{2, 16, 48000, 128 * 4096 + 1234}, {1, 24, 22000, 160 * 4096 + 17}, {3, 16, 44100, 64 * 4096}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits");
+        ZeSampleBuffer b;
+        b.SetFormat(c.channels, c.rate, c.frames, false);
+        b.SetBits(c.bits);
+        std::vector<std::vector<int32_t>> integers(static_cast<size_t>(c.channels));
+        uint32_t seed = 5;
+        const int32_t top = c.bits == 16 ? 32767 : 8388607;
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+            for (int32_t i = 0; i < c.frames; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const auto v = static_cast<int32_t>(std::lround(0.5 * top * std::sin(i * (0.01 + 0.003 * ch)))) +
+                               static_cast<int32_t>((seed >> 24) % 64) - 32;
+                integers[static_cast<size_t>(ch)].push_back(v);
+                b.GetChannel(ch)[i] = static_cast<float>(v / (top + 1.0));
+            }
+        const std::string path = folder.Path("long.flac");
+        b.SaveFLAC(ZeString::FromUTF8(path));
+        const std::vector<uint8_t> ours = ReadBytes(path);
+        const std::vector<uint8_t> one = OneEncoderFLAC(integers, c.bits, c.rate);
+        ASSERT_EQ(ours.size(), one.size());
+        EXPECT_TRUE(ours == one);
+        RunTool("flac -s -t " + path);
+        ZeSampleBuffer back;
+        back.LoadFLAC(ZeString::FromUTF8(path), 2147483647);
+        ASSERT_EQ(back.GetLength(), c.frames);
+    }
 }
 
 TEST(ZeAudioFilesTest, DamagedFLACFailsInsteadOfReturningPartOfIt)

@@ -552,3 +552,21 @@ TEST(ZeXMLByteReaderTest, CharacterDataIsMarkedAtEveryOffset)
                 ExpectSameAsParser(text);
             }
 }
+
+TEST(ZeXMLByteReaderTest, LineBrokenTextsAndValuesAgreeWithTheParser)
+{
+    // Texts and attribute values over several lines, as the indented layout writes long ones, with
+    // their line ends and runs of blanks at every offset: joined as the parser joins them.
+    const std::string runs[] = {"\n\t\t", " \n", "  ", "\t", "\n", " \x01 "};
+    for (const std::string& run : runs)
+        for (size_t offset = 0; offset < 40; ++offset)
+        {
+            std::string text = "first";
+            for (int line = 0; line < 4; ++line)
+                text += std::string(offset + line, 'w') + run + "x y" + run;
+            text += "last";
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", run of " << run.size() << " bytes");
+            ExpectSameAsParser("<r>\n\t\t" + text + "\n\t</r>");
+            ExpectSameAsParser("<r a=\"" + text + "\" b='" + text + "&amp;\xC3\xA9'/>");
+        }
+}

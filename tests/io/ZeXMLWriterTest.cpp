@@ -178,18 +178,31 @@ TEST(ZeXMLWriterTest, ProblemsLateInALargeTreeWriteNothing)
          },
          "XML tree is nested too deeply."},
     };
+    // Many short elements, and long texts over more than a megabyte (checked whole before the
+    // first piece goes out).
+    std::string words;
+    while (words.size() < 2000)
+        words += "some words of text ";
     for (const Case& c : cases)
         for (bool compact : {false, true})
-        {
-            SCOPED_TRACE(testing::Message() << c.name << (compact ? ", compact" : ", indented"));
-            ZeXMLElement root(ZeString("r"));
-            for (int i = 0; i < 4000; ++i)
-                root.AddSubItem(ZeString("item"))->SetAttribute("text", ZeVariant(ZeString("some words of text")));
-            c.spoil(*root.GetLastSubItem());
-            ZeMemoryStream m;
-            ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, c.message, 0);
-            EXPECT_EQ(m.GetSize(), 0);
-        }
+            for (bool longTexts : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << c.name << (compact ? ", compact" : ", indented")
+                                                << (longTexts ? ", long texts" : ""));
+                ZeXMLElement root(ZeString("r"));
+                for (int i = 0; i < (longTexts ? 1000 : 4000); ++i)
+                {
+                    ZeXMLElement* item = root.AddSubItem(ZeString("item"));
+                    if (longTexts)
+                        item->SetValue(ZeVariant(ZeString::FromLatin1(words.c_str())));
+                    else
+                        item->SetAttribute("text", ZeVariant(ZeString("some words of text")));
+                }
+                c.spoil(*root.GetLastSubItem());
+                ZeMemoryStream m;
+                ZeExpectFailure([&] { root.SaveXML(m, false, compact); }, c.message, 0);
+                EXPECT_EQ(m.GetSize(), 0);
+            }
 }
 
 TEST(ZeXMLWriterTest, NamesThatAreNoXMLNamesAreEscaped)
@@ -697,4 +710,28 @@ TEST(ZeXMLWriterTest, FloatsAndDoublesAreWrittenAsTheirTexts)
         b = endB + 1;
     }
     EXPECT_EQ(saved, expected);
+}
+
+TEST(ZeXMLWriterTest, LongValuesWithEntitiesNearTheCutsMatchTheTextStream)
+{
+    // Long 8-bit and 16-bit values whose entity characters, non-ASCII letters and double spaces
+    // stand just before, at and after each cut: the lines are those of the text stream's writer.
+    ZeXMLElement root(ZeString("r"));
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen ";
+    const std::string inserts[] = {"&", "<", "\xE9", "  ", "\"'", ""};
+    for (const std::string& insert : inserts)
+        for (size_t at = 40; at < 140; at += 3)
+        {
+            std::string value = words + words + words;
+            value.insert(at, insert);
+            root.AddSubItem(ZeString("v"))->SetValue(ZeVariant(ZeString::FromLatin1(value.c_str())));
+            std::u16string wide(value.begin(), value.end());
+            wide += u" \u20AC";
+            root.AddSubItem(ZeString("w"))->SetValue(ZeVariant(ZeString::FromUTF16(wide)));
+        }
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
+    }
 }
