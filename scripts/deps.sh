@@ -21,7 +21,7 @@ packages=(
     # the outside converter the documentation run turns its HTML page into a PDF with
     wkhtmltopdf
     # fonts the framework uses
-    fonts-dejavu-core fonts-roboto-unhinted
+    fonts-dejavu-core fonts-dejavu-extra fonts-roboto-unhinted
     # libraries the benchmarks compare against
     libpixman-1-dev libcairo2-dev libfftw3-dev libpugixml-dev libsndfile1-dev libssl-dev
     libpango1.0-dev libglib2.0-dev libsamplerate0-dev libsoxr-dev libmad0-dev

@@ -311,6 +311,18 @@ TEST(ZeFontSelectorPicture, TheChooserMatchesTheStoredPicture)
 {
     StyledScope scope;
     ChooserWindow w(scope);
+    // The list keeps only the DejaVu Sans faces that the project's packages install, so that the
+    // picture does not depend on which other fonts the machine has.
+    ZeFontListBox& list = *w.chooser->fontList;
+    ZeArray<ZeFontFamily> families;
+    ZeFont::GetSystemFontFamilies(families);
+    list.ClearItems();
+    for (const ZeFontFamily& family : families)
+    {
+        if (family.faceName.ToUTF8().rfind("DejaVu Sans", 0) == 0)
+            list.AddItem(new ZeFontListItem(&list, family.faceName, family.path, family.hasBold, family.hasItalic));
+    }
+    list.SelectByText(ZeString("DejaVu Sans"), false);
     w.window->minimalClientSize = ZeSize{700, 420};
     w.window->LayoutWindow();
     scope.system.Frame(w.window.get());
