@@ -499,28 +499,13 @@ void ZePitchDetector::SynthesizeShift(SynthesisState& state, float* output, bool
     const int32_t n = m_blockSize / 2;
     if (state.useScratch)
         std::copy(m_phaseScratch.begin(), m_phaseScratch.end(), state.phases.begin());
+    // A replaced spectrum keeps nothing of what the buffer held, DC and Nyquist included.
     if (!accumulate && n > 0)
     {
         output[0] = 0.0f;
         output[1] = 0.0f;
     }
-    for (int32_t k = 1; k < n; ++k)
-    {
-        const double magnitude = m_outputMagnitudes[k];
-        const double phase = state.phases[k];
-        const float re = static_cast<float>(magnitude * std::cos(phase));
-        const float im = static_cast<float>(magnitude * std::sin(phase));
-        if (accumulate)
-        {
-            output[2 * k] += re;
-            output[2 * k + 1] += im;
-        }
-        else
-        {
-            output[2 * k] = re;
-            output[2 * k + 1] = im;
-        }
-    }
+    AddPolarSpectrum(n, m_outputMagnitudes.data(), state.phases.data(), output, accumulate);
 }
 
 void ZePitchDetector::ShiftPass(double ratio, double gain, const double* envelopeFollow, double envelopeScale,

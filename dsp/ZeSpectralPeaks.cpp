@@ -2,6 +2,7 @@
 
 #include "core/ZeBufferPool.h"
 #include "dsp/ZeFFT.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,4 +143,12 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
     }
     pool.Release(buffer);
     return period;
+}
+
+void AddPolarSpectrum(int32_t n, const double* magnitudes, const double* phases, float* spectrum,
+                      bool accumulate) noexcept
+{
+    if (n < 2)
+        return;
+    polarToComplexDouble(spectrum + 2, magnitudes + 1, phases + 1, n - 1, accumulate);
 }

@@ -397,6 +397,33 @@ TEST(ZeSpectralPeaksTest, PeaksRegionsSmoothingAndPeriod)
     EXPECT_EQ(periods, 10);
 }
 
+TEST(ZeSpectralPeaksTest, PolarSpectrumLeavesBinZeroAndAccumulates)
+{
+    // Bins 1 .. 4 from magnitudes and phases; bin 0 (DC and Nyquist) keeps what it held.
+    const double magnitudes[5] = {7.0, 1.0, 2.0, 0.5, 3.0};
+    const double phases[5] = {1.0, 0.0, kPi / 2.0, -kPi, 10.0 * kPi + 0.25};
+    std::vector<float> spectrum(10, 0.0f);
+    spectrum[0] = 4.0f;
+    spectrum[1] = -4.0f;
+    AddPolarSpectrum(5, magnitudes, phases, spectrum.data(), false);
+    EXPECT_EQ(spectrum[0], 4.0f);
+    EXPECT_EQ(spectrum[1], -4.0f);
+    for (int32_t k = 1; k < 5; ++k)
+    {
+        EXPECT_NEAR(spectrum[static_cast<size_t>(2 * k)], magnitudes[k] * std::cos(phases[k]), 1e-6) << k;
+        EXPECT_NEAR(spectrum[static_cast<size_t>(2 * k + 1)], magnitudes[k] * std::sin(phases[k]), 1e-6) << k;
+    }
+    const std::vector<float> once = spectrum;
+    AddPolarSpectrum(5, magnitudes, phases, spectrum.data(), true);
+    for (size_t i = 2; i < 10; ++i)
+        EXPECT_EQ(spectrum[i], 2.0f * once[i]) << i;
+    EXPECT_EQ(spectrum[0], 4.0f);
+    // Fewer than two bins: nothing to write.
+    AddPolarSpectrum(1, magnitudes, phases, spectrum.data(), false);
+    AddPolarSpectrum(0, magnitudes, phases, spectrum.data(), false);
+    EXPECT_EQ(spectrum[2], 2.0f * once[2]);
+}
+
 namespace
 {
 /// Resynthesises a stream through the peak shifter.
