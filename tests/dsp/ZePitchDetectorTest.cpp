@@ -397,6 +397,37 @@ TEST(ZeSpectralPeaksTest, PeaksRegionsSmoothingAndPeriod)
     EXPECT_EQ(periods, 10);
 }
 
+TEST(ZeSpectralPeaksTest, PeriodOfPeriodicSignals)
+{
+    // Sines, pulse trains and inverted pulse trains (whose strongest extreme is a trough of the
+    // autocorrelation only when they alternate) over counts that leave tails of every length.
+    struct Case
+    {
+        int32_t count;
+        int32_t period;
+        int32_t kind; // 0 sine, 1 pulses, 2 alternating pulses
+    };
+    const Case cases[] = {{1000, 100, 0}, {1001, 37, 0}, {1003, 64, 1}, {2048, 250, 1}, {999, 50, 2}, {1500, 17, 0}};
+    ZeFFT fft;
+    for (const Case& c : cases)
+    {
+        std::vector<float> x(static_cast<size_t>(c.count), 0.0f);
+        for (int32_t i = 0; i < c.count; ++i)
+        {
+            if (c.kind == 0)
+                x[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * kPi * i / c.period));
+            else if (i % c.period == 0)
+                x[static_cast<size_t>(i)] = c.kind == 2 && (i / c.period) % 2 == 1 ? -1.0f : 1.0f;
+        }
+        int32_t periods = 0;
+        const int32_t found = EstimatePeriod(c.count, x.data(), &periods, fft);
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.period << " " << c.kind);
+        // Alternating pulses correlate most strongly, negatively, at one period.
+        EXPECT_NEAR(found, c.period, 1);
+        EXPECT_EQ(periods, c.count / found);
+    }
+}
+
 TEST(ZeSpectralPeaksTest, PolarSpectrumLeavesBinZeroAndAccumulates)
 {
     // Bins 1 .. 4 from magnitudes and phases; bin 0 (DC and Nyquist) keeps what it held.
