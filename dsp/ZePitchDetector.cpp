@@ -81,6 +81,54 @@ void PhasesAndMagnitudes(const float* spectrum, float* phases, float* magnitudes
     }
 }
 
+/// The phase-vocoder frequencies of bins begin .. end - 1: each bin's phase advance since the
+/// previous frame beyond its own k × advance, wrapped into (-pi, pi] by whole turns as WrapPhase
+/// does, moves the bin's frequency by its share of a bin. The new phases become the previous ones.
+/// Two bins per step in SSE2 lanes, without branches; the scalar tail runs the same operations.
+/// A phase difference stays far below 2^31 pi, so the turns fit the 32-bit truncations.
+void BinFrequencies(const float* phases, double* previous, double* frequencies, int32_t begin, int32_t end,
+                    double advance, double binWidth) noexcept
+{
+    const double binsPerRadian = 1.0 / advance;
+    const double inversePi = 1.0 / kPi;
+    int32_t k = begin;
+    const __m128d signMask = _mm_set1_pd(-0.0);
+    const __m128d advanceLanes = _mm_set1_pd(advance);
+    const __m128d inversePiLanes = _mm_set1_pd(inversePi);
+    const __m128d twoPiLanes = _mm_set1_pd(kTwoPi);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d binsPerRadianLanes = _mm_set1_pd(binsPerRadian);
+    const __m128d widthLanes = _mm_set1_pd(binWidth);
+    __m128d bin = _mm_set_pd(k + 1.0, static_cast<double>(k));
+    const __m128d two = _mm_set1_pd(2.0);
+    for (; k + 2 <= end; k += 2)
+    {
+        const __m128d phase =
+            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phases + k))));
+        const __m128d d = _mm_sub_pd(_mm_sub_pd(phase, _mm_loadu_pd(previous + k)), _mm_mul_pd(bin, advanceLanes));
+        _mm_storeu_pd(previous + k, phase);
+        const __m128d halfTurns =
+            _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_andnot_pd(signMask, d), inversePiLanes)));
+        const __m128d turns = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(halfTurns, one), half)));
+        const __m128d shift = _mm_or_pd(_mm_mul_pd(twoPiLanes, turns), _mm_and_pd(signMask, d));
+        const __m128d wrapped = _mm_sub_pd(d, shift);
+        _mm_storeu_pd(frequencies + k,
+                      _mm_mul_pd(_mm_add_pd(bin, _mm_mul_pd(wrapped, binsPerRadianLanes)), widthLanes));
+        bin = _mm_add_pd(bin, two);
+    }
+    for (; k < end; ++k)
+    {
+        const double phase = phases[k];
+        const double d = (phase - previous[k]) - static_cast<double>(k) * advance;
+        previous[k] = phase;
+        const double halfTurns = static_cast<double>(static_cast<int32_t>(std::fabs(d) * inversePi));
+        const double turns = static_cast<double>(static_cast<int32_t>((halfTurns + 1.0) * 0.5));
+        const double wrapped = d - std::copysign(kTwoPi * turns, d);
+        frequencies[k] = (static_cast<double>(k) + wrapped * binsPerRadian) * binWidth;
+    }
+}
+
 /// Position of the first largest value in [begin, end); begin - 1 when empty.
 int32_t ArgMax(const float* v, int32_t begin, int32_t end) noexcept
 {
@@ -182,15 +230,8 @@ void ZePitchDetector::AnalyseSpectrum(const float* spectrum, int32_t firstBin, i
     float* magnitudes = m_magnitudes.data();
     PhasesAndMagnitudes(spectrum, phases, magnitudes, n);
 
-    const int32_t end = std::min(endBin, n);
-    const double advance = m_phaseAdvance;
-    for (int32_t k = std::max(firstBin, 0); k < end; ++k)
-    {
-        double d = phases[k] - m_previousPhases[k] - k * advance;
-        m_previousPhases[k] = phases[k];
-        d = WrapPhase(d);
-        m_binFrequencies[k] = (k + d / advance) * m_binWidth;
-    }
+    BinFrequencies(phases, m_previousPhases.data(), m_binFrequencies.data(), std::max(firstBin, 0), std::min(endBin, n),
+                   m_phaseAdvance, m_binWidth);
 
     m_maximumMagnitude = *std::max_element(magnitudes, magnitudes + n);
 
@@ -499,28 +540,13 @@ void ZePitchDetector::SynthesizeShift(SynthesisState& state, float* output, bool
     const int32_t n = m_blockSize / 2;
     if (state.useScratch)
         std::copy(m_phaseScratch.begin(), m_phaseScratch.end(), state.phases.begin());
+    // A replaced spectrum keeps nothing of what the buffer held, DC and Nyquist included.
     if (!accumulate && n > 0)
     {
         output[0] = 0.0f;
         output[1] = 0.0f;
     }
-    for (int32_t k = 1; k < n; ++k)
-    {
-        const double magnitude = m_outputMagnitudes[k];
-        const double phase = state.phases[k];
-        const float re = static_cast<float>(magnitude * std::cos(phase));
-        const float im = static_cast<float>(magnitude * std::sin(phase));
-        if (accumulate)
-        {
-            output[2 * k] += re;
-            output[2 * k + 1] += im;
-        }
-        else
-        {
-            output[2 * k] = re;
-            output[2 * k + 1] = im;
-        }
-    }
+    AddPolarSpectrum(n, m_outputMagnitudes.data(), state.phases.data(), output, accumulate);
 }
 
 void ZePitchDetector::ShiftPass(double ratio, double gain, const double* envelopeFollow, double envelopeScale,

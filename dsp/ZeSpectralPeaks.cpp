@@ -2,10 +2,12 @@
 
 #include "core/ZeBufferPool.h"
 #include "dsp/ZeFFT.h"
+#include "kernels/ZePairKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 int32_t FindSpectralPeaks(const float* values, int32_t count, int32_t* peaks, int32_t* regionBounds, int32_t maxPeaks)
 {
@@ -78,6 +80,81 @@ void SmoothSpectralEnvelope(const float* src, float* dst, int32_t count, double 
     SmoothTwoPass(dst, count, static_cast<float>(std::pow(0.3, k)));
 }
 
+namespace
+{
+/// Replaces each of count complex pairs by its power re² + im² and a zero, two pairs per step in
+/// SSE2 lanes (the same operations as the scalar tail).
+void PowerSpectrumPairs(float* pairs, int32_t count) noexcept
+{
+    int32_t i = 0;
+    const __m128 keepEven = _mm_castsi128_ps(_mm_set_epi32(0, -1, 0, -1));
+    for (; i + 2 <= count; i += 2)
+    {
+        const __m128 v = _mm_loadu_ps(pairs + 2 * i);
+        const __m128 squares = _mm_mul_ps(v, v);
+        const __m128 swapped = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1));
+        _mm_storeu_ps(pairs + 2 * i, _mm_and_ps(_mm_add_ps(squares, swapped), keepEven));
+    }
+    for (; i < count; ++i)
+    {
+        pairs[2 * i] = pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1];
+        pairs[2 * i + 1] = 0.0f;
+    }
+}
+
+/// The first positions of the smallest and of the largest value in values[begin, end) (begin < end),
+/// as a scan that moves only to a strictly smaller or larger value finds them. The extremes are
+/// found four lanes at a time, then their first positions; a range holding a NaN is scanned one by
+/// one, since the lanes' minimum and maximum do not skip NaNs as the scan does.
+void FirstExtremes(const float* values, int32_t begin, int32_t end, int32_t* minIndex, int32_t* maxIndex) noexcept
+{
+    __m128 low = _mm_set1_ps(values[begin]);
+    __m128 high = low;
+    __m128 unordered = _mm_cmpunord_ps(low, low);
+    int32_t i = begin;
+    for (; i + 4 <= end; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps(values + i);
+        low = _mm_min_ps(low, v);
+        high = _mm_max_ps(high, v);
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(v, v));
+    }
+    float lanesLow[4], lanesHigh[4];
+    _mm_storeu_ps(lanesLow, low);
+    _mm_storeu_ps(lanesHigh, high);
+    bool nan = _mm_movemask_ps(unordered) != 0;
+    float smallest = std::min(std::min(lanesLow[0], lanesLow[1]), std::min(lanesLow[2], lanesLow[3]));
+    float largest = std::max(std::max(lanesHigh[0], lanesHigh[1]), std::max(lanesHigh[2], lanesHigh[3]));
+    for (; i < end; ++i)
+    {
+        nan = nan || std::isnan(values[i]);
+        smallest = std::min(smallest, values[i]);
+        largest = std::max(largest, values[i]);
+    }
+    int32_t lowAt = begin;
+    int32_t highAt = begin;
+    if (nan)
+    {
+        for (int32_t j = begin + 1; j < end; ++j)
+        {
+            if (values[j] < values[lowAt])
+                lowAt = j;
+            if (values[j] > values[highAt])
+                highAt = j;
+        }
+    }
+    else
+    {
+        while (values[lowAt] != smallest)
+            ++lowAt;
+        while (values[highAt] != largest)
+            ++highAt;
+    }
+    *minIndex = lowAt;
+    *maxIndex = highAt;
+}
+} // namespace
+
 int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, ZeFFT& fft)
 {
     const int32_t n = count;
@@ -103,11 +180,7 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
     // Power spectrum in Perm order: the two real values, then |X|^2 of every complex pair.
     r[0] *= r[0];
     r[1] *= r[1];
-    for (int32_t i = 2; i + 1 < size; i += 2)
-    {
-        r[i] = r[i] * r[i] + r[i + 1] * r[i + 1];
-        r[i + 1] = 0.0f;
-    }
+    PowerSpectrumPairs(r + 2, (size - 2) / 2);
     fft.InverseInPlace(r);
     const float scale = fft.GetInverseScale();
     if (std::fabs(scale - 1.0) >= 1e-10)
@@ -129,17 +202,19 @@ int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, Ze
         {
             int32_t minIndex = u;
             int32_t maxIndex = u;
-            for (int32_t i = u + 1; i < n; ++i)
-            {
-                if (r[i] < r[minIndex])
-                    minIndex = i;
-                if (r[i] > r[maxIndex])
-                    maxIndex = i;
-            }
+            FirstExtremes(r, u, n, &minIndex, &maxIndex);
             period = std::fabs(r[maxIndex]) > std::fabs(r[minIndex]) ? maxIndex : minIndex;
         }
         *periods = n / period;
     }
     pool.Release(buffer);
     return period;
+}
+
+void AddPolarSpectrum(int32_t n, const double* magnitudes, const double* phases, float* spectrum,
+                      bool accumulate) noexcept
+{
+    if (n < 2)
+        return;
+    polarToComplexDouble(spectrum + 2, magnitudes + 1, phases + 1, n - 1, accumulate);
 }

@@ -1,4 +1,5 @@
-// Spectral peaks with their regions, the two-pass envelope smoother and the autocorrelation period estimate.
+// Spectral peaks with their regions, the two-pass envelope smoother, the autocorrelation period estimate
+// and the synthesis of a complex spectrum from magnitudes and phases.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,10 @@ void SmoothSpectralEnvelope(const float* src, float* dst, int32_t count, double 
 /// needed; the caller's, one thread at a time): the strongest extreme after the first positive and
 /// negative lobes. *periods = count / period. Both are -1 for a signal with too little energy.
 int32_t EstimatePeriod(int32_t count, const float* samples, int32_t* periods, ZeFFT& fft);
+
+/// Writes, or with accumulate adds to, the complex bins 1 .. n - 1 of spectrum (interleaved float
+/// pairs re, im) the polar values magnitudes[k]·(cos phases[k], sin phases[k]), computed in double
+/// precision (phases below 1e6 in magnitude keep full accuracy). Bin 0 (the DC and Nyquist terms
+/// in packed order) is not touched; nothing for n below 2.
+void AddPolarSpectrum(int32_t n, const double* magnitudes, const double* phases, float* spectrum,
+                      bool accumulate) noexcept;

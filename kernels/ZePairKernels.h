@@ -33,3 +33,9 @@ ZE_KERNEL(void, normalizePairsDouble, (double* out, const double* in, int32_t co
 /// arithmetic: NaN payloads and signed zeros kept).
 ZE_KERNEL(void, rotatePairs90Float, (float* out, const float* in, int32_t count));
 ZE_KERNEL(void, rotatePairs90Double, (double* out, const double* in, int32_t count));
+/// Complex numbers from polar form: re = magnitudes[i]·cos(phases[i]), im = magnitudes[i]·sin(phases[i]),
+/// computed in double precision (sine and cosine within 2 ulp for |phase| below 1e6, by reduction
+/// modulo π/2 and the polynomials on ±π/4) and stored as float pairs, or added to the pairs already
+/// in out when accumulate is set.
+ZE_KERNEL(void, polarToComplexDouble,
+          (float* out, const double* magnitudes, const double* phases, int32_t count, bool accumulate));

@@ -134,6 +134,100 @@ void RotatePairs90(T* out, const T* in, int32_t count) noexcept
         out[2 * i + 1] = x;
     }
 }
+typedef uint64_t BitsOfVec __attribute__((vector_size(32)));
+typedef float FloatQuad __attribute__((vector_size(16)));
+
+ZE_LANE_INLINE uint64_t ToBits(double x) noexcept
+{
+    return __builtin_bit_cast(uint64_t, x);
+}
+ZE_LANE_INLINE BitsOfVec ToBits(Vec<double> x) noexcept
+{
+    return reinterpret_cast<BitsOfVec>(x);
+}
+ZE_LANE_INLINE double FromBits(uint64_t b) noexcept
+{
+    return __builtin_bit_cast(double, b);
+}
+ZE_LANE_INLINE Vec<double> FromBits(BitsOfVec b) noexcept
+{
+    return reinterpret_cast<Vec<double>>(b);
+}
+
+/// Sine and cosine of x, lanes and scalars alike (plain multiplies and adds, so every tier gives the
+/// same bits). x is reduced by the nearest multiple q of π/2, taken in three parts whose first has
+/// 33 significant bits (so q·part is exact while |q| < 2^20); the polynomials on ±π/4 are the
+/// classic minimax pair; the quadrant q mod 4 swaps and negates them.
+template <class V>
+ZE_LANE_INLINE void SinCos(V x, V& sine, V& cosine) noexcept
+{
+    constexpr double kRound = 6755399441055744.0; // 1.5·2^52: adding it rounds to an integer
+    constexpr double kTwoOverPi = 6.36619772367581382433e-01;
+    constexpr double kPio2A = 1.57079632673412561417e+00;
+    constexpr double kPio2B = 6.07710050630396597660e-11;
+    constexpr double kPio2C = 2.02226624879595063154e-21;
+    constexpr double s1 = -1.66666666666666324348e-01, s2 = 8.33333333332248946124e-03,
+                     s3 = -1.98412698298579493134e-04, s4 = 2.75573137070700676789e-06,
+                     s5 = -2.50507602534068634195e-08, s6 = 1.58969099521155010221e-10;
+    constexpr double c1 = 4.16666666666666019037e-02, c2 = -1.38888888888741095749e-03,
+                     c3 = 2.48015872894767294178e-05, c4 = -2.75573143513906633035e-07,
+                     c5 = 2.08757232129817482790e-09, c6 = -1.13596475577881948265e-11;
+    const V t = x * kTwoOverPi + kRound;
+    const V q = t - kRound;
+    const auto n = ToBits(t); // its low bits are q modulo 2^51
+    V r = x - q * kPio2A;
+    r = r - q * kPio2B;
+    r = r - q * kPio2C;
+    const V z = r * r;
+    const V ps = s2 + z * (s3 + z * (s4 + z * (s5 + z * s6)));
+    const V sr = r + (z * r) * (s1 + z * ps);
+    const V pc = z * (c1 + z * (c2 + z * (c3 + z * (c4 + z * (c5 + z * c6)))));
+    const V hz = 0.5 * z;
+    const V w = 1.0 - hz;
+    const V cr = w + (((1.0 - w) - hz) + z * pc);
+    const auto swap = 0 - (n & 1);
+    const auto sineSign = (n & 2) << 62;
+    const auto cosineSign = ((n + 1) & 2) << 62;
+    const auto sb = ToBits(sr);
+    const auto cb = ToBits(cr);
+    sine = FromBits(((cb & swap) | (sb & ~swap)) ^ sineSign);
+    cosine = FromBits(((sb & swap) | (cb & ~swap)) ^ cosineSign);
+}
+
+template <bool Accumulate>
+void PolarToComplex(float* out, const double* magnitudes, const double* phases, int32_t count) noexcept
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Vec<double> s, c;
+        SinCos(Load(phases + i), s, c);
+        const Vec<double> m = Load(magnitudes + i);
+        const FloatQuad re = __builtin_convertvector(m * c, FloatQuad);
+        const FloatQuad im = __builtin_convertvector(m * s, FloatQuad);
+        Vec<float> pairs = __builtin_shufflevector(re, im, 0, 4, 1, 5, 2, 6, 3, 7);
+        if constexpr (Accumulate)
+            pairs = Load(out + 2 * i) + pairs;
+        Store(out + 2 * i, pairs);
+    }
+    for (; i < count; ++i)
+    {
+        double s, c;
+        SinCos(phases[i], s, c);
+        const float re = static_cast<float>(magnitudes[i] * c);
+        const float im = static_cast<float>(magnitudes[i] * s);
+        if constexpr (Accumulate)
+        {
+            out[2 * i] += re;
+            out[2 * i + 1] += im;
+        }
+        else
+        {
+            out[2 * i] = re;
+            out[2 * i + 1] = im;
+        }
+    }
+}
 } // namespace
 
 void multiplyPairsByGainsFloat(float* out, const float* in, const float* gains, int32_t count) noexcept
@@ -185,5 +279,13 @@ void rotatePairs90Float(float* out, const float* in, int32_t count) noexcept
 void rotatePairs90Double(double* out, const double* in, int32_t count) noexcept
 {
     RotatePairs90(out, in, count);
+}
+void polarToComplexDouble(float* out, const double* magnitudes, const double* phases, int32_t count,
+                          bool accumulate) noexcept
+{
+    if (accumulate)
+        PolarToComplex<true>(out, magnitudes, phases, count);
+    else
+        PolarToComplex<false>(out, magnitudes, phases, count);
 }
 } // namespace ze::tier::ZE_TIER

@@ -60,7 +60,7 @@ void ProcessSpectral(ZeSpectralProcessor& processor, const float* in, float* out
 
 ZeSpectralPitchShifter::ZeSpectralPitchShifter()
 {
-    m_overlap.m_overlapRatio = 0.75;
+    m_overlap.m_overlapRatio = kOverlap;
 }
 
 ZeSpectralPitchShifter::~ZeSpectralPitchShifter() = default;
@@ -68,13 +68,29 @@ ZeSpectralPitchShifter::~ZeSpectralPitchShifter() = default;
 void ZeSpectralPitchShifter::SetBlockSize(int32_t blockSize, double sampleRate)
 {
     const bool changed = blockSize != m_overlap.m_blockSize || std::fabs(sampleRate - m_sampleRate) >= 1e-10;
-    m_sampleRate = sampleRate;
     if (!changed && !m_synthesis.phases.empty())
         return;
     m_overlap.m_blockSize = blockSize;
-    m_overlap.m_overlapRatio = 0.75;
+    SetSampleRate(sampleRate);
+}
+
+void ZeSpectralPitchShifter::SetSampleRate(double sampleRate)
+{
+    m_sampleRate = sampleRate;
+    m_overlap.m_overlapRatio = kOverlap;
     UpdateBlockSize();
     Reset();
+}
+
+void ZeSpectralPitchShifter::SetupAnalysis(ZePitchDetector& detector, double overlap, double sampleRate,
+                                           int32_t blockSize)
+{
+    detector.Setup(overlap, sampleRate, blockSize);
+    const size_t bins = static_cast<size_t>(std::max(blockSize / 2, 0));
+    m_synthesis = ZePitchDetector::SynthesisState();
+    m_synthesis.phases.assign(bins, 0.0);
+    // The dry copy of a spectrum: kept at its size so that a mix below 1 does not allocate per block.
+    m_output.reserve(2 * bins);
 }
 
 void ZeSpectralPitchShifter::Reset()
@@ -82,9 +98,7 @@ void ZeSpectralPitchShifter::Reset()
     ZeSpectralProcessor::Reset();
     if (m_overlap.m_blockSize == 0)
         return;
-    m_detector.Setup(m_overlap.m_overlapRatio, m_sampleRate, m_overlap.m_blockSize);
-    m_synthesis = ZePitchDetector::SynthesisState();
-    m_synthesis.phases.assign(static_cast<size_t>(m_overlap.m_blockSize / 2), 0.0);
+    SetupAnalysis(m_detector, m_overlap.m_overlapRatio, m_sampleRate, m_overlap.m_blockSize);
 }
 
 void ZeSpectralPitchShifter::FreeOutput()
@@ -117,7 +131,8 @@ void ZeSpectralPitchShifter::OnSpectrum(int32_t size, float* spectrum)
 
 void ZeSpectralPitchShifter::ClearSpectrum(int32_t count, float* spectrum)
 {
-    std::fill(spectrum, spectrum + count, 0.0f);
+    if (count > 0)
+        std::memset(spectrum, 0, static_cast<size_t>(count) * sizeof(float));
 }
 
 void ZeSpectralPitchShifter::ShiftSpectrum(int32_t, float* spectrum)

@@ -20,8 +20,14 @@ public:
     ZeSpectralPitchShifter();
     ~ZeSpectralPitchShifter() override;
 
-    /// Sets the block size (a power of two) and the rate; a new size restarts the stream.
+    /// Sets the block size (a power of two) and the rate; a new size or rate restarts the stream.
     void SetBlockSize(int32_t blockSize, double sampleRate);
+    /// Applies the current block size (window and arrays) at a new rate, then sets up the analysis
+    /// for it and restarts the stream.
+    void SetSampleRate(double sampleRate);
+    /// Sets detector up for frames of blockSize samples that overlap by the given fraction at the
+    /// rate, and sizes the shifter's per-bin arrays to blockSize / 2 bins (output phases zeroed).
+    void SetupAnalysis(ZePitchDetector& detector, double overlap, double sampleRate, int32_t blockSize);
     void Reset() override;
     /// Frees the output spectrum (the next block grows it again).
     void FreeOutput();
@@ -40,6 +46,9 @@ protected:
     virtual void ShiftSpectrum(int32_t count, float* spectrum);
 
 private:
+    /// The frames overlap by three quarters.
+    static constexpr double kOverlap = 0.75;
+
     ZePitchDetector m_detector;
     ZePitchDetector::SynthesisState m_synthesis;
     std::vector<float> m_output;

@@ -397,6 +397,64 @@ TEST(ZeSpectralPeaksTest, PeaksRegionsSmoothingAndPeriod)
     EXPECT_EQ(periods, 10);
 }
 
+TEST(ZeSpectralPeaksTest, PeriodOfPeriodicSignals)
+{
+    // Sines, pulse trains and inverted pulse trains (whose strongest extreme is a trough of the
+    // autocorrelation only when they alternate) over counts that leave tails of every length.
+    struct Case
+    {
+        int32_t count;
+        int32_t period;
+        int32_t kind; // 0 sine, 1 pulses, 2 alternating pulses
+    };
+    const Case cases[] = {{1000, 100, 0}, {1001, 37, 0}, {1003, 64, 1}, {2048, 250, 1}, {999, 50, 2}, {1500, 17, 0}};
+    ZeFFT fft;
+    for (const Case& c : cases)
+    {
+        std::vector<float> x(static_cast<size_t>(c.count), 0.0f);
+        for (int32_t i = 0; i < c.count; ++i)
+        {
+            if (c.kind == 0)
+                x[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * kPi * i / c.period));
+            else if (i % c.period == 0)
+                x[static_cast<size_t>(i)] = c.kind == 2 && (i / c.period) % 2 == 1 ? -1.0f : 1.0f;
+        }
+        int32_t periods = 0;
+        const int32_t found = EstimatePeriod(c.count, x.data(), &periods, fft);
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.period << " " << c.kind);
+        // Alternating pulses correlate most strongly, negatively, at one period.
+        EXPECT_NEAR(found, c.period, 1);
+        EXPECT_EQ(periods, c.count / found);
+    }
+}
+
+TEST(ZeSpectralPeaksTest, PolarSpectrumLeavesBinZeroAndAccumulates)
+{
+    // Bins 1 .. 4 from magnitudes and phases; bin 0 (DC and Nyquist) keeps what it held.
+    const double magnitudes[5] = {7.0, 1.0, 2.0, 0.5, 3.0};
+    const double phases[5] = {1.0, 0.0, kPi / 2.0, -kPi, 10.0 * kPi + 0.25};
+    std::vector<float> spectrum(10, 0.0f);
+    spectrum[0] = 4.0f;
+    spectrum[1] = -4.0f;
+    AddPolarSpectrum(5, magnitudes, phases, spectrum.data(), false);
+    EXPECT_EQ(spectrum[0], 4.0f);
+    EXPECT_EQ(spectrum[1], -4.0f);
+    for (int32_t k = 1; k < 5; ++k)
+    {
+        EXPECT_NEAR(spectrum[static_cast<size_t>(2 * k)], magnitudes[k] * std::cos(phases[k]), 1e-6) << k;
+        EXPECT_NEAR(spectrum[static_cast<size_t>(2 * k + 1)], magnitudes[k] * std::sin(phases[k]), 1e-6) << k;
+    }
+    const std::vector<float> once = spectrum;
+    AddPolarSpectrum(5, magnitudes, phases, spectrum.data(), true);
+    for (size_t i = 2; i < 10; ++i)
+        EXPECT_EQ(spectrum[i], 2.0f * once[i]) << i;
+    EXPECT_EQ(spectrum[0], 4.0f);
+    // Fewer than two bins: nothing to write.
+    AddPolarSpectrum(1, magnitudes, phases, spectrum.data(), false);
+    AddPolarSpectrum(0, magnitudes, phases, spectrum.data(), false);
+    EXPECT_EQ(spectrum[2], 2.0f * once[2]);
+}
+
 namespace
 {
 /// Resynthesises a stream through the peak shifter.

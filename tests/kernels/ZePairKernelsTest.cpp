@@ -128,6 +128,51 @@ TEST(ZePairKernelsTest, ConjugateProductRoundsTheCrossProductsFirst)
     EXPECT_EQ(out[0], std::fma(-1.0f, 1.0f, e * e));
 }
 
+TEST(ZePairKernelsTest, PolarValuesBecomeComplexPairs)
+{
+    // Phases over many turns and at the quadrant edges; every result lies within one float step of
+    // the library's double-precision sine and cosine, rounded once to float.
+    std::vector<double> phases = {0.0,
+                                  -0.0,
+                                  1e-300,
+                                  0.7853981633974483,
+                                  1.5707963267948966,
+                                  -1.5707963267948966,
+                                  3.141592653589793,
+                                  -3.141592653589793,
+                                  4.71238898038469,
+                                  100.0,
+                                  -12345.678,
+                                  999999.0};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> any(-20000.0, 20000.0);
+    for (int32_t i = 0; i < 500; ++i)
+        phases.push_back(any(rng));
+    const int32_t n = static_cast<int32_t>(phases.size());
+    std::vector<double> magnitudes(phases.size());
+    for (int32_t i = 0; i < n; ++i)
+        magnitudes[static_cast<size_t>(i)] = 0.25 + 0.01 * (i % 37);
+    std::vector<float> out(2 * phases.size() + 2, 9.0f);
+    polarToComplexDouble(out.data(), magnitudes.data(), phases.data(), n, false);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double m = magnitudes[static_cast<size_t>(i)];
+        const double p = phases[static_cast<size_t>(i)];
+        const float re = static_cast<float>(m * std::cos(p));
+        const float im = static_cast<float>(m * std::sin(p));
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(out[2 * i], re, std::fabs(re) * 1.2e-7f + 1e-30f);
+        EXPECT_NEAR(out[2 * i + 1], im, std::fabs(im) * 1.2e-7f + 1e-30f);
+    }
+    EXPECT_EQ(out[2 * n], 9.0f);
+    // Accumulating adds each pair to what is there.
+    std::vector<float> sum = out;
+    polarToComplexDouble(sum.data(), magnitudes.data(), phases.data(), n, true);
+    for (int32_t i = 0; i < 2 * n; ++i)
+        EXPECT_EQ(sum[static_cast<size_t>(i)], out[static_cast<size_t>(i)] + out[static_cast<size_t>(i)]);
+    EXPECT_EQ(sum[2 * n + 1], 9.0f);
+}
+
 TEST(ZePairKernelsTest, NonPositiveCountTouchesNothing)
 {
     std::vector<float> out(4, 7.0f);
@@ -139,6 +184,8 @@ TEST(ZePairKernelsTest, NonPositiveCountTouchesNothing)
         multiplyConjugateAddComplexFloat(out.data(), in.data(), in.data(), count);
         normalizePairsFloat(out.data(), in.data(), count);
         rotatePairs90Float(out.data(), in.data(), count);
+        const double polar[2] = {1.0, 1.0};
+        polarToComplexDouble(out.data(), polar, polar, count, true);
     }
     EXPECT_EQ(out, std::vector<float>(4, 7.0f));
 }
@@ -209,4 +256,19 @@ TEST(ZePairKernelsTest, EveryTierComputesTheSameBits)
     ZeExpectSameOnEveryTier(rotatePairs90Double, [](auto e, std::mt19937& r, int32_t n) {
         return PairRun<double>([&](double* o, const double* a, const double*, int32_t c) { e(o, a, c); }, r, n, true);
     });
+    for (const bool accumulate : {false, true})
+        ZeExpectSameOnEveryTier(polarToComplexDouble,
+                                [accumulate](auto e, std::mt19937& r, int32_t n)
+                                {
+                                    std::vector<float> out = ZeKernelBuffer<float>(r, 2 * n);
+                                    const std::vector<double> magnitudes = ZeKernelBuffer<double>(r, n);
+                                    std::vector<double> phases = ZeKernelBuffer<double>(r, n);
+                                    // Half the phases over many turns, where the reduction does its work.
+                                    for (size_t i = 0; i < phases.size(); i += 2)
+                                        phases[i] *= 3000.0;
+                                    e(out.data(), magnitudes.data(), phases.data(), n, accumulate);
+                                    ZeKernelBytes bytes;
+                                    bytes.Add(out);
+                                    return bytes;
+                                });
 }

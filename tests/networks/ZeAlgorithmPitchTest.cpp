@@ -141,6 +141,75 @@ TEST(ZeAlgorithmPitch, ARatioOfTwoMovesASineAnOctaveUp)
     EXPECT_NEAR(pitch->GetShifter(0).m_secondRatio, 1.0, 1e-12);
 }
 
+namespace
+{
+/// A pitch shifter whose spectrum hooks are counted; silent leaves the cleared spectrum as it is.
+class ObservedShifter : public ZeSpectralPitchShifter
+{
+public:
+    int32_t clears = 0;
+    int32_t shifts = 0;
+    bool silent = false;
+
+protected:
+    void ClearSpectrum(int32_t count, float* spectrum) override
+    {
+        ++clears;
+        ZeSpectralPitchShifter::ClearSpectrum(count, spectrum);
+    }
+    void ShiftSpectrum(int32_t count, float* spectrum) override
+    {
+        ++shifts;
+        if (!silent)
+            ZeSpectralPitchShifter::ShiftSpectrum(count, spectrum);
+    }
+};
+} // namespace
+
+TEST(ZeSpectralPitchShifter, SampleRateSetsUpTheAnalysisAndTheHooksRunPerFrame)
+{
+    ObservedShifter shifter;
+    shifter.SetBlockSize(2048, 48000.0);
+    const ZePitchDetector& d = shifter.GetDetector();
+    EXPECT_EQ(d.m_blockSize, 2048);
+    EXPECT_EQ(d.m_overlapSamples, 1536); // frames overlap by three quarters
+    EXPECT_DOUBLE_EQ(d.m_binWidth, 23.4375);
+    EXPECT_EQ(d.m_magnitudes.size(), 1024u);
+
+    // A new rate keeps the block size and sets the analysis up for the rate.
+    shifter.SetSampleRate(44100.0);
+    EXPECT_EQ(shifter.GetBlockSize(), 2048);
+    EXPECT_DOUBLE_EQ(d.m_sampleRate, 44100.0);
+    EXPECT_DOUBLE_EQ(d.m_binWidth, 44100.0 / 2048.0);
+
+    // The analysis set-up serves any detector.
+    ZePitchDetector other;
+    shifter.SetupAnalysis(other, 0.5, 32000.0, 512);
+    EXPECT_EQ(other.m_overlapSamples, 256);
+    EXPECT_EQ(other.m_magnitudes.size(), 256u);
+    EXPECT_DOUBLE_EQ(other.m_binWidth, 62.5);
+
+    // Ratio 1 gives the tone back; every frame clears the spectrum and then shifts into it.
+    shifter.SetSampleRate(48000.0);
+    const std::vector<float> tone = Sine(440.0, 48000.0, 24000);
+    std::vector<float> out(tone.size());
+    shifter.Process(tone.data(), out.data(), static_cast<int32_t>(tone.size()));
+    EXPECT_EQ(shifter.clears, shifter.shifts);
+    EXPECT_GE(shifter.shifts, 24000 / 512 - 4);
+    EXPECT_NEAR(StrongestFrequency(out, 48000.0, 200.0, 1000.0), 440.0, 2.0);
+    double power = 0.0;
+    for (size_t i = out.size() - 8192; i < out.size(); ++i)
+        power += static_cast<double>(out[i]) * out[i];
+    EXPECT_NEAR(std::sqrt(power / 8192.0), 0.5 / std::sqrt(2.0), 0.05);
+
+    // A shift step that writes nothing leaves the cleared spectrum: silence.
+    shifter.silent = true;
+    shifter.Reset();
+    shifter.Process(tone.data(), out.data(), static_cast<int32_t>(tone.size()));
+    for (float v : out)
+        ASSERT_EQ(v, 0.0f);
+}
+
 TEST(ZeAlgorithmModulation, TremoloAndVibratoBounds)
 {
     const double rate = 48000.0;
