@@ -9,6 +9,7 @@
 #include "platform/ZeThreadControl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -138,10 +139,10 @@ std::once_flag g_poolWorkers;
 /// carrying the stage: the stage's job word says whether its block still waits, so that the owner
 /// can take a posted block back without touching the queue, and a thread whose post was taken
 /// back finds nothing to do. The audio thread takes no lock and allocates nothing: it writes the
-/// job word, pushes the stage into a bounded lock-free ring (one slot per post) and releases the
-/// semaphore, which enters the system only when a thread sleeps. The threads ask for first-in-
-/// first-out real-time scheduling a few steps above the lowest priority, below the framework's
-/// audio threads; refused, they take the highest time-shared priority they may.
+/// job word, pushes the stage into a bounded lock-free ring (one slot per post) and wakes a thread
+/// only when none is awake; while posts keep coming one thread watches the ring in short naps. The threads ask for
+/// first-in- first-out real-time scheduling a few steps above the lowest priority, below the framework's audio threads;
+/// refused, they take the highest time-shared priority they may.
 class StageRunner
 {
 public:
@@ -181,7 +182,14 @@ public:
         }
         cell->stage = stage;
         cell->sequence.store(position + 1, std::memory_order_release);
-        m_wakeUp.Release();
+        // Waking a thread is a system call whose cost has long tails on a busy machine, so it is
+        // made only when no thread is draining or watching the ring (or the ring grows long for
+        // those that are): a thread awake takes this post too before it sleeps.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const int32_t awake = m_awake.load(std::memory_order_relaxed);
+        const auto depth = static_cast<int64_t>(position + 1 - m_tail.load(std::memory_order_relaxed));
+        if (awake == 0 || depth > 4 * static_cast<int64_t>(awake))
+            m_wakeUp.Release();
         return true;
     }
 
@@ -190,6 +198,10 @@ private:
     static constexpr uint64_t kMask = kCells - 1;
     // Real-time priority steps of the stage threads above the lowest: below the audio threads.
     static constexpr int32_t kRealTimeStep = 5;
+    // The watcher's nap (a post waits at most this long; the smallest stage threaded has 512
+    // samples, over 10 ms, to finish a block) and the naps without a post before it sleeps.
+    static constexpr int32_t kNapMicroseconds = 500;
+    static constexpr int32_t kQuietNaps = 200;
 
     struct Cell
     {
@@ -252,19 +264,53 @@ private:
         {
             if (!m_wakeUp.Wait(true))
                 continue;
-            // Each unit stands for a finished push; a pop can only miss while an earlier push is
-            // between taking its slot and filling it, which ends within moments.
-            ZeConvolution::FFTStage* stage = nullptr;
-            while (!Pop(stage))
-                std::this_thread::yield();
-            stage->RunPosted();
+            m_awake.fetch_add(1, std::memory_order_seq_cst);
+            // The first thread awake watches the ring in short naps for as long as posts keep
+            // coming, so that a running stream needs no wake-ups at all; after a quiet spell it
+            // goes back to the semaphore. Any other thread drains the ring once and sleeps again.
+            const bool watcher = !m_watching.exchange(true, std::memory_order_acq_rel);
+            int32_t quiet = 0;
+            for (;;)
+            {
+                ZeConvolution::FFTStage* stage = nullptr;
+                bool ran = false;
+                while (Pop(stage))
+                {
+                    stage->RunPosted();
+                    ran = true;
+                }
+                if (watcher && (ran || quiet < kQuietNaps))
+                {
+                    quiet = ran ? 0 : quiet + 1;
+                    std::this_thread::sleep_for(std::chrono::microseconds(kNapMicroseconds));
+                    continue;
+                }
+                // A post that saw this thread awake did not wake anyone: look once more after
+                // going to sleep in the count (a push still filling its slot wakes a thread itself).
+                m_awake.fetch_sub(1, std::memory_order_seq_cst);
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (!HasPost())
+                    break;
+                m_awake.fetch_add(1, std::memory_order_seq_cst);
+            }
+            if (watcher)
+                m_watching.store(false, std::memory_order_release);
         }
+    }
+
+    /// Whether the oldest slot holds a finished push.
+    bool HasPost() const noexcept
+    {
+        const uint64_t position = m_tail.load(std::memory_order_relaxed);
+        return m_cells[position & kMask].sequence.load(std::memory_order_acquire) == position + 1;
     }
 
     std::unique_ptr<Cell[]> m_cells;
     alignas(64) std::atomic<uint64_t> m_head{0};
     alignas(64) std::atomic<uint64_t> m_tail{0};
     ZeFastSemaphore m_wakeUp;
+    std::atomic<int32_t> m_awake{0}; // threads draining or watching the ring
+    std::atomic<bool> m_watching{false};
     int32_t m_threadCount = 0;
 };
 
