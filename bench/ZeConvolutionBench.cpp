@@ -1,5 +1,5 @@
 // Partitioned convolution on the audio thread: ZeConvolution (head plus 128/512/2048 stages, the
-// larger ones on the convolution pool) beside zita-convolver (GPL, benchmark only; its own
+// larger ones on its real-time stage threads) beside zita-convolver (GPL, benchmark only; its own
 // partition threads, process(sync) waiting for them) and a plain uniform-partition overlap-add on
 // FFTW (128-sample partitions, everything on the audio thread). Each run streams 60 s of noise at
 // 48 kHz in 128-sample blocks through a mono or a stereo response of 0.1, 1 or 5 s and times every

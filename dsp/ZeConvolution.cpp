@@ -2,15 +2,21 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/ZeSemaphore.h"
+#include "core/ZeThread.h"
 #include "kernels/ZeOscillatorKernels.h"
+#include "platform/ZeProcess.h"
+#include "platform/ZeThreadControl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 // How the pieces line up in time. The head holds response samples 0..255 and is applied directly.
@@ -128,6 +134,208 @@ int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out
 }
 
 std::once_flag g_poolWorkers;
+
+/// The threads that compute posted stage blocks, shared by every engine. A post is only a wake-up
+/// carrying the stage: the stage's job word says whether its block still waits, so that the owner
+/// can take a posted block back without touching the queue, and a thread whose post was taken
+/// back finds nothing to do. The audio thread takes no lock and allocates nothing: it writes the
+/// job word, pushes the stage into a bounded lock-free ring (one slot per post) and wakes a thread
+/// only when none is awake; while posts keep coming one thread watches the ring in short naps. The threads ask for
+/// first-in- first-out real-time scheduling a few steps above the lowest priority, below the framework's audio threads;
+/// refused, they take the highest time-shared priority they may.
+class StageRunner
+{
+public:
+    static StageRunner& Get()
+    {
+        // Never destroyed: engines owned by static objects may stop their stages after any other
+        // static has gone, and the threads only ever sleep on the semaphore once work runs out.
+        static StageRunner* const s_runner = new StageRunner();
+        return *s_runner;
+    }
+
+    int32_t GetThreadCount() const noexcept { return m_threadCount; }
+
+    /// Pushes one post; false when the ring is full (the caller then computes the block itself).
+    bool Push(ZeConvolution::FFTStage* stage) noexcept
+    {
+        uint64_t position = m_head.load(std::memory_order_relaxed);
+        Cell* cell = nullptr;
+        for (;;)
+        {
+            cell = &m_cells[position & kMask];
+            const uint64_t sequence = cell->sequence.load(std::memory_order_acquire);
+            const auto difference = static_cast<int64_t>(sequence - position);
+            if (difference == 0)
+            {
+                if (m_head.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                    break;
+            }
+            else if (difference < 0)
+            {
+                return false;
+            }
+            else
+            {
+                position = m_head.load(std::memory_order_relaxed);
+            }
+        }
+        cell->stage = stage;
+        cell->sequence.store(position + 1, std::memory_order_release);
+        // Waking a thread is a system call whose cost has long tails on a busy machine, so it is
+        // made only when no thread is draining or watching the ring (or the ring grows long for
+        // those that are): a thread awake takes this post too before it sleeps.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const int32_t awake = m_awake.load(std::memory_order_relaxed);
+        const auto depth = static_cast<int64_t>(position + 1 - m_tail.load(std::memory_order_relaxed));
+        if (awake == 0 || depth > 4 * static_cast<int64_t>(awake))
+            m_wakeUp.Release();
+        return true;
+    }
+
+private:
+    static constexpr uint64_t kCells = 4096;
+    static constexpr uint64_t kMask = kCells - 1;
+    // Real-time priority steps of the stage threads above the lowest: below the audio threads.
+    static constexpr int32_t kRealTimeStep = 5;
+    // The watcher's nap (a post waits at most this long; the smallest stage threaded has 512
+    // samples, over 10 ms, to finish a block) and the naps without a post before it sleeps.
+    static constexpr int32_t kNapMicroseconds = 500;
+    static constexpr int32_t kQuietNaps = 200;
+
+    struct Cell
+    {
+        std::atomic<uint64_t> sequence{0};
+        ZeConvolution::FFTStage* stage = nullptr;
+    };
+
+    StageRunner()
+        : m_cells(std::make_unique<Cell[]>(kCells))
+    {
+        for (uint64_t i = 0; i < kCells; ++i)
+            m_cells[i].sequence.store(i, std::memory_order_relaxed);
+        m_threadCount = std::clamp(ZeProcess::LogicalProcessorCount() - 1, 1, 4);
+        for (int32_t i = 0; i < m_threadCount; ++i)
+            std::thread([this] { ThreadLoop(); }).detach();
+    }
+
+    bool Pop(ZeConvolution::FFTStage*& stage) noexcept
+    {
+        uint64_t position = m_tail.load(std::memory_order_relaxed);
+        Cell* cell = nullptr;
+        for (;;)
+        {
+            cell = &m_cells[position & kMask];
+            const uint64_t sequence = cell->sequence.load(std::memory_order_acquire);
+            const auto difference = static_cast<int64_t>(sequence - (position + 1));
+            if (difference == 0)
+            {
+                if (m_tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                    break;
+            }
+            else if (difference < 0)
+            {
+                return false;
+            }
+            else
+            {
+                position = m_tail.load(std::memory_order_relaxed);
+            }
+        }
+        stage = cell->stage;
+        cell->sequence.store(position + kCells, std::memory_order_release);
+        return true;
+    }
+
+    void ThreadLoop() noexcept
+    {
+        if (!ZeThreadControl::SetCurrentThreadRealTime(kRealTimeStep))
+        {
+            try
+            {
+                ZeThread::SetCurrentThreadPriority(ZeThread::kPriorityCount - 1);
+            }
+            catch (...)
+            {
+                // Best effort: the thread keeps its priority.
+            }
+        }
+        for (;;)
+        {
+            if (!m_wakeUp.Wait(true))
+                continue;
+            m_awake.fetch_add(1, std::memory_order_seq_cst);
+            // The first thread awake watches the ring in short naps for as long as posts keep
+            // coming, so that a running stream needs no wake-ups at all; after a quiet spell it
+            // goes back to the semaphore. Any other thread drains the ring once and sleeps again.
+            const bool watcher = !m_watching.exchange(true, std::memory_order_acq_rel);
+            int32_t quiet = 0;
+            for (;;)
+            {
+                ZeConvolution::FFTStage* stage = nullptr;
+                bool ran = false;
+                while (Pop(stage))
+                {
+                    stage->RunPosted();
+                    ran = true;
+                }
+                if (watcher && (ran || quiet < kQuietNaps))
+                {
+                    quiet = ran ? 0 : quiet + 1;
+                    std::this_thread::sleep_for(std::chrono::microseconds(kNapMicroseconds));
+                    continue;
+                }
+                // A post that saw this thread awake did not wake anyone: look once more after
+                // going to sleep in the count (a push still filling its slot wakes a thread itself).
+                m_awake.fetch_sub(1, std::memory_order_seq_cst);
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (!HasPost())
+                    break;
+                m_awake.fetch_add(1, std::memory_order_seq_cst);
+            }
+            if (watcher)
+                m_watching.store(false, std::memory_order_release);
+        }
+    }
+
+    /// Whether the oldest slot holds a finished push.
+    bool HasPost() const noexcept
+    {
+        const uint64_t position = m_tail.load(std::memory_order_relaxed);
+        return m_cells[position & kMask].sequence.load(std::memory_order_acquire) == position + 1;
+    }
+
+    std::unique_ptr<Cell[]> m_cells;
+    alignas(64) std::atomic<uint64_t> m_head{0};
+    alignas(64) std::atomic<uint64_t> m_tail{0};
+    ZeFastSemaphore m_wakeUp;
+    std::atomic<int32_t> m_awake{0}; // threads draining or watching the ring
+    std::atomic<bool> m_watching{false};
+    int32_t m_threadCount = 0;
+};
+
+/// Waits until test() holds: spins briefly, then yields, then sleeps in short steps, so that a
+/// lower-priority thread sharing the processor still gets to finish what is waited for.
+template <class Test> void WaitUntil(Test&& test) noexcept
+{
+    for (int32_t round = 0; !test(); ++round)
+    {
+        if (round < 256)
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        else if (round < 272)
+        {
+            std::this_thread::yield();
+        }
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -147,6 +355,11 @@ ZeConvolution::ZeConvolution() noexcept
 }
 
 ZeConvolution::~ZeConvolution() = default;
+
+int32_t ZeConvolution::GetStageThreadCount()
+{
+    return StageRunner::Get().GetThreadCount();
+}
 
 ZeThreadPool& ZeConvolution::GetPool()
 {
@@ -281,6 +494,8 @@ void ZeConvolution::InitializeState(State& state)
     state.position = 256;
     for (int32_t i = 0; i < m_stageCount; ++i)
         state.stages.push_back(std::make_unique<FFTStage>(*this, i));
+    if (m_stageCount > 1)
+        StageRunner::Get(); // started here, never by a post on the audio thread
 }
 
 ZeConvolution::FFTStage::FFTStage(ZeConvolution& owner, int32_t level)
@@ -313,49 +528,55 @@ ZeConvolution::FFTStage::~FFTStage()
     StopThread();
 }
 
-void ZeConvolution::FFTStage::Execute(ZeThreadPool*, ZeThreadPool::Worker*)
+bool ZeConvolution::FFTStage::RunIfPosted() noexcept
 {
+    int32_t expected = kPosted;
+    if (!m_job.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
+        return false;
     ProcessBlock();
+    m_job.store(kIdle, std::memory_order_release);
+    return true;
+}
+
+void ZeConvolution::FFTStage::WaitWhileRunning() const noexcept
+{
+    WaitUntil([this] { return m_job.load(std::memory_order_acquire) != kRunning; });
+}
+
+void ZeConvolution::FFTStage::Post() noexcept
+{
+    m_posts.fetch_add(1, std::memory_order_relaxed);
+    m_job.store(kPosted, std::memory_order_release);
+    if (!StageRunner::Get().Push(this))
+    {
+        m_posts.fetch_sub(1, std::memory_order_relaxed);
+        RunIfPosted();
+    }
+}
+
+void ZeConvolution::FFTStage::RunPosted() noexcept
+{
+    RunIfPosted();
+    // The last touch of the stage: once no post is outstanding its owner may delete it.
+    m_posts.fetch_sub(1, std::memory_order_release);
 }
 
 void ZeConvolution::FFTStage::Finish() noexcept
 {
-    if (GetState() == kQueued)
-    {
-        // A queued task is only taken by a worker under the pool lock, which RemoveTask holds too:
-        // still queued afterwards means it is ours to run. Under load the workers may not be
-        // scheduled for a while, and running it here beats waiting for them.
-        try
-        {
-            ZeThreadPool& pool = ZeConvolution::GetPool();
-            pool.RemoveTask(this);
-            if (GetState() == kQueued)
-            {
-                SetState(kRunning);
-                Run(&pool, nullptr);
-                return;
-            }
-        }
-        catch (...)
-        {
-            // The pool lock could not be taken: a worker will run the task; wait for it.
-        }
-    }
-    Wait(false);
+    // A block no thread has started is ours to compute: under load the stage threads may not be
+    // scheduled for a while, and computing it here beats waiting for them.
+    if (!RunIfPosted())
+        WaitWhileRunning();
 }
 
 bool ZeConvolution::FFTStage::StopThread() noexcept
 {
-    try
-    {
-        if (GetState() == kIdle)
-            return false;
-        return ZeConvolution::GetPool().CancelTask(this, INT32_MAX);
-    }
-    catch (...)
-    {
-        return false;
-    }
+    int32_t expected = kPosted;
+    const bool takenBack = m_job.compare_exchange_strong(expected, kIdle, std::memory_order_acquire);
+    const bool running = expected == kRunning;
+    WaitWhileRunning();
+    WaitUntil([this] { return m_posts.load(std::memory_order_acquire) == 0; });
+    return takenBack || running;
 }
 
 void ZeConvolution::FFTStage::ProcessBlock() noexcept
@@ -477,17 +698,18 @@ void ZeConvolution::CascadeBlock(State& state)
             finishedSize = next.m_blockSize;
         }
     }
-    int32_t priority = 4;
+    // The largest stages first: they have the most work, and their threads the longest period.
+    for (int32_t i = completedCount - 1; i >= 0; --i)
+    {
+        FFTStage* stage = completed[i];
+        if (m_threading && stage->m_blockSize > 128)
+            stage->Post();
+    }
     for (int32_t i = 0; i < completedCount; ++i)
     {
         FFTStage* stage = completed[i];
         if (!m_threading || stage->m_blockSize <= 128)
-        {
             stage->ProcessBlock();
-            continue;
-        }
-        GetPool().AddTask(stage, priority, false);
-        priority = std::max(priority - 1, 2);
     }
     std::memmove(state.buffer, state.buffer + 128, sizeof(float) * 256);
     state.position = 256;

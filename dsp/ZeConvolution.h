@@ -5,6 +5,7 @@
 #include "core/ZeThreadPool.h"
 #include "dsp/ZeFFT.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,8 +45,12 @@ private:
 /// samples, stored as spectra; InitializeState builds a channel's running state, and Process
 /// convolves a stream with the response through that state: the head directly, the stages by
 /// uniformly partitioned overlap-add with a frequency-domain delay line, the stages above 128
-/// samples on workers of the framework's convolution pool (worker pool 0) when the threading flag
-/// is set. With the head (as every caller asks) the output has no latency.
+/// samples on the convolution's stage threads when the threading flag is set. With the head (as
+/// every caller asks) the output has no latency.
+///
+/// The stage threads are few, shared by every engine, and ask for real-time scheduling below the
+/// audio threads where the system allows it, so that a loaded machine does not delay them; the
+/// audio thread hands them blocks without taking a lock.
 ///
 /// The engine owns its partitions; a State belongs to its caller and must not outlive the engine
 /// it was initialised from. Initialize and InitializeState run while the engine is not processing
@@ -91,7 +96,7 @@ public:
     /// Convolves count samples of one channel (input may equal output).
     void Process(State& state, const float* input, float* output, int32_t count);
 
-    /// Whether stages above 128 samples run on the convolution pool (set by default).
+    /// Whether stages above 128 samples run on the stage threads (set by default).
     void SetThreading(bool threading) noexcept { m_threading = threading; }
     bool GetThreading() const noexcept { return m_threading; }
 
@@ -111,8 +116,12 @@ public:
         return *m_partitions[stage][index];
     }
 
-    /// The convolution pool: worker pool 0 of the framework, given its default workers once.
+    /// The convolution pool: worker pool 0 of the framework, given its default workers once. The
+    /// impulse-response convolvers rebuild their sets on it.
     static ZeThreadPool& GetPool();
+    /// The number of stage threads (started on first use: one less than the logical processors,
+    /// between 1 and 4).
+    static int32_t GetStageThreadCount();
 
 private:
     friend class FFTStage;
@@ -132,34 +141,56 @@ private:
 /// One stage of a channel state: the input block being collected and the one being computed, the
 /// delayed blocks it takes from the previous stage, the frequency-domain delay line (one input
 /// spectrum per partition), the accumulator, the FFT of size 2B and the output ring of 3B samples.
-/// A pool task: while it runs, only it touches its buffers; the streaming waits for it before
-/// reusing them.
-class ZeConvolution::FFTStage final : public ZeTask
+/// A threaded stage's block is posted to the convolution's stage threads; while one of them
+/// computes it, only that thread touches the stage's buffers, and the streaming waits for it (or
+/// takes a block no thread has started back and computes it itself) before reusing them.
+class ZeConvolution::FFTStage final
 {
 public:
-    FFTStage(ZeConvolution& owner, int32_t level);
-    ~FFTStage() override;
+    /// The job word: no block pending, a block posted and not started, a block being computed.
+    static constexpr int32_t kIdle = 0;
+    static constexpr int32_t kPosted = 1;
+    static constexpr int32_t kRunning = 2;
 
-    void Execute(ZeThreadPool* pool, ZeThreadPool::Worker* worker) override;
+    FFTStage(ZeConvolution& owner, int32_t level);
+    ~FFTStage();
+    FFTStage(const FFTStage&) = delete;
+    FFTStage& operator=(const FFTStage&) = delete;
+
     /// The block work: transform the newest input block, multiply-accumulate with the partition
     /// spectra, transform back and overlap-add into the output ring.
     void ProcessBlock() noexcept;
-    /// Cancels the task in the convolution pool, waiting without limit for a running one.
+    /// Hands the newest input block to the stage threads (without a lock or an allocation); when
+    /// they cannot take it, it is computed here at once.
+    void Post() noexcept;
+    /// Run by a stage thread for each post it takes: computes the block unless its owner has
+    /// taken it back. The stage is not touched after the post is accounted for.
+    void RunPosted() noexcept;
+    /// Takes back a posted block that no thread has started, waits for a running one without
+    /// limit, and waits until no stage thread still holds a post of this stage. Called before the
+    /// stage is deleted; true when a block was taken back or waited for.
     bool StopThread() noexcept;
-    /// Makes sure the last block's work is done before its output is read: a task still queued
-    /// (no worker has taken it yet) is taken back and run on the calling thread; a running one is
-    /// waited for.
+    /// Makes sure the last block's work is done before its output is read: a posted block that no
+    /// thread has started is taken back and computed on the calling thread; a running one is waited
+    /// for.
     void Finish() noexcept;
 
     int32_t GetBlockSize() const noexcept { return m_blockSize; }
     int32_t GetLevel() const noexcept { return m_level; }
+    int32_t GetJobState() const noexcept { return m_job.load(std::memory_order_acquire); }
 
 private:
     friend class ZeConvolution;
 
+    /// Computes the block when the job word is still kPosted; true when it did.
+    bool RunIfPosted() noexcept;
+    void WaitWhileRunning() const noexcept;
+
     ZeConvolution* m_owner;
     int32_t m_level;
     int32_t m_blockSize;
+    std::atomic<int32_t> m_job{kIdle};
+    std::atomic<int32_t> m_posts{0};     // posts handed to the stage threads and not yet accounted for
     ze::detail::AlignedFloats m_input;   // the block handed to ProcessBlock
     ze::detail::AlignedFloats m_collect; // the block being collected from the previous stage
     int32_t m_collected = 0;

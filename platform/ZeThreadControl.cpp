@@ -48,6 +48,19 @@ bool ZeThreadControl::SetPriorityLevel(uint64_t threadId, int32_t level) noexcep
     return setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), nice) == 0;
 }
 
+bool ZeThreadControl::SetCurrentThreadRealTime(int32_t step) noexcept
+{
+    const int lowest = sched_get_priority_min(SCHED_FIFO);
+    const int highest = sched_get_priority_max(SCHED_FIFO);
+    if (lowest < 0 || highest < lowest)
+        return false;
+    sched_param param{};
+    param.sched_priority = lowest + static_cast<int>(step < 0 ? 0 : step);
+    if (param.sched_priority > highest)
+        param.sched_priority = highest;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
 bool ZeThreadControl::SetAffinity(std::thread& thread, uint32_t processorMask) noexcept
 {
     if (!thread.joinable())

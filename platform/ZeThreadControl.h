@@ -15,6 +15,11 @@ public:
     /// process's own priority. Levels in between map to proportionate steps.
     static bool SetPriorityLevel(uint64_t threadId, int32_t level) noexcept;
 
+    /// Moves the calling thread to first-in-first-out real-time scheduling, step levels above the
+    /// lowest real-time priority (clamped to the system's range). Refused without the right to
+    /// real-time scheduling; the thread then keeps its time-shared priority.
+    static bool SetCurrentThreadRealTime(int32_t step) noexcept;
+
     /// Restricts the thread to the processors whose bits are set (bit i = logical processor i).
     /// A mask that names no available processor changes nothing.
     static bool SetAffinity(std::thread& thread, uint32_t processorMask) noexcept;

@@ -176,6 +176,66 @@ TEST(ZeConvolutionTest, MatchesDirectConvolutionForEveryLengthAndBlocking)
     RecordProperty("worst_relative_rms_error", text);
 }
 
+// Several audio threads post blocks of their own engines to the shared stage threads at once; each
+// gets bit for bit what it computes inline.
+TEST(ZeConvolutionTest, SeveralThreadsShareTheStageThreads)
+{
+    EXPECT_GE(ZeConvolution::GetStageThreadCount(), 1);
+    EXPECT_LE(ZeConvolution::GetStageThreadCount(), 4);
+    constexpr int32_t kThreads = 4;
+    std::vector<float> expected[kThreads];
+    std::vector<float> threaded[kThreads];
+    std::vector<float> responses[kThreads];
+    const auto input = Noise(30000, 21, 0.0f);
+    for (int32_t i = 0; i < kThreads; ++i)
+    {
+        responses[i] = Noise(20000 + 5000 * i, 30u + static_cast<uint32_t>(i), 8000.0f);
+        ZeConvolution engine;
+        engine.Initialize(responses[i].data(), static_cast<int32_t>(responses[i].size()), true);
+        engine.SetThreading(false);
+        expected[i] = Convolve(engine, input, 128);
+    }
+    std::vector<std::thread> threads;
+    for (int32_t i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                ZeConvolution engine;
+                engine.Initialize(responses[i].data(), static_cast<int32_t>(responses[i].size()), true);
+                threaded[i] = Convolve(engine, input, 128);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int32_t i = 0; i < kThreads; ++i)
+        EXPECT_TRUE(threaded[i] == expected[i]) << "thread " << i;
+}
+
+// Stopping a stage takes back a block that no thread has started or waits for the running one, and
+// leaves it idle with no post outstanding, so that a state can be cleared in the middle of a stream.
+TEST(ZeConvolutionTest, ClearingAStateMidStreamStopsItsStages)
+{
+    const auto response = Noise(48000, 8, 10000.0f);
+    const auto input = Noise(128, 2, 0.0f);
+    ZeConvolution engine;
+    engine.Initialize(response.data(), 48000, true);
+    ASSERT_EQ(engine.GetStageCount(), 3);
+    std::vector<float> out(128);
+    for (int32_t round = 0; round < 50; ++round)
+    {
+        ZeConvolution::State state;
+        engine.InitializeState(state);
+        for (int32_t b = 0; b <= round % 20; ++b)
+            engine.Process(state, input.data(), out.data(), 128);
+        for (auto& stage : state.stages)
+        {
+            stage->StopThread();
+            EXPECT_EQ(stage->GetJobState(), ZeConvolution::FFTStage::kIdle);
+        }
+        ZeConvolution::ClearState(state);
+        EXPECT_TRUE(state.stages.empty());
+    }
+}
+
 TEST(ZeConvolutionTest, EmptyPassesThroughAndTheHeadHasNoLatency)
 {
     ZeConvolution engine;
