@@ -342,8 +342,9 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         const V ar = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
         const V ai = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
         const V mlo = Load(src + 2 * m), mhi = Load(src + 2 * m + kL);
-        const V br = Reverse(__builtin_shufflevector(mlo, mhi, 0, 2, 4, 6, 8, 10, 12, 14));
-        const V bi = Reverse(__builtin_shufflevector(mlo, mhi, 1, 3, 5, 7, 9, 11, 13, 15));
+        // Deinterleaved and reversed in one shuffle each.
+        const V br = __builtin_shufflevector(mlo, mhi, 14, 12, 10, 8, 6, 4, 2, 0);
+        const V bi = __builtin_shufflevector(mlo, mhi, 15, 13, 11, 9, 7, 5, 3, 1);
         Tangle<V>(ar, ai, br, bi, Load(cs + k), Load(sn + k), vs, zr, zi);
     };
     const int32_t q = half / 4;
