@@ -160,10 +160,60 @@ inline uint32_t JoinedBits(__m128i v, __m128i next) noexcept
     return static_cast<uint32_t>(_mm_movemask_epi8(joined));
 }
 
+/// The bits of 64 bytes at r (bit i for r[i]) that are blanks (codes up to 32) and that start a run of
+/// whitespace to join (see JoinedBits); r[64] must be readable. The blocks and their marks are
+/// gathered on the way.
+struct Block64
+{
+    uint64_t blanks;
+    uint64_t joined;
+};
+
+inline Block64 ScanBlock64(const uint8_t* r, __m128i (&v)[4]) noexcept
+{
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i control = _mm_set1_epi8(31);
+    uint64_t blanks = 0;
+    uint64_t controls = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+    {
+        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 16 * k));
+        blanks |= static_cast<uint64_t>(
+                      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v[k], space), v[k]))))
+                  << (16 * k);
+        controls |= static_cast<uint64_t>(
+                        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v[k], control), v[k]))))
+                    << (16 * k);
+    }
+    // A blank before another blank: the blank bits one byte further on, the byte after the block
+    // included.
+    const uint64_t nextBlank = blanks >> 1 | static_cast<uint64_t>(r[64] <= 32) << 63;
+    return {blanks, controls | (blanks & nextBlank)};
+}
+
+/// Copies count bytes (up to 64) from in to out with every blank made a space, and returns the end
+/// of the copy. Sixty-four bytes are written wherever 64 can be read before end: out must have room.
+[[gnu::always_inline]] inline char* CopySpaced(char* out, const uint8_t* in, int count, const uint8_t* end) noexcept
+{
+    if (end - in >= 64)
+    {
+        const __m128i space = _mm_set1_epi8(32);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k),
+                             _mm_max_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k)), space));
+        return out + count;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<char>(in[i] <= 32 ? 32 : in[i]);
+    return out + count;
+}
+
 /// Marks the bytes from q to last, which neither starts nor ends with a blank and is followed by
-/// readable bytes up to end (at least one: the "<" after the text), and joins each run of whitespace in them into one space, written to
-/// scratch (room for the bytes and 16 more) from the first run on. One pass, sixteen bytes at a
-/// time where they can be read: a byte loop would branch on every blank between the words.
+/// readable bytes up to end (at least one: the "<" after the text), and joins each run of whitespace in them into one
+/// space, written to scratch (room for the bytes and 64 more) from the first run on. One pass, sixteen bytes at a time
+/// where they can be read: a byte loop would branch on every blank between the words.
 TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, char* scratch) noexcept
 {
     const __m128i ampersand = _mm_set1_epi8('&');
@@ -172,6 +222,20 @@ TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, ch
     const uint8_t* r = q;
     // Until the first run to join nothing is written: most texts have none.
     uint32_t found = 0;
+    // Sixty-four bytes at a time up to the block that holds the first run; the loop below finds it.
+    for (; last - r >= 64; r += 64)
+    {
+        __m128i v[4];
+        const Block64 block = ScanBlock64(r, v);
+        if (block.joined != 0)
+            break;
+#pragma GCC unroll 4
+        for (const __m128i& w : v)
+        {
+            marks = _mm_or_si128(marks, w);
+            ampersands = _mm_or_si128(ampersands, _mm_cmpeq_epi8(w, ampersand));
+        }
+    }
     for (; last - r >= 16; r += 16)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
@@ -198,6 +262,39 @@ TextMarks MarkText(const uint8_t* q, const uint8_t* last, const uint8_t* end, ch
             r += skip;
             *out++ = ' ';
             r = SkipBlankRun(r, end);
+            // Sixty-four bytes at a time: every blank that follows a blank is dropped, the pieces
+            // between the dropped ones are copied with their blanks made spaces. The blocks follow
+            // each other at fixed steps, so that the next block's loads never wait on where the
+            // runs of this one ended (long texts hold a run in nearly every block).
+            uint64_t carry = 0; // the byte before the block is a blank
+            while (last - r >= 64)
+            {
+                __m128i v[4];
+                const Block64 block = ScanBlock64(r, v);
+#pragma GCC unroll 4
+                for (const __m128i& w : v)
+                {
+                    marks = _mm_or_si128(marks, w);
+                    ampersands = _mm_or_si128(ampersands, _mm_cmpeq_epi8(w, ampersand));
+                }
+                uint64_t dropped = block.blanks & (block.blanks << 1 | carry);
+                carry = block.blanks >> 63;
+                int from = 0;
+                while (dropped != 0)
+                {
+                    const int at = __builtin_ctzll(dropped);
+                    out = CopySpaced(out, r + from, at - from, end);
+                    const uint64_t after = ~(dropped >> at);
+                    from = after == 0 ? 64 : at + __builtin_ctzll(after);
+                    dropped = from >= 64 ? 0 : dropped & (~uint64_t{0} << from);
+                }
+                if (from < 64)
+                    out = CopySpaced(out, r + from, 64 - from, end);
+                r += 64;
+            }
+            // A run that goes on past the last block was joined already.
+            if (carry != 0)
+                r = SkipBlankRun(r, end);
             // Blocks after the run, stored whole while they hold none.
             found = 0;
             for (; last - r >= 16; r += 16, out += 16)
@@ -542,7 +639,7 @@ private:
             --last;
         // Most character data is one word or words parted by single blanks: decoded where it
         // lies. Other runs of whitespace are joined into the scratch text.
-        const TextMarks marks = MarkText(q, last, m_end, Scratch(last - q + 16));
+        const TextMarks marks = MarkText(q, last, m_end, Scratch(last - q + 64));
         const uint8_t* const bytes = marks.bytes;
         const int64_t length = marks.length;
         // Joining blanks keeps or drops no "&".

@@ -38,6 +38,22 @@ template <class T> struct Radix4
 /// out[4i + r] = o_r[i] for eight i.
 ZE_LANE_INLINE void Interleave4(float* out, V o0, V o1, V o2, V o3) noexcept
 {
+#if defined(__AVX2__)
+    // A 4 x 4 transpose within each half, then the halves paired: four lane-crossing shuffles
+    // instead of eight.
+    const __m256 a0 = reinterpret_cast<__m256>(o0), a1 = reinterpret_cast<__m256>(o1);
+    const __m256 a2 = reinterpret_cast<__m256>(o2), a3 = reinterpret_cast<__m256>(o3);
+    const __m256d l01 = _mm256_castps_pd(_mm256_unpacklo_ps(a0, a1)), h01 = _mm256_castps_pd(_mm256_unpackhi_ps(a0, a1));
+    const __m256d l23 = _mm256_castps_pd(_mm256_unpacklo_ps(a2, a3)), h23 = _mm256_castps_pd(_mm256_unpackhi_ps(a2, a3));
+    const __m256 c0 = _mm256_castpd_ps(_mm256_unpacklo_pd(l01, l23)); // i = 0 | 4
+    const __m256 c1 = _mm256_castpd_ps(_mm256_unpackhi_pd(l01, l23)); // i = 1 | 5
+    const __m256 c2 = _mm256_castpd_ps(_mm256_unpacklo_pd(h01, h23)); // i = 2 | 6
+    const __m256 c3 = _mm256_castpd_ps(_mm256_unpackhi_pd(h01, h23)); // i = 3 | 7
+    _mm256_storeu_ps(out, _mm256_permute2f128_ps(c0, c1, 0x20));
+    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(c2, c3, 0x20));
+    _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(c0, c1, 0x31));
+    _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(c2, c3, 0x31));
+#else
     const V t0 = __builtin_shufflevector(o0, o1, 0, 8, 1, 9, 2, 10, 3, 11);
     const V t1 = __builtin_shufflevector(o0, o1, 4, 12, 5, 13, 6, 14, 7, 15);
     const V u0 = __builtin_shufflevector(o2, o3, 0, 8, 1, 9, 2, 10, 3, 11);
@@ -46,6 +62,7 @@ ZE_LANE_INLINE void Interleave4(float* out, V o0, V o1, V o2, V o3) noexcept
     Store(out + 8, __builtin_shufflevector(t0, u0, 4, 5, 12, 13, 6, 7, 14, 15));
     Store(out + 16, __builtin_shufflevector(t1, u1, 0, 1, 8, 9, 2, 3, 10, 11));
     Store(out + 24, __builtin_shufflevector(t1, u1, 4, 5, 12, 13, 6, 7, 14, 15));
+#endif
 }
 
 /// Groups of four lanes: out = o0.lo, o1.lo, o2.lo, o3.lo, o0.hi, o1.hi, o2.hi, o3.hi.
@@ -55,6 +72,34 @@ ZE_LANE_INLINE void Interleave4x4(float* out, V o0, V o1, V o2, V o3) noexcept
     Store(out + 8, __builtin_shufflevector(o2, o3, 0, 1, 2, 3, 8, 9, 10, 11));
     Store(out + 16, __builtin_shufflevector(o0, o1, 4, 5, 6, 7, 12, 13, 14, 15));
     Store(out + 24, __builtin_shufflevector(o2, o3, 4, 5, 6, 7, 12, 13, 14, 15));
+}
+
+/// even = lo[0], lo[2], ..., hi[6]; odd = lo[1], lo[3], ..., hi[7]: interleaved pairs split in two.
+ZE_LANE_INLINE void SplitPairs(V lo, V hi, V& even, V& odd) noexcept
+{
+#if defined(__AVX2__)
+    // One in-lane shuffle and one swap of the middle quarters each, where a general permutation
+    // takes two lane-crossing ones and a blend.
+    const auto quarters = [](__m256 v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8)); };
+    even = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(lo), reinterpret_cast<__m256>(hi), 0x88)));
+    odd = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(lo), reinterpret_cast<__m256>(hi), 0xDD)));
+#else
+    even = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    odd = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+#endif
+}
+
+/// SplitPairs with both results reversed: even = hi[6], hi[4], ..., lo[0]; odd = hi[7], ..., lo[1].
+ZE_LANE_INLINE void SplitPairsReversed(V lo, V hi, V& even, V& odd) noexcept
+{
+#if defined(__AVX2__)
+    const auto quarters = [](__m256 v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0x72)); };
+    even = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x22)));
+    odd = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x77)));
+#else
+    even = __builtin_shufflevector(lo, hi, 14, 12, 10, 8, 6, 4, 2, 0);
+    odd = __builtin_shufflevector(lo, hi, 15, 13, 11, 9, 7, 5, 3, 1);
+#endif
 }
 
 ZE_LANE_INLINE V Reverse(V v) noexcept
@@ -288,9 +333,10 @@ void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float*
         int32_t k = 0;
         for (; k + kL <= half; k += kL)
         {
-            const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
-            Store(re + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14));
-            Store(im + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15));
+            V even, odd;
+            SplitPairs(Load(src + 2 * k), Load(src + 2 * k + kL), even, odd);
+            Store(re + k, even);
+            Store(im + k, odd);
         }
         for (; k < half; ++k)
         {
@@ -339,11 +385,9 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
     const auto tangleAt = [&](int32_t k, V& zr, V& zi) __attribute__((always_inline)) {
         const int32_t m = half - k - (kL - 1);
         const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
-        const V ar = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
-        const V ai = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
-        const V mlo = Load(src + 2 * m), mhi = Load(src + 2 * m + kL);
-        const V br = Reverse(__builtin_shufflevector(mlo, mhi, 0, 2, 4, 6, 8, 10, 12, 14));
-        const V bi = Reverse(__builtin_shufflevector(mlo, mhi, 1, 3, 5, 7, 9, 11, 13, 15));
+        V ar, ai, br, bi;
+        SplitPairs(lo, hi, ar, ai);
+        SplitPairsReversed(Load(src + 2 * m), Load(src + 2 * m + kL), br, bi);
         Tangle<V>(ar, ai, br, bi, Load(cs + k), Load(sn + k), vs, zr, zi);
     };
     const int32_t q = half / 4;

@@ -570,3 +570,38 @@ TEST(ZeXMLByteReaderTest, LineBrokenTextsAndValuesAgreeWithTheParser)
             ExpectSameAsParser("<r a=\"" + text + "\" b='" + text + "&amp;\xC3\xA9'/>");
         }
 }
+
+// Long character data is joined sixty-four bytes at a time: runs of blanks of every length, at
+// every place in a block and across blocks (one that goes on past the last whole block among
+// them), with single blanks, line ends, tabs, characters beyond ASCII and entities between, read
+// as the parser reads them.
+TEST(ZeXMLByteReaderTest, LongTextsJoinTheirBlanksWhereverTheyStand)
+{
+    const std::string runs[] = {" ",   "  ", "\n", "\n\t\t", "\t", " \n ", std::string(70, ' '), std::string(130, '\t'),
+                                "\x01"};
+    const std::string words[] = {"word", "x", "\xC3\xA9t\xC3\xA9", "a&amp;b", std::string(61, 'w')};
+    uint32_t state = 7;
+    auto next = [&](uint32_t n)
+    {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    for (int document = 0; document < 200; ++document)
+    {
+        std::string text = "<r>\n\t<t a=\"1\">";
+        // The first run stands at an offset that moves with the document, so that the blocks
+        // after it start everywhere.
+        text += std::string(1 + document % 67, 'v');
+        const int pieces = 1 + static_cast<int>(next(60));
+        for (int i = 0; i < pieces; ++i)
+        {
+            text += runs[next(sizeof runs / sizeof runs[0])];
+            text += words[next(sizeof words / sizeof words[0])];
+        }
+        if (document % 3 == 0)
+            text += "\n\t";
+        text += "</t>\n</r>";
+        SCOPED_TRACE(testing::Message() << "document " << document);
+        ExpectSameAsParser(text);
+    }
+}
