@@ -10,6 +10,7 @@
 #include "core/ZeVariant.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
@@ -40,18 +41,34 @@ ZeHashedString Key(const char* name)
     return ZeHashedString(ZeString::FromUTF8(name));
 }
 
-// The picture of a step shape: its 32 samples as filled columns.
+// The colour of the step icons: the background colour (style colour 1) made to stand out on
+// itself: a dark one brightened until its largest channel is full, a light one black, black white.
+ZeColor StepIconColor(ZeColor background)
+{
+    const int32_t m = std::max({background.r, background.g, background.b});
+    if (m == 0)
+        return ZeColor::FromRGBA(255, 255, 255, 255);
+    const auto channel = [m](uint8_t v) { return static_cast<uint8_t>(m < 128 ? v * 255 / m : 0); };
+    return ZeColor::FromRGBA(channel(background.r), channel(background.g), channel(background.b), 255);
+}
+
+// The picture of a step shape: its 32 samples as filled columns under their outline.
 ZeBitmap* MakeStepIcon(int32_t type, ZeColor color)
 {
     auto* bitmap = new ZeBitmap(32, 32);
     bitmap->Fill(ZeColor::FromRGBA(color.r, color.g, color.b, 0));
     const float* table = ZeSignalShapeTables::GetStepTable(type);
+    ZeDrawerToZeBitmap drawer(bitmap);
+    ZeArray<ZePointD> outline;
+    outline.Add(ZePointD{0, 31});
     for (int32_t x = 0; x < 32; ++x)
     {
         const double s = 31 * std::clamp(static_cast<double>(table[x * 32]), 0.0, 1.0);
-        for (int32_t y = 31 - static_cast<int32_t>(s); y <= 31; ++y)
-            bitmap->GetRow(y)[x] = color.ToUInt32();
+        drawer.FillRectangle(ZeRect{x, 31 - static_cast<int32_t>(s), x, 31}, color, BlendMode::Overlay);
+        outline.Add(ZePointD{static_cast<double>(x), 31 - s});
     }
+    outline.Add(ZePointD{31, 31});
+    drawer.PolyLine(outline, ZePen{color, 1, BlendMode::Overlay}, ZePoint{0, 0});
     return bitmap;
 }
 
@@ -160,7 +177,10 @@ void ZeStepSequenceGraph::SetStepValue(int32_t step, double value)
     if (step < 0 || step >= ZeStepSequencerWindow::kMaxSteps)
         return;
     if (m_window.generator != nullptr && m_window.selectedType >= 0)
+    {
         m_window.generator->stepTypes[step] = m_window.selectedType;
+        m_window.generator->OnStepType.ExecuteImmediately(ZeSignalGeneratorEventArgs{m_window.generator, step});
+    }
     m_window.values[step] = value;
 }
 
@@ -183,9 +203,7 @@ void ZeStepSequenceGraph::ShowStepMenu(ZeGraphEditor&, int32_t step)
     delete stepMenu;
     auto* menu = new ZeMenu(&m_window, ZeString("Menu"));
     stepMenu = menu;
-    menu->AddMenuItem(ZeString("Default value"), -1, 1);
-    if (!m_window.help.IsEmpty())
-        menu->AddMenuItem(ZeString("Help"), -1, 2);
+    menu->AddDefaultValueItems(!m_window.help.IsEmpty());
     menu->ChosenEvent.AddHandler(&m_window,
                                  [this, step](ZeControlEventArgs& args)
                                  {
@@ -408,11 +426,12 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
         auto* types = new ZePanel(this, ZeString("Types"), false);
         (new ZeSideLayout(this, 0))->AddControl(types);
         auto* grid = new ZeLayoutGrid(types, 4);
+        const ZeColor iconColor = StepIconColor(GetColor(1));
         ZeButton* previous = nullptr;
         for (int32_t j = 0; j < ZeSignalShapeTables::kStepCount; ++j)
         {
             ZeContentPtr icon;
-            icon.Edit().SetOwnedBitmap(MakeStepIcon(j, ZeColor::FromRGBA(255, 255, 255, 255)));
+            icon.Edit().SetOwnedBitmap(MakeStepIcon(j, iconColor));
             auto* button = new ZeButton(types, ZeFormatter(ZeString("Type{0}")).AddInteger(j).GetText(), icon);
             button->SetRadioGroup(&selectedType);
             button->SetSwitchedValue(j);
@@ -525,6 +544,11 @@ void ZeStepSequencerWindow::Apply()
     {
         generator->ApplySettings();
         generator->Update();
+        for (int32_t i = 0; i < *count; ++i)
+        {
+            generator->OnStepValue.ExecuteImmediately(ZeSignalGeneratorEventArgs{generator, i});
+            generator->OnStepType.ExecuteImmediately(ZeSignalGeneratorEventArgs{generator, i});
+        }
     }
     FireChangeEvent();
     editor->Invalidate();
