@@ -322,34 +322,44 @@ bool ZeStepSequenceGraph::SavePreset(ZeXMLElement& preset, int32_t presetIndex, 
 {
     if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
         return false;
+    ZeStoreContext context{ZeStoreContext::kSaving, &preset};
     const int32_t n = *m_window.count;
     preset.SetAttribute(Key("Count"), ZeVariant(n));
     if (m_window.GetQuantization() != 1)
         preset.SetAttribute(Key("Quantization"), ZeVariant(m_window.GetQuantization()));
-    for (int32_t i = 0; i < ZeStepSequencerWindow::kMaxSteps; ++i)
-        preset.SetAttribute(ZeHashedString(ZeFormatter(ZeString("Item{0}")).AddInteger(i).GetText()),
-                            ZeVariant(m_window.values[i]));
+    double items[ZeStepSequencerWindow::kMaxSteps];
+    std::copy(m_window.values, m_window.values + ZeStepSequencerWindow::kMaxSteps, items);
+    context.StoreIndexedDoubles(items, ZeString("Item"), 0);
     if (m_window.generator != nullptr)
-        for (int32_t i = 0; i < n; ++i)
-            preset.SetAttribute(ZeHashedString(ZeFormatter(ZeString("Types{0}")).AddInteger(i).GetText()),
-                                ZeVariant(m_window.generator->stepTypes[i]));
+        ZeSignalGenerator::StoreIntArray(context, m_window.generator->stepTypes, ZeString("Types"), 0, n, 0);
     return true;
 }
 
 bool ZeStepSequenceGraph::LoadPreset(ZeXMLElement& preset, ZeControl*)
 {
+    // Everything is read into copies first, so that a damaged preset (an item without its value)
+    // raises its error before any step has changed.
+    ZeStoreContext context{0, &preset};
+    int32_t n = *m_window.count;
     if (preset.HasAttribute(Key("Count")))
-        *m_window.count = std::clamp(preset.GetAttribute().ToInt(), 2, ZeStepSequencerWindow::kMaxSteps);
-    *m_window.quantization =
-        preset.HasAttribute(Key("Quantization")) ? std::clamp(preset.GetAttribute().ToInt(), 1, 100) : 1;
-    for (int32_t i = 0; i < ZeStepSequencerWindow::kMaxSteps; ++i)
-        if (preset.HasAttribute(ZeHashedString(ZeFormatter(ZeString("Item{0}")).AddInteger(i).GetText())))
-            m_window.values[i] = std::clamp(preset.GetAttribute().ToDouble(), -1.0, 1.0);
+        n = std::clamp(preset.GetAttribute().ToInt(), 2, ZeStepSequencerWindow::kMaxSteps);
+    const int32_t q = preset.HasAttribute(Key("Quantization")) ? std::clamp(preset.GetAttribute().ToInt(), 1, 100) : 1;
+    double items[ZeStepSequencerWindow::kMaxSteps];
+    context.StoreIndexedDoubles(items, ZeString("Item"), 0);
+    int32_t types[ZeStepSequencerWindow::kMaxSteps] = {};
     if (m_window.generator != nullptr)
-        for (int32_t i = 0; i < *m_window.count; ++i)
-            if (preset.HasAttribute(ZeHashedString(ZeFormatter(ZeString("Types{0}")).AddInteger(i).GetText())))
-                m_window.generator->stepTypes[i] =
-                    std::clamp(preset.GetAttribute().ToInt(), 0, ZeSignalShapeTables::kStepCount - 1);
+    {
+        std::copy(m_window.generator->stepTypes, m_window.generator->stepTypes + ZeStepSequencerWindow::kMaxSteps,
+                  types);
+        ZeSignalGenerator::StoreIntArray(context, types, ZeString("Types"), 0, n, 0);
+    }
+    *m_window.count = n;
+    *m_window.quantization = q;
+    for (int32_t i = 0; i < ZeStepSequencerWindow::kMaxSteps; ++i)
+        m_window.values[i] = std::isfinite(items[i]) ? std::clamp(items[i], -1.0, 1.0) : 0.0;
+    if (m_window.generator != nullptr)
+        for (int32_t i = 0; i < n; ++i)
+            m_window.generator->stepTypes[i] = std::clamp(types[i], 0, ZeSignalShapeTables::kStepCount - 1);
     m_window.Apply();
     m_window.UpdateAxes();
     if (m_window.countKnob != nullptr)

@@ -2,6 +2,7 @@
 // level analyser, and the pictures of the envelope editor window and the envelope menu.
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -15,6 +16,7 @@
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGlobalSettings.h"
+#include "io/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -185,6 +187,66 @@ TEST(ZeStepSequencerWindowTest, GeneratorStepEventsMenuAndIcons)
             }
     }
     sheet.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("step-type-icons.png")));
+}
+
+// Step presets: "Count" always, "Quantization" only when not 1, the 32 "Item" values always and
+// the types that are not 0; loading reads sub-items too, limits what it reads, and a damaged preset
+// changes nothing.
+TEST(ZeStepSequencerWindowTest, PresetsRoundTripAndRefuseDamage)
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    std::unique_ptr<ZeStepSequencerWindow> window(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &generator));
+    ZeStepSequenceGraph& graph = window->graph;
+    generator.stepCount = 4;
+    generator.StepQuantization = 3;
+    generator.edited.stepValues[1] = 0.5;
+    generator.stepTypes[2] = 9;
+    ZeXMLElement preset;
+    ASSERT_TRUE(graph.SavePreset(preset, 0, nullptr, true, ZeString()));
+    EXPECT_EQ(preset.GetAttributeString(ZeHashedString(ZeString("Count")), ZeString()), ZeString("4"));
+    EXPECT_EQ(preset.GetAttributeString(ZeHashedString(ZeString("Quantization")), ZeString()), ZeString("3"));
+    EXPECT_NE(preset.FindAttribute(ZeHashedString(ZeString("Item31"))), nullptr);
+    EXPECT_NE(preset.FindAttribute(ZeHashedString(ZeString("Types2"))), nullptr);
+    EXPECT_EQ(preset.FindAttribute(ZeHashedString(ZeString("Types0"))), nullptr);
+
+    ZeSignalGenerator other;
+    std::unique_ptr<ZeStepSequencerWindow> target(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &other));
+    ZeXMLElement text;
+    text.LoadFromString(preset.SaveToString());
+    ASSERT_TRUE(target->graph.LoadPreset(text, nullptr));
+    EXPECT_EQ(other.stepCount, 4);
+    EXPECT_EQ(other.StepQuantization, 3);
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_EQ(other.edited.stepValues[i], generator.edited.stepValues[i]) << i;
+    EXPECT_EQ(other.stepTypes[2], 9);
+    EXPECT_EQ(other.active.stepValues[1], 0.5); // applied
+
+    // Without "Count" the count stays, without "Quantization" it is 1; a value in a sub-item loads,
+    // values and types beyond their ranges are limited, a missing value loads as 0.
+    ZeXMLElement loose;
+    loose.AddSubItem(ZeString("Item0"))->SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(ZeString("-0.25")));
+    loose.SetAttribute(ZeHashedString(ZeString("Item1")), ZeVariant(7.0));
+    loose.SetAttribute(ZeHashedString(ZeString("Types3")), ZeVariant(int32_t(500)));
+    ASSERT_TRUE(target->graph.LoadPreset(loose, nullptr));
+    EXPECT_EQ(other.stepCount, 4);
+    EXPECT_EQ(other.StepQuantization, 1);
+    EXPECT_EQ(other.edited.stepValues[0], -0.25);
+    EXPECT_EQ(other.edited.stepValues[1], 1.0);
+    EXPECT_EQ(other.edited.stepValues[2], 0.0);
+    EXPECT_EQ(other.stepTypes[3], 36);
+    EXPECT_EQ(other.stepTypes[2], 0);
+
+    // A sub-item without its value raises the reader's error before anything changed.
+    ZeXMLElement damaged;
+    damaged.SetAttribute(ZeHashedString(ZeString("Count")), ZeVariant(int32_t(9)));
+    damaged.SetAttribute(ZeHashedString(ZeString("Item0")), ZeVariant(0.75));
+    damaged.AddSubItem(ZeString("Item5"));
+    EXPECT_THROW(target->graph.LoadPreset(damaged, nullptr), ZeException);
+    EXPECT_EQ(other.stepCount, 4);
+    EXPECT_EQ(other.edited.stepValues[0], -0.25);
 }
 
 TEST(ZeStepSequencerWindowTest, MenuRunnerIsInstalled)
