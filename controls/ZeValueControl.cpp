@@ -294,8 +294,6 @@ bool ZeValueControl::OnRightClick(const ZeControlMessage* message)
 
 void ZeValueControl::ShowDefaultMenu()
 {
-    constexpr int32_t kIconReset = 116;
-    constexpr int32_t kIconHelp = 30;
     // "Help" is offered only for a help text of the control's own.
     const bool withHelp = help.Length() > 0;
     ZeValueControlHooks& hooks = ZeGetValueControlHooks();
@@ -309,11 +307,7 @@ void ZeValueControl::ShowDefaultMenu()
         return;
     }
     auto menu = std::make_unique<ZeMenu>(this, ZeString::Borrow("Menu"));
-    menu->AddItem(new ZeMenuItem(ZeString::Borrow("Default value"),
-                                 ZeString::Borrow("Resets the parameter to its default value."), kIconReset, 1));
-    if (withHelp)
-        menu->AddItem(new ZeMenuItem(ZeString::Borrow("Help"), ZeString::Borrow("Displays information about the parameter."),
-                                     kIconHelp, 2));
+    menu->AddDefaultValueItems(withHelp);
     menu->ChosenEvent.AddHandler(this,
                                  [this](ZeControlEventArgs& args)
                                  {

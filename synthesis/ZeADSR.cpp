@@ -86,6 +86,36 @@ void ZeADSR::Assign(const ZeADSR& other)
     Update();
 }
 
+ZeADSR& ZeADSR::operator=(const ZeADSR& other)
+{
+    if (&other == this)
+        return *this;
+    OptionalLock guard(lock);
+    effective = other.effective;
+    settings = other.settings;
+    voiceTemplate = other.voiceTemplate;
+    sampleRate = other.sampleRate;
+    tempo = other.tempo;
+    tremoloSync = other.tremoloSync;
+    envelope = other.envelope;
+    customShape = other.customShape;
+    customAttack = other.customAttack;
+    customRelease = other.customRelease;
+    immediateRelease = other.immediateRelease;
+    tremoloInDecayStage = other.tremoloInDecayStage;
+    tremoloInReleaseStage = other.tremoloInReleaseStage;
+    tremoloRandomPhase = other.tremoloRandomPhase;
+    tremoloBySustain = other.tremoloBySustain;
+    adsrTempoSync = other.adsrTempoSync;
+    deferRebuild = other.deferRebuild;
+    dirty = other.dirty;
+    if (other.tremoloShape)
+        EnsureTremoloShape().CopySettingsFrom(*other.tremoloShape);
+    else
+        tremoloShape.reset();
+    return *this;
+}
+
 void ZeADSR::ResetCustomEnvelopes()
 {
     customAttack.DeleteAllPoints();
@@ -236,6 +266,12 @@ void ZeADSR::Update()
     BuildEnvelope(voiceTemplate, envelope, effective);
     voiceTemplate.function.Build(envelope, false, true);
     SetTempoAndTremolo(voiceTemplate, tempo);
+}
+
+void ZeADSR::FillEnvelope(ZeEnvelope& target)
+{
+    ZeADSRVoice voice;
+    BuildEnvelope(voice, target, effective);
 }
 
 double ZeADSR::SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo)

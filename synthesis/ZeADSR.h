@@ -90,7 +90,11 @@ public:
     /// settings, then updates; flags, sync modes, tempo and custom envelopes keep their defaults.
     ZeADSR(const ZeADSR& other);
     ~ZeADSR() override;
-    ZeADSR& operator=(const ZeADSR&) = delete;
+    /// Copies every setting of other: both value records, the template voice and the envelopes it
+    /// was built into, the custom shape and its drawn parts, tempo, sample rate, sync modes, flags and
+    /// the tremolo generator's settings. The lock, the parameter block, the presets and the events
+    /// stay this object's own.
+    ZeADSR& operator=(const ZeADSR& other);
     /// The copy constructor's copying into this object, then Update.
     void Assign(const ZeADSR& other);
 
@@ -102,6 +106,9 @@ public:
     double BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADSRSettings& values);
     /// Rebuilds the template and the envelope from effective.
     void Update();
+    /// Writes the envelope of the effective values into target (an editor's picture of the shape),
+    /// through a voice of its own; the template and the ADSR's envelope stay as they are.
+    void FillEnvelope(ZeEnvelope& target);
     /// Stores the tempo (rebuilding when quantised and it changed) and sets the voice's tremolo
     /// increments; returns fadeInStep.
     double SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo);

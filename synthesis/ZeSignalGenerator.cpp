@@ -351,14 +351,16 @@ void ZeSignalGenerator::SetChanged()
 {
     m_changed = true;
     m_regenerateSpectrum = false;
-    PostEvent(OnChange);
+    if (notificationSuspendCount <= 0)
+        PostEvent(OnChange);
 }
 
 void ZeSignalGenerator::SetHarmonicsChanged()
 {
     m_changed = true;
     m_regenerateSpectrum = true;
-    PostEvent(OnChange);
+    if (notificationSuspendCount <= 0)
+        PostEvent(OnChange);
 }
 
 void ZeSignalGenerator::SetCustomSample(ZeSampleBuffer& buffer)

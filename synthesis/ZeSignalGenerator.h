@@ -72,6 +72,7 @@ struct ZeHarmonicSpectrum
 struct ZeSignalGeneratorEventArgs
 {
     ZeSignalGenerator* generator = nullptr;
+    int32_t step = -1; ///< the step of the step events
 };
 
 /// One period of 8192 float samples rendered from shape settings ("Normal": morphed built-in shapes,
@@ -127,7 +128,7 @@ public:
     float GetSlope(double phase) const noexcept;
     /// Draws one period into the rectangle (updating first when changed).
     void PaintWaveform(ZeDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, ZeColor color, bool smooth);
-    /// Marks the generator changed and posts the change event.
+    /// Marks the generator changed and posts the change event (unless notifications are suspended).
     void SetChanged();
     /// As SetChanged; the next update in "Harmonics" mode regenerates the active spectrum first.
     void SetHarmonicsChanged();
@@ -259,6 +260,12 @@ public:
 
     ZeEvent<ZeSignalGeneratorEventArgs> OnChange;  ///< posted by SetChanged
     ZeEvent<ZeSignalGeneratorEventArgs> OnUpdated; ///< posted by every update
+    /// Executed at once by the step editors after the value or the shape of a step changed (step:
+    /// its index).
+    ZeEvent<ZeSignalGeneratorEventArgs> OnStepValue;
+    ZeEvent<ZeSignalGeneratorEventArgs> OnStepType;
+    /// While above 0, SetChanged and SetHarmonicsChanged post no change event (batch edits).
+    int32_t notificationSuspendCount = 0;
 
     /// The lock renders take; an owner may point it at its own recursive lock.
     ZeLock* lock = nullptr;

@@ -213,7 +213,13 @@ void ZeSignalGenerator::StoreIntArray(ZeStoreContext& context, int32_t* values, 
 {
     StoreNumbered(
         context, values, prefix, first, count, [&](int32_t v) { return v != defaultValue; },
-        [](const ZeString& t) { return static_cast<int32_t>(t.ToDouble()); }, [&](int32_t& v) { v = defaultValue; });
+        [](const ZeString& t)
+        {
+            // Out-of-range and non-numbers never reach the conversion, whose result would be undefined.
+            const double v = t.ToDouble();
+            return std::isnan(v) ? 0 : static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+        },
+        [&](int32_t& v) { v = defaultValue; });
 }
 
 void ZeSignalGenerator::StoreFloatArray(ZeStoreContext& context, float* values, const ZeString& prefix, int32_t first,

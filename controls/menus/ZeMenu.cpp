@@ -175,6 +175,17 @@ ZeMenuItem* ZeMenu::AddMenuItem(const ZeString& caption, int32_t iconIndex, int6
     return item;
 }
 
+void ZeMenu::AddDefaultValueItems(bool withHelp)
+{
+    constexpr int32_t kIconReset = 116;
+    constexpr int32_t kIconHelp = 30;
+    AddItem(new ZeMenuItem(ZeString::Borrow("Default value"),
+                           ZeString::Borrow("Resets the parameter to its default value."), kIconReset, 1));
+    if (withHelp)
+        AddItem(new ZeMenuItem(ZeString::Borrow("Help"), ZeString::Borrow("Displays information about the parameter."),
+                               kIconHelp, 2));
+}
+
 void ZeMenu::AddSeparator()
 {
     if (GetCount() == 0)

@@ -71,6 +71,9 @@ public:
 
     /// Appends a row; answers it.
     ZeMenuItem* AddMenuItem(const ZeString& caption, int32_t iconIndex, int64_t value);
+    /// Appends the two rows of a parameter's right-click menu, each with its description: "Default
+    /// value" (value 1) and, when withHelp, "Help" (value 2).
+    void AddDefaultValueItems(bool withHelp);
     /// Appends a disabled "<hline>" row with value 0, only when the menu already has items.
     void AddSeparator();
     /// Appends a disabled row showing the text centred at the top, with value 0.

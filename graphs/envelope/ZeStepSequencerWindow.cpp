@@ -10,6 +10,7 @@
 #include "core/ZeVariant.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
@@ -40,18 +41,34 @@ ZeHashedString Key(const char* name)
     return ZeHashedString(ZeString::FromUTF8(name));
 }
 
-// The picture of a step shape: its 32 samples as filled columns.
+// The colour of the step icons: the background colour (style colour 1) made to stand out on
+// itself: a dark one brightened until its largest channel is full, a light one black, black white.
+ZeColor StepIconColor(ZeColor background)
+{
+    const int32_t m = std::max({background.r, background.g, background.b});
+    if (m == 0)
+        return ZeColor::FromRGBA(255, 255, 255, 255);
+    const auto channel = [m](uint8_t v) { return static_cast<uint8_t>(m < 128 ? v * 255 / m : 0); };
+    return ZeColor::FromRGBA(channel(background.r), channel(background.g), channel(background.b), 255);
+}
+
+// The picture of a step shape: its 32 samples as filled columns under their outline.
 ZeBitmap* MakeStepIcon(int32_t type, ZeColor color)
 {
     auto* bitmap = new ZeBitmap(32, 32);
     bitmap->Fill(ZeColor::FromRGBA(color.r, color.g, color.b, 0));
     const float* table = ZeSignalShapeTables::GetStepTable(type);
+    ZeDrawerToZeBitmap drawer(bitmap);
+    ZeArray<ZePointD> outline;
+    outline.Add(ZePointD{0, 31});
     for (int32_t x = 0; x < 32; ++x)
     {
         const double s = 31 * std::clamp(static_cast<double>(table[x * 32]), 0.0, 1.0);
-        for (int32_t y = 31 - static_cast<int32_t>(s); y <= 31; ++y)
-            bitmap->GetRow(y)[x] = color.ToUInt32();
+        drawer.FillRectangle(ZeRect{x, 31 - static_cast<int32_t>(s), x, 31}, color, BlendMode::Overlay);
+        outline.Add(ZePointD{static_cast<double>(x), 31 - s});
     }
+    outline.Add(ZePointD{31, 31});
+    drawer.PolyLine(outline, ZePen{color, 1, BlendMode::Overlay}, ZePoint{0, 0});
     return bitmap;
 }
 
@@ -160,7 +177,10 @@ void ZeStepSequenceGraph::SetStepValue(int32_t step, double value)
     if (step < 0 || step >= ZeStepSequencerWindow::kMaxSteps)
         return;
     if (m_window.generator != nullptr && m_window.selectedType >= 0)
+    {
         m_window.generator->stepTypes[step] = m_window.selectedType;
+        m_window.generator->OnStepType.ExecuteImmediately(ZeSignalGeneratorEventArgs{m_window.generator, step});
+    }
     m_window.values[step] = value;
 }
 
@@ -183,9 +203,7 @@ void ZeStepSequenceGraph::ShowStepMenu(ZeGraphEditor&, int32_t step)
     delete stepMenu;
     auto* menu = new ZeMenu(&m_window, ZeString("Menu"));
     stepMenu = menu;
-    menu->AddMenuItem(ZeString("Default value"), -1, 1);
-    if (!m_window.help.IsEmpty())
-        menu->AddMenuItem(ZeString("Help"), -1, 2);
+    menu->AddDefaultValueItems(!m_window.help.IsEmpty());
     menu->ChosenEvent.AddHandler(&m_window,
                                  [this, step](ZeControlEventArgs& args)
                                  {
@@ -304,34 +322,44 @@ bool ZeStepSequenceGraph::SavePreset(ZeXMLElement& preset, int32_t presetIndex, 
 {
     if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
         return false;
+    ZeStoreContext context{ZeStoreContext::kSaving, &preset};
     const int32_t n = *m_window.count;
     preset.SetAttribute(Key("Count"), ZeVariant(n));
     if (m_window.GetQuantization() != 1)
         preset.SetAttribute(Key("Quantization"), ZeVariant(m_window.GetQuantization()));
-    for (int32_t i = 0; i < ZeStepSequencerWindow::kMaxSteps; ++i)
-        preset.SetAttribute(ZeHashedString(ZeFormatter(ZeString("Item{0}")).AddInteger(i).GetText()),
-                            ZeVariant(m_window.values[i]));
+    double items[ZeStepSequencerWindow::kMaxSteps];
+    std::copy(m_window.values, m_window.values + ZeStepSequencerWindow::kMaxSteps, items);
+    context.StoreIndexedDoubles(items, ZeString("Item"), 0);
     if (m_window.generator != nullptr)
-        for (int32_t i = 0; i < n; ++i)
-            preset.SetAttribute(ZeHashedString(ZeFormatter(ZeString("Types{0}")).AddInteger(i).GetText()),
-                                ZeVariant(m_window.generator->stepTypes[i]));
+        ZeSignalGenerator::StoreIntArray(context, m_window.generator->stepTypes, ZeString("Types"), 0, n, 0);
     return true;
 }
 
 bool ZeStepSequenceGraph::LoadPreset(ZeXMLElement& preset, ZeControl*)
 {
+    // Everything is read into copies first, so that a damaged preset (an item without its value)
+    // raises its error before any step has changed.
+    ZeStoreContext context{0, &preset};
+    int32_t n = *m_window.count;
     if (preset.HasAttribute(Key("Count")))
-        *m_window.count = std::clamp(preset.GetAttribute().ToInt(), 2, ZeStepSequencerWindow::kMaxSteps);
-    *m_window.quantization =
-        preset.HasAttribute(Key("Quantization")) ? std::clamp(preset.GetAttribute().ToInt(), 1, 100) : 1;
-    for (int32_t i = 0; i < ZeStepSequencerWindow::kMaxSteps; ++i)
-        if (preset.HasAttribute(ZeHashedString(ZeFormatter(ZeString("Item{0}")).AddInteger(i).GetText())))
-            m_window.values[i] = std::clamp(preset.GetAttribute().ToDouble(), -1.0, 1.0);
+        n = std::clamp(preset.GetAttribute().ToInt(), 2, ZeStepSequencerWindow::kMaxSteps);
+    const int32_t q = preset.HasAttribute(Key("Quantization")) ? std::clamp(preset.GetAttribute().ToInt(), 1, 100) : 1;
+    double items[ZeStepSequencerWindow::kMaxSteps];
+    context.StoreIndexedDoubles(items, ZeString("Item"), 0);
+    int32_t types[ZeStepSequencerWindow::kMaxSteps] = {};
     if (m_window.generator != nullptr)
-        for (int32_t i = 0; i < *m_window.count; ++i)
-            if (preset.HasAttribute(ZeHashedString(ZeFormatter(ZeString("Types{0}")).AddInteger(i).GetText())))
-                m_window.generator->stepTypes[i] =
-                    std::clamp(preset.GetAttribute().ToInt(), 0, ZeSignalShapeTables::kStepCount - 1);
+    {
+        std::copy(m_window.generator->stepTypes, m_window.generator->stepTypes + ZeStepSequencerWindow::kMaxSteps,
+                  types);
+        ZeSignalGenerator::StoreIntArray(context, types, ZeString("Types"), 0, n, 0);
+    }
+    *m_window.count = n;
+    *m_window.quantization = q;
+    for (int32_t i = 0; i < ZeStepSequencerWindow::kMaxSteps; ++i)
+        m_window.values[i] = std::isfinite(items[i]) ? std::clamp(items[i], -1.0, 1.0) : 0.0;
+    if (m_window.generator != nullptr)
+        for (int32_t i = 0; i < n; ++i)
+            m_window.generator->stepTypes[i] = std::clamp(types[i], 0, ZeSignalShapeTables::kStepCount - 1);
     m_window.Apply();
     m_window.UpdateAxes();
     if (m_window.countKnob != nullptr)
@@ -408,11 +436,12 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
         auto* types = new ZePanel(this, ZeString("Types"), false);
         (new ZeSideLayout(this, 0))->AddControl(types);
         auto* grid = new ZeLayoutGrid(types, 4);
+        const ZeColor iconColor = StepIconColor(GetColor(1));
         ZeButton* previous = nullptr;
         for (int32_t j = 0; j < ZeSignalShapeTables::kStepCount; ++j)
         {
             ZeContentPtr icon;
-            icon.Edit().SetOwnedBitmap(MakeStepIcon(j, ZeColor::FromRGBA(255, 255, 255, 255)));
+            icon.Edit().SetOwnedBitmap(MakeStepIcon(j, iconColor));
             auto* button = new ZeButton(types, ZeFormatter(ZeString("Type{0}")).AddInteger(j).GetText(), icon);
             button->SetRadioGroup(&selectedType);
             button->SetSwitchedValue(j);
@@ -525,6 +554,11 @@ void ZeStepSequencerWindow::Apply()
     {
         generator->ApplySettings();
         generator->Update();
+        for (int32_t i = 0; i < *count; ++i)
+        {
+            generator->OnStepValue.ExecuteImmediately(ZeSignalGeneratorEventArgs{generator, i});
+            generator->OnStepType.ExecuteImmediately(ZeSignalGeneratorEventArgs{generator, i});
+        }
     }
     FireChangeEvent();
     editor->Invalidate();

@@ -1,7 +1,11 @@
 // Tests of the windows around envelopes: the step sequencer, the custom shape editor, the sample
 // level analyser, and the pictures of the envelope editor window and the envelope menu.
+#include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
+#include "drawing/ZeSTMLDocument.h"
 #include "dsp/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -12,6 +16,7 @@
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGlobalSettings.h"
+#include "io/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -99,6 +104,149 @@ TEST(ZeStepSequencerWindowTest, GeneratorFormQuantizesAndRandomizesShapes)
     generator.StepQuantization = 4;
     window->OnQuantizationChanged();
     EXPECT_EQ(window->levelAxis.GetLineCount(), 4);
+}
+
+// With a generator: applying fires the generator's step events once per step in use, a step set
+// with a chosen type fires the type event, the step menu carries its descriptions, and the type
+// icons are drawn in the background colour made to stand out.
+TEST(ZeStepSequencerWindowTest, GeneratorStepEventsMenuAndIcons)
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    std::unique_ptr<ZeStepSequencerWindow> window(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &generator));
+    std::vector<int32_t> valueSteps, typeSteps;
+    generator.OnStepValue.AddHandler(window.get(),
+                                     [&](ZeSignalGeneratorEventArgs& a) { valueSteps.push_back(a.step); });
+    generator.OnStepType.AddHandler(window.get(), [&](ZeSignalGeneratorEventArgs& a) { typeSteps.push_back(a.step); });
+    generator.stepCount = 5;
+    window->Apply();
+    EXPECT_EQ(valueSteps, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(typeSteps, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    typeSteps.clear();
+    window->graph.SetStepValue(2, 0.5);
+    EXPECT_TRUE(typeSteps.empty());
+    window->selectedType = 3;
+    window->graph.SetStepValue(2, 0.25);
+    EXPECT_EQ(typeSteps, (std::vector<int32_t>{2}));
+    EXPECT_EQ(generator.stepTypes[2], 3);
+    EXPECT_EQ(generator.edited.stepValues[2], 0.25);
+
+    // The step menu: "Default value" and, as the window has help, "Help", each with its description.
+    window->graph.ShowStepMenu(*window->editor, 1);
+    auto* menu = dynamic_cast<ZeMenu*>(window->graph.stepMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetCount(), 2);
+    const auto rowText = [&](int32_t i)
+    {
+        std::string dump;
+        const ZeContent* content = menu->GetMenuItem(i)->content.Get();
+        if (content != nullptr && content->GetSTML() != nullptr)
+            content->GetSTML()->Dump(dump, 0);
+        return dump;
+    };
+    EXPECT_NE(rowText(0).find("Default value"), std::string::npos);
+    EXPECT_NE(rowText(0).find("Resets the parameter to its default value."), std::string::npos) << rowText(0);
+    EXPECT_NE(rowText(1).find("Displays information about the parameter."), std::string::npos) << rowText(1);
+    EXPECT_EQ(menu->GetMenuItem(1)->GetValue(), 2);
+
+    // Icons: every column is filled up to the bottom row, above the shape stays clear.
+    const ZeColor background = window->GetColor(1);
+    const int32_t m = std::max({background.r, background.g, background.b});
+    const auto channel = [m](uint8_t v) { return m == 0 ? 255 : m < 128 ? v * 255 / m : 0; };
+    ZeBitmap sheet(37 * 34, 34);
+    sheet.Fill(ZeColor::FromRGBA(128, 128, 128, 255));
+    for (int32_t j = 0; j < 37; ++j)
+    {
+        auto* button =
+            dynamic_cast<ZeButton*>(window->FindControl(ZeFormatter(ZeString("Type{0}")).AddInteger(j).GetText()));
+        ASSERT_NE(button, nullptr) << j;
+        const ZeContentPtr content = button->GetContent(nullptr, ZeSize{});
+        auto* icon = dynamic_cast<ZeBitmap*>(content.Get() != nullptr ? content.Get()->GetOwnedPicture() : nullptr);
+        ASSERT_NE(icon, nullptr) << j;
+        ASSERT_EQ(icon->GetWidth(), 32);
+        for (int32_t x = 0; x < 32; ++x)
+        {
+            const ZeColor bottom = icon->GetPixel(x, 31);
+            // The outline blends over the filled columns, which may round a channel by a few steps.
+            ASSERT_EQ(bottom.a, 255) << j << " " << x;
+            ASSERT_NEAR(bottom.r, channel(background.r), 4) << j;
+            ASSERT_NEAR(bottom.g, channel(background.g), 4) << j;
+            ASSERT_NEAR(bottom.b, channel(background.b), 4) << j;
+        }
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+            {
+                const ZeColor c = icon->GetPixel(x, y);
+                const uint8_t a = c.a;
+                sheet.GetRow(y + 1)[j * 34 + 1 + x] =
+                    ZeColor::FromRGBA(static_cast<uint8_t>((c.r * a + 128 * (255 - a)) / 255),
+                                      static_cast<uint8_t>((c.g * a + 128 * (255 - a)) / 255),
+                                      static_cast<uint8_t>((c.b * a + 128 * (255 - a)) / 255), 255)
+                        .ToUInt32();
+            }
+    }
+    sheet.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("step-type-icons.png")));
+}
+
+// Step presets: "Count" always, "Quantization" only when not 1, the 32 "Item" values always and
+// the types that are not 0; loading reads sub-items too, limits what it reads, and a damaged preset
+// changes nothing.
+TEST(ZeStepSequencerWindowTest, PresetsRoundTripAndRefuseDamage)
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    std::unique_ptr<ZeStepSequencerWindow> window(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &generator));
+    ZeStepSequenceGraph& graph = window->graph;
+    generator.stepCount = 4;
+    generator.StepQuantization = 3;
+    generator.edited.stepValues[1] = 0.5;
+    generator.stepTypes[2] = 9;
+    ZeXMLElement preset;
+    ASSERT_TRUE(graph.SavePreset(preset, 0, nullptr, true, ZeString()));
+    EXPECT_EQ(preset.GetAttributeString(ZeHashedString(ZeString("Count")), ZeString()), ZeString("4"));
+    EXPECT_EQ(preset.GetAttributeString(ZeHashedString(ZeString("Quantization")), ZeString()), ZeString("3"));
+    EXPECT_NE(preset.FindAttribute(ZeHashedString(ZeString("Item31"))), nullptr);
+    EXPECT_NE(preset.FindAttribute(ZeHashedString(ZeString("Types2"))), nullptr);
+    EXPECT_EQ(preset.FindAttribute(ZeHashedString(ZeString("Types0"))), nullptr);
+
+    ZeSignalGenerator other;
+    std::unique_ptr<ZeStepSequencerWindow> target(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &other));
+    ZeXMLElement text;
+    text.LoadFromString(preset.SaveToString());
+    ASSERT_TRUE(target->graph.LoadPreset(text, nullptr));
+    EXPECT_EQ(other.stepCount, 4);
+    EXPECT_EQ(other.StepQuantization, 3);
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_EQ(other.edited.stepValues[i], generator.edited.stepValues[i]) << i;
+    EXPECT_EQ(other.stepTypes[2], 9);
+    EXPECT_EQ(other.active.stepValues[1], 0.5); // applied
+
+    // Without "Count" the count stays, without "Quantization" it is 1; a value in a sub-item loads,
+    // values and types beyond their ranges are limited, a missing value loads as 0.
+    ZeXMLElement loose;
+    loose.AddSubItem(ZeString("Item0"))->SetAttribute(ZeHashedString(ZeString("value")), ZeVariant(ZeString("-0.25")));
+    loose.SetAttribute(ZeHashedString(ZeString("Item1")), ZeVariant(7.0));
+    loose.SetAttribute(ZeHashedString(ZeString("Types3")), ZeVariant(int32_t(500)));
+    ASSERT_TRUE(target->graph.LoadPreset(loose, nullptr));
+    EXPECT_EQ(other.stepCount, 4);
+    EXPECT_EQ(other.StepQuantization, 1);
+    EXPECT_EQ(other.edited.stepValues[0], -0.25);
+    EXPECT_EQ(other.edited.stepValues[1], 1.0);
+    EXPECT_EQ(other.edited.stepValues[2], 0.0);
+    EXPECT_EQ(other.stepTypes[3], 36);
+    EXPECT_EQ(other.stepTypes[2], 0);
+
+    // A sub-item without its value raises the reader's error before anything changed.
+    ZeXMLElement damaged;
+    damaged.SetAttribute(ZeHashedString(ZeString("Count")), ZeVariant(int32_t(9)));
+    damaged.SetAttribute(ZeHashedString(ZeString("Item0")), ZeVariant(0.75));
+    damaged.AddSubItem(ZeString("Item5"));
+    EXPECT_THROW(target->graph.LoadPreset(damaged, nullptr), ZeException);
+    EXPECT_EQ(other.stepCount, 4);
+    EXPECT_EQ(other.edited.stepValues[0], -0.25);
 }
 
 TEST(ZeStepSequencerWindowTest, MenuRunnerIsInstalled)

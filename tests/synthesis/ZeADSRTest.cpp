@@ -295,6 +295,94 @@ TEST(ZeADSRTest, RebuildsUnderTheOwnersLockAndCopies)
     EXPECT_LT(kept, 130);
 }
 
+// Assignment copies everything a user set: stage values, custom shape, flags, sync modes, tempo
+// and the tremolo shape; the lock stays the target's own. The copy then sounds as the source does.
+TEST(ZeADSRTest, AssignmentCopiesEverySetting)
+{
+    ZeADSR source;
+    source.sampleRate = 44100;
+    source.settings.Attack = 0.03;
+    source.settings.Sustain = 0.25;
+    source.settings.Tremolo = 0.3;
+    source.customShape = true;
+    source.customAttack.AddPoint(ZeEnvelopePoint(0.3, 0.8, 0));
+    source.customAttack.SortPoints();
+    source.immediateRelease = false;
+    source.tremoloInReleaseStage = true;
+    source.tremoloSync = 5;
+    source.adsrTempoSync = 3;
+    source.EnsureTremoloShape().edited.value = 11;
+    source.tremoloShape->ApplySettings();
+    source.tremoloShape->Update();
+    source.SetTempoAndTremolo(source.voiceTemplate, 90);
+    Rebuild(source);
+
+    ZeCriticalSectionLock ownLock;
+    ZeADSR copy;
+    copy.lock = &ownLock;
+    copy = source;
+    EXPECT_EQ(copy.lock, &ownLock);
+    EXPECT_EQ(copy.settings.Attack, 0.03);
+    EXPECT_EQ(copy.effective.Sustain, 0.25);
+    EXPECT_EQ(copy.sampleRate, 44100);
+    EXPECT_EQ(copy.tempo, 90);
+    EXPECT_TRUE(copy.customShape);
+    EXPECT_FALSE(copy.immediateRelease);
+    EXPECT_TRUE(copy.tremoloInReleaseStage);
+    EXPECT_EQ(copy.tremoloSync, 5);
+    EXPECT_EQ(copy.adsrTempoSync, 3);
+    ASSERT_TRUE(copy.tremoloShape);
+    EXPECT_EQ(copy.tremoloShape->active.value, 11.0);
+    ExpectPoints(copy.customAttack, Points(source.customAttack));
+    ExpectPoints(copy.envelope, Points(source.envelope));
+
+    // Same stored form, same levels from a voice.
+    ZeXMLElement a, b;
+    a.SetName(Z("ADSR"));
+    b.SetName(Z("ADSR"));
+    Save(source, a);
+    Save(copy, b);
+    EXPECT_EQ(a.SaveToString().ToUTF8(), b.SaveToString().ToUTF8());
+    ZeADSRVoice va, vb;
+    source.StartVoice(va, 0, nullptr);
+    copy.StartVoice(vb, 0, nullptr);
+    for (int32_t i = 0; i < 4000; ++i)
+        ASSERT_EQ(source.NextValue(va, 1), copy.NextValue(vb, 1)) << i;
+
+    // A source without tremolo shape leaves none behind; self-assignment changes nothing.
+    ZeADSR plain;
+    copy = plain;
+    EXPECT_FALSE(copy.tremoloShape);
+    EXPECT_FALSE(copy.customShape);
+    copy = *&copy;
+    EXPECT_FALSE(copy.customShape);
+}
+
+// FillEnvelope writes the shape of the effective values into any envelope and leaves the ADSR's own
+// template and envelope alone.
+TEST(ZeADSRTest, FillEnvelopeDrawsTheEffectiveShape)
+{
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    adsr.Update();
+    const std::vector<Point> before = Points(adsr.envelope);
+    const double end = adsr.voiceTemplate.end;
+    adsr.effective.Attack = 0.05;
+    ZeEnvelope picture;
+    adsr.FillEnvelope(picture);
+    ExpectPoints(adsr.envelope, before);
+    EXPECT_EQ(adsr.voiceTemplate.end, end);
+    ASSERT_GE(picture.GetPointCount(), 2);
+    EXPECT_NEAR(picture.GetPoint(1).x, 2400, 1e-9);
+    EXPECT_EQ(picture.GetPoint(1).y, 1.0);
+    EXPECT_EQ(picture.minX, 0);
+    EXPECT_NEAR(picture.maxX, 2400 + 480 + 2400 + 2400, 1e-6);
+    // The default values give the default points.
+    adsr.effective = ZeADSRSettings();
+    adsr.FillEnvelope(picture);
+    ExpectPoints(picture, {{0, 0}, {480, 1}, {960, 0.5}, {3359.9999999999, 0.5}, {5760, 0}});
+}
+
 TEST(ZeADSRTest, StoredForm)
 {
     // A default ADSR writes nothing of its own.

@@ -322,6 +322,17 @@ TEST(ZeSignalGeneratorStoreTest, NumberedArraysReadSubItemsAndAttributes)
     ZeSignalGenerator::StoreIntArray(load, n, Z("V"), 0, 3, 4);
     EXPECT_EQ(n[0], 4);
     EXPECT_EQ(n[2], -3);
+    // Integers beyond the int range and texts that are no number load as the nearest int or 0.
+    ZeXMLElement wide;
+    wide.SetAttribute(ZeHashedString(Z("W0")), ZeVariant(Z("1e300")));
+    wide.SetAttribute(ZeHashedString(Z("W1")), ZeVariant(Z("-1e300")));
+    wide.SetAttribute(ZeHashedString(Z("W2")), ZeVariant(Z("nan")));
+    ZeStoreContext loadWide;
+    loadWide.element = &wide;
+    ZeSignalGenerator::StoreIntArray(loadWide, n, Z("W"), 0, 3, 4);
+    EXPECT_EQ(n[0], 2147483647);
+    EXPECT_EQ(n[1], -2147483647 - 1);
+    EXPECT_EQ(n[2], 0);
     float f[2] = {7, 7};
     ZeSignalGenerator::StoreFloatArray(load, f, Z("V"), 1, 2);
     EXPECT_EQ(f[0], 2.5f);

@@ -343,3 +343,24 @@ TEST(ZeSignalGeneratorTest, PaintWaveformDrawsOnePeriod)
     // Nothing is drawn into a rectangle one pixel wide.
     g.PaintWaveform(drawer, 5, 0, 5, 100, ZeColor::FromRGBA(255, 0, 0, 255), false);
 }
+
+// The change event is posted only with listeners and while notifications are not suspended; the
+// changed flag is set either way.
+TEST(ZeSignalGeneratorTest, ChangeNotificationsCanBeSuspended)
+{
+    ZeSignalGenerator g;
+    ZeEventReceiver listener;
+    int32_t calls = 0;
+    g.OnChange.AddHandler(&listener, [&](ZeSignalGeneratorEventArgs& a) { calls += a.generator == &g ? 1 : 0; });
+    g.notificationSuspendCount = 1;
+    g.SetChanged();
+    g.SetHarmonicsChanged();
+    EXPECT_EQ(g.OnChange.GetPendingCount(), 0);
+    EXPECT_TRUE(g.IsChanged());
+    g.notificationSuspendCount = 0;
+    g.SetHarmonicsChanged();
+    EXPECT_EQ(g.OnChange.GetPendingCount(), 1);
+    g.OnChange.ExecutePendingEvent();
+    EXPECT_EQ(calls, 1);
+    g.OnChange.RemoveHandlersOf(&listener);
+}
