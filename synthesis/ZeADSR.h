@@ -35,6 +35,28 @@ struct ZeADSRSettings
     double TremoloRate = 0.7781512503836436; ///< log10(6): 6 Hz
 };
 
+/// The owner's 14 modulatable parameters of an ADSR, in the order Delay, Attack, Hold, Decay,
+/// Release, TremoloFadeIn, Sustain, HoldLevel, Smoothing, Tremolo, AttackShape, DecayShape,
+/// ReleaseShape, TremoloRate, read for one voice (the voice context names it). The plug-in layer
+/// implements it; the ADSR does not own it. Audio thread, under the owner's lock.
+class ZeADSRParameterBlock
+{
+public:
+    static constexpr int32_t kCount = 14;
+
+    virtual ~ZeADSRParameterBlock() = default;
+    /// The 14 values for the voice, each with the voice's modulation applied.
+    virtual void GetVoiceValues(const ZeVoiceContext* context, ZeADSRSettings& values) = 0;
+    /// True when the Release or ReleaseShape parameter has active modulation.
+    virtual bool IsReleaseModulated() = 0;
+    /// Release and ReleaseShape for the voice, with its modulation applied.
+    virtual void GetReleaseValues(const ZeVoiceContext* context, double& release, double& releaseShape) = 0;
+    /// TremoloFadeIn, Tremolo and TremoloRate for the voice: with count < 1 the voice values, else
+    /// the values a block of count samples starts with.
+    virtual void GetTremoloValues(const ZeVoiceContext* context, int32_t count, double& fadeIn, double& depth,
+                                  double& rate) = 0;
+};
+
 /// The state of one voice running through an ADSR's envelope; the ADSR's template has the same form.
 /// Times in samples. Plain record (the function is copied by value).
 struct ZeADSRVoice
@@ -118,13 +140,15 @@ public:
     // ---- voices (ZeADSR_Voice.cpp); audio thread, under the owner's lock ----
     /// Starts (or retriggers from its current level) a voice after offset samples; returns the
     /// initial tremolo fade (0 or 1). With values (the owner's 14 values for this voice, its
-    /// parameters' modulation applied) the voice builds its own envelope; otherwise it takes the
-    /// template. context (may be null) gives the voice's random seed for a random tremolo phase.
+    /// parameters' modulation applied), or with a context and a parameter block to read them from,
+    /// the voice builds its own envelope; otherwise it takes the template. context (may be null) gives the voice's
+    /// random seed for a random tremolo phase.
     double StartVoice(ZeADSRVoice& voice, double offset, ZeVoiceContext* context,
                       const ZeADSRSettings* values = nullptr);
     /// The note end: the release starts after delay samples, and unless allowImmediate and
     /// immediateRelease are both set, only once the decay has ended. A voice that no longer sounds
-    /// is finished instead.
+    /// is finished instead. With a context and a modulated release in the parameter block, the
+    /// voice's release values are read again and its envelope rebuilt.
     void ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate, ZeVoiceContext* context);
     /// The level at the voice's position, advancing it by step (0 reads without moving).
     double NextValue(ZeADSRVoice& voice, double step);
@@ -134,8 +158,8 @@ public:
     void ProcessBlock(ZeADSRVoice& voice, float* out, int32_t count, double step);
     /// ProcessBlock one sample at a time through NextValueNoSeek.
     void ProcessBlockPerSample(ZeADSRVoice& voice, float* out, int32_t count, double step);
-    /// Refreshes the voice's tremolo increments for the host tempo (the owner's parameter values,
-    /// when it has per-voice ones, are given to StartVoice).
+    /// Refreshes the voice's tremolo rate, depth and fade-in from the parameter block (when there
+    /// is one) for a block of count samples, then its tremolo increments for the host tempo.
     void UpdateVoiceTremolo(ZeADSRVoice& voice, double hostTempo, ZeVoiceContext* context, int32_t count);
     /// The template's tremolo values and steps into the voice.
     void CopyTremoloTemplate(ZeADSRVoice& voice) noexcept;
@@ -168,7 +192,7 @@ public:
     bool deferRebuild = false;
     std::unique_ptr<ZeSignalGenerator> tremoloShape;
     ZePresetManager presets;
-    void* parameters = nullptr; ///< the owner's parameter block, not owned
+    ZeADSRParameterBlock* parameters = nullptr; ///< the owner's parameter block, not owned
     ZeEvent<ZeADSR*> changed[16];
     bool dirty = false;
 };

@@ -79,6 +79,12 @@ void ZeADSR::CopyTremoloTemplate(ZeADSRVoice& voice) noexcept
 double ZeADSR::StartVoice(ZeADSRVoice& voice, double offset, ZeVoiceContext* context, const ZeADSRSettings* values)
 {
     EnsureTremoloShape();
+    ZeADSRSettings read;
+    if (values == nullptr && context != nullptr && parameters != nullptr)
+    {
+        parameters->GetVoiceValues(context, read);
+        values = &read;
+    }
     if (values != nullptr)
     {
         voice.ownValues = true;
@@ -172,7 +178,7 @@ double ZeADSR::StartVoice(ZeADSRVoice& voice, double offset, ZeVoiceContext* con
     return voice.tremoloFade;
 }
 
-void ZeADSR::ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate, ZeVoiceContext* /*context*/)
+void ZeADSR::ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate, ZeVoiceContext* context)
 {
     if (voice.inRelease || voice.releasePending || voice.finished)
         return;
@@ -186,6 +192,15 @@ void ZeADSR::ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate,
         voice.countdown = delay;
     else
         voice.countdown = std::max(voice.decayEnd - voice.position, 0.0) + delay;
+    if (context != nullptr && parameters != nullptr && parameters->IsReleaseModulated())
+    {
+        // The release of this voice as its modulation has it now.
+        parameters->GetReleaseValues(context, voice.values.Release, voice.values.ReleaseShape);
+        ZeEnvelope built;
+        BuildEnvelope(voice, built, voice.values);
+        voice.function.Build(built, false, true);
+        voice.function.builtFrom = nullptr;
+    }
 }
 
 namespace ze::detail
@@ -388,9 +403,16 @@ void ZeADSR::ProcessBlockPerSample(ZeADSRVoice& voice, float* out, int32_t count
     ClampBelowZero(out, count);
 }
 
-void ZeADSR::UpdateVoiceTremolo(ZeADSRVoice& voice, double hostTempo, ZeVoiceContext* /*context*/, int32_t /*count*/)
+void ZeADSR::UpdateVoiceTremolo(ZeADSRVoice& voice, double hostTempo, ZeVoiceContext* context, int32_t count)
 {
-    if (voice.ownValues)
+    if (parameters != nullptr)
+    {
+        parameters->GetTremoloValues(context, count, voice.fadeIn, voice.depth, voice.rate);
         voice.tremoloActive = voice.depth > 1e-5;
+    }
+    else if (voice.ownValues)
+    {
+        voice.tremoloActive = voice.depth > 1e-5;
+    }
     SetTempoAndTremolo(voice, hostTempo);
 }

@@ -7,6 +7,7 @@
 #include "io/ZeXMLElement.h"
 #include "kernels/ZeBiquadKernels.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -128,8 +129,18 @@ void ZeLevelDetector::ProcessSideChain(ZeSideChainEqualizer& eq, int32_t channel
 
 // ---- Side-chain filter ----------------------------------------------------------------------------
 
+namespace
+{
+std::atomic<ZeSideChainEqualizerContentFactory> contentFactory{nullptr};
+} // namespace
+
 ZeSideChainFilter::ZeSideChainFilter() = default;
 ZeSideChainFilter::~ZeSideChainFilter() = default;
+
+void ZeSideChainFilter::SetContentFactory(ZeSideChainEqualizerContentFactory factory) noexcept
+{
+    contentFactory.store(factory);
+}
 
 void ZeSideChainFilter::Initialize(void* newOwner)
 {
@@ -138,6 +149,8 @@ void ZeSideChainFilter::Initialize(void* newOwner)
     equalizer.SetBandCount(kEqualizerBands);
     equalizer.enabled = true;
     equalizerChanged = false;
+    const ZeSideChainEqualizerContentFactory factory = contentFactory.load();
+    content = factory != nullptr ? factory() : nullptr;
     sampleRate = 0;
 }
 
@@ -181,6 +194,14 @@ void ZeSideChainFilter::Store(ZeStoreContext& context, bool withBand)
     if (!equalizerEnabled)
         return;
     ZeXMLElement* sub = e.FindOrAddSubItem(ZeString("SideChainEq"));
+    if (content)
+    {
+        ZeStoreContext inner = context.Sub(sub);
+        content->Store(inner);
+        if (!saving)
+            ApplyContent();
+        return;
+    }
     if (saving)
     {
         if (storedEqualizer)
@@ -215,6 +236,15 @@ void ZeSideChainFilter::SetSampleRate(double fs)
     ituCascade.count = 2;
     SetupThreePhaseNetwork(threePhaseNetwork);
     SetupBandLimits(fs);
+    ApplyContent();
+}
+
+void ZeSideChainFilter::ApplyContent()
+{
+    if (!content)
+        return;
+    content->ApplyTo(equalizer, sampleRate);
+    equalizerChanged = true;
 }
 
 void ZeSideChainFilter::SetupBandLimits(double fs)

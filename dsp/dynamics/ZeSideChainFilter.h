@@ -43,6 +43,23 @@ struct ZeSideChainEqualizer
     int32_t GetBandCount() const noexcept { return static_cast<int32_t>(bands.size()); }
 };
 
+/// The stored content of the side-chain equalizer (the "SideChainEq" element: bands, areas, ...) and
+/// how it sets up the equalizer's sections. The plug-in layer, which owns the equalizer's editor and
+/// format, supplies it through ZeSideChainFilter::SetContentFactory.
+class ZeSideChainEqualizerContent
+{
+public:
+    virtual ~ZeSideChainEqualizerContent() = default;
+    /// Loads or saves the content on the context's element.
+    virtual void Store(ZeStoreContext& context) = 0;
+    /// Gives the equalizer its sections for the content at the sample rate (no coefficients below
+    /// 1 Hz). Runs between blocks.
+    virtual void ApplyTo(ZeSideChainEqualizer& equalizer, double sampleRate) const = 0;
+};
+
+/// Creates the content of a side-chain equalizer; installed once by the plug-in layer.
+using ZeSideChainEqualizerContentFactory = std::unique_ptr<ZeSideChainEqualizerContent> (*)();
+
 /// One channel's state of a side-chain equalizer: a section state per band and one per cascade.
 struct ZeSideChainEqualizerState
 {
@@ -70,8 +87,9 @@ struct ZeSideChainChannel
 /// The side-chain filter of dynamics processors and envelope followers: settings and coefficients
 /// here, state per channel in ZeSideChainChannel, so one set-up serves several streams.
 ///
-/// The equalizer's own settings element ("SideChainEq") is kept as it was read and written back
-/// unchanged. Set-up runs on the owner's thread between blocks; Process on the audio thread
+/// The equalizer's own settings element ("SideChainEq") is read and written by its content when the
+/// plug-in layer has installed a content factory; without one the element is kept as it was read
+/// and written back unchanged. Set-up runs on the owner's thread between blocks; Process on the audio thread
 /// allocates nothing for blocks up to 1024 values except the equalizer state on its first use.
 class ZeSideChainFilter
 {
@@ -84,8 +102,12 @@ public:
     ZeSideChainFilter(const ZeSideChainFilter&) = delete;
     ZeSideChainFilter& operator=(const ZeSideChainFilter&) = delete;
 
-    /// Stores the owner (not owned), restores the defaults, gives the equalizer its six bands and
-    /// forgets the sample rate.
+    /// Installs the factory of the equalizer's content (null: keep the element as read). Filters
+    /// initialised afterwards get a content; set once before any plug-in is built.
+    static void SetContentFactory(ZeSideChainEqualizerContentFactory factory) noexcept;
+
+    /// Stores the owner (not owned), restores the defaults, gives the equalizer its six bands, a
+    /// fresh content when a factory is installed, and forgets the sample rate.
     void Initialize(void* newOwner);
     /// The ten settings back to their defaults.
     void ResetSettings() noexcept;
@@ -93,13 +115,16 @@ public:
     bool IsActive() const noexcept;
     /// Loads or saves the settings; the band settings only withBand.
     void Store(ZeStoreContext& context, bool withBand);
-    /// Stores the rate and, from 1 Hz, sets up the prefilters, the three-phase network and the
-    /// band limits.
+    /// Stores the rate and, from 1 Hz, sets up the prefilters, the three-phase network, the band
+    /// limits and the sections of the equalizer's content.
     void SetSampleRate(double fs);
     /// Sets up the low-pass and high-pass of the band limit (switched off above 0.499 x fs).
     void SetupBandLimits(double fs);
     /// The owner edited the equalizer: the next block starts from its new sections.
     void EqualizerChanged() noexcept { equalizerChanged = true; }
+    /// Sets up the equalizer's sections from its content at the current rate and marks the
+    /// equalizer changed; nothing without a content.
+    void ApplyContent();
     /// Zeroes every stage's state of the channel.
     void ResetChannel(ZeSideChainChannel& channel) noexcept;
     /// Zeroes only the states of the stages that are on (the equalizer state is left alone).
@@ -124,7 +149,9 @@ public:
     bool threePhase = false;
     bool equalizerEnabled = false;
     ZeSideChainEqualizer equalizer;
-    /// The "SideChainEq" element as last read, written back as it is.
+    /// The equalizer's content, from the installed factory (null without one).
+    std::unique_ptr<ZeSideChainEqualizerContent> content;
+    /// Without a content: the "SideChainEq" element as last read, written back as it is.
     std::unique_ptr<ZeXMLElement> storedEqualizer;
     void* owner = nullptr;
     bool equalizerChanged = false;

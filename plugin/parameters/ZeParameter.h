@@ -39,24 +39,25 @@ struct ZeParameterTouch
 /// The behaviour bits of a parameter.
 enum class ZeParameterFlag : uint32_t
 {
-    Immediate = 1u << 0,         ///< changes apply at once, never through the change-request event
-    Automatable = 1u << 1,       ///< counted among the host parameters the host may automate
-    RouteThroughEvent = 1u << 2, ///< changes go to OnChangeRequest (set on every listed parameter)
-    MarksOwner = 1u << 3,        ///< a change sets the owner's parameters-changed mark
-    Stored = 1u << 4,            ///< written and read by the generic stores
-    Randomizable = 1u << 5,      ///< random settings may change it
-    Modulated = 1u << 6,         ///< a modulation object exists
-    AlwaysStored = 1u << 7,      ///< stored even into trees carrying the restricted mark
-    SendsAutomation = 1u << 8,   ///< the host is sent its value by SendAllAutomation
-    HostShortName = 1u << 9,     ///< the host list names it by its short name
-    FineAutomation = 1u << 10,   ///< timed events use the fine update interval
-    Stepped = 1u << 11,          ///< the value moves in steps (switches, choices)
-    Enabled = 1u << 12,          ///< its controls are enabled
-    Visible = 1u << 13,          ///< its controls are shown
-    EndsGroup = 1u << 14,        ///< a tab or group parameter with it ends the group in front of it
-    StoreForced = 1u << 15,      ///< a group store writes it even at its default (with its group's)
+    Immediate = 1u << 0,              ///< changes apply at once, never through the change-request event
+    Automatable = 1u << 1,            ///< counted among the host parameters the host may automate
+    RouteThroughEvent = 1u << 2,      ///< changes go to OnChangeRequest (set on every listed parameter)
+    MarksOwner = 1u << 3,             ///< a change sets the owner's parameters-changed mark
+    Stored = 1u << 4,                 ///< written and read by the generic stores
+    Randomizable = 1u << 5,           ///< random settings may change it
+    Modulated = 1u << 6,              ///< a modulation object exists
+    AlwaysStored = 1u << 7,           ///< stored even into trees carrying the restricted mark
+    SendsAutomation = 1u << 8,        ///< the host is sent its value by SendAllAutomation
+    HostShortName = 1u << 9,          ///< the host list names it by its short name
+    FineAutomation = 1u << 10,        ///< timed events use the fine update interval
+    Stepped = 1u << 11,               ///< the value moves in steps (switches, choices)
+    Enabled = 1u << 12,               ///< its controls are enabled
+    Visible = 1u << 13,               ///< its controls are shown
+    EndsGroup = 1u << 14,             ///< a tab or group parameter with it ends the group in front of it
+    StoreForced = 1u << 15,           ///< a group store writes it even at its default (with its group's)
     NotifyOnControlChange = 1u << 16, ///< ConnectControl: a control's change announces the change
     ForwardControlEdits = 1u << 17,   ///< ConnectControl: a control's edit notification fires OnEdited
+    SingleValueModulation = 1u << 19, ///< per-block readers take one modulated value, no block
     PreferShortName = 1u << 21,       ///< GetName(true) answers the short name
     SmartRandomGroup = 1u << 22,      ///< the random settings treat what follows as one group (tabs)
 };
@@ -352,6 +353,13 @@ public:
     void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;
     /// With active modulation, ramp between the two values only when set.
     void SetRampWhileModulated(bool on) noexcept { m_rampWhileModulated = on; }
+    bool GetRampWhileModulated() const noexcept { return m_rampWhileModulated; }
+    /// The processing value for a voice (context may be null): moved by the modulation of the
+    /// voice when it is active, else the plain value. Audio thread.
+    double GetVoiceValue(const ZeVoiceContext* context);
+    /// The value a block of count samples starts from for a voice: the previous value (the ramp
+    /// start) moved by the modulation when it is enabled, else the plain processing value.
+    double GetModulatedValue(const ZeVoiceContext* context, int32_t count);
 
     /// The control value (what the binding holds).
     double GetValue() const noexcept { return Bound(); }
@@ -391,12 +399,14 @@ public:
     /// parameter; binding a new control variable leaves its content as it is.
     void BindStorage(double* bound, double* value) noexcept;
     bool IsBoundOutside() const noexcept { return &Bound() != &m_value; }
-    /// The position of the processing value for a voice; with no active modulation object (none
-    /// exists yet in this framework) the plain position. Kept as the last modulated position.
+    /// The plain position of the processing value, kept as the last modulated position (a voice
+    /// index names no modulation context; GetVoiceValue reads a voice's modulated value).
     double GetModulatedPosition(int32_t voice);
     double GetLastModulatedPosition() const noexcept { return m_lastModulatedPosition; }
 
 protected:
+    /// A value moved by the (present) modulation for the voice, through the normalised scale.
+    double ModulatedValueFrom(double value, const ZeVoiceContext* context);
     /// Replaces the binding (the kind's class) over the parameter's own storage.
     void SetBinding(std::unique_ptr<ZeValueBindingDouble> binding);
     /// Writes the value into both the control and processing copies (stored state, gain scaling).

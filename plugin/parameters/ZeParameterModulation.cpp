@@ -118,6 +118,16 @@ void ZeParameterModulation::ProcessBufferDouble(const ZeVoiceContext* context, d
     ProcessValues(*this, context, values, n);
 }
 
+double ZeParameterModulation::ApplyToValue(double x, const ZeVoiceContext* context) const noexcept
+{
+    if (!IsActive())
+        return x;
+    float m = 0.0f;
+    ComputeBuffer(context, &m, 1);
+    ApplyChunk(*this, &x, &m, 1);
+    return x;
+}
+
 void ZeParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer)
 {
     // A parameter without a floating value gives its processing position, modulated.
@@ -162,6 +172,27 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
     }
     // The next block ramps from where this one ended.
     m_rampStart = GetProcessingValue();
+}
+
+double ZeDoubleParameter::ModulatedValueFrom(double value, const ZeVoiceContext* context)
+{
+    const double position = m_binding->ValueToNormalized(value);
+    return m_binding->NormalizedToValue(m_modulation->ApplyToValue(position, context));
+}
+
+double ZeDoubleParameter::GetVoiceValue(const ZeVoiceContext* context)
+{
+    if (m_modulation == nullptr || !m_modulation->IsActive())
+        return GetProcessingValue();
+    return ModulatedValueFrom(GetProcessingValue(), context);
+}
+
+double ZeDoubleParameter::GetModulatedValue(const ZeVoiceContext* context, int32_t /*count*/)
+{
+    if (m_modulation == nullptr || !m_modulation->enabled)
+        return GetProcessingValue();
+    // The block starts from the previous value: the ramp start.
+    return ModulatedValueFrom(m_rampStart, context);
 }
 
 ZeParameterModulation* ZeDoubleParameter::GetModulation()

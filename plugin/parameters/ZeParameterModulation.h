@@ -43,6 +43,9 @@ public:
     void ProcessBuffer(const ZeVoiceContext* context, float* values, int32_t n) const noexcept;
     /// ProcessBuffer over double-precision values.
     void ProcessBufferDouble(const ZeVoiceContext* context, double* values, int32_t n) const noexcept;
+    /// One normalised value moved by the voice's modulation now (the sources' first value of a
+    /// block), with the block form's domains, wrap and clamp; x itself when not active.
+    double ApplyToValue(double x, const ZeVoiceContext* context) const noexcept;
 
     virtual ~ZeParameterModulation() = default;
 

@@ -87,8 +87,7 @@ void ZeDoubleParameter::BindStorage(double* bound, double* value) noexcept
 
 double ZeDoubleParameter::GetModulatedPosition(int32_t /*voice*/)
 {
-    // A modulation object would move the position here; without one the plain position of the
-    // processing value is the modulated position.
+    // A voice index carries no modulation context: the plain position of the processing value.
     const double position = m_binding->ValueToNormalized(Working());
     m_lastModulatedPosition = position;
     return position;

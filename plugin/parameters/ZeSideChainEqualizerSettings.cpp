@@ -305,8 +305,29 @@ void ZeSideChainEqualizerSettings::Store(ZeStoreContext& context)
     }
 }
 
+void ZeSideChainEqualizerSettings::InstallDetectorContent() noexcept
+{
+    ZeSideChainFilter::SetContentFactory([]() -> std::unique_ptr<ZeSideChainEqualizerContent>
+                                         { return std::make_unique<ZeSideChainEqualizerSettings>(); });
+}
+
+ZeSideChainEqualizerSettings* ZeSideChainEqualizerSettings::Of(ZeSideChainFilter& filter) noexcept
+{
+    return dynamic_cast<ZeSideChainEqualizerSettings*>(filter.content.get());
+}
+
 void ZeSideChainEqualizerSettings::ReadFrom(const ZeSideChainFilter& filter)
 {
+    if (filter.content)
+    {
+        // Through the stored form, so that a content of another kind is copied as well as it can be.
+        ZeXMLElement element(ZeString("SideChainEq"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &element};
+        filter.content->Store(save);
+        ZeStoreContext load{0, &element};
+        Store(load);
+        return;
+    }
     if (!filter.storedEqualizer)
         return;
     ZeStoreContext context{0, filter.storedEqualizer.get()};
@@ -318,6 +339,13 @@ void ZeSideChainEqualizerSettings::WriteTo(ZeSideChainFilter& filter)
     auto element = std::make_unique<ZeXMLElement>(ZeString("SideChainEq"));
     ZeStoreContext context{ZeStoreContext::kSaving, element.get()};
     Store(context);
+    if (filter.content)
+    {
+        ZeStoreContext load{0, element.get()};
+        filter.content->Store(load);
+        filter.ApplyContent();
+        return;
+    }
     filter.storedEqualizer = std::move(element);
     filter.EqualizerChanged();
 }

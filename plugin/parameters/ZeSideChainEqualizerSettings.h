@@ -6,15 +6,14 @@
 #include "core/ZeColor.h"
 #include "core/ZeLock.h"
 #include "core/ZeString.h"
+#include "dsp/dynamics/ZeSideChainFilter.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class ZeChoiceParameter;
-class ZeSideChainFilter;
 class ZeXMLElement;
-struct ZeSideChainEqualizer;
 struct ZeStoreContext;
 
 /// A point of the equalizer graph: X in log10 Hz, Y in dB, and whether it is active.
@@ -101,32 +100,41 @@ public:
 
 /// The content of the "SideChainEq" element of a level detector: the bands, the graph's ranges, the
 /// areas, auto-listen, and the side chain's high-pass and low-pass (optional outside variables and
-/// slope choices, not owned). GUI thread.
-class ZeSideChainEqualizerSettings
+/// slope choices, not owned). Once installed, every level detector's side-chain filter owns one and
+/// stores its equalizer through it. GUI thread.
+class ZeSideChainEqualizerSettings : public ZeSideChainEqualizerContent
 {
 public:
     static constexpr double kLowestFrequency = 1.3010299956639813; ///< log10 of 20 Hz
     static constexpr double kHighestFrequency = 4.301029995663981; ///< log10 of 20 kHz
 
     ZeSideChainEqualizerSettings();
-    ~ZeSideChainEqualizerSettings();
+    ~ZeSideChainEqualizerSettings() override;
     ZeSideChainEqualizerSettings(const ZeSideChainEqualizerSettings&) = delete;
     ZeSideChainEqualizerSettings& operator=(const ZeSideChainEqualizerSettings&) = delete;
 
     /// Loads or saves the whole content on the context's element (values at their defaults are not
     /// written; a load resets every band and disables those without a "point").
-    void Store(ZeStoreContext& context);
+    void Store(ZeStoreContext& context) override;
+    /// Makes every side-chain filter initialised from now on keep its equalizer in one of these
+    /// (the plug-in base calls it; calling it again changes nothing).
+    static void InstallDetectorContent() noexcept;
+    /// The content of a filter initialised after InstallDetectorContent; null otherwise.
+    static ZeSideChainEqualizerSettings* Of(ZeSideChainFilter& filter) noexcept;
+
     /// Brings the band array to the band count (new bands at their defaults).
     void SetBandCount(int32_t count);
     int32_t GetBandCount() const noexcept { return static_cast<int32_t>(bands.size()); }
 
-    /// Reads the detector's "SideChainEq" element (nothing when it has none).
+    /// Copies the detector's equalizer content: from its own content, else from its kept
+    /// "SideChainEq" element (nothing when it has neither).
     void ReadFrom(const ZeSideChainFilter& filter);
-    /// Writes the content into the detector's "SideChainEq" element and marks its equalizer changed.
+    /// Copies this content into the detector (its own content, whose sections are then set up, or
+    /// its kept element) and marks its equalizer changed.
     void WriteTo(ZeSideChainFilter& filter);
     /// Gives the detector's equalizer one section per enabled, unmuted band at the sample rate; the
     /// left and right switches choose the channels (even and odd).
-    void ApplyTo(ZeSideChainEqualizer& equalizer, double sampleRate) const;
+    void ApplyTo(ZeSideChainEqualizer& equalizer, double sampleRate) const override;
 
     std::vector<std::unique_ptr<ZeEqBand>> bands;
     double xRange[2] = {kLowestFrequency, kHighestFrequency};

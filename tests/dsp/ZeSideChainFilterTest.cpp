@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -281,4 +282,66 @@ TEST(ZeSideChainFilterTest, CorrelatorFindsTheLag)
         EXPECT_EQ(c.FindLag(x.data(), 1000, y.data(), 1000, nullptr, 20), -delay);
         EXPECT_EQ(c.FindLag(y.data(), 1000, x.data(), 1000, nullptr, 20), delay);
     }
+}
+
+namespace
+{
+/// A content that remembers one attribute and gives the equalizer that many pass-through bands.
+class CountingContent : public ZeSideChainEqualizerContent
+{
+public:
+    void Store(ZeStoreContext& context) override
+    {
+        const ZeHashedString key("Bands");
+        if (context.IsSaving())
+            context.element->SetAttribute(key, ZeVariant(bands));
+        else
+            bands = context.element->HasAttribute(key) ? context.element->GetAttribute().ToInt() : 0;
+    }
+    void ApplyTo(ZeSideChainEqualizer& equalizer, double sampleRate) const override
+    {
+        equalizer.SetBandCount(bands);
+        appliedRate = sampleRate;
+    }
+    int32_t bands = 0;
+    mutable double appliedRate = -1;
+};
+} // namespace
+
+TEST(ZeSideChainFilterTest, AnInstalledContentStoresTheEqualizer)
+{
+    ZeSideChainFilter::SetContentFactory([]() -> std::unique_ptr<ZeSideChainEqualizerContent>
+                                         { return std::make_unique<CountingContent>(); });
+    ZeSideChainFilter f;
+    f.Initialize(nullptr);
+    ZeSideChainFilter::SetContentFactory(nullptr);
+    auto* content = dynamic_cast<CountingContent*>(f.content.get());
+    ASSERT_NE(content, nullptr);
+
+    ZeXMLElement in(ZeString("S"));
+    in.SetAttribute(ZeHashedString("SideChainEqEnabled"), ZeVariant(true));
+    in.AddSubItem(ZeString("SideChainEq"))->SetAttribute(ZeHashedString("Bands"), ZeVariant(int32_t(3)));
+    ZeStoreContext load{0, &in};
+    f.Store(load, true);
+    EXPECT_EQ(content->bands, 3);
+    EXPECT_EQ(f.equalizer.GetBandCount(), 3) << "the sections follow the loaded content";
+    EXPECT_TRUE(f.equalizerChanged);
+    EXPECT_EQ(f.storedEqualizer, nullptr);
+
+    f.SetSampleRate(44100.0);
+    EXPECT_EQ(content->appliedRate, 44100.0);
+
+    content->bands = 5;
+    ZeXMLElement out(ZeString("S"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &out};
+    f.Store(save, false);
+    ZeXMLElement* eq = out.FindSubItem(ZeString("SideChainEq"));
+    ASSERT_NE(eq, nullptr);
+    ASSERT_TRUE(eq->HasAttribute(ZeHashedString("Bands")));
+    EXPECT_EQ(eq->GetAttribute().ToInt(), 5);
+
+    // Filters initialised without a factory keep the element as read.
+    ZeSideChainFilter plain;
+    plain.Initialize(nullptr);
+    EXPECT_EQ(plain.content, nullptr);
 }

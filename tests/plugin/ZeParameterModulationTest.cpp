@@ -75,6 +75,7 @@ TEST(ZeParameterModulationTest, DomainsWrapAndClamp)
         m->ProcessBuffer(nullptr, values.data(), 37);
         std::vector<double> doubles(37, c.value);
         m->ProcessBufferDouble(nullptr, doubles.data(), 37);
+        EXPECT_NEAR(m->ApplyToValue(c.value, nullptr), c.expected, 2e-6) << "the single-value form";
         for (int32_t i = 0; i < 37; ++i)
         {
             EXPECT_NEAR(values[static_cast<size_t>(i)], c.expected, 2e-6);
@@ -91,6 +92,7 @@ TEST(ZeParameterModulationTest, InactiveModulationLeavesTheBlock)
     m->enabled = false;
     m->ProcessBuffer(nullptr, values.data(), 8);
     EXPECT_EQ(values, std::vector<float>(8, 0.5f));
+    EXPECT_EQ(m->ApplyToValue(0.5, nullptr), 0.5);
     m->enabled = true;
     m->count = 0;
     m->ProcessBuffer(nullptr, values.data(), 8);
@@ -140,4 +142,31 @@ TEST(ZeParameterModulationTest, RenderModulatedBuffer)
         EXPECT_NEAR(buffer[static_cast<size_t>(i)], -24.0 + 48.0 * (0.375 + 0.375 * i / 32.0), 1e-4) << i;
     gain.SetModulation(nullptr);
     EXPECT_FALSE(gain.HasFlag(ZeParameterFlag::Modulated));
+}
+
+TEST(ZeParameterModulationTest, VoiceValues)
+{
+    ZeDecibelParameter gain;
+    gain.SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, 6.0);
+    // Without modulation both readers give the processing value.
+    EXPECT_NEAR(gain.GetVoiceValue(nullptr), 6.0, 1e-12);
+    EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 6.0, 1e-12);
+
+    ConstantSource source(-0.25f);
+    gain.SetModulation(MakeModulation(source, 1.0f, 0, false));
+    // Position 0.625 - 0.25 = 0.375: -6 dB.
+    EXPECT_NEAR(gain.GetVoiceValue(nullptr), -6.0, 1e-9);
+    EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), -6.0, 1e-9);
+
+    // The block reader starts from the previous value: after a change, the ramp start.
+    ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, 12.0 / 20.0)));
+    EXPECT_NEAR(gain.GetVoiceValue(nullptr), 6.0, 1e-9) << "18 dB moved down";
+    EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), -6.0, 1e-9) << "6 dB moved down";
+
+    // Enabled without slots: the voice value is plain, the block reader still maps the ramp start.
+    gain.GetModulation()->count = 0;
+    EXPECT_NEAR(gain.GetVoiceValue(nullptr), 18.0, 1e-9);
+    EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 6.0, 1e-9);
+    gain.GetModulation()->enabled = false;
+    EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 18.0, 1e-9);
 }

@@ -234,3 +234,114 @@ TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorReadsAndWritesTheContent)
     EXPECT_TRUE(reloaded.equalizer.bands[1]->evenChannels) << "the fourth band, right switched off";
     EXPECT_FALSE(reloaded.equalizer.bands[1]->oddChannels);
 }
+
+namespace
+{
+/// Installs the detector content for one test and removes it afterwards.
+struct DetectorContentScope
+{
+    DetectorContentScope() { ZeSideChainEqualizerSettings::InstallDetectorContent(); }
+    ~DetectorContentScope() { ZeSideChainFilter::SetContentFactory(nullptr); }
+};
+
+void FillDetectorElement(ZeXMLElement& detector)
+{
+    detector.SetAttribute(ZeHashedString("SideChainEqEnabled"), ZeVariant(true));
+    ZeXMLElement* graph = detector.AddSubItem(ZeString("SideChainEq"))->AddSubItem(ZeString("Graph"));
+    ZeXMLElement* first = graph->AddSubItem(ZeString("point"));
+    first->SetAttribute(ZeHashedString("X"), ZeVariant(3.0));
+    first->SetAttribute(ZeHashedString("Y"), ZeVariant(6.0));
+    ZeXMLElement* second = graph->AddSubItem(ZeString("point"));
+    second->SetAttribute(ZeHashedString("X"), ZeVariant(2.0));
+    second->SetAttribute(ZeHashedString("Mute"), ZeVariant(true));
+}
+
+double SectionGainDb(const ZeSideChainFilter& filter, int32_t band, double frequency)
+{
+    return 20.0 * std::log10(filter.equalizer.bands[static_cast<size_t>(band)]->section.GetMagnitude(frequency));
+}
+} // namespace
+
+TEST(ZeSideChainEqualizerSettingsTest, AnInstalledContentIsTheDetectorsStoredEqualizer)
+{
+    DetectorContentScope scope;
+    ZeSideChainFilter filter;
+    filter.Initialize(nullptr);
+    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(filter);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->GetBandCount(), ZeSideChainFilter::kEqualizerBands);
+    filter.SetSampleRate(48000.0);
+
+    // A detector element as earlier versions kept it loads into the content: two points read, the
+    // muted one gives no section, the bands without a point are disabled.
+    ZeXMLElement detector(ZeString("Detector"));
+    FillDetectorElement(detector);
+    ZeStoreContext load{0, &detector};
+    filter.Store(load, true);
+    EXPECT_TRUE(filter.equalizerChanged);
+    EXPECT_EQ(filter.storedEqualizer, nullptr) << "the content replaces the kept element";
+    EXPECT_EQ(content->bands[0]->x, 3.0);
+    EXPECT_TRUE(content->bands[1]->mute);
+    EXPECT_FALSE(content->bands[2]->enabled);
+    ASSERT_EQ(filter.equalizer.GetBandCount(), 1);
+    EXPECT_NEAR(SectionGainDb(filter, 0, 1000.0), 6.0, 0.01);
+
+    // Saving writes the content's own format, which loads back to the same element.
+    ZeXMLElement saved(ZeString("Detector"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    filter.Store(save, true);
+    ZeXMLElement* eq = saved.FindSubItem(ZeString("SideChainEq"));
+    ASSERT_NE(eq, nullptr);
+    ASSERT_NE(eq->FindSubItem(ZeString("Areas")), nullptr);
+    ZeArray<ZeXMLElement*> points;
+    eq->FindSubItem(ZeString("Graph"))->GetSubItems(ZeString("point"), points);
+    EXPECT_EQ(points.Count(), ZeSideChainFilter::kEqualizerBands);
+
+    ZeSideChainFilter reloaded;
+    reloaded.Initialize(nullptr);
+    ZeStoreContext loadAgain{0, &saved};
+    reloaded.Store(loadAgain, true);
+    ZeXMLElement again(ZeString("Detector"));
+    ZeStoreContext saveAgain{ZeStoreContext::kSaving, &again};
+    reloaded.Store(saveAgain, true);
+    EXPECT_EQ(again.Compare(saved), 0);
+
+    // Without a sample rate the sections wait for one; setting it sets them up.
+    ASSERT_EQ(reloaded.equalizer.GetBandCount(), 1);
+    reloaded.SetSampleRate(44100.0);
+    EXPECT_NEAR(SectionGainDb(reloaded, 0, 1000.0), 6.0, 0.01);
+
+    // A fresh detector writes nothing of its equalizer.
+    ZeSideChainFilter fresh;
+    fresh.Initialize(nullptr);
+    ZeXMLElement empty(ZeString("Detector"));
+    ZeStoreContext saveFresh{ZeStoreContext::kSaving, &empty};
+    fresh.Store(saveFresh, true);
+    EXPECT_EQ(empty.GetAttributeCount(), 0);
+    EXPECT_EQ(empty.GetSubItemCount(), 0);
+}
+
+TEST(ZeSideChainEqualizerSettingsTest, AnEditorCopiesThroughTheDetectorsContent)
+{
+    DetectorContentScope scope;
+    ZeSideChainFilter filter;
+    filter.Initialize(nullptr);
+    filter.SetSampleRate(48000.0);
+    filter.equalizerEnabled = true;
+
+    ZeSideChainEqualizerSettings edited;
+    edited.bands[0]->x = 2.5;
+    edited.bands[0]->y = -6.0;
+    for (int32_t i = 1; i < edited.GetBandCount(); ++i)
+        edited.bands[static_cast<size_t>(i)]->enabled = false;
+    filter.equalizerChanged = false;
+    edited.WriteTo(filter);
+    EXPECT_TRUE(filter.equalizerChanged);
+    ASSERT_EQ(filter.equalizer.GetBandCount(), 1);
+    EXPECT_NEAR(SectionGainDb(filter, 0, std::pow(10.0, 2.5)), -6.0, 0.01);
+
+    ZeSideChainEqualizerSettings back;
+    back.ReadFrom(filter);
+    EXPECT_EQ(back.bands[0]->y, -6.0);
+    EXPECT_FALSE(back.bands[1]->enabled);
+}
