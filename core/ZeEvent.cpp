@@ -74,6 +74,7 @@ ZeEventBase::~ZeEventBase()
     // Derived events detach first; this covers an event class that does not.
     Detach();
     m_handlers.Free();
+    SyncHandlerHint();
 }
 
 void ZeEventBase::AddHandlerRecord(const ZeEventHandler& handler)
@@ -90,6 +91,7 @@ void ZeEventBase::AddHandlerRecord(const ZeEventHandler& handler)
         m_handlers.RemoveAt(m_handlers.Count() - 1, true, true);
         throw;
     }
+    SyncHandlerHint();
 }
 
 bool ZeEventBase::AddHandlerRecordUnique(const ZeEventHandler& handler)
@@ -125,6 +127,7 @@ void ZeEventBase::RemoveHandlersOf(ZeEventReceiver* receiver) noexcept
             ++i;
         }
     }
+    SyncHandlerHint();
     if (removed)
         receiver->RemoveSubscription(this);
 }
@@ -167,6 +170,8 @@ bool ZeEventBase::Dispatch(void* record, const char* where, ZeEventQueue* posted
 {
     DispatchFrame frame;
     int32_t count = 0;
+    if (!HasHandlers())
+        return false;
     {
         ZeGlobalEventLock lock;
         count = m_handlers.Count();
@@ -225,6 +230,7 @@ void ZeEventBase::Detach() noexcept
     for (int32_t i = 0; i < m_handlers.Count(); ++i)
         m_handlers[i].receiver->RemoveSubscription(this);
     m_handlers.ClearItems();
+    SyncHandlerHint();
     // Loops still running on other frames of the stack (a handler destroyed this event) stop
     // before they touch the event again.
     for (DispatchFrame* frame = m_frames; frame != nullptr; frame = frame->next)

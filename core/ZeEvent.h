@@ -5,6 +5,7 @@
 #include "core/ZeLock.h"
 #include "core/ZeObject.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -85,7 +86,9 @@ public:
 
     /// Number of handlers (read under the global event lock).
     int32_t GetHandlerCount() const noexcept;
-    bool HasHandlers() const noexcept { return GetHandlerCount() > 0; }
+    /// Whether any handler is subscribed; read without the lock (a handler being subscribed by
+    /// another thread at this moment may or may not be seen).
+    bool HasHandlers() const noexcept { return m_handlerHint.load(std::memory_order_acquire) > 0; }
     /// The queue this event was last posted to, null when never posted.
     ZeEventQueue* GetQueue() const noexcept { return m_queue; }
 
@@ -125,9 +128,15 @@ private:
     void LinkFrame(DispatchFrame& frame) noexcept;
     void UnlinkFrame(DispatchFrame& frame) noexcept;
 
+    /// Copies the handler count into the hint (under the global event lock, after each change).
+    void SyncHandlerHint() noexcept { m_handlerHint.store(m_handlers.Count(), std::memory_order_release); }
+
     ZeEventQueue* m_queue = nullptr;
     ZeSmallArray<ZeEventHandler, 2> m_handlers;
     DispatchFrame* m_frames = nullptr;
+    /// The handler count, readable without the lock: an event nobody listens to is executed or
+    /// posted without touching the global event lock (audio threads fire many such events).
+    std::atomic<int32_t> m_handlerHint{0};
 };
 
 /// The queue of posted events: each entry stands for one record pending on its event, in posting

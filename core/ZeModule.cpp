@@ -78,7 +78,11 @@ ZeString UserFile(const ZeString& userFolder, const ZeString& machineSubFolder, 
 
 void ZeEnableDenormalFlush() noexcept
 {
-    _mm_setcsr(_mm_getcsr() | kDenormalsAreZero | kFlushToZero);
+    // Writing the control register stalls the pipeline; once per thread is enough.
+    const unsigned current = _mm_getcsr();
+    const unsigned wanted = current | kDenormalsAreZero | kFlushToZero;
+    if (wanted != current)
+        _mm_setcsr(wanted);
 }
 
 bool ZeIsDenormalFlushEnabled() noexcept

@@ -1039,6 +1039,17 @@ void ZeXMLElement::RemoveAttribute(const ZeHashedString& name) noexcept
     }
 }
 
+ZeXMLAttribute* ZeXMLElement::TakeFirstAttribute() noexcept
+{
+    ZeXMLAttribute* const a = m_attributes.GetHead();
+    if (a != nullptr)
+    {
+        ResetCachesFor(a);
+        m_attributes.Remove(a, true);
+    }
+    return a;
+}
+
 void ZeXMLElement::AddTextAttribute(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length,
                                     ZeTextPool& texts)
 {

@@ -232,6 +232,9 @@ public:
     void RemoveAttribute(const ZeHashedString& name) noexcept;
     /// Appends an attribute node that the caller built with new (the list takes it over).
     void AppendAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBack(attribute); }
+    /// Unlinks the first attribute and hands it to the caller (who appends it elsewhere or
+    /// deletes it); null when there is none.
+    ZeXMLAttribute* TakeFirstAttribute() noexcept;
 
     // ---- Typed attribute readers (ZeXMLElement_TypedReaders.cpp) ---------------------------------
     // Each answers the default when the attribute is missing; only HasAttribute's cache changes.

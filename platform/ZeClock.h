@@ -12,4 +12,8 @@ public:
 
     /// Microseconds on the same clock.
     static uint64_t MonotonicMicroseconds() noexcept;
+
+    /// Milliseconds on the same clock, read from the kernel's last tick (a few milliseconds
+    /// behind at most) without touching the hardware timer: cheap enough for every audio block.
+    static uint64_t CoarseMilliseconds() noexcept;
 };

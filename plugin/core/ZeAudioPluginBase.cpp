@@ -61,7 +61,9 @@ uint32_t ZeAudioPluginBase::Milliseconds() noexcept
 {
     if (auto clock = g_clock.load(std::memory_order_relaxed))
         return clock();
-    return static_cast<uint32_t>(ZeClock::MonotonicMilliseconds());
+    // The plug-in's times (gestures, undo merging, whether audio runs) need no finer grain than
+    // the kernel's tick, and this one costs next to nothing on the audio thread.
+    return static_cast<uint32_t>(ZeClock::CoarseMilliseconds());
 }
 
 void ZeAudioPluginBase::SetMillisecondClock(uint32_t (*clock)()) noexcept

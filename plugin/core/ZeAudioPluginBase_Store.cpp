@@ -5,8 +5,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 
 #include <algorithm>
-#include <string>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 void ZeAudioPluginBase::Store(ZeStoreContext& context)
@@ -14,6 +13,55 @@ void ZeAudioPluginBase::Store(ZeStoreContext& context)
     context.StoreNameStyle();
     StoreParameterList(context);
 }
+
+namespace
+{
+/// The attribute names of one element, looked up by their hash: an open-addressed table of nodes
+/// that doubles when half full.
+class AttributeNameSet
+{
+public:
+    /// Adds the node, or returns the node already there under a matching name (the set unchanged).
+    ZeXMLAttribute* Insert(ZeXMLAttribute* node)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        const ZeHashedString& name = node->GetName();
+        for (size_t i = Start(name.Hash());; i = (i + 1) & (m_slots.size() - 1))
+        {
+            ZeXMLAttribute* const slot = m_slots[i];
+            if (slot == nullptr)
+            {
+                m_slots[i] = node;
+                ++m_count;
+                return nullptr;
+            }
+            if (name.Matches(slot->GetName().Hash(), slot->GetName().Text()))
+                return slot;
+        }
+    }
+
+private:
+    size_t Start(uint32_t hash) const noexcept { return (hash * 0x9E3779B1u) & (m_slots.size() - 1); }
+
+    void Grow()
+    {
+        std::vector<ZeXMLAttribute*> old(m_slots.empty() ? 64 : m_slots.size() * 2, nullptr);
+        old.swap(m_slots);
+        for (ZeXMLAttribute* node : old)
+            if (node != nullptr)
+                for (size_t i = Start(node->GetName().Hash());; i = (i + 1) & (m_slots.size() - 1))
+                    if (m_slots[i] == nullptr)
+                    {
+                        m_slots[i] = node;
+                        break;
+                    }
+    }
+
+    std::vector<ZeXMLAttribute*> m_slots;
+    size_t m_count = 0;
+};
+} // namespace
 
 void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
 {
@@ -30,12 +78,13 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
         root = root->GetParent();
     // The scratch element stands for the target's tree: partial trees stay partial.
     const uint8_t rootFlags = static_cast<uint8_t>(root->GetFlags() & ZeXMLElement::kTreeFlagMask);
-    // Each parameter saves into an empty scratch element whose attributes are then appended to the
+    // Each parameter saves into an empty scratch element whose attributes are then moved to the
     // target: setting hundreds of attributes one by one would search the growing list each time.
-    // A name already on the target is assigned as SetAttribute does, so the result is the same.
-    std::unordered_set<std::string> names;
-    for (const ZeXMLAttribute* a = target.GetFirstAttribute(); a != nullptr; a = a->GetNext())
-        names.insert(a->GetName().Text().ToUTF8());
+    // A name already on the target (names match as the element matches them: by hash, then text
+    // without case) is assigned as SetAttribute does, so the result is the same.
+    AttributeNameSet names;
+    for (ZeXMLAttribute* a = target.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        names.Insert(a);
     ZeXMLElement scratch(target.GetName());
     ZeStoreContext scratchContext{context.flags, &scratch};
     for (ZeParameter* parameter : m_parameters)
@@ -44,12 +93,17 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
             continue;
         scratch.SetFlags(rootFlags);
         parameter->Store(scratchContext, false);
-        for (const ZeXMLAttribute* a = scratch.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        while (ZeXMLAttribute* a = scratch.TakeFirstAttribute())
         {
-            if (names.insert(a->GetName().Text().ToUTF8()).second)
-                target.AppendAttribute(ZeXMLAttribute::CloneNode(*a));
+            if (ZeXMLAttribute* existing = names.Insert(a))
+            {
+                existing->GetValue() = std::move(a->GetValue());
+                delete a;
+            }
             else
-                target.SetAttribute(a->GetName(), a->GetValue());
+            {
+                target.AppendAttribute(a);
+            }
         }
         for (const ZeXMLElement* sub = scratch.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
             target.FindOrAddSubItem(sub->GetName())->Merge(*sub);

@@ -205,6 +205,9 @@ void ZeParameter::NotifyChange(bool edited, bool force, bool post)
 
 bool ZeParameter::PostChangeEvent()
 {
+    // Nobody listening: nothing to post, and no global lock taken on the audio thread.
+    if (!OnChange.HasHandlers())
+        return true;
     ZeGlobalEventLock lock;
     if (OnChange.HasHandlers() && m_suspendCount <= 0)
         OnChange.Post(ZeParameterEventArgs{this});

@@ -231,6 +231,27 @@ TEST_F(ZeEventTest, EitherSideMayBeDestroyedFirst)
     EXPECT_FALSE(event->ExecuteImmediately(Payload{1}));
 }
 
+TEST_F(ZeEventTest, HasHandlersFollowsEverySubscriptionChangeWithoutTheLock)
+{
+    ZeEvent<Payload> event;
+    EXPECT_FALSE(event.HasHandlers());
+    auto receiver = std::make_unique<Recorder>(&m_log, "R");
+    Recorder other(&m_log, "O");
+    event.AddHandler(receiver.get(), &Recorder::OnEvent);
+    event.AddHandler(&other, &Recorder::OnEvent);
+    EXPECT_TRUE(event.HasHandlers());
+    event.RemoveHandlersOf(&other);
+    EXPECT_TRUE(event.HasHandlers());
+    receiver.reset();
+    EXPECT_FALSE(event.HasHandlers());
+    // Without handlers nothing runs and nothing is posted.
+    EXPECT_FALSE(event.ExecuteImmediately(Payload{1}));
+    EXPECT_FALSE(event.Post(Payload{2}));
+    event.AddHandler(&other, &Recorder::OnEvent);
+    EXPECT_TRUE(event.ExecuteImmediately(Payload{3}));
+    EXPECT_EQ(m_log, (Log{"O:3"}));
+}
+
 TEST_F(ZeEventTest, SubscribingTwiceGivesTwoHandlersAndOneSubscription)
 {
     ZeEvent<Payload> event;

@@ -39,6 +39,21 @@ TEST(ZeProcessTest, ClockNeverGoesBack)
     EXPECT_LE(ZeClock::MonotonicMilliseconds(), ZeClock::MonotonicMicroseconds() / 1000);
 }
 
+TEST(ZeProcessTest, CoarseClockIsTheSameClockAtMostATickBehind)
+{
+    uint64_t last = ZeClock::CoarseMilliseconds();
+    for (int i = 0; i < 1000; ++i)
+    {
+        const uint64_t fine = ZeClock::MonotonicMilliseconds();
+        const uint64_t coarse = ZeClock::CoarseMilliseconds();
+        ASSERT_GE(coarse, last);
+        // One kernel tick is at most 10 ms; the fine reading came first.
+        ASSERT_LE(coarse, fine + 1);
+        ASSERT_GE(coarse + 20, fine);
+        last = coarse;
+    }
+}
+
 TEST(ZeProcessTest, ErrorTextIsTheSystemsSentence)
 {
     EXPECT_EQ(ZeProcess::ErrorText(2), "No such file or directory");

@@ -12,6 +12,7 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -111,6 +112,34 @@ TEST_F(StateFixture, GlobalRecordAtDefaultsWritesOnlyTheEditorSize)
     plugin.StoreGlobal(saveBoth);
     EXPECT_EQ(AttributeNames(both), (std::vector<std::string>{"EditorSizeEasy", "EditorSize"}));
     EXPECT_EQ(both.GetAttributeString(Key("EditorSize"), ZeString()).ToUTF8(), "800,600");
+}
+
+TEST_F(StateFixture, ParameterListSavesAfterWhatTheElementHoldsAndAssignsMatchingNames)
+{
+    SetShort(plugin);
+    ZeXMLElement fresh(ZeString("state"));
+    ZeStoreContext saveFresh{ZeStoreContext::kSaving, &fresh};
+    plugin.StoreParameterList(saveFresh);
+    const std::vector<std::string> names = AttributeNames(fresh);
+    ASSERT_GE(names.size(), 3u);
+
+    // An element that already holds a name of the list (in other letter case) and one of its own:
+    // the matching name takes the value in place, the rest follows in the list's order.
+    std::string upper = names[1];
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ZeXMLElement element(ZeString("state"));
+    element.SetAttribute(Key("Other"), ZeVariant(1));
+    element.SetAttribute(Key(upper.c_str()), ZeVariant(ZeString("stale")));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    plugin.StoreParameterList(save);
+    std::vector<std::string> expected = {"Other", upper, names[0]};
+    expected.insert(expected.end(), names.begin() + 2, names.end());
+    EXPECT_EQ(AttributeNames(element), expected);
+    for (const std::string& name : names)
+        EXPECT_EQ(element.GetAttributeString(Key(name.c_str()), ZeString()).ToUTF8(),
+                  fresh.GetAttributeString(Key(name.c_str()), ZeString()).ToUTF8())
+            << name;
 }
 
 TEST_F(StateFixture, GlobalRecordLoadsItsKeysByTheirRules)
