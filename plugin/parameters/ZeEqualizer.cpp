@@ -128,7 +128,10 @@ ZeParameter* ZeEqualizerBandParameters::Get(int32_t index) noexcept
 
 ZeEqualizer::ZeEqualizer() = default;
 
-ZeEqualizer::~ZeEqualizer() = default;
+ZeEqualizer::~ZeEqualizer()
+{
+    ReleaseEditor();
+}
 
 void ZeEqualizer::SetBandCount(bool force)
 {
@@ -247,16 +250,38 @@ void ZeEqualizer::ReadBandParameters()
     }
 }
 
+void ZeEqualizer::WriteBandParameters(int32_t index)
+{
+    if (index < 0 || index >= std::min(GetBandCount(), GetParameterSetCount()))
+        return;
+    // The parameters' change handlers would read every band back from its parameters meanwhile.
+    const bool writing = m_writingParameters;
+    m_writingParameters = true;
+    const ZeEqualizerBand& band = GetBand(index);
+    ZeEqualizerBandParameters& set = GetParameterSet(index);
+    set.enable.SetOn(band.enabled);
+    set.frequency.SetValue(band.frequency);
+    set.gain.SetValue(band.gain);
+    set.q.SetValue(band.q);
+    set.type.SetIndex(band.type);
+    set.harmonics.SetValue(band.harmonics.depth);
+    set.harmonicsSemitones.SetValue(band.harmonics.interval);
+    m_writingParameters = writing;
+}
+
 void ZeEqualizer::OnBandParametersChanged(ZeParameterEventArgs&)
 {
-    ReadBandParameters();
+    if (!m_writingParameters)
+        ReadBandParameters();
     RefreshBandRows();
+    RepaintEditor();
 }
 
 void ZeEqualizer::OnEditorChanged(ZeParameterEventArgs&)
 {
     m_changed = true;
     RefreshBandRows();
+    RepaintEditor();
 }
 
 void ZeEqualizer::BandParameterChanged()
@@ -288,6 +313,12 @@ void ZeEqualizer::UpdateFilters(bool notify)
     }
 }
 
+void ZeEqualizer::SetupBandSection(const ZeEqualizerBand& band, double sampleRate, ZeBiquad& section)
+{
+    const double q = 20.0 - 19.95 * std::pow(std::clamp(band.q, 0.0, 1.0), 0.25);
+    section.Setup(band.type, band.gain, std::pow(10.0, band.frequency), sampleRate, q);
+}
+
 void ZeEqualizer::RebuildFilters()
 {
     ZeLockGuard guard(m_lock, true, 1);
@@ -297,10 +328,28 @@ void ZeEqualizer::RebuildFilters()
         if (!band->enabled || band->muted)
             continue;
         auto section = std::make_unique<ZeBiquad>();
-        const double q = 20.0 - 19.95 * std::pow(band->q, 0.25);
-        section->Setup(band->type, band->gain, std::pow(10.0, band->frequency), m_sampleRate, q);
+        SetupBandSection(*band, m_sampleRate, *section);
         m_sections.push_back(std::move(section));
     }
+}
+
+void ZeEqualizer::CopySections(std::vector<ZeEqSectionCoefficients>& sections)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    sections.clear();
+    for (auto& section : m_sections)
+        sections.push_back(ZeEqSectionCoefficients::Of(*section));
+}
+
+ZeColor ZeEqualizer::GetBandColor(int32_t index) noexcept
+{
+    static const uint8_t kHueValue[10][2] = {{192, 120}, {160, 60},  {128, 120}, {96, 60},   {64, 120},
+                                             {32, 60},   {255, 120}, {224, 60},  {192, 120}, {160, 60}};
+    const auto& hv = kHueValue[static_cast<size_t>(((index % 10) + 10) % 10)];
+    ZeColor color;
+    color.SetHSV(hv[0], 255, hv[1]);
+    color.a = 255;
+    return color;
 }
 
 double ZeEqualizer::GetMagnitude(double frequencyHz)

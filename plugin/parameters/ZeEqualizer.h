@@ -2,6 +2,7 @@
 // the host, the filter sections built from the bands and the update that tells the listeners.
 #pragma once
 
+#include "core/ZeColor.h"
 #include "core/ZeLock.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -10,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+class ZeControl;
 class ZeEqualizer;
+class ZeEqualizerEditor;
 
 /// A decibel value text: "{+0.2} dB" (3 gives "+3.00 dB").
 ZeString FormatDecibelValue(double value);
@@ -54,6 +57,21 @@ struct ZeEqualizerBand
     double previousQ = 0.0;
     double previousFourth = 0.0;
     ZeEqHarmonics harmonics;
+};
+
+/// The coefficients of one filter section, H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 - c1 z^-1 - c2 z^-2).
+struct ZeEqSectionCoefficients
+{
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double c1 = 0.0;
+    double c2 = 0.0;
+
+    static ZeEqSectionCoefficients Of(const ZeBiquad& section) noexcept
+    {
+        return ZeEqSectionCoefficients{section.b0, section.b1, section.b2, section.c1, section.c2};
+    }
 };
 
 // The band parameter kinds: their base kind, with the equalizer that they tell about changes (not
@@ -179,6 +197,8 @@ public:
     void UpdateFilters(bool notify);
     /// Refreshes the editor's band rows; nothing without an editor.
     virtual void RefreshBandRows() {}
+    /// Writes a band's values into its parameter set (when it has one) without notifying anyone.
+    void WriteBandParameters(int32_t index);
     /// The band parameters' change handler: the band values, then the rows.
     void OnBandParametersChanged(ZeParameterEventArgs& args);
     /// The band settings window's value controls changed: the equalizer is marked changed (and its
@@ -193,6 +213,21 @@ public:
     /// same as the nearest note with cents, and the gain y in decibels, one per line).
     static ZeString FrequencyText(double x);
     static ZeString PointHint(double x, double y);
+
+    /// The colour of band i's handle and curve (ten colours, repeating).
+    static ZeColor GetBandColor(int32_t index) noexcept;
+    /// Sets up the filter section of a band at a sample rate.
+    static void SetupBandSection(const ZeEqualizerBand& band, double sampleRate, ZeBiquad& section);
+    /// Copies the current sections' coefficients under the lock (what a graph of the response
+    /// computes from).
+    void CopySections(std::vector<ZeEqSectionCoefficients>& sections);
+
+    /// Creates the editor control ("EqEditor") on the parent and keeps it as the equalizer's editor
+    /// (an editor made before is released first). The parent owns the control.
+    ZeEqualizerEditor* CreateEditor(ZeControl* parent);
+    /// Forgets the editor (which stays with its parent and shows nothing any more).
+    void ReleaseEditor() noexcept;
+    ZeEqualizerEditor* GetEditor() const noexcept { return m_editor; }
 
     /// The magnitude of the sections' response at a frequency in Hz (1 without sections).
     double GetMagnitude(double frequencyHz);
@@ -212,15 +247,19 @@ public:
     ZeEvent<ZeParameterEventArgs> OnChanged;
 
 protected:
+    /// Repaints the editor when there is one.
+    void RepaintEditor();
     /// Builds one section per enabled, unmuted band under the lock.
     virtual void RebuildFilters();
 
     std::vector<std::unique_ptr<ZeEqualizerBand>> m_bands;
     std::vector<std::unique_ptr<ZeEqualizerBandParameters>> m_parameterSets;
     std::vector<std::unique_ptr<ZeBiquad>> m_sections;
+    ZeEqualizerEditor* m_editor = nullptr;
     ZeCriticalSectionLock m_lock;
     int32_t m_wantedBandCount = 6;
     double m_sampleRate = 0.0;
     bool m_changed = false;
     int32_t m_suspendCount = 0;
+    bool m_writingParameters = false;
 };

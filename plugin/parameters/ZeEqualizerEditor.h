@@ -1,0 +1,158 @@
+// ZeEqualizerEditor: the equalizer's editor control ("EqEditor"): the response curve over a
+// logarithmic frequency axis and a decibel axis, one handle per band, and the band editing by
+// mouse, wheel, keys and the band menu.
+#pragma once
+
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/ZeValueGraph.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZeEqualizer;
+class ZeEqualizerEditor;
+struct ZeEqSectionCoefficients;
+class ZeGraphAxis;
+class ZeMenu;
+
+/// The magnitude response of an equalizer (or of one of its bands) as a filled curve. Computes from
+/// copies of the sections taken under the equalizer's lock at each paint. Knows (does not own) the
+/// equalizer; draws nothing without one or below a sample rate of 1 Hz. GUI thread.
+class ZeEqCurveGraph : public ZeGraph
+{
+public:
+    /// Band -1 shows the whole equalizer, another index that band alone.
+    explicit ZeEqCurveGraph(ZeEqualizer* equalizer = nullptr, int32_t band = -1);
+    ~ZeEqCurveGraph() override;
+
+    void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
+    void UpdateTransform(ZeGraphEditor& editor) override;
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    /// Takes the sections to show (the equalizer's, or the shown band's when it is enabled and not
+    /// muted); false below a sample rate of 1 Hz.
+    bool CollectSections();
+    /// The response in dB at x = log10 of a frequency in Hz, from the collected sections: 0 dB without
+    /// any, -200 dB at or above half the sample rate, never below -200 dB.
+    double GetResponse(double x) const;
+
+    ZeEqualizer* equalizer = nullptr;
+    int32_t band = -1;
+    ZeGraphMapping mapping;
+    /// The display's gain limits (dB); the curve is clamped to them.
+    double minimumGain = -24.0;
+    double maximumGain = 24.0;
+    float lineOpacity = 1.0f;
+    int32_t lineWidth = 2;
+    float fillOpacity = 0.3f;
+    double baseline = 0.0;
+
+private:
+    std::vector<ZeEqSectionCoefficients> m_sections;
+    double m_sampleRate = 0.0;
+    double m_nyquist = 0.0;
+    ZeArray<ZePointD> m_points;
+};
+
+/// The band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
+/// 0 dB for types without gain), filled when the band is enabled; dragging, wheel, double clicks
+/// and the right-click menu edit the bands through the editor. GUI thread.
+class ZeEqBandHandles : public ZeGraph
+{
+public:
+    explicit ZeEqBandHandles(ZeEqualizerEditor& owner);
+
+    void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
+    void UpdateTransform(ZeGraphEditor& editor) override;
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
+    int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
+    int32_t GetCursor(ZeGraphEditor& editor, ZePoint point) override;
+    void GetHelp(ZeXMLElement& element) override;
+
+    /// The centre of band i's handle (editor coordinates).
+    ZePoint HandleCentre(int32_t index) const;
+    /// The band whose handle is under the point (the selected one first, then the last painted on
+    /// top), or -1.
+    int32_t BandAt(ZePoint point) const;
+
+    ZeGraphMapping mapping;
+    int32_t radius = 8;
+    int32_t dragBand = -1;
+    ZePoint dragStart;
+    /// The dragged band's frequency and gain when the drag started.
+    double startFrequency = 0.0;
+    double startGain = 0.0;
+
+private:
+    ZeEqualizerEditor& m_owner;
+};
+
+/// The equalizer's editor control: a graph editor named "EqEditor" showing the frequency axis
+/// (20 Hz to 20 kHz), the decibel axis (-24 to +24 dB), the response curve, the selected band's own
+/// curve and the band handles. Every edit writes the band at once, refreshes the equalizer's
+/// filters, copies the band into its parameters and fires the change event; the end of a drag also
+/// notifies the parameters' listeners. Created by ZeEqualizer::CreateEditor (owned by its parent
+/// control); an equalizer that goes away or releases it leaves it empty. GUI thread.
+class ZeEqualizerEditor : public ZeGraphEditor
+{
+public:
+    /// The commands of the band menu (the types are kTypeCommand + type).
+    enum Command : int32_t
+    {
+        kEnable = 1,
+        kMute = 2,
+        kSolo = 3,
+        kInvertGain = 4,
+        kResetGain = 5,
+        kResetBand = 6,
+        kTypeCommand = 100
+    };
+
+    ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer);
+    ~ZeEqualizerEditor() override;
+
+    ZeEqualizer* GetEqualizer() const noexcept { return m_equalizer; }
+    /// The equalizer forgets the editor: it shows nothing from now on.
+    void Detach() noexcept;
+
+    int32_t GetSelectedBand() const noexcept { return m_selected; }
+    /// Selects a band (-1 none); the selected band shows its own curve.
+    void SelectBand(int32_t index);
+    /// The band edit of every gesture: refreshes the filters, the band's parameters and the
+    /// picture, fires the change event; with final set, the parameters' listeners are told too.
+    void BandsEdited(int32_t index, bool final);
+
+    /// Moves a band to a frequency (log10 Hz, clamped to 20 Hz .. 20 kHz) and a gain (clamped to
+    /// the display's limits; kept for types without gain).
+    void MoveBand(int32_t index, double frequency, double gain);
+    /// Changes a band's width (0..1) by a step.
+    void StepWidth(int32_t index, double step);
+    /// The solo test: the band is enabled and not muted, every other enabled band is muted, and
+    /// there is at least one.
+    bool IsSoloed(int32_t index) const;
+    /// Fills the band menu: "Enable", "Mute", "Solo", the ten types, "Invert gain", "Reset gain",
+    /// "Reset band"; the band's states are checked.
+    void BuildBandMenu(ZeMenu& menu, int32_t index);
+    /// Opens the band menu at the pointer (when the editor has a window).
+    void ShowBandMenu(int32_t index);
+    /// Runs a command of the band menu on a band.
+    void RunBandCommand(int32_t index, int32_t command);
+    ZeMenu* GetBandMenu() const noexcept { return m_menu; }
+
+    int32_t OnMessage(ZeControlMessage& message) override;
+    void GetHelp(ZeXMLElement& element) const override;
+
+    ZeEqCurveGraph curve;
+    ZeEqCurveGraph bandCurve;
+    ZeEqBandHandles handles;
+
+private:
+    /// The key commands on the selected band; non-zero when handled.
+    int32_t OnKey(const ZeControlMessage& message);
+
+    ZeEqualizer* m_equalizer = nullptr;
+    int32_t m_selected = -1;
+    ZeMenu* m_menu = nullptr;
+    std::unique_ptr<ZeGraphAxis> m_frequencyAxis;
+    std::unique_ptr<ZeGraphAxis> m_gainAxis;
+};
