@@ -97,9 +97,9 @@ ZeSize ZeKnob::GetContentMinimalSize(ZeSize size)
 
 bool ZeKnob::IsOnTextArea(ZePoint point)
 {
-    // The style draws the caption and the value text over the knob, across its whole width (see
-    // GetContentMinimalSize), not beside it: there is no area of the knob where a press would rather
-    // type than turn. A press anywhere starts a drag; Shift and a double click still open the text.
+    // A knob turns wherever it is pressed, on its dial or on the caption and value text beside it:
+    // there is no area where a press would rather type than turn. Shift and a double click still
+    // open the text.
     (void)point;
     return false;
 }

@@ -239,7 +239,8 @@ void BackgroundShapeEditor::BuildImagePage(ZeControl* page)
         buttons->AddControl(button);
     }
 
-    new ZeLayoutGrid(page, 8);
+    // Two knobs a row: each is its dial with its caption beside it.
+    new ZeLayoutGrid(page, 4);
     m_hCornerBinding = new ZeValueBindingInt(ZeValueRef<int32_t>(&info.hCorner), 0, 256);
     m_vCornerBinding = new ZeValueBindingInt(ZeValueRef<int32_t>(&info.vCorner), 0, 256);
     m_hCornerKnob = page->AddKnobToGrid(BackgroundLabel("Horizontal corner size"), ZeString("hcornersize"),

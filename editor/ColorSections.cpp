@@ -89,8 +89,8 @@ ColorsSection::ColorsSection(const ZeString& entryKey, const ZeContentPtr& label
     TreeItemEditor* editorPage = CreateEditor(editorWindow);
     editorPage->controlType = 0;
     ZeControl* rows = ScrollingRows(editorPage, ZeScroller::kHorizontal | ZeScroller::kVertical);
-    // Eight cells a row: four labelled controls.
-    new ZeLayoutGrid(rows, 8);
+    // Four cells a row: two labelled controls or two knobs, which fit the editor's first width.
+    auto* grid = new ZeLayoutGrid(rows, 4);
     for (int32_t i = 0; i < kMainColorCount; ++i)
     {
         auto* button =
@@ -99,9 +99,13 @@ ColorsSection::ColorsSection(const ZeString& entryKey, const ZeContentPtr& label
     }
     static const char* const kAlphaLabels[4] = {"Disabled alpha", "Focussed alpha", "Highlighted alpha",
                                                 "Clicked alpha"};
+    // The colours, the alphas and the three colours each start a row of their own.
+    grid->EndRow();
     for (int32_t i = 0; i < 4; ++i)
         rows->AddKnobToGrid(Text(ZeString::FromUTF8(kAlphaLabels[i])), ZeString::FromUTF8(kAlphaKeys[i]),
                             settings.alphaBindings[i].get(), false);
+    grid->EndRow();
+    grid->EndRow();
     for (int32_t i = 0; i < kOwnColorCount; ++i)
     {
         const ZeString word = ZeString::FromUTF8(kOwnColorKeys[i]);

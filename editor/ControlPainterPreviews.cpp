@@ -74,7 +74,7 @@ ZeRect PaintControlPainterPreview(ControlPainterSection& painter, TreeItemEditor
     // The margins reach the marked content one pixel further right and down than the borders say.
     PaintControlPainterStates(painter, page, drawer, rect, cellWidth, cellHeight, PreviewParts::All,
                               ZeRect{0, 0, -1, -1}, nullptr, nullptr);
-    rect.y1 += cellHeight + PreviewFontHeight(PreviewLabelFont(drawer)) + 8;
+    rect.y1 += cellHeight + PreviewLabelHeight(drawer) + 8;
     return rect;
 }
 
@@ -90,7 +90,7 @@ ZeRect PaintSelectorPreview(SelectorPainterItem& section, TreeItemEditor& page, 
     int32_t naturalHeight = 0;
     image.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
     const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, naturalWidth);
-    const int32_t fontHeight = PreviewFontHeight(PreviewLabelFont(drawer));
+    const int32_t labelHeight = PreviewLabelHeight(drawer);
     const ZeRect saved = drawer.GetClipRect();
     int32_t lowest = rect.y1 + naturalHeight;
     int32_t x = rect.x1;
@@ -119,7 +119,7 @@ ZeRect PaintSelectorPreview(SelectorPainterItem& section, TreeItemEditor& page, 
                                         cell.x2 + offsetX - borderX, cell.y2 + offsetY - borderY});
         PaintPreviewMark(drawer,
                          ZeRect{cell.x1 + section.borderSize, cell.y1, cell.x2 - section.borderSize, cell.y2});
-        const ZeRect label{cell.x1, cell.y2 + 4, cell.x2, cell.y2 + 4 + fontHeight};
+        const ZeRect label{cell.x1, cell.y2 + 4, cell.x2, cell.y2 + 4 + labelHeight};
         PaintStateLabel(drawer, page, label, i, ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine);
         lowest = std::max(lowest, label.y2);
         drawer.SetClipRect(saved);
@@ -158,12 +158,12 @@ ZeRect PaintStateRow(ControlPainterSection& painter, ZeControl& page, ZeDrawer& 
     painter.GetStatePainter(0).GetNaturalSize(naturalWidth, naturalHeight);
     const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, naturalWidth);
     const int32_t cellHeight = StateRowHeight(painter);
-    const int32_t fontHeight = PreviewFontHeight(PreviewLabelFont(drawer));
-    const ZeRect row{rect.x1, rect.y1, rect.x2, rect.y1 + cellHeight + 4 + fontHeight};
+    const int32_t labelHeight = PreviewLabelHeight(drawer);
+    const ZeRect row{rect.x1, rect.y1, rect.x2, rect.y1 + cellHeight + 4 + labelHeight};
     PaintControlPainterStates(painter, page, drawer, row, cellWidth, cellHeight, PreviewParts::All, ZeRect{0, 0, 0, 0},
                               nullptr, nullptr);
     // As under a control painter's own row: the labels' height and one gap.
-    rect.y1 += cellHeight + fontHeight + kPreviewCellGap;
+    rect.y1 += cellHeight + labelHeight + kPreviewCellGap;
     return rect;
 }
 } // namespace

@@ -177,8 +177,8 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
 
     if (showGeometry)
     {
-        // Two knobs a row (and three alpha knobs a row below), so that the page fits the editor's
-        // first width with its labels whole.
+        // Two knobs a row (and two alpha knobs a row below): a knob is its dial with its caption
+        // beside it, and two of them fit the editor's first width with their captions whole.
         new ZeLayoutGrid(editorPage, 4);
         for (int32_t i = 0; i < kGeometryCount; ++i)
         {
@@ -197,7 +197,7 @@ ControlPainterSection::ControlPainterSection(const ZeString& entryKey, const ZeC
 
     alphaPanel = ZePanel::ZePanel_Caption(editorPage, ZeString("alphavalues"), ZeString("Alpha values"), 2);
     (new ZeSideLayout(editorPage, 2))->AddControl(alphaPanel);
-    new ZeLayoutGrid(alphaPanel, 6);
+    new ZeLayoutGrid(alphaPanel, 4);
     alphaPresets->SetupWithFiles(m_alphaPresetObject.get(), ZeString("ZeVellumar_Alpha"), editorPage,
                                  ZeString("Alpha painter values preset"), ZeString("zepainteralphavalues"),
                                  ZeString("Load the alpha painter values"), ZeString("Save the alpha painter values"),

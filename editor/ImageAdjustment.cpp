@@ -75,7 +75,8 @@ ImageAdjustSection::~ImageAdjustSection() = default;
 void ImageAdjustSection::CreateAdjustControls(ImageAdjustSection& section, ZeControl* parent)
 {
     ZeControl* receiver = section.page ? static_cast<ZeControl*>(section.page) : parent;
-    new ZeLayoutGrid(parent, 12);
+    // Two knobs a row: each is its dial with the caption beside it, and two fit the editor's first width.
+    new ZeLayoutGrid(parent, 4);
     struct Knob
     {
         const char* label;
@@ -223,7 +224,8 @@ void ColorizeSettings::CreateControls(ColorizeSettings& record, TreeItem& sectio
                                       ZeControl* parent, const ZeString& prefix)
 {
     record.prefix = prefix;
-    new ZeLayoutGrid(parent, 12);
+    // Two labelled buttons a row, so that the rows fit the editor's first width.
+    new ZeLayoutGrid(parent, 4);
     auto addButton = [&](ZeValueBindingInt& binding, const ZeString& key, const ZeString& label)
     {
         binding.SetId(Concat(prefix, key));
@@ -250,7 +252,6 @@ void ColorizeSettings::CreateControls(ColorizeSettings& record, TreeItem& sectio
     addButton(*record.customColorizeRectBinding, ZeString("changerectcolorbycolorize"),
               ZeString("Custom colorize rect"));
 
-    auto* flags = new ZeSideLayout(parent, 2);
     record.withSaturation = 1;
     record.withSaturation2 = 0;
     record.withBrightness = 1;
@@ -258,7 +259,8 @@ void ColorizeSettings::CreateControls(ColorizeSettings& record, TreeItem& sectio
     {
         auto* box = new ZeCheckBox(parent, ZeString::FromUTF8(id), AdjustLabel(ZeString::FromUTF8(caption)),
                                    ZeCheckStateReference::Outside(flag));
-        flags->AddControl(box);
+        // One box a row: side by side the three captions are wider than the page.
+        (new ZeSideLayout(parent, 2))->AddControl(box);
         RepaintOnChange(box, receiver);
     };
     addFlag("colorizewithsaturation", "Colorize even saturation", &record.withSaturation);

@@ -35,6 +35,8 @@ constexpr uint8_t kPainterLabelOption = 24;
 constexpr int32_t kEnableIcon = 47;
 // The side of the preview's thumbnail square; the samples start right of it.
 constexpr int32_t kThumbnailSide = 96;
+// The height of the band of the painter's rows.
+constexpr int32_t kRowsHeight = 380;
 
 ZeContentPtr PainterLabel(const char* text)
 {
@@ -156,9 +158,13 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
     if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
         factory(*presets, editorPage);
 
-    // The painter's rows scroll sideways, so that at the editor's first width they keep their value
-    // and colour buttons usable instead of squeezing them; the preview keeps the rest of the page.
-    auto* scroller = new ZeScroller(editorPage, ZeString("paintersettings"), ZeScroller::kHorizontal, 0);
+    // The painter's rows fit the editor's first width; they scroll, sideways when the image panel's
+    // shape editor is open and downwards below their band, instead of squeezing their controls or
+    // making the editor taller. The preview keeps the rest of the page.
+    auto* scroller =
+        new ZeScroller(editorPage, ZeString("paintersettings"), ZeScroller::kHorizontal | ZeScroller::kVertical, 0);
+    scroller->options |= ZeScroller::kPlainWheel;
+    scroller->minimalClientSize.height = kRowsHeight;
     (new ZeSideLayout(editorPage, 2))->AddControl(scroller);
     ZeControl* rows = scroller->container;
     // The rows' controls keep their states where the page's own would be (presets, tree state).
@@ -169,7 +175,8 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
     imagePanel = AddEnabledPanel(rows, editorPage, "image", "Image", &imageOn, true);
     CreateAdjustControls(*this, imagePanel);
 
-    new ZeLayoutGrid(renderedPanel, 8);
+    // Two labelled buttons a row, so that the panel fits the editor's first width.
+    new ZeLayoutGrid(renderedPanel, 4);
     struct ButtonRow
     {
         const char* key;
@@ -224,7 +231,7 @@ PainterSection::PainterSection(const ZeString& entryKey, const ZeContentPtr& lab
     auto* corners = new ZeCheckBox(rows, ZeString("minimalsizebycorners"),
                                    PainterLabel("Minimal size defined by corners"),
                                    ZeCheckStateReference::Outside(&minimalSizeByCorners));
-    ZeLayout::GetLastLayout(rows)->AddControl(corners);
+    (new ZeSideLayout(rows, 2))->AddControl(corners);
     RepaintPainterPage(corners, editorPage);
 }
 

@@ -68,7 +68,8 @@ ScrollbarSection::ScrollbarSection(const ZeString& entryKey, const ZeContentPtr&
                             ZeString("Save the scrollbar painter"), ZeString());
     AddSectionPresetButtons(*presets, editorPage);
 
-    new ZeLayoutGrid(editorPage, 6);
+    // Two knobs a row: each is its dial with its caption beside it, and two fit the editor's first width.
+    new ZeLayoutGrid(editorPage, 4);
     for (int32_t i = 0; i < SizeCount; ++i)
     {
         RepaintPageOnChange(editorPage->AddKnobToGrid(SectionLabel(kScrollbarSizes[i].label),
@@ -134,7 +135,7 @@ ZeRect ScrollbarSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& draw
     const int32_t barWidth = std::max(naturalWidth, barSize);
     const int32_t cellWidth = PreviewCellWidth(rect, kPreviewStateCount, barWidth);
     const int32_t cellHeight = std::max(std::max(naturalHeight, barSize), std::min(cellWidth, rect.y2 - rect.y1 - 31));
-    const int32_t fontHeight = PreviewFontHeight(PreviewLabelFont(drawer));
+    const int32_t labelHeight = PreviewLabelHeight(drawer);
     int32_t lowest = rect.y1 + cellHeight;
     int32_t x = rect.x1;
     for (int32_t i = 0; i < kPreviewStateCount; ++i, x += cellWidth + 8)
@@ -157,7 +158,8 @@ ZeRect ScrollbarSection::PaintPreview(TreeItemEditor& editorPage, ZeDrawer& draw
 
         if (StyleEditorWindow::s_showDetails)
         {
-            const ZeRect labelRect{x, rect.y1 + cellHeight + 3, x + cellWidth - 1, rect.y1 + cellHeight + 3 + fontHeight};
+            const ZeRect labelRect{x, rect.y1 + cellHeight + 3, x + cellWidth - 1,
+                                   rect.y1 + cellHeight + 3 + labelHeight};
             PaintStateLabel(drawer, editorPage, labelRect, i,
                             ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine);
             lowest = std::max(lowest, labelRect.y2);

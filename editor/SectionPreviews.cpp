@@ -7,9 +7,13 @@
 #include "gui/ZeControl.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 const char* const kPreviewStateKeys[kPreviewStateCount] = {"normal",  "focused",   "hl",      "focusedhl",
                                                            "clicked", "clickedhl", "disabled"};
+const char* const kPreviewStateNames[kPreviewStateCount] = {
+    "Normal", "Focused", "Highlighted", "Focused highlighted", "Clicked", "Clicked highlighted", "Disabled"};
 
 namespace
 {
@@ -68,13 +72,36 @@ int32_t PreviewFontHeight(const ZeFont* font) noexcept
     return face ? std::max(face->GetLineHeight(), face->GetAscent() + face->GetDescent()) : 0;
 }
 
+int32_t PreviewLabelHeight(ZeDrawer& drawer) noexcept
+{
+    return 2 * PreviewFontHeight(PreviewLabelFont(drawer));
+}
+
 void PaintStateLabel(ZeDrawer& drawer, ZeControl& page, const ZeRect& rect, int32_t state, uint8_t alignment)
 {
     ZeFont* font = PreviewLabelFont(drawer);
     if (!font || !font->HasFace() || state < 0 || state >= kPreviewStateCount)
         return;
-    drawer.AlignedTextOut(*font, rect, ZeString::FromUTF8(kPreviewStateKeys[state]), alignment, page.GetColor(0),
-                          BlendMode::AlphaBlend);
+    const char* name = kPreviewStateNames[state];
+    const ZeColor color = page.GetColor(0);
+    const char* space = std::strchr(name, ' ');
+    int32_t width = 0;
+    int32_t height = 0;
+    font->GetTextExtent(ZeString::FromUTF8(name), width, height);
+    if (space == nullptr || width <= rect.x2 - rect.x1 + 1)
+    {
+        drawer.AlignedTextOut(*font, rect, ZeString::FromUTF8(name), alignment, color, BlendMode::AlphaBlend);
+        return;
+    }
+    // Two lines, the pair centred in the rectangle when it asks for the middle, else from its top.
+    const int32_t line = PreviewFontHeight(font);
+    const int32_t top = (alignment & ZeDrawer::kAlignMiddle) != 0 ? (rect.y1 + rect.y2 + 1) / 2 - line : rect.y1;
+    const uint8_t lineAlignment = static_cast<uint8_t>((alignment & 0x03) | ZeDrawer::kAlignOneLine);
+    drawer.AlignedTextOut(*font, ZeRect{rect.x1, top, rect.x2, top + line - 1},
+                          ZeString::FromUTF8(std::string_view(name, static_cast<size_t>(space - name))), lineAlignment,
+                          color, BlendMode::AlphaBlend);
+    drawer.AlignedTextOut(*font, ZeRect{rect.x1, top + line, rect.x2, top + 2 * line - 1},
+                          ZeString::FromUTF8(space + 1), lineAlignment, color, BlendMode::AlphaBlend);
 }
 
 ZeColor PreviewTextColor(ZeColor bar, bool blackOrWhite, uint8_t alpha) noexcept

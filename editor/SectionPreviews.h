@@ -20,8 +20,10 @@ class ZeFont;
 constexpr int32_t kPreviewStateCount = 7;
 /// The gap between two cells of a row of states.
 constexpr int32_t kPreviewCellGap = 8;
-/// "normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled": what the labels show.
+/// "normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled": the states' keys.
 extern const char* const kPreviewStateKeys[kPreviewStateCount];
+/// "Normal" ... "Disabled": the states' names, which the labels show.
+extern const char* const kPreviewStateNames[kPreviewStateCount];
 
 /// The state whose painter draws the state: itself when its entry is ticked, else the first ticked
 /// of its fallbacks (focusedhl: focused, hl, normal; clickedhl: clicked, hl, normal; the others:
@@ -41,8 +43,13 @@ ZeFont* PreviewLabelFont(ZeDrawer& drawer);
 /// 0 for none or a font without a face.
 int32_t PreviewFontHeight(const ZeFont* font) noexcept;
 
-/// The state's key in the label font and the page's text colour 0, aligned in the rectangle by the
-/// flags (ZeDrawer::kAlign...). Nothing without a label font.
+/// The height the previews keep for a state label: two lines of the label font (0 without one).
+int32_t PreviewLabelHeight(ZeDrawer& drawer) noexcept;
+
+/// The state's name ("Normal" ... "Disabled", as its entry in the element-kind tree) in the label
+/// font and the page's text colour 0, aligned in the rectangle by the flags (ZeDrawer::kAlign...).
+/// A name wider than the rectangle is broken at its space onto two lines, each aligned across the
+/// rectangle's width. Nothing without a label font.
 void PaintStateLabel(ZeDrawer& drawer, ZeControl& page, const ZeRect& rect, int32_t state, uint8_t alignment);
 
 /// The colour of a text on a painter of the colour, at the alpha: black or white by the colour's

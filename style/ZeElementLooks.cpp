@@ -555,9 +555,10 @@ ZePoint ZeKnobLook::GetMinimalSize(ZeXMLStyle& style, ZePoint border, ZePoint co
     const int32_t k = GetKnobSize(style);
     const int32_t bx = style.ScaleX(border.x);
     const int32_t by = style.ScaleY(border.y);
-    if (valueButtonEnabled)
-        return {content.x + 2 * bx + k, std::max(content.y + 2 * by, k)};
-    return {std::max(content.x + 2 * bx, k), std::max(content.y + 2 * by, k)};
+    // The dial stands at the left edge and the texts (or the value button) beside it, so the
+    // control is as wide as both; a knob with nothing beside its dial is as wide as the dial.
+    const int32_t beside = valueButtonEnabled || content.x > 0 ? content.x + 2 * bx : 0;
+    return {k + beside, std::max(content.y + 2 * by, k)};
 }
 
 void ZeKnobLook::Paint(ZeXMLStyle& style, ZeDrawer& drawer, const ZeStandardLookRequest& request,

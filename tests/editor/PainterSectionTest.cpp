@@ -3,9 +3,14 @@
 #include "editor/PainterSection.h"
 
 #include "PainterTestWorld.h"
+#include "controls/ZeColorSelectButton.h"
+#include "controls/ZeKnob.h"
+#include "controls/ZePanel.h"
 #include "controls/ZeScrollBar.h"
 #include "controls/ZeScroller.h"
+#include "controls/ZeSelector.h"
 #include "controls/ZeSwitcher.h"
+#include "controls/ZeValueButton.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "editor/ControlPainterSection.h"
@@ -287,6 +292,11 @@ TEST(PainterSection, PictureOfThePageWithAGeneratedBevel)
     p->cornerSize = 6;
     p->rectangleBorderX = 4;
     p->rectangleBorderY = 4;
+    // The rows scrolled down to the shape editor.
+    ASSERT_NE(world.Shot(), nullptr);
+    auto* scroller = dynamic_cast<ZeScroller*>(p->page->FindControl(ZeString("paintersettings")));
+    ASSERT_NE(scroller, nullptr);
+    scroller->EnsureVisible(&editor);
     ZeBitmap* shot = world.Shot();
     ASSERT_NE(shot, nullptr);
     paintertest::ExpectStoredPicture(*shot, "painter-page.png");
@@ -324,9 +334,9 @@ TEST(PainterSection, PresetCarriesItsNameStateAndPicture)
 namespace
 {
 // At the editor's first size (800 x 600) the painter page keeps its value and colour buttons usable:
-// each keeps a sensible width and lies within the rows that the page's scroller shows; scrolled to
-// the right end, the last colour button is on screen. The scroller leaves the page's stored state
-// as it was: the rows' controls store as the page's own.
+// each keeps a sensible width and lies within the rows that the page's scroller shows, without
+// scrolling sideways. The scroller leaves the page's stored state as it was: the rows' controls store
+// as the page's own.
 TEST(PainterSection, ThePageIsUsableAtTheEditorsFirstSize)
 {
     editortest::EditorWorld world;
@@ -342,32 +352,26 @@ TEST(PainterSection, ThePageIsUsableAtTheEditorsFirstSize)
     auto* scroller = dynamic_cast<ZeScroller*>(painter.page->FindControl(ZeString("paintersettings")));
     ASSERT_NE(scroller, nullptr);
     const int32_t shownWidth = scroller->clientRect.x2 - scroller->clientRect.x1 + 1;
+    const int32_t left = scroller->windowPosition.x + scroller->clientRect.x1;
     const ZeControl* rows = scroller->container;
     for (const char* id : {"width", "height", "cornersize", "linewidth", "rectangleborderx", "rectanglebordery",
-                           "rectangleofsx", "rectangleofsy", "gradient", "coloralpha", "color", "rectanglecolor",
-                           "changecolortomain0", "changerectcolorbycolorize"})
+                           "rectangleofsx", "rectangleofsy", "gradient", "coloralpha", "color", "rectanglecolor", "op",
+                           "alpha", "changecolortomain0", "changerectcolorbycolorize", "minimalsizebycorners"})
     {
         SCOPED_TRACE(id);
         ZeControl* control = painter.page->FindControl(ZeString::FromUTF8(id));
         ASSERT_NE(control, nullptr);
-        const int32_t x = control->windowPosition.x - rows->windowPosition.x;
-        EXPECT_GE(control->size.width, 20);
-        EXPECT_LE(control->size.width, shownWidth);
-        EXPECT_GE(x, 0);
-        EXPECT_LE(x + control->size.width, rows->size.width);
+        EXPECT_GE(control->size.width, std::max(20, control->minimalSize.width));
+        EXPECT_GE(control->windowPosition.x, left);
+        EXPECT_LE(control->windowPosition.x + control->size.width, left + shownWidth);
     }
     for (const char* id : {"width", "height", "cornersize", "linewidth", "coloralpha", "color", "rectanglecolor"})
         EXPECT_GE(painter.page->FindControl(ZeString::FromUTF8(id))->size.width, 60) << id;
-    ASSERT_GT(rows->size.width, shownWidth);
-
-    // Scrolled to the right end, the last colour button lies inside the scroller's shown area.
-    ZeControl* last = painter.page->FindControl(ZeString("rectanglecolor"));
-    scroller->horizontalBar->SetPosition(rows->size.width - shownWidth, true);
-    editor.LayoutWindow();
-    world.system->Frame(&editor);
-    const int32_t left = scroller->windowPosition.x + scroller->clientRect.x1;
-    EXPECT_GE(last->windowPosition.x, left);
-    EXPECT_LE(last->windowPosition.x + last->size.width, left + shownWidth);
+    EXPECT_LE(rows->size.width, shownWidth);
+    // The preview keeps room below the rows.
+    EXPECT_GE(painter.page->size.height - (scroller->windowPosition.y - painter.page->windowPosition.y) -
+                  scroller->size.height,
+              100);
 
     painter.width = 17;
     painter.op = 3;
@@ -388,44 +392,73 @@ TEST(PainterSection, ThePageIsUsableAtTheEditorsFirstSize)
     EXPECT_EQ(painter.op, 1);
 }
 
-TEST(PainterSection, TheControlPaintersAlphaKnobsAndLabelsStayApartAtTheEditorsFirstSize)
+// The value and colour buttons, switchers, selectors and knobs of a page that are shown (not folded
+// away in a collapsed panel).
+void CollectValueControls(const ZeControl* control, std::vector<const ZeControl*>& found)
+{
+    for (const ZeControl* child : control->children)
+    {
+        if (!child->flags.visible || child->flags.decoration)
+            continue;
+        if (const auto* panel = dynamic_cast<const ZePanel*>(child); panel && panel->IsCollapsed())
+            continue;
+        if (dynamic_cast<const ZeValueButton*>(child) || dynamic_cast<const ZeColorSelectButton*>(child) ||
+            dynamic_cast<const ZeKnob*>(child) || dynamic_cast<const ZeSwitcher*>(child) ||
+            dynamic_cast<const ZeSelector*>(child))
+            found.push_back(child);
+        else
+            CollectValueControls(child, found);
+    }
+}
+
+// The pages of the painters and of a knob, as the editor shows them at its first size: every value
+// and colour button, switcher, selector and knob at least as large as it needs (a knob's dial and
+// its caption beside it whole), none over another; a row wider than the page scrolls instead of
+// squeezing its controls.
+TEST(PainterSection, EveryValueControlOfThePainterAndKnobPagesKeepsItsSizeAtTheEditorsFirstSize)
 {
     editortest::EditorWorld world;
     StyleEditorWindow& editor = world.Open();
-    auto* image = dynamic_cast<ControlPainterSection*>(editor.FindEntry("button")->GetChild(0));
-    ASSERT_NE(image, nullptr);
-    editor.GetTree()->SelectNode(image, true);
-    ZeWindows::Get()->OnTimer();
-    editortest::SavePicture(world, editor, "control-painter-page-800.png");
-    EXPECT_EQ(editor.size.width, 800);
-    const ZeControl* panel = image->alphaPanel;
-    ASSERT_NE(panel, nullptr);
-    for (const char* id : {"normalalpha", "focusedalpha", "hlalpha", "focusedhlalpha", "clickedalpha", "clickedhlalpha",
-                           "disabledalpha"})
-        ASSERT_NE(panel->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
-    // The knobs, each with its caption, lie inside the panel, as wide as they need, clear of one another.
-    std::vector<const ZeControl*> cells;
-    for (const ZeControl* c : panel->children)
-        if (c->flags.visible && !c->flags.decoration && c->size.width > 0)
-            cells.push_back(c);
-    ASSERT_GE(cells.size(), 7u);
-    for (const ZeControl* c : cells)
+    TreeItem* buttonImage = editor.FindEntry("button")->GetChild(0);
+    TreeItem* knob = editor.FindEntry("knob");
+    ASSERT_NE(dynamic_cast<ControlPainterSection*>(buttonImage), nullptr);
+    ASSERT_NE(knob, nullptr);
+    struct Page
     {
-        SCOPED_TRACE(c->id.ToUTF8());
-        // A knob's minimal width holds its caption; its dial, as wide as the knob is high, comes
-        // beside it. Narrower than both, the caption runs into the next knob or out of the panel.
-        EXPECT_GE(c->size.width, c->minimalSize.width + c->size.height);
-        EXPECT_GE(c->windowPosition.x, panel->windowPosition.x);
-        EXPECT_LE(c->windowPosition.x + c->size.width, panel->windowPosition.x + panel->size.width);
-        for (const ZeControl* other : cells)
+        const char* picture;
+        TreeItem* entry;
+        size_t least;
+    };
+    const Page pages[] = {{"control-painter-page-800.png", buttonImage, 13},
+                          {"painter-page-normal-800.png", buttonImage->GetChild(0), 20},
+                          {"painter-page-focused-800.png", buttonImage->GetChild(1), 20},
+                          {"knob-page-800.png", knob, 10}};
+    for (const Page& page : pages)
+    {
+        SCOPED_TRACE(page.picture);
+        editor.GetTree()->SelectNode(page.entry, true);
+        ZeWindows::Get()->OnTimer();
+        editortest::SavePicture(world, editor, page.picture);
+        EXPECT_EQ(editor.size.width, 800);
+        std::vector<const ZeControl*> controls;
+        CollectValueControls(page.entry->page, controls);
+        EXPECT_GE(controls.size(), page.least);
+        for (const ZeControl* c : controls)
         {
-            if (other == c)
-                continue;
-            const bool apartX = c->windowPosition.x + c->size.width <= other->windowPosition.x ||
-                                other->windowPosition.x + other->size.width <= c->windowPosition.x;
-            const bool apartY = c->windowPosition.y + c->size.height <= other->windowPosition.y ||
-                                other->windowPosition.y + other->size.height <= c->windowPosition.y;
-            EXPECT_TRUE(apartX || apartY) << "overlaps " << other->id.ToUTF8();
+            SCOPED_TRACE(c->id.ToUTF8());
+            EXPECT_GE(c->size.width, c->minimalSize.width);
+            EXPECT_GE(c->size.height, c->minimalSize.height);
+            EXPECT_GT(c->size.width, 0);
+            for (const ZeControl* other : controls)
+            {
+                if (other == c)
+                    continue;
+                const bool apartX = c->windowPosition.x + c->size.width <= other->windowPosition.x ||
+                                    other->windowPosition.x + other->size.width <= c->windowPosition.x;
+                const bool apartY = c->windowPosition.y + c->size.height <= other->windowPosition.y ||
+                                    other->windowPosition.y + other->size.height <= c->windowPosition.y;
+                EXPECT_TRUE(apartX || apartY) << "overlaps " << other->id.ToUTF8();
+            }
         }
     }
 }

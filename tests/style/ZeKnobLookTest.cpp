@@ -1,5 +1,5 @@
 // Tests of the knob look: the pointer dot's travel, bipolar centre pictures, placement variants, the client
-// rectangle beside a value button and the label fonts.
+// rectangle beside a value button, the minimal size with the dial beside the texts and the label fonts.
 #include "ZeStyleTestSupport.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "style/ZeElementLooks.h"
@@ -112,5 +112,30 @@ TEST_F(KnobLookTest, ClientRectangleBesideTheValueButtonAndLabelFonts)
     EXPECT_EQ(style.GetMinimalSize(request, ZePoint{50, 10}), (ZePoint{50 + 6 + 40, 40}));
     EXPECT_EQ(style.GetLooks().knob.labelFont, 1);    // "bold"
     EXPECT_EQ(style.GetLooks().rotator.labelFont, 4); // "large1"
+}
+
+TEST_F(KnobLookTest, MinimalSizeHoldsTheDialBesideItsTexts)
+{
+    ZeVellumar& style = MakeStyle("<knob><image borderx=\"3\" bordery=\"2\"><normal>"
+                                  "<image id=\"body\"/></normal></image></knob>");
+    ZeStyleTarget target;
+    target.controlType = static_cast<int32_t>(ZeControlType::Knob);
+    ZeStandardLookRequest request;
+    request.target = &target;
+    struct Case
+    {
+        const char* name;
+        ZePoint content;
+        ZePoint minimal;
+    };
+    // The 40 x 40 dial at the left edge, the texts with their borders right of it.
+    const Case cases[] = {{"texts", {50, 10}, {40 + 50 + 6, 40}},
+                          {"texts taller than the dial", {20, 50}, {40 + 20 + 6, 54}},
+                          {"no texts", {0, 0}, {40, 40}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(style.GetMinimalSize(request, c.content), c.minimal);
+    }
 }
 } // namespace
