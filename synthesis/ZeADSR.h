@@ -147,8 +147,8 @@ public:
                       const ZeADSRSettings* values = nullptr);
     /// The note end: the release starts after delay samples, and unless allowImmediate and
     /// immediateRelease are both set, only once the decay has ended. A voice that no longer sounds
-    /// is finished instead. With a context and a modulated release in the parameter block, the
-    /// voice's release values are read again and its envelope rebuilt.
+    /// is finished instead. For a voice with its own values, a context and a modulated release in
+    /// the parameter block, the release values are read again and the envelope rebuilt.
     void ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate, ZeVoiceContext* context);
     /// The level at the voice's position, advancing it by step (0 reads without moving).
     double NextValue(ZeADSRVoice& voice, double step);
@@ -158,8 +158,9 @@ public:
     void ProcessBlock(ZeADSRVoice& voice, float* out, int32_t count, double step);
     /// ProcessBlock one sample at a time through NextValueNoSeek.
     void ProcessBlockPerSample(ZeADSRVoice& voice, float* out, int32_t count, double step);
-    /// Refreshes the voice's tremolo rate, depth and fade-in from the parameter block (when there
-    /// is one) for a block of count samples, then its tremolo increments for the host tempo.
+    /// Refreshes the tremolo rate, depth and fade-in of a voice with its own values from the
+    /// parameter block (when there is one) for a block of count samples, then the voice's tremolo
+    /// increments for the host tempo.
     void UpdateVoiceTremolo(ZeADSRVoice& voice, double hostTempo, ZeVoiceContext* context, int32_t count);
     /// The template's tremolo values and steps into the voice.
     void CopyTremoloTemplate(ZeADSRVoice& voice) noexcept;

@@ -192,9 +192,10 @@ void ZeADSR::ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate,
         voice.countdown = delay;
     else
         voice.countdown = std::max(voice.decayEnd - voice.position, 0.0) + delay;
-    if (context != nullptr && parameters != nullptr && parameters->IsReleaseModulated())
+    if (voice.ownValues && context != nullptr && parameters != nullptr && parameters->IsReleaseModulated())
     {
-        // The release of this voice as its modulation has it now.
+        // The release of this voice as its modulation has it now (a voice on the template has no
+        // values of its own to rebuild from).
         parameters->GetReleaseValues(context, voice.values.Release, voice.values.ReleaseShape);
         ZeEnvelope built;
         BuildEnvelope(voice, built, voice.values);
@@ -405,13 +406,11 @@ void ZeADSR::ProcessBlockPerSample(ZeADSRVoice& voice, float* out, int32_t count
 
 void ZeADSR::UpdateVoiceTremolo(ZeADSRVoice& voice, double hostTempo, ZeVoiceContext* context, int32_t count)
 {
-    if (parameters != nullptr)
+    // A voice on the template keeps the template's tremolo.
+    if (voice.ownValues)
     {
-        parameters->GetTremoloValues(context, count, voice.fadeIn, voice.depth, voice.rate);
-        voice.tremoloActive = voice.depth > 1e-5;
-    }
-    else if (voice.ownValues)
-    {
+        if (parameters != nullptr)
+            parameters->GetTremoloValues(context, count, voice.fadeIn, voice.depth, voice.rate);
         voice.tremoloActive = voice.depth > 1e-5;
     }
     SetTempoAndTremolo(voice, hostTempo);

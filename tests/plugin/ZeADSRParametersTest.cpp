@@ -119,6 +119,13 @@ TEST(ZeADSRParametersTest, AModulatedReleaseIsReadAgainAtTheNoteEnd)
     EXPECT_TRUE(second.releasePending);
     EXPECT_NEAR(second.values.Release, 0.3, 1e-7) << "the value now, with the modulation";
     EXPECT_NEAR(second.end - second.releaseStart, 0.3 * 48000.0, 0.01);
+
+    // A voice on the template keeps the template's release.
+    ZeADSRVoice plain;
+    f.adsr.StartVoice(plain, 0.0, nullptr);
+    const double templateRelease = plain.end - plain.releaseStart;
+    f.adsr.ReleaseVoice(plain, 0.0, true, &f.context);
+    EXPECT_NEAR(plain.end - plain.releaseStart, templateRelease, 1e-9);
 }
 
 TEST(ZeADSRParametersTest, TremoloValuesPerBlock)
@@ -149,6 +156,13 @@ TEST(ZeADSRParametersTest, TremoloValuesPerBlock)
     f.tremolo.SetFlag(ZeParameterFlag::SingleValueModulation, true);
     f.adsr.UpdateVoiceTremolo(voice, 120.0, &f.context, 64);
     EXPECT_NEAR(voice.depth, rampStart + 0.25, 1e-7);
+    EXPECT_EQ(source.renders, 2);
+
+    // A voice on the template keeps the template's tremolo.
+    ZeADSRVoice plain;
+    f.adsr.StartVoice(plain, 0.0, nullptr);
+    f.adsr.UpdateVoiceTremolo(plain, 120.0, &f.context, 64);
+    EXPECT_FALSE(plain.tremoloActive);
     EXPECT_EQ(source.renders, 2);
 
     // A modulation taking the depth to 0 switches the tremolo off.
