@@ -5,9 +5,13 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeGlobalRandom.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "dsp/ZeEnvelope.h"
+#include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
+#include "graphs/ZeValueGraph.h"
+#include "graphs/envelope/ZeADSRVoiceMarker.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
 #include "graphs/envelope/ZeSampleHarmonicAnalyzerWindow.h"
@@ -17,6 +21,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeGlobalSettings.h"
 #include "io/ZeXMLElement.h"
+#include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -247,6 +252,51 @@ TEST(ZeStepSequencerWindowTest, PresetsRoundTripAndRefuseDamage)
     EXPECT_THROW(target->graph.LoadPreset(damaged, nullptr), ZeException);
     EXPECT_EQ(other.stepCount, 4);
     EXPECT_EQ(other.edited.stepValues[0], -0.25);
+}
+
+// [SECTION] ADSR voice marker
+
+// The marker stands at the voice's share of its length through the graph's mapping; a voice that
+// reaches its end, or never started, is marked finished and not drawn again.
+TEST(ZeADSRVoiceMarkerTest, FollowsTheVoiceAndStopsAtItsEnd)
+{
+    ZeGraphMapping mapping;
+    mapping.xOffset = 0;
+    mapping.xScale = 100;
+    mapping.xOrigin = 10;
+    ZeBitmap bitmap(120, 20);
+    ZeDrawerToZeBitmap drawer(&bitmap);
+    const ZeColor red = ZeColor::FromRGBA(255, 0, 0, 255);
+    const auto markedColumns = [&]
+    {
+        std::vector<int32_t> columns;
+        for (int32_t x = 0; x < 120; ++x)
+            if (bitmap.GetPixel(x, 5) == red && bitmap.GetPixel(x, 15) == red)
+                columns.push_back(x);
+        return columns;
+    };
+    struct Case
+    {
+        double position;
+        std::vector<int32_t> columns;
+        bool finished;
+    } cases[] = {{0, {10}, false}, {1, {60}, false}, {2, {}, true}, {-1e50, {}, true}};
+    for (const Case& c : cases)
+    {
+        bitmap.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZeADSRVoice voice;
+        voice.position = c.position;
+        voice.end = 2;
+        ZePaintADSRVoiceMarker(voice, mapping, drawer, ZeRect{0, 19, 0, 0}, red);
+        EXPECT_EQ(markedColumns(), c.columns) << c.position;
+        EXPECT_EQ(voice.finished, c.finished) << c.position;
+        // A finished voice is not drawn, wherever it stands.
+        voice.finished = true;
+        voice.position = 1;
+        bitmap.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        ZePaintADSRVoiceMarker(voice, mapping, drawer, ZeRect{0, 0, 0, 19}, red);
+        EXPECT_TRUE(markedColumns().empty());
+    }
 }
 
 TEST(ZeStepSequencerWindowTest, MenuRunnerIsInstalled)
