@@ -35,6 +35,28 @@ template <class T> struct Radix4
     }
 };
 
+/// The radix-4 butterfly of a last pass, whose twiddles are all 1: the same sums without the products.
+template <class T> struct Radix4Plain
+{
+    T y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+
+    ZE_LANE_INLINE Radix4Plain(T ar, T ai, T br, T bi, T cr, T ci, T dr, T di) noexcept
+    {
+        const T apcR = ar + cr, apcI = ai + ci;
+        const T amcR = ar - cr, amcI = ai - ci;
+        const T bpdR = br + dr, bpdI = bi + di;
+        const T bmdR = br - dr, bmdI = bi - di;
+        y0r = apcR + bpdR;
+        y0i = apcI + bpdI;
+        y1r = amcR + bmdI;
+        y1i = amcI - bmdR;
+        y2r = apcR - bpdR;
+        y2i = apcI - bpdI;
+        y3r = amcR - bmdI;
+        y3i = amcI + bmdR;
+    }
+};
+
 /// out[4i + r] = o_r[i] for eight i.
 ZE_LANE_INLINE void Interleave4(float* out, V o0, V o1, V o2, V o3) noexcept
 {
@@ -161,6 +183,20 @@ void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
     const float* w3r = tw + 4 * tq;
     const float* w3i = tw + 5 * tq;
     const int32_t sq = s * q;
+    if (s >= kL && q == 1)
+    {
+        // The last pass: every twiddle is 1.
+        for (int32_t j = 0; j < s; j += kL)
+        {
+            const Radix4Plain<V> b(Load(xr + j), Load(xi + j), Load(xr + j + s), Load(xi + j + s), Load(xr + j + 2 * s),
+                                   Load(xi + j + 2 * s), Load(xr + j + 3 * s), Load(xi + j + 3 * s));
+            out.Put(j, b.y0r, b.y0i);
+            out.Put(j + s, b.y1r, b.y1i);
+            out.Put(j + 2 * s, b.y2r, b.y2i);
+            out.Put(j + 3 * s, b.y3r, b.y3i);
+        }
+        return;
+    }
     if (s >= kL)
     {
         for (int32_t p = 0; p < q; ++p)
