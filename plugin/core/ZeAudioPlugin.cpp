@@ -1081,8 +1081,11 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
     const int32_t ob = m_outputBusCount;
     const int32_t s = m_stride;
-    m_lastProcessTime.store(Milliseconds());
-    m_awaitingFirstBlock.store(false);
+    // Plain stores: other threads only need to see them eventually, and a full fence per block
+    // would cost more than many a small plug-in's processing.
+    m_lastProcessTime.store(Milliseconds(), std::memory_order_relaxed);
+    if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
+        m_awaitingFirstBlock.store(false, std::memory_order_release);
     m_freshSetup = false;
 
     // Pointer arrays of the plug-in's own (their capacity kept, so a block allocates nothing).

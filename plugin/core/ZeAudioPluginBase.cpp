@@ -498,7 +498,7 @@ void ZeAudioPluginBase::KeepPendingHostValue(int32_t index, double value) noexce
 
 void ZeAudioPluginBase::ApplyPendingHostValues()
 {
-    if (!m_hostValuesPending.exchange(false))
+    if (!m_hostValuesPending.load(std::memory_order_acquire) || !m_hostValuesPending.exchange(false))
         return;
     for (int32_t i = 0; i < kPendingHostSlots; ++i)
     {
