@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -32,6 +36,58 @@ uint32_t BlendColours(uint32_t c0, uint32_t c1, int32_t w) noexcept
         result |= (((a * static_cast<uint32_t>(255 - w) + b * static_cast<uint32_t>(w)) >> 8) & 0xFF) << shift;
     }
     return result;
+}
+
+// The per-column loops over the transform, four values at a time where SSE2 is there. Each lane
+// does the very operations of the plain loop (products, sums, square roots are exactly rounded), so
+// the values are the same either way.
+
+// a[k] *= b[k]
+void MultiplyInPlace(float* a, const float* b, int32_t n) noexcept
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_ps(a + k, _mm_mul_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k)));
+#endif
+    for (; k < n; ++k)
+        a[k] *= b[k];
+}
+
+// a[k] *= factor
+void ScaleInPlace(float* a, float factor, int32_t n) noexcept
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128 f = _mm_set1_ps(factor);
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_ps(a + k, _mm_mul_ps(_mm_loadu_ps(a + k), f));
+#endif
+    for (; k < n; ++k)
+        a[k] *= factor;
+}
+
+// out[k] = |(re, im)| of the interleaved pairs k = first .. end - 1.
+void PairMagnitudes(const float* pairs, float* out, int32_t first, int32_t end) noexcept
+{
+    int32_t k = first;
+#if defined(__SSE2__)
+    for (; k + 4 <= end; k += 4)
+    {
+        const __m128 p = _mm_loadu_ps(pairs + 2 * k);
+        const __m128 q = _mm_loadu_ps(pairs + 2 * k + 4);
+        const __m128 re = _mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(out + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+    }
+#endif
+    for (; k < end; ++k)
+    {
+        const float re = pairs[2 * k];
+        const float im = pairs[2 * k + 1];
+        const float sum = re * re;
+        out[k] = std::sqrt(sum + im * im);
+    }
 }
 
 } // namespace
@@ -217,6 +273,29 @@ void ZeSonogramTask::RenderColumns()
         for (int32_t w = 0; w < 256; ++w)
             colours[b * 256 + w] = BlendColours(s.palette[b], s.palette[b + 1], w);
 
+    // Every column maps its rows onto the display points alike: each row's point and fraction, and
+    // the points that any row reads (only those need their level), are found once per render.
+    m_rowPoint.resize(static_cast<size_t>(rows));
+    m_rowFraction.resize(static_cast<size_t>(rows));
+    m_pointRead.assign(kPoints, 0);
+    for (int32_t j = 0; j < rows; ++j)
+    {
+        const double v = std::clamp(f * j + g, 0.0, static_cast<double>(kPoints - 1));
+        const int32_t k = static_cast<int32_t>(v);
+        m_rowPoint[static_cast<size_t>(j)] = k;
+        m_rowFraction[static_cast<size_t>(j)] = v - k;
+        m_pointRead[static_cast<size_t>(k)] = 1;
+        m_pointRead[static_cast<size_t>(std::min(k + 1, kPoints - 1))] = 1;
+    }
+    m_readPoints.clear();
+    for (int32_t k = 0; k < kPoints; ++k)
+        if (m_pointRead[static_cast<size_t>(k)])
+            m_readPoints.push_back(k);
+    const int32_t* rowPoint = m_rowPoint.data();
+    const double* rowFraction = m_rowFraction.data();
+    // Horizontal: a column runs up from the bottom row; vertical: a row of the picture runs right.
+    const int64_t pixelStep = s.vertical ? 1 : -static_cast<int64_t>(width);
+
     for (int32_t i = m_firstColumn; i < m_endColumn; ++i)
     {
         const float* kept = s.m_columnSource.empty() ? nullptr : s.m_columnSource[static_cast<size_t>(i)];
@@ -224,41 +303,41 @@ void ZeSonogramTask::RenderColumns()
             std::memcpy(points, kept, kPoints * sizeof(float));
         else
         {
-            std::fill(block, block + n, 0.0f);
             const int64_t centre = s.startSample + std::llround(i * step);
             const int64_t start = centre - half;
             const int64_t from = std::max<int64_t>(start, 0);
             const int64_t to = std::min<int64_t>(start + n, length);
+            // The window's samples, zeros where it reaches past either end of the buffer.
             if (from < to)
+            {
+                std::fill(block, block + (from - start), 0.0f);
                 std::memcpy(block + (from - start), samples + from, static_cast<size_t>(to - from) * sizeof(float));
-            const float* window = m_window.GetTable();
-            for (int32_t k = 0; k < n; ++k)
-                block[k] *= window[k];
+                std::fill(block + (to - start), block + n, 0.0f);
+            }
+            else
+                std::fill(block, block + n, 0.0f);
+            MultiplyInPlace(block, m_window.GetTable(), n);
             m_fft.ForwardInPlace(block);
             magnitudes[0] = std::fabs(block[0]);
-            for (int32_t k = 1; k < half; ++k)
-                magnitudes[k] = std::sqrt(block[2 * k] * block[2 * k] + block[2 * k + 1] * block[2 * k + 1]);
+            PairMagnitudes(block, magnitudes, 1, half);
             if (windowGain != 1.0f && windowGain > 0.0f)
-            {
-                const float inverse = 1.0f / windowGain;
-                for (int32_t k = 0; k < half; ++k)
-                    magnitudes[k] *= inverse;
-            }
+                ScaleInPlace(magnitudes, 1.0f / windowGain, half);
             m_mapper.Process(magnitudes, points, true, false);
             if (float* store = s.m_columnStore.empty() ? nullptr : s.m_columnStore[static_cast<size_t>(i)])
                 std::memcpy(store, points, kPoints * sizeof(float));
         }
-        for (int32_t k = 0; k < kPoints; ++k)
+        for (const int32_t k : m_readPoints)
         {
             const float v = std::max(std::clamp(points[k], low, high), 1e-15f);
             points[k] = static_cast<float>((std::log(v) * 8.685889 - s.minLevel) / range);
         }
         points[kPoints] = points[kPoints - 1];
-        for (int32_t j = 0; j < rows; ++j)
+        uint32_t* pixel = s.vertical ? pixels + static_cast<int64_t>(timeColumns - 1 - i) * width
+                                     : pixels + static_cast<int64_t>(rows - 1) * width + i;
+        for (int32_t j = 0; j < rows; ++j, pixel += pixelStep)
         {
-            const double v = std::clamp(f * j + g, 0.0, static_cast<double>(kPoints - 1));
-            const int32_t k = static_cast<int32_t>(v);
-            const double level = points[k] + (v - k) * (static_cast<double>(points[k + 1]) - points[k]);
+            const int32_t k = rowPoint[j];
+            const double level = points[k] + rowFraction[j] * (static_cast<double>(points[k + 1]) - points[k]);
             double x = std::min(level * 5.0, 4.0);
             // Below the floor, and a level that is not a number (samples holding a NaN), paint
             // the first colour.
@@ -270,10 +349,7 @@ void ZeSonogramTask::RenderColumns()
             int32_t w = static_cast<int32_t>(scaled);
             if (scaled - w >= 0.5)
                 ++w;
-            const uint32_t colour = colours[b * 256 + w];
-            const int32_t px = s.vertical ? j : i;
-            const int32_t py = s.vertical ? timeColumns - 1 - i : rows - 1 - j;
-            pixels[static_cast<int64_t>(py) * width + px] = colour;
+            *pixel = colours[b * 256 + w];
         }
     }
 }

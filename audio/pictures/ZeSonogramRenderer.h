@@ -43,6 +43,12 @@ private:
     ZeSignalWindow m_window;
     ZeAlignedArray<float> m_work;
     ZeSpectrumMapper m_mapper;
+    /// Per picture row of the running render: the display point it starts from and how far
+    /// towards the next one it lies; and the display points that some row reads.
+    std::vector<int32_t> m_rowPoint;
+    std::vector<double> m_rowFraction;
+    std::vector<uint8_t> m_pointRead;
+    std::vector<int32_t> m_readPoints;
 };
 
 /// Paints the sonogram of channel 0 of a buffer into the whole of a 32-bit bitmap: time runs left to
