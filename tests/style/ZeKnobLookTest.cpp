@@ -45,7 +45,17 @@ protected:
         return bitmap;
     }
 
+    /// A request for a knob, its target in the fixture.
+    ZeStandardLookRequest KnobRequest()
+    {
+        m_target.controlType = static_cast<int32_t>(ZeControlType::Knob);
+        ZeStandardLookRequest request;
+        request.target = &m_target;
+        return request;
+    }
+
     StyleWorld m_world;
+    ZeStyleTarget m_target;
     ZeTestTempFolder m_files;
     std::unique_ptr<ZeVellumar> m_style;
 };
@@ -98,10 +108,7 @@ TEST_F(KnobLookTest, ClientRectangleBesideTheValueButtonAndLabelFonts)
 {
     ZeVellumar& style = MakeStyle("<knob enablevaluebutton=\"1\"><image borderx=\"3\" bordery=\"2\"><normal>"
                                   "<image id=\"body\"/></normal></image></knob><rotator/>");
-    ZeStyleTarget target;
-    target.controlType = static_cast<int32_t>(ZeControlType::Knob);
-    ZeStandardLookRequest request;
-    request.target = &target;
+    ZeStandardLookRequest request = KnobRequest();
     request.width = 200;
     request.height = 60;
     ZeRect client;
@@ -118,10 +125,7 @@ TEST_F(KnobLookTest, MinimalSizeHoldsTheDialBesideItsTexts)
 {
     ZeVellumar& style = MakeStyle("<knob><image borderx=\"3\" bordery=\"2\"><normal>"
                                   "<image id=\"body\"/></normal></image></knob>");
-    ZeStyleTarget target;
-    target.controlType = static_cast<int32_t>(ZeControlType::Knob);
-    ZeStandardLookRequest request;
-    request.target = &target;
+    const ZeStandardLookRequest request = KnobRequest();
     struct Case
     {
         const char* name;

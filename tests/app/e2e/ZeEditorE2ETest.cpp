@@ -971,9 +971,9 @@ namespace
 // Places in the editor's window at 1280 x 1024: on the page of a painter, the operation's "next"
 // arrow, the box that shows its name and the "Color" button; the control painter's "Distribute
 // normal" caption button.
-const std::string kOperationNext = "887 301";
-constexpr ZeRect kOperationName{400, 292, 680, 310};
-const std::string kPainterColorButton = "1092 158";
+const std::string kOperationNext = "761 370";
+constexpr ZeRect kOperationName{400, 361, 680, 379};
+const std::string kPainterColorButton = "554 227";
 const std::string kDistributeNormal = "676 66";
 const char* const kPainterStates[] = {"normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled"};
 
