@@ -712,6 +712,21 @@ bool WaitForNoNamedWindow(const std::string& name)
     return emptyAnswers >= 2;
 }
 
+// Waits for the colour picker that a click opened, types the colour into its hex box and closes it
+// with Ok. Answers an empty text, or what went wrong.
+std::string TypeColourIntoPicker(const std::string& colour, int seconds)
+{
+    const std::string picker = WaitForNamedWindow("Select a color", seconds);
+    if (picker.empty())
+        return "the colour picker did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
+          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 " + colour);
+    Shell("xdotool key Return sleep 0.5");
+    Shell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
+    return WaitForNoNamedWindow("Select a color") ? std::string() : "the colour picker did not close";
+}
+
 // Waits up to five seconds until the definition file reads and the check holds for it.
 template <class Check> bool WaitForDefinition(const std::string& path, Check check)
 {
@@ -813,14 +828,7 @@ void ContainersTest(int gpuEnable, int32_t allowed)
     ASSERT_TRUE(ReadGeometry(colorWindow, cg, geometryText)) << geometryText;
     Screenshot(cg).SavePNGFile(ZeString::FromUTF8(OutputPath(prefix + "colour-window.png")));
     Shell("xdotool mousemove --window " + colorWindow + " 394 426 click 1");
-    const std::string picker = WaitForNamedWindow("Select a color", 10);
-    ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
-          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
-    Shell("xdotool key Return sleep 0.5");
-    Shell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
-    ASSERT_TRUE(WaitForNoNamedWindow("Select a color")) << "the colour picker did not close";
+    ASSERT_EQ(TypeColourIntoPicker("3366cc", 10), "");
     // The colour window's swatch shows the colour once the window has taken it.
     bool taken = false;
     for (int waited = 0; waited < 5000 && !taken; waited += 100)
@@ -1111,14 +1119,7 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
 
     // "Color" opens the picker; the hex box takes the typed value and Ok closes it.
     Shell("xdotool mousemove --window " + id + " " + kPainterColorButton + " click 1");
-    const std::string picker = WaitForNamedWindow("Select a color", 30);
-    ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
-          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
-    Shell("xdotool key Return sleep 0.5");
-    Shell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
-    ASSERT_TRUE(WaitForNoNamedWindow("Select a color")) << "the colour picker did not close";
+    ASSERT_EQ(TypeColourIntoPicker("3366cc", 30), "");
 
     // A click on the selected row gives the tree the keys again; one step up is "Image", whose
     // "Distribute normal" gives the settings of "Normal" to the other six states. The click waits
@@ -1434,14 +1435,7 @@ void Tour(int gpuEnable, int32_t allowed)
     ZeBitmap colors;
     ASSERT_TRUE(WaitForSettledArea(g, kPageArea, bitmaps, colors)) << "the Colors page did not show";
     Shell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
-    const std::string picker = WaitForNamedWindow("Select a color", 15);
-    ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Shell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
-          " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
-    Shell("xdotool key Return sleep 0.5");
-    Shell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
-    ASSERT_TRUE(WaitForNoNamedWindow("Select a color")) << "the colour picker did not close";
+    ASSERT_EQ(TypeColourIntoPicker("3366cc", 15), "");
     Shell("xdotool mousemove 500 350");
     bool taken = false;
     for (int waited = 0; waited < 15000 && !taken; waited += 200)
