@@ -915,6 +915,14 @@ public:
     ZeAlignedArray() noexcept = default;
     ZeAlignedArray(ZeAlignedArray&&) noexcept = default;
     ZeAlignedArray& operator=(ZeAlignedArray&&) noexcept = default;
+
+    // Float arrays only (kernels/ZeAlignedArrayMatch.cpp, built on the vector kernels).
+    /// Where a pattern (m samples) lines up best with a signal (n samples): the array becomes n
+    /// long, entry i the mean of |signal[i + j] - pattern[j]| over j < min(m, n - i), and the answer
+    /// is the first index of the smallest entry. -1 for n <= 0 (the array then empty); a pattern
+    /// without samples gives zeros and 0.
+    int32_t FindBestMatch(const float* signal, int32_t n, const float* pattern, int32_t m)
+        requires std::is_same_v<T, float>;
 };
 
 /// Arrays without inline room hold no pointer into themselves.

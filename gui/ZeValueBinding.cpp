@@ -427,6 +427,11 @@ template <typename T> void ZeValueBindingNumeric<T>::Validate()
 template <typename T> void ZeValueBindingNumeric<T>::UpdateSteps()
 {
     Validate();
+    UpdateStepsOnly();
+}
+
+template <typename T> void ZeValueBindingNumeric<T>::UpdateStepsOnly() noexcept
+{
     if constexpr (std::is_integral_v<T>)
     {
         const double fine = (static_cast<double>(m_maximum) - static_cast<double>(m_minimum)) * kStepFraction;

@@ -205,6 +205,8 @@ public:
 
     /// Validates, then sets the fine step to a 4000th of the range and the coarse step to ten fine.
     virtual void UpdateSteps();
+    /// The steps of UpdateSteps without validating the value first (an empty range: 1 and 10).
+    void UpdateStepsOnly() noexcept;
     virtual T NormalizedToValue(double position);
     virtual void NormalizedToValues(double* positions, int32_t count);
     virtual void NormalizedToValues(float* positions, int32_t count);

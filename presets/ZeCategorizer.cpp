@@ -3,14 +3,39 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFile.h"
+#include "core/ZeHashedString.h"
+#include "core/ZeVariant.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeXMLElement.h"
+#include "presets/ZeBrowserViewState.h"
 #include "presets/ZeCategorizer_Internal.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
+
+// One view field: saved only when it differs from its default, loaded as the default when absent.
+template <class T> void StoreViewField(ZeStoreContext& context, const char* name, T& value, T defaultValue)
+{
+    ZeXMLElement& element = *context.element;
+    const ZeHashedString key(ZeString::FromUTF8(name));
+    if (context.IsSaving())
+    {
+        if (value != defaultValue)
+            element.SetAttribute(key, ZeVariant(value));
+        return;
+    }
+    if (!element.HasAttribute(key))
+        value = defaultValue;
+    else if constexpr (std::is_same_v<T, bool>)
+        value = element.GetAttribute().ToBool();
+    else if constexpr (std::is_same_v<T, int32_t>)
+        value = element.GetAttribute().ToInt();
+    else
+        value = element.GetAttribute().ToString();
+}
 
 ZeString RemoveWhiteSpace(const ZeString& text)
 {
@@ -241,4 +266,26 @@ int32_t ZeCategorizer::CountPresetsInFolder(const ZeString& path) const noexcept
 ZeString ZeCategorizer::GetPath(const ZeString& name) const
 {
     return ZeFile::CombinePath(m_folder, name);
+}
+
+void ZeCategorizer::StoreViewState(ZeBrowserViewState& view, ZeStoreContext& context) const
+{
+    if (context.element == nullptr)
+        return;
+    if (context.IsSaving())
+        SaveCategoryState(view.categories, *context.element);
+    else
+        LoadCategoryState(view.categories, *context.element);
+    // Presets and undo steps carry the root flag: the browser's view is not theirs to change.
+    if (!context.IsSaving() && context.element->GetRootFlag() != 0)
+        return;
+    if (IsTreeEnabled())
+    {
+        StoreViewField(context, "CollapseTree", view.CollapseTree, true);
+        StoreViewField(context, "SelectedTree", view.SelectedTree, ZeString());
+    }
+    StoreViewField(context, "CollapseCategories", view.CollapseCategories, false);
+    StoreViewField(context, "ShowFavourites", view.ShowFavourites, false);
+    StoreViewField(context, "ShowImages", view.ShowImages, true);
+    StoreViewField(context, "ImageColumns", view.ImageColumns, 2);
 }

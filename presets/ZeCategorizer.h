@@ -14,6 +14,8 @@
 
 class ZeBitmap;
 class ZeXMLElement;
+struct ZeBrowserViewState;
+struct ZeStoreContext;
 
 /// A view of a categorizer's items, or the flags of one item: per category the flags required
 /// (include) and forbidden (exclude), a favourites-only switch and the selector's layout settings.
@@ -172,6 +174,12 @@ public:
     /// Reads the masks of every category from "CategoryState" of the element (added when missing);
     /// missing elements and attributes read as cleared bits.
     void LoadCategoryState(ZeCategoryState& state, ZeXMLElement& element) const;
+    /// Saves or loads a browser's view on the context's element: first its category selection (as
+    /// SaveCategoryState and LoadCategoryState), then "CollapseTree" and "SelectedTree" (with a tree
+    /// only), "CollapseCategories", "ShowFavourites", "ShowImages" and "ImageColumns", each written
+    /// only when it differs from its default and read back as the default when absent. Loading from
+    /// a tree with the root flag set (a device preset, an undo step) reads the selection only.
+    void StoreViewState(ZeBrowserViewState& view, ZeStoreContext& context) const;
     /// The presets of the items whose name begins with the path, an item without presets counting 1.
     int32_t CountPresetsInFolder(const ZeString& path) const noexcept;
 

@@ -164,6 +164,11 @@ ZeString ZePathSelector::GetPath() const
     return edit->GetText();
 }
 
+void ZePathSelector::SetPath(const ZeString& text)
+{
+    edit->SetText(text);
+}
+
 void ZePathSelector::ApplyChosenPath(const ZeString& fullPath)
 {
     const ZeString text = rootPath.IsEmpty() ? fullPath : ZeFile::MakeRelativePath(fullPath, rootPath);

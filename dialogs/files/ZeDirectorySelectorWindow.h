@@ -52,6 +52,8 @@ public:
     ~ZePathSelector() override;
 
     ZeString GetPath() const;
+    /// Shows the text as it is, without a change event.
+    void SetPath(const ZeString& text);
     /// Sets the path the user chose: the text relative to the root; a change (ignoring case) posts
     /// the change event.
     void ApplyChosenPath(const ZeString& fullPath);

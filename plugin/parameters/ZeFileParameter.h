@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class ZeFileFilter;
+class ZeFileTypeFilterList;
 
 /// How a file parameter is shown.
 enum class ZeFilePresentation : int32_t
@@ -23,6 +23,10 @@ enum class ZeFilePresentation : int32_t
 /// the profile path. The file list (folder, names, current index) is guarded by the parameter's own
 /// lock, since host automation may select a file while the editor shows the list. The file filter
 /// is borrowed. Throws ZeException "Could not acquire lock." when the list lock cannot be taken.
+///
+/// Its editor control (CreateControl) is an edit box, a path selector or, for the file list, the
+/// path panel with the user's favourite folders (ZePathPanel); the control is the parent's, and the
+/// parameter forgets it when it is destroyed. GUI thread for the controls.
 class ZeFileParameter : public ZeValueParameter
 {
 public:
@@ -33,7 +37,7 @@ public:
 
     /// Names the parameter and sets the default path, the presentation and the filter.
     void Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
-               const ZeString& defaultPath, ZeFilePresentation presentation, ZeFileFilter* fileTypes);
+               const ZeString& defaultPath, ZeFilePresentation presentation, const ZeFileTypeFilterList* fileTypes);
     /// Sets the value: relative when the text lies in BaseFolder, else absolute; then announces it.
     void SetPath(const ZeString& text);
     /// Rescans the value's folder when it is not the one listed last (file list only).
@@ -50,13 +54,32 @@ public:
     ZeString GetValueTextAt(double position) override;
     /// Saves or loads the path under the reference text (see the class comment for "~/").
     void Store(ZeStoreContext& context, bool force) override;
+    /// The presentation's control: the path panel (hint 3), a path selector or an edit box (hint
+    /// 0). A captioned edit box goes into the parent with its caption and answers null.
+    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
+    /// Shows the path on the control: the path panel repaints, the selector and the edit box take
+    /// the text.
+    void UpdateControl();
+    /// File list: scans the folder again; the panel rebuilds its list (rebuild) or refreshes it
+    /// with no file selected.
+    void Rescan(bool rebuild);
+    /// The value the control chose: the path as it is (absolute), then announced as SetPath does.
+    void TakePathFromControl(const ZeString& path, bool absolute);
 
     const ZeString& GetPath() const noexcept { return m_path; }
     bool IsAbsolute() const noexcept { return m_absolute; }
     void SetBaseFolder(const ZeString& folder) { m_baseFolder = folder; }
     ZeFilePresentation GetPresentation() const noexcept { return m_presentation; }
-    bool IsCustomPath() const noexcept { return m_customPath; }
-    void SetCustomPath(bool custom) noexcept { m_customPath = custom; }
+    /// The path resolved against BaseFolder unless it is absolute.
+    ZeString GetFullPath() const;
+    const ZeString& GetBaseFolder() const noexcept { return m_baseFolder; }
+    const ZeFileTypeFilterList* GetFileTypes() const noexcept { return m_fileTypes; }
+    bool IsCustomPath() const noexcept { return m_customPath != 0; }
+    void SetCustomPath(bool custom) noexcept { m_customPath = custom ? 1 : 0; }
+    /// The custom-path state as the byte a check box binds to.
+    uint8_t* GetCustomPathByte() noexcept { return &m_customPath; }
+    /// An edit box placed with its caption into the parent (CreateControl answers null then).
+    void SetCaptioned(bool captioned) noexcept { m_captioned = captioned; }
     int32_t GetControlWidth() const noexcept { return m_controlWidth; }
     void SetControlWidth(int32_t width) noexcept { m_controlWidth = width; }
     /// The folder "~/" stands for; empty means the user's XDG documents folder, else the home folder.
@@ -69,15 +92,18 @@ private:
     /// RefreshList with the list lock held.
     void RefreshListLocked();
     int32_t IndexAt(double position) const noexcept;
+    /// The path as the path selector shows it: relative to BaseFolder when one is set.
+    ZeString GetSelectorText() const;
     bool IsFileList() const noexcept { return m_presentation == ZeFilePresentation::FileList; }
 
     ZeString m_path;
     ZeString m_baseFolder;
     ZeString m_documentsFolder;
     bool m_absolute = true;
-    bool m_customPath = false;
+    uint8_t m_customPath = 0;
+    bool m_captioned = false;
     ZeFilePresentation m_presentation = ZeFilePresentation::EditBox;
-    ZeFileFilter* m_fileTypes = nullptr;
+    const ZeFileTypeFilterList* m_fileTypes = nullptr;
     int32_t m_controlWidth = 0;
     ZeCriticalSectionLock m_listLock;
     ZeString m_listedFolder;

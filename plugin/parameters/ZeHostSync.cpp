@@ -4,6 +4,7 @@
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeLayoutGrid.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 
@@ -385,4 +386,36 @@ void ZeHostSyncBase::CreatePanel(ZeControl* panel, bool withEnableButton)
     panel->SetHelp(Header.GetHelpText());
     if (withEnableButton)
         Header.CreateEnableButton(panel);
+    ZeValueParameter* parameters[kMaxPanelParameters];
+    const int32_t count = GetPanelParameters(parameters);
+    ZeLayout* layout = panel->layouts.Count() > 0
+                           ? panel->layouts[panel->layouts.Count() - 1]
+                           : new ZeLayoutGrid(panel, 2 * std::max<int32_t>(1, Header.GetColumnCount()));
+    for (int32_t i = 0; i < count; ++i)
+        parameters[i]->CreateLabel(panel, layout, true, true);
+}
+
+int32_t ZeHostSync::GetPanelParameters(ZeValueParameter** out)
+{
+    int32_t count = 0;
+    out[count++] = &Length;
+    out[count++] = &Type;
+    if (HasPhase())
+        out[count++] = &Phase;
+    if (HasCount())
+        out[count++] = &Count;
+    if (HasModify())
+        out[count++] = &Modify;
+    return count;
+}
+
+int32_t ZeHostSyncCombined::GetPanelParameters(ZeValueParameter** out)
+{
+    int32_t count = 0;
+    out[count++] = &Length;
+    if (HasPhase())
+        out[count++] = &Phase;
+    if (HasCount())
+        out[count++] = &Count;
+    return count;
 }

@@ -31,9 +31,11 @@ public:
     /// Samples per cycle, truncated; 0 when the switch is off or the tempo is not above 0.
     int32_t GetCycleLengthInSamples(const ZeAudioTimeInfo& time, double sampleRate) const;
 
-    /// Makes the panel the block's "Sync" panel (caption type 2, the header's help) and, when asked,
-    /// puts the header's enable button in its caption. The parameters' own controls come with the
-    /// editor layout of parameters.
+    /// Makes the panel the block's "Sync" panel (caption type 2, the header's help), when asked puts
+    /// the header's enable button in its caption, then makes the controls of the block's parameters
+    /// (Length, Type, Phase, Count, Modify as they exist) with their labels in the panel's last
+    /// layout (a new grid of two cells per header column when it has none). The controls are the
+    /// panel's; each follows its parameter.
     void CreatePanel(ZeControl* panel, bool withEnableButton);
 
     bool IsOn() const noexcept { return Header.IsOn(); }
@@ -44,6 +46,9 @@ public:
     ZeString NameSuffix;
 
 protected:
+    /// The parameters whose controls the panel shows, in panel order (at most kMaxPanelParameters).
+    static constexpr int32_t kMaxPanelParameters = 5;
+    virtual int32_t GetPanelParameters(ZeValueParameter** out) = 0;
     /// Sets up the header with its column count; registered with the owner when there is one.
     void SetupHeader(ZeAudioPluginBase* owner, int32_t columnCount);
     /// The header's "Enabled" record entry (written only when on; missing is off).
@@ -89,6 +94,7 @@ public:
 
     bool HasPhase() const noexcept { return (Options & kPhase) != 0; }
     bool HasCount() const noexcept { return (Options & (kCount | kCountLate)) != 0; }
+    int32_t GetPanelParameters(ZeValueParameter** out) override;
     bool HasModify() const noexcept { return (Options & kModify) != 0; }
 
     ZeChoiceParameter Length;
@@ -118,6 +124,7 @@ public:
 
     bool HasPhase() const noexcept { return (Options & kPhase) != 0; }
     bool HasCount() const noexcept { return (Options & kCount) != 0; }
+    int32_t GetPanelParameters(ZeValueParameter** out) override;
 
     ZeChoiceParameter Length;
     ZeDoubleParameter Phase;

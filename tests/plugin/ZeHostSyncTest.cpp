@@ -5,11 +5,14 @@
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeLayoutGrid.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace
@@ -295,4 +298,39 @@ TEST(ZeHostSyncTest, ThePanelIsCalledSyncAndCarriesTheEnableButton)
     Block other(0);
     other.sync.CreatePanel(&plain, false);
     EXPECT_EQ(plain.captionButtons.Count(), 0) << "the modulator's panel has no enable button";
+}
+
+TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
+{
+    guitest::HeadlessScope scope;
+    Block block(ZeHostSync::kPhase | ZeHostSync::kCount | ZeHostSync::kModify);
+    ZeControl panel(&scope.root, ZeString("SyncPanel"));
+    block.sync.CreatePanel(&panel, false);
+    ASSERT_EQ(panel.layouts.Count(), 1);
+    auto* grid = dynamic_cast<ZeLayoutGrid*>(panel.layouts[0]);
+    ASSERT_NE(grid, nullptr) << "a panel without a layout gets a grid";
+    EXPECT_EQ(grid->GetColumns(), 6) << "two cells for each of the header's three columns";
+
+    int32_t previous = -1;
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &block.sync.Length, &block.sync.Type, &block.sync.Phase, &block.sync.Modify})
+    {
+        SCOPED_TRACE(parameter->GetNameText().ToUTF8());
+        ZeControl* control = parameter->GetMainControl();
+        ASSERT_NE(control, nullptr);
+        const auto found = std::find(panel.children.begin(), panel.children.end(), control);
+        ASSERT_NE(found, panel.children.end());
+        const int32_t at = static_cast<int32_t>(found - panel.children.begin());
+        EXPECT_GT(at, previous) << "made in panel order";
+        previous = at;
+    }
+    EXPECT_EQ(block.sync.Count.GetMainControl(), nullptr) << "the integer kind makes no control of its own";
+
+    // Without Phase and Modify only the two lists are made.
+    ZeControl small(&scope.root, ZeString("Small"));
+    Block lists(0);
+    lists.sync.CreatePanel(&small, false);
+    EXPECT_NE(lists.sync.Length.GetMainControl(), nullptr);
+    EXPECT_NE(lists.sync.Type.GetMainControl(), nullptr);
+    EXPECT_EQ(lists.sync.Phase.GetMainControl(), nullptr);
 }

@@ -1,5 +1,5 @@
-// The device browser's view state record.
-#include "plugin/state/ZeBrowserViewState.h"
+// The device browser's view state record, stored by the categorizer.
+#include "presets/ZeBrowserViewState.h"
 
 #include "core/ZeHashedString.h"
 #include "core/ZeVariant.h"
@@ -24,6 +24,23 @@ void Set(ZeXMLElement& element, const char* key, const ZeVariant& value)
     element.SetAttribute(ZeHashedString(Text(key)), value);
 }
 
+// A categorizer with one category "Type" (flags "Bass", "Lead") and its category tree.
+struct Browser
+{
+    Browser(bool tree = true)
+    {
+        static const char* const kFlags[] = {"Bass", "Lead", nullptr};
+        categorizer.AddCategory(Text("Type"), kFlags);
+        categorizer.SetTreeEnabled(tree);
+    }
+    void Store(ZeBrowserViewState& view, ZeXMLElement& element, uint32_t flags)
+    {
+        ZeStoreContext context{flags, &element};
+        categorizer.StoreViewState(view, context);
+    }
+    ZeCategorizer categorizer;
+};
+
 ZeBrowserViewState Changed()
 {
     ZeBrowserViewState state;
@@ -39,30 +56,30 @@ ZeBrowserViewState Changed()
 
 TEST(ZeBrowserViewStateTest, DefaultsWriteNothingAndChangesRoundTrip)
 {
+    Browser browser;
     ZeBrowserViewState defaults;
     ZeXMLElement empty(Text("Devices"));
-    ZeStoreContext saveEmpty{ZeStoreContext::kSaving, &empty};
-    defaults.Store(saveEmpty, true);
+    browser.Store(defaults, empty, ZeStoreContext::kSaving);
     EXPECT_EQ(empty.GetAttributeCount(), 0);
+    EXPECT_EQ(empty.GetSubItemCount(), 0) << "no flag selected: no category state either";
 
     ZeBrowserViewState state = Changed();
     state.ShowImages = true;
     state.ImageColumns = 2;
     ZeXMLElement some(Text("Devices"));
-    ZeStoreContext saveSome{ZeStoreContext::kSaving, &some};
-    state.Store(saveSome, true);
+    browser.Store(state, some, ZeStoreContext::kSaving);
     EXPECT_FALSE(Has(some, "ShowImages"));
     EXPECT_FALSE(Has(some, "ImageColumns"));
 
     ZeBrowserViewState changed = Changed();
+    changed.categories.include[0] = 2;
     ZeXMLElement record(Text("Devices"));
-    ZeStoreContext save{ZeStoreContext::kSaving, &record};
-    changed.Store(save, true);
+    browser.Store(changed, record, ZeStoreContext::kSaving);
     ASSERT_TRUE(Has(record, "ShowImages"));
     EXPECT_FALSE(record.GetAttribute().ToBool());
     ZeBrowserViewState loaded;
-    ZeStoreContext load{0, &record};
-    loaded.Store(load, true);
+    browser.Store(loaded, record, 0);
+    EXPECT_EQ(loaded.categories.include[0], 2u) << "the category selection comes first";
     EXPECT_FALSE(loaded.CollapseTree);
     EXPECT_EQ(loaded.SelectedTree, "Effects/Delay");
     EXPECT_TRUE(loaded.CollapseCategories);
@@ -70,8 +87,8 @@ TEST(ZeBrowserViewStateTest, DefaultsWriteNothingAndChangesRoundTrip)
     EXPECT_FALSE(loaded.ShowImages);
     EXPECT_EQ(loaded.ImageColumns, 4);
 
-    ZeStoreContext loadEmpty{0, &empty};
-    loaded.Store(loadEmpty, true);
+    browser.Store(loaded, empty, 0);
+    EXPECT_EQ(loaded.categories.include[0], 0u);
     EXPECT_TRUE(loaded.CollapseTree);
     EXPECT_TRUE(loaded.SelectedTree.IsEmpty());
     EXPECT_FALSE(loaded.CollapseCategories);
@@ -86,23 +103,27 @@ TEST(ZeBrowserViewStateTest, RestrictedTreesAndBrowsersWithoutATree)
     Set(preset, "ShowFavourites", ZeVariant(true));
     Set(preset, "ImageColumns", ZeVariant(5));
     preset.SetFlags(static_cast<uint8_t>(preset.GetFlags() | 1));
+    preset.FindOrAddSubItem(Text("CategoryState"))->FindOrAddSubItem(Text("Type"))->SetAttribute(
+        ZeHashedString(Text("Bass")), ZeVariant(true));
+    Browser browser;
     ZeBrowserViewState state = Changed();
-    ZeStoreContext load{0, &preset};
-    state.Store(load, true);
+    browser.Store(state, preset, 0);
     EXPECT_EQ(state.ImageColumns, 4) << "a preset or undo tree leaves the view alone";
+    EXPECT_EQ(state.categories.include[0], 1u) << "but its category selection is loaded";
     EXPECT_FALSE(state.ShowImages);
 
     ZeXMLElement record(Text("Devices"));
     Set(record, "CollapseTree", ZeVariant(false));
     Set(record, "SelectedTree", ZeVariant(Text("Synths")));
+    Browser flatBrowser(false);
     ZeBrowserViewState flat;
-    ZeStoreContext loadFlat{0, &record};
-    flat.Store(loadFlat, false);
-    EXPECT_TRUE(flat.CollapseTree);
+    flat.CollapseTree = false;
+    flatBrowser.Store(flat, record, 0);
+    EXPECT_FALSE(flat.CollapseTree) << "a browser without a tree ignores the tree's fields";
     EXPECT_TRUE(flat.SelectedTree.IsEmpty());
     ZeXMLElement saved(Text("Devices"));
-    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
-    Changed().Store(save, false);
+    ZeBrowserViewState changed = Changed();
+    flatBrowser.Store(changed, saved, ZeStoreContext::kSaving);
     EXPECT_FALSE(Has(saved, "CollapseTree"));
     EXPECT_FALSE(Has(saved, "SelectedTree"));
 }
