@@ -115,12 +115,7 @@ TEST(ZeAudioDeviceSettingsWindow, PaintedWindowMatchesTheStoredPicture)
     DeviceList devices;
     ZeXMLElement element(ZeString("AudioDevice"));
     ZeAudioDeviceSettingsWindow w(&scope.root, &element);
-    w.style = scope.style.get();
-    w.flags.autoSaveState = false;
-    if (!w.flags.hasNativeWindow)
-        scope.system.CreateNativeWindow(&w);
-    w.LayoutWindow();
-    scope.system.Frame(&w);
+    graphstest::ShowHeadless(scope, w);
     ZeBitmap* shot = scope.system.GetBackBuffer(&w);
     ASSERT_NE(shot, nullptr);
     graphstest::ExpectStoredPicture(*shot, "audio-device-settings.png");

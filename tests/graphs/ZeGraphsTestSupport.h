@@ -9,6 +9,18 @@
 
 namespace graphstest
 {
+/// Shows a window built on the scope's root headless: the built-in style, no saved state, its
+/// native window, laid out and painted once.
+inline void ShowHeadless(controlstest::StyledScope& scope, ZeControl& window)
+{
+    window.style = scope.style.get();
+    window.flags.autoSaveState = false;
+    if (!window.flags.hasNativeWindow)
+        scope.system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    scope.system.Frame(&window);
+}
+
 /// Writes the shot to the test output as name and expects it to equal tests/data/graphs/name pixel
 /// for pixel; the first difference is reported with the path of the written picture.
 inline void ExpectStoredPicture(ZeBitmap& shot, const std::string& name)

@@ -1,5 +1,6 @@
 // Tests of the level detector settings panel: the custom shape editors follow the modes, a stored
-// mode out of range is clamped and written back, the check boxes write the flags.
+// mode out of range is clamped and written back, the check boxes write the flags, the equalizer's
+// Enable switch, and the equalizer's frame without an editor.
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 
 #include "controls/ZeCheckBox.h"
@@ -7,7 +8,9 @@
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "graphs/ZeGraphEditor.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeValueBinding.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,18 +79,46 @@ TEST(ZeLevelDetectorPanel, CheckBoxesWriteTheirFlags)
 
 namespace
 {
+// Without the layer that owns the equalizer's editor the frame holds only its Enable switch, which
+// a click turns on and off, each click a change of the panel.
+TEST(ZeLevelDetectorPanel, EqualizerFrameWithoutAnEditorKeepsItsEnableSwitch)
+{
+    StyledScope scope;
+    Detector d;
+    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
+    graphstest::ShowHeadless(scope, panel);
+    EXPECT_EQ(panel.sideChainEqualizerEditor, nullptr);
+    ASSERT_NE(panel.sideChainEqualizerPanel, nullptr);
+    EXPECT_EQ(panel.sideChainEqualizerPanel->overlayControl, nullptr);
+    EXPECT_EQ(panel.FindControl(ZeString("EqEditor")), nullptr);
+
+    ZeControl* button = nullptr;
+    for (ZeCaptionButton* item : panel.sideChainEqualizerPanel->captionButtons)
+        if (item->id == ZeString("Enable"))
+            button = item->panelButton;
+    ASSERT_NE(button, nullptr);
+    int32_t changes = 0;
+    panel.ChangeEvent.AddHandler(&scope.root, [&](ZeControlEventArgs&) { ++changes; });
+    const ZeSize size = button->GetShownSize();
+    const ZePoint centre{button->windowPosition.x + size.width / 2, button->windowPosition.y + size.height / 2};
+    for (const bool expected : {true, false})
+    {
+        scope.system.PostClick(&panel, centre);
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(d.sideChain.equalizerEnabled, expected);
+    }
+    EXPECT_EQ(changes, 2);
+    panel.ChangeEvent.RemoveHandlersOf(&scope.root);
+}
+
 TEST(ZeLevelDetectorPanel, PaintedPanelMatchesTheStoredPicture)
 {
     StyledScope scope;
     Detector d;
     d.settings.releaseMode = 6;
     ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
-    panel.style = scope.style.get();
-    panel.flags.autoSaveState = false;
-    if (!panel.flags.hasNativeWindow)
-        scope.system.CreateNativeWindow(&panel);
-    panel.LayoutWindow();
-    scope.system.Frame(&panel);
+    graphstest::ShowHeadless(scope, panel);
     ZeBitmap* shot = scope.system.GetBackBuffer(&panel);
     ASSERT_NE(shot, nullptr);
     graphstest::ExpectStoredPicture(*shot, "level-detector-panel.png");
