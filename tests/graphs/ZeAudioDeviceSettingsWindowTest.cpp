@@ -9,6 +9,7 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -90,6 +91,41 @@ TEST(ZeAudioDeviceSettingsWindow, FirstChangeWritesAllFourAttributes)
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(Attribute(element, "SampleRate"), ZeString("88200"));
     ZeGlobalEventQueue().Run();
+}
+
+// Each selector offers its whole table, and each item is written as its own text.
+TEST(ZeAudioDeviceSettingsWindow, SelectorsOfferTheRatesSizesAndTheSevenPriorities)
+{
+    StyledScope scope;
+    DeviceList devices;
+    ZeXMLElement element(ZeString("AudioDevice"));
+    ZeAudioDeviceSettingsWindow w(&scope.root, &element);
+    struct Case
+    {
+        const char* name;
+        ZeSelector* selector;
+        const char* key;
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {"sample rates", w.sampleRateSelector, "SampleRate", {"44100", "48000", "64000", "88200", "96000", "192000"}},
+        {"buffer sizes", w.bufferSizeSelector, "BufferSize", {"32", "64", "128", "256", "512", "1024", "2048", "4096"}},
+        {"thread priorities",
+         w.threadPrioritySelector,
+         "ThreadPriority",
+         {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.selector->GetItemCount(), static_cast<int32_t>(c.texts.size()));
+        for (int32_t i = 0; i < c.selector->GetItemCount(); ++i)
+        {
+            c.selector->SetSelection(i, true);
+            ZeGlobalEventQueue().Run();
+            EXPECT_EQ(Attribute(element, c.key).ToUTF8(), c.texts[static_cast<size_t>(i)]);
+        }
+    }
 }
 
 TEST(ZeAudioDeviceSettingsWindow, WithoutDevicesTheWindowIsNotBuilt)
