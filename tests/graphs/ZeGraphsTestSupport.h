@@ -21,6 +21,13 @@ inline void ShowHeadless(controlstest::StyledScope& scope, ZeControl& window)
     scope.system.Frame(&window);
 }
 
+/// The centre of a shown control in its window's coordinates (where a script clicks it).
+inline ZePoint Centre(const ZeControl& control)
+{
+    const ZeSize size = control.GetShownSize();
+    return ZePoint{control.windowPosition.x + size.width / 2, control.windowPosition.y + size.height / 2};
+}
+
 /// Writes the shot to the test output as name and expects it to equal tests/data/graphs/name pixel
 /// for pixel; the first difference is reported with the path of the written picture.
 inline void ExpectStoredPicture(ZeBitmap& shot, const std::string& name)

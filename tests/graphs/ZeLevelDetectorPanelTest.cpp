@@ -99,8 +99,7 @@ TEST(ZeLevelDetectorPanel, EqualizerFrameWithoutAnEditorKeepsItsEnableSwitch)
     ASSERT_NE(button, nullptr);
     int32_t changes = 0;
     panel.ChangeEvent.AddHandler(&scope.root, [&](ZeControlEventArgs&) { ++changes; });
-    const ZeSize size = button->GetShownSize();
-    const ZePoint centre{button->windowPosition.x + size.width / 2, button->windowPosition.y + size.height / 2};
+    const ZePoint centre = graphstest::Centre(*button);
     for (const bool expected : {true, false})
     {
         scope.system.PostClick(&panel, centre);
@@ -109,6 +108,56 @@ TEST(ZeLevelDetectorPanel, EqualizerFrameWithoutAnEditorKeepsItsEnableSwitch)
         EXPECT_EQ(d.sideChain.equalizerEnabled, expected);
     }
     EXPECT_EQ(changes, 2);
+    panel.ChangeEvent.RemoveHandlersOf(&scope.root);
+}
+
+// Clicks on the check boxes switch their flags, each a change of the panel; the wheel over a shape
+// switcher steps its mode and the custom editor follows.
+TEST(ZeLevelDetectorPanel, ClicksAndTheWheelEditTheSettings)
+{
+    StyledScope scope;
+    Detector d;
+    d.settings.attackMode = 5;
+    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
+    graphstest::ShowHeadless(scope, panel);
+    panel.ShowWindow();
+    int32_t changes = 0;
+    panel.ChangeEvent.AddHandler(&scope.root, [&](ZeControlEventArgs&) { ++changes; });
+    const auto pump = [&]
+    {
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+    };
+    struct Case
+    {
+        const char* id;
+        bool* flag;
+    };
+    const Case cases[] = {{"TrueRMS", &d.settings.trueRMS},
+                          {"DynamicsPsychoAcousticPrefiltering", &d.sideChain.psychoAcoustic},
+                          {"TrueHold", &d.settings.trueHold},
+                          {"ThreePhaseFiltering", &d.sideChain.threePhase},
+                          {"LimitLevel", &d.settings.limitLevel}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* box = panel.FindControl(ZeString::FromUTF8(c.id));
+        ASSERT_NE(box, nullptr);
+        const bool before = *c.flag;
+        scope.system.PostClick(&panel, graphstest::Centre(*box));
+        pump();
+        EXPECT_EQ(*c.flag, !before);
+    }
+    EXPECT_EQ(changes, 5);
+
+    EXPECT_FALSE(panel.attackShapeEditor->flags.enabled);
+    const ZePoint at = graphstest::Centre(*panel.attackModeSwitcher);
+    scope.system.PostMouse(&panel, WM_MOUSEMOVE, at);
+    scope.system.PostMouse(&panel, WM_MOUSEWHEEL, at, 0, 120);
+    pump();
+    EXPECT_EQ(d.settings.attackMode, 6);
+    EXPECT_TRUE(panel.attackShapeEditor->flags.enabled);
+    EXPECT_EQ(changes, 6);
     panel.ChangeEvent.RemoveHandlersOf(&scope.root);
 }
 

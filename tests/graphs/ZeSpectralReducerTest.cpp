@@ -135,8 +135,7 @@ TEST(ZeSpectralReducer, PanelControlsWriteTheSettingsUnderTheWheel)
         EXPECT_EQ(c.value(), c.before);
         ZeControl* control = window->FindControl(ZeString::FromUTF8(c.id));
         ASSERT_NE(control, nullptr);
-        const ZeSize size = control->GetShownSize();
-        const ZePoint at{control->windowPosition.x + size.width / 2, control->windowPosition.y + size.height / 2};
+        const ZePoint at = graphstest::Centre(*control);
         scope.system.PostMouse(window.get(), WM_MOUSEMOVE, at);
         scope.system.PostMouse(window.get(), WM_MOUSEWHEEL, at, 0, c.wheel);
         scope.system.ProcessMessages();

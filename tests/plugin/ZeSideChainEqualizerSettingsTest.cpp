@@ -407,9 +407,7 @@ struct PanelWindow
             if (item->id == ZeString("Enable"))
                 button = item->panelButton;
         ASSERT_NE(button, nullptr);
-        const ZeSize size = button->GetShownSize();
-        scope.system.PostClick(
-            &panel, ZePoint{button->windowPosition.x + size.width / 2, button->windowPosition.y + size.height / 2});
+        scope.system.PostClick(&panel, graphstest::Centre(*button));
         Pump();
     }
     ZeBitmap* Paint()
