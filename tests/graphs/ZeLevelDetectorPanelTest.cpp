@@ -14,6 +14,7 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -79,14 +80,30 @@ TEST(ZeLevelDetectorPanel, CheckBoxesWriteTheirFlags)
 
 namespace
 {
+/// A detector and its panel, built (after the test has set the detector up) and shown headless.
+struct ShownPanel
+{
+    StyledScope scope;
+    Detector d;
+    std::unique_ptr<ZeLevelDetectorPanel> panel;
+
+    ZeLevelDetectorPanel& Show()
+    {
+        panel = std::make_unique<ZeLevelDetectorPanel>(&scope.root, ZeString("AdvancedSettings"), &d.detector,
+                                                       &d.settings, &d.sideChain);
+        graphstest::ShowHeadless(scope, *panel);
+        return *panel;
+    }
+};
+
 // Without the layer that owns the equalizer's editor the frame holds only its Enable switch, which
 // a click turns on and off, each click a change of the panel.
 TEST(ZeLevelDetectorPanel, EqualizerFrameWithoutAnEditorKeepsItsEnableSwitch)
 {
-    StyledScope scope;
-    Detector d;
-    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
-    graphstest::ShowHeadless(scope, panel);
+    ShownPanel shown;
+    StyledScope& scope = shown.scope;
+    Detector& d = shown.d;
+    ZeLevelDetectorPanel& panel = shown.Show();
     EXPECT_EQ(panel.sideChainEqualizerEditor, nullptr);
     ASSERT_NE(panel.sideChainEqualizerPanel, nullptr);
     EXPECT_EQ(panel.sideChainEqualizerPanel->overlayControl, nullptr);
@@ -115,11 +132,11 @@ TEST(ZeLevelDetectorPanel, EqualizerFrameWithoutAnEditorKeepsItsEnableSwitch)
 // switcher steps its mode and the custom editor follows.
 TEST(ZeLevelDetectorPanel, ClicksAndTheWheelEditTheSettings)
 {
-    StyledScope scope;
-    Detector d;
+    ShownPanel shown;
+    StyledScope& scope = shown.scope;
+    Detector& d = shown.d;
     d.settings.attackMode = 5;
-    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
-    graphstest::ShowHeadless(scope, panel);
+    ZeLevelDetectorPanel& panel = shown.Show();
     panel.ShowWindow();
     int32_t changes = 0;
     panel.ChangeEvent.AddHandler(&scope.root, [&](ZeControlEventArgs&) { ++changes; });
@@ -163,12 +180,9 @@ TEST(ZeLevelDetectorPanel, ClicksAndTheWheelEditTheSettings)
 
 TEST(ZeLevelDetectorPanel, PaintedPanelMatchesTheStoredPicture)
 {
-    StyledScope scope;
-    Detector d;
-    d.settings.releaseMode = 6;
-    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
-    graphstest::ShowHeadless(scope, panel);
-    ZeBitmap* shot = scope.system.GetBackBuffer(&panel);
+    ShownPanel shown;
+    shown.d.settings.releaseMode = 6;
+    ZeBitmap* shot = shown.scope.system.GetBackBuffer(&shown.Show());
     ASSERT_NE(shot, nullptr);
     graphstest::ExpectStoredPicture(*shot, "level-detector-panel.png");
 }
