@@ -188,7 +188,7 @@ ZeLevelDetectorPanel::~ZeLevelDetectorPanel()
     // The editor goes with the panel's children; the equalizer must not reach it meanwhile.
     const auto release = g_releaseEqualizerEditor.load();
     if (sideChainEqualizerEditor != nullptr && release != nullptr)
-        release(*sideChain);
+        release(*sideChain, sideChainEqualizerEditor);
     for (ZeEnvelope* shape : {&detector->attackShape, &detector->releaseShape})
         shape->events[0].RemoveHandlersOf(this);
     if (attackShapeEditor)

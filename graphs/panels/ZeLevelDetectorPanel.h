@@ -22,8 +22,9 @@ struct ZeSideChainEqualizerEditorHooks
     /// returns it, or null when the filter's equalizer has nothing to edit. Its edits reach the
     /// filter's equalizer under the lock (not owned; may be null) and fire its change event.
     ZeControl* (*create)(ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock) = nullptr;
-    /// The filter's equalizer forgets its editor (which then shows nothing).
-    void (*release)(ZeSideChainFilter& filter) noexcept = nullptr;
+    /// The filter's equalizer forgets the editor (which then shows nothing) when it is still the
+    /// equalizer's editor.
+    void (*release)(ZeSideChainFilter& filter, ZeControl* editor) noexcept = nullptr;
 };
 
 /// Edits the less common settings of a level detector in place: the signal preprocessing flags, the

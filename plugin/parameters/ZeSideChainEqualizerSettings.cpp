@@ -393,9 +393,11 @@ void ZeSideChainEqualizerSettings::InstallDetectorContent() noexcept
         ZeSideChainEqualizerSettings* content = Of(filter);
         return content != nullptr ? content->CreateEditor(parent, filter, lock) : nullptr;
     };
-    hooks.release = [](ZeSideChainFilter& filter) noexcept
+    hooks.release = [](ZeSideChainFilter& filter, ZeControl* editor) noexcept
     {
-        if (ZeSideChainEqualizerSettings* content = Of(filter))
+        // A later panel on the same detector may have taken the equalizer's editor over meanwhile.
+        ZeSideChainEqualizerSettings* content = Of(filter);
+        if (content != nullptr && content->GetEditor() == editor)
             content->ReleaseEditor();
     };
     ZeLevelDetectorPanel::SetEqualizerEditorHooks(hooks);

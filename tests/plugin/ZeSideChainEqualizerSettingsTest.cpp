@@ -560,3 +560,26 @@ TEST(ZeSideChainEqualizerSettingsTest, ADetectorInitialisedAgainLeavesTheOpenEdi
     w.reset();
     EXPECT_EQ(ZeSideChainEqualizerSettings::Of(d.sideChain)->GetEditor(), nullptr);
 }
+
+TEST(ZeSideChainEqualizerSettingsTest, ASecondPanelTakesTheEditorAndKeepsItWhenTheFirstCloses)
+{
+    DetectorContentScope installed;
+    controlstest::StyledScope scope;
+    PanelDetector d;
+    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(d.sideChain);
+    ASSERT_NE(content, nullptr);
+    auto first = std::make_unique<PanelWindow>(scope, d);
+    auto second = std::make_unique<PanelWindow>(scope, d);
+    ZeEqualizerEditor* editor = second->Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(content->GetEditor(), editor);
+    EXPECT_EQ(first->Editor()->GetEqualizer(), nullptr) << "the equalizer has one editor";
+    first.reset();
+    EXPECT_EQ(content->GetEditor(), editor);
+    ASSERT_NE(editor->GetEqualizer(), nullptr);
+    editor->MoveBand(3, 3.0, -6.0);
+    editor->BandsEdited(3, true);
+    EXPECT_EQ(content->bands[3]->y, -6.0);
+    second.reset();
+    EXPECT_EQ(content->GetEditor(), nullptr);
+}
