@@ -27,6 +27,16 @@ struct DeviceList
     ~DeviceList() { ZeSoundCardDevice::ReleaseDeviceList(); }
 };
 
+/// The window for an empty element, shown headless.
+struct ShownWindow
+{
+    StyledScope scope;
+    DeviceList devices;
+    ZeXMLElement element{ZeString("AudioDevice")};
+    ZeAudioDeviceSettingsWindow w{&scope.root, &element};
+    ShownWindow() { graphstest::ShowHeadless(scope, w); }
+};
+
 ZeString Attribute(ZeXMLElement& e, const char* key)
 {
     return e.GetAttributeString(ZeHashedString(ZeString::FromUTF8(key)), ZeString("(missing)"));
@@ -128,6 +138,40 @@ TEST(ZeAudioDeviceSettingsWindow, SelectorsOfferTheRatesSizesAndTheSevenPrioriti
     }
 }
 
+// A headless script clicks a cell of each selector: the click selects it and writes the element.
+TEST(ZeAudioDeviceSettingsWindow, ClickedCellsWriteTheirValues)
+{
+    ShownWindow shown;
+    StyledScope& scope = shown.scope;
+    ZeXMLElement& element = shown.element;
+    ZeAudioDeviceSettingsWindow& w = shown.w;
+    w.ShowWindow();
+    struct Case
+    {
+        ZeSelector* selector;
+        int32_t item;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {{w.sampleRateSelector, 4, "SampleRate", "96000"},
+                          {w.bufferSizeSelector, 0, "BufferSize", "32"},
+                          {w.threadPrioritySelector, 6, "ThreadPriority", "Critical"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const ZeRect cell = c.selector->GetItemRect(c.item);
+        ASSERT_GT(cell.x2, cell.x1);
+        const ZePoint at{c.selector->windowPosition.x + (cell.x1 + cell.x2) / 2,
+                         c.selector->windowPosition.y + (cell.y1 + cell.y2) / 2};
+        scope.system.PostClick(&w, at);
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(c.selector->GetSelection(), c.item);
+        EXPECT_EQ(Attribute(element, c.key).ToUTF8(), c.text);
+    }
+    EXPECT_EQ(Attribute(element, "Device"), ZeString("DirectSound"));
+}
+
 TEST(ZeAudioDeviceSettingsWindow, WithoutDevicesTheWindowIsNotBuilt)
 {
     StyledScope scope;
@@ -147,12 +191,8 @@ TEST(ZeAudioDeviceSettingsWindow, WithoutDevicesTheWindowIsNotBuilt)
 
 TEST(ZeAudioDeviceSettingsWindow, PaintedWindowMatchesTheStoredPicture)
 {
-    StyledScope scope;
-    DeviceList devices;
-    ZeXMLElement element(ZeString("AudioDevice"));
-    ZeAudioDeviceSettingsWindow w(&scope.root, &element);
-    graphstest::ShowHeadless(scope, w);
-    ZeBitmap* shot = scope.system.GetBackBuffer(&w);
+    ShownWindow shown;
+    ZeBitmap* shot = shown.scope.system.GetBackBuffer(&shown.w);
     ASSERT_NE(shot, nullptr);
     graphstest::ExpectStoredPicture(*shot, "audio-device-settings.png");
 }
