@@ -130,17 +130,23 @@ float ZePeriodGraph::ValueAt(double x) const noexcept
     return display[k] + (t - k) * (display[k + 1] - display[k]);
 }
 
-void ZePeriodGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
+ZeString ZePeriodGraph::GetLabel() const
 {
     const double f = GetDetectedFrequency();
-    if (f > 0)
-    {
-        ZeString text = FormatFrequency(f);
-        text.AppendChar(u'\n');
-        text.Append(FormatFrequencyAsNote(f));
+    if (!(f > 0))
+        return ZeString();
+    ZeString text = FormatFrequency(f);
+    text.AppendChar(u'\n');
+    text.Append(FormatFrequencyAsNote(f));
+    return text;
+}
+
+void ZePeriodGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
+{
+    const ZeString text = GetLabel();
+    if (!text.IsEmpty())
         if (ZeFont* font = drawer.GetStyleFont(0))
             drawer.AlignedTextOut(*font, editor.plotRect, text, 1, GetColor(&editor, drawer), BlendMode::AlphaBlend);
-    }
     PrepareDisplay();
 }
 

@@ -31,6 +31,9 @@ public:
     /// The display curve at x (0..1 across one period).
     float ValueAt(double x) const noexcept;
     double GetDetectedFrequency() const noexcept { return detector.m_detector.GetDetectedFrequency(); }
+    /// What Paint writes on the plot: the detected frequency and its note, one per line; empty while
+    /// nothing is detected.
+    ZeString GetLabel() const;
     /// Samples a capture buffer holds.
     int32_t GetCapacity() const noexcept;
     int32_t GetDisplayCount() const noexcept { return static_cast<int32_t>(display.size()); }

@@ -1,4 +1,5 @@
-// ZeLevelDetectorPanel: building the window, the check boxes, the shape switchers and editors.
+// ZeLevelDetectorPanel: building the window, the check boxes, the shape switchers and editors, and the
+// hooks that bring in the side-chain equalizer's editor.
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 
 #include "controls/ZeCheckBox.h"
@@ -16,9 +17,13 @@
 #include "gui/ZeValueBindingEnum.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
+std::atomic<decltype(ZeSideChainEqualizerEditorHooks::create)> g_createEqualizerEditor{nullptr};
+std::atomic<decltype(ZeSideChainEqualizerEditorHooks::release)> g_releaseEqualizerEditor{nullptr};
+
 // The shape modes' names in the detector's order, for the switchers' bindings.
 const char* const* ShapeModeNames()
 {
@@ -150,15 +155,28 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
         shape->events[0].AddHandler(this, [this](ZeEnvelope*&) { FireChangeEvent(); });
     UpdateShapeEditors();
 
-    // The side chain's equalizer switch.
+    // The side chain's equalizer: its editor, where the layer that owns it is installed, and its switch.
     ZePanel* equalizer = FramedPanel(this, "SideChainEq", "Side-chain equalizer");
-    equalizer->minimalClientSize = ZeSize{300, 300};
     base->AddControl(equalizer);
     sideChainEqualizerPanel = equalizer;
+    const auto create = g_createEqualizerEditor.load();
+    if (create != nullptr)
+        sideChainEqualizerEditor = create(equalizer, *sideChain, detector->lock);
+    if (sideChainEqualizerEditor != nullptr)
+    {
+        sideChainEqualizerEditor->minimalClientSize = ZeSize{300, 300};
+        equalizer->SetOverlayControl(sideChainEqualizerEditor);
+        sideChainEqualizerEditor->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
+    }
+    else
+    {
+        equalizer->minimalClientSize = ZeSize{300, 300};
+    }
     ZeContentPtr enableContent(ZeString("Enable"), 24);
     enableContent.Edit().SetIcon(47);
     auto* enable = new ZeCaptionButton(ZeString("Enable"), enableContent, false,
                                        ZeBoolBinding::Outside(&sideChain->equalizerEnabled));
+    enable->switchable = true;
     enable->help = ZeString("<name><img icon=enable> Enable</name> button enables or disables the side-chain "
                             "equalizer. It is disabled by default to lower CPU consumption.");
     enable->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
@@ -167,12 +185,22 @@ ZeLevelDetectorPanel::ZeLevelDetectorPanel(ZeControl* parent, const ZeString& wi
 
 ZeLevelDetectorPanel::~ZeLevelDetectorPanel()
 {
+    // The editor goes with the panel's children; the equalizer must not reach it meanwhile.
+    const auto release = g_releaseEqualizerEditor.load();
+    if (sideChainEqualizerEditor != nullptr && release != nullptr)
+        release(*sideChain, sideChainEqualizerEditor);
     for (ZeEnvelope* shape : {&detector->attackShape, &detector->releaseShape})
         shape->events[0].RemoveHandlersOf(this);
     if (attackShapeEditor)
         attackShapeEditor->ForgetGraph(&attackCurve);
     if (releaseShapeEditor)
         releaseShapeEditor->ForgetGraph(&releaseCurve);
+}
+
+void ZeLevelDetectorPanel::SetEqualizerEditorHooks(const ZeSideChainEqualizerEditorHooks& hooks) noexcept
+{
+    g_createEqualizerEditor.store(hooks.create);
+    g_releaseEqualizerEditor.store(hooks.release);
 }
 
 void ZeLevelDetectorPanel::UpdateShapeEditors()

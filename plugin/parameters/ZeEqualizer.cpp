@@ -141,43 +141,50 @@ void ZeEqualizer::SetBandCount(bool force)
         while (GetBandCount() < wanted)
             m_bands.push_back(std::make_unique<ZeEqualizerBand>());
         m_bands.resize(static_cast<size_t>(wanted));
-        if (wanted == 3)
-        {
-            // Low shelf at 200 Hz, high shelf at 10 kHz, a peak halfway between, all switched off.
-            const double low = std::log10(200.0);
-            const double high = 4.0;
-            const double frequencies[3] = {low, 0.5 * (low + high), high};
-            const double gains[3] = {-3.0, 3.0, -3.0};
-            const int32_t types[3] = {2, 0, 3};
-            for (int32_t j = 0; j < 3; ++j)
-            {
-                ZeEqualizerBand& band = *m_bands[static_cast<size_t>(j)];
-                band.frequency = frequencies[j];
-                band.gain = gains[j];
-                band.type = types[j];
-                band.q = 0.9;
-                band.enabled = false;
-            }
-        }
-        else
-        {
-            const int32_t n = wanted;
-            for (int32_t j = 0; j < n; ++j)
-            {
-                ZeEqualizerBand& band = *m_bands[static_cast<size_t>(j)];
-                band.Reset();
-                band.enabled = j == n / 2;
-                band.gain = 0.0;
-                band.frequency = kLowestFrequency + (kHighestFrequency - kLowestFrequency) * (j + 1) / (n + 1);
-            }
-            if (n > 0)
-            {
-                m_bands.front()->type = 2;
-                m_bands.back()->type = 3;
-            }
-        }
+        SetDefaultBands(m_bands);
     }
     SnapshotBands();
+}
+
+void ZeEqualizer::SetDefaultBands(std::vector<std::unique_ptr<ZeEqualizerBand>>& bands)
+{
+    const int32_t count = static_cast<int32_t>(bands.size());
+    if (count == 3)
+    {
+        // Low shelf at 200 Hz, high shelf at 10 kHz, a peak halfway between, all switched off.
+        const double low = std::log10(200.0);
+        const double high = 4.0;
+        const double frequencies[3] = {low, 0.5 * (low + high), high};
+        const double gains[3] = {-3.0, 3.0, -3.0};
+        const int32_t types[3] = {2, 0, 3};
+        for (int32_t j = 0; j < 3; ++j)
+        {
+            ZeEqualizerBand& band = *bands[static_cast<size_t>(j)];
+            band.frequency = frequencies[j];
+            band.gain = gains[j];
+            band.type = types[j];
+            band.q = 0.9;
+            band.enabled = false;
+        }
+    }
+    else
+    {
+        const int32_t n = count;
+        // Spread evenly between 20 Hz and 20 kHz, only the middle band on.
+        for (int32_t j = 0; j < n; ++j)
+        {
+            ZeEqualizerBand& band = *bands[static_cast<size_t>(j)];
+            band.Reset();
+            band.enabled = j == n / 2;
+            band.gain = 0.0;
+            band.frequency = kLowestFrequency + (kHighestFrequency - kLowestFrequency) * (j + 1) / (n + 1);
+        }
+        if (n > 0)
+        {
+            bands.front()->type = 2;
+            bands.back()->type = 3;
+        }
+    }
 }
 
 void ZeEqualizer::SnapshotBands() noexcept

@@ -177,6 +177,10 @@ public:
     /// when the count changed); the previous values are taken in every case.
     void SetBandCount(bool force);
     void SetWantedBandCount(int32_t count) noexcept { m_wantedBandCount = count; }
+    /// Gives the bands the starting layout that SetBandCount gives: three bands a low shelf, a peak
+    /// and a high shelf, all off; any other count spread evenly over 20 Hz .. 20 kHz at 0 dB, a low
+    /// shelf first and a high shelf last, only the middle band on.
+    static void SetDefaultBands(std::vector<std::unique_ptr<ZeEqualizerBand>>& bands);
     int32_t GetBandCount() const noexcept { return static_cast<int32_t>(m_bands.size()); }
     ZeEqualizerBand& GetBand(int32_t index) noexcept { return *m_bands[static_cast<size_t>(index)]; }
     /// One parameter set per band, named with the prefix and the band number, registered in the

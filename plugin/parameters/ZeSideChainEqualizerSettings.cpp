@@ -1,21 +1,92 @@
 // ZeSideChainEqualizerSettings: the "SideChainEq" format of a level detector's graphic equalizer,
-// and its bridge to the detector's settings element and equalizer sections.
+// its bridge to the detector's settings element and equalizer sections, and the equalizer that its
+// editor edits.
 #include "plugin/parameters/ZeSideChainEqualizerSettings.h"
 
 #include "dsp/dynamics/ZeSideChainFilter.h"
+#include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/ZeValueBinding.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>
 #include <cmath>
 
+/// The equalizer behind the editor of a side chain's equalizer: its bands show those of the content,
+/// and every rebuild after an edit writes them back into the content and sets up the filter's
+/// sections from it under the lock. Owned by the content, which the filter owns. GUI thread.
+class ZeSideChainEditorEqualizer : public ZeEqualizer
+{
+public:
+    ZeSideChainEditorEqualizer(ZeSideChainEqualizerSettings& content, ZeSideChainFilter& filter) noexcept
+        : m_content(content)
+        , m_filter(filter)
+    {
+    }
+
+    ZeSideChainFilter& GetFilter() const noexcept { return m_filter; }
+    void SetLock(ZeLock* lock) noexcept { m_lock = lock; }
+    /// The bands and the sample rate again from the content and the filter, written nowhere.
+    void ReadContent();
+
+protected:
+    void RebuildFilters() override;
+
+private:
+    ZeSideChainEqualizerSettings& m_content;
+    ZeSideChainFilter& m_filter;
+    ZeLock* m_lock = nullptr;
+    bool m_reading = false;
+};
+
 namespace
 {
 constexpr double kAnyValue = 1.7e308;
 constexpr double kDefaultQ = 0.7071067811865476;
+// The rate the editor draws its curves at while the filter has none yet.
+constexpr double kDisplaySampleRate = 48000.0;
+
+// Which way a band is copied between its stored form and the editor's equalizer.
+enum class BandCopy
+{
+    ToEditor,
+    ToStored
+};
+
+template <class Stored, class Shown> void CopyField(Stored& stored, Shown& shown, BandCopy direction) noexcept
+{
+    if (direction == BandCopy::ToEditor)
+        shown = static_cast<Shown>(stored);
+    else
+        stored = static_cast<Stored>(shown);
+}
+
+// A stored band as the equalizer's editor shows it, or back (with its last-shown copies).
+void CopyBand(ZeEqBand& stored, ZeEqualizerBand& shown, BandCopy direction) noexcept
+{
+    CopyField(stored.x, shown.frequency, direction);
+    CopyField(stored.y, shown.gain, direction);
+    CopyField(stored.enabled, shown.enabled, direction);
+    CopyField(stored.bandwidth, shown.q, direction);
+    CopyField(stored.type, shown.type, direction);
+    CopyField(stored.order, shown.slope, direction);
+    CopyField(stored.left, shown.firstChannel, direction);
+    CopyField(stored.right, shown.secondChannel, direction);
+    CopyField(stored.mute, shown.muted, direction);
+    CopyField(stored.harmonicsDepth, shown.harmonics.depth, direction);
+    CopyField(stored.harmonicsMaxCount, shown.harmonics.maxCount, direction);
+    CopyField(stored.harmonicsSemitones, shown.harmonics.interval, direction);
+    CopyField(stored.harmonicsLinear, shown.harmonics.linear, direction);
+    if (direction == BandCopy::ToStored)
+    {
+        stored.lastX = stored.x;
+        stored.lastY = stored.y;
+        stored.lastBandwidth = stored.bandwidth;
+    }
+}
 
 void StoreDouble(ZeStoreContext& context, const char* key, double& value, double defaultValue)
 {
@@ -302,13 +373,54 @@ void ZeSideChainEqualizerSettings::Store(ZeStoreContext& context)
             band->lastBandwidth = band->bandwidth;
         }
         bandPanelOpen = false;
+        if (m_editing)
+            m_editing->ReadContent();
     }
 }
 
 void ZeSideChainEqualizerSettings::InstallDetectorContent() noexcept
 {
-    ZeSideChainFilter::SetContentFactory([]() -> std::unique_ptr<ZeSideChainEqualizerContent>
-                                         { return std::make_unique<ZeSideChainEqualizerSettings>(); });
+    ZeSideChainFilter::SetContentFactory(
+        []() -> std::unique_ptr<ZeSideChainEqualizerContent>
+        {
+            auto content = std::make_unique<ZeSideChainEqualizerSettings>();
+            content->SetStartingBands();
+            return content;
+        });
+    ZeSideChainEqualizerEditorHooks hooks;
+    hooks.create = [](ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock) -> ZeControl*
+    {
+        ZeSideChainEqualizerSettings* content = Of(filter);
+        return content != nullptr ? content->CreateEditor(parent, filter, lock) : nullptr;
+    };
+    hooks.release = [](ZeSideChainFilter& filter, ZeControl* editor) noexcept
+    {
+        // A later panel on the same detector may have taken the equalizer's editor over meanwhile.
+        ZeSideChainEqualizerSettings* content = Of(filter);
+        if (content != nullptr && content->GetEditor() == editor)
+            content->ReleaseEditor();
+    };
+    ZeLevelDetectorPanel::SetEqualizerEditorHooks(hooks);
+}
+
+void ZeSideChainEqualizerSettings::SetStartingBands()
+{
+    std::vector<std::unique_ptr<ZeEqualizerBand>> start;
+    for (int32_t i = 0; i < GetBandCount(); ++i)
+        start.push_back(std::make_unique<ZeEqualizerBand>());
+    ZeEqualizer::SetDefaultBands(start);
+    for (int32_t i = 0; i < GetBandCount(); ++i)
+    {
+        ZeEqBand& band = *bands[static_cast<size_t>(i)];
+        band.Reset();
+        CopyBand(band, *start[static_cast<size_t>(i)], BandCopy::ToStored);
+    }
+}
+
+void ZeSideChainEqualizerSettings::RemoveDetectorContent() noexcept
+{
+    ZeSideChainFilter::SetContentFactory(nullptr);
+    ZeLevelDetectorPanel::SetEqualizerEditorHooks(ZeSideChainEqualizerEditorHooks{});
 }
 
 ZeSideChainEqualizerSettings* ZeSideChainEqualizerSettings::Of(ZeSideChainFilter& filter) noexcept
@@ -369,4 +481,54 @@ void ZeSideChainEqualizerSettings::ApplyTo(ZeSideChainEqualizer& equalizer, doub
         target.evenChannels = band->left;
         target.oddChannels = band->right;
     }
+}
+
+// ---- the editor ----
+
+ZeEqualizerEditor* ZeSideChainEqualizerSettings::CreateEditor(ZeControl* parent, ZeSideChainFilter& filter,
+                                                              ZeLock* lock)
+{
+    if (!m_editing || &m_editing->GetFilter() != &filter)
+        m_editing = std::make_unique<ZeSideChainEditorEqualizer>(*this, filter);
+    m_editing->SetLock(lock);
+    m_editing->ReadContent();
+    return m_editing->CreateEditor(parent);
+}
+
+void ZeSideChainEqualizerSettings::ReleaseEditor() noexcept
+{
+    if (m_editing)
+        m_editing->ReleaseEditor();
+}
+
+ZeEqualizerEditor* ZeSideChainEqualizerSettings::GetEditor() const noexcept
+{
+    return m_editing ? m_editing->GetEditor() : nullptr;
+}
+
+void ZeSideChainEditorEqualizer::ReadContent()
+{
+    SetWantedBandCount(m_content.GetBandCount());
+    SetBandCount(false);
+    for (int32_t i = 0; i < GetBandCount(); ++i)
+        CopyBand(*m_content.bands[static_cast<size_t>(i)], GetBand(i), BandCopy::ToEditor);
+    SetSampleRate(m_filter.sampleRate >= 1.0 ? m_filter.sampleRate : kDisplaySampleRate);
+    m_reading = true;
+    UpdateFilters(false);
+    m_reading = false;
+    RepaintEditor();
+}
+
+void ZeSideChainEditorEqualizer::RebuildFilters()
+{
+    ZeEqualizer::RebuildFilters();
+    if (m_reading)
+        return;
+    const int32_t n = std::min(GetBandCount(), m_content.GetBandCount());
+    for (int32_t i = 0; i < n; ++i)
+        CopyBand(*m_content.bands[static_cast<size_t>(i)], GetBand(i), BandCopy::ToStored);
+    // Under the owner's lock, which keeps its processing off the sections while they change.
+    ZeLockGuard guard(m_lock, true, 1);
+    if (m_filter.content.get() == &m_content)
+        m_filter.ApplyContent();
 }

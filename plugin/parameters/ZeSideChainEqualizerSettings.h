@@ -13,6 +13,9 @@
 #include <vector>
 
 class ZeChoiceParameter;
+class ZeControl;
+class ZeEqualizerEditor;
+class ZeSideChainEditorEqualizer;
 class ZeXMLElement;
 struct ZeStoreContext;
 
@@ -101,7 +104,9 @@ public:
 /// The content of the "SideChainEq" element of a level detector: the bands, the graph's ranges, the
 /// areas, auto-listen, and the side chain's high-pass and low-pass (optional outside variables and
 /// slope choices, not owned). Once installed, every level detector's side-chain filter owns one and
-/// stores its equalizer through it. GUI thread.
+/// stores its equalizer through it, and level detector panels edit its bands in the equalizer's
+/// editor: an equalizer of its own (made with the first editor) shows the bands, and each edit goes
+/// straight back into the bands and the filter's sections. GUI thread.
 class ZeSideChainEqualizerSettings : public ZeSideChainEqualizerContent
 {
 public:
@@ -117,11 +122,17 @@ public:
     /// written; a load resets every band and disables those without a "point").
     void Store(ZeStoreContext& context) override;
     /// Makes every side-chain filter initialised from now on keep its equalizer in one of these
-    /// (the plug-in base calls it; calling it again changes nothing).
+    /// (with the starting bands), and every level detector panel opened from now on show its
+    /// editor (the plug-in base calls it; calling it again changes nothing).
     static void InstallDetectorContent() noexcept;
+    /// Undoes InstallDetectorContent for filters and panels made afterwards.
+    static void RemoveDetectorContent() noexcept;
     /// The content of a filter initialised after InstallDetectorContent; null otherwise.
     static ZeSideChainEqualizerSettings* Of(ZeSideChainFilter& filter) noexcept;
 
+    /// Gives every band the equalizer's starting layout (ZeEqualizer::SetDefaultBands): what the
+    /// equalizer of a detector shows before anything was loaded or edited.
+    void SetStartingBands();
     /// Brings the band array to the band count (new bands at their defaults).
     void SetBandCount(int32_t count);
     int32_t GetBandCount() const noexcept { return static_cast<int32_t>(bands.size()); }
@@ -136,6 +147,14 @@ public:
     /// left and right switches choose the channels (even and odd).
     void ApplyTo(ZeSideChainEqualizer& equalizer, double sampleRate) const override;
 
+    /// Builds the equalizer's editor ("EqEditor") on the parent, which owns it, showing these bands.
+    /// Its edits write the bands and set up the sections of the filter (which owns this content)
+    /// under the lock (not owned; may be null). An editor made before is released first.
+    ZeEqualizerEditor* CreateEditor(ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock);
+    /// The editor, when there is one, shows nothing any more.
+    void ReleaseEditor() noexcept;
+    ZeEqualizerEditor* GetEditor() const noexcept;
+
     std::vector<std::unique_ptr<ZeEqBand>> bands;
     double xRange[2] = {kLowestFrequency, kHighestFrequency};
     double yRange[2] = {-24.0, 24.0};
@@ -147,4 +166,8 @@ public:
     ZeChoiceParameter* lowPassSlope = nullptr;
     /// The open band panel; closed by a load.
     bool bandPanelOpen = false;
+
+private:
+    /// The bands as the editor edits them; made with the first editor.
+    std::unique_ptr<ZeSideChainEditorEqualizer> m_editing;
 };

@@ -31,16 +31,19 @@ TEST(ZePeriodGraph, BuffersHoldATenthOfASecond)
     }
 }
 
-TEST(ZePeriodGraph, ToneGivesOnePeriodAndItsFrequency)
+TEST(ZePeriodGraph, ToneGivesOnePeriodAndItsLabelledFrequency)
 {
     ZePeriodGraph g;
     g.Setup(48000.0);
+    EXPECT_TRUE(g.GetLabel().IsEmpty()) << "nothing detected yet";
     const double f = 220.0;
     std::vector<float> tone(48000);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = static_cast<float>(0.5 * std::sin(2 * kPi * f * static_cast<double>(i) / 48000.0 + 0.3));
     g.Push(tone.data(), static_cast<int32_t>(tone.size()));
     EXPECT_NEAR(g.GetDetectedFrequency(), f, 1.0);
+    // The plot's label: the frequency, and the note with its deviation.
+    EXPECT_EQ(g.GetLabel().ToUTF8(), "220.0 Hz\nA3 (0 cents)");
     g.PrepareDisplay();
     EXPECT_NEAR(g.periodLength, 48000.0 / f, 1.0);
     EXPECT_NEAR(g.ValueAt(0.0), 0.0, 0.02);

@@ -9,6 +9,7 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -24,6 +25,16 @@ struct DeviceList
         ZeSoundCardDevice::GetDeviceList().Add(ZeString("DirectSound"));
     }
     ~DeviceList() { ZeSoundCardDevice::ReleaseDeviceList(); }
+};
+
+/// The window for an empty element, shown headless.
+struct ShownWindow
+{
+    StyledScope scope;
+    DeviceList devices;
+    ZeXMLElement element{ZeString("AudioDevice")};
+    ZeAudioDeviceSettingsWindow w{&scope.root, &element};
+    ShownWindow() { graphstest::ShowHeadless(scope, w); }
 };
 
 ZeString Attribute(ZeXMLElement& e, const char* key)
@@ -92,6 +103,75 @@ TEST(ZeAudioDeviceSettingsWindow, FirstChangeWritesAllFourAttributes)
     ZeGlobalEventQueue().Run();
 }
 
+// Each selector offers its whole table, and each item is written as its own text.
+TEST(ZeAudioDeviceSettingsWindow, SelectorsOfferTheRatesSizesAndTheSevenPriorities)
+{
+    StyledScope scope;
+    DeviceList devices;
+    ZeXMLElement element(ZeString("AudioDevice"));
+    ZeAudioDeviceSettingsWindow w(&scope.root, &element);
+    struct Case
+    {
+        const char* name;
+        ZeSelector* selector;
+        const char* key;
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {"sample rates", w.sampleRateSelector, "SampleRate", {"44100", "48000", "64000", "88200", "96000", "192000"}},
+        {"buffer sizes", w.bufferSizeSelector, "BufferSize", {"32", "64", "128", "256", "512", "1024", "2048", "4096"}},
+        {"thread priorities",
+         w.threadPrioritySelector,
+         "ThreadPriority",
+         {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.selector->GetItemCount(), static_cast<int32_t>(c.texts.size()));
+        for (int32_t i = 0; i < c.selector->GetItemCount(); ++i)
+        {
+            c.selector->SetSelection(i, true);
+            ZeGlobalEventQueue().Run();
+            EXPECT_EQ(Attribute(element, c.key).ToUTF8(), c.texts[static_cast<size_t>(i)]);
+        }
+    }
+}
+
+// A headless script clicks a cell of each selector: the click selects it and writes the element.
+TEST(ZeAudioDeviceSettingsWindow, ClickedCellsWriteTheirValues)
+{
+    ShownWindow shown;
+    StyledScope& scope = shown.scope;
+    ZeXMLElement& element = shown.element;
+    ZeAudioDeviceSettingsWindow& w = shown.w;
+    w.ShowWindow();
+    struct Case
+    {
+        ZeSelector* selector;
+        int32_t item;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {{w.sampleRateSelector, 4, "SampleRate", "96000"},
+                          {w.bufferSizeSelector, 0, "BufferSize", "32"},
+                          {w.threadPrioritySelector, 6, "ThreadPriority", "Critical"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const ZeRect cell = c.selector->GetItemRect(c.item);
+        ASSERT_GT(cell.x2, cell.x1);
+        const ZePoint at{c.selector->windowPosition.x + (cell.x1 + cell.x2) / 2,
+                         c.selector->windowPosition.y + (cell.y1 + cell.y2) / 2};
+        scope.system.PostClick(&w, at);
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(c.selector->GetSelection(), c.item);
+        EXPECT_EQ(Attribute(element, c.key).ToUTF8(), c.text);
+    }
+    EXPECT_EQ(Attribute(element, "Device"), ZeString("DirectSound"));
+}
+
 TEST(ZeAudioDeviceSettingsWindow, WithoutDevicesTheWindowIsNotBuilt)
 {
     StyledScope scope;
@@ -111,17 +191,8 @@ TEST(ZeAudioDeviceSettingsWindow, WithoutDevicesTheWindowIsNotBuilt)
 
 TEST(ZeAudioDeviceSettingsWindow, PaintedWindowMatchesTheStoredPicture)
 {
-    StyledScope scope;
-    DeviceList devices;
-    ZeXMLElement element(ZeString("AudioDevice"));
-    ZeAudioDeviceSettingsWindow w(&scope.root, &element);
-    w.style = scope.style.get();
-    w.flags.autoSaveState = false;
-    if (!w.flags.hasNativeWindow)
-        scope.system.CreateNativeWindow(&w);
-    w.LayoutWindow();
-    scope.system.Frame(&w);
-    ZeBitmap* shot = scope.system.GetBackBuffer(&w);
+    ShownWindow shown;
+    ZeBitmap* shot = shown.scope.system.GetBackBuffer(&shown.w);
     ASSERT_NE(shot, nullptr);
     graphstest::ExpectStoredPicture(*shot, "audio-device-settings.png");
 }

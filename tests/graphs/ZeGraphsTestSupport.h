@@ -9,6 +9,25 @@
 
 namespace graphstest
 {
+/// Shows a window built on the scope's root headless: the built-in style, no saved state, its
+/// native window, laid out and painted once.
+inline void ShowHeadless(controlstest::StyledScope& scope, ZeControl& window)
+{
+    window.style = scope.style.get();
+    window.flags.autoSaveState = false;
+    if (!window.flags.hasNativeWindow)
+        scope.system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    scope.system.Frame(&window);
+}
+
+/// The centre of a shown control in its window's coordinates (where a script clicks it).
+inline ZePoint Centre(const ZeControl& control)
+{
+    const ZeSize size = control.GetShownSize();
+    return ZePoint{control.windowPosition.x + size.width / 2, control.windowPosition.y + size.height / 2};
+}
+
 /// Writes the shot to the test output as name and expects it to equal tests/data/graphs/name pixel
 /// for pixel; the first difference is reported with the path of the written picture.
 inline void ExpectStoredPicture(ZeBitmap& shot, const std::string& name)

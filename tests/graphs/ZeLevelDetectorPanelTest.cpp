@@ -1,5 +1,6 @@
 // Tests of the level detector settings panel: the custom shape editors follow the modes, a stored
-// mode out of range is clamped and written back, the check boxes write the flags.
+// mode out of range is clamped and written back, the check boxes write the flags, the equalizer's
+// Enable switch, and the equalizer's frame without an editor.
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 
 #include "controls/ZeCheckBox.h"
@@ -7,10 +8,13 @@
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "graphs/ZeGraphEditor.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeValueBinding.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -76,19 +80,109 @@ TEST(ZeLevelDetectorPanel, CheckBoxesWriteTheirFlags)
 
 namespace
 {
-TEST(ZeLevelDetectorPanel, PaintedPanelMatchesTheStoredPicture)
+/// A detector and its panel, built (after the test has set the detector up) and shown headless.
+struct ShownPanel
 {
     StyledScope scope;
     Detector d;
-    d.settings.releaseMode = 6;
-    ZeLevelDetectorPanel panel(&scope.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain);
-    panel.style = scope.style.get();
-    panel.flags.autoSaveState = false;
-    if (!panel.flags.hasNativeWindow)
-        scope.system.CreateNativeWindow(&panel);
-    panel.LayoutWindow();
-    scope.system.Frame(&panel);
-    ZeBitmap* shot = scope.system.GetBackBuffer(&panel);
+    std::unique_ptr<ZeLevelDetectorPanel> panel;
+
+    ZeLevelDetectorPanel& Show()
+    {
+        panel = std::make_unique<ZeLevelDetectorPanel>(&scope.root, ZeString("AdvancedSettings"), &d.detector,
+                                                       &d.settings, &d.sideChain);
+        graphstest::ShowHeadless(scope, *panel);
+        return *panel;
+    }
+};
+
+// Without the layer that owns the equalizer's editor the frame holds only its Enable switch, which
+// a click turns on and off, each click a change of the panel.
+TEST(ZeLevelDetectorPanel, EqualizerFrameWithoutAnEditorKeepsItsEnableSwitch)
+{
+    ShownPanel shown;
+    StyledScope& scope = shown.scope;
+    Detector& d = shown.d;
+    ZeLevelDetectorPanel& panel = shown.Show();
+    EXPECT_EQ(panel.sideChainEqualizerEditor, nullptr);
+    ASSERT_NE(panel.sideChainEqualizerPanel, nullptr);
+    EXPECT_EQ(panel.sideChainEqualizerPanel->overlayControl, nullptr);
+    EXPECT_EQ(panel.FindControl(ZeString("EqEditor")), nullptr);
+
+    ZeControl* button = nullptr;
+    for (ZeCaptionButton* item : panel.sideChainEqualizerPanel->captionButtons)
+        if (item->id == ZeString("Enable"))
+            button = item->panelButton;
+    ASSERT_NE(button, nullptr);
+    int32_t changes = 0;
+    panel.ChangeEvent.AddHandler(&scope.root, [&](ZeControlEventArgs&) { ++changes; });
+    const ZePoint centre = graphstest::Centre(*button);
+    for (const bool expected : {true, false})
+    {
+        scope.system.PostClick(&panel, centre);
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(d.sideChain.equalizerEnabled, expected);
+    }
+    EXPECT_EQ(changes, 2);
+    panel.ChangeEvent.RemoveHandlersOf(&scope.root);
+}
+
+// Clicks on the check boxes switch their flags, each a change of the panel; the wheel over a shape
+// switcher steps its mode and the custom editor follows.
+TEST(ZeLevelDetectorPanel, ClicksAndTheWheelEditTheSettings)
+{
+    ShownPanel shown;
+    StyledScope& scope = shown.scope;
+    Detector& d = shown.d;
+    d.settings.attackMode = 5;
+    ZeLevelDetectorPanel& panel = shown.Show();
+    panel.ShowWindow();
+    int32_t changes = 0;
+    panel.ChangeEvent.AddHandler(&scope.root, [&](ZeControlEventArgs&) { ++changes; });
+    const auto pump = [&]
+    {
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+    };
+    struct Case
+    {
+        const char* id;
+        bool* flag;
+    };
+    const Case cases[] = {{"TrueRMS", &d.settings.trueRMS},
+                          {"DynamicsPsychoAcousticPrefiltering", &d.sideChain.psychoAcoustic},
+                          {"TrueHold", &d.settings.trueHold},
+                          {"ThreePhaseFiltering", &d.sideChain.threePhase},
+                          {"LimitLevel", &d.settings.limitLevel}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* box = panel.FindControl(ZeString::FromUTF8(c.id));
+        ASSERT_NE(box, nullptr);
+        const bool before = *c.flag;
+        scope.system.PostClick(&panel, graphstest::Centre(*box));
+        pump();
+        EXPECT_EQ(*c.flag, !before);
+    }
+    EXPECT_EQ(changes, 5);
+
+    EXPECT_FALSE(panel.attackShapeEditor->flags.enabled);
+    const ZePoint at = graphstest::Centre(*panel.attackModeSwitcher);
+    scope.system.PostMouse(&panel, WM_MOUSEMOVE, at);
+    scope.system.PostMouse(&panel, WM_MOUSEWHEEL, at, 0, 120);
+    pump();
+    EXPECT_EQ(d.settings.attackMode, 6);
+    EXPECT_TRUE(panel.attackShapeEditor->flags.enabled);
+    EXPECT_EQ(changes, 6);
+    panel.ChangeEvent.RemoveHandlersOf(&scope.root);
+}
+
+TEST(ZeLevelDetectorPanel, PaintedPanelMatchesTheStoredPicture)
+{
+    ShownPanel shown;
+    shown.d.settings.releaseMode = 6;
+    ZeBitmap* shot = shown.scope.system.GetBackBuffer(&shown.Show());
     ASSERT_NE(shot, nullptr);
     graphstest::ExpectStoredPicture(*shot, "level-detector-panel.png");
 }

@@ -44,6 +44,17 @@ struct Fixture
         ZeTestMessageBoxes::Clear();
     }
     ~Fixture() { analyzer.compression.RemoveHandlersOf(&scope.root); }
+
+    /// The window at 360 x 300 with its native window, laid out and painted once.
+    ZeBitmap* Show()
+    {
+        if (!window->flags.hasNativeWindow)
+            scope.system.CreateNativeWindow(window.get());
+        window->minimalClientSize = ZeSize{360, 300};
+        window->LayoutWindow();
+        scope.system.Frame(window.get());
+        return scope.system.GetBackBuffer(window.get());
+    }
 };
 
 TEST(ZeLevelDistributionWindow, ControlsAndResetAndAutoCompression)
@@ -78,18 +89,47 @@ TEST(ZeLevelDistributionWindow, ControlsAndResetAndAutoCompression)
     EXPECT_EQ(f.primary.counts[55], 0);
 }
 
+// A headless script clicks the three buttons: Analyze switches the analysis on and off, Reset
+// empties the distributions, Auto-compression without an analysis shows the error box.
+TEST(ZeLevelDistributionWindow, ClickedButtonsRunTheirActions)
+{
+    Fixture f;
+    ZeLevelDistributionWindow& w = *f.window;
+    f.Show();
+    w.ShowWindow();
+    const auto click = [&](const char* id)
+    {
+        ZeControl* button = w.FindControl(ZeString::FromUTF8(id));
+        ASSERT_NE(button, nullptr);
+        f.scope.system.PostClick(&w, graphstest::Centre(*button));
+        f.scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+    };
+    click("Analyze");
+    EXPECT_TRUE(f.analyzer.enabled);
+    click("Analyze");
+    EXPECT_FALSE(f.analyzer.enabled);
+
+    click("AutoCompression");
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "You have to generate a proper analysis for this function to work.");
+    EXPECT_TRUE(f.fired.empty());
+
+    Analyse(f.primary);
+    Analyse(f.other);
+    ASSERT_GT(f.primary.counts[55], 0);
+    click("Reset");
+    EXPECT_EQ(f.primary.counts[55], 0);
+    EXPECT_EQ(f.other.counts[55], 0);
+}
+
 TEST(ZeLevelDistributionWindow, PaintedWindowMatchesTheStoredPicture)
 {
     Fixture f;
     Analyse(f.primary);
     Analyse(f.other);
-    ZeLevelDistributionWindow& w = *f.window;
-    if (!w.flags.hasNativeWindow)
-        f.scope.system.CreateNativeWindow(&w);
-    w.minimalClientSize = ZeSize{360, 300};
-    w.LayoutWindow();
-    f.scope.system.Frame(&w);
-    ZeBitmap* shot = f.scope.system.GetBackBuffer(&w);
+    ZeBitmap* shot = f.Show();
     ASSERT_NE(shot, nullptr);
     graphstest::ExpectStoredPicture(*shot, "level-distribution-window.png");
 }

@@ -3,9 +3,11 @@
 #include "graphs/analysis/ZeSpectralReducer.h"
 
 #include "gui/ZeValueBinding.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -100,5 +102,50 @@ TEST(ZeSpectralReducer, PanelHoldsTheFiveControls)
     for (const char* id : {"Depth", "Length", "FFTSize", "Smoothing", "LengthByFrequency"})
         EXPECT_NE(window->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
     EXPECT_EQ(settings.fftSizeBinding->GetText(), ZeString("1024"));
+}
+
+// The panel's controls edit the settings in place: the wheel over each of them, down over the
+// Depth knob at its maximum, up over the others.
+TEST(ZeSpectralReducer, PanelControlsWriteTheSettingsUnderTheWheel)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Reducer"));
+    ZeSpectralReducerSettings settings;
+    settings.CreateControls(window.get());
+    graphstest::ShowHeadless(scope, *window);
+    window->ShowWindow();
+    struct Case
+    {
+        const char* id;
+        int32_t wheel;
+        std::function<double()> value;
+        double before;
+        int32_t direction;
+    };
+    const Case cases[] = {
+        {"Depth", -120, [&] { return settings.depth; }, 1.0, -1},
+        {"Length", 120, [&] { return settings.length; }, 1.0, 1},
+        {"FFTSize", 120, [&] { return double(settings.fftSize); }, 10.0, 1},
+        {"Smoothing", 120, [&] { return settings.smoothing; }, 0.005, 1},
+        {"LengthByFrequency", -120, [&] { return settings.lengthByFrequency; }, 0.5, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.value(), c.before);
+        ZeControl* control = window->FindControl(ZeString::FromUTF8(c.id));
+        ASSERT_NE(control, nullptr);
+        const ZePoint at = graphstest::Centre(*control);
+        scope.system.PostMouse(window.get(), WM_MOUSEMOVE, at);
+        scope.system.PostMouse(window.get(), WM_MOUSEWHEEL, at, 0, c.wheel);
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        if (c.direction > 0)
+            EXPECT_GT(c.value(), c.before);
+        else
+            EXPECT_LT(c.value(), c.before);
+    }
+    EXPECT_EQ(settings.fftSize, 11);
+    EXPECT_EQ(settings.fftSizeBinding->GetText(), ZeString("2048"));
 }
 } // namespace

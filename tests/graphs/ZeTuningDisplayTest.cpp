@@ -194,19 +194,36 @@ TEST(ZeTuningDisplay, StringViewMatchesTheStoredPicture)
     graphstest::ExpectStoredPicture(*shot, "tuning-display-strings.png");
 }
 
+/// Both detectors at 48 kHz and the settings record that a display shares with them.
+struct Detectors
+{
+    ZeTuningPitchDetector single;
+    ZePolyTuningDetector poly;
+    ZeTuningSettings settings;
+    Detectors()
+    {
+        single.SetSampleRate(48000.0);
+        poly.SetSampleRate(48000.0);
+    }
+    /// The display's settings become the record, and the single-note detector follows it.
+    void Share(Tuner& t)
+    {
+        t.display->SetSettings(&settings);
+        single.Refresh();
+    }
+};
+
 TEST(ZeTuningSettingsWindow, RightClickOpensTheWindowOnceAndItsControlsReachTheDetectors)
 {
     StyledScope scope;
-    ZeTuningPitchDetector single;
-    ZePolyTuningDetector poly;
-    single.SetSampleRate(48000.0);
-    poly.SetSampleRate(48000.0);
-    ZeTuningSettings settings;
+    Detectors d;
+    ZeTuningSettings& settings = d.settings;
+    ZeTuningPitchDetector& single = d.single;
+    ZePolyTuningDetector& poly = d.poly;
     settings.pitchDetectionMode = 5;
     settings.highAccuracy = false;
     Tuner t(scope, &poly, &single);
-    t.display->SetSettings(&settings);
-    single.Refresh();
+    d.Share(t);
     EXPECT_EQ(single.GetBlockSize(), 16384);
     t.Press(ZeControlMessage::RightDown);
     ZeTuningSettingsWindow* w = t.display->GetSettingsWindow();
@@ -247,6 +264,39 @@ TEST(ZeTuningSettingsWindow, RightClickOpensTheWindowOnceAndItsControlsReachTheD
     EXPECT_EQ(mode->GetText(), ZeString("Loudest frequency"));
     mode->SetText(ZeString("no such mode"));
     EXPECT_EQ(settings.pitchDetectionMode, 0);
+}
+
+// A preset keeps the whole record; applying one writes the settings, reaches both detectors at once
+// and shows the new values in the window's controls.
+TEST(ZeTuningSettingsWindow, AppliedPresetReachesTheDetectorsAndTheControls)
+{
+    StyledScope scope;
+    Detectors d;
+    Tuner t(scope, &d.poly, &d.single);
+    d.Share(t);
+    EXPECT_EQ(d.single.GetBlockSize(), 4096);
+    t.display->OpenSettingsWindow();
+    ZeTuningSettingsWindow* w = t.display->GetSettingsWindow();
+    ASSERT_NE(w, nullptr);
+
+    ZeTuningSettings stored;
+    stored.baseFrequency = 432.0;
+    stored.highAccuracy = false;
+    stored.pitchDetectionMode = 2;
+    stored.notes[0] = 52;
+    ZeXMLElement preset(ZeString("Preset"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &preset};
+    stored.Store(save);
+    ASSERT_TRUE(w->presets.ApplyPreset(preset, w));
+
+    EXPECT_EQ(d.settings.baseFrequency, 432.0);
+    EXPECT_EQ(d.settings.pitchDetectionMode, 2);
+    EXPECT_EQ(d.single.GetBlockSize(), 16384);
+    EXPECT_NEAR(d.poly.m_targets[0], 432.0 * std::pow(2.0, (52 - 69) / 12.0), 1e-9);
+    EXPECT_EQ(w->baseFrequencyKnob->GetBinding(false)->GetText(), ZeString("432.00 Hz"));
+    EXPECT_EQ(w->modeSwitcher->GetBinding(false)->GetText(), ZeString("Loudest frequency"));
+    EXPECT_EQ(w->highAccuracyBox->GetState(), 0);
+    EXPECT_EQ(w->noteButtons[0]->GetBinding(false)->GetText(), ZeString("52 (E3)"));
 }
 
 TEST(ZeTuningSettingsWindow, PanelsOfMissingDetectorsAreDisabled)

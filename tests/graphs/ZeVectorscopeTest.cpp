@@ -2,6 +2,7 @@
 // direction and readout, and a painted picture.
 #include "graphs/analysis/ZeVectorscope.h"
 
+#include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
@@ -165,6 +166,42 @@ TEST(ZeVectorscope, ControlsFadeTheGridAndLimitEachCell)
     s.scope->Reset();
     s.scope->Feed(silence.left.data(), silence.right.data(), kBlock);
     EXPECT_FLOAT_EQ(s.scope->GetCell(16, 16), 1.0f);
+}
+
+// A headless script on the scope's own controls: the wheel over Attack and Release, clicks on
+// Normalize switching it off and on again.
+TEST(ZeVectorscope, ScriptedControlsWriteTheirSettings)
+{
+    StyledScope styled;
+    Scope s(styled, 1);
+    s.scope->minimalClientSize = ZeSize{240, 240};
+    s.window->SetOverlayControl(s.scope);
+    graphstest::ShowHeadless(styled, *s.window);
+    s.window->ShowWindow();
+    const auto pump = [&]
+    {
+        styled.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+    };
+    const double attack = s.scope->attack;
+    const double release = s.scope->release;
+    for (const char* id : {"Attack", "Release"})
+    {
+        const ZePoint at = graphstest::Centre(*s.scope->FindControl(ZeString::FromUTF8(id)));
+        styled.system.PostMouse(s.window.get(), WM_MOUSEMOVE, at);
+        styled.system.PostMouse(s.window.get(), WM_MOUSEWHEEL, at, 0, 120);
+        pump();
+    }
+    EXPECT_GT(s.scope->attack, attack);
+    EXPECT_GT(s.scope->release, release);
+    const bool normalize = s.scope->normalize;
+    const ZePoint button = graphstest::Centre(*s.scope->FindControl(ZeString("Normalize")));
+    for (const bool expected : {!normalize, normalize})
+    {
+        styled.system.PostClick(s.window.get(), button);
+        pump();
+        EXPECT_EQ(s.scope->normalize, expected);
+    }
 }
 
 TEST(ZeVectorscope, PaintedScopeMatchesTheStoredPicture)

@@ -1,14 +1,23 @@
 // Tests of the side-chain equalizer's stored content: points, harmonics, areas, auto-listen and the
-// side chain's filters, and the bridge to a level detector's settings and sections.
+// side chain's filters, the bridge to a level detector's settings and sections, and its editor on
+// the level detector panel.
 #include "plugin/parameters/ZeSideChainEqualizerSettings.h"
 
+#include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
+#include "graphs/panels/ZeLevelDetectorPanel.h"
+#include "gui/ZeCaptionButton.h"
 #include "io/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -241,7 +250,7 @@ namespace
 struct DetectorContentScope
 {
     DetectorContentScope() { ZeSideChainEqualizerSettings::InstallDetectorContent(); }
-    ~DetectorContentScope() { ZeSideChainFilter::SetContentFactory(nullptr); }
+    ~DetectorContentScope() { ZeSideChainEqualizerSettings::RemoveDetectorContent(); }
 };
 
 void FillDetectorElement(ZeXMLElement& detector)
@@ -344,4 +353,233 @@ TEST(ZeSideChainEqualizerSettingsTest, AnEditorCopiesThroughTheDetectorsContent)
     back.ReadFrom(filter);
     EXPECT_EQ(back.bands[0]->y, -6.0);
     EXPECT_FALSE(back.bands[1]->enabled);
+}
+
+namespace
+{
+/// A level detector with its settings, lock and side chain (at 48 kHz), as a plug-in keeps them.
+struct PanelDetector
+{
+    ZeLevelDetector detector;
+    ZeLevelDetectorSettings settings;
+    ZeSideChainFilter sideChain;
+    ZeCriticalSectionLock lock;
+    PanelDetector()
+    {
+        detector.lock = &lock;
+        sideChain.Initialize(nullptr);
+        sideChain.SetSampleRate(48000.0);
+    }
+};
+
+/// The level detector panel, shown headless, with its change events counted.
+struct PanelWindow
+{
+    controlstest::StyledScope& scope;
+    ZeLevelDetectorPanel panel;
+    int32_t changes = 0;
+
+    PanelWindow(controlstest::StyledScope& s, PanelDetector& d)
+        : scope(s)
+        , panel(&s.root, ZeString("AdvancedSettings"), &d.detector, &d.settings, &d.sideChain)
+    {
+        graphstest::ShowHeadless(s, panel);
+        panel.ChangeEvent.AddHandler(&s.root, [this](ZeControlEventArgs&) { ++changes; });
+    }
+    ~PanelWindow() { panel.ChangeEvent.RemoveHandlersOf(&scope.root); }
+
+    ZeEqualizerEditor* Editor() const { return dynamic_cast<ZeEqualizerEditor*>(panel.sideChainEqualizerEditor); }
+    void Pump()
+    {
+        scope.system.ProcessMessages();
+        ZeGlobalEventQueue().Run();
+    }
+    /// Band i's handle in window coordinates.
+    ZePoint Handle(int32_t i) const
+    {
+        const ZePoint at = Editor()->handles.HandleCentre(i);
+        return ZePoint{Editor()->windowPosition.x + at.x, Editor()->windowPosition.y + at.y};
+    }
+    void ClickEnable()
+    {
+        ZeControl* button = nullptr;
+        for (ZeCaptionButton* item : panel.sideChainEqualizerPanel->captionButtons)
+            if (item->id == ZeString("Enable"))
+                button = item->panelButton;
+        ASSERT_NE(button, nullptr);
+        scope.system.PostClick(&panel, graphstest::Centre(*button));
+        Pump();
+    }
+    ZeBitmap* Paint()
+    {
+        panel.Invalidate();
+        scope.system.Frame(&panel);
+        return scope.system.GetBackBuffer(&panel);
+    }
+};
+
+/// The gain (dB) of the side chain on a 48 kHz sine of the frequency, measured over its last half.
+double SideChainGain(ZeSideChainFilter& filter, double hz)
+{
+    constexpr int32_t kLength = 9600;
+    std::vector<float> input(kLength), output(kLength);
+    for (int32_t i = 0; i < kLength; ++i)
+        input[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * i / 48000.0));
+    ZeSideChainChannel channel;
+    filter.Process(channel, input.data(), output.data(), kLength, true);
+    double in = 0.0;
+    double out = 0.0;
+    for (int32_t i = kLength / 2; i < kLength; ++i)
+    {
+        in += double(input[static_cast<size_t>(i)]) * input[static_cast<size_t>(i)];
+        out += double(output[static_cast<size_t>(i)]) * output[static_cast<size_t>(i)];
+    }
+    return 10.0 * std::log10(out / in);
+}
+} // namespace
+
+TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorPanelEditsTheSideChainEqualizer)
+{
+    DetectorContentScope installed;
+    controlstest::StyledScope scope;
+    PanelDetector d;
+    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(d.sideChain);
+    ASSERT_NE(content, nullptr);
+    // A detector's equalizer starts as the equalizer does: bands spread over the graph, the middle one on.
+    EXPECT_FALSE(content->bands[0]->enabled);
+    EXPECT_EQ(content->bands[0]->type, 2);
+    EXPECT_TRUE(content->bands[3]->enabled);
+    EXPECT_EQ(content->bands[5]->type, 3);
+    ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 1);
+
+    auto w = std::make_unique<PanelWindow>(scope, d);
+    ZeEqualizerEditor* editor = w->Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->id.ToUTF8(), "EqEditor");
+    EXPECT_EQ(editor->parent, w->panel.sideChainEqualizerPanel);
+    EXPECT_EQ(w->panel.sideChainEqualizerPanel->overlayControl, editor);
+    EXPECT_EQ(content->GetEditor(), editor);
+    EXPECT_EQ(editor->GetEqualizer()->GetBandCount(), ZeSideChainFilter::kEqualizerBands);
+    EXPECT_EQ(editor->GetEqualizer()->GetBand(3).frequency, content->bands[3]->x);
+
+    // Enable on: the side chain hears its equalizer.
+    w->ClickEnable();
+    EXPECT_TRUE(d.sideChain.equalizerEnabled);
+    const int32_t afterEnable = w->changes;
+    EXPECT_GE(afterEnable, 1);
+    const double hz = std::pow(10.0, content->bands[3]->x);
+    EXPECT_NEAR(SideChainGain(d.sideChain, hz), 0.0, 0.05);
+
+    // Dragging the middle band up by a quarter of the graph's height raises its gain: the stored
+    // band, the side chain's section and what the side chain lets through all follow.
+    const ZePoint from = w->Handle(3);
+    const int32_t lift = static_cast<int32_t>(std::lround(12.0 / -editor->handles.mapping.yInverseScale));
+    scope.system.PostMouse(&w->panel, WM_LBUTTONDOWN, from, kModifierLeftButton);
+    scope.system.PostMouse(&w->panel, WM_MOUSEMOVE, ZePoint{from.x, from.y - lift / 2}, kModifierLeftButton);
+    scope.system.PostMouse(&w->panel, WM_MOUSEMOVE, ZePoint{from.x, from.y - lift}, kModifierLeftButton);
+    scope.system.PostMouse(&w->panel, WM_LBUTTONUP, ZePoint{from.x, from.y - lift});
+    w->Pump();
+    EXPECT_NEAR(content->bands[3]->y, 12.0, 0.5);
+    EXPECT_EQ(content->bands[3]->lastY, content->bands[3]->y);
+    EXPECT_DOUBLE_EQ(content->bands[3]->x, std::log10(hz)) << "a vertical drag keeps the frequency";
+    ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 1);
+    EXPECT_NEAR(SectionGainDb(d.sideChain, 0, hz), content->bands[3]->y, 0.01);
+    EXPECT_NEAR(SideChainGain(d.sideChain, hz), content->bands[3]->y, 0.1);
+    EXPECT_GT(w->changes, afterEnable) << "the editor's edits are the panel's changes";
+
+    // Double clicking beside the handles brings the first band that is off there: a second section.
+    const ZePoint beside{from.x - 60, from.y + 30};
+    scope.system.PostMouse(&w->panel, WM_LBUTTONDBLCLK, beside, kModifierLeftButton);
+    scope.system.PostMouse(&w->panel, WM_LBUTTONUP, beside);
+    w->Pump();
+    EXPECT_TRUE(content->bands[0]->enabled);
+    EXPECT_LT(content->bands[0]->x, content->bands[3]->x);
+    EXPECT_EQ(d.sideChain.equalizer.GetBandCount(), 2);
+    const double boosted = content->bands[3]->y;
+
+    // Enable off: the side chain passes the signal unchanged and stores no equalizer; the edits stay.
+    w->ClickEnable();
+    EXPECT_FALSE(d.sideChain.equalizerEnabled);
+    EXPECT_NEAR(SideChainGain(d.sideChain, hz), 0.0, 1e-4);
+    EXPECT_EQ(content->bands[3]->y, boosted);
+    ZeXMLElement saved(ZeString("Detector"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    d.sideChain.Store(save, true);
+    EXPECT_EQ(saved.FindSubItem(ZeString("SideChainEq")), nullptr);
+
+    // A load while the panel is open shows the loaded bands.
+    ZeXMLElement detector(ZeString("Detector"));
+    FillDetectorElement(detector);
+    ZeStoreContext load{0, &detector};
+    d.sideChain.Store(load, true);
+    EXPECT_EQ(editor->GetEqualizer()->GetBand(0).frequency, 3.0);
+    EXPECT_EQ(editor->GetEqualizer()->GetBand(0).gain, 6.0);
+    EXPECT_TRUE(editor->GetEqualizer()->GetBand(1).muted);
+    EXPECT_FALSE(editor->GetEqualizer()->GetBand(2).enabled);
+
+    // Closing the panel: the equalizer forgets its editor.
+    w.reset();
+    EXPECT_EQ(content->GetEditor(), nullptr);
+}
+
+TEST(ZeSideChainEqualizerSettingsTest, ThePanelWithTheEqualizerEditorMatchesTheStoredPicture)
+{
+    DetectorContentScope installed;
+    controlstest::StyledScope scope;
+    PanelDetector d;
+    d.settings.releaseMode = 6;
+    d.sideChain.equalizerEnabled = true;
+    // A low shelf cut, the middle band boosted, a notch high up.
+    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(d.sideChain);
+    ASSERT_NE(content, nullptr);
+    content->bands[0]->enabled = true;
+    content->bands[0]->y = -6.0;
+    content->bands[3]->y = 9.0;
+    content->bands[4]->enabled = true;
+    content->bands[4]->type = 9;
+    d.sideChain.ApplyContent();
+    PanelWindow w(scope, d);
+    w.Editor()->SelectBand(3);
+    graphstest::ExpectStoredPicture(*w.Paint(), "level-detector-panel-equalizer.png");
+}
+
+TEST(ZeSideChainEqualizerSettingsTest, ADetectorInitialisedAgainLeavesTheOpenEditorEmpty)
+{
+    DetectorContentScope installed;
+    controlstest::StyledScope scope;
+    PanelDetector d;
+    auto w = std::make_unique<PanelWindow>(scope, d);
+    ZeEqualizerEditor* editor = w->Editor();
+    ASSERT_NE(editor, nullptr);
+    // The new content has no editor; the old one went with its equalizer.
+    d.sideChain.Initialize(nullptr);
+    EXPECT_EQ(editor->GetEqualizer(), nullptr);
+    EXPECT_EQ(editor->handles.BandAt(w->Handle(3)), -1);
+    EXPECT_EQ(ZeSideChainEqualizerSettings::Of(d.sideChain)->GetEditor(), nullptr);
+    w->Paint();
+    w.reset();
+    EXPECT_EQ(ZeSideChainEqualizerSettings::Of(d.sideChain)->GetEditor(), nullptr);
+}
+
+TEST(ZeSideChainEqualizerSettingsTest, ASecondPanelTakesTheEditorAndKeepsItWhenTheFirstCloses)
+{
+    DetectorContentScope installed;
+    controlstest::StyledScope scope;
+    PanelDetector d;
+    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(d.sideChain);
+    ASSERT_NE(content, nullptr);
+    auto first = std::make_unique<PanelWindow>(scope, d);
+    auto second = std::make_unique<PanelWindow>(scope, d);
+    ZeEqualizerEditor* editor = second->Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(content->GetEditor(), editor);
+    EXPECT_EQ(first->Editor()->GetEqualizer(), nullptr) << "the equalizer has one editor";
+    first.reset();
+    EXPECT_EQ(content->GetEditor(), editor);
+    ASSERT_NE(editor->GetEqualizer(), nullptr);
+    editor->MoveBand(3, 3.0, -6.0);
+    editor->BandsEdited(3, true);
+    EXPECT_EQ(content->bands[3]->y, -6.0);
+    second.reset();
+    EXPECT_EQ(content->GetEditor(), nullptr);
 }
