@@ -301,12 +301,12 @@ ZeString FormatBandwidth(double value)
     return ZeFormatter(ZeString::FromUTF8("{0;.2}")).AddDouble(q);
 }
 
-ZeValueBinding_Bandwidth::ZeValueBinding_Bandwidth(const ZeValueRef<double>& ref)
+ZeValueBinding_BandWidth::ZeValueBinding_BandWidth(const ZeValueRef<double>& ref)
     : ZeValueBindingDouble(ref, 0.0, 1.0)
 {
 }
 
-double ZeValueBinding_Bandwidth::TextToNormalized(const ZeString& text)
+double ZeValueBinding_BandWidth::TextToNormalized(const ZeString& text)
 {
     const double q = std::min(text.ToDouble(), 20.0);
     const double d = q - 20.0;
@@ -314,7 +314,7 @@ double ZeValueBinding_Bandwidth::TextToNormalized(const ZeString& text)
     return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0;
 }
 
-bool ZeValueBinding_Bandwidth::SetText(const ZeString& text)
+bool ZeValueBinding_BandWidth::SetText(const ZeString& text)
 {
     const double old = GetValue();
     const double v = TextToNormalized(text);
@@ -323,17 +323,17 @@ bool ZeValueBinding_Bandwidth::SetText(const ZeString& text)
     return std::fabs(v - old) >= 1e-10;
 }
 
-ZeString ZeValueBinding_Bandwidth::FormatValue(double value)
+ZeString ZeValueBinding_BandWidth::FormatValue(double value)
 {
     return FormatBandwidth(value);
 }
 
-ZeString ZeValueBinding_PercentFloat::FormatValue(float value)
+ZeString ZeValueBinding_FloatPercent::FormatValue(float value)
 {
     return FormatRatioAsPercent(value);
 }
 
-bool ZeValueBinding_PercentFloat::ParseText(const ZeString& text, float& out)
+bool ZeValueBinding_FloatPercent::ParseText(const ZeString& text, float& out)
 {
     out = static_cast<float>(text.ToDouble() * 0.01);
     return true;

@@ -154,10 +154,10 @@ ZeString FormatBandwidth(double value);
 
 /// A bandwidth 0 ... 1 shown and typed as a Q value (20 at 0, 0.05 at 1). Typed Q values above 20
 /// count as 20 (the narrowest band) instead of mirroring back into the range.
-class ZeValueBinding_Bandwidth : public ZeValueBindingDouble
+class ZeValueBinding_BandWidth : public ZeValueBindingDouble
 {
 public:
-    explicit ZeValueBinding_Bandwidth(const ZeValueRef<double>& ref);
+    explicit ZeValueBinding_BandWidth(const ZeValueRef<double>& ref);
     /// ((Q - 20) / 19.95)^4 limited to 0 ... 1 (not through the position mapping).
     double TextToNormalized(const ZeString& text) override;
     /// Writes TextToNormalized; true when it moved by 1e-10 or more.
@@ -168,7 +168,7 @@ protected:
 };
 
 /// A float ratio shown and typed in percent.
-class ZeValueBinding_PercentFloat : public ZeValueBindingFloat
+class ZeValueBinding_FloatPercent : public ZeValueBindingFloat
 {
 public:
     using ZeValueBindingFloat::ZeValueBindingFloat;

@@ -99,7 +99,7 @@ ZE_BAND_PARAMETER_DEFINITIONS(ZeBandOffDoubleParameter, ZeOffDoubleParameter)
 ZeBandWidthParameter::ZeBandWidthParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {
-    SetBinding(std::make_unique<ZeValueBinding_Bandwidth>(ZeValueRef<double>(&m_value)));
+    SetBinding(std::make_unique<ZeValueBinding_BandWidth>(ZeValueRef<double>(&m_value)));
     SetRange(0.0, 1.0);
     SetDefault(ZeEqualizerBand::kDefaultBandwidth);
     SetValue(ZeEqualizerBand::kDefaultBandwidth);

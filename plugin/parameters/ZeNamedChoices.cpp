@@ -257,3 +257,35 @@ double ZeValueBinding_ChoiceList::TextToNormalized(const ZeString& text)
         return 0.0;
     return static_cast<double>(index) / (m_count - 1);
 }
+
+namespace
+{
+// The text flags of a list item: single line, the default placement.
+constexpr uint8_t kItemTextFlags = 0x18;
+} // namespace
+
+ZeBankNameBinding::ZeBankNameBinding(const ZeValueRef<int32_t>& ref, const std::vector<ZeString>& bankNames)
+    : ZeValueBinding_ChoiceList(ref, [&bankNames] {
+        std::vector<ZeContentPtr> items;
+        items.reserve(bankNames.size());
+        for (const ZeString& name : bankNames)
+            items.push_back(MakeBankItem(name));
+        return items;
+    }())
+{
+}
+
+ZeContentPtr ZeBankNameBinding::MakeBankItem(const ZeString& name)
+{
+    if (name.IsEmpty())
+        return ZeContentPtr();
+    if (name[0] == u'~')
+    {
+        ZeContentPtr item;
+        ZeContent& content = item.Edit();
+        content.textFlags = kItemTextFlags;
+        content.SetSTMLText(name.Mid(1, name.Length() - 1));
+        return item;
+    }
+    return ZeContentPtr(name, kItemTextFlags);
+}

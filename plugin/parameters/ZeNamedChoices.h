@@ -143,14 +143,6 @@ public:
 ZE_NAMED_CHOICE_BINDINGS(ZE_DECLARE_NAMED_CHOICE_BINDING)
 #undef ZE_DECLARE_NAMED_CHOICE_BINDING
 
-// The layout loaders of the designer and the modulation editor know five of these bindings under
-// names of their own.
-using ZeValueBinding_TextStyleRole = ZeValueBinding_FontRole;
-using ZeValueBinding_KnobTextPosition = ZeValueBinding_KnobUnitsPosition;
-using ZeValueBinding_TextPosition = ZeValueBinding_EdgePosition;
-using ZeValueBinding_OutputDomain = ZeValueBinding_ModulationDomain;
-using ZeValueBinding_SourceOperation = ZeValueBinding_ModulationOperation;
-
 /// The range-mode binding ("Up and down" ... "Interval"): id "value", default 4 "Interval".
 class ZeValueBinding_IntChoice5 final : public ZeNamedChoiceBinding
 {
@@ -158,9 +150,9 @@ public:
     explicit ZeValueBinding_IntChoice5(const ZeValueRef<int32_t>& ref);
 };
 
-/// An index over a list of content items (the banks of a multiparameter, ...), shown by the item's
-/// text. The items are shared (reference counted) with whoever built the list.
-class ZeValueBinding_ChoiceList final : public ZeValueBindingIndex
+/// An index over a list of content items, shown by the item's text (the multiparameter editor's
+/// lists). The items are shared (reference counted) with whoever built the list.
+class ZeValueBinding_ChoiceList : public ZeValueBindingIndex
 {
 public:
     ZeValueBinding_ChoiceList(const ZeValueRef<int32_t>& ref, std::vector<ZeContentPtr> items);
@@ -173,7 +165,8 @@ public:
     ZeContentPtr NormalizedToContent(double position) override;
     ZeString NormalizedToText(double position) override;
     ZeContentPtr GetItemContent(int32_t index) override;
-    /// Selects the first item whose text equals text ignoring case; false (nothing set) when none does.
+    /// Selects the first item whose text equals text ignoring case; false when none does or when it
+    /// is the selected item already (the value still counts as set then).
     bool SetText(const ZeString& text) override;
     /// The position i / (n - 1) of the first item named text; 0 when none is (or n is 1).
     double TextToNormalized(const ZeString& text) override;
@@ -184,5 +177,14 @@ private:
     std::vector<ZeContentPtr> m_items;
 };
 
-/// The bank choice of a multiparameter in "Banks" mode: one item per bank, typed by bank name.
-using ZeBankNameBinding = ZeValueBinding_ChoiceList;
+/// The bank choice of a multiparameter in "Banks" mode: one item per bank in bank order, the bound
+/// int being the bank index; a typed bank name selects its bank (the item-text lookup of the list).
+class ZeBankNameBinding final : public ZeValueBinding_ChoiceList
+{
+public:
+    /// One item per bank from its name: a name beginning with '~' is STML (the rest of the name),
+    /// an empty name an empty item, any other name a plain text item.
+    ZeBankNameBinding(const ZeValueRef<int32_t>& ref, const std::vector<ZeString>& bankNames);
+    /// The item of one bank name, as the constructor makes it.
+    static ZeContentPtr MakeBankItem(const ZeString& name);
+};

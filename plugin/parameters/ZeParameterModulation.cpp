@@ -69,13 +69,13 @@ void ProcessValues(const ZeParameterModulation& modulation, const ZeVoiceContext
     for (int32_t offset = 0; offset < n; offset += kModulationChunk)
     {
         const int32_t length = std::min(kModulationChunk, n - offset);
-        modulation.ComputeBuffer(context, m, length);
+        modulation.ComputeModulationBuffer(context, m, length);
         ApplyChunk(modulation, values + offset, m, length);
     }
 }
 } // namespace
 
-void ZeParameterModulation::ComputeBuffer(const ZeVoiceContext* context, float* out, int32_t n) const noexcept
+void ZeParameterModulation::ComputeModulationBuffer(const ZeVoiceContext* context, float* out, int32_t n) const noexcept
 {
     alignas(16) float source[kModulationChunk];
     const int32_t used = std::min(count, static_cast<int32_t>(slots.size()));
@@ -123,7 +123,7 @@ double ZeParameterModulation::ApplyToValue(double x, const ZeVoiceContext* conte
     if (!IsActive())
         return x;
     float m = 0.0f;
-    ComputeBuffer(context, &m, 1);
+    ComputeModulationBuffer(context, &m, 1);
     ApplyChunk(*this, &x, &m, 1);
     return x;
 }

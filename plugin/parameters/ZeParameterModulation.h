@@ -33,11 +33,12 @@ public:
 
     /// The summed modulation of the voice for a block: out[i] = sum of amount x source over the
     /// slots in use (0 without any).
-    void ComputeBuffer(const ZeVoiceContext* context, float* out, int32_t n) const noexcept;
-    /// True while a source outside the slots (the owner's global modulation) is active; never here.
-    virtual bool IsGloballyActive() const noexcept { return false; }
-    /// Whether the block forms would change anything: enabled, and a slot in use or global activity.
-    bool IsActive() const noexcept { return enabled && (count >= 1 || IsGloballyActive()); }
+    void ComputeModulationBuffer(const ZeVoiceContext* context, float* out, int32_t n) const noexcept;
+    /// True while analog drift moves the value besides the slots (the drift of the owner's engine:
+    /// on, not suspended, and an amount above 1e-8); this class has no drift of its own.
+    virtual bool IsDriftActive() const noexcept { return false; }
+    /// Whether the block forms would change anything: enabled, and a slot in use or active drift.
+    bool IsActive() const noexcept { return enabled && (count >= 1 || IsDriftActive()); }
     /// Adds the voice's modulation to a block of normalised values in place (see the domains), then
     /// wraps (circular) or clamps them into 0..1. Nothing when not active.
     void ProcessBuffer(const ZeVoiceContext* context, float* values, int32_t n) const noexcept;

@@ -44,7 +44,7 @@ TEST(ZeValueBindingUnitsTest, TypedTextsInTheShownUnits)
     EXPECT_DOUBLE_EQ(seconds, 2.0);
 
     float ratio = 0;
-    ZeValueBinding_PercentFloat r(ZeValueRef<float>(&ratio), 0.0f, 2.0f);
+    ZeValueBinding_FloatPercent r(ZeValueRef<float>(&ratio), 0.0f, 2.0f);
     EXPECT_TRUE(r.SetText(Z("12,5")));
     EXPECT_FLOAT_EQ(ratio, 0.125f);
     EXPECT_EQ(r.GetValueText(), FormatRatioAsPercent(0.125f));
@@ -53,7 +53,7 @@ TEST(ZeValueBindingUnitsTest, TypedTextsInTheShownUnits)
 TEST(ZeValueBindingUnitsTest, BandwidthAsAQValue)
 {
     double v = 0.5;
-    ZeValueBinding_Bandwidth b{ZeValueRef<double>(&v)};
+    ZeValueBinding_BandWidth b{ZeValueRef<double>(&v)};
     struct Case
     {
         const char* text;

@@ -323,7 +323,7 @@ TEST(ZeNamedChoicesTest, EditorLayoutLoadersReadNames)
     int32_t compensation = 0;
     ZeValueBinding_LevelCompensation compensations{ZeValueRef<int32_t>(&compensation)};
     int32_t role = 0;
-    ZeValueBinding_TextStyleRole roles{ZeValueRef<int32_t>(&role)};
+    ZeValueBinding_FontRole roles{ZeValueRef<int32_t>(&role)};
     struct Target
     {
         ZeNamedChoiceBinding* binding;
@@ -350,15 +350,30 @@ TEST(ZeNamedChoicesTest, EditorLayoutLoadersReadNames)
 TEST(ZeNamedChoicesTest, BankNamesSelectBanks)
 {
     int32_t bank = 0;
-    std::vector<ZeContentPtr> banks;
-    banks.emplace_back(Text("Intro"), uint8_t{0});
-    banks.emplace_back(Text("Chorus"), uint8_t{0});
-    ZeBankNameBinding binding(ZeValueRef<int32_t>(&bank), std::move(banks));
+    ZeBankNameBinding binding(ZeValueRef<int32_t>(&bank), {Text("Intro"), Text("Chorus")});
     EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("Chorus")), 1.0);
     EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("Intro")), 0.0);
+    EXPECT_DOUBLE_EQ(binding.TextToNormalized(Text("Bridge")), 0.0);
     EXPECT_FALSE(binding.SetText(Text("Bridge")));
     EXPECT_EQ(bank, 0);
     EXPECT_FALSE(binding.SetText(Text("intro"))) << "the selected bank: no change";
     EXPECT_TRUE(binding.SetText(Text("CHORUS")));
     EXPECT_EQ(bank, 1);
+    EXPECT_EQ(binding.GetValueText(), "Chorus");
+}
+
+TEST(ZeNamedChoicesTest, BankItemsFromNames)
+{
+    int32_t bank = 2;
+    ZeBankNameBinding binding(ZeValueRef<int32_t>(&bank), {Text("Soft"), Text(""), Text("~<b>Hard</b>")});
+    ASSERT_EQ(binding.GetCount(), 3);
+    const ZeContentPtr plain = binding.GetItemContent(0);
+    EXPECT_EQ(plain.GetText(), "Soft");
+    EXPECT_EQ(plain.Get()->flags & ZeContent::kSTML, 0);
+    EXPECT_TRUE(binding.GetItemContent(1).IsEmpty()) << "an empty name gives an empty item";
+    const ZeContentPtr rich = binding.GetItemContent(2);
+    ASSERT_NE(rich.Get(), nullptr);
+    EXPECT_NE(rich.Get()->flags & ZeContent::kSTML, 0) << "'~' makes the rest of the name STML";
+    EXPECT_NE(rich.Get()->GetSTML(), nullptr);
+    EXPECT_EQ(bank, 2) << "building the items leaves the selection";
 }
