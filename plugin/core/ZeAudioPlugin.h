@@ -95,6 +95,11 @@ public:
 
     // ---- processing ----
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
+    /// A block with the host's parameter values for it (each as SetParameterFromHost, at its
+    /// position in the block): the locks are tried once for all of them, in their order, and values
+    /// that meet a busy lock are kept for the next block.
+    void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                      const ZeHostParameterValue* values, int32_t count);
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
     void ProcessBypass(float** inputs, float** outputs, int32_t n, bool useDelayLines);
     /// Renders one note offline (note on at sample 0, tempo 120, playing) into the output buses'
@@ -521,6 +526,8 @@ protected:
     int32_t m_blockLength = 0;
     bool m_sleeping = false;
     int32_t m_silenceCountdown = 0;
+    double m_twoSecondsRate = 0.0;
+    int32_t m_twoSeconds = 0;
     bool m_tailRunning = false;
     bool m_silenceOutput = false;
     bool m_sleepStateChanged = false;

@@ -526,26 +526,7 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     }
     try
     {
-        const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
-        if (index >= 0 && index < limit)
-        {
-            ZeParameter* parameter = m_records[static_cast<size_t>(index)]->parameter;
-            ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
-            if (hostOwner != nullptr && hostOwner != this)
-                hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
-            else if (parameter->SetNormalizedValue(value))
-            {
-                if (parameter->HasFlag(ZeParameterFlag::Immediate) || m_awaitingFirstBlock.load())
-                {
-                    parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
-                    parameter->PostChangeEvent();
-                }
-                else
-                {
-                    SetParameterEdited(position, index, value);
-                }
-            }
-        }
+        SetParameterFromHost_Locked(position, index, value, ProcessLock::Take);
     }
     catch (...)
     {
@@ -555,6 +536,56 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     }
     m_pluginLock->Unlock(0);
     m_hostParameterLock.Unlock(1);
+}
+
+void ZeAudioPluginBase::SetParameterFromHost_Locked(int32_t position, int32_t index, double value, ProcessLock lock)
+{
+    const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
+    if (index < 0 || index >= limit)
+        return;
+    ZeParameter* parameter = m_records[static_cast<size_t>(index)]->parameter;
+    ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
+    if (hostOwner != nullptr && hostOwner != this)
+        hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
+    else if (parameter->SetNormalizedValue(value))
+    {
+        if (parameter->HasFlag(ZeParameterFlag::Immediate) || m_awaitingFirstBlock.load(std::memory_order_relaxed))
+        {
+            parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
+            parameter->PostChangeEvent();
+        }
+        else if (lock == ProcessLock::Held && (position < 1 || !m_sampleAccurateEvents || m_asleep))
+        {
+            // The block's own untimed values: applied at once, without the way through the timed events.
+            try
+            {
+                ApplyEditNow(*parameter, value);
+            }
+            catch (...)
+            {
+                KeepFailedEdit(index, value);
+            }
+        }
+        else
+        {
+            SetParameterEdited(position, index, value, lock);
+        }
+    }
+}
+
+void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ZeHostParameterValue& v = values[i];
+        SetParameterFromHost_Locked(v.position, v.index, v.value, ProcessLock::Held);
+    }
+}
+
+void ZeAudioPluginBase::KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        KeepPendingHostValue(values[i].index, values[i].value);
 }
 
 void ZeAudioPluginBase::SetParameterSmoothly(int32_t index, double value)
@@ -606,68 +637,32 @@ void ZeAudioPluginBase::RetireNode(size_t i)
 
 void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value)
 {
+    SetParameterEdited(position, index, value, ProcessLock::Take);
+}
+
+void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock)
+{
     try
     {
+        if (lock == ProcessLock::Held)
+        {
+            SetParameterEdited_Locked(position, index, value);
+            return;
+        }
         ZeLockGuard guard(*m_processLock, true, 1);
-        Parameter* record = GetRecord(index);
-        if (record == nullptr)
-            return;
-        ZeParameter* parameter = record->parameter;
-        if (position < 1 || !m_sampleAccurateEvents || m_asleep)
-        {
-            if (std::fabs(parameter->GetAppliedValue() - value) >= 1e-8)
-                parameter->ApplyNormalizedValue(value);
-            return;
-        }
-        if (position == kEndOfBlock)
-            m_endOfBlockPending = true;
-        else
-            position = position * m_positionScale + m_positionOffset;
-        const double current = parameter->GetAppliedValue();
-        for (ZeParameterEventNode* node : m_activeNodes)
-        {
-            if (node->parameterIndex != index)
-                continue;
-            int32_t k;
-            if (position == kEndOfBlock)
-                k = 1;
-            else if (node->count >= 64)
-                k = 63;
-            else
-            {
-                k = node->count;
-                for (int32_t j = 0; j < node->count; ++j)
-                    if (node->breakpoints[j].position >= position)
-                    {
-                        k = j;
-                        break;
-                    }
-                if (k + 1 < node->count && node->breakpoints[k].position == position)
-                    ++k;
-                node->count = static_cast<int8_t>(k + 1);
-            }
-            node->breakpoints[k] = {position, value};
-            return;
-        }
-        if (std::fabs(current - value) < 1e-8)
-            return;
-        ZeParameterEventNode* node;
-        if (!m_freeNodes.empty())
-        {
-            node = m_freeNodes.front();
-            m_freeNodes.erase(m_freeNodes.begin());
-        }
-        else
-        {
-            m_nodeStore.push_back(std::make_unique<ZeParameterEventNode>());
-            node = m_nodeStore.back().get();
-        }
-        m_activeNodes.push_back(node);
-        node->parameterIndex = index;
-        node->count = 2;
-        node->fine = parameter->HasFlag(ZeParameterFlag::FineAutomation);
-        node->breakpoints[0] = {0, current};
-        node->breakpoints[1] = {position, value};
+        SetParameterEdited_Locked(position, index, value);
+    }
+    catch (...)
+    {
+        KeepFailedEdit(index, value);
+    }
+}
+
+void ZeAudioPluginBase::KeepFailedEdit(int32_t index, double value) noexcept
+{
+    try
+    {
+        throw;
     }
     catch (const ZeException&)
     {
@@ -678,6 +673,68 @@ void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, doub
     {
         ZeLogSystemException("ZeAudioPluginBase::SetParameterEdited");
     }
+}
+
+void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t index, double value)
+{
+    Parameter* record = GetRecord(index);
+    if (record == nullptr)
+        return;
+    ZeParameter* parameter = record->parameter;
+    if (position < 1 || !m_sampleAccurateEvents || m_asleep)
+    {
+        ApplyEditNow(*parameter, value);
+        return;
+    }
+    if (position == kEndOfBlock)
+        m_endOfBlockPending = true;
+    else
+        position = position * m_positionScale + m_positionOffset;
+    const double current = parameter->GetAppliedValue();
+    for (ZeParameterEventNode* node : m_activeNodes)
+    {
+        if (node->parameterIndex != index)
+            continue;
+        int32_t k;
+        if (position == kEndOfBlock)
+            k = 1;
+        else if (node->count >= 64)
+            k = 63;
+        else
+        {
+            k = node->count;
+            for (int32_t j = 0; j < node->count; ++j)
+                if (node->breakpoints[j].position >= position)
+                {
+                    k = j;
+                    break;
+                }
+            if (k + 1 < node->count && node->breakpoints[k].position == position)
+                ++k;
+            node->count = static_cast<int8_t>(k + 1);
+        }
+        node->breakpoints[k] = {position, value};
+        return;
+    }
+    if (std::fabs(current - value) < 1e-8)
+        return;
+    ZeParameterEventNode* node;
+    if (!m_freeNodes.empty())
+    {
+        node = m_freeNodes.front();
+        m_freeNodes.erase(m_freeNodes.begin());
+    }
+    else
+    {
+        m_nodeStore.push_back(std::make_unique<ZeParameterEventNode>());
+        node = m_nodeStore.back().get();
+    }
+    m_activeNodes.push_back(node);
+    node->parameterIndex = index;
+    node->count = 2;
+    node->fine = parameter->HasFlag(ZeParameterFlag::FineAutomation);
+    node->breakpoints[0] = {0, current};
+    node->breakpoints[1] = {position, value};
 }
 
 void ZeAudioPluginBase::CancelParameterEvents(int32_t index)
@@ -706,7 +763,16 @@ int32_t ZeAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& up
     try
     {
         int32_t first = std::min(blockLength, updateInterval);
-        if (m_applyEventsAtOnce.load() || m_activeNodes.empty())
+        if (m_activeNodes.empty())
+        {
+            // Nothing timed: the usual block, with no lock to take.
+            if (m_applyEventsAtOnce.load(std::memory_order_relaxed))
+                m_applyEventsAtOnce.store(false);
+            m_remainingBlock = 0;
+            m_endOfBlockPending = false;
+            return first;
+        }
+        if (m_applyEventsAtOnce.load())
         {
             m_applyEventsAtOnce.store(false);
             for (ZeParameterEventNode* node : m_activeNodes)
