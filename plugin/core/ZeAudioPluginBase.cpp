@@ -118,7 +118,9 @@ void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)
 
 ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* parameter, const ZeString& groupText)
 {
-    std::string id = JoinWithDash(Narrow(groupText), Narrow(parameter->GetListName(true)));
+    // Most records have no group: their id is the name itself, made once.
+    std::string id = groupText.IsEmpty() ? Narrow(parameter->GetListName(true))
+                                         : JoinWithDash(Narrow(groupText), Narrow(parameter->GetListName(true)));
     if (id.size() >= 8192)
         throw ZeException(ZeString(), ZeString("ZeStringSet failure"));
     auto record = std::make_unique<Parameter>();
