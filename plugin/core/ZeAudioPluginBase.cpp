@@ -123,10 +123,14 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* param
                                          : JoinWithDash(Narrow(groupText), Narrow(parameter->GetListName(true)));
     if (id.size() >= 8192)
         throw ZeException(ZeString(), ZeString("ZeStringSet failure"));
-    auto record = std::make_unique<Parameter>();
-    record->parameter = parameter;
-    record->owner = this;
-    record->id = std::move(id);
+    std::unique_ptr<Parameter> record = TakeKeptRecord(parameter, id);
+    if (!record)
+    {
+        record = std::make_unique<Parameter>();
+        record->parameter = parameter;
+        record->owner = this;
+        record->id = std::move(id);
+    }
     if (parameter->GetHostOwner() == nullptr)
         parameter->SetHostOwner(this);
     m_records.push_back(std::move(record));
@@ -228,25 +232,48 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
         if (parameter->GetHostOwner() == this)
             parameter->SetHostIndex(static_cast<int32_t>(i));
         parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
+        // A record taken up again keeps the handlers it has when they are the ones it needs.
+        const uint8_t wanted = Parameter::kSubscribed | (m_hostInterface != nullptr ? Parameter::kAutomate : 0) |
+                               (record->alias ? Parameter::kAlias : 0);
+        if (record->subscription != wanted)
         {
             ZeGlobalEventLock lock;
-            parameter->OnEdited.AddHandler(
-                record, [record](ZeParameterEventArgs&)
-                { record->owner->ReportParameterChange(record->index, record->parameter->GetNormalisedValue()); });
+            if (record->subscription != 0)
+                record->UnsubscribeAll();
+            record->subscription = 0;
+            parameter->OnEdited.AddHandler(record,
+                                           [record](ZeParameterEventArgs&)
+                                           {
+                                               if (!record->detached)
+                                                   record->owner->ReportParameterChange(
+                                                       record->index, record->parameter->GetNormalisedValue());
+                                           });
             parameter->OnTouch.AddHandler(record, &Parameter::TouchAutomation);
             if (m_hostInterface != nullptr)
-                parameter->OnAutomate.AddHandler(
-                    record, [record](ZeParameterEventArgs&)
-                    { record->owner->ChangeParameter(record->index, record->parameter->GetNormalisedValue()); });
+                parameter->OnAutomate.AddHandler(record,
+                                                 [record](ZeParameterEventArgs&)
+                                                 {
+                                                     if (!record->detached)
+                                                         record->owner->ChangeParameter(
+                                                             record->index, record->parameter->GetNormalisedValue());
+                                                 });
             if (!record->alias)
-                parameter->OnChangeRequest.AddHandler(
-                    record, [record](ZeParameterEventArgs&)
-                    { record->owner->SetParameterSmoothly(record->index, record->parameter->GetNormalisedValue()); });
+                parameter->OnChangeRequest.AddHandler(record,
+                                                      [record](ZeParameterEventArgs&)
+                                                      {
+                                                          if (!record->detached)
+                                                              record->owner->SetParameterSmoothly(
+                                                                  record->index,
+                                                                  record->parameter->GetNormalisedValue());
+                                                      });
+            record->subscription = wanted;
         }
         if (parameter->HasFlag(ZeParameterFlag::Automatable))
             ++automatable;
     }
     m_automatableCount = automatable;
+    // Records of parameters that left the list go now.
+    DropKeptRecords();
     RefreshParameterValues();
     if (notify)
         ParametersInitialized();
@@ -265,7 +292,18 @@ void ZeAudioPluginBase::ClearParameters()
         m_objectIndex.clear();
         m_similarityCache.clear();
         for (auto& record : m_records)
-            record->UnsubscribeAll();
+        {
+            if (m_keepClearedRecords)
+            {
+                record->detached = true;
+                m_keptRecordIndex.emplace(record->parameter, m_keptRecords.size());
+                m_keptRecords.push_back(std::move(record));
+            }
+            else
+            {
+                record->UnsubscribeAll();
+            }
+        }
         m_records.clear();
     }
     catch (const ZeException&)
@@ -275,6 +313,45 @@ void ZeAudioPluginBase::ClearParameters()
     {
         ZeLogSystemException("ZeAudioPluginBase::ClearParameters");
     }
+}
+
+void ZeAudioPluginBase::KeepClearedRecords(bool keep) noexcept
+{
+    m_keepClearedRecords = keep;
+    if (!keep)
+        DropKeptRecords();
+}
+
+void ZeAudioPluginBase::DropKeptRecords() noexcept
+{
+    m_keptRecordIndex.clear();
+    for (auto& record : m_keptRecords)
+        if (record)
+            record->UnsubscribeAll();
+    m_keptRecords.clear();
+}
+
+std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecord(const ZeParameter* parameter,
+                                                                                const std::string& id) noexcept
+{
+    if (m_keptRecords.empty())
+        return nullptr;
+    const auto range = m_keptRecordIndex.equal_range(parameter);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        std::unique_ptr<Parameter>& kept = m_keptRecords[it->second];
+        if (!kept || kept->id != id)
+            continue;
+        std::unique_ptr<Parameter> record = std::move(kept);
+        m_keptRecordIndex.erase(it);
+        // As a new record: what the list building sets comes again.
+        record->detached = false;
+        record->alias = false;
+        record->lastValue = 0.0;
+        record->index = -1;
+        return record;
+    }
+    return nullptr;
 }
 
 void ZeAudioPluginBase::RequestParameterRebuild()
@@ -437,6 +514,8 @@ void ZeAudioPluginBase::CaptureParameterValue(int32_t, double)
 
 void ZeAudioPluginBase::Parameter::TouchAutomation(ZeParameterTouch& gesture)
 {
+    if (detached)
+        return;
     try
     {
         if (ZeAudioPluginInterface* host = owner->GetHostInterface())

@@ -93,6 +93,14 @@ public:
         double lastValue = 0.0;
         int32_t index = -1;
         bool alias = false;
+        /// Out of the list, kept for the rebuild that follows: its handlers do nothing (they may run
+        /// on another thread, hence atomic).
+        std::atomic<bool> detached{false};
+        /// The handlers it holds on its parameter's events (kSubscribed, kAutomate, kAlias bits).
+        uint8_t subscription = 0;
+        static constexpr uint8_t kSubscribed = 0x01;
+        static constexpr uint8_t kAutomate = 0x02;
+        static constexpr uint8_t kAlias = 0x04;
     };
 
     ZeAudioPluginBase();
@@ -366,6 +374,13 @@ protected:
     /// Retires node i of the active list to the head of the free list.
     void RetireNode(size_t i);
     void KeepPendingHostValue(int32_t index, double value) noexcept;
+    /// While on, ClearParameters keeps the records it takes out of the list, and AddParameter takes
+    /// one up again for the same parameter and id, with its handlers, instead of making and
+    /// subscribing a new one; a load rebuilds its unchanged list so. Off drops the records left.
+    void KeepClearedRecords(bool keep) noexcept;
+    void DropKeptRecords() noexcept;
+    /// The kept record of the parameter with this id, or null.
+    std::unique_ptr<Parameter> TakeKeptRecord(const ZeParameter* parameter, const std::string& id) noexcept;
     /// Whether a timed change still has to take the process lock or runs under it already.
     enum class ProcessLock : uint8_t
     {
@@ -399,6 +414,9 @@ protected:
     uint64_t m_openStepTime = 0;
     /// The word lists of the records' ids, built by the first similarity look-up.
     std::vector<std::vector<ZeString>> m_similarityCache;
+    bool m_keepClearedRecords = false;
+    std::vector<std::unique_ptr<Parameter>> m_keptRecords;
+    std::unordered_multimap<const ZeParameter*, size_t> m_keptRecordIndex;
     ZeAudioPluginInterface* m_hostInterface = nullptr;
     double m_meterRelease = 0.0;
     double m_meterFall = 0.0;

@@ -155,9 +155,22 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             else
             {
                 ZePluginEventArgs args{this, 0};
-                if (ResetParameters())
-                    OnClearParametersRequest.ExecuteImmediately(args);
-                InitializeParameters(true);
+                {
+                    // An unchanged list comes back with its records and their handlers.
+                    struct KeepRecords
+                    {
+                        ZeAudioPlugin& plugin;
+                        ~KeepRecords() { plugin.KeepClearedRecords(false); }
+                    } keep{*this};
+                    KeepClearedRecords(true);
+                    if (ResetParameters())
+                    {
+                        // Changed blocks: everything is made again, as for any other clearing.
+                        KeepClearedRecords(false);
+                        OnClearParametersRequest.ExecuteImmediately(args);
+                    }
+                    InitializeParameters(true);
+                }
                 OnRebuildParametersRequest.ExecuteImmediately(args);
             }
             if (m_hasArpeggiator)

@@ -980,3 +980,68 @@ TEST_F(StateFixture, AStateWithoutThePartsLoadsThemAtTheirDefaults)
     }
     SetParts(plugin, false);
 }
+
+namespace
+{
+/// A gain plug-in that can leave its side-chain mix out of its host-parameter list.
+class ZeShrinkingGainPlugin : public ZeGainTestPlugin
+{
+public:
+    void CreateParameters() override
+    {
+        for (ZeParameter* parameter : GetParameterList())
+            if (parameter == &gain || (parameter == &sideChainMix && !dropMix))
+                AddParameter(parameter, ZeString());
+        AddStandardParameters();
+    }
+    bool dropMix = false;
+};
+
+std::vector<std::string> ParameterIDs(ZeAudioPlugin& plugin)
+{
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < plugin.GetRecordCount(); ++i)
+        ids.push_back(plugin.GetParameterID(i).ToUTF8());
+    return ids;
+}
+} // namespace
+
+TEST(ZePluginStateTest, ALoadRebuildsTheHostParameterListWithWorkingRecords)
+{
+    ZeTestHost host(new ZeShrinkingGainPlugin());
+    auto& plugin = static_cast<ZeShrinkingGainPlugin&>(host.plugin());
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin.Store(save);
+    const std::vector<std::string> before = ParameterIDs(plugin);
+    auto editOnce = [&](ZeParameter& parameter)
+    {
+        const size_t sent = host.adapter.values.size();
+        parameter.SetNormalizedValue(parameter.GetNormalisedValue() < 0.5 ? 0.75 : 0.25);
+        ZeParameterEventArgs args{&parameter};
+        parameter.OnEdited.ExecuteImmediately(args);
+        return host.adapter.values.size() - sent;
+    };
+
+    LoadState(plugin, tree);
+    EXPECT_EQ(ParameterIDs(plugin), before) << "the same list";
+    EXPECT_EQ(editOnce(plugin.gain), 1u) << "an edit reaches the host once";
+    host.adapter.EndAllAutomation();
+    host.adapter.log.clear();
+    ZeParameterTouch press{nullptr, 0, 0};
+    plugin.gain.OnTouch.ExecuteImmediately(press);
+    ASSERT_FALSE(host.adapter.log.empty());
+    EXPECT_EQ(host.adapter.log.front(), "begin " + std::to_string(plugin.FindParameterObject(&plugin.gain)));
+
+    // A load after which a parameter is no longer listed: its record and handlers are gone.
+    plugin.dropMix = true;
+    LoadState(plugin, tree);
+    EXPECT_EQ(plugin.FindParameterObject(&plugin.sideChainMix), -1);
+    EXPECT_EQ(plugin.GetRecordCount(), static_cast<int32_t>(before.size()) - 1);
+    EXPECT_EQ(editOnce(plugin.sideChainMix), 0u);
+    EXPECT_EQ(editOnce(plugin.gain), 1u);
+    plugin.dropMix = false;
+    LoadState(plugin, tree);
+    EXPECT_EQ(ParameterIDs(plugin), before);
+    EXPECT_EQ(editOnce(plugin.sideChainMix), 1u);
+}
