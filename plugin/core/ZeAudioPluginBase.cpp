@@ -296,7 +296,6 @@ void ZeAudioPluginBase::ClearParameters()
             if (m_keepClearedRecords)
             {
                 record->detached = true;
-                m_keptRecordIndex.emplace(record->parameter, m_keptRecords.size());
                 m_keptRecords.push_back(std::move(record));
             }
             else
@@ -336,22 +335,35 @@ std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecord(
 {
     if (m_keptRecords.empty())
         return nullptr;
-    const auto range = m_keptRecordIndex.equal_range(parameter);
-    for (auto it = range.first; it != range.second; ++it)
+    auto matches = [&](size_t slot)
     {
-        std::unique_ptr<Parameter>& kept = m_keptRecords[it->second];
-        if (!kept || kept->id != id)
-            continue;
-        std::unique_ptr<Parameter> record = std::move(kept);
-        m_keptRecordIndex.erase(it);
-        // As a new record: what the list building sets comes again.
-        record->detached = false;
-        record->alias = false;
-        record->lastValue = 0.0;
-        record->index = -1;
-        return record;
+        const std::unique_ptr<Parameter>& kept = m_keptRecords[slot];
+        return kept && kept->parameter == parameter && kept->id == id;
+    };
+    // The parameter's host index is its record's place in the list that was cleared; only when that
+    // record is not the one (an alias, a record of another owner) are the kept records indexed.
+    size_t slot = static_cast<size_t>(parameter->GetHostIndex());
+    if (parameter->GetHostIndex() < 0 || slot >= m_keptRecords.size() || !matches(slot))
+    {
+        if (m_keptRecordIndex.empty())
+            for (size_t i = 0; i < m_keptRecords.size(); ++i)
+                if (m_keptRecords[i])
+                    m_keptRecordIndex.emplace(m_keptRecords[i]->parameter, i);
+        slot = m_keptRecords.size();
+        const auto range = m_keptRecordIndex.equal_range(parameter);
+        for (auto it = range.first; it != range.second && slot == m_keptRecords.size(); ++it)
+            if (matches(it->second))
+                slot = it->second;
+        if (slot == m_keptRecords.size())
+            return nullptr;
     }
-    return nullptr;
+    std::unique_ptr<Parameter> record = std::move(m_keptRecords[slot]);
+    // As a new record: what the list building sets comes again.
+    record->detached = false;
+    record->alias = false;
+    record->lastValue = 0.0;
+    record->index = -1;
+    return record;
 }
 
 void ZeAudioPluginBase::RequestParameterRebuild()
