@@ -114,6 +114,13 @@ TEST(ZeAudioPluginTest, HostValuesHandedOverWithTheBlock)
     // Indexes outside the list are ignored; the last of two values for one parameter wins.
     host.Process(64, {{0, -1, 1.0}, {0, plugin.GetParameterCount(), 1.0}, {0, next, 0.5}, {0, next, 0.125}});
     EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.125);
+
+    // A call without output buffers runs no block: its values wait for the next one.
+    const ZeHostParameterValue late{0, next, 0.375};
+    host.adapter.ProcessAudio(host.inputPointers.data(), nullptr, 64, &late, 1);
+    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetValue(), 0.125);
+    host.Process(64);
+    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.375);
 }
 
 TEST(ZeAudioPluginTest, HostValuesOfABlockMeetingBusyLocksGoInAtTheNextBlock)
