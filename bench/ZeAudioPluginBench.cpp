@@ -1,5 +1,5 @@
-// A stereo gain plug-in through ProcessBlock (8 or no parameters automated every block, oversampling off or
-// 4x) against the same gain loop called directly.
+// A stereo gain plug-in through ProcessBlock (8 or no parameters automated every block, handed over with
+// the block or one call each before it, oversampling off or 4x) against the same gain loop called directly.
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
@@ -57,6 +57,7 @@ void BM_PluginGainThroughProcessBlock(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const int32_t automated = static_cast<int32_t>(state.range(2));
+    const bool withBlock = state.range(3) != 0;
     NullHost host;
     auto* plugin = new BenchGain();
     plugin->SetHostChannelCount(2);
@@ -75,14 +76,18 @@ void BM_PluginGainThroughProcessBlock(benchmark::State& state)
     indices[0] = plugin->FindParameterObject(&plugin->gain);
     for (int32_t i = 1; i < 8; ++i)
         indices[i] = plugin->FindParameterObject(&plugin->extras[i - 1]);
+    ZeHostParameterValue values[8];
     int64_t block = 0;
     for (auto _ : state)
     {
         for (int32_t i = 0; i < automated; ++i)
-            plugin->SetParameterFromHost(0, indices[i], 0.4 + 0.1 * static_cast<double>((block + i) % 3));
+            values[i] = {0, indices[i], 0.4 + 0.1 * static_cast<double>((block + i) % 3)};
+        if (!withBlock)
+            for (int32_t i = 0; i < automated; ++i)
+                plugin->SetParameterFromHost(values[i].position, values[i].index, values[i].value);
         float* inputs[2] = {in0.data(), in1.data()};
         float* outputs[2] = {out0.data(), out1.data()};
-        host.ProcessAudio(inputs, outputs, n);
+        host.ProcessAudio(inputs, outputs, n, values, withBlock ? automated : 0);
         benchmark::DoNotOptimize(out0.data());
         ++block;
     }
@@ -109,12 +114,15 @@ void BM_PluginGainLoopDirect(benchmark::State& state)
 }
 } // namespace
 
-// Arguments: block length, oversampling factor (1: off), automated parameters per block.
+// Arguments: block length, oversampling factor (1: off), automated parameters per block, and whether the
+// host hands the values over with the block (1) or sets each one before it (0).
 BENCHMARK(BM_PluginGainThroughProcessBlock)
-    ->Args({64, 1, 8})
-    ->Args({512, 1, 8})
-    ->Args({64, 4, 8})
-    ->Args({512, 4, 8})
-    ->Args({64, 1, 0})
-    ->Args({512, 1, 0});
+    ->Args({64, 1, 8, 1})
+    ->Args({512, 1, 8, 1})
+    ->Args({64, 4, 8, 1})
+    ->Args({512, 4, 8, 1})
+    ->Args({64, 1, 8, 0})
+    ->Args({512, 1, 8, 0})
+    ->Args({64, 1, 0, 0})
+    ->Args({512, 1, 0, 0});
 BENCHMARK(BM_PluginGainLoopDirect)->Arg(64)->Arg(512);

@@ -631,7 +631,13 @@ void ZeAudioPlugin::WakeUpWork()
 {
     m_sleepStateChanged = true;
     m_tailRunning = false;
-    m_silenceCountdown = 2 * static_cast<int32_t>(std::lround(m_hostSampleRate));
+    // Two seconds of host samples, worked out again only when the rate changed.
+    if (m_hostSampleRate != m_twoSecondsRate)
+    {
+        m_twoSecondsRate = m_hostSampleRate;
+        m_twoSeconds = 2 * static_cast<int32_t>(std::lround(m_hostSampleRate));
+    }
+    m_silenceCountdown = m_twoSeconds;
     m_sleeping = false;
 }
 
@@ -705,6 +711,63 @@ bool ZeAudioPlugin::ToggleBypass()
 
 void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time)
 {
+    ProcessBlock(inputs, outputs, n, time, nullptr, 0);
+}
+
+namespace
+{
+/// The host-parameter lock for the values of one block: taken (tried, never awaited) before the
+/// plug-in lock, as every thread takes them in that order, and released at the end of the scope.
+class HostValueLock
+{
+public:
+    HostValueLock(ZeLock& lock, int32_t count) noexcept
+        : m_lock(count > 0 && lock.Lock(false, 1, false) ? &lock : nullptr)
+    {
+    }
+    ~HostValueLock() { Release(); }
+    HostValueLock(const HostValueLock&) = delete;
+    HostValueLock& operator=(const HostValueLock&) = delete;
+    bool IsHeld() const noexcept { return m_lock != nullptr; }
+    void Release() noexcept
+    {
+        if (m_lock != nullptr)
+            m_lock->Unlock(1);
+        m_lock = nullptr;
+    }
+
+private:
+    ZeLock* m_lock;
+};
+} // namespace
+
+void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                                 const ZeHostParameterValue* values, int32_t count)
+{
+    // The block's host values go in under locks taken once for all of them; a value that meets a
+    // busy lock is kept and goes in at the start of the next block.
+    HostValueLock hostLock(m_hostParameterLock, count);
+    if (count > 0 && !hostLock.IsHeld())
+    {
+        KeepHostValues(values, count);
+        count = 0;
+    }
+    auto applyHostValues = [&]()
+    {
+        if (count <= 0)
+            return;
+        // Older values kept from earlier blocks first, so that the block's own ones win.
+        ApplyPendingHostValues();
+        ApplyHostValues(values, count);
+        count = 0;
+        hostLock.Release();
+    };
+    auto keepHostValues = [&]() noexcept
+    {
+        if (count > 0)
+            KeepHostValues(values, count);
+        count = 0;
+    };
     const bool sleepEnabled =
         s_pluginSleepOnSilence && m_sleepOnSilence && m_sleepEffective && (m_sleepAsSubPlugin || m_parent == nullptr);
     const int32_t zeroCount = std::max(m_stride, m_processedChannels);
@@ -724,6 +787,16 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
         if (m_pluginLock->Lock(false, 1, false))
         {
             m_asleep = true;
+            try
+            {
+                ZeLockGuard process(*m_processLock, true, 0);
+                applyHostValues();
+            }
+            catch (...)
+            {
+                m_pluginLock->Unlock(1);
+                throw;
+            }
             ApplyPendingHostValues();
             UpdateTimeInfo(time);
             UpdateBlockLimits(n * m_oversampling);
@@ -737,6 +810,7 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
             WakeUpWork();
         if (!m_pluginLock->Lock(false, 1, false))
         {
+            keepHostValues();
             if (outputs == nullptr || outputs[0] == nullptr)
                 return;
             if (m_inputBusCount == 0 || inputs == nullptr || s_silenceWhenBusy)
@@ -752,22 +826,31 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
         }
         else
         {
+            // The process lock is awaited in shared mode (set-up holds it only with the plug-in lock).
+            if (!m_processLock->Lock(true, 0, false))
+            {
+                m_pluginLock->Unlock(1);
+                throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
+            }
             try
             {
-                ZeLockGuard process(*m_processLock, true, 0);
                 m_asleep = false;
+                applyHostValues();
                 ProcessBlockLocked(inputs, outputs, n, time);
                 if (sleepEnabled)
                     m_asleep = UpdateSleepState(inputs, outputs, n) || m_sleeping;
             }
             catch (...)
             {
+                m_processLock->Unlock(0);
                 m_pluginLock->Unlock(1);
                 throw;
             }
+            m_processLock->Unlock(0);
             m_pluginLock->Unlock(1);
         }
     }
+    keepHostValues();
     if (m_latencyCountdown >= 0)
     {
         m_latencyCountdown -= n;
@@ -1069,10 +1152,16 @@ namespace
 // A pointer array into a vector of the plug-in's own (empty for null), keeping its capacity.
 void CopyPointers(std::vector<float*>& target, float** pointers, int32_t count)
 {
-    if (pointers != nullptr)
-        target.assign(pointers, pointers + std::max(count, 0));
-    else
+    if (pointers == nullptr)
+    {
         target.clear();
+        return;
+    }
+    // A handful of pointers: a plain loop costs less than the general assignment.
+    const size_t size = static_cast<size_t>(std::max(count, 0));
+    target.resize(size);
+    for (size_t i = 0; i < size; ++i)
+        target[i] = pointers[i];
 }
 } // namespace
 

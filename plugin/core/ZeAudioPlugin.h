@@ -7,6 +7,7 @@
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeSurroundSettings.h"
+#include "plugin/state/ZeKeptElement.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,11 @@ public:
 
     // ---- processing ----
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
+    /// A block with the host's parameter values for it (each as SetParameterFromHost, at its
+    /// position in the block): the locks are tried once for all of them, in their order, and values
+    /// that meet a busy lock are kept for the next block.
+    void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                      const ZeHostParameterValue* values, int32_t count);
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
     void ProcessBypass(float** inputs, float** outputs, int32_t n, bool useDelayLines);
     /// Renders one note offline (note on at sample 0, tempo 120, playing) into the output buses'
@@ -149,6 +155,8 @@ public:
     /// The plug-in-wide options that are not part of a preset (channel mode, MIDI program change,
     /// processing options, MPE, A-H slots, editor sizes). A ZeException ends it silently.
     virtual void StoreGlobal(ZeStoreContext& context);
+    /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled".
+    void StoreModulators(ZeStoreContext& context);
     /// The sources of the sixteen main controllers, their MPE flags and "MainControllers".
     void StoreMainControllers(ZeStoreContext& context);
     /// The editor layout and processing options record.
@@ -354,6 +362,14 @@ public:
     bool m_shareStateWithParent = true;
     bool m_hasPresets = true;
     bool m_hasArpeggiator = false;
+    /// The plug-in has multiparameters, modulators or a parameter lock. Their objects are not built
+    /// here: their stored parts ("MultiParameters", "LFOs", "Arp", "ParamLock") are kept as read
+    /// and written back unchanged, so that a state holding them survives a load and a save.
+    bool m_hasMultiParameters = false;
+    bool m_hasModulators = false;
+    bool m_hasParameterLock = false;
+    /// The modulators' master switch (stored as "Enabled" of "LFOs" when off).
+    bool m_modulatorsEnabled = true;
     bool m_keepSideChainInSubPlugins = true;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;
@@ -494,6 +510,10 @@ protected:
     ZeString m_noticeText;
     ZeString m_noticeLink;
     std::vector<ZeString> m_missingResources;
+    ZeKeptElement m_keptMultiParameters{"MultiParameters"};
+    ZeKeptElement m_keptModulators{"LFOs"};
+    ZeKeptElement m_keptArpeggiator{"Arp"};
+    ZeKeptElement m_keptParameterLock{"ParamLock"};
     ZeXMLElement m_ahSlots[8];
     ZeXMLElement m_ahInitial;
     ZeXMLElement m_defSettings{ZeString("DefSettings")};
@@ -521,6 +541,8 @@ protected:
     int32_t m_blockLength = 0;
     bool m_sleeping = false;
     int32_t m_silenceCountdown = 0;
+    double m_twoSecondsRate = 0.0;
+    int32_t m_twoSeconds = 0;
     bool m_tailRunning = false;
     bool m_silenceOutput = false;
     bool m_sleepStateChanged = false;

@@ -118,13 +118,19 @@ void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)
 
 ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* parameter, const ZeString& groupText)
 {
-    std::string id = JoinWithDash(Narrow(groupText), Narrow(parameter->GetListName(true)));
+    // Most records have no group: their id is the name itself, made once.
+    std::string id = groupText.IsEmpty() ? Narrow(parameter->GetListName(true))
+                                         : JoinWithDash(Narrow(groupText), Narrow(parameter->GetListName(true)));
     if (id.size() >= 8192)
         throw ZeException(ZeString(), ZeString("ZeStringSet failure"));
-    auto record = std::make_unique<Parameter>();
-    record->parameter = parameter;
-    record->owner = this;
-    record->id = std::move(id);
+    std::unique_ptr<Parameter> record = TakeKeptRecord(parameter, id);
+    if (!record)
+    {
+        record = std::make_unique<Parameter>();
+        record->parameter = parameter;
+        record->owner = this;
+        record->id = std::move(id);
+    }
     if (parameter->GetHostOwner() == nullptr)
         parameter->SetHostOwner(this);
     m_records.push_back(std::move(record));
@@ -226,25 +232,48 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
         if (parameter->GetHostOwner() == this)
             parameter->SetHostIndex(static_cast<int32_t>(i));
         parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
+        // A record taken up again keeps the handlers it has when they are the ones it needs.
+        const uint8_t wanted = Parameter::kSubscribed | (m_hostInterface != nullptr ? Parameter::kAutomate : 0) |
+                               (record->alias ? Parameter::kAlias : 0);
+        if (record->subscription != wanted)
         {
             ZeGlobalEventLock lock;
-            parameter->OnEdited.AddHandler(
-                record, [record](ZeParameterEventArgs&)
-                { record->owner->ReportParameterChange(record->index, record->parameter->GetNormalisedValue()); });
+            if (record->subscription != 0)
+                record->UnsubscribeAll();
+            record->subscription = 0;
+            parameter->OnEdited.AddHandler(record,
+                                           [record](ZeParameterEventArgs&)
+                                           {
+                                               if (!record->detached)
+                                                   record->owner->ReportParameterChange(
+                                                       record->index, record->parameter->GetNormalisedValue());
+                                           });
             parameter->OnTouch.AddHandler(record, &Parameter::TouchAutomation);
             if (m_hostInterface != nullptr)
-                parameter->OnAutomate.AddHandler(
-                    record, [record](ZeParameterEventArgs&)
-                    { record->owner->ChangeParameter(record->index, record->parameter->GetNormalisedValue()); });
+                parameter->OnAutomate.AddHandler(record,
+                                                 [record](ZeParameterEventArgs&)
+                                                 {
+                                                     if (!record->detached)
+                                                         record->owner->ChangeParameter(
+                                                             record->index, record->parameter->GetNormalisedValue());
+                                                 });
             if (!record->alias)
-                parameter->OnChangeRequest.AddHandler(
-                    record, [record](ZeParameterEventArgs&)
-                    { record->owner->SetParameterSmoothly(record->index, record->parameter->GetNormalisedValue()); });
+                parameter->OnChangeRequest.AddHandler(record,
+                                                      [record](ZeParameterEventArgs&)
+                                                      {
+                                                          if (!record->detached)
+                                                              record->owner->SetParameterSmoothly(
+                                                                  record->index,
+                                                                  record->parameter->GetNormalisedValue());
+                                                      });
+            record->subscription = wanted;
         }
         if (parameter->HasFlag(ZeParameterFlag::Automatable))
             ++automatable;
     }
     m_automatableCount = automatable;
+    // Records of parameters that left the list go now.
+    DropKeptRecords();
     RefreshParameterValues();
     if (notify)
         ParametersInitialized();
@@ -263,7 +292,17 @@ void ZeAudioPluginBase::ClearParameters()
         m_objectIndex.clear();
         m_similarityCache.clear();
         for (auto& record : m_records)
-            record->UnsubscribeAll();
+        {
+            if (m_keepClearedRecords)
+            {
+                record->detached = true;
+                m_keptRecords.push_back(std::move(record));
+            }
+            else
+            {
+                record->UnsubscribeAll();
+            }
+        }
         m_records.clear();
     }
     catch (const ZeException&)
@@ -273,6 +312,58 @@ void ZeAudioPluginBase::ClearParameters()
     {
         ZeLogSystemException("ZeAudioPluginBase::ClearParameters");
     }
+}
+
+void ZeAudioPluginBase::KeepClearedRecords(bool keep) noexcept
+{
+    m_keepClearedRecords = keep;
+    if (!keep)
+        DropKeptRecords();
+}
+
+void ZeAudioPluginBase::DropKeptRecords() noexcept
+{
+    m_keptRecordIndex.clear();
+    for (auto& record : m_keptRecords)
+        if (record)
+            record->UnsubscribeAll();
+    m_keptRecords.clear();
+}
+
+std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecord(const ZeParameter* parameter,
+                                                                                const std::string& id) noexcept
+{
+    if (m_keptRecords.empty())
+        return nullptr;
+    auto matches = [&](size_t slot)
+    {
+        const std::unique_ptr<Parameter>& kept = m_keptRecords[slot];
+        return kept && kept->parameter == parameter && kept->id == id;
+    };
+    // The parameter's host index is its record's place in the list that was cleared; only when that
+    // record is not the one (an alias, a record of another owner) are the kept records indexed.
+    size_t slot = static_cast<size_t>(parameter->GetHostIndex());
+    if (parameter->GetHostIndex() < 0 || slot >= m_keptRecords.size() || !matches(slot))
+    {
+        if (m_keptRecordIndex.empty())
+            for (size_t i = 0; i < m_keptRecords.size(); ++i)
+                if (m_keptRecords[i])
+                    m_keptRecordIndex.emplace(m_keptRecords[i]->parameter, i);
+        slot = m_keptRecords.size();
+        const auto range = m_keptRecordIndex.equal_range(parameter);
+        for (auto it = range.first; it != range.second && slot == m_keptRecords.size(); ++it)
+            if (matches(it->second))
+                slot = it->second;
+        if (slot == m_keptRecords.size())
+            return nullptr;
+    }
+    std::unique_ptr<Parameter> record = std::move(m_keptRecords[slot]);
+    // As a new record: what the list building sets comes again.
+    record->detached = false;
+    record->alias = false;
+    record->lastValue = 0.0;
+    record->index = -1;
+    return record;
 }
 
 void ZeAudioPluginBase::RequestParameterRebuild()
@@ -435,6 +526,8 @@ void ZeAudioPluginBase::CaptureParameterValue(int32_t, double)
 
 void ZeAudioPluginBase::Parameter::TouchAutomation(ZeParameterTouch& gesture)
 {
+    if (detached)
+        return;
     try
     {
         if (ZeAudioPluginInterface* host = owner->GetHostInterface())
@@ -526,26 +619,7 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     }
     try
     {
-        const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
-        if (index >= 0 && index < limit)
-        {
-            ZeParameter* parameter = m_records[static_cast<size_t>(index)]->parameter;
-            ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
-            if (hostOwner != nullptr && hostOwner != this)
-                hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
-            else if (parameter->SetNormalizedValue(value))
-            {
-                if (parameter->HasFlag(ZeParameterFlag::Immediate) || m_awaitingFirstBlock.load())
-                {
-                    parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
-                    parameter->PostChangeEvent();
-                }
-                else
-                {
-                    SetParameterEdited(position, index, value);
-                }
-            }
-        }
+        SetParameterFromHost_Locked(position, index, value, ProcessLock::Take);
     }
     catch (...)
     {
@@ -555,6 +629,56 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     }
     m_pluginLock->Unlock(0);
     m_hostParameterLock.Unlock(1);
+}
+
+void ZeAudioPluginBase::SetParameterFromHost_Locked(int32_t position, int32_t index, double value, ProcessLock lock)
+{
+    const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
+    if (index < 0 || index >= limit)
+        return;
+    ZeParameter* parameter = m_records[static_cast<size_t>(index)]->parameter;
+    ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
+    if (hostOwner != nullptr && hostOwner != this)
+        hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
+    else if (parameter->SetNormalizedValue(value))
+    {
+        if (parameter->HasFlag(ZeParameterFlag::Immediate) || m_awaitingFirstBlock.load(std::memory_order_relaxed))
+        {
+            parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
+            parameter->PostChangeEvent();
+        }
+        else if (lock == ProcessLock::Held && (position < 1 || !m_sampleAccurateEvents || m_asleep))
+        {
+            // The block's own untimed values: applied at once, without the way through the timed events.
+            try
+            {
+                ApplyEditNow(*parameter, value);
+            }
+            catch (...)
+            {
+                KeepFailedEdit(index, value);
+            }
+        }
+        else
+        {
+            SetParameterEdited(position, index, value, lock);
+        }
+    }
+}
+
+void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ZeHostParameterValue& v = values[i];
+        SetParameterFromHost_Locked(v.position, v.index, v.value, ProcessLock::Held);
+    }
+}
+
+void ZeAudioPluginBase::KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        KeepPendingHostValue(values[i].index, values[i].value);
 }
 
 void ZeAudioPluginBase::SetParameterSmoothly(int32_t index, double value)
@@ -606,68 +730,32 @@ void ZeAudioPluginBase::RetireNode(size_t i)
 
 void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value)
 {
+    SetParameterEdited(position, index, value, ProcessLock::Take);
+}
+
+void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock)
+{
     try
     {
+        if (lock == ProcessLock::Held)
+        {
+            SetParameterEdited_Locked(position, index, value);
+            return;
+        }
         ZeLockGuard guard(*m_processLock, true, 1);
-        Parameter* record = GetRecord(index);
-        if (record == nullptr)
-            return;
-        ZeParameter* parameter = record->parameter;
-        if (position < 1 || !m_sampleAccurateEvents || m_asleep)
-        {
-            if (std::fabs(parameter->GetAppliedValue() - value) >= 1e-8)
-                parameter->ApplyNormalizedValue(value);
-            return;
-        }
-        if (position == kEndOfBlock)
-            m_endOfBlockPending = true;
-        else
-            position = position * m_positionScale + m_positionOffset;
-        const double current = parameter->GetAppliedValue();
-        for (ZeParameterEventNode* node : m_activeNodes)
-        {
-            if (node->parameterIndex != index)
-                continue;
-            int32_t k;
-            if (position == kEndOfBlock)
-                k = 1;
-            else if (node->count >= 64)
-                k = 63;
-            else
-            {
-                k = node->count;
-                for (int32_t j = 0; j < node->count; ++j)
-                    if (node->breakpoints[j].position >= position)
-                    {
-                        k = j;
-                        break;
-                    }
-                if (k + 1 < node->count && node->breakpoints[k].position == position)
-                    ++k;
-                node->count = static_cast<int8_t>(k + 1);
-            }
-            node->breakpoints[k] = {position, value};
-            return;
-        }
-        if (std::fabs(current - value) < 1e-8)
-            return;
-        ZeParameterEventNode* node;
-        if (!m_freeNodes.empty())
-        {
-            node = m_freeNodes.front();
-            m_freeNodes.erase(m_freeNodes.begin());
-        }
-        else
-        {
-            m_nodeStore.push_back(std::make_unique<ZeParameterEventNode>());
-            node = m_nodeStore.back().get();
-        }
-        m_activeNodes.push_back(node);
-        node->parameterIndex = index;
-        node->count = 2;
-        node->fine = parameter->HasFlag(ZeParameterFlag::FineAutomation);
-        node->breakpoints[0] = {0, current};
-        node->breakpoints[1] = {position, value};
+        SetParameterEdited_Locked(position, index, value);
+    }
+    catch (...)
+    {
+        KeepFailedEdit(index, value);
+    }
+}
+
+void ZeAudioPluginBase::KeepFailedEdit(int32_t index, double value) noexcept
+{
+    try
+    {
+        throw;
     }
     catch (const ZeException&)
     {
@@ -678,6 +766,68 @@ void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, doub
     {
         ZeLogSystemException("ZeAudioPluginBase::SetParameterEdited");
     }
+}
+
+void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t index, double value)
+{
+    Parameter* record = GetRecord(index);
+    if (record == nullptr)
+        return;
+    ZeParameter* parameter = record->parameter;
+    if (position < 1 || !m_sampleAccurateEvents || m_asleep)
+    {
+        ApplyEditNow(*parameter, value);
+        return;
+    }
+    if (position == kEndOfBlock)
+        m_endOfBlockPending = true;
+    else
+        position = position * m_positionScale + m_positionOffset;
+    const double current = parameter->GetAppliedValue();
+    for (ZeParameterEventNode* node : m_activeNodes)
+    {
+        if (node->parameterIndex != index)
+            continue;
+        int32_t k;
+        if (position == kEndOfBlock)
+            k = 1;
+        else if (node->count >= 64)
+            k = 63;
+        else
+        {
+            k = node->count;
+            for (int32_t j = 0; j < node->count; ++j)
+                if (node->breakpoints[j].position >= position)
+                {
+                    k = j;
+                    break;
+                }
+            if (k + 1 < node->count && node->breakpoints[k].position == position)
+                ++k;
+            node->count = static_cast<int8_t>(k + 1);
+        }
+        node->breakpoints[k] = {position, value};
+        return;
+    }
+    if (std::fabs(current - value) < 1e-8)
+        return;
+    ZeParameterEventNode* node;
+    if (!m_freeNodes.empty())
+    {
+        node = m_freeNodes.front();
+        m_freeNodes.erase(m_freeNodes.begin());
+    }
+    else
+    {
+        m_nodeStore.push_back(std::make_unique<ZeParameterEventNode>());
+        node = m_nodeStore.back().get();
+    }
+    m_activeNodes.push_back(node);
+    node->parameterIndex = index;
+    node->count = 2;
+    node->fine = parameter->HasFlag(ZeParameterFlag::FineAutomation);
+    node->breakpoints[0] = {0, current};
+    node->breakpoints[1] = {position, value};
 }
 
 void ZeAudioPluginBase::CancelParameterEvents(int32_t index)
@@ -706,7 +856,16 @@ int32_t ZeAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& up
     try
     {
         int32_t first = std::min(blockLength, updateInterval);
-        if (m_applyEventsAtOnce.load() || m_activeNodes.empty())
+        if (m_activeNodes.empty())
+        {
+            // Nothing timed: the usual block, with no lock to take.
+            if (m_applyEventsAtOnce.load(std::memory_order_relaxed))
+                m_applyEventsAtOnce.store(false);
+            m_remainingBlock = 0;
+            m_endOfBlockPending = false;
+            return first;
+        }
+        if (m_applyEventsAtOnce.load())
         {
             m_applyEventsAtOnce.store(false);
             for (ZeParameterEventNode* node : m_activeNodes)

@@ -53,6 +53,15 @@ struct ZeParameterEventNode
     }
 };
 
+/// One value the host hands over with a block: its sample position in the block, the host-parameter
+/// index and the normalised value.
+struct ZeHostParameterValue
+{
+    int32_t position;
+    int32_t index;
+    double value;
+};
+
 /// One queued MIDI message: its position in samples at the processing rate and its 4 bytes.
 struct ZeMIDIQueueEntry
 {
@@ -84,6 +93,14 @@ public:
         double lastValue = 0.0;
         int32_t index = -1;
         bool alias = false;
+        /// Out of the list, kept for the rebuild that follows: its handlers do nothing (they may run
+        /// on another thread, hence atomic).
+        std::atomic<bool> detached{false};
+        /// The handlers it holds on its parameter's events (kSubscribed, kAutomate, kAlias bits).
+        uint8_t subscription = 0;
+        static constexpr uint8_t kSubscribed = 0x01;
+        static constexpr uint8_t kAutomate = 0x02;
+        static constexpr uint8_t kAlias = 0x04;
     };
 
     ZeAudioPluginBase();
@@ -150,6 +167,12 @@ public:
     /// A host value at a sample position of the current block; never waits. A value that meets a
     /// busy lock is kept and applied at the start of the next block.
     void SetParameterFromHost(int32_t position, int32_t index, double value);
+    /// The values the host sent with a block, each as SetParameterFromHost, for a caller that
+    /// holds the host-parameter, plug-in and process locks (the block entry takes them once for
+    /// all of them).
+    void ApplyHostValues(const ZeHostParameterValue* values, int32_t count);
+    /// Keeps the values for the start of the next block (their positions are not kept).
+    void KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept;
     void SetParameterSmoothly(int32_t index, double value);
     ZeAudioPluginInterface* GetHostInterface() const noexcept { return m_hostInterface; }
     void SetHostInterface(ZeAudioPluginInterface* host) noexcept { m_hostInterface = host; }
@@ -351,6 +374,34 @@ protected:
     /// Retires node i of the active list to the head of the free list.
     void RetireNode(size_t i);
     void KeepPendingHostValue(int32_t index, double value) noexcept;
+    /// While on, ClearParameters keeps the records it takes out of the list, and AddParameter takes
+    /// one up again for the same parameter and id, with its handlers, instead of making and
+    /// subscribing a new one; a load rebuilds its unchanged list so. Off drops the records left.
+    void KeepClearedRecords(bool keep) noexcept;
+    void DropKeptRecords() noexcept;
+    /// The kept record of the parameter with this id, or null.
+    std::unique_ptr<Parameter> TakeKeptRecord(const ZeParameter* parameter, const std::string& id) noexcept;
+    /// Whether a timed change still has to take the process lock or runs under it already.
+    enum class ProcessLock : uint8_t
+    {
+        Take,
+        Held
+    };
+    /// SetParameterFromHost once its host-parameter and plug-in locks are held.
+    void SetParameterFromHost_Locked(int32_t position, int32_t index, double value, ProcessLock lock);
+    void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);
+    /// SetParameterEdited once its process lock is held.
+    void SetParameterEdited_Locked(int32_t position, int32_t index, double value);
+    /// An untimed change: applied when it differs from the applied value by 1e-8 or more.
+    static void ApplyEditNow(ZeParameter& parameter, double value)
+    {
+        const double difference = parameter.GetAppliedValue() - value;
+        if (difference >= 1e-8 || difference <= -1e-8)
+            parameter.ApplyNormalizedValue(value);
+    }
+    /// Inside a catch block of a change: a ZeException keeps the value for the next block, anything
+    /// else is logged.
+    void KeepFailedEdit(int32_t index, double value) noexcept;
 
     std::vector<ZeParameter*> m_parameters;
     std::atomic<bool> m_parametersChanged{false};
@@ -363,6 +414,9 @@ protected:
     uint64_t m_openStepTime = 0;
     /// The word lists of the records' ids, built by the first similarity look-up.
     std::vector<std::vector<ZeString>> m_similarityCache;
+    bool m_keepClearedRecords = false;
+    std::vector<std::unique_ptr<Parameter>> m_keptRecords;
+    std::unordered_multimap<const ZeParameter*, size_t> m_keptRecordIndex;
     ZeAudioPluginInterface* m_hostInterface = nullptr;
     double m_meterRelease = 0.0;
     double m_meterFall = 0.0;

@@ -162,11 +162,23 @@ void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t prov
 
 void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount)
 {
+    ProcessAudio(inputs, outputs, sampleCount, nullptr, 0);
+}
+
+void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount,
+                                          const ZeHostParameterValue* values, int32_t valueCount)
+{
     try
     {
         ZeEnableDenormalFlush();
-        if (!m_plugin || outputs == nullptr || outputs[0] == nullptr)
+        if (!m_plugin)
             return;
+        if (outputs == nullptr || outputs[0] == nullptr)
+        {
+            // No block to run: the values wait for the next one.
+            m_plugin->KeepHostValues(values, valueCount);
+            return;
+        }
         if (m_plugin->GetInputBusCount() >= 1 && inputs != nullptr)
             AdaptChannelPointers(inputs, m_inputChannels, m_plugin->GetInputBusCount(), true, sampleCount);
         AdaptChannelPointers(outputs, m_outputChannels, m_plugin->GetOutputBusCount(), false, sampleCount);
@@ -178,7 +190,7 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
             const int32_t p = static_cast<int32_t>(m_time.beatPosition);
             m_time.barStart = static_cast<double>(p - p % m_time.numerator);
         }
-        m_plugin->ProcessBlock(inputs, outputs, sampleCount, m_time);
+        m_plugin->ProcessBlock(inputs, outputs, sampleCount, m_time, values, valueCount);
     }
     catch (...)
     {

@@ -13,6 +13,7 @@
 class ZeAudioPlugin;
 class ZeAudioPluginBase;
 class ZeStream;
+struct ZeHostParameterValue;
 struct ZeParameterTouch;
 
 /// The host-facing wrapper of one plug-in: owns the plug-in, turns the host's process call into
@@ -50,6 +51,10 @@ public:
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin.get(); }
     /// One audio block: pointer adaptation, the latency shift of the position, ProcessBlock.
     void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+    /// The same with the host's parameter values of the block (positions in the block), delivered
+    /// inside it (ZeAudioPlugin::ProcessBlock).
+    void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount, const ZeHostParameterValue* values,
+                      int32_t valueCount);
     bool SetSampleRate(double rate);
     bool SetChannelCounts(int32_t inputs, int32_t outputs);
     bool SetRenderingOfflineFlag(bool offline);

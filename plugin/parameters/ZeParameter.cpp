@@ -65,6 +65,9 @@ void ZeParameter::FireValueApplied()
 {
     if (HasFlag(ZeParameterFlag::MarksOwner) && m_owner != nullptr)
         m_owner->SetParametersChanged(true);
+    // Most parameters have nobody listening: the audio thread then skips the dispatch.
+    if (!OnValueApplied.HasHandlers())
+        return;
     ZeParameterEventArgs args{this};
     OnValueApplied.ExecuteImmediately(args);
 }

@@ -91,6 +91,23 @@ void StoreSize(ZeStoreContext& context, const char* key, int32_t& width, int32_t
     width = size.x;
     height = size.y;
 }
+
+/// One guarded section of the whole-state store: a ZeException ends the section silently, anything
+/// else is logged under the section's name; the store goes on either way.
+template <class Body> void StoreSection(const char* name, Body body)
+{
+    try
+    {
+        body();
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException(name);
+    }
+}
 } // namespace
 
 ZeAudioPlugin& ZeAudioPlugin::GetRoot() noexcept
@@ -124,6 +141,13 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             StoreGlobal(context);
         if (!m_lightweightPlugin)
         {
+            // The items' first passes. The parts are kept whole, so their second passes (after the
+            // host-parameter list below) have nothing left to resolve.
+            if (m_hasMultiParameters)
+                StoreSection("ZeAudioPlugin::StoreMultiParameters settings",
+                             [&] { m_keptMultiParameters.Store(context); });
+            if (m_hasModulators)
+                StoreSection("ZeAudioPlugin::StoreLFO settings", [&] { StoreModulators(context); });
             if (saving)
             {
                 InitializeParameters(true);
@@ -131,11 +155,36 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             else
             {
                 ZePluginEventArgs args{this, 0};
-                if (ResetParameters())
-                    OnClearParametersRequest.ExecuteImmediately(args);
-                InitializeParameters(true);
+                {
+                    // An unchanged list comes back with its records and their handlers.
+                    struct KeepRecords
+                    {
+                        ZeAudioPlugin& plugin;
+                        ~KeepRecords() { plugin.KeepClearedRecords(false); }
+                    } keep{*this};
+                    KeepClearedRecords(true);
+                    if (ResetParameters())
+                    {
+                        // Changed blocks: everything is made again, as for any other clearing.
+                        KeepClearedRecords(false);
+                        OnClearParametersRequest.ExecuteImmediately(args);
+                    }
+                    InitializeParameters(true);
+                }
                 OnRebuildParametersRequest.ExecuteImmediately(args);
             }
+            if (m_hasArpeggiator)
+                StoreSection("ZeAudioPlugin::StoreArp", [&] { m_keptArpeggiator.Store(context); });
+            if (m_hasParameterLock)
+                StoreSection("ZeAudioPlugin::StoreParamLock",
+                             [&]
+                             {
+                                 // A preset tree resets the lock instead of loading it.
+                                 if (!saving && IsRestrictedTree(context))
+                                     m_keptParameterLock.Reset();
+                                 else
+                                     m_keptParameterLock.Store(context);
+                             });
         }
         StoreEditorState(context);
         if (!saving)
@@ -148,6 +197,22 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
     {
         // A failing part ends the store; what was loaded so far stays.
     }
+}
+
+void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
+{
+    ZeXMLElement* lfos = m_keptModulators.Store(context);
+    const ZeHashedString enabled(ZeString("Enabled"));
+    if (context.IsSaving())
+    {
+        if (!m_modulatorsEnabled)
+            lfos->SetAttribute(enabled, ZeVariant(false));
+        return;
+    }
+    m_modulatorsEnabled = !lfos->HasAttribute(enabled) || lfos->GetAttribute().ToBool();
+    // The switch is the plug-in's own: the kept part holds only the modulators.
+    if (ZeXMLElement* kept = m_keptModulators.Get())
+        kept->RemoveAttribute(enabled);
 }
 
 void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext&)

@@ -94,6 +94,79 @@ TEST(ZeAudioPluginTest, MIDIEventsCutTheBlock)
     EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{300, 212}));
 }
 
+TEST(ZeAudioPluginTest, HostValuesHandedOverWithTheBlock)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
+    const int32_t previous = plugin.FindParameterObject(&plugin.m_presetPrevious);
+    const int32_t next = plugin.FindParameterObject(&plugin.m_presetNext);
+    FillRamp(host, 512);
+    host.Process(512);
+
+    // A value at 0 goes in at once; one at 300 cuts the block there, as a value set before the block.
+    plugin.subBlocks.clear();
+    host.Process(512, {{0, next, 0.25}, {300, previous, 0.5}});
+    EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{300, 212}));
+    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.25);
+    EXPECT_DOUBLE_EQ(plugin.m_presetPrevious.GetAppliedValue(), 0.5);
+    EXPECT_EQ(host.outputs[0], host.inputs[0]);
+
+    // Indexes outside the list are ignored; the last of two values for one parameter wins.
+    host.Process(64, {{0, -1, 1.0}, {0, plugin.GetParameterCount(), 1.0}, {0, next, 0.5}, {0, next, 0.125}});
+    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.125);
+
+    // A call without output buffers runs no block: its values wait for the next one.
+    const ZeHostParameterValue late{0, next, 0.375};
+    host.adapter.ProcessAudio(host.inputPointers.data(), nullptr, 64, &late, 1);
+    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetValue(), 0.125);
+    host.Process(64);
+    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.375);
+}
+
+TEST(ZeAudioPluginTest, HostValuesOfABlockMeetingBusyLocksGoInAtTheNextBlock)
+{
+    struct Case
+    {
+        const char* name;
+        bool hostParameterLock;
+    };
+    for (const Case& c : {Case{"host-parameter lock busy", true}, Case{"set-up running", false}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeCopyTestPlugin());
+        auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
+        const int32_t next = plugin.FindParameterObject(&plugin.m_presetNext);
+        FillRamp(host, 64);
+        host.Process(64);
+        host.outputFill = 7.0f;
+        {
+            LockHolder busy(c.hostParameterLock ? plugin.GetHostParameterLock() : plugin.GetPluginLock());
+            host.Process(64, {{10, next, 0.375}});
+        }
+        EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetValue(), 0.0) << "nothing went in";
+        EXPECT_EQ(host.outputs[0], host.inputs[0]) << "the block itself ran or passed through";
+        host.Process(64);
+        EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetValue(), 0.375) << "kept, not dropped";
+        EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.375);
+    }
+}
+
+TEST(ZeAudioPluginTest, HostValuesReachASleepingPlugin)
+{
+    ZeTestHost host(new ZeCopyTestPlugin(), 1000.0);
+    auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
+    const int32_t next = plugin.FindParameterObject(&plugin.m_presetNext);
+    for (auto& channel : host.inputs)
+        channel.assign(100, 0.0f);
+    for (int32_t block = 0; block < 30; ++block)
+        host.Process(100);
+    ASSERT_TRUE(plugin.IsSleepingFlag());
+    plugin.subBlocks.clear();
+    host.Process(100, {{40, next, 0.5}});
+    EXPECT_TRUE(plugin.subBlocks.empty());
+    EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.5) << "applied at once while asleep";
+}
+
 TEST(ZeAudioPluginTest, SleepsAfterTwoSecondsOfSilenceAndTheTail)
 {
     struct Case
@@ -458,7 +531,11 @@ TEST(ZeAudioPluginTest, ProcessingWhileAnotherThreadSetsUpAndAutomates)
         // The side-chain is silent, so processed, passed-through and fading blocks all equal the input.
         host.inputs[2].assign(64, 0.0f);
         host.inputs[3].assign(64, 0.0f);
-        host.Process(64);
+        // Half of the blocks bring host values of their own.
+        if (block % 2 == 0)
+            host.Process(64, {{block % 64, mixIndex, (block % 10) / 10.0}});
+        else
+            host.Process(64);
         if (host.outputs[0] != host.inputs[0])
             ++wrong;
     }

@@ -12,10 +12,13 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -826,4 +829,219 @@ TEST(ZePluginStateTest, GroupPresetsStoreTheGroupThroughItsOwner)
         ZePresetManagerPluginGroupBase::Create(orphan, ZeString("Orphan"), 0);
     EXPECT_FALSE(orphanPresets->GetPresetObject().LoadPreset(preset, nullptr));
     EXPECT_FALSE(orphanPresets->GetPresetObject().SavePreset(preset, 0, nullptr, true, ZeString()));
+}
+
+namespace
+{
+/// An element tree from XML text.
+std::unique_ptr<ZeXMLElement> TreeFromText(const char* text)
+{
+    ZeMemoryStream stream;
+    stream.Write(text, static_cast<int64_t>(std::strlen(text)));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    auto tree = std::make_unique<ZeXMLElement>();
+    tree->LoadFromStream(stream);
+    return tree;
+}
+
+std::vector<std::string> SubItemNames(const ZeXMLElement& element)
+{
+    std::vector<std::string> names;
+    for (const ZeXMLElement* e = element.GetFirstSubItem(); e != nullptr; e = e->GetNext())
+        names.push_back(e->GetName().ToUTF8());
+    return names;
+}
+
+const char* const kParts[] = {"MultiParameters", "LFOs", "Arp", "ParamLock"};
+
+/// The names of the four kept parts among the element's sub-items, in their order.
+std::vector<std::string> PartNames(const ZeXMLElement& element)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : SubItemNames(element))
+        if (std::find(std::begin(kParts), std::end(kParts), name) != std::end(kParts))
+            names.push_back(name);
+    return names;
+}
+
+constexpr const char* kPartsState = "<state Version=\"65536\">"
+                                    "<MultiParameters><MultiParameter0 Name=\"Drive\" Value=\"0.25\">"
+                                    "<Link0 Target=\"Gain\"/></MultiParameter0></MultiParameters>"
+                                    "<LFOs Enabled=\"0\"><LFO0 Speed=\"2.5\"/><LFO1 Shape=\"3\"/></LFOs>"
+                                    "<Arp Mode=\"2\" Steps=\"16\"/>"
+                                    "<ParamLock><Item0 Id=\"Gain\"/></ParamLock>"
+                                    "</state>";
+
+void SetParts(ZeAudioPlugin& plugin, bool on)
+{
+    plugin.m_hasMultiParameters = on;
+    plugin.m_hasModulators = on;
+    plugin.m_hasArpeggiator = on;
+    plugin.m_hasParameterLock = on;
+}
+
+void LoadState(ZeAudioPlugin& plugin, ZeXMLElement& tree)
+{
+    ZeStoreContext load{0, &tree};
+    plugin.Store(load);
+}
+
+std::unique_ptr<ZeXMLElement> SavedState(ZeAudioPlugin& plugin)
+{
+    auto saved = std::make_unique<ZeXMLElement>(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, saved.get()};
+    plugin.Store(save);
+    return saved;
+}
+} // namespace
+
+TEST_F(StateFixture, MultiparameterModulatorArpeggiatorAndLockPartsRoundTripAsRead)
+{
+    SetParts(plugin, true);
+    const std::unique_ptr<ZeXMLElement> stored = TreeFromText(kPartsState);
+    LoadState(plugin, *stored);
+    EXPECT_FALSE(plugin.m_modulatorsEnabled) << "the master switch is the plug-in's own";
+
+    const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
+    for (const char* part : kParts)
+    {
+        SCOPED_TRACE(part);
+        const ZeXMLElement* written = saved->FindSubItem(ZeString::FromLatin1(part));
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(written->Compare(*stored->FindSubItem(ZeString::FromLatin1(part))), 0);
+    }
+    EXPECT_EQ(PartNames(*saved), (std::vector<std::string>(std::begin(kParts), std::end(kParts))));
+
+    // The switch turned on writes no "Enabled"; the modulators stay as they were.
+    plugin.m_modulatorsEnabled = true;
+    const std::unique_ptr<ZeXMLElement> again = SavedState(plugin);
+    ZeXMLElement* lfos = again->FindSubItem(ZeString("LFOs"));
+    ASSERT_NE(lfos, nullptr);
+    EXPECT_FALSE(lfos->HasAttribute(Key("Enabled")));
+    EXPECT_EQ(SubItemNames(*lfos), (std::vector<std::string>{"LFO0", "LFO1"}));
+    SetParts(plugin, false);
+}
+
+TEST_F(StateFixture, PartsOfAPresetTreeAPluginWithoutThemAndALightweightPlugin)
+{
+    struct Case
+    {
+        const char* name;
+        bool parts;
+        bool preset;
+        bool lightweight;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"preset tree resets the lock", true, true, false, {"MultiParameters", "LFOs", "Arp", "ParamLock"}},
+        {"plug-in without the parts", false, false, false, {}},
+        {"lightweight plug-in", true, false, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The parts of the full state first, so that a reset or a skipped part shows.
+        SetParts(plugin, true);
+        LoadState(plugin, *TreeFromText(kPartsState));
+        SetParts(plugin, c.parts);
+        plugin.m_lightweightPlugin = c.lightweight;
+        const std::unique_ptr<ZeXMLElement> stored = TreeFromText(kPartsState);
+        if (c.preset)
+            stored->SetFlags(ZeXMLElement::kRootFlag);
+        LoadState(plugin, *stored);
+        const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
+        EXPECT_EQ(PartNames(*saved), c.written);
+        if (c.preset)
+        {
+            const ZeXMLElement* lock = saved->FindSubItem(ZeString("ParamLock"));
+            EXPECT_EQ(lock->GetSubItemCount() + lock->GetAttributeCount(), 0);
+            EXPECT_EQ(saved->FindSubItem(ZeString("Arp"))->Compare(*stored->FindSubItem(ZeString("Arp"))), 0)
+                << "the other parts load from a preset tree";
+        }
+        plugin.m_lightweightPlugin = false;
+        SetParts(plugin, false);
+    }
+}
+
+TEST_F(StateFixture, AStateWithoutThePartsLoadsThemAtTheirDefaults)
+{
+    SetParts(plugin, true);
+    LoadState(plugin, *TreeFromText(kPartsState));
+    ZeXMLElement empty(ZeString("state"));
+    LoadState(plugin, empty);
+    EXPECT_TRUE(plugin.m_modulatorsEnabled) << "a record without \"Enabled\" loads the switch on";
+    const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
+    for (const char* part : kParts)
+    {
+        SCOPED_TRACE(part);
+        const ZeXMLElement* written = saved->FindSubItem(ZeString::FromLatin1(part));
+        ASSERT_NE(written, nullptr) << "found or added, empty";
+        EXPECT_EQ(written->GetSubItemCount() + written->GetAttributeCount(), 0);
+    }
+    SetParts(plugin, false);
+}
+
+namespace
+{
+/// A gain plug-in that can leave its side-chain mix out of its host-parameter list.
+class ZeShrinkingGainPlugin : public ZeGainTestPlugin
+{
+public:
+    void CreateParameters() override
+    {
+        for (ZeParameter* parameter : GetParameterList())
+            if (parameter == &gain || (parameter == &sideChainMix && !dropMix))
+                AddParameter(parameter, ZeString());
+        AddStandardParameters();
+    }
+    bool dropMix = false;
+};
+
+std::vector<std::string> ParameterIDs(ZeAudioPlugin& plugin)
+{
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < plugin.GetRecordCount(); ++i)
+        ids.push_back(plugin.GetParameterID(i).ToUTF8());
+    return ids;
+}
+} // namespace
+
+TEST(ZePluginStateTest, ALoadRebuildsTheHostParameterListWithWorkingRecords)
+{
+    ZeTestHost host(new ZeShrinkingGainPlugin());
+    auto& plugin = static_cast<ZeShrinkingGainPlugin&>(host.plugin());
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin.Store(save);
+    const std::vector<std::string> before = ParameterIDs(plugin);
+    auto editOnce = [&](ZeParameter& parameter)
+    {
+        const size_t sent = host.adapter.values.size();
+        parameter.SetNormalizedValue(parameter.GetNormalisedValue() < 0.5 ? 0.75 : 0.25);
+        ZeParameterEventArgs args{&parameter};
+        parameter.OnEdited.ExecuteImmediately(args);
+        return host.adapter.values.size() - sent;
+    };
+
+    LoadState(plugin, tree);
+    EXPECT_EQ(ParameterIDs(plugin), before) << "the same list";
+    EXPECT_EQ(editOnce(plugin.gain), 1u) << "an edit reaches the host once";
+    host.adapter.EndAllAutomation();
+    host.adapter.log.clear();
+    ZeParameterTouch press{nullptr, 0, 0};
+    plugin.gain.OnTouch.ExecuteImmediately(press);
+    ASSERT_FALSE(host.adapter.log.empty());
+    EXPECT_EQ(host.adapter.log.front(), "begin " + std::to_string(plugin.FindParameterObject(&plugin.gain)));
+
+    // A load after which a parameter is no longer listed: its record and handlers are gone.
+    plugin.dropMix = true;
+    LoadState(plugin, tree);
+    EXPECT_EQ(plugin.FindParameterObject(&plugin.sideChainMix), -1);
+    EXPECT_EQ(plugin.GetRecordCount(), static_cast<int32_t>(before.size()) - 1);
+    EXPECT_EQ(editOnce(plugin.sideChainMix), 0u);
+    EXPECT_EQ(editOnce(plugin.gain), 1u);
+    plugin.dropMix = false;
+    LoadState(plugin, tree);
+    EXPECT_EQ(ParameterIDs(plugin), before);
+    EXPECT_EQ(editOnce(plugin.sideChainMix), 1u);
 }

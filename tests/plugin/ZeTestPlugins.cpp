@@ -123,7 +123,7 @@ ZeTestHost::ZeTestHost(ZeAudioPlugin* plugin, double rate, int32_t channels)
     outputs.assign(static_cast<size_t>(plugin->GetOutputBusCount() * stride), std::vector<float>());
 }
 
-void ZeTestHost::Process(int32_t n)
+void ZeTestHost::Process(int32_t n, const std::vector<ZeHostParameterValue>& values)
 {
     inputPointers.clear();
     outputPointers.clear();
@@ -137,5 +137,6 @@ void ZeTestHost::Process(int32_t n)
         channel.assign(static_cast<size_t>(n), outputFill);
         outputPointers.push_back(channel.data());
     }
-    adapter.ProcessAudio(plugin().GetInputBusCount() > 0 ? inputPointers.data() : nullptr, outputPointers.data(), n);
+    adapter.ProcessAudio(plugin().GetInputBusCount() > 0 ? inputPointers.data() : nullptr, outputPointers.data(), n,
+                         values.data(), static_cast<int32_t>(values.size()));
 }

@@ -93,8 +93,8 @@ void RegisterTestPlugins(ZePluginFactoryRegistry& registry);
 struct ZeTestHost
 {
     explicit ZeTestHost(ZeAudioPlugin* plugin, double rate = 48000.0, int32_t channels = 2);
-    /// Runs one block of n samples through the host interface.
-    void Process(int32_t n);
+    /// Runs one block of n samples through the host interface, with the host values of the block.
+    void Process(int32_t n, const std::vector<ZeHostParameterValue>& values = {});
     ZeAudioPlugin& plugin() { return *adapter.GetPlugin(); }
 
     ZeNullHostAdapter adapter;
