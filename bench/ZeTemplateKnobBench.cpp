@@ -22,7 +22,8 @@ constexpr int32_t kSide = 64;
 constexpr int32_t kFrames = 101;
 constexpr int32_t kKnobs = 100;
 
-// A strip of discs whose shade follows the frame, on transparent corners.
+// A strip of opaque discs whose shade follows the frame, on transparent corners (drawn by copying:
+// an alpha blend onto the transparent strip would keep its alpha 0 and leave the discs invisible).
 ZeBitmap MakeStrip()
 {
     ZeBitmap strip(kSide, kSide * kFrames);
@@ -33,7 +34,7 @@ ZeBitmap MakeStrip()
     {
         const auto v = static_cast<uint8_t>(40 + k * 2);
         drawer.FillCircle(ZePoint{kSide / 2, k * kSide + kSide / 2}, kSide / 2 - 2, ZeColor::FromRGBA(v, v, 200, 255),
-                          BlendMode::AlphaBlend);
+                          BlendMode::Copy);
     }
     return strip;
 }
