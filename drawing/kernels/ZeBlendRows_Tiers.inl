@@ -376,8 +376,10 @@ template <bool Full> ZE_PIXEL_INLINE Pixels8 AlphaBlendBlitOp(Pixels8 d, Pixels8
     return BlitOp<BlendMode::AlphaBlend, Full>(d, s, callAlpha);
 }
 
+/// The body of a blit row, always inlined: the rows of a rectangle call it through BlitRowAt, the
+/// short pieces of many rows (blendBlitRuns) in one loop with the constants set up once.
 template <BlendMode Mode, bool Full>
-void BlitRowAt(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
+ZE_PIXEL_INLINE void BlitRowBody(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
 {
     int32_t i = 0;
     if constexpr (Mode == BlendMode::AlphaBlend)
@@ -401,6 +403,12 @@ void BlitRowAt(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAl
         const Pixels8 mask = TailMask(count - i);
         StoreTail(out + i, mask, BlitOp<Mode, Full>(LoadTail(out + i, mask), LoadTail(in + i, mask), callAlpha));
     }
+}
+
+template <BlendMode Mode, bool Full>
+void BlitRowAt(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
+{
+    BlitRowBody<Mode, Full>(out, in, count, callAlpha);
 }
 
 template <BlendMode Mode> void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
@@ -539,6 +547,20 @@ bool blendBlitRect(uint32_t* out, intptr_t stride, const uint32_t* in, intptr_t 
                       });
 }
 
+bool blendBlitRuns(const ZeBlitRun* runs, int32_t count, uint32_t callAlpha, int32_t mode) noexcept
+{
+    return ForRowMode(mode,
+                      [=]<BlendMode Mode>()
+                      {
+                          if (callAlpha == 255)
+                              for (int32_t k = 0; k < count; ++k)
+                                  BlitRowBody<Mode, true>(runs[k].out, runs[k].in, runs[k].count, callAlpha);
+                          else
+                              for (int32_t k = 0; k < count; ++k)
+                                  BlitRowBody<Mode, false>(runs[k].out, runs[k].in, runs[k].count, callAlpha);
+                      });
+}
+
 bool blendMaskRect(uint32_t* out, intptr_t stride, const uint8_t* coverage, intptr_t coverageStride, int32_t rows,
                    int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode) noexcept
 {
@@ -579,6 +601,11 @@ bool blendFillRect(uint32_t*, intptr_t, int32_t, int32_t, uint32_t, uint32_t, in
 }
 
 bool blendBlitRect(uint32_t*, intptr_t, const uint32_t*, intptr_t, int32_t, int32_t, uint32_t, int32_t) noexcept
+{
+    return false;
+}
+
+bool blendBlitRuns(const ZeBlitRun*, int32_t, uint32_t, int32_t) noexcept
 {
     return false;
 }
