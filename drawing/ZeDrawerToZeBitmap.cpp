@@ -180,7 +180,11 @@ void ZeDrawerToZeBitmap::StretchBltArcRuns(ZeRect dst, const ZeBitmap& source, Z
         return;
     const int64_t width = static_cast<int64_t>(dst.x2) - dst.x1 + 1;
     const int64_t height = static_cast<int64_t>(dst.y2) - dst.y1 + 1;
-    if (width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX)
+    // Runs are found only for an arc that meets the clip: a repaint elsewhere leaves them as they are.
+    const ZeRect clip = GetClipRect();
+    const bool meetsClip = std::max(dst.x1, clip.x1) <= std::min(dst.x2, clip.x2) &&
+                           std::max(dst.y1, clip.y1) <= std::min(dst.y2, clip.y2);
+    if (meetsClip && width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX)
         runs.Prepare(static_cast<int32_t>(width), static_cast<int32_t>(height), angleFrom, angleTo);
     ZeBlendKernels::StretchBltArc(Mode(blend), *target, dst, source, static_cast<float>(sourceRect.x1),
                                   static_cast<float>(sourceRect.y1), static_cast<float>(sourceRect.x2),
