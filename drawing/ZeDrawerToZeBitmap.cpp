@@ -11,7 +11,7 @@
 #include "graphics/ZeTextLayout.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "drawing/kernels/ZeBlitHelpers_Internal.h"
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -21,7 +22,7 @@ bool ZeArcRuns::Fits(int32_t width, int32_t height, double angle1, double angle2
            SameBits(angle2, m_angle2);
 }
 
-void ZeArcRuns::Prepare(int32_t width, int32_t height, double angle1, double angle2)
+void ZeArcRuns::Prepare(int32_t width, int32_t height, double angle1, double angle2) noexcept
 {
     if (Fits(width, height, angle1, angle2))
         return;
@@ -33,7 +34,14 @@ void ZeArcRuns::Prepare(int32_t width, int32_t height, double angle1, double ang
     const double lo = angle1 < angle2 ? angle1 : angle2;
     const double hi = angle1 < angle2 ? angle2 : angle1;
     const ze::detail::ArcRowRuns arc((width - 1) / 2.0, (height - 1) / 2.0, lo, hi);
-    m_runs.assign(4 * static_cast<size_t>(height), 0);
+    try
+    {
+        m_runs.resize(4 * static_cast<size_t>(height));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return; // painting goes on without runs
+    }
     for (int32_t y = 0; y < height; ++y)
     {
         int32_t runs[4];

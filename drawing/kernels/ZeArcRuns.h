@@ -10,14 +10,15 @@
 /// top left corner. A control that draws the same sector on every repaint (a knob's arc at an
 /// unchanged value) keeps one and hands it to the drawer, which prepares it for the size and angles
 /// it draws and then only reads the runs while they stay the same. A value type; any thread, one at
-/// a time; never throws except std::bad_alloc.
+/// a time; never throws.
 class ZeArcRuns
 {
 public:
     /// Makes the runs those of a width x height rectangle between angle1 and angle2 (either order;
     /// radians as StretchBltArc takes them). Does nothing when they are already; a size of more than
-    /// 65536 pixels either way leaves the runs unusable (the drawer then finds the pixels itself).
-    void Prepare(int32_t width, int32_t height, double angle1, double angle2);
+    /// 65536 pixels either way, or no memory for them, leaves the runs unusable (the drawer then finds
+    /// the pixels itself).
+    void Prepare(int32_t width, int32_t height, double angle1, double angle2) noexcept;
     /// True when the runs are those of this size and these angles (the same bits).
     bool Fits(int32_t width, int32_t height, double angle1, double angle2) const noexcept;
     /// The runs of row y (0 to height - 1): first and last column of the left run, then of the right

@@ -8,8 +8,8 @@
 #include "drawing/kernels/ZeBlitHelpers_Internal.h"
 #include "graphics/ZeBitmapRows.h"
 
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // [SECTION] AlphaMask, BitBlt, PatBlt
