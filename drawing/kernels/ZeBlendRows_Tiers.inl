@@ -360,18 +360,21 @@ template <BlendMode Mode, bool Full> ZE_PIXEL_INLINE Pixels8 BlitOp(Pixels8 d, P
 }
 
 /// AlphaBlend's blit step with the two common cases of images with transparent surroundings and
-/// opaque insides taken without the mix: eight transparent sources leave the target as it is, and
-/// eight opaque ones at call alpha 255 take the source colours under the target alphas (what the
-/// mix gives at alphas 0 and 255).
+/// opaque insides taken without the general mix: eight transparent sources leave the target as it
+/// is; eight opaque ones at call alpha 255 take the source colours under the target alphas (what the
+/// mix gives at alphas 0 and 255), and at a call alpha c from 1 to 254 all weigh ((255 + 1) x c) >> 8
+/// = c, so they mix at that one weight without the mix's ends (a cross-faded frame).
 template <bool Full> ZE_PIXEL_INLINE Pixels8 AlphaBlendBlitOp(Pixels8 d, Pixels8 s, uint32_t callAlpha) noexcept
 {
     const Pixels8 alphaBytes = Splat(0xFF000000u);
     if (_mm256_testz_si256(s, alphaBytes))
         return d;
-    if constexpr (Full)
+    if (_mm256_testc_si256(s, alphaBytes))
     {
-        if (_mm256_testc_si256(s, alphaBytes))
+        if constexpr (Full)
             return _mm256_or_si256(ColourBytes(s), AlphaBytes(d));
+        else if (callAlpha != 0 && callAlpha != 255)
+            return _mm256_or_si256(ColourBytes(MixBytesRaw(d, s, Splat(callAlpha))), AlphaBytes(d));
     }
     return BlitOp<BlendMode::AlphaBlend, Full>(d, s, callAlpha);
 }
