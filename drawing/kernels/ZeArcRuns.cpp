@@ -36,7 +36,7 @@ void ZeArcRuns::Prepare(int32_t width, int32_t height, double angle1, double ang
     const ze::detail::ArcRowRuns arc((width - 1) / 2.0, (height - 1) / 2.0, lo, hi);
     try
     {
-        m_runs.resize(4 * static_cast<size_t>(height));
+        m_rows.resize(static_cast<size_t>(height));
     }
     catch (const std::bad_alloc&)
     {
@@ -44,16 +44,10 @@ void ZeArcRuns::Prepare(int32_t width, int32_t height, double angle1, double ang
     }
     for (int32_t y = 0; y < height; ++y)
     {
-        int32_t runs[4];
-        const int32_t count = arc.Find(y, 0, width - 1, runs);
-        int32_t* row = m_runs.data() + 4 * static_cast<size_t>(y);
-        // Empty runs: first 0, last -1.
-        row[0] = 0, row[1] = -1, row[2] = 0, row[3] = -1;
-        for (int32_t k = 0; k < count; ++k)
-        {
-            row[2 * k] = runs[2 * k];
-            row[2 * k + 1] = runs[2 * k + 1];
-        }
+        // Both runs empty (first 0, last -1) until Find writes the ones it finds.
+        RowRuns& row = m_rows[static_cast<size_t>(y)];
+        row = RowRuns{{0, -1, 0, -1}};
+        arc.Find(y, 0, width - 1, row.runs);
     }
     m_width = width;
     m_height = height;

@@ -23,12 +23,17 @@ public:
     bool Fits(int32_t width, int32_t height, double angle1, double angle2) const noexcept;
     /// The runs of row y (0 to height - 1): first and last column of the left run, then of the right
     /// run; a run whose last column lies before its first holds no pixel. Only when Fits.
-    const int32_t* Row(int32_t y) const noexcept { return m_runs.data() + 4 * static_cast<std::size_t>(y); }
+    const int32_t* Row(int32_t y) const noexcept { return m_rows[static_cast<std::size_t>(y)].runs; }
 
 private:
+    struct RowRuns
+    {
+        int32_t runs[4];
+    };
+
     int32_t m_width = -1;
     int32_t m_height = -1;
     double m_angle1 = 0.0;
     double m_angle2 = 0.0;
-    std::vector<int32_t> m_runs;
+    std::vector<RowRuns> m_rows;
 };
