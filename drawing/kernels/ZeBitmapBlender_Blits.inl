@@ -229,11 +229,9 @@ void StretchArcRows(const ZeKernelTarget& target, const ZeKernelSource& source, 
     const bool buffered = !SharesPixels(target, source);
     auto column = [&](int32_t x)
     { return ClampIndex(static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1); };
-    auto sourceRow = [&](int32_t y)
-    {
-        return source.Row(
-            ClampIndex(static_cast<int32_t>(ay.start + static_cast<float>(y - ay.first) * ay.step), source.height - 1));
-    };
+    auto row = [&](int32_t y)
+    { return ClampIndex(static_cast<int32_t>(ay.start + static_cast<float>(y - ay.first) * ay.step), source.height - 1); };
+    auto sourceRow = [&](int32_t y) { return source.Row(row(y)); };
     // Columns one to one: a step of 1 from a whole column, every position exact in single precision
     // and none clamped.
     const bool direct = buffered && ax.step == 1.0f && static_cast<float>(column(ax.first)) == ax.start &&
@@ -254,10 +252,17 @@ void StretchArcRows(const ZeKernelTarget& target, const ZeKernelSource& source, 
                         BlitRow<Mode>(pieces[k].out, pieces[k].in, pieces[k].count, callAlpha);
                 count = 0;
             };
-            for (int32_t y = ay.first; y <= ay.last; ++y)
+            // Rows one to one as well (as for the columns): the source row steps with the target row.
+            const int32_t firstRow = row(ay.first);
+            const bool rowsDirect = ay.step == 1.0f && static_cast<float>(firstRow) == ay.start &&
+                                    static_cast<int64_t>(firstRow) + (ay.last - ay.first) < source.height &&
+                                    static_cast<int64_t>(firstRow) + (ay.last - ay.first) < (int64_t{1} << 24);
+            const uint32_t* in = source.Row(firstRow) + shift;
+            uint32_t* out = target.Row(ay.first);
+            for (int32_t y = ay.first; y <= ay.last; ++y, out += target.stride)
             {
-                const uint32_t* in = sourceRow(y) + shift;
-                uint32_t* out = target.Row(y);
+                if (!rowsDirect)
+                    in = sourceRow(y) + shift;
                 forRuns(y,
                         [&](int32_t x, int32_t last)
                         {
@@ -265,6 +270,8 @@ void StretchArcRows(const ZeKernelTarget& target, const ZeKernelSource& source, 
                                 flush();
                             pieces[count++] = ZeBlitRun{out + x, in + x, last - x + 1};
                         });
+                if (rowsDirect)
+                    in += source.stride;
             }
             flush();
             return;

@@ -599,8 +599,9 @@ TEST(ZeStretchKernelsTest, StretchBltArcLongRowsMatchPerPixelReference)
 }
 
 // Arcs whose columns map one to one (the pieces of all rows blended in few row-kernel calls, more
-// pieces than one call takes), clipped, through the angle form, through runs prepared for the
-// rectangle and through runs prepared for other angles or another size (which must not be used).
+// pieces than one call takes), clipped, with rows one to one or stretched from a source twice as
+// tall, through the angle form, through runs prepared for the rectangle and through runs prepared
+// for other angles or another size (which must not be used).
 TEST(ZeStretchKernelsTest, StretchBltArcOneToOneMatchesPerPixelReference)
 {
     std::mt19937 random(0xA5C6u);
@@ -614,47 +615,55 @@ TEST(ZeStretchKernelsTest, StretchBltArcOneToOneMatchesPerPixelReference)
     };
     constexpr int32_t kW = 33, kH = 301;
     const ZeRect kRect{-2, -4, kW - 5, kH + 2}; // 31 x 308: an odd width (the centre on a column), past the clip
-    GuardedSource source(kRect.x2 - kRect.x1 + 1, kRect.y2 - kRect.y1 + 1);
-    for (BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Add, BlendMode::Color, BlendMode::Copy})
-        for (const std::array<double, 2>& angles : kRanges)
-            for (Form form : {Form::Angles, Form::Runs, Form::RunsOfOtherAngles, Form::RunsOfOtherSize})
-            {
-                source.Randomise(random);
-                GuardedTarget fast(kW, kH), slow(kW, kH);
-                RandomiseAlike(fast, slow, random);
-                const ZeRect clip{1, 2, kW - 3, kH - 1};
-                fast.target.clip = slow.target.clip = clip;
-                const ZeColor colour = RandomColour(random);
-                const float sx2 = static_cast<float>(source.width - 1), sy2 = static_cast<float>(source.height - 1);
-                const int32_t m = static_cast<int32_t>(mode);
-                ZeArcRuns runs;
-                const int32_t w = kRect.x2 - kRect.x1 + 1, h = kRect.y2 - kRect.y1 + 1;
-                if (form == Form::Angles)
-                    ZeBlendKernels::StretchBltArc(m, fast.target, kRect, source.view, 0.0f, 0.0f, sx2, sy2, angles[0],
-                                                  angles[1], colour);
-                else
+    const int32_t w = kRect.x2 - kRect.x1 + 1, h = kRect.y2 - kRect.y1 + 1;
+    const ZeRect clip{1, 2, kW - 3, kH - 1};
+    for (const int32_t rowScale : {1, 2})
+    {
+        GuardedSource source(w, h * rowScale);
+        const float sx2 = static_cast<float>(source.width - 1), sy2 = static_cast<float>(source.height - 1);
+        const ReferenceAxis ax(kRect.x1, kRect.x2, 0.0f, sx2, clip.x1, clip.x2, source.width);
+        const ReferenceAxis ay(kRect.y1, kRect.y2, 0.0f, sy2, clip.y1, clip.y2, source.height);
+        for (BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Add, BlendMode::Color, BlendMode::Copy})
+            for (const std::array<double, 2>& angles : kRanges)
+                for (Form form : {Form::Angles, Form::Runs, Form::RunsOfOtherAngles, Form::RunsOfOtherSize})
                 {
-                    runs.Prepare(form == Form::RunsOfOtherSize ? w + 1 : w, h, angles[0],
-                                 form == Form::RunsOfOtherAngles ? angles[1] + 0.5 : angles[1]);
-                    EXPECT_EQ(runs.Fits(w, h, angles[0], angles[1]), form == Form::Runs);
-                    ZeBlendKernels::StretchBltArc(m, fast.target, kRect, source.view, 0.0f, 0.0f, sx2, sy2, runs,
-                                                  angles[0], angles[1], colour);
-                }
-                const double lo = std::min(angles[0], angles[1]), hi = std::max(angles[0], angles[1]);
-                for (int32_t y = std::max(clip.y1, kRect.y1); y <= std::min(clip.y2, kRect.y2); ++y)
-                    for (int32_t x = std::max(clip.x1, kRect.x1); x <= std::min(clip.x2, kRect.x2); ++x)
-                        if (InSectorReference(x, y, kRect, lo, hi))
+                    source.Randomise(random);
+                    GuardedTarget fast(kW, kH), slow(kW, kH);
+                    RandomiseAlike(fast, slow, random);
+                    fast.target.clip = slow.target.clip = clip;
+                    const ZeColor colour = RandomColour(random);
+                    const int32_t m = static_cast<int32_t>(mode);
+                    ZeArcRuns runs;
+                    if (form == Form::Angles)
+                        ZeBlendKernels::StretchBltArc(m, fast.target, kRect, source.view, 0.0f, 0.0f, sx2, sy2,
+                                                      angles[0], angles[1], colour);
+                    else
+                    {
+                        runs.Prepare(form == Form::RunsOfOtherSize ? w + 1 : w, h, angles[0],
+                                     form == Form::RunsOfOtherAngles ? angles[1] + 0.5 : angles[1]);
+                        EXPECT_EQ(runs.Fits(w, h, angles[0], angles[1]), form == Form::Runs);
+                        ZeBlendKernels::StretchBltArc(m, fast.target, kRect, source.view, 0.0f, 0.0f, sx2, sy2, runs,
+                                                      angles[0], angles[1], colour);
+                    }
+                    const double lo = std::min(angles[0], angles[1]), hi = std::max(angles[0], angles[1]);
+                    for (int32_t y = 0; y < kH; ++y)
+                        for (int32_t x = 0; x < kW; ++x)
                         {
-                            const uint32_t p = source.At(x - kRect.x1, y - kRect.y1);
+                            float fx, fy;
+                            if (!ax.Position(x, fx) || !ay.Position(y, fy) || !InSectorReference(x, y, kRect, lo, hi))
+                                continue;
+                            const uint32_t p = source.At(std::min(static_cast<int32_t>(fx), source.width - 1),
+                                                         std::min(static_cast<int32_t>(fy), source.height - 1));
                             slow.At(x, y) = ZeApplyBlendOp(m, slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
                         }
-                ASSERT_TRUE(fast.GuardIntact());
-                for (int32_t y = 0; y < kH; ++y)
-                    for (int32_t x = 0; x < kW; ++x)
-                        ASSERT_EQ(fast.At(x, y), slow.At(x, y))
-                            << kBlendModeNames[m] << ", angles " << angles[0] << " to " << angles[1] << ", form "
-                            << static_cast<int>(form) << " at (" << x << ", " << y << ")";
-            }
+                    ASSERT_TRUE(fast.GuardIntact());
+                    for (int32_t y = 0; y < kH; ++y)
+                        for (int32_t x = 0; x < kW; ++x)
+                            ASSERT_EQ(fast.At(x, y), slow.At(x, y))
+                                << kBlendModeNames[m] << ", rows x" << rowScale << ", angles " << angles[0] << " to "
+                                << angles[1] << ", form " << static_cast<int>(form) << " at (" << x << ", " << y << ")";
+                }
+    }
 }
 
 // Prepared runs: a size beyond 65536 pixels either way, or no pixels, leaves them unusable; preparing
