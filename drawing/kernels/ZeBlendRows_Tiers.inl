@@ -361,7 +361,7 @@ template <BlendMode Mode, bool Full> ZE_PIXEL_INLINE Pixels8 BlitOp(Pixels8 d, P
 
 /// AlphaBlend's blit step with the two common cases of images with transparent surroundings and
 /// opaque insides taken without the general mix: eight transparent sources leave the target as it
-/// is; eight opaque ones at call alpha 255 take the source colours under the target alphas (what the
+/// is (the row loop then neither reads nor writes it); eight opaque ones at call alpha 255 take the source colours under the target alphas (what the
 /// mix gives at alphas 0 and 255), and at a call alpha c from 1 to 254 all weigh ((255 + 1) x c) >> 8
 /// = c, so they mix at that one weight without the mix's ends (a cross-faded frame).
 template <bool Full> ZE_PIXEL_INLINE Pixels8 AlphaBlendBlitOp(Pixels8 d, Pixels8 s, uint32_t callAlpha) noexcept
@@ -387,8 +387,13 @@ ZE_PIXEL_INLINE void BlitRowBody(uint32_t* out, const uint32_t* in, int32_t coun
     int32_t i = 0;
     if constexpr (Mode == BlendMode::AlphaBlend)
     {
+        const Pixels8 alphaBytes = Splat(0xFF000000u);
         for (; i + kPixelLanes <= count; i += kPixelLanes)
-            StorePixels(out + i, AlphaBlendBlitOp<Full>(LoadPixels(out + i), LoadPixels(in + i), callAlpha));
+        {
+            const Pixels8 s = LoadPixels(in + i);
+            if (!_mm256_testz_si256(s, alphaBytes))
+                StorePixels(out + i, AlphaBlendBlitOp<Full>(LoadPixels(out + i), s, callAlpha));
+        }
     }
     for (; i + 2 * kPixelLanes <= count; i += 2 * kPixelLanes)
     {
