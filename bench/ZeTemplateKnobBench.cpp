@@ -22,7 +22,8 @@ constexpr int32_t kSide = 64;
 constexpr int32_t kFrames = 101;
 constexpr int32_t kKnobs = 100;
 
-// A strip of discs whose shade follows the frame, on transparent corners.
+// A strip of opaque discs whose shade follows the frame, on transparent corners (drawn by copying:
+// an alpha blend onto the transparent strip would keep its alpha 0 and leave the discs invisible).
 ZeBitmap MakeStrip()
 {
     ZeBitmap strip(kSide, kSide * kFrames);
@@ -33,7 +34,7 @@ ZeBitmap MakeStrip()
     {
         const auto v = static_cast<uint8_t>(40 + k * 2);
         drawer.FillCircle(ZePoint{kSide / 2, k * kSide + kSide / 2}, kSide / 2 - 2, ZeColor::FromRGBA(v, v, 200, 255),
-                          BlendMode::AlphaBlend);
+                          BlendMode::Copy);
     }
     return strip;
 }
@@ -83,16 +84,27 @@ struct KnobSet
     }
 };
 
-// Argument 1: with the arc; 0: the two cross-faded frames alone (what pixman composites below).
+// Argument 1: with the arc, repainted at unchanged values; 2: with the arc, every knob turned a little
+// before each paint (its arc's pixels are found again); 0: the two cross-faded frames alone (what
+// pixman composites below).
 void TemplateKnobs(benchmark::State& state)
 {
     KnobSet set(state.range(0) != 0);
+    const bool turning = state.range(0) == 2;
     ZeBitmap target(kSide, kSide);
     ZeDrawerToZeBitmap drawer(&target);
     drawer.SetClipRect(ZeRect{0, 0, kSide - 1, kSide - 1});
+    int32_t turn = 0;
     for (auto _ : state)
     {
         target.Fill(ZeColor::FromRGBA(20, 20, 20, 255));
+        if (turning)
+        {
+            // Between 0.2 and 0.8 of the way, the frames and the arc's size much as at rest.
+            turn = (turn + 1) % 64;
+            for (int32_t i = 0; i < kKnobs; ++i)
+                set.values[i] = 0.2 + 0.6 * ((i * 37 + turn) % 64) / 63.0;
+        }
         for (auto& knob : set.knobs)
             knob->PaintStandardLook(drawer);
         benchmark::ClobberMemory();
@@ -100,7 +112,7 @@ void TemplateKnobs(benchmark::State& state)
     state.counters["knobs/s"] =
         benchmark::Counter(kKnobs, benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
 }
-BENCHMARK(TemplateKnobs)->Arg(1)->Arg(0);
+BENCHMARK(TemplateKnobs)->Arg(1)->Arg(2)->Arg(0);
 
 // pixman: the same two frames of each knob composited OVER, the second through a constant mask.
 void PixmanKnobFrames(benchmark::State& state)

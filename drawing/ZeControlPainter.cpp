@@ -114,6 +114,12 @@ void ZeControlPainter::StretchBltArc(ZeRect dst, const ZeBitmap& source, ZeRect 
     RequireTargetDrawer().StretchBltArc(Moved(dst), source, sourceRect, angleFrom, angleTo, alpha, blend);
 }
 
+void ZeControlPainter::StretchBltArcRuns(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, ZeArcRuns& runs,
+                                         double angleFrom, double angleTo, uint8_t alpha, BlendMode blend)
+{
+    RequireTargetDrawer().StretchBltArcRuns(Moved(dst), source, sourceRect, runs, angleFrom, angleTo, alpha, blend);
+}
+
 void ZeControlPainter::AlignedTextOutDirect(ZeFont& font, ZeRect rect, const ZeString& text, uint8_t flags,
                                             ZeColor color, BlendMode blend)
 {

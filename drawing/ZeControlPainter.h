@@ -49,6 +49,8 @@ public:
                     BlendMode blend) override;
     void StretchBltArc(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, double angleFrom, double angleTo,
                        uint8_t alpha, BlendMode blend) override;
+    void StretchBltArcRuns(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, ZeArcRuns& runs, double angleFrom,
+                           double angleTo, uint8_t alpha, BlendMode blend) override;
     void AlignedTextOutDirect(ZeFont& font, ZeRect rect, const ZeString& text, uint8_t flags, ZeColor color,
                               BlendMode blend) override;
 

@@ -126,6 +126,12 @@ void ZeDrawer::StretchBlt(ZeRectD dst, const ZeBitmap& source, ZeRect sourceRect
     StretchBlt(rect, source, sourceRect, alpha, blend);
 }
 
+void ZeDrawer::StretchBltArcRuns(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, ZeArcRuns&, double angleFrom,
+                                 double angleTo, uint8_t alpha, BlendMode blend)
+{
+    StretchBltArc(dst, source, sourceRect, angleFrom, angleTo, alpha, blend);
+}
+
 ZeDrawerStateGuard::ZeDrawerStateGuard(ZeDrawer& drawer, const ZeRect& clip) noexcept
     : m_drawer(drawer)
 {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class ZeAlphaMask;
+class ZeArcRuns;
 class ZeBitmap;
 class ZeFont;
 
@@ -142,6 +143,11 @@ public:
     /// A stretched copy limited to the sector between the two angles (0 straight down, clockwise).
     virtual void StretchBltArc(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, double angleFrom, double angleTo,
                                uint8_t alpha, BlendMode blend) = 0;
+    /// StretchBltArc for a caller that draws the same sector again and again: runs (the caller's, kept
+    /// between calls) may be prepared for dst's size and the angles and then reused while they stay the
+    /// same. The pixels are those of StretchBltArc; this form calls it and leaves runs alone.
+    virtual void StretchBltArcRuns(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, ZeArcRuns& runs,
+                                   double angleFrom, double angleTo, uint8_t alpha, BlendMode blend);
     /// Text laid out and aligned in rect, without shadow and without the origin offset: the slot
     /// that AlignedTextOut calls. Flags as AlignedTextOut.
     virtual void AlignedTextOutDirect(ZeFont& font, ZeRect rect, const ZeString& text, uint8_t flags, ZeColor color,

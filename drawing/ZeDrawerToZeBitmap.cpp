@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer_Internal.h"
+#include "drawing/kernels/ZeArcRuns.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/ZeBitmap.h"
@@ -10,6 +11,7 @@
 #include "graphics/ZeTextLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -167,6 +169,26 @@ void ZeDrawerToZeBitmap::StretchBltArc(ZeRect dst, const ZeBitmap& source, ZeRec
     ZeBlendKernels::StretchBltArc(Mode(blend), *target, dst, source, static_cast<float>(sourceRect.x1),
                                   static_cast<float>(sourceRect.y1), static_cast<float>(sourceRect.x2),
                                   static_cast<float>(sourceRect.y2), angleFrom, angleTo, BlitColor(alpha));
+    target->SetModified();
+}
+
+void ZeDrawerToZeBitmap::StretchBltArcRuns(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, ZeArcRuns& runs,
+                                           double angleFrom, double angleTo, uint8_t alpha, BlendMode blend)
+{
+    ZeBitmap* target = Paintable(blend);
+    if (target == nullptr || !PrepareBitmap(source))
+        return;
+    const int64_t width = static_cast<int64_t>(dst.x2) - dst.x1 + 1;
+    const int64_t height = static_cast<int64_t>(dst.y2) - dst.y1 + 1;
+    // Runs are found only for an arc that meets the clip: a repaint elsewhere leaves them as they are.
+    const ZeRect clip = GetClipRect();
+    const bool meetsClip = std::max(dst.x1, clip.x1) <= std::min(dst.x2, clip.x2) &&
+                           std::max(dst.y1, clip.y1) <= std::min(dst.y2, clip.y2);
+    if (meetsClip && width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX)
+        runs.Prepare(static_cast<int32_t>(width), static_cast<int32_t>(height), angleFrom, angleTo);
+    ZeBlendKernels::StretchBltArc(Mode(blend), *target, dst, source, static_cast<float>(sourceRect.x1),
+                                  static_cast<float>(sourceRect.y1), static_cast<float>(sourceRect.x2),
+                                  static_cast<float>(sourceRect.y2), runs, angleFrom, angleTo, BlitColor(alpha));
     target->SetModified();
 }
 

@@ -62,6 +62,8 @@ public:
                     BlendMode blend) override;
     void StretchBltArc(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, double angleFrom, double angleTo,
                        uint8_t alpha, BlendMode blend) override;
+    void StretchBltArcRuns(ZeRect dst, const ZeBitmap& source, ZeRect sourceRect, ZeArcRuns& runs, double angleFrom,
+                           double angleTo, uint8_t alpha, BlendMode blend) override;
     /// One AlphaMask kernel call per glyph that has an image, at the glyph's box; lines that would
     /// start below the rectangle are not painted. Coordinates beyond +-2^30 are pulled in to it.
     void AlignedTextOutDirect(ZeFont& font, ZeRect rect, const ZeString& text, uint8_t flags, ZeColor color,

@@ -1,6 +1,7 @@
 // Forward declarations of the drawers and their kernels.
 #pragma once
 
+class ZeArcRuns;
 class ZeDrawer;
 class ZeDrawerToZeBitmap;
 class ZeControlDrawerToZeBitmap;

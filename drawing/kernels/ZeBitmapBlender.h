@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class ZeArcRuns;
 class ZeBitmap;
 struct ZeColor;
 // [shapes] types of the line, circle, polygon and round-rectangle members.
@@ -100,6 +101,11 @@ public:
                               const ZeColor& colour) noexcept;
     static void StretchBltArc(ZeBitmap& target, ZeRect rect, const ZeBitmap& source, float sx1, float sy1, float sx2,
                               float sy2, double angle1, double angle2, const ZeColor& colour) noexcept;
+    /// StretchBltArc with the sector's pixels read from runs prepared for the rectangle's size and these
+    /// angles (the same pixels, without finding them again); runs that do not fit are not used.
+    static void StretchBltArc(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source, float sx1,
+                              float sy1, float sx2, float sy2, const ZeArcRuns& runs, double angle1, double angle2,
+                              const ZeColor& colour) noexcept;
 
     /// Stretches the source rectangle onto the rectangle: the first and last target columns (rows)
     /// sample at sx1 and sx2 (sy1, sy2). Filter 0 nearest, 1 bilinear, 2 bicubic, any other value
@@ -226,6 +232,12 @@ struct ZeBlendKernels
                               const ZeColor& colour) noexcept;
     static void StretchBltArc(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeBitmap& source, float sx1, float sy1,
                               float sx2, float sy2, double angle1, double angle2, const ZeColor& colour) noexcept;
+    static void StretchBltArc(int32_t mode, const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                              float sx1, float sy1, float sx2, float sy2, const ZeArcRuns& runs, double angle1,
+                              double angle2, const ZeColor& colour) noexcept;
+    static void StretchBltArc(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeBitmap& source, float sx1, float sy1,
+                              float sx2, float sy2, const ZeArcRuns& runs, double angle1, double angle2,
+                              const ZeColor& colour) noexcept;
     static void StretchBlt(int32_t mode, const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
                            float sx1, float sy1, float sx2, float sy2, const ZeColor& colour, int32_t filter) noexcept;
     static void StretchBlt(int32_t mode, ZeBitmap& target, ZeRect rect, const ZeBitmap& source, float sx1, float sy1,

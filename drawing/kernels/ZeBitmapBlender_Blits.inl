@@ -2,12 +2,14 @@
 #pragma once
 
 #include "core/ZeColor.h"
+#include "drawing/kernels/ZeArcRuns.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZeBlendOp.h"
 #include "drawing/kernels/ZeBlitHelpers_Internal.h"
 #include "graphics/ZeBitmapRows.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // [SECTION] AlphaMask, BitBlt, PatBlt
@@ -212,6 +214,97 @@ void ZeBitmapBlender<Mode>::RotatedBlt(const ZeKernelTarget& target, ZeRect rect
     }
 }
 
+namespace ze::detail
+{
+/// The body of both StretchBltArc forms: for each row of the fitted area, forRuns(y, draw) calls
+/// draw(first, last) for the row's runs of pixels inside the sector, left to right; the runs are
+/// sampled into a buffer and blended as blit rows, unless the target and the source share pixels
+/// (then pixel by pixel, reading what earlier pixels wrote) or the columns map one to one (then
+/// blended straight from the source rows, the pieces of all rows gathered into few calls of the row
+/// kernel: a sector's rows are short).
+template <BlendMode Mode, class ForRuns>
+void StretchArcRows(const ZeKernelTarget& target, const ZeKernelSource& source, const FittedAxis& ax,
+                    const FittedAxis& ay, uint32_t callAlpha, ForRuns forRuns) noexcept
+{
+    const bool buffered = !SharesPixels(target, source);
+    auto column = [&](int32_t x)
+    { return ClampIndex(static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step), source.width - 1); };
+    auto row = [&](int32_t y)
+    { return ClampIndex(static_cast<int32_t>(ay.start + static_cast<float>(y - ay.first) * ay.step), source.height - 1); };
+    auto sourceRow = [&](int32_t y) { return source.Row(row(y)); };
+    // Columns one to one: a step of 1 from a whole column, every position exact in single precision
+    // and none clamped.
+    const bool direct = buffered && ax.step == 1.0f && static_cast<float>(column(ax.first)) == ax.start &&
+                        static_cast<int64_t>(column(ax.first)) + (ax.last - ax.first) < (int64_t{1} << 24) &&
+                        column(ax.last) - column(ax.first) == ax.last - ax.first;
+    const int32_t shift = column(ax.first) - ax.first; // source column - target column when direct
+    if constexpr (kBlendRowMode<Mode>)
+    {
+        if (direct)
+        {
+            constexpr int32_t kPieces = 128;
+            ZeBlitRun pieces[kPieces];
+            int32_t count = 0;
+            auto flush = [&]()
+            {
+                if (count > 0 && !blendBlitRuns(pieces, count, callAlpha, static_cast<int32_t>(Mode)))
+                    for (int32_t k = 0; k < count; ++k)
+                        BlitRow<Mode>(pieces[k].out, pieces[k].in, pieces[k].count, callAlpha);
+                count = 0;
+            };
+            // Rows one to one as well (as for the columns): the source row steps with the target row.
+            const int32_t firstRow = row(ay.first);
+            const bool rowsDirect = ay.step == 1.0f && static_cast<float>(firstRow) == ay.start &&
+                                    static_cast<int64_t>(firstRow) + (ay.last - ay.first) < source.height &&
+                                    static_cast<int64_t>(firstRow) + (ay.last - ay.first) < (int64_t{1} << 24);
+            const uint32_t* in = source.Row(firstRow) + shift;
+            uint32_t* out = target.Row(ay.first);
+            for (int32_t y = ay.first; y <= ay.last; ++y, out += target.stride)
+            {
+                if (!rowsDirect)
+                    in = sourceRow(y) + shift;
+                forRuns(y,
+                        [&](int32_t x, int32_t last)
+                        {
+                            if (count == kPieces)
+                                flush();
+                            pieces[count++] = ZeBlitRun{out + x, in + x, last - x + 1};
+                        });
+                if (rowsDirect)
+                    in += source.stride;
+            }
+            flush();
+            return;
+        }
+    }
+    uint32_t samples[kSampleChunk];
+    for (int32_t y = ay.first; y <= ay.last; ++y)
+    {
+        const uint32_t* in = sourceRow(y);
+        uint32_t* out = target.Row(y);
+        auto sampleAt = [&](int32_t x) { return in[column(x)]; };
+        forRuns(y,
+                [&](int32_t x, int32_t last)
+                {
+                    if (direct)
+                        BlitRow<Mode>(out + x, in + (shift + x), last - x + 1, callAlpha);
+                    else if (!buffered)
+                        for (; x <= last; ++x)
+                            BlitOne<Mode>(out[x], sampleAt(x), callAlpha);
+                    else
+                        while (x <= last)
+                        {
+                            const int32_t n = last - x + 1 < kSampleChunk ? last - x + 1 : kSampleChunk;
+                            for (int32_t i = 0; i < n; ++i)
+                                samples[i] = sampleAt(x + i);
+                            BlitRow<Mode>(out + x, samples, n, callAlpha);
+                            x += n;
+                        }
+                });
+    }
+}
+} // namespace ze::detail
+
 template <BlendMode Mode>
 void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
                                           float sx1, float sy1, float sx2, float sy2, double angle1, double angle2,
@@ -229,78 +322,74 @@ void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect r
         return;
     const double lo = angle1 < angle2 ? angle1 : angle2;
     const double hi = angle1 < angle2 ? angle2 : angle1;
-    const uint32_t callAlpha = colour.a;
-    // Each row's runs of pixels inside the sector are found at once (pixel by pixel by InArc when the
-    // area lies too far from the centre for that), then sampled into a buffer and blended as blit
-    // rows, unless the target and the source share pixels (then pixel by pixel, reading what earlier
-    // pixels wrote) or the columns map one to one (then blended straight from the source row).
+    // Each row's runs of pixels inside the sector are found at once, pixel by pixel by InArc when the
+    // area lies too far from the centre for that.
     const ze::detail::ArcRowRuns arc(mx, my, lo, hi);
     const bool byRuns = arc.Covers(ax.first, ax.last, ay.first, ay.last);
-    const bool buffered = !ze::detail::SharesPixels(target, source);
-    auto column = [&](int32_t x)
+    ze::detail::StretchArcRows<Mode>(target, source, ax, ay, colour.a,
+                                     [&](int32_t y, auto&& draw)
+                                     {
+                                         if (byRuns)
+                                         {
+                                             int32_t runs[4];
+                                             const int32_t count = arc.Find(y, ax.first, ax.last, runs);
+                                             for (int32_t k = 0; k < count; ++k)
+                                                 draw(runs[2 * k], runs[2 * k + 1]);
+                                             return;
+                                         }
+                                         const double dy = y - my;
+                                         for (int32_t x = ax.first; x <= ax.last;)
+                                         {
+                                             if (!ze::detail::InArc(x - mx, dy, lo, hi))
+                                             {
+                                                 ++x;
+                                                 continue;
+                                             }
+                                             const int32_t start = x;
+                                             while (x < ax.last && ze::detail::InArc(x + 1 - mx, dy, lo, hi))
+                                                 ++x;
+                                             draw(start, x);
+                                             ++x;
+                                         }
+                                     });
+}
+
+template <BlendMode Mode>
+void ZeBitmapBlender<Mode>::StretchBltArc(const ZeKernelTarget& target, ZeRect rect, const ZeKernelSource& source,
+                                          float sx1, float sy1, float sx2, float sy2, const ZeArcRuns& runs,
+                                          double angle1, double angle2, const ZeColor& colour) noexcept
+{
+    const int64_t width = static_cast<int64_t>(rect.x2) - rect.x1 + 1;
+    const int64_t height = static_cast<int64_t>(rect.y2) - rect.y1 + 1;
+    ze::detail::FittedAxis ax, ay;
+    const bool fits = !rect.IsEmpty() && width <= INT32_MAX && height <= INT32_MAX &&
+                      runs.Fits(static_cast<int32_t>(width), static_cast<int32_t>(height), angle1, angle2);
+    // Without runs of this rectangle and these angles, or for an area the fitting moved past the
+    // rectangle, the pixels are found as without runs.
+    if (!fits || source.IsEmpty() || !ze::detail::IsDrawableSpan(sx1, sx2) || !ze::detail::IsDrawableSpan(sy1, sy2) ||
+        !ze::detail::FitStretchAxis(rect.x1, rect.x2, sx1, sx2, target.clip.x1, target.clip.x2, source.width, ax) ||
+        !ze::detail::FitStretchAxis(rect.y1, rect.y2, sy1, sy2, target.clip.y1, target.clip.y2, source.height, ay) ||
+        ax.first < rect.x1 || ax.last > rect.x2 || ay.first < rect.y1 || ay.last > rect.y2)
     {
-        return ze::detail::ClampIndex(static_cast<int32_t>(ax.start + static_cast<float>(x - ax.first) * ax.step),
-                                      source.width - 1);
-    };
-    // Columns one to one: a step of 1 from a whole column, every position exact in single precision
-    // and none clamped.
-    const bool direct = buffered && ax.step == 1.0f && static_cast<float>(column(ax.first)) == ax.start &&
-                        static_cast<int64_t>(column(ax.first)) + (ax.last - ax.first) < (int64_t{1} << 24) &&
-                        column(ax.last) - column(ax.first) == ax.last - ax.first;
-    const int32_t shift = column(ax.first) - ax.first; // source column - target column when direct
-    uint32_t samples[ze::detail::kSampleChunk];
-    for (int32_t y = ay.first; y <= ay.last; ++y)
-    {
-        const int32_t sr = ze::detail::ClampIndex(
-            static_cast<int32_t>(ay.start + static_cast<float>(y - ay.first) * ay.step), source.height - 1);
-        const uint32_t* in = source.Row(sr);
-        uint32_t* out = target.Row(y);
-        auto sampleAt = [&](int32_t x) { return in[column(x)]; };
-        auto draw = [&](int32_t x, int32_t last)
-        {
-            if (direct)
-            {
-                ze::detail::BlitRow<Mode>(out + x, in + (shift + x), last - x + 1, callAlpha);
-                return;
-            }
-            if (!buffered)
-            {
-                for (; x <= last; ++x)
-                    ze::detail::BlitOne<Mode>(out[x], sampleAt(x), callAlpha);
-                return;
-            }
-            while (x <= last)
-            {
-                const int32_t n = last - x + 1 < ze::detail::kSampleChunk ? last - x + 1 : ze::detail::kSampleChunk;
-                for (int32_t i = 0; i < n; ++i)
-                    samples[i] = sampleAt(x + i);
-                ze::detail::BlitRow<Mode>(out + x, samples, n, callAlpha);
-                x += n;
-            }
-        };
-        if (byRuns)
-        {
-            int32_t runs[4];
-            const int32_t count = arc.Find(y, ax.first, ax.last, runs);
-            for (int32_t k = 0; k < count; ++k)
-                draw(runs[2 * k], runs[2 * k + 1]);
-            continue;
-        }
-        const double dy = y - my;
-        for (int32_t x = ax.first; x <= ax.last;)
-        {
-            if (!ze::detail::InArc(x - mx, dy, lo, hi))
-            {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < ax.last && ze::detail::InArc(x + 1 - mx, dy, lo, hi))
-                ++x;
-            draw(start, x);
-            ++x;
-        }
+        StretchBltArc(target, rect, source, sx1, sy1, sx2, sy2, angle1, angle2, colour);
+        return;
     }
+    // The prepared runs of the whole rectangle, cut to the fitted columns: the same pixels as found
+    // for the fitted area alone. Columns here count from the rectangle's left edge.
+    const int32_t left = ax.first - rect.x1;
+    const int32_t right = ax.last - rect.x1;
+    ze::detail::StretchArcRows<Mode>(target, source, ax, ay, colour.a,
+                                     [&](int32_t y, auto&& draw)
+                                     {
+                                         const int32_t* row = runs.Row(y - rect.y1);
+                                         for (int32_t k = 0; k < 4; k += 2)
+                                         {
+                                             const int32_t a = row[k] > left ? row[k] : left;
+                                             const int32_t b = row[k + 1] < right ? row[k + 1] : right;
+                                             if (a <= b)
+                                                 draw(a + rect.x1, b + rect.x1);
+                                         }
+                                     });
 }
 
 // ---- StretchBlt, StretchBltH, StretchBltV ----

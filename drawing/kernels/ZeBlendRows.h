@@ -32,6 +32,17 @@ ZE_KERNEL(bool, blendFillRect,
 ZE_KERNEL(bool, blendBlitRect,
           (uint32_t * out, intptr_t stride, const uint32_t* in, intptr_t inStride, int32_t rows, int32_t count,
            uint32_t callAlpha, int32_t mode));
+/// One piece of a blit row: count pixels of in blended into out.
+struct ZeBlitRun
+{
+    uint32_t* out;
+    const uint32_t* in;
+    int32_t count;
+};
+
+/// blendBlitRow for each of `count` pieces, one call for all of them (a sector's rows come as one or two
+/// short pieces each). No piece's out overlaps any piece's in; pieces are blended in their order.
+ZE_KERNEL(bool, blendBlitRuns, (const ZeBlitRun* runs, int32_t count, uint32_t callAlpha, int32_t mode));
 ZE_KERNEL(bool, blendMaskRect,
           (uint32_t * out, intptr_t stride, const uint8_t* coverage, intptr_t coverageStride, int32_t rows,
            int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode));

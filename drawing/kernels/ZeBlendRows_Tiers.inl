@@ -360,30 +360,40 @@ template <BlendMode Mode, bool Full> ZE_PIXEL_INLINE Pixels8 BlitOp(Pixels8 d, P
 }
 
 /// AlphaBlend's blit step with the two common cases of images with transparent surroundings and
-/// opaque insides taken without the mix: eight transparent sources leave the target as it is, and
-/// eight opaque ones at call alpha 255 take the source colours under the target alphas (what the
-/// mix gives at alphas 0 and 255).
+/// opaque insides taken without the general mix: eight transparent sources leave the target as it
+/// is (the row loop then neither reads nor writes it); eight opaque ones at call alpha 255 take the source colours under the target alphas (what the
+/// mix gives at alphas 0 and 255), and at a call alpha c from 1 to 254 all weigh ((255 + 1) x c) >> 8
+/// = c, so they mix at that one weight without the mix's ends (a cross-faded frame).
 template <bool Full> ZE_PIXEL_INLINE Pixels8 AlphaBlendBlitOp(Pixels8 d, Pixels8 s, uint32_t callAlpha) noexcept
 {
     const Pixels8 alphaBytes = Splat(0xFF000000u);
     if (_mm256_testz_si256(s, alphaBytes))
         return d;
-    if constexpr (Full)
+    if (_mm256_testc_si256(s, alphaBytes))
     {
-        if (_mm256_testc_si256(s, alphaBytes))
+        if constexpr (Full)
             return _mm256_or_si256(ColourBytes(s), AlphaBytes(d));
+        else if (callAlpha != 0 && callAlpha != 255)
+            return _mm256_or_si256(ColourBytes(MixBytesRaw(d, s, Splat(callAlpha))), AlphaBytes(d));
     }
     return BlitOp<BlendMode::AlphaBlend, Full>(d, s, callAlpha);
 }
 
+/// The body of a blit row, always inlined: the rows of a rectangle call it through BlitRowAt, the
+/// short pieces of many rows (blendBlitRuns) in one loop with the constants set up once.
 template <BlendMode Mode, bool Full>
-void BlitRowAt(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
+ZE_PIXEL_INLINE void BlitRowBody(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
 {
     int32_t i = 0;
     if constexpr (Mode == BlendMode::AlphaBlend)
     {
+        const Pixels8 alphaBytes = Splat(0xFF000000u);
         for (; i + kPixelLanes <= count; i += kPixelLanes)
-            StorePixels(out + i, AlphaBlendBlitOp<Full>(LoadPixels(out + i), LoadPixels(in + i), callAlpha));
+        {
+            const Pixels8 s = LoadPixels(in + i);
+            if (!_mm256_testz_si256(s, alphaBytes))
+                StorePixels(out + i, AlphaBlendBlitOp<Full>(LoadPixels(out + i), s, callAlpha));
+        }
     }
     for (; i + 2 * kPixelLanes <= count; i += 2 * kPixelLanes)
     {
@@ -401,6 +411,12 @@ void BlitRowAt(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAl
         const Pixels8 mask = TailMask(count - i);
         StoreTail(out + i, mask, BlitOp<Mode, Full>(LoadTail(out + i, mask), LoadTail(in + i, mask), callAlpha));
     }
+}
+
+template <BlendMode Mode, bool Full>
+void BlitRowAt(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
+{
+    BlitRowBody<Mode, Full>(out, in, count, callAlpha);
 }
 
 template <BlendMode Mode> void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, uint32_t callAlpha) noexcept
@@ -539,6 +555,20 @@ bool blendBlitRect(uint32_t* out, intptr_t stride, const uint32_t* in, intptr_t 
                       });
 }
 
+bool blendBlitRuns(const ZeBlitRun* runs, int32_t count, uint32_t callAlpha, int32_t mode) noexcept
+{
+    return ForRowMode(mode,
+                      [=]<BlendMode Mode>()
+                      {
+                          if (callAlpha == 255)
+                              for (int32_t k = 0; k < count; ++k)
+                                  BlitRowBody<Mode, true>(runs[k].out, runs[k].in, runs[k].count, callAlpha);
+                          else
+                              for (int32_t k = 0; k < count; ++k)
+                                  BlitRowBody<Mode, false>(runs[k].out, runs[k].in, runs[k].count, callAlpha);
+                      });
+}
+
 bool blendMaskRect(uint32_t* out, intptr_t stride, const uint8_t* coverage, intptr_t coverageStride, int32_t rows,
                    int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode) noexcept
 {
@@ -579,6 +609,11 @@ bool blendFillRect(uint32_t*, intptr_t, int32_t, int32_t, uint32_t, uint32_t, in
 }
 
 bool blendBlitRect(uint32_t*, intptr_t, const uint32_t*, intptr_t, int32_t, int32_t, uint32_t, int32_t) noexcept
+{
+    return false;
+}
+
+bool blendBlitRuns(const ZeBlitRun*, int32_t, uint32_t, int32_t) noexcept
 {
     return false;
 }

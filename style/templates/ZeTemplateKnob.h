@@ -3,9 +3,10 @@
 #pragma once
 
 #include "controls/ZeValueControl.h"
+#include "drawing/kernels/ZeArcRuns.h"
 #include "graphics/ZeDeferredImage.h"
-#include "style/templates/ZeTextTemplate.h"
 #include "style/templates/ZeTemplateRuntime.h"
+#include "style/templates/ZeTextTemplate.h"
 
 #include <cstdint>
 
@@ -85,5 +86,8 @@ protected:
 
 private:
     void PaintLayers(ZeDrawer& drawer, double position, double defaultPosition);
+
+    /// The pixels of the arc last drawn, for the next repaint (the drawer's, kept here).
+    ZeArcRuns arcRuns;
     void PaintValueText(ZeDrawer& drawer);
 };

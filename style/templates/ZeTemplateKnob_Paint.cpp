@@ -142,8 +142,9 @@ void ZeTemplateKnob::PaintLayers(ZeDrawer& drawer, double d, double e)
                 from = std::min(valueAngle, defaultAngle) - (std::numbers::pi / 2.0) / w;
                 to = std::max(valueAngle, defaultAngle) + (std::numbers::pi / 2.0) / w;
             }
-            drawer.StretchBltArc(control, variant, ZeRect{0, 0, variant.GetWidth() - 1, variant.GetHeight() - 1}, from,
-                                 to, MultiplyAlpha(bitmapAlpha, s), BlendMode::AlphaBlend);
+            // The arc's runs stay with the knob: a repaint at the same value and size reuses them.
+            drawer.StretchBltArcRuns(control, variant, ZeRect{0, 0, variant.GetWidth() - 1, variant.GetHeight() - 1},
+                                     arcRuns, from, to, MultiplyAlpha(bitmapAlpha, s), BlendMode::AlphaBlend);
         }
     }
 

@@ -240,7 +240,7 @@ TEST(ZeBlendRowsTest, RectangleKernelsMatchThePerPixelOperation)
             continue;
         for (int32_t mode = 1; mode <= kBlendModeCount; ++mode)
             for (int32_t count : {1, 7, 8, 17, 33})
-                for (int32_t kernel = 0; kernel < 3; ++kernel)
+                for (int32_t kernel = 0; kernel < 4; ++kernel)
                 {
                     std::mt19937 random(static_cast<uint32_t>(mode * 7919 + count * 31 + kernel));
                     std::vector<uint32_t> fast(kStride * (kRows + 2)), in(kStride * kRows);
@@ -260,9 +260,18 @@ TEST(ZeBlendRowsTest, RectangleKernelsMatchThePerPixelOperation)
                     else if (kernel == 1)
                         taken = blendBlitRect.TierEntry(tier)(out, kStride, in.data() + 1, kStride, kRows, count,
                                                               alpha, mode);
-                    else
+                    else if (kernel == 2)
                         taken = blendMaskRect.TierEntry(tier)(out, kStride, coverage.data() + 2, kStride, kRows,
                                                               count, src, alpha, mode);
+                    else
+                    {
+                        // The rows as pieces, bottom row first.
+                        ZeBlitRun runs[kRows];
+                        for (int32_t r = 0; r < kRows; ++r)
+                            runs[r] = ZeBlitRun{out + (kRows - 1 - r) * kStride,
+                                                in.data() + 1 + (kRows - 1 - r) * kStride, count};
+                        taken = blendBlitRuns.TierEntry(tier)(runs, kRows, alpha, mode);
+                    }
                     ASSERT_EQ(taken, HasRowCopy(tier, mode)) << "kernel " << kernel << ", mode " << kBlendModeNames[mode];
                     if (taken)
                         for (int32_t r = 0; r < kRows; ++r)
@@ -272,7 +281,7 @@ TEST(ZeBlendRowsTest, RectangleKernelsMatchThePerPixelOperation)
                                 const size_t at = static_cast<size_t>(r * kStride + i);
                                 if (kernel == 0)
                                     d = ZeApplyBlendOp(mode, d, src, alpha);
-                                else if (kernel == 1)
+                                else if (kernel == 1 || kernel == 3)
                                     d = ZeApplyBlendOp(mode, d, in[at + 1], ZeBlitAlpha(in[at + 1] >> 24, alpha));
                                 else
                                     d = ZeApplyBlendOp(mode, d, src, ZeCoverageAlpha(alpha, coverage[at + 2]));

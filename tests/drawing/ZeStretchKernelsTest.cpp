@@ -1,6 +1,7 @@
 // Tests of the RotatedBlt, StretchBltArc, StretchBlt, StretchBltH and StretchBltV kernels: the
 // documented cases, sources reaching outside the source image, the kernels' samplers against
 // ZeBitmap's, and seeded random calls of every mode against a per-pixel reference.
+#include "drawing/kernels/ZeArcRuns.h"
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZeBlendOp.h"
 #include "drawing/kernels/ZeBlitHelpers_Internal.h"
@@ -597,6 +598,101 @@ TEST(ZeStretchKernelsTest, StretchBltArcLongRowsMatchPerPixelReference)
         }
 }
 
+// Arcs whose columns map one to one (the pieces of all rows blended in few row-kernel calls, more
+// pieces than one call takes), clipped, with rows one to one or stretched from a source twice as
+// tall, through the angle form, through runs prepared for the rectangle and through runs prepared
+// for other angles or another size (which must not be used).
+TEST(ZeStretchKernelsTest, StretchBltArcOneToOneMatchesPerPixelReference)
+{
+    std::mt19937 random(0xA5C6u);
+    const std::array<double, 2> kRanges[] = {{0.3, 6.1}, {4.0, 4.9}, {2.0, 1.0}, {0.0, 7.0}};
+    enum class Form
+    {
+        Angles,
+        Runs,
+        RunsOfOtherAngles,
+        RunsOfOtherSize,
+    };
+    constexpr int32_t kW = 33, kH = 301;
+    const ZeRect kRect{-2, -4, kW - 5, kH + 2}; // 31 x 308: an odd width (the centre on a column), past the clip
+    const int32_t w = kRect.x2 - kRect.x1 + 1, h = kRect.y2 - kRect.y1 + 1;
+    const ZeRect clip{1, 2, kW - 3, kH - 1};
+    for (const int32_t rowScale : {1, 2})
+    {
+        GuardedSource source(w, h * rowScale);
+        const float sx2 = static_cast<float>(source.width - 1), sy2 = static_cast<float>(source.height - 1);
+        const ReferenceAxis ax(kRect.x1, kRect.x2, 0.0f, sx2, clip.x1, clip.x2, source.width);
+        const ReferenceAxis ay(kRect.y1, kRect.y2, 0.0f, sy2, clip.y1, clip.y2, source.height);
+        for (BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Add, BlendMode::Color, BlendMode::Copy})
+            for (const std::array<double, 2>& angles : kRanges)
+                for (Form form : {Form::Angles, Form::Runs, Form::RunsOfOtherAngles, Form::RunsOfOtherSize})
+                {
+                    source.Randomise(random);
+                    GuardedTarget fast(kW, kH), slow(kW, kH);
+                    RandomiseAlike(fast, slow, random);
+                    fast.target.clip = slow.target.clip = clip;
+                    const ZeColor colour = RandomColour(random);
+                    const int32_t m = static_cast<int32_t>(mode);
+                    ZeArcRuns runs;
+                    if (form == Form::Angles)
+                        ZeBlendKernels::StretchBltArc(m, fast.target, kRect, source.view, 0.0f, 0.0f, sx2, sy2,
+                                                      angles[0], angles[1], colour);
+                    else
+                    {
+                        runs.Prepare(form == Form::RunsOfOtherSize ? w + 1 : w, h, angles[0],
+                                     form == Form::RunsOfOtherAngles ? angles[1] + 0.5 : angles[1]);
+                        EXPECT_EQ(runs.Fits(w, h, angles[0], angles[1]), form == Form::Runs);
+                        ZeBlendKernels::StretchBltArc(m, fast.target, kRect, source.view, 0.0f, 0.0f, sx2, sy2, runs,
+                                                      angles[0], angles[1], colour);
+                    }
+                    const double lo = std::min(angles[0], angles[1]), hi = std::max(angles[0], angles[1]);
+                    for (int32_t y = 0; y < kH; ++y)
+                        for (int32_t x = 0; x < kW; ++x)
+                        {
+                            float fx, fy;
+                            if (!ax.Position(x, fx) || !ay.Position(y, fy) || !InSectorReference(x, y, kRect, lo, hi))
+                                continue;
+                            const uint32_t p = source.At(std::min(static_cast<int32_t>(fx), source.width - 1),
+                                                         std::min(static_cast<int32_t>(fy), source.height - 1));
+                            slow.At(x, y) = ZeApplyBlendOp(m, slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
+                        }
+                    ASSERT_TRUE(fast.GuardIntact());
+                    for (int32_t y = 0; y < kH; ++y)
+                        for (int32_t x = 0; x < kW; ++x)
+                            ASSERT_EQ(fast.At(x, y), slow.At(x, y))
+                                << kBlendModeNames[m] << ", rows x" << rowScale << ", angles " << angles[0] << " to "
+                                << angles[1] << ", form " << static_cast<int>(form) << " at (" << x << ", " << y << ")";
+                }
+    }
+}
+
+// Prepared runs: a size beyond 65536 pixels either way, or no pixels, leaves them unusable; preparing
+// again for the same size and angles keeps them, for others replaces them.
+TEST(ZeStretchKernelsTest, ArcRunsFitOnlyWhatTheyWerePreparedFor)
+{
+    ZeArcRuns runs;
+    EXPECT_FALSE(runs.Fits(5, 5, 0.0, 1.0));
+    runs.Prepare(0, 5, 0.0, 1.0);
+    EXPECT_FALSE(runs.Fits(0, 5, 0.0, 1.0));
+    runs.Prepare(65537, 1, 0.0, 1.0);
+    EXPECT_FALSE(runs.Fits(65537, 1, 0.0, 1.0));
+    runs.Prepare(5, 3, 1.0, 0.0);
+    EXPECT_TRUE(runs.Fits(5, 3, 1.0, 0.0));
+    EXPECT_FALSE(runs.Fits(5, 3, 0.0, 1.0)); // the same sector, but not the same call
+    EXPECT_FALSE(runs.Fits(5, 4, 1.0, 0.0));
+    // Row 2 of a 5 x 3 rectangle, below the centre (2, 1): pixel 1 points at pi / 4, pixel 0 at about
+    // 1.11 (outside); pixel 2, straight down, has the scale 2 pi, and those right of it lie above 5.
+    EXPECT_EQ(runs.Row(2)[0], 1);
+    EXPECT_EQ(runs.Row(2)[1], 1);
+    EXPECT_LT(runs.Row(2)[3], runs.Row(2)[2]);
+    runs.Prepare(5, 3, 0.0, 7.0);
+    EXPECT_TRUE(runs.Fits(5, 3, 0.0, 7.0));
+    for (int32_t y = 0; y < 3; ++y)
+        EXPECT_EQ(runs.Row(y)[0], 0) << y;
+    runs.Prepare(5, 3, std::nan(""), 7.0);
+    EXPECT_FALSE(runs.Fits(5, 3, 0.0, 7.0));
+}
+
 class ZeStretchDifferentialTest : public testing::TestWithParam<int32_t>
 {
 };
@@ -739,7 +835,17 @@ TEST_P(ZeStretchDifferentialTest, MatchesPerPixelReference)
         {
             what = "StretchBltArc";
             const double a1 = real(-1.0f, 7.5f), a2 = real(-1.0f, 7.5f);
-            ZeBlendKernels::StretchBltArc(mode, fast.target, rect, source.view, sx1, sy1, sx2, sy2, a1, a2, colour);
+            // Every other arc through runs prepared for its rectangle (every fourth for another one).
+            const int32_t form = iteration / 5 % 4;
+            if (form % 2 == 0)
+                ZeBlendKernels::StretchBltArc(mode, fast.target, rect, source.view, sx1, sy1, sx2, sy2, a1, a2, colour);
+            else
+            {
+                ZeArcRuns runs;
+                runs.Prepare(rect.x2 - rect.x1 + (form == 1 ? 1 : 2), rect.y2 - rect.y1 + 1, a1, a2);
+                ZeBlendKernels::StretchBltArc(mode, fast.target, rect, source.view, sx1, sy1, sx2, sy2, runs, a1, a2,
+                                              colour);
+            }
             if (rect.IsEmpty())
                 break;
             const ReferenceAxis ax(rect.x1, rect.x2, sx1, sx2, clip.x1, clip.x2, sw);

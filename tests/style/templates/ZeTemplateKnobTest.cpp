@@ -5,7 +5,9 @@
 #include "ZeTemplateTestSupport.h"
 #include "gui/ZeValueBinding.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -275,6 +277,47 @@ TEST(ZeTemplateKnob, ArcsAndHighlightsRunBetweenDefaultAndValue)
     EXPECT_NEAR(PixelAt(painted, 37, 5).r, 37, 1);
     EXPECT_EQ(PixelAt(painted, 50, 5).g, 255);
     EXPECT_EQ(PixelAt(painted, 51, 5).g, 0);
+}
+
+// A knob keeps its arc's pixels between repaints: after the value, the default or the size changed
+// it paints what a knob painting that state for the first time paints.
+TEST(ZeTemplateKnob, ArcRepaintsFollowValueDefaultAndSize)
+{
+    KnobFixture f;
+    ZeBitmap ring = templatetest::Ring(48, ZeColor::FromRGBA(255, 160, 40, 200));
+    f.scope.AddToMap("ring", ring);
+    const char* item = "<i imagearc=\"ring\" baseangle=\"30\"/>";
+    std::unique_ptr<ZeTemplateKnob> kept(&f.Make(item, 0.0, 1.0, 0.25));
+    struct State
+    {
+        double value;
+        int32_t side;
+        bool alwaysShowArc;
+    };
+    const State states[] = {{0.75, 48, false}, {0.75, 48, false}, {0.1, 48, false}, {0.1, 47, false},
+                            {0.1, 47, true},   {0.25, 47, false}, {0.25, 47, true}, {1.0, 96, false}};
+    int32_t changes = 0;
+    ZeBitmap previous;
+    for (const State& s : states)
+    {
+        SCOPED_TRACE(testing::Message() << s.value << ", " << s.side << ", " << s.alwaysShowArc);
+        f.value = s.value;
+        kept->size = ZeSize{s.side, s.side};
+        kept->alwaysShowArc = s.alwaysShowArc;
+        const ZeBitmap again = templatetest::Paint(*kept);
+        std::unique_ptr<ZeTemplateKnob> fresh(&f.Make(item, 0.0, 1.0, 0.25));
+        fresh->size = kept->size;
+        fresh->alwaysShowArc = s.alwaysShowArc;
+        const ZeBitmap first = templatetest::Paint(*fresh);
+        ASSERT_EQ(again.GetWidth(), first.GetWidth());
+        EXPECT_TRUE(
+            std::equal(again.GetPixels(), again.GetPixels() + again.GetWidth() * again.GetHeight(), first.GetPixels()));
+        if (previous.GetWidth() == again.GetWidth())
+            changes += !std::equal(again.GetPixels(), again.GetPixels() + again.GetWidth() * again.GetHeight(),
+                                   previous.GetPixels());
+        previous = again;
+    }
+    EXPECT_GE(changes, 3); // the value and the always-shown arc each changed the picture
 }
 
 TEST(ZeTemplateKnob, DisabledLayersFillersAndValueText)
