@@ -4,6 +4,7 @@
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZeArrayResampling.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZeRateChangeKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,7 @@ void ZeOversampler::Design()
     }
     bank.SetupButterworth(ZeBiquad::LowPass, kIIRCutoffRatio * sampleRate, highRate, ZeBiquadCascade::kMaxSections);
     bank.sections[0].pairwise = 1;
+    DesignRecursiveForm();
 }
 
 void ZeOversampler::ResetState(ZeOversamplerState& state) const noexcept
@@ -78,6 +80,8 @@ void ZeOversampler::ResetState(ZeOversamplerState& state) const noexcept
     }
     state.upBank.Clear();
     state.downBank.Clear();
+    state.upRecursive.Reset();
+    state.downRecursive.Reset();
 }
 
 int32_t ZeOversampler::GetLatency() const noexcept
@@ -102,9 +106,12 @@ void ZeOversampler::Upsample(ZeOversamplerState& state, const float* source, int
     const size_t total = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(factor, 1));
     state.upsampled.resize(total);
     state.processing.resize(total);
-    if (source != nullptr && total > 0 && UsesPolyphase())
+    if (source != nullptr && total > 0 && (UsesPolyphase() || UsesRecursiveForm()))
     {
-        PolyphaseUp(state, source, state.upsampled.data(), n);
+        if (IsLinearPhase())
+            PolyphaseUp(state, source, state.upsampled.data(), n);
+        else
+            RecursiveUp(state, source, state.upsampled.data(), n);
         std::fill(state.processing.begin(), state.processing.end(), 0.0f);
         return;
     }
@@ -149,7 +156,11 @@ void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, in
     if (IsLinearPhase())
         fir.Process(state.downFilter, block, block, total);
     else if ((flags & kLowPassBeforeDecimating) != 0)
+    {
+        if (UsesRecursiveForm())
+            return RecursiveDown(state, block, destination, kept, add);
         RunPaired(bank, state.downBank, block, total);
+    }
     if (add)
         for (int32_t i = 0; i < kept; ++i)
             destination[i] += block[i * k];
@@ -328,6 +339,165 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
         std::copy(small + m / 2, small + m, p.overlap.begin());
     }
     p.output.Read(destination, n);
+}
+
+namespace
+{
+
+// The largest factor whose polyphase form is used; above it the bank runs at the high rate.
+constexpr int32_t kLargestRecursiveFactor = 8;
+
+} // namespace
+
+void ZeOversampler::DesignRecursiveForm()
+{
+    using Real = long double;
+    RecursiveForm& r = m_recursive;
+    r.factor = 0;
+    const int32_t k = factor;
+    const int32_t count = bank.count;
+    if (k < 2 || k > kLargestRecursiveFactor || count < 1 || count > ZeBiquadCascade::kMaxSections)
+        return;
+    // Per section: the poles' k-th powers (from the power sums s_j = c1 s_(j-1) + c2 s_(j-2) of the
+    // two poles) and F_s = N_s(z) D'_s(z^k) / D_s(z), a polynomial of degree 2k by exact division.
+    std::vector<Real> fir(1, 1);
+    Real mapped[ZeBiquadCascade::kMaxSections][2];
+    for (int32_t s = 0; s < count; ++s)
+    {
+        const ZeBiquad& q = bank.sections[s];
+        const Real c1 = q.c1, c2 = q.c2;
+        Real before = 2, sum = c1;
+        for (int32_t j = 2; j <= k; ++j)
+        {
+            const Real next = c1 * sum + c2 * before;
+            before = sum;
+            sum = next;
+        }
+        Real product = 1;
+        for (int32_t j = 0; j < k; ++j)
+            product *= -c2;
+        mapped[s][0] = sum;      // the feedback of z^-k: p1^k + p2^k
+        mapped[s][1] = -product; // and of z^-2k: -(p1 p2)^k
+        std::vector<Real> quotient(2 * k - 1);
+        for (int32_t j = 0; j < 2 * k - 1; ++j)
+        {
+            Real v = j == 0 ? 1 : j == k ? -mapped[s][0] : 0;
+            if (j >= 1)
+                v += c1 * quotient[j - 1];
+            if (j >= 2)
+                v += c2 * quotient[j - 2];
+            quotient[j] = v;
+        }
+        const Real b[3] = {q.b0, q.b1, q.b2};
+        std::vector<Real> next(fir.size() + 2 * k, 0);
+        for (size_t a = 0; a < fir.size(); ++a)
+            for (int32_t j = 0; j < 2 * k - 1; ++j)
+                for (int32_t c = 0; c < 3; ++c)
+                    next[a + j + c] += fir[a] * quotient[j] * b[c];
+        fir.swap(next);
+    }
+    const int32_t length = static_cast<int32_t>(fir.size()); // 2 x count x k + 1
+    const std::vector<double> h(fir.begin(), fir.end());
+    r.firLength = length;
+    r.pairs = (count + 1) / 2;
+    r.poles.assign(static_cast<size_t>(r.pairs) * kZeAllPolePairStride, 0.0);
+    for (int32_t p = 0; p < r.pairs; ++p)
+    {
+        const int32_t s = 2 * p;
+        const Real b1 = s + 1 < count ? mapped[s + 1][0] : 0, b2 = s + 1 < count ? mapped[s + 1][1] : 0;
+        BuildAllPolePairTable(r.poles.data() + kZeAllPolePairStride * p, static_cast<double>(mapped[s][0]),
+                              static_cast<double>(mapped[s][1]), static_cast<double>(b1), static_cast<double>(b2));
+    }
+    // Zero-stuffing scales every input by the factor; the interpolation rows carry that gain.
+    const ZeInterpolationShape shape = InterpolationRowsShape(length, k);
+    r.upTypes = shape.types;
+    r.upTaps = shape.taps;
+    r.upRows.assign(static_cast<size_t>(shape.types) * shape.taps * 4, 0.0);
+    BuildInterpolationRows(h.data(), length, k, k, r.upRows.data());
+    r.downRows = DecimationRowCount(length, k);
+    r.downTable.assign(static_cast<size_t>(r.downRows) * 4, 0.0);
+    BuildDecimationRows(h.data(), length, k, r.downTable.data());
+
+    r.sections = count;
+    for (int32_t s = 0; s < count; ++s)
+    {
+        const ZeBiquad& q = bank.sections[s];
+        const double from[5] = {q.b0, q.c1, q.b1, q.c2, q.b2};
+        std::copy(from, from + 5, r.from + 5 * s);
+    }
+    r.factor = k;
+}
+
+bool ZeOversampler::UsesRecursiveForm() const noexcept
+{
+    const RecursiveForm& r = m_recursive;
+    if (IsLinearPhase() || r.factor != factor || r.factor < 2 || r.sections != bank.count)
+        return false;
+    // The form stands for the bank it was derived from; a bank changed since runs as it is.
+    for (int32_t s = 0; s < r.sections; ++s)
+    {
+        const ZeBiquad& q = bank.sections[s];
+        const double* from = r.from + 5 * s;
+        if (q.b0 != from[0] || q.c1 != from[1] || q.b1 != from[2] || q.c2 != from[3] || q.b2 != from[4])
+            return false;
+    }
+    return true;
+}
+
+void ZeOversampler::RecursiveUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
+{
+    const RecursiveForm& r = m_recursive;
+    ZeOversamplerState::Recursive& s = state.upRecursive;
+    const size_t history = static_cast<size_t>(r.upTaps - 1);
+    if (s.poles.size() != r.poles.size() / kZeAllPolePairStride * 4)
+        s.poles.assign(r.poles.size() / kZeAllPolePairStride * 4, 0.0);
+    if (s.work.size() < history + n + 4)
+        s.work.resize(history + n + 4, 0.0);
+    // The host-rate poles first, then the interpolating FIR over the inputs the zeros leave.
+    double* w = s.work.data() + history;
+    for (int32_t i = 0; i < n; ++i)
+        w[i] = static_cast<double>(source[i]);
+    std::fill(w + n, w + n + 4, 0.0);
+    filterAllPolePairsDouble(r.poles.data(), s.poles.data(), r.pairs, w, n);
+    interpolateByRowsDouble(r.upRows.data(), r.upTypes, r.upTaps, factor, w, destination, n * factor);
+    // Keep the last inputs for the next block (zeros before the first block's).
+    const size_t keep = std::min(history, static_cast<size_t>(n));
+    std::copy(s.work.begin() + keep, s.work.begin() + history, s.work.begin());
+    std::copy(w + n - keep, w + n, s.work.begin() + (history - keep));
+}
+
+void ZeOversampler::RecursiveDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n,
+                                  bool add)
+{
+    if (n <= 0)
+        return;
+    const RecursiveForm& r = m_recursive;
+    ZeOversamplerState::Recursive& s = state.downRecursive;
+    const int32_t k = factor;
+    const size_t history = static_cast<size_t>(r.firLength - 1);
+    const size_t inputs = static_cast<size_t>(n) * k;
+    const size_t pad = 3 * static_cast<size_t>(k) + 4;
+    if (s.poles.size() != r.poles.size() / kZeAllPolePairStride * 4)
+        s.poles.assign(r.poles.size() / kZeAllPolePairStride * 4, 0.0);
+    if (s.work.size() < history + inputs + pad + n)
+        s.work.resize(history + inputs + pad + n, 0.0);
+    double* x = s.work.data() + history;
+    for (size_t i = 0; i < inputs; ++i)
+        x[i] = static_cast<double>(source[i]);
+    std::fill(x + inputs, x + inputs + pad, 0.0);
+    // The decimating FIR at the kept samples only, then the host-rate poles.
+    double* y = x + inputs + pad;
+    decimateByRowsDouble(r.downTable.data(), r.downRows, k, x, y, n);
+    filterAllPolePairsDouble(r.poles.data(), s.poles.data(), r.pairs, y, n);
+    if (add)
+        for (int32_t i = 0; i < n; ++i)
+            destination[i] += static_cast<float>(y[i]);
+    else
+        for (int32_t i = 0; i < n; ++i)
+            destination[i] = static_cast<float>(y[i]);
+    const size_t keep = std::min(history, inputs);
+    std::copy(s.work.begin() + keep, s.work.begin() + history, s.work.begin());
+    std::copy(x + inputs - keep, x + inputs, s.work.begin() + (history - keep));
 }
 
 void UpsampleZeroStuff(const float* source, int32_t n, float* destination, int32_t k) noexcept

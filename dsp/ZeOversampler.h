@@ -5,6 +5,7 @@
 #include "dsp/ZeFFTFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,21 @@ struct ZeOversamplerState
     Polyphase up;
     Polyphase down;
     std::vector<float> scratch;
+    /// The Butterworth bank in polyphase form, per direction: the host-rate all-pole histories (four
+    /// doubles per pair) and the work array whose front keeps the FIR inputs of the previous block.
+    struct Recursive
+    {
+        std::vector<double> poles;
+        std::vector<double> work;
+
+        void Reset() noexcept
+        {
+            std::fill(poles.begin(), poles.end(), 0.0);
+            std::fill(work.begin(), work.end(), 0.0);
+        }
+    };
+    Recursive upRecursive;
+    Recursive downRecursive;
     ZeBiquadState upBank;
     ZeBiquadState downBank;
     std::vector<float> upsampled;
@@ -96,9 +112,35 @@ private:
     void PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
     void PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
 
+    // With a factor of 2 to 8 the Butterworth bank N(z) / D(z) runs in polyphase form: the poles
+    // raised to the factor-th power give D'(z^k), whose sections run at the host rate (after the
+    // decimation, before the interpolation), and the polynomial F = N D'(z^k) / D is evaluated only
+    // where its outputs are needed: at the kept samples on the way down, and over the inserted zeros'
+    // nonzero inputs only on the way up. The same filter, to rounding, for far fewer products.
+    struct RecursiveForm
+    {
+        int32_t factor = 0;
+        int32_t sections = 0;
+        /// The bank's coefficients the form was derived from (b0, c1, b1, c2, b2 per section).
+        double from[5 * ZeBiquadCascade::kMaxSections] = {};
+        int32_t pairs = 0;
+        std::vector<double> poles;
+        int32_t firLength = 0;
+        int32_t upTypes = 0;
+        int32_t upTaps = 0;
+        std::vector<double> upRows;
+        int32_t downRows = 0;
+        std::vector<double> downTable;
+    };
+    void DesignRecursiveForm();
+    bool UsesRecursiveForm() const noexcept;
+    void RecursiveUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
+    void RecursiveDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n, bool add);
+
     ZeFFT m_longFFT;
     ZeFFT m_shortFFT;
     std::vector<float> m_kernelSpectrum;
+    RecursiveForm m_recursive;
 };
 
 /// Sets destination[0 .. n x k) to zero, then destination[i x k] = k x source[i] (zeros only for a

@@ -1,0 +1,263 @@
+// Tests of the polyphase rate-change kernels: the all-pole pairs against their recurrence, the
+// interpolating and decimating FIR halves against their direct sums, and tier agreement.
+#include "kernels/ZeRateChangeKernels.h"
+
+#include "tests/support/ZeKernelTiers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <random>
+#include <vector>
+
+namespace
+{
+using Real = long double;
+
+// A stable second-order all-pole section: poles at radius r and angle a (y = v + c1 y1 + c2 y2).
+void PolePair(std::mt19937& rng, double& c1, double& c2)
+{
+    std::uniform_real_distribution<double> radius(0.0, 0.95), angle(0.0, M_PI);
+    const double r = radius(rng), a = angle(rng);
+    c1 = 2 * r * std::cos(a);
+    c2 = -r * r;
+}
+
+struct Poles
+{
+    std::vector<double> table;
+    std::vector<double> c; // c1, c2 per section
+};
+
+Poles RandomPoles(std::mt19937& rng, int32_t pairs)
+{
+    Poles p;
+    p.table.assign(static_cast<size_t>(pairs) * kZeAllPolePairStride, 0.0);
+    p.c.resize(4 * static_cast<size_t>(pairs));
+    for (int32_t k = 0; k < pairs; ++k)
+    {
+        double* c = p.c.data() + 4 * k;
+        PolePair(rng, c[0], c[1]);
+        PolePair(rng, c[2], c[3]);
+        BuildAllPolePairTable(p.table.data() + kZeAllPolePairStride * k, c[0], c[1], c[2], c[3]);
+    }
+    return p;
+}
+
+std::vector<double> Uniform(std::mt19937& rng, size_t n)
+{
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    std::vector<double> v(n);
+    for (double& x : v)
+        x = d(rng);
+    return v;
+}
+
+struct InterpolationTable
+{
+    ZeInterpolationShape shape;
+    std::vector<double> rows;
+};
+
+InterpolationTable Interpolation(const std::vector<double>& h, int32_t factor, double gain)
+{
+    InterpolationTable t;
+    const int32_t length = static_cast<int32_t>(h.size());
+    t.shape = InterpolationRowsShape(length, factor);
+    t.rows.resize(static_cast<size_t>(t.shape.types) * t.shape.taps * 4);
+    BuildInterpolationRows(h.data(), length, factor, gain, t.rows.data());
+    return t;
+}
+
+std::vector<double> Decimation(const std::vector<double>& h, int32_t factor)
+{
+    const int32_t length = static_cast<int32_t>(h.size());
+    std::vector<double> rows(static_cast<size_t>(DecimationRowCount(length, factor)) * 4);
+    BuildDecimationRows(h.data(), length, factor, rows.data());
+    return rows;
+}
+
+/// Runs body(rng, factor, h, n) for factors 1 to 8, FIRs of the given lengths and block lengths n.
+template <class Body>
+void ForEachCase(uint32_t seed, std::initializer_list<int32_t> lengths, std::initializer_list<int32_t> counts,
+                 Body body)
+{
+    std::mt19937 rng(seed);
+    for (int32_t factor = 1; factor <= 8; ++factor)
+        for (int32_t length : lengths)
+            for (int32_t n : counts)
+            {
+                SCOPED_TRACE(testing::Message() << "factor " << factor << ", length " << length << ", n " << n);
+                body(rng, factor, Uniform(rng, length), n);
+            }
+}
+
+} // namespace
+
+TEST(ZeRateChangeKernelsTest, AllPolePairsFollowTheirSections)
+{
+    std::mt19937 rng(5);
+    for (int32_t pairs : {1, 2, 3, 5, 6, 11})
+        for (int32_t count : {1, 3, 4, 9, 64, 203})
+        {
+            SCOPED_TRACE(testing::Message() << pairs << " pairs, " << count);
+            const Poles p = RandomPoles(rng, pairs);
+            std::vector<double> x = Uniform(rng, count), history(4 * static_cast<size_t>(pairs));
+            for (double& h : history)
+                h = std::uniform_real_distribution<double>(-1, 1)(rng);
+            // The pairs' recurrences one after another in extended precision.
+            std::vector<Real> expected(x.begin(), x.end());
+            for (int32_t k = 0; k < pairs; ++k)
+            {
+                const double* t = p.table.data() + kZeAllPolePairStride * k;
+                Real h[4] = {history[4 * k], history[4 * k + 1], history[4 * k + 2], history[4 * k + 3]};
+                for (Real& v : expected)
+                {
+                    const Real y = v + t[32] * h[0] + t[33] * h[1] + t[34] * h[2] + t[35] * h[3];
+                    h[3] = h[2], h[2] = h[1], h[1] = h[0], h[0] = y;
+                    v = y;
+                }
+            }
+            filterAllPolePairsDouble(p.table.data(), history.data(), pairs, x.data(), count);
+            // The poles near the unit circle give gains in the hundreds: the error is relative to the peak.
+            Real peak = 1;
+            for (Real v : expected)
+                peak = std::max(peak, std::abs(v));
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_NEAR(x[i], static_cast<double>(expected[i]), 1e-12 * static_cast<double>(peak)) << i;
+            EXPECT_EQ(history[4 * (pairs - 1)], x[count - 1]);
+        }
+}
+
+TEST(ZeRateChangeKernelsTest, AllPolePairTableMultipliesTheSections)
+{
+    // The pair's recurrence is the two sections' product: A1 = a1 + b1, ..., A4 = -a2 b2.
+    double t[kZeAllPolePairStride];
+    BuildAllPolePairTable(t, 0.5, -0.25, -0.3, -0.1);
+    EXPECT_DOUBLE_EQ(t[32], 0.2);
+    EXPECT_DOUBLE_EQ(t[33], -0.25 - 0.1 + 0.15);
+    EXPECT_DOUBLE_EQ(t[34], -(0.5 * -0.1 + -0.25 * -0.3));
+    EXPECT_DOUBLE_EQ(t[35], -0.025);
+    // Lane 0 of the input columns is the impulse response's first value and the inputs' triangle.
+    EXPECT_EQ(t[0], 1.0);
+    EXPECT_EQ(t[4], 0.0);
+    EXPECT_EQ(t[5], 1.0);
+    EXPECT_DOUBLE_EQ(t[1], 0.2);
+}
+
+TEST(ZeRateChangeKernelsTest, BlocksSplitAtGroupsGiveTheSameBits)
+{
+    std::mt19937 rng(9);
+    const Poles p = RandomPoles(rng, 5);
+    const std::vector<double> x = Uniform(rng, 160);
+    std::vector<double> whole = x, split = x, h1(20, 0.0), h2(20, 0.0);
+    filterAllPolePairsDouble(p.table.data(), h1.data(), 5, whole.data(), 160);
+    filterAllPolePairsDouble(p.table.data(), h2.data(), 5, split.data(), 44);
+    filterAllPolePairsDouble(p.table.data(), h2.data(), 5, split.data() + 44, 116);
+    EXPECT_EQ(whole, split);
+    EXPECT_EQ(h1, h2);
+}
+
+TEST(ZeRateChangeKernelsTest, InterpolationIsTheSumOverTheStuffedInput)
+{
+    ForEachCase(3, {1, 5, 41, 161}, {1, 2, 5, 17, 64},
+                [](std::mt19937& rng, int32_t factor, const std::vector<double>& h, int32_t n)
+                {
+                    const InterpolationTable t = Interpolation(h, factor, 1.5);
+                    const int32_t history = t.shape.taps - 1, count = n * factor;
+                    std::vector<double> input = Uniform(rng, history + n + 4);
+                    std::fill(input.end() - 4, input.end(), 0.0);
+                    std::vector<float> out(count + 3, 7.0f);
+                    interpolateByRowsDouble(t.rows.data(), t.shape.types, t.shape.taps, factor, input.data() + history,
+                                            out.data(), count);
+                    for (int32_t j = 0; j < count; ++j)
+                    {
+                        Real sum = 0;
+                        for (int32_t m = -history; m < n; ++m)
+                        {
+                            const int32_t tap = j - m * factor;
+                            if (tap >= 0 && tap < static_cast<int32_t>(h.size()))
+                                sum += 1.5L * h[tap] * input[history + m];
+                        }
+                        ASSERT_NEAR(out[j], static_cast<double>(sum), 1e-6 * (1 + std::abs(sum))) << j;
+                    }
+                    for (int32_t j = count; j < count + 3; ++j)
+                        EXPECT_EQ(out[j], 7.0f);
+                });
+}
+
+TEST(ZeRateChangeKernelsTest, DecimationIsEveryFactorthOutputOfTheFIR)
+{
+    ForEachCase(4, {1, 7, 41, 161}, {1, 3, 4, 33, 70},
+                [](std::mt19937& rng, int32_t factor, const std::vector<double>& h, int32_t n)
+                {
+                    const int32_t length = static_cast<int32_t>(h.size()), history = length - 1;
+                    const std::vector<double> rows = Decimation(h, factor);
+                    std::vector<double> input = Uniform(rng, history + (n + 3) * factor);
+                    std::vector<double> out(n + 3, 7.0);
+                    decimateByRowsDouble(rows.data(), DecimationRowCount(length, factor), factor,
+                                         input.data() + history, out.data(), n);
+                    for (int32_t m = 0; m < n; ++m)
+                    {
+                        Real sum = 0;
+                        for (int32_t t = 0; t < length; ++t)
+                            sum += static_cast<Real>(h[t]) * input[history + m * factor - t];
+                        ASSERT_NEAR(out[m], static_cast<double>(sum), 1e-13 * length) << m;
+                    }
+                    for (int32_t m = n; m < n + 3; ++m)
+                        EXPECT_EQ(out[m], 7.0);
+                });
+}
+
+TEST(ZeRateChangeKernelsTest, TiersAgree)
+{
+    ZeExpectSameOnEveryTier(filterAllPolePairsDouble,
+                            [](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                const int32_t pairs = 1 + static_cast<int32_t>(rng() % 7);
+                                const Poles p = RandomPoles(rng, pairs);
+                                std::vector<double> x = ZeKernelBuffer<double>(rng, count),
+                                                    history = Uniform(rng, 4 * pairs);
+                                entry(p.table.data(), history.data(), pairs, x.data(), count);
+                                ZeKernelBytes bytes;
+                                bytes.Add(x);
+                                bytes.Add(history);
+                                return bytes;
+                            });
+    // Random factors and FIR lengths; the inputs carry NaNs, infinities and denormals.
+    const auto shape = [](std::mt19937& rng, int32_t& factor)
+    {
+        factor = 1 + static_cast<int32_t>(rng() % 8);
+        return Uniform(rng, 1 + rng() % 170);
+    };
+    ZeExpectSameOnEveryTier(interpolateByRowsDouble,
+                            [&](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                int32_t factor = 0;
+                                const InterpolationTable t = Interpolation(shape(rng, factor), factor, factor);
+                                const int32_t n = count > 0 ? count : 0;
+                                std::vector<double> input = ZeKernelBuffer<double>(rng, t.shape.taps + n + 4);
+                                std::vector<float> out(static_cast<size_t>(n) * factor + 3);
+                                entry(t.rows.data(), t.shape.types, t.shape.taps, factor,
+                                      input.data() + t.shape.taps - 1, out.data(), count * factor);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
+    ZeExpectSameOnEveryTier(decimateByRowsDouble,
+                            [&](auto entry, std::mt19937& rng, int32_t count)
+                            {
+                                int32_t factor = 0;
+                                const std::vector<double> h = shape(rng, factor);
+                                const int32_t length = static_cast<int32_t>(h.size()), n = count > 0 ? count : 0;
+                                const std::vector<double> rows = Decimation(h, factor);
+                                std::vector<double> input = ZeKernelBuffer<double>(rng, length + (n + 3) * factor);
+                                std::vector<double> out(n + 3);
+                                entry(rows.data(), DecimationRowCount(length, factor), factor,
+                                      input.data() + length - 1, out.data(), count);
+                                ZeKernelBytes bytes;
+                                bytes.Add(out);
+                                return bytes;
+                            });
+}
