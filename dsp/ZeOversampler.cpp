@@ -4,6 +4,7 @@
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZeArrayResampling.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeRateChangeKernels.h"
 
 #include <algorithm>
@@ -399,15 +400,25 @@ void ZeOversampler::DesignRecursiveForm()
     const int32_t length = static_cast<int32_t>(fir.size()); // 2 x count x k + 1
     const std::vector<double> h(fir.begin(), fir.end());
     r.firLength = length;
-    r.pairs = (count + 1) / 2;
-    r.poles.assign(static_cast<size_t>(r.pairs) * kZeAllPolePairStride, 0.0);
-    for (int32_t p = 0; p < r.pairs; ++p)
+    // D'(z) = product of the sections' 1 - c1' z^-1 - c2' z^-2, as one recurrence at the host rate.
+    std::vector<Real> denominator(1, 1);
+    for (int32_t s = 0; s < count; ++s)
     {
-        const int32_t s = 2 * p;
-        const Real b1 = s + 1 < count ? mapped[s + 1][0] : 0, b2 = s + 1 < count ? mapped[s + 1][1] : 0;
-        BuildAllPolePairTable(r.poles.data() + kZeAllPolePairStride * p, static_cast<double>(mapped[s][0]),
-                              static_cast<double>(mapped[s][1]), static_cast<double>(b1), static_cast<double>(b2));
+        std::vector<Real> next(denominator.size() + 2, 0);
+        for (size_t j = 0; j < denominator.size(); ++j)
+        {
+            next[j] += denominator[j];
+            next[j + 1] -= denominator[j] * mapped[s][0];
+            next[j + 2] -= denominator[j] * mapped[s][1];
+        }
+        denominator.swap(next);
     }
+    std::vector<Real> feedback(denominator.size() - 1);
+    for (size_t j = 1; j < denominator.size(); ++j)
+        feedback[j - 1] = -denominator[j];
+    r.order = (2 * count + 3) / 4 * 4;
+    r.poles.assign(static_cast<size_t>(AllPoleTableSize(r.order)), 0.0);
+    BuildAllPoleTable(feedback.data(), static_cast<int32_t>(feedback.size()), r.order, r.poles.data());
     // Zero-stuffing scales every input by the factor; the interpolation rows carry that gain.
     const ZeInterpolationShape shape = InterpolationRowsShape(length, k);
     r.upTypes = shape.types;
@@ -444,26 +455,31 @@ bool ZeOversampler::UsesRecursiveForm() const noexcept
     return true;
 }
 
+namespace
+{
+// Moves the last `history` values of the history-and-block array to its front for the next block.
+void KeepHistory(double* work, size_t history, size_t block) noexcept
+{
+    const size_t keep = std::min(history, block);
+    std::copy(work + keep, work + history, work);
+    std::copy(work + history + block - keep, work + history + block, work + (history - keep));
+}
+} // namespace
+
 void ZeOversampler::RecursiveUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
 {
     const RecursiveForm& r = m_recursive;
     ZeOversamplerState::Recursive& s = state.upRecursive;
-    const size_t history = static_cast<size_t>(r.upTaps - 1);
-    if (s.poles.size() != r.poles.size() / kZeAllPolePairStride * 4)
-        s.poles.assign(r.poles.size() / kZeAllPolePairStride * 4, 0.0);
+    // The all-pole outputs feed the FIR: one history serves both.
+    const size_t history = static_cast<size_t>(std::max(r.upTaps - 1, r.order));
     if (s.work.size() < history + n + 4)
         s.work.resize(history + n + 4, 0.0);
-    // The host-rate poles first, then the interpolating FIR over the inputs the zeros leave.
     double* w = s.work.data() + history;
-    for (int32_t i = 0; i < n; ++i)
-        w[i] = static_cast<double>(source[i]);
+    convertScaleFloatToDouble(w, source, n, 1.0);
     std::fill(w + n, w + n + 4, 0.0);
-    filterAllPolePairsDouble(r.poles.data(), s.poles.data(), r.pairs, w, n);
+    filterAllPoleDouble(r.poles.data(), r.order, w, n);
     interpolateByRowsDouble(r.upRows.data(), r.upTypes, r.upTaps, factor, w, destination, n * factor);
-    // Keep the last inputs for the next block (zeros before the first block's).
-    const size_t keep = std::min(history, static_cast<size_t>(n));
-    std::copy(s.work.begin() + keep, s.work.begin() + history, s.work.begin());
-    std::copy(w + n - keep, w + n, s.work.begin() + (history - keep));
+    KeepHistory(s.work.data(), history, static_cast<size_t>(n));
 }
 
 void ZeOversampler::RecursiveDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n,
@@ -477,27 +493,24 @@ void ZeOversampler::RecursiveDown(ZeOversamplerState& state, const float* source
     const size_t history = static_cast<size_t>(r.firLength - 1);
     const size_t inputs = static_cast<size_t>(n) * k;
     const size_t pad = 3 * static_cast<size_t>(k) + 4;
-    if (s.poles.size() != r.poles.size() / kZeAllPolePairStride * 4)
-        s.poles.assign(r.poles.size() / kZeAllPolePairStride * 4, 0.0);
-    if (s.work.size() < history + inputs + pad + n)
-        s.work.resize(history + inputs + pad + n, 0.0);
+    const size_t order = static_cast<size_t>(r.order);
+    if (s.work.size() < history + inputs + pad)
+        s.work.resize(history + inputs + pad, 0.0);
+    if (s.poles.size() < order + n)
+        s.poles.resize(order + n, 0.0);
     double* x = s.work.data() + history;
-    for (size_t i = 0; i < inputs; ++i)
-        x[i] = static_cast<double>(source[i]);
+    convertScaleFloatToDouble(x, source, static_cast<int32_t>(inputs), 1.0);
     std::fill(x + inputs, x + inputs + pad, 0.0);
     // The decimating FIR at the kept samples only, then the host-rate poles.
-    double* y = x + inputs + pad;
+    double* y = s.poles.data() + order;
     decimateByRowsDouble(r.downTable.data(), r.downRows, k, x, y, n);
-    filterAllPolePairsDouble(r.poles.data(), s.poles.data(), r.pairs, y, n);
+    filterAllPoleDouble(r.poles.data(), r.order, y, n);
     if (add)
-        for (int32_t i = 0; i < n; ++i)
-            destination[i] += static_cast<float>(y[i]);
+        addDoubleToFloat(destination, y, n);
     else
-        for (int32_t i = 0; i < n; ++i)
-            destination[i] = static_cast<float>(y[i]);
-    const size_t keep = std::min(history, inputs);
-    std::copy(s.work.begin() + keep, s.work.begin() + history, s.work.begin());
-    std::copy(x + inputs - keep, x + inputs, s.work.begin() + (history - keep));
+        convertScaleDoubleToFloat(destination, y, n, 1.0f);
+    KeepHistory(s.work.data(), history, inputs);
+    KeepHistory(s.poles.data(), order, static_cast<size_t>(n));
 }
 
 void UpsampleZeroStuff(const float* source, int32_t n, float* destination, int32_t k) noexcept

@@ -37,12 +37,13 @@ struct ZeOversamplerState
     Polyphase up;
     Polyphase down;
     std::vector<float> scratch;
-    /// The Butterworth bank in polyphase form, per direction: the host-rate all-pole histories (four
-    /// doubles per pair) and the work array whose front keeps the FIR inputs of the previous block.
+    /// The Butterworth bank in polyphase form, per direction: the FIR's inputs and the host-rate
+    /// all-pole outputs, each array keeping the previous block's last values at its front (on the way
+    /// up the all-pole outputs are the FIR's inputs, in work alone).
     struct Recursive
     {
-        std::vector<double> poles;
         std::vector<double> work;
+        std::vector<double> poles;
 
         void Reset() noexcept
         {
@@ -113,7 +114,7 @@ private:
     void PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
 
     // With a factor of 2 to 8 the Butterworth bank N(z) / D(z) runs in polyphase form: the poles
-    // raised to the factor-th power give D'(z^k), whose sections run at the host rate (after the
+    // raised to the factor-th power give D'(z^k), whose recurrence runs at the host rate (after the
     // decimation, before the interpolation), and the polynomial F = N D'(z^k) / D is evaluated only
     // where its outputs are needed: at the kept samples on the way down, and over the inserted zeros'
     // nonzero inputs only on the way up. The same filter, to rounding, for far fewer products.
@@ -123,7 +124,8 @@ private:
         int32_t sections = 0;
         /// The bank's coefficients the form was derived from (b0, c1, b1, c2, b2 per section).
         double from[5 * ZeBiquadCascade::kMaxSections] = {};
-        int32_t pairs = 0;
+        /// The all-pole recurrence of D'(z) (its order a multiple of 4).
+        int32_t order = 0;
         std::vector<double> poles;
         int32_t firLength = 0;
         int32_t upTypes = 0;

@@ -60,31 +60,33 @@ void BuildDecimationRows(const double* h, int32_t length, int32_t factor, double
             rows[static_cast<size_t>(i) * 4 + l] = Tap(h, length, i - static_cast<int64_t>(3 - l) * factor);
 }
 
-void BuildAllPolePairTable(double* table, double a1, double a2, double b1, double b2) noexcept
+void BuildAllPoleTable(const long double* feedback, int32_t count, int32_t order, double* table) noexcept
 {
     using Real = long double;
-    const Real p = a1, q = a2, r = b1, s = b2;
-    const Real A[5] = {0, p + r, q + s - p * r, -(p * s + q * r), -(q * s)};
-    // e: the impulse response; m[l][k]: the weight of y[n - k] (k = 1..4) in y[n + l].
-    Real e[4] = {1, A[1], 0, 0};
-    e[2] = A[1] * e[1] + A[2];
-    e[3] = A[1] * e[2] + A[2] * e[1] + A[3];
-    Real m[4][5] = {};
+    std::fill(table, table + AllPoleTableSize(order), 0.0);
+    Real A[21] = {};
+    for (int32_t r = 1; r <= std::min(count, order); ++r)
+        A[r] = feedback[r - 1];
+    // e: the impulse response; m[l][r]: the weight of y[n - r] in y[n + l] (through y[n] .. y[n + l - 1]).
+    Real e[4] = {1, 0, 0, 0};
+    for (int32_t l = 1; l < 4; ++l)
+        for (int32_t j = 1; j <= l; ++j)
+            e[l] += A[j] * e[l - j];
+    Real m[4][21] = {};
     for (int32_t l = 0; l < 4; ++l)
-        for (int32_t k = 1; k <= 4; ++k)
+        for (int32_t r = 1; r <= order; ++r)
         {
-            Real v = k + l <= 4 ? A[k + l] : 0;
+            Real v = r + l <= order ? A[r + l] : 0;
             for (int32_t j = 1; j <= l; ++j)
-                v += A[j] * m[l - j][k];
-            m[l][k] = v;
+                v += A[j] * m[l - j][r];
+            m[l][r] = v;
         }
-    std::fill(table, table + kZeAllPolePairStride, 0.0);
     for (int32_t c = 0; c < 4; ++c)
         for (int32_t l = c; l < 4; ++l)
             table[4 * c + l] = static_cast<double>(e[l - c]);
-    for (int32_t k = 1; k <= 4; ++k)
+    for (int32_t r = 1; r <= order; ++r)
         for (int32_t l = 0; l < 4; ++l)
-            table[16 + 4 * (k - 1) + l] = static_cast<double>(m[l][k]);
-    for (int32_t k = 1; k <= 4; ++k)
-        table[31 + k] = static_cast<double>(A[k]);
+            table[16 + 4 * (r - 1) + l] = static_cast<double>(m[l][r]);
+    for (int32_t r = 1; r <= order; ++r)
+        table[16 + 4 * order + r - 1] = static_cast<double>(A[r]);
 }

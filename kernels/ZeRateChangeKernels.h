@@ -12,16 +12,20 @@
 // The tables are built by the caller; these loops add nothing of their own to the arithmetic, so every
 // tier computes the same bits. count <= 0 reads and writes nothing.
 
-/// The doubles per fourth-order pair in the table of filterAllPolePairsDouble: the four input columns
-/// and the four history columns of a group of four outputs (lane l of column c at 4c + l), then
-/// A1 .. A4 of y[n] = v[n] + A1 y[n-1] + A2 y[n-2] + A3 y[n-3] + A4 y[n-4], then padding.
-inline constexpr int32_t kZeAllPolePairStride = 40;
+/// The doubles of the table of filterAllPoleDouble for an order (a multiple of 4, 4 to 20): the four
+/// input columns and the order history columns of a group of four outputs (lane l of column c at
+/// 4c + l; history column r - 1 weighs y[n - r]), then A1 .. A_order of the recurrence
+/// y[n] = v[n] + A1 y[n-1] + ... + A_order y[n - order].
+constexpr int32_t AllPoleTableSize(int32_t order) noexcept
+{
+    return 16 + 5 * order;
+}
 
-/// Runs pairs all-pole fourth-order sections in series over buffer in place. history holds four doubles
-/// per pair, the latest output first, and is updated. Whole groups of four go through the lane tables
-/// (the sections overlapping as a wavefront), the last count % 4 samples through the plain recurrence.
-ZE_KERNEL(void, filterAllPolePairsDouble,
-          (const double* table, double* history, int32_t pairs, double* buffer, int32_t count));
+/// Runs the all-pole recurrence over buffer[0 .. count) in place; buffer[-order .. -1] holds the
+/// previous outputs, oldest first (so afterwards the last order values of the buffer are the history
+/// of the next block). Whole groups of four go through the lane table, the last count % 4 samples
+/// through the plain recurrence.
+ZE_KERNEL(void, filterAllPoleDouble, (const double* table, int32_t order, double* buffer, int32_t count));
 
 /// Interpolation: out[j] for j < count is the sum over m of input[m] h[j - m factor], the input being the
 /// low-rate signal and h the FIR. Group g (outputs 4g .. 4g + 3) has type g % types and adds, for row
@@ -54,6 +58,6 @@ int32_t DecimationRowCount(int32_t length, int32_t factor) noexcept;
 /// Fills DecimationRowCount x 4 doubles (lane l of row i is h[i - (3 - l) factor], zero outside).
 void BuildDecimationRows(const double* h, int32_t length, int32_t factor, double* rows) noexcept;
 
-/// Fills kZeAllPolePairStride doubles for 1 / ((1 - a1 z^-1 - a2 z^-2)(1 - b1 z^-1 - b2 z^-2)), computed
-/// in extended precision and rounded once.
-void BuildAllPolePairTable(double* table, double a1, double a2, double b1, double b2) noexcept;
+/// Fills AllPoleTableSize(order) doubles for 1 / (1 - A1 z^-1 - ... - A_n z^-n), n = count of
+/// feedback (at most order, the rest zero), the columns computed in extended precision.
+void BuildAllPoleTable(const long double* feedback, int32_t count, int32_t order, double* table) noexcept;

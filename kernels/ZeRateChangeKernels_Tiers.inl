@@ -16,97 +16,44 @@ ZE_LANE_INLINE D4 Broadcast(double x) noexcept
     return D4{x, x, x, x};
 }
 
-template <int32_t i>
-ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
-{
-    return __builtin_shufflevector(v, v, i, i, i, i);
-}
-
 ZE_LANE_INLINE void StoreFloats(float* out, D4 v) noexcept
 {
     const F4 f = __builtin_convertvector(v, F4);
     __builtin_memcpy(out, &f, sizeof(f));
 }
 
-// ---- All-pole pairs ----
+// ---- All-pole recurrence ----
 
-/// One group of four outputs of a pair from its inputs v and its previous group prev (lanes y[n-4] ..
-/// y[n-1]). The oldest history and the inputs go into one sum, the two latest outputs into another,
-/// so the step from one group to the next waits on two products instead of four.
-ZE_LANE_INLINE D4 AllPoleGroup(const double* t, D4 v, D4 prev) noexcept
+template <int32_t i>
+ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
 {
-    D4 a = Load(t) * LaneOf<0>(v);
-    a = Fma(Load(t + 4), LaneOf<1>(v), a);
-    a = Fma(Load(t + 8), LaneOf<2>(v), a);
-    a = Fma(Load(t + 12), LaneOf<3>(v), a);
-    a = Fma(Load(t + 28), LaneOf<0>(prev), a);
-    a = Fma(Load(t + 24), LaneOf<1>(prev), a);
-    D4 b = Load(t + 16) * LaneOf<3>(prev);
-    b = Fma(Load(t + 20), LaneOf<2>(prev), b);
-    return a + b;
+    return __builtin_shufflevector(v, v, i, i, i, i);
 }
 
-/// K pairs over groups whole groups of buffer in place, as a wavefront: in step n pair k takes group
-/// n - k, made by pair k - 1 in the step before; pairs run last to first so each reads the older carry.
-template <int32_t K>
-void AllPolePass(const double* table, double* history, double* buffer, int32_t groups) noexcept
+/// Whole groups of the all-pole recurrence of order 4 H in place. The inputs and the outputs of two
+/// and more groups back are read from memory as broadcasts; the last group stays in a register, its
+/// four terms in two sums so that one group waits on the last for a shuffle, two products and an add.
+template <int32_t H>
+void AllPoleGroups(const double* t, double* x, int32_t groups) noexcept
 {
-    D4 prev[K];
-    D4 carry[K] = {};
-#pragma GCC unroll 5
-    for (int32_t k = 0; k < K; ++k)
+    constexpr int32_t order = 4 * H;
+    const double* history = t + 16;
+    D4 last = Load(x - 4);
+    for (int32_t g = 0; g < groups; ++g, x += 4)
     {
-        const double* h = history + 4 * k;
-        prev[k] = D4{h[3], h[2], h[1], h[0]};
-    }
-    const auto step = [&](int32_t n, bool guarded) __attribute__((always_inline)) {
-#pragma GCC unroll 5
-        for (int32_t k = K - 1; k >= 0; --k)
-        {
-            const int32_t g = n - k;
-            if (guarded && (g < 0 || g >= groups))
-                continue;
-            const D4 v = k == 0 ? Load(buffer + 4 * g) : carry[k - 1];
-            prev[k] = AllPoleGroup(table + kZeAllPolePairStride * k, v, prev[k]);
-            if (k == K - 1)
-                Store(buffer + 4 * g, prev[k]);
-            else
-                carry[k] = prev[k];
-        }
-    };
-    int32_t n = 0;
-    for (; n < K - 1 && n < groups + K - 1; ++n)
-        step(n, true);
-    for (; n < groups; ++n)
-        step(n, false);
-    for (; n < groups + K - 1; ++n)
-        step(n, true);
-#pragma GCC unroll 5
-    for (int32_t k = 0; k < K; ++k)
-    {
-        double* h = history + 4 * k;
-        h[0] = prev[k][3];
-        h[1] = prev[k][2];
-        h[2] = prev[k][1];
-        h[3] = prev[k][0];
-    }
-}
-
-/// The plain recurrence of one pair over a few samples in place.
-ZE_LANE_INLINE void AllPolePerSample(const double* t, double* h, double* x, int32_t count) noexcept
-{
-    const double a1 = t[32], a2 = t[33], a3 = t[34], a4 = t[35];
-    for (int32_t i = 0; i < count; ++i)
-    {
-        double s = Fma(a4, h[3], x[i]);
-        s = Fma(a3, h[2], s);
-        s = Fma(a2, h[1], s);
-        s = Fma(a1, h[0], s);
-        h[3] = h[2];
-        h[2] = h[1];
-        h[1] = h[0];
-        h[0] = s;
-        x[i] = s;
+        D4 a = Load(t) * Broadcast(x[0]);
+        a = Fma(Load(t + 4), Broadcast(x[1]), a);
+        a = Fma(Load(t + 8), Broadcast(x[2]), a);
+        a = Fma(Load(t + 12), Broadcast(x[3]), a);
+#pragma GCC unroll 16
+        for (int32_t r = order; r > 4; --r)
+            a = Fma(Load(history + 4 * (r - 1)), Broadcast(x[-r]), a);
+        a = Fma(Load(history + 12), LaneOf<0>(last), a);
+        a = Fma(Load(history + 8), LaneOf<1>(last), a);
+        D4 b = Load(history) * LaneOf<3>(last);
+        b = Fma(Load(history + 4), LaneOf<2>(last), b);
+        last = a + b;
+        Store(x, last);
     }
 }
 
@@ -191,31 +138,27 @@ ZE_LANE_INLINE void DecimateGroups(const double* table, int32_t rows, int32_t fa
 }
 } // namespace
 
-void filterAllPolePairsDouble(const double* table, double* history, int32_t pairs, double* buffer,
-                              int32_t count) noexcept
+void filterAllPoleDouble(const double* table, int32_t order, double* buffer, int32_t count) noexcept
 {
-    if (count <= 0 || pairs <= 0)
+    if (count <= 0 || order < 4 || order > 20 || order % 4 != 0)
         return;
     const int32_t groups = count / 4;
-    // Five pairs at most in one pass (a tenth-order all-pole cascade per pass); longer ones in turns.
-    for (int32_t first = 0; first < pairs && groups > 0; first += 5)
+    switch (order / 4)
     {
-        const int32_t n = pairs - first < 5 ? pairs - first : 5;
-        const double* t = table + kZeAllPolePairStride * first;
-        double* h = history + 4 * first;
-        switch (n)
-        {
-        case 1: AllPolePass<1>(t, h, buffer, groups); break;
-        case 2: AllPolePass<2>(t, h, buffer, groups); break;
-        case 3: AllPolePass<3>(t, h, buffer, groups); break;
-        case 4: AllPolePass<4>(t, h, buffer, groups); break;
-        default: AllPolePass<5>(t, h, buffer, groups); break;
-        }
+    case 1: AllPoleGroups<1>(table, buffer, groups); break;
+    case 2: AllPoleGroups<2>(table, buffer, groups); break;
+    case 3: AllPoleGroups<3>(table, buffer, groups); break;
+    case 4: AllPoleGroups<4>(table, buffer, groups); break;
+    default: AllPoleGroups<5>(table, buffer, groups); break;
     }
-    const int32_t rest = count - 4 * groups;
-    if (rest > 0)
-        for (int32_t k = 0; k < pairs; ++k)
-            AllPolePerSample(table + kZeAllPolePairStride * k, history + 4 * k, buffer + 4 * groups, rest);
+    const double* A = table + 16 + 4 * order;
+    for (int32_t i = 4 * groups; i < count; ++i)
+    {
+        double s = buffer[i];
+        for (int32_t r = order; r >= 1; --r)
+            s = Fma(A[r - 1], buffer[i - r], s);
+        buffer[i] = s;
+    }
 }
 
 void interpolateByRowsDouble(const double* table, int32_t types, int32_t taps, int32_t factor, const double* input,

@@ -1,4 +1,4 @@
-// Tests of the polyphase rate-change kernels: the all-pole pairs against their recurrence, the
+// Tests of the polyphase rate-change kernels: the all-pole recurrence against its plain form, the
 // interpolating and decimating FIR halves against their direct sums, and tier agreement.
 #include "kernels/ZeRateChangeKernels.h"
 
@@ -24,24 +24,36 @@ void PolePair(std::mt19937& rng, double& c1, double& c2)
     c2 = -r * r;
 }
 
+/// A stable all-pole filter of the given order from random sections; its feedback in extended precision.
 struct Poles
 {
+    int32_t order = 0;
+    std::vector<long double> feedback;
     std::vector<double> table;
-    std::vector<double> c; // c1, c2 per section
 };
 
-Poles RandomPoles(std::mt19937& rng, int32_t pairs)
+Poles RandomPoles(std::mt19937& rng, int32_t order)
 {
-    Poles p;
-    p.table.assign(static_cast<size_t>(pairs) * kZeAllPolePairStride, 0.0);
-    p.c.resize(4 * static_cast<size_t>(pairs));
-    for (int32_t k = 0; k < pairs; ++k)
+    std::vector<long double> d(1, 1);
+    for (int32_t s = 0; s < order / 2; ++s)
     {
-        double* c = p.c.data() + 4 * k;
-        PolePair(rng, c[0], c[1]);
-        PolePair(rng, c[2], c[3]);
-        BuildAllPolePairTable(p.table.data() + kZeAllPolePairStride * k, c[0], c[1], c[2], c[3]);
+        double c1 = 0, c2 = 0;
+        PolePair(rng, c1, c2);
+        std::vector<long double> next(d.size() + 2, 0);
+        for (size_t j = 0; j < d.size(); ++j)
+        {
+            next[j] += d[j];
+            next[j + 1] -= d[j] * c1;
+            next[j + 2] -= d[j] * c2;
+        }
+        d.swap(next);
     }
+    Poles p;
+    p.order = order;
+    for (size_t j = 1; j < d.size(); ++j)
+        p.feedback.push_back(-d[j]);
+    p.table.resize(AllPoleTableSize(order));
+    BuildAllPoleTable(p.feedback.data(), order, order, p.table.data());
     return p;
 }
 
@@ -95,68 +107,51 @@ void ForEachCase(uint32_t seed, std::initializer_list<int32_t> lengths, std::ini
 
 } // namespace
 
-TEST(ZeRateChangeKernelsTest, AllPolePairsFollowTheirSections)
+TEST(ZeRateChangeKernelsTest, AllPoleFollowsItsRecurrence)
 {
     std::mt19937 rng(5);
-    for (int32_t pairs : {1, 2, 3, 5, 6, 11})
+    for (int32_t order : {4, 8, 12, 16, 20})
         for (int32_t count : {1, 3, 4, 9, 64, 203})
         {
-            SCOPED_TRACE(testing::Message() << pairs << " pairs, " << count);
-            const Poles p = RandomPoles(rng, pairs);
-            std::vector<double> x = Uniform(rng, count), history(4 * static_cast<size_t>(pairs));
-            for (double& h : history)
-                h = std::uniform_real_distribution<double>(-1, 1)(rng);
-            // The pairs' recurrences one after another in extended precision.
+            SCOPED_TRACE(testing::Message() << "order " << order << ", count " << count);
+            const Poles p = RandomPoles(rng, order);
+            std::vector<double> x = Uniform(rng, order + count);
             std::vector<Real> expected(x.begin(), x.end());
-            for (int32_t k = 0; k < pairs; ++k)
-            {
-                const double* t = p.table.data() + kZeAllPolePairStride * k;
-                Real h[4] = {history[4 * k], history[4 * k + 1], history[4 * k + 2], history[4 * k + 3]};
-                for (Real& v : expected)
-                {
-                    const Real y = v + t[32] * h[0] + t[33] * h[1] + t[34] * h[2] + t[35] * h[3];
-                    h[3] = h[2], h[2] = h[1], h[1] = h[0], h[0] = y;
-                    v = y;
-                }
-            }
-            filterAllPolePairsDouble(p.table.data(), history.data(), pairs, x.data(), count);
-            // The poles near the unit circle give gains in the hundreds: the error is relative to the peak.
+            for (int32_t i = order; i < order + count; ++i)
+                for (int32_t r = 1; r <= order; ++r)
+                    expected[i] += p.feedback[r - 1] * expected[i - r];
+            filterAllPoleDouble(p.table.data(), order, x.data() + order, count);
+            // Poles near the unit circle give gains in the hundreds: the error is relative to the peak.
             Real peak = 1;
             for (Real v : expected)
                 peak = std::max(peak, std::abs(v));
-            for (int32_t i = 0; i < count; ++i)
+            for (int32_t i = 0; i < order + count; ++i)
                 ASSERT_NEAR(x[i], static_cast<double>(expected[i]), 1e-12 * static_cast<double>(peak)) << i;
-            EXPECT_EQ(history[4 * (pairs - 1)], x[count - 1]);
         }
 }
 
-TEST(ZeRateChangeKernelsTest, AllPolePairTableMultipliesTheSections)
+TEST(ZeRateChangeKernelsTest, AllPoleTableHoldsTheRecurrence)
 {
-    // The pair's recurrence is the two sections' product: A1 = a1 + b1, ..., A4 = -a2 b2.
-    double t[kZeAllPolePairStride];
-    BuildAllPolePairTable(t, 0.5, -0.25, -0.3, -0.1);
-    EXPECT_DOUBLE_EQ(t[32], 0.2);
-    EXPECT_DOUBLE_EQ(t[33], -0.25 - 0.1 + 0.15);
-    EXPECT_DOUBLE_EQ(t[34], -(0.5 * -0.1 + -0.25 * -0.3));
-    EXPECT_DOUBLE_EQ(t[35], -0.025);
-    // Lane 0 of the input columns is the impulse response's first value and the inputs' triangle.
-    EXPECT_EQ(t[0], 1.0);
-    EXPECT_EQ(t[4], 0.0);
-    EXPECT_EQ(t[5], 1.0);
-    EXPECT_DOUBLE_EQ(t[1], 0.2);
+    // y[n] = v[n] + 0.5 y[n-1] - 0.25 y[n-2]: the impulse response 1, 0.5, 0 down the input columns,
+    // the weights of y[n-1] in y[n .. n+3] down the first history column.
+    const long double feedback[2] = {0.5L, -0.25L};
+    double t[AllPoleTableSize(4)];
+    BuildAllPoleTable(feedback, 2, 4, t);
+    EXPECT_EQ(std::vector<double>(t, t + 8), (std::vector<double>{1, 0.5, 0, -0.125, 0, 1, 0.5, 0}));
+    EXPECT_EQ(std::vector<double>(t + 16, t + 20), (std::vector<double>{0.5, 0, -0.125, -0.0625}));
+    EXPECT_EQ(std::vector<double>(t + 32, t + 36), (std::vector<double>{0.5, -0.25, 0, 0}));
 }
 
 TEST(ZeRateChangeKernelsTest, BlocksSplitAtGroupsGiveTheSameBits)
 {
     std::mt19937 rng(9);
-    const Poles p = RandomPoles(rng, 5);
-    const std::vector<double> x = Uniform(rng, 160);
-    std::vector<double> whole = x, split = x, h1(20, 0.0), h2(20, 0.0);
-    filterAllPolePairsDouble(p.table.data(), h1.data(), 5, whole.data(), 160);
-    filterAllPolePairsDouble(p.table.data(), h2.data(), 5, split.data(), 44);
-    filterAllPolePairsDouble(p.table.data(), h2.data(), 5, split.data() + 44, 116);
+    const Poles p = RandomPoles(rng, 20);
+    const std::vector<double> x = Uniform(rng, 180);
+    std::vector<double> whole = x, split = x;
+    filterAllPoleDouble(p.table.data(), 20, whole.data() + 20, 160);
+    filterAllPoleDouble(p.table.data(), 20, split.data() + 20, 44);
+    filterAllPoleDouble(p.table.data(), 20, split.data() + 64, 116);
     EXPECT_EQ(whole, split);
-    EXPECT_EQ(h1, h2);
 }
 
 TEST(ZeRateChangeKernelsTest, InterpolationIsTheSumOverTheStuffedInput)
@@ -212,17 +207,15 @@ TEST(ZeRateChangeKernelsTest, DecimationIsEveryFactorthOutputOfTheFIR)
 
 TEST(ZeRateChangeKernelsTest, TiersAgree)
 {
-    ZeExpectSameOnEveryTier(filterAllPolePairsDouble,
+    ZeExpectSameOnEveryTier(filterAllPoleDouble,
                             [](auto entry, std::mt19937& rng, int32_t count)
                             {
-                                const int32_t pairs = 1 + static_cast<int32_t>(rng() % 7);
-                                const Poles p = RandomPoles(rng, pairs);
-                                std::vector<double> x = ZeKernelBuffer<double>(rng, count),
-                                                    history = Uniform(rng, 4 * pairs);
-                                entry(p.table.data(), history.data(), pairs, x.data(), count);
+                                const int32_t order = 4 * (1 + static_cast<int32_t>(rng() % 5));
+                                const Poles p = RandomPoles(rng, order);
+                                std::vector<double> x = ZeKernelBuffer<double>(rng, order + count);
+                                entry(p.table.data(), order, x.data() + order, count);
                                 ZeKernelBytes bytes;
                                 bytes.Add(x);
-                                bytes.Add(history);
                                 return bytes;
                             });
     // Random factors and FIR lengths; the inputs carry NaNs, infinities and denormals.
