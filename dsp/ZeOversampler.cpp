@@ -4,6 +4,7 @@
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZeArrayResampling.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZePairKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "kernels/ZeRateChangeKernels.h"
 
@@ -52,13 +53,25 @@ void ZeOversampler::Design()
         fir.Prepare();
         const int32_t f = fir.GetFFTLength();
         m_kernelSpectrum.clear();
+        m_downSpectrum.clear();
         if ((factor & (factor - 1)) == 0 && f >= 2 * factor)
         {
             m_longFFT.SetSize(f);
             m_shortFFT.SetSize(f / factor);
+            std::vector<float> spectrum(f, 0.0f);
+            std::copy(fir.Kernel().begin(), fir.Kernel().end(), spectrum.begin());
+            m_longFFT.ForwardInPlace(spectrum.data());
+            // Stored conjugated (past the real 0 Hz and top bins) for the conjugate-product kernels,
+            // with the gains of each direction: the stuffing's factor up, the fold's 1 / factor down.
             m_kernelSpectrum.assign(f, 0.0f);
-            std::copy(fir.Kernel().begin(), fir.Kernel().end(), m_kernelSpectrum.begin());
-            m_longFFT.ForwardInPlace(m_kernelSpectrum.data());
+            m_downSpectrum.assign(f, 0.0f);
+            const float up = static_cast<float>(factor), down = 1.0f / static_cast<float>(factor);
+            for (int32_t j = 0; j < f; ++j)
+            {
+                const float v = j >= 3 && (j & 1) != 0 ? -spectrum[j] : spectrum[j];
+                m_kernelSpectrum[j] = v * up;
+                m_downSpectrum[j] = v * down;
+            }
         }
         return;
     }
@@ -179,51 +192,53 @@ bool ZeOversampler::UsesPolyphase() const noexcept
 namespace
 {
 
-// y[j] = x[j] k[j] for count complex values (interleaved), four floats per step where possible.
-void MultiplyComplex(float* __restrict y, const float* __restrict x, const float* __restrict k, int32_t count) noexcept
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 LoadFloat4(const float* p) noexcept
 {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StoreFloat4(float* p, Float4 v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Complex value j of out (counting back from end, so that value j lands at end[-1 - j]) is the
+// conjugate of in[j], for count values; two at a time.
+void MirrorConjugates(float* end, const float* in, int32_t count) noexcept
+{
+    const Float4 conjugate = {1.0f, -1.0f, 1.0f, -1.0f};
     int32_t j = 0;
     for (; j + 2 <= count; j += 2)
     {
-        const float a0 = x[2 * j], b0 = x[2 * j + 1], a1 = x[2 * j + 2], b1 = x[2 * j + 3];
-        const float c0 = k[2 * j], d0 = k[2 * j + 1], c1 = k[2 * j + 2], d1 = k[2 * j + 3];
-        y[2 * j] = a0 * c0 - b0 * d0;
-        y[2 * j + 1] = a0 * d0 + b0 * c0;
-        y[2 * j + 2] = a1 * c1 - b1 * d1;
-        y[2 * j + 3] = a1 * d1 + b1 * c1;
+        const Float4 v = LoadFloat4(in + 2 * j);
+        StoreFloat4(end - 2 * j - 4, __builtin_shufflevector(v, v, 2, 3, 0, 1) * conjugate);
     }
     for (; j < count; ++j)
     {
-        const float a = x[2 * j], b = x[2 * j + 1], c = k[2 * j], d = k[2 * j + 1];
-        y[2 * j] = a * c - b * d;
-        y[2 * j + 1] = a * d + b * c;
+        end[-2 * j - 2] = in[2 * j];
+        end[-2 * j - 1] = -in[2 * j + 1];
     }
 }
 
-// y[j] += x[j] k[j] for count complex values.
-void MultiplyAddComplex(float* __restrict y, const float* __restrict x, const float* __restrict k,
-                        int32_t count) noexcept
+// out[j] = a[j] + conj(b[-1 - j]) for count complex values (b counting back from its end).
+void AddMirroredConjugates(float* out, const float* a, const float* end, int32_t count) noexcept
 {
-    for (int32_t j = 0; j < count; ++j)
+    const Float4 conjugate = {1.0f, -1.0f, 1.0f, -1.0f};
+    int32_t j = 0;
+    for (; j + 2 <= count; j += 2)
     {
-        const float a = x[2 * j], b = x[2 * j + 1], c = k[2 * j], d = k[2 * j + 1];
-        y[2 * j] += a * c - b * d;
-        y[2 * j + 1] += a * d + b * c;
+        const Float4 b = LoadFloat4(end - 2 * j - 4);
+        StoreFloat4(out + 2 * j, LoadFloat4(a + 2 * j) + __builtin_shufflevector(b, b, 2, 3, 0, 1) * conjugate);
     }
-}
-
-void AddTo(float* __restrict y, const float* __restrict x, int32_t count) noexcept
-{
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; j < count; ++j)
     {
-        y[i] += x[i];
-        y[i + 1] += x[i + 1];
-        y[i + 2] += x[i + 2];
-        y[i + 3] += x[i + 3];
+        out[2 * j] = a[2 * j] + end[-2 * j - 2];
+        out[2 * j + 1] = a[2 * j + 1] - end[-2 * j - 1];
     }
-    for (; i < count; ++i)
-        y[i] += x[i];
 }
 
 } // namespace
@@ -247,26 +262,20 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
     float* big = state.scratch.data();
     float* small = big + f;
     const float* k = m_kernelSpectrum.data();
-    const float gain = static_cast<float>(factor);
     while (p.input.Count() >= m / 2)
     {
         p.input.Read(small, m / 2);
         std::fill(small + m / 2, small + m, 0.0f);
         m_shortFFT.ForwardInPlace(small);
-        // The zero-stuffed block's spectrum: the short one repeated (times the factor for the
-        // stuffing's gain), as m complex bins through conjugate symmetry; then the kernel's.
+        // The zero-stuffed block's spectrum: the short one repeated, as m complex bins through
+        // conjugate symmetry; then the kernel's (which carries the stuffing's gain).
         float* tile = small + m;
-        tile[0] = small[0] * gain;
+        tile[0] = small[0];
         tile[1] = 0.0f;
-        tile[m] = small[1] * gain;
+        tile[m] = small[1];
         tile[m + 1] = 0.0f;
-        for (int32_t j = 1; j < m / 2; ++j)
-        {
-            tile[2 * j] = small[2 * j] * gain;
-            tile[2 * j + 1] = small[2 * j + 1] * gain;
-            tile[2 * (m - j)] = small[2 * j] * gain;
-            tile[2 * (m - j) + 1] = -small[2 * j + 1] * gain;
-        }
+        std::copy(small + 2, small + m, tile + 2);
+        MirrorConjugates(tile + 2 * m, small + 2, m / 2 - 1);
         big[0] = tile[0] * k[0];
         big[1] = tile[0] * k[1]; // the top bin is a multiple of m: the repeat of 0 Hz
         // Bin b takes the tile's bin b mod m: whole repeats of the tile, contiguous.
@@ -276,10 +285,10 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
             const float* x = tile + 2 * first;
             const float* kk = k + 2 * (base + first);
             float* y = big + 2 * (base + first);
-            MultiplyComplex(y, x, kk, std::min(m, half - base) - first);
+            multiplyConjugateComplexFloat(y, x, kk, std::min(m, half - base) - first);
         }
         m_longFFT.InverseInPlace(big);
-        AddTo(big, p.overlap.data(), half);
+        addToFloat(big, p.overlap.data(), half);
         p.output.Push(big, half);
         std::copy(big + half, big + f, p.overlap.begin());
     }
@@ -304,8 +313,7 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
         state.scratch.resize(f + 3 * m);
     float* big = state.scratch.data();
     float* small = big + f;
-    const float* k = m_kernelSpectrum.data();
-    const float scale = 1.0f / static_cast<float>(factor);
+    const float* k = m_downSpectrum.data();
     while (p.input.Count() >= half)
     {
         p.input.Read(big, half);
@@ -325,17 +333,13 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
             const float* y = big + 2 * (base + first);
             const float* kk = k + 2 * (base + first);
             float* a = fold + 2 * first;
-            MultiplyAddComplex(a, y, kk, std::min(m, half - base) - first);
+            multiplyConjugateAddComplexFloat(a, y, kk, std::min(m, half - base) - first);
         }
-        small[0] = (dc + top + 2.0f * fold[0]) * scale;
-        small[1] = 2.0f * fold[m] * scale;
-        for (int32_t j = 1; j < m / 2; ++j)
-        {
-            small[2 * j] = (fold[2 * j] + fold[2 * (m - j)]) * scale;
-            small[2 * j + 1] = (fold[2 * j + 1] - fold[2 * (m - j) + 1]) * scale;
-        }
+        small[0] = dc + top + 2.0f * fold[0];
+        small[1] = 2.0f * fold[m];
+        AddMirroredConjugates(small + 2, fold + 2, fold + 2 * m, m / 2 - 1);
         m_shortFFT.InverseInPlace(small);
-        AddTo(small, p.overlap.data(), m / 2);
+        addToFloat(small, p.overlap.data(), m / 2);
         p.output.Push(small, m / 2);
         std::copy(small + m / 2, small + m, p.overlap.begin());
     }

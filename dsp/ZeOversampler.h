@@ -141,7 +141,9 @@ private:
 
     ZeFFT m_longFFT;
     ZeFFT m_shortFFT;
+    /// The kernel's spectrum, conjugated, times the factor (up) and divided by it (down).
     std::vector<float> m_kernelSpectrum;
+    std::vector<float> m_downSpectrum;
     RecursiveForm m_recursive;
 };
 
