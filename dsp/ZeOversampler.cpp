@@ -241,6 +241,38 @@ void AddMirroredConjugates(float* out, const float* a, const float* end, int32_t
     }
 }
 
+// The next block of size samples into block: straight from the source while nothing is queued (one
+// copy instead of two), else through the queue. False, with the rest of the source queued, when no
+// whole block is left.
+bool NextBlock(ZeSampleFifo<float>& queue, const float*& source, int32_t& left, float* block, int32_t size)
+{
+    if (queue.Count() == 0 && left >= size)
+    {
+        std::copy(source, source + size, block);
+        source += size;
+        left -= size;
+        return true;
+    }
+    queue.Push(source, left);
+    source += left;
+    left = 0;
+    return queue.Read(block, queue.Count() >= size ? size : 0) == size;
+}
+
+// A finished block of size samples: straight into the destination while nothing is queued before it
+// and it fits, else queued.
+void Deliver(ZeSampleFifo<float>& queue, float*& destination, int32_t& room, const float* block, int32_t size)
+{
+    if (queue.Count() == 0 && room >= size)
+    {
+        std::copy(block, block + size, destination);
+        destination += size;
+        room -= size;
+        return;
+    }
+    queue.Push(block, size);
+}
+
 } // namespace
 
 void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
@@ -256,15 +288,20 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
         p.reset = false;
         p.output.PushValue(0.0f, half);
     }
-    p.input.Push(source, n);
     if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
         state.scratch.resize(f + 3 * m);
     float* big = state.scratch.data();
     float* small = big + f;
     const float* k = m_kernelSpectrum.data();
-    while (p.input.Count() >= m / 2)
+    // What is queued goes out first; whole blocks after it straight into the destination.
+    float* out = destination;
+    int32_t room = n * factor;
+    const int32_t queued = p.output.Read(out, room);
+    out += queued;
+    room -= queued;
+    int32_t left = n;
+    while (NextBlock(p.input, source, left, small, m / 2))
     {
-        p.input.Read(small, m / 2);
         std::fill(small + m / 2, small + m, 0.0f);
         m_shortFFT.ForwardInPlace(small);
         // The zero-stuffed block's spectrum: the short one repeated, as m complex bins through
@@ -289,10 +326,10 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
         }
         m_longFFT.InverseInPlace(big);
         addToFloat(big, p.overlap.data(), half);
-        p.output.Push(big, half);
+        Deliver(p.output, out, room, big, half);
         std::copy(big + half, big + f, p.overlap.begin());
     }
-    p.output.Read(destination, n * factor);
+    p.output.Read(out, room);
 }
 
 void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
@@ -308,15 +345,21 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
         p.reset = false;
         p.output.PushValue(0.0f, m / 2);
     }
-    p.input.Push(source, n * factor);
     if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
         state.scratch.resize(f + 3 * m);
     float* big = state.scratch.data();
     float* small = big + f;
     const float* k = m_downSpectrum.data();
-    while (p.input.Count() >= half)
+    // Written in place (the source is the destination), everything waits in the queue until the
+    // source is read.
+    float* out = destination;
+    int32_t room = destination == source ? 0 : n;
+    const int32_t queued = p.output.Read(out, room);
+    out += queued;
+    room -= queued;
+    int32_t left = n * factor;
+    while (NextBlock(p.input, source, left, big, half))
     {
-        p.input.Read(big, half);
         std::fill(big + half, big + f, 0.0f);
         m_longFFT.ForwardInPlace(big);
         // Filter, then fold the spectrum: every factor-th sample of the block's output is the
@@ -340,10 +383,10 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
         AddMirroredConjugates(small + 2, fold + 2, fold + 2 * m, m / 2 - 1);
         m_shortFFT.InverseInPlace(small);
         addToFloat(small, p.overlap.data(), m / 2);
-        p.output.Push(small, m / 2);
+        Deliver(p.output, out, room, small, m / 2);
         std::copy(small + m / 2, small + m, p.overlap.begin());
     }
-    p.output.Read(destination, n);
+    p.output.Read(out, static_cast<int32_t>(destination + n - out));
 }
 
 namespace

@@ -310,18 +310,26 @@ TEST(ZeOversamplerTest, PowerOfTwoFactorsMatchTheFFTFilterPath)
         }
         EXPECT_LT(worstUp, 1e-5);
         EXPECT_LT(worstDown, 1e-5);
-        // Adding puts the same samples on top of what is there.
-        ZeOversamplerState plain, adding;
-        std::vector<float> written(250), added(250, 1.0f);
-        for (ZeOversamplerState* s : {&plain, &adding})
+        // Adding puts the same samples on top of what is there, whether blocks line up with the
+        // transforms' (256 and 1024 host samples here) or not.
+        for (int32_t block : {250, 256, 1024})
         {
-            o.Upsample(*s, x.data(), 250);
-            s->processing = s->upsampled;
+            SCOPED_TRACE(block);
+            ZeOversamplerState plain, adding;
+            for (int32_t start = 0; start + block <= 3000; start += block)
+            {
+                std::vector<float> written(block), added(block, 1.0f);
+                for (ZeOversamplerState* s : {&plain, &adding})
+                {
+                    o.Upsample(*s, x.data() + start, block);
+                    s->processing = s->upsampled;
+                }
+                o.Downsample(plain, written.data(), block, false);
+                o.Downsample(adding, added.data(), block, true);
+                for (int32_t i = 0; i < block; ++i)
+                    ASSERT_FLOAT_EQ(added[i], 1.0f + written[i]);
+            }
         }
-        o.Downsample(plain, written.data(), 250, false);
-        o.Downsample(adding, added.data(), 250, true);
-        for (int32_t i = 0; i < 250; ++i)
-            ASSERT_FLOAT_EQ(added[i], 1.0f + written[i]);
     }
 }
 
