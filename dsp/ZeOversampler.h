@@ -62,8 +62,9 @@ struct ZeOversamplerState
 /// Changes the rate of a channel by an integer factor (1 to 8 in use; 1 is off): Upsample inserts
 /// factor - 1 zeros after every sample and removes the images with a low-pass, the owner processes
 /// GetProcessing() at the high rate, and Downsample low-passes and keeps every factor-th sample.
-/// Linear phase uses a windowed-sinc FFT filter (GetLatency() host samples late); otherwise ten
-/// Butterworth sections run as five fourth-order pairs (reported latency 0).
+/// Linear phase uses a windowed-sinc FFT filter (GetLatency() host samples late); otherwise a 20th-order
+/// Butterworth low-pass of ten sections (reported latency 0), run in polyphase form for factors 2 to 8
+/// and as five fourth-order pairs at the high rate above that or once the bank is changed by hand.
 ///
 /// One set-up serves any number of channel states. Set-up on the owner's thread, processing on one
 /// audio thread per state; set-up may throw std::bad_alloc, processing grows the state's buffers.

@@ -30,29 +30,39 @@ ZE_LANE_INLINE D4 LaneOf(D4 v) noexcept
     return __builtin_shufflevector(v, v, i, i, i, i);
 }
 
-/// Whole groups of the all-pole recurrence of order 4 H in place. The inputs and the outputs of two
-/// and more groups back are read from memory as broadcasts; the last group stays in a register, its
-/// four terms in two sums so that one group waits on the last for a shuffle, two products and an add.
+/// Whole groups of the all-pole recurrence of order 4 H in place. The inputs and the outputs of three
+/// and more groups back are read from memory as broadcasts into one sum; the last two groups stay in
+/// registers and join through short sums of their own, so that no group waits on a long chain of
+/// products behind the one before it or the one before that.
 template <int32_t H>
 void AllPoleGroups(const double* t, double* x, int32_t groups) noexcept
 {
     constexpr int32_t order = 4 * H;
     const double* history = t + 16;
+    const auto weight = [history](int32_t r) __attribute__((always_inline)) { return Load(history + 4 * (r - 1)); };
     D4 last = Load(x - 4);
+    D4 before = H >= 2 ? Load(x - 8) : D4{};
     for (int32_t g = 0; g < groups; ++g, x += 4)
     {
         D4 a = Load(t) * Broadcast(x[0]);
         a = Fma(Load(t + 4), Broadcast(x[1]), a);
         a = Fma(Load(t + 8), Broadcast(x[2]), a);
         a = Fma(Load(t + 12), Broadcast(x[3]), a);
-#pragma GCC unroll 16
-        for (int32_t r = order; r > 4; --r)
-            a = Fma(Load(history + 4 * (r - 1)), Broadcast(x[-r]), a);
-        a = Fma(Load(history + 12), LaneOf<0>(last), a);
-        a = Fma(Load(history + 8), LaneOf<1>(last), a);
-        D4 b = Load(history) * LaneOf<3>(last);
-        b = Fma(Load(history + 4), LaneOf<2>(last), b);
-        last = a + b;
+#pragma GCC unroll 12
+        for (int32_t r = order; r > 8; --r)
+            a = Fma(weight(r), Broadcast(x[-r]), a);
+        // The group before last (y[n-8] .. y[n-5]) and the last (y[n-4] .. y[n-1]).
+        D4 c = D4{};
+        if constexpr (H >= 2)
+        {
+            const D4 c1 = Fma(weight(7), LaneOf<1>(before), weight(8) * LaneOf<0>(before));
+            const D4 c2 = Fma(weight(5), LaneOf<3>(before), weight(6) * LaneOf<2>(before));
+            c = c1 + c2;
+        }
+        const D4 near = Fma(weight(2), LaneOf<2>(last), Fma(weight(3), LaneOf<1>(last), c));
+        const D4 far = Fma(weight(1), LaneOf<3>(last), Fma(weight(4), LaneOf<0>(last), a));
+        before = last;
+        last = far + near;
         Store(x, last);
     }
 }
