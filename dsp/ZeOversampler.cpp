@@ -4,6 +4,9 @@
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZeArrayResampling.h"
 #include "kernels/ZeBiquadKernels.h"
+#include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
+#include "kernels/ZeRateChangeKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,18 +53,31 @@ void ZeOversampler::Design()
         fir.Prepare();
         const int32_t f = fir.GetFFTLength();
         m_kernelSpectrum.clear();
+        m_downSpectrum.clear();
         if ((factor & (factor - 1)) == 0 && f >= 2 * factor)
         {
             m_longFFT.SetSize(f);
             m_shortFFT.SetSize(f / factor);
+            std::vector<float> spectrum(f, 0.0f);
+            std::copy(fir.Kernel().begin(), fir.Kernel().end(), spectrum.begin());
+            m_longFFT.ForwardInPlace(spectrum.data());
+            // Stored conjugated (past the real 0 Hz and top bins) for the conjugate-product kernels,
+            // with the gains of each direction: the stuffing's factor up, the fold's 1 / factor down.
             m_kernelSpectrum.assign(f, 0.0f);
-            std::copy(fir.Kernel().begin(), fir.Kernel().end(), m_kernelSpectrum.begin());
-            m_longFFT.ForwardInPlace(m_kernelSpectrum.data());
+            m_downSpectrum.assign(f, 0.0f);
+            const float up = static_cast<float>(factor), down = 1.0f / static_cast<float>(factor);
+            for (int32_t j = 0; j < f; ++j)
+            {
+                const float v = j >= 3 && (j & 1) != 0 ? -spectrum[j] : spectrum[j];
+                m_kernelSpectrum[j] = v * up;
+                m_downSpectrum[j] = v * down;
+            }
         }
         return;
     }
     bank.SetupButterworth(ZeBiquad::LowPass, kIIRCutoffRatio * sampleRate, highRate, ZeBiquadCascade::kMaxSections);
     bank.sections[0].pairwise = 1;
+    DesignRecursiveForm();
 }
 
 void ZeOversampler::ResetState(ZeOversamplerState& state) const noexcept
@@ -78,6 +94,8 @@ void ZeOversampler::ResetState(ZeOversamplerState& state) const noexcept
     }
     state.upBank.Clear();
     state.downBank.Clear();
+    state.upRecursive.Reset();
+    state.downRecursive.Reset();
 }
 
 int32_t ZeOversampler::GetLatency() const noexcept
@@ -102,9 +120,12 @@ void ZeOversampler::Upsample(ZeOversamplerState& state, const float* source, int
     const size_t total = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(factor, 1));
     state.upsampled.resize(total);
     state.processing.resize(total);
-    if (source != nullptr && total > 0 && UsesPolyphase())
+    if (source != nullptr && total > 0 && (UsesPolyphase() || UsesRecursiveForm()))
     {
-        PolyphaseUp(state, source, state.upsampled.data(), n);
+        if (IsLinearPhase())
+            PolyphaseUp(state, source, state.upsampled.data(), n);
+        else
+            RecursiveUp(state, source, state.upsampled.data(), n);
         std::fill(state.processing.begin(), state.processing.end(), 0.0f);
         return;
     }
@@ -149,7 +170,11 @@ void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, in
     if (IsLinearPhase())
         fir.Process(state.downFilter, block, block, total);
     else if ((flags & kLowPassBeforeDecimating) != 0)
+    {
+        if (UsesRecursiveForm())
+            return RecursiveDown(state, block, destination, kept, add);
         RunPaired(bank, state.downBank, block, total);
+    }
     if (add)
         for (int32_t i = 0; i < kept; ++i)
             destination[i] += block[i * k];
@@ -167,51 +192,85 @@ bool ZeOversampler::UsesPolyphase() const noexcept
 namespace
 {
 
-// y[j] = x[j] k[j] for count complex values (interleaved), four floats per step where possible.
-void MultiplyComplex(float* __restrict y, const float* __restrict x, const float* __restrict k, int32_t count) noexcept
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 LoadFloat4(const float* p) noexcept
 {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StoreFloat4(float* p, Float4 v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Complex value j of out (counting back from end, so that value j lands at end[-1 - j]) is the
+// conjugate of in[j], for count values; two at a time.
+void MirrorConjugates(float* end, const float* in, int32_t count) noexcept
+{
+    const Float4 conjugate = {1.0f, -1.0f, 1.0f, -1.0f};
     int32_t j = 0;
     for (; j + 2 <= count; j += 2)
     {
-        const float a0 = x[2 * j], b0 = x[2 * j + 1], a1 = x[2 * j + 2], b1 = x[2 * j + 3];
-        const float c0 = k[2 * j], d0 = k[2 * j + 1], c1 = k[2 * j + 2], d1 = k[2 * j + 3];
-        y[2 * j] = a0 * c0 - b0 * d0;
-        y[2 * j + 1] = a0 * d0 + b0 * c0;
-        y[2 * j + 2] = a1 * c1 - b1 * d1;
-        y[2 * j + 3] = a1 * d1 + b1 * c1;
+        const Float4 v = LoadFloat4(in + 2 * j);
+        StoreFloat4(end - 2 * j - 4, __builtin_shufflevector(v, v, 2, 3, 0, 1) * conjugate);
     }
     for (; j < count; ++j)
     {
-        const float a = x[2 * j], b = x[2 * j + 1], c = k[2 * j], d = k[2 * j + 1];
-        y[2 * j] = a * c - b * d;
-        y[2 * j + 1] = a * d + b * c;
+        end[-2 * j - 2] = in[2 * j];
+        end[-2 * j - 1] = -in[2 * j + 1];
     }
 }
 
-// y[j] += x[j] k[j] for count complex values.
-void MultiplyAddComplex(float* __restrict y, const float* __restrict x, const float* __restrict k,
-                        int32_t count) noexcept
+// out[j] = a[j] + conj(b[-1 - j]) for count complex values (b counting back from its end).
+void AddMirroredConjugates(float* out, const float* a, const float* end, int32_t count) noexcept
 {
-    for (int32_t j = 0; j < count; ++j)
+    const Float4 conjugate = {1.0f, -1.0f, 1.0f, -1.0f};
+    int32_t j = 0;
+    for (; j + 2 <= count; j += 2)
     {
-        const float a = x[2 * j], b = x[2 * j + 1], c = k[2 * j], d = k[2 * j + 1];
-        y[2 * j] += a * c - b * d;
-        y[2 * j + 1] += a * d + b * c;
+        const Float4 b = LoadFloat4(end - 2 * j - 4);
+        StoreFloat4(out + 2 * j, LoadFloat4(a + 2 * j) + __builtin_shufflevector(b, b, 2, 3, 0, 1) * conjugate);
+    }
+    for (; j < count; ++j)
+    {
+        out[2 * j] = a[2 * j] + end[-2 * j - 2];
+        out[2 * j + 1] = a[2 * j + 1] - end[-2 * j - 1];
     }
 }
 
-void AddTo(float* __restrict y, const float* __restrict x, int32_t count) noexcept
+// The next block of size samples into block: straight from the source while nothing is queued (one
+// copy instead of two), else through the queue. False, with the rest of the source queued, when no
+// whole block is left.
+bool NextBlock(ZeSampleFifo<float>& queue, const float*& source, int32_t& left, float* block, int32_t size)
 {
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    if (queue.Count() == 0 && left >= size)
     {
-        y[i] += x[i];
-        y[i + 1] += x[i + 1];
-        y[i + 2] += x[i + 2];
-        y[i + 3] += x[i + 3];
+        std::copy(source, source + size, block);
+        source += size;
+        left -= size;
+        return true;
     }
-    for (; i < count; ++i)
-        y[i] += x[i];
+    queue.Push(source, left);
+    source += left;
+    left = 0;
+    return queue.Read(block, queue.Count() >= size ? size : 0) == size;
+}
+
+// A finished block of size samples: straight into the destination while nothing is queued before it
+// and it fits, else queued.
+void Deliver(ZeSampleFifo<float>& queue, float*& destination, int32_t& room, const float* block, int32_t size)
+{
+    if (queue.Count() == 0 && room >= size)
+    {
+        std::copy(block, block + size, destination);
+        destination += size;
+        room -= size;
+        return;
+    }
+    queue.Push(block, size);
 }
 
 } // namespace
@@ -229,32 +288,31 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
         p.reset = false;
         p.output.PushValue(0.0f, half);
     }
-    p.input.Push(source, n);
     if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
         state.scratch.resize(f + 3 * m);
     float* big = state.scratch.data();
     float* small = big + f;
     const float* k = m_kernelSpectrum.data();
-    const float gain = static_cast<float>(factor);
-    while (p.input.Count() >= m / 2)
+    // What is queued goes out first; whole blocks after it straight into the destination.
+    float* out = destination;
+    int32_t room = n * factor;
+    const int32_t queued = p.output.Read(out, room);
+    out += queued;
+    room -= queued;
+    int32_t left = n;
+    while (NextBlock(p.input, source, left, small, m / 2))
     {
-        p.input.Read(small, m / 2);
         std::fill(small + m / 2, small + m, 0.0f);
         m_shortFFT.ForwardInPlace(small);
-        // The zero-stuffed block's spectrum: the short one repeated (times the factor for the
-        // stuffing's gain), as m complex bins through conjugate symmetry; then the kernel's.
+        // The zero-stuffed block's spectrum: the short one repeated, as m complex bins through
+        // conjugate symmetry; then the kernel's (which carries the stuffing's gain).
         float* tile = small + m;
-        tile[0] = small[0] * gain;
+        tile[0] = small[0];
         tile[1] = 0.0f;
-        tile[m] = small[1] * gain;
+        tile[m] = small[1];
         tile[m + 1] = 0.0f;
-        for (int32_t j = 1; j < m / 2; ++j)
-        {
-            tile[2 * j] = small[2 * j] * gain;
-            tile[2 * j + 1] = small[2 * j + 1] * gain;
-            tile[2 * (m - j)] = small[2 * j] * gain;
-            tile[2 * (m - j) + 1] = -small[2 * j + 1] * gain;
-        }
+        std::copy(small + 2, small + m, tile + 2);
+        MirrorConjugates(tile + 2 * m, small + 2, m / 2 - 1);
         big[0] = tile[0] * k[0];
         big[1] = tile[0] * k[1]; // the top bin is a multiple of m: the repeat of 0 Hz
         // Bin b takes the tile's bin b mod m: whole repeats of the tile, contiguous.
@@ -264,14 +322,14 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
             const float* x = tile + 2 * first;
             const float* kk = k + 2 * (base + first);
             float* y = big + 2 * (base + first);
-            MultiplyComplex(y, x, kk, std::min(m, half - base) - first);
+            multiplyConjugateComplexFloat(y, x, kk, std::min(m, half - base) - first);
         }
         m_longFFT.InverseInPlace(big);
-        AddTo(big, p.overlap.data(), half);
-        p.output.Push(big, half);
+        addToFloat(big, p.overlap.data(), half);
+        Deliver(p.output, out, room, big, half);
         std::copy(big + half, big + f, p.overlap.begin());
     }
-    p.output.Read(destination, n * factor);
+    p.output.Read(out, room);
 }
 
 void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
@@ -287,16 +345,21 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
         p.reset = false;
         p.output.PushValue(0.0f, m / 2);
     }
-    p.input.Push(source, n * factor);
     if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
         state.scratch.resize(f + 3 * m);
     float* big = state.scratch.data();
     float* small = big + f;
-    const float* k = m_kernelSpectrum.data();
-    const float scale = 1.0f / static_cast<float>(factor);
-    while (p.input.Count() >= half)
+    const float* k = m_downSpectrum.data();
+    // Written in place (the source is the destination), everything waits in the queue until the
+    // source is read.
+    float* out = destination;
+    int32_t room = destination == source ? 0 : n;
+    const int32_t queued = p.output.Read(out, room);
+    out += queued;
+    room -= queued;
+    int32_t left = n * factor;
+    while (NextBlock(p.input, source, left, big, half))
     {
-        p.input.Read(big, half);
         std::fill(big + half, big + f, 0.0f);
         m_longFFT.ForwardInPlace(big);
         // Filter, then fold the spectrum: every factor-th sample of the block's output is the
@@ -313,21 +376,188 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
             const float* y = big + 2 * (base + first);
             const float* kk = k + 2 * (base + first);
             float* a = fold + 2 * first;
-            MultiplyAddComplex(a, y, kk, std::min(m, half - base) - first);
+            multiplyConjugateAddComplexFloat(a, y, kk, std::min(m, half - base) - first);
         }
-        small[0] = (dc + top + 2.0f * fold[0]) * scale;
-        small[1] = 2.0f * fold[m] * scale;
-        for (int32_t j = 1; j < m / 2; ++j)
-        {
-            small[2 * j] = (fold[2 * j] + fold[2 * (m - j)]) * scale;
-            small[2 * j + 1] = (fold[2 * j + 1] - fold[2 * (m - j) + 1]) * scale;
-        }
+        small[0] = dc + top + 2.0f * fold[0];
+        small[1] = 2.0f * fold[m];
+        AddMirroredConjugates(small + 2, fold + 2, fold + 2 * m, m / 2 - 1);
         m_shortFFT.InverseInPlace(small);
-        AddTo(small, p.overlap.data(), m / 2);
-        p.output.Push(small, m / 2);
+        addToFloat(small, p.overlap.data(), m / 2);
+        Deliver(p.output, out, room, small, m / 2);
         std::copy(small + m / 2, small + m, p.overlap.begin());
     }
-    p.output.Read(destination, n);
+    p.output.Read(out, static_cast<int32_t>(destination + n - out));
+}
+
+namespace
+{
+
+// The largest factor whose polyphase form is used; above it the bank runs at the high rate.
+constexpr int32_t kLargestRecursiveFactor = 8;
+
+} // namespace
+
+void ZeOversampler::DesignRecursiveForm()
+{
+    using Real = long double;
+    RecursiveForm& r = m_recursive;
+    r.factor = 0;
+    const int32_t k = factor;
+    const int32_t count = bank.count;
+    if (k < 2 || k > kLargestRecursiveFactor || count < 1 || count > ZeBiquadCascade::kMaxSections)
+        return;
+    // Per section: the poles' k-th powers (from the power sums s_j = c1 s_(j-1) + c2 s_(j-2) of the
+    // two poles) and F_s = N_s(z) D'_s(z^k) / D_s(z), a polynomial of degree 2k by exact division.
+    std::vector<Real> fir(1, 1);
+    Real mapped[ZeBiquadCascade::kMaxSections][2];
+    for (int32_t s = 0; s < count; ++s)
+    {
+        const ZeBiquad& q = bank.sections[s];
+        const Real c1 = q.c1, c2 = q.c2;
+        Real before = 2, sum = c1;
+        for (int32_t j = 2; j <= k; ++j)
+        {
+            const Real next = c1 * sum + c2 * before;
+            before = sum;
+            sum = next;
+        }
+        Real product = 1;
+        for (int32_t j = 0; j < k; ++j)
+            product *= -c2;
+        mapped[s][0] = sum;      // the feedback of z^-k: p1^k + p2^k
+        mapped[s][1] = -product; // and of z^-2k: -(p1 p2)^k
+        std::vector<Real> quotient(2 * k - 1);
+        for (int32_t j = 0; j < 2 * k - 1; ++j)
+        {
+            Real v = j == 0 ? 1 : j == k ? -mapped[s][0] : 0;
+            if (j >= 1)
+                v += c1 * quotient[j - 1];
+            if (j >= 2)
+                v += c2 * quotient[j - 2];
+            quotient[j] = v;
+        }
+        const Real b[3] = {q.b0, q.b1, q.b2};
+        std::vector<Real> next(fir.size() + 2 * k, 0);
+        for (size_t a = 0; a < fir.size(); ++a)
+            for (int32_t j = 0; j < 2 * k - 1; ++j)
+                for (int32_t c = 0; c < 3; ++c)
+                    next[a + j + c] += fir[a] * quotient[j] * b[c];
+        fir.swap(next);
+    }
+    const int32_t length = static_cast<int32_t>(fir.size()); // 2 x count x k + 1
+    const std::vector<double> h(fir.begin(), fir.end());
+    r.firLength = length;
+    // D'(z) = product of the sections' 1 - c1' z^-1 - c2' z^-2, as one recurrence at the host rate.
+    std::vector<Real> denominator(1, 1);
+    for (int32_t s = 0; s < count; ++s)
+    {
+        std::vector<Real> next(denominator.size() + 2, 0);
+        for (size_t j = 0; j < denominator.size(); ++j)
+        {
+            next[j] += denominator[j];
+            next[j + 1] -= denominator[j] * mapped[s][0];
+            next[j + 2] -= denominator[j] * mapped[s][1];
+        }
+        denominator.swap(next);
+    }
+    std::vector<Real> feedback(denominator.size() - 1);
+    for (size_t j = 1; j < denominator.size(); ++j)
+        feedback[j - 1] = -denominator[j];
+    r.order = (2 * count + 3) / 4 * 4;
+    r.poles.assign(static_cast<size_t>(AllPoleTableSize(r.order)), 0.0);
+    BuildAllPoleTable(feedback.data(), static_cast<int32_t>(feedback.size()), r.order, r.poles.data());
+    // Zero-stuffing scales every input by the factor; the interpolation rows carry that gain.
+    const ZeInterpolationShape shape = InterpolationRowsShape(length, k);
+    r.upTypes = shape.types;
+    r.upTaps = shape.taps;
+    r.upRows.assign(static_cast<size_t>(shape.types) * shape.taps * 4, 0.0);
+    BuildInterpolationRows(h.data(), length, k, k, r.upRows.data());
+    r.downRows = DecimationRowCount(length, k);
+    r.downTable.assign(static_cast<size_t>(r.downRows) * 4, 0.0);
+    BuildDecimationRows(h.data(), length, k, r.downTable.data());
+
+    r.sections = count;
+    for (int32_t s = 0; s < count; ++s)
+    {
+        const ZeBiquad& q = bank.sections[s];
+        const double from[5] = {q.b0, q.c1, q.b1, q.c2, q.b2};
+        std::copy(from, from + 5, r.from + 5 * s);
+    }
+    r.factor = k;
+}
+
+bool ZeOversampler::UsesRecursiveForm() const noexcept
+{
+    const RecursiveForm& r = m_recursive;
+    if (IsLinearPhase() || r.factor != factor || r.factor < 2 || r.sections != bank.count)
+        return false;
+    // The form stands for the bank it was derived from; a bank changed since runs as it is.
+    for (int32_t s = 0; s < r.sections; ++s)
+    {
+        const ZeBiquad& q = bank.sections[s];
+        const double* from = r.from + 5 * s;
+        if (q.b0 != from[0] || q.c1 != from[1] || q.b1 != from[2] || q.c2 != from[3] || q.b2 != from[4])
+            return false;
+    }
+    return true;
+}
+
+namespace
+{
+// Moves the last `history` values of the history-and-block array to its front for the next block.
+void KeepHistory(double* work, size_t history, size_t block) noexcept
+{
+    const size_t keep = std::min(history, block);
+    std::copy(work + keep, work + history, work);
+    std::copy(work + history + block - keep, work + history + block, work + (history - keep));
+}
+} // namespace
+
+void ZeOversampler::RecursiveUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
+{
+    const RecursiveForm& r = m_recursive;
+    ZeOversamplerState::Recursive& s = state.upRecursive;
+    // The all-pole outputs feed the FIR: one history serves both.
+    const size_t history = static_cast<size_t>(std::max(r.upTaps - 1, r.order));
+    if (s.work.size() < history + n + 4)
+        s.work.resize(history + n + 4, 0.0);
+    double* w = s.work.data() + history;
+    convertScaleFloatToDouble(w, source, n, 1.0);
+    std::fill(w + n, w + n + 4, 0.0);
+    filterAllPoleDouble(r.poles.data(), r.order, w, n);
+    interpolateByRowsDouble(r.upRows.data(), r.upTypes, r.upTaps, factor, w, destination, n * factor);
+    KeepHistory(s.work.data(), history, static_cast<size_t>(n));
+}
+
+void ZeOversampler::RecursiveDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n,
+                                  bool add)
+{
+    if (n <= 0)
+        return;
+    const RecursiveForm& r = m_recursive;
+    ZeOversamplerState::Recursive& s = state.downRecursive;
+    const int32_t k = factor;
+    const size_t history = static_cast<size_t>(r.firLength - 1);
+    const size_t inputs = static_cast<size_t>(n) * k;
+    const size_t pad = 3 * static_cast<size_t>(k) + 4;
+    const size_t order = static_cast<size_t>(r.order);
+    if (s.work.size() < history + inputs + pad)
+        s.work.resize(history + inputs + pad, 0.0);
+    if (s.poles.size() < order + n)
+        s.poles.resize(order + n, 0.0);
+    double* x = s.work.data() + history;
+    convertScaleFloatToDouble(x, source, static_cast<int32_t>(inputs), 1.0);
+    std::fill(x + inputs, x + inputs + pad, 0.0);
+    // The decimating FIR at the kept samples only, then the host-rate poles.
+    double* y = s.poles.data() + order;
+    decimateByRowsDouble(r.downTable.data(), r.downRows, k, x, y, n);
+    filterAllPoleDouble(r.poles.data(), r.order, y, n);
+    if (add)
+        addDoubleToFloat(destination, y, n);
+    else
+        convertScaleDoubleToFloat(destination, y, n, 1.0f);
+    KeepHistory(s.work.data(), history, inputs);
+    KeepHistory(s.poles.data(), order, static_cast<size_t>(n));
 }
 
 void UpsampleZeroStuff(const float* source, int32_t n, float* destination, int32_t k) noexcept

@@ -5,6 +5,7 @@
 #include "dsp/ZeFFTFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,22 @@ struct ZeOversamplerState
     Polyphase up;
     Polyphase down;
     std::vector<float> scratch;
+    /// The Butterworth bank in polyphase form, per direction: the FIR's inputs and the host-rate
+    /// all-pole outputs, each array keeping the previous block's last values at its front (on the way
+    /// up the all-pole outputs are the FIR's inputs, in work alone).
+    struct Recursive
+    {
+        std::vector<double> work;
+        std::vector<double> poles;
+
+        void Reset() noexcept
+        {
+            std::fill(poles.begin(), poles.end(), 0.0);
+            std::fill(work.begin(), work.end(), 0.0);
+        }
+    };
+    Recursive upRecursive;
+    Recursive downRecursive;
     ZeBiquadState upBank;
     ZeBiquadState downBank;
     std::vector<float> upsampled;
@@ -45,8 +62,9 @@ struct ZeOversamplerState
 /// Changes the rate of a channel by an integer factor (1 to 8 in use; 1 is off): Upsample inserts
 /// factor - 1 zeros after every sample and removes the images with a low-pass, the owner processes
 /// GetProcessing() at the high rate, and Downsample low-passes and keeps every factor-th sample.
-/// Linear phase uses a windowed-sinc FFT filter (GetLatency() host samples late); otherwise ten
-/// Butterworth sections run as five fourth-order pairs (reported latency 0).
+/// Linear phase uses a windowed-sinc FFT filter (GetLatency() host samples late); otherwise a 20th-order
+/// Butterworth low-pass of ten sections (reported latency 0), run in polyphase form for factors 2 to 8
+/// and as five fourth-order pairs at the high rate above that or once the bank is changed by hand.
 ///
 /// One set-up serves any number of channel states. Set-up on the owner's thread, processing on one
 /// audio thread per state; set-up may throw std::bad_alloc, processing grows the state's buffers.
@@ -96,9 +114,38 @@ private:
     void PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
     void PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
 
+    // With a factor of 2 to 8 the Butterworth bank N(z) / D(z) runs in polyphase form: the poles
+    // raised to the factor-th power give D'(z^k), whose recurrence runs at the host rate (after the
+    // decimation, before the interpolation), and the polynomial F = N D'(z^k) / D is evaluated only
+    // where its outputs are needed: at the kept samples on the way down, and over the inserted zeros'
+    // nonzero inputs only on the way up. The same filter, to rounding, for far fewer products.
+    struct RecursiveForm
+    {
+        int32_t factor = 0;
+        int32_t sections = 0;
+        /// The bank's coefficients the form was derived from (b0, c1, b1, c2, b2 per section).
+        double from[5 * ZeBiquadCascade::kMaxSections] = {};
+        /// The all-pole recurrence of D'(z) (its order a multiple of 4).
+        int32_t order = 0;
+        std::vector<double> poles;
+        int32_t firLength = 0;
+        int32_t upTypes = 0;
+        int32_t upTaps = 0;
+        std::vector<double> upRows;
+        int32_t downRows = 0;
+        std::vector<double> downTable;
+    };
+    void DesignRecursiveForm();
+    bool UsesRecursiveForm() const noexcept;
+    void RecursiveUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
+    void RecursiveDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n, bool add);
+
     ZeFFT m_longFFT;
     ZeFFT m_shortFFT;
+    /// The kernel's spectrum, conjugated, times the factor (up) and divided by it (down).
     std::vector<float> m_kernelSpectrum;
+    std::vector<float> m_downSpectrum;
+    RecursiveForm m_recursive;
 };
 
 /// Sets destination[0 .. n x k) to zero, then destination[i x k] = k x source[i] (zeros only for a

@@ -3,6 +3,7 @@
 #include "dsp/ZeOversampler.h"
 
 #include "core/ZeNumericHelpers.h"
+#include "kernels/ZeBiquadKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -309,17 +310,108 @@ TEST(ZeOversamplerTest, PowerOfTwoFactorsMatchTheFFTFilterPath)
         }
         EXPECT_LT(worstUp, 1e-5);
         EXPECT_LT(worstDown, 1e-5);
-        // Adding puts the same samples on top of what is there.
-        ZeOversamplerState plain, adding;
-        std::vector<float> written(250), added(250, 1.0f);
-        for (ZeOversamplerState* s : {&plain, &adding})
+        // Adding puts the same samples on top of what is there, whether blocks line up with the
+        // transforms' (256 and 1024 host samples here) or not.
+        for (int32_t block : {250, 256, 1024})
         {
-            o.Upsample(*s, x.data(), 250);
-            s->processing = s->upsampled;
+            SCOPED_TRACE(block);
+            ZeOversamplerState plain, adding;
+            for (int32_t start = 0; start + block <= 3000; start += block)
+            {
+                std::vector<float> written(block), added(block, 1.0f);
+                for (ZeOversamplerState* s : {&plain, &adding})
+                {
+                    o.Upsample(*s, x.data() + start, block);
+                    s->processing = s->upsampled;
+                }
+                o.Downsample(plain, written.data(), block, false);
+                o.Downsample(adding, added.data(), block, true);
+                for (int32_t i = 0; i < block; ++i)
+                    ASSERT_FLOAT_EQ(added[i], 1.0f + written[i]);
+            }
         }
-        o.Downsample(plain, written.data(), 250, false);
-        o.Downsample(adding, added.data(), 250, true);
-        for (int32_t i = 0; i < 250; ++i)
-            ASSERT_FLOAT_EQ(added[i], 1.0f + written[i]);
     }
+}
+
+namespace
+{
+
+// The Butterworth kind as the bank itself runs at the high rate: the reference for its polyphase form.
+struct CascadeReference
+{
+    ZeBiquadState up, down;
+
+    void Upsample(ZeOversampler& o, const float* x, int32_t n, std::vector<float>& out)
+    {
+        out.assign(static_cast<size_t>(n) * o.factor, 0.0f);
+        UpsampleZeroStuff(x, n, out.data(), o.factor);
+        filterBiquadCascadeFloat(o.bank.sections, up.sections, o.bank.count, out.data(), out.data(), n * o.factor, 1);
+    }
+    void Downsample(ZeOversampler& o, std::vector<float> block, int32_t n, float* out)
+    {
+        filterBiquadCascadeFloat(o.bank.sections, down.sections, o.bank.count, block.data(), block.data(), n * o.factor,
+                                 1);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = block[static_cast<size_t>(i) * o.factor];
+    }
+};
+
+} // namespace
+
+TEST(ZeOversamplerTest, ButterworthMatchesItsBankAtTheHighRate)
+{
+    // Blocks of awkward lengths carry the filters' memories across calls; the high-rate signal on the
+    // way down is independent of the upsampled one and reaches up to its Nyquist frequency.
+    const int32_t blocks[] = {1, 3, 250, 7, 512, 64, 2, 129};
+    for (int32_t factor : {2, 3, 4, 5, 6, 7, 8, 16})
+    {
+        SCOPED_TRACE(factor);
+        ZeOversampler o;
+        o.SetRate(44100, factor, false);
+        ZeOversamplerState state;
+        o.ResetState(state);
+        CascadeReference reference;
+        uint32_t seed = 17;
+        double worstUp = 0, worstDown = 0;
+        int32_t at = 0;
+        for (int32_t round = 0; round < 3; ++round)
+            for (int32_t n : blocks)
+            {
+                std::vector<float> x(n), high(static_cast<size_t>(n) * factor);
+                for (int32_t i = 0; i < n; ++i, ++at)
+                    x[i] = static_cast<float>(0.7 * std::sin(0.05 * at) + 0.2 * std::sin(1.9 * at));
+                for (float& v : high)
+                {
+                    seed = seed * 214013 + 2531011;
+                    v = static_cast<float>((seed >> 16) & 32767) / 16384.0f - 1.0f;
+                }
+                std::vector<float> expectedUp, expectedDown(n), down(n);
+                reference.Upsample(o, x.data(), n, expectedUp);
+                o.Upsample(state, x.data(), n);
+                for (size_t i = 0; i < expectedUp.size(); ++i)
+                    worstUp = std::max(worstUp, static_cast<double>(std::abs(state.upsampled[i] - expectedUp[i])));
+                state.processing = high;
+                reference.Downsample(o, high, n, expectedDown.data());
+                o.Downsample(state, down.data(), n, false);
+                for (int32_t i = 0; i < n; ++i)
+                    worstDown = std::max(worstDown, static_cast<double>(std::abs(down[i] - expectedDown[i])));
+            }
+        EXPECT_LT(worstUp, 1e-6);
+        EXPECT_LT(worstDown, 1e-6);
+    }
+}
+
+TEST(ZeOversamplerTest, AButterworthBankChangedAfterTheDesignRunsAsChanged)
+{
+    ZeOversampler o;
+    o.SetRate(48000, 4, false);
+    o.bank.sections[3].SetCoefficients(0.5, 0.0, 0.0, 0.0, 0.0);
+    ZeOversamplerState state;
+    CascadeReference reference;
+    std::vector<float> x(300), expected;
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<float>(std::sin(0.1 * i));
+    o.Upsample(state, x.data(), 300);
+    reference.Upsample(o, x.data(), 300, expected);
+    EXPECT_EQ(state.upsampled, expected);
 }
