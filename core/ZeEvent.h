@@ -18,8 +18,9 @@ class ZeEventBase;
 class ZeEventQueue;
 
 /// Base of every object that subscribes handlers to events. It remembers each event in which it
-/// has at least one handler (each event once, room for five without heap memory), so that its
-/// destruction removes all its handlers and no event ever calls a destroyed receiver.
+/// has at least one handler (each event once), so that its destruction removes all its handlers and
+/// no event ever calls a destroyed receiver. The list takes heap memory only once the receiver
+/// subscribes: every control and every event is a receiver, and most never subscribe anything.
 /// The subscription list is changed under the global event lock only; any thread.
 class ZeEventReceiver : public ZeObject
 {
@@ -43,7 +44,7 @@ public:
     bool IsSubscribedTo(const ZeEventBase* event) const noexcept;
 
 private:
-    ZeSmallArray<ZeEventBase*, 5> m_subscriptions;
+    ZeArray<ZeEventBase*> m_subscriptions;
 };
 
 /// The call that one handler makes: the receiver it was subscribed with, the bound callable's bytes
@@ -131,8 +132,10 @@ private:
     /// Copies the handler count into the hint (under the global event lock, after each change).
     void SyncHandlerHint() noexcept { m_handlerHint.store(m_handlers.Count(), std::memory_order_release); }
 
+    // The lists are allocated on first use: a control carries a dozen events, most of which never
+    // get a handler, so an empty event costs a few words and no heap memory.
     ZeEventQueue* m_queue = nullptr;
-    ZeSmallArray<ZeEventHandler, 2> m_handlers;
+    ZeArray<ZeEventHandler> m_handlers;
     DispatchFrame* m_frames = nullptr;
     /// The handler count, readable without the lock: an event nobody listens to is executed or
     /// posted without touching the global event lock (audio threads fire many such events).
@@ -364,5 +367,5 @@ private:
         return handler;
     }
 
-    ZeSmallArray<Args, 1> m_pending;
+    ZeArray<Args> m_pending;
 };
