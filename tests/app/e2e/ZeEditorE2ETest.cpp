@@ -1518,11 +1518,14 @@ void Tour(int gpuEnable, int32_t allowed)
     const std::string id2 = second.WaitForWindow();
     ASSERT_FALSE(id2.empty()) << "the program's window did not appear again: " << second.why;
     Geometry g2;
+    // The request is repeated while the window has another place or size: a page shown meanwhile may
+    // have the program lay its window out again after the request.
     const auto fit = [&]
     {
-        Shell("xdotool windowmove " + id2 + " 0 0 windowsize " + id2 + " 800 600");
         for (int attempt = 0; attempt < 50; ++attempt)
         {
+            if (attempt % 10 == 0)
+                Shell("xdotool windowmove " + id2 + " 0 0 windowsize " + id2 + " 800 600");
             if (ReadGeometry(id2, g2, geometryText) && g2.x == 0 && g2.y == 0 && g2.width == kScreenWidth &&
                 g2.height == kScreenHeight)
                 return true;
