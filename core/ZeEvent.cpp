@@ -38,6 +38,9 @@ void ZeEventReceiver::RemoveSubscription(ZeEventBase* event) noexcept
 
 void ZeEventReceiver::UnsubscribeAll() noexcept
 {
+    // Seen as 0, no event has a handler of this receiver, and none still works on its list.
+    if (m_handlerCount.load(std::memory_order_acquire) == 0)
+        return;
     ZeGlobalEventLock lock;
     while (!m_subscriptions.IsEmpty())
     {
@@ -71,10 +74,10 @@ bool ZeEventReceiver::IsSubscribedTo(const ZeEventBase* event) const noexcept
 
 ZeEventBase::~ZeEventBase()
 {
-    // Derived events detach first; this covers an event class that does not.
-    Detach();
+    // The derived event has detached: nothing refers to this event any more, so the lists are
+    // freed without the lock.
+    ZE_ASSERT(m_handlers.IsEmpty() && m_queue == nullptr && m_frames == nullptr && "an event was not detached");
     m_handlers.Free();
-    SyncHandlerHint();
 }
 
 void ZeEventBase::AddHandlerRecord(const ZeEventHandler& handler)
@@ -91,6 +94,7 @@ void ZeEventBase::AddHandlerRecord(const ZeEventHandler& handler)
         m_handlers.RemoveAt(m_handlers.Count() - 1, true, true);
         throw;
     }
+    handler.receiver->CountHandlers(1);
     SyncHandlerHint();
 }
 
@@ -114,13 +118,13 @@ bool ZeEventBase::AddHandlerRecordUnique(const ZeEventHandler& handler)
 void ZeEventBase::RemoveHandlersOf(ZeEventReceiver* receiver) noexcept
 {
     ZeGlobalEventLock lock;
-    bool removed = false;
+    int32_t removed = 0;
     for (int32_t i = 0; i < m_handlers.Count();)
     {
         if (m_handlers[i].receiver == receiver)
         {
             m_handlers.RemoveAt(i, true, true);
-            removed = true;
+            ++removed;
         }
         else
         {
@@ -128,8 +132,12 @@ void ZeEventBase::RemoveHandlersOf(ZeEventReceiver* receiver) noexcept
         }
     }
     SyncHandlerHint();
-    if (removed)
+    if (removed > 0)
+    {
         receiver->RemoveSubscription(this);
+        // The receiver's last access here: once its count is 0 it may be destroyed at once.
+        receiver->CountHandlers(-removed);
+    }
 }
 
 int32_t ZeEventBase::GetHandlerCount() const noexcept
@@ -227,8 +235,13 @@ void ZeEventBase::Detach() noexcept
         m_queue->Remove(this);
         m_queue = nullptr;
     }
+    // Each record's receiver is touched for the last time when its count drops: another handler of
+    // the same receiver keeps it counted until that handler's turn.
     for (int32_t i = 0; i < m_handlers.Count(); ++i)
+    {
         m_handlers[i].receiver->RemoveSubscription(this);
+        m_handlers[i].receiver->CountHandlers(-1);
+    }
     m_handlers.ClearItems();
     SyncHandlerHint();
     // Loops still running on other frames of the stack (a handler destroyed this event) stop

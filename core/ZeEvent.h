@@ -18,8 +18,9 @@ class ZeEventBase;
 class ZeEventQueue;
 
 /// Base of every object that subscribes handlers to events. It remembers each event in which it
-/// has at least one handler (each event once, room for five without heap memory), so that its
-/// destruction removes all its handlers and no event ever calls a destroyed receiver.
+/// has at least one handler (each event once), so that its destruction removes all its handlers and
+/// no event ever calls a destroyed receiver. The list takes heap memory only once the receiver
+/// subscribes: every control and every event is a receiver, and most never subscribe anything.
 /// The subscription list is changed under the global event lock only; any thread.
 class ZeEventReceiver : public ZeObject
 {
@@ -43,7 +44,18 @@ public:
     bool IsSubscribedTo(const ZeEventBase* event) const noexcept;
 
 private:
-    ZeSmallArray<ZeEventBase*, 5> m_subscriptions;
+    friend class ZeEventBase;
+
+    /// Adds to the number of handler records that name this receiver (under the global event
+    /// lock). An event calls it after its last access to the receiver for those records, so that
+    /// a reader who sees 0 knows that no event will touch the receiver again.
+    void CountHandlers(int32_t delta) noexcept { m_handlerCount.fetch_add(delta, std::memory_order_acq_rel); }
+
+    ZeArray<ZeEventBase*> m_subscriptions;
+    /// The number of handler records in all events that name this receiver, readable without the
+    /// lock: a receiver that has none (most controls and events) is destroyed without taking the
+    /// global event lock.
+    std::atomic<int32_t> m_handlerCount{0};
 };
 
 /// The call that one handler makes: the receiver it was subscribed with, the bound callable's bytes
@@ -112,10 +124,17 @@ protected:
     /// Called under the global event lock by Post: remembers the queue and lists the event on it.
     void ListOn(ZeEventQueue& queue);
     /// Takes the event off its queue and out of its handlers' receivers, drops the handlers and
-    /// stops running dispatch loops. The first step of every event destructor.
+    /// stops running dispatch loops. The first step of every event destructor: a derived event
+    /// detaches in its own destructor, while its record type is still alive, and the base does not
+    /// detach a second time.
     void Detach() noexcept;
 
 private:
+    /// The handler count, readable without the lock: an event nobody listens to is executed or
+    /// posted without touching the global event lock (audio threads fire many such events).
+    /// First among the members, so that it fills the receiver's tail padding.
+    std::atomic<int32_t> m_handlerHint{0};
+
     // A dispatch loop in progress on some thread; the destructor marks it so that a handler that
     // destroys its own event does not make the loop read freed memory.
     struct DispatchFrame
@@ -131,12 +150,11 @@ private:
     /// Copies the handler count into the hint (under the global event lock, after each change).
     void SyncHandlerHint() noexcept { m_handlerHint.store(m_handlers.Count(), std::memory_order_release); }
 
+    // The lists are allocated on first use: a control carries a dozen events, most of which never
+    // get a handler, so an empty event costs a few words and no heap memory.
     ZeEventQueue* m_queue = nullptr;
-    ZeSmallArray<ZeEventHandler, 2> m_handlers;
+    ZeArray<ZeEventHandler> m_handlers;
     DispatchFrame* m_frames = nullptr;
-    /// The handler count, readable without the lock: an event nobody listens to is executed or
-    /// posted without touching the global event lock (audio threads fire many such events).
-    std::atomic<int32_t> m_handlerHint{0};
 };
 
 /// The queue of posted events: each entry stands for one record pending on its event, in posting
@@ -364,5 +382,5 @@ private:
         return handler;
     }
 
-    ZeSmallArray<Args, 1> m_pending;
+    ZeArray<Args> m_pending;
 };

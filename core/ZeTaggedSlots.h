@@ -5,6 +5,7 @@
 #include "core/ZeObject.h"
 
 #include <cstdint>
+#include <new>
 
 /// Builds a four-character tag with the first character in the lowest byte: ZeMakeTag("ZBCP").
 constexpr std::uint32_t ZeMakeTag(const char (&text)[5]) noexcept
@@ -126,6 +127,9 @@ private:
 /// freeing one slot never hides another.
 /// The table owns the objects inserted as owned and deletes them on `Free`, `Reset` and
 /// destruction, each after its slot has been freed. Not copyable; takes no lock.
+/// The slots take heap memory on the first insertion only: every control carries a table and few
+/// controls ever attach anything, so an unused table costs one pointer. A table whose slots cannot
+/// be allocated refuses the insertion as a full one does.
 template <int N> class ZeTaggedSlots
 {
     static_assert(N > 0 && (N & (N - 1)) == 0, "ZeTaggedSlots needs a power-of-two slot count");
@@ -138,7 +142,11 @@ public:
     ZeTaggedSlots() noexcept = default;
     ZeTaggedSlots(const ZeTaggedSlots&) = delete;
     ZeTaggedSlots& operator=(const ZeTaggedSlots&) = delete;
-    ~ZeTaggedSlots() { Reset(); }
+    ~ZeTaggedSlots()
+    {
+        Reset();
+        delete[] m_slots;
+    }
 
     /// The slot where probing for tag starts.
     static constexpr int HomeSlot(std::uint32_t tag) noexcept
@@ -152,6 +160,12 @@ public:
     int Insert(std::uint32_t tag, ZeSlotValue& value) noexcept
     {
         ZE_ASSERT(tag != kFreeTag && "ZeTaggedSlots::Insert: the free tag cannot be inserted");
+        if (m_slots == nullptr)
+        {
+            m_slots = new (std::nothrow) Slot[N];
+            if (m_slots == nullptr)
+                return -1;
+        }
         const int slot = FirstFree(HomeSlot(tag));
         if (slot < 0)
             return -1;
@@ -166,6 +180,8 @@ public:
     /// The first slot carrying tag in probe order from its home slot, or -1.
     int Find(std::uint32_t tag) const noexcept
     {
+        if (m_slots == nullptr)
+            return -1;
         const int home = HomeSlot(tag);
         int slot = home;
         do
@@ -181,6 +197,8 @@ public:
     void Free(int slot) noexcept
     {
         ZE_ASSERT(slot >= 0 && slot < N && "ZeTaggedSlots::Free: slot out of range");
+        if (m_slots == nullptr)
+            return;
         m_slots[slot].tag = kFreeTag;
         m_slots[slot].value.Clear();
     }
@@ -188,6 +206,8 @@ public:
     /// Frees every slot in use, deleting the owned objects.
     void Reset() noexcept
     {
+        if (m_slots == nullptr)
+            return;
         for (int slot = 0; slot < N; ++slot)
         {
             if (m_slots[slot].tag != kFreeTag)
@@ -199,13 +219,18 @@ public:
     std::uint32_t GetTag(int slot) const noexcept
     {
         ZE_ASSERT(slot >= 0 && slot < N && "ZeTaggedSlots::GetTag: slot out of range");
-        return m_slots[slot].tag;
+        return m_slots == nullptr ? kFreeTag : m_slots[slot].tag;
     }
 
     /// The value of a slot; an owned object stays owned by the table.
     const ZeSlotValue& GetValue(int slot) const noexcept
     {
         ZE_ASSERT(slot >= 0 && slot < N && "ZeTaggedSlots::GetValue: slot out of range");
+        if (m_slots == nullptr)
+        {
+            static const ZeSlotValue s_empty;
+            return s_empty;
+        }
         return m_slots[slot].value;
     }
 
@@ -228,5 +253,5 @@ private:
         return -1;
     }
 
-    Slot m_slots[N];
+    Slot* m_slots = nullptr;
 };

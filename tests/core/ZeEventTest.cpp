@@ -231,6 +231,31 @@ TEST_F(ZeEventTest, EitherSideMayBeDestroyedFirst)
     EXPECT_FALSE(event->ExecuteImmediately(Payload{1}));
 }
 
+// Events destroyed on one thread while their receivers are destroyed on another: whichever side
+// still lists the other takes the entry off under the lock, and a receiver whose list went empty
+// meanwhile ends without it. Nothing is freed twice or read after it was freed.
+TEST_F(ZeEventTest, EventsAndTheirReceiversMayBeDestroyedOnTwoThreadsAtOnce)
+{
+    constexpr int kPairs = 64;
+    for (int round = 0; round < 100; ++round)
+    {
+        std::vector<std::unique_ptr<ZeEvent<Payload>>> events;
+        std::vector<std::unique_ptr<Recorder>> receivers;
+        for (int i = 0; i < kPairs; ++i)
+        {
+            events.push_back(std::make_unique<ZeEvent<Payload>>());
+            receivers.push_back(std::make_unique<Recorder>(&m_log, "R"));
+            events.back()->AddHandler(receivers.back().get(), &Recorder::OnEvent);
+            if (i % 2 == 0)
+                events.back()->AddHandler(receivers.back().get(), &Recorder::OnEventConst);
+        }
+        std::thread other([&] { events.clear(); });
+        receivers.clear();
+        other.join();
+    }
+    EXPECT_TRUE(m_log.empty());
+}
+
 TEST_F(ZeEventTest, HasHandlersFollowsEverySubscriptionChangeWithoutTheLock)
 {
     ZeEvent<Payload> event;

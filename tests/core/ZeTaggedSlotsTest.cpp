@@ -65,6 +65,12 @@ TEST(ZeTaggedSlotsTest, NewTableIsAllFreeAndEmpty)
         EXPECT_EQ(slots.GetValue(i).GetMode(), ZeSlotMode::Empty);
     }
     EXPECT_EQ(slots.Find(0), -1);
+    // Freeing and resetting a table that never held anything changes nothing.
+    Slots16 unused;
+    unused.Free(3);
+    unused.Reset();
+    EXPECT_EQ(unused.GetTag(3), Slots16::kFreeTag);
+    EXPECT_EQ(unused.Find(0), -1);
 }
 
 TEST(ZeTaggedSlotsTest, InsertProbesToTheFirstFreeSlotAndKeepsDuplicates)

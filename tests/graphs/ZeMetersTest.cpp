@@ -696,6 +696,11 @@ TEST(ZeMetersThreads, AudioThreadFeedsWhileTheGuiUpdates)
         if (i % 50 == 0)
             w.meters.ResetMeters();
     }
+    // The last reset may have come after the audio thread's last block; the meters show a level
+    // only once a block has been fed after it.
+    const int32_t fedBeforeStop = source->feeds.load();
+    while (source->feeds.load() < fedBeforeStop + 2)
+        std::this_thread::yield();
     stop = true;
     audio.join();
     w.meters.UpdateDisplay();

@@ -175,11 +175,12 @@ struct ProgramRun
     // machine may take long to start it) or the program ended first; then `why` says which.
     std::string WaitForWindow()
     {
+        // Asked every 50 ms rather than with --sync, which looks only every half second.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end)
         {
-            const std::string found = Shell("timeout 3 xdotool search --sync --onlyvisible --name '^Universal XML "
-                                            "based style editor$' | head -n 1");
+            const std::string found = Shell("xdotool search --onlyvisible --name '^Universal XML based style editor$' "
+                                            "2>/dev/null | head -n 1");
             if (!found.empty())
                 return found.substr(0, found.find('\n'));
             int status = 0;
@@ -190,6 +191,7 @@ struct ProgramRun
                                         : "the program was ended by signal " + std::to_string(WTERMSIG(status));
                 return std::string();
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         why = "no window in 60 s";
         return std::string();
@@ -242,6 +244,48 @@ bool WaitForFile(const std::string& path)
     }
     return false;
 }
+
+// The X id of the first visible window whose name is the text, waiting up to the seconds; "" for none.
+// Asked again and again rather than with --sync: a search fails as a whole when another window goes
+// away while it runs.
+std::string WaitForNamedWindow(const std::string& name, int seconds)
+{
+    for (int waited = 0; waited < seconds * 1000; waited += 100)
+    {
+        const std::string found = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
+        if (!found.empty())
+            return found.substr(0, found.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
+// Waits up to five seconds until no visible window has the name (in two searches in a row, since a
+// failed search answers nothing too).
+bool WaitForNoNamedWindow(const std::string& name)
+{
+    int emptyAnswers = 0;
+    for (int waited = 0; waited < 5000 && emptyAnswers < 2; waited += 100)
+    {
+        const bool none = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
+        emptyAnswers = none ? emptyAnswers + 1 : 0;
+        if (emptyAnswers < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return emptyAnswers >= 2;
+}
+
+// Answers a file question that has the keyboard focus with the name, once it shows (within the seconds).
+bool AnswerFileQuestion(const std::string& caption, const std::string& name, int seconds = 15)
+{
+    if (WaitForNamedWindow(caption, seconds).empty())
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool type --delay 30 " + name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell("xdotool key Return");
+    return true;
+}
 } // namespace
 
 // The editor opens at 800 x 600 with its tree; the arrow keys walk the tree to "Style metrics";
@@ -278,13 +322,7 @@ TEST(ZeEditorE2E, OpensWalksTheTreeExportsAndReopensOnTheSamePage)
 
     // "Export as" asks for the file; a typed name goes to the home folder with the extension added.
     Shell("xdotool mousemove --window " + id + " 100 40 click 1");
-    const std::string question =
-        Shell("timeout 10 xdotool search --sync --onlyvisible --name '^Export a style$' | head -n 1");
-    ASSERT_FALSE(question.empty()) << "the export question did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool type --delay 30 mystyle");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Shell("xdotool key Return");
+    ASSERT_TRUE(AnswerFileQuestion("Export a style", "mystyle")) << "the export question did not appear";
     const std::string definition = run.homePath + "/mystyle.zerdef";
     const bool written = WaitForFile(run.homePath + "/mystyle.zestyle");
     if (!written)
@@ -627,10 +665,8 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
 
     // "Main color 0" opens the picker; the hex box takes the typed value and Ok closes it.
     Shell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
-    const std::string picker =
-        Shell("timeout 10 xdotool search --sync --onlyvisible --name '^Select a color$' | head -n 1");
-    ASSERT_FALSE(picker.empty()) << "the colour picker did not appear";
-    const std::string pickerId = picker.substr(0, picker.find('\n'));
+    const std::string pickerId = WaitForNamedWindow("Select a color", 10);
+    ASSERT_FALSE(pickerId.empty()) << "the colour picker did not appear";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Geometry pg;
     ASSERT_TRUE(ReadGeometry(pickerId, pg, geometryText)) << geometryText;
@@ -642,13 +678,7 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
 
     // "Export" asks for the file the first time.
     Shell("xdotool mousemove --window " + id + " 30 40 click 1");
-    const std::string question =
-        Shell("timeout 10 xdotool search --sync --onlyvisible --name '^Export a style$' | head -n 1");
-    ASSERT_FALSE(question.empty()) << "the export question did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool type --delay 30 colours");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Shell("xdotool key Return");
+    ASSERT_TRUE(AnswerFileQuestion("Export a style", "colours")) << "the export question did not appear";
     ASSERT_TRUE(WaitForFile(run.homePath + "/colours.zestyle")) << "no style file was written";
     ZeXMLElement definition;
     ASSERT_NO_THROW(definition.LoadFromFile(ZeString::FromUTF8(run.homePath + "/colours.zerdef")));
@@ -682,36 +712,6 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
 
 namespace
 {
-// The X id of the first visible window whose name is the text, waiting up to the seconds; "" for none.
-// Asked again and again rather than with --sync: a search fails as a whole when another window goes
-// away while it runs.
-std::string WaitForNamedWindow(const std::string& name, int seconds)
-{
-    for (int waited = 0; waited < seconds * 1000; waited += 100)
-    {
-        const std::string found = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
-        if (!found.empty())
-            return found.substr(0, found.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
-}
-
-// Waits up to five seconds until no visible window has the name (in two searches in a row, since a
-// failed search answers nothing too).
-bool WaitForNoNamedWindow(const std::string& name)
-{
-    int emptyAnswers = 0;
-    for (int waited = 0; waited < 5000 && emptyAnswers < 2; waited += 100)
-    {
-        const bool none = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
-        emptyAnswers = none ? emptyAnswers + 1 : 0;
-        if (emptyAnswers < 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return emptyAnswers >= 2;
-}
-
 // Waits for the colour picker that a click opened, types the colour into its hex box and closes it
 // with Ok. Answers an empty text, or what went wrong.
 std::string TypeColourIntoPicker(const std::string& colour, int seconds)
@@ -781,12 +781,7 @@ void ContainersTest(int gpuEnable, int32_t allowed)
 
     // The test entry asks for the export path first.
     Shell("xdotool mousemove --window " + id + " 565 40 click 1");
-    const std::string question = WaitForNamedWindow("Export a style", 10);
-    ASSERT_FALSE(question.empty()) << "the export question did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool type --delay 30 tested");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Shell("xdotool key Return");
+    ASSERT_TRUE(AnswerFileQuestion("Export a style", "tested")) << "the export question did not appear";
 
     const std::string testWindow = WaitForNamedWindow("Test - containers", 15);
     const std::string colorWindow = WaitForNamedWindow("Style configuration", 15);
@@ -865,12 +860,8 @@ void ContainersTest(int gpuEnable, int32_t allowed)
     // "Control checkbox" writes its three images (10 x 10 white since the export) into one file.
     Shell("xdotool mousemove --window " + id + " 104 99 click 1 sleep 0.7");
     Shell("xdotool mousemove --window " + id + " 365 574 click 1");
-    const std::string imagesQuestion = WaitForNamedWindow("Export an image file with all images", 10);
-    ASSERT_FALSE(imagesQuestion.empty()) << "the question of the image export did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool type --delay 30 marks");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Shell("xdotool key Return");
+    ASSERT_TRUE(AnswerFileQuestion("Export an image file with all images", "marks"))
+        << "the question of the image export did not appear";
     ASSERT_TRUE(WaitForFile(run.homePath + "/marks.png")) << "the image file was not written";
     ZeBitmap marks;
     for (int attempt = 0; attempt < 20 && marks.GetWidth() == 0; ++attempt)
@@ -1137,12 +1128,7 @@ TEST(ZeEditorE2E, DistributeNormalGivesTheButtonImageSevenPaintersWithTheSetting
     // "Export" asks for the file the first time; the definition then holds the seven painters. A
     // lost click on "Distribute normal" leaves fewer, and distributing again changes nothing else.
     Shell("xdotool mousemove --window " + id + " 30 40 click 1");
-    const std::string question = WaitForNamedWindow("Export a style", 30);
-    ASSERT_FALSE(question.empty()) << "the export question did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool type --delay 30 buttons");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Shell("xdotool key Return");
+    ASSERT_TRUE(AnswerFileQuestion("Export a style", "buttons", 30)) << "the export question did not appear";
     const std::string path = run.homePath + "/buttons.zerdef";
     ASSERT_TRUE(WaitForFile(run.homePath + "/buttons.zestyle")) << "no style file was written";
     int32_t painters = ButtonPaintersIn(path);
@@ -1369,18 +1355,6 @@ ZeBitmap ReadPicture(const std::string& path)
     return picture;
 }
 
-// Answers a file question that has the keyboard focus with the name.
-bool AnswerFileQuestion(const std::string& caption, const std::string& name)
-{
-    if (WaitForNamedWindow(caption, 15).empty())
-        return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool type --delay 30 " + name);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Shell("xdotool key Return");
-    return true;
-}
-
 // A 24 x 24 opaque picture in the colour 0x0080FF, for the "Yes" image.
 void WriteBluePicture(const std::string& path)
 {
@@ -1496,10 +1470,13 @@ void Tour(int gpuEnable, int32_t allowed)
     EXPECT_EQ(std::memcmp(again.GetPixels(), marks.GetPixels(), 35 * 10 * 4), 0) << "the import lost pixels";
 
     // Every page from the top of the tree to its last, one arrow key each (more keys than rows:
-    // the last row keeps the selection); a close request queued after the keys ends the program
-    // once every page has been shown.
+    // the last row keeps the selection); once the pages stop changing, a close request ends the
+    // program. On a loaded machine the program may still be working through the keys when xdotool
+    // returns; a close sent at once then ended it on a page short of the last.
     Shell("xdotool mousemove --window " + id + " " + kGlobalRow +
           " click 1 sleep 0.3 key --repeat 300 --delay 15 Down");
+    ZeBitmap walked;
+    EXPECT_TRUE(WaitForSettledArea(g, kPageArea, ZeBitmap(), walked, 60)) << "the pages did not stop changing";
     ASSERT_TRUE(ZeAskWindowToClose(std::stoul(id)));
     run.done = WaitForExit(run.pid, status, 90000);
     ASSERT_TRUE(run.done) << "the program did not end after the walk";
@@ -1518,11 +1495,14 @@ void Tour(int gpuEnable, int32_t allowed)
     const std::string id2 = second.WaitForWindow();
     ASSERT_FALSE(id2.empty()) << "the program's window did not appear again: " << second.why;
     Geometry g2;
+    // The request is repeated while the window has another place or size: a page shown meanwhile may
+    // have the program lay its window out again after the request.
     const auto fit = [&]
     {
-        Shell("xdotool windowmove " + id2 + " 0 0 windowsize " + id2 + " 800 600");
         for (int attempt = 0; attempt < 50; ++attempt)
         {
+            if (attempt % 10 == 0)
+                Shell("xdotool windowmove " + id2 + " 0 0 windowsize " + id2 + " 800 600");
             if (ReadGeometry(id2, g2, geometryText) && g2.x == 0 && g2.y == 0 && g2.width == kScreenWidth &&
                 g2.height == kScreenHeight)
                 return true;
