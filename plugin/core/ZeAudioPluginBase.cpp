@@ -652,7 +652,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(int32_t position, int32_t in
             // The block's own untimed values: applied at once, without the way through the timed events.
             try
             {
-                ApplyEditNow(*parameter, value);
+                ApplyEditNow(*parameter, value, true);
             }
             catch (...)
             {

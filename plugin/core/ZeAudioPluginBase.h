@@ -392,11 +392,16 @@ protected:
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);
     /// SetParameterEdited once its process lock is held.
     void SetParameterEdited_Locked(int32_t position, int32_t index, double value);
-    /// An untimed change: applied when it differs from the applied value by 1e-8 or more.
-    static void ApplyEditNow(ZeParameter& parameter, double value)
+    /// An untimed change: applied when it differs from the applied value by 1e-8 or more. Taken:
+    /// the parameter's SetNormalizedValue has just taken the value.
+    static void ApplyEditNow(ZeParameter& parameter, double value, bool taken = false)
     {
         const double difference = parameter.GetAppliedValue() - value;
-        if (difference >= 1e-8 || difference <= -1e-8)
+        if (!(difference >= 1e-8 || difference <= -1e-8))
+            return;
+        if (taken)
+            parameter.ApplyTakenNormalizedValue(value);
+        else
             parameter.ApplyNormalizedValue(value);
     }
     /// Inside a catch block of a change: a ZeException keeps the value for the next block, anything

@@ -83,6 +83,11 @@ bool ZeParameter::SetNormalizedValue(double)
     return PostChangeEvent();
 }
 
+void ZeParameter::ApplyTakenNormalizedValue(double position)
+{
+    ApplyNormalizedValue(position);
+}
+
 double ZeParameter::GetNormalisedProcessingValue()
 {
     return GetNormalisedValue();
@@ -462,6 +467,13 @@ bool ZeDoubleParameter::SetNormalizedValue(double position)
     const bool changed = m_binding->SetNormalized(position);
     PostChangeEvent();
     return changed;
+}
+
+void ZeDoubleParameter::ApplyTakenNormalizedValue(double position)
+{
+    // The binding's SetNormalized wrote the position's value and validated it, which is all that
+    // the conversion of ApplyNormalizedValue would write again.
+    ZeParameter::ApplyNormalizedValue(position);
 }
 
 double ZeDoubleParameter::GetNormalisedProcessingValue()

@@ -129,6 +129,11 @@ public:
     /// Brings the value back to its default (the group reset calls it on every member of a group);
     /// kinds without a value of their own (groups, tabs, files) leave it empty.
     virtual void ResetToDefault();
+    /// ApplyNormalizedValue of the position that SetNormalizedValue has just taken (and reported as
+    /// a change), with nothing in between: the same effects, but a kind whose set already wrote
+    /// the value that the apply would write skips the second conversion. A kind that adds steps
+    /// to ApplyNormalizedValue adds them here too.
+    virtual void ApplyTakenNormalizedValue(double position);
 
     // ---- notification and set-up ----
     /// Announces a change made in code: the change request or ApplyNormalizedValue, OnEdited when
@@ -332,6 +337,9 @@ public:
     ZeValueBinding* GetBinding() override;
     void ApplyNormalizedValue(double position) override;
     bool SetNormalizedValue(double position) override;
+    /// The set left the binding's variable at the position's value: only the applied position and
+    /// the notification remain.
+    void ApplyTakenNormalizedValue(double position) override;
     double GetNormalisedProcessingValue() override;
     double GetNormalisedValue() override;
     void Snapshot() override;
