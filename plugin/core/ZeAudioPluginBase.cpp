@@ -904,7 +904,7 @@ int32_t ZeAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& up
     return kEndOfBlock;
 }
 
-int32_t ZeAudioPluginBase::InterpolationProcess(int32_t processed, int32_t limit)
+int32_t ZeAudioPluginBase::InterpolationProcessNodes(int32_t processed, int32_t limit)
 {
     try
     {
@@ -947,7 +947,7 @@ int32_t ZeAudioPluginBase::InterpolationProcess(int32_t processed, int32_t limit
     return limit;
 }
 
-void ZeAudioPluginBase::InterpolationFinish()
+void ZeAudioPluginBase::InterpolationFinishNodes()
 {
     try
     {

@@ -246,8 +246,26 @@ public:
     void CancelParameterEvents(int32_t index);
     void ClearParameterEvents();
     int32_t InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
-    int32_t InterpolationProcess(int32_t processed, int32_t limit);
-    void InterpolationFinish();
+    /// After a sub-block of processed samples: the timed values move on to the next one; the
+    /// smallest of limit and the next breakpoint.
+    int32_t InterpolationProcess(int32_t processed, int32_t limit)
+    {
+        // Nothing timed, the usual block: only the block's remainder moves on.
+        if (m_activeNodes.empty())
+        {
+            m_remainingBlock -= processed;
+            return limit;
+        }
+        return InterpolationProcessNodes(processed, limit);
+    }
+    /// At the end of a block: the timed values reach their block end.
+    void InterpolationFinish()
+    {
+        if (m_activeNodes.empty())
+            m_remainingBlock = 0;
+        else
+            InterpolationFinishNodes();
+    }
     int32_t GetNextEventPosition() const noexcept;
     int32_t GetActiveNodeCount() const noexcept { return static_cast<int32_t>(m_activeNodes.size()); }
     void ScheduleMIDIEvent(int32_t position, const uint8_t message[4]);
@@ -387,6 +405,8 @@ protected:
         Take,
         Held
     };
+    int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
+    void InterpolationFinishNodes();
     /// SetParameterFromHost once its host-parameter and plug-in locks are held.
     void SetParameterFromHost_Locked(int32_t position, int32_t index, double value, ProcessLock lock);
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);
