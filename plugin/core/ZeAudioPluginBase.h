@@ -407,8 +407,8 @@ protected:
     };
     int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
     void InterpolationFinishNodes();
-    /// SetParameterFromHost once its host-parameter and plug-in locks are held.
-    void SetParameterFromHost_Locked(int32_t position, int32_t index, double value, ProcessLock lock);
+    /// SetParameterFromHost of each value in turn, once its host-parameter and plug-in locks are held.
+    void SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count, ProcessLock lock);
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);
     /// SetParameterEdited once its process lock is held.
     void SetParameterEdited_Locked(int32_t position, int32_t index, double value);
