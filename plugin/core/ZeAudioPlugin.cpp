@@ -1252,7 +1252,8 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     }
     else
     {
-        ProcessQueuedMIDIEvents(n, false);
+        if (!m_midiQueue.empty())
+            ProcessQueuedMIDIEvents(n, false);
         InterpolationProcess(n, n);
         ProcessAudio(in, out, n);
     }

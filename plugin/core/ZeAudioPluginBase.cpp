@@ -857,7 +857,8 @@ void ZeAudioPluginBase::ClearParameterEvents()
     m_endOfBlockPending = false;
 }
 
-int32_t ZeAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval)
+int32_t ZeAudioPluginBase::InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval,
+                                                     int32_t fineInterval)
 {
     try
     {

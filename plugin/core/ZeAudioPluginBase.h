@@ -8,6 +8,7 @@
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/parameters/ZeParameter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -245,7 +246,18 @@ public:
     void SetParameterEdited(int32_t position, int32_t index, double value);
     void CancelParameterEvents(int32_t index);
     void ClearParameterEvents();
-    int32_t InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
+    /// Before a block: the timed values take their block start; the length of the first sub-block.
+    int32_t InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval)
+    {
+        // Nothing timed and nothing to apply at once, the usual block: no lock to take.
+        if (m_activeNodes.empty() && !m_applyEventsAtOnce.load(std::memory_order_relaxed))
+        {
+            m_remainingBlock = 0;
+            m_endOfBlockPending = false;
+            return std::min(blockLength, updateInterval);
+        }
+        return InterpolationPrepareNodes(blockLength, updateInterval, fineInterval);
+    }
     /// After a sub-block of processed samples: the timed values move on to the next one; the
     /// smallest of limit and the next breakpoint.
     int32_t InterpolationProcess(int32_t processed, int32_t limit)
@@ -405,6 +417,7 @@ protected:
         Take,
         Held
     };
+    int32_t InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
     int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
     void InterpolationFinishNodes();
     /// SetParameterFromHost of each value in turn, once its host-parameter and plug-in locks are held.

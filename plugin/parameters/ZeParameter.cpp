@@ -211,15 +211,11 @@ void ZeParameter::NotifyChange(bool edited, bool force, bool post)
         PostChangeEvent();
 }
 
-bool ZeParameter::PostChangeEvent()
+void ZeParameter::PostChangeEventLocked()
 {
-    // Nobody listening: nothing to post, and no global lock taken on the audio thread.
-    if (!OnChange.HasHandlers())
-        return true;
     ZeGlobalEventLock lock;
     if (OnChange.HasHandlers() && m_suspendCount <= 0)
         OnChange.Post(ZeParameterEventArgs{this});
-    return true;
 }
 
 void ZeParameter::Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,

@@ -140,7 +140,13 @@ public:
     /// edited, OnChange posted when post.
     void NotifyChange(bool edited, bool force, bool post);
     /// Posts OnChange (when it has handlers and notification is not suspended); true.
-    bool PostChangeEvent();
+    bool PostChangeEvent()
+    {
+        // Nobody listening: nothing to post, and no global lock taken on the audio thread.
+        if (OnChange.HasHandlers())
+            PostChangeEventLocked();
+        return true;
+    }
     /// Names the parameter and appends it to the owner's parameter list. A short name "~" keeps the
     /// parameter out of the generic stores.
     void Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
@@ -199,6 +205,8 @@ public:
 protected:
     /// The base steps of ApplyNormalizedValue: the owner's mark, then OnValueApplied at once.
     void FireValueApplied();
+    /// PostChangeEvent once OnChange has handlers: the post under the global event lock.
+    void PostChangeEventLocked();
 
     static constexpr uint32_t kDefaultFlags =
         static_cast<uint32_t>(ZeParameterFlag::Automatable) | static_cast<uint32_t>(ZeParameterFlag::MarksOwner) |
