@@ -1128,6 +1128,8 @@ void ZeAudioPlugin::PrepareForProcessingOnce(float**, float**, int32_t)
 
 int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation)
 {
+    if (m_midiQueue.empty())
+        return m;
     size_t performed = 0;
     for (; performed < m_midiQueue.size(); ++performed)
     {
@@ -1198,7 +1200,9 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
         }
     }
     PrepareForProcessingOnce(in, out, n);
-    ChannelModeInput(in, out, n);
+    // Channel mode 0 rewrites no channel, on the way in or out.
+    if (m_activeMode != 0)
+        ChannelModeInput(in, out, n);
     if (m_activeMode == 11 || m_activeMode == 12)
         CompactSurroundChannels(in, out, n);
 
@@ -1248,13 +1252,15 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
     }
     else
     {
-        ProcessQueuedMIDIEvents(n, false);
+        if (!m_midiQueue.empty())
+            ProcessQueuedMIDIEvents(n, false);
         InterpolationProcess(n, n);
         ProcessAudio(in, out, n);
     }
     InterpolationFinish();
     // Surround volumes apply to the host's own channel order, not to the compacted one.
-    ChannelModeOutput(in, m_activeMode >= 11 ? outputs : out, n);
+    if (m_activeMode != 0)
+        ChannelModeOutput(in, m_activeMode >= 11 ? outputs : out, n);
 
     if (m_auditionDifference)
     {

@@ -619,7 +619,8 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     }
     try
     {
-        SetParameterFromHost_Locked(position, index, value, ProcessLock::Take);
+        const ZeHostParameterValue one{position, index, value};
+        SetParameterFromHost_Locked(&one, 1, ProcessLock::Take);
     }
     catch (...)
     {
@@ -631,17 +632,26 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     m_hostParameterLock.Unlock(1);
 }
 
-void ZeAudioPluginBase::SetParameterFromHost_Locked(int32_t position, int32_t index, double value, ProcessLock lock)
+void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count,
+                                                     ProcessLock lock)
 {
-    const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
-    if (index < 0 || index >= limit)
-        return;
-    ZeParameter* parameter = m_records[static_cast<size_t>(index)]->parameter;
-    ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
-    if (hostOwner != nullptr && hostOwner != this)
-        hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
-    else if (parameter->SetNormalizedValue(value))
+    for (int32_t i = 0; i < count; ++i)
     {
+        const int32_t position = values[i].position;
+        const int32_t index = values[i].index;
+        const double value = values[i].value;
+        const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
+        if (index < 0 || index >= limit)
+            continue;
+        ZeParameter* parameter = m_records[static_cast<size_t>(index)]->parameter;
+        ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
+        if (hostOwner != nullptr && hostOwner != this)
+        {
+            hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
+            continue;
+        }
+        if (!parameter->SetNormalizedValue(value))
+            continue;
         if (parameter->HasFlag(ZeParameterFlag::Immediate) || m_awaitingFirstBlock.load(std::memory_order_relaxed))
         {
             parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
@@ -652,7 +662,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(int32_t position, int32_t in
             // The block's own untimed values: applied at once, without the way through the timed events.
             try
             {
-                ApplyEditNow(*parameter, value);
+                ApplyEditNow(*parameter, value, true);
             }
             catch (...)
             {
@@ -668,11 +678,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(int32_t position, int32_t in
 
 void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const ZeHostParameterValue& v = values[i];
-        SetParameterFromHost_Locked(v.position, v.index, v.value, ProcessLock::Held);
-    }
+    SetParameterFromHost_Locked(values, count, ProcessLock::Held);
 }
 
 void ZeAudioPluginBase::KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept
@@ -851,7 +857,8 @@ void ZeAudioPluginBase::ClearParameterEvents()
     m_endOfBlockPending = false;
 }
 
-int32_t ZeAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval)
+int32_t ZeAudioPluginBase::InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval,
+                                                     int32_t fineInterval)
 {
     try
     {
@@ -904,7 +911,7 @@ int32_t ZeAudioPluginBase::InterpolationPrepare(int32_t blockLength, int32_t& up
     return kEndOfBlock;
 }
 
-int32_t ZeAudioPluginBase::InterpolationProcess(int32_t processed, int32_t limit)
+int32_t ZeAudioPluginBase::InterpolationProcessNodes(int32_t processed, int32_t limit)
 {
     try
     {
@@ -947,7 +954,7 @@ int32_t ZeAudioPluginBase::InterpolationProcess(int32_t processed, int32_t limit
     return limit;
 }
 
-void ZeAudioPluginBase::InterpolationFinish()
+void ZeAudioPluginBase::InterpolationFinishNodes()
 {
     try
     {

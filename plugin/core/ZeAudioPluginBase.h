@@ -8,6 +8,7 @@
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/parameters/ZeParameter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -245,9 +246,38 @@ public:
     void SetParameterEdited(int32_t position, int32_t index, double value);
     void CancelParameterEvents(int32_t index);
     void ClearParameterEvents();
-    int32_t InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
-    int32_t InterpolationProcess(int32_t processed, int32_t limit);
-    void InterpolationFinish();
+    /// Before a block: the timed values take their block start; the length of the first sub-block.
+    int32_t InterpolationPrepare(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval)
+    {
+        // Nothing timed and nothing to apply at once, the usual block: no lock to take.
+        if (m_activeNodes.empty() && !m_applyEventsAtOnce.load(std::memory_order_relaxed))
+        {
+            m_remainingBlock = 0;
+            m_endOfBlockPending = false;
+            return std::min(blockLength, updateInterval);
+        }
+        return InterpolationPrepareNodes(blockLength, updateInterval, fineInterval);
+    }
+    /// After a sub-block of processed samples: the timed values move on to the next one; the
+    /// smallest of limit and the next breakpoint.
+    int32_t InterpolationProcess(int32_t processed, int32_t limit)
+    {
+        // Nothing timed, the usual block: only the block's remainder moves on.
+        if (m_activeNodes.empty())
+        {
+            m_remainingBlock -= processed;
+            return limit;
+        }
+        return InterpolationProcessNodes(processed, limit);
+    }
+    /// At the end of a block: the timed values reach their block end.
+    void InterpolationFinish()
+    {
+        if (m_activeNodes.empty())
+            m_remainingBlock = 0;
+        else
+            InterpolationFinishNodes();
+    }
     int32_t GetNextEventPosition() const noexcept;
     int32_t GetActiveNodeCount() const noexcept { return static_cast<int32_t>(m_activeNodes.size()); }
     void ScheduleMIDIEvent(int32_t position, const uint8_t message[4]);
@@ -387,16 +417,24 @@ protected:
         Take,
         Held
     };
-    /// SetParameterFromHost once its host-parameter and plug-in locks are held.
-    void SetParameterFromHost_Locked(int32_t position, int32_t index, double value, ProcessLock lock);
+    int32_t InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
+    int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
+    void InterpolationFinishNodes();
+    /// SetParameterFromHost of each value in turn, once its host-parameter and plug-in locks are held.
+    void SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count, ProcessLock lock);
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);
     /// SetParameterEdited once its process lock is held.
     void SetParameterEdited_Locked(int32_t position, int32_t index, double value);
-    /// An untimed change: applied when it differs from the applied value by 1e-8 or more.
-    static void ApplyEditNow(ZeParameter& parameter, double value)
+    /// An untimed change: applied when it differs from the applied value by 1e-8 or more. Taken:
+    /// the parameter's SetNormalizedValue has just taken the value.
+    static void ApplyEditNow(ZeParameter& parameter, double value, bool taken = false)
     {
         const double difference = parameter.GetAppliedValue() - value;
-        if (difference >= 1e-8 || difference <= -1e-8)
+        if (!(difference >= 1e-8 || difference <= -1e-8))
+            return;
+        if (taken)
+            parameter.ApplyTakenNormalizedValue(value);
+        else
             parameter.ApplyNormalizedValue(value);
     }
     /// Inside a catch block of a change: a ZeException keeps the value for the next block, anything

@@ -79,6 +79,10 @@ void ZeEqualizerBand::TakePreviousValues() noexcept
             equalizer->BandParameterChanged();                                                        \
         return changed;                                                                                \
     }                                                                                                  \
+    void Class::ApplyTakenNormalizedValue(double position)                                             \
+    {                                                                                                  \
+        Class::ApplyNormalizedValue(position);                                                         \
+    }                                                                                                  \
     void Class::Snapshot()                                                                             \
     {                                                                                                  \
         Base::Snapshot();                                                                              \

@@ -81,6 +81,7 @@ struct ZeEqSectionCoefficients
 public:                                                                                                \
     void ApplyNormalizedValue(double position) override;                                              \
     bool SetNormalizedValue(double position) override;                                                \
+    void ApplyTakenNormalizedValue(double position) override;                                         \
     void Snapshot() override;                                                                          \
     ZeEqualizer* equalizer = nullptr;
 

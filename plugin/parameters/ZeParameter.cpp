@@ -83,6 +83,11 @@ bool ZeParameter::SetNormalizedValue(double)
     return PostChangeEvent();
 }
 
+void ZeParameter::ApplyTakenNormalizedValue(double position)
+{
+    ApplyNormalizedValue(position);
+}
+
 double ZeParameter::GetNormalisedProcessingValue()
 {
     return GetNormalisedValue();
@@ -206,15 +211,11 @@ void ZeParameter::NotifyChange(bool edited, bool force, bool post)
         PostChangeEvent();
 }
 
-bool ZeParameter::PostChangeEvent()
+void ZeParameter::PostChangeEventLocked()
 {
-    // Nobody listening: nothing to post, and no global lock taken on the audio thread.
-    if (!OnChange.HasHandlers())
-        return true;
     ZeGlobalEventLock lock;
     if (OnChange.HasHandlers() && m_suspendCount <= 0)
         OnChange.Post(ZeParameterEventArgs{this});
-    return true;
 }
 
 void ZeParameter::Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
@@ -462,6 +463,13 @@ bool ZeDoubleParameter::SetNormalizedValue(double position)
     const bool changed = m_binding->SetNormalized(position);
     PostChangeEvent();
     return changed;
+}
+
+void ZeDoubleParameter::ApplyTakenNormalizedValue(double position)
+{
+    // The binding's SetNormalized wrote the position's value and validated it, which is all that
+    // the conversion of ApplyNormalizedValue would write again.
+    ZeParameter::ApplyNormalizedValue(position);
 }
 
 double ZeDoubleParameter::GetNormalisedProcessingValue()

@@ -129,13 +129,24 @@ public:
     /// Brings the value back to its default (the group reset calls it on every member of a group);
     /// kinds without a value of their own (groups, tabs, files) leave it empty.
     virtual void ResetToDefault();
+    /// ApplyNormalizedValue of the position that SetNormalizedValue has just taken (and reported as
+    /// a change), with nothing in between: the same effects, but a kind whose set already wrote
+    /// the value that the apply would write skips the second conversion. A kind that adds steps
+    /// to ApplyNormalizedValue adds them here too.
+    virtual void ApplyTakenNormalizedValue(double position);
 
     // ---- notification and set-up ----
     /// Announces a change made in code: the change request or ApplyNormalizedValue, OnEdited when
     /// edited, OnChange posted when post.
     void NotifyChange(bool edited, bool force, bool post);
     /// Posts OnChange (when it has handlers and notification is not suspended); true.
-    bool PostChangeEvent();
+    bool PostChangeEvent()
+    {
+        // Nobody listening: nothing to post, and no global lock taken on the audio thread.
+        if (OnChange.HasHandlers())
+            PostChangeEventLocked();
+        return true;
+    }
     /// Names the parameter and appends it to the owner's parameter list. A short name "~" keeps the
     /// parameter out of the generic stores.
     void Initialize(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
@@ -194,6 +205,8 @@ public:
 protected:
     /// The base steps of ApplyNormalizedValue: the owner's mark, then OnValueApplied at once.
     void FireValueApplied();
+    /// PostChangeEvent once OnChange has handlers: the post under the global event lock.
+    void PostChangeEventLocked();
 
     static constexpr uint32_t kDefaultFlags =
         static_cast<uint32_t>(ZeParameterFlag::Automatable) | static_cast<uint32_t>(ZeParameterFlag::MarksOwner) |
@@ -332,6 +345,9 @@ public:
     ZeValueBinding* GetBinding() override;
     void ApplyNormalizedValue(double position) override;
     bool SetNormalizedValue(double position) override;
+    /// The set left the binding's variable at the position's value: only the applied position and
+    /// the notification remain.
+    void ApplyTakenNormalizedValue(double position) override;
     double GetNormalisedProcessingValue() override;
     double GetNormalisedValue() override;
     void Snapshot() override;

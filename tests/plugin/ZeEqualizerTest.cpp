@@ -139,6 +139,12 @@ TEST(ZeEqualizerTest, BandParametersForTheHost)
     EXPECT_FALSE(eq.IsChanged());
     set.gain.ApplyNormalizedValue(0.75);
     EXPECT_TRUE(eq.IsChanged());
+    eq.ClearChanged();
+    set.gain.SetNormalizedValue(0.25);
+    eq.ClearChanged();
+    set.gain.ApplyTakenNormalizedValue(0.25);
+    EXPECT_TRUE(eq.IsChanged()) << "the apply of a value just set marks it too";
+    set.gain.ApplyNormalizedValue(0.75);
     set.type.SetNormalizedValue(0.35);
     ZeParameterEventArgs args{&set.type};
     eq.OnBandParametersChanged(args);

@@ -5,6 +5,7 @@
 #include "core/ZeValueText.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameterBindings.h"
 
 #include <cmath>
@@ -95,6 +96,44 @@ TEST(ZeParameterTest, DecibelRampAfterSnapshotAndChange)
     root.SetAttribute(ZeHashedString(ZeString("#Gain")), ZeVariant(6.0206 + 5e-11));
     gain.Store(load, false);
     EXPECT_FALSE(gain.GetRamp(100, start, step, 1.0));
+}
+
+namespace
+{
+// A position set on two parameters of a kind, then applied as just taken on one and afresh on the
+// other: the value, the applied position, the binding's set flag, the owner's mark and the
+// OnValueApplied calls must come out the same.
+template <typename Kind> void ExpectTakenApplyEqualsFreshApply(double position)
+{
+    Owner owner;
+    ZeEventReceiver listener;
+    Kind taken;
+    Kind fresh;
+    int32_t appliedTaken = 0;
+    int32_t appliedFresh = 0;
+    taken.SetOwner(&owner);
+    taken.OnValueApplied.AddHandler(&listener, [&appliedTaken](ZeParameterEventArgs&) { ++appliedTaken; });
+    fresh.OnValueApplied.AddHandler(&listener, [&appliedFresh](ZeParameterEventArgs&) { ++appliedFresh; });
+    EXPECT_EQ(taken.SetNormalizedValue(position), fresh.SetNormalizedValue(position));
+    taken.ApplyTakenNormalizedValue(position);
+    fresh.ApplyNormalizedValue(position);
+    EXPECT_EQ(taken.GetValue(), fresh.GetValue()) << position;
+    EXPECT_EQ(taken.GetAppliedValue(), fresh.GetAppliedValue()) << position;
+    EXPECT_EQ(taken.GetDoubleBinding().IsAssigned(), fresh.GetDoubleBinding().IsAssigned());
+    EXPECT_EQ(appliedTaken, 1);
+    EXPECT_EQ(appliedFresh, 1);
+    EXPECT_TRUE(owner.AreParametersChanged());
+}
+} // namespace
+
+TEST(ZeParameterTest, ApplyingATakenPositionEqualsApplyingItAfresh)
+{
+    for (const double position : {0.3, 1.7, -0.5, 0.8125})
+    {
+        ExpectTakenApplyEqualsFreshApply<ZeDoubleParameter>(position);
+        ExpectTakenApplyEqualsFreshApply<ZeDecibelParameter>(position);
+        ExpectTakenApplyEqualsFreshApply<ZeFrequencyParameter>(position);
+    }
 }
 
 TEST(ZeParameterTest, ScaleGainClampsDecibelsAndRootGains)
