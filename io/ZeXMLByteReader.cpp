@@ -1,5 +1,6 @@
 // The quick reader of XML text held whole in memory: events straight from the UTF-8 bytes.
 #include "core/ZeException.h"
+#include "core/ZeSystem.h"
 #include "core/ZeTextCodec.h"
 #include "core/ZeTextPool.h"
 #include "io/ZeXMLByteReader_Internal.h"
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
 #include <string>
 
@@ -47,14 +48,42 @@ constexpr ByteTable kClasses = MakeByteTable(
         return c <= 32 ? kBlank : kWord;
     });
 
+/// How many of the n bytes at p, from the start, are ASCII other than a zero and a carriage
+/// return, counted in whole blocks of 64 (the first block that holds any other byte ends the
+/// count). Thirty-two bytes a step, where the processor has AVX2.
+[[gnu::target("avx2")]] int64_t PlainASCIIBlocksAVX2(const uint8_t* p, int64_t n) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cr = _mm256_set1_epi8(0x0D);
+    int64_t i = 0;
+    while (n - i >= 64)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage return.
+        const __m256i bad = _mm256_or_si256(
+            _mm256_or_si256(a, b),
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, zero), _mm256_cmpeq_epi8(a, cr)),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(b, zero), _mm256_cmpeq_epi8(b, cr))));
+        if (_mm256_movemask_epi8(bad) != 0)
+            break;
+        i += 64;
+    }
+    return i;
+}
+
 /// True when the bytes decode the same way through every path of the text reader: well-formed
 /// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
-/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time.
+/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time (thirty-two with
+/// AVX2).
 bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
 {
+    static const bool s_avx2 = ZeSystem::GetProcessorLevel() >= 7;
     int64_t i = 0;
     while (i < n)
     {
+        if (s_avx2)
+            i += PlainASCIIBlocksAVX2(p + i, n - i);
         // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage
         // return: one mask for 64 bytes.
         const __m128i zero = _mm_setzero_si128();

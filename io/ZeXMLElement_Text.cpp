@@ -397,6 +397,8 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
         message.AddString(trimmed.Mid(0, 32));
         throw ZeException(ZeString(), message, ZeErrorCode::General);
     }
+    if (m_current == m_fresh)
+        m_fresh = nullptr;
     ZeVariant& value = m_current->GetValue();
     if (value.GetType() == ZeVariantType::Text && value.IsEmpty())
     {
@@ -421,6 +423,12 @@ ZeXMLElement* ZeXMLTreeBuilder::OpenFirst(const ze::detail::SharedElementName& n
 
 bool ZeXMLTreeBuilder::OnTrimmedText(ZeVariant&& text)
 {
+    if (m_current == m_fresh && m_current != nullptr)
+    {
+        m_fresh = nullptr;
+        m_current->GetValue() = std::move(text);
+        return false;
+    }
     if (m_current != nullptr)
     {
         ZeVariant& value = m_current->GetValue();

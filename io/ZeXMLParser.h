@@ -69,6 +69,7 @@ public:
         if (m_rootSeen && m_current != nullptr && m_depth < ZeXMLElement::kMaxDepth) [[likely]]
         {
             m_current = m_current->AddSubItem(name);
+            m_fresh = m_current;
             ++m_depth;
             return m_current;
         }
@@ -114,6 +115,9 @@ private:
 
     ZeXMLElement* m_root;
     ZeXMLElement* m_current = nullptr;
+    /// The sub-item OpenElement made last while no text has reached it: its value is still the
+    /// cleared text a new element has, so a first text is taken without looking at it.
+    ZeXMLElement* m_fresh = nullptr;
     int32_t m_depth = 0;
     bool m_rootSeen = false;
     bool m_complete = false;
