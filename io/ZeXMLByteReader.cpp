@@ -149,7 +149,7 @@ ZeString DecodeText(const uint8_t* bytes, int64_t length)
 /// The first byte from q on that is not a blank (a code up to 32), or end. The blanks between
 /// tags, a line end and the indentation, are told sixteen at a time: a byte loop over them ends
 /// at a different count at every depth.
-const uint8_t* SkipBlankRun(const uint8_t* q, const uint8_t* end) noexcept
+[[gnu::always_inline]] inline const uint8_t* SkipBlankRun(const uint8_t* q, const uint8_t* end) noexcept
 {
     const __m128i space = _mm_set1_epi8(32);
     while (end - q >= 16)
@@ -634,7 +634,7 @@ private:
     }
 
     /// The same name as the reader keeps it, with its shared text.
-    const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, ze::detail::NameGuess& guess)
+    [[gnu::always_inline]] const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, ze::detail::NameGuess& guess)
     {
         return NameIn(m_names->elements, guess, bytes,
                       [](const uint8_t* b, int64_t n)
