@@ -421,14 +421,8 @@ ZeXMLElement* ZeXMLTreeBuilder::OpenFirst(const ze::detail::SharedElementName& n
     return m_current;
 }
 
-bool ZeXMLTreeBuilder::OnTrimmedText(ZeVariant&& text)
+bool ZeXMLTreeBuilder::OnFurtherText(ZeVariant&& text)
 {
-    if (m_current == m_fresh && m_current != nullptr)
-    {
-        m_fresh = nullptr;
-        m_current->GetValue() = std::move(text);
-        return false;
-    }
     if (m_current != nullptr)
     {
         ZeVariant& value = m_current->GetValue();
