@@ -164,7 +164,71 @@ void ReserveForeseen(ZeMP3DecodeRecord& record, mpg123_handle* decoder, int chan
         record.channels[c].Reserve(frames);
 }
 
-void Decode(ZeMP3DecodeRecord& record)
+/// Frames decoded straight into the buffer being loaded, in place of the record's channels, while
+/// every frame has the first frame's rate and channel count and the buffer has room for it: the
+/// buffer is made as long as the decoder foresees at the first frame and cut to the frames decoded
+/// at the end, so that the samples are neither copied nor held twice. Anything else hands the
+/// frames decoded so far over to the record's channels and goes on there.
+struct DirectTarget
+{
+    ZeSampleBuffer* buffer = nullptr;
+    bool active = false;
+    int32_t channels = 0;
+    int32_t rate = 0;
+    int32_t frames = 0;
+
+    /// At the first format, before any frame: true when the buffer was made long enough.
+    bool Start(mpg123_handle* decoder, int32_t sampleRate, int32_t channelCount) noexcept
+    {
+        const off_t foreseen = mpg123_length(decoder);
+        if (buffer == nullptr || channelCount < 1 || channelCount > 2 || foreseen <= 0 || foreseen > (INT32_MAX >> 2))
+            return false;
+        try
+        {
+            buffer->SetFormat(channelCount, sampleRate, static_cast<int32_t>(foreseen) + 1152, false);
+        }
+        catch (...)
+        {
+            buffer->Clear();
+            return false;
+        }
+        active = true;
+        channels = channelCount;
+        rate = sampleRate;
+        return true;
+    }
+
+    /// Places a decoded frame when it has the first frame's format and fits; false otherwise.
+    bool Place(int32_t sampleRate, int32_t channelCount, const float* samples, int32_t count) noexcept
+    {
+        if (channelCount != channels || sampleRate != rate || count > buffer->GetLength() - frames)
+            return false;
+        if (channels == 2)
+            SplitClamped(samples, 2, count, buffer->GetChannel(0) + frames, buffer->GetChannel(1) + frames);
+        else
+            CopyClamped(samples, count, buffer->GetChannel(0) + frames);
+        frames += count;
+        return true;
+    }
+
+    /// Moves the frames placed so far into the record's channels and stops placing.
+    void HandOver(ZeMP3DecodeRecord& record)
+    {
+        active = false;
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            ZeAlignedArray<float>& out = record.channels[c];
+            out.Reserve(frames);
+            out.AddCopies(frames, 0.0f);
+            std::memcpy(out.Items(), buffer->GetChannel(c), static_cast<size_t>(frames) * 4);
+        }
+        record.sampleRate = rate;
+        record.channelCount = channels;
+        buffer->Clear();
+    }
+};
+
+void Decode(ZeMP3DecodeRecord& record, DirectTarget& direct)
 {
     static const int s_initialised = mpg123_init();
     (void)s_initialised;
@@ -206,7 +270,9 @@ void Decode(ZeMP3DecodeRecord& record)
         if (status == MPG123_NEW_FORMAT)
         {
             mpg123_getformat(decoder, &rate, &channels, &encoding);
-            ReserveForeseen(record, decoder, channels);
+            const bool first = !direct.active && record.channels[0].Count() == 0;
+            if (!(first && direct.Start(decoder, static_cast<int32_t>(rate), channels)) && !direct.active)
+                ReserveForeseen(record, decoder, channels);
             continue;
         }
         if (status == MPG123_OK)
@@ -215,6 +281,20 @@ void Decode(ZeMP3DecodeRecord& record)
             if (bytes == 0 || channels <= 0)
                 continue;
             const int32_t count = static_cast<int32_t>(bytes / (sizeof(float) * static_cast<size_t>(channels)));
+            if (direct.active)
+            {
+                if (direct.Place(static_cast<int32_t>(rate), channels, reinterpret_cast<const float*>(audio), count))
+                    continue;
+                try
+                {
+                    direct.HandOver(record);
+                }
+                catch (...)
+                {
+                    record.failure = std::current_exception();
+                    return;
+                }
+            }
             if (Mp3OutputCallback(record, static_cast<int32_t>(rate), channels, reinterpret_cast<const float*>(audio),
                                   count) != kMp3FlowContinue)
                 return;
@@ -245,9 +325,30 @@ try
     ZeMP3DecodeRecord record;
     record.source = &stream;
     record.block = block.data();
-    Decode(record);
+    DirectTarget direct;
+    direct.buffer = this;
+    Decode(record, direct);
     if (record.failure)
+    {
+        Clear();
         std::rethrow_exception(record.failure);
+    }
+    if (direct.active)
+    {
+        if (direct.frames <= 0)
+        {
+            Clear();
+            throw ZeException("", "Empty or incompatible mp3 file.");
+        }
+        // A foretelling far too long (a stream with much else after the frames) would leave the
+        // buffer holding room it never uses: the samples then go to a buffer of their own length.
+        if (direct.frames >= GetLength() - GetLength() / 8 - 1152)
+        {
+            SetLength(direct.frames, false, false);
+            return;
+        }
+        direct.HandOver(record);
+    }
     const int32_t frames = record.channels[0].Count();
     if (frames <= 0)
         throw ZeException("", "Empty or incompatible mp3 file.");
