@@ -476,15 +476,20 @@ public:
                 m_p = q;
             ++m_p;
 
-            // What follows the "<": blanks, then a special or a name.
-            SkipBlanks();
-            if (m_p == m_end)
-                throw GiveUp();
+            // What follows the "<": blanks, then a special or a name. The tests for a blank before
+            // the loops over blanks are the common case's whole cost: tags hold no blanks there.
+            if (m_p == m_end || *m_p <= 32)
+            {
+                SkipBlanks();
+                if (m_p == m_end)
+                    throw GiveUp();
+            }
             const uint8_t c = *m_p;
             if (c == '/')
             {
                 ++m_p;
-                SkipBlanks();
+                if (m_p < m_end && *m_p <= 32)
+                    SkipBlanks();
                 // The closing tag mostly names the element opened last at that depth.
                 const int32_t depth = m_builder.GetDepth() - 1;
                 ze::detail::NameGuess& guess = ElementGuess(depth);
@@ -493,7 +498,9 @@ public:
                     throw GiveUp();
                 const ZeString& name = ElementName(m_p, guess);
                 m_p += length;
-                if (NextSpecial() != '>')
+                if (m_p < m_end && *m_p == '>')
+                    ++m_p;
+                else if (NextSpecial() != '>')
                     throw GiveUp();
                 if (m_builder.CloseElement(name))
                     return true;
@@ -730,6 +737,12 @@ private:
                 // The end of an empty-element tag, right after the last value.
                 m_p = p + 2;
                 emptyElement = true;
+                break;
+            }
+            else if (p < m_end && *p == '>')
+            {
+                // The end of the tag, right after the last value.
+                m_p = p + 1;
                 break;
             }
             else
