@@ -465,7 +465,18 @@ public:
                 throw GiveUp();
             if (*q != '<')
             {
-                const void* lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
+                // Most character data ends within sixteen bytes: told from one compare, the rest
+                // found by memchr.
+                const void* lt = nullptr;
+                if (m_end - q >= 16)
+                {
+                    const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
+                    if (bits != 0)
+                        lt = q + __builtin_ctz(bits);
+                }
+                if (lt == nullptr)
+                    lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
                 if (lt == nullptr)
                     throw GiveUp();
                 m_p = static_cast<const uint8_t*>(lt);
