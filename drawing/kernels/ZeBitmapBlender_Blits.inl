@@ -370,8 +370,21 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                             std::memcpy(samples, row, static_cast<size_t>(n) * sizeof(uint32_t));
                         const uint32_t* cellRow =
                             source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
+                        // Neighbouring samples of an enlarged row share their cell: its pixel and the
+                        // mask of its mixed channels are found once for all of them.
+                        int32_t cell = -1;
+                        uint32_t p = 0;
+                        uint32_t mixed = 0;
                         for (int32_t i = 0; i < n; ++i)
-                            samples[i] = ZeKeepUniformChannelsInCell(samples[i], cellRow + cellColumns[i], source.stride);
+                        {
+                            if (cellColumns[i] != cell)
+                            {
+                                cell = cellColumns[i];
+                                p = cellRow[cell];
+                                mixed = ZeMixedChannelsOfCell(cellRow + cell, source.stride);
+                            }
+                            samples[i] = (samples[i] & mixed) | (p & ~mixed);
+                        }
                         row = samples;
                     }
                 }
