@@ -1,5 +1,6 @@
 // Decoding and encoding a 5-minute stereo 48 kHz file in each audio format, beside libsndfile (WAVE,
-// AIFF, FLAC) and a decoder written like libmad's own example (MP3), in the same run.
+// AIFF, FLAC), libmpg123 called directly and a decoder written like libmad's own example (MP3), in
+// the same run.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "io/ZeMemoryStream.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mad.h>
+#include <mpg123.h>
 #include <sndfile.h>
 #include <string>
 #include <vector>
@@ -175,6 +177,48 @@ void MadExampleDecode(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
+
+/// libmpg123 as a program would call it: the file opened by name, every frame decoded to 32-bit
+/// floats (encoder delay and padding kept, as the sample buffer keeps them) and appended to one
+/// interleaved array.
+void Mpg123Decode(benchmark::State& state)
+{
+    const std::string path = AudioFolder() + "/a.mp3";
+    mpg123_init();
+    for (auto _ : state)
+    {
+        mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
+        mpg123_param(decoder, MPG123_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_param(decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+        mpg123_format_none(decoder);
+        mpg123_format(decoder, 48000, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        if (mpg123_open(decoder, path.c_str()) != MPG123_OK)
+        {
+            state.SkipWithError("libmpg123 refused the file");
+            mpg123_delete(decoder);
+            break;
+        }
+        std::vector<float> out;
+        for (;;)
+        {
+            off_t frame = 0;
+            unsigned char* audio = nullptr;
+            size_t bytes = 0;
+            const int status = mpg123_decode_frame(decoder, &frame, &audio, &bytes);
+            if (status == MPG123_OK)
+            {
+                const auto* samples = reinterpret_cast<const float*>(audio);
+                out.insert(out.end(), samples, samples + bytes / sizeof(float));
+            }
+            else if (status != MPG123_NEW_FORMAT)
+                break;
+        }
+        mpg123_close(decoder);
+        mpg123_delete(decoder);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
 } // namespace
 
 BENCHMARK_CAPTURE(ZeDecode, WAVE16, "a.wav")->Unit(benchmark::kMillisecond);
@@ -184,6 +228,7 @@ BENCHMARK_CAPTURE(SndDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZeDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SndDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZeDecode, MP3, "a.mp3")->Unit(benchmark::kMillisecond);
+BENCHMARK(Mpg123Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(MadExampleDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZeEncode, WAVE16, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SndEncode, WAVE16, false)->Unit(benchmark::kMillisecond);

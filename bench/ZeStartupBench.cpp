@@ -1,14 +1,17 @@
 // Benchmarks of the program's start: from nothing to the first painted frame of the style editor window
 // on a real display (the GUI module, the built-in style, the editor with its whole element tree and its
 // pages, the first paint; budget one second), beside a bare SDL2 window showing one software frame (what
-// a program without the framework would do), and a full repaint of the editor window in software beside
-// cairo painting a small window of panels, gradient buttons and texts. Needs an X display; Xvfb is
-// started when none is set.
+// a program without the framework would do), a full repaint of the editor window in software, and a full
+// repaint of a small window of a panel, texts and buttons built of the framework's controls beside cairo
+// painting the same window at the same size. Needs an X display; Xvfb is started when none is set.
 #include "app/Application.h"
 #include "editor/ControlPainterSection.h"
 #include "editor/StyleEditorWindow.h"
 #include "editor/TreeItem.h"
+#include "controls/ZeButton.h"
+#include "controls/ZePanel.h"
 #include "controls/ZeStandardControls.h"
+#include "controls/ZeStatic.h"
 #include "core/ZeException.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeFont.h"
@@ -18,11 +21,13 @@
 #include "gui/ZeSdlWindowSystem.h"
 #include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
+#include "style/ZeVellumar.h"
 #include "tests/support/ZeTestXServer.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -206,12 +211,81 @@ void ZeEditorWindowFullRepaint(benchmark::State& state)
 }
 BENCHMARK(ZeEditorWindowFullRepaint)->Unit(benchmark::kMicrosecond);
 
+// The small window that cairo paints below, built of the framework's controls with the built-in style at
+// the same size and places: a framed panel with two texts, a label with a number and two buttons with
+// their captions, repainted whole.
+constexpr int32_t kSmallWidth = 368;
+constexpr int32_t kSmallHeight = 154;
+
+std::unique_ptr<ZeControl> BuildSmallWindow(ZeControl& root, ZeVellumar& style, ZeHeadlessWindowSystem& system,
+                                            ZeSize client)
+{
+    auto window = std::make_unique<ZeControl>(&root, ZeString("W"));
+    window->controlType = 2;
+    window->style = &style;
+    window->minimalClientSize = client;
+    system.CreateNativeWindow(window.get());
+    auto place = [](ZeControl* control, int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        control->position = {x, y};
+        control->minimalClientSize = {w, h};
+    };
+    auto* panel = new ZePanel(window.get(), ZeString("Panel"), false);
+    place(panel, 2, 2, client.width - 4, 44);
+    place(new ZeStatic(panel, ZeString("t1"), ZeContentPtr(ZeString("THE STYLE EDITOR OF THE ZELIBRARY FRAMEWORK"), 24)),
+          4, 4, client.width - 16, 16);
+    place(new ZeStatic(panel, ZeString("t2"), ZeContentPtr(ZeString("PAINTED WITH THE BUILT-IN STYLE CHARCOAL."), 24)),
+          4, 22, client.width - 16, 16);
+    place(new ZeStatic(window.get(), ZeString("clicks"), ZeContentPtr(ZeString("CLICKS: 0"), 24)), 6, 66, 120, 16);
+    place(new ZeButton(window.get(), ZeString("count"), ZeContentPtr(ZeString("COUNT"), 24)), 8, 110, 170, 30);
+    place(new ZeButton(window.get(), ZeString("close"), ZeContentPtr(ZeString("CLOSE"), 24)), 180, 110, 170, 30);
+    window->LayoutWindow();
+    return window;
+}
+
+void ZeSmallWindowFullRepaint(benchmark::State& state)
+{
+    Resources resources;
+    ZeHeadlessWindowSystem system;
+    ZeWindowSystem::SetCurrent(&system);
+    {
+        auto style = std::make_unique<ZeVellumar>();
+        style->PrepareElements(nullptr);
+        ZeControl root(ZeControl::RootTag::Root, nullptr);
+        // The window's frame comes on top of its client area: a first window tells how much, and the
+        // window painted has a client that much smaller, so that it has cairo's size.
+        ZeSize client{kSmallWidth, kSmallHeight};
+        {
+            const std::unique_ptr<ZeControl> probe = BuildSmallWindow(root, *style, system, client);
+            client.width -= probe->size.width - kSmallWidth;
+            client.height -= probe->size.height - kSmallHeight;
+            system.DestroyNativeWindow(probe.get());
+        }
+        std::unique_ptr<ZeControl> window = BuildSmallWindow(root, *style, system, client);
+        system.Frame(window.get());
+        for (auto _ : state)
+        {
+            window->Invalidate();
+            system.Frame(window.get());
+            benchmark::DoNotOptimize(system.GetBackBuffer(window.get()));
+        }
+        state.counters["pixels"] = window->size.width * window->size.height;
+        if (const char* picture = std::getenv("ZE_BENCH_PICTURE"))
+            system.GetBackBuffer(window.get())->SavePNGFile(ZeString::FromUTF8(picture));
+        system.DestroyNativeWindow(window.get());
+        window.reset();
+    }
+    ZeWindowSystem::SetCurrent(nullptr);
+}
+BENCHMARK(ZeSmallWindowFullRepaint)->Unit(benchmark::kMicrosecond);
+
 // Cairo painting a small window: a window background, a framed panel, two texts, a label and a number,
-// and two gradient buttons with their captions (per pixel, beside the editor's full repaint).
+// and two gradient buttons with their captions (per pixel, beside the editor's full repaint; control for
+// control the scene of the small window above).
 void CairoWindowFullRepaint(benchmark::State& state)
 {
-    const int width = 360;
-    const int height = 150;
+    const int width = kSmallWidth;
+    const int height = kSmallHeight;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

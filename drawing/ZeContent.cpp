@@ -481,13 +481,36 @@ void ZeContent::Paint(const ZeContentPtr& handle, ZeDrawer& drawer, ZeRect r, in
 
     const ZeRect given = r;
     const int32_t align = alignmentOverride >= 0 ? alignmentOverride : alignment;
+    // A content of text alone (the common one) asks the style for its font and makes its shown text
+    // once for the measuring and the painting, which for other contents each ask again.
+    const bool textAlone = (flags & (kOwnerDrawn | kSTML | kHasPicture)) == 0;
+    ZeFont* const textFont = textAlone ? drawer.GetStyleFont(fontIndex) : nullptr;
+    const ZeString textShown = textAlone ? handle.GetDisplayText() : ZeString();
     if (align != 5)
     {
         const int32_t width = r.x2 - r.x1 + 1;
         const int32_t height = r.y2 - r.y1 + 1;
         int32_t widest = 0;
-        int32_t h = GetHeightForWidth(handle, drawer, width, widest);
-        int32_t w = GetWidthForHeight(handle, drawer, h);
+        int32_t h = 0;
+        int32_t w = 0;
+        if (textAlone)
+        {
+            // GetHeightForWidth and GetWidthForHeight for text alone.
+            if ((flags & kHasText) != 0 && !textShown.IsEmpty())
+            {
+                ZeFontTextSource heightSource(textShown, textFont);
+                h = heightSource.GetHeightForWidth(width - 2 * bx, widest, textFlags);
+                ZeFontTextSource widthSource(textShown, textFont);
+                w = widthSource.GetWidthForHeight(h, textFlags);
+            }
+            h += 2 * by;
+            w += 2 * bx;
+        }
+        else
+        {
+            h = GetHeightForWidth(handle, drawer, width, widest);
+            w = GetWidthForHeight(handle, drawer, h);
+        }
         if (w >= 1 && h >= 1)
         {
             w = std::min(w, width);
@@ -520,6 +543,12 @@ void ZeContent::Paint(const ZeContentPtr& handle, ZeDrawer& drawer, ZeRect r, in
         if (m_document)
             m_document->Paint(drawer, r, false, fontIndex,
                               textColorIndex == -1 && color.a != 0 ? color : drawer.GetStyleColor(0));
+        return;
+    }
+    if (textAlone)
+    {
+        if ((flags & kHasText) != 0 && textFont != nullptr)
+            drawer.AlignedTextOut(*textFont, r, textShown, textFlags, color, BlendMode::AlphaBlend);
         return;
     }
     ZeFont* font = drawer.GetStyleFont(fontIndex);

@@ -37,6 +37,16 @@ inline void ZeFillWords(uint32_t* out, int64_t count, uint32_t word) noexcept
         out[i] = word;
 }
 
+/// 255 in each byte of differs that is not 0, else 0.
+inline uint32_t ZeMixedChannels(uint32_t differs) noexcept
+{
+    // The top bit of each byte of `nonzero` is set where that byte of differs is not 0 (the low
+    // seven bits carry into it, or it was set already); spread to the whole byte, that is the
+    // mask of the channels taken from the sample.
+    const uint32_t nonzero = (((differs & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | differs) & 0x80808080u;
+    return (nonzero >> 7) * 255u;
+}
+
 /// `sample` with every channel that is the same in p and in the other pixels it was mixed from set to
 /// p's value; `differs` is the OR of p XOR each other pixel. The 8-bit mix takes one off such a
 /// channel at each of its steps (255 becomes 254, or 253 after two), so a stretched image of one
@@ -44,12 +54,16 @@ inline void ZeFillWords(uint32_t* out, int64_t count, uint32_t word) noexcept
 /// stretches that lay images over a target keep uniform parts exact with it.
 inline uint32_t ZeKeepSameChannels(uint32_t sample, uint32_t p, uint32_t differs) noexcept
 {
-    // The top bit of each byte of `nonzero` is set where that byte of differs is not 0 (the low
-    // seven bits carry into it, or it was set already); spread to the whole byte, that is the
-    // mask of the channels taken from the sample.
-    const uint32_t nonzero = (((differs & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | differs) & 0x80808080u;
-    const uint32_t mixed = (nonzero >> 7) * 255u;
+    const uint32_t mixed = ZeMixedChannels(differs);
     return (sample & mixed) | (p & ~mixed);
+}
+
+/// The mask ZeKeepSameChannels takes a sample's channels with, for the cell whose upper left pixel
+/// top points at (rows `stride` pixels apart): 255 in each byte where the cell's four pixels differ.
+inline uint32_t ZeMixedChannelsOfCell(const uint32_t* top, intptr_t stride) noexcept
+{
+    const uint32_t p = top[0];
+    return ZeMixedChannels((p ^ top[1]) | (p ^ top[stride]) | (p ^ top[stride + 1]));
 }
 
 /// The first pixel of the bilinear cell of position v on an axis of size >= 2 pixels, as the bilinear
@@ -72,17 +86,8 @@ inline uint32_t ZeKeepUniformChannels(uint32_t sample, const uint32_t* pixels, i
 {
     const uint32_t* top =
         pixels + static_cast<intptr_t>(ZeBilinearCellStart(y, height)) * stride + ZeBilinearCellStart(x, width);
-    const uint32_t* bottom = top + stride;
-    const uint32_t p = top[0];
-    return ZeKeepSameChannels(sample, p, (p ^ top[1]) | (p ^ bottom[0]) | (p ^ bottom[1]));
-}
-
-/// ZeKeepUniformChannels with the cell found beforehand: top points at its upper left pixel.
-inline uint32_t ZeKeepUniformChannelsInCell(uint32_t sample, const uint32_t* top, intptr_t stride) noexcept
-{
-    const uint32_t* bottom = top + stride;
-    const uint32_t p = top[0];
-    return ZeKeepSameChannels(sample, p, (p ^ top[1]) | (p ^ bottom[0]) | (p ^ bottom[1]));
+    const uint32_t mixed = ZeMixedChannelsOfCell(top, stride);
+    return (sample & mixed) | (top[0] & ~mixed);
 }
 
 /// Bicubic samples along one row: out[i] is ZeBitmap::SampleBicubic at (x0 + float(index0 + i) x dx, y)

@@ -142,16 +142,20 @@ int64_t ZeBlockModeChained::EncodeBlocks(ZeBufferedStream& stream, const uint8_t
 {
     if (m_inputSize != m_outputSize || blocks < 1)
         return ZeBlockMode::EncodeBlocks(stream, input, blocks, output, scratch);
-    // Each plain block is chained with the cipher block before it, read back from output.
+    // Each plain block is chained with the cipher block before it, read back from output, unless
+    // the stream chains the blocks itself.
     const int32_t size = m_inputSize;
     const uint8_t* previous = m_register2.get();
-    for (int32_t b = 0; b < blocks; ++b)
-    {
-        uint8_t* out = output + static_cast<int64_t>(b) * size;
-        XorBytes(scratch, input + static_cast<int64_t>(b) * size, previous, size);
-        stream.EncodeBlock(scratch, out);
-        previous = out;
-    }
+    if (stream.EncodeChainedBlocks(input, blocks, output, previous))
+        previous = output + static_cast<int64_t>(blocks - 1) * size;
+    else
+        for (int32_t b = 0; b < blocks; ++b)
+        {
+            uint8_t* out = output + static_cast<int64_t>(b) * size;
+            XorBytes(scratch, input + static_cast<int64_t>(b) * size, previous, size);
+            stream.EncodeBlock(scratch, out);
+            previous = out;
+        }
     std::memcpy(m_register1.get(), input + static_cast<int64_t>(blocks - 1) * size, static_cast<size_t>(size));
     std::memcpy(m_register2.get(), previous, static_cast<size_t>(size));
     m_lastCount = size;
@@ -167,6 +171,11 @@ ZeBufferedStream::ZeBufferedStream(ZeStream* inner, int32_t direction)
 }
 
 ZeBufferedStream::~ZeBufferedStream() = default;
+
+bool ZeBufferedStream::EncodeChainedBlocks(const uint8_t*, int32_t, uint8_t*, const uint8_t*)
+{
+    return false;
+}
 
 void ZeBufferedStream::SetBlockSizes(int32_t inputSize, int32_t outputSize)
 {

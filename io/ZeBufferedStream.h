@@ -87,6 +87,11 @@ public:
     virtual void EncodeBlock(const uint8_t* input, uint8_t* output) = 0;
     /// Transforms one output-side block back into an input-side block.
     virtual void DecodeBlock(const uint8_t* output, uint8_t* input) = 0;
+    /// Encodes `blocks` whole blocks of input into output in cipher block chaining, each plain block
+    /// XORed with the output block before it (the first with previous, one block) and transformed as
+    /// EncodeBlock does, where input and output blocks have one size. False, with nothing written,
+    /// when the stream has no such path of its own; the chained mode then goes block by block.
+    virtual bool EncodeChainedBlocks(const uint8_t* input, int32_t blocks, uint8_t* output, const uint8_t* previous);
 
     /// (Re)allocates both blocks, resets the fill, creates a plain mode when none is set and
     /// initialises the mode.

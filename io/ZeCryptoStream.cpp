@@ -238,6 +238,28 @@ void ZeBlowfishStream::EncodeBlock(const uint8_t* input, uint8_t* output)
     StoreLittle(output + 4, right);
 }
 
+bool ZeBlowfishStream::EncodeChainedBlocks(const uint8_t* input, int32_t blocks, uint8_t* output,
+                                           const uint8_t* previous)
+{
+    // Reading the chain back from the block just stored would wait on the stores of its two
+    // halves at every block.
+    const uint32_t* const p = m_p;
+    const uint32_t* const s = m_sboxes.get();
+    uint32_t left = LoadLittle(previous);
+    uint32_t right = LoadLittle(previous + 4);
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        const uint8_t* in = input + static_cast<int64_t>(b) * kBlockSize;
+        uint8_t* out = output + static_cast<int64_t>(b) * kBlockSize;
+        left ^= LoadLittle(in);
+        right ^= LoadLittle(in + 4);
+        Encipher(p, s, left, right);
+        StoreLittle(out, left);
+        StoreLittle(out + 4, right);
+    }
+    return true;
+}
+
 void ZeBlowfishStream::DecodeBlock(const uint8_t* output, uint8_t* input)
 {
     uint32_t left = LoadLittle(output);

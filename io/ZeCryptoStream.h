@@ -61,6 +61,8 @@ public:
 
     void EncodeBlock(const uint8_t* input, uint8_t* output) override;
     void DecodeBlock(const uint8_t* output, uint8_t* input) override;
+    /// The chain is carried from block to block in registers.
+    bool EncodeChainedBlocks(const uint8_t* input, int32_t blocks, uint8_t* output, const uint8_t* previous) override;
 
     /// Enciphers the block (L, R) in place: 16 Feistel rounds.
     void EncryptBlock(uint32_t& left, uint32_t& right) const noexcept;

@@ -1,5 +1,6 @@
 // The quick reader of XML text held whole in memory: events straight from the UTF-8 bytes.
 #include "core/ZeException.h"
+#include "core/ZeSystem.h"
 #include "core/ZeTextCodec.h"
 #include "core/ZeTextPool.h"
 #include "io/ZeXMLByteReader_Internal.h"
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
 #include <string>
 
@@ -47,14 +48,42 @@ constexpr ByteTable kClasses = MakeByteTable(
         return c <= 32 ? kBlank : kWord;
     });
 
+/// How many of the n bytes at p, from the start, are ASCII other than a zero and a carriage
+/// return, counted in whole blocks of 64 (the first block that holds any other byte ends the
+/// count). Thirty-two bytes a step, where the processor has AVX2.
+[[gnu::target("avx2")]] int64_t PlainASCIIBlocksAVX2(const uint8_t* p, int64_t n) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cr = _mm256_set1_epi8(0x0D);
+    int64_t i = 0;
+    while (n - i >= 64)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage return.
+        const __m256i bad = _mm256_or_si256(
+            _mm256_or_si256(a, b),
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, zero), _mm256_cmpeq_epi8(a, cr)),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(b, zero), _mm256_cmpeq_epi8(b, cr))));
+        if (_mm256_movemask_epi8(bad) != 0)
+            break;
+        i += 64;
+    }
+    return i;
+}
+
 /// True when the bytes decode the same way through every path of the text reader: well-formed
 /// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
-/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time.
+/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time (thirty-two with
+/// AVX2).
 bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
 {
+    static const bool s_avx2 = ZeSystem::GetProcessorLevel() >= 7;
     int64_t i = 0;
     while (i < n)
     {
+        if (s_avx2)
+            i += PlainASCIIBlocksAVX2(p + i, n - i);
         // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage
         // return: one mask for 64 bytes.
         const __m128i zero = _mm_setzero_si128();
@@ -120,7 +149,7 @@ ZeString DecodeText(const uint8_t* bytes, int64_t length)
 /// The first byte from q on that is not a blank (a code up to 32), or end. The blanks between
 /// tags, a line end and the indentation, are told sixteen at a time: a byte loop over them ends
 /// at a different count at every depth.
-const uint8_t* SkipBlankRun(const uint8_t* q, const uint8_t* end) noexcept
+[[gnu::always_inline]] inline const uint8_t* SkipBlankRun(const uint8_t* q, const uint8_t* end) noexcept
 {
     const __m128i space = _mm_set1_epi8(32);
     while (end - q >= 16)
@@ -436,7 +465,18 @@ public:
                 throw GiveUp();
             if (*q != '<')
             {
-                const void* lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
+                // Most character data ends within sixteen bytes: told from one compare, the rest
+                // found by memchr.
+                const void* lt = nullptr;
+                if (m_end - q >= 16)
+                {
+                    const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('<'))));
+                    if (bits != 0)
+                        lt = q + __builtin_ctz(bits);
+                }
+                if (lt == nullptr)
+                    lt = std::memchr(q, '<', static_cast<size_t>(m_end - q));
                 if (lt == nullptr)
                     throw GiveUp();
                 m_p = static_cast<const uint8_t*>(lt);
@@ -447,15 +487,20 @@ public:
                 m_p = q;
             ++m_p;
 
-            // What follows the "<": blanks, then a special or a name.
-            SkipBlanks();
-            if (m_p == m_end)
-                throw GiveUp();
+            // What follows the "<": blanks, then a special or a name. The tests for a blank before
+            // the loops over blanks are the common case's whole cost: tags hold no blanks there.
+            if (m_p == m_end || *m_p <= 32)
+            {
+                SkipBlanks();
+                if (m_p == m_end)
+                    throw GiveUp();
+            }
             const uint8_t c = *m_p;
             if (c == '/')
             {
                 ++m_p;
-                SkipBlanks();
+                if (m_p < m_end && *m_p <= 32)
+                    SkipBlanks();
                 // The closing tag mostly names the element opened last at that depth.
                 const int32_t depth = m_builder.GetDepth() - 1;
                 ze::detail::NameGuess& guess = ElementGuess(depth);
@@ -464,7 +509,9 @@ public:
                     throw GiveUp();
                 const ZeString& name = ElementName(m_p, guess);
                 m_p += length;
-                if (NextSpecial() != '>')
+                if (m_p < m_end && *m_p == '>')
+                    ++m_p;
+                else if (NextSpecial() != '>')
                     throw GiveUp();
                 if (m_builder.CloseElement(name))
                     return true;
@@ -605,7 +652,7 @@ private:
     }
 
     /// The same name as the reader keeps it, with its shared text.
-    const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, ze::detail::NameGuess& guess)
+    [[gnu::always_inline]] const ze::detail::SharedElementName& SharedNameOf(const uint8_t* bytes, ze::detail::NameGuess& guess)
     {
         return NameIn(m_names->elements, guess, bytes,
                       [](const uint8_t* b, int64_t n)
@@ -701,6 +748,12 @@ private:
                 // The end of an empty-element tag, right after the last value.
                 m_p = p + 2;
                 emptyElement = true;
+                break;
+            }
+            else if (p < m_end && *p == '>')
+            {
+                // The end of the tag, right after the last value.
+                m_p = p + 1;
                 break;
             }
             else

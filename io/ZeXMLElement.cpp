@@ -558,8 +558,9 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     // copied in two moves into the pool's current block, and a node in the thread's cache.
     // Anything else is left to the general way, before anything was taken.
     constexpr int32_t kTwoMoves = 32; // the most bytes CopyShortBytes moves
+    constexpr int32_t kFourMoves = 2 * kTwoMoves;
     const bool inlineText = static_cast<uint32_t>(length) <= static_cast<uint32_t>(ZeVariant::kInlineLatin1);
-    if (latin1 == nullptr || (!inlineText && (length > kTwoMoves || !texts.Fits(length)))) [[unlikely]]
+    if (latin1 == nullptr || (!inlineText && (length > kFourMoves || !texts.Fits(length)))) [[unlikely]]
         return nullptr;
     void* const memory = TryAllocateNode<ZeXMLAttributePool>(t_localAttributes);
     if (memory == nullptr) [[unlikely]]
@@ -570,7 +571,14 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
             ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromShortLatin1(latin1, length); });
     ze::detail::TextPoolBlock* block;
     char* const out = texts.PlaceFitting(length, block);
-    ze::detail::CopyShortBytes(out, latin1, static_cast<size_t>(length));
+    if (length > kTwoMoves)
+    {
+        // The first and the last 32 bytes, overlapping in the middle.
+        std::memcpy(out, latin1, kTwoMoves);
+        std::memcpy(out + length - kTwoMoves, latin1 + length - kTwoMoves, kTwoMoves);
+    }
+    else
+        ze::detail::CopyShortBytes(out, latin1, static_cast<size_t>(length));
     out[length] = 0;
     return ::new (memory) ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromPlaced(out, length, block); });
 }

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -397,6 +398,8 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
         message.AddString(trimmed.Mid(0, 32));
         throw ZeException(ZeString(), message, ZeErrorCode::General);
     }
+    if (m_current == m_fresh)
+        m_fresh = nullptr;
     ZeVariant& value = m_current->GetValue();
     if (value.GetType() == ZeVariantType::Text && value.IsEmpty())
     {
@@ -419,7 +422,7 @@ ZeXMLElement* ZeXMLTreeBuilder::OpenFirst(const ze::detail::SharedElementName& n
     return m_current;
 }
 
-bool ZeXMLTreeBuilder::OnTrimmedText(ZeVariant&& text)
+bool ZeXMLTreeBuilder::OnFurtherText(ZeVariant&& text)
 {
     if (m_current != nullptr)
     {
@@ -1152,24 +1155,32 @@ public:
         // them: text is mostly letters and spaces.
         if (m_vectorEscape)
         {
-            ByteVector low[2];
-            ByteVector span[2];
+            __m128i low[2];
+            __m128i span[2];
             for (int k = 0; k < 2; ++k)
             {
                 const bool any = m_specialLow[k] <= m_specialHigh[k];
-                std::memset(&low[k], any ? m_specialLow[k] : 0x80, sizeof low[k]);
-                std::memset(&span[k], any ? m_specialHigh[k] - m_specialLow[k] : 0, sizeof span[k]);
+                low[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialLow[k] : 0x80));
+                span[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialHigh[k] - m_specialLow[k] : 0));
             }
+            // A byte lies in a range when its distance above the range's first byte, wrapping, is at
+            // most the span: the unsigned minimum of the two is the distance then.
+            const auto inRange = [](__m128i v, __m128i first, __m128i width) noexcept
+            {
+                const __m128i distance = _mm_sub_epi8(v, first);
+                return _mm_cmpeq_epi8(_mm_min_epu8(distance, width), distance);
+            };
             for (; count - i >= 16; i += 16)
             {
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                // The top bit of every byte beyond ASCII, and the compares of the two ranges.
+                if (_mm_movemask_epi8(_mm_or_si128(w, _mm_or_si128(inRange(w, low[0], span[0]),
+                                                                    inRange(w, low[1], span[1])))) == 0)
+                    continue;
                 ByteVector v;
                 std::memcpy(&v, bytes + i, sizeof v);
-                auto near = (v >= uint8_t(0x80)) | (ByteVector(v - low[0]) <= span[0]) | (ByteVector(v - low[1]) <= span[1]);
                 uint64_t halves[2];
-                std::memcpy(halves, &near, sizeof halves);
-                if ((halves[0] | halves[1]) == 0)
-                    continue;
-                near = v >= uint8_t(0x80);
+                auto near = v >= uint8_t(0x80);
                 for (int32_t k = 0; k < m_specialCount; ++k)
                     near |= v == m_byteSpecials[k];
                 std::memcpy(halves, &near, sizeof halves);

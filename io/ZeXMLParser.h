@@ -58,7 +58,16 @@ public:
     bool OnText(const ZeString& text) override;
     /// What OnText does with text, a text value without blanks at either end and not empty,
     /// taken over without a copy where it becomes the element's whole value (the common case).
-    bool OnTrimmedText(ZeVariant&& text);
+    bool OnTrimmedText(ZeVariant&& text)
+    {
+        if (m_current == m_fresh && m_current != nullptr) [[likely]]
+        {
+            m_fresh = nullptr;
+            m_current->GetValue() = std::move(text);
+            return false;
+        }
+        return OnFurtherText(std::move(text));
+    }
 
     /// What OnElement does with an opening tag without attributes; the element opened, which
     /// takes the tag's attributes (AppendAttribute) as they are read. A shared name is taken
@@ -69,6 +78,7 @@ public:
         if (m_rootSeen && m_current != nullptr && m_depth < ZeXMLElement::kMaxDepth) [[likely]]
         {
             m_current = m_current->AddSubItem(name);
+            m_fresh = m_current;
             ++m_depth;
             return m_current;
         }
@@ -109,11 +119,16 @@ public:
     bool IsComplete() const noexcept { return m_complete; }
 
 private:
+    /// OnTrimmedText for any text but the first of a sub-item just opened.
+    bool OnFurtherText(ZeVariant&& text);
     /// OpenElement for the root, or where the general steps decide (OnElement).
     ZeXMLElement* OpenFirst(const ze::detail::SharedName<ZeString>& name);
 
     ZeXMLElement* m_root;
     ZeXMLElement* m_current = nullptr;
+    /// The sub-item OpenElement made last while no text has reached it: its value is still the
+    /// cleared text a new element has, so a first text is taken without looking at it.
+    ZeXMLElement* m_fresh = nullptr;
     int32_t m_depth = 0;
     bool m_rootSeen = false;
     bool m_complete = false;

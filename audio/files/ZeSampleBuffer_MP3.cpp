@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <mpg123.h>
 #include <vector>
 
@@ -41,6 +42,45 @@ int32_t Mp3InputCallback(ZeMP3DecodeRecord& record, mpg123_handle_struct* decode
     return kMp3FlowContinue;
 }
 
+namespace
+{
+/// std::clamp(x, -1, 1) on four values, a NaN kept as std::clamp keeps it (the vector maximum and
+/// minimum give their second operand when one is a NaN).
+inline __m128 Clamped(__m128 x) noexcept
+{
+    return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(-1.0f), x));
+}
+
+/// The first two of every channels interleaved values as two channels, each clamped to -1 … 1;
+/// stereo four frames at a time.
+void SplitClamped(const float* samples, int32_t channels, int32_t count, float* left, float* right) noexcept
+{
+    int32_t i = 0;
+    if (channels == 2)
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 a = _mm_loadu_ps(samples + 2 * i);
+            const __m128 b = _mm_loadu_ps(samples + 2 * i + 4);
+            _mm_storeu_ps(left + i, Clamped(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+            _mm_storeu_ps(right + i, Clamped(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        }
+    for (; i < count; ++i)
+    {
+        left[i] = std::clamp(samples[static_cast<int64_t>(i) * channels], -1.0f, 1.0f);
+        right[i] = std::clamp(samples[static_cast<int64_t>(i) * channels + 1], -1.0f, 1.0f);
+    }
+}
+
+void CopyClamped(const float* samples, int32_t count, float* out) noexcept
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(out + i, Clamped(_mm_loadu_ps(samples + i)));
+    for (; i < count; ++i)
+        out[i] = std::clamp(samples[i], -1.0f, 1.0f);
+}
+} // namespace
+
 int32_t Mp3OutputCallback(ZeMP3DecodeRecord& record, int32_t sampleRate, int32_t channels, const float* samples,
                           int32_t count) noexcept
 {
@@ -58,10 +98,11 @@ int32_t Mp3OutputCallback(ZeMP3DecodeRecord& record, int32_t sampleRate, int32_t
                 out.Truncate(p, true);
             out.Reserve(p + count);
             out.AddCopies(p + count - out.Count(), 0.0f);
-            float* o = out.Items() + p;
-            for (int32_t i = 0; i < count; ++i)
-                o[i] = std::clamp(samples[static_cast<int64_t>(i) * channels + c], -1.0f, 1.0f);
         }
+        if (channels >= 2)
+            SplitClamped(samples, channels, count, record.channels[0].Items() + p, record.channels[1].Items() + p);
+        else
+            CopyClamped(samples, count, record.channels[0].Items() + p);
     }
     catch (...)
     {
@@ -95,7 +136,99 @@ struct DecoderHolder
     }
 };
 
-void Decode(ZeMP3DecodeRecord& record)
+/// The bytes a stream has left to read, or 0 where it cannot tell.
+int64_t StreamBytesLeft(ZeStream* stream) noexcept
+{
+    if (stream == nullptr)
+        return 0;
+    try
+    {
+        return std::max<int64_t>(stream->GetSize() - stream->GetPosition(), 0);
+    }
+    catch (const ZeException&)
+    {
+        return 0;
+    }
+}
+
+/// Room in the channels for the frames the decoder foresees (from the file size and the first
+/// frame, or a VBR header), with a frame more to spare. A foretelling that is far off only costs
+/// the growth that decoding without it has; one beyond any buffer's size is ignored.
+void ReserveForeseen(ZeMP3DecodeRecord& record, mpg123_handle* decoder, int channels)
+{
+    const off_t foreseen = mpg123_length(decoder);
+    if (foreseen <= 0 || foreseen > (INT32_MAX >> 2))
+        return;
+    const int32_t frames = static_cast<int32_t>(foreseen) + 1152;
+    for (int32_t c = 0; c < channels && c < 2; ++c)
+        record.channels[c].Reserve(frames);
+}
+
+/// Frames decoded straight into the buffer being loaded, in place of the record's channels, while
+/// every frame has the first frame's rate and channel count and the buffer has room for it: the
+/// buffer is made as long as the decoder foresees at the first frame and cut to the frames decoded
+/// at the end, so that the samples are neither copied nor held twice. Anything else hands the
+/// frames decoded so far over to the record's channels and goes on there.
+struct DirectTarget
+{
+    ZeSampleBuffer* buffer = nullptr;
+    bool active = false;
+    int32_t channels = 0;
+    int32_t rate = 0;
+    int32_t frames = 0;
+
+    /// At the first format, before any frame: true when the buffer was made long enough.
+    bool Start(mpg123_handle* decoder, int32_t sampleRate, int32_t channelCount) noexcept
+    {
+        const off_t foreseen = mpg123_length(decoder);
+        if (buffer == nullptr || channelCount < 1 || channelCount > 2 || foreseen <= 0 || foreseen > (INT32_MAX >> 2))
+            return false;
+        try
+        {
+            buffer->SetFormat(channelCount, sampleRate, static_cast<int32_t>(foreseen) + 1152, false);
+        }
+        catch (...)
+        {
+            buffer->Clear();
+            return false;
+        }
+        active = true;
+        channels = channelCount;
+        rate = sampleRate;
+        return true;
+    }
+
+    /// Places a decoded frame when it has the first frame's format and fits; false otherwise.
+    bool Place(int32_t sampleRate, int32_t channelCount, const float* samples, int32_t count) noexcept
+    {
+        if (channelCount != channels || sampleRate != rate || count > buffer->GetLength() - frames)
+            return false;
+        if (channels == 2)
+            SplitClamped(samples, 2, count, buffer->GetChannel(0) + frames, buffer->GetChannel(1) + frames);
+        else
+            CopyClamped(samples, count, buffer->GetChannel(0) + frames);
+        frames += count;
+        return true;
+    }
+
+    /// Moves the frames placed so far into the record's channels and stops placing.
+    void HandOver(ZeMP3DecodeRecord& record)
+    {
+        active = false;
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            ZeAlignedArray<float>& out = record.channels[c];
+            out.Reserve(frames);
+            out.AddCopies(frames, 0.0f);
+            std::memcpy(out.Items(), buffer->GetChannel(c), static_cast<size_t>(frames) * 4);
+        }
+        record.sampleRate = rate;
+        record.channelCount = channels;
+        buffer->Clear();
+    }
+};
+
+void Decode(ZeMP3DecodeRecord& record, DirectTarget& direct)
 {
     static const int s_initialised = mpg123_init();
     (void)s_initialised;
@@ -117,6 +250,12 @@ void Decode(ZeMP3DecodeRecord& record)
         mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     if (mpg123_open_feed(decoder) != MPG123_OK)
         throw ZeException("", "Empty or incompatible mp3 file.");
+    // A stream that knows its size lets the decoder foretell the length, so that the channels are
+    // made long enough once instead of grown (and copied) while decoding. Streams that cannot tell
+    // are simply grown.
+    const int64_t bytes = StreamBytesLeft(record.source);
+    if (bytes > 0)
+        mpg123_set_filesize(decoder, static_cast<off_t>(bytes));
     if (Mp3InputCallback(record, decoder) != kMp3FlowContinue)
         return;
     long rate = 0;
@@ -131,6 +270,9 @@ void Decode(ZeMP3DecodeRecord& record)
         if (status == MPG123_NEW_FORMAT)
         {
             mpg123_getformat(decoder, &rate, &channels, &encoding);
+            const bool first = !direct.active && record.channels[0].Count() == 0;
+            if (!(first && direct.Start(decoder, static_cast<int32_t>(rate), channels)) && !direct.active)
+                ReserveForeseen(record, decoder, channels);
             continue;
         }
         if (status == MPG123_OK)
@@ -139,6 +281,20 @@ void Decode(ZeMP3DecodeRecord& record)
             if (bytes == 0 || channels <= 0)
                 continue;
             const int32_t count = static_cast<int32_t>(bytes / (sizeof(float) * static_cast<size_t>(channels)));
+            if (direct.active)
+            {
+                if (direct.Place(static_cast<int32_t>(rate), channels, reinterpret_cast<const float*>(audio), count))
+                    continue;
+                try
+                {
+                    direct.HandOver(record);
+                }
+                catch (...)
+                {
+                    record.failure = std::current_exception();
+                    return;
+                }
+            }
             if (Mp3OutputCallback(record, static_cast<int32_t>(rate), channels, reinterpret_cast<const float*>(audio),
                                   count) != kMp3FlowContinue)
                 return;
@@ -169,9 +325,30 @@ try
     ZeMP3DecodeRecord record;
     record.source = &stream;
     record.block = block.data();
-    Decode(record);
+    DirectTarget direct;
+    direct.buffer = this;
+    Decode(record, direct);
     if (record.failure)
+    {
+        Clear();
         std::rethrow_exception(record.failure);
+    }
+    if (direct.active)
+    {
+        if (direct.frames <= 0)
+        {
+            Clear();
+            throw ZeException("", "Empty or incompatible mp3 file.");
+        }
+        // A foretelling far too long (a stream with much else after the frames) would leave the
+        // buffer holding room it never uses: the samples then go to a buffer of their own length.
+        if (direct.frames >= GetLength() - GetLength() / 8 - 1152)
+        {
+            SetLength(direct.frames, false, false);
+            return;
+        }
+        direct.HandOver(record);
+    }
     const int32_t frames = record.channels[0].Count();
     if (frames <= 0)
         throw ZeException("", "Empty or incompatible mp3 file.");

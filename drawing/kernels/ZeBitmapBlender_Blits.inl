@@ -422,14 +422,24 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
             const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
             ZeBilinearStrip strip(source.pixels, source.stride, source.width, source.height, ax.start, ax.step, first,
                                   n);
-            // The first column of each sample's 2 x 2 cell, the same for every row of the strip.
+            // The first column of each sample's 2 x 2 cell, the same for every row of the strip, and
+            // where each run of samples in one cell starts (an enlarged row has long runs).
             [[maybe_unused]] int32_t cellColumns[ze::detail::kSampleChunk];
+            [[maybe_unused]] int32_t runStarts[ze::detail::kSampleChunk + 1];
+            [[maybe_unused]] int32_t runs = 0;
             if constexpr (Mode == BlendMode::AlphaBlend)
             {
                 if (!nearest && filter == 1)
+                {
                     for (int32_t i = 0; i < n; ++i)
+                    {
                         cellColumns[i] =
                             ZeBilinearCellStart(ax.start + static_cast<float>(first + i) * ax.step, source.width);
+                        if (i == 0 || cellColumns[i] != cellColumns[i - 1])
+                            runStarts[runs++] = i;
+                    }
+                    runStarts[runs] = n;
+                }
             }
             int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
             for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
@@ -459,8 +469,14 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                             std::memcpy(samples, row, static_cast<size_t>(n) * sizeof(uint32_t));
                         const uint32_t* cellRow =
                             source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
-                        for (int32_t i = 0; i < n; ++i)
-                            samples[i] = ZeKeepUniformChannelsInCell(samples[i], cellRow + cellColumns[i], source.stride);
+                        // The samples of a run share their cell: its pixel and the mask of its
+                        // mixed channels are found once for all of them.
+                        for (int32_t k = 0; k < runs; ++k)
+                        {
+                            const uint32_t* const cell = cellRow + cellColumns[runStarts[k]];
+                            ze::detail::KeepSameChannelsOfCell(samples + runStarts[k], runStarts[k + 1] - runStarts[k],
+                                                               cell[0], ZeMixedChannelsOfCell(cell, source.stride));
+                        }
                         row = samples;
                     }
                 }

@@ -3,6 +3,8 @@
 
 #include "graphics/ZePixelLanes.inl"
 
+#include <cstring>
+
 namespace ze::tier::ZE_TIER
 {
 #if defined(__AVX2__)
@@ -457,6 +459,26 @@ template <class Fetch, class Body> ZE_PIXEL_INLINE void RowsFetchingAhead(int32_
     }
 }
 
+/// The count coverage bytes (1 to kPixelLanes - 1) at in, copied to tail in moves of fixed sizes that
+/// stay inline: a loop over them became a call of the C library's memcpy at every row, most of the
+/// work of a glyph's short rows.
+ZE_PIXEL_INLINE void CopyTailCoverage(uint8_t* tail, const uint8_t* in, int32_t count) noexcept
+{
+    static_assert(kPixelLanes <= 8, "a tail of up to seven bytes");
+    if (count >= 4)
+    {
+        std::memcpy(tail, in, 4);
+        std::memcpy(tail + count - 4, in + count - 4, 4);
+    }
+    else if (count >= 2)
+    {
+        std::memcpy(tail, in, 2);
+        std::memcpy(tail + count - 2, in + count - 2, 2);
+    }
+    else if (count == 1)
+        tail[0] = in[0];
+}
+
 template <BlendMode Mode>
 void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha) noexcept
 {
@@ -467,8 +489,7 @@ void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src
     if (i < count)
     {
         uint8_t tail[kPixelLanes] = {};
-        for (int32_t k = 0; i + k < count; ++k)
-            tail[k] = coverage[i + k];
+        CopyTailCoverage(tail, coverage + i, count - i);
         const Pixels8 mask = TailMask(count - i);
         StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, CoverageAlpha(tail, colourAlpha)));
     }

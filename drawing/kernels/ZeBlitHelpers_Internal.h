@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 namespace ze::detail
@@ -44,6 +45,23 @@ ZE_FORCEINLINE void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, ui
 
 /// Pixels a stretching kernel samples into before blending them a row piece at a time.
 inline constexpr int32_t kSampleChunk = ZeBilinearStrip::kColumns;
+
+/// ZeKeepSameChannels over count samples of one 2 x 2 cell, whose upper left pixel is p and whose
+/// mixed channels are `mixed` (ZeMixedChannelsOfCell): four samples a step.
+ZE_FORCEINLINE void KeepSameChannelsOfCell(uint32_t* samples, int32_t count, uint32_t p, uint32_t mixed) noexcept
+{
+    const uint32_t kept = p & ~mixed;
+    const __m128i m = _mm_set1_epi32(static_cast<int32_t>(mixed));
+    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(kept));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        auto* at = reinterpret_cast<__m128i*>(samples + i);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), m), k));
+    }
+    for (; i < count; ++i)
+        samples[i] = (samples[i] & mixed) | kept;
+}
 
 /// True when the target's and the source's pixel areas overlap: a stretch then reads and writes one
 /// image pixel by pixel, and sampling ahead into a buffer would change what it reads.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,15 @@ std::string WriteSignalRaw(const ZeTestFolder& folder, const ZeSampleBuffer& sig
 std::string RawInput(const std::string& raw, int32_t channels)
 {
     return "sox -t raw -r 44100 -e floating-point -b 32 -c " + std::to_string(channels) + " " + raw;
+}
+
+/// A second of the seeded signal written by sox as the 16-bit WAVE file "source.wav" in folder, the
+/// input of the command-line encoders.
+void WriteSourceWave(const ZeTestFolder& folder, int32_t channels, uint64_t seed)
+{
+    const ZeSampleBuffer signal = MakeSignal(channels, 44100, kRate, seed);
+    const std::string raw = WriteSignalRaw(folder, signal);
+    RunTool(RawInput(raw, channels) + " -e signed-integer -b 16 " + folder.Path("source.wav"));
 }
 
 /// The samples of any file sox reads, as signed integers of the given width, interleaved.
@@ -273,9 +283,7 @@ TEST(ZeAudioFilesTest, MP3MadeByLameDecodesCloseToLamesOwnDecoder)
     for (int32_t channels : {1, 2})
     {
         SCOPED_TRACE(channels);
-        const ZeSampleBuffer signal = MakeSignal(channels, 44100, kRate, 5 + channels);
-        const std::string raw = WriteSignalRaw(folder, signal);
-        RunTool(RawInput(raw, channels) + " -e signed-integer -b 16 " + folder.Path("source.wav"));
+        WriteSourceWave(folder, channels, 5 + channels);
         RunTool("lame --quiet -b 192 " + folder.Path("source.wav") + " " + folder.Path("clip.mp3"));
         RunTool("lame --quiet --decode " + folder.Path("clip.mp3") + " " + folder.Path("lame.wav"));
         ZeSampleBuffer ours;
@@ -310,6 +318,49 @@ TEST(ZeAudioFilesTest, MP3MadeByLameDecodesCloseToLamesOwnDecoder)
     b.LoadFile(folder.ZePath("clip.mpeg"));
     EXPECT_EQ(b.GetChannelCount(), 2);
     ExpectZeFailure([&] { b.LoadFile(folder.ZePath("clip.dat")); }, "Unknown audio format " + folder.Path("clip.dat") + ".", 0);
+}
+
+TEST(ZeAudioFilesTest, MP3WithMuchElseAfterItsFramesLoadsTheSameSamplesWithoutSpareRoom)
+{
+    // Without the encoder's information tag (-t) the decoder foretells the length from the file's
+    // size: a megabyte of zeros after the frames makes it foretell far too many, and the buffer must
+    // still end without the room it did not use.
+    ZeTestFolder folder;
+    WriteSourceWave(folder, 2, 4);
+    RunTool("lame --quiet -t -b 192 " + folder.Path("source.wav") + " " + folder.Path("clip.mp3"));
+    std::filesystem::copy_file(folder.Path("clip.mp3"), folder.Path("padded.mp3"));
+    {
+        std::ofstream tail(folder.Path("padded.mp3"), std::ios::binary | std::ios::app);
+        const std::string zeros(1 << 20, '\0');
+        tail.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    ZeSampleBuffer plain;
+    plain.LoadFile(folder.ZePath("clip.mp3"));
+    ZeSampleBuffer padded;
+    padded.LoadFile(folder.ZePath("padded.mp3"));
+    ASSERT_EQ(padded.GetChannelCount(), 2);
+    ASSERT_EQ(padded.GetLength(), plain.GetLength());
+    EXPECT_EQ(padded.GetCapacity(), padded.GetLength());
+    // Foretold well, at most a frame and an eighth more is kept.
+    EXPECT_LE(plain.GetCapacity(), plain.GetLength() + plain.GetLength() / 8 + 1152);
+    EXPECT_EQ(padded.GetSampleRate(), plain.GetSampleRate());
+    for (int32_t c = 0; c < 2; ++c)
+        EXPECT_EQ(std::memcmp(padded.GetChannel(c), plain.GetChannel(c), static_cast<size_t>(plain.GetLength()) * 4), 0)
+            << c;
+    // Read from memory, with no size for the decoder to foretell from, the samples are the same.
+    const std::string bytes = [&] {
+        std::ifstream in(folder.Path("clip.mp3"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ZeMemoryStream memory;
+    memory.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    memory.Seek(0, ZeSeekOrigin::Begin);
+    ZeSampleBuffer streamed;
+    streamed.ReadMP3(memory);
+    ASSERT_EQ(streamed.GetLength(), plain.GetLength());
+    for (int32_t c = 0; c < 2; ++c)
+        EXPECT_EQ(std::memcmp(streamed.GetChannel(c), plain.GetChannel(c), static_cast<size_t>(plain.GetLength()) * 4), 0)
+            << c;
 }
 
 /// The stream one libFLAC encoder writes with the writer's settings from the integers of the
@@ -408,9 +459,7 @@ TEST(ZeAudioFilesTest, LongFLACIsTheStreamOfOneEncoder)
 TEST(ZeAudioFilesTest, DamagedFLACFailsInsteadOfReturningPartOfIt)
 {
     ZeTestFolder folder;
-    const ZeSampleBuffer signal = MakeSignal(2, 44100, kRate, 99);
-    const std::string raw = WriteSignalRaw(folder, signal);
-    RunTool(RawInput(raw, 2) + " -e signed-integer -b 16 " + folder.Path("source.wav"));
+    WriteSourceWave(folder, 2, 99);
     RunTool("flac -s -f -o " + folder.Path("good.flac") + " " + folder.Path("source.wav"));
     const std::vector<uint8_t> good = ReadBytes(folder.Path("good.flac"));
     ASSERT_GT(good.size(), 40000u);
