@@ -12,14 +12,15 @@ function(ze_write_if_changed path content)
     endif()
 endfunction()
 
-# ze_add_kernel_tiers(<sources-var> <tier-sources...>): each vector-kernel tier source
+# ze_add_kernel_tiers(<sources-var> <pch-targets-var> <tier-sources...>): each vector-kernel tier source
 # (<Family>_Tiers.inl) is compiled twice, as the Base and AVX2 copies of its kernels, and a third time
 # as the AVX512 copy when it starts with "// Kernel tiers: Base, AVX2 and AVX512" (see
 # kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
 # AVX2, FMA and BMI2 with vectors of at most 256 bits. Still no -march and no fast-math: every copy
-# computes the same bits.
-function(ze_add_kernel_tiers sources_var)
+# computes the same bits. <pch-targets-var> receives the targets that make the tiers' precompiled headers.
+function(ze_add_kernel_tiers sources_var pch_targets_var)
     set(generated "")
+    set(pch_targets "")
     foreach(tier_source IN LISTS ARGN)
         file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${tier_source}")
         string(MAKE_C_IDENTIFIER "${rel}" id)
@@ -37,14 +38,30 @@ function(ze_add_kernel_tiers sources_var)
             if(NOT tier STREQUAL "Base")
                 list(APPEND options -mavx2 -mfma -mbmi2)
             endif()
-            # A tier copy is compiled for other instructions than the library's precompiled header.
-            set_source_files_properties("${tu}" PROPERTIES COMPILE_OPTIONS "${options}" OBJECT_DEPENDS "${tier_source}"
+            # A tier copy is compiled for other instructions than the library's precompiled header;
+            # half of its time would still be parsing <atomic> and the intrinsics headers, so each
+            # tier has a precompiled header of its own, made with the same options.
+            set(depends "${tier_source}")
+            if(ZE_PRECOMPILED_HEADERS)
+                ze_shared_pch(ze_kernel_tier_pch_${tier} "${ZE_KERNEL_TIER_HEADERS}" "${options}")
+                get_target_property(pch_dir ze_kernel_tier_pch_${tier} BINARY_DIR)
+                set(pch "${pch_dir}/CMakeFiles/ze_kernel_tier_pch_${tier}.dir/cmake_pch.hxx")
+                list(APPEND options -Winvalid-pch -include "${pch}")
+                list(APPEND depends "${pch}.gch")
+                list(APPEND pch_targets ze_kernel_tier_pch_${tier})
+            endif()
+            set_source_files_properties("${tu}" PROPERTIES COMPILE_OPTIONS "${options}" OBJECT_DEPENDS "${depends}"
                                                            SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
             list(APPEND generated "${tu}")
         endforeach()
     endforeach()
     set(${sources_var} ${${sources_var}} ${generated} PARENT_SCOPE)
+    list(REMOVE_DUPLICATES pch_targets)
+    set(${pch_targets_var} ${pch_targets} PARENT_SCOPE)
 endfunction()
+
+# The standard headers every kernel tier copy reaches.
+set(ZE_KERNEL_TIER_HEADERS <atomic> <cstdint> <cstring> <immintrin.h> <numbers> <type_traits>)
 
 # ze_shared_pch(<name> <headers> <options> [<libraries>...]): one precompiled header, made once by an
 # object library of its own, that every target compiled with the same options reuses.
@@ -128,7 +145,7 @@ function(ze_add_library name)
             list(FILTER ${list_var} EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/${excluded}/")
         endforeach()
     endforeach()
-    ze_add_kernel_tiers(sources ${tier_sources})
+    ze_add_kernel_tiers(sources tier_pch_targets ${tier_sources})
     if(NOT sources)
         # A folder whose classes are still all inline still makes a library others can link.
         set(placeholder "${CMAKE_BINARY_DIR}/placeholder/${name}.cpp")
@@ -146,6 +163,9 @@ function(ze_add_library name)
     if(ZE_PRECOMPILED_HEADERS)
         ze_shared_pch(ze_standard_pch "${ZE_STANDARD_HEADERS}" "")
         target_precompile_headers(${name} REUSE_FROM ze_standard_pch)
+    endif()
+    if(tier_pch_targets)
+        add_dependencies(${name} ${tier_pch_targets})
     endif()
     ze_unity_build(${name})
 
