@@ -180,13 +180,38 @@ function(ze_add_library name)
         endforeach()
         add_library(${name}_header_check OBJECT ${check_sources})
         target_link_libraries(${name}_header_check PRIVATE ${name})
-        # A header check only needs the compiler's errors and warnings: parse, generate no code. The
-        # launcher parses the standard headers a header reaches from a precompiled tier when that
-        # gives the same result as compiling it alone (see cmake/ze_header_check.sh).
-        ze_header_check_tiers(tier_list)
+        # A header check only needs the compiler's errors and warnings: parse, generate no code (see
+        # cmake/ze_header_check.sh). A check starts from a precompiled tier of standard headers when
+        # that gives the same result as compiling the header alone; scripts/header_check_tiers.py
+        # chooses the tier at configure time, from what the header includes.
         set_target_properties(${name}_header_check PROPERTIES CXX_COMPILER_LAUNCHER
-                              "${CMAKE_SOURCE_DIR}/cmake/ze_header_check.sh;${tier_list}")
+                              "${CMAKE_SOURCE_DIR}/cmake/ze_header_check.sh")
         if(ZE_PRECOMPILED_HEADERS)
+            ze_header_check_tiers(tier_list)
+            set(plan "${CMAKE_BINARY_DIR}/header_check/${name}.txt")
+            # What a standard header reaches depends on the language level and the predefined macros.
+            string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+            separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+            execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/header_check_tiers.py"
+                                    --root "${CMAKE_SOURCE_DIR}" --tiers "${tier_list}"
+                                    --cache "${CMAKE_BINARY_DIR}/header_check/system_headers.json"
+                                    --output "${plan}" ${headers}
+                                    -- "${CMAKE_CXX_COMPILER}" -std=c++${CMAKE_CXX_STANDARD} -D_REENTRANT ${flags}
+                            RESULT_VARIABLE failed)
+            if(failed)
+                message(FATAL_ERROR "Choosing the header check tiers of ${name} failed")
+            endif()
+            file(STRINGS "${plan}" lines)
+            foreach(line IN LISTS lines)
+                list(GET line 0 header)
+                list(GET line 1 pch)
+                if(NOT pch STREQUAL "-")
+                    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${header}")
+                    string(MAKE_C_IDENTIFIER "${rel}" id)
+                    set_source_files_properties("${CMAKE_BINARY_DIR}/header_check/${id}.cpp" PROPERTIES
+                                                COMPILE_OPTIONS "-include;${pch}")
+                endif()
+            endforeach()
             add_dependencies(${name}_header_check ${ZE_HEADER_CHECK_TIERS})
         endif()
     endif()

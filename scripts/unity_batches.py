@@ -274,15 +274,26 @@ def main():
             lines.append(f"{path};{len(batches) - 1}")
 
     if args.cache:
-        os.makedirs(os.path.dirname(os.path.abspath(args.cache)), exist_ok=True)
-        with open(args.cache + ".new", "w", encoding="utf-8") as cache:
-            json.dump(HEADER_CACHE, cache)
-        os.replace(args.cache + ".new", args.cache)
+        store_json(args.cache, HEADER_CACHE)
+    write_plan(args.output, lines)
 
+
+def store_json(path, data):
+    """Replaces the file with the data in one step, so that a configure stopped halfway leaves no
+    half-written cache."""
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path + ".new", "w", encoding="utf-8") as stored:
+        json.dump(data, stored)
+    os.replace(path + ".new", path)
+
+
+def write_plan(path, lines):
+    """Writes one line per source, only when the content changes (so that a configure that decides
+    the same rebuilds nothing)."""
     content = "\n".join(lines) + "\n"
-    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
-    if not os.path.exists(args.output) or open(args.output, encoding="utf-8").read() != content:
-        with open(args.output, "w", encoding="utf-8") as out:
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    if not os.path.exists(path) or open(path, encoding="utf-8").read() != content:
+        with open(path, "w", encoding="utf-8") as out:
             out.write(content)
 
 
