@@ -5,8 +5,10 @@ A unity build compiles several source files as one translation unit, so names th
 to itself (in an unnamed namespace, or declared static) meet: the same name twice is a redefinition,
 and two overloads of one name can silently change which one a call picks. This script reads every
 file, gathers the names it keeps to itself, and puts files that share such a name into different
-batches. A file that leaks into the files after it (a macro it does not undefine, a using-directive
-at file scope) is compiled alone.
+batches. A file that leaks a macro into the files after it (one it does not undefine) is compiled
+alone. A using-directive at file scope leaks too: such a file shares a batch only with files that
+have the same using-directives, so that the files after it see no name they would not see alone
+(only from their first line on rather than from their own directive).
 
     unity_batches.py --batch N --output FILE source...
 
@@ -198,8 +200,9 @@ def libraries_of(raw):
 
 
 def analyse(path, root=None):
-    """The names a source declares itself, the names the project headers it includes declare, and
-    whether it leaks into the files after it."""
+    """The names a source declares itself, the names the project headers it includes declare, the
+    outside libraries it uses, whether it leaks a macro into the files after it, and the namespaces
+    its file-scope using-directives name."""
     with open(path, encoding="utf-8", errors="replace") as source:
         raw = source.read()
     directives, code = preprocessor_lines(strip(raw))
@@ -213,14 +216,16 @@ def analyse(path, root=None):
         m = re.match(r"#\s*(define|undef)\s+(\w+)", directive)
         if m:
             (defined if m.group(1) == "define" else undefined).add(m.group(2))
-    leaks = bool(defined - undefined) or bool(re.search(r"(^|;|\})\s*using\s+namespace\b", code, re.M) and
-                                                  using_at_file_scope(code))
-    return own, seen_names, libraries_of(raw), leaks
+    usings = file_scope_usings(code)
+    return own, seen_names, libraries_of(raw), bool(defined - undefined) or "?" in usings, usings
 
 
-def using_at_file_scope(code):
+def file_scope_usings(code):
+    """The namespaces named by using-directives outside every function and class body ("?" for a
+    directive whose name this cannot read: its file is compiled alone)."""
     depth_kinds = []
-    for m in re.finditer(r"\bnamespace\s*\w*\s*\{|\{|\}|\busing\s+namespace\b", code):
+    usings = set()
+    for m in re.finditer(r"\bnamespace\s*\w*\s*\{|\{|\}|\busing\s+namespace\b\s*([\w:\s]*);?", code):
         token = m.group(0)
         if token.startswith("namespace"):
             depth_kinds.append("ns")
@@ -230,8 +235,9 @@ def using_at_file_scope(code):
             if depth_kinds:
                 depth_kinds.pop()
         elif all(kind == "ns" for kind in depth_kinds):
-            return True
-    return False
+            name = re.sub(r"\s+", "", m.group(1) or "")
+            usings.add(name if token.endswith(";") and name else "?")
+    return frozenset(usings)
 
 
 def main():
@@ -250,27 +256,27 @@ def main():
         except ValueError:
             pass
 
-    # A batch: the names its files declare, the names their headers declare, its file count and
-    # the outside libraries its files use. Two files clash when one declares a name the other
+    # A batch: the names its files declare, the names their headers declare, its file count, the
+    # outside libraries its files use and their file-scope using-directives. Two files clash when one declares a name the other
     # declares or sees in a header; a header both include declares its names once, so seeing the
     # same header is no clash.
     batches = []
     lines = []
     for path in args.sources:
-        own, seen, libraries, leaks = analyse(path, args.root)
+        own, seen, libraries, leaks, usings = analyse(path, args.root)
         if leaks:
             lines.append(f"{path};-")
             continue
         for index, batch in enumerate(batches):
-            if batch[2] < args.batch and batch[3] == libraries and not (batch[0] & (own | seen)) and \
-                    not (batch[1] & own):
+            if batch[2] < args.batch and batch[3] == libraries and batch[4] == usings and \
+                    not (batch[0] & (own | seen)) and not (batch[1] & own):
                 batch[0] |= own
                 batch[1] |= seen
                 batch[2] += 1
                 lines.append(f"{path};{index}")
                 break
         else:
-            batches.append([set(own), set(seen), 1, libraries])
+            batches.append([set(own), set(seen), 1, libraries, usings])
             lines.append(f"{path};{len(batches) - 1}")
 
     if args.cache:
