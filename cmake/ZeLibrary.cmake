@@ -77,6 +77,10 @@ function(ze_shared_pch name headers options)
     target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
 
+# The configure-time scripts need only Python's standard library: without the site start-up (-S)
+# each of the seventy runs starts in a fifth of the time.
+set(ZE_PYTHON "${Python3_EXECUTABLE}" -S)
+
 # ze_unity_build(<target>): compiles the target's sources in batches (unity build), where most of a
 # file's cost is parsing the headers it shares with its neighbours. Header checks never use it: each
 # header must compile alone.
@@ -101,7 +105,7 @@ function(ze_unity_build target)
         endif()
     endforeach()
     set(plan "${CMAKE_BINARY_DIR}/unity/${target}.txt")
-    execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/unity_batches.py"
+    execute_process(COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/scripts/unity_batches.py"
                             --batch ${ZE_UNITY_BATCH} --root "${CMAKE_SOURCE_DIR}"
                             --cache "${CMAKE_BINARY_DIR}/unity/headers.json" --output "${plan}" ${sources}
                     RESULT_VARIABLE failed)
@@ -192,7 +196,7 @@ function(ze_add_library name)
             # What a standard header reaches depends on the language level and the predefined macros.
             string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
             separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
-            execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/header_check_tiers.py"
+            execute_process(COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/scripts/header_check_tiers.py"
                                     --root "${CMAKE_SOURCE_DIR}" --tiers "${tier_list}"
                                     --cache "${CMAKE_BINARY_DIR}/header_check/system_headers.json"
                                     --output "${plan}" ${headers}

@@ -32,6 +32,11 @@ INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"]+)"|<([^>]+)>|(.*))')
 CONDITIONAL = re.compile(r"^[ \t]*#[ \t]*(if|ifdef|ifndef)\b")
 END_CONDITIONAL = re.compile(r"^[ \t]*#[ \t]*endif\b")
 ALLOWED_DIRECTIVE = re.compile(r"^[ \t]*#[ \t]*(if|ifdef|ifndef|elif|else|endif|pragma)")
+BLOCK_COMMENT = re.compile(r"/\*.*?\*/")
+LINE_COMMENT = re.compile(r"//.*")
+STANDARD_HEADER = re.compile(r"/c\+\+/[0-9]+/([^/]+)$")
+
+SCANNED = {}  # path: what scan() found, or the Unknown it raised
 
 
 class Unknown(Exception):
@@ -41,7 +46,18 @@ class Unknown(Exception):
 def scan(path):
     """The project includes, the system includes and whether the file keeps its #include lines
     above its first declaration (comments, blank lines and the conditional, #pragma and #include
-    directives may come before it; anything else counts as a declaration)."""
+    directives may come before it; anything else counts as a declaration). Once per file."""
+    if path not in SCANNED:
+        try:
+            SCANNED[path] = scan_file(path)
+        except Unknown as unknown:
+            SCANNED[path] = unknown
+    if isinstance(SCANNED[path], Unknown):
+        raise SCANNED[path]
+    return SCANNED[path]
+
+
+def scan_file(path):
     quoted, system = [], []
     ordered = True
     code = False
@@ -56,12 +72,12 @@ def scan(path):
                     continue
                 line = line[end + 2:]
                 comment = False
-            line = re.sub(r"/\*.*?\*/", "", line)
+            line = BLOCK_COMMENT.sub("", line)
             start = line.find("/*")
             if start >= 0:
                 line = line[:start]
                 comment = True
-            line = re.sub(r"//.*", "", line)
+            line = LINE_COMMENT.sub("", line)
             if not line.strip():
                 continue
             m = INCLUDE.match(line)
@@ -166,9 +182,9 @@ def main():
         reach = reaches[header]
         if reach is not None and all(cache.get(name) is not None for name in reach[1]):
             files = {path for name in reach[1] for path in cache[name]}
+            standard = {m.group(1) for m in map(STANDARD_HEADER.search, files) if m}
             for pch, names in tiers:
-                if all(any(re.search(r"/c\+\+/[0-9]+/" + re.escape(name) + "$", path) for path in files)
-                       for name in names):
+                if standard.issuperset(names):
                     choice = pch
                     break
         lines.append(f"{header};{choice}")

@@ -105,16 +105,18 @@ def local_names(code):
     tokens = TOKEN.findall(code)
     names = set()
     scopes = []  # "anon", "named" or "block"
+    blocks = 0  # the "block" entries of scopes: at file scope when there are none
     statement = []
+    count = len(tokens)
     i = 0
-    while i < len(tokens):
+    while i < count:
         token = tokens[i]
-        at_file_scope = all(scope in ("anon", "named") for scope in scopes)
+        at_file_scope = blocks == 0
         if token == "namespace" and at_file_scope:
             j = i + 1
-            while j < len(tokens) and tokens[j] not in ("{", ";", "="):
+            while j < count and tokens[j] not in ("{", ";", "="):
                 j += 1
-            if j < len(tokens) and tokens[j] == "{":
+            if j < count and tokens[j] == "{":
                 scopes.append("anon" if j == i + 1 else "named")
                 statement = []
                 i = j + 1
@@ -130,10 +132,11 @@ def local_names(code):
                 if name:
                     names.add(name)
             scopes.append("block")
+            blocks += 1
             statement = []
         elif token == "}":
-            if scopes:
-                scopes.pop()
+            if scopes and scopes.pop() == "block":
+                blocks -= 1
             statement = []
         elif token == ";":
             if at_file_scope and statement:
@@ -149,6 +152,7 @@ def local_names(code):
 
 HEADER_NAMES = {}  # header path: the names it and its includes declare
 HEADER_CACHE = {}  # header path: [modification time, names it declares itself, headers it includes]
+CHANGED = set()  # the headers whose entry this run made
 
 
 def header_names(path, root, seen):
@@ -165,6 +169,7 @@ def header_names(path, root, seen):
             raw = header.read()
         _, code = preprocessor_lines(strip(raw))
         cached = HEADER_CACHE[path] = [stamp, sorted(local_names(code)), list(included(raw, root))]
+        CHANGED.add(path)
     names = set(cached[1])
     for include in cached[2]:
         names |= header_names(include, root, seen)
@@ -223,6 +228,8 @@ def analyse(path, root=None):
 def file_scope_usings(code):
     """The namespaces named by using-directives outside every function and class body ("?" for a
     directive whose name this cannot read: its file is compiled alone)."""
+    if not re.search(r"\busing\s+namespace\b", code):
+        return frozenset()
     depth_kinds = []
     usings = set()
     for m in re.finditer(r"\bnamespace\s*\w*\s*\{|\{|\}|\busing\s+namespace\b\s*([\w:\s]*);?", code):
@@ -279,7 +286,7 @@ def main():
             batches.append([set(own), set(seen), 1, libraries, usings])
             lines.append(f"{path};{len(batches) - 1}")
 
-    if args.cache:
+    if args.cache and CHANGED:
         store_json(args.cache, HEADER_CACHE)
     write_plan(args.output, lines)
 
