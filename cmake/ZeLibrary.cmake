@@ -12,14 +12,15 @@ function(ze_write_if_changed path content)
     endif()
 endfunction()
 
-# ze_add_kernel_tiers(<sources-var> <tier-sources...>): each vector-kernel tier source
+# ze_add_kernel_tiers(<sources-var> <pch-targets-var> <tier-sources...>): each vector-kernel tier source
 # (<Family>_Tiers.inl) is compiled twice, as the Base and AVX2 copies of its kernels, and a third time
 # as the AVX512 copy when it starts with "// Kernel tiers: Base, AVX2 and AVX512" (see
 # kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
 # AVX2, FMA and BMI2 with vectors of at most 256 bits. Still no -march and no fast-math: every copy
-# computes the same bits.
-function(ze_add_kernel_tiers sources_var)
+# computes the same bits. <pch-targets-var> receives the targets that make the tiers' precompiled headers.
+function(ze_add_kernel_tiers sources_var pch_targets_var)
     set(generated "")
+    set(pch_targets "")
     foreach(tier_source IN LISTS ARGN)
         file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${tier_source}")
         string(MAKE_C_IDENTIFIER "${rel}" id)
@@ -37,14 +38,30 @@ function(ze_add_kernel_tiers sources_var)
             if(NOT tier STREQUAL "Base")
                 list(APPEND options -mavx2 -mfma -mbmi2)
             endif()
-            # A tier copy is compiled for other instructions than the library's precompiled header.
-            set_source_files_properties("${tu}" PROPERTIES COMPILE_OPTIONS "${options}" OBJECT_DEPENDS "${tier_source}"
+            # A tier copy is compiled for other instructions than the library's precompiled header;
+            # half of its time would still be parsing <atomic> and the intrinsics headers, so each
+            # tier has a precompiled header of its own, made with the same options.
+            set(depends "${tier_source}")
+            if(ZE_PRECOMPILED_HEADERS)
+                ze_shared_pch(ze_kernel_tier_pch_${tier} "${ZE_KERNEL_TIER_HEADERS}" "${options}")
+                get_target_property(pch_dir ze_kernel_tier_pch_${tier} BINARY_DIR)
+                set(pch "${pch_dir}/CMakeFiles/ze_kernel_tier_pch_${tier}.dir/cmake_pch.hxx")
+                list(APPEND options -Winvalid-pch -include "${pch}")
+                list(APPEND depends "${pch}.gch")
+                list(APPEND pch_targets ze_kernel_tier_pch_${tier})
+            endif()
+            set_source_files_properties("${tu}" PROPERTIES COMPILE_OPTIONS "${options}" OBJECT_DEPENDS "${depends}"
                                                            SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
             list(APPEND generated "${tu}")
         endforeach()
     endforeach()
     set(${sources_var} ${${sources_var}} ${generated} PARENT_SCOPE)
+    list(REMOVE_DUPLICATES pch_targets)
+    set(${pch_targets_var} ${pch_targets} PARENT_SCOPE)
 endfunction()
+
+# The standard headers every kernel tier copy reaches.
+set(ZE_KERNEL_TIER_HEADERS <atomic> <cstdint> <cstring> <immintrin.h> <numbers> <type_traits>)
 
 # ze_shared_pch(<name> <headers> <options> [<libraries>...]): one precompiled header, made once by an
 # object library of its own, that every target compiled with the same options reuses.
@@ -59,6 +76,10 @@ function(ze_shared_pch name headers options)
     target_link_libraries(${name} PRIVATE ${ARGN})
     target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
+
+# The configure-time scripts need only Python's standard library: without the site start-up (-S)
+# each of the seventy runs starts in a fifth of the time.
+set(ZE_PYTHON "${Python3_EXECUTABLE}" -S)
 
 # ze_unity_build(<target>): compiles the target's sources in batches (unity build), where most of a
 # file's cost is parsing the headers it shares with its neighbours. Header checks never use it: each
@@ -84,7 +105,7 @@ function(ze_unity_build target)
         endif()
     endforeach()
     set(plan "${CMAKE_BINARY_DIR}/unity/${target}.txt")
-    execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/unity_batches.py"
+    execute_process(COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/scripts/unity_batches.py"
                             --batch ${ZE_UNITY_BATCH} --root "${CMAKE_SOURCE_DIR}"
                             --cache "${CMAKE_BINARY_DIR}/unity/headers.json" --output "${plan}" ${sources}
                     RESULT_VARIABLE failed)
@@ -128,7 +149,7 @@ function(ze_add_library name)
             list(FILTER ${list_var} EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/${excluded}/")
         endforeach()
     endforeach()
-    ze_add_kernel_tiers(sources ${tier_sources})
+    ze_add_kernel_tiers(sources tier_pch_targets ${tier_sources})
     if(NOT sources)
         # A folder whose classes are still all inline still makes a library others can link.
         set(placeholder "${CMAKE_BINARY_DIR}/placeholder/${name}.cpp")
@@ -147,6 +168,9 @@ function(ze_add_library name)
         ze_shared_pch(ze_standard_pch "${ZE_STANDARD_HEADERS}" "")
         target_precompile_headers(${name} REUSE_FROM ze_standard_pch)
     endif()
+    if(tier_pch_targets)
+        add_dependencies(${name} ${tier_pch_targets})
+    endif()
     ze_unity_build(${name})
 
     if(ZE_HEADER_CHECK AND headers)
@@ -160,17 +184,40 @@ function(ze_add_library name)
         endforeach()
         add_library(${name}_header_check OBJECT ${check_sources})
         target_link_libraries(${name}_header_check PRIVATE ${name})
-        # A header check only needs the compiler's errors and warnings: parse, generate no code. The
-        # launcher parses the standard headers a header reaches from a precompiled tier when that
-        # gives the same result as compiling it alone (see cmake/ze_header_check.sh).
-        ze_header_check_tiers(tier_list)
+        # A header check only needs the compiler's errors and warnings: parse, generate no code (see
+        # cmake/ze_header_check.sh). A check starts from a precompiled tier of standard headers when
+        # that gives the same result as compiling the header alone; scripts/header_check_tiers.py
+        # chooses the tier at configure time, from what the header includes.
         set_target_properties(${name}_header_check PROPERTIES CXX_COMPILER_LAUNCHER
-                              "${CMAKE_SOURCE_DIR}/cmake/ze_header_check.sh;${tier_list}")
+                              "${CMAKE_SOURCE_DIR}/cmake/ze_header_check.sh")
         if(ZE_PRECOMPILED_HEADERS)
-            # A target dependency orders the checks only after what the tiers' own compiles need, not
-            # after the tiers themselves: each check depends on the precompiled files it may read.
-            get_property(tier_files GLOBAL PROPERTY ze_header_check_tier_files)
-            set_source_files_properties(${check_sources} PROPERTIES OBJECT_DEPENDS "${tier_files}")
+            ze_header_check_tiers(tier_list)
+            set(plan "${CMAKE_BINARY_DIR}/header_check/${name}.txt")
+            # What a standard header reaches depends on the language level and the predefined macros.
+            string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+            separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+            execute_process(COMMAND ${ZE_PYTHON} "${CMAKE_SOURCE_DIR}/scripts/header_check_tiers.py"
+                                    --root "${CMAKE_SOURCE_DIR}" --tiers "${tier_list}"
+                                    --cache "${CMAKE_BINARY_DIR}/header_check/system_headers.json"
+                                    --output "${plan}" ${headers}
+                                    -- "${CMAKE_CXX_COMPILER}" -std=c++${CMAKE_CXX_STANDARD} -D_REENTRANT ${flags}
+                            RESULT_VARIABLE failed)
+            if(failed)
+                message(FATAL_ERROR "Choosing the header check tiers of ${name} failed")
+            endif()
+            file(STRINGS "${plan}" lines)
+            foreach(line IN LISTS lines)
+                list(GET line 0 header)
+                list(GET line 1 pch)
+                if(NOT pch STREQUAL "-")
+                    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${header}")
+                    string(MAKE_C_IDENTIFIER "${rel}" id)
+                    # A target dependency would order the check only after what the tier's own compile
+                    # needs, not after the tier itself: the check depends on the precompiled file.
+                    set_source_files_properties("${CMAKE_BINARY_DIR}/header_check/${id}.cpp" PROPERTIES
+                                                COMPILE_OPTIONS "-include;${pch}" OBJECT_DEPENDS "${pch}.gch")
+                endif()
+            endforeach()
         endif()
     endif()
 endfunction()
@@ -203,9 +250,7 @@ function(ze_header_check_tiers out_var)
             endforeach()
             ze_shared_pch(ze_header_check_tier_${index} "${headers}" "")
             list(JOIN ZE_HEADER_CHECK_TIER_${index} " " names)
-            set(pch "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/ze_header_check_tier_${index}.dir/cmake_pch.hxx")
-            string(APPEND lines "${pch} ${names}\n")
-            set_property(GLOBAL APPEND PROPERTY ze_header_check_tier_files "${pch}.gch")
+            string(APPEND lines "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/ze_header_check_tier_${index}.dir/cmake_pch.hxx ${names}\n")
         endforeach()
     endif()
     ze_write_if_changed("${list_file}" "${lines}")

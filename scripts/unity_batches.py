@@ -5,8 +5,10 @@ A unity build compiles several source files as one translation unit, so names th
 to itself (in an unnamed namespace, or declared static) meet: the same name twice is a redefinition,
 and two overloads of one name can silently change which one a call picks. This script reads every
 file, gathers the names it keeps to itself, and puts files that share such a name into different
-batches. A file that leaks into the files after it (a macro it does not undefine, a using-directive
-at file scope) is compiled alone.
+batches. A file that leaks a macro into the files after it (one it does not undefine) is compiled
+alone. A using-directive at file scope leaks too: such a file shares a batch only with files that
+have the same using-directives, so that the files after it see no name they would not see alone
+(only from their first line on rather than from their own directive).
 
     unity_batches.py --batch N --output FILE source...
 
@@ -103,16 +105,18 @@ def local_names(code):
     tokens = TOKEN.findall(code)
     names = set()
     scopes = []  # "anon", "named" or "block"
+    blocks = 0  # the "block" entries of scopes: at file scope when there are none
     statement = []
+    count = len(tokens)
     i = 0
-    while i < len(tokens):
+    while i < count:
         token = tokens[i]
-        at_file_scope = all(scope in ("anon", "named") for scope in scopes)
+        at_file_scope = blocks == 0
         if token == "namespace" and at_file_scope:
             j = i + 1
-            while j < len(tokens) and tokens[j] not in ("{", ";", "="):
+            while j < count and tokens[j] not in ("{", ";", "="):
                 j += 1
-            if j < len(tokens) and tokens[j] == "{":
+            if j < count and tokens[j] == "{":
                 scopes.append("anon" if j == i + 1 else "named")
                 statement = []
                 i = j + 1
@@ -128,10 +132,11 @@ def local_names(code):
                 if name:
                     names.add(name)
             scopes.append("block")
+            blocks += 1
             statement = []
         elif token == "}":
-            if scopes:
-                scopes.pop()
+            if scopes and scopes.pop() == "block":
+                blocks -= 1
             statement = []
         elif token == ";":
             if at_file_scope and statement:
@@ -147,6 +152,7 @@ def local_names(code):
 
 HEADER_NAMES = {}  # header path: the names it and its includes declare
 HEADER_CACHE = {}  # header path: [modification time, names it declares itself, headers it includes]
+CHANGED = set()  # the headers whose entry this run made
 
 
 def header_names(path, root, seen):
@@ -163,6 +169,7 @@ def header_names(path, root, seen):
             raw = header.read()
         _, code = preprocessor_lines(strip(raw))
         cached = HEADER_CACHE[path] = [stamp, sorted(local_names(code)), list(included(raw, root))]
+        CHANGED.add(path)
     names = set(cached[1])
     for include in cached[2]:
         names |= header_names(include, root, seen)
@@ -198,8 +205,9 @@ def libraries_of(raw):
 
 
 def analyse(path, root=None):
-    """The names a source declares itself, the names the project headers it includes declare, and
-    whether it leaks into the files after it."""
+    """The names a source declares itself, the names the project headers it includes declare, the
+    outside libraries it uses, whether it leaks a macro into the files after it, and the namespaces
+    its file-scope using-directives name."""
     with open(path, encoding="utf-8", errors="replace") as source:
         raw = source.read()
     directives, code = preprocessor_lines(strip(raw))
@@ -213,14 +221,18 @@ def analyse(path, root=None):
         m = re.match(r"#\s*(define|undef)\s+(\w+)", directive)
         if m:
             (defined if m.group(1) == "define" else undefined).add(m.group(2))
-    leaks = bool(defined - undefined) or bool(re.search(r"(^|;|\})\s*using\s+namespace\b", code, re.M) and
-                                                  using_at_file_scope(code))
-    return own, seen_names, libraries_of(raw), leaks
+    usings = file_scope_usings(code)
+    return own, seen_names, libraries_of(raw), bool(defined - undefined) or "?" in usings, usings
 
 
-def using_at_file_scope(code):
+def file_scope_usings(code):
+    """The namespaces named by using-directives outside every function and class body ("?" for a
+    directive whose name this cannot read: its file is compiled alone)."""
+    if not re.search(r"\busing\s+namespace\b", code):
+        return frozenset()
     depth_kinds = []
-    for m in re.finditer(r"\bnamespace\s*\w*\s*\{|\{|\}|\busing\s+namespace\b", code):
+    usings = set()
+    for m in re.finditer(r"\bnamespace\s*\w*\s*\{|\{|\}|\busing\s+namespace\b\s*([\w:\s]*);?", code):
         token = m.group(0)
         if token.startswith("namespace"):
             depth_kinds.append("ns")
@@ -230,8 +242,9 @@ def using_at_file_scope(code):
             if depth_kinds:
                 depth_kinds.pop()
         elif all(kind == "ns" for kind in depth_kinds):
-            return True
-    return False
+            name = re.sub(r"\s+", "", m.group(1) or "")
+            usings.add(name if token.endswith(";") and name else "?")
+    return frozenset(usings)
 
 
 def main():
@@ -250,39 +263,50 @@ def main():
         except ValueError:
             pass
 
-    # A batch: the names its files declare, the names their headers declare, its file count and
-    # the outside libraries its files use. Two files clash when one declares a name the other
+    # A batch: the names its files declare, the names their headers declare, its file count, the
+    # outside libraries its files use and their file-scope using-directives. Two files clash when one declares a name the other
     # declares or sees in a header; a header both include declares its names once, so seeing the
     # same header is no clash.
     batches = []
     lines = []
     for path in args.sources:
-        own, seen, libraries, leaks = analyse(path, args.root)
+        own, seen, libraries, leaks, usings = analyse(path, args.root)
         if leaks:
             lines.append(f"{path};-")
             continue
         for index, batch in enumerate(batches):
-            if batch[2] < args.batch and batch[3] == libraries and not (batch[0] & (own | seen)) and \
-                    not (batch[1] & own):
+            if batch[2] < args.batch and batch[3] == libraries and batch[4] == usings and \
+                    not (batch[0] & (own | seen)) and not (batch[1] & own):
                 batch[0] |= own
                 batch[1] |= seen
                 batch[2] += 1
                 lines.append(f"{path};{index}")
                 break
         else:
-            batches.append([set(own), set(seen), 1, libraries])
+            batches.append([set(own), set(seen), 1, libraries, usings])
             lines.append(f"{path};{len(batches) - 1}")
 
-    if args.cache:
-        os.makedirs(os.path.dirname(os.path.abspath(args.cache)), exist_ok=True)
-        with open(args.cache + ".new", "w", encoding="utf-8") as cache:
-            json.dump(HEADER_CACHE, cache)
-        os.replace(args.cache + ".new", args.cache)
+    if args.cache and CHANGED:
+        store_json(args.cache, HEADER_CACHE)
+    write_plan(args.output, lines)
 
+
+def store_json(path, data):
+    """Replaces the file with the data in one step, so that a configure stopped halfway leaves no
+    half-written cache."""
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path + ".new", "w", encoding="utf-8") as stored:
+        json.dump(data, stored)
+    os.replace(path + ".new", path)
+
+
+def write_plan(path, lines):
+    """Writes one line per source, only when the content changes (so that a configure that decides
+    the same rebuilds nothing)."""
     content = "\n".join(lines) + "\n"
-    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
-    if not os.path.exists(args.output) or open(args.output, encoding="utf-8").read() != content:
-        with open(args.output, "w", encoding="utf-8") as out:
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    if not os.path.exists(path) or open(path, encoding="utf-8").read() != content:
+        with open(path, "w", encoding="utf-8") as out:
             out.write(content)
 
 

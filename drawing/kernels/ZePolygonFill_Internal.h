@@ -278,6 +278,14 @@ inline bool ActiveBefore(const ZePolygonEdge* sorted, const ActiveEdge& a, const
     return a.index < b.index;
 }
 
+/// Sorts the edges active on row y into ActiveBefore's order. The sort is the same for every
+/// plotter: kept out of FillEdges, it is compiled once instead of once per blend mode.
+inline void SortActiveEdges(ActiveEdge* active, int32_t count, const ZePolygonEdge* sorted, int64_t y)
+{
+    std::sort(active, active + count,
+              [&](const ActiveEdge& a, const ActiveEdge& b) { return ActiveBefore(sorted, a, b, y); });
+}
+
 /// Fills the polygon of the edge list under the non-zero rule: Run(y, x1, x2) receives each span,
 /// clipped, left to right, each pixel of a row at most once. Rows above the clip rectangle are not
 /// visited: the active list starts at the clip's first row, in the order that stepping through
@@ -321,8 +329,7 @@ template <class Plot> void FillEdges(Plot& plot, const ZeRect& clip, ZeAlignedAr
     for (; next < count && sorted[next].y1 <= y; ++next)
         if (sorted[next].y2 > sorted[next].y1 && sorted[next].y2 >= y)
             active[activeCount++] = MakeActiveEdge(sorted[next], next, y);
-    std::sort(active.get(), active.get() + activeCount,
-              [&](const ActiveEdge& a, const ActiveEdge& b) { return ActiveBefore(sorted, a, b, y); });
+    SortActiveEdges(active.get(), activeCount, sorted, y);
 
     for (;;)
     {
