@@ -1,7 +1,7 @@
 // Biquad sections, saturating sections, fourth-order pairs and whole cascades over sample blocks.
 #pragma once
 
-#include "dsp/ZeBiquad.h"
+#include "kernels/ZeBiquadRecords.h"
 #include "kernels/ZeKernelDispatch.h"
 
 #include <cstdint>

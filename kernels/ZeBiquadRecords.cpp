@@ -1,6 +1,6 @@
 // Biquad section records as the filter kernels see them: construction, the pair service and the
 // pair lock.
-#include "dsp/ZeBiquad.h"
+#include "kernels/ZeBiquadRecords.h"
 
 #include "kernels/ZeBiquadKernels.h"
 
