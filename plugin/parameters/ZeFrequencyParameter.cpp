@@ -28,7 +28,7 @@ ZeFrequencyParameter::ZeFrequencyParameter(ZeOffEnd offEnd)
     m_processingValue = start;
 }
 
-double ZeFrequencyParameter::ToStored(double x)
+double ZeFrequencyParameter::ToStored(double x) const
 {
     return std::log10(x);
 }
@@ -48,38 +48,10 @@ void ZeFrequencyParameter::Store(ZeStoreContext& context, bool force)
     if (!HasFlag(ZeParameterFlag::Stored))
         return;
     const ZeString key = GetReferenceText(context.IsSaving() || context.HasCompactNames());
-    if (context.IsSaving())
-    {
-        if (force || std::fabs(GetValue() - GetDefault()) >= 1e-10)
-            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(GetValue())));
-        return;
-    }
-    LoadValue(context, key, GetDefault());
-}
-
-void ZeFrequencyParameter::StoreAttribute_Frequency(ZeStoreContext& context, const ZeString& key, double defaultValue)
-{
-    if (context.IsSaving())
-    {
-        if (std::fabs(GetValue() - defaultValue) >= 1e-10)
-            context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(GetValue())));
-        return;
-    }
-    LoadValue(context, key, defaultValue);
-}
-
-void ZeFrequencyParameter::LoadValue(ZeStoreContext& context, const ZeString& key, double defaultValue)
-{
-    ZeXMLElement& element = *context.element;
-    double value = defaultValue;
-    if (element.HasAttribute(ZeHashedString(key)))
-        value = FromStored(element.GetAttribute().ToDouble());
-    // Upper bound first, so that a damaged (NaN) record ends at the maximum.
-    if (!(value <= GetMaximum()))
-        value = GetMaximum();
-    if (value < GetMinimum())
-        value = GetMinimum();
-    WriteBoth(value);
+    if (context.IsSaving() && force)
+        context.element->SetAttribute(ZeHashedString(key), ZeVariant(ToStored(GetValue())));
+    else
+        StoreValue(context, key, GetDefault());
 }
 
 void ZeFrequencyParameter::SetupDefault_Frequency(ZeAudioPluginBase* owner, const ZeString& name,

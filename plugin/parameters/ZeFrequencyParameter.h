@@ -24,16 +24,19 @@ public:
     explicit ZeFrequencyParameter(ZeOffEnd offEnd = ZeOffEnd::Maximum);
 
     /// log10 of x.
-    static double ToStored(double x);
+    double ToStored(double x) const override;
     /// 10^y, snapped to the minimum or maximum when within 1e-4 of it (so that a round trip through
     /// the logarithm restores the ends exactly).
-    double FromStored(double y) const;
+    double FromStored(double y) const override;
 
     /// Saves log10 of the value under the reference text when forced or when it differs from the
     /// default by 1e-10 or more; loads it back (the default when missing), clamped into the range.
     void Store(ZeStoreContext& context, bool force) override;
     /// The same under a given key with a given default (saving writes nothing at the default).
-    void StoreAttribute_Frequency(ZeStoreContext& context, const ZeString& key, double defaultValue);
+    void StoreAttribute_Frequency(ZeStoreContext& context, const ZeString& key, double defaultValue)
+    {
+        StoreValue(context, key, defaultValue);
+    }
 
     /// Sets the default and makes it the value, then names the parameter (the range stays).
     void SetupDefault_Frequency(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
@@ -43,8 +46,4 @@ public:
     {
         StoreAttribute_Frequency(context, name, GetDefault());
     }
-
-private:
-    /// Loading: the attribute named key (or the default), converted back and clamped.
-    void LoadValue(ZeStoreContext& context, const ZeString& key, double defaultValue);
 };

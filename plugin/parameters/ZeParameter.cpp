@@ -594,6 +594,41 @@ void ZeDoubleParameter::StoreNamed_Double(ZeStoreContext& context, const ZeStrin
         WriteBoth(value);
 }
 
+double ZeDoubleParameter::ToStored(double x) const
+{
+    return x;
+}
+
+double ZeDoubleParameter::FromStored(double y) const
+{
+    return y;
+}
+
+void ZeDoubleParameter::StoreValue(ZeStoreContext& context, const ZeString& key, double defaultValue)
+{
+    const ZeHashedString name(key);
+    if (context.IsSaving())
+    {
+        if (std::fabs(GetValue() - defaultValue) >= 1e-10)
+            context.element->SetAttribute(name, ZeVariant(ToStored(GetValue())));
+        return;
+    }
+    double value = defaultValue;
+    if (context.element->HasAttribute(name))
+        value = FromStored(context.element->GetAttribute().ToDouble());
+    // Upper bound first, so that a damaged (NaN) record ends at the maximum.
+    if (!(value <= GetMaximum()))
+        value = GetMaximum();
+    if (value < GetMinimum())
+        value = GetMinimum();
+    WriteBoth(value);
+}
+
+void ZeDoubleParameter::StoreValueByName(ZeStoreContext& context, double defaultValue)
+{
+    StoreValue(context, GetId().IsEmpty() ? GetName(false) : GetId(), defaultValue);
+}
+
 bool ZeDoubleParameter::MultiplyValue(double factor)
 {
     ScaleTo(Bound() * factor);

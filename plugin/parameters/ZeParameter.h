@@ -396,6 +396,17 @@ public:
     /// Saves (only when it differs from the binding's default by 1e-10 or more) or loads (the default
     /// when absent, clamped into the range) the value under an attribute name of the caller's.
     void StoreNamed_Double(ZeStoreContext& context, const ZeString& name);
+    /// The stored form of a value and back: the value itself here; a kind stored in another form
+    /// (the frequency parameter's base-10 logarithm) overrides both.
+    virtual double ToStored(double x) const;
+    virtual double FromStored(double y) const;
+    /// Saves ToStored of the value under key when it differs from defaultValue by 1e-10 or more
+    /// (nothing otherwise); loads FromStored of the attribute (defaultValue when it is missing),
+    /// clamped into the range with the upper bound first, into the value and the processing value.
+    void StoreValue(ZeStoreContext& context, const ZeString& key, double defaultValue);
+    /// StoreValue under the parameter's id, or under its name when the id is empty (the range
+    /// parameters of a parameter link: "Value" and "MaxValue").
+    void StoreValueByName(ZeStoreContext& context, double defaultValue);
     /// Multiplies the value by the factor, clamped to the range (upper bound first), without
     /// notification; true.
     bool MultiplyValue(double factor);

@@ -147,3 +147,67 @@ TEST(ZeFrequencyParameterTest, NamedAttributesOfDoublesAndSwitches)
     EXPECT_FALSE(enabled.IsOn());
     EXPECT_NEAR(cutoff.GetValue(), 100.0, 1e-9);
 }
+
+// The value store under a key of the caller's with a default of its own: nothing written at that
+// default, the stored form of the kind (the value, or the frequency's logarithm), a missing key
+// loading the default and a damaged or out-of-range one clamped; by name it takes the id, else
+// the name.
+TEST(ZeFrequencyParameterTest, ValueStoresUnderAKeyWithTheirOwnDefault)
+{
+    ZeDoubleParameter range(ZeDoubleLaw::Percent);
+    range.SetupRange(nullptr, Text("MaxValue"), Text("~"), ZeString(), 0.0, 1.0, 0.25);
+    ZeFrequencyParameter cutoff;
+    SetUpCutoff(cutoff);
+
+    range.SetValue(1.0);
+    cutoff.SetValue(1000.0);
+    ZeXMLElement atDefaults(Text("Link"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &atDefaults};
+    range.StoreValue(save, Text("MaxValue"), 1.0);
+    cutoff.StoreValue(save, Text("Cutoff"), 1000.0);
+    EXPECT_EQ(atDefaults.GetAttributeCount(), 0);
+
+    range.SetValue(0.5);
+    cutoff.SetValue(100.0);
+    ZeXMLElement record(Text("Link"));
+    ZeStoreContext saveRecord{ZeStoreContext::kSaving, &record};
+    range.StoreValueByName(saveRecord, 1.0);
+    cutoff.StoreValue(saveRecord, Text("Cutoff"), 1000.0);
+    ASSERT_TRUE(record.HasAttribute(ZeHashedString(Text("MaxValue"))));
+    EXPECT_DOUBLE_EQ(record.GetAttribute().ToDouble(), 0.5);
+    ASSERT_TRUE(record.HasAttribute(ZeHashedString(Text("Cutoff"))));
+    EXPECT_NEAR(record.GetAttribute().ToDouble(), 2.0, 1e-12);
+
+    ZeStoreContext loadDefaults{0, &atDefaults};
+    range.StoreValueByName(loadDefaults, 1.0);
+    cutoff.StoreValue(loadDefaults, Text("Cutoff"), 1000.0);
+    EXPECT_DOUBLE_EQ(range.GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(cutoff.GetValue(), 1000.0);
+
+    ZeStoreContext load{0, &record};
+    range.StoreValueByName(load, 1.0);
+    cutoff.StoreValue(load, Text("Cutoff"), 1000.0);
+    EXPECT_DOUBLE_EQ(range.GetValue(), 0.5);
+    EXPECT_NEAR(cutoff.GetValue(), 100.0, 1e-9);
+
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        double expected;
+    };
+    const Case cases[] = {
+        {"above the range", "7", 1.0},
+        {"below the range", "-3", 0.0},
+        {"not a number", "nan", 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement damaged(Text("Link"));
+        damaged.SetAttribute(ZeHashedString(Text("MaxValue")), ZeVariant(Text(c.stored)));
+        ZeStoreContext loadDamaged{0, &damaged};
+        range.StoreValueByName(loadDamaged, 1.0);
+        EXPECT_DOUBLE_EQ(range.GetValue(), c.expected);
+    }
+}
