@@ -302,8 +302,13 @@ ZeString FormatBandwidth(double value)
 }
 
 ZeValueBinding_BandWidth::ZeValueBinding_BandWidth(const ZeValueRef<double>& ref)
-    : ZeValueBindingDouble(ref, 0.0, 1.0)
+    : ZeValueBindingDoubleExtended(ref, 0.0, 1.0)
 {
+}
+
+bool ZeValueBinding_BandWidth::ShowsPercent(int32_t type) noexcept
+{
+    return type >= 16 && type <= 26 && type % 2 == 0;
 }
 
 double ZeValueBinding_BandWidth::TextToNormalized(const ZeString& text)
@@ -325,7 +330,8 @@ bool ZeValueBinding_BandWidth::SetText(const ZeString& text)
 
 ZeString ZeValueBinding_BandWidth::FormatValue(double value)
 {
-    return FormatBandwidth(value);
+    const int32_t type = m_descriptor != nullptr ? *m_descriptor : 0;
+    return ShowsPercent(type) ? FormatRatioAsPercent(value) : FormatBandwidth(value);
 }
 
 ZeString ZeValueBinding_FloatPercent::FormatValue(float value)

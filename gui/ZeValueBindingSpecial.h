@@ -152,12 +152,30 @@ protected:
 /// The text of a bandwidth 0 ... 1 as its Q value, 20 - 19.95 x v^(1/4), with two decimals.
 ZeString FormatBandwidth(double value);
 
+/// A floating binding with one more pointer: an outside kind whose value decides the binding's
+/// texts (for a band width, the type of the equalizer band it binds). Not owned; null at first.
+class ZeValueBindingDoubleExtended : public ZeValueBindingDouble
+{
+public:
+    using ZeValueBindingDouble::ZeValueBindingDouble;
+
+    void SetDescriptor(const int32_t* kind) noexcept { m_descriptor = kind; }
+    const int32_t* GetDescriptor() const noexcept { return m_descriptor; }
+
+protected:
+    const int32_t* m_descriptor = nullptr;
+};
+
 /// A bandwidth 0 ... 1 shown and typed as a Q value (20 at 0, 0.05 at 1). Typed Q values above 20
-/// count as 20 (the narrowest band) instead of mirroring back into the range.
-class ZeValueBinding_BandWidth : public ZeValueBindingDouble
+/// count as 20 (the narrowest band) instead of mirroring back into the range. The descriptor is the
+/// band's type: the types 16, 18, 20, 22, 24 and 26 show the width as a percentage instead (without
+/// a band the type counts as 0).
+class ZeValueBinding_BandWidth : public ZeValueBindingDoubleExtended
 {
 public:
     explicit ZeValueBinding_BandWidth(const ZeValueRef<double>& ref);
+    /// Whether a band type shows its width as a percentage.
+    static bool ShowsPercent(int32_t type) noexcept;
     /// ((Q - 20) / 19.95)^4 limited to 0 ... 1 (not through the position mapping).
     double TextToNormalized(const ZeString& text) override;
     /// Writes TextToNormalized; true when it moved by 1e-10 or more.

@@ -13,7 +13,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
-#include "plugin/parameters/ZeSideChainEqualizerSettings.h"
+#include "plugin/parameters/ZeEqualizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,9 +76,9 @@ ZeAudioPluginBase::ZeAudioPluginBase()
     , m_processLock(std::make_unique<ZeCriticalSectionLock>())
     , m_meterLock(std::make_unique<ZeCriticalSectionLock>())
 {
-    // The level detectors of the plug-in's processors keep their side-chain equalizer in the
-    // equalizer's stored content of this layer.
-    ZeSideChainEqualizerSettings::InstallDetectorContent();
+    // The level detectors of the plug-in's processors keep their side-chain equalizer as a
+    // ZeEqualizer of this layer.
+    ZeEqualizer::InstallDetectorContent();
     m_ownSharedState = std::make_unique<ZePluginSharedState>();
     m_sharedState = m_ownSharedState.get();
     m_undoHistory = std::make_unique<ZeUndoHistory>();

@@ -6,14 +6,12 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeValueText.h"
 #include "gui/ZeValueBindingSpecial.h"
+#include "io/ZeXMLElement.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double kLowestFrequency = 1.3010299956639813;  // log10 of 20 Hz
-constexpr double kHighestFrequency = 4.301029995663981;  // log10 of 20 kHz
-
 const char* const kHarmonicsHelp = "The depth of the band's harmonics (negative values cut).";
 } // namespace
 
@@ -43,6 +41,46 @@ void ZeEqHarmonics::Reset() noexcept
     linear = 0;
 }
 
+ZeEqualizerBand::ZeEqualizerBand()
+{
+    Reset();
+}
+
+ZeEqualizerBand::ZeEqualizerBand(const ZeEqualizerBand& other)
+    : ZeEqPoint(other)
+{
+    *this = other;
+}
+
+ZeEqualizerBand& ZeEqualizerBand::operator=(const ZeEqualizerBand& other)
+{
+    if (this == &other)
+        return *this;
+    ZeEqPoint::operator=(other);
+    q = other.q;
+    type = other.type;
+    slope = other.slope;
+    firstChannel = other.firstChannel;
+    secondChannel = other.secondChannel;
+    muted = other.muted;
+    previousFrequency = other.previousFrequency;
+    previousGain = other.previousGain;
+    previousQ = other.previousQ;
+    previousFourth = other.previousFourth;
+    harmonics = other.harmonics;
+    std::vector<std::unique_ptr<ZeXMLElement>> items;
+    for (const auto& item : other.harmonicItems)
+    {
+        auto copy = std::make_unique<ZeXMLElement>(ZeString("Item"));
+        copy->Assign(*item);
+        items.push_back(std::move(copy));
+    }
+    harmonicItems = std::move(items);
+    return *this;
+}
+
+ZeEqualizerBand::~ZeEqualizerBand() = default;
+
 void ZeEqualizerBand::Reset() noexcept
 {
     q = kDefaultBandwidth;
@@ -53,6 +91,15 @@ void ZeEqualizerBand::Reset() noexcept
     secondChannel = 1;
     TakePreviousValues();
     muted = false;
+}
+
+void ZeEqualizerBand::ResetStored() noexcept
+{
+    frequency = 0.0;
+    gain = 0.0;
+    enabled = true;
+    Reset();
+    harmonicItems.clear();
 }
 
 void ZeEqualizerBand::TakePreviousValues() noexcept
@@ -94,16 +141,15 @@ ZE_BAND_PARAMETER_DEFINITIONS(ZeBandSwitchParameter, ZeSwitchParameter)
 ZE_BAND_PARAMETER_DEFINITIONS(ZeBandDoubleParameter, ZeDoubleParameter)
 ZE_BAND_PARAMETER_DEFINITIONS(ZeBandDecibelParameter, ZeDecibelParameter)
 ZE_BAND_PARAMETER_DEFINITIONS(ZeBandVolumeParameter, ZeVolumeParameter)
-ZE_BAND_PARAMETER_DEFINITIONS(ZeBandWidthParameter, ZeDoubleParameter)
+ZE_BAND_PARAMETER_DEFINITIONS(ZeBandWidthParameter, ZeExtendedDoubleParameter)
 ZE_BAND_PARAMETER_DEFINITIONS(ZeBandChoiceParameter, ZeChoiceParameter)
 ZE_BAND_PARAMETER_DEFINITIONS(ZeBandOffDoubleParameter, ZeOffDoubleParameter)
 
 #undef ZE_BAND_PARAMETER_DEFINITIONS
 
 ZeBandWidthParameter::ZeBandWidthParameter()
-    : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {
-    SetBinding(std::make_unique<ZeValueBinding_BandWidth>(ZeValueRef<double>(&m_value)));
+    SetExtendedBinding(std::make_unique<ZeValueBinding_BandWidth>(ZeValueRef<double>(&m_value)));
     SetRange(0.0, 1.0);
     SetDefault(ZeEqualizerBand::kDefaultBandwidth);
     SetValue(ZeEqualizerBand::kDefaultBandwidth);
@@ -146,6 +192,7 @@ void ZeEqualizer::SetBandCount(bool force)
             m_bands.push_back(std::make_unique<ZeEqualizerBand>());
         m_bands.resize(static_cast<size_t>(wanted));
         SetDefaultBands(m_bands);
+        BindBandTypes();
     }
     SnapshotBands();
 }
@@ -242,6 +289,13 @@ void ZeEqualizer::CreateBandParameters(ZeAudioPluginBase* owner, const ZeString&
         set->q.equalizer = this;
         m_parameterSets.push_back(std::move(set));
     }
+    BindBandTypes();
+}
+
+void ZeEqualizer::BindBandTypes() noexcept
+{
+    for (int32_t i = 0; i < GetParameterSetCount(); ++i)
+        GetParameterSet(i).q.SetDescriptor(i < GetBandCount() ? &GetBand(i).type : nullptr);
 }
 
 void ZeEqualizer::ReadBandParameters()
@@ -342,6 +396,12 @@ void ZeEqualizer::RebuildFilters()
         SetupBandSection(*band, m_sampleRate, *section);
         m_sections.push_back(std::move(section));
     }
+    guard.Release();
+    if (m_sideChain == nullptr || m_loading || m_sideChain->content.get() != this)
+        return;
+    // Under the side chain owner's lock, which keeps its processing off the sections while they change.
+    ZeLockGuard sideChainGuard(m_sideChainLock, true, 1);
+    m_sideChain->ApplyContent();
 }
 
 void ZeEqualizer::CopySections(std::vector<ZeEqSectionCoefficients>& sections)

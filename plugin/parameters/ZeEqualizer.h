@@ -1,9 +1,13 @@
 // ZeEqualizer: the parametric equalizer's bands with their defaults, the band parameters exposed to
-// the host, the filter sections built from the bands and the update that tells the listeners.
+// the host, the filter sections built from the bands, the update that tells the listeners, and its
+// stored settings (points, areas, auto-listen, the side chain's filters) as a level detector's
+// side-chain equalizer.
 #pragma once
 
 #include "core/ZeColor.h"
 #include "core/ZeLock.h"
+#include "core/ZeString.h"
+#include "dsp/dynamics/ZeSideChainFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -14,6 +18,8 @@
 class ZeControl;
 class ZeEqualizer;
 class ZeEqualizerEditor;
+class ZeXMLElement;
+struct ZeStoreContext;
 
 /// A decibel value text: "{+0.2} dB" (3 gives "+3.00 dB").
 ZeString FormatDecibelValue(double value);
@@ -30,33 +36,92 @@ struct ZeEqHarmonics
     void Reset() noexcept;
 };
 
-/// One band of an equalizer. Frequency in log10 Hz (1.30103 = 20 Hz .. 4.30103 = 20 kHz), gain in
-/// dB, Q as a bandwidth position 0..1 (shown as Q = 20 - 19.95 v^(1/4)). Plain record owned by its
-/// equalizer; written on the GUI thread.
-struct ZeEqualizerBand
+/// A point of the equalizer graph: the frequency (X, log10 Hz), the gain (Y, dB) and whether it is
+/// active.
+class ZeEqPoint
 {
-    static constexpr double kDefaultBandwidth = 0.8746168546108434;
-
-    ZeEqualizerBand() { Reset(); }
-    /// The band's defaults, keeping frequency, gain and enabled; previous values copied.
-    void Reset() noexcept;
-    /// The previous values become the current ones.
-    void TakePreviousValues() noexcept;
+public:
+    virtual ~ZeEqPoint() = default;
+    /// The point's own keys of a "point" element ("X", "Y", "Enabled"; defaults 0, 0, true).
+    virtual void Store(ZeStoreContext& context);
 
     double frequency = 0.0;
     double gain = 0.0;
     bool enabled = true;
+};
+
+/// One band of an equalizer. Frequency in log10 Hz (1.30103 = 20 Hz .. 4.30103 = 20 kHz), gain in
+/// dB, Q as a bandwidth position 0..1 (shown and stored as Q = 20 - 19.95 v^(1/4)). Owned by its
+/// equalizer; written on the GUI thread. The harmonic items are kept as the "Item" elements they
+/// were read from (copied with the band).
+class ZeEqualizerBand : public ZeEqPoint
+{
+public:
+    static constexpr double kDefaultBandwidth = 0.8746168546108434;
+
+    ZeEqualizerBand();
+    ZeEqualizerBand(const ZeEqualizerBand& other);
+    ZeEqualizerBand& operator=(const ZeEqualizerBand& other);
+    ~ZeEqualizerBand() override;
+
+    /// The band's defaults, keeping frequency, gain and enabled; previous values copied.
+    void Reset() noexcept;
+    /// The stored format's defaults: Reset, the point at 0 and 0 dB, enabled, no harmonic items.
+    void ResetStored() noexcept;
+    /// The previous values become the current ones.
+    void TakePreviousValues() noexcept;
+    /// One "point" element: the point's keys, then "q", "type", "Order", the harmonics, "L", "R",
+    /// "Mute" and the "Harmonics" list.
+    void Store(ZeStoreContext& context) override;
+
     double q = kDefaultBandwidth;
     int32_t type = 0;
-    int32_t slope = 0;
+    int32_t slope = 0; ///< the filter order, stored as "Order"
     uint8_t firstChannel = 1;
     uint8_t secondChannel = 1;
     bool muted = false;
+    /// The values the graph last showed, taken whenever the bands are snapshotted or loaded.
     double previousFrequency = 0.0;
     double previousGain = 0.0;
     double previousQ = 0.0;
     double previousFourth = 0.0;
     ZeEqHarmonics harmonics;
+    std::vector<std::unique_ptr<ZeXMLElement>> harmonicItems;
+};
+
+/// A frequency area shown behind the graph: a red area with alpha 100, enabled, row 0, height 1,
+/// named "Undefined" when new.
+class ZeEqArea
+{
+public:
+    /// One "Item" element of the areas: "Min" and "Max" sub-elements and the always-written keys.
+    void Store(ZeStoreContext& context);
+
+    double minimum = 1.3010299956639813; ///< log10 Hz
+    double maximum = 4.301029995663981;
+    ZeColor color = ZeColor::FromRGBA(255, 0, 0, 100);
+    uint8_t checkState = 1; ///< the enabled state
+    int32_t row = 0;
+    int32_t height = 1;
+    ZeString name = ZeString("Undefined");
+};
+
+/// The areas of the graph with their layout; read and written under the list's lock.
+class ZeEqAreaList
+{
+public:
+    /// The "Areas" element: its "Item" elements (a load replaces the list), then the layout keys.
+    /// Throws "Could not acquire lock." (nothing read) when the lock cannot be taken.
+    void Store(ZeStoreContext& context);
+
+    std::vector<std::unique_ptr<ZeEqArea>> items;
+    int32_t rowHeight = 20;
+    bool fromTop = false;
+    bool invertRows = false;
+    bool maximizeRows = false;
+    double alpha = 0.5;
+    double borderAlpha = 1.0;
+    ZeCriticalSectionLock lock;
 };
 
 /// The coefficients of one filter section, H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 - c1 z^-1 - c2 z^-2).
@@ -106,8 +171,9 @@ class ZeBandVolumeParameter : public ZeVolumeParameter
 {
     ZE_BAND_PARAMETER_MEMBERS
 };
-/// The band's width: 0..1 shown and typed as a Q value, default 0.8746168546108434 (Q 0.71).
-class ZeBandWidthParameter : public ZeDoubleParameter
+/// The band's width: 0..1 shown and typed as a Q value, default 0.8746168546108434 (Q 0.71); its
+/// descriptor is the type of the band it edits (null: shown as Q).
+class ZeBandWidthParameter : public ZeExtendedDoubleParameter
 {
 public:
     ZeBandWidthParameter();
@@ -159,9 +225,16 @@ struct ZeEqualizerBandParameters
 /// sections built from the enabled bands, and fixed high- and low-pass cascades with their switches.
 /// Owns its bands, parameter sets and sections; the owner plug-in (of the parameters) is not owned.
 /// Bands change on the GUI thread; the sections are rebuilt and read under the equalizer's lock.
-class ZeEqualizer : public ZeEventReceiver
+///
+/// As a level detector's side-chain equalizer it is the detector's equalizer content: the detector
+/// stores it in its "SideChainEq" element (Store) and takes its sections from the bands (ApplyTo).
+/// Once InstallDetectorContent ran, every side-chain filter initialised afterwards owns one, and
+/// level detector panels edit it in its own editor; each edit sets up the filter's sections again.
+class ZeEqualizer : public ZeEventReceiver, public ZeSideChainEqualizerContent
 {
 public:
+    static constexpr double kLowestFrequency = 1.3010299956639813; ///< log10 of 20 Hz
+    static constexpr double kHighestFrequency = 4.301029995663981; ///< log10 of 20 kHz
     static constexpr int32_t kBandTypeCount = 10;
     /// "Peak" ... "Notch", then "AllPass", which is not offered.
     static const char* const kBandTypeNames[kBandTypeCount + 1];
@@ -184,6 +257,7 @@ public:
     static void SetDefaultBands(std::vector<std::unique_ptr<ZeEqualizerBand>>& bands);
     int32_t GetBandCount() const noexcept { return static_cast<int32_t>(m_bands.size()); }
     ZeEqualizerBand& GetBand(int32_t index) noexcept { return *m_bands[static_cast<size_t>(index)]; }
+    const ZeEqualizerBand& GetBand(int32_t index) const noexcept { return *m_bands[static_cast<size_t>(index)]; }
     /// One parameter set per band, named with the prefix and the band number, registered in the
     /// owner's parameter list; Enable and Type changes run OnBandParametersChanged.
     void CreateBandParameters(ZeAudioPluginBase* owner, const ZeString& namePrefix);
@@ -244,18 +318,61 @@ public:
     void SuspendNotification() noexcept { ++m_suspendCount; }
     void ResumeNotification() noexcept { --m_suspendCount; }
 
+    // ---- stored settings and the level detector's side chain (ZeEqualizer_Store.cpp) ----
+    /// Loads or saves the stored settings on the context's element: the bands as "point" elements
+    /// of "Graph", the "Areas", "AutoListenEnabled" and the side chain's filters (values at their
+    /// defaults are not written; a load resets every band and disables those without a "point").
+    void Store(ZeStoreContext& context) override;
+    /// Gives a detector's sections one section per enabled, unmuted band at the sample rate (no
+    /// coefficients below 1 Hz); the channel switches choose the channels (even and odd).
+    void ApplyTo(ZeSideChainEqualizer& sections, double sampleRate) const override;
+    /// Makes every side-chain filter initialised from now on keep its equalizer in one of these
+    /// (with the starting bands of SetBandCount), and every level detector panel opened from now on
+    /// show its editor (the plug-in base calls it; calling it again changes nothing).
+    static void InstallDetectorContent() noexcept;
+    /// Undoes InstallDetectorContent for filters and panels made afterwards.
+    static void RemoveDetectorContent() noexcept;
+    /// The equalizer of a filter initialised after InstallDetectorContent; null otherwise.
+    static ZeEqualizer* Of(ZeSideChainFilter& filter) noexcept;
+    /// Copies the stored settings of the filter's equalizer, else of its kept "SideChainEq" element
+    /// (nothing when it has neither).
+    void ReadFrom(const ZeSideChainFilter& filter);
+    /// Copies the stored settings into the filter (its own equalizer, whose sections are then set
+    /// up, or its kept element) and marks its equalizer changed.
+    void WriteTo(ZeSideChainFilter& filter);
+    /// Builds the editor on the parent (CreateEditor) for the equalizer of the filter, which owns
+    /// it: from now on each rebuild of the filters sets up the filter's sections under the lock
+    /// (not owned; may be null).
+    ZeEqualizerEditor* CreateSideChainEditor(ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock);
+
     ZeBiquadCascade highPass;
     ZeBiquadCascade lowPass;
     bool highPassEnabled = false;
     bool lowPassEnabled = false;
     /// Posted after a band parameter changed (when it has handlers and notification is not suspended).
     ZeEvent<ZeParameterEventArgs> OnChanged;
+    /// The graph's ranges: frequency (log10 Hz) and gain (dB); a load clamps the bands into them.
+    double xRange[2] = {kLowestFrequency, kHighestFrequency};
+    double yRange[2] = {-24.0, 24.0};
+    ZeEqAreaList areas;
+    bool autoListenEnabled = false;
+    /// The side chain's high-pass and low-pass: outside frequencies (log10 Hz) and slope choices
+    /// ("Off", "HP 6" .. "HP 120" and "Off", "LP 6" .. "LP 120"); not owned, null when absent.
+    double* highPassFrequency = nullptr;
+    ZeChoiceParameter* highPassSlope = nullptr;
+    double* lowPassFrequency = nullptr;
+    ZeChoiceParameter* lowPassSlope = nullptr;
+    /// The open band panel; closed by a load.
+    bool bandPanelOpen = false;
 
 protected:
     /// Repaints the editor when there is one.
     void RepaintEditor();
-    /// Builds one section per enabled, unmuted band under the lock.
+    /// Builds one section per enabled, unmuted band under the lock, then sets up the sections of
+    /// the side chain that owns this equalizer (after CreateSideChainEditor; not while loading).
     virtual void RebuildFilters();
+    /// Points every band-width parameter at the type of its band (null beyond the bands).
+    void BindBandTypes() noexcept;
 
     std::vector<std::unique_ptr<ZeEqualizerBand>> m_bands;
     std::vector<std::unique_ptr<ZeEqualizerBandParameters>> m_parameterSets;
@@ -267,4 +384,8 @@ protected:
     bool m_changed = false;
     int32_t m_suspendCount = 0;
     bool m_writingParameters = false;
+    /// The side chain that owns this equalizer and its owner's lock, once an editor edits it.
+    ZeSideChainFilter* m_sideChain = nullptr;
+    ZeLock* m_sideChainLock = nullptr;
+    bool m_loading = false;
 };

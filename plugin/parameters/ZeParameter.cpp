@@ -702,6 +702,32 @@ bool ZeDecibelParameter::GetRamp(int32_t n, double& start, double& step, double 
                      gain * std::exp(Working() * kDecibelToLog));
 }
 
+ZeExtendedDoubleParameter::ZeExtendedDoubleParameter()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    SetExtendedBinding(std::make_unique<ZeValueBindingDoubleExtended>(ZeValueRef<double>(&Bound()), 0.0, 1.0));
+}
+
+ZeExtendedDoubleParameter::~ZeExtendedDoubleParameter() = default;
+
+void ZeExtendedDoubleParameter::SetDescriptor(const int32_t* kind) noexcept
+{
+    m_extended->SetDescriptor(kind);
+}
+
+const int32_t* ZeExtendedDoubleParameter::GetDescriptor() const noexcept
+{
+    return m_extended->GetDescriptor();
+}
+
+void ZeExtendedDoubleParameter::SetExtendedBinding(std::unique_ptr<ZeValueBindingDoubleExtended> binding)
+{
+    if (m_extended != nullptr)
+        binding->SetDescriptor(m_extended->GetDescriptor());
+    m_extended = binding.get();
+    SetBinding(std::move(binding));
+}
+
 ZeVolumeParameter::ZeVolumeParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {

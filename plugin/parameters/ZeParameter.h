@@ -17,6 +17,7 @@ class ZeLayout;
 class ZeParameter;
 class ZeParameterModulation;
 class ZePresetManagerPluginGroupBase;
+class ZeValueBindingDoubleExtended;
 class ZeValueBindingIndex;
 struct ZeStoreContext;
 struct ZeVoiceContext;
@@ -480,6 +481,28 @@ public:
     ZeVolumeParameter();
     bool ScaleGain(double factor) override;
     bool GetRamp(int32_t n, double& start, double& step, double gain) override;
+};
+
+/// A floating parameter whose binding carries one more pointer: a descriptor, an outside kind whose
+/// value decides the texts (for example the type of the equalizer band whose width it edits). The
+/// descriptor is not owned and must outlive its use; null at first.
+class ZeExtendedDoubleParameter : public ZeDoubleParameter
+{
+public:
+    /// A plain binding (0..1, default 0) with a descriptor slot.
+    ZeExtendedDoubleParameter();
+    ~ZeExtendedDoubleParameter() override;
+
+    void SetDescriptor(const int32_t* kind) noexcept;
+    const int32_t* GetDescriptor() const noexcept;
+
+protected:
+    /// Replaces the binding by one of a kind with the descriptor slot (the descriptor is kept).
+    void SetExtendedBinding(std::unique_ptr<ZeValueBindingDoubleExtended> binding);
+
+private:
+    /// The binding, as its kind with the descriptor.
+    ZeValueBindingDoubleExtended* m_extended = nullptr;
 };
 
 /// A fourth-power time parameter whose minimum shows a text of its own ("Off" at first).

@@ -2,6 +2,7 @@
 // to the host, the filter update and whom it notifies.
 #include "plugin/parameters/ZeEqualizer.h"
 
+#include "core/ZeValueText.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 
 #include <cmath>
@@ -153,6 +154,41 @@ TEST(ZeEqualizerTest, BandParametersForTheHost)
     eq.ClearChanged();
     eq.OnEditorChanged(args);
     EXPECT_TRUE(eq.IsChanged()) << "an edit in the band window marks the equalizer";
+}
+
+TEST(ZeEqualizerTest, TheWidthTextFollowsTheTypeOfItsBand)
+{
+    ZeAudioPluginBase plugin;
+    ZeEqualizer eq;
+    eq.SetWantedBandCount(2);
+    eq.SetBandCount(false);
+    eq.CreateBandParameters(&plugin, ZeString());
+    ZeBandWidthParameter& q = eq.GetParameterSet(1).q;
+    ASSERT_EQ(q.GetDescriptor(), &eq.GetBand(1).type);
+    const std::string percent = EqText(FormatRatioAsPercent(q.GetValue()));
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        bool asPercent;
+    } cases[] = {{"peak", 0, false},  {"notch", 9, false}, {"16", 16, true}, {"17", 17, false},
+                 {"22", 22, true},    {"26", 26, true},    {"27", 27, false}, {"28", 28, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        eq.GetBand(1).type = c.type;
+        EXPECT_EQ(EqText(q.GetValueText()), c.asPercent ? percent : "0.71");
+        EXPECT_EQ(EqText(q.GetValueTextAt(0.0)), c.asPercent ? EqText(FormatRatioAsPercent(0.0)) : "20.00");
+    }
+
+    // A band that goes away takes the width's type with it: the width shows a Q again.
+    eq.GetBand(1).type = 16;
+    eq.SetWantedBandCount(1);
+    eq.SetBandCount(false);
+    EXPECT_EQ(q.GetDescriptor(), nullptr);
+    EXPECT_EQ(EqText(q.GetValueText()), "0.71");
+    ZeBandWidthParameter alone;
+    EXPECT_EQ(EqText(alone.GetValueText()), "0.71") << "without a band";
 }
 
 TEST(ZeEqualizerTest, UpdateFiltersNeedsARateAndNotifiesNamedParameters)

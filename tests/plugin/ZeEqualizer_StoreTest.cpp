@@ -1,7 +1,7 @@
-// Tests of the side-chain equalizer's stored content: points, harmonics, areas, auto-listen and the
-// side chain's filters, the bridge to a level detector's settings and sections, and its editor on
-// the level detector panel.
-#include "plugin/parameters/ZeSideChainEqualizerSettings.h"
+// Tests of the equalizer's stored settings: points, harmonics, areas, auto-listen and the side
+// chain's filters, the equalizer as a level detector's side-chain equalizer (its settings and
+// sections), and its editor on the level detector panel.
+#include "plugin/parameters/ZeEqualizer.h"
 
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
@@ -9,7 +9,6 @@
 #include "gui/ZeCaptionButton.h"
 #include "io/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/parameters/ZeEqualizer.h"
 #include "plugin/parameters/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -21,7 +20,19 @@
 
 namespace
 {
-void StoreSettings(ZeSideChainEqualizerSettings& settings, ZeXMLElement& element, bool saving)
+/// An equalizer whose bands (six, or the count given) are at the stored format's defaults.
+struct StoredEqualizer : ZeEqualizer
+{
+    explicit StoredEqualizer(int32_t count = ZeSideChainFilter::kEqualizerBands)
+    {
+        SetWantedBandCount(count);
+        SetBandCount(true);
+        for (int32_t i = 0; i < count; ++i)
+            GetBand(i).ResetStored();
+    }
+};
+
+void StoreSettings(ZeEqualizer& settings, ZeXMLElement& element, bool saving)
 {
     ZeStoreContext context{saving ? ZeStoreContext::kSaving : 0u, &element};
     settings.Store(context);
@@ -47,7 +58,7 @@ struct SideChainFilters
         highSlope.SetupChoice(nullptr, ZeString("HP"), ZeString(), ZeString(), kHighPassSlopes, 12, highIndex);
         lowSlope.SetupChoice(nullptr, ZeString("LP"), ZeString(), ZeString(), kLowPassSlopes, 12, lowIndex);
     }
-    void Attach(ZeSideChainEqualizerSettings& settings)
+    void Attach(ZeEqualizer& settings)
     {
         settings.highPassFrequency = &highPass;
         settings.highPassSlope = &highSlope;
@@ -61,11 +72,10 @@ struct SideChainFilters
 };
 } // namespace
 
-TEST(ZeSideChainEqualizerSettingsTest, DefaultsWriteOnlyWhatTheFormatAlwaysHas)
+TEST(ZeEqualizerStoreTest, DefaultsWriteOnlyWhatTheFormatAlwaysHas)
 {
-    ZeSideChainEqualizerSettings settings;
-    settings.SetBandCount(2);
-    settings.bands[1]->bandwidth = std::pow((20.0 - 0.70711) / 19.95, 4.0); // Q 0.70711: within 1e-5
+    StoredEqualizer settings(2);
+    settings.GetBand(1).q = std::pow((20.0 - 0.70711) / 19.95, 4.0); // Q 0.70711: within 1e-5
     ZeXMLElement root(ZeString("SideChainEq"));
     StoreSettings(settings, root, true);
     EXPECT_EQ(root.GetAttributeCount(), 0);
@@ -82,22 +92,22 @@ TEST(ZeSideChainEqualizerSettingsTest, DefaultsWriteOnlyWhatTheFormatAlwaysHas)
     EXPECT_EQ(areas->GetSubItemCount(), 0);
 }
 
-TEST(ZeSideChainEqualizerSettingsTest, PointsRoundTripAndClamp)
+TEST(ZeEqualizerStoreTest, PointsRoundTripAndClamp)
 {
-    ZeSideChainEqualizerSettings settings;
-    ZeEqBand& band = *settings.bands[0];
-    band.x = 3.0;
-    band.y = -6.5;
+    StoredEqualizer settings;
+    ZeEqualizerBand& band = settings.GetBand(0);
+    band.frequency = 3.0;
+    band.gain = -6.5;
     band.enabled = false;
-    band.bandwidth = 0.5;
+    band.q = 0.5;
     band.type = 8;
-    band.order = 2;
-    band.harmonicsDepth = 0.25;
-    band.harmonicsMaxCount = 5;
-    band.harmonicsSemitones = 7.0;
-    band.harmonicsLinear = true;
-    band.left = false;
-    band.mute = true;
+    band.slope = 2;
+    band.harmonics.depth = 0.25;
+    band.harmonics.maxCount = 5;
+    band.harmonics.interval = 7.0;
+    band.harmonics.linear = true;
+    band.firstChannel = false;
+    band.muted = true;
     auto item = std::make_unique<ZeXMLElement>(ZeString("Item"));
     item->SetAttribute(ZeHashedString(ZeString("Gain")), ZeVariant(0.5));
     band.harmonicItems.push_back(std::move(item));
@@ -110,28 +120,28 @@ TEST(ZeSideChainEqualizerSettingsTest, PointsRoundTripAndClamp)
     EXPECT_EQ(Attribute(*point, "R"), "<none>");
     EXPECT_EQ(Attribute(*point, "L"), ZeVariant(false).ToString().ToUTF8());
 
-    ZeSideChainEqualizerSettings loaded;
+    StoredEqualizer loaded;
     StoreSettings(loaded, root, false);
-    const ZeEqBand& back = *loaded.bands[0];
-    EXPECT_EQ(back.x, 3.0);
-    EXPECT_EQ(back.y, -6.5);
+    const ZeEqualizerBand& back = loaded.GetBand(0);
+    EXPECT_EQ(back.frequency, 3.0);
+    EXPECT_EQ(back.gain, -6.5);
     EXPECT_FALSE(back.enabled);
-    EXPECT_NEAR(back.bandwidth, 0.5, 1e-12);
+    EXPECT_NEAR(back.q, 0.5, 1e-12);
     EXPECT_EQ(back.type, 8);
-    EXPECT_EQ(back.order, 2);
-    EXPECT_EQ(back.harmonicsDepth, 0.25);
-    EXPECT_EQ(back.harmonicsMaxCount, 5);
-    EXPECT_EQ(back.harmonicsSemitones, 7.0);
-    EXPECT_TRUE(back.harmonicsLinear);
-    EXPECT_FALSE(back.left);
-    EXPECT_TRUE(back.right);
-    EXPECT_TRUE(back.mute);
+    EXPECT_EQ(back.slope, 2);
+    EXPECT_EQ(back.harmonics.depth, 0.25);
+    EXPECT_EQ(back.harmonics.maxCount, 5);
+    EXPECT_EQ(back.harmonics.interval, 7.0);
+    EXPECT_TRUE(back.harmonics.linear);
+    EXPECT_FALSE(back.firstChannel);
+    EXPECT_TRUE(back.secondChannel);
+    EXPECT_TRUE(back.muted);
     ASSERT_EQ(back.harmonicItems.size(), 1u);
     EXPECT_EQ(Attribute(*back.harmonicItems[0], "Gain"), ZeVariant(0.5).ToString().ToUTF8());
-    EXPECT_EQ(back.lastX, 3.0);
-    EXPECT_NEAR(back.lastBandwidth, 0.5, 1e-12);
+    EXPECT_EQ(back.previousFrequency, 3.0);
+    EXPECT_NEAR(back.previousQ, 0.5, 1e-12);
     for (int32_t i = 1; i < loaded.GetBandCount(); ++i)
-        EXPECT_TRUE(loaded.bands[static_cast<size_t>(i)]->enabled) << "written enabled by default";
+        EXPECT_TRUE(loaded.GetBand(i).enabled) << "written enabled by default";
 
     // Two points only: the other bands stay disabled; X and Y are clamped into the graph.
     ZeXMLElement two(ZeString("SideChainEq"));
@@ -139,19 +149,19 @@ TEST(ZeSideChainEqualizerSettingsTest, PointsRoundTripAndClamp)
     graph->AddSubItem(ZeString("point"))->SetAttribute(ZeHashedString(ZeString("X")), ZeVariant(9.0));
     graph->AddSubItem(ZeString("point"))->SetAttribute(ZeHashedString(ZeString("Y")), ZeVariant(-99.0));
     StoreSettings(loaded, two, false);
-    EXPECT_TRUE(loaded.bands[0]->enabled);
-    EXPECT_NEAR(loaded.bands[0]->x, ZeSideChainEqualizerSettings::kHighestFrequency, 1e-12);
-    EXPECT_EQ(loaded.bands[1]->y, -24.0);
-    EXPECT_NEAR(loaded.bands[1]->x, ZeSideChainEqualizerSettings::kLowestFrequency, 1e-12);
+    EXPECT_TRUE(loaded.GetBand(0).enabled);
+    EXPECT_NEAR(loaded.GetBand(0).frequency, ZeEqualizer::kHighestFrequency, 1e-12);
+    EXPECT_EQ(loaded.GetBand(1).gain, -24.0);
+    EXPECT_NEAR(loaded.GetBand(1).frequency, ZeEqualizer::kLowestFrequency, 1e-12);
     for (int32_t i = 2; i < loaded.GetBandCount(); ++i)
-        EXPECT_FALSE(loaded.bands[static_cast<size_t>(i)]->enabled) << i;
-    EXPECT_EQ(loaded.bands[0]->type, 0);
-    EXPECT_TRUE(loaded.bands[0]->harmonicItems.empty());
+        EXPECT_FALSE(loaded.GetBand(i).enabled) << i;
+    EXPECT_EQ(loaded.GetBand(0).type, 0);
+    EXPECT_TRUE(loaded.GetBand(0).harmonicItems.empty());
 }
 
-TEST(ZeSideChainEqualizerSettingsTest, AreasAutoListenAndFilters)
+TEST(ZeEqualizerStoreTest, AreasAutoListenAndFilters)
 {
-    ZeSideChainEqualizerSettings settings;
+    StoredEqualizer settings;
     auto area = std::make_unique<ZeEqArea>();
     area->minimum = 2.0;
     area->color = ZeColor::FromRGBA(0x10, 0x20, 0x30, 0x40);
@@ -161,7 +171,7 @@ TEST(ZeSideChainEqualizerSettingsTest, AreasAutoListenAndFilters)
     settings.areas.rowHeight = 30;
     settings.areas.alpha = 0.25;
     settings.autoListenEnabled = true;
-    SideChainFilters filters(2.0, ZeSideChainEqualizerSettings::kHighestFrequency, 2, 5);
+    SideChainFilters filters(2.0, ZeEqualizer::kHighestFrequency, 2, 5);
     filters.Attach(settings);
 
     ZeXMLElement root(ZeString("SideChainEq"));
@@ -180,13 +190,13 @@ TEST(ZeSideChainEqualizerSettingsTest, AreasAutoListenAndFilters)
     EXPECT_EQ(Attribute(*first, "Row"), "0") << "every key of an area is written";
     EXPECT_EQ(Attribute(*first, "Height"), "1");
 
-    ZeSideChainEqualizerSettings loaded;
+    StoredEqualizer loaded;
     SideChainFilters back(0.0, 0.0, 0, 0);
     back.Attach(loaded);
     loaded.bandPanelOpen = true;
     StoreSettings(loaded, root, false);
     EXPECT_EQ(back.highPass, 2.0);
-    EXPECT_NEAR(back.lowPass, ZeSideChainEqualizerSettings::kHighestFrequency, 1e-12);
+    EXPECT_NEAR(back.lowPass, ZeEqualizer::kHighestFrequency, 1e-12);
     EXPECT_EQ(back.highSlope.GetIndex(), 2);
     EXPECT_EQ(back.lowSlope.GetIndex(), 5);
     EXPECT_TRUE(loaded.autoListenEnabled);
@@ -207,17 +217,17 @@ TEST(ZeSideChainEqualizerSettingsTest, AreasAutoListenAndFilters)
     EXPECT_EQ(back.lowSlope.GetIndex(), 7);
 }
 
-TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorReadsAndWritesTheContent)
+TEST(ZeEqualizerStoreTest, TheLevelDetectorReadsAndWritesTheContent)
 {
     ZeSideChainFilter filter;
     filter.Initialize(nullptr);
     filter.equalizerEnabled = true;
-    ZeSideChainEqualizerSettings settings;
-    settings.bands[0]->x = 3.0;
-    settings.bands[0]->y = 6.0;
-    settings.bands[1]->enabled = false;
-    settings.bands[2]->mute = true;
-    settings.bands[3]->right = false;
+    StoredEqualizer settings;
+    settings.GetBand(0).frequency = 3.0;
+    settings.GetBand(0).gain = 6.0;
+    settings.GetBand(1).enabled = false;
+    settings.GetBand(2).muted = true;
+    settings.GetBand(3).secondChannel = false;
     settings.WriteTo(filter);
     EXPECT_TRUE(filter.equalizerChanged);
 
@@ -229,11 +239,11 @@ TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorReadsAndWritesTheContent)
     reloaded.Initialize(nullptr);
     ZeStoreContext load{0, &saved};
     reloaded.Store(load, true);
-    ZeSideChainEqualizerSettings back;
+    StoredEqualizer back;
     back.ReadFrom(reloaded);
-    EXPECT_EQ(back.bands[0]->x, 3.0);
-    EXPECT_EQ(back.bands[0]->y, 6.0);
-    EXPECT_FALSE(back.bands[1]->enabled);
+    EXPECT_EQ(back.GetBand(0).frequency, 3.0);
+    EXPECT_EQ(back.GetBand(0).gain, 6.0);
+    EXPECT_FALSE(back.GetBand(1).enabled);
 
     // Sections for the enabled, unmuted bands; the channel switches pick the channels.
     back.ApplyTo(reloaded.equalizer, 48000.0);
@@ -249,8 +259,8 @@ namespace
 /// Installs the detector content for one test and removes it afterwards.
 struct DetectorContentScope
 {
-    DetectorContentScope() { ZeSideChainEqualizerSettings::InstallDetectorContent(); }
-    ~DetectorContentScope() { ZeSideChainEqualizerSettings::RemoveDetectorContent(); }
+    DetectorContentScope() { ZeEqualizer::InstallDetectorContent(); }
+    ~DetectorContentScope() { ZeEqualizer::RemoveDetectorContent(); }
 };
 
 void FillDetectorElement(ZeXMLElement& detector)
@@ -271,12 +281,12 @@ double SectionGainDb(const ZeSideChainFilter& filter, int32_t band, double frequ
 }
 } // namespace
 
-TEST(ZeSideChainEqualizerSettingsTest, AnInstalledContentIsTheDetectorsStoredEqualizer)
+TEST(ZeEqualizerStoreTest, AnInstalledContentIsTheDetectorsStoredEqualizer)
 {
     DetectorContentScope scope;
     ZeSideChainFilter filter;
     filter.Initialize(nullptr);
-    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(filter);
+    ZeEqualizer* content = ZeEqualizer::Of(filter);
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->GetBandCount(), ZeSideChainFilter::kEqualizerBands);
     filter.SetSampleRate(48000.0);
@@ -289,9 +299,9 @@ TEST(ZeSideChainEqualizerSettingsTest, AnInstalledContentIsTheDetectorsStoredEqu
     filter.Store(load, true);
     EXPECT_TRUE(filter.equalizerChanged);
     EXPECT_EQ(filter.storedEqualizer, nullptr) << "the content replaces the kept element";
-    EXPECT_EQ(content->bands[0]->x, 3.0);
-    EXPECT_TRUE(content->bands[1]->mute);
-    EXPECT_FALSE(content->bands[2]->enabled);
+    EXPECT_EQ(content->GetBand(0).frequency, 3.0);
+    EXPECT_TRUE(content->GetBand(1).muted);
+    EXPECT_FALSE(content->GetBand(2).enabled);
     ASSERT_EQ(filter.equalizer.GetBandCount(), 1);
     EXPECT_NEAR(SectionGainDb(filter, 0, 1000.0), 6.0, 0.01);
 
@@ -330,7 +340,7 @@ TEST(ZeSideChainEqualizerSettingsTest, AnInstalledContentIsTheDetectorsStoredEqu
     EXPECT_EQ(empty.GetSubItemCount(), 0);
 }
 
-TEST(ZeSideChainEqualizerSettingsTest, AnEditorCopiesThroughTheDetectorsContent)
+TEST(ZeEqualizerStoreTest, AnEditorCopiesThroughTheDetectorsContent)
 {
     DetectorContentScope scope;
     ZeSideChainFilter filter;
@@ -338,21 +348,21 @@ TEST(ZeSideChainEqualizerSettingsTest, AnEditorCopiesThroughTheDetectorsContent)
     filter.SetSampleRate(48000.0);
     filter.equalizerEnabled = true;
 
-    ZeSideChainEqualizerSettings edited;
-    edited.bands[0]->x = 2.5;
-    edited.bands[0]->y = -6.0;
+    StoredEqualizer edited;
+    edited.GetBand(0).frequency = 2.5;
+    edited.GetBand(0).gain = -6.0;
     for (int32_t i = 1; i < edited.GetBandCount(); ++i)
-        edited.bands[static_cast<size_t>(i)]->enabled = false;
+        edited.GetBand(i).enabled = false;
     filter.equalizerChanged = false;
     edited.WriteTo(filter);
     EXPECT_TRUE(filter.equalizerChanged);
     ASSERT_EQ(filter.equalizer.GetBandCount(), 1);
     EXPECT_NEAR(SectionGainDb(filter, 0, std::pow(10.0, 2.5)), -6.0, 0.01);
 
-    ZeSideChainEqualizerSettings back;
+    StoredEqualizer back;
     back.ReadFrom(filter);
-    EXPECT_EQ(back.bands[0]->y, -6.0);
-    EXPECT_FALSE(back.bands[1]->enabled);
+    EXPECT_EQ(back.GetBand(0).gain, -6.0);
+    EXPECT_FALSE(back.GetBand(1).enabled);
 }
 
 namespace
@@ -438,18 +448,18 @@ double SideChainGain(ZeSideChainFilter& filter, double hz)
 }
 } // namespace
 
-TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorPanelEditsTheSideChainEqualizer)
+TEST(ZeEqualizerStoreTest, TheLevelDetectorPanelEditsTheSideChainEqualizer)
 {
     DetectorContentScope installed;
     controlstest::StyledScope scope;
     PanelDetector d;
-    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(d.sideChain);
+    ZeEqualizer* content = ZeEqualizer::Of(d.sideChain);
     ASSERT_NE(content, nullptr);
     // A detector's equalizer starts as the equalizer does: bands spread over the graph, the middle one on.
-    EXPECT_FALSE(content->bands[0]->enabled);
-    EXPECT_EQ(content->bands[0]->type, 2);
-    EXPECT_TRUE(content->bands[3]->enabled);
-    EXPECT_EQ(content->bands[5]->type, 3);
+    EXPECT_FALSE(content->GetBand(0).enabled);
+    EXPECT_EQ(content->GetBand(0).type, 2);
+    EXPECT_TRUE(content->GetBand(3).enabled);
+    EXPECT_EQ(content->GetBand(5).type, 3);
     ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 1);
 
     auto w = std::make_unique<PanelWindow>(scope, d);
@@ -460,14 +470,14 @@ TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorPanelEditsTheSideChainEqu
     EXPECT_EQ(w->panel.sideChainEqualizerPanel->overlayControl, editor);
     EXPECT_EQ(content->GetEditor(), editor);
     EXPECT_EQ(editor->GetEqualizer()->GetBandCount(), ZeSideChainFilter::kEqualizerBands);
-    EXPECT_EQ(editor->GetEqualizer()->GetBand(3).frequency, content->bands[3]->x);
+    EXPECT_EQ(editor->GetEqualizer()->GetBand(3).frequency, content->GetBand(3).frequency);
 
     // Enable on: the side chain hears its equalizer.
     w->ClickEnable();
     EXPECT_TRUE(d.sideChain.equalizerEnabled);
     const int32_t afterEnable = w->changes;
     EXPECT_GE(afterEnable, 1);
-    const double hz = std::pow(10.0, content->bands[3]->x);
+    const double hz = std::pow(10.0, content->GetBand(3).frequency);
     EXPECT_NEAR(SideChainGain(d.sideChain, hz), 0.0, 0.05);
 
     // Dragging the middle band up by a quarter of the graph's height raises its gain: the stored
@@ -479,12 +489,12 @@ TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorPanelEditsTheSideChainEqu
     scope.system.PostMouse(&w->panel, WM_MOUSEMOVE, ZePoint{from.x, from.y - lift}, kModifierLeftButton);
     scope.system.PostMouse(&w->panel, WM_LBUTTONUP, ZePoint{from.x, from.y - lift});
     w->Pump();
-    EXPECT_NEAR(content->bands[3]->y, 12.0, 0.5);
-    EXPECT_EQ(content->bands[3]->lastY, content->bands[3]->y);
-    EXPECT_DOUBLE_EQ(content->bands[3]->x, std::log10(hz)) << "a vertical drag keeps the frequency";
+    EXPECT_NEAR(content->GetBand(3).gain, 12.0, 0.5);
+    EXPECT_EQ(content->GetBand(3).previousGain, content->GetBand(3).gain);
+    EXPECT_DOUBLE_EQ(content->GetBand(3).frequency, std::log10(hz)) << "a vertical drag keeps the frequency";
     ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 1);
-    EXPECT_NEAR(SectionGainDb(d.sideChain, 0, hz), content->bands[3]->y, 0.01);
-    EXPECT_NEAR(SideChainGain(d.sideChain, hz), content->bands[3]->y, 0.1);
+    EXPECT_NEAR(SectionGainDb(d.sideChain, 0, hz), content->GetBand(3).gain, 0.01);
+    EXPECT_NEAR(SideChainGain(d.sideChain, hz), content->GetBand(3).gain, 0.1);
     EXPECT_GT(w->changes, afterEnable) << "the editor's edits are the panel's changes";
 
     // Double clicking beside the handles brings the first band that is off there: a second section.
@@ -492,16 +502,16 @@ TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorPanelEditsTheSideChainEqu
     scope.system.PostMouse(&w->panel, WM_LBUTTONDBLCLK, beside, kModifierLeftButton);
     scope.system.PostMouse(&w->panel, WM_LBUTTONUP, beside);
     w->Pump();
-    EXPECT_TRUE(content->bands[0]->enabled);
-    EXPECT_LT(content->bands[0]->x, content->bands[3]->x);
+    EXPECT_TRUE(content->GetBand(0).enabled);
+    EXPECT_LT(content->GetBand(0).frequency, content->GetBand(3).frequency);
     EXPECT_EQ(d.sideChain.equalizer.GetBandCount(), 2);
-    const double boosted = content->bands[3]->y;
+    const double boosted = content->GetBand(3).gain;
 
     // Enable off: the side chain passes the signal unchanged and stores no equalizer; the edits stay.
     w->ClickEnable();
     EXPECT_FALSE(d.sideChain.equalizerEnabled);
     EXPECT_NEAR(SideChainGain(d.sideChain, hz), 0.0, 1e-4);
-    EXPECT_EQ(content->bands[3]->y, boosted);
+    EXPECT_EQ(content->GetBand(3).gain, boosted);
     ZeXMLElement saved(ZeString("Detector"));
     ZeStoreContext save{ZeStoreContext::kSaving, &saved};
     d.sideChain.Store(save, true);
@@ -522,7 +532,49 @@ TEST(ZeSideChainEqualizerSettingsTest, TheLevelDetectorPanelEditsTheSideChainEqu
     EXPECT_EQ(content->GetEditor(), nullptr);
 }
 
-TEST(ZeSideChainEqualizerSettingsTest, ThePanelWithTheEqualizerEditorMatchesTheStoredPicture)
+TEST(ZeEqualizerStoreTest, TheDetectorSavesAndLoadsTheEqualizerItsPanelEdits)
+{
+    DetectorContentScope installed;
+    controlstest::StyledScope scope;
+    PanelDetector d;
+    d.sideChain.equalizerEnabled = true;
+    ZeEqualizer* equalizer = ZeEqualizer::Of(d.sideChain);
+    ASSERT_NE(equalizer, nullptr);
+    {
+        PanelWindow w(scope, d);
+        ASSERT_EQ(w.Editor()->GetEqualizer(), equalizer) << "the panel edits the detector's own equalizer";
+        w.Editor()->MoveBand(3, 3.0, -6.0);
+        w.Editor()->RunBandCommand(1, ZeEqualizerEditor::kEnable);
+        w.Editor()->BandsEdited(3, true);
+    }
+    ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 2);
+    EXPECT_NEAR(SectionGainDb(d.sideChain, 1, 1000.0), -6.0, 0.01);
+
+    ZeXMLElement saved(ZeString("Detector"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    d.sideChain.Store(save, true);
+    ZeArray<ZeXMLElement*> points;
+    saved.FindSubItem(ZeString("SideChainEq"))->FindSubItem(ZeString("Graph"))->GetSubItems(ZeString("point"), points);
+    ASSERT_EQ(points.Count(), ZeSideChainFilter::kEqualizerBands);
+    EXPECT_EQ(Attribute(*points[3], "X"), ZeVariant(3.0).ToString().ToUTF8());
+    EXPECT_EQ(Attribute(*points[3], "Y"), ZeVariant(-6.0).ToString().ToUTF8());
+    EXPECT_EQ(Attribute(*points[1], "Enabled"), "<none>");
+
+    ZeSideChainFilter reloaded;
+    reloaded.Initialize(nullptr);
+    ZeStoreContext load{0, &saved};
+    reloaded.Store(load, true);
+    reloaded.SetSampleRate(48000.0);
+    const ZeEqualizer& back = *ZeEqualizer::Of(reloaded);
+    EXPECT_EQ(back.GetBand(3).frequency, 3.0);
+    EXPECT_EQ(back.GetBand(3).gain, -6.0);
+    EXPECT_TRUE(back.GetBand(1).enabled);
+    EXPECT_EQ(back.GetBand(1).frequency, equalizer->GetBand(1).frequency);
+    ASSERT_EQ(reloaded.equalizer.GetBandCount(), 2);
+    EXPECT_NEAR(SectionGainDb(reloaded, 1, 1000.0), -6.0, 0.01);
+}
+
+TEST(ZeEqualizerStoreTest, ThePanelWithTheEqualizerEditorMatchesTheStoredPicture)
 {
     DetectorContentScope installed;
     controlstest::StyledScope scope;
@@ -530,20 +582,20 @@ TEST(ZeSideChainEqualizerSettingsTest, ThePanelWithTheEqualizerEditorMatchesTheS
     d.settings.releaseMode = 6;
     d.sideChain.equalizerEnabled = true;
     // A low shelf cut, the middle band boosted, a notch high up.
-    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(d.sideChain);
+    ZeEqualizer* content = ZeEqualizer::Of(d.sideChain);
     ASSERT_NE(content, nullptr);
-    content->bands[0]->enabled = true;
-    content->bands[0]->y = -6.0;
-    content->bands[3]->y = 9.0;
-    content->bands[4]->enabled = true;
-    content->bands[4]->type = 9;
+    content->GetBand(0).enabled = true;
+    content->GetBand(0).gain = -6.0;
+    content->GetBand(3).gain = 9.0;
+    content->GetBand(4).enabled = true;
+    content->GetBand(4).type = 9;
     d.sideChain.ApplyContent();
     PanelWindow w(scope, d);
     w.Editor()->SelectBand(3);
     graphstest::ExpectStoredPicture(*w.Paint(), "level-detector-panel-equalizer.png");
 }
 
-TEST(ZeSideChainEqualizerSettingsTest, ADetectorInitialisedAgainLeavesTheOpenEditorEmpty)
+TEST(ZeEqualizerStoreTest, ADetectorInitialisedAgainLeavesTheOpenEditorEmpty)
 {
     DetectorContentScope installed;
     controlstest::StyledScope scope;
@@ -555,18 +607,18 @@ TEST(ZeSideChainEqualizerSettingsTest, ADetectorInitialisedAgainLeavesTheOpenEdi
     d.sideChain.Initialize(nullptr);
     EXPECT_EQ(editor->GetEqualizer(), nullptr);
     EXPECT_EQ(editor->handles.BandAt(w->Handle(3)), -1);
-    EXPECT_EQ(ZeSideChainEqualizerSettings::Of(d.sideChain)->GetEditor(), nullptr);
+    EXPECT_EQ(ZeEqualizer::Of(d.sideChain)->GetEditor(), nullptr);
     w->Paint();
     w.reset();
-    EXPECT_EQ(ZeSideChainEqualizerSettings::Of(d.sideChain)->GetEditor(), nullptr);
+    EXPECT_EQ(ZeEqualizer::Of(d.sideChain)->GetEditor(), nullptr);
 }
 
-TEST(ZeSideChainEqualizerSettingsTest, ASecondPanelTakesTheEditorAndKeepsItWhenTheFirstCloses)
+TEST(ZeEqualizerStoreTest, ASecondPanelTakesTheEditorAndKeepsItWhenTheFirstCloses)
 {
     DetectorContentScope installed;
     controlstest::StyledScope scope;
     PanelDetector d;
-    ZeSideChainEqualizerSettings* content = ZeSideChainEqualizerSettings::Of(d.sideChain);
+    ZeEqualizer* content = ZeEqualizer::Of(d.sideChain);
     ASSERT_NE(content, nullptr);
     auto first = std::make_unique<PanelWindow>(scope, d);
     auto second = std::make_unique<PanelWindow>(scope, d);
@@ -579,7 +631,7 @@ TEST(ZeSideChainEqualizerSettingsTest, ASecondPanelTakesTheEditorAndKeepsItWhenT
     ASSERT_NE(editor->GetEqualizer(), nullptr);
     editor->MoveBand(3, 3.0, -6.0);
     editor->BandsEdited(3, true);
-    EXPECT_EQ(content->bands[3]->y, -6.0);
+    EXPECT_EQ(content->GetBand(3).gain, -6.0);
     second.reset();
     EXPECT_EQ(content->GetEditor(), nullptr);
 }
