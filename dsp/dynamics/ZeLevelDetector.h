@@ -12,8 +12,8 @@
 
 class ZeLock;
 class ZeLevelDetector;
-struct ZeSideChainEqualizer;
-struct ZeSideChainEqualizerState;
+struct ZeSideChainSections;
+struct ZeSideChainSectionsState;
 struct ZeStoreContext;
 
 /// The settings of a level detector: times in seconds, levels linear. The owner fills the sample
@@ -152,8 +152,8 @@ public:
     /// Runs one channel's block through a side-chain equalizer: its sections (those that apply to
     /// the channel's parity) in series or in parallel, then its enabled prefilter cascades. The
     /// output always receives the result (a copy when nothing is enabled); input may be output.
-    static void ProcessSideChain(ZeSideChainEqualizer& equalizer, int32_t channelIndex,
-                                 ZeSideChainEqualizerState& state, const float* input, float* output, int32_t n);
+    static void ProcessSideChain(ZeSideChainSections& equalizer, int32_t channelIndex, ZeSideChainSectionsState& state,
+                                 const float* input, float* output, int32_t n);
 
     /// The index of a shape text ("Slowest" .. "Custom (logarithmic)"), case-insensitive; 3 otherwise.
     static int32_t ParseShapeMode(const ZeString& text);

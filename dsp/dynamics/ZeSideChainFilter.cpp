@@ -50,17 +50,17 @@ void StoreFlag(ZeXMLElement& e, bool saving, const char* key, bool& value)
 
 // ---- Side-chain equalizer -------------------------------------------------------------------------
 
-void ZeSideChainEqualizer::SetBandCount(int32_t count)
+void ZeSideChainSections::SetBandCount(int32_t count)
 {
     if (count < 0)
         count = 0;
     while (static_cast<int32_t>(bands.size()) > count)
         bands.pop_back();
     while (static_cast<int32_t>(bands.size()) < count)
-        bands.push_back(std::make_unique<ZeSideChainEqualizerBand>());
+        bands.push_back(std::make_unique<ZeSideChainSection>());
 }
 
-void ZeSideChainEqualizerState::Clear() noexcept
+void ZeSideChainSectionsState::Clear() noexcept
 {
     for (ZeBiquadSectionState& s : sections)
         s = ZeBiquadSectionState{};
@@ -68,7 +68,7 @@ void ZeSideChainEqualizerState::Clear() noexcept
     itu.Clear();
 }
 
-void ZeLevelDetector::ProcessSideChain(ZeSideChainEqualizer& eq, int32_t channelIndex, ZeSideChainEqualizerState& state,
+void ZeLevelDetector::ProcessSideChain(ZeSideChainSections& eq, int32_t channelIndex, ZeSideChainSectionsState& state,
                                        const float* input, float* output, int32_t n)
 {
     if (n < 1)
@@ -323,7 +323,7 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
     if (equalizerEnabled)
     {
         if (!ch.equalizer)
-            ch.equalizer = std::make_unique<ZeSideChainEqualizerState>();
+            ch.equalizer = std::make_unique<ZeSideChainSectionsState>();
         if (equalizerChanged)
             equalizerChanged = false;
         ZeLevelDetector::ProcessSideChain(equalizer, ch.channelIndex, *ch.equalizer, current, output, n);

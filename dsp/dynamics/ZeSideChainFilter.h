@@ -15,20 +15,20 @@ class ZeXMLElement;
 struct ZeStoreContext;
 
 /// One section of the side-chain equalizer and the channels it filters (by parity).
-struct ZeSideChainEqualizerBand
+struct ZeSideChainSection
 {
     ZeBiquad section;
     bool evenChannels = true;
     bool oddChannels = true;
 };
 
-/// The side-chain equalizer of a level detector: sections in series, or in parallel (mode 1 the
-/// average of the filtered signals, mode 2 their sum), and two optional prefilter cascades. The
-/// owner sets it up between blocks; one state per channel.
-struct ZeSideChainEqualizer
+/// What a level detector's side-chain equalizer runs: its sections in series, or in parallel (mode
+/// 1 the average of the filtered signals, mode 2 their sum), and two optional prefilter cascades.
+/// The equalizer (its content) sets it up between blocks; one state per channel.
+struct ZeSideChainSections
 {
     bool enabled = false;
-    std::vector<std::unique_ptr<ZeSideChainEqualizerBand>> bands;
+    std::vector<std::unique_ptr<ZeSideChainSection>> bands;
     bool parallel = false;
     int32_t mode = 0;
     bool psychoAcoustic = false;
@@ -43,9 +43,9 @@ struct ZeSideChainEqualizer
     int32_t GetBandCount() const noexcept { return static_cast<int32_t>(bands.size()); }
 };
 
-/// The stored content of the side-chain equalizer (the "SideChainEq" element: bands, areas, ...) and
-/// how it sets up the equalizer's sections. The plug-in layer, which owns the equalizer's editor and
-/// format, supplies it through ZeSideChainFilter::SetContentFactory.
+/// The side-chain equalizer itself as the filter sees it: its stored settings (the "SideChainEq"
+/// element: bands, areas, ...) and how it sets up the sections. The plug-in layer, which holds the
+/// equalizer with its editor and format, supplies it through ZeSideChainFilter::SetContentFactory.
 class ZeSideChainEqualizerContent
 {
 public:
@@ -54,14 +54,14 @@ public:
     virtual void Store(ZeStoreContext& context) = 0;
     /// Gives the equalizer its sections for the content at the sample rate (no coefficients below
     /// 1 Hz). Runs between blocks.
-    virtual void ApplyTo(ZeSideChainEqualizer& equalizer, double sampleRate) const = 0;
+    virtual void ApplyTo(ZeSideChainSections& equalizer, double sampleRate) const = 0;
 };
 
 /// Creates the content of a side-chain equalizer; installed once by the plug-in layer.
 using ZeSideChainEqualizerContentFactory = std::unique_ptr<ZeSideChainEqualizerContent> (*)();
 
 /// One channel's state of a side-chain equalizer: a section state per band and one per cascade.
-struct ZeSideChainEqualizerState
+struct ZeSideChainSectionsState
 {
     std::vector<ZeBiquadSectionState> sections;
     ZeBiquadState psychoAcoustic;
@@ -77,7 +77,7 @@ struct ZeSideChainChannel
     ZeBiquadSectionState lowPass;
     ZeBiquadSectionState highPass;
     /// Created on the first block that runs the equalizer.
-    std::unique_ptr<ZeSideChainEqualizerState> equalizer;
+    std::unique_ptr<ZeSideChainSectionsState> equalizer;
     ZeBiquadState psychoAcoustic;
     ZeBiquadState itu;
     ZeBiquadSectionState threePhase[8];
@@ -148,7 +148,7 @@ public:
     bool itu1770 = false;
     bool threePhase = false;
     bool equalizerEnabled = false;
-    ZeSideChainEqualizer equalizer;
+    ZeSideChainSections equalizer;
     /// The equalizer's content, from the installed factory (null without one).
     std::unique_ptr<ZeSideChainEqualizerContent> content;
     /// Without a content: the "SideChainEq" element as last read, written back as it is.

@@ -325,7 +325,7 @@ public:
     void Store(ZeStoreContext& context) override;
     /// Gives a detector's sections one section per enabled, unmuted band at the sample rate (no
     /// coefficients below 1 Hz); the channel switches choose the channels (even and odd).
-    void ApplyTo(ZeSideChainEqualizer& sections, double sampleRate) const override;
+    void ApplyTo(ZeSideChainSections& sections, double sampleRate) const override;
     /// Makes every side-chain filter initialised from now on keep its equalizer in one of these
     /// (with the starting bands of SetBandCount), and every level detector panel opened from now on
     /// show its editor (the plug-in base calls it; calling it again changes nothing).

@@ -280,7 +280,7 @@ void ZeEqualizer::Store(ZeStoreContext& context)
     RepaintEditor();
 }
 
-void ZeEqualizer::ApplyTo(ZeSideChainEqualizer& sections, double sampleRate) const
+void ZeEqualizer::ApplyTo(ZeSideChainSections& sections, double sampleRate) const
 {
     int32_t active = 0;
     for (const auto& band : m_bands)
@@ -292,7 +292,7 @@ void ZeEqualizer::ApplyTo(ZeSideChainEqualizer& sections, double sampleRate) con
     {
         if (!band->enabled || band->muted)
             continue;
-        ZeSideChainEqualizerBand& target = *sections.bands[static_cast<size_t>(i++)];
+        ZeSideChainSection& target = *sections.bands[static_cast<size_t>(i++)];
         if (sampleRate >= 1.0)
             target.section.Setup(band->type, band->gain, std::pow(10.0, band->frequency), sampleRate,
                                  QFromBandwidth(band->q));

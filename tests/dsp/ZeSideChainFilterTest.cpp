@@ -165,8 +165,8 @@ TEST(ZeSideChainFilterTest, ProcessingStages)
 TEST(ZeSideChainFilterTest, SideChainEqualizer)
 {
     const std::vector<float> in = Noise(64, 9);
-    ZeSideChainEqualizer eq;
-    ZeSideChainEqualizerState state;
+    ZeSideChainSections eq;
+    ZeSideChainSectionsState state;
     std::vector<float> out(64);
     ZeLevelDetector::ProcessSideChain(eq, 0, state, in.data(), out.data(), 64);
     EXPECT_EQ(out, in);
@@ -193,7 +193,7 @@ TEST(ZeSideChainFilterTest, SideChainEqualizer)
     {
         eq.parallel = true;
         eq.mode = c.mode;
-        ZeSideChainEqualizerState s;
+        ZeSideChainSectionsState s;
         ZeLevelDetector::ProcessSideChain(eq, 0, s, in.data(), out.data(), 64);
         for (int32_t i = 0; i < 64; ++i)
             ASSERT_NEAR(out[i], (low[i] + high[i]) * c.scale, 1e-5) << c.mode << " " << i;
@@ -202,7 +202,7 @@ TEST(ZeSideChainFilterTest, SideChainEqualizer)
     eq.parallel = false;
     eq.bands[0]->oddChannels = false;
     eq.bands[1]->oddChannels = false;
-    ZeSideChainEqualizerState s1;
+    ZeSideChainSectionsState s1;
     ZeLevelDetector::ProcessSideChain(eq, 1, s1, in.data(), out.data(), 64);
     EXPECT_EQ(out, in);
     ZeLevelDetector::ProcessSideChain(eq, 2, s1, in.data(), out.data(), 64);
@@ -298,7 +298,7 @@ public:
         else
             bands = context.element->HasAttribute(key) ? context.element->GetAttribute().ToInt() : 0;
     }
-    void ApplyTo(ZeSideChainEqualizer& equalizer, double sampleRate) const override
+    void ApplyTo(ZeSideChainSections& equalizer, double sampleRate) const override
     {
         equalizer.SetBandCount(bands);
         appliedRate = sampleRate;
