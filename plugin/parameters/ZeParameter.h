@@ -328,9 +328,10 @@ protected:
 enum class ZeDoubleLaw : int32_t
 {
     Percent,   ///< 0..1 shown as percent
-    Time,      ///< fourth-power law over seconds, shown in milliseconds
-    Frequency, ///< log10 of 20 Hz .. 20 kHz, shown as a frequency
-    Plain,     ///< the plain number or its format
+    Time,       ///< fourth-power law over seconds, shown in milliseconds
+    Frequency,  ///< log10 of 20 Hz .. 20 kHz, shown as a frequency
+    Plain,      ///< the plain number or its format
+    LinearTime, ///< seconds 0..1 on a linear law, default 1, shown in milliseconds
 };
 
 /// A parameter with a floating value: the control value lives in the binding; the processing value
