@@ -649,6 +649,7 @@ void ZeDoubleParameter::DetachControls()
 {
     ZeValueParameter::DetachControls();
     m_labelControl = nullptr;
+    m_modulationControl = nullptr;
 }
 
 void ZeDoubleParameter::ScaleTo(double value)
