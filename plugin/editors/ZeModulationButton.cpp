@@ -78,12 +78,9 @@ ZeModulationButton::~ZeModulationButton()
 
 void ZeModulationButton::Click()
 {
-    if ((GetModifierKeys() & kModifierControl) != 0)
-    {
-        ToggleEnabled(m_modulation, *this);
-        return;
-    }
     ZeButton::Click();
+    if ((GetModifierKeys() & kModifierControl) != 0)
+        ToggleEnabled(m_modulation, *this);
 }
 
 void ZeModulationButton::PaintContents(ZeDrawer& drawer)
@@ -144,12 +141,16 @@ void ZeModulationMeterButton::PaintContents(ZeDrawer& drawer)
 
 int32_t ZeModulationMeterButton::OnMessage(ZeControlMessage& message)
 {
-    if (message.code == ZeControlMessage::LeftUp && (message.modifiers & kModifierControl) != 0)
-    {
-        ToggleEnabled(m_modulation, *this);
-        return 1;
-    }
-    return ZeValueControl::OnMessage(message);
+    const int32_t answer = ZeValueControl::OnMessage(message);
+    if (message.code != ZeControlMessage::LeftUp || (message.modifiers & kModifierControl) == 0)
+        return answer;
+    // A release outside the button (after a press inside) is no click.
+    const ZePoint local = ToControl(message);
+    const ZeSize shown = GetShownSize();
+    if (local.x < 0 || local.y < 0 || local.x >= shown.width || local.y >= shown.height)
+        return answer;
+    ToggleEnabled(m_modulation, *this);
+    return 1;
 }
 
 void ZeModulationMeterButton::ForgetModulation() noexcept

@@ -30,7 +30,7 @@ public:
                        bool compact);
     ~ZeModulationButton() override;
 
-    /// With Ctrl held the modulation is switched on or off; otherwise the click is posted.
+    /// The click as every button's; with Ctrl held the modulation is also switched on or off.
     void Click() override;
     /// Tints the icon by the modulation's state, then paints it as every static does.
     void PaintContents(ZeDrawer& drawer) override;
@@ -65,7 +65,7 @@ public:
     void AdjustRects(ZeRect& rect, ZeRect& innerRect) override;
     /// The value display first, then the icon over the client rectangle in the state colour.
     void PaintContents(ZeDrawer& drawer) override;
-    /// Ctrl+left click switches the modulation on or off; everything else as the value display.
+    /// As the value display; a Ctrl+left click then switches the modulation on or off.
     int32_t OnMessage(ZeControlMessage& message) override;
 
     void ForgetModulation() noexcept;

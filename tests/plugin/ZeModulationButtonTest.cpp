@@ -204,6 +204,11 @@ TEST(ZeModulationButton, CtrlClickAndRightClickSwitchTheModulation)
         w.Click(s.large ? static_cast<ZeControl&>(*w.large) : *w.small, s.modifiers, s.downMessage);
         EXPECT_EQ(modulation.enabled, s.enabledAfter);
     }
+    // A Ctrl release outside the large button (after a press inside) is no click.
+    ZeControlMessage outside = controlstest::Message(ZeControlMessage::LeftUp, w.large->windowPosition.x - 1,
+                                                     w.large->windowPosition.y - 1, 16);
+    w.large->OnMessage(outside);
+    EXPECT_FALSE(modulation.enabled);
 }
 
 TEST(ZeModulationButton, LayoutAndPaintingFollowTheModulationState)
