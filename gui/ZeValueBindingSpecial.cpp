@@ -276,7 +276,10 @@ bool ZeValueBindingLog10Frequency::SetFromPeriod(double periodSeconds)
 
 void ZeValueBindingLog10Frequency::PrepareEditDialog(ZeControl& dialog)
 {
-    ZeValueBindingFrequency::AddNotePanel(dialog, std::pow(10.0, GetMinimum()), std::pow(10.0, GetMaximum()));
+    // Tested on the logarithms themselves: 10 to the power log10(20) comes out a little above 20, and
+    // a range that ends exactly at 20 Hz (or starts exactly at 20 kHz) must get no panel.
+    if (GetMaximum() > std::log10(20.0) && GetMinimum() < std::log10(20000.0))
+        ZeValueBindingFrequency::AddNotePanel(dialog, std::pow(10.0, GetMinimum()), std::pow(10.0, GetMaximum()));
 }
 
 ZeString ZeValueBindingLog10Frequency::FormatValue(double value)

@@ -134,6 +134,8 @@ TEST(ZeNoteFrequencyPanel, Log10FrequencyBindingsAddThePanelForTheirRangeInHertz
     const Case cases[] = {
         {"20 Hz to 20 kHz", 1.3010299956639813, 4.301029995663981, true},
         {"below 20 Hz", -2.0, 1.0, false},
+        {"up to exactly 20 Hz", -2.0, 1.3010299956639813, false},
+        {"from exactly 20 kHz", 4.301029995663981, 5.0, false},
         {"above 20 kHz", 4.5, 5.0, false},
         {"just reaching into the audible band", -2.0, 1.4, true},
     };
