@@ -184,11 +184,17 @@ bool ZeValueBindingFrequency::SetFromPeriod(double periodSeconds)
 
 ZeValueBindingFrequency::NotePanelFactory ZeValueBindingFrequency::s_notePanelFactory = nullptr;
 
-void ZeValueBindingFrequency::PrepareEditDialog(ZeControl& dialog)
+ZeControl* ZeValueBindingFrequency::AddNotePanel(ZeControl& dialog, double minimumHz, double maximumHz)
 {
     // Only a range that reaches into the audible band gets the notes.
-    if (GetMaximum() > 20.0 && GetMinimum() < 20000.0 && s_notePanelFactory)
-        s_notePanelFactory(dialog, GetMinimum(), GetMaximum());
+    if (maximumHz > 20.0 && minimumHz < 20000.0 && s_notePanelFactory)
+        return s_notePanelFactory(dialog, minimumHz, maximumHz);
+    return nullptr;
+}
+
+void ZeValueBindingFrequency::PrepareEditDialog(ZeControl& dialog)
+{
+    AddNotePanel(dialog, GetMinimum(), GetMaximum());
 }
 
 ZeControl* ZeValueBindingFrequency::CreateNotePanel(ZeControl& dialog)
@@ -266,6 +272,14 @@ bool ZeValueBindingLog10Frequency::SetFromPeriod(double periodSeconds)
     m_ref.Set(std::log10(1.0 / periodSeconds));
     Validate();
     return true;
+}
+
+void ZeValueBindingLog10Frequency::PrepareEditDialog(ZeControl& dialog)
+{
+    // Tested on the logarithms themselves: 10 to the power log10(20) comes out a little above 20, and
+    // a range that ends exactly at 20 Hz (or starts exactly at 20 kHz) must get no panel.
+    if (GetMaximum() > std::log10(20.0) && GetMinimum() < std::log10(20000.0))
+        ZeValueBindingFrequency::AddNotePanel(dialog, std::pow(10.0, GetMinimum()), std::pow(10.0, GetMaximum()));
 }
 
 ZeString ZeValueBindingLog10Frequency::FormatValue(double value)

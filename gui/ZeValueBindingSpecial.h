@@ -97,6 +97,10 @@ public:
     void PrepareEditDialog(ZeControl& dialog) override;
     /// The note panel for 20..20000 Hz as a child of the dialog; null while no panel is registered.
     ZeControl* CreateNotePanel(ZeControl& dialog);
+    /// The note panel for a range in Hz as a child of the dialog, only when the range reaches into
+    /// 20..20000 Hz (its maximum above 20 and its minimum below 20000); null otherwise or while no
+    /// panel is registered. The dialog owns the panel.
+    static ZeControl* AddNotePanel(ZeControl& dialog, double minimumHz, double maximumHz);
 
     /// Builds the note panel (a piano and note aids) as a child of the dialog for a frequency range;
     /// registered by the classes that draw it. Without one no panel is added.
@@ -126,12 +130,15 @@ private:
     double m_logMaximum = 0.0;
 };
 
-/// The base-10 logarithm of a frequency, shown and typed as the frequency.
+/// The base-10 logarithm of a frequency on a linear position scale, shown and typed as the
+/// frequency. The frequency parameters and the "frequencylog" layout word use it.
 class ZeValueBindingLog10Frequency : public ZeValueBindingDouble
 {
 public:
     using ZeValueBindingDouble::ZeValueBindingDouble;
     bool SetFromPeriod(double periodSeconds) override;
+    /// Adds the note panel for 10^minimum .. 10^maximum Hz when that range reaches into 20..20000 Hz.
+    void PrepareEditDialog(ZeControl& dialog) override;
 
 protected:
     ZeString FormatValue(double value) override;

@@ -10,6 +10,8 @@ class ZeOffDoubleParameter;
 class ZeChoiceParameter;
 class ZeSwitchParameter;
 class ZeParameterModulation;
+class ZeModulationButton;
+class ZeModulationMeterButton;
 struct ZeParameterEventArgs;
 struct ZeParameterTouch;
 class ZeAudioPluginBase;

@@ -217,7 +217,7 @@ struct ZeEqualizerBandParameters
     ZeBandVolumeParameter levelGain;
     ZeBandDecibelParameter range;
     ZeBandDoubleParameter linkChannels{ZeDoubleLaw::Percent};
-    ZeBandDoubleParameter detectorDelay{ZeDoubleLaw::Time};
+    ZeBandDoubleParameter detectorDelay{ZeDoubleLaw::LinearTime};
     ZeBandDoubleParameter transient{ZeDoubleLaw::Percent};
 };
 

@@ -431,6 +431,10 @@ ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
     case ZeDoubleLaw::Plain:
         m_binding = std::make_unique<ZeValueBindingDouble>(ref, 0.0, 1.0);
         break;
+    case ZeDoubleLaw::LinearTime:
+        m_value = 1.0;
+        m_binding = std::make_unique<ZeValueBindingTime>(ref, 0.0, 1.0);
+        break;
     }
     m_binding->SetDefault(m_value);
     m_binding->SetId(ZeStringT<4>("value"));
@@ -645,6 +649,7 @@ void ZeDoubleParameter::DetachControls()
 {
     ZeValueParameter::DetachControls();
     m_labelControl = nullptr;
+    m_modulationControl = nullptr;
 }
 
 void ZeDoubleParameter::ScaleTo(double value)

@@ -304,9 +304,18 @@ public:
     /// control alone spans two columns); with connect the control follows OnChange (remember: it
     /// becomes the main control). Null, the layout untouched, when no control is made.
     ZeControl* CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember);
+    /// The small modulation button beside the control (owned by the parent), or null for a kind
+    /// without modulation buttons (the base).
+    virtual ZeControl* CreateModulationButton(ZeControl* parent);
+    /// The large modulation button (owned by the parent), or null (the base).
+    virtual ZeControl* CreateModulationPanel(ZeControl* parent);
     /// The control flags (0x04: a separate label, 0x20: a rotator knob).
     uint8_t GetControlFlags() const noexcept { return m_controlFlags; }
     void SetControlFlags(uint8_t flags) noexcept { m_controlFlags = flags; }
+    /// The second control flag byte: bit 0 asks the modulation buttons for the small form of their
+    /// depth display.
+    uint8_t GetOptionFlags() const noexcept { return m_optionFlags; }
+    void SetOptionFlags(uint8_t flags) noexcept { m_optionFlags = flags; }
     /// The caption of the parameter's controls: the short name, else the name.
     ZeString GetCaption() const { return m_shortName.IsEmpty() ? m_name : m_shortName; }
     /// Creates the modulation object when there is none and sets Modulated (floating kinds only;
@@ -321,6 +330,7 @@ protected:
     ZeString m_name;
     ZeString m_shortName;
     uint8_t m_controlFlags = 0x5E;
+    uint8_t m_optionFlags = 0;
     ZeControl* m_mainControl = nullptr;
     ZeControl* m_labelControl = nullptr;
 };
@@ -329,9 +339,10 @@ protected:
 enum class ZeDoubleLaw : int32_t
 {
     Percent,   ///< 0..1 shown as percent
-    Time,      ///< fourth-power law over seconds, shown in milliseconds
-    Frequency, ///< log10 of 20 Hz .. 20 kHz, shown as a frequency
-    Plain,     ///< the plain number or its format
+    Time,       ///< fourth-power law over seconds, shown in milliseconds
+    Frequency,  ///< log10 of 20 Hz .. 20 kHz, shown as a frequency
+    Plain,      ///< the plain number or its format
+    LinearTime, ///< seconds 0..1 on a linear law, default 1, shown in milliseconds
 };
 
 /// A parameter with a floating value: the control value lives in the binding; the processing value
@@ -366,8 +377,17 @@ public:
     /// start to the processing value when they differ by 1e-10 per sample or more, else the
     /// constant; the ramp start then moves to the processing value.
     void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer) override;
-    /// Takes the modulation over (null removes it) and sets Modulated to match.
+    /// Takes the modulation over (null removes it) and sets Modulated to match; the modulation
+    /// control is forgotten.
     void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;
+    /// With a modulation: its small "Modulation" button, remembered as the modulation control.
+    /// Without: an 8 by 8 "spacer" that keeps rows of controls aligned, not remembered.
+    ZeControl* CreateModulationButton(ZeControl* parent) override;
+    /// With a modulation: its large "Modulation" button, remembered as the modulation control;
+    /// without, null.
+    ZeControl* CreateModulationPanel(ZeControl* parent) override;
+    /// The control last made by CreateModulationButton or CreateModulationPanel (not owned), or null.
+    ZeControl* GetModulationControl() const noexcept { return m_modulationControl; }
     /// With active modulation, ramp between the two values only when set.
     void SetRampWhileModulated(bool on) noexcept { m_rampWhileModulated = on; }
     bool GetRampWhileModulated() const noexcept { return m_rampWhileModulated; }
@@ -455,6 +475,7 @@ protected:
     double m_value = 0.0;
     // Declared before the binding: the binding goes first, then the modulation.
     std::unique_ptr<ZeParameterModulation> m_modulation;
+    ZeControl* m_modulationControl = nullptr;
     std::unique_ptr<ZeValueBindingDouble> m_binding;
     double m_rampStart = 0.0;
     double m_processingValue = 0.0;

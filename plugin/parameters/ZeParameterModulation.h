@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+class ZeControl;
+class ZeModulationButton;
+class ZeModulationMeterButton;
+class ZeValueParameter;
+
 /// A source of modulation for one voice over a block: writes n values (unit amounts, typically
 /// -1..1) into out. Implemented by modulators and by tests; not owned by the slots that use it.
 class ZeModulationSource
@@ -20,9 +25,17 @@ public:
 /// logarithmic 20 Hz .. 20 kHz axis, where one unit moves the frequency by 10 kHz; otherwise
 /// linear). Owned by its parameter. The block forms run on the audio thread, take no lock and
 /// allocate nothing (the summed modulation lives on the stack, 1024 samples at a time).
+/// The editor's "Modulation" buttons (GUI thread) belong to their parents; the modulation only
+/// points at them, each button clears its pointer when destroyed, and a modulation destroyed first
+/// makes its buttons forget it.
 class ZeParameterModulation
 {
 public:
+    ZeParameterModulation() = default;
+    ZeParameterModulation(const ZeParameterModulation&) = delete;
+    ZeParameterModulation& operator=(const ZeParameterModulation&) = delete;
+    virtual ~ZeParameterModulation();
+
     struct Slot
     {
         ZeModulationSource* source = nullptr; ///< not owned
@@ -48,7 +61,18 @@ public:
     /// block), with the block form's domains, wrap and clamp; x itself when not active.
     double ApplyToValue(double x, const ZeVoiceContext* context) const noexcept;
 
-    virtual ~ZeParameterModulation() = default;
+    // ---- editor buttons (ZeParameterModulation_Buttons.cpp) ----
+    /// The small "Modulation" button of the parameter under the parent (owned by the parent), kept as
+    /// the small button. compact asks for the small form of its depth display.
+    ZeModulationButton* CreateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact);
+    /// The large "Modulation" button, drawn over a value display, kept as the large button.
+    ZeModulationMeterButton* CreateLargeButton(ZeControl* parent, ZeValueParameter* parameter, bool compact);
+    /// Forgets both buttons (they were destroyed elsewhere).
+    void ForgetButtons() noexcept;
+    /// Forgets the control when it is one of the two buttons.
+    void ForgetButton(const ZeControl* button) noexcept;
+    ZeModulationButton* GetButton() const noexcept { return m_button; }
+    ZeModulationMeterButton* GetLargeButton() const noexcept { return m_largeButton; }
 
     bool enabled = false;
     bool circular = false;
@@ -56,4 +80,8 @@ public:
     int32_t count = 0;
     int32_t domain = 0;
     std::vector<Slot> slots;
+
+private:
+    ZeModulationButton* m_button = nullptr;
+    ZeModulationMeterButton* m_largeButton = nullptr;
 };

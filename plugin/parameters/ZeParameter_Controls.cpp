@@ -10,6 +10,8 @@
 #include "controls/ZeValueButton.h"
 #include "core/ZeFormatter.h"
 #include "gui/ZeLayout.h"
+#include "plugin/editors/ZeModulationButton.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 
 namespace
 {
@@ -125,6 +127,37 @@ ZeControl* ZeChoiceParameter::CreateControl(ZeControl* parent, ZeControl*& contr
     if (!m_help.IsEmpty())
         control->SetHelp(m_help);
     return result;
+}
+
+ZeControl* ZeValueParameter::CreateModulationButton(ZeControl*)
+{
+    return nullptr;
+}
+
+ZeControl* ZeValueParameter::CreateModulationPanel(ZeControl*)
+{
+    return nullptr;
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationButton(ZeControl* parent)
+{
+    if (m_modulation != nullptr)
+    {
+        m_modulationControl = m_modulation->CreateButton(parent, this, (m_optionFlags & 0x01) != 0);
+        return m_modulationControl;
+    }
+    // Stands in for the button so that rows with and without modulation line up.
+    auto* spacer = new ZeControl(parent, ZeString("spacer"));
+    spacer->SetFixedSize(ZeSize{8, 8});
+    return spacer;
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationPanel(ZeControl* parent)
+{
+    if (m_modulation == nullptr)
+        return nullptr;
+    m_modulationControl = m_modulation->CreateLargeButton(parent, this, (m_optionFlags & 0x01) != 0);
+    return m_modulationControl;
 }
 
 ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember)

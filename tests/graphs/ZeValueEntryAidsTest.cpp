@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using controlstest::StyledScope;
@@ -117,6 +119,41 @@ TEST(ZeNoteFrequencyPanel, FrequencyAndTimeBindingsAddTheirPanels)
     EXPECT_NE(dynamic_cast<ZeNoteFrequencyPanel*>(a.dialog->FindControl(ZeString("NoteToFrequency"))), nullptr);
     EXPECT_EQ(b.dialog->FindControl(ZeString("NoteToFrequency")), nullptr);
     EXPECT_NE(dynamic_cast<ZeTempoTimePanel*>(c.dialog->FindControl(ZeString("NoteToFrequency"))), nullptr);
+}
+
+TEST(ZeNoteFrequencyPanel, Log10FrequencyBindingsAddThePanelForTheirRangeInHertz)
+{
+    StyledScope scope;
+    ZeRegisterSpecialControls();
+    struct Case
+    {
+        const char* name;
+        double minimum, maximum; // base-10 logarithms of Hz
+        bool panel;
+    };
+    const Case cases[] = {
+        {"20 Hz to 20 kHz", 1.3010299956639813, 4.301029995663981, true},
+        {"below 20 Hz", -2.0, 1.0, false},
+        {"up to exactly 20 Hz", -2.0, 1.3010299956639813, false},
+        {"from exactly 20 kHz", 4.301029995663981, 5.0, false},
+        {"above 20 kHz", 4.5, 5.0, false},
+        {"just reaching into the audible band", -2.0, 1.4, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double logHz = c.minimum;
+        ZeValueBindingLog10Frequency binding(ZeValueRef<double>(&logHz), c.minimum, c.maximum);
+        Dialog d(scope, "440 Hz");
+        binding.PrepareEditDialog(*d.dialog);
+        auto* panel = dynamic_cast<ZeNoteFrequencyPanel*>(d.dialog->FindControl(ZeString("NoteToFrequency")));
+        ASSERT_EQ(panel != nullptr, c.panel);
+        if (panel == nullptr)
+            continue;
+        EXPECT_NEAR(panel->minimum, std::pow(10.0, c.minimum), 1e-9);
+        EXPECT_NEAR(panel->maximum, std::pow(10.0, c.maximum), 1e-6);
+        EXPECT_EQ(panel->piano->GetSelectedKey(), 69); // the typed frequency, not its logarithm
+    }
 }
 
 TEST(ZeNotePianoPanel, KeysTypeTheirNumber)

@@ -398,6 +398,24 @@ TEST(ZeValueBindingSpecial, Frequencies)
     EXPECT_DOUBLE_EQ(l10.GetValue(), 2.0);
 }
 
+TEST(ZeValueBindingSpecial, LogarithmicFrequencyConstructorTakesTheRangeSteps)
+{
+    // Built in code over an outside variable: named "value", the variable's value as default, the
+    // range's own steps (not the linear frequency's 1 and 100), continuous.
+    double hz = 440.0;
+    ZeValueBindingFrequencyLog wide(ZeValueRef<double>(&hz), 20.0, 20000.0);
+    EXPECT_EQ(wide.GetId(), ZeStringT<4>("value"));
+    EXPECT_DOUBLE_EQ(wide.GetDefault(), 440.0);
+    EXPECT_NEAR(wide.GetFineStep(), 4.995, 1e-12);
+    EXPECT_NEAR(wide.GetCoarseStep(), 49.95, 1e-12);
+    EXPECT_FALSE(wide.IsDiscrete());
+    EXPECT_NEAR(wide.ValueToNormalized(200.0), std::log(10.0) / std::log(1000.0), 1e-12);
+    double fixed = 50.0;
+    ZeValueBindingFrequencyLog empty(ZeValueRef<double>(&fixed), 50.0, 50.0);
+    EXPECT_DOUBLE_EQ(empty.GetFineStep(), 1.0);
+    EXPECT_DOUBLE_EQ(empty.GetCoarseStep(), 10.0);
+}
+
 TEST(ZeValueBindingSpecial, ALogarithmicScaleWithANonPositiveMinimumStaysFinite)
 {
     for (double minimum : {0.0, -10.0, std::numeric_limits<double>::quiet_NaN()})

@@ -5,6 +5,7 @@
 #include "core/ZeValueText.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/ZeEqualizer.h"
 #include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameterBindings.h"
 
@@ -201,6 +202,53 @@ TEST(ZeParameterTest, FourthPowerTimeBinding)
     ZeDoubleParameter parameter(ZeDoubleLaw::Time);
     parameter.SetNormalizedValue(0.5);
     EXPECT_DOUBLE_EQ(parameter.GetValue(), 0.0625);
+}
+
+TEST(ZeParameterTest, KindsBuildTheirBindingRangeAndDefault)
+{
+    struct Case
+    {
+        const char* name;
+        ZeDoubleLaw law;
+        double minimum, maximum, defaultValue;
+        double valueAtHalf; // linear laws hold the middle of the range at position 0.5
+    };
+    const Case cases[] = {
+        {"fourth-power time", ZeDoubleLaw::Time, 0.0, 1.0, 0.0, 0.0625},
+        {"linear time", ZeDoubleLaw::LinearTime, 0.0, 1.0, 1.0, 0.5},
+        {"percent", ZeDoubleLaw::Percent, 0.0, 1.0, 0.0, 0.5},
+        {"frequency", ZeDoubleLaw::Frequency, 1.3010299956639813, 4.301029995663981, 2.6434526764861874,
+         2.8010299956639813},
+        {"plain", ZeDoubleLaw::Plain, 0.0, 1.0, 0.0, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeDoubleParameter p(c.law);
+        EXPECT_EQ(p.GetBinding()->GetId(), ZeStringT<4>("value"));
+        EXPECT_DOUBLE_EQ(p.GetMinimum(), c.minimum);
+        EXPECT_DOUBLE_EQ(p.GetMaximum(), c.maximum);
+        EXPECT_DOUBLE_EQ(p.GetDefault(), c.defaultValue);
+        EXPECT_DOUBLE_EQ(p.GetValue(), c.defaultValue);
+        EXPECT_DOUBLE_EQ(p.GetProcessingValue(), c.defaultValue);
+        p.SetNormalizedValue(0.5);
+        EXPECT_NEAR(p.GetValue(), c.valueAtHalf, 1e-12);
+    }
+    // The time laws show milliseconds; the frequency law holds log10 Hz and shows the frequency.
+    ZeDoubleParameter linear(ZeDoubleLaw::LinearTime);
+    EXPECT_EQ(dynamic_cast<ZeValueBinding_TimeQuartic*>(linear.GetBinding()), nullptr);
+    EXPECT_EQ(linear.GetValueText(), FormatMilliseconds(1.0));
+    EXPECT_EQ(linear.NormalizedFromText(ZeString("250")), 0.25);
+    ZeDoubleParameter frequency(ZeDoubleLaw::Frequency);
+    EXPECT_NE(dynamic_cast<ZeValueBindingLog10Frequency*>(frequency.GetBinding()), nullptr);
+    EXPECT_EQ(frequency.GetValueText(), FormatFrequency(440.0));
+    EXPECT_NEAR(frequency.NormalizedFromText(ZeString("2 kHz")), (std::log10(2000.0) - 1.3010299956639813) / 3.0,
+                1e-12);
+    // An equalizer band's detector delay is the linear time; its window lengths the fourth-power one.
+    ZeEqualizerBandParameters band;
+    EXPECT_DOUBLE_EQ(band.detectorDelay.GetDefault(), 1.0);
+    EXPECT_EQ(dynamic_cast<ZeValueBinding_TimeQuartic*>(band.detectorDelay.GetBinding()), nullptr);
+    EXPECT_NE(dynamic_cast<ZeValueBinding_TimeQuartic*>(band.rmsLength.GetBinding()), nullptr);
 }
 
 TEST(ZeParameterTest, NamesAndInitialisation)

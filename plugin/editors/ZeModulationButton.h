@@ -1,0 +1,83 @@
+// The "Modulation" buttons beside a modulatable parameter's control: the small button and the large
+// one drawn over a value display.
+#pragma once
+
+#include "controls/ZeButton.h"
+#include "controls/ZeValueControl.h"
+
+#include <cstdint>
+
+class ZeParameterModulation;
+class ZeValueParameter;
+
+/// The colour index of the modulation icon: 3 (the style's green) while the modulation is active
+/// (enabled, with a slot in use or active drift), 1 otherwise and without a modulation.
+int32_t ZeModulationStateIndex(const ZeParameterModulation* modulation) noexcept;
+
+/// The small "Modulation" button beside a modulatable parameter's control: id "Modulation", the
+/// standard icon 69 tinted by ZeModulationStateIndex, and the help that explains the per-voice
+/// modulation. Ctrl+click and a right click switch the modulation on and off; a plain click is
+/// posted as every button's.
+///
+/// The modulation and the parameter are not owned. The button is owned by its parent; the
+/// modulation keeps a pointer to it that the button clears when it is destroyed, and a modulation
+/// destroyed first makes the button forget it (ForgetModulation). GUI thread.
+class ZeModulationButton : public ZeButton
+{
+public:
+    /// compact: the parameter asks for the small form of the depth display.
+    ZeModulationButton(ZeControl* parent, ZeParameterModulation* modulation, ZeValueParameter* parameter,
+                       bool compact);
+    ~ZeModulationButton() override;
+
+    /// The click as every button's; with Ctrl held the modulation is also switched on or off.
+    void Click() override;
+    /// Tints the icon by the modulation's state, then paints it as every static does.
+    void PaintContents(ZeDrawer& drawer) override;
+
+    /// The modulation is being destroyed: the button keeps neither it nor its parameter.
+    void ForgetModulation() noexcept;
+    ZeParameterModulation* GetModulation() const noexcept { return m_modulation; }
+    ZeValueParameter* GetParameter() const noexcept { return m_parameter; }
+    bool IsCompact() const noexcept { return m_compact; }
+
+    /// The help text of both modulation buttons.
+    static const char* const kHelp;
+
+private:
+    ZeParameterModulation* m_modulation;
+    ZeValueParameter* m_parameter;
+    bool m_compact;
+};
+
+/// The large "Modulation" button: the same behaviour on a value display without binding. Its frame
+/// is 8 pixels on every side, and the value display takes the left half of what remains
+/// (displayWidth); the icon 69 is painted over the display in the modulation's state colour.
+/// Ownership and lifetime as ZeModulationButton. GUI thread.
+class ZeModulationMeterButton : public ZeValueControl
+{
+public:
+    ZeModulationMeterButton(ZeControl* parent, ZeParameterModulation* modulation, ZeValueParameter* parameter,
+                            bool compact);
+    ~ZeModulationMeterButton() override;
+
+    /// Insets both rectangles by 8 and sets displayWidth to half the inset width (integer division).
+    void AdjustRects(ZeRect& rect, ZeRect& innerRect) override;
+    /// The value display first, then the icon over the client rectangle in the state colour.
+    void PaintContents(ZeDrawer& drawer) override;
+    /// As the value display; a Ctrl+left click then switches the modulation on or off.
+    int32_t OnMessage(ZeControlMessage& message) override;
+
+    void ForgetModulation() noexcept;
+    ZeParameterModulation* GetModulation() const noexcept { return m_modulation; }
+    ZeValueParameter* GetParameter() const noexcept { return m_parameter; }
+    bool IsCompact() const noexcept { return m_compact; }
+
+    /// The width of the value display part, set by the layout step.
+    int32_t displayWidth = 0;
+
+private:
+    ZeParameterModulation* m_modulation;
+    ZeValueParameter* m_parameter;
+    bool m_compact;
+};
