@@ -814,3 +814,77 @@ TEST(ZeAudioPluginTest, BypassToggleAndHostNotification)
     }
     EXPECT_EQ(host.adapter.log, (std::vector<std::string>{"bypass on", "bypass off", "bypass on"}));
 }
+
+namespace
+{
+/// One parameter of each floating kind the host's values reach, the plain ones and two that convert
+/// through a law of their own.
+struct FloatingKinds
+{
+    ZeDoubleParameter plain{ZeDoubleLaw::Plain};
+    ZeDoubleParameter percent{ZeDoubleLaw::Percent};
+    ZeDoubleParameter time{ZeDoubleLaw::Time};
+    ZeDecibelParameter decibels;
+    ZeVolumeParameter volume;
+    ZeDoubleParameter* kinds[5] = {&plain, &percent, &time, &decibels, &volume};
+};
+
+class KindsPlugin : public ZeAudioPlugin, public FloatingKinds
+{
+public:
+    KindsPlugin()
+    {
+        SetBusCounts(1, 1);
+        for (size_t i = 0; i < std::size(kinds); ++i)
+            kinds[i]->SetupRange(this, ZeString::FromInteger(static_cast<int32_t>(i) + 1), ZeString(), ZeString(),
+                                 kinds[i]->GetMinimum(), kinds[i]->GetMaximum(), kinds[i]->GetDefault());
+    }
+    ~KindsPlugin() override { ClearParameters(); }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        for (int32_t k = 0; k < n; ++k)
+            outputs[0][k] = inputs[0][k];
+    }
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, HostValuesOfEveryFloatingKindTakeTheStepsOfTheirOwnSetAndApply)
+{
+    // Twins outside any plug-in take each value through the parameter's own set and apply.
+    FloatingKinds outside;
+    ZeDoubleParameter** twins = outside.kinds;
+    const char* names[5] = {"plain", "percent", "time", "decibels", "volume"};
+    auto* plugin = new KindsPlugin();
+    ZeTestHost host(plugin);
+    FillRamp(host, 16);
+    host.Process(16);
+    ZeEventReceiver listener;
+    int32_t applied[5] = {};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        plugin->kinds[i]->ApplyNormalizedValue(plugin->kinds[i]->GetNormalisedValue());
+        twins[i]->ApplyNormalizedValue(twins[i]->GetNormalisedValue());
+        ASSERT_EQ(plugin->kinds[i]->GetAppliedValue(), twins[i]->GetAppliedValue()) << names[i];
+    }
+    for (int32_t i = 0; i < 5; ++i)
+        plugin->kinds[i]->OnValueApplied.AddHandler(&listener, [&applied, i](ZeParameterEventArgs&) { ++applied[i]; });
+    for (const double position : {0.25, 0.25, 0.75, 1.5, -0.5, 0.5 + 5e-9, 0.0, std::nan("")})
+    {
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            SCOPED_TRACE(std::string(names[i]) + " at " + std::to_string(position));
+            ZeDoubleParameter& parameter = *plugin->kinds[i];
+            ZeDoubleParameter& twin = *twins[i];
+            const int32_t before = applied[i];
+            const bool changed = twin.SetNormalizedValue(position);
+            const double difference = twin.GetAppliedValue() - position;
+            const bool applies = changed && (difference >= 1e-8 || difference <= -1e-8);
+            if (applies)
+                twin.ApplyTakenNormalizedValue(position);
+            host.Process(16, {{0, plugin->FindParameterObject(&parameter), position}});
+            EXPECT_EQ(parameter.GetValue(), twin.GetValue());
+            EXPECT_EQ(parameter.GetAppliedValue(), twin.GetAppliedValue());
+            EXPECT_EQ(applied[i], before + (applies ? 1 : 0));
+        }
+    }
+}
