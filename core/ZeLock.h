@@ -3,7 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <thread>
 
 /// Two-operation lock interface taken by objects that several threads touch; code takes it through
 /// ZeLockGuard. Any thread.
@@ -25,6 +25,8 @@ public:
 /// Recursive mutual-exclusion lock: the owning thread may take it again, and each Lock needs its
 /// Unlock. Every use is exclusive (exclusive and spinOnly are ignored). A waiting Lock never fails.
 /// Lives as a member of the object it guards. Any thread.
+/// A free or re-entered lock costs one atomic operation and no call into the system, which the
+/// audio thread's tries of every block rely on; only a thread that has to wait sleeps.
 class ZeCriticalSectionLock final : public ZeLock
 {
 public:
@@ -36,7 +38,14 @@ public:
     void Unlock(int32_t exclusive) override;
 
 private:
-    std::recursive_mutex m_section;
+    void WaitForSection() noexcept;
+
+    /// 0 free, 1 held, 2 held with a thread (perhaps) asleep on it.
+    std::atomic<uint32_t> m_state{0};
+    /// The holder; read by other threads only to learn that they are not it.
+    std::atomic<std::thread::id> m_owner{};
+    /// Levels the holder has taken; touched only by the holder.
+    uint32_t m_depth = 0;
 };
 
 /// Takes a lock for a scope: the constructor asks lock.Lock(wait, mode, false) and throws
