@@ -676,13 +676,17 @@ ZeValueBindingDouble* PlainHostBinding(ZeAudioPluginBase::Parameter& record)
 void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count,
                                                      ProcessLock lock)
 {
+    // What the values of one call leave as it is: the list's bounds and how untimed values go in.
+    const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
+    const bool awaitingFirstBlock = m_awaitingFirstBlock.load(std::memory_order_relaxed);
+    const bool untimed = lock == ProcessLock::Held && (!m_sampleAccurateEvents || m_asleep);
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t position = values[i].position;
         const int32_t index = values[i].index;
         const double value = values[i].value;
-        const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
-        if (index < 0 || index >= limit)
+        // The record count is read again: a handler run by an apply may have emptied the list.
+        if (index < 0 || index >= limit || static_cast<size_t>(index) >= m_records.size())
             continue;
         Parameter& record = *m_records[static_cast<size_t>(index)];
         ZeParameter* parameter = record.parameter;
@@ -705,12 +709,12 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
         {
             continue;
         }
-        if (parameter->HasFlag(ZeParameterFlag::Immediate) || m_awaitingFirstBlock.load(std::memory_order_relaxed))
+        if (parameter->HasFlag(ZeParameterFlag::Immediate) || awaitingFirstBlock)
         {
             parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
             parameter->PostChangeEvent();
         }
-        else if (lock == ProcessLock::Held && (position < 1 || !m_sampleAccurateEvents || m_asleep))
+        else if (untimed || (lock == ProcessLock::Held && position < 1))
         {
             // The block's own untimed values: applied at once, without the way through the timed events.
             try
