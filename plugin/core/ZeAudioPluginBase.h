@@ -451,9 +451,9 @@ protected:
     /// value and apply are the base's: the same steps without the virtual calls.
     static void ApplyPlainEditNow(ZeParameter& parameter, double value)
     {
-        const double difference = parameter.ZeParameter::GetAppliedValue() - value;
+        const double difference = parameter.GetBaseAppliedValue() - value;
         if (difference >= 1e-8 || difference <= -1e-8)
-            parameter.ZeParameter::ApplyNormalizedValue(value);
+            parameter.ApplyBaseNormalizedValue(value);
     }
     /// Inside a catch block of a change: a ZeException keeps the value for the next block, anything
     /// else is logged.
