@@ -655,7 +655,10 @@ void ZeAudioPlugin::WakeUpChain()
 
 bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n)
 {
-    if (!IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
+    // A sounding block most often shows it in its first output sample: no scan needed then.
+    const bool sounding = n > 0 && m_outputBusCount > 0 && m_processedChannels > 0 && outputs[0] != nullptr &&
+                          std::fabs(outputs[0][0]) >= kSilence;
+    if (sounding || !IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
     {
         WakeUpWork();
         return false;

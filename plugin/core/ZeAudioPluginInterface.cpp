@@ -121,17 +121,26 @@ void ZeAudioPluginInterface::Reconfigure(bool onlyWhenChanged)
     m_latencyCheckRequest = 1;
 }
 
-void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input,
-                                                  int32_t sampleCount)
+namespace
 {
-    if (provided == 0)
-        return;
-    const int32_t n = m_plugin->GetHostChannelCount();
-    std::vector<float>& fill = input ? m_zeroInput : m_scratchOutput;
+/// Whether every bus has all of the first n channels: then there is nothing to adapt.
+bool HasEveryChannel(float* const* pointers, int32_t busCount, int32_t stride, int32_t n) noexcept
+{
+    for (int32_t b = 0; b < busCount; ++b)
+        for (int32_t c = 0; c < n; ++c)
+            if (pointers[b * stride + c] == nullptr)
+                return false;
+    return true;
+}
+
+/// The adaptation itself, out of the usual block's way: a missing bus takes the fill buffer (sized
+/// here), a missing channel its neighbour, and channels beyond the provided ones the fill buffer.
+[[gnu::noinline]] void FillChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input,
+                                           int32_t sampleCount, int32_t n, int32_t stride, std::vector<float>& fill)
+{
     if (static_cast<int32_t>(fill.size()) < sampleCount)
         fill.resize(static_cast<size_t>(sampleCount), 0.0f);
     float* buffer = fill.data();
-    const int32_t stride = m_plugin->GetStride();
     for (int32_t b = 0; b < busCount; ++b)
     {
         float** bus = pointers + b * stride;
@@ -158,6 +167,21 @@ void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t prov
                     bus[c] = bus[c - 1];
         }
     }
+}
+} // namespace
+
+void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input,
+                                                  int32_t sampleCount)
+{
+    if (provided == 0)
+        return;
+    const int32_t n = m_plugin->GetHostChannelCount();
+    const int32_t stride = m_plugin->GetStride();
+    // The usual block: every channel the plug-in takes is there.
+    if ((provided < 0 || provided >= n) && HasEveryChannel(pointers, busCount, stride, n))
+        return;
+    FillChannelPointers(pointers, provided, busCount, input, sampleCount, n, stride,
+                        input ? m_zeroInput : m_scratchOutput);
 }
 
 void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount)
