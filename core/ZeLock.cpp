@@ -6,6 +6,9 @@
 namespace
 {
 std::atomic<bool> s_frameworkLive{false};
+
+/// Each thread's own address: the holder's tag of a critical section, cheaper to read than an id.
+thread_local char t_threadTag = 0;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -13,7 +16,7 @@ std::atomic<bool> s_frameworkLive{false};
 
 bool ZeCriticalSectionLock::Lock(bool wait, int32_t, bool)
 {
-    const std::thread::id self = std::this_thread::get_id();
+    const void* const self = &t_threadTag;
     // Only the holder can find itself here: every other thread reads another id or none.
     if (m_owner.load(std::memory_order_relaxed) == self)
     {
@@ -48,7 +51,7 @@ void ZeCriticalSectionLock::Unlock(int32_t)
 {
     if (--m_depth > 0)
         return;
-    m_owner.store(std::thread::id(), std::memory_order_relaxed);
+    m_owner.store(nullptr, std::memory_order_relaxed);
     if (m_state.exchange(0, std::memory_order_release) == 2)
         m_state.notify_one();
 }

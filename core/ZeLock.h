@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 /// Two-operation lock interface taken by objects that several threads touch; code takes it through
 /// ZeLockGuard. Any thread.
@@ -42,8 +41,9 @@ private:
 
     /// 0 free, 1 held, 2 held with a thread (perhaps) asleep on it.
     std::atomic<uint32_t> m_state{0};
-    /// The holder; read by other threads only to learn that they are not it.
-    std::atomic<std::thread::id> m_owner{};
+    /// The holder's tag (the address of a per-thread variable); read by other threads only to learn
+    /// that they are not it.
+    std::atomic<const void*> m_owner{nullptr};
     /// Levels the holder has taken; touched only by the holder.
     uint32_t m_depth = 0;
 };
