@@ -916,10 +916,10 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
 
     // The dry signal must survive the processing when the host works in place or a mode rewrites it.
     float** processInputs = inputs;
-    std::vector<float*> dryPointers;
     if (ib > 0 && (inputs[0] == outputs[0] || m_activeMode != 0))
     {
         m_dryCopy.resize(static_cast<size_t>(ib) * static_cast<size_t>(p) * static_cast<size_t>(n));
+        std::vector<float*>& dryPointers = m_dryPointers;
         dryPointers.assign(static_cast<size_t>(ib * s), nullptr);
         for (int32_t b = 0; b < ib; ++b)
             for (int32_t c = 0; c < s; ++c)
