@@ -280,6 +280,44 @@ TEST(ZeAudioPluginTest, TimeInformationIsCompleted)
     host.Process(480);
     EXPECT_NE(host.plugin().GetTimeInfo().flags & ZeAudioTimeInfo::kJumped, 0);
     EXPECT_EQ(host.plugin().GetTimeInfo().barStart, 8.0);
+
+    // Bars counted past 32 bits of beats.
+    host.adapter.GetTimeInfo().numerator = 3;
+    host.adapter.GetTimeInfo().beatPosition = 6000000001.5;
+    host.Process(480);
+    EXPECT_EQ(host.plugin().GetTimeInfo().barStart, 6000000000.0);
+}
+
+TEST(ZeAudioPluginTest, MissingChannelsOfTheHostAreFilledIn)
+{
+    // The copy plug-in shows what each output channel was given; inputs 0.5.. and 0.2.. per channel.
+    struct Case
+    {
+        const char* name;
+        bool input0, input1, output1;
+        float expected0, expected1; // first sample of each output channel, -1: not checked
+    };
+    const Case cases[] = {
+        {"every channel there", true, true, true, 0.5f, 0.2f},
+        {"second input missing: its neighbour", true, false, true, 0.5f, 0.5f},
+        {"input bus missing: silence", false, false, true, 0.0f, 0.0f},
+        {"second output missing: shares the first", true, true, false, 0.2f, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeCopyTestPlugin());
+        FillRamp(host, 32);
+        host.Process(32);
+        std::vector<float> out0(32, 7.0f), out1(32, 7.0f);
+        float* inputs[2] = {c.input0 ? host.inputs[0].data() : nullptr, c.input1 ? host.inputs[1].data() : nullptr};
+        float* outputs[2] = {out0.data(), c.output1 ? out1.data() : nullptr};
+        host.adapter.ProcessAudio(inputs, outputs, 32);
+        EXPECT_FLOAT_EQ(out0[0], c.expected0);
+        if (c.expected1 >= 0.0f)
+            EXPECT_FLOAT_EQ(out1[0], c.expected1);
+        EXPECT_EQ(outputs[1], c.output1 ? out1.data() : out0.data()) << "filled in the host's own array";
+    }
 }
 
 TEST(ZeAudioPluginTest, LimiterHoldsTheCeiling)
