@@ -203,9 +203,20 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
             m_plugin->KeepHostValues(values, valueCount);
             return;
         }
-        if (m_plugin->GetInputBusCount() >= 1 && inputs != nullptr)
-            AdaptChannelPointers(inputs, m_inputChannels, m_plugin->GetInputBusCount(), true, sampleCount);
-        AdaptChannelPointers(outputs, m_outputChannels, m_plugin->GetOutputBusCount(), false, sampleCount);
+        // The usual block has every channel the plug-in takes: the adaptation is not even called.
+        const int32_t channels = m_plugin->GetHostChannelCount();
+        const int32_t stride = m_plugin->GetStride();
+        const auto complete = [channels, stride](float* const* pointers, int32_t provided, int32_t buses)
+        {
+            return provided == 0 ||
+                   ((provided < 0 || provided >= channels) && HasEveryChannel(pointers, buses, stride, channels));
+        };
+        const int32_t inputBuses = m_plugin->GetInputBusCount();
+        if (inputBuses >= 1 && inputs != nullptr && !complete(inputs, m_inputChannels, inputBuses))
+            AdaptChannelPointers(inputs, m_inputChannels, inputBuses, true, sampleCount);
+        const int32_t outputBuses = m_plugin->GetOutputBusCount();
+        if (!complete(outputs, m_outputChannels, outputBuses))
+            AdaptChannelPointers(outputs, m_outputChannels, outputBuses, false, sampleCount);
         if (m_reportedLatency > 0 && m_time.beatPosition >= 0.0)
         {
             m_time.beatPosition -= m_reportedLatency * m_time.tempo / (60.0 * m_plugin->GetSampleRate());
