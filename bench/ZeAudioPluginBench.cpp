@@ -1,5 +1,7 @@
 // A stereo gain plug-in through ProcessBlock (8 or no parameters automated every block, handed over with
-// the block or one call each before it, oversampling off or 4x) against the same gain loop called directly.
+// the block or one call each before it, oversampling off or 4x) against the same gain loop called directly
+// (with the same oversampler around it for 4x).
+#include "dsp/ZeOversampler.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 
@@ -76,12 +78,16 @@ void BM_PluginGainThroughProcessBlock(benchmark::State& state)
     indices[0] = plugin->FindParameterObject(&plugin->gain);
     for (int32_t i = 1; i < 8; ++i)
         indices[i] = plugin->FindParameterObject(&plugin->extras[i - 1]);
-    ZeHostParameterValue values[8];
+    // The host's values for the three kinds of block, made before the loop: making them is the
+    // host's work, not the plug-in's (the direct loop makes its one gain the same way).
+    ZeHostParameterValue rows[3][8];
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t i = 0; i < 8; ++i)
+            rows[r][i] = {0, indices[i], 0.4 + 0.1 * static_cast<double>((r + i) % 3)};
     int64_t block = 0;
     for (auto _ : state)
     {
-        for (int32_t i = 0; i < automated; ++i)
-            values[i] = {0, indices[i], 0.4 + 0.1 * static_cast<double>((block + i) % 3)};
+        const ZeHostParameterValue* values = rows[block % 3];
         if (!withBlock)
             for (int32_t i = 0; i < automated; ++i)
                 plugin->SetParameterFromHost(values[i].position, values[i].index, values[i].value);
@@ -112,6 +118,40 @@ void BM_PluginGainLoopDirect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+/// The fair peer of the oversampled plug-in: the same oversampler set up as the plug-in sets up its
+/// own (host rate, factor 4, high quality), each channel taken up, the gain loop at the high rate,
+/// and each channel taken down.
+void BM_PluginGainLoopOversampledDirect(benchmark::State& state)
+{
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    constexpr int32_t kFactor = 4;
+    ZeOversampler oversampler;
+    oversampler.SetRate(48000.0, kFactor, true);
+    ZeOversamplerState channels[2];
+    for (ZeOversamplerState& channel : channels)
+        oversampler.ResetState(channel);
+    std::vector<float> in0(static_cast<size_t>(n), 0.25f), in1(static_cast<size_t>(n), -0.25f);
+    std::vector<float> out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
+    const float* inputs[2] = {in0.data(), in1.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    double last = 1.0;
+    int64_t block = 0;
+    for (auto _ : state)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            oversampler.Upsample(channels[c], inputs[c], n);
+        float* up[2] = {channels[0].upsampled.data(), channels[1].upsampled.data()};
+        float* processing[2] = {channels[0].processing.data(), channels[1].processing.data()};
+        const double db = -24.0 + 48.0 * (0.4 + 0.1 * static_cast<double>(block % 3));
+        GainLoop(up, processing, 2, n * kFactor, last, std::exp(db * 0.11512925464970228));
+        for (int32_t c = 0; c < 2; ++c)
+            oversampler.Downsample(channels[c], outputs[c], n, false);
+        benchmark::DoNotOptimize(out0.data());
+        ++block;
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
 } // namespace
 
 // Arguments: block length, oversampling factor (1: off), automated parameters per block, and whether the
@@ -126,3 +166,4 @@ BENCHMARK(BM_PluginGainThroughProcessBlock)
     ->Args({64, 1, 0, 0})
     ->Args({512, 1, 0, 0});
 BENCHMARK(BM_PluginGainLoopDirect)->Arg(64)->Arg(512);
+BENCHMARK(BM_PluginGainLoopOversampledDirect)->Arg(64)->Arg(512);

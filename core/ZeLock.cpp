@@ -6,6 +6,9 @@
 namespace
 {
 std::atomic<bool> s_frameworkLive{false};
+
+/// Each thread's own address: the holder's tag of a critical section, cheaper to read than an id.
+thread_local char t_threadTag = 0;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -13,17 +16,44 @@ std::atomic<bool> s_frameworkLive{false};
 
 bool ZeCriticalSectionLock::Lock(bool wait, int32_t, bool)
 {
-    if (wait)
+    const void* const self = &t_threadTag;
+    // Only the holder can find itself here: every other thread reads another id or none.
+    if (m_owner.load(std::memory_order_relaxed) == self)
     {
-        m_section.lock();
+        ++m_depth;
         return true;
     }
-    return m_section.try_lock();
+    uint32_t expected = 0;
+    if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        if (!wait)
+            return false;
+        WaitForSection();
+    }
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+    return true;
+}
+
+void ZeCriticalSectionLock::WaitForSection() noexcept
+{
+    // Marks the lock as slept on (2) while taking it, so that the holder's release wakes a sleeper;
+    // a thread that takes it this way keeps the mark, at the cost of one needless wake at most.
+    uint32_t seen = m_state.exchange(2, std::memory_order_acquire);
+    while (seen != 0)
+    {
+        m_state.wait(2, std::memory_order_relaxed);
+        seen = m_state.exchange(2, std::memory_order_acquire);
+    }
 }
 
 void ZeCriticalSectionLock::Unlock(int32_t)
 {
-    m_section.unlock();
+    if (--m_depth > 0)
+        return;
+    m_owner.store(nullptr, std::memory_order_relaxed);
+    if (m_state.exchange(0, std::memory_order_release) == 2)
+        m_state.notify_one();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 /// Two-operation lock interface taken by objects that several threads touch; code takes it through
 /// ZeLockGuard. Any thread.
@@ -25,6 +24,8 @@ public:
 /// Recursive mutual-exclusion lock: the owning thread may take it again, and each Lock needs its
 /// Unlock. Every use is exclusive (exclusive and spinOnly are ignored). A waiting Lock never fails.
 /// Lives as a member of the object it guards. Any thread.
+/// A free or re-entered lock costs one atomic operation and no call into the system, which the
+/// audio thread's tries of every block rely on; only a thread that has to wait sleeps.
 class ZeCriticalSectionLock final : public ZeLock
 {
 public:
@@ -36,7 +37,15 @@ public:
     void Unlock(int32_t exclusive) override;
 
 private:
-    std::recursive_mutex m_section;
+    void WaitForSection() noexcept;
+
+    /// 0 free, 1 held, 2 held with a thread (perhaps) asleep on it.
+    std::atomic<uint32_t> m_state{0};
+    /// The holder's tag (the address of a per-thread variable); read by other threads only to learn
+    /// that they are not it.
+    std::atomic<const void*> m_owner{nullptr};
+    /// Levels the holder has taken; touched only by the holder.
+    uint32_t m_depth = 0;
 };
 
 /// Takes a lock for a scope: the constructor asks lock.Lock(wait, mode, false) and throws

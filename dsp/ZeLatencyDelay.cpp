@@ -38,8 +38,22 @@ void ZeLatencyDelay::Process(const float* input, float* output, int32_t n) noexc
             std::memmove(output, input, sizeof(float) * static_cast<size_t>(n));
         return;
     }
-    for (int32_t i = 0; i < n; ++i)
-        output[i] = Tick(input[i]);
+    // Tick's steps sample by sample, in runs up to the end of the line (no wrap test per sample).
+    for (int32_t i = 0; i < n;)
+    {
+        const int32_t run = std::min(n - i, m_delay - m_position);
+        float* line = m_buffer.data() + m_position;
+        for (int32_t k = 0; k < run; ++k)
+        {
+            const float out = line[k];
+            line[k] = input[i + k];
+            output[i + k] = out;
+        }
+        i += run;
+        m_position += run;
+        if (m_position >= m_delay)
+            m_position = 0;
+    }
 }
 
 void ZeLatencyDelay::Feed(const float* input, int32_t n) noexcept
@@ -53,10 +67,11 @@ void ZeLatencyDelay::Feed(const float* input, int32_t n) noexcept
         m_position = 0;
         return;
     }
-    for (int32_t i = 0; i < n; ++i)
-    {
-        m_buffer[static_cast<size_t>(m_position)] = input[i];
-        if (++m_position >= m_delay)
-            m_position = 0;
-    }
+    // Shorter than the line: at the write position, in at most two runs around the end.
+    const int32_t first = std::min(n, m_delay - m_position);
+    std::memcpy(m_buffer.data() + m_position, input, sizeof(float) * static_cast<size_t>(first));
+    std::memcpy(m_buffer.data(), input + first, sizeof(float) * static_cast<size_t>(n - first));
+    m_position += n;
+    if (m_position >= m_delay)
+        m_position -= m_delay;
 }

@@ -411,17 +411,7 @@ template <typename T> bool ZeValueBindingNumeric<T>::SetText(const ZeString& tex
 
 template <typename T> void ZeValueBindingNumeric<T>::Validate()
 {
-    T& value = *m_ref.target;
-    if (!(value <= m_maximum))
-    {
-        value = m_maximum;
-        m_ref.assigned = true;
-    }
-    if (m_minimum > value)
-    {
-        value = m_minimum;
-        m_ref.assigned = true;
-    }
+    ClampIntoRange();
 }
 
 template <typename T> void ZeValueBindingNumeric<T>::UpdateSteps()
@@ -547,10 +537,8 @@ template <typename T> T ZeValueBindingNumeric<T>::NormalizedToValue(double posit
                        static_cast<double>(std::numeric_limits<T>::max()));
         return static_cast<T>(value);
     }
-    else if constexpr (std::is_same_v<T, float>)
-        return (m_maximum - m_minimum) * static_cast<float>(u) + m_minimum;
     else
-        return std::fma(u, m_maximum - m_minimum, m_minimum);
+        return LinearValue(u);
 }
 
 template <typename T> void ZeValueBindingNumeric<T>::NormalizedToValues(double* positions, int32_t count)

@@ -5,8 +5,10 @@
 #include "core/ZeObject.h"
 #include "core/ZeString.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 class ZeCharacterFilter;
 class ZeContentPtr;
@@ -218,6 +220,17 @@ public:
     T* GetTarget() const noexcept { return m_ref.target; }
     /// Writes the value (assigned set) and validates; true when it changed.
     bool SetValue(T value);
+    /// SetNormalized without the virtual calls, for a caller that knows the binding's class keeps
+    /// this class's own conversion and validation (it overrides none of SetNormalized,
+    /// NormalizedToValue, UnwarpPosition and Validate): the same value and the same result. The
+    /// host's values of the common floating parameters take this way on the audio thread.
+    bool SetNormalizedPlain(double position) noexcept requires std::is_same_v<T, double>
+    {
+        const T before = *m_ref.target;
+        m_ref.Set(LinearValue(position));
+        ClampIntoRange();
+        return !(*m_ref.target == before);
+    }
     T GetMinimum() const noexcept { return m_minimum; }
     T GetMaximum() const noexcept { return m_maximum; }
     T GetDefault() const noexcept { return m_default; }
@@ -241,6 +254,29 @@ protected:
     ZeString PlainText(T value) const;
     /// Writes v and validates; true when the final value differs from the one before.
     bool WriteAndValidate(T value);
+    /// The floating law of NormalizedToValue on an unwarped position.
+    T LinearValue(double u) const noexcept requires std::is_floating_point_v<T>
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return (m_maximum - m_minimum) * static_cast<float>(u) + m_minimum;
+        else
+            return std::fma(u, m_maximum - m_minimum, m_minimum);
+    }
+    /// This class's validation: the value clamped into the range (NaN becomes the maximum).
+    void ClampIntoRange() noexcept
+    {
+        T& value = *m_ref.target;
+        if (!(value <= m_maximum))
+        {
+            value = m_maximum;
+            m_ref.assigned = true;
+        }
+        if (m_minimum > value)
+        {
+            value = m_minimum;
+            m_ref.assigned = true;
+        }
+    }
 
     ZeValueRef<T> m_ref;
     T m_minimum;

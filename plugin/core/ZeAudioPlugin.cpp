@@ -655,7 +655,10 @@ void ZeAudioPlugin::WakeUpChain()
 
 bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n)
 {
-    if (!IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
+    // A sounding block most often shows it in its first output sample: no scan needed then.
+    const bool sounding = n > 0 && m_outputBusCount > 0 && m_processedChannels > 0 && outputs[0] != nullptr &&
+                          std::fabs(outputs[0][0]) >= kSilence;
+    if (sounding || !IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
     {
         WakeUpWork();
         return false;
@@ -913,10 +916,10 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
 
     // The dry signal must survive the processing when the host works in place or a mode rewrites it.
     float** processInputs = inputs;
-    std::vector<float*> dryPointers;
     if (ib > 0 && (inputs[0] == outputs[0] || m_activeMode != 0))
     {
         m_dryCopy.resize(static_cast<size_t>(ib) * static_cast<size_t>(p) * static_cast<size_t>(n));
+        std::vector<float*>& dryPointers = m_dryPointers;
         dryPointers.assign(static_cast<size_t>(ib * s), nullptr);
         for (int32_t b = 0; b < ib; ++b)
             for (int32_t c = 0; c < s; ++c)
@@ -1066,7 +1069,13 @@ void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
         if (m_time.numerator < 1)
             m_time.numerator = 4;
         const int64_t whole = static_cast<int64_t>(m_time.beatPosition);
-        m_time.barStart = static_cast<double>(whole - whole % m_time.numerator);
+        // The beat fits 32 bits but after years of play, and the 32-bit division costs a fraction of
+        // the 64-bit one on every block.
+        const int64_t remainder =
+            whole >= 0 && whole <= INT32_MAX
+                ? static_cast<int64_t>(static_cast<uint32_t>(whole) % static_cast<uint32_t>(m_time.numerator))
+                : whole % m_time.numerator;
+        m_time.barStart = static_cast<double>(whole - remainder);
     }
     m_time.position1 = t.position1;
     m_time.position2 = t.position2;
@@ -1179,11 +1188,17 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
         m_awaitingFirstBlock.store(false, std::memory_order_release);
     m_freshSetup = false;
 
-    // Pointer arrays of the plug-in's own (their capacity kept, so a block allocates nothing).
-    CopyPointers(m_blockInputs, inputs, ib * s);
-    CopyPointers(m_blockOutputs, outputs, ob * s);
-    float** in = ib > 0 ? m_blockInputs.data() : nullptr;
-    float** out = m_blockOutputs.data();
+    // The channel modes rewrite the pointer arrays: they work on arrays of the plug-in's own (their
+    // capacity kept, so a block allocates nothing). Mode 0 rewrites none and takes the caller's.
+    float** in = ib > 0 ? inputs : nullptr;
+    float** out = outputs;
+    if (m_activeMode != 0)
+    {
+        CopyPointers(m_blockInputs, inputs, ib * s);
+        CopyPointers(m_blockOutputs, outputs, ob * s);
+        in = ib > 0 ? m_blockInputs.data() : nullptr;
+        out = m_blockOutputs.data();
+    }
 
     // Modes 3 to 10 rewrite the main input: work on a private copy of it.
     if (m_activeMode >= 3 && m_activeMode <= 10 && m_processedChannels == 2 && ib > 0)

@@ -580,6 +580,8 @@ protected:
     std::vector<double> m_limiterGain;
 
     std::vector<float> m_dryCopy;
+    /// The pointer array of the dry copies, its capacity kept from block to block.
+    std::vector<float*> m_dryPointers;
     std::vector<float> m_modeCopy;
     std::vector<float> m_scratch;
 };

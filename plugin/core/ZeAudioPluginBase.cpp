@@ -7,6 +7,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "gui/ZeValueBindingSpecial.h"
 #include "io/ZeHashStream.h"
 #include "platform/ZeClock.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 bool ZeAudioPluginBase::s_rightClickDefault = false;
 
@@ -632,37 +634,95 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     m_hostParameterLock.Unlock(1);
 }
 
+namespace
+{
+/// The parameter classes whose set, apply and applied value are those of the plain floating
+/// parameter (they override none of them).
+bool TakesValuesPlainly(const ZeParameter& parameter)
+{
+    const std::type_info& type = typeid(parameter);
+    return type == typeid(ZeDoubleParameter) || type == typeid(ZeDecibelParameter) || type == typeid(ZeVolumeParameter);
+}
+
+/// The binding classes that keep the plain double law and validation (they override only texts,
+/// dialogs and periods).
+bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
+{
+    const std::type_info& type = typeid(binding);
+    return type == typeid(ZeValueBindingDouble) || type == typeid(ZeValueBindingPercent) ||
+           type == typeid(ZeValueBindingVolume) || type == typeid(ZeValueBindingPitch) ||
+           type == typeid(ZeValueBindingPanorama) || type == typeid(ZeValueBindingTime);
+}
+
+/// The binding through which the record's parameter takes a host value without virtual calls, or
+/// null when it must take the general way. The classes are looked up once per record and binding.
+ZeValueBindingDouble* PlainHostBinding(ZeAudioPluginBase::Parameter& record)
+{
+    using Record = ZeAudioPluginBase::Parameter;
+    if (record.hostLaw == Record::kLawUnknown)
+        record.hostLaw = TakesValuesPlainly(*record.parameter) ? Record::kLawPlain : Record::kLawOther;
+    if (record.hostLaw != Record::kLawPlain)
+        return nullptr;
+    ZeValueBindingDouble& binding = static_cast<ZeDoubleParameter*>(record.parameter)->GetDoubleBinding();
+    if (&binding != record.checkedBinding)
+    {
+        record.checkedBinding = &binding;
+        record.plainBinding = KeepsPlainLaw(binding);
+    }
+    return record.plainBinding ? &binding : nullptr;
+}
+} // namespace
+
 void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count,
                                                      ProcessLock lock)
 {
+    // What the values of one call leave as it is: the list's bounds and how untimed values go in.
+    const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
+    const bool awaitingFirstBlock = m_awaitingFirstBlock.load(std::memory_order_relaxed);
+    const bool untimed = lock == ProcessLock::Held && (!m_sampleAccurateEvents || m_asleep);
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t position = values[i].position;
         const int32_t index = values[i].index;
         const double value = values[i].value;
-        const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
-        if (index < 0 || index >= limit)
+        // The record count is read again: a handler run by an apply may have emptied the list.
+        if (index < 0 || index >= limit || static_cast<size_t>(index) >= m_records.size())
             continue;
-        ZeParameter* parameter = m_records[static_cast<size_t>(index)]->parameter;
+        Parameter& record = *m_records[static_cast<size_t>(index)];
+        ZeParameter* parameter = record.parameter;
         ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
         if (hostOwner != nullptr && hostOwner != this)
         {
             hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
             continue;
         }
-        if (!parameter->SetNormalizedValue(value))
+        // The common floating kinds take the value through the same steps, called directly.
+        ZeValueBindingDouble* plain = PlainHostBinding(record);
+        if (plain != nullptr)
+        {
+            const bool changed = plain->SetNormalizedPlain(value);
+            parameter->PostChangeEvent();
+            if (!changed)
+                continue;
+        }
+        else if (!parameter->SetNormalizedValue(value))
+        {
             continue;
-        if (parameter->HasFlag(ZeParameterFlag::Immediate) || m_awaitingFirstBlock.load(std::memory_order_relaxed))
+        }
+        if (parameter->HasFlag(ZeParameterFlag::Immediate) || awaitingFirstBlock)
         {
             parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
             parameter->PostChangeEvent();
         }
-        else if (lock == ProcessLock::Held && (position < 1 || !m_sampleAccurateEvents || m_asleep))
+        else if (untimed || (lock == ProcessLock::Held && position < 1))
         {
             // The block's own untimed values: applied at once, without the way through the timed events.
             try
             {
-                ApplyEditNow(*parameter, value, true);
+                if (plain != nullptr)
+                    ApplyPlainEditNow(*parameter, value);
+                else
+                    ApplyEditNow(*parameter, value, true);
             }
             catch (...)
             {

@@ -99,6 +99,16 @@ public:
         std::atomic<bool> detached{false};
         /// The handlers it holds on its parameter's events (kSubscribed, kAutomate, kAlias bits).
         uint8_t subscription = 0;
+        /// The host path's view of its parameter, worked out at the first host value (under the
+        /// host-parameter lock): whether the parameter's class takes values as the plain floating
+        /// parameter does (kLawUnknown until then), and the binding last found to keep the plain
+        /// law (null: none yet, or the last one checked does not).
+        uint8_t hostLaw = kLawUnknown;
+        static constexpr uint8_t kLawUnknown = 0;
+        static constexpr uint8_t kLawPlain = 1;
+        static constexpr uint8_t kLawOther = 2;
+        const ZeValueBinding* checkedBinding = nullptr;
+        bool plainBinding = false;
         static constexpr uint8_t kSubscribed = 0x01;
         static constexpr uint8_t kAutomate = 0x02;
         static constexpr uint8_t kAlias = 0x04;
@@ -436,6 +446,14 @@ protected:
             parameter.ApplyTakenNormalizedValue(value);
         else
             parameter.ApplyNormalizedValue(value);
+    }
+    /// ApplyEditNow of a value just taken by a parameter of the plain floating kinds, whose applied
+    /// value and apply are the base's: the same steps without the virtual calls.
+    static void ApplyPlainEditNow(ZeParameter& parameter, double value)
+    {
+        const double difference = parameter.GetBaseAppliedValue() - value;
+        if (difference >= 1e-8 || difference <= -1e-8)
+            parameter.ApplyBaseNormalizedValue(value);
     }
     /// Inside a catch block of a change: a ZeException keeps the value for the next block, anything
     /// else is logged.

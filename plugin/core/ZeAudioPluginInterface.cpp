@@ -121,17 +121,26 @@ void ZeAudioPluginInterface::Reconfigure(bool onlyWhenChanged)
     m_latencyCheckRequest = 1;
 }
 
-void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input,
-                                                  int32_t sampleCount)
+namespace
 {
-    if (provided == 0)
-        return;
-    const int32_t n = m_plugin->GetHostChannelCount();
-    std::vector<float>& fill = input ? m_zeroInput : m_scratchOutput;
+/// Whether every bus has all of the first n channels: then there is nothing to adapt.
+bool HasEveryChannel(float* const* pointers, int32_t busCount, int32_t stride, int32_t n) noexcept
+{
+    for (int32_t b = 0; b < busCount; ++b)
+        for (int32_t c = 0; c < n; ++c)
+            if (pointers[b * stride + c] == nullptr)
+                return false;
+    return true;
+}
+
+/// The adaptation itself, out of the usual block's way: a missing bus takes the fill buffer (sized
+/// here), a missing channel its neighbour, and channels beyond the provided ones the fill buffer.
+[[gnu::noinline]] void FillChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input,
+                                           int32_t sampleCount, int32_t n, int32_t stride, std::vector<float>& fill)
+{
     if (static_cast<int32_t>(fill.size()) < sampleCount)
         fill.resize(static_cast<size_t>(sampleCount), 0.0f);
     float* buffer = fill.data();
-    const int32_t stride = m_plugin->GetStride();
     for (int32_t b = 0; b < busCount; ++b)
     {
         float** bus = pointers + b * stride;
@@ -159,6 +168,21 @@ void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t prov
         }
     }
 }
+} // namespace
+
+void ZeAudioPluginInterface::AdaptChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input,
+                                                  int32_t sampleCount)
+{
+    if (provided == 0)
+        return;
+    const int32_t n = m_plugin->GetHostChannelCount();
+    const int32_t stride = m_plugin->GetStride();
+    // The usual block: every channel the plug-in takes is there.
+    if ((provided < 0 || provided >= n) && HasEveryChannel(pointers, busCount, stride, n))
+        return;
+    FillChannelPointers(pointers, provided, busCount, input, sampleCount, n, stride,
+                        input ? m_zeroInput : m_scratchOutput);
+}
 
 void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount)
 {
@@ -179,9 +203,20 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
             m_plugin->KeepHostValues(values, valueCount);
             return;
         }
-        if (m_plugin->GetInputBusCount() >= 1 && inputs != nullptr)
-            AdaptChannelPointers(inputs, m_inputChannels, m_plugin->GetInputBusCount(), true, sampleCount);
-        AdaptChannelPointers(outputs, m_outputChannels, m_plugin->GetOutputBusCount(), false, sampleCount);
+        // The usual block has every channel the plug-in takes: the adaptation is not even called.
+        const int32_t channels = m_plugin->GetHostChannelCount();
+        const int32_t stride = m_plugin->GetStride();
+        const auto complete = [channels, stride](float* const* pointers, int32_t provided, int32_t buses)
+        {
+            return provided == 0 ||
+                   ((provided < 0 || provided >= channels) && HasEveryChannel(pointers, buses, stride, channels));
+        };
+        const int32_t inputBuses = m_plugin->GetInputBusCount();
+        if (inputBuses >= 1 && inputs != nullptr && !complete(inputs, m_inputChannels, inputBuses))
+            AdaptChannelPointers(inputs, m_inputChannels, inputBuses, true, sampleCount);
+        const int32_t outputBuses = m_plugin->GetOutputBusCount();
+        if (!complete(outputs, m_outputChannels, outputBuses))
+            AdaptChannelPointers(outputs, m_outputChannels, outputBuses, false, sampleCount);
         if (m_reportedLatency > 0 && m_time.beatPosition >= 0.0)
         {
             m_time.beatPosition -= m_reportedLatency * m_time.tempo / (60.0 * m_plugin->GetSampleRate());

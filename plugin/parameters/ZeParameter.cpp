@@ -74,8 +74,7 @@ void ZeParameter::FireValueApplied()
 
 void ZeParameter::ApplyNormalizedValue(double position)
 {
-    m_appliedValue = position;
-    FireValueApplied();
+    ApplyBaseNormalizedValue(position);
 }
 
 bool ZeParameter::SetNormalizedValue(double)
@@ -100,7 +99,7 @@ double ZeParameter::GetNormalisedValue()
 
 double ZeParameter::GetAppliedValue()
 {
-    return m_appliedValue >= 0.0 ? m_appliedValue : GetNormalisedValue();
+    return GetBaseAppliedValue();
 }
 
 void ZeParameter::Snapshot()

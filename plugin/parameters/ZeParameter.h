@@ -136,6 +136,15 @@ public:
     /// to ApplyNormalizedValue adds them here too.
     virtual void ApplyTakenNormalizedValue(double position);
 
+    /// The base class's GetAppliedValue and ApplyNormalizedValue, called without the virtual
+    /// dispatch by the host's value path for the kinds that keep both as they are.
+    double GetBaseAppliedValue() { return m_appliedValue >= 0.0 ? m_appliedValue : GetNormalisedValue(); }
+    void ApplyBaseNormalizedValue(double position)
+    {
+        m_appliedValue = position;
+        FireValueApplied();
+    }
+
     // ---- notification and set-up ----
     /// Announces a change made in code: the change request or ApplyNormalizedValue, OnEdited when
     /// edited, OnChange posted when post.

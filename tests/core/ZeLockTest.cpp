@@ -145,6 +145,47 @@ TEST(ZeCriticalSectionLockTest, IsRecursiveAndExclusiveForEveryUse)
     EXPECT_TRUE(TryFromOtherThread(lock, 1));
 }
 
+TEST(ZeCriticalSectionLockTest, ExcludesEveryoneUnderLoadAndWakesTheSleepers)
+{
+    ZeCriticalSectionLock lock;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::atomic<int> inside{0};
+    std::atomic<int> violations{0};
+    int64_t total = 0; // written only under the lock
+    std::latch start(kThreads);
+    const auto run = [&](int id)
+    {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            // Waiting and trying threads, the holder re-entering now and then.
+            const bool waits = (i + id) % 3 != 0;
+            if (!lock.Lock(waits, 1, false))
+                continue;
+            if (inside.fetch_add(1) != 0)
+                ++violations;
+            if (i % 8 == 0)
+            {
+                EXPECT_TRUE(lock.Lock(false, 1, false));
+                ++total;
+                lock.Unlock(1);
+            }
+            ++total;
+            inside.fetch_sub(1);
+            lock.Unlock(1);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(run, t);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(violations.load(), 0);
+    EXPECT_GE(total, static_cast<int64_t>(kThreads) * kRounds * 2 / 3);
+    EXPECT_TRUE(TryFromOtherThread(lock, 1)) << "free again once every hold was given back";
+}
+
 TEST(ZeLockGuardTest, HoldsOnceAndGivesBackOnce)
 {
     RecordingLock lock;

@@ -49,3 +49,30 @@ TEST(ZeLatencyDelayTest, FeedKeepsTheMostRecentSamplesAndANewDelayClears)
     EXPECT_EQ(line.Tick(0.0f), 0.0f);
     EXPECT_EQ(line.Tick(0.0f), 0.0f);
 }
+
+TEST(ZeLatencyDelayTest, FeedOfShortBlocksWrapsAroundTheLine)
+{
+    // Blocks shorter than the line, the second crossing its end: the line then holds the latest
+    // samples, oldest first.
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> blocks;
+    };
+    const Case cases[] = {{"one run", {2, 2}}, {"across the end", {3, 4}}, {"ending at the end", {2, 3}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeLatencyDelay line(5);
+        float next = 1.0f;
+        for (int32_t n : c.blocks)
+        {
+            std::vector<float> block(static_cast<size_t>(n));
+            for (float& sample : block)
+                sample = next++;
+            line.Feed(block.data(), n);
+        }
+        for (float expected = next - 5.0f; expected < next; expected += 1.0f)
+            EXPECT_EQ(line.Tick(0.0f), expected < 1.0f ? 0.0f : expected);
+    }
+}

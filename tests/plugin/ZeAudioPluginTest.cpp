@@ -280,6 +280,44 @@ TEST(ZeAudioPluginTest, TimeInformationIsCompleted)
     host.Process(480);
     EXPECT_NE(host.plugin().GetTimeInfo().flags & ZeAudioTimeInfo::kJumped, 0);
     EXPECT_EQ(host.plugin().GetTimeInfo().barStart, 8.0);
+
+    // Bars counted past 32 bits of beats.
+    host.adapter.GetTimeInfo().numerator = 3;
+    host.adapter.GetTimeInfo().beatPosition = 6000000001.5;
+    host.Process(480);
+    EXPECT_EQ(host.plugin().GetTimeInfo().barStart, 6000000000.0);
+}
+
+TEST(ZeAudioPluginTest, MissingChannelsOfTheHostAreFilledIn)
+{
+    // The copy plug-in shows what each output channel was given; inputs 0.5.. and 0.2.. per channel.
+    struct Case
+    {
+        const char* name;
+        bool input0, input1, output1;
+        float expected0, expected1; // first sample of each output channel, -1: not checked
+    };
+    const Case cases[] = {
+        {"every channel there", true, true, true, 0.5f, 0.2f},
+        {"second input missing: its neighbour", true, false, true, 0.5f, 0.5f},
+        {"input bus missing: silence", false, false, true, 0.0f, 0.0f},
+        {"second output missing: shares the first", true, true, false, 0.2f, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeCopyTestPlugin());
+        FillRamp(host, 32);
+        host.Process(32);
+        std::vector<float> out0(32, 7.0f), out1(32, 7.0f);
+        float* inputs[2] = {c.input0 ? host.inputs[0].data() : nullptr, c.input1 ? host.inputs[1].data() : nullptr};
+        float* outputs[2] = {out0.data(), c.output1 ? out1.data() : nullptr};
+        host.adapter.ProcessAudio(inputs, outputs, 32);
+        EXPECT_FLOAT_EQ(out0[0], c.expected0);
+        if (c.expected1 >= 0.0f)
+            EXPECT_FLOAT_EQ(out1[0], c.expected1);
+        EXPECT_EQ(outputs[1], c.output1 ? out1.data() : out0.data()) << "filled in the host's own array";
+    }
 }
 
 TEST(ZeAudioPluginTest, LimiterHoldsTheCeiling)
@@ -813,4 +851,78 @@ TEST(ZeAudioPluginTest, BypassToggleAndHostNotification)
         plugin.NotifyHostBypass();
     }
     EXPECT_EQ(host.adapter.log, (std::vector<std::string>{"bypass on", "bypass off", "bypass on"}));
+}
+
+namespace
+{
+/// One parameter of each floating kind the host's values reach, the plain ones and two that convert
+/// through a law of their own.
+struct FloatingKinds
+{
+    ZeDoubleParameter plain{ZeDoubleLaw::Plain};
+    ZeDoubleParameter percent{ZeDoubleLaw::Percent};
+    ZeDoubleParameter time{ZeDoubleLaw::Time};
+    ZeDecibelParameter decibels;
+    ZeVolumeParameter volume;
+    ZeDoubleParameter* kinds[5] = {&plain, &percent, &time, &decibels, &volume};
+};
+
+class KindsPlugin : public ZeAudioPlugin, public FloatingKinds
+{
+public:
+    KindsPlugin()
+    {
+        SetBusCounts(1, 1);
+        for (size_t i = 0; i < std::size(kinds); ++i)
+            kinds[i]->SetupRange(this, ZeString::FromInteger(static_cast<int32_t>(i) + 1), ZeString(), ZeString(),
+                                 kinds[i]->GetMinimum(), kinds[i]->GetMaximum(), kinds[i]->GetDefault());
+    }
+    ~KindsPlugin() override { ClearParameters(); }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        for (int32_t k = 0; k < n; ++k)
+            outputs[0][k] = inputs[0][k];
+    }
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, HostValuesOfEveryFloatingKindTakeTheStepsOfTheirOwnSetAndApply)
+{
+    // Twins outside any plug-in take each value through the parameter's own set and apply.
+    FloatingKinds outside;
+    ZeDoubleParameter** twins = outside.kinds;
+    const char* names[5] = {"plain", "percent", "time", "decibels", "volume"};
+    auto* plugin = new KindsPlugin();
+    ZeTestHost host(plugin);
+    FillRamp(host, 16);
+    host.Process(16);
+    ZeEventReceiver listener;
+    int32_t applied[5] = {};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        plugin->kinds[i]->ApplyNormalizedValue(plugin->kinds[i]->GetNormalisedValue());
+        twins[i]->ApplyNormalizedValue(twins[i]->GetNormalisedValue());
+        ASSERT_EQ(plugin->kinds[i]->GetAppliedValue(), twins[i]->GetAppliedValue()) << names[i];
+    }
+    for (int32_t i = 0; i < 5; ++i)
+        plugin->kinds[i]->OnValueApplied.AddHandler(&listener, [&applied, i](ZeParameterEventArgs&) { ++applied[i]; });
+    for (const double position : {0.25, 0.25, 0.75, 1.5, -0.5, 0.5 + 5e-9, 0.0, std::nan("")})
+    {
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            SCOPED_TRACE(std::string(names[i]) + " at " + std::to_string(position));
+            ZeDoubleParameter& parameter = *plugin->kinds[i];
+            ZeDoubleParameter& twin = *twins[i];
+            const int32_t before = applied[i];
+            const bool changed = twin.SetNormalizedValue(position);
+            const double difference = twin.GetAppliedValue() - position;
+            const bool applies = changed && (difference >= 1e-8 || difference <= -1e-8);
+            if (applies)
+                twin.ApplyTakenNormalizedValue(position);
+            host.Process(16, {{0, plugin->FindParameterObject(&parameter), position}});
+            EXPECT_EQ(parameter.GetValue(), twin.GetValue());
+            EXPECT_EQ(parameter.GetAppliedValue(), twin.GetAppliedValue());
+            EXPECT_EQ(applied[i], before + (applies ? 1 : 0));
+        }
+    }
 }
