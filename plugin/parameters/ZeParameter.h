@@ -324,8 +324,8 @@ public:
     void SetOptionFlags(uint8_t flags) noexcept { m_optionFlags = flags; }
     /// The caption of the parameter's controls: the short name, else the name.
     ZeString GetCaption() const { return m_shortName.IsEmpty() ? m_name : m_shortName; }
-    /// Creates the modulation object when there is none and sets Modulated (floating kinds only;
-    /// the modulator set is the owner's and is not kept).
+    /// Creates the modulation object when there is none and sets Modulated (the floating kinds and
+    /// ZeModulatedParameter only; the modulator set is the owner's and is not kept).
     void EnableModulation(const void* modulatorSet);
     /// on: EnableModulation; off: deletes the modulation and clears Modulated. True only when
     /// something changed.
