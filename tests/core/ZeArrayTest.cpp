@@ -273,6 +273,13 @@ TEST(ZeArrayTest, OwningPointerArrays)
     }
     EXPECT_EQ(destroyed, 0);
 
+    ZeArray<int> ints;
+    for (int i = 0; i < 3; ++i)
+        ints.Add(i);
+    ints.Truncate(0, false); // to 0: the block is freed
+    EXPECT_EQ(ints.Items(), nullptr);
+    EXPECT_EQ(ints.Capacity(), 0);
+
     a.Add(nullptr);
     a.Truncate(-1, false); // a negative count empties
     EXPECT_EQ(destroyed, 1);
