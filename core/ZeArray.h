@@ -341,10 +341,11 @@ public:
     }
 
     /// Drops items n..count-1 (an owning pointer's object is deleted unless keep) and sets the
-    /// capacity to the rule for n. Nothing when count < n; a negative n empties the array.
+    /// capacity to the rule for n. Nothing when n >= count (a reserved capacity stays); a negative
+    /// n empties the array.
     void Truncate(int32_t n, bool keep)
     {
-        if (m_count < n)
+        if (n >= m_count)
             return;
         if (n < 0)
             n = 0;

@@ -233,6 +233,9 @@ public:
     /// becomes "Band"); returns the new length. A borrowed literal is widened and a shared block
     /// copied first.
     int32_t TrimTrailingDigits();
+    /// Drops the leading and then the trailing characters that are decimal digits or have a code of
+    /// 32 or less (" 12abc34 " becomes "abc"); the string is writable UTF-16 afterwards.
+    void TrimDigits();
     /// The trimmed text with a capital first letter; when the first letter or digit after the first
     /// character is not a lower-case letter (an all-capitals name), the later capitals are lowered.
     ZeStringT Capitalized() const;

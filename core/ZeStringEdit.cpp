@@ -419,6 +419,18 @@ template <int N> int32_t ZeStringT<N>::TrimTrailingDigits()
     return end;
 }
 
+template <int N> void ZeStringT<N>::TrimDigits()
+{
+    MakeWritable();
+    const char16_t* chars = WritableData();
+    int32_t lead = 0;
+    while (lead < m_length && (chars[lead] <= 32 || (chars[lead] >= u'0' && chars[lead] <= u'9')))
+        ++lead;
+    if (lead > 0)
+        Delete(0, lead);
+    TrimTrailingDigits();
+}
+
 template <int N> void ZeStringT<N>::NormalizeLineBreaks()
 {
     MakeWritable();
@@ -602,6 +614,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template ZeStringT<N> ZeStringT<N>::Capitalized() const;                                                          \
     template void ZeStringT<N>::TrimLeft();                                                                            \
     template int32_t ZeStringT<N>::TrimTrailingDigits();                                                               \
+    template void ZeStringT<N>::TrimDigits();                                                                          \
     template void ZeStringT<N>::NormalizeLineBreaks();                                                                 \
     template ZeStringT<N>& ZeStringT<N>::AppendRepeated(char16_t, int32_t);                                            \
     template void ZeStringT<N>::KeepAlphanumeric();                                                                    \

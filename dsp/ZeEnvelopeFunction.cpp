@@ -671,6 +671,26 @@ double ZeEnvelopeFunction::GetValue(double x) noexcept
     return segments[at].GetValue(x);
 }
 
+void ZeEnvelopeFunction::SeekBack(double x) noexcept
+{
+    const int32_t n = segments.Count();
+    if (kind == ZeEnvelope::Bells || n == 0 || !(x < lineOffset))
+        return;
+    int32_t at = cursor >= 0 && cursor < n ? cursor : 0;
+    while (at > 0 && x < segments[at - 1].end)
+        --at;
+    cursor = at;
+}
+
+double ZeEnvelopeFunction::GetLogRatio(double x) noexcept
+{
+    if (!(x > 1e-10) || segments.Count() == 0)
+        return 1.0;
+    const double a = std::log(x);
+    SeekBack(a);
+    return std::exp(GetValue(a)) / x;
+}
+
 void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32_t n) noexcept
 {
     if (n <= 0)

@@ -79,6 +79,12 @@ public:
     bool Build(const ZeEnvelope& envelope, bool useStoredPoints, bool force);
     /// The value at x; moves the cursor forward only.
     double GetValue(double x) noexcept;
+    /// For callers whose x may move backwards: when x lies below the last x evaluated, moves the
+    /// cursor back to the last segment whose start is not above x (nothing for the summed kind).
+    void SeekBack(double x) noexcept;
+    /// The gain that a transfer curve drawn over the logarithm of the level applies at level x:
+    /// exp(f(ln x)) / x; 1 (unity) for x at or below 1e-10 and for a function without segments.
+    double GetLogRatio(double x) noexcept;
     /// out[i] = f(positions[i]); out may equal positions.
     void ProcessBuffer(float* out, const float* positions, int32_t n) noexcept;
     /// out[i] = f(startX + i x stepX).

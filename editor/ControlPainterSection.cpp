@@ -14,6 +14,7 @@
 #include "gui/ZeLayoutGrid.h"
 #include "gui/ZeValueBinding.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLElementPtr.h"
 #include "presets/ZePresetManager.h"
 
 namespace
@@ -36,11 +37,6 @@ const ZeHashedString& InvertClickedKey()
 {
     static const ZeHashedString s_key("invertclicked");
     return s_key;
-}
-
-bool IsEmptyPainterElement(const ZeXMLElement& element) noexcept
-{
-    return element.GetAttributeCount() == 0 && element.GetSubItemCount() == 0;
 }
 
 void RepaintControlPainterPage(ZeControl* control, ZeControl* page)
@@ -264,10 +260,8 @@ void ControlPainterSection::DistributeNormal()
 
 void ControlPainterSection::Save(const ZeString& outputFolder, ZeXMLElement& element)
 {
-    ZeXMLElement* own = element.AddSubItem(key);
+    ZeXMLElementPtr own(element.AddSubItem(key));
     SaveBody(outputFolder, *own);
-    if (IsEmptyPainterElement(*own))
-        element.RemoveSubItem(own);
 }
 
 void ControlPainterSection::SaveBody(const ZeString& outputFolder, ZeXMLElement& element)
@@ -279,10 +273,8 @@ void ControlPainterSection::SaveBody(const ZeString& outputFolder, ZeXMLElement&
     {
         if (state->GetCheckState() == 0)
             continue;
-        ZeXMLElement* own = element.FindOrAddSubItem(state->key);
+        ZeXMLElementPtr own(element.FindOrAddSubItem(state->key));
         state->Save(outputFolder, *own);
-        if (IsEmptyPainterElement(*own))
-            element.RemoveSubItem(own);
     }
     if (invertClicked)
         element.SetAttribute(InvertClickedKey(), ZeVariant(true));
@@ -290,10 +282,8 @@ void ControlPainterSection::SaveBody(const ZeString& outputFolder, ZeXMLElement&
 
 void ControlPainterSection::SaveTransposed(const ZeString& outputFolder, ZeXMLElement& element)
 {
-    ZeXMLElement* own = element.AddSubItem(key);
+    ZeXMLElementPtr own(element.AddSubItem(key));
     SaveTransposedBody(outputFolder, *own);
-    if (IsEmptyPainterElement(*own))
-        element.RemoveSubItem(own);
 }
 
 void ControlPainterSection::SaveTransposedBody(const ZeString& outputFolder, ZeXMLElement& element)
@@ -304,10 +294,8 @@ void ControlPainterSection::SaveTransposedBody(const ZeString& outputFolder, ZeX
         if (state->GetCheckState() == 0)
             continue;
         // The turned values replace the upright ones that SaveBody wrote.
-        ZeXMLElement* own = element.FindOrAddSubItem(state->key);
+        ZeXMLElementPtr own(element.FindOrAddSubItem(state->key));
         state->SaveTransposed(outputFolder, *own);
-        if (IsEmptyPainterElement(*own))
-            element.RemoveSubItem(own);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "editor/StyleEditorWindow.h"
 #include "gui/ZeLayout.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLElementPtr.h"
 
 #include <algorithm>
 
@@ -23,11 +24,6 @@ const ZeHashedString& CheckedKey()
 {
     static const ZeHashedString s_key("checked");
     return s_key;
-}
-
-bool IsEmptyElement(const ZeXMLElement& element) noexcept
-{
-    return element.GetAttributeCount() == 0 && element.GetSubItemCount() == 0;
 }
 } // namespace
 
@@ -91,10 +87,8 @@ TreeItemEditor* TreeItem::CreateEditor(ZeControl* editorWindow)
 
 void KeyedTreeItem::Save(const ZeString& outputFolder, ZeXMLElement& element)
 {
-    ZeXMLElement* own = element.AddSubItem(key);
+    ZeXMLElementPtr own(element.AddSubItem(key));
     TreeItem::Save(outputFolder, *own);
-    if (IsEmptyElement(*own))
-        element.RemoveSubItem(own);
 }
 
 

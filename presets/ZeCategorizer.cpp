@@ -7,6 +7,7 @@
 #include "core/ZeVariant.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLElementPtr.h"
 #include "presets/ZeBrowserViewState.h"
 #include "presets/ZeCategorizer_Internal.h"
 
@@ -53,11 +54,6 @@ ZeString FileNameOf(const ZeString& name)
     if (slash < 0)
         slash = name.ReverseFindChar(u'/', name.Length());
     return slash < 0 ? name : name.Mid(slash + 1, name.Length());
-}
-
-bool IsEmptyElement(const ZeXMLElement& element) noexcept
-{
-    return element.GetAttributeCount() == 0 && element.GetSubItemCount() == 0;
 }
 } // namespace
 
@@ -204,13 +200,13 @@ void ZeCategorizer::FilterByState(const ZeCategoryState& state) noexcept
 
 void ZeCategorizer::SaveCategoryState(const ZeCategoryState& state, ZeXMLElement& element) const
 {
-    ZeXMLElement* root = element.FindOrAddSubItem(ZeString("CategoryState"));
+    ZeXMLElementPtr root(element.FindOrAddSubItem(ZeString("CategoryState")));
     root->Clear();
     for (int32_t c = 0; c < GetCategoryCount(); ++c)
     {
         const ZeCategory& category = GetCategory(c);
-        ZeXMLElement* column = root->FindOrAddSubItem(category.GetKey());
-        ZeXMLElement* exclude = column->FindOrAddSubItem(ZeString("Exclude"));
+        ZeXMLElementPtr column(root->FindOrAddSubItem(category.GetKey()));
+        ZeXMLElementPtr exclude(column->FindOrAddSubItem(ZeString("Exclude")));
         for (int32_t f = 0; f < category.flagKeys.Count(); ++f)
         {
             const uint64_t bit = uint64_t(1) << f;
@@ -219,13 +215,7 @@ void ZeCategorizer::SaveCategoryState(const ZeCategoryState& state, ZeXMLElement
             if (state.exclude[c] & bit)
                 exclude->SetAttribute(category.flagKeys[f], ZeVariant(true));
         }
-        if (IsEmptyElement(*exclude))
-            column->RemoveSubItem(exclude);
-        if (IsEmptyElement(*column))
-            root->RemoveSubItem(column);
     }
-    if (IsEmptyElement(*root))
-        element.RemoveSubItem(root);
 }
 
 void ZeCategorizer::LoadCategoryState(ZeCategoryState& state, ZeXMLElement& element) const

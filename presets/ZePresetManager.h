@@ -354,6 +354,9 @@ public:
     void AddClipboardButtons(ZeControl* window);
     /// "Load" and "Save" (176).
     void AddFileButtons(ZeControl* window);
+    /// The randomizer's "Random" (its text or its icon, with its handler), CreatePresetButtons with
+    /// (showName, menu mode off, random, navigation), then "Copy" and "Paste".
+    void CreateControls(ZeControl* window, int32_t showName, bool randomWithText);
     /// The whole bar: the randomizer's "Random" (with text and handler), CreatePresetButtons with
     /// (showName, menu mode off, random, navigation), "Copy" and "Paste", "Load" and "Save".
     void AddAllButtons(ZeControl* window, int32_t showName);

@@ -3,6 +3,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 
 #include "audio/spectral/ZeSpectralBlockProcessor.h"
+#include "core/ZeArray.h"
 #include "core/ZeNumericHelpers.h"
 #include "dsp/ZePitchDetector.h"
 #include "dsp/filters/ZeBiquadCascade.h"
@@ -27,31 +28,6 @@ std::vector<float> MovingRms(const float* x, int32_t n, int32_t w)
         out[static_cast<size_t>(i)] = static_cast<float>(std::sqrt(std::max(sum, 0.0) / w));
     }
     return out;
-}
-
-/// The first lag in [0, lags) with the smallest mean absolute difference between a from the lag
-/// and b, over min(bCount, limit(lag)) samples.
-template <typename Limit>
-int32_t BestLag(const float* a, const float* b, int32_t lags, Limit limit)
-{
-    int32_t best = 0;
-    double bestDistance = 0.0;
-    for (int32_t i = 0; i < lags; ++i)
-    {
-        const int32_t m = limit(i);
-        if (m < 1)
-            continue;
-        double sum = 0.0;
-        for (int32_t k = 0; k < m; ++k)
-            sum += std::fabs(static_cast<double>(a[i + k]) - b[k]);
-        const double d = sum / m;
-        if (i == 0 || d < bestDistance)
-        {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
 }
 } // namespace
 
@@ -206,7 +182,9 @@ int32_t ZeSampleBuffer::FindAlignment(const ZeSampleBuffer& other, int32_t other
     const int32_t w = std::max(1, static_cast<int32_t>(std::lround(windowSeconds * other.m_sampleRate)));
     const std::vector<float> a = MovingRms(mine, count, w);
     const std::vector<float> b = MovingRms(theirs, otherCount, w);
-    int32_t v = BestLag(a.data(), b.data(), count, [&](int32_t i) { return std::min(otherCount, count - i); });
+    // Lag i compares min(otherCount, count - i) samples: the overlap of the other range from i.
+    ZeAlignedArray<float> distances;
+    int32_t v = distances.FindBestMatch(a.data(), count, b.data(), otherCount);
 
     const int32_t c = static_cast<int32_t>(std::lround(refineSeconds * m_sampleRate));
     if (c > 0)
@@ -216,7 +194,7 @@ int32_t ZeSampleBuffer::FindAlignment(const ZeSampleBuffer& other, int32_t other
         const int32_t s = std::max(0, v - c / 2);
         const int32_t r = std::min(v - c / 2 + c, count) - s;
         if (r > 0 && l > 0)
-            v = s + BestLag(mine + s, theirs, r, [&](int32_t j) { return std::min(l, r - j); });
+            v = s + distances.FindBestMatch(mine + s, r, theirs, l);
     }
     return v >= 1 ? v : 0;
 }

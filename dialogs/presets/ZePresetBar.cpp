@@ -254,11 +254,16 @@ void ZePresetManager::AddFileButtons(ZeControl* window)
                   {"Save", kIconSave, BarAction::Save, kSaveHelp});
 }
 
-void ZePresetManager::AddAllButtons(ZeControl* window, int32_t showName)
+void ZePresetManager::CreateControls(ZeControl* window, int32_t showName, bool randomWithText)
 {
-    AddRandomButton(window, true, true);
+    AddRandomButton(window, randomWithText, true);
     CreatePresetButtons(window, showName, false, true, true);
     AddClipboardButtons(window);
+}
+
+void ZePresetManager::AddAllButtons(ZeControl* window, int32_t showName)
+{
+    CreateControls(window, showName, true);
     AddFileButtons(window);
 }
 

@@ -159,9 +159,7 @@ double ZeDynamicsProcessor::GainSquared(ZeEnvelopeFunction& f, double level) noe
 
 double ZeDynamicsProcessor::GainLogarithmic(ZeEnvelopeFunction& f, double level) noexcept
 {
-    if (level <= 1e-10)
-        return 1.0;
-    return std::exp(EvaluateShape(f, std::log(level))) / level;
+    return f.GetLogRatio(level);
 }
 
 void ZeDynamicsProcessor::SetupShaper(ZeDynamicsShaperSettings& s)

@@ -286,7 +286,7 @@ void ZeLevelDetector::Setup(const ZeLevelDetectorSettings& s)
     case 3:
         p[RateDown] = 1.0 / std::max(1e-10, 1.0 - s.threshold);
         p[RateUp] = std::max(0.0, p[Longest] - p[Shortest]);
-        releaseLaw = &ReleaseLinear1;
+        releaseLaw = &ReleaseSquareRoot;
         break;
     case 4:
     case 5:
@@ -366,16 +366,9 @@ const char* ZeLevelDetector::GetReleaseTimeModeName(int32_t mode) noexcept
 
 double ZeLevelDetector::EvaluateShape(ZeEnvelopeFunction& f, double x) noexcept
 {
-    const int32_t n = f.segments.Count();
-    if (n == 0)
+    if (f.segments.Count() == 0)
         return 1.0;
-    if (f.kind != ZeEnvelope::Bells && x < f.lineOffset)
-    {
-        int32_t at = f.cursor >= 0 && f.cursor < n ? f.cursor : 0;
-        while (at > 0 && x < f.segments[at - 1].end)
-            --at;
-        f.cursor = at;
-    }
+    f.SeekBack(x);
     return f.GetValue(x);
 }
 
@@ -522,7 +515,7 @@ double ZeLevelDetector::ReleaseAutomaticFast(const double* p, ZeLevelDetectorCha
     return Coefficient(t);
 }
 
-double ZeLevelDetector::ReleaseLinear1(const double* p, ZeLevelDetectorChannel& ch, double r, double b) noexcept
+double ZeLevelDetector::ReleaseSquareRoot(const double* p, ZeLevelDetectorChannel& ch, double r, double b) noexcept
 {
     if (!CountUpdate(ch))
         return r;

@@ -193,7 +193,7 @@ public:
     static double ReleaseManual(const double*, ZeLevelDetectorChannel&, double r, double) noexcept { return r; }
     static double ReleaseAutomatic(const double* p, ZeLevelDetectorChannel& ch, double r, double b) noexcept;
     static double ReleaseAutomaticFast(const double* p, ZeLevelDetectorChannel& ch, double r, double b) noexcept;
-    static double ReleaseLinear1(const double* p, ZeLevelDetectorChannel& ch, double r, double b) noexcept;
+    static double ReleaseSquareRoot(const double* p, ZeLevelDetectorChannel& ch, double r, double b) noexcept;
     static double ReleaseLevelDependent(const double* p, ZeLevelDetectorChannel& ch, double r, double b) noexcept;
     static double ReleaseLevelScaled(const double* p, ZeLevelDetectorChannel& ch, double r, double b) noexcept;
 

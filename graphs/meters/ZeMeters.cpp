@@ -12,6 +12,7 @@
 #include "graphs/meters/ZeMeterSource.h"
 #include "gui/ZeControl.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLElementPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,11 +49,9 @@ void StoreItem(ZeXMLElement& e, const ZeStoreContext& context, ZeMeterSettings& 
     const ZeString key = ZeMeters::GetStoreKey(item.name, suffix);
     if (context.IsSaving())
     {
-        ZeXMLElement* sub = e.FindOrAddSubItem(key);
-        ZeStoreContext subContext = context.Sub(sub);
+        ZeXMLElementPtr sub(e.FindOrAddSubItem(key));
+        ZeStoreContext subContext = context.Sub(sub.Get());
         item.Store(subContext);
-        if (sub->GetAttributeCount() == 0 && sub->GetSubItemCount() == 0)
-            e.RemoveSubItem(sub);
         return;
     }
     if (ZeXMLElement* sub = e.FindSubItem(key))

@@ -2,6 +2,7 @@
 
 #include "core/ZeFormatter.h"
 #include "core/ZeValueText.h"
+#include "drawing/ZeContent.h"
 
 #include <algorithm>
 
@@ -12,7 +13,20 @@ ZeString ZeValueBinding_IntMinimumText::GetValueText()
         return m_minimumText;
     if (!m_noteDisplay)
         return ZeValueBindingInt::GetValueText();
-    return ZeFormatter(ZeString("{0} ({1})")).AddInteger(value).AddString(FormatNoteName(value)).GetText();
+    return ZeValueBinding_Note::NoteText(value);
+}
+
+ZeString ZeValueBinding_Note::NoteText(int32_t note)
+{
+    return ZeFormatter(ZeString("{0} ({1})")).AddInteger(note).AddString(FormatNoteName(note)).GetText();
+}
+
+ZeContentPtr ZeValueBinding_Note::GetItemContent(int32_t index)
+{
+    constexpr uint8_t kItemOption = 24;
+    if (index < 0 || index >= 128)
+        return ZeContentPtr();
+    return ZeContentPtr(NoteText(index), kItemOption);
 }
 
 ZeString ZeValueBinding_IntMinimumText::NormalizedToText(double position)

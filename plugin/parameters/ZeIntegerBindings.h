@@ -1,5 +1,6 @@
 // Integer bindings of the plug-in editors: one that names its minimum (optionally showing the
-// note name of a value), and one that steps in fine normalised steps.
+// note name of a value), MIDI note numbers with their names, and one that steps in fine
+// normalised steps.
 #pragma once
 
 #include "gui/ZeValueBinding.h"
@@ -25,6 +26,22 @@ public:
 private:
     ZeString m_minimumText;
     bool m_noteDisplay;
+};
+
+/// A MIDI note number over an integer range, shown as the number and its note name ("60 (C3)");
+/// its items are the notes 0 to 127 (content option 24), any other index an empty content.
+/// Threads: as the control that owns it (GUI thread).
+class ZeValueBinding_Note : public ZeValueBindingInt
+{
+public:
+    using ZeValueBindingInt::ZeValueBindingInt;
+
+    ZeContentPtr GetItemContent(int32_t index) override;
+    /// "{0} ({1})" with the number and its note name.
+    static ZeString NoteText(int32_t note);
+
+protected:
+    ZeString FormatValue(int32_t value) override { return NoteText(value); }
 };
 
 /// An integer binding (the oversampling and machine-learning settings) whose wheel and key steps

@@ -277,10 +277,20 @@ void ZeParameter::RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupTex
         plugin->AddParameter(this, groupText);
 }
 
-ZeString ZeParameter::GetReferenceText(bool longForm) const
+ZeString ZeParameter::GetReferenceText(bool longForm, bool adjust) const
 {
     ZeString text(longForm ? ZeString("#") : ZeString("parameter"));
     text.Append(m_id);
+    if (!adjust || !HasFlag(ZeParameterFlag::TrimmedReference))
+        return text;
+    const int32_t n = text.Length();
+    const char16_t last = HasFlag(ZeParameterFlag::ReferenceKeepsLast) && n >= 1 ? text[n - 1] : 0;
+    const char16_t secondLast = HasFlag(ZeParameterFlag::ReferenceKeepsSecondLast) && n >= 2 ? text[n - 2] : 0;
+    text.TrimDigits();
+    if (secondLast != 0)
+        text.AppendChar(secondLast);
+    if (last != 0)
+        text.AppendChar(last);
     return text;
 }
 

@@ -61,6 +61,9 @@ enum class ZeParameterFlag : uint32_t
     SingleValueModulation = 1u << 19, ///< per-block readers take one modulated value, no block
     PreferShortName = 1u << 21,       ///< GetName(true) answers the short name
     SmartRandomGroup = 1u << 22,      ///< the random settings treat what follows as one group (tabs)
+    TrimmedReference = 1u << 23,      ///< GetReferenceText with adjust trims the digits off the text
+    ReferenceKeepsLast = 1u << 24,    ///< ... and appends the text's last character again
+    ReferenceKeepsSecondLast = 1u << 25, ///< ... and, before it, the second-to-last character
 };
 
 /// Base of every parameter: the object through which a plug-in exposes one setting to the host, its
@@ -173,7 +176,10 @@ public:
     void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);
     /// The stored attribute name: "#" and the id (long form), else "parameter" and the id.
-    ZeString GetReferenceText(bool longForm) const;
+    /// With adjust and TrimmedReference, the text loses its leading and trailing digits and blanks
+    /// (ZeString::TrimDigits); the second-to-last (ReferenceKeepsSecondLast) and then the last
+    /// character (ReferenceKeepsLast) of the untrimmed text are appended again.
+    ZeString GetReferenceText(bool longForm, bool adjust = false) const;
     /// GetReferenceText as a hashed attribute name, kept until the id or the form changes (stores
     /// ask for it once per parameter and tree).
     const ZeHashedString& GetReferenceKey(bool longForm) const;
@@ -327,8 +333,8 @@ public:
     void SetOptionFlags(uint8_t flags) noexcept { m_optionFlags = flags; }
     /// The caption of the parameter's controls: the short name, else the name.
     ZeString GetCaption() const { return m_shortName.IsEmpty() ? m_name : m_shortName; }
-    /// Creates the modulation object when there is none and sets Modulated (floating kinds only;
-    /// the modulator set is the owner's and is not kept).
+    /// Creates the modulation object when there is none and sets Modulated (the floating kinds and
+    /// ZeModulatedParameter only; the modulator set is the owner's and is not kept).
     void EnableModulation(const void* modulatorSet);
     /// on: EnableModulation; off: deletes the modulation and clears Modulated. True only when
     /// something changed.

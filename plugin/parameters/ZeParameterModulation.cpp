@@ -2,6 +2,7 @@
 // buffer of a floating parameter.
 #include "plugin/parameters/ZeParameterModulation.h"
 
+#include "plugin/parameters/ZeModulatedParameter.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
@@ -215,8 +216,13 @@ void ZeValueParameter::EnableModulation(const void* modulatorSet)
 bool ZeValueParameter::SetModulatable(const void* /*modulatorSet*/, bool on)
 {
     auto* value = dynamic_cast<ZeDoubleParameter*>(this);
-    if (value == nullptr || (value->GetModulation() != nullptr) == on)
+    auto* modulated = value == nullptr ? dynamic_cast<ZeModulatedParameter*>(this) : nullptr;
+    if ((value == nullptr && modulated == nullptr) || (GetModulation() != nullptr) == on)
         return false;
-    value->SetModulation(on ? std::make_unique<ZeParameterModulation>() : nullptr);
+    std::unique_ptr<ZeParameterModulation> modulation(on ? new ZeParameterModulation() : nullptr);
+    if (value != nullptr)
+        value->SetModulation(std::move(modulation));
+    else
+        modulated->SetModulation(std::move(modulation));
     return true;
 }

@@ -11,6 +11,8 @@
 #include "core/ZeFormatter.h"
 #include "gui/ZeLayout.h"
 #include "plugin/editors/ZeModulationButton.h"
+#include "plugin/parameters/ZeModulatedParameter.h"
+#include "plugin/parameters/ZeModulationControls_Internal.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 
 namespace
@@ -139,12 +141,13 @@ ZeControl* ZeValueParameter::CreateModulationPanel(ZeControl*)
     return nullptr;
 }
 
-ZeControl* ZeDoubleParameter::CreateModulationButton(ZeControl* parent)
+ZeControl* ZeMakeModulationButton(ZeParameterModulation* modulation, ZeValueParameter* parameter, ZeControl* parent,
+                                  bool compact, ZeControl*& remembered)
 {
-    if (m_modulation != nullptr)
+    if (modulation != nullptr)
     {
-        m_modulationControl = m_modulation->CreateButton(parent, this, (m_optionFlags & 0x01) != 0);
-        return m_modulationControl;
+        remembered = modulation->CreateButton(parent, parameter, compact);
+        return remembered;
     }
     // Stands in for the button so that rows with and without modulation line up.
     auto* spacer = new ZeControl(parent, ZeString("spacer"));
@@ -152,12 +155,48 @@ ZeControl* ZeDoubleParameter::CreateModulationButton(ZeControl* parent)
     return spacer;
 }
 
+ZeControl* ZeMakeModulationPanel(ZeParameterModulation* modulation, ZeValueParameter* parameter, ZeControl* parent,
+                                 bool compact, ZeControl*& remembered)
+{
+    if (modulation == nullptr)
+        return nullptr;
+    remembered = modulation->CreateLargeButton(parent, parameter, compact);
+    return remembered;
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationButton(ZeControl* parent)
+{
+    return ZeMakeModulationButton(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
 ZeControl* ZeDoubleParameter::CreateModulationPanel(ZeControl* parent)
 {
-    if (m_modulation == nullptr)
-        return nullptr;
-    m_modulationControl = m_modulation->CreateLargeButton(parent, this, (m_optionFlags & 0x01) != 0);
-    return m_modulationControl;
+    return ZeMakeModulationPanel(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeModulatedParameter::~ZeModulatedParameter() = default;
+
+void ZeModulatedParameter::SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept
+{
+    m_modulation = std::move(modulation);
+    m_modulationControl = nullptr;
+    SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
+}
+
+void ZeModulatedParameter::DetachControls()
+{
+    ZeValueParameter::DetachControls();
+    m_modulationControl = nullptr;
+}
+
+ZeControl* ZeModulatedParameter::CreateModulationButton(ZeControl* parent)
+{
+    return ZeMakeModulationButton(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeControl* ZeModulatedParameter::CreateModulationPanel(ZeControl* parent)
+{
+    return ZeMakeModulationPanel(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
 }
 
 ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember)

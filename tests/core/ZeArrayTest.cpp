@@ -261,6 +261,25 @@ TEST(ZeArrayTest, OwningPointerArrays)
     delete kept;
     destroyed = 0;
 
+    // Truncating to the count or beyond changes nothing, a reserved capacity included.
+    a.Reserve(64);
+    const int32_t reserved = a.Capacity();
+    const int32_t count = a.Count();
+    for (int32_t n : {count, count + 5})
+    {
+        a.Truncate(n, false);
+        EXPECT_EQ(a.Count(), count);
+        EXPECT_EQ(a.Capacity(), reserved) << n;
+    }
+    EXPECT_EQ(destroyed, 0);
+
+    ZeArray<int> ints;
+    for (int i = 0; i < 3; ++i)
+        ints.Add(i);
+    ints.Truncate(0, false); // to 0: the block is freed
+    EXPECT_EQ(ints.Items(), nullptr);
+    EXPECT_EQ(ints.Capacity(), 0);
+
     a.Add(nullptr);
     a.Truncate(-1, false); // a negative count empties
     EXPECT_EQ(destroyed, 1);

@@ -632,6 +632,30 @@ TEST(ZeStringEdit, TrimTrailingDigitsDropsDigitsAndBlanksFromTheEnd)
     EXPECT_EQ(shared.Length(), 83); // the other owner keeps its text
 }
 
+TEST(ZeStringEdit, TrimDigitsDropsDigitsAndBlanksFromBothEnds)
+{
+    struct Case
+    {
+        const char* in;
+        const char* expected;
+    } cases[] = {{" 12abc34 ", "abc"}, {"Band 12", "Band"}, {"3 Gain", "Gain"},
+                 {"a1b", "a1b"},       {"\t42 7\n", ""},    {"", ""},
+                 {"#Gain2", "#Gain"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        ZeString text = ZeString::FromUTF8(c.in);
+        text.TrimDigits();
+        EXPECT_EQ(text.ToUTF8(), c.expected);
+        EXPECT_EQ(text[text.Length()], 0);
+    }
+    ZeString literal("9 Mix 9");
+    ZeString shared = literal;
+    literal.TrimDigits();
+    EXPECT_EQ(literal.ToUTF8(), "Mix");
+    EXPECT_EQ(shared.ToUTF8(), "9 Mix 9"); // the other owner keeps its text
+}
+
 TEST(ZeStringEdit, NormalizeLineBreaksTurnsEveryBreakIntoLineFeed)
 {
     struct Case

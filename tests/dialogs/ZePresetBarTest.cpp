@@ -237,6 +237,25 @@ TEST(ZePresetBarTest, AddAllButtonsBuildsTheWholeBarWithTheRandomizersText)
     EXPECT_TRUE(s.manager->GetShowName());
 }
 
+TEST(ZePresetBarTest, CreateControlsBuildsTheBarWithoutTheFileButtons)
+{
+    for (bool withText : {false, true})
+    {
+        SCOPED_TRACE(withText);
+        Scope s;
+        s.Attach(Preset("A", "a"));
+        s.manager->CreateControls(s.window.get(), 0, withText);
+        EXPECT_EQ(s.window->captionButtons.Count(), 7); // no "Save" without a shown name
+        ZeCaptionButton* randomizer = s.Button("Random", 166);
+        ASSERT_NE(randomizer, nullptr);
+        EXPECT_EQ(U(randomizer->content.GetText()), withText ? "Random" : "");
+        EXPECT_NE(s.Button("Copy", 165), nullptr);
+        EXPECT_NE(s.Button("Paste", 165), nullptr);
+        EXPECT_EQ(s.Button("Load", 176), nullptr);
+        EXPECT_FALSE(s.manager->GetShowName());
+    }
+}
+
 TEST(ZePresetBarTest, ALoadedPresetRelaysOutTheWindow)
 {
     Scope s;

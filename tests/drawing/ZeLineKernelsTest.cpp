@@ -199,6 +199,8 @@ TEST(ZeRectClipLineTest, MovesEndsOntoEdgesAndOrdersByX)
         {"both ends", {0, 0, 9, 9}, {-1, 5}, {20, -6}, true, {0, 5}, {9, 0}},
         {"swapped", {0, 0, 9, 9}, {6, 3}, {2, 1}, true, {2, 1}, {6, 3}},
         {"equal x keep order", {0, 0, 9, 9}, {4, 8}, {4, 1}, true, {4, 8}, {4, 1}},
+        {"vertical, cut at top and bottom", {0, 0, 9, 9}, {4, -5}, {4, 20}, true, {4, 0}, {4, 9}},
+        {"vertical, upwards", {0, 0, 9, 9}, {4, 20}, {4, -5}, true, {4, 9}, {4, 0}},
         {"outside", {0, 0, 9, 9}, {-5, 0}, {-1, 9}, false, {}, {}},
         {"empty rectangle", {5, 5, 4, 9}, {5, 5}, {6, 6}, false, {}, {}},
         // The products of these differences leave 64 bits; the clip must still be exact.

@@ -97,6 +97,31 @@ TEST(ZeEnvelopeFunctionTest, EmptyOnePointAndVerticalStep)
     EXPECT_DOUBLE_EQ(step.GetValue(0.49), 0.0);
 }
 
+TEST(ZeEnvelopeFunctionTest, LogRatioIsTheCurvesGainAndSeeksBack)
+{
+    // Over ln(level): the identity up to 0.5, then flat at 0.5 (a limiter at level e^0.5).
+    ZeEnvelope e;
+    e.ResetWithMiddle(0, 0.5, 0.5);
+    ZeEnvelopeFunction f(e);
+    ASSERT_GE(f.GetSegmentCount(), 2);
+    struct Case
+    {
+        double x;
+        double gain;
+    } cases[] = {
+        {std::exp(0.9), std::exp(0.5 - 0.9)},
+        {std::exp(0.25), 1.0}, // back below the knee: the cursor returns to the first segment
+        {std::exp(0.75), std::exp(0.5 - 0.75)},
+        {1e-10, 1.0},
+        {0.0, 1.0},
+        {-2.0, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(f.GetLogRatio(c.x), c.gain, 1e-12) << c.x;
+    ZeEnvelopeFunction unbuilt;
+    EXPECT_EQ(unbuilt.GetLogRatio(2.0), 1.0);
+}
+
 TEST(ZeEnvelopeFunctionTest, BezierLiesOnTheControlCurve)
 {
     // cx = 0.5, c = 0: control point (0.75, 0.5); the curve satisfies x = 1.5 y - 0.5 y² here.

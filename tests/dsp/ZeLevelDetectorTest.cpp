@@ -217,6 +217,17 @@ TEST(ZeLevelDetectorTest, ReleaseLawsUpdateEverySixteenthCall)
     ch.updateCounter = 15;
     ch.autoReleaseTime = 11;
     EXPECT_DOUBLE_EQ(ZeLevelDetector::ReleaseAutomaticFast(a, ch, 0, 0.1), std::exp(-1.0 / 10));
+
+    // Square root of the distance above the threshold; the time itself is not kept.
+    const double s[6] = {0.5, 2.0, 0.01, 0.5, 0.3, 1000};
+    ch.autoReleaseTime = 7;
+    ch.updateCounter = 15;
+    EXPECT_DOUBLE_EQ(ZeLevelDetector::ReleaseSquareRoot(s, ch, 0, 0.8),
+                     std::exp(-1.0 / ((0.01 + 2.0 * std::sqrt(0.5 * 0.5)) * 1000)));
+    ch.updateCounter = 15;
+    EXPECT_DOUBLE_EQ(ZeLevelDetector::ReleaseSquareRoot(s, ch, 0, 0.2), std::exp(-1.0 / 10));
+    EXPECT_EQ(ch.autoReleaseTime, 7);
+    EXPECT_EQ(ZeLevelDetector::ReleaseSquareRoot(s, ch, 0.25, 0.8), 0.25) << "between the updates";
 }
 
 TEST(ZeLevelDetectorTest, BlockProcessing)

@@ -7,6 +7,7 @@
 #include "core/ZeTextPool.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
+#include "io/ZeXMLElementPtr.h"
 #include "io/ZeXMLEntities.h"
 #include "tests/io/ZeIoTestSupport.h"
 
@@ -1387,4 +1388,36 @@ TEST(ZeXMLElementTest, AttributeNamesKeepTheirTextWhetherSharedOrOwned)
         EXPECT_EQ(a.GetValue().ToInt(), i++);
     }
     EXPECT_EQ(i, 20000);
+}
+
+TEST(ZeXMLElementPtrTest, AnEmptyElementIsDroppedAtTheEndOfItsScope)
+{
+    ZeXMLElement root(ZeString("Root"));
+    root.AddSubItem(ZeString("Before"))->SetAttribute("a", 1);
+    {
+        ZeXMLElementPtr empty(root.AddSubItem(ZeString("Empty")));
+        ZeXMLElementPtr withAttribute(root.AddSubItem(ZeString("Attribute")));
+        withAttribute->SetAttribute("width", 5);
+        ZeXMLElementPtr withChild(root.AddSubItem(ZeString("Parent")));
+        ZeXMLElementPtr child(withChild->AddSubItem(ZeString("Child")));
+        child->SetAttribute("x", 2);
+        EXPECT_EQ(root.GetSubItemCount(), 4);
+    }
+    ASSERT_EQ(root.GetSubItemCount(), 3);
+    EXPECT_EQ(root.FindSubItem(ZeString("Empty")), nullptr);
+    EXPECT_NE(root.FindSubItem(ZeString("Attribute")), nullptr) << "an element with an attribute survives";
+    ASSERT_NE(root.FindSubItem(ZeString("Parent")), nullptr);
+    EXPECT_EQ(root.FindSubItem(ZeString("Parent"))->GetSubItemCount(), 1);
+    // The neighbours are linked again around a dropped element in the middle.
+    {
+        ZeXMLElementPtr middle(root.FindSubItem(ZeString("Attribute")));
+        middle->RemoveAttribute(ZeHashedString(ZeString("width")));
+    }
+    ASSERT_EQ(root.GetSubItemCount(), 2);
+    EXPECT_EQ(root.GetFirstSubItem()->GetName(), "Before");
+    EXPECT_EQ(root.GetFirstSubItem()->GetNext()->GetName(), "Parent");
+    // Without a parent an empty pool element is destroyed; a handle reset early is empty.
+    ZeXMLElementPtr loose(new ZeXMLElement(ZeString("Loose")));
+    loose.Reset();
+    EXPECT_EQ(loose.Get(), nullptr);
 }

@@ -2,8 +2,10 @@
 #include "plugin/parameters/ZeIntegerBindings.h"
 
 #include "core/ZeValueText.h"
+#include "drawing/ZeContent.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(ZeIntegerBindingsTest, TheMinimumShowsItsTextAndNotesTheirNames)
 {
@@ -20,6 +22,31 @@ TEST(ZeIntegerBindingsTest, TheMinimumShowsItsTextAndNotesTheirNames)
     EXPECT_EQ(named.NormalizedToText(1.0), "127") << "positions show the plain number";
     note = 0;
     EXPECT_EQ(named.GetValueText(), "Off");
+}
+
+TEST(ZeIntegerBindingsTest, NoteBindingsShowNumbersWithNoteNamesAndItemsOfTheMIDINotes)
+{
+    int32_t note = 64;
+    ZeValueBinding_Note binding(ZeValueRef<int32_t>(&note), 0, 127);
+    const auto named = [](int32_t n) { return std::to_string(n) + " (" + FormatNoteName(n).ToUTF8() + ")"; };
+    EXPECT_EQ(binding.GetValueText().ToUTF8(), named(64));
+    EXPECT_EQ(binding.NormalizedToText(1.0).ToUTF8(), named(127));
+    struct Case
+    {
+        int32_t index;
+        bool empty;
+    } cases[] = {{0, false}, {60, false}, {127, false}, {128, true}, {-1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        const ZeContentPtr item = binding.GetItemContent(c.index);
+        if (c.empty)
+            EXPECT_TRUE(item.GetText().IsEmpty());
+        else
+            EXPECT_EQ(item.GetText().ToUTF8(), named(c.index));
+    }
+    EXPECT_TRUE(binding.SetText(ZeString("100")));
+    EXPECT_EQ(note, 100);
 }
 
 TEST(ZeIntegerBindingsTest, FineStepsCrossTheRangeIn4000Steps)

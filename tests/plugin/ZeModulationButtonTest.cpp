@@ -5,6 +5,7 @@
 
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeLayout.h"
+#include "plugin/parameters/ZeModulatedParameter.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -111,6 +112,47 @@ TEST(ZeModulationButton, ParametersMakeTheButtonsOrTheSpacer)
     ASSERT_NE(small, nullptr);
     EXPECT_TRUE(small->IsCompact());
     delete small;
+}
+
+TEST(ZeModulationButton, AModulatedParameterMakesTheButtonsOfItsModulation)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Editor");
+    ZeModulatedParameter p;
+    p.Initialize(nullptr, ZeString("Drive"), ZeString(), ZeString());
+    EXPECT_EQ(p.GetBinding(), nullptr);
+    double start = -1, step = -1;
+    EXPECT_FALSE(p.GetRamp(32, start, step, 1.0));
+    EXPECT_EQ(start, 0.0);
+    EXPECT_EQ(step, 0.0);
+
+    // Without modulation: the spacer, not remembered, and no large button.
+    ZeControl* spacer = p.CreateModulationButton(window.get());
+    ASSERT_NE(spacer, nullptr);
+    EXPECT_EQ(spacer->id, ZeString("spacer"));
+    EXPECT_EQ(p.GetModulationControl(), nullptr);
+    EXPECT_EQ(p.CreateModulationPanel(window.get()), nullptr);
+    delete spacer;
+
+    ASSERT_TRUE(p.SetModulatable(nullptr, true));
+    EXPECT_FALSE(p.SetModulatable(nullptr, true)) << "already modulatable";
+    ASSERT_NE(p.GetModulation(), nullptr);
+    EXPECT_TRUE(p.HasFlag(ZeParameterFlag::Modulated));
+    auto* small = dynamic_cast<ZeModulationButton*>(p.CreateModulationButton(window.get()));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->GetParameter(), &p);
+    EXPECT_EQ(p.GetModulation()->GetButton(), small);
+    EXPECT_EQ(p.GetModulationControl(), small);
+    ZeControl* large = p.CreateModulationPanel(window.get());
+    EXPECT_NE(dynamic_cast<ZeModulationMeterButton*>(large), nullptr);
+    EXPECT_EQ(p.GetModulationControl(), large);
+    delete small;
+    delete large;
+    p.DetachControls();
+    EXPECT_EQ(p.GetModulationControl(), nullptr);
+    ASSERT_TRUE(p.SetModulatable(nullptr, false));
+    EXPECT_EQ(p.GetModulation(), nullptr);
+    EXPECT_FALSE(p.HasFlag(ZeParameterFlag::Modulated));
 }
 
 TEST(ZeModulationButton, ButtonsOutliveARemovedModulation)

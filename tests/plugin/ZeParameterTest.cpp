@@ -274,6 +274,34 @@ TEST(ZeParameterTest, NamesAndInitialisation)
     EXPECT_EQ(hidden.GetNameText(), "Bypass");
 }
 
+TEST(ZeParameterTest, AdjustedReferenceTextDropsTheIdsDigits)
+{
+    struct Case
+    {
+        const char* id;
+        bool trimmed, keepLast, keepSecondLast, adjust;
+        const char* expected;
+    } cases[] = {
+        {"Gain12", false, false, false, true, "#Gain12"}, // without the trimming bit
+        {"Gain12", true, false, false, false, "#Gain12"}, // without adjust
+        {"Gain12", true, false, false, true, "#Gain"},
+        {"Gain12", true, true, false, true, "#Gain2"},
+        {"Mix12", true, false, true, true, "#Mix1"},
+        {" 7 Mix 3", true, false, false, true, "# 7 Mix"}, // "#" leads, so only the end is trimmed
+        {"Gain12", true, true, true, true, "#Gain12"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeDoubleParameter p;
+        p.SetId(ZeString::FromUTF8(c.id));
+        p.SetFlag(ZeParameterFlag::TrimmedReference, c.trimmed);
+        p.SetFlag(ZeParameterFlag::ReferenceKeepsLast, c.keepLast);
+        p.SetFlag(ZeParameterFlag::ReferenceKeepsSecondLast, c.keepSecondLast);
+        EXPECT_EQ(p.GetReferenceText(true, c.adjust).ToUTF8(), c.expected);
+    }
+}
+
 TEST(ZeParameterTest, NotifyChangePostsOnlyWithHandlersAndWhileNotSuspended)
 {
     ZeDoubleParameter p;

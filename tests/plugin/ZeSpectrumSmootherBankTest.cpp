@@ -2,6 +2,7 @@
 // helpers, against direct references.
 #include "plugin/core/ZeSpectrumSmootherBank.h"
 
+#include "core/ZeBufferPool.h"
 #include "dsp/ZeGaussianSmoother.h"
 
 #include <cmath>
@@ -85,6 +86,21 @@ TEST(ZeSpectrumSmootherBankTest, InterpolatesBetweenStrengthLevels)
         f.bank.ProcessGaussian(inPlace.data(), inPlace.data(), c.bins, arguments);
         for (int32_t i = 0; i < c.bins; ++i)
             ASSERT_NEAR(inPlace[static_cast<size_t>(i)], out[static_cast<size_t>(i)], 1e-4f) << i;
+    }
+
+    // Above 1024 bins the level buffers come from the pool and go back to it after every call.
+    {
+        BankFixture f(0.5);
+        const std::vector<float> in = Spectrum(2048);
+        std::vector<float> out(in.size());
+        ZeSpectrumSmootherBank::Arguments arguments;
+        arguments.smoothers = &f.smoothers;
+        const int32_t sizeClass = ZeBufferPool::SizeClassFor(2048 * 3 * static_cast<int32_t>(sizeof(float)));
+        f.bank.ProcessDirect(in.data(), out.data(), 2048, arguments);
+        const int32_t listed = ZeBufferPool::Shared().GetListedCount(sizeClass);
+        EXPECT_GE(listed, 1);
+        f.bank.ProcessDirect(in.data(), out.data(), 2048, arguments);
+        EXPECT_EQ(ZeBufferPool::Shared().GetListedCount(sizeClass), listed) << "the same buffer, taken and returned";
     }
 
     // No smoother copies; one smoother is used alone.

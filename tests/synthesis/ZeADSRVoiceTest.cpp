@@ -213,3 +213,23 @@ TEST(ZeADSRVoiceTest, TremoloStopsAtTheReleaseUnlessItGoesOn)
     EXPECT_TRUE(own.ownValues);
     EXPECT_NEAR(own.attackEnd, 960.0, 1e-9);
 }
+
+TEST(ZeADSRVoiceTest, AFadeInShorterThanTwoSamplesStartsAtFullDepth)
+{
+    struct Case
+    {
+        double fadeInSamples;
+        double fade;
+    } cases[] = {{0.0, 1.0}, {1.0, 1.0}, {1.9, 1.0}, {2.0, 0.0}, {960.0, 0.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fadeInSamples);
+        ZeADSR adsr;
+        adsr.settings.Tremolo = 0.3;
+        adsr.settings.TremoloFadeIn = c.fadeInSamples / 48000.0;
+        Prepare(adsr);
+        ZeADSRVoice voice;
+        EXPECT_EQ(adsr.StartVoice(voice, 0.0, nullptr), c.fade);
+        EXPECT_EQ(voice.tremoloFade, c.fade);
+    }
+}
