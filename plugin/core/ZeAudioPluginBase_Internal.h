@@ -10,10 +10,13 @@ namespace ze::detail
 {
 /// Host-parameter ids are 8-bit texts: the Latin-1 bytes of a text, and the text of such bytes.
 std::string Narrow(const ZeString& text);
+/// True when Narrow(text) would give narrow (nothing is made).
+bool SameAsNarrow(const ZeString& text, const std::string& narrow) noexcept;
 ZeString Widen(const std::string& text);
 /// The balance kernel: gain g and balance b (-1..1) move by their steps after every sample; b >= 0
 /// moves the left into the right, b < 0 the right into the left. A law factor c other than 1
 /// multiplies all four coefficients by 1 + |b| (c - 1). Outputs are accumulated when add is set.
 void BalanceKernel(double g, double gStep, double b, double bStep, double c, const float* srcL, const float* srcR,
                    float* dstL, float* dstR, int32_t n, bool add) noexcept;
+
 } // namespace ze::detail

@@ -3,6 +3,7 @@
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/core/ZeUndoHistory.h"
 
 #include <algorithm>
 #include <utility>
@@ -87,6 +88,20 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
         names.Insert(a);
     ZeXMLElement scratch(target.GetName());
     ZeStoreContext scratchContext{context.flags, &scratch};
+    // An undo snapshot keeps the values aside instead (parameters that save more than one plain
+    // attribute still write into the scratch element).
+    ZeStoredValueCapture* capture = ZeStoredValueCapture::ForList(target);
+    if (capture != nullptr)
+        capture->Route(&scratch);
+    struct EndRoute
+    {
+        ZeStoredValueCapture* capture;
+        ~EndRoute()
+        {
+            if (capture != nullptr)
+                capture->Route(nullptr);
+        }
+    } endRoute{capture};
     for (ZeParameter* parameter : m_parameters)
     {
         if (!parameter->HasFlag(ZeParameterFlag::Stored))

@@ -5,6 +5,7 @@
 #include "gui/ZeValueBindingEnum.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZeParameterBindings.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
@@ -531,7 +532,7 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
-            element.SetAttribute(GetReferenceKey(true), ZeVariant(Bound()));
+            ZeStoredValueCapture::SaveAttribute(context, GetReferenceKey(true), ZeVariant(Bound()));
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;
@@ -862,11 +863,11 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
         Index() = Clamp(Index());
         if (force || Index() != m_defaultIndex)
         {
-            const ZeHashedString name(GetReferenceText(true));
+            const ZeHashedString& name = GetReferenceKey(true);
             if (m_storedByText)
-                element.SetAttribute(name, ZeVariant(ItemText(Index())));
+                ZeStoredValueCapture::SaveAttribute(context, name, ZeVariant(ItemText(Index())));
             else
-                element.SetAttribute(name, ZeVariant(Index()));
+                ZeStoredValueCapture::SaveAttribute(context, name, ZeVariant(Index()));
         }
         return;
     }
@@ -1001,7 +1002,7 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
     {
         if (!force && IsOn() == (m_default != 0))
             return;
-        element.SetAttribute(GetReferenceKey(true), ZeVariant(IsOn()));
+        ZeStoredValueCapture::SaveAttribute(context, GetReferenceKey(true), ZeVariant(IsOn()));
         return;
     }
     const ZeHashedString& name = GetReferenceKey((context.flags & 0x02) != 0);
@@ -1131,7 +1132,7 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || m_value != m_default)
-            element.SetAttribute(GetReferenceKey(true), ZeVariant(m_value));
+            ZeStoredValueCapture::SaveAttribute(context, GetReferenceKey(true), ZeVariant(m_value));
         return;
     }
     const ZeHashedString& name = GetReferenceKey(context.HasCompactNames());
