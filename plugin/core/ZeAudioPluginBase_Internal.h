@@ -1,15 +1,30 @@
 // Helpers shared by the sources of ZeAudioPluginBase.
 #pragma once
 
+#include "core/ZeHashedString.h"
 #include "core/ZeString.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace ze::detail
 {
 /// Host-parameter ids are 8-bit texts: the Latin-1 bytes of a text, and the text of such bytes.
 std::string Narrow(const ZeString& text);
+/// True when the names match as an element matches attribute names (hash, then the text without
+/// case and accents); the same units, the common case, are compared first and cost least.
+inline bool SameNames(const ZeHashedString& a, const ZeHashedString& b) noexcept
+{
+    if (a.Hash() != b.Hash())
+        return false;
+    const ZeTextRef x = a.Text().Ref();
+    const ZeTextRef y = b.Text().Ref();
+    if (x.length == y.length && x.wide != nullptr && y.wide != nullptr &&
+        std::memcmp(x.wide, y.wide, static_cast<size_t>(x.length) * sizeof(char16_t)) == 0)
+        return true;
+    return EqualUnits(x, y) || a.Matches(b.Hash(), b.Text());
+}
 /// True when Narrow(text) would give narrow (nothing is made).
 bool SameAsNarrow(const ZeString& text, const std::string& narrow) noexcept;
 ZeString Widen(const std::string& text);

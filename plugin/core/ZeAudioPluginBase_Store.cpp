@@ -2,6 +2,7 @@
 // through which undo and editor actions change a host parameter.
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 
@@ -68,6 +69,7 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
 {
     if (!context.IsSaving())
     {
+        ZeParameterListReader reader(*context.element);
         for (ZeParameter* parameter : m_parameters)
             if (parameter->HasFlag(ZeParameterFlag::Stored))
                 parameter->Store(context, false);

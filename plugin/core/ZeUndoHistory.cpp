@@ -1,6 +1,8 @@
 // The undo history of a plug-in and the capture of parameter values for its snapshots.
 #include "plugin/core/ZeUndoHistory.h"
 
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -8,16 +10,15 @@ namespace
 {
 thread_local ZeStoredValueCapture* t_capture = nullptr;
 
-bool SameName(const ZeHashedString& a, const ZeHashedString& b) noexcept
-{
-    return a.Matches(b.Hash(), b.Text());
-}
-
-/// Equal as the tree comparison finds two attribute values equal; the same double is the common case.
+/// Equal as the tree comparison finds two attribute values equal. Two doubles, the common case,
+/// are compared here as ZeVariant::Compare does: equal within 1e-10 (a NaN difference included).
 bool SameValue(const ZeVariant& a, const ZeVariant& b) noexcept
 {
-    if (a.GetType() == ZeVariantType::Double && b.GetType() == ZeVariantType::Double && a.ToDouble() == b.ToDouble())
-        return true;
+    if (a.GetType() == ZeVariantType::Double && b.GetType() == ZeVariantType::Double)
+    {
+        const double d = a.ToDouble() - b.ToDouble();
+        return !(d < -1e-10) && !(d > 1e-10);
+    }
     return a.Compare(b) == 0;
 }
 
@@ -45,7 +46,7 @@ private:
     {
         const size_t mask = m_slots.size() - 1;
         for (size_t i = (name.Hash() * 0x9E3779B1u) & mask;; i = (i + 1) & mask)
-            if (m_slots[i] == nullptr || SameName(name, *m_slots[i]))
+            if (m_slots[i] == nullptr || ze::detail::SameNames(name, *m_slots[i]))
                 return i;
     }
 
@@ -158,7 +159,7 @@ bool ZeStoredValueCapture::Finish(ZeUndoSnapshot& snapshot, const ZeUndoSnapshot
     const ZeStoredNames* shared = previous != nullptr ? previous->storedNames.get() : nullptr;
     bool same = shared != nullptr && shared->size() == m_names.size();
     for (size_t i = 0; same && i < m_names.size(); ++i)
-        same = SameName(*m_names[i], (*shared)[i]);
+        same = ze::detail::SameNames(*m_names[i], (*shared)[i]);
     if (same)
     {
         snapshot.storedNames = previous->storedNames;

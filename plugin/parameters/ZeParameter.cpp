@@ -5,6 +5,7 @@
 #include "gui/ZeValueBindingEnum.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZeParameterBindings.h"
 #include "plugin/parameters/ZeParameterModulation.h"
@@ -526,7 +527,6 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
         return;
     if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
         return;
-    ZeXMLElement& element = *context.element;
     const double minimum = GetMinimum();
     const double maximum = GetMaximum();
     if (context.IsSaving())
@@ -537,8 +537,8 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     }
     const bool longForm = (context.flags & 0x02) != 0;
     double value = GetDefault();
-    if (element.HasAttribute(GetReferenceKey(longForm)))
-        value = element.GetAttribute().ToDouble();
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, GetReferenceKey(longForm)))
+        value = stored->ToDouble();
     // First to the maximum, then to the minimum, so that NaN ends at the maximum's side.
     if (!(value <= maximum))
         value = maximum;
@@ -874,10 +874,9 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
     int32_t index = Clamp(m_defaultIndex);
     if ((context.flags & 0x02) != 0)
     {
-        const ZeHashedString name(GetReferenceText(true));
-        if (element.HasAttribute(name))
+        if (const ZeVariant* stored = ZeParameterListReader::Find(context, GetReferenceKey(true)))
         {
-            const ZeVariant& value = element.GetAttribute();
+            const ZeVariant& value = *stored;
             index = m_storedByText ? IndexOfItem(value.ToString()) : Clamp(static_cast<int32_t>(value.ToInt64()));
         }
     }
@@ -997,7 +996,6 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
         return;
     if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
         return;
-    ZeXMLElement& element = *context.element;
     if (context.IsSaving())
     {
         if (!force && IsOn() == (m_default != 0))
@@ -1007,8 +1005,8 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
     }
     const ZeHashedString& name = GetReferenceKey((context.flags & 0x02) != 0);
     bool on = m_default != 0;
-    if (element.HasAttribute(name))
-        on = element.GetAttribute().ToInt64() != 0;
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, name))
+        on = stored->ToInt64() != 0;
     SetOn(on);
     m_appliedValue = on ? 1.0 : 0.0;
 }
@@ -1128,7 +1126,6 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
         return;
     if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
         return;
-    ZeXMLElement& element = *context.element;
     if (context.IsSaving())
     {
         if (force || m_value != m_default)
@@ -1137,8 +1134,8 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
     }
     const ZeHashedString& name = GetReferenceKey(context.HasCompactNames());
     int64_t value = m_default;
-    if (element.HasAttribute(name))
-        value = element.GetAttribute().ToInt64();
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, name))
+        value = stored->ToInt64();
     // Upper bound first, then the lower one.
     value = std::min<int64_t>(value, std::max(m_minimum, m_maximum));
     value = std::max<int64_t>(value, std::min(m_minimum, m_maximum));
