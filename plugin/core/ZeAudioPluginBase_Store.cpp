@@ -124,7 +124,9 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
         }
         for (const ZeXMLElement* sub = scratch.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
             target.FindOrAddSubItem(sub->GetName())->Merge(*sub);
-        scratch.Clear();
+        // Most parameters leave nothing behind (their attribute moved, or kept by an undo capture).
+        if (scratch.GetSubItemCount() != 0 || !scratch.GetValue().IsEmpty())
+            scratch.Clear();
     }
 }
 

@@ -22,9 +22,8 @@ constexpr double kLogToDecibel = 8.685889638065037;
 
 /// A value compared exactly: saved when it differs from the default, loaded through read, else the default.
 template <class T, class Read>
-void StoreExactAttribute(ZeStoreContext& context, const ZeString& name, T& value, T defaultValue, Read read)
+void StoreExactAttribute(ZeStoreContext& context, const ZeHashedString& key, T& value, T defaultValue, Read read)
 {
-    const ZeHashedString key(name);
     if (context.IsSaving())
     {
         if (value != defaultValue)
@@ -393,10 +392,22 @@ void ZeValueParameter::StoreAttribute_Double(ZeStoreContext& context, const ZeSt
 void ZeValueParameter::StoreAttribute_Int(ZeStoreContext& context, const ZeString& name, int32_t& value,
                                           int32_t defaultValue)
 {
-    StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToInt(); });
+    StoreAttribute_Int(context, ZeHashedString(name), value, defaultValue);
 }
 
 void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeString& name, bool& value,
+                                           bool defaultValue)
+{
+    StoreAttribute_Bool(context, ZeHashedString(name), value, defaultValue);
+}
+
+void ZeValueParameter::StoreAttribute_Int(ZeStoreContext& context, const ZeHashedString& name, int32_t& value,
+                                          int32_t defaultValue)
+{
+    StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToInt(); });
+}
+
+void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeHashedString& name, bool& value,
                                            bool defaultValue)
 {
     StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToBool(); });

@@ -285,6 +285,11 @@ public:
                                       double minimum, double maximum);
     static void StoreAttribute_Int(ZeStoreContext& context, const ZeString& name, int32_t& value, int32_t defaultValue);
     static void StoreAttribute_Bool(ZeStoreContext& context, const ZeString& name, bool& value, bool defaultValue);
+    /// The same under a name hashed once by the caller (stores of many fixed keys).
+    static void StoreAttribute_Int(ZeStoreContext& context, const ZeHashedString& name, int32_t& value,
+                                   int32_t defaultValue);
+    static void StoreAttribute_Bool(ZeStoreContext& context, const ZeHashedString& name, bool& value,
+                                    bool defaultValue);
 
     const ZeString& GetNameText() const noexcept { return m_name; }
     const ZeString& GetShortName() const noexcept { return m_shortName; }

@@ -32,14 +32,15 @@ bool IsRestrictedTree(const ZeStoreContext& context)
     return context.element->GetRootFlag() != 0;
 }
 
-void StoreBool(ZeStoreContext& context, const char* key, bool& value, bool defaultValue)
+// The records' keys are program literals: the names borrow them and only hash them.
+template <size_t L> void StoreBool(ZeStoreContext& context, const char (&key)[L], bool& value, bool defaultValue)
 {
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromLatin1(key), value, defaultValue);
+    ZeValueParameter::StoreAttribute_Bool(context, ZeHashedString(key), value, defaultValue);
 }
 
-void StoreInt(ZeStoreContext& context, const char* key, int32_t& value, int32_t defaultValue)
+template <size_t L> void StoreInt(ZeStoreContext& context, const char (&key)[L], int32_t& value, int32_t defaultValue)
 {
-    ZeValueParameter::StoreAttribute_Int(context, ZeString::FromLatin1(key), value, defaultValue);
+    ZeValueParameter::StoreAttribute_Int(context, ZeHashedString(key), value, defaultValue);
 }
 
 /// A sub-element found or added, stored through body with the parent's two low flag bits, and
@@ -62,7 +63,7 @@ int32_t FactorToIndex(int32_t factor)
     return 0;
 }
 
-void StoreUpsampling(ZeStoreContext& context, const char* key, ZeChoiceParameter& choice)
+template <size_t L> void StoreUpsampling(ZeStoreContext& context, const char (&key)[L], ZeChoiceParameter& choice)
 {
     int32_t factor = ZeAudioPlugin::kOversamplingFactors[std::clamp(choice.GetIndex(), 0, 14)];
     StoreInt(context, key, factor, 1);
@@ -471,17 +472,26 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
 void ZeAudioPlugin::StoreMainControllers(ZeStoreContext& context)
 {
     static const int32_t kDefaults[16] = {1, 2, 11, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135};
-    for (int32_t i = 0; i < 16; ++i)
+    // "MC1" to "MC16" and "MCmpe1" to "MCmpe16", made once.
+    struct Keys
     {
-        const ZeString key = ZeFormatter("MC{0}").AddInteger(i + 1);
-        ZeValueParameter::StoreAttribute_Int(context, key, m_mainControllerSources[i], kDefaults[i]);
-    }
+        ZeHashedString sources[16];
+        ZeHashedString mpe[16];
+        Keys()
+        {
+            for (int32_t i = 0; i < 16; ++i)
+            {
+                sources[i] = ZeHashedString(ZeString(ZeFormatter("MC{0}").AddInteger(i + 1)));
+                mpe[i] = ZeHashedString(ZeString(ZeFormatter("MCmpe{0}").AddInteger(i + 1)));
+            }
+        }
+    };
+    static const Keys kKeys;
+    for (int32_t i = 0; i < 16; ++i)
+        ZeValueParameter::StoreAttribute_Int(context, kKeys.sources[i], m_mainControllerSources[i], kDefaults[i]);
     if (m_mpeOption)
         for (int32_t i = 0; i < 16; ++i)
-        {
-            const ZeString key = ZeFormatter("MCmpe{0}").AddInteger(i + 1);
-            ZeValueParameter::StoreAttribute_Bool(context, key, m_mainControllerMPE[i], false);
-        }
+            ZeValueParameter::StoreAttribute_Bool(context, kKeys.mpe[i], m_mainControllerMPE[i], false);
     StoreBlock(context, "MainControllers",
                [this](ZeStoreContext& sub)
                {
@@ -537,7 +547,8 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
         for (int i = 0; i < 6; ++i)
             if ((m_meterKinds & kSections[i].kinds) != 0)
                 // The crest section starts collapsed: only an expanded one is written.
-                StoreBool(context, kSections[i].key, m_metersCollapsed[i], i == 4);
+                ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromLatin1(kSections[i].key),
+                                                      m_metersCollapsed[i], i == 4);
     }
     if (!saving && restricted)
     {
