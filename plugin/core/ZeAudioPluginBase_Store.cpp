@@ -124,8 +124,9 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
         }
         for (const ZeXMLElement* sub = scratch.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
             target.FindOrAddSubItem(sub->GetName())->Merge(*sub);
-        // Most parameters leave nothing behind (their attribute moved, or kept by an undo capture).
-        if (scratch.GetSubItemCount() != 0 || !scratch.GetValue().IsEmpty())
+        // Parameters save attributes and sub-items; most leave nothing behind once their attribute
+        // moved (or an undo capture kept it).
+        if (scratch.GetSubItemCount() != 0)
             scratch.Clear();
     }
 }
