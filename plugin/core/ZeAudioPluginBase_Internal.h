@@ -20,10 +20,25 @@ inline bool SameNames(const ZeHashedString& a, const ZeHashedString& b) noexcept
         return false;
     const ZeTextRef x = a.Text().Ref();
     const ZeTextRef y = b.Text().Ref();
-    if (x.length == y.length && x.wide != nullptr && y.wide != nullptr &&
-        std::memcmp(x.wide, y.wide, static_cast<size_t>(x.length) * sizeof(char16_t)) == 0)
-        return true;
-    return EqualUnits(x, y) || a.Matches(b.Hash(), b.Text());
+    if (x.length == y.length)
+    {
+        const size_t n = static_cast<size_t>(x.length);
+        if (x.wide != nullptr && y.wide != nullptr && std::memcmp(x.wide, y.wide, n * sizeof(char16_t)) == 0)
+            return true;
+        if (x.narrow != nullptr && y.narrow != nullptr && std::memcmp(x.narrow, y.narrow, n) == 0)
+            return true;
+        if ((x.narrow != nullptr) != (y.narrow != nullptr))
+        {
+            const char* narrow = x.narrow != nullptr ? x.narrow : y.narrow;
+            const char16_t* wide = x.narrow != nullptr ? y.wide : x.wide;
+            size_t i = 0;
+            while (i < n && static_cast<unsigned char>(narrow[i]) == wide[i])
+                ++i;
+            if (i == n)
+                return true;
+        }
+    }
+    return a.Matches(b.Hash(), b.Text());
 }
 /// True when Narrow(text) would give narrow (nothing is made).
 bool SameAsNarrow(const ZeString& text, const std::string& narrow) noexcept;
