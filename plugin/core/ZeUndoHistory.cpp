@@ -2,6 +2,7 @@
 #include "plugin/core/ZeUndoHistory.h"
 
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
+#include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
 #include <bit>
@@ -103,7 +104,7 @@ void ZeUndoSnapshot::MakeTree(ZeXMLElement& tree) const
     if (storedNames == nullptr)
         return;
     for (size_t i = 0; i < storedValues.size(); ++i)
-        tree.AppendAttribute(new ZeXMLAttribute((*storedNames)[i], storedValues[i]));
+        tree.AppendAttribute(new ZeXMLAttribute(storedNames->names[i], storedValues[i]));
 }
 
 // ---- ZeStoredValueCapture -------------------------------------------------------------------------
@@ -125,8 +126,9 @@ ZeStoredValueCapture* ZeStoredValueCapture::ForList(const ZeXMLElement& listElem
     return t_capture != nullptr && &t_capture->m_listElement == &listElement ? t_capture : nullptr;
 }
 
-void ZeStoredValueCapture::SaveAttribute(ZeStoreContext& context, const ZeHashedString& name, ZeVariant&& value)
+void ZeStoredValueCapture::SaveParameter(ZeStoreContext& context, const ZeParameter& parameter, ZeVariant&& value)
 {
+    const ZeHashedString& name = parameter.GetReferenceKey(true);
     ZeStoredValueCapture* capture = t_capture;
     if (capture != nullptr && capture->m_routed == context.element)
     {
@@ -155,11 +157,22 @@ bool ZeStoredValueCapture::Finish(ZeUndoSnapshot& snapshot, const ZeUndoSnapshot
     for (const ZeHashedString* name : m_names)
         if (rootNames.Has(*name))
             return false;
-    // The names of the previous snapshot when they are the same (then no name is there twice).
-    const ZeStoredNames* shared = previous != nullptr ? previous->storedNames.get() : nullptr;
-    bool same = shared != nullptr && shared->size() == m_names.size();
-    for (size_t i = 0; same && i < m_names.size(); ++i)
-        same = ze::detail::SameNames(*m_names[i], (*shared)[i]);
+    // The names of the previous snapshot when they are the same (then no name is there twice):
+    // the same keys while no key has been made since, else the same texts.
+    ZeStoredNames* shared = previous != nullptr ? previous->storedNames.get() : nullptr;
+    const uint64_t generation = ZeParameter::GetReferenceKeyGeneration();
+    bool same = shared != nullptr && shared->names.size() == m_names.size();
+    if (same && !(shared->generation == generation && shared->sources == m_names))
+    {
+        for (size_t i = 0; same && i < m_names.size(); ++i)
+            same = ze::detail::SameNames(*m_names[i], shared->names[i]);
+        if (same)
+        {
+            // The texts agree: the keys of now stand for the names from here on.
+            shared->sources = m_names;
+            shared->generation = generation;
+        }
+    }
     if (same)
     {
         snapshot.storedNames = previous->storedNames;
@@ -171,9 +184,11 @@ bool ZeStoredValueCapture::Finish(ZeUndoSnapshot& snapshot, const ZeUndoSnapshot
             if (!kept.Add(name))
                 return false;
         auto names = std::make_shared<ZeStoredNames>();
-        names->reserve(m_names.size());
+        names->names.reserve(m_names.size());
         for (const ZeHashedString* name : m_names)
-            names->push_back(*name);
+            names->names.push_back(*name);
+        names->sources = m_names;
+        names->generation = generation;
         snapshot.storedNames = std::move(names);
     }
     snapshot.storedValues = std::move(m_values);

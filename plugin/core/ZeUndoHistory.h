@@ -7,9 +7,18 @@
 #include <memory>
 #include <vector>
 
+class ZeParameter;
+
 /// The names of a parameter list's values kept beside a snapshot's tree, shared by the snapshots
 /// whose lists have the same names in the same order.
-using ZeStoredNames = std::vector<ZeHashedString>;
+struct ZeStoredNames
+{
+    std::vector<ZeHashedString> names;
+    /// The parameters' keys the names were copied from, and the key generation then
+    /// (ZeParameter::GetReferenceKeyGeneration): while it stands, the same keys hold the same names.
+    std::vector<const ZeHashedString*> sources;
+    uint64_t generation = 0;
+};
 
 /// One undo entry: a settings snapshot (kind 0: the whole stored state in an element "Undo") or a
 /// parameter step (kind 1: host-parameter record indexes with their normalised values).
@@ -41,7 +50,7 @@ struct ZeUndoSnapshot
     /// The parameter list's attributes kept aside, names[i] with storedValues[i]: no name twice and
     /// none that state's root has as well, so the whole tree holds each of them once. Null names:
     /// nothing kept aside.
-    std::shared_ptr<const ZeStoredNames> storedNames;
+    std::shared_ptr<ZeStoredNames> storedNames;
     std::vector<ZeVariant> storedValues;
     std::vector<Value> values;
 };
@@ -70,10 +79,9 @@ public:
     /// a capture.
     bool Finish(ZeUndoSnapshot& snapshot, const ZeUndoSnapshot* previous);
 
-    /// A parameter's saved attribute: kept by the capture routed to the context's element, else set
-    /// on the element. A kept name is referred to until the capture finishes: it must be the
-    /// parameter's own key, not a temporary.
-    static void SaveAttribute(ZeStoreContext& context, const ZeHashedString& name, ZeVariant&& value);
+    /// A parameter's saved attribute (under its GetReferenceKey (true)): kept by the capture routed
+    /// to the context's element, else set on the element.
+    static void SaveParameter(ZeStoreContext& context, const ZeParameter& parameter, ZeVariant&& value);
 
 private:
     const ZeXMLElement& m_listElement;

@@ -12,6 +12,7 @@
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -286,15 +287,26 @@ ZeString ZeParameter::GetReferenceText(bool longForm) const
     return text;
 }
 
+namespace
+{
+std::atomic<uint64_t> g_referenceKeyGeneration{0};
+} // namespace
+
 const ZeHashedString& ZeParameter::GetReferenceKey(bool longForm) const
 {
     const int8_t form = longForm ? 1 : 0;
     if (m_referenceKeyForm != form)
     {
+        g_referenceKeyGeneration.fetch_add(1, std::memory_order_relaxed);
         m_referenceKey = ZeHashedString(GetReferenceText(longForm));
         m_referenceKeyForm = form;
     }
     return m_referenceKey;
+}
+
+uint64_t ZeParameter::GetReferenceKeyGeneration() noexcept
+{
+    return g_referenceKeyGeneration.load(std::memory_order_relaxed);
 }
 
 // ---- ZeValueParameter ---------------------------------------------------------------------------
@@ -543,7 +555,7 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
-            ZeStoredValueCapture::SaveAttribute(context, GetReferenceKey(true), ZeVariant(Bound()));
+            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(Bound()));
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;
@@ -874,11 +886,10 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
         Index() = Clamp(Index());
         if (force || Index() != m_defaultIndex)
         {
-            const ZeHashedString& name = GetReferenceKey(true);
             if (m_storedByText)
-                ZeStoredValueCapture::SaveAttribute(context, name, ZeVariant(ItemText(Index())));
+                ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(ItemText(Index())));
             else
-                ZeStoredValueCapture::SaveAttribute(context, name, ZeVariant(Index()));
+                ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(Index()));
         }
         return;
     }
@@ -1011,7 +1022,7 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
     {
         if (!force && IsOn() == (m_default != 0))
             return;
-        ZeStoredValueCapture::SaveAttribute(context, GetReferenceKey(true), ZeVariant(IsOn()));
+        ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(IsOn()));
         return;
     }
     const ZeHashedString& name = GetReferenceKey((context.flags & 0x02) != 0);
@@ -1140,7 +1151,7 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || m_value != m_default)
-            ZeStoredValueCapture::SaveAttribute(context, GetReferenceKey(true), ZeVariant(m_value));
+            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(m_value));
         return;
     }
     const ZeHashedString& name = GetReferenceKey(context.HasCompactNames());

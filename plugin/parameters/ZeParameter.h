@@ -167,6 +167,9 @@ public:
     /// GetReferenceText as a hashed attribute name, kept until the id or the form changes (stores
     /// ask for it once per parameter and tree).
     const ZeHashedString& GetReferenceKey(bool longForm) const;
+    /// Counts the keys made by GetReferenceKey in the process: while it stands still, every key
+    /// object holds the text it held (copies of keys are compared by address then).
+    static uint64_t GetReferenceKeyGeneration() noexcept;
 
     bool HasFlag(ZeParameterFlag flag) const noexcept { return (m_flags & static_cast<uint32_t>(flag)) != 0; }
     void SetFlag(ZeParameterFlag flag, bool on) noexcept
