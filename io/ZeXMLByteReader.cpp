@@ -810,9 +810,9 @@ private:
                                                      static_cast<int32_t>(close - m_p), m_texts)
                            : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)));
             if (element != nullptr)
-                element->AppendAttribute(attribute);
+                element->AppendNewAttribute(attribute);
             else
-                attributes.PushBack(attribute);
+                attributes.PushBackFresh(attribute);
             m_p = close + 1;
         }
 

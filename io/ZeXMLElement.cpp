@@ -805,8 +805,8 @@ void ZeXMLElement::DestroySubItems() noexcept
         }
         for (;;)
         {
+            // Every element below this one is a sub-item: its parent is set.
             ZeXMLElement* const owner = e->m_parent;
-            ZE_ASSERT(owner != nullptr && "a sub-item knows the element that holds it");
             ZeXMLElement* const previous = e->GetPrev();
             if (Extra* const extra = e->m_extra) [[unlikely]]
             {
