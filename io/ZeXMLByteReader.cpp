@@ -948,7 +948,7 @@ private:
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
     /// Where the load's long 8-bit texts go.
-    ZeTextPool& m_texts = ZeTextPool::ForThread();
+    ZeTextPool& m_texts = ZeTextPool::ForLoad();
     ze::detail::XMLTextNames* const m_names;
     ReaderStore& m_store;
 };
