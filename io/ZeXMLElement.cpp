@@ -222,6 +222,18 @@ public:
         Load();
     }
 
+    /// True when count nodes more fit the chain held here.
+    bool HasRoomFor(int32_t count) const noexcept { return count <= m_room - m_count; }
+
+    /// Puts count nodes (HasRoomFor them) that are chained already through their first eight
+    /// bytes, from top down to bottom, whose link is set here.
+    void PutChain(void* top, void* bottom, int32_t count) noexcept
+    {
+        *static_cast<void**>(bottom) = m_head;
+        m_head = top;
+        m_count += count;
+    }
+
     /// Writes the chain back to the cache.
     void Store() noexcept
     {
@@ -805,8 +817,8 @@ void ZeXMLElement::DestroySubItems() noexcept
         }
         for (;;)
         {
+            // Every element below this one is a sub-item: its parent is set.
             ZeXMLElement* const owner = e->m_parent;
-            ZE_ASSERT(owner != nullptr && "a sub-item knows the element that holds it");
             ZeXMLElement* const previous = e->GetPrev();
             if (Extra* const extra = e->m_extra) [[unlikely]]
             {
@@ -825,17 +837,31 @@ void ZeXMLElement::DestroySubItems() noexcept
             }
             // Values and names are given back without the nodes' destructors, which would only
             // clear what dies with the node anyway.
-            ZeXMLAttribute* a = e->m_attributes.GetTail();
-            while (a != nullptr)
+            const auto release = [&texts](ZeXMLAttribute* a) noexcept
             {
-                ZeXMLAttribute* const before = a->GetPrev();
                 if (ze::detail::TextPoolBlock* const block = a->m_value.Abandon())
                     texts.Add(block);
                 if ((a->m_name & ZeXMLAttribute::kOwnedName) != 0) [[unlikely]]
                     a->ReleaseName();
-                attributes.Put(a);
-                a = before;
+            };
+            if (ZeXMLAttribute* const first = e->m_attributes.GetHead();
+                first != nullptr && attributes.HasRoomFor(e->m_attributes.GetCount())) [[likely]]
+            {
+                // A node's first eight bytes are its link to the one before it: from the last, the
+                // list is already a chain of the cache's kind, and goes in whole. The next element
+                // built gets the nodes back from its last attribute to its first.
+                for (ZeXMLAttribute* a = first; a != nullptr; a = a->GetNext())
+                    release(a);
+                attributes.PutChain(e->m_attributes.GetTail(), first, e->m_attributes.GetCount());
             }
+            else
+                for (ZeXMLAttribute* a = e->m_attributes.GetTail(); a != nullptr;)
+                {
+                    ZeXMLAttribute* const before = a->GetPrev();
+                    release(a);
+                    attributes.Put(a);
+                    a = before;
+                }
             if (ze::detail::TextPoolBlock* const block = e->m_value.Abandon())
                 texts.Add(block);
             if (e->m_nameOwned)

@@ -236,6 +236,9 @@ public:
     void RemoveAttribute(const ZeHashedString& name) noexcept;
     /// Appends an attribute node that the caller built with new (the list takes it over).
     void AppendAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBack(attribute); }
+    /// AppendAttribute for a node the caller has just made (never linked), as the readers do:
+    /// the list's check that the node is in no list is left out.
+    void AppendNewAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBackFresh(attribute); }
     /// Unlinks the first attribute and hands it to the caller (who appends it elsewhere or
     /// deletes it); null when there is none.
     ZeXMLAttribute* TakeFirstAttribute() noexcept;
