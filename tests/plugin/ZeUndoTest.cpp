@@ -157,27 +157,12 @@ TEST(ZeUndoTest, SnapshotsAreEqualExactlyWhenTheirWholeTreesAre)
     }
 }
 
-namespace
-{
-/// The whole tree of the history's first snapshot is the one a plain save makes now.
-void ExpectFirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin)
-{
-    ZeXMLElement whole;
-    plugin.GetUndoHistory().GetEntry(0)->MakeTree(whole);
-    ZeXMLElement saved(ZeString("Undo"));
-    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
-    plugin.Store(save);
-    EXPECT_EQ(whole.Compare(saved), 0);
-    EXPECT_EQ(whole.GetAttributeCount(), saved.GetAttributeCount());
-}
-} // namespace
-
 TEST_F(UndoFixture, ASnapshotHoldsTheWholeStoredStateAndUndoRestoresIt)
 {
     plugin.gain.SetValue(2.5);
     plugin.extras[1]->SetValue(0.25);
     plugin.UndoStoreSettings(false);
-    ExpectFirstSnapshotIsAPlainSave(plugin);
+    EXPECT_TRUE(FirstSnapshotIsAPlainSave(plugin));
 
     // Another state, then undo and redo between the two, every value exactly.
     const std::vector<double> first = {2.5, 0.0, 0.0, 0.25, 0.0};
@@ -247,7 +232,7 @@ TEST(ZeUndoTest, ASnapshotOfMeetingNamesIsTheTreeAPlainSaveMakes)
     auto& plugin = static_cast<ZeMeetingNamesPlugin&>(host.plugin());
     plugin.UndoStoreSettings(false);
     ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
-    ExpectFirstSnapshotIsAPlainSave(plugin);
+    EXPECT_TRUE(FirstSnapshotIsAPlainSave(plugin));
     plugin.UndoStoreSettings(false);
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), 1);
     plugin.parameters[0].SetValue(0.5);
