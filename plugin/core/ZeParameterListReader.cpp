@@ -1,3 +1,4 @@
+// Reading a parameter list in the order it was written, the element's own search answering the rest.
 #include "plugin/core/ZeParameterListReader.h"
 
 #include "io/ZeXMLElement.h"
