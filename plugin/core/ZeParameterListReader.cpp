@@ -50,7 +50,7 @@ bool ZeParameterListReader::MayMatchBefore(const ZeHashedString& name) const noe
     if ((m_claimed[(name.Hash() >> 6) & 63] & (1ull << (name.Hash() & 63))) != 0)
         return true;
     for (int32_t i = 0; i < m_skippedCount; ++i)
-        if (Names(name, *m_skipped[i]))
+        if (m_skipped[i]->GetName().Hash() == name.Hash() && Names(name, *m_skipped[i]))
             return true;
     return false;
 }
