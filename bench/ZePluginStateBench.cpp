@@ -96,6 +96,14 @@ void BM_StateSettingsTextLoad(benchmark::State& state)
 }
 BENCHMARK(BM_StateSettingsTextLoad);
 
+/// The undo step of a load on its own: the state before it, compared with the last snapshot.
+void BM_StateUndoSnapshot(benchmark::State& state)
+{
+    for (auto _ : state)
+        Plugin().UndoStoreSettings(false);
+}
+BENCHMARK(BM_StateUndoSnapshot);
+
 /// What pugixml's load does: the text parsed and every parameter read from it.
 void BM_StateSettingsTextParse(benchmark::State& state)
 {

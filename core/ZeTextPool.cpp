@@ -33,24 +33,27 @@ void ZeTextPool::LetGo() noexcept
         ze::detail::ReleaseTextPoolBlock(block, reserve);
 }
 
+bool ZeTextPool::TryRestart(int32_t need) noexcept
+{
+    // Only the reserve left: every text placed here has died (their releases, on whatever
+    // thread, happen before this load sees the count), so the room is free again.
+    if (m_block == nullptr || m_block->references.load(std::memory_order_acquire) != m_reserve ||
+        m_block->size < need)
+        return false;
+    // The filler is now the block's only holder: its reserve is made whole again, one reference
+    // per byte, or texts placed over many rounds would outnumber it.
+    m_block->references.store(m_block->size, std::memory_order_relaxed);
+    m_reserve = m_block->size;
+    m_next = m_block->Characters();
+    m_left = m_block->size;
+    return true;
+}
+
 void ZeTextPool::Refill(int32_t need)
 {
-    if (m_block != nullptr)
-    {
-        // Only the reserve left: every text placed here has died (their releases, on whatever
-        // thread, happen before this load sees the count), so the room is free again.
-        if (m_block->references.load(std::memory_order_acquire) == m_reserve && m_block->size >= need)
-        {
-            // The filler is now the block's only holder: its reserve is made whole again, one
-            // reference per byte, or texts placed over many rounds would outnumber it.
-            m_block->references.store(m_block->size, std::memory_order_relaxed);
-            m_reserve = m_block->size;
-            m_next = m_block->Characters();
-            m_left = m_block->size;
-            return;
-        }
-        LetGo();
-    }
+    if (TryRestart(need))
+        return;
+    LetGo();
     const int32_t size = m_nextSize;
     void* memory = std::malloc(sizeof(ze::detail::TextPoolBlock) + static_cast<size_t>(size));
     if (memory == nullptr)

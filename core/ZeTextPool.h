@@ -85,6 +85,13 @@ public:
 
     /// The calling thread's filler, kept from load to load.
     static ZeTextPool& ForThread() noexcept;
+    /// The calling thread's filler for the texts of a new load, Restart first.
+    static ZeTextPool& ForLoad() noexcept
+    {
+        ZeTextPool& pool = ForThread();
+        pool.Restart();
+        return pool;
+    }
 
     /// Room for length characters and their zero (length 0 to kLongestPooled); block receives the
     /// block they lie in, with one reference of it that the caller now owns.
@@ -114,8 +121,15 @@ public:
     /// Gives back the reserve of the current block; its texts keep it alive as long as they live.
     void LetGo() noexcept;
 
+    /// When every text placed in the current block has died, the next ones start again at its
+    /// beginning, whose bytes a reader that loads tree after tree still has in its cache, instead
+    /// of after the dead ones. What a reader calls before it places the texts of a load.
+    void Restart() noexcept { TryRestart(1); }
+
 private:
     void Refill(int32_t need);
+    /// Restarts the current block when no text in it lives and it has room for need bytes.
+    bool TryRestart(int32_t need) noexcept;
 
     ze::detail::TextPoolBlock* m_block = nullptr;
     char* m_next = nullptr;

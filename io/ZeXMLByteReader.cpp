@@ -810,9 +810,9 @@ private:
                                                      static_cast<int32_t>(close - m_p), m_texts)
                            : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)));
             if (element != nullptr)
-                element->AppendAttribute(attribute);
+                element->AppendNewAttribute(attribute);
             else
-                attributes.PushBack(attribute);
+                attributes.PushBackFresh(attribute);
             m_p = close + 1;
         }
 
@@ -948,7 +948,7 @@ private:
     ZeXMLTreeBuilder& m_builder;
     const ZeXMLEntities& m_entities;
     /// Where the load's long 8-bit texts go.
-    ZeTextPool& m_texts = ZeTextPool::ForThread();
+    ZeTextPool& m_texts = ZeTextPool::ForLoad();
     ze::detail::XMLTextNames* const m_names;
     ReaderStore& m_store;
 };

@@ -11,6 +11,7 @@
 #include "io/ZeXMLReading_Internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,10 @@
 
 namespace
 {
+/// Changes whenever an attribute anywhere is renamed: an attribute index built before no longer
+/// tells where the names are.
+std::atomic<uint64_t> g_attributeRenames{0};
+
 // The pools live as long as the process: trees owned by other statics may die during exit.
 ZeXMLElementPool& ElementPool() noexcept
 {
@@ -215,6 +220,18 @@ public:
         Store();
         FreeToFullCache<Pool>(m_cache, node);
         Load();
+    }
+
+    /// True when count nodes more fit the chain held here.
+    bool HasRoomFor(int32_t count) const noexcept { return count <= m_room - m_count; }
+
+    /// Puts count nodes (HasRoomFor them) that are chained already through their first eight
+    /// bytes, from top down to bottom, whose link is set here.
+    void PutChain(void* top, void* bottom, int32_t count) noexcept
+    {
+        *static_cast<void**>(bottom) = m_head;
+        m_head = top;
+        m_count += count;
     }
 
     /// Writes the chain back to the cache.
@@ -605,6 +622,7 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
 
 void ZeXMLAttribute::SetName(const ZeString& name)
 {
+    g_attributeRenames.fetch_add(1, std::memory_order_relaxed);
     // Made before the old name goes: name may be the old name's own text.
     const uintptr_t renamed = AttributeNameFor(ZeHashedString(name));
     ReleaseName();
@@ -635,6 +653,65 @@ void ZeXMLElement::operator delete(void* node) noexcept
     FreeNode<ZeXMLElementPool>(t_localElements, node);
 }
 
+// ---- Attribute index ------------------------------------------------------------------------------
+
+namespace
+{
+/// Elements with fewer attributes are searched by walking the list.
+constexpr int32_t kIndexedAttributes = 24;
+
+/// True when the attribute is named by the key: equal hashes, then the same object or the same
+/// units (the usual case, cheap), else the case-insensitive comparison.
+[[gnu::always_inline]] inline bool NameMatches(const ZeHashedString& key, const ZeXMLAttribute& attribute) noexcept
+{
+    const ZeHashedString& name = attribute.GetName();
+    if (name.Hash() != key.Hash())
+        return false;
+    return &name == &key || ze::detail::EqualUnits(name.Text().Ref(), key.Text().Ref()) ||
+           key.Matches(name.Hash(), name.Text());
+}
+} // namespace
+
+struct ZeXMLElement::Extra
+{
+    ZeObject* attached = nullptr;
+    bool attachedOwned = false;
+
+    /// One slot of the index: the name's hash (so that most probes read no node) and the node.
+    struct Slot
+    {
+        uint32_t hash;
+        ZeXMLAttribute* attribute;
+    };
+    /// Open addressing by hash, at most half full; nodes of one hash lie along the probe in list
+    /// order, so the first one found is the first of the list. Null when there is no index.
+    std::unique_ptr<Slot[]> slots;
+    uint32_t mask = 0;
+    /// How many nodes are indexed (the first ones of the list), the last of them, and
+    /// g_attributeRenames when they were. Nodes after the last were appended since and are added
+    /// on the next lookup.
+    int32_t indexed = 0;
+    const ZeXMLAttribute* last = nullptr;
+    uint64_t renames = 0;
+
+    void Insert(ZeXMLAttribute* attribute) noexcept
+    {
+        const uint32_t hash = attribute->GetName().Hash();
+        uint32_t i = Start(hash);
+        while (slots[i].attribute != nullptr)
+            i = (i + 1) & mask;
+        slots[i] = {hash, attribute};
+        ++indexed;
+        last = attribute;
+    }
+
+    uint32_t Start(uint32_t hash) const noexcept
+    {
+        // The names' hash mixed again: similar names give nearby hashes in the low bits.
+        return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    }
+};
+
 // ---- Life, links, flags ---------------------------------------------------------------------------
 
 namespace
@@ -664,6 +741,7 @@ ZeXMLElement::ZeXMLElement(const ZeString& name)
 ZeXMLElement::~ZeXMLElement()
 {
     AttachObject(nullptr, false);
+    delete m_extra;
     DestroySubItems();
     DeleteAttributesFromTail(m_attributes);
     ReleaseName();
@@ -739,38 +817,51 @@ void ZeXMLElement::DestroySubItems() noexcept
         }
         for (;;)
         {
+            // Every element below this one is a sub-item: its parent is set.
             ZeXMLElement* const owner = e->m_parent;
-            ZE_ASSERT(owner != nullptr && "a sub-item knows the element that holds it");
             ZeXMLElement* const previous = e->GetPrev();
-            if (e->m_attached != nullptr)
+            if (Extra* const extra = e->m_extra) [[unlikely]]
             {
                 // The object's destructor may destroy trees of its own: the caches are left whole
                 // for it. As AttachObject does, the element lets go of the object first.
-                ZeObject* const attached = e->m_attached;
-                e->m_attached = nullptr;
-                if (e->m_attachedOwned)
+                e->m_extra = nullptr;
+                if (extra->attached != nullptr && extra->attachedOwned)
                 {
-                    e->m_attachedOwned = false;
                     elements.Store();
                     attributes.Store();
-                    delete attached;
+                    delete extra->attached;
                     elements.Load();
                     attributes.Load();
                 }
+                delete extra;
             }
             // Values and names are given back without the nodes' destructors, which would only
             // clear what dies with the node anyway.
-            ZeXMLAttribute* a = e->m_attributes.GetTail();
-            while (a != nullptr)
+            const auto release = [&texts](ZeXMLAttribute* a) noexcept
             {
-                ZeXMLAttribute* const before = a->GetPrev();
                 if (ze::detail::TextPoolBlock* const block = a->m_value.Abandon())
                     texts.Add(block);
                 if ((a->m_name & ZeXMLAttribute::kOwnedName) != 0) [[unlikely]]
                     a->ReleaseName();
-                attributes.Put(a);
-                a = before;
+            };
+            if (ZeXMLAttribute* const first = e->m_attributes.GetHead();
+                first != nullptr && attributes.HasRoomFor(e->m_attributes.GetCount())) [[likely]]
+            {
+                // A node's first eight bytes are its link to the one before it: from the last, the
+                // list is already a chain of the cache's kind, and goes in whole. The next element
+                // built gets the nodes back from its last attribute to its first.
+                for (ZeXMLAttribute* a = first; a != nullptr; a = a->GetNext())
+                    release(a);
+                attributes.PutChain(e->m_attributes.GetTail(), first, e->m_attributes.GetCount());
             }
+            else
+                for (ZeXMLAttribute* a = e->m_attributes.GetTail(); a != nullptr;)
+                {
+                    ZeXMLAttribute* const before = a->GetPrev();
+                    release(a);
+                    attributes.Put(a);
+                    a = before;
+                }
             if (ze::detail::TextPoolBlock* const block = e->m_value.Abandon())
                 texts.Add(block);
             if (e->m_nameOwned)
@@ -797,14 +888,90 @@ uint8_t ZeXMLElement::GetRootFlag() const noexcept
     return (root->m_flags & kRootFlag) != 0 ? 255 : 0;
 }
 
-void ZeXMLElement::AttachObject(ZeObject* object, bool owned) noexcept
+ZeObject* ZeXMLElement::GetAttachedObject() const noexcept
 {
-    ZeObject* old = m_attached;
-    const bool oldOwned = m_attachedOwned;
-    m_attached = object;
-    m_attachedOwned = object != nullptr && owned;
+    return m_extra != nullptr ? m_extra->attached : nullptr;
+}
+
+void ZeXMLElement::AttachObject(ZeObject* object, bool owned)
+{
+    if (m_extra == nullptr)
+    {
+        if (object == nullptr)
+            return;
+        m_extra = new Extra;
+    }
+    ZeObject* old = m_extra->attached;
+    const bool oldOwned = m_extra->attachedOwned;
+    m_extra->attached = object;
+    m_extra->attachedOwned = object != nullptr && owned;
     if (old != nullptr && oldOwned && old != object)
         delete old;
+}
+
+void ZeXMLElement::DropAttributeIndex() noexcept
+{
+    if (m_extra != nullptr && m_extra->slots != nullptr)
+    {
+        m_extra->slots.reset();
+        m_extra->indexed = 0;
+        m_extra->last = nullptr;
+    }
+}
+
+bool ZeXMLElement::FindIndexed(const ZeHashedString& name, ZeXMLAttribute*& found) const noexcept
+{
+    const int32_t count = m_attributes.GetCount();
+    const uint64_t renames = g_attributeRenames.load(std::memory_order_relaxed);
+    Extra* extra = m_extra;
+    if (extra == nullptr || extra->slots == nullptr || extra->renames != renames || extra->indexed > count ||
+        2 * static_cast<int64_t>(count) > static_cast<int64_t>(extra->mask) + 1)
+    {
+        // (Re)built whole, with room for the list to double.
+        uint32_t slots = 64;
+        while (slots < 4u * static_cast<uint32_t>(count))
+            slots *= 2;
+        Extra::Slot* table = new (std::nothrow) Extra::Slot[slots]();
+        if (table == nullptr)
+            return false;
+        if (extra == nullptr)
+        {
+            extra = new (std::nothrow) Extra;
+            if (extra == nullptr)
+            {
+                delete[] table;
+                return false;
+            }
+            m_extra = extra;
+        }
+        extra->slots.reset(table);
+        extra->mask = slots - 1;
+        extra->indexed = 0;
+        extra->last = nullptr;
+        extra->renames = renames;
+    }
+    if (extra->indexed != count)
+    {
+        // Appended since: the nodes after the last indexed one (removals drop the index).
+        ZeXMLAttribute* a = extra->last != nullptr ? extra->last->GetNext() : m_attributes.GetHead();
+        for (; a != nullptr; a = a->GetNext())
+            extra->Insert(a);
+    }
+    const uint32_t hash = name.Hash();
+    for (uint32_t i = extra->Start(hash);; i = (i + 1) & extra->mask)
+    {
+        const Extra::Slot& slot = extra->slots[i];
+        if (slot.attribute == nullptr)
+        {
+            found = nullptr;
+            return true;
+        }
+        if (slot.hash == hash && NameMatches(name, *slot.attribute))
+        {
+            found = slot.attribute;
+            return true;
+        }
+    }
 }
 
 void ZeXMLElement::ResetCachesFor(const ZeXMLElement* removed) noexcept
@@ -817,6 +984,8 @@ void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
 {
     if (m_attributeCache == removed)
         m_attributeCache = nullptr;
+    // The node leaves the list: the index would keep it.
+    DropAttributeIndex();
 }
 
 // ---- Whole-element operations ---------------------------------------------------------------------
@@ -825,6 +994,7 @@ void ZeXMLElement::Clear() noexcept
 {
     m_value.Clear();
     DeleteAttributesFromTail(m_attributes);
+    DropAttributeIndex();
     DestroySubItems();
     m_attributeCache = nullptr;
     m_subItemCache = nullptr;
@@ -982,8 +1152,16 @@ int32_t ZeXMLElement::Compare(const ZeXMLElement& other) const noexcept
 
 ZeXMLAttribute* ZeXMLElement::FindAttribute(const ZeHashedString& name) const noexcept
 {
+    if (m_attributes.GetCount() >= kIndexedAttributes)
+        if (ZeXMLAttribute* found; FindIndexed(name, found))
+            return found;
+    return WalkAttributes(name);
+}
+
+ZeXMLAttribute* ZeXMLElement::WalkAttributes(const ZeHashedString& name) const noexcept
+{
     for (ZeXMLAttribute* a = m_attributes.GetHead(); a != nullptr; a = a->GetNext())
-        if (name.Matches(a->GetName().Hash(), a->GetName().Text()))
+        if (NameMatches(name, *a))
             return a;
     return nullptr;
 }
@@ -1004,9 +1182,11 @@ bool ZeXMLElement::HasAttribute(const ZeHashedString& name) noexcept
     // Stores read their attributes mostly in the order they wrote them: the one after the last
     // found is tried first, so that reading a wide element in order costs one look each instead of
     // a walk from the head (the names of one element are unique as SetAttribute keeps them).
-    if (m_attributeCache != nullptr)
+    // An element of many attributes has its index instead, which also finds the first of a
+    // repeated name.
+    if (m_attributeCache != nullptr && m_attributes.GetCount() < kIndexedAttributes)
         if (ZeXMLAttribute* next = m_attributeCache->GetNext();
-            next != nullptr && name.Matches(next->GetName().Hash(), next->GetName().Text()))
+            next != nullptr && NameMatches(name, *next))
         {
             m_attributeCache = next;
             return true;

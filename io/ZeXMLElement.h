@@ -192,8 +192,9 @@ public:
     uint8_t GetRootFlag() const noexcept;
 
     /// Attaches an object (owned: deleted with the element or on the next Attach); null detaches.
-    void AttachObject(ZeObject* object, bool owned) noexcept;
-    ZeObject* GetAttachedObject() const noexcept { return m_attached; }
+    /// Attaching to an element that has none yet may throw std::bad_alloc (nothing changes then).
+    void AttachObject(ZeObject* object, bool owned);
+    ZeObject* GetAttachedObject() const noexcept;
 
     // ---- Whole-element operations ---------------------------------------------------------------
 
@@ -226,12 +227,18 @@ public:
     ZeVariant& GetRequiredAttribute(const ZeHashedString& name);
     /// The text form of the attribute's value, or the default when there is none.
     ZeString GetAttributeString(const ZeHashedString& name, const ZeString& defaultText) const;
-    /// The first attribute of that name, or null (cache untouched).
+    /// The first attribute of that name, or null (cache untouched). An element of many
+    /// attributes answers through an index of their names that it builds on the first lookup and
+    /// keeps up to date as attributes are added (removing or renaming one drops it), so that
+    /// reading a wide element by name costs about the same per name as reading a small one.
     ZeXMLAttribute* FindAttribute(const ZeHashedString& name) const noexcept;
     /// Removes and destroys the first attribute of that name, if any.
     void RemoveAttribute(const ZeHashedString& name) noexcept;
     /// Appends an attribute node that the caller built with new (the list takes it over).
     void AppendAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBack(attribute); }
+    /// AppendAttribute for a node the caller has just made (never linked), as the readers do:
+    /// the list's check that the node is in no list is left out.
+    void AppendNewAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBackFresh(attribute); }
     /// Unlinks the first attribute and hands it to the caller (who appends it elsewhere or
     /// deletes it); null when there is none.
     ZeXMLAttribute* TakeFirstAttribute() noexcept;
@@ -480,6 +487,16 @@ private:
     /// Turns this "INCLUDEXML" element into the included root (which loses its sub-items).
     void TakeIncludedRoot(ZeXMLElement& included);
     void ResetCachesFor(const ZeXMLElement* removed) noexcept;
+    /// What few elements carry, kept out of line so that every element stays one pool node: the
+    /// attached object and the name index of a long attribute list (ZeXMLElement.cpp).
+    struct Extra;
+    /// FindAttribute's walk along the list.
+    ZeXMLAttribute* WalkAttributes(const ZeHashedString& name) const noexcept;
+    /// FindAttribute through the index, which is built or brought up to date first; null (with
+    /// nothing found) when the index cannot be made, and then the walk answers.
+    bool FindIndexed(const ZeHashedString& name, ZeXMLAttribute*& found) const noexcept;
+    /// Forgets the attribute index, after an attribute was taken out of the list.
+    void DropAttributeIndex() noexcept;
     /// Destroys the whole subtree below this element, the last leaf first.
     void DestroySubItems() noexcept;
     /// A reader's attribute holding an 8-bit text (as ZeXMLAttribute::NewNode makes it), taken
@@ -517,8 +534,8 @@ private:
     ZeXMLAttributeList m_attributes;
     ZeXMLAttribute* m_attributeCache = nullptr;
     ZeXMLElement* m_subItemCache = nullptr;
-    ZeObject* m_attached = nullptr;
-    bool m_attachedOwned = false;
+    /// Null for nearly every element; the index in it is rebuilt by lookups that find it stale.
+    mutable Extra* m_extra = nullptr;
     bool m_nameOwned = false;
     uint8_t m_flags = 0;
 };

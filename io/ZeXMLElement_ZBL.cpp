@@ -271,7 +271,7 @@ private:
     const uint8_t* m_start;
     const uint8_t* m_end;
     const uint8_t* m_at;
-    ZeTextPool& m_texts = ZeTextPool::ForThread();
+    ZeTextPool& m_texts = ZeTextPool::ForLoad();
 };
 
 /// An element name's bytes: decoded as UTF-8 when they are well-formed UTF-8 (which the writer

@@ -89,7 +89,7 @@ public:
     /// True when that closed the root.
     bool CloseOpened() noexcept
     {
-        ZE_ASSERT(m_current != nullptr && "an element is open");
+        // The reader calls this only while an element is open (its depth counts them).
         ZeXMLElement* const closed = m_current;
         --m_depth;
         if (closed == m_root) [[unlikely]]

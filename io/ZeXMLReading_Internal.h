@@ -4,6 +4,7 @@
 #include "core/ZeHashedString.h"
 #include "core/ZeString.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -209,12 +210,101 @@ private:
     template <class Decode>
     [[gnu::noinline]] const Name& Store(size_t index, const NameKey& key, const uint8_t* bytes, Decode decode)
     {
-        m_names[index] = decode(bytes, key.length);
+        // A name whose key tells all its bytes was shared once already: the shared name is taken
+        // again without decoding (a tree of more names than slots, such as one element with
+        // hundreds of attributes, pushes names out of their slots on every load).
+        const bool told = key.length <= 16;
+        if (const Shared kept = told ? m_kept.Find(key) : nullptr)
+            m_names[index].shared = kept;
+        else
+        {
+            m_names[index] = decode(bytes, key.length);
+            if (told && m_names[index].shared != nullptr)
+                m_kept.Add(key, m_names[index].shared);
+        }
         m_keys[index] = {key, bytes};
-        m_longNames = m_longNames || key.length > 16;
+        m_longNames = m_longNames || !told;
         ++m_generation;
         return m_names[index];
     }
+
+    using Shared = decltype(Name::shared);
+
+    /// The shared names of the keys that tell all their bytes, found by key: an open-addressed
+    /// table that grows up to kMostKept names and then takes no more. Its names live for the
+    /// process, and a key gives the same name in every load, so it is never forgotten.
+    class KeptNames
+    {
+    public:
+        static constexpr size_t kMostKept = 4096;
+
+        Shared Find(const NameKey& key) const noexcept
+        {
+            if (m_count == 0)
+                return nullptr;
+            for (size_t i = Start(key);; i = (i + 1) & m_mask)
+            {
+                const Entry& e = m_entries[i];
+                if (e.shared == nullptr)
+                    return nullptr;
+                if (e.key == key)
+                    return e.shared;
+            }
+        }
+
+        void Add(const NameKey& key, Shared shared)
+        {
+            if (m_count >= kMostKept)
+                return;
+            // At most half full: probes stay short.
+            if (2 * (m_count + 1) > m_mask + 1 || m_entries == nullptr)
+                Grow();
+            size_t i = Start(key);
+            while (m_entries[i].shared != nullptr)
+                i = (i + 1) & m_mask;
+            m_entries[i] = {key, shared};
+            ++m_count;
+        }
+
+    private:
+        struct Entry
+        {
+            NameKey key;
+            Shared shared = nullptr;
+        };
+
+        size_t Start(const NameKey& key) const noexcept
+        {
+            const uint64_t mixed =
+                (key.first ^ (key.last * 0xC2B2AE3D27D4EB4Full) ^ static_cast<uint64_t>(key.length)) *
+                0x9E3779B97F4A7C15ull;
+            // The top bits: those that every bit of the key reaches.
+            return static_cast<size_t>(mixed >> m_shift);
+        }
+
+        void Grow()
+        {
+            const size_t slots = m_entries == nullptr ? 64 : 2 * (m_mask + 1);
+            std::unique_ptr<Entry[]> old = std::move(m_entries);
+            const size_t oldSlots = old == nullptr ? 0 : m_mask + 1;
+            m_entries = std::make_unique<Entry[]>(slots);
+            m_mask = slots - 1;
+            m_shift = 64 - std::countr_zero(slots);
+            for (size_t k = 0; k < oldSlots; ++k)
+                if (old[k].shared != nullptr)
+                {
+                    size_t i = Start(old[k].key);
+                    while (m_entries[i].shared != nullptr)
+                        i = (i + 1) & m_mask;
+                    m_entries[i] = old[k];
+                }
+        }
+
+        std::unique_ptr<Entry[]> m_entries;
+        size_t m_mask = 0;
+        int m_shift = 63;
+        size_t m_count = 0;
+    };
 
     /// What tells a slot's name, apart from the name itself: the keys stay together in a few
     /// cache lines.
@@ -225,6 +315,7 @@ private:
     };
     Key m_keys[kSlots];
     Name m_names[kSlots];
+    KeptNames m_kept;
     /// True when a slot may hold a name longer than 16 bytes (set when one is stored).
     bool m_longNames = false;
     uint64_t m_generation = 1;

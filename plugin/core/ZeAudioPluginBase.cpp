@@ -29,6 +29,7 @@ constexpr int32_t kEndOfBlock = 2147483647;
 std::atomic<uint32_t (*)()> g_clock{nullptr};
 
 using ze::detail::Narrow;
+using ze::detail::SameAsNarrow;
 using ze::detail::Widen;
 
 /// Group text and name joined by " - "; no second separator when the group already ends in "- ".
@@ -42,6 +43,38 @@ std::string JoinWithDash(const std::string& group, const std::string& name)
         return group + name;
     return group + " - " + name;
 }
+/// Puts each record at its parameter's former host index when that is exactly what a stable sort
+/// would give: the indexes a permutation, the order sorted and records of equal rank in the order
+/// they came. False (the list unchanged) otherwise.
+template <class Before>
+bool RestoreFormerOrder(std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>>& records,
+                        const ZeAudioPluginBase* owner, Before before)
+{
+    const size_t n = records.size();
+    constexpr uint32_t kFree = 0xFFFFFFFFu;
+    std::vector<uint32_t> from(n, kFree);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const ZeParameter* parameter = records[i]->parameter;
+        const int32_t at = parameter->GetHostIndex();
+        if (records[i]->alias || parameter->GetHostOwner() != owner || at < 0 || static_cast<size_t>(at) >= n ||
+            from[static_cast<size_t>(at)] != kFree)
+            return false;
+        from[static_cast<size_t>(at)] = static_cast<uint32_t>(i);
+    }
+    for (size_t k = 1; k < n; ++k)
+    {
+        const auto& a = records[from[k - 1]];
+        const auto& b = records[from[k]];
+        if (before(b, a) || (!before(a, b) && from[k - 1] > from[k]))
+            return false;
+    }
+    std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>> sorted(n);
+    for (size_t k = 0; k < n; ++k)
+        sorted[k] = std::move(records[from[k]]);
+    records.swap(sorted);
+    return true;
+}
 } // namespace
 
 std::string ze::detail::Narrow(const ZeString& text)
@@ -50,6 +83,23 @@ std::string ze::detail::Narrow(const ZeString& text)
     if (!out.empty())
         text.ToLatin1(out.data(), false);
     return out;
+}
+
+bool ze::detail::SameAsNarrow(const ZeString& text, const std::string& narrow) noexcept
+{
+    if (static_cast<size_t>(text.Length()) != narrow.size())
+        return false;
+    const ZeTextRef r = text.Ref();
+    if (r.narrow != nullptr)
+        return std::memcmp(r.narrow, narrow.data(), narrow.size()) == 0;
+    for (int32_t i = 0; i < r.length; ++i)
+    {
+        const char16_t c = r.wide[i];
+        // As ToLatin1 narrows a unit.
+        if (static_cast<char>(c < 256 ? c : (FoldDiacritic(c) & 0xFF)) != narrow[static_cast<size_t>(i)])
+            return false;
+    }
+    return true;
 }
 
 ZeString ze::detail::Widen(const std::string& text)
@@ -120,9 +170,30 @@ void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)
 
 ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* parameter, const ZeString& groupText)
 {
+    const ZeString name = parameter->GetListName(true);
+    std::unique_ptr<Parameter> record;
+    // A list built again after a load usually finds each parameter's record where the cleared
+    // list had it: an id without a group is then compared with the name as it stands.
+    if (groupText.IsEmpty() && parameter->GetHostIndex() >= 0)
+    {
+        const size_t slot = static_cast<size_t>(parameter->GetHostIndex());
+        if (slot < m_keptRecords.size() && m_keptRecords[slot] && m_keptRecords[slot]->parameter == parameter &&
+            SameAsNarrow(name, m_keptRecords[slot]->id))
+            record = TakeKeptRecordAt(slot);
+    }
+    if (!record)
+        record = AddParameterRecord(parameter, groupText, name);
+    if (parameter->GetHostOwner() == nullptr)
+        parameter->SetHostOwner(this);
+    m_records.push_back(std::move(record));
+    return m_records.back().get();
+}
+
+std::unique_ptr<ZeAudioPluginBase::Parameter>
+ZeAudioPluginBase::AddParameterRecord(ZeParameter* parameter, const ZeString& groupText, const ZeString& name)
+{
     // Most records have no group: their id is the name itself, made once.
-    std::string id = groupText.IsEmpty() ? Narrow(parameter->GetListName(true))
-                                         : JoinWithDash(Narrow(groupText), Narrow(parameter->GetListName(true)));
+    std::string id = groupText.IsEmpty() ? Narrow(name) : JoinWithDash(Narrow(groupText), Narrow(name));
     if (id.size() >= 8192)
         throw ZeException(ZeString(), ZeString("ZeStringSet failure"));
     std::unique_ptr<Parameter> record = TakeKeptRecord(parameter, id);
@@ -133,10 +204,7 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* param
         record->owner = this;
         record->id = std::move(id);
     }
-    if (parameter->GetHostOwner() == nullptr)
-        parameter->SetHostOwner(this);
-    m_records.push_back(std::move(record));
-    return m_records.back().get();
+    return record;
 }
 
 ZeAudioPluginBase::Parameter* ZeAudioPluginBase::RegisterParameter(ZeParameter* parameter, const ZeString& groupText,
@@ -214,15 +282,17 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
             for (auto& record : m_records)
                 if (record->parameter->GetOrderValue() >= 0 && record->parameter->GetOrderValue() < m_minimumOrderValue)
                     record->parameter->SetOrderValue(m_minimumOrderValue);
-        std::stable_sort(m_records.begin(), m_records.end(),
-                         [](const std::unique_ptr<Parameter>& a, const std::unique_ptr<Parameter>& b)
-                         {
-                             const bool autoA = a->parameter->HasFlag(ZeParameterFlag::Automatable);
-                             const bool autoB = b->parameter->HasFlag(ZeParameterFlag::Automatable);
-                             if (autoA != autoB)
-                                 return autoA;
-                             return a->parameter->GetOrderValue() < b->parameter->GetOrderValue();
-                         });
+        auto before = [](const std::unique_ptr<Parameter>& a, const std::unique_ptr<Parameter>& b)
+        {
+            const bool autoA = a->parameter->HasFlag(ZeParameterFlag::Automatable);
+            const bool autoB = b->parameter->HasFlag(ZeParameterFlag::Automatable);
+            if (autoA != autoB)
+                return autoA;
+            return a->parameter->GetOrderValue() < b->parameter->GetOrderValue();
+        };
+        // A list built again from the same parameters usually sorts to the order it had before.
+        if (!std::is_sorted(m_records.begin(), m_records.end(), before) && !RestoreFormerOrder(m_records, this, before))
+            std::stable_sort(m_records.begin(), m_records.end(), before);
     }
     ClearParameterEvents();
     int32_t automatable = 0;
@@ -359,6 +429,11 @@ std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecord(
         if (slot == m_keptRecords.size())
             return nullptr;
     }
+    return TakeKeptRecordAt(slot);
+}
+
+std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecordAt(size_t slot) noexcept
+{
     std::unique_ptr<Parameter> record = std::move(m_keptRecords[slot]);
     // As a new record: what the list building sets comes again.
     record->detached = false;

@@ -421,6 +421,10 @@ protected:
     void DropKeptRecords() noexcept;
     /// The kept record of the parameter with this id, or null.
     std::unique_ptr<Parameter> TakeKeptRecord(const ZeParameter* parameter, const std::string& id) noexcept;
+    std::unique_ptr<Parameter> TakeKeptRecordAt(size_t slot) noexcept;
+    /// A kept record of the parameter under the id made of group text and name, else a new one.
+    std::unique_ptr<Parameter> AddParameterRecord(ZeParameter* parameter, const ZeString& groupText,
+                                                  const ZeString& name);
     /// Whether a timed change still has to take the process lock or runs under it already.
     enum class ProcessLock : uint8_t
     {

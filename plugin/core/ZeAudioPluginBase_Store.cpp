@@ -2,7 +2,9 @@
 // through which undo and editor actions change a host parameter.
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/core/ZeUndoHistory.h"
 
 #include <algorithm>
 #include <utility>
@@ -67,6 +69,7 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
 {
     if (!context.IsSaving())
     {
+        ZeParameterListReader reader(*context.element);
         for (ZeParameter* parameter : m_parameters)
             if (parameter->HasFlag(ZeParameterFlag::Stored))
                 parameter->Store(context, false);
@@ -87,6 +90,20 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
         names.Insert(a);
     ZeXMLElement scratch(target.GetName());
     ZeStoreContext scratchContext{context.flags, &scratch};
+    // An undo snapshot keeps the values aside instead (parameters that save more than one plain
+    // attribute still write into the scratch element).
+    ZeStoredValueCapture* capture = ZeStoredValueCapture::ForList(target);
+    if (capture != nullptr)
+        capture->Route(&scratch);
+    struct EndRoute
+    {
+        ZeStoredValueCapture* capture;
+        ~EndRoute()
+        {
+            if (capture != nullptr)
+                capture->Route(nullptr);
+        }
+    } endRoute{capture};
     for (ZeParameter* parameter : m_parameters)
     {
         if (!parameter->HasFlag(ZeParameterFlag::Stored))
@@ -107,7 +124,10 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
         }
         for (const ZeXMLElement* sub = scratch.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
             target.FindOrAddSubItem(sub->GetName())->Merge(*sub);
-        scratch.Clear();
+        // Parameters save attributes and sub-items; most leave nothing behind once their attribute
+        // moved (or an undo capture kept it).
+        if (scratch.GetSubItemCount() != 0)
+            scratch.Clear();
     }
 }
 

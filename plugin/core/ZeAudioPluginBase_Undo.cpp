@@ -178,8 +178,22 @@ void ZeAudioPluginBase::UndoStoreSettings(bool force)
         if (m_undoSuspension.load() > 0 || s_globalUndoSuspension.load() > 0)
             return;
         auto snapshot = std::make_unique<ZeUndoSnapshot>(ZeUndoSnapshot::kSettings);
-        ZeStoreContext context{ZeStoreContext::kSaving, &snapshot->state};
-        Store(context);
+        bool kept = false;
+        {
+            // The parameter list's values are kept beside the tree (see ZeUndoSnapshot).
+            ZeStoredValueCapture capture(snapshot->state);
+            ZeStoreContext context{ZeStoreContext::kSaving, &snapshot->state};
+            Store(context);
+            const ZeUndoSnapshot* last = m_undoHistory->GetLast();
+            kept =
+                capture.Finish(*snapshot, last != nullptr && last->kind == ZeUndoSnapshot::kSettings ? last : nullptr);
+        }
+        if (!kept)
+        {
+            snapshot = std::make_unique<ZeUndoSnapshot>(ZeUndoSnapshot::kSettings);
+            ZeStoreContext context{ZeStoreContext::kSaving, &snapshot->state};
+            Store(context);
+        }
         m_undoHistory->Push(std::move(snapshot), !force, kMaximumEntries);
         m_openStep = nullptr;
         m_openStepTime = 0;
@@ -287,10 +301,17 @@ void ZeAudioPluginBase::ApplyUndoSnapshot(ZeUndoSnapshot& entry)
     }
     // A settings snapshot loads as a partial tree: parameters kept out of such trees stay.
     entry.state.SetFlags(static_cast<uint8_t>(entry.state.GetFlags() | ZeXMLElement::kRootFlag));
+    ZeXMLElement whole;
+    ZeXMLElement* tree = &entry.state;
+    if (entry.storedNames != nullptr)
+    {
+        entry.MakeTree(whole);
+        tree = &whole;
+    }
     {
         ZeLockGuard plugin(*m_pluginLock, true, 1);
         ZeLockGuard process(*m_processLock, true, 1);
-        ZeStoreContext context{0, &entry.state};
+        ZeStoreContext context{0, tree};
         Store(context);
     }
     RefreshAfterLoad();

@@ -7,8 +7,25 @@
 #include <memory>
 #include <vector>
 
+class ZeParameter;
+
+/// The names of a parameter list's values kept beside a snapshot's tree, shared by the snapshots
+/// whose lists have the same names in the same order.
+struct ZeStoredNames
+{
+    std::vector<ZeHashedString> names;
+    /// The parameters' keys the names were copied from, and the key generation then
+    /// (ZeParameter::GetReferenceKeyGeneration): while it stands, the same keys hold the same names.
+    std::vector<const ZeHashedString*> sources;
+    uint64_t generation = 0;
+};
+
 /// One undo entry: a settings snapshot (kind 0: the whole stored state in an element "Undo") or a
 /// parameter step (kind 1: host-parameter record indexes with their normalised values).
+///
+/// A snapshot keeps the attributes of the plug-in's parameter list (the hundreds of values that
+/// make up most of a state) as plain lists beside the tree rather than in it: comparing two
+/// snapshots then walks two arrays, and only applying one builds the whole tree (MakeTree).
 struct ZeUndoSnapshot
 {
     struct Value
@@ -22,13 +39,56 @@ struct ZeUndoSnapshot
 
     explicit ZeUndoSnapshot(int32_t entryKind);
 
-    /// True only for two settings snapshots whose trees compare equal.
+    /// True only for two settings snapshots whose whole trees compare equal.
     bool Equals(const ZeUndoSnapshot& other) const noexcept;
     bool HoldsIndex(int32_t index) const noexcept;
+    /// The whole stored state: a copy of state with the kept parameter values set on it.
+    void MakeTree(ZeXMLElement& tree) const;
 
     int32_t kind;
     ZeXMLElement state;
+    /// The parameter list's attributes kept aside, names[i] with storedValues[i]: no name twice and
+    /// none that state's root has as well, so the whole tree holds each of them once. Null names:
+    /// nothing kept aside.
+    std::shared_ptr<ZeStoredNames> storedNames;
+    std::vector<ZeVariant> storedValues;
     std::vector<Value> values;
+};
+
+/// Gathers the attributes that a plug-in's parameters save on its parameter-list element into
+/// lists instead of the element, for one saving store on this thread (the undo history's
+/// snapshots). Only the list stored on the given element is gathered; stores of other elements
+/// (sub-elements, hosted plug-ins) write as always. Parameters save through SaveAttribute.
+class ZeStoredValueCapture
+{
+public:
+    explicit ZeStoredValueCapture(const ZeXMLElement& listElement) noexcept;
+    ~ZeStoredValueCapture();
+    ZeStoredValueCapture(const ZeStoredValueCapture&) = delete;
+    ZeStoredValueCapture& operator=(const ZeStoredValueCapture&) = delete;
+
+    /// The capture open on this thread for a parameter list stored on listElement, or null.
+    static ZeStoredValueCapture* ForList(const ZeXMLElement& listElement) noexcept;
+    /// From here on the attributes saved on element (the list's working element) are kept; null
+    /// ends that.
+    void Route(const ZeXMLElement* element) noexcept { m_routed = element; }
+
+    /// Hands the kept values to the snapshot whose store has ended (its state the list element),
+    /// sharing the names of previous when they are the same. False when they cannot stand beside
+    /// the tree (a name twice, or one the root has too): the snapshot is then saved again without
+    /// a capture.
+    bool Finish(ZeUndoSnapshot& snapshot, const ZeUndoSnapshot* previous);
+
+    /// A parameter's saved attribute (under its GetReferenceKey (true)): kept by the capture routed
+    /// to the context's element, else set on the element.
+    static void SaveParameter(ZeStoreContext& context, const ZeParameter& parameter, ZeVariant&& value);
+
+private:
+    const ZeXMLElement& m_listElement;
+    const ZeXMLElement* m_routed = nullptr;
+    std::vector<const ZeHashedString*> m_names;
+    std::vector<ZeVariant> m_values;
+    ZeStoredValueCapture* m_outer;
 };
 
 /// The list of undo entries (owned) with the position between the past (0..position-1) and the

@@ -5,11 +5,14 @@
 #include "gui/ZeValueBindingEnum.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeParameterListReader.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZeParameterBindings.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -20,9 +23,8 @@ constexpr double kLogToDecibel = 8.685889638065037;
 
 /// A value compared exactly: saved when it differs from the default, loaded through read, else the default.
 template <class T, class Read>
-void StoreExactAttribute(ZeStoreContext& context, const ZeString& name, T& value, T defaultValue, Read read)
+void StoreExactAttribute(ZeStoreContext& context, const ZeHashedString& key, T& value, T defaultValue, Read read)
 {
-    const ZeHashedString key(name);
     if (context.IsSaving())
     {
         if (value != defaultValue)
@@ -294,15 +296,26 @@ ZeString ZeParameter::GetReferenceText(bool longForm, bool adjust) const
     return text;
 }
 
+namespace
+{
+std::atomic<uint64_t> g_referenceKeyGeneration{0};
+} // namespace
+
 const ZeHashedString& ZeParameter::GetReferenceKey(bool longForm) const
 {
     const int8_t form = longForm ? 1 : 0;
     if (m_referenceKeyForm != form)
     {
+        g_referenceKeyGeneration.fetch_add(1, std::memory_order_relaxed);
         m_referenceKey = ZeHashedString(GetReferenceText(longForm));
         m_referenceKeyForm = form;
     }
     return m_referenceKey;
+}
+
+uint64_t ZeParameter::GetReferenceKeyGeneration() noexcept
+{
+    return g_referenceKeyGeneration.load(std::memory_order_relaxed);
 }
 
 // ---- ZeValueParameter ---------------------------------------------------------------------------
@@ -400,10 +413,22 @@ void ZeValueParameter::StoreAttribute_Double(ZeStoreContext& context, const ZeSt
 void ZeValueParameter::StoreAttribute_Int(ZeStoreContext& context, const ZeString& name, int32_t& value,
                                           int32_t defaultValue)
 {
-    StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToInt(); });
+    StoreAttribute_Int(context, ZeHashedString(name), value, defaultValue);
 }
 
 void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeString& name, bool& value,
+                                           bool defaultValue)
+{
+    StoreAttribute_Bool(context, ZeHashedString(name), value, defaultValue);
+}
+
+void ZeValueParameter::StoreAttribute_Int(ZeStoreContext& context, const ZeHashedString& name, int32_t& value,
+                                          int32_t defaultValue)
+{
+    StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToInt(); });
+}
+
+void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeHashedString& name, bool& value,
                                            bool defaultValue)
 {
     StoreExactAttribute(context, name, value, defaultValue, [](const ZeVariant& v) { return v.ToBool(); });
@@ -538,19 +563,18 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
         return;
     if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
         return;
-    ZeXMLElement& element = *context.element;
     const double minimum = GetMinimum();
     const double maximum = GetMaximum();
     if (context.IsSaving())
     {
         if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
-            element.SetAttribute(GetReferenceKey(true), ZeVariant(Bound()));
+            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(Bound()));
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;
     double value = GetDefault();
-    if (element.HasAttribute(GetReferenceKey(longForm)))
-        value = element.GetAttribute().ToDouble();
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, GetReferenceKey(longForm)))
+        value = stored->ToDouble();
     // First to the maximum, then to the minimum, so that NaN ends at the maximum's side.
     if (!(value <= maximum))
         value = maximum;
@@ -902,21 +926,19 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
         Index() = Clamp(Index());
         if (force || Index() != m_defaultIndex)
         {
-            const ZeHashedString name(GetReferenceText(true));
             if (m_storedByText)
-                element.SetAttribute(name, ZeVariant(ItemText(Index())));
+                ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(ItemText(Index())));
             else
-                element.SetAttribute(name, ZeVariant(Index()));
+                ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(Index()));
         }
         return;
     }
     int32_t index = Clamp(m_defaultIndex);
     if ((context.flags & 0x02) != 0)
     {
-        const ZeHashedString name(GetReferenceText(true));
-        if (element.HasAttribute(name))
+        if (const ZeVariant* stored = ZeParameterListReader::Find(context, GetReferenceKey(true)))
         {
-            const ZeVariant& value = element.GetAttribute();
+            const ZeVariant& value = *stored;
             index = m_storedByText ? IndexOfItem(value.ToString()) : Clamp(static_cast<int32_t>(value.ToInt64()));
         }
     }
@@ -1036,18 +1058,17 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
         return;
     if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
         return;
-    ZeXMLElement& element = *context.element;
     if (context.IsSaving())
     {
         if (!force && IsOn() == (m_default != 0))
             return;
-        element.SetAttribute(GetReferenceKey(true), ZeVariant(IsOn()));
+        ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(IsOn()));
         return;
     }
     const ZeHashedString& name = GetReferenceKey((context.flags & 0x02) != 0);
     bool on = m_default != 0;
-    if (element.HasAttribute(name))
-        on = element.GetAttribute().ToInt64() != 0;
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, name))
+        on = stored->ToInt64() != 0;
     SetOn(on);
     m_appliedValue = on ? 1.0 : 0.0;
 }
@@ -1167,17 +1188,16 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
         return;
     if (!HasFlag(ZeParameterFlag::AlwaysStored) && IsRestricted(context))
         return;
-    ZeXMLElement& element = *context.element;
     if (context.IsSaving())
     {
         if (force || m_value != m_default)
-            element.SetAttribute(GetReferenceKey(true), ZeVariant(m_value));
+            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(m_value));
         return;
     }
     const ZeHashedString& name = GetReferenceKey(context.HasCompactNames());
     int64_t value = m_default;
-    if (element.HasAttribute(name))
-        value = element.GetAttribute().ToInt64();
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, name))
+        value = stored->ToInt64();
     // Upper bound first, then the lower one.
     value = std::min<int64_t>(value, std::max(m_minimum, m_maximum));
     value = std::max<int64_t>(value, std::min(m_minimum, m_maximum));

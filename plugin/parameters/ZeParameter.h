@@ -183,6 +183,9 @@ public:
     /// GetReferenceText as a hashed attribute name, kept until the id or the form changes (stores
     /// ask for it once per parameter and tree).
     const ZeHashedString& GetReferenceKey(bool longForm) const;
+    /// Counts the keys made by GetReferenceKey in the process: while it stands still, every key
+    /// object holds the text it held (copies of keys are compared by address then).
+    static uint64_t GetReferenceKeyGeneration() noexcept;
 
     bool HasFlag(ZeParameterFlag flag) const noexcept { return (m_flags & static_cast<uint32_t>(flag)) != 0; }
     void SetFlag(ZeParameterFlag flag, bool on) noexcept
@@ -301,6 +304,11 @@ public:
                                       double minimum, double maximum);
     static void StoreAttribute_Int(ZeStoreContext& context, const ZeString& name, int32_t& value, int32_t defaultValue);
     static void StoreAttribute_Bool(ZeStoreContext& context, const ZeString& name, bool& value, bool defaultValue);
+    /// The same under a name hashed once by the caller (stores of many fixed keys).
+    static void StoreAttribute_Int(ZeStoreContext& context, const ZeHashedString& name, int32_t& value,
+                                   int32_t defaultValue);
+    static void StoreAttribute_Bool(ZeStoreContext& context, const ZeHashedString& name, bool& value,
+                                    bool defaultValue);
 
     const ZeString& GetNameText() const noexcept { return m_name; }
     const ZeString& GetShortName() const noexcept { return m_shortName; }

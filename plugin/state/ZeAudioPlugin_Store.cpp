@@ -32,14 +32,33 @@ bool IsRestrictedTree(const ZeStoreContext& context)
     return context.element->GetRootFlag() != 0;
 }
 
-void StoreBool(ZeStoreContext& context, const char* key, bool& value, bool defaultValue)
+/// A key of the records, a program literal, as a template argument.
+template <size_t N> struct KeyText
 {
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromLatin1(key), value, defaultValue);
+    char text[N];
+    constexpr KeyText(const char (&literal)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            text[i] = literal[i];
+    }
+};
+
+/// The name of a key, hashed once (it borrows the argument's characters, which live as long as
+/// the program).
+template <KeyText K> const ZeHashedString& Key()
+{
+    static const ZeHashedString key(K.text);
+    return key;
 }
 
-void StoreInt(ZeStoreContext& context, const char* key, int32_t& value, int32_t defaultValue)
+template <KeyText K> void StoreBool(ZeStoreContext& context, bool& value, bool defaultValue)
 {
-    ZeValueParameter::StoreAttribute_Int(context, ZeString::FromLatin1(key), value, defaultValue);
+    ZeValueParameter::StoreAttribute_Bool(context, Key<K>(), value, defaultValue);
+}
+
+template <KeyText K> void StoreInt(ZeStoreContext& context, int32_t& value, int32_t defaultValue)
+{
+    ZeValueParameter::StoreAttribute_Int(context, Key<K>(), value, defaultValue);
 }
 
 /// A sub-element found or added, stored through body with the parent's two low flag bits, and
@@ -62,10 +81,10 @@ int32_t FactorToIndex(int32_t factor)
     return 0;
 }
 
-void StoreUpsampling(ZeStoreContext& context, const char* key, ZeChoiceParameter& choice)
+template <KeyText K> void StoreUpsampling(ZeStoreContext& context, ZeChoiceParameter& choice)
 {
     int32_t factor = ZeAudioPlugin::kOversamplingFactors[std::clamp(choice.GetIndex(), 0, 14)];
-    StoreInt(context, key, factor, 1);
+    StoreInt<K>(context, factor, 1);
     if (context.IsSaving())
         return;
     choice.SetIndex(FactorToIndex(factor));
@@ -77,9 +96,9 @@ ZeString SizeText(int32_t width, int32_t height)
     return ZeFormatter("{0.6},{1.6}").AddInteger(width).AddInteger(height);
 }
 
-void StoreSize(ZeStoreContext& context, const char* key, int32_t& width, int32_t& height)
+template <KeyText K> void StoreSize(ZeStoreContext& context, int32_t& width, int32_t& height)
 {
-    const ZeHashedString name(ZeString::FromLatin1(key));
+    const ZeHashedString& name = Key<K>();
     if (context.IsSaving())
     {
         context.element->SetAttribute(name, ZeVariant(SizeText(width, height)));
@@ -130,7 +149,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
         ClearLinksForLoad(context);
         if (!m_lightweightPlugin)
         {
-            const ZeHashedString version(ZeString("Version"));
+            const ZeHashedString& version = Key<"Version">();
             if (saving)
                 context.element->SetAttribute(version, ZeVariant(kStateVersion));
             else
@@ -202,7 +221,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
 void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
 {
     ZeXMLElement* lfos = m_keptModulators.Store(context);
-    const ZeHashedString enabled(ZeString("Enabled"));
+    const ZeHashedString& enabled = Key<"Enabled">();
     if (context.IsSaving())
     {
         if (!m_modulatorsEnabled)
@@ -302,7 +321,7 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
 
         // Channel mode, by name; names are compared without case and an unknown name gives 0.
         const int32_t defaultMode = m_isSubPlugin ? 11 : 0;
-        const ZeHashedString modeKey(ZeString("ChannelMode"));
+        const ZeHashedString& modeKey = Key<"ChannelMode">();
         if (saving)
         {
             if (m_requestedMode != defaultMode && m_requestedMode >= 0 && m_requestedMode < 13)
@@ -327,7 +346,7 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
             m_surround.Store(context);
         if (!saving)
         {
-            const ZeHashedString legacy(ZeString("EnableSurroundProcessing"));
+            const ZeHashedString& legacy = Key<"EnableSurroundProcessing">();
             if (element.HasAttribute(legacy))
                 m_requestedMode = element.GetAttribute().ToBool() ? 11 : 0;
         }
@@ -336,79 +355,79 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
 
         if (m_hasPresetTriggers)
         {
-            StoreBool(context, "MIDIProgramChangeEnable", m_midiProgramChangeEnable, true);
-            StoreBool(context, "ProgramChangeCategorizer", m_programChangeCategorizer, true);
+            StoreBool<"MIDIProgramChangeEnable">(context, m_midiProgramChangeEnable, true);
+            StoreBool<"ProgramChangeCategorizer">(context, m_programChangeCategorizer, true);
             StoreBlock(context, "PreviousNextPresetController",
                        [this](ZeStoreContext& sub)
                        {
-                           StoreBool(sub, "Enabled", m_previousNextController.enabled, false);
-                           StoreInt(sub, "Controller", m_previousNextController.controller, 0);
-                           StoreInt(sub, "Channel", m_previousNextController.channel, 0);
+                           StoreBool<"Enabled">(sub, m_previousNextController.enabled, false);
+                           StoreInt<"Controller">(sub, m_previousNextController.controller, 0);
+                           StoreInt<"Channel">(sub, m_previousNextController.channel, 0);
                        });
             StoreBlock(context, "SimulateProgramChange",
                        [this](ZeStoreContext& sub)
                        {
-                           StoreBool(sub, "Enabled", m_simulateProgramChange.enabled, false);
-                           StoreInt(sub, "Controller", m_simulateProgramChange.controller, 0);
-                           StoreInt(sub, "Channel", m_simulateProgramChange.channel, 0);
-                           StoreInt(sub, "Values", m_simulateProgramValues, 128);
+                           StoreBool<"Enabled">(sub, m_simulateProgramChange.enabled, false);
+                           StoreInt<"Controller">(sub, m_simulateProgramChange.controller, 0);
+                           StoreInt<"Channel">(sub, m_simulateProgramChange.channel, 0);
+                           StoreInt<"Values">(sub, m_simulateProgramValues, 128);
                            if (!sub.IsSaving())
                                m_simulateProgramValues = std::clamp(m_simulateProgramValues, 2, 128);
                        });
             StoreBlock(context, "ProgramChange",
                        [this](ZeStoreContext& sub)
                        {
-                           StoreBool(sub, "Enabled", m_programChangeFromFolder, false);
+                           StoreBool<"Enabled">(sub, m_programChangeFromFolder, false);
                            if (!m_programChangeFromFolder)
                                return;
-                           const ZeHashedString folder(ZeString("Folder"));
+                           const ZeHashedString& folder = Key<"Folder">();
                            if (sub.IsSaving())
                                sub.element->SetAttribute(folder, ZeVariant(m_programChangeFolder));
                            else if (sub.element->HasAttribute(folder))
                                m_programChangeFolder = sub.element->GetAttribute().ToString();
-                           StoreInt(sub, "Channel", m_programChangeChannel, 0);
+                           StoreInt<"Channel">(sub, m_programChangeChannel, 0);
                        });
         }
         if (m_parent == nullptr)
         {
-            StoreInt(context, "ChannelMask", m_channelMask, -1);
-            StoreInt(context, "MPEChannelMask", m_mpeChannelMask, -1);
-            StoreBool(context, "IgnoreMPEConfigureMessage", m_ignoreMPEConfigureMessage, false);
+            StoreInt<"ChannelMask">(context, m_channelMask, -1);
+            StoreInt<"MPEChannelMask">(context, m_mpeChannelMask, -1);
+            StoreBool<"IgnoreMPEConfigureMessage">(context, m_ignoreMPEConfigureMessage, false);
         }
 
         if (m_hasBypassFeature)
         {
             bool bypass = m_bypass.IsOn();
-            StoreBool(context, "Bypass", bypass, false);
+            StoreBool<"Bypass">(context, bypass, false);
             if (!saving)
                 m_bypass.SetOn(bypass);
-            StoreBool(context, "SmartBypass", m_smartBypass, true);
+            StoreBool<"SmartBypass">(context, m_smartBypass, true);
         }
-        StoreInt(context, "MaxLFOBlockSizeOffline", m_maxLFOBlockSizeOffline, 2048);
-        StoreBool(context, "RandomizerCompensation", m_randomizerCompensation, true);
+        StoreInt<"MaxLFOBlockSizeOffline">(context, m_maxLFOBlockSizeOffline, 2048);
+        StoreBool<"RandomizerCompensation">(context, m_randomizerCompensation, true);
         if (m_offersAGC)
-            StoreBool(context, "AGC", m_agc, false);
+            StoreBool<"AGC">(context, m_agc, false);
         if (m_offersLimiter)
-            StoreBool(context, "Limiter", m_limiter, false);
+            StoreBool<"Limiter">(context, m_limiter, false);
         if (m_offersAuditionDifference)
-            StoreBool(context, "AuditionDifference", m_auditionDifference, false);
-        StoreBool(context, "EnableLatencyReporting", m_enableLatencyReporting, true);
-        StoreBool(context, "SleepOnSilence", m_sleepOnSilence, true);
-        StoreUpsampling(context, "Upsampling", m_oversamplingNormal);
-        StoreUpsampling(context, "UpsamplingOffline", m_oversamplingOffline);
+            StoreBool<"AuditionDifference">(context, m_auditionDifference, false);
+        StoreBool<"EnableLatencyReporting">(context, m_enableLatencyReporting, true);
+        StoreBool<"SleepOnSilence">(context, m_sleepOnSilence, true);
+        StoreUpsampling<"Upsampling">(context, m_oversamplingNormal);
+        StoreUpsampling<"UpsamplingOffline">(context, m_oversamplingOffline);
         bool hq = m_hqOversampling.IsOn();
-        StoreBool(context, "HQUpsampling", hq, true);
+        StoreBool<"HQUpsampling">(context, hq, true);
         if (!saving)
         {
             m_hqOversampling.SetOn(hq);
             UpdateOversamplingFactor();
         }
 
-        StoreBool(context, "EnableMPE", m_enableMPE, false);
-        StoreBool(context, "IgnoreMasterPBRMessage", m_ignoreMasterPBRMessage, true);
-        StoreBool(context, "IgnorePBRMessage", m_ignorePBRMessage, true);
-        StoreInt(context, "MPEZoneActive", m_mpeZoneActive, 0);
-        StoreInt(context, "MPEZoneChannels", m_mpeZoneChannels, 15);
+        StoreBool<"EnableMPE">(context, m_enableMPE, false);
+        StoreBool<"IgnoreMasterPBRMessage">(context, m_ignoreMasterPBRMessage, true);
+        StoreBool<"IgnorePBRMessage">(context, m_ignorePBRMessage, true);
+        StoreInt<"MPEZoneActive">(context, m_mpeZoneActive, 0);
+        StoreInt<"MPEZoneChannels">(context, m_mpeZoneChannels, 15);
         ZeValueParameter::StoreAttribute_Double(context, ZeString("MPEMasterPitchBendRange"), m_mpeMasterPitchBendRange,
                                                 2.0, -1.7e308, 1.7e308);
 
@@ -416,7 +435,7 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
 
         if (!m_lightweightPlugin && m_hasAHSlots && !m_snapshotMark)
         {
-            StoreInt(context, "PresetIndex", m_ahCurrent, 0);
+            StoreInt<"PresetIndex">(context, m_ahCurrent, 0);
             if (!saving)
             {
                 // A stored index outside A to H is brought back to the nearest slot.
@@ -456,8 +475,8 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
             m_editorSizeLoaded = true;
         }
         if (m_hasDeviceOnlyView)
-            StoreSize(context, "EditorSizeEasy", m_editorWidthEasy, m_editorHeightEasy);
-        StoreSize(context, "EditorSize", m_editorWidth, m_editorHeight);
+            StoreSize<"EditorSizeEasy">(context, m_editorWidthEasy, m_editorHeightEasy);
+        StoreSize<"EditorSize">(context, m_editorWidth, m_editorHeight);
     }
     catch (const ZeException&)
     {
@@ -471,22 +490,31 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
 void ZeAudioPlugin::StoreMainControllers(ZeStoreContext& context)
 {
     static const int32_t kDefaults[16] = {1, 2, 11, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135};
-    for (int32_t i = 0; i < 16; ++i)
+    // "MC1" to "MC16" and "MCmpe1" to "MCmpe16", made once.
+    struct Keys
     {
-        const ZeString key = ZeFormatter("MC{0}").AddInteger(i + 1);
-        ZeValueParameter::StoreAttribute_Int(context, key, m_mainControllerSources[i], kDefaults[i]);
-    }
+        ZeHashedString sources[16];
+        ZeHashedString mpe[16];
+        Keys()
+        {
+            for (int32_t i = 0; i < 16; ++i)
+            {
+                sources[i] = ZeHashedString(ZeString(ZeFormatter("MC{0}").AddInteger(i + 1)));
+                mpe[i] = ZeHashedString(ZeString(ZeFormatter("MCmpe{0}").AddInteger(i + 1)));
+            }
+        }
+    };
+    static const Keys kKeys;
+    for (int32_t i = 0; i < 16; ++i)
+        ZeValueParameter::StoreAttribute_Int(context, kKeys.sources[i], m_mainControllerSources[i], kDefaults[i]);
     if (m_mpeOption)
         for (int32_t i = 0; i < 16; ++i)
-        {
-            const ZeString key = ZeFormatter("MCmpe{0}").AddInteger(i + 1);
-            ZeValueParameter::StoreAttribute_Bool(context, key, m_mainControllerMPE[i], false);
-        }
+            ZeValueParameter::StoreAttribute_Bool(context, kKeys.mpe[i], m_mainControllerMPE[i], false);
     StoreBlock(context, "MainControllers",
                [this](ZeStoreContext& sub)
                {
-                   const ZeHashedString idKey(ZeString("CurrentPresetID"));
-                   const ZeHashedString nameKey(ZeString("CurrentPresetName"));
+                   const ZeHashedString& idKey = Key<"CurrentPresetID">();
+                   const ZeHashedString& nameKey = Key<"CurrentPresetName">();
                    ZeXMLElement& element = *sub.element;
                    if (sub.IsSaving())
                    {
@@ -537,7 +565,8 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
         for (int i = 0; i < 6; ++i)
             if ((m_meterKinds & kSections[i].kinds) != 0)
                 // The crest section starts collapsed: only an expanded one is written.
-                StoreBool(context, kSections[i].key, m_metersCollapsed[i], i == 4);
+                ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromLatin1(kSections[i].key),
+                                                      m_metersCollapsed[i], i == 4);
     }
     if (!saving && restricted)
     {
@@ -548,17 +577,17 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
         if (!m_lightweightPlugin)
         {
             if (m_hasRightPanel)
-                StoreBool(context, "CollapsedRightPanel", m_rightPanelCollapsed, m_rightPanelCollapsedByDefault);
+                StoreBool<"CollapsedRightPanel">(context, m_rightPanelCollapsed, m_rightPanelCollapsedByDefault);
             if (m_hasMultiParameterPanel)
-                StoreBool(context, "MultiParametersCollapsed", m_multiParametersCollapsed, true);
-            StoreBool(context, "PluginToolbarCollapsed", m_pluginToolbarCollapsed, false);
-            StoreBool(context, "PianoViewCollapsed", m_pianoViewCollapsed, true);
-            StoreBool(context, "CollapsedMultiParamLFOPanel", m_multiParamLFOPanelCollapsed,
-                      m_multiParamLFOPanelCollapsedByDefault);
+                StoreBool<"MultiParametersCollapsed">(context, m_multiParametersCollapsed, true);
+            StoreBool<"PluginToolbarCollapsed">(context, m_pluginToolbarCollapsed, false);
+            StoreBool<"PianoViewCollapsed">(context, m_pianoViewCollapsed, true);
+            StoreBool<"CollapsedMultiParamLFOPanel">(context, m_multiParamLFOPanelCollapsed,
+                                                     m_multiParamLFOPanelCollapsedByDefault);
         }
-        StoreInt(context, "MaxLFOBlockSize", GetSharedState().maxLFOBlockSize, 256);
+        StoreInt<"MaxLFOBlockSize">(context, GetSharedState().maxLFOBlockSize, 256);
         if (m_offersParallelization)
-            StoreBool(context, "Parallelization", m_parallelization, false);
+            StoreBool<"Parallelization">(context, m_parallelization, false);
     }
     if (!m_lightweightPlugin && (saving || !restricted))
     {
@@ -567,14 +596,14 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
         ZeValueParameter::StoreAttribute_Double(context, ZeString("LRSplitterSize2"), m_splitterSize2, 0.0, -1.7e308,
                                                 1.7e308);
     }
-    StoreBool(context, "SampleAccurateEvents", m_sampleAccurateEvents, true);
+    StoreBool<"SampleAccurateEvents">(context, m_sampleAccurateEvents, true);
     if (m_inputBusCount == 0 && !m_isSubPlugin)
-        StoreBool(context, "MIDIThru", m_midiThru, false);
+        StoreBool<"MIDIThru">(context, m_midiThru, false);
     if (m_offersSinc)
-        StoreBool(context, "Sinc", GetSharedState().sinc, false);
+        StoreBool<"Sinc">(context, GetSharedState().sinc, false);
     if (m_keepsPhaseSynchronised)
     {
-        const ZeHashedString key(ZeString("SynchronizePhase"));
+        const ZeHashedString& key = Key<"SynchronizePhase">();
         bool& value = GetSharedState().synchronizePhase;
         if (saving)
             context.element->SetAttribute(key, ZeVariant(value));

@@ -237,6 +237,64 @@ TEST(ZeTextPoolTest, ABlockStartedAgainOverManyRoundsKeepsAReferenceForEveryText
     }
 }
 
+// Restart, which a reader calls before each load, starts the block again only when none of its
+// texts lives: a live text (or a copy of one) keeps its bytes, and the next text goes after it.
+TEST(ZeTextPoolTest, RestartBeginsTheBlockAgainOnlyWhenNoTextInItLives)
+{
+    ZeTextPool pool;
+    const char* start = nullptr;
+    {
+        const ZeVariant first = Pooled(TextOf(40, 1), pool);
+        start = first.GetTextRef().narrow;
+        const ZeVariant second = Pooled(TextOf(40, 2), pool);
+        ZeVariant copy = second;
+        {
+            const ZeVariant dropped = std::move(copy);
+        }
+        pool.Restart();
+        const ZeVariant third = Pooled(TextOf(40, 3), pool);
+        EXPECT_GT(third.GetTextRef().narrow, second.GetTextRef().narrow) << "two texts still live";
+        ExpectText(first, TextOf(40, 1));
+        ExpectText(second, TextOf(40, 2));
+    }
+    ZeVariant survivor;
+    {
+        const ZeVariant a = Pooled(TextOf(40, 4), pool);
+        survivor = Pooled(TextOf(40, 5), pool);
+    }
+    pool.Restart();
+    const ZeVariant b = Pooled(TextOf(40, 6), pool);
+    EXPECT_NE(b.GetTextRef().narrow, start) << "one text lives";
+    ExpectText(survivor, TextOf(40, 5));
+    survivor = ZeVariant();
+    pool.Restart();
+    pool.Restart();
+    {
+        const ZeVariant c = Pooled(TextOf(40, 7), pool);
+        EXPECT_NE(c.GetTextRef().narrow, start) << "b lives";
+    }
+}
+
+// With every text of the block dead, each Restart begins it again, load after load, and the
+// block keeps a reference for every text placed in it over the rounds.
+TEST(ZeTextPoolTest, RestartedBlocksServeLoadAfterLoad)
+{
+    ZeTextPool pool;
+    const char* start = nullptr;
+    for (int round = 0; round < 3000; ++round)
+    {
+        pool.Restart();
+        std::vector<ZeVariant> load;
+        for (int i = 0; i < 20; ++i)
+            load.push_back(Pooled(TextOf(30 + i, round + i), pool));
+        if (round == 0)
+            start = load.front().GetTextRef().narrow;
+        ASSERT_EQ(load.front().GetTextRef().narrow, start) << "round " << round;
+        for (int i = 0; i < 20; ++i)
+            ASSERT_NO_FATAL_FAILURE(ExpectText(load[static_cast<size_t>(i)], TextOf(30 + i, round + i)));
+    }
+}
+
 TEST(ZeTextPoolTest, TextsDieOnAnotherThreadWhileTheFillerGoesOn)
 {
     // One thread places texts and hands them over batch by batch, keeping none; the other checks

@@ -3,6 +3,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -11,6 +12,43 @@ namespace
 ZeHashedString LookupKey(int i)
 {
     return ZeHashedString(ZeString::FromUTF8("#P" + std::to_string(i)));
+}
+
+/// The first attribute of that name by a walk along the list: what every look-up must find.
+const ZeXMLAttribute* FirstByWalk(const ZeXMLElement& e, const ZeHashedString& key)
+{
+    for (const ZeXMLAttribute& a : e.GetAttributeList())
+        if (key.Matches(a.GetName().Hash(), a.GetName().Text()))
+            return &a;
+    return nullptr;
+}
+
+/// Every look-up of the names "#P0" to "#P139" and "#P1000" (in their case and another, and
+/// without the "#") finds what the walk finds, in order and backwards.
+void ExpectLookUpsAgree(ZeXMLElement& e)
+{
+    std::vector<ZeHashedString> keys;
+    for (const std::string prefix : {"#P", "#p", "P"})
+    {
+        for (int i = 0; i < 140; ++i)
+            keys.emplace_back(ZeString::FromUTF8(prefix + std::to_string(i)));
+        keys.emplace_back(ZeString::FromUTF8(prefix + "1000"));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < keys.size(); ++k)
+        {
+            const ZeHashedString& key = keys[pass == 0 ? k : keys.size() - 1 - k];
+            const ZeXMLAttribute* expected = FirstByWalk(e, key);
+            ASSERT_EQ(e.FindAttribute(key), expected) << key.Text().ToUTF8();
+            ASSERT_EQ(e.HasAttribute(key), expected != nullptr) << key.Text().ToUTF8();
+            if (expected != nullptr)
+                ASSERT_EQ(&e.GetAttribute(), &expected->GetValue()) << key.Text().ToUTF8();
+        }
+}
+
+ZeXMLAttribute* Find(ZeXMLElement& e, int i)
+{
+    return e.FindAttribute(LookupKey(i));
 }
 } // namespace
 
@@ -60,4 +98,79 @@ TEST(ZeXMLAttributeLookupTest, EscapedNamesAndNumbersReadBack)
     ASSERT_TRUE(loaded.HasAttribute(ZeHashedString(ZeString("a_b#c"))));
     EXPECT_EQ(loaded.GetAttribute().ToDouble(), 1.5) << "',' reads as the decimal point";
     EXPECT_TRUE(loaded.HasAttribute(ZeHashedString(ZeString("#"))));
+}
+
+// An element of many attributes answers look-ups through an index of their names: after each
+// kind of change (adding, repeating a name, taking out, renaming, clearing) every look-up finds
+// the first attribute of the name in list order, as a walk does.
+TEST(ZeXMLAttributeLookupTest, WideElementsFindWhatAWalkFindsAfterEveryChange)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void(ZeXMLElement&)> apply;
+    } steps[] = {
+        {"none", [](ZeXMLElement&) {}},
+        {"set after the last",
+         [](ZeXMLElement& e)
+         {
+             for (int i = 100; i < 130; ++i)
+                 e.SetAttribute(LookupKey(i), ZeVariant(i));
+         }},
+        {"a name repeated at the end",
+         [](ZeXMLElement& e) { e.AppendAttribute(new ZeXMLAttribute(LookupKey(5), ZeVariant(-5))); }},
+        {"the first taken out", [](ZeXMLElement& e) { delete e.TakeFirstAttribute(); }},
+        {"one removed", [](ZeXMLElement& e) { e.RemoveAttribute(LookupKey(50)); }},
+        {"renamed to a new name", [](ZeXMLElement& e) { Find(e, 60)->SetName(ZeString("#P1000")); }},
+        {"renamed to the name of a later one", [](ZeXMLElement& e) { Find(e, 10)->SetName(ZeString("#P90")); }},
+        {"renamed to the name of an earlier one", [](ZeXMLElement& e) { Find(e, 70)->SetName(ZeString("#P3")); }},
+        {"names lowered", [](ZeXMLElement& e) { e.MakeNamesLower(); }},
+        {"prefix stripped", [](ZeXMLElement& e) { e.StripNamePrefix(ZeString("#")); }},
+        {"cleared", [](ZeXMLElement& e) { e.Clear(); }},
+        {"set again",
+         [](ZeXMLElement& e)
+         {
+             for (int i = 0; i < 40; ++i)
+                 e.SetAttribute(LookupKey(i), ZeVariant(i));
+         }},
+    };
+    ZeXMLElement element(ZeString("state"));
+    for (int i = 0; i < 100; ++i)
+        element.SetAttribute(LookupKey(i), ZeVariant(i));
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply(element);
+        ExpectLookUpsAgree(element);
+    }
+    EXPECT_EQ(element.GetAttributeCount(), 40);
+}
+
+// A wide element read from text (names the reader keeps from load to load) and copied: each
+// copy finds its own attributes, and setting a value through one changes only that one.
+TEST(ZeXMLAttributeLookupTest, WideElementsReadAndCopiedKeepTheirOwnAttributes)
+{
+    ZeXMLElement written(ZeString("state"));
+    for (int i = 0; i < 600; ++i)
+        written.SetAttribute(LookupKey(i), ZeVariant(i));
+    ZeMemoryStream text;
+    written.SaveXML(text, false, false);
+    for (int load = 0; load < 3; ++load)
+    {
+        text.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement loaded;
+        loaded.LoadFromStream(text);
+        ASSERT_EQ(loaded.Compare(written), 0);
+        ZeXMLElement copy;
+        copy.Assign(loaded);
+        copy.SetAttribute(LookupKey(7), ZeVariant(-7));
+        for (int i = 599; i >= 0; --i)
+        {
+            ASSERT_TRUE(loaded.HasAttribute(LookupKey(i)));
+            ASSERT_EQ(loaded.GetAttribute().ToInt(), i);
+            ASSERT_TRUE(copy.HasAttribute(LookupKey(i)));
+            ASSERT_EQ(copy.GetAttribute().ToInt(), i == 7 ? -7 : i);
+        }
+        EXPECT_FALSE(loaded.HasAttribute(LookupKey(600)));
+    }
 }

@@ -36,6 +36,7 @@ struct ListOwner : ZeAudioPluginBase
         for (int i = 0; i < 3; ++i)
             RegisterParameter(all[i], ZeString::FromUTF8(groups[i]), orders[i], automatable[i] ? 1 : 0, false);
     }
+    using ZeAudioPluginBase::KeepClearedRecords;
     using ZeAudioPluginBase::SetActiveChannelCount;
     void Prepare(double rate, int32_t channels)
     {
@@ -416,4 +417,45 @@ TEST(ZeAudioPluginBaseTest, BlockToolbox)
     owner.SetActiveChannelCount(1);
     owner.MixSum(sum, lastSum, src, dst, 1, true);
     EXPECT_NEAR(y[0], 2.0f * 0.70710677f, 1e-6) << "-3 dB where both are full";
+}
+
+TEST(ZeAudioPluginBaseTest, AListBuiltAgainSortsByTheOrderValuesItHasNow)
+{
+    // The records kept across a clearing come back in the order that the values give now; equal
+    // values keep the registration order (A, B, C).
+    struct Case
+    {
+        const char* name;
+        int32_t orders[3];
+        bool automatable[3];
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unchanged", {5, 3, 5}, {false, true, false}, "BAC"},
+        {"order swapped", {1, 3, 2}, {false, true, false}, "BAC"},
+        {"all automatable", {5, 3, 4}, {true, true, true}, "BCA"},
+        {"ties in registration order", {7, 7, 7}, {true, true, true}, "ABC"},
+        {"automatable moves", {5, 3, 5}, {false, false, true}, "CBA"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ListOwner owner;
+        owner.InitializeParameters(true);
+        ASSERT_EQ(owner.GetParameterID(0), "B");
+        std::copy(std::begin(c.orders), std::end(c.orders), owner.orders);
+        std::copy(std::begin(c.automatable), std::end(c.automatable), owner.automatable);
+        owner.KeepClearedRecords(true);
+        owner.ClearParameters();
+        owner.InitializeParameters(true);
+        owner.KeepClearedRecords(false);
+        std::string ids;
+        for (int32_t i = 0; i < owner.GetRecordCount(); ++i)
+        {
+            ids += owner.GetParameterID(i).ToUTF8();
+            EXPECT_EQ(owner.GetRecord(i)->index, i);
+        }
+        EXPECT_EQ(ids, c.expected);
+        EXPECT_EQ(owner.a.GetHostIndex(), static_cast<int32_t>(ids.find('A')));
+    }
 }

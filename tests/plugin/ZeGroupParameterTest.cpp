@@ -1,6 +1,7 @@
 // Tests of the group parameter's reset and its enable button.
 #include "ZeTestPlugins.h"
 #include "gui/ZeCaptionButton.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/ZeTabParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
@@ -133,4 +134,29 @@ TEST(ZeGroupParameterTest, RandomizeGoesThroughTheGroupsPresets)
     EXPECT_TRUE(plugin.glide.UpdateControlAndPresetBar());
     EXPECT_FALSE(panel.flags.visible);
     plugin.glide.DetachControls();
+}
+
+TEST(ZeGroupParameterTest, AnUndoSnapshotKeepsGroupSwitchesTabsAndValues)
+{
+    // The switches and the tab store themselves in the tree, the values beside it.
+    ZeTestHost host(new GroupPlugin());
+    auto& plugin = static_cast<GroupPlugin&>(host.plugin());
+    plugin.glide.SetOn(true);
+    plugin.tab.SelectedTab = 1;
+    plugin.time.SetValue(0.9);
+    plugin.UndoStoreSettings(false);
+    EXPECT_TRUE(FirstSnapshotIsAPlainSave(plugin));
+    plugin.UndoStoreSettings(false);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), 1) << "nothing changed";
+    plugin.glide.SetOn(false);
+    plugin.UndoStoreSettings(false);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), 2) << "a group switch is part of the state";
+    plugin.glide.SetOn(true);
+    plugin.time.SetValue(0.3);
+    plugin.Undo();
+    EXPECT_FALSE(plugin.glide.IsOn());
+    EXPECT_DOUBLE_EQ(plugin.time.GetValue(), 0.9);
+    plugin.Undo();
+    EXPECT_TRUE(plugin.glide.IsOn());
+    EXPECT_EQ(plugin.tab.SelectedTab, 1);
 }

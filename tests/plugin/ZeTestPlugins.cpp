@@ -1,5 +1,7 @@
 #include "ZeTestPlugins.h"
 
+#include "plugin/core/ZeUndoHistory.h"
+
 #include <cstring>
 
 void ZeCopyTestPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
@@ -139,4 +141,17 @@ void ZeTestHost::Process(int32_t n, const std::vector<ZeHostParameterValue>& val
     }
     adapter.ProcessAudio(plugin().GetInputBusCount() > 0 ? inputPointers.data() : nullptr, outputPointers.data(), n,
                          values.data(), static_cast<int32_t>(values.size()));
+}
+
+bool FirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin)
+{
+    const ZeUndoSnapshot* first = plugin.GetUndoHistory().GetEntry(0);
+    if (first == nullptr)
+        return false;
+    ZeXMLElement whole;
+    first->MakeTree(whole);
+    ZeXMLElement saved(ZeString("Undo"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    plugin.Store(save);
+    return whole.Compare(saved) == 0 && whole.GetAttributeCount() == saved.GetAttributeCount();
 }

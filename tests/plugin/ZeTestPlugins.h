@@ -86,6 +86,10 @@ public:
     double phase = 0.0;
 };
 
+/// True when the whole tree of the plug-in's first undo snapshot is the tree a plain save makes
+/// now (equal, with as many attributes).
+bool FirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin);
+
 /// Registers the test family under "GainTest", "SineTest" and "CopyTest".
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry);
 

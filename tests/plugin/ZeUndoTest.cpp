@@ -5,7 +5,9 @@
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -113,6 +115,132 @@ TEST_F(UndoFixture, EqualSnapshotsAreStoredOnceUnlessForced)
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 6.0);
     plugin.Redo();
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), -6.0);
+}
+
+TEST(ZeUndoTest, SnapshotsAreEqualExactlyWhenTheirWholeTreesAre)
+{
+    // Two unforced snapshots around one change: the second is dropped only when the whole stored
+    // states compare equal (values within the tree comparison's tolerance included).
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeGainTestPlugin&)> change;
+        int32_t entries;
+    };
+    const Case cases[] = {
+        {"nothing", [](ZeGainTestPlugin&) {}, 1},
+        {"a stored value", [](ZeGainTestPlugin& p) { p.gain.SetValue(3.0); }, 2},
+        {"a value back at its default", [](ZeGainTestPlugin& p) { p.extras[1]->SetValue(0.0); }, 2},
+        {"a value off its default", [](ZeGainTestPlugin& p) { p.sideChainMix.SetValue(0.5); }, 2},
+        {"a difference under the tolerance", [](ZeGainTestPlugin& p) { p.gain.SetValue(2.0 + 1e-12); }, 1},
+        {"two values trading places with their defaults",
+         [](ZeGainTestPlugin& p)
+         {
+             p.extras[1]->SetValue(0.0);
+             p.extras[2]->SetValue(0.25);
+         },
+         2},
+        {"a global option", [](ZeGainTestPlugin& p) { p.m_sleepOnSilence = false; }, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeGainTestPlugin(3));
+        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+        plugin.gain.SetValue(2.0);
+        plugin.extras[1]->SetValue(0.25);
+        plugin.UndoStoreSettings(false);
+        ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
+        c.change(plugin);
+        plugin.UndoStoreSettings(false);
+        EXPECT_EQ(plugin.GetUndoHistory().GetCount(), c.entries);
+    }
+}
+
+TEST_F(UndoFixture, ASnapshotHoldsTheWholeStoredStateAndUndoRestoresIt)
+{
+    plugin.gain.SetValue(2.5);
+    plugin.extras[1]->SetValue(0.25);
+    plugin.UndoStoreSettings(false);
+    EXPECT_TRUE(FirstSnapshotIsAPlainSave(plugin));
+
+    // Another state, then undo and redo between the two, every value exactly.
+    const std::vector<double> first = {2.5, 0.0, 0.0, 0.25, 0.0};
+    plugin.gain.SetValue(-3.0);
+    plugin.sideChainMix.SetValue(0.7);
+    plugin.extras[1]->SetValue(0.0);
+    plugin.extras[2]->SetValue(0.125);
+    const std::vector<double> second = {-3.0, 0.7, 0.0, 0.0, 0.125};
+    auto values = [&]
+    {
+        std::vector<double> v = {plugin.gain.GetValue(), plugin.sideChainMix.GetValue()};
+        for (ZeDoubleParameter* extra : plugin.extras)
+            v.push_back(extra->GetValue());
+        return v;
+    };
+    plugin.Undo();
+    EXPECT_EQ(values(), first);
+    plugin.Redo();
+    EXPECT_EQ(values(), second);
+}
+
+TEST_F(UndoFixture, LoadsOfTheSameStateStoreOneSnapshotOfEachStateBefore)
+{
+    ZeXMLElement tree(plugin.GetSettingsRootName());
+    plugin.gain.SetValue(1.5);
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin.StoreSettingsSnapshot(save);
+    plugin.gain.SetValue(-1.5);
+    const int32_t entries = Count();
+    const int32_t expected[] = {entries + 1, entries + 2, entries + 2, entries + 2};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        ZeStoreContext load{0, &tree};
+        plugin.StoreSettingsSnapshot(load);
+        EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 1.5);
+        EXPECT_EQ(Count(), expected[i]) << "the state before the first load, then the loaded state once";
+    }
+}
+
+namespace
+{
+/// A plug-in whose parameters' stored names meet: two ids made the same by blanks ("A B", "AB")
+/// and an empty one (stored as "#", the name of the naming mark).
+class ZeMeetingNamesPlugin : public ZeAudioPlugin
+{
+public:
+    ZeMeetingNamesPlugin()
+    {
+        const char* names[3] = {"A B", "AB", " "};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            parameters[i].SetupRange(this, ZeString::FromLatin1(names[i]), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+            parameters[i].SetValue(0.25 * (i + 1));
+        }
+    }
+    ~ZeMeetingNamesPlugin() override { ClearParameters(); }
+
+    ZeDoubleParameter parameters[3] = {ZeDoubleParameter(ZeDoubleLaw::Percent), ZeDoubleParameter(ZeDoubleLaw::Percent),
+                                       ZeDoubleParameter(ZeDoubleLaw::Percent)};
+};
+} // namespace
+
+TEST(ZeUndoTest, ASnapshotOfMeetingNamesIsTheTreeAPlainSaveMakes)
+{
+    ZeTestHost host(new ZeMeetingNamesPlugin());
+    auto& plugin = static_cast<ZeMeetingNamesPlugin&>(host.plugin());
+    plugin.UndoStoreSettings(false);
+    ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
+    EXPECT_TRUE(FirstSnapshotIsAPlainSave(plugin));
+    plugin.UndoStoreSettings(false);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), 1);
+    plugin.parameters[0].SetValue(0.5);
+    plugin.UndoStoreSettings(false);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), 1) << "a plain save writes the later value of the name only";
+    plugin.parameters[1].SetValue(0.125);
+    plugin.UndoStoreSettings(false);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), 2) << "the value that a plain save writes changed";
 }
 
 TEST(ZeUndoTest, HostedSubPluginStoresNothing)
