@@ -499,8 +499,8 @@ void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src
     if (i < count)
     {
         const Pixels8 mask = TailMask(count - i);
-        StoreTail(out + i, mask,
-                  Op<Mode>(LoadTail(out + i, mask), s, CoverageAlphaOf(TailCoverage(coverage + i, count - i), colourAlpha)));
+        const Pixels8 a = CoverageAlphaOf(TailCoverage(coverage + i, count - i), colourAlpha);
+        StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, a));
     }
 }
 
