@@ -430,15 +430,12 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
             if constexpr (Mode == BlendMode::AlphaBlend)
             {
                 if (!nearest && filter == 1)
-                {
-                    for (int32_t i = 0; i < n; ++i)
-                        if (i == 0 || cellColumns[i] != cellColumns[i - 1])
-                            runStarts[runs++] = i;
-                    runStarts[runs] = n;
-                }
+                    runs = ze::detail::FindCellRuns(cellColumns, n, runStarts);
             }
             [[maybe_unused]] uint32_t runPixels[ze::detail::kSampleChunk];
             [[maybe_unused]] uint32_t runMixed[ze::detail::kSampleChunk];
+            [[maybe_unused]] const uint32_t* runsRow = nullptr; // the cells' row they were found for
+            [[maybe_unused]] uint32_t anyMixed = 0, anyAlpha = 0;
             int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
             for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
             {
@@ -462,16 +459,21 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                     // Stretched frames keep the colour of their uniform parts exactly. The samples of
                     // a run share their cell: its pixel and the mask of its mixed channels are found
                     // once for all of them.
+                    // Enlarging, consecutive target rows share their cells' row: found once for them.
                     const uint32_t* cellRow =
                         source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
-                    uint32_t anyMixed = 0, anyAlpha = 0;
-                    for (int32_t k = 0; k < runs; ++k)
+                    if (cellRow != runsRow)
                     {
-                        const uint32_t* const cell = cellRow + cellColumns[runStarts[k]];
-                        runPixels[k] = cell[0];
-                        runMixed[k] = ZeMixedChannelsOfCell(cell, source.stride);
-                        anyMixed |= runMixed[k];
-                        anyAlpha |= runMixed[k] | runPixels[k];
+                        runsRow = cellRow;
+                        anyMixed = 0, anyAlpha = 0;
+                        for (int32_t k = 0; k < runs; ++k)
+                        {
+                            const uint32_t* const cell = cellRow + cellColumns[runStarts[k]];
+                            runPixels[k] = cell[0];
+                            runMixed[k] = ZeMixedChannelsOfCell(cell, source.stride);
+                            anyMixed |= runMixed[k];
+                            anyAlpha |= runMixed[k] | runPixels[k];
+                        }
                     }
                     // Cells whose four alphas are all 0 give samples of alpha 0, which leave the target
                     // as it is; a row of only such cells draws nothing. A row of uniform cells needs

@@ -70,6 +70,30 @@ ZE_FORCEINLINE void KeepSameChannelsOfCell(uint32_t* out, const uint32_t* sample
         out[i] = (samples[i] & mixed) | kept;
 }
 
+/// Where each run of equal values of cells[0 .. count - 1] (count >= 1) starts, into starts, followed
+/// by count; returns the number of runs. Four values are compared with their left neighbours at a
+/// time: an enlarged row's cells change seldom.
+inline int32_t FindCellRuns(const int32_t* cells, int32_t count, int32_t* starts) noexcept
+{
+    int32_t runs = 0;
+    starts[runs++] = 0;
+    int32_t i = 1;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i - 1));
+        for (uint32_t changed =
+                 ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(here, left)))) & 15u;
+             changed != 0; changed &= changed - 1)
+            starts[runs++] = i + __builtin_ctz(changed);
+    }
+    for (; i < count; ++i)
+        if (cells[i] != cells[i - 1])
+            starts[runs++] = i;
+    starts[runs] = count;
+    return runs;
+}
+
 /// True when the target's and the source's pixel areas overlap: a stretch then reads and writes one
 /// image pixel by pixel, and sampling ahead into a buffer would change what it reads.
 inline bool SharesPixels(const ZeKernelTarget& target, const ZeKernelSource& source) noexcept

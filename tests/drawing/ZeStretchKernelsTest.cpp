@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace ze::test;
 
@@ -551,6 +552,32 @@ TEST(ZeStretchKernelsTest, StretchBltVLongRowsAndWideTilesMatchPerPixelReference
                         << kBlendModeNames[static_cast<int32_t>(mode)] << ", " << c.tileColumns << " columns from "
                         << c1 << " onto " << c.targetWidth << " from " << left << ", at (" << x << ", " << y << ")";
         }
+}
+
+TEST(ZeStretchKernelsTest, CellRunsStartWhereTheCellChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> cells;
+        std::vector<int32_t> starts; // then the count
+    };
+    const Case cases[] = {
+        {"one column", {4}, {0, 1}},
+        {"one cell", {2, 2, 2, 2, 2, 2, 2, 2, 2}, {0, 9}},
+        {"a cell per column", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"changes inside and at the ends of four", {1, 1, 1, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5}, {0, 3, 4, 8, 12, 13}},
+        {"going down", {9, 9, 8, 8, 8, 7}, {0, 2, 5, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> starts(c.cells.size() + 1, -1);
+        const int32_t runs =
+            ze::detail::FindCellRuns(c.cells.data(), static_cast<int32_t>(c.cells.size()), starts.data());
+        starts.resize(static_cast<size_t>(runs) + 1);
+        EXPECT_EQ(starts, c.starts);
+    }
 }
 
 // AlphaBlend stretches of images made of few colours, as a style's frames are: cells of one colour
