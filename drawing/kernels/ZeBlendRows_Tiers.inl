@@ -489,8 +489,11 @@ ZE_PIXEL_INLINE uint64_t TailCoverage(const uint8_t* in, int32_t count) noexcept
     return count == 1 ? in[0] : 0;
 }
 
+/// The body of a mask row, always inlined: the rows of a rectangle (a glyph's short rows) run it in one
+/// loop, with the constants of the colour, the mode and the row's tail set up once.
 template <BlendMode Mode>
-void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha) noexcept
+ZE_PIXEL_INLINE void MaskRowBody(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src,
+                                 uint32_t colourAlpha) noexcept
 {
     const Pixels8 s = Splat(src);
     int32_t i = 0;
@@ -502,6 +505,12 @@ void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src
         const Pixels8 a = CoverageAlphaOf(TailCoverage(coverage + i, count - i), colourAlpha);
         StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, a));
     }
+}
+
+template <BlendMode Mode>
+void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha) noexcept
+{
+    MaskRowBody<Mode>(out, coverage, count, src, colourAlpha);
 }
 
 /// Runs body.template operator()<Mode>() for a mode that has a vector copy; false for the others.
@@ -602,19 +611,20 @@ bool blendBlitRuns(const ZeBlitRun* runs, int32_t count, uint32_t callAlpha, int
 bool blendMaskRect(uint32_t* out, intptr_t stride, const uint8_t* coverage, intptr_t coverageStride, int32_t rows,
                    int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode) noexcept
 {
-    return ForRowMode(mode,
-                      [=]<BlendMode Mode>()
-                      {
-                          RowsFetchingAhead(
-                              rows,
-                              [=](int32_t r)
-                              {
-                                  PrefetchShortRow(coverage + r * coverageStride, count, 1);
-                                  PrefetchShortRow(out + r * stride, count, 4);
-                              },
-                              [=](int32_t r)
-                              { MaskRow<Mode>(out + r * stride, coverage + r * coverageStride, count, src, colourAlpha); });
-                      });
+    return ForRowMode(
+        mode,
+        [=]<BlendMode Mode>()
+        {
+            RowsFetchingAhead(
+                rows,
+                [=](int32_t r)
+                {
+                    PrefetchShortRow(coverage + r * coverageStride, count, 1);
+                    PrefetchShortRow(out + r * stride, count, 4);
+                },
+                [=](int32_t r)
+                { MaskRowBody<Mode>(out + r * stride, coverage + r * coverageStride, count, src, colourAlpha); });
+        });
 }
 #else
 // The Base tier's copies are the callers' own scalar loops.
