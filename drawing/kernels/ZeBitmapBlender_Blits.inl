@@ -432,8 +432,8 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                 if (!nearest && filter == 1)
                     runs = ze::detail::FindCellRuns(cellColumns, n, runStarts);
             }
-            [[maybe_unused]] uint32_t runPixels[ze::detail::kSampleChunk];
-            [[maybe_unused]] uint32_t runMixed[ze::detail::kSampleChunk];
+            [[maybe_unused]] uint32_t columnMixed[ze::detail::kSampleChunk];
+            [[maybe_unused]] uint32_t columnKept[ze::detail::kSampleChunk];
             [[maybe_unused]] const uint32_t* runsRow = nullptr; // the cells' row they were found for
             [[maybe_unused]] uint32_t anyMixed = 0, anyAlpha = 0;
             int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
@@ -458,8 +458,8 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                 {
                     // Stretched frames keep the colour of their uniform parts exactly. The samples of
                     // a run share their cell: its pixel and the mask of its mixed channels are found
-                    // once for all of them.
-                    // Enlarging, consecutive target rows share their cells' row: found once for them.
+                    // once for all of them, and spread over the run's columns. Enlarging, consecutive
+                    // target rows share their cells' row: all that is found once for them.
                     const uint32_t* cellRow =
                         source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
                     if (cellRow != runsRow)
@@ -469,10 +469,13 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                         for (int32_t k = 0; k < runs; ++k)
                         {
                             const uint32_t* const cell = cellRow + cellColumns[runStarts[k]];
-                            runPixels[k] = cell[0];
-                            runMixed[k] = ZeMixedChannelsOfCell(cell, source.stride);
-                            anyMixed |= runMixed[k];
-                            anyAlpha |= runMixed[k] | runPixels[k];
+                            const uint32_t p = cell[0];
+                            const uint32_t mixed = ZeMixedChannelsOfCell(cell, source.stride);
+                            const int32_t length = runStarts[k + 1] - runStarts[k];
+                            ZeFillWords(columnMixed + runStarts[k], length, mixed);
+                            ZeFillWords(columnKept + runStarts[k], length, p & ~mixed);
+                            anyMixed |= mixed;
+                            anyAlpha |= mixed | p;
                         }
                     }
                     // Cells whose four alphas are all 0 give samples of alpha 0, which leave the target
@@ -480,10 +483,11 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                     // no mixing: every sample is its cell's pixel.
                     if ((anyAlpha & ze::detail::kAlphaMask) == 0)
                         continue;
-                    const uint32_t* const mixed = anyMixed != 0 ? strip.Sample(fy, samples) : samples;
-                    for (int32_t k = 0; k < runs; ++k)
-                        ze::detail::KeepSameChannelsOfCell(samples + runStarts[k], mixed + runStarts[k],
-                                                           runStarts[k + 1] - runStarts[k], runPixels[k], runMixed[k]);
+                    if (anyMixed == 0)
+                        row = columnKept;
+                    else
+                        ze::detail::KeepSameChannelsOfCells(samples, strip.Sample(fy, samples), columnMixed, columnKept,
+                                                            n);
                 }
                 else
                     row = strip.Sample(fy, samples);
