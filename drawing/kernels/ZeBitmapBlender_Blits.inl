@@ -432,8 +432,11 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                 if (!nearest && filter == 1)
                     runs = ze::detail::FindCellRuns(cellColumns, n, runStarts);
             }
+            [[maybe_unused]] uint32_t runPixels[ze::detail::kSampleChunk];
+            [[maybe_unused]] uint32_t runMixed[ze::detail::kSampleChunk];
             [[maybe_unused]] uint32_t columnMixed[ze::detail::kSampleChunk];
             [[maybe_unused]] uint32_t columnKept[ze::detail::kSampleChunk];
+            [[maybe_unused]] bool spread = false;               // whether the columns hold the runs' masks and pixels
             [[maybe_unused]] const uint32_t* runsRow = nullptr; // the cells' row they were found for
             [[maybe_unused]] uint32_t anyMixed = 0, anyAlpha = 0;
             int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
@@ -465,17 +468,15 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                     if (cellRow != runsRow)
                     {
                         runsRow = cellRow;
+                        spread = false;
                         anyMixed = 0, anyAlpha = 0;
                         for (int32_t k = 0; k < runs; ++k)
                         {
                             const uint32_t* const cell = cellRow + cellColumns[runStarts[k]];
-                            const uint32_t p = cell[0];
-                            const uint32_t mixed = ZeMixedChannelsOfCell(cell, source.stride);
-                            const int32_t length = runStarts[k + 1] - runStarts[k];
-                            ZeFillWords(columnMixed + runStarts[k], length, mixed);
-                            ZeFillWords(columnKept + runStarts[k], length, p & ~mixed);
-                            anyMixed |= mixed;
-                            anyAlpha |= mixed | p;
+                            runPixels[k] = cell[0];
+                            runMixed[k] = ZeMixedChannelsOfCell(cell, source.stride);
+                            anyMixed |= runMixed[k];
+                            anyAlpha |= runMixed[k] | runPixels[k];
                         }
                     }
                     // Cells whose four alphas are all 0 give samples of alpha 0, which leave the target
@@ -483,6 +484,17 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                     // no mixing: every sample is its cell's pixel.
                     if ((anyAlpha & ze::detail::kAlphaMask) == 0)
                         continue;
+                    if (!spread)
+                    {
+                        spread = true;
+                        for (int32_t k = 0; k < runs; ++k)
+                        {
+                            const int32_t length = runStarts[k + 1] - runStarts[k];
+                            if (anyMixed != 0)
+                                ZeFillWords(columnMixed + runStarts[k], length, runMixed[k]);
+                            ZeFillWords(columnKept + runStarts[k], length, runPixels[k] & ~runMixed[k]);
+                        }
+                    }
                     if (anyMixed == 0)
                         row = columnKept;
                     else
