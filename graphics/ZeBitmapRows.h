@@ -147,6 +147,10 @@ public:
     /// (which must hold count pixels) filled with them. Valid until the next call.
     const uint32_t* Sample(float y, uint32_t* scratch) noexcept;
 
+    /// The first column of each column's 2 x 2 cell (ZeBilinearCellStart of its position), for the
+    /// strip's count columns.
+    const int32_t* Cells() const noexcept { return m_cells; }
+
 private:
     const uint32_t* Mixed(int32_t row, int32_t keep) noexcept;
 

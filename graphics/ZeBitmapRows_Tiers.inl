@@ -166,8 +166,18 @@ void bilinearSpanAt(uint32_t* out, int32_t count, const uint32_t* row, const int
 #if defined(__AVX2__)
     for (; i + kPixelLanes <= count; i += kPixelLanes)
     {
+        // Enlarging, eight neighbouring columns often share one cell: its pair is loaded once.
+        const int32_t c = cells[i];
+        const __m256i same = _mm256_cmpeq_epi32(LoadPixels(reinterpret_cast<const uint32_t*>(cells + i)),
+                                                Splat(static_cast<uint32_t>(c)));
         Pixels8 p, q;
-        LoadPairsAt(row, cells + i, p, q);
+        if (_mm256_movemask_epi8(same) == -1)
+        {
+            p = Splat(row[c]);
+            q = Splat(row[c + 1]);
+        }
+        else
+            LoadPairsAt(row, cells + i, p, q);
         StorePixels(out + i, MixBytes(p, q, LoadPixels(weights + i)));
     }
 #endif

@@ -422,25 +422,23 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
             const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
             ZeBilinearStrip strip(source.pixels, source.stride, source.width, source.height, ax.start, ax.step, first,
                                   n);
-            // The first column of each sample's 2 x 2 cell, the same for every row of the strip, and
-            // where each run of samples in one cell starts (an enlarged row has long runs).
-            [[maybe_unused]] int32_t cellColumns[ze::detail::kSampleChunk];
+            // The first column of each sample's 2 x 2 cell (the strip's), the same for every row of the
+            // strip, and where each run of samples in one cell starts (an enlarged row has long runs).
+            [[maybe_unused]] const int32_t* const cellColumns = strip.Cells();
             [[maybe_unused]] int32_t runStarts[ze::detail::kSampleChunk + 1];
             [[maybe_unused]] int32_t runs = 0;
             if constexpr (Mode == BlendMode::AlphaBlend)
             {
                 if (!nearest && filter == 1)
-                {
-                    for (int32_t i = 0; i < n; ++i)
-                    {
-                        cellColumns[i] =
-                            ZeBilinearCellStart(ax.start + static_cast<float>(first + i) * ax.step, source.width);
-                        if (i == 0 || cellColumns[i] != cellColumns[i - 1])
-                            runStarts[runs++] = i;
-                    }
-                    runStarts[runs] = n;
-                }
+                    runs = ze::detail::FindCellRuns(cellColumns, n, runStarts);
             }
+            [[maybe_unused]] uint32_t runPixels[ze::detail::kSampleChunk];
+            [[maybe_unused]] uint32_t runMixed[ze::detail::kSampleChunk];
+            [[maybe_unused]] uint32_t columnMixed[ze::detail::kSampleChunk];
+            [[maybe_unused]] uint32_t columnKept[ze::detail::kSampleChunk];
+            [[maybe_unused]] bool spread = false;               // whether the columns hold the runs' masks and pixels
+            [[maybe_unused]] const uint32_t* runsRow = nullptr; // the cells' row they were found for
+            [[maybe_unused]] uint32_t anyMixed = 0, anyAlpha = 0;
             int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
             for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
             {
@@ -459,27 +457,52 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
                     bicubicRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start, ax.step,
                                first, fy);
                 }
-                else
+                else if constexpr (Mode == BlendMode::AlphaBlend)
                 {
-                    row = strip.Sample(fy, samples);
-                    if constexpr (Mode == BlendMode::AlphaBlend)
+                    // Stretched frames keep the colour of their uniform parts exactly. The samples of
+                    // a run share their cell: its pixel and the mask of its mixed channels are found
+                    // once for all of them, and spread over the run's columns. Enlarging, consecutive
+                    // target rows share their cells' row: all that is found once for them.
+                    const uint32_t* cellRow =
+                        source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
+                    if (cellRow != runsRow)
                     {
-                        // Stretched frames keep the colour of their uniform parts exactly.
-                        if (row != samples)
-                            std::memcpy(samples, row, static_cast<size_t>(n) * sizeof(uint32_t));
-                        const uint32_t* cellRow =
-                            source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
-                        // The samples of a run share their cell: its pixel and the mask of its
-                        // mixed channels are found once for all of them.
+                        runsRow = cellRow;
+                        spread = false;
+                        anyMixed = 0, anyAlpha = 0;
                         for (int32_t k = 0; k < runs; ++k)
                         {
                             const uint32_t* const cell = cellRow + cellColumns[runStarts[k]];
-                            ze::detail::KeepSameChannelsOfCell(samples + runStarts[k], runStarts[k + 1] - runStarts[k],
-                                                               cell[0], ZeMixedChannelsOfCell(cell, source.stride));
+                            runPixels[k] = cell[0];
+                            runMixed[k] = ZeMixedChannelsOfCell(cell, source.stride);
+                            anyMixed |= runMixed[k];
+                            anyAlpha |= runMixed[k] | runPixels[k];
                         }
-                        row = samples;
                     }
+                    // Cells whose four alphas are all 0 give samples of alpha 0, which leave the target
+                    // as it is; a row of only such cells draws nothing. A row of uniform cells needs
+                    // no mixing: every sample is its cell's pixel.
+                    if ((anyAlpha & ze::detail::kAlphaMask) == 0)
+                        continue;
+                    if (!spread)
+                    {
+                        spread = true;
+                        for (int32_t k = 0; k < runs; ++k)
+                        {
+                            const int32_t length = runStarts[k + 1] - runStarts[k];
+                            if (anyMixed != 0)
+                                ZeFillWords(columnMixed + runStarts[k], length, runMixed[k]);
+                            ZeFillWords(columnKept + runStarts[k], length, runPixels[k] & ~runMixed[k]);
+                        }
+                    }
+                    if (anyMixed == 0)
+                        row = columnKept;
+                    else
+                        ze::detail::KeepSameChannelsOfCells(samples, strip.Sample(fy, samples), columnMixed, columnKept,
+                                                            n);
                 }
+                else
+                    row = strip.Sample(fy, samples);
                 ze::detail::BlitRow<Mode>(target.Row(y) + x0, row, n, callAlpha);
             }
         }

@@ -459,28 +459,41 @@ template <class Fetch, class Body> ZE_PIXEL_INLINE void RowsFetchingAhead(int32_
     }
 }
 
-/// The count coverage bytes (1 to kPixelLanes - 1) at in, copied to tail in moves of fixed sizes that
-/// stay inline: a loop over them became a call of the C library's memcpy at every row, most of the
-/// work of a glyph's short rows.
-ZE_PIXEL_INLINE void CopyTailCoverage(uint8_t* tail, const uint8_t* in, int32_t count) noexcept
+/// ((colourAlpha + 1) x m) >> 8 for the eight coverage bytes of `bytes`, lowest byte first.
+ZE_PIXEL_INLINE Pixels8 CoverageAlphaOf(uint64_t bytes, uint32_t colourAlpha) noexcept
+{
+    const Pixels8 m = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(bytes)));
+    return _mm256_srli_epi32(_mm256_mullo_epi16(m, Splat(colourAlpha + 1)), 8);
+}
+
+/// The count coverage bytes (1 to kPixelLanes - 1) at in, lowest first, with zeros above them: two
+/// overlapping loads of fixed size joined in a register. Copied into a buffer on the stack instead, the
+/// eight-byte read of the buffer waited at every short glyph row for the smaller writes before it.
+ZE_PIXEL_INLINE uint64_t TailCoverage(const uint8_t* in, int32_t count) noexcept
 {
     static_assert(kPixelLanes <= 8, "a tail of up to seven bytes");
     if (count >= 4)
     {
-        std::memcpy(tail, in, 4);
-        std::memcpy(tail + count - 4, in + count - 4, 4);
+        uint32_t low, high;
+        std::memcpy(&low, in, 4);
+        std::memcpy(&high, in + count - 4, 4);
+        return low | (static_cast<uint64_t>(high) << (8 * (count - 4)));
     }
-    else if (count >= 2)
+    if (count >= 2)
     {
-        std::memcpy(tail, in, 2);
-        std::memcpy(tail + count - 2, in + count - 2, 2);
+        uint16_t low, high;
+        std::memcpy(&low, in, 2);
+        std::memcpy(&high, in + count - 2, 2);
+        return low | (static_cast<uint64_t>(high) << (8 * (count - 2)));
     }
-    else if (count == 1)
-        tail[0] = in[0];
+    return count == 1 ? in[0] : 0;
 }
 
+/// The body of a mask row, always inlined: the rows of a rectangle (a glyph's short rows) run it in one
+/// loop, with the constants of the colour, the mode and the row's tail set up once.
 template <BlendMode Mode>
-void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha) noexcept
+ZE_PIXEL_INLINE void MaskRowBody(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src,
+                                 uint32_t colourAlpha) noexcept
 {
     const Pixels8 s = Splat(src);
     int32_t i = 0;
@@ -488,11 +501,16 @@ void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src
         StorePixels(out + i, Op<Mode>(LoadPixels(out + i), s, CoverageAlpha(coverage + i, colourAlpha)));
     if (i < count)
     {
-        uint8_t tail[kPixelLanes] = {};
-        CopyTailCoverage(tail, coverage + i, count - i);
         const Pixels8 mask = TailMask(count - i);
-        StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, CoverageAlpha(tail, colourAlpha)));
+        const Pixels8 a = CoverageAlphaOf(TailCoverage(coverage + i, count - i), colourAlpha);
+        StoreTail(out + i, mask, Op<Mode>(LoadTail(out + i, mask), s, a));
     }
+}
+
+template <BlendMode Mode>
+void MaskRow(uint32_t* out, const uint8_t* coverage, int32_t count, uint32_t src, uint32_t colourAlpha) noexcept
+{
+    MaskRowBody<Mode>(out, coverage, count, src, colourAlpha);
 }
 
 /// Runs body.template operator()<Mode>() for a mode that has a vector copy; false for the others.
@@ -593,19 +611,20 @@ bool blendBlitRuns(const ZeBlitRun* runs, int32_t count, uint32_t callAlpha, int
 bool blendMaskRect(uint32_t* out, intptr_t stride, const uint8_t* coverage, intptr_t coverageStride, int32_t rows,
                    int32_t count, uint32_t src, uint32_t colourAlpha, int32_t mode) noexcept
 {
-    return ForRowMode(mode,
-                      [=]<BlendMode Mode>()
-                      {
-                          RowsFetchingAhead(
-                              rows,
-                              [=](int32_t r)
-                              {
-                                  PrefetchShortRow(coverage + r * coverageStride, count, 1);
-                                  PrefetchShortRow(out + r * stride, count, 4);
-                              },
-                              [=](int32_t r)
-                              { MaskRow<Mode>(out + r * stride, coverage + r * coverageStride, count, src, colourAlpha); });
-                      });
+    return ForRowMode(
+        mode,
+        [=]<BlendMode Mode>()
+        {
+            RowsFetchingAhead(
+                rows,
+                [=](int32_t r)
+                {
+                    PrefetchShortRow(coverage + r * coverageStride, count, 1);
+                    PrefetchShortRow(out + r * stride, count, 4);
+                },
+                [=](int32_t r)
+                { MaskRowBody<Mode>(out + r * stride, coverage + r * coverageStride, count, src, colourAlpha); });
+        });
 }
 #else
 // The Base tier's copies are the callers' own scalar loops.

@@ -46,21 +46,45 @@ ZE_FORCEINLINE void BlitRow(uint32_t* out, const uint32_t* in, int32_t count, ui
 /// Pixels a stretching kernel samples into before blending them a row piece at a time.
 inline constexpr int32_t kSampleChunk = ZeBilinearStrip::kColumns;
 
-/// ZeKeepSameChannels over count samples of one 2 x 2 cell, whose upper left pixel is p and whose
-/// mixed channels are `mixed` (ZeMixedChannelsOfCell): four samples a step.
-ZE_FORCEINLINE void KeepSameChannelsOfCell(uint32_t* samples, int32_t count, uint32_t p, uint32_t mixed) noexcept
+/// ZeKeepSameChannels over count samples, each with the mask of its cell's mixed channels and the
+/// cell's pixel outside them: out[i] = (samples[i] & mixed[i]) | kept[i], four samples a step (out may
+/// be samples).
+ZE_FORCEINLINE void KeepSameChannelsOfCells(uint32_t* out, const uint32_t* samples, const uint32_t* mixed,
+                                            const uint32_t* kept, int32_t count) noexcept
 {
-    const uint32_t kept = p & ~mixed;
-    const __m128i m = _mm_set1_epi32(static_cast<int32_t>(mixed));
-    const __m128i k = _mm_set1_epi32(static_cast<int32_t>(kept));
     int32_t i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        auto* at = reinterpret_cast<__m128i*>(samples + i);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), m), k));
+        const auto at = [i](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_and_si128(at(samples), at(mixed)), at(kept)));
     }
     for (; i < count; ++i)
-        samples[i] = (samples[i] & mixed) | kept;
+        out[i] = (samples[i] & mixed[i]) | kept[i];
+}
+
+/// Where each run of equal values of cells[0 .. count - 1] (count >= 1) starts, into starts, followed
+/// by count; returns the number of runs. Four values are compared with their left neighbours at a
+/// time: an enlarged row's cells change seldom.
+inline int32_t FindCellRuns(const int32_t* cells, int32_t count, int32_t* starts) noexcept
+{
+    int32_t runs = 0;
+    starts[runs++] = 0;
+    int32_t i = 1;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i - 1));
+        for (uint32_t changed =
+                 ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(here, left)))) & 15u;
+             changed != 0; changed &= changed - 1)
+            starts[runs++] = i + __builtin_ctz(changed);
+    }
+    for (; i < count; ++i)
+        if (cells[i] != cells[i - 1])
+            starts[runs++] = i;
+    starts[runs] = count;
+    return runs;
 }
 
 /// True when the target's and the source's pixel areas overlap: a stretch then reads and writes one

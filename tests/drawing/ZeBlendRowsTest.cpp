@@ -195,6 +195,40 @@ TEST(ZeBlendRowsTest, MaskRowMatchesThePerPixelOperation)
         });
 }
 
+// Glyph rows are short: every row length up to two vectors, each coverage byte a value of its own (so
+// that a byte taken from the wrong place shows), the coverage ending where its buffer ends.
+TEST(ZeBlendRowsTest, ShortMaskRowsTakeEachCoverageByteFromItsPlace)
+{
+    for (KernelTier tier : kTiers)
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        for (const BlendMode mode : {BlendMode::AlphaBlend, BlendMode::Add})
+            for (int32_t count = 1; count <= 16; ++count)
+            {
+                std::vector<uint8_t> coverage(static_cast<size_t>(count));
+                for (int32_t i = 0; i < count; ++i)
+                    coverage[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - 13 * i);
+                std::vector<uint32_t> fast(static_cast<size_t>(count) + 2, 0xFF204060u);
+                std::vector<uint32_t> slow = fast;
+                const uint32_t src = 0xFFE0C0A0u, colourAlpha = 200;
+                const bool taken = blendMaskRect.TierEntry(tier)(fast.data() + 1, 0, coverage.data(), 0, 1, count, src,
+                                                                 colourAlpha, static_cast<int32_t>(mode));
+                ASSERT_EQ(taken, HasRowCopy(tier, static_cast<int32_t>(mode)));
+                if (!taken)
+                    continue;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    uint32_t& d = slow[static_cast<size_t>(i) + 1];
+                    d = ZeApplyBlendOp(static_cast<int32_t>(mode), d, src,
+                                       ZeCoverageAlpha(colourAlpha, coverage[static_cast<size_t>(i)]));
+                }
+                ASSERT_EQ(fast, slow) << "tier " << static_cast<int>(tier) << ", mode "
+                                      << kBlendModeNames[static_cast<int32_t>(mode)] << ", count " << count;
+            }
+    }
+}
+
 // A blit within one image whose target row starts a few pixels into its source row reads pixels it
 // has already written; the vector rows stand aside there, so the bytes stay those of the forward
 // per-pixel loop. Targets before the source, and on the source itself, take the vector rows.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace ze::test;
 
@@ -551,6 +552,97 @@ TEST(ZeStretchKernelsTest, StretchBltVLongRowsAndWideTilesMatchPerPixelReference
                         << kBlendModeNames[static_cast<int32_t>(mode)] << ", " << c.tileColumns << " columns from "
                         << c1 << " onto " << c.targetWidth << " from " << left << ", at (" << x << ", " << y << ")";
         }
+}
+
+TEST(ZeStretchKernelsTest, CellRunsStartWhereTheCellChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> cells;
+        std::vector<int32_t> starts; // then the count
+    };
+    const Case cases[] = {
+        {"one column", {4}, {0, 1}},
+        {"one cell", {2, 2, 2, 2, 2, 2, 2, 2, 2}, {0, 9}},
+        {"a cell per column", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"changes inside and at the ends of four", {1, 1, 1, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5}, {0, 3, 4, 8, 12, 13}},
+        {"going down", {9, 9, 8, 8, 8, 7}, {0, 2, 5, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> starts(c.cells.size() + 1, -1);
+        const int32_t runs =
+            ze::detail::FindCellRuns(c.cells.data(), static_cast<int32_t>(c.cells.size()), starts.data());
+        starts.resize(static_cast<size_t>(runs) + 1);
+        EXPECT_EQ(starts, c.starts);
+    }
+}
+
+// AlphaBlend stretches of images made of few colours, as a style's frames are: cells of one colour
+// (transparent ones among them), cells that share only some channels and mixed ones, enlarged past the
+// kernels' sample buffer or reduced, clipped anywhere. Every channel that the four pixels of a sample's
+// cell share is that channel exactly; the others are the bilinear sample's.
+TEST(ZeStretchKernelsTest, AlphaBlendStretchOfFewColoursMatchesPerPixelReference)
+{
+    std::mt19937 random(0xF2A3u);
+    const uint32_t palette[] = {0x00000000u, 0xFF666666u, 0x95666666u, 0x15666666u, 0xFF662266u, 0x00666666u};
+    const uint8_t callAlphas[] = {255, 128, 1, 0};
+    for (int iteration = 0; iteration < 120; ++iteration)
+    {
+        GuardedSource source(RandomIn(random, 2, 12), RandomIn(random, 2, 12));
+        // Blocks of one colour, so that whole cells and whole rows of cells are uniform.
+        const int32_t block = RandomIn(random, 1, 4);
+        for (int32_t y = 0; y < source.height; ++y)
+            for (int32_t x = 0; x < source.width; ++x)
+            {
+                std::mt19937 pick(static_cast<uint32_t>(iteration * 977 + (y / block) * 31 + x / block));
+                source.Set(x, y, palette[pick() % std::size(palette)]);
+            }
+        const int32_t w = iteration % 3 == 0 ? RandomIn(random, 1, 9) : RandomIn(random, 250, 600);
+        const int32_t h = RandomIn(random, 1, 12);
+        GuardedTarget fast(w, h), slow(w, h);
+        const ZeRect clip =
+            RandomIn(random, 0, 3) == 0 ? RandomiseAlike(fast, slow, random) : ZeRect{0, 0, w - 1, h - 1};
+        const ZeRect rect{RandomIn(random, -3, 2), RandomIn(random, -3, 2), w - 1 + RandomIn(random, -2, 3),
+                          h - 1 + RandomIn(random, -2, 3)};
+        const float sx1 = static_cast<float>(RandomIn(random, 0, source.width - 2));
+        const float sx2 = static_cast<float>(RandomIn(random, static_cast<int32_t>(sx1) + 1, source.width - 1));
+        const float sy1 = static_cast<float>(RandomIn(random, 0, source.height - 2));
+        const float sy2 = static_cast<float>(RandomIn(random, static_cast<int32_t>(sy1) + 1, source.height - 1));
+        const ZeColor colour = Colour(255, 255, 255, callAlphas[iteration % std::size(callAlphas)]);
+        ZeBlendKernels::StretchBlt(static_cast<int32_t>(BlendMode::AlphaBlend), fast.target, rect, source.view, sx1,
+                                   sy1, sx2, sy2, colour, 1);
+        const ReferenceAxis ax(rect.x1, rect.x2, sx1, sx2, clip.x1, clip.x2, source.width);
+        const ReferenceAxis ay(rect.y1, rect.y2, sy1, sy2, clip.y1, clip.y2, source.height);
+        for (int32_t y = std::max(clip.y1, 0); y <= std::min(clip.y2, h - 1); ++y)
+            for (int32_t x = std::max(clip.x1, 0); x <= std::min(clip.x2, w - 1); ++x)
+            {
+                float fx, fy;
+                if (!ax.Position(x, fx) || !ay.Position(y, fy))
+                    continue;
+                const int32_t cx = CellStart(fx, source.width), cy = CellStart(fy, source.height);
+                const uint32_t corner = source.At(cx, cy);
+                uint32_t p = source.bitmap.SampleBilinear(fx, fy).ToUInt32();
+                for (uint32_t shift = 0; shift < 32; shift += 8)
+                {
+                    const auto byte = [shift](uint32_t q) { return (q >> shift) & 255u; };
+                    if (byte(corner) == byte(source.At(cx + 1, cy)) && byte(corner) == byte(source.At(cx, cy + 1)) &&
+                        byte(corner) == byte(source.At(cx + 1, cy + 1)))
+                        p = (p & ~(255u << shift)) | (corner & (255u << shift));
+                }
+                slow.At(x, y) =
+                    ZeBlendOp<BlendMode::AlphaBlend>::Apply(slow.At(x, y), p, ZeBlitAlpha(p >> 24, colour.a));
+            }
+        ASSERT_TRUE(fast.GuardIntact()) << "iteration " << iteration;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                ASSERT_EQ(fast.At(x, y), slow.At(x, y))
+                    << "iteration " << iteration << ", (" << rect.x1 << ", " << rect.y1 << ", " << rect.x2 << ", "
+                    << rect.y2 << ") from (" << sx1 << ", " << sy1 << ")-(" << sx2 << ", " << sy2 << ") of "
+                    << source.width << "x" << source.height << ", at (" << x << ", " << y << ")";
+    }
 }
 
 // Sectors over rows longer than the kernels' sample buffer: runs inside the sector of any length, and

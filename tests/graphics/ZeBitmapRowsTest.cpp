@@ -153,6 +153,44 @@ TEST(ZeBitmapRowsTest, SpanAndRowMixMatchSampleBilinearOnEveryTier)
     }
 }
 
+// Enlarging, many neighbouring columns share one cell (and the runs of one cell start anywhere in a
+// vector): the span is still SampleBilinear's, column for column, on every tier, and so are the strip's cells.
+TEST(ZeBitmapRowsTest, SpanOfAnEnlargementMatchesSampleBilinearOnEveryTier)
+{
+    std::mt19937 random(0xE1A7u);
+    const float steps[] = {0.01f, 0.05f, 0.124f, 0.13f, 0.3f, -0.02f, -0.11f, 0.0f};
+    for (int iteration = 0; iteration < 64; ++iteration)
+    {
+        ZeBitmap source(2 + static_cast<int32_t>(random() % 9), 2);
+        for (int32_t x = 0; x < source.GetWidth(); ++x)
+            source.GetRow(0)[x] = source.GetRow(1)[x] = RandomPixel(random);
+        const float dx = steps[static_cast<size_t>(iteration) % std::size(steps)];
+        const float x0 = std::uniform_real_distribution<float>(-1.0f, source.GetWidth() + 1.0f)(random);
+        const int32_t count = 1 + static_cast<int32_t>(random() % 200);
+        const int32_t index0 = static_cast<int32_t>(random() % 5);
+        const ZeBilinearStrip strip(source.GetPixels(), source.GetWidth(), source.GetWidth(), 2, x0, dx, index0, count);
+        for (KernelTier tier : kTiers)
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            const size_t n = static_cast<size_t>(count);
+            std::vector<int32_t> cells(n);
+            std::vector<uint32_t> weights(n), out(n + 1, kGuard);
+            bilinearColumns.TierEntry(tier)(cells.data(), weights.data(), count, source.GetWidth(), x0, dx, index0);
+            bilinearSpanAt.TierEntry(tier)(out.data(), count, source.GetRow(0), cells.data(), weights.data());
+            ASSERT_EQ(out.back(), kGuard);
+            for (size_t i = 0; i < n; ++i)
+            {
+                const float x = x0 + static_cast<float>(index0 + static_cast<int32_t>(i)) * dx;
+                ASSERT_EQ(out[i], source.SampleBilinear(x, 0.0f).ToUInt32())
+                    << "tier " << static_cast<int>(tier) << ", step " << dx << ", pixel " << i;
+                ASSERT_EQ(cells[i], ZeBilinearCellStart(x, source.GetWidth())) << "pixel " << i;
+                ASSERT_EQ(strip.Cells()[i], cells[i]) << "pixel " << i;
+            }
+        }
+    }
+}
+
 TEST(ZeBitmapRowsTest, StripMatchesSampleBilinearWhicheverWayTheRowsGo)
 {
     std::mt19937 random(0x57A1u);
