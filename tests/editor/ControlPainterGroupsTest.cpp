@@ -200,7 +200,10 @@ TreeItem* MakeTestCaption(const ZeString& key, const ZeContentPtr& label, ZeCont
 TEST(MainControlPainterSection, ImageCaptionsAndOnePresetKind)
 {
     World world;
+    // Without caption pages (a style editor window made earlier in this process installs them).
+    const auto installed = MainControlPainterSection::SetCaptionBuilder(nullptr);
     MainControlPainterSection& window = Make<MainControlPainterSection>(world, "window");
+    MainControlPainterSection::SetCaptionBuilder(installed);
     EXPECT_EQ(ChildKeys(window), (std::vector<std::string>{"image"}));
     ASSERT_NE(window.image, nullptr);
     EXPECT_TRUE(window.image->showGeometry);
