@@ -659,6 +659,8 @@ namespace
 {
 /// Elements with fewer attributes are searched by walking the list.
 constexpr int32_t kIndexedAttributes = 24;
+/// Lookups that walk a longer list before it gets its index.
+constexpr uint8_t kWalksBeforeIndex = 3;
 
 /// True when the attribute is named by the key: equal hashes, then the same object or the same
 /// units (the usual case, cheap), else the case-insensitive comparison.
@@ -911,6 +913,7 @@ void ZeXMLElement::AttachObject(ZeObject* object, bool owned)
 
 void ZeXMLElement::DropAttributeIndex() noexcept
 {
+    m_attributeWalks = 0;
     if (m_extra != nullptr && m_extra->slots != nullptr)
     {
         m_extra->slots.reset();
@@ -1150,20 +1153,28 @@ int32_t ZeXMLElement::Compare(const ZeXMLElement& other) const noexcept
 
 // ---- Attributes -----------------------------------------------------------------------------------
 
-ZeXMLAttribute* ZeXMLElement::FindAttribute(const ZeHashedString& name) const noexcept
-{
-    if (m_attributes.GetCount() >= kIndexedAttributes)
-        if (ZeXMLAttribute* found; FindIndexed(name, found))
-            return found;
-    return WalkAttributes(name);
-}
-
-ZeXMLAttribute* ZeXMLElement::WalkAttributes(const ZeHashedString& name) const noexcept
+inline ZeXMLAttribute* ZeXMLElement::WalkAttributes(const ZeHashedString& name) const noexcept
 {
     for (ZeXMLAttribute* a = m_attributes.GetHead(); a != nullptr; a = a->GetNext())
         if (NameMatches(name, *a))
             return a;
     return nullptr;
+}
+
+ZeXMLAttribute* ZeXMLElement::FindAttribute(const ZeHashedString& name) const noexcept
+{
+    if (m_attributes.GetCount() >= kIndexedAttributes)
+    {
+        // The index is built once a few walks have cost about what building it costs.
+        if ((m_extra != nullptr && m_extra->slots != nullptr) || m_attributeWalks >= kWalksBeforeIndex)
+        {
+            if (ZeXMLAttribute* found; FindIndexed(name, found))
+                return found;
+        }
+        else
+            ++m_attributeWalks;
+    }
+    return WalkAttributes(name);
 }
 
 void ZeXMLElement::SetAttribute(const ZeHashedString& name, const ZeVariant& value)

@@ -538,6 +538,9 @@ private:
     mutable Extra* m_extra = nullptr;
     bool m_nameOwned = false;
     uint8_t m_flags = 0;
+    /// Lookups of a long attribute list that walked it since it was last indexed: a few walks
+    /// cost less than building an index that is hardly used.
+    mutable uint8_t m_attributeWalks = 0;
 };
 
 /// Walks the sub-items of one element, optionally only those of one name (or name prefix).
