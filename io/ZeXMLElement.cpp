@@ -659,6 +659,30 @@ namespace
 {
 /// Elements with fewer attributes are searched by walking the list.
 constexpr int32_t kIndexedAttributes = 24;
+/// Lookups that walk a longer list before it gets its index.
+constexpr uint8_t kWalksBeforeIndex = 3;
+
+/// True when the two texts have the same units. Names are mostly 8-bit on one side (the shared
+/// names of the readers) and 8-bit or UTF-16 on the other (a caller's key): each pairing is
+/// compared in its own loop, without testing the widths for every unit.
+inline bool SameUnits(ZeTextRef a, ZeTextRef b) noexcept
+{
+    if (a.length != b.length)
+        return false;
+    if (a.length == 0)
+        return true;
+    const auto n = static_cast<size_t>(a.length);
+    if (a.narrow != nullptr && b.narrow != nullptr)
+        return std::memcmp(a.narrow, b.narrow, n) == 0;
+    if (a.narrow == nullptr && b.narrow == nullptr)
+        return std::memcmp(a.wide, b.wide, n * sizeof(char16_t)) == 0;
+    const char* const narrow = a.narrow != nullptr ? a.narrow : b.narrow;
+    const char16_t* const wide = a.narrow != nullptr ? b.wide : a.wide;
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<char16_t>(static_cast<unsigned char>(narrow[i])) != wide[i])
+            return false;
+    return true;
+}
 
 /// True when the attribute is named by the key: equal hashes, then the same object or the same
 /// units (the usual case, cheap), else the case-insensitive comparison.
@@ -667,8 +691,7 @@ constexpr int32_t kIndexedAttributes = 24;
     const ZeHashedString& name = attribute.GetName();
     if (name.Hash() != key.Hash())
         return false;
-    return &name == &key || ze::detail::EqualUnits(name.Text().Ref(), key.Text().Ref()) ||
-           key.Matches(name.Hash(), name.Text());
+    return &name == &key || SameUnits(name.Text().Ref(), key.Text().Ref()) || key.Matches(name.Hash(), name.Text());
 }
 } // namespace
 
@@ -911,6 +934,7 @@ void ZeXMLElement::AttachObject(ZeObject* object, bool owned)
 
 void ZeXMLElement::DropAttributeIndex() noexcept
 {
+    m_attributeWalks = 0;
     if (m_extra != nullptr && m_extra->slots != nullptr)
     {
         m_extra->slots.reset();
@@ -924,10 +948,11 @@ bool ZeXMLElement::FindIndexed(const ZeHashedString& name, ZeXMLAttribute*& foun
     const int32_t count = m_attributes.GetCount();
     const uint64_t renames = g_attributeRenames.load(std::memory_order_relaxed);
     Extra* extra = m_extra;
+    // At most half full, so that probes stay short; built a quarter full, with room for the list
+    // to double.
     if (extra == nullptr || extra->slots == nullptr || extra->renames != renames || extra->indexed > count ||
         2 * static_cast<int64_t>(count) > static_cast<int64_t>(extra->mask) + 1)
     {
-        // (Re)built whole, with room for the list to double.
         uint32_t slots = 64;
         while (slots < 4u * static_cast<uint32_t>(count))
             slots *= 2;
@@ -1150,20 +1175,28 @@ int32_t ZeXMLElement::Compare(const ZeXMLElement& other) const noexcept
 
 // ---- Attributes -----------------------------------------------------------------------------------
 
-ZeXMLAttribute* ZeXMLElement::FindAttribute(const ZeHashedString& name) const noexcept
-{
-    if (m_attributes.GetCount() >= kIndexedAttributes)
-        if (ZeXMLAttribute* found; FindIndexed(name, found))
-            return found;
-    return WalkAttributes(name);
-}
-
-ZeXMLAttribute* ZeXMLElement::WalkAttributes(const ZeHashedString& name) const noexcept
+inline ZeXMLAttribute* ZeXMLElement::WalkAttributes(const ZeHashedString& name) const noexcept
 {
     for (ZeXMLAttribute* a = m_attributes.GetHead(); a != nullptr; a = a->GetNext())
         if (NameMatches(name, *a))
             return a;
     return nullptr;
+}
+
+ZeXMLAttribute* ZeXMLElement::FindAttribute(const ZeHashedString& name) const noexcept
+{
+    if (m_attributes.GetCount() >= kIndexedAttributes)
+    {
+        // The index is built once a few walks have cost about what building it costs.
+        if ((m_extra != nullptr && m_extra->slots != nullptr) || m_attributeWalks >= kWalksBeforeIndex)
+        {
+            if (ZeXMLAttribute* found; FindIndexed(name, found))
+                return found;
+        }
+        else
+            ++m_attributeWalks;
+    }
+    return WalkAttributes(name);
 }
 
 void ZeXMLElement::SetAttribute(const ZeHashedString& name, const ZeVariant& value)

@@ -492,8 +492,8 @@ private:
     struct Extra;
     /// FindAttribute's walk along the list.
     ZeXMLAttribute* WalkAttributes(const ZeHashedString& name) const noexcept;
-    /// FindAttribute through the index, which is built or brought up to date first; null (with
-    /// nothing found) when the index cannot be made, and then the walk answers.
+    /// FindAttribute through the index, which is built or brought up to date first; false when
+    /// the index cannot be made (no memory), and then the walk answers.
     bool FindIndexed(const ZeHashedString& name, ZeXMLAttribute*& found) const noexcept;
     /// Forgets the attribute index, after an attribute was taken out of the list.
     void DropAttributeIndex() noexcept;
@@ -538,6 +538,9 @@ private:
     mutable Extra* m_extra = nullptr;
     bool m_nameOwned = false;
     uint8_t m_flags = 0;
+    /// Lookups of a long attribute list that walked it since it was last indexed: a few walks
+    /// cost less than building an index that is hardly used.
+    mutable uint8_t m_attributeWalks = 0;
 };
 
 /// Walks the sub-items of one element, optionally only those of one name (or name prefix).

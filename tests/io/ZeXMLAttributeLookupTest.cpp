@@ -174,3 +174,48 @@ TEST(ZeXMLAttributeLookupTest, WideElementsReadAndCopiedKeepTheirOwnAttributes)
         EXPECT_FALSE(loaded.HasAttribute(LookupKey(600)));
     }
 }
+
+// Names of 8-bit and of wider characters, asked for by keys held as 8-bit text and as UTF-16
+// units, in their own case and another: a wide element finds each one as a walk does.
+TEST(ZeXMLAttributeLookupTest, WideElementsMatchNamesWhateverWidthTheirTextsAreHeldIn)
+{
+    const std::u16string stems[] = {u"gain", u"d\u00E9lai", u"\u03A9mega", u"G\u00C9N"};
+    ZeXMLElement element(ZeString("state"));
+    for (int i = 0; i < 40; ++i)
+        for (const std::u16string& stem : stems)
+        {
+            const std::u16string name = stem + std::u16string(1, char16_t(u'0' + i % 10)) +
+                                        std::u16string(1, char16_t(u'a' + i / 10));
+            element.SetAttribute(ZeHashedString(ZeString::FromUTF16(name)), ZeVariant(i));
+        }
+    for (int i = 0; i < 40; ++i)
+        for (const std::u16string& stem : stems)
+        {
+            std::u16string name = stem + std::u16string(1, char16_t(u'0' + i % 10)) +
+                                  std::u16string(1, char16_t(u'a' + i / 10));
+            std::u16string upper = name;
+            for (char16_t& c : upper)
+                if (c >= u'a' && c <= u'z')
+                    c = char16_t(c - 32);
+            std::vector<ZeHashedString> keys = {ZeHashedString(ZeString::FromUTF16(name)),
+                                                ZeHashedString(ZeString::FromUTF16(upper))};
+            // The same names as 8-bit texts where every character fits a byte.
+            bool narrow = true;
+            std::string bytes;
+            for (char16_t c : name)
+            {
+                narrow = narrow && c <= 0xFF;
+                bytes += static_cast<char>(c);
+            }
+            if (narrow)
+                keys.emplace_back(ZeString::FromLatin1(bytes.c_str()));
+            for (const ZeHashedString& key : keys)
+            {
+                const ZeXMLAttribute* expected = FirstByWalk(element, key);
+                ASSERT_NE(expected, nullptr) << key.Text().ToUTF8();
+                ASSERT_EQ(element.FindAttribute(key), expected) << key.Text().ToUTF8();
+                ASSERT_TRUE(element.HasAttribute(key));
+                ASSERT_EQ(element.GetAttribute().ToInt(), i);
+            }
+        }
+}
