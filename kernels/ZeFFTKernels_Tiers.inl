@@ -279,6 +279,44 @@ void Radix2Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
     }
 }
 
+/// The radix-4 pass of n = 8 (stride s, twiddles tw) and the radix-2 pass after it in one sweep:
+/// the radix-2 pass pairs the outputs of the butterflies p = 0 and p = 1 for the same j and r, so
+/// both butterflies run side by side and their sums and differences go out at once. The same
+/// operations as the two passes one after the other, without the round trip through memory.
+void Radix8LastPass(const float* xr, const float* xi, float* dst, int32_t s, const float* tw) noexcept
+{
+    const PassOut<true> out{nullptr, nullptr, dst};
+    const float* w1r = tw;
+    const float* w1i = tw + 2;
+    const float* w2r = tw + 4;
+    const float* w2i = tw + 6;
+    const float* w3r = tw + 8;
+    const float* w3i = tw + 10;
+    const V a1r = Splat(w1r[0]), a1i = Splat(w1i[0]), a2r = Splat(w2r[0]), a2i = Splat(w2i[0]);
+    const V a3r = Splat(w3r[0]), a3i = Splat(w3i[0]);
+    const V b1r = Splat(w1r[1]), b1i = Splat(w1i[1]), b2r = Splat(w2r[1]), b2i = Splat(w2i[1]);
+    const V b3r = Splat(w3r[1]), b3i = Splat(w3i[1]);
+    const int32_t s2 = 2 * s;
+    for (int32_t j = 0; j < s; j += kL)
+    {
+        const float* pr = xr + j;
+        const float* pi = xi + j;
+        const Radix4<V> e(Load(pr), Load(pi), Load(pr + s2), Load(pi + s2), Load(pr + 2 * s2), Load(pi + 2 * s2),
+                          Load(pr + 3 * s2), Load(pi + 3 * s2), a1r, a1i, a2r, a2i, a3r, a3i);
+        const Radix4<V> o(Load(pr + s), Load(pi + s), Load(pr + s + s2), Load(pi + s + s2), Load(pr + s + 2 * s2),
+                          Load(pi + s + 2 * s2), Load(pr + s + 3 * s2), Load(pi + s + 3 * s2), b1r, b1i, b2r, b2i,
+                          b3r, b3i);
+        out.Put(j, e.y0r + o.y0r, e.y0i + o.y0i);
+        out.Put(j + 4 * s, e.y0r - o.y0r, e.y0i - o.y0i);
+        out.Put(j + s, e.y1r + o.y1r, e.y1i + o.y1i);
+        out.Put(j + 5 * s, e.y1r - o.y1r, e.y1i - o.y1i);
+        out.Put(j + 2 * s, e.y2r + o.y2r, e.y2i + o.y2i);
+        out.Put(j + 6 * s, e.y2r - o.y2r, e.y2i - o.y2i);
+        out.Put(j + 3 * s, e.y3r + o.y3r, e.y3i + o.y3i);
+        out.Put(j + 7 * s, e.y3r - o.y3r, e.y3i - o.y3i);
+    }
+}
+
 /// The complex passes from sub-transform size n and stride s on (twiddles tw), data in buffer a;
 /// returns the buffer pair that holds the result (a or b, each two arrays of half). With dst, the
 /// last pass writes the swapped interleaved result to dst instead and null is returned (unless no
@@ -287,6 +325,14 @@ float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t 
 {
     for (; n >= 4; n /= 4, s *= 4)
     {
+        if (dst != nullptr && n == 8 && s >= kL && s <= 64)
+        {
+            // Only for the inverse's last passes at the smaller sizes: at the larger strides the
+            // separate radix-2 pass keeps fewer streams in flight, and the forward transform's
+            // untangling reads the split result faster after the separate pass.
+            Radix8LastPass(a, a + half, dst, s, tw);
+            return nullptr;
+        }
         if (dst != nullptr && n == 4)
         {
             Radix4Pass<true>(a, a + half, PassOut<true>{b, b + half, dst}, n, s, tw);
@@ -432,12 +478,19 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         // The spectrum is tangled group by group straight into the first radix-4 pass (n = half,
         // stride 1), which reads it at p, p + q, p + 2q and p + 3q: one pass over memory fewer.
         const float* tw = tables + 2 * static_cast<int64_t>(half);
-        alignas(32) float firstR[kL], firstI[kL];
-        firstR[0] = scale * (x0 - xn);
-        firstI[0] = scale * (x0 + xn);
-        for (int32_t k = 1; k < kL; ++k)
-            Tangle<float>(src[2 * k], src[2 * k + 1], src[2 * (half - k)], src[2 * (half - k) + 1], cs[k], sn[k],
-                          scale, firstI[k], firstR[k]);
+        // Z'[0..7]: lanes 1..7 tangle X[k] with X[half - k], which the pairs half - 8 .. half - 1
+        // reversed hold one lane early; lane 0 is the DC and Nyquist pair.
+        V firstR, firstI;
+        {
+            V ar, ai, br, bi;
+            SplitPairs(Load(src), Load(src + kL), ar, ai);
+            SplitPairsReversed(Load(src + 2 * (half - kL)), Load(src + 2 * (half - kL) + kL), br, bi);
+            br = __builtin_shufflevector(br, br, 0, 0, 1, 2, 3, 4, 5, 6);
+            bi = __builtin_shufflevector(bi, bi, 0, 0, 1, 2, 3, 4, 5, 6);
+            Tangle<V>(ar, ai, br, bi, Load(cs), Load(sn), vs, firstI, firstR);
+            firstR = __builtin_shufflevector(firstR, Splat(scale * (x0 - xn)), 8, 1, 2, 3, 4, 5, 6, 7);
+            firstI = __builtin_shufflevector(firstI, Splat(scale * (x0 + xn)), 8, 1, 2, 3, 4, 5, 6, 7);
+        }
         for (int32_t p = 0; p < q; p += kL)
         {
             V xr[4], xi[4];
@@ -445,8 +498,8 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
             {
                 if (p == 0 && m == 0)
                 {
-                    xr[0] = Load(firstR);
-                    xi[0] = Load(firstI);
+                    xr[0] = firstR;
+                    xi[0] = firstI;
                 }
                 else
                     tangleAt(p + m * q, xi[m], xr[m]);
