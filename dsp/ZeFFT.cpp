@@ -37,8 +37,14 @@ void ZeFFTBuildTables(float* tables, int32_t half) noexcept
             for (int64_t m = 1; m <= 3; ++m)
             {
                 const double angle = kTwoPi * static_cast<double>(m * p) / static_cast<double>(len);
-                const float re = static_cast<float>(std::cos(angle));
-                const float im = static_cast<float>(-std::sin(angle));
+                float re = static_cast<float>(std::cos(angle));
+                float im = static_cast<float>(-std::sin(angle));
+                if (s >= ZeFFTBroadcastStride)
+                {
+                    // These passes broadcast their twiddles straight from the table: +0 for -0.
+                    re = 0.0f + re;
+                    im = 0.0f + im;
+                }
                 for (int64_t j = 0; j < e; ++j)
                 {
                     tw[(2 * m - 2) * q * e + p * e + j] = re;
@@ -85,6 +91,7 @@ void ZeFFT::SetSize(int32_t size)
         m_order = order;
     }
     m_builtDividing = m_divideInverse;
+    m_kernelScale = m_builtDividing ? 1.0f / static_cast<float>(int64_t(1) << m_order) : 1.0f;
     m_size = size;
 }
 
@@ -116,6 +123,5 @@ void ZeFFT::Inverse(const float* src, float* dst)
         dst[0] = src[0];
         return;
     }
-    const float scale = m_builtDividing ? 1.0f / static_cast<float>(int64_t(1) << m_order) : 1.0f;
-    realFFTInversePerm(dst, src, 1 << (m_order - 1), m_tables, WorkBuffer(), scale);
+    realFFTInversePerm(dst, src, 1 << (m_order - 1), m_tables, WorkBuffer(), m_kernelScale);
 }

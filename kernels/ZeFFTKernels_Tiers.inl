@@ -8,6 +8,7 @@ namespace
 {
 using V = Vec<float>;
 constexpr int32_t kL = kLanes<float>;
+static_assert(ZeFFTBroadcastStride == kL, "the passes of at least a vector of columns broadcast their twiddles");
 
 /// One radix-4 butterfly with its three twiddles, for floats or lanes alike (same operation order).
 template <class T> struct Radix4
@@ -124,6 +125,18 @@ ZE_LANE_INLINE void SplitPairsReversed(V lo, V hi, V& even, V& odd) noexcept
 #endif
 }
 
+/// *p in every lane, as it is: a broadcast load, without the addition of Splat (which turns -0
+/// into +0; the tables of the passes that broadcast their twiddles hold +0 already).
+ZE_LANE_INLINE V Broadcast(const float* p) noexcept
+{
+#if defined(__AVX__)
+    return reinterpret_cast<V>(_mm256_broadcast_ss(p));
+#else
+    const float x = *p;
+    return V{x, x, x, x, x, x, x, x};
+#endif
+}
+
 ZE_LANE_INLINE V Reverse(V v) noexcept
 {
     return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
@@ -201,8 +214,8 @@ void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
     {
         for (int32_t p = 0; p < q; ++p)
         {
-            const V a1r = Splat(w1r[p]), a1i = Splat(w1i[p]), a2r = Splat(w2r[p]), a2i = Splat(w2i[p]);
-            const V a3r = Splat(w3r[p]), a3i = Splat(w3i[p]);
+            const V a1r = Broadcast(w1r + p), a1i = Broadcast(w1i + p), a2r = Broadcast(w2r + p);
+            const V a2i = Broadcast(w2i + p), a3r = Broadcast(w3r + p), a3i = Broadcast(w3i + p);
             const float* ar = xr + s * p;
             const float* ai = xi + s * p;
             for (int32_t j = 0; j < s; j += kL)
@@ -292,10 +305,10 @@ void Radix8LastPass(const float* xr, const float* xi, float* dst, int32_t s, con
     const float* w2i = tw + 6;
     const float* w3r = tw + 8;
     const float* w3i = tw + 10;
-    const V a1r = Splat(w1r[0]), a1i = Splat(w1i[0]), a2r = Splat(w2r[0]), a2i = Splat(w2i[0]);
-    const V a3r = Splat(w3r[0]), a3i = Splat(w3i[0]);
-    const V b1r = Splat(w1r[1]), b1i = Splat(w1i[1]), b2r = Splat(w2r[1]), b2i = Splat(w2i[1]);
-    const V b3r = Splat(w3r[1]), b3i = Splat(w3i[1]);
+    const V a1r = Broadcast(w1r), a1i = Broadcast(w1i), a2r = Broadcast(w2r), a2i = Broadcast(w2i);
+    const V a3r = Broadcast(w3r), a3i = Broadcast(w3i);
+    const V b1r = Broadcast(w1r + 1), b1i = Broadcast(w1i + 1), b2r = Broadcast(w2r + 1), b2i = Broadcast(w2i + 1);
+    const V b3r = Broadcast(w3r + 1), b3i = Broadcast(w3i + 1);
     const int32_t s2 = 2 * s;
     for (int32_t j = 0; j < s; j += kL)
     {
