@@ -45,11 +45,20 @@ void ZeFFTBuildTables(float* tables, int32_t half) noexcept
                     re = 0.0f + re;
                     im = 0.0f + im;
                 }
-                for (int64_t j = 0; j < e; ++j)
+                if (s == 1 && q >= ZeFFTTwiddleGroup)
                 {
-                    tw[(2 * m - 2) * q * e + p * e + j] = re;
-                    tw[(2 * m - 1) * q * e + p * e + j] = im;
+                    // Blocks of the six arrays, a run of groups each.
+                    const int64_t g = ZeFFTTwiddleGroup;
+                    float* block = tw + 6 * (p - p % g) + p % g;
+                    block[(2 * m - 2) * g] = re;
+                    block[(2 * m - 1) * g] = im;
                 }
+                else
+                    for (int64_t j = 0; j < e; ++j)
+                    {
+                        tw[(2 * m - 2) * q * e + p * e + j] = re;
+                        tw[(2 * m - 1) * q * e + p * e + j] = im;
+                    }
             }
         tw += 6 * q * e;
     }

@@ -9,6 +9,7 @@ namespace
 using V = Vec<float>;
 constexpr int32_t kL = kLanes<float>;
 static_assert(ZeFFTBroadcastStride == kL, "the passes of at least a vector of columns broadcast their twiddles");
+static_assert(ZeFFTTwiddleGroup == kL, "the first pass reads its twiddles a vector of groups at a time");
 
 /// One radix-4 butterfly with its three twiddles, for floats or lanes alike (same operation order).
 template <class T> struct Radix4
@@ -236,9 +237,10 @@ void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
     {
         for (int32_t p = 0; p < q; p += kL)
         {
+            const float* w = tw + 6 * p; // the six twiddle vectors of this group, side by side
             const Radix4<V> b(Load(xr + p), Load(xi + p), Load(xr + p + q), Load(xi + p + q), Load(xr + p + 2 * q),
-                              Load(xi + p + 2 * q), Load(xr + p + 3 * q), Load(xi + p + 3 * q), Load(w1r + p),
-                              Load(w1i + p), Load(w2r + p), Load(w2i + p), Load(w3r + p), Load(w3i + p));
+                              Load(xi + p + 2 * q), Load(xr + p + 3 * q), Load(xi + p + 3 * q), Load(w), Load(w + kL),
+                              Load(w + 2 * kL), Load(w + 3 * kL), Load(w + 4 * kL), Load(w + 5 * kL));
             Interleave4(yr + 4 * p, b.y0r, b.y1r, b.y2r, b.y3r);
             Interleave4(yi + 4 * p, b.y0i, b.y1i, b.y2i, b.y3i);
         }
@@ -517,8 +519,9 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
                 else
                     tangleAt(p + m * q, xi[m], xr[m]);
             }
-            const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(tw + p), Load(tw + q + p),
-                              Load(tw + 2 * q + p), Load(tw + 3 * q + p), Load(tw + 4 * q + p), Load(tw + 5 * q + p));
+            const float* w = tw + 6 * p;
+            const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(w), Load(w + kL),
+                              Load(w + 2 * kL), Load(w + 3 * kL), Load(w + 4 * kL), Load(w + 5 * kL));
             Interleave4(b + 4 * p, r.y0r, r.y1r, r.y2r, r.y3r);
             Interleave4(b + half + 4 * p, r.y0i, r.y1i, r.y2i, r.y3i);
         }
