@@ -37,13 +37,28 @@ void ZeFFTBuildTables(float* tables, int32_t half) noexcept
             for (int64_t m = 1; m <= 3; ++m)
             {
                 const double angle = kTwoPi * static_cast<double>(m * p) / static_cast<double>(len);
-                const float re = static_cast<float>(std::cos(angle));
-                const float im = static_cast<float>(-std::sin(angle));
-                for (int64_t j = 0; j < e; ++j)
+                float re = static_cast<float>(std::cos(angle));
+                float im = static_cast<float>(-std::sin(angle));
+                if (s >= ZeFFTBroadcastStride)
                 {
-                    tw[(2 * m - 2) * q * e + p * e + j] = re;
-                    tw[(2 * m - 1) * q * e + p * e + j] = im;
+                    // These passes broadcast their twiddles straight from the table: +0 for -0.
+                    re = 0.0f + re;
+                    im = 0.0f + im;
                 }
+                if (s == 1 && q >= ZeFFTTwiddleGroup)
+                {
+                    // Blocks of the six arrays, a run of groups each.
+                    const int64_t g = ZeFFTTwiddleGroup;
+                    float* block = tw + 6 * (p - p % g) + p % g;
+                    block[(2 * m - 2) * g] = re;
+                    block[(2 * m - 1) * g] = im;
+                }
+                else
+                    for (int64_t j = 0; j < e; ++j)
+                    {
+                        tw[(2 * m - 2) * q * e + p * e + j] = re;
+                        tw[(2 * m - 1) * q * e + p * e + j] = im;
+                    }
             }
         tw += 6 * q * e;
     }
@@ -85,6 +100,7 @@ void ZeFFT::SetSize(int32_t size)
         m_order = order;
     }
     m_builtDividing = m_divideInverse;
+    m_kernelScale = m_builtDividing ? 1.0f / static_cast<float>(int64_t(1) << m_order) : 1.0f;
     m_size = size;
 }
 
@@ -116,6 +132,5 @@ void ZeFFT::Inverse(const float* src, float* dst)
         dst[0] = src[0];
         return;
     }
-    const float scale = m_builtDividing ? 1.0f / static_cast<float>(int64_t(1) << m_order) : 1.0f;
-    realFFTInversePerm(dst, src, 1 << (m_order - 1), m_tables, WorkBuffer(), scale);
+    realFFTInversePerm(dst, src, 1 << (m_order - 1), m_tables, WorkBuffer(), m_kernelScale);
 }

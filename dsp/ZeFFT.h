@@ -49,6 +49,8 @@ private:
     int32_t m_order = 0;
     bool m_divideInverse = true;
     bool m_builtDividing = true;
+    /// What the inverse kernel multiplies by: 1/N when built dividing, else 1.
+    float m_kernelScale = 1.0f;
     float m_inverseScale = 1.0f;
     float* m_work = nullptr;
     int32_t m_workBytes = 0;

@@ -14,8 +14,17 @@
 //   then per radix-4 pass (n = half, half/4, ... while n >= 4; stride s = half/n; quarter q = n/4):
 //   the twiddles w^p, w^2p, w^3p with w = exp(-2πi/n), p = 0..q-1, as six arrays (re, im of each)
 //   of q·e floats, where e = 4 when s = 4 (each value repeated four times, one per lane of a group),
-//   else e = 1.
+//   else e = 1; the first pass (s = 1) stores them in blocks instead when q >= ZeFFTTwiddleGroup:
+//   for each run of eight p, the eight values of each of the six arrays in turn (48 floats).
+//   Passes of stride s >= ZeFFTBroadcastStride broadcast each twiddle to all lanes; their tables
+//   hold +0 where the value is -0.
 // Work: 4·half floats. Perm order: R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1).
+
+/// The smallest stride whose pass broadcasts its twiddles (the lanes of a vector).
+inline constexpr int64_t ZeFFTBroadcastStride = 8;
+
+/// The run of twiddles the first pass reads at once (the lanes of a vector).
+inline constexpr int64_t ZeFFTTwiddleGroup = 8;
 
 /// Floats of the twiddle tables for a complex half size `half` (a power of two, at least 1).
 inline int64_t ZeFFTTableFloats(int32_t half) noexcept

@@ -8,6 +8,8 @@ namespace
 {
 using V = Vec<float>;
 constexpr int32_t kL = kLanes<float>;
+static_assert(ZeFFTBroadcastStride == kL, "the passes of at least a vector of columns broadcast their twiddles");
+static_assert(ZeFFTTwiddleGroup == kL, "the first pass reads its twiddles a vector of groups at a time");
 
 /// One radix-4 butterfly with its three twiddles, for floats or lanes alike (same operation order).
 template <class T> struct Radix4
@@ -124,6 +126,18 @@ ZE_LANE_INLINE void SplitPairsReversed(V lo, V hi, V& even, V& odd) noexcept
 #endif
 }
 
+/// *p in every lane, as it is: a broadcast load, without the addition of Splat (which turns -0
+/// into +0; the tables of the passes that broadcast their twiddles hold +0 already).
+ZE_LANE_INLINE V Broadcast(const float* p) noexcept
+{
+#if defined(__AVX__)
+    return reinterpret_cast<V>(_mm256_broadcast_ss(p));
+#else
+    const float x = *p;
+    return V{x, x, x, x, x, x, x, x};
+#endif
+}
+
 ZE_LANE_INLINE V Reverse(V v) noexcept
 {
     return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
@@ -201,8 +215,8 @@ void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
     {
         for (int32_t p = 0; p < q; ++p)
         {
-            const V a1r = Splat(w1r[p]), a1i = Splat(w1i[p]), a2r = Splat(w2r[p]), a2i = Splat(w2i[p]);
-            const V a3r = Splat(w3r[p]), a3i = Splat(w3i[p]);
+            const V a1r = Broadcast(w1r + p), a1i = Broadcast(w1i + p), a2r = Broadcast(w2r + p);
+            const V a2i = Broadcast(w2i + p), a3r = Broadcast(w3r + p), a3i = Broadcast(w3i + p);
             const float* ar = xr + s * p;
             const float* ai = xi + s * p;
             for (int32_t j = 0; j < s; j += kL)
@@ -223,9 +237,10 @@ void Radix4Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
     {
         for (int32_t p = 0; p < q; p += kL)
         {
+            const float* w = tw + 6 * p; // the six twiddle vectors of this group, side by side
             const Radix4<V> b(Load(xr + p), Load(xi + p), Load(xr + p + q), Load(xi + p + q), Load(xr + p + 2 * q),
-                              Load(xi + p + 2 * q), Load(xr + p + 3 * q), Load(xi + p + 3 * q), Load(w1r + p),
-                              Load(w1i + p), Load(w2r + p), Load(w2i + p), Load(w3r + p), Load(w3i + p));
+                              Load(xi + p + 2 * q), Load(xr + p + 3 * q), Load(xi + p + 3 * q), Load(w), Load(w + kL),
+                              Load(w + 2 * kL), Load(w + 3 * kL), Load(w + 4 * kL), Load(w + 5 * kL));
             Interleave4(yr + 4 * p, b.y0r, b.y1r, b.y2r, b.y3r);
             Interleave4(yi + 4 * p, b.y0i, b.y1i, b.y2i, b.y3i);
         }
@@ -279,6 +294,44 @@ void Radix2Pass(const float* xr, const float* xi, const PassOut<ToDst>& out, int
     }
 }
 
+/// The radix-4 pass of n = 8 (stride s, twiddles tw) and the radix-2 pass after it in one sweep:
+/// the radix-2 pass pairs the outputs of the butterflies p = 0 and p = 1 for the same j and r, so
+/// both butterflies run side by side and their sums and differences go out at once. The same
+/// operations as the two passes one after the other, without the round trip through memory.
+void Radix8LastPass(const float* xr, const float* xi, float* dst, int32_t s, const float* tw) noexcept
+{
+    const PassOut<true> out{nullptr, nullptr, dst};
+    const float* w1r = tw;
+    const float* w1i = tw + 2;
+    const float* w2r = tw + 4;
+    const float* w2i = tw + 6;
+    const float* w3r = tw + 8;
+    const float* w3i = tw + 10;
+    const V a1r = Broadcast(w1r), a1i = Broadcast(w1i), a2r = Broadcast(w2r), a2i = Broadcast(w2i);
+    const V a3r = Broadcast(w3r), a3i = Broadcast(w3i);
+    const V b1r = Broadcast(w1r + 1), b1i = Broadcast(w1i + 1), b2r = Broadcast(w2r + 1), b2i = Broadcast(w2i + 1);
+    const V b3r = Broadcast(w3r + 1), b3i = Broadcast(w3i + 1);
+    const int32_t s2 = 2 * s;
+    for (int32_t j = 0; j < s; j += kL)
+    {
+        const float* pr = xr + j;
+        const float* pi = xi + j;
+        const Radix4<V> e(Load(pr), Load(pi), Load(pr + s2), Load(pi + s2), Load(pr + 2 * s2), Load(pi + 2 * s2),
+                          Load(pr + 3 * s2), Load(pi + 3 * s2), a1r, a1i, a2r, a2i, a3r, a3i);
+        const Radix4<V> o(Load(pr + s), Load(pi + s), Load(pr + s + s2), Load(pi + s + s2), Load(pr + s + 2 * s2),
+                          Load(pi + s + 2 * s2), Load(pr + s + 3 * s2), Load(pi + s + 3 * s2), b1r, b1i, b2r, b2i,
+                          b3r, b3i);
+        out.Put(j, e.y0r + o.y0r, e.y0i + o.y0i);
+        out.Put(j + 4 * s, e.y0r - o.y0r, e.y0i - o.y0i);
+        out.Put(j + s, e.y1r + o.y1r, e.y1i + o.y1i);
+        out.Put(j + 5 * s, e.y1r - o.y1r, e.y1i - o.y1i);
+        out.Put(j + 2 * s, e.y2r + o.y2r, e.y2i + o.y2i);
+        out.Put(j + 6 * s, e.y2r - o.y2r, e.y2i - o.y2i);
+        out.Put(j + 3 * s, e.y3r + o.y3r, e.y3i + o.y3i);
+        out.Put(j + 7 * s, e.y3r - o.y3r, e.y3i - o.y3i);
+    }
+}
+
 /// The complex passes from sub-transform size n and stride s on (twiddles tw), data in buffer a;
 /// returns the buffer pair that holds the result (a or b, each two arrays of half). With dst, the
 /// last pass writes the swapped interleaved result to dst instead and null is returned (unless no
@@ -287,6 +340,14 @@ float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t 
 {
     for (; n >= 4; n /= 4, s *= 4)
     {
+        if (dst != nullptr && n == 8 && s >= kL && s <= 64)
+        {
+            // Only for the inverse's last passes at the smaller sizes: at the larger strides the
+            // separate radix-2 pass keeps fewer streams in flight, and the forward transform's
+            // untangling reads the split result faster after the separate pass.
+            Radix8LastPass(a, a + half, dst, s, tw);
+            return nullptr;
+        }
         if (dst != nullptr && n == 4)
         {
             Radix4Pass<true>(a, a + half, PassOut<true>{b, b + half, dst}, n, s, tw);
@@ -432,12 +493,19 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         // The spectrum is tangled group by group straight into the first radix-4 pass (n = half,
         // stride 1), which reads it at p, p + q, p + 2q and p + 3q: one pass over memory fewer.
         const float* tw = tables + 2 * static_cast<int64_t>(half);
-        alignas(32) float firstR[kL], firstI[kL];
-        firstR[0] = scale * (x0 - xn);
-        firstI[0] = scale * (x0 + xn);
-        for (int32_t k = 1; k < kL; ++k)
-            Tangle<float>(src[2 * k], src[2 * k + 1], src[2 * (half - k)], src[2 * (half - k) + 1], cs[k], sn[k],
-                          scale, firstI[k], firstR[k]);
+        // Z'[0..7]: lanes 1..7 tangle X[k] with X[half - k], which the pairs half - 8 .. half - 1
+        // reversed hold one lane early; lane 0 is the DC and Nyquist pair.
+        V firstR, firstI;
+        {
+            V ar, ai, br, bi;
+            SplitPairs(Load(src), Load(src + kL), ar, ai);
+            SplitPairsReversed(Load(src + 2 * (half - kL)), Load(src + 2 * (half - kL) + kL), br, bi);
+            br = __builtin_shufflevector(br, br, 0, 0, 1, 2, 3, 4, 5, 6);
+            bi = __builtin_shufflevector(bi, bi, 0, 0, 1, 2, 3, 4, 5, 6);
+            Tangle<V>(ar, ai, br, bi, Load(cs), Load(sn), vs, firstI, firstR);
+            firstR = __builtin_shufflevector(firstR, Splat(scale * (x0 - xn)), 8, 1, 2, 3, 4, 5, 6, 7);
+            firstI = __builtin_shufflevector(firstI, Splat(scale * (x0 + xn)), 8, 1, 2, 3, 4, 5, 6, 7);
+        }
         for (int32_t p = 0; p < q; p += kL)
         {
             V xr[4], xi[4];
@@ -445,14 +513,15 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
             {
                 if (p == 0 && m == 0)
                 {
-                    xr[0] = Load(firstR);
-                    xi[0] = Load(firstI);
+                    xr[0] = firstR;
+                    xi[0] = firstI;
                 }
                 else
                     tangleAt(p + m * q, xi[m], xr[m]);
             }
-            const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(tw + p), Load(tw + q + p),
-                              Load(tw + 2 * q + p), Load(tw + 3 * q + p), Load(tw + 4 * q + p), Load(tw + 5 * q + p));
+            const float* w = tw + 6 * p;
+            const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(w), Load(w + kL),
+                              Load(w + 2 * kL), Load(w + 3 * kL), Load(w + 4 * kL), Load(w + 5 * kL));
             Interleave4(b + 4 * p, r.y0r, r.y1r, r.y2r, r.y3r);
             Interleave4(b + half + 4 * p, r.y0i, r.y1i, r.y2i, r.y3i);
         }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -83,6 +84,45 @@ std::vector<float> RandomSignal(uint32_t seed, int32_t n)
     for (float& v : x)
         v = uniform(rng);
     return x;
+}
+/// FNV-1a over the bits of the forward transform, the dividing inverse of the spectrum and the
+/// non-dividing inverse of the signal (read as a Perm spectrum), at every size from 2 to 65,536.
+uint64_t TransformChecksum()
+{
+    uint64_t hash = 1469598103934665603ull;
+    const auto add = [&hash](const std::vector<float>& v)
+    {
+        for (float f : v)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof(bits));
+            hash = (hash ^ bits) * 1099511628211ull;
+        }
+    };
+    for (int32_t order = 1; order <= 16; ++order)
+    {
+        const int32_t n = 1 << order;
+        std::vector<float> x(static_cast<size_t>(n));
+        uint32_t state = 12345u + static_cast<uint32_t>(order);
+        for (float& v : x)
+        {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+        }
+        ZeFFT fft;
+        fft.SetSize(n);
+        ZeFFT raw;
+        raw.SetDivideInverse(false);
+        raw.SetSize(n);
+        std::vector<float> spectrum(x.size()), back(x.size());
+        fft.Forward(x.data(), spectrum.data());
+        add(spectrum);
+        fft.Inverse(spectrum.data(), back.data());
+        add(back);
+        raw.Inverse(x.data(), back.data());
+        add(back);
+    }
+    return hash;
 }
 } // namespace
 
@@ -206,4 +246,11 @@ TEST(ZeFFTTest, TiersAgree)
                                                     { entry(d, d, h, t, w); }));
     ZeExpectSameOnEveryTier(realFFTInversePerm, run([](auto entry, float* d, int32_t h, const float* t, float* w)
                                                     { entry(d, d, h, t, w, 0.25f); }));
+}
+
+TEST(ZeFFTTest, ResultsKeepTheirBits)
+{
+    // The transforms' results are part of what callers store and compare: a faster schedule of the
+    // same butterflies must give the very same bits (every tier alike, see TiersAgree).
+    EXPECT_EQ(TransformChecksum(), 0xd4489d55023a1c8full);
 }
