@@ -90,6 +90,7 @@ ZeAudioPluginBase::ZeAudioPluginBase()
     OnClearParametersRequest.AddHandler(this,
                                         [this](ZePluginEventArgs&)
                                         {
+                                            ZeLockGuard hostParameters(m_hostParameterLock, true, 1);
                                             ZeLockGuard plugin(*m_pluginLock, true, 1);
                                             ZeLockGuard process(*m_processLock, true, 1);
                                             ClearParameters();
@@ -100,6 +101,7 @@ ZeAudioPluginBase::ZeAudioPluginBase()
                                           {
                                               if (m_deferParameterRebuild)
                                                   return;
+                                              ZeLockGuard hostParameters(m_hostParameterLock, true, 1);
                                               ZeLockGuard plugin(*m_pluginLock, true, 1);
                                               ZeLockGuard process(*m_processLock, true, 1);
                                               RebuildParameters();

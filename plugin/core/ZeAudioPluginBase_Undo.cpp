@@ -288,6 +288,8 @@ void ZeAudioPluginBase::ApplyUndoSnapshot(ZeUndoSnapshot& entry)
     // A settings snapshot loads as a partial tree: parameters kept out of such trees stay.
     entry.state.SetFlags(static_cast<uint8_t>(entry.state.GetFlags() | ZeXMLElement::kRootFlag));
     {
+        // The load empties and rebuilds the host-parameter list, so its lock comes first.
+        ZeLockGuard hostParameters(m_hostParameterLock, true, 1);
         ZeLockGuard plugin(*m_pluginLock, true, 1);
         ZeLockGuard process(*m_processLock, true, 1);
         ZeStoreContext context{0, &entry.state};
