@@ -658,7 +658,7 @@ bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
 
 /// The binding through which the record's parameter takes a host value without virtual calls, or
 /// null when it must take the general way. The classes are looked up once per record and binding.
-ZeValueBindingDouble* PlainHostBinding(ZeAudioPluginBase::Parameter& record)
+[[gnu::always_inline]] inline ZeValueBindingDouble* PlainHostBinding(ZeAudioPluginBase::Parameter& record)
 {
     using Record = ZeAudioPluginBase::Parameter;
     if (record.hostLaw == Record::kLawUnknown)
@@ -740,7 +740,49 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
 
 void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
 {
-    SetParameterFromHost_Locked(values, count, ProcessLock::Held);
+    // The block's own values, under the locks the block holds. The usual one (untimed, listed here,
+    // of a plain floating kind, not immediate) takes the steps of the general way inline, with the
+    // checks that hold for the whole block made once; any other value takes the general way.
+    if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
+    {
+        SetParameterFromHost_Locked(values, count, ProcessLock::Held);
+        return;
+    }
+    const uint32_t limit = static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount());
+    const bool untimed = !m_sampleAccurateEvents || m_asleep;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ZeHostParameterValue& v = values[i];
+        const uint32_t index = static_cast<uint32_t>(v.index);
+        // The record count is read again: a handler run by an apply may have emptied the list.
+        if (index < limit && index < m_records.size() && (untimed || v.position < 1))
+        {
+            Parameter& record = *m_records[index];
+            ZeParameter& parameter = *record.parameter;
+            const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
+            ZeValueBindingDouble* plain = nullptr;
+            if ((hostOwner == nullptr || hostOwner == this) && !parameter.HasFlag(ZeParameterFlag::Immediate))
+                plain = PlainHostBinding(record);
+            if (plain != nullptr)
+            {
+                const bool changed = plain->SetNormalizedPlain(v.value);
+                parameter.PostChangeEvent();
+                if (changed)
+                {
+                    try
+                    {
+                        ApplyPlainEditNow(parameter, v.value);
+                    }
+                    catch (...)
+                    {
+                        KeepFailedEdit(v.index, v.value);
+                    }
+                }
+                continue;
+            }
+        }
+        SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
+    }
 }
 
 void ZeAudioPluginBase::KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept

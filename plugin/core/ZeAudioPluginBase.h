@@ -452,8 +452,16 @@ protected:
     static void ApplyPlainEditNow(ZeParameter& parameter, double value)
     {
         const double difference = parameter.GetBaseAppliedValue() - value;
-        if (difference >= 1e-8 || difference <= -1e-8)
-            parameter.ApplyBaseNormalizedValue(value);
+        if (!(difference >= 1e-8 || difference <= -1e-8))
+            return;
+        // ApplyBaseNormalizedValue, its notification taken in place: the owner's mark, then the
+        // handlers when there are any.
+        parameter.WriteBaseAppliedValue(value);
+        ZeAudioPluginBase* owner = parameter.GetOwner();
+        if (owner != nullptr && parameter.HasFlag(ZeParameterFlag::MarksOwner))
+            owner->SetParametersChanged(true);
+        if (parameter.OnValueApplied.HasHandlers())
+            parameter.RunValueAppliedHandlers();
     }
     /// Inside a catch block of a change: a ZeException keeps the value for the next block, anything
     /// else is logged.

@@ -156,6 +156,55 @@ TEST(ZeAudioPluginTest, HostValuesOfABlockMeetingBusyLocksGoInAtTheNextBlock)
     }
 }
 
+TEST(ZeAudioPluginTest, BlockValuesMarkTheOwnerOnceTheyChangeTheAppliedValue)
+{
+    struct Counting : ZeGainTestPlugin
+    {
+        Counting()
+            : ZeGainTestPlugin(1)
+        {
+        }
+        void ApplyParameterChanges() override { ++updates; }
+        int32_t updates = 0;
+    };
+    const struct
+    {
+        const char* name;
+        bool marksOwner;
+        bool immediate;
+        double value;
+        int32_t updates;
+        double applied;
+    } cases[] = {
+        {"a change marks the owner", true, false, 0.5, 1, 0.5},
+        {"the same value again changes nothing", true, false, 0.25, 0, 0.25},
+        {"a parameter that does not mark its owner", false, false, 0.5, 0, 0.5},
+        {"an immediate parameter", true, true, 0.5, 1, 0.5},
+        {"an immediate parameter's same value", true, true, 0.25, 0, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new Counting();
+        ZeTestHost host(plugin);
+        ZeDoubleParameter& extra = *plugin->extras[0];
+        const int32_t index = plugin->FindParameterObject(&extra);
+        FillRamp(host, 64);
+        host.Process(64, {{0, index, 0.25}});
+        extra.SetFlag(ZeParameterFlag::MarksOwner, c.marksOwner);
+        extra.SetFlag(ZeParameterFlag::Immediate, c.immediate);
+        int32_t applied = 0;
+        ZeEventReceiver listener;
+        extra.OnValueApplied.AddHandler(&listener, [&applied](ZeParameterEventArgs&) { ++applied; });
+        plugin->updates = 0;
+        host.Process(64, {{0, index, c.value}});
+        EXPECT_EQ(plugin->updates, c.updates);
+        EXPECT_EQ(applied, c.value != 0.25 ? 1 : 0);
+        EXPECT_DOUBLE_EQ(extra.GetAppliedValue(), c.applied);
+        EXPECT_EQ(host.outputs[0], host.inputs[0]) << "the gain stays at 0 dB";
+    }
+}
+
 TEST(ZeAudioPluginTest, HostValuesReachASleepingPlugin)
 {
     ZeTestHost host(new ZeCopyTestPlugin(), 1000.0);
