@@ -207,7 +207,9 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
 {
     if (!m_parametersEnabled || !m_records.empty())
         return;
+    // The plug-in lock too: the audio thread puts a block's host values into the records under it.
     ZeLockGuard guard(m_hostParameterLock, true, 1);
+    ZeLockGuard plugin(*m_pluginLock, true, 1);
     CreateParameters();
     FinishParameters();
     if (!m_isSubPlugin)
@@ -290,6 +292,7 @@ void ZeAudioPluginBase::ClearParameters()
     try
     {
         ZeLockGuard guard(m_hostParameterLock, true, 1);
+        ZeLockGuard plugin(*m_pluginLock, true, 1);
         m_automatableCount = 0;
         ClearParameterEvents();
         m_idIndex.clear();
@@ -593,9 +596,9 @@ void ZeAudioPluginBase::KeepPendingHostValue(int32_t index, double value) noexce
     m_hostValuesPending.store(true, std::memory_order_release);
 }
 
-void ZeAudioPluginBase::ApplyPendingHostValues()
+void ZeAudioPluginBase::TakePendingHostValues()
 {
-    if (!m_hostValuesPending.load(std::memory_order_acquire) || !m_hostValuesPending.exchange(false))
+    if (!m_hostValuesPending.exchange(false))
         return;
     for (int32_t i = 0; i < kPendingHostSlots; ++i)
     {
