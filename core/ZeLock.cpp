@@ -35,6 +35,13 @@ bool ZeCriticalSectionLock::Lock(bool wait, int32_t, bool)
     return true;
 }
 
+bool ZeCriticalSectionLock::IsHeldByAnotherThread() const noexcept
+{
+    // The holder's tag is written after the state and cleared before it: a taken state with a tag
+    // other than this thread's is another thread's.
+    return m_state.load(std::memory_order_relaxed) != 0 && m_owner.load(std::memory_order_relaxed) != &t_threadTag;
+}
+
 void ZeCriticalSectionLock::WaitForSection() noexcept
 {
     // Marks the lock as slept on (2) while taking it, so that the holder's release wakes a sleeper;

@@ -35,6 +35,9 @@ public:
 
     bool Lock(bool wait, int32_t exclusive, bool spinOnly) override;
     void Unlock(int32_t exclusive) override;
+    /// Whether another thread holds the lock (or is just taking it): a look without taking it,
+    /// which costs no atomic operation. The answer may be stale by the time the caller acts on it.
+    bool IsHeldByAnotherThread() const noexcept;
 
 private:
     void WaitForSection() noexcept;

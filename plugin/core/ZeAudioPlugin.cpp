@@ -717,40 +717,15 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
     ProcessBlock(inputs, outputs, n, time, nullptr, 0);
 }
 
-namespace
-{
-/// The host-parameter lock for the values of one block: taken (tried, never awaited) before the
-/// plug-in lock, as every thread takes them in that order, and released at the end of the scope.
-class HostValueLock
-{
-public:
-    HostValueLock(ZeLock& lock, int32_t count) noexcept
-        : m_lock(count > 0 && lock.Lock(false, 1, false) ? &lock : nullptr)
-    {
-    }
-    ~HostValueLock() { Release(); }
-    HostValueLock(const HostValueLock&) = delete;
-    HostValueLock& operator=(const HostValueLock&) = delete;
-    bool IsHeld() const noexcept { return m_lock != nullptr; }
-    void Release() noexcept
-    {
-        if (m_lock != nullptr)
-            m_lock->Unlock(1);
-        m_lock = nullptr;
-    }
-
-private:
-    ZeLock* m_lock;
-};
-} // namespace
-
 void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
                                  const ZeHostParameterValue* values, int32_t count)
 {
-    // The block's host values go in under locks taken once for all of them; a value that meets a
-    // busy lock is kept and goes in at the start of the next block.
-    HostValueLock hostLock(m_hostParameterLock, count);
-    if (count > 0 && !hostLock.IsHeld())
+    // The block's host values go in under the plug-in lock, which everything that changes the
+    // host-parameter list holds besides the host-parameter lock, so the audio thread does not take
+    // that one. A value that meets a busy lock is kept and goes in at the start of the next block:
+    // the host-parameter lock held by another thread (the list being changed, or a value being set
+    // there) keeps the block's values as a busy plug-in lock does.
+    if (count > 0 && m_hostParameterLock.IsHeldByAnotherThread())
     {
         KeepHostValues(values, count);
         count = 0;
@@ -763,7 +738,6 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
         ApplyPendingHostValues();
         ApplyHostValues(values, count);
         count = 0;
-        hostLock.Release();
     };
     auto keepHostValues = [&]() noexcept
     {

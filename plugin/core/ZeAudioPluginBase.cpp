@@ -140,6 +140,7 @@ ZeAudioPluginBase::ZeAudioPluginBase()
     OnClearParametersRequest.AddHandler(this,
                                         [this](ZePluginEventArgs&)
                                         {
+                                            ZeLockGuard hostParameters(m_hostParameterLock, true, 1);
                                             ZeLockGuard plugin(*m_pluginLock, true, 1);
                                             ZeLockGuard process(*m_processLock, true, 1);
                                             ClearParameters();
@@ -150,6 +151,7 @@ ZeAudioPluginBase::ZeAudioPluginBase()
                                           {
                                               if (m_deferParameterRebuild)
                                                   return;
+                                              ZeLockGuard hostParameters(m_hostParameterLock, true, 1);
                                               ZeLockGuard plugin(*m_pluginLock, true, 1);
                                               ZeLockGuard process(*m_processLock, true, 1);
                                               RebuildParameters();
@@ -273,7 +275,9 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
 {
     if (!m_parametersEnabled || !m_records.empty())
         return;
+    // The plug-in lock too: the audio thread puts a block's host values into the records under it.
     ZeLockGuard guard(m_hostParameterLock, true, 1);
+    ZeLockGuard plugin(*m_pluginLock, true, 1);
     CreateParameters();
     FinishParameters();
     if (!m_isSubPlugin)
@@ -358,6 +362,7 @@ void ZeAudioPluginBase::ClearParameters()
     try
     {
         ZeLockGuard guard(m_hostParameterLock, true, 1);
+        ZeLockGuard plugin(*m_pluginLock, true, 1);
         m_automatableCount = 0;
         ClearParameterEvents();
         m_idIndex.clear();
@@ -666,9 +671,9 @@ void ZeAudioPluginBase::KeepPendingHostValue(int32_t index, double value) noexce
     m_hostValuesPending.store(true, std::memory_order_release);
 }
 
-void ZeAudioPluginBase::ApplyPendingHostValues()
+void ZeAudioPluginBase::TakePendingHostValues()
 {
-    if (!m_hostValuesPending.load(std::memory_order_acquire) || !m_hostValuesPending.exchange(false))
+    if (!m_hostValuesPending.exchange(false))
         return;
     for (int32_t i = 0; i < kPendingHostSlots; ++i)
     {
@@ -731,7 +736,7 @@ bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
 
 /// The binding through which the record's parameter takes a host value without virtual calls, or
 /// null when it must take the general way. The classes are looked up once per record and binding.
-ZeValueBindingDouble* PlainHostBinding(ZeAudioPluginBase::Parameter& record)
+[[gnu::always_inline]] inline ZeValueBindingDouble* PlainHostBinding(ZeAudioPluginBase::Parameter& record)
 {
     using Record = ZeAudioPluginBase::Parameter;
     if (record.hostLaw == Record::kLawUnknown)
@@ -813,7 +818,49 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
 
 void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
 {
-    SetParameterFromHost_Locked(values, count, ProcessLock::Held);
+    // The block's own values, under the locks the block holds. The usual one (untimed, listed here,
+    // of a plain floating kind, not immediate) takes the steps of the general way inline, with the
+    // checks that hold for the whole block made once; any other value takes the general way.
+    if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
+    {
+        SetParameterFromHost_Locked(values, count, ProcessLock::Held);
+        return;
+    }
+    const uint32_t limit = static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount());
+    const bool untimed = !m_sampleAccurateEvents || m_asleep;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ZeHostParameterValue& v = values[i];
+        const uint32_t index = static_cast<uint32_t>(v.index);
+        // The record count is read again: a handler run by an apply may have emptied the list.
+        if (index < limit && index < m_records.size() && (untimed || v.position < 1))
+        {
+            Parameter& record = *m_records[index];
+            ZeParameter& parameter = *record.parameter;
+            const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
+            ZeValueBindingDouble* plain = nullptr;
+            if ((hostOwner == nullptr || hostOwner == this) && !parameter.HasFlag(ZeParameterFlag::Immediate))
+                plain = PlainHostBinding(record);
+            if (plain != nullptr)
+            {
+                const bool changed = plain->SetNormalizedPlain(v.value);
+                parameter.PostChangeEvent();
+                if (changed)
+                {
+                    try
+                    {
+                        ApplyPlainEditNow(parameter, v.value);
+                    }
+                    catch (...)
+                    {
+                        KeepFailedEdit(v.index, v.value);
+                    }
+                }
+                continue;
+            }
+        }
+        SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
+    }
 }
 
 void ZeAudioPluginBase::KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept

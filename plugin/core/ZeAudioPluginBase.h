@@ -75,7 +75,9 @@ struct ZeMIDIQueueEntry
 /// event queue, the bus configuration and the meter coefficients.
 /// Locks, always taken in this order: host-parameter lock, plug-in lock, process lock, meter lock.
 /// The audio thread only tries the plug-in and meter locks. The list is built and cleared on the GUI
-/// thread; SetParameterFromHost runs on the host's thread and never waits.
+/// thread, under the host-parameter and plug-in locks; SetParameterFromHost runs on the host's thread
+/// and never waits. A block's own host values go in under the plug-in lock alone: the block only
+/// looks whether another thread holds the host-parameter lock, and then keeps them.
 class ZeAudioPluginBase : public ZeEventReceiver
 {
 public:
@@ -100,7 +102,7 @@ public:
         /// The handlers it holds on its parameter's events (kSubscribed, kAutomate, kAlias bits).
         uint8_t subscription = 0;
         /// The host path's view of its parameter, worked out at the first host value (under the
-        /// host-parameter lock): whether the parameter's class takes values as the plain floating
+        /// plug-in lock): whether the parameter's class takes values as the plain floating
         /// parameter does (kLawUnknown until then), and the binding last found to keep the plain
         /// law (null: none yet, or the last one checked does not).
         uint8_t hostLaw = kLawUnknown;
@@ -294,8 +296,13 @@ public:
     const std::vector<ZeMIDIQueueEntry>& GetMIDIQueue() const noexcept { return m_midiQueue; }
     /// Hands a MIDI event on to the host's MIDI output ("MIDIThru"); nothing here.
     virtual void ForwardMIDIToTarget(int32_t /*position*/, const uint8_t* /*message*/) {}
-    /// Applies the host values kept while the locks were busy (called at the start of a block).
-    void ApplyPendingHostValues();
+    /// Applies the host values kept while the locks were busy (called at the start of a block); the
+    /// usual block, with none kept, only reads the mark.
+    void ApplyPendingHostValues()
+    {
+        if (m_hostValuesPending.load(std::memory_order_acquire))
+            TakePendingHostValues();
+    }
 
     bool m_sampleAccurateEvents = true;
     bool m_midiThru = false;
@@ -456,12 +463,22 @@ protected:
     static void ApplyPlainEditNow(ZeParameter& parameter, double value)
     {
         const double difference = parameter.GetBaseAppliedValue() - value;
-        if (difference >= 1e-8 || difference <= -1e-8)
-            parameter.ApplyBaseNormalizedValue(value);
+        if (!(difference >= 1e-8 || difference <= -1e-8))
+            return;
+        // ApplyBaseNormalizedValue, its notification taken in place: the owner's mark, then the
+        // handlers when there are any.
+        parameter.WriteBaseAppliedValue(value);
+        ZeAudioPluginBase* owner = parameter.GetOwner();
+        if (owner != nullptr && parameter.HasFlag(ZeParameterFlag::MarksOwner))
+            owner->SetParametersChanged(true);
+        if (parameter.OnValueApplied.HasHandlers())
+            parameter.RunValueAppliedHandlers();
     }
     /// Inside a catch block of a change: a ZeException keeps the value for the next block, anything
     /// else is logged.
     void KeepFailedEdit(int32_t index, double value) noexcept;
+    /// The kept host values, taken out of their slots and set (ApplyPendingHostValues found the mark).
+    void TakePendingHostValues();
 
     std::vector<ZeParameter*> m_parameters;
     std::atomic<bool> m_parametersChanged{false};

@@ -309,6 +309,8 @@ void ZeAudioPluginBase::ApplyUndoSnapshot(ZeUndoSnapshot& entry)
         tree = &whole;
     }
     {
+        // The load empties and rebuilds the host-parameter list, so its lock comes first.
+        ZeLockGuard hostParameters(m_hostParameterLock, true, 1);
         ZeLockGuard plugin(*m_pluginLock, true, 1);
         ZeLockGuard process(*m_processLock, true, 1);
         ZeStoreContext context{0, tree};

@@ -68,8 +68,12 @@ void ZeParameter::FireValueApplied()
     if (HasFlag(ZeParameterFlag::MarksOwner) && m_owner != nullptr)
         m_owner->SetParametersChanged(true);
     // Most parameters have nobody listening: the audio thread then skips the dispatch.
-    if (!OnValueApplied.HasHandlers())
-        return;
+    if (OnValueApplied.HasHandlers())
+        RunValueAppliedHandlers();
+}
+
+void ZeParameter::RunValueAppliedHandlers()
+{
     ZeParameterEventArgs args{this};
     OnValueApplied.ExecuteImmediately(args);
 }

@@ -147,6 +147,11 @@ public:
         m_appliedValue = position;
         FireValueApplied();
     }
+    /// The applied value alone, for the host path that takes the other steps of
+    /// ApplyBaseNormalizedValue in place (the owner's mark, then RunValueAppliedHandlers).
+    void WriteBaseAppliedValue(double position) noexcept { m_appliedValue = position; }
+    /// OnValueApplied at once; the caller has seen that it has handlers.
+    void RunValueAppliedHandlers();
 
     // ---- notification and set-up ----
     /// Announces a change made in code: the change request or ApplyNormalizedValue, OnEdited when

@@ -101,7 +101,10 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     } ending{*this, root, loading, wasInProgress};
 
     // The locks, in the order host parameters, plug-in, process; a refusal throws before anything
-    // is loaded and releases the ones already taken.
+    // is loaded and releases the ones already taken. The host-parameter lock is taken by every
+    // load, not only by one that shares its root's locks: the load empties and rebuilds the list
+    // under it, and taking it there, after the other two, would turn the order around against a
+    // reset on another thread.
     const bool sharesLocks = m_parent != nullptr && !m_readWriteLocksForSubPlugins;
     ZeAudioPlugin& holder = sharesLocks ? root : *this;
     std::unique_ptr<ZeLockGuard> hostParameters;
@@ -109,8 +112,7 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     std::unique_ptr<ZeLockGuard> processLock;
     if (loading)
     {
-        if (sharesLocks)
-            hostParameters = std::make_unique<ZeLockGuard>(holder.GetHostParameterLock(), true, 1);
+        hostParameters = std::make_unique<ZeLockGuard>(holder.GetHostParameterLock(), true, 1);
         pluginLock = std::make_unique<ZeLockGuard>(holder.GetPluginLock(), true, 1);
         processLock = std::make_unique<ZeLockGuard>(holder.GetProcessLock(), true, 1);
     }

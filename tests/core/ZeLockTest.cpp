@@ -145,6 +145,27 @@ TEST(ZeCriticalSectionLockTest, IsRecursiveAndExclusiveForEveryUse)
     EXPECT_TRUE(TryFromOtherThread(lock, 1));
 }
 
+TEST(ZeCriticalSectionLockTest, TellsWhetherAnotherThreadHoldsIt)
+{
+    ZeCriticalSectionLock lock;
+    auto seenElsewhere = [&lock]
+    {
+        bool seen = false;
+        std::thread([&] { seen = lock.IsHeldByAnotherThread(); }).join();
+        return seen;
+    };
+    EXPECT_FALSE(lock.IsHeldByAnotherThread()) << "free";
+    EXPECT_FALSE(seenElsewhere()) << "free, seen from another thread";
+    ASSERT_TRUE(lock.Lock(true, 1, false));
+    ASSERT_TRUE(lock.Lock(true, 1, false));
+    EXPECT_FALSE(lock.IsHeldByAnotherThread()) << "held here, twice";
+    EXPECT_TRUE(seenElsewhere()) << "held here, seen from another thread";
+    lock.Unlock(1);
+    EXPECT_TRUE(seenElsewhere()) << "still held once";
+    lock.Unlock(1);
+    EXPECT_FALSE(seenElsewhere()) << "given back";
+}
+
 TEST(ZeCriticalSectionLockTest, ExcludesEveryoneUnderLoadAndWakesTheSleepers)
 {
     ZeCriticalSectionLock lock;

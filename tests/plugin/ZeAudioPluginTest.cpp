@@ -4,9 +4,14 @@
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
+#include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <cmath>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -148,6 +153,55 @@ TEST(ZeAudioPluginTest, HostValuesOfABlockMeetingBusyLocksGoInAtTheNextBlock)
         host.Process(64);
         EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetValue(), 0.375) << "kept, not dropped";
         EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.375);
+    }
+}
+
+TEST(ZeAudioPluginTest, BlockValuesMarkTheOwnerOnceTheyChangeTheAppliedValue)
+{
+    struct Counting : ZeGainTestPlugin
+    {
+        Counting()
+            : ZeGainTestPlugin(1)
+        {
+        }
+        void ApplyParameterChanges() override { ++updates; }
+        int32_t updates = 0;
+    };
+    const struct
+    {
+        const char* name;
+        bool marksOwner;
+        bool immediate;
+        double value;
+        int32_t updates;
+        double applied;
+    } cases[] = {
+        {"a change marks the owner", true, false, 0.5, 1, 0.5},
+        {"the same value again changes nothing", true, false, 0.25, 0, 0.25},
+        {"a parameter that does not mark its owner", false, false, 0.5, 0, 0.5},
+        {"an immediate parameter", true, true, 0.5, 1, 0.5},
+        {"an immediate parameter's same value", true, true, 0.25, 0, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new Counting();
+        ZeTestHost host(plugin);
+        ZeDoubleParameter& extra = *plugin->extras[0];
+        const int32_t index = plugin->FindParameterObject(&extra);
+        FillRamp(host, 64);
+        host.Process(64, {{0, index, 0.25}});
+        extra.SetFlag(ZeParameterFlag::MarksOwner, c.marksOwner);
+        extra.SetFlag(ZeParameterFlag::Immediate, c.immediate);
+        int32_t applied = 0;
+        ZeEventReceiver listener;
+        extra.OnValueApplied.AddHandler(&listener, [&applied](ZeParameterEventArgs&) { ++applied; });
+        plugin->updates = 0;
+        host.Process(64, {{0, index, c.value}});
+        EXPECT_EQ(plugin->updates, c.updates);
+        EXPECT_EQ(applied, c.value != 0.25 ? 1 : 0);
+        EXPECT_DOUBLE_EQ(extra.GetAppliedValue(), c.applied);
+        EXPECT_EQ(host.outputs[0], host.inputs[0]) << "the gain stays at 0 dB";
     }
 }
 
@@ -580,6 +634,113 @@ TEST(ZeAudioPluginTest, ProcessingWhileAnotherThreadSetsUpAndAutomates)
     stop.store(true);
     other.join();
     EXPECT_EQ(wrong, 0);
+}
+
+namespace
+{
+/// A gain plug-in whose load, once it holds its locks, runs a step of the test before the content
+/// is loaded (the content load empties and rebuilds the host-parameter list).
+class ZeLoadStepPlugin : public ZeGainTestPlugin
+{
+public:
+    void StorePresetContent(ZeStoreContext& context) override
+    {
+        if (!context.IsSaving() && insideLoad)
+            insideLoad();
+        ZeGainTestPlugin::StorePresetContent(context);
+    }
+    std::function<void()> insideLoad;
+};
+
+/// True when another thread holds the lock (or waits for it having taken it).
+bool HeldByAnotherThread(ZeLock& lock)
+{
+    bool obtained = false;
+    std::thread probe(
+        [&]
+        {
+            obtained = lock.Lock(false, 1, false);
+            if (obtained)
+                lock.Unlock(1);
+        });
+    probe.join();
+    return !obtained;
+}
+} // namespace
+
+TEST(ZeAudioPluginTest, LoadingSettingsWhileAnotherThreadResetsKeepsTheLockOrder)
+{
+    // Everything the two threads touch lives on the heap and is kept by the loading thread, so
+    // that a deadlock fails the test (the threads are left behind) instead of hanging it.
+    struct Run
+    {
+        ZeTestHost host{new ZeLoadStepPlugin()};
+        ZeMemoryStream chunk;
+        ZeXMLElement preset{ZeString("preset")};
+        std::thread resetter;
+        std::promise<void> resetDone;
+        std::promise<void> loadDone;
+    };
+    using Load = void (*)(Run&);
+    const struct
+    {
+        const char* name;
+        Load load;
+    } cases[] = {
+        {"host state chunk", [](Run& r) { r.host.adapter.LoadState(r.chunk.GetData(), r.chunk.GetSize()); }},
+        {"preset", [](Run& r) { r.host.plugin().LoadPreset(r.preset); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto run = std::make_shared<Run>();
+        Run* r = run.get();
+        auto& plugin = static_cast<ZeLoadStepPlugin&>(r->host.plugin());
+        r->host.adapter.SaveState(r->chunk);
+        ZeStoreContext save{ZeStoreContext::kSaving, &r->preset};
+        plugin.StorePresetContent(save);
+        // Inside the load (plug-in and process locks held), a reset starts on another thread and
+        // the load goes on only once the host-parameter lock is held away from the reset's thread:
+        // a load that took that lock after the other two would meet the reset holding it and
+        // waiting for the plug-in lock, and each would wait for the other.
+        plugin.insideLoad = [r, &plugin]
+        {
+            if (r->resetter.joinable())
+                return;
+            r->resetter = std::thread(
+                [r, &plugin]
+                {
+                    ZeAudioPlugin::Reset(plugin, false);
+                    r->resetDone.set_value();
+                });
+            for (int32_t i = 0; i < 100000 && !HeldByAnotherThread(plugin.GetHostParameterLock()); ++i)
+                std::this_thread::yield();
+        };
+        std::thread loader(
+            [run, load = c.load]
+            {
+                load(*run);
+                run->loadDone.set_value();
+            });
+        const auto bound = std::chrono::seconds(30);
+        if (r->loadDone.get_future().wait_for(bound) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the load and the reset wait for each other";
+            loader.detach();
+            return;
+        }
+        loader.join();
+        ASSERT_TRUE(r->resetter.joinable()) << "the load ran its content step";
+        if (r->resetDone.get_future().wait_for(bound) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the reset never got its locks";
+            r->resetter.detach();
+            new std::shared_ptr<Run>(run); // left to the thread still waiting on its locks
+            return;
+        }
+        r->resetter.join();
+        plugin.insideLoad = nullptr;
+    }
 }
 
 TEST(ZeAudioPluginTest, SubPluginsJoinTheirParentsChain)
