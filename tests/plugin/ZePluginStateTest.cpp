@@ -1156,6 +1156,37 @@ TEST_F(StateFixture, ControllerAndDevicePartsOfPresetTreesAndPluginsWithoutThem)
     EXPECT_TRUE(plugin.m_deviceContinuous) << "the other view switches stay";
 }
 
+TEST_F(StateFixture, MIDIThruIsStoredByPluginsThatTakeMIDI)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t inputs;
+        bool modulators;
+        bool controllers;
+        bool noteControllers;
+        bool written;
+    };
+    const Case cases[] = {
+        {"effect", 2, false, false, false, false},
+        {"instrument without inputs", 0, false, false, false, true},
+        {"effect with modulators", 1, true, false, false, true},
+        {"effect with controllers", 1, false, true, false, true},
+        {"effect with note controllers", 1, false, false, true, true},
+    };
+    plugin.m_midiThru = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.SetBusCounts(c.inputs, 1);
+        plugin.m_hasModulators = c.modulators;
+        plugin.m_hasControllers = c.controllers;
+        plugin.m_hasNoteControllers = c.noteControllers;
+        EXPECT_EQ(SavedState(plugin)->HasAttribute(Key("MIDIThru")), c.written);
+    }
+    plugin.SetBusCounts(2, 1);
+}
+
 TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
 {
     struct Case
