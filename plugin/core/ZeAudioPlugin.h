@@ -149,8 +149,8 @@ public:
     void Store(ZeStoreContext& context) override;
     /// The content of presets, slots, snapshots and host chunks: the whole-state store here.
     virtual void StorePresetContent(ZeStoreContext& context) { Store(context); }
-    /// Forgets the links of multiparameters, modulators and controllers before a load; nothing
-    /// here (the plug-in base has none of them).
+    /// Before a load: the MIDI controllers are reset (not for a preset tree while they are not
+    /// to load from presets), the note controllers always.
     void ClearLinksForLoad(ZeStoreContext& context);
     /// The plug-in-wide options that are not part of a preset (channel mode, MIDI program change,
     /// processing options, MPE, A-H slots, editor sizes). A ZeException ends it silently.
@@ -159,6 +159,11 @@ public:
     void StoreModulators(ZeStoreContext& context);
     /// The sources of the sixteen main controllers, their MPE flags and "MainControllers".
     void StoreMainControllers(ZeStoreContext& context);
+    /// The controllers' switches and their parts ("Controllers", "NoteControllers", kept as read).
+    void StoreControllers(ZeStoreContext& context);
+    /// The device panel state: "ActivePreset" with its view switches (read only from trees that
+    /// are not partial); the rest of it kept as read.
+    void StoreDevices(ZeStoreContext& context);
     /// The editor layout and processing options record.
     void StoreEditorState(ZeStoreContext& context);
     /// Rebuilds the optional parameter blocks; clears the host-parameter list. True when a block changed.
@@ -370,6 +375,32 @@ public:
     bool m_hasParameterLock = false;
     /// The modulators' master switch (stored as "Enabled" of "LFOs" when off).
     bool m_modulatorsEnabled = true;
+    /// The plug-in has MIDI controllers or note controllers (lists that are not empty). Their
+    /// objects are not built here either: "Controllers" and "NoteControllers" are kept as read.
+    bool m_hasControllers = false;
+    bool m_hasNoteControllers = false;
+    /// The controllers' switches: "ControllersEnabled" and "NoteControllersEnabled" on the state,
+    /// "DoNotLoadFromPresets" and "SingleChannel" on "Controllers".
+    bool m_controllersEnabled = true;
+    bool m_noteControllersEnabled = false;
+    bool m_doNotLoadControllersFromPresets = false;
+    bool m_singleChannel = true;
+    /// The plug-in has devices ("ActivePreset" kept as read, but for its view switches): in
+    /// device-list mode or else device-folder mode, with per-device presets ("APPreset") or not.
+    bool m_hasDevices = false;
+    bool m_deviceList = true;
+    bool m_devicePresets = false;
+    /// The device list offers locks ("ShowLocks" stored), the plug-in starts on the device-only view.
+    bool m_deviceLockSwitch = false;
+    bool m_startOnEasyScreen = false;
+    /// The device panel's view switches ("Edit", "DeviceMetersCollapsed", "DeviceSelectorCollapsed",
+    /// "ShowLocks", "Continuous", "Advanced").
+    bool m_deviceEditMode = true;
+    bool m_deviceMetersCollapsed = false;
+    bool m_deviceSelectorCollapsed = false;
+    bool m_deviceShowLocks = false;
+    bool m_deviceContinuous = false;
+    bool m_deviceAdvanced = false;
     bool m_keepSideChainInSubPlugins = true;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;
@@ -514,6 +545,9 @@ protected:
     ZeKeptElement m_keptModulators{"LFOs"};
     ZeKeptElement m_keptArpeggiator{"Arp"};
     ZeKeptElement m_keptParameterLock{"ParamLock"};
+    ZeKeptElement m_keptControllers{"Controllers"};
+    ZeKeptElement m_keptNoteControllers{"NoteControllers"};
+    ZeKeptElement m_keptDevices{"ActivePreset"};
     ZeXMLElement m_ahSlots[8];
     ZeXMLElement m_ahInitial;
     ZeXMLElement m_defSettings{ZeString("DefSettings")};

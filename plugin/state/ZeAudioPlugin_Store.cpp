@@ -192,6 +192,8 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
                 }
                 OnRebuildParametersRequest.ExecuteImmediately(args);
             }
+            StoreControllers(context);
+            StoreDevices(context);
             if (m_hasArpeggiator)
                 StoreSection("ZeAudioPlugin::StoreArp", [&] { m_keptArpeggiator.Store(context); });
             if (m_hasParameterLock)
@@ -234,10 +236,109 @@ void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
         kept->RemoveAttribute(enabled);
 }
 
-void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext&)
+void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext& context)
 {
-    // The links of multiparameters, modulators and MIDI controllers belong to those objects; a
-    // plug-in without them has nothing to forget.
+    // The links of multiparameters and modulators belong to those objects, which are not built here.
+    if (context.IsSaving())
+        return;
+    if (!IsRestrictedTree(context) || !m_doNotLoadControllersFromPresets)
+        m_keptControllers.Reset();
+    m_keptNoteControllers.Reset();
+}
+
+void ZeAudioPlugin::StoreControllers(ZeStoreContext& context)
+{
+    StoreBool<"NoteControllersEnabled">(context, m_noteControllersEnabled, false);
+    // A preset tree leaves the controllers and their switch as they are while they are not to
+    // load from presets; the note controllers load all the same.
+    if (context.IsSaving() || !IsRestrictedTree(context) || !m_doNotLoadControllersFromPresets)
+    {
+        StoreBool<"ControllersEnabled">(context, m_controllersEnabled, true);
+        if (m_hasControllers)
+        {
+            ZeXMLElement* controllers = m_keptControllers.Store(context);
+            ZeStoreContext sub = context.Sub(controllers);
+            StoreBool<"DoNotLoadFromPresets">(sub, m_doNotLoadControllersFromPresets, false);
+            StoreBool<"SingleChannel">(sub, m_singleChannel, true);
+            // The two switches are the plug-in's own: the kept part holds only the controllers.
+            if (ZeXMLElement* kept = m_keptControllers.Get())
+            {
+                kept->RemoveAttribute(Key<"DoNotLoadFromPresets">());
+                kept->RemoveAttribute(Key<"SingleChannel">());
+            }
+        }
+    }
+    if (m_hasNoteControllers)
+        m_keptNoteControllers.Store(context);
+}
+
+void ZeAudioPlugin::StoreDevices(ZeStoreContext& context)
+{
+    if (!m_hasDevices)
+        return;
+    const bool saving = context.IsSaving();
+    const ZeString activeName("ActivePreset");
+    const ZeString presetsName("APPreset");
+    if (!saving && context.element->FindSubItem(activeName) == nullptr)
+    {
+        // A state without the device part: the device stays, a device list opens in edit mode.
+        if (m_deviceList)
+            m_deviceEditMode = true;
+        return;
+    }
+    ZeXMLElement* active = context.element->FindOrAddSubItem(activeName);
+    ZeStoreContext sub = context.Sub(active);
+    const ZeHashedString& edit = Key<"Edit">();
+    // The view switches come first and follow only trees that are not partial (not presets).
+    if (saving || !IsRestrictedTree(context))
+    {
+        if (m_deviceList)
+            StoreBool<"Edit">(sub, m_deviceEditMode, !m_startOnEasyScreen);
+        else if (saving)
+            active->SetAttribute(edit, ZeVariant(m_deviceEditMode));
+        else if (active->HasAttribute(edit))
+            m_deviceEditMode = active->GetAttribute().ToBool();
+        StoreBool<"DeviceMetersCollapsed">(sub, m_deviceMetersCollapsed, false);
+        StoreBool<"DeviceSelectorCollapsed">(sub, m_deviceSelectorCollapsed, false);
+        if (m_deviceList)
+        {
+            if (m_deviceLockSwitch)
+                StoreBool<"ShowLocks">(sub, m_deviceShowLocks, false);
+            StoreBool<"Continuous">(sub, m_deviceContinuous, false);
+            StoreBool<"Advanced">(sub, m_deviceAdvanced, false);
+        }
+    }
+    else if (m_deviceList && !m_deviceEditMode && !m_hasMultiParameters)
+    {
+        // A preset for a device-only view without multiparameters in use opens the editing view.
+        m_deviceEditMode = true;
+    }
+    const ZeHashedString& deviceName = Key<"CurrentActivePresetName">();
+    if (saving)
+    {
+        if (const ZeXMLElement* kept = m_keptDevices.Get())
+            active->Merge(*kept);
+        // The current device is named always, empty while there is none.
+        if (m_deviceList && !active->HasAttribute(deviceName))
+            active->SetAttribute(deviceName, ZeVariant(ZeString()));
+        if (!m_deviceList)
+            active->FindOrAddSubItem(ZeString("Current"));
+        return;
+    }
+    // The kept part holds what the device objects would read: the view switches are the plug-in's
+    // own, and the device presets' record only with per-device presets.
+    m_keptDevices.Store(context);
+    ZeXMLElement* kept = m_keptDevices.Get();
+    const ZeHashedString* const views[] = {&edit,
+                                           &Key<"DeviceMetersCollapsed">(),
+                                           &Key<"DeviceSelectorCollapsed">(),
+                                           &Key<"ShowLocks">(),
+                                           &Key<"Continuous">(),
+                                           &Key<"Advanced">()};
+    for (int32_t i = 0; i < (m_deviceList ? 6 : 3); ++i)
+        kept->RemoveAttribute(*views[i]);
+    if (!m_devicePresets)
+        kept->RemoveSubItems(presetsName);
 }
 
 bool ZeAudioPlugin::ResetParameters()
@@ -597,7 +698,8 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
                                                 1.7e308);
     }
     StoreBool<"SampleAccurateEvents">(context, m_sampleAccurateEvents, true);
-    if (m_inputBusCount == 0 && !m_isSubPlugin)
+    // A plug-in that takes MIDI to its modulators or controllers passes it on, as one without inputs.
+    if ((m_inputBusCount == 0 || m_hasModulators || m_hasControllers || m_hasNoteControllers) && !m_isSubPlugin)
         StoreBool<"MIDIThru">(context, m_midiThru, false);
     if (m_offersSinc)
         StoreBool<"Sinc">(context, GetSharedState().sinc, false);

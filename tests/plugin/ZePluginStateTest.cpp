@@ -983,6 +983,259 @@ TEST_F(StateFixture, AStateWithoutThePartsLoadsThemAtTheirDefaults)
 
 namespace
 {
+/// The XML text of an element as a settings file holds it, without the declaration and the line
+/// breaks between elements (the values here hold none).
+std::string XmlText(const ZeXMLElement& element)
+{
+    ZeMemoryStream stream;
+    element.SaveXML(stream, false, true);
+    std::string text(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+    text.erase(0, text.find("?>") + 2);
+    std::erase(text, '\n');
+    return text;
+}
+
+std::string PartText(const ZeXMLElement& state, const char* name)
+{
+    const ZeXMLElement* part = state.FindSubItem(ZeString::FromLatin1(name));
+    return part == nullptr ? std::string() : XmlText(*part);
+}
+
+const char* const kControllerParts[] = {"Controllers", "NoteControllers", "ActivePreset"};
+
+constexpr const char* kControllersState =
+    "<state NoteControllersEnabled=\"1\" ControllersEnabled=\"0\">"
+    "<Controllers CurrentPresetName=\"Live\" DoNotLoadFromPresets=\"1\" SingleChannel=\"0\">"
+    "<Controller0 ParameterName=\"Gain\" Controller=\"7\"/><Controller2 ParameterName=\"Mix\"/></Controllers>"
+    "<NoteControllers><NoteController1 ParameterName=\"Gain\" Shift=\"12\"/></NoteControllers>"
+    "<ActivePreset Edit=\"0\" DeviceMetersCollapsed=\"1\" DeviceSelectorCollapsed=\"1\" ShowLocks=\"1\" "
+    "Continuous=\"1\" Advanced=\"1\" CurrentActivePresetName=\"Bass\"><APPreset CurrentPresetName=\"Warm\"/>"
+    "</ActivePreset></state>";
+
+/// A preset of the same parts, every value different.
+constexpr const char* kControllersPreset =
+    "<state>"
+    "<Controllers CurrentPresetName=\"Other\"><Controller1 ParameterName=\"Mix\"/></Controllers>"
+    "<NoteControllers><NoteController0 ParameterName=\"Mix\"/></NoteControllers>"
+    "<ActivePreset Edit=\"1\" CurrentActivePresetName=\"Lead\"><APPreset CurrentPresetName=\"Cold\"/>"
+    "</ActivePreset></state>";
+
+void SetControllerParts(ZeAudioPlugin& plugin, bool on)
+{
+    plugin.m_hasControllers = on;
+    plugin.m_hasNoteControllers = on;
+    plugin.m_hasDevices = on;
+    plugin.m_devicePresets = on;
+    plugin.m_deviceLockSwitch = on;
+}
+} // namespace
+
+TEST_F(StateFixture, ControllerAndDevicePartsRoundTripByteForByte)
+{
+    SetControllerParts(plugin, true);
+    const std::unique_ptr<ZeXMLElement> stored = TreeFromText(kControllersState);
+    LoadState(plugin, *stored);
+    EXPECT_FALSE(plugin.m_controllersEnabled);
+    EXPECT_TRUE(plugin.m_doNotLoadControllersFromPresets);
+    EXPECT_FALSE(plugin.m_singleChannel);
+    EXPECT_FALSE(plugin.m_deviceEditMode);
+
+    const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
+    for (const char* part : kControllerParts)
+    {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(PartText(*saved, part), PartText(*stored, part));
+    }
+    EXPECT_EQ(saved->GetAttributeString(Key("NoteControllersEnabled"), ZeString()).ToUTF8(), "1");
+    EXPECT_EQ(saved->GetAttributeString(Key("ControllersEnabled"), ZeString()).ToUTF8(), "0");
+
+    // The saved state loads and saves back to the same bytes, whole.
+    LoadState(plugin, *saved);
+    EXPECT_EQ(XmlText(*SavedState(plugin)), XmlText(*saved));
+}
+
+TEST_F(StateFixture, ControllerAndDevicePartsTakeTheirPlaceInTheStoreOrder)
+{
+    SetParts(plugin, true);
+    SetControllerParts(plugin, true);
+    const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
+    EXPECT_EQ(SubItemNames(*saved), (std::vector<std::string>{"MultiParameters", "LFOs", "Controllers",
+                                                              "NoteControllers", "ActivePreset", "Arp",
+                                                              "ParamLock", "Meters2"}));
+    EXPECT_EQ(PartText(*saved, "ActivePreset"), "<ActivePreset CurrentActivePresetName=\"\"/>")
+        << "a device list names its current device always, empty while there is none";
+}
+
+TEST_F(StateFixture, ControllerAndDevicePartsOfPresetTreesAndPluginsWithoutThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool parts;
+        bool lightweight;
+        bool preset;
+        bool doNotLoadFromPresets;
+        // What the save after loading the preset holds: the state's or the preset's part.
+        const char* controllers;
+        const char* noteControllers;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"preset kept from the controllers", true, false, true, true, "state", "preset", "preset"},
+        {"preset loads the controllers", true, false, true, false, "preset", "preset", "preset"},
+        {"full state", true, false, false, true, "preset", "preset", "preset"},
+        {"plug-in without them", false, false, false, false, nullptr, nullptr, nullptr},
+        {"lightweight plug-in", true, true, false, false, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetControllerParts(plugin, true);
+        plugin.m_lightweightPlugin = false;
+        // Multiparameters in use keep a device-only view through presets (see below).
+        plugin.m_hasMultiParameters = true;
+        const std::unique_ptr<ZeXMLElement> state = TreeFromText(kControllersState);
+        LoadState(plugin, *state);
+        plugin.m_doNotLoadControllersFromPresets = c.doNotLoadFromPresets;
+        SetControllerParts(plugin, c.parts);
+        plugin.m_lightweightPlugin = c.lightweight;
+        const std::unique_ptr<ZeXMLElement> preset = TreeFromText(kControllersPreset);
+        if (c.preset)
+            preset->SetFlags(ZeXMLElement::kRootFlag);
+        LoadState(plugin, *preset);
+        const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
+        const auto expected = [&](const char* from, const char* part)
+        {
+            if (from == nullptr)
+                return std::string();
+            const ZeXMLElement& source = std::string(from) == "state" ? *state : *preset;
+            return PartText(source, part);
+        };
+        if (c.controllers == nullptr)
+        {
+            for (const char* part : kControllerParts)
+                EXPECT_EQ(saved->FindSubItem(ZeString::FromLatin1(part)), nullptr) << part;
+            EXPECT_FALSE(saved->HasAttribute(Key("NoteControllersEnabled")));
+            EXPECT_FALSE(saved->HasAttribute(Key("ControllersEnabled")));
+            continue;
+        }
+        const std::string controllers = PartText(*saved, "Controllers");
+        if (std::string(c.controllers) == "state")
+        {
+            EXPECT_EQ(controllers, expected("state", "Controllers"));
+            EXPECT_FALSE(plugin.m_controllersEnabled) << "the controllers' switch stays too";
+        }
+        else
+        {
+            // The preset's controllers, with the switches it does not hold at their defaults.
+            EXPECT_EQ(controllers, "<Controllers CurrentPresetName=\"Other\"><Controller1 ParameterName=\"Mix\"/>"
+                                   "</Controllers>");
+            EXPECT_TRUE(plugin.m_controllersEnabled);
+        }
+        EXPECT_EQ(PartText(*saved, "NoteControllers"), expected(c.noteControllers, "NoteControllers"));
+        EXPECT_FALSE(plugin.m_noteControllersEnabled) << "the note controllers' switch follows every tree";
+        // From a preset the view switches stay; the device and its preset follow every tree.
+        const std::string views = c.preset ? " Edit=\"0\" DeviceMetersCollapsed=\"1\" DeviceSelectorCollapsed=\"1\" "
+                                             "ShowLocks=\"1\" Continuous=\"1\" Advanced=\"1\""
+                                           : "";
+        EXPECT_EQ(PartText(*saved, "ActivePreset"), "<ActivePreset" + views +
+                                                        " CurrentActivePresetName=\"Lead\">"
+                                                        "<APPreset CurrentPresetName=\"Cold\"/></ActivePreset>");
+    }
+    plugin.m_lightweightPlugin = false;
+
+    // Without multiparameters a device-only view has nothing to show: a preset opens edit mode.
+    SetControllerParts(plugin, true);
+    plugin.m_hasMultiParameters = false;
+    LoadState(plugin, *TreeFromText(kControllersState));
+    ASSERT_FALSE(plugin.m_deviceEditMode);
+    const std::unique_ptr<ZeXMLElement> preset = TreeFromText(kControllersPreset);
+    preset->SetFlags(ZeXMLElement::kRootFlag);
+    LoadState(plugin, *preset);
+    EXPECT_TRUE(plugin.m_deviceEditMode);
+    EXPECT_TRUE(plugin.m_deviceContinuous) << "the other view switches stay";
+}
+
+TEST_F(StateFixture, MIDIThruIsStoredByPluginsThatTakeMIDI)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t inputs;
+        bool modulators;
+        bool controllers;
+        bool noteControllers;
+        bool written;
+    };
+    const Case cases[] = {
+        {"effect", 2, false, false, false, false},
+        {"instrument without inputs", 0, false, false, false, true},
+        {"effect with modulators", 1, true, false, false, true},
+        {"effect with controllers", 1, false, true, false, true},
+        {"effect with note controllers", 1, false, false, true, true},
+    };
+    plugin.m_midiThru = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.SetBusCounts(c.inputs, 1);
+        plugin.m_hasModulators = c.modulators;
+        plugin.m_hasControllers = c.controllers;
+        plugin.m_hasNoteControllers = c.noteControllers;
+        EXPECT_EQ(SavedState(plugin)->HasAttribute(Key("MIDIThru")), c.written);
+    }
+    plugin.SetBusCounts(2, 1);
+}
+
+TEST_F(StateFixture, DevicePartOfEitherModeAndOfAStateWithoutIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool deviceList;
+        bool devicePresets;
+        const char* stored;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"device folder", false, true,
+         "<ActivePreset Edit=\"0\" DeviceMetersCollapsed=\"1\" CollapseTree=\"1\"><CategoryItemInfo Author=\"Me\"/>"
+         "<Current Name=\"Pads/Warm.device\"/><APPreset CurrentPresetName=\"Soft\"/></ActivePreset>",
+         nullptr},
+        {"device list without device presets", true, false,
+         "<ActivePreset Continuous=\"1\" CurrentActivePresetName=\"Bass\"><APPreset CurrentPresetName=\"Warm\"/>"
+         "</ActivePreset>",
+         "<ActivePreset Continuous=\"1\" CurrentActivePresetName=\"Bass\"/>"},
+        {"device list without the lock switch", true, true,
+         "<ActivePreset ShowLocks=\"1\" CurrentActivePresetName=\"Bass\"/>",
+         "<ActivePreset CurrentActivePresetName=\"Bass\"/>"},
+    };
+    // A device folder that never loaded writes its edit mode and an empty current device.
+    plugin.m_hasDevices = true;
+    plugin.m_deviceList = false;
+    EXPECT_EQ(PartText(*SavedState(plugin), "ActivePreset"), "<ActivePreset Edit=\"1\"><Current/></ActivePreset>");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.m_deviceList = c.deviceList;
+        plugin.m_devicePresets = c.devicePresets;
+        const std::unique_ptr<ZeXMLElement> state = TreeFromText((std::string("<state>") + c.stored + "</state>").c_str());
+        LoadState(plugin, *state);
+        const std::unique_ptr<ZeXMLElement> saved = SavedState(plugin);
+        EXPECT_EQ(PartText(*saved, "ActivePreset"), c.written == nullptr ? std::string(c.stored) : c.written);
+    }
+
+    // A state without the part leaves the device as it is; a device list opens in edit mode.
+    plugin.m_deviceList = true;
+    plugin.m_deviceEditMode = false;
+    ZeXMLElement empty(ZeString("state"));
+    LoadState(plugin, empty);
+    EXPECT_TRUE(plugin.m_deviceEditMode);
+    EXPECT_EQ(PartText(*SavedState(plugin), "ActivePreset"), "<ActivePreset CurrentActivePresetName=\"Bass\"/>");
+}
+
+namespace
+{
 /// A gain plug-in that can leave its side-chain mix out of its host-parameter list.
 class ZeShrinkingGainPlugin : public ZeGainTestPlugin
 {
