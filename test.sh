@@ -9,4 +9,10 @@ bash scripts/build.sh
 
 build="${ZE_BUILD_DIR:-$root/build}"
 cd "$build"
-ctest --output-on-failure --parallel "${ZE_JOBS:-$(nproc)}" --timeout 600 "$@"
+# The end-to-end entries mostly wait (on Xvfb, xdotool, a program's start and its windows), so ctest
+# runs three entries a core: at most two a core of them e2e (each takes one of the "displays" of the
+# resource file), and the entries that only compute keep the cores busy meanwhile.
+cores="${ZE_JOBS:-$(nproc)}"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [{"id": "0", "slots": %d}]}]}\n' \
+    "$((2 * cores))" > ctest-resources.json
+ctest --output-on-failure --parallel "$((3 * cores))" --resource-spec-file ctest-resources.json --timeout 600 "$@"

@@ -276,6 +276,16 @@ function(ze_test_program target)
     ze_unity_build(${target})
 endfunction()
 
+# What every end-to-end entry (label e2e) carries:
+# - a limit of three minutes: a test that waits for a window which never comes fails then, instead
+#   of holding a CI worker for the whole run's per-test limit;
+# - one of the "displays" that test.sh counts out in its resource file: these entries mostly wait
+#   (on Xvfb, xdotool, a program's start and its windows), so test.sh runs more entries than there
+#   are cores, but never more e2e entries at once than it has displays;
+# - a cost that starts them before the entries that only compute, which then fill the cores while
+#   the e2e entries wait (without it a cold run ends on the longest e2e entries, cores idle).
+set(ZE_E2E_TEST_PROPERTIES TIMEOUT 180 RESOURCE_GROUPS displays:1 COST 1000)
+
 # ze_add_test_suites(<target> [EACH_TEST] [LABELS <labels...>]): one ctest entry per test suite of the
 # program (per test with EACH_TEST), read from the program when ctest starts (see ZeTestSuites.cmake).
 # End-to-end programs (label e2e) get an entry per test: each test starts a display of its own.
@@ -290,11 +300,13 @@ function(ze_add_test_suites target)
     if(each_test)
         set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake")
     endif()
+    list(JOIN ZE_E2E_TEST_PROPERTIES " " e2e_properties)
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(ZE_PROGRAM [==[$<TARGET_FILE:${target}>]==])
 set(ZE_SUITES_FILE [==[${suites_file}]==])
 set(ZE_LABELS [==[${ARG_LABELS}]==])
 set(ZE_EACH_TEST ${each_test})
+set(ZE_E2E_PROPERTIES [==[${e2e_properties}]==])
 if(EXISTS \"\${ZE_PROGRAM}\")
     include([==[${PROJECT_SOURCE_DIR}/cmake/ZeTestSuites.cmake]==])
 else()

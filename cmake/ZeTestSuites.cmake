@@ -5,9 +5,10 @@
 # list is read from the program itself (--gtest_list_tests) and kept until the program is rebuilt.
 #
 # Expects ZE_PROGRAM (the test program), ZE_SUITES_FILE (where the entries are kept), ZE_LABELS
-# (labels of every entry, may be empty) and ZE_EACH_TEST (true: one entry per test instead, for
+# (labels of every entry, may be empty), ZE_EACH_TEST (true: one entry per test instead, for
 # programs whose tests each start a display and windows of their own and gain nothing from sharing
-# a process).
+# a process) and ZE_E2E_PROPERTIES (the properties of entries labelled e2e, as set_tests_properties
+# takes them; see ZE_E2E_TEST_PROPERTIES in ZeLibrary.cmake).
 
 if(NOT EXISTS "${ZE_SUITES_FILE}" OR "${ZE_PROGRAM}" IS_NEWER_THAN "${ZE_SUITES_FILE}"
    OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${ZE_SUITES_FILE}")
@@ -49,11 +50,9 @@ if(NOT EXISTS "${ZE_SUITES_FILE}" OR "${ZE_PROGRAM}" IS_NEWER_THAN "${ZE_SUITES_
             if(ZE_LABELS)
                 string(APPEND entries " LABELS [==[${ZE_LABELS}]==]")
             endif()
-            # A test on real windows that waits for a window which never comes fails within three
-            # minutes instead of holding a CI worker for the whole run's per-test limit.
             list(FIND ZE_LABELS "e2e" e2e_label)
             if(NOT e2e_label EQUAL -1)
-                string(APPEND entries " TIMEOUT 180")
+                string(APPEND entries " ${ZE_E2E_PROPERTIES}")
             endif()
             string(APPEND entries ")\n")
         endforeach()

@@ -12,6 +12,12 @@
 /// Uses DISPLAY when it is set; otherwise starts Xvfb with a screen of the given size, points
 /// DISPLAY at it, and stops it again at the end of the scope. Xvfb picks a free display number
 /// itself and reports it (-displayfd), so tests running side by side never share a server.
+///
+/// The server runs with -noreset. By default an X server resets whenever its last client leaves,
+/// and the reset closes every connection it has accepted meanwhile: a program that connects while
+/// a test's short-lived probe (an xdotool search waiting for the program's window) disconnects is
+/// dropped and fails to start ("x11 not available"), more often the busier the machine. Each reset
+/// also compiles the keymap again, which costs every probe a process start.
 struct ZeTestXServer
 {
     pid_t pid = 0;
@@ -33,7 +39,7 @@ struct ZeTestXServer
         {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }

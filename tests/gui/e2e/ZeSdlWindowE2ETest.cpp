@@ -337,6 +337,27 @@ TEST(ZeSdlWindowE2E, AnErrorThatArrivesAfterTheVideoSystemQuitsIsSurvived)
 }
 } // namespace
 
+// The tests' own display does not reset when its last client leaves (a reset drops every connection
+// made meanwhile, so a program starting while a probe disconnects would fail to start): each
+// connection below is the display's only client, and what one leaves on the root window the next
+// one finds.
+TEST(ZeTestXServerE2E, TheDisplayKeepsItsStateWhenItsLastClientLeaves)
+{
+    ZeTestXServer x;
+    if (!x.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    if (x.pid == 0)
+        GTEST_SKIP() << "DISPLAY is set: the display is not the tests' own";
+    for (const char* mark : {"first", "second", "third"})
+    {
+        SCOPED_TRACE(mark);
+        ASSERT_TRUE(ZeX11SetRootText("ZE_TEST_MARK", mark));
+        std::string text;
+        ASSERT_TRUE(ZeX11GetRootText("ZE_TEST_MARK", text)) << "the next connection was refused";
+        EXPECT_EQ(text, mark);
+    }
+}
+
 // A window's capture holds what it paints, with opaque alpha: from the back buffer in software
 // ("Enable" 0), from the frame in OpenGL ("Enable" 1, Mesa under Xvfb).
 void ExpectCaptureOfPaintedWindow(int32_t mode)

@@ -1,9 +1,10 @@
 // ZeX11Probe: Xlib calls of the end-to-end tests, kept apart so that Xlib's macros stay out of the tests.
 #include "tests/gui/e2e/ZeX11Probe.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
+#include <cstring>
 #include <deque>
 
 bool ZeX11GetWindowSize(unsigned long windowId, int& width, int& height)
@@ -42,6 +43,42 @@ bool ZeX11DestroyWindow(unsigned long windowId)
         return false;
     XDestroyWindow(display, static_cast<Window>(windowId));
     XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+bool ZeX11SetRootText(const char* property, const char* text)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom name = XInternAtom(display, property, False);
+    XChangeProperty(display, DefaultRootWindow(display), name, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+bool ZeX11GetRootText(const char* property, std::string& text)
+{
+    text.clear();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom name = XInternAtom(display, property, True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (name != None &&
+        XGetWindowProperty(display, DefaultRootWindow(display), name, 0, 1024, False, XA_STRING, &type, &format, &count,
+                           &left, &data) == Success &&
+        data && format == 8)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
     XCloseDisplay(display);
     return true;
 }

@@ -1,6 +1,8 @@
 // ZeX11Probe: what the end-to-end tests read of and do to X windows from a connection of their own.
 #pragma once
 
+#include <string>
+
 /// The window's size as the X server has it; false when it cannot be read.
 bool ZeX11GetWindowSize(unsigned long windowId, int& width, int& height);
 /// The minimum and maximum size the window advertises to window managers (WM_NORMAL_HINTS); a
@@ -9,6 +11,12 @@ bool ZeX11GetSizeHints(unsigned long windowId, int& minWidth, int& minHeight, in
 /// Destroys the window as another client (or the server) may do; false when the display cannot be
 /// opened.
 bool ZeX11DestroyWindow(unsigned long windowId);
+/// Sets the text of a property of the root window (created when missing), from a connection that
+/// closes right after; false when the display cannot be opened.
+bool ZeX11SetRootText(const char* property, const char* text);
+/// The text of a property of the root window; "" when the property is missing, and false when the
+/// display cannot be opened.
+bool ZeX11GetRootText(const char* property, std::string& text);
 
 /// A window manager that answers late, as a busy desktop does: it takes over the configuration of
 /// the display's top-level windows (their requests to move or resize come to it instead of the
