@@ -27,3 +27,10 @@ constexpr uint64_t ZeRoundUpToPowerOfTwo64(uint64_t n) noexcept
     m |= m >> 32;
     return m + 1;
 }
+
+/// n itself for n <= 2 (0, 1, 2 and any negative count), else the smallest power of two not below
+/// n, for n up to 2^30: the array sizes of the plug-in code and of the graph settings.
+constexpr int32_t NextPowerOfTwoAbove2(int32_t n) noexcept
+{
+    return n <= 2 ? n : static_cast<int32_t>(ZeRoundUpToPowerOfTwo(static_cast<uint32_t>(n)));
+}

@@ -9,6 +9,7 @@
 #include "core/ZeString.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "dsp/filters/ZeBiquadCascade.h"
+#include "graphics/ZeBitmap.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>
@@ -18,6 +19,8 @@
 class ZeControl;
 class ZeEqualizer;
 class ZeEqualizerEditor;
+class ZeResourceLibrary;
+class ZeStatic;
 class ZeXMLElement;
 struct ZeStoreContext;
 
@@ -137,6 +140,26 @@ struct ZeEqSectionCoefficients
     {
         return ZeEqSectionCoefficients{section.b0, section.b1, section.b2, section.c1, section.c2};
     }
+};
+
+/// The controls that show one band in a band panel (none owned; they belong to the panel's window):
+/// the type's label, the controls of the whole row, those of the gain and the width control. Any
+/// member may be null or empty.
+struct ZeEqBandRow
+{
+    ZeStatic* typeLabel = nullptr;
+    ZeControl* panel = nullptr;
+    ZeArray<ZeControl*> controls;
+    ZeArray<ZeControl*> gainControls;
+    ZeControl* widthControl = nullptr;
+};
+
+/// The picture of a band's handle: loaded from the resource library and tinted in the band's
+/// colour. Without one (loaded false) the editor paints its own numbered disc.
+struct ZeEqBandPointImage
+{
+    ZeBitmap bitmap;
+    bool loaded = false;
 };
 
 // The band parameter kinds: their base kind, with the equalizer that they tell about changes (not
@@ -274,8 +297,14 @@ public:
     /// Recomputes the filters from the bands (nothing below 1 Hz) and, with notify, fires the
     /// automation event of every named band parameter.
     void UpdateFilters(bool notify);
-    /// Refreshes the editor's band rows; nothing without an editor.
-    virtual void RefreshBandRows() {}
+    /// The rows of the band panel that shows the bands (row i shows band i; rows beyond the bands
+    /// are left alone); they stay until the next call or ReleaseEditor.
+    void SetBandRows(std::vector<ZeEqBandRow> rows);
+    int32_t GetBandRowCount() const noexcept { return static_cast<int32_t>(m_bandRows.size()); }
+    /// Shows every band in its row: the type's name in the label; the row enabled with its band,
+    /// and within an enabled band the gain controls by TypeHasGain and the width control by
+    /// TypeUsesWidth; then the row's panel is laid out and refreshed. Nothing without rows.
+    void RefreshBandRows();
     /// Writes a band's values into its parameter set (when it has one) without notifying anyone.
     void WriteBandParameters(int32_t index);
     /// The band parameters' change handler: the band values, then the rows.
@@ -293,6 +322,12 @@ public:
     static ZeString FrequencyText(double x);
     static ZeString PointHint(double x, double y);
 
+    /// Loads each point's picture from the library's "eqeqpoint1", "eqeqpoint2", ... (point i takes
+    /// number i + 1) as a TGA image tinted in band colour i. A picture that is missing or cannot be
+    /// decoded shows its message in an error box over the parent and leaves that point without
+    /// one; the other points are still loaded. Answers the number of pictures loaded.
+    static int32_t LoadBandPointImages(std::vector<ZeEqBandPointImage>& points, ZeControl* parent,
+                                       ZeResourceLibrary& library);
     /// The colour of band i's handle and curve (ten colours, repeating).
     static ZeColor GetBandColor(int32_t index) noexcept;
     /// Sets up the filter section of a band at a sample rate.
@@ -304,7 +339,8 @@ public:
     /// Creates the editor control ("EqEditor") on the parent and keeps it as the equalizer's editor
     /// (an editor made before is released first). The parent owns the control.
     ZeEqualizerEditor* CreateEditor(ZeControl* parent);
-    /// Forgets the editor (which stays with its parent and shows nothing any more).
+    /// Forgets the editor (which stays with its parent and shows nothing any more) and the band
+    /// rows.
     void ReleaseEditor() noexcept;
     ZeEqualizerEditor* GetEditor() const noexcept { return m_editor; }
 
@@ -378,6 +414,7 @@ protected:
     std::vector<std::unique_ptr<ZeEqualizerBandParameters>> m_parameterSets;
     std::vector<std::unique_ptr<ZeBiquad>> m_sections;
     ZeEqualizerEditor* m_editor = nullptr;
+    std::vector<ZeEqBandRow> m_bandRows;
     ZeCriticalSectionLock m_lock;
     int32_t m_wantedBandCount = 6;
     double m_sampleRate = 0.0;

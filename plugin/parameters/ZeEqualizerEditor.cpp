@@ -1,13 +1,18 @@
 // ZeEqualizerEditor: the response curve, the band handles and their editing, the band menu.
 #include "plugin/parameters/ZeEqualizerEditor.h"
 
+#include "controls/ZeStatic.h"
 #include "controls/lists/ZeListControl.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
+#include "graphics/ZeColorAdjustment.h"
 #include "graphics/ZeFont.h"
 #include "graphs/ZeGraphAxis.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
+#include "io/ZeResourceLibrary.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/parameters/ZeEqualizer.h"
 
@@ -248,6 +253,14 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         light.a = 255;
         if (i == selected)
             drawer.FillCircle(c, r + 3, WithAlpha(white, 200), kBlend);
+        const ZeEqBandPointImage* image = static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
+        if (image != nullptr && image->loaded && !image->bitmap.IsEmpty())
+        {
+            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
+            const ZeRect whole = ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight());
+            drawer.StretchBlt(box, image->bitmap, whole, band.enabled ? 255 : 110, kBlend);
+            return;
+        }
         if (band.enabled)
         {
             drawer.FillCircle(c, r, WithAlpha(light, band.muted ? 110 : 235), kBlend);
@@ -686,11 +699,81 @@ ZeEqualizerEditor* ZeEqualizer::CreateEditor(ZeControl* parent)
 {
     ReleaseEditor();
     m_editor = new ZeEqualizerEditor(parent, this);
+    // Handle pictures come with the resource library when it carries them; otherwise the editor
+    // paints its own discs and nobody is told of pictures that were never there.
+    ZeResourceLibrary& library = ZeResourceLibrary::BuiltIn();
+    if (library.HasResource(ZeString("eqeqpoint1")))
+    {
+        m_editor->handles.images.resize(static_cast<size_t>(GetBandCount()));
+        LoadBandPointImages(m_editor->handles.images, parent, library);
+    }
     return m_editor;
+}
+
+int32_t ZeEqualizer::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points, ZeControl* parent,
+                                         ZeResourceLibrary& library)
+{
+    int32_t loaded = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        ZeEqBandPointImage& point = points[i];
+        try
+        {
+            point.loaded = false;
+            ZeString name("eqeqpoint");
+            name.Append(ZeString::FromInteger(static_cast<int64_t>(i) + 1));
+            point.bitmap.LoadTGAFromResource(library.GetResource(name), false);
+            ZeColorAdjustment tint;
+            tint.m_enabled = true;
+            tint.m_color = GetBandColor(static_cast<int32_t>(i));
+            point.bitmap.AdjustColors(tint);
+            point.loaded = true;
+            ++loaded;
+        }
+        catch (const ZeException& error)
+        {
+            point.bitmap = ZeBitmap();
+            ShowErrorBox(parent, ZeContentPtr(error.GetMessage(), 24), ZeString());
+        }
+    }
+    return loaded;
+}
+
+void ZeEqualizer::SetBandRows(std::vector<ZeEqBandRow> rows)
+{
+    m_bandRows = std::move(rows);
+}
+
+void ZeEqualizer::RefreshBandRows()
+{
+    const size_t count = std::min(m_bandRows.size(), m_bands.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        ZeEqBandRow& row = m_bandRows[i];
+        const ZeEqualizerBand& band = *m_bands[i];
+        if (row.typeLabel != nullptr)
+        {
+            const int32_t type = std::clamp(band.type, 0, kBandTypeCount);
+            row.typeLabel->SetContent(ZeContentPtr(ZeString::FromLatin1(kBandTypeNames[type]), 0));
+        }
+        ZeControl::EnableControls(row.controls, band.enabled);
+        if (band.enabled)
+        {
+            ZeControl::EnableControls(row.gainControls, TypeHasGain(band.type));
+            if (row.widthControl != nullptr)
+                row.widthControl->SetEnabled(TypeUsesWidth(band.type));
+        }
+        if (row.panel != nullptr)
+        {
+            row.panel->RequestLayout();
+            row.panel->Actualise();
+        }
+    }
 }
 
 void ZeEqualizer::ReleaseEditor() noexcept
 {
+    m_bandRows.clear();
     ZeEqualizerEditor* editor = m_editor;
     m_editor = nullptr;
     if (editor != nullptr)

@@ -12,6 +12,7 @@
 
 class ZeEqualizer;
 class ZeEqualizerEditor;
+struct ZeEqBandPointImage;
 struct ZeEqSectionCoefficients;
 class ZeGraphAxis;
 class ZeMenu;
@@ -77,6 +78,9 @@ public:
 
     ZeGraphMapping mapping;
     int32_t radius = 8;
+    /// The handle pictures by band (the equalizer loads them when its resources carry them); a
+    /// band without one gets a numbered disc.
+    std::vector<ZeEqBandPointImage> images;
     int32_t dragBand = -1;
     ZePoint dragStart;
     /// The dragged band's frequency and gain when the drag started.

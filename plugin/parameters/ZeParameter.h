@@ -13,6 +13,7 @@
 class ZeAudioPluginBase;
 class ZeCaptionButton;
 class ZeControl;
+struct ZeControlEventArgs;
 class ZeLayout;
 class ZeParameter;
 class ZeParameterModulation;
@@ -172,6 +173,10 @@ public:
     void ForwardChangeToOwner();
     /// An event handler that announces a change: NotifyChange(true, false, true).
     void OnChangeNotify(ZeParameterEventArgs& args);
+    /// An event handler that passes a control's gesture on as the parameter's touch: OnTouch runs at
+    /// once with the parameter as the item and the sender's code as the kind; what the handlers
+    /// leave in the kind (-1: consumed) is written back into the sender's code.
+    void ForwardToSixthEvent(ZeControlEventArgs& sender);
     /// Connects a value control (not owned): with NotifyOnControlChange its change announces the
     /// parameter's change, with ForwardControlEdits its edit notification fires OnEdited; the control
     /// refreshes on OnChange; its "PARA" property points at the parameter. Each subscription is made

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -138,6 +141,83 @@ void ZeParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n
         modulation->ProcessBuffer(context, buffer, n);
 }
 
+namespace
+{
+// What the one-pass block below adds to each value: the summed modulation as it was computed
+// (Sources 0: first[i]), or the sum of one or two sources made here with the steps of
+// ComputeModulationBuffer (first[i] x amount, then + amount x second[i]).
+struct ZeModulationTerms
+{
+    const float* first = nullptr;
+    const float* second = nullptr;
+    float firstAmount = 0.0f;
+    float secondAmount = 0.0f;
+};
+
+// The modulated block of a plain binding in the linear domain without wrap, in one pass: each
+// value takes the float steps that the ramp (or the constant start), the modulation sum, the clamp
+// into 0..1 and the binding's conversion take one pass after another, in the same order, so the
+// values are the same to the bit.
+template <bool Ramp, int Sources>
+void RenderLinearClamped(float* buffer, const ZeModulationTerms& terms, int32_t n, float first, float step, float span,
+                         float minimum) noexcept
+{
+    const float* a = terms.first;
+    const float* b = terms.second;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // max(0, v) and then min(1, v) in this operand order are std::clamp(v, 0, 1) for every v: a
+    // NaN stays NaN and -0 stays -0.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 vFirst = _mm_set1_ps(first);
+    const __m128 vStep = _mm_set1_ps(step);
+    const __m128 vSpan = _mm_set1_ps(span);
+    const __m128 vMinimum = _mm_set1_ps(minimum);
+    const __m128 vAmountA = _mm_set1_ps(terms.firstAmount);
+    const __m128 vAmountB = _mm_set1_ps(terms.secondAmount);
+    __m128i index = _mm_set_epi32(3, 2, 1, 0);
+    const __m128i four = _mm_set1_epi32(4);
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 position = vFirst;
+        if constexpr (Ramp)
+            position = _mm_add_ps(vFirst, _mm_mul_ps(vStep, _mm_cvtepi32_ps(index)));
+        index = _mm_add_epi32(index, four);
+        __m128 m = _mm_loadu_ps(a + i);
+        if constexpr (Sources >= 1)
+            m = _mm_mul_ps(m, vAmountA);
+        if constexpr (Sources == 2)
+            m = _mm_add_ps(m, _mm_mul_ps(vAmountB, _mm_loadu_ps(b + i)));
+        const __m128 v = _mm_min_ps(one, _mm_max_ps(zero, _mm_add_ps(position, m)));
+        _mm_storeu_ps(buffer + i, _mm_add_ps(_mm_mul_ps(v, vSpan), vMinimum));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float position = Ramp ? first + step * static_cast<float>(i) : first;
+        float m = a[i];
+        if constexpr (Sources >= 1)
+            m *= terms.firstAmount;
+        if constexpr (Sources == 2)
+            m += terms.secondAmount * b[i];
+        buffer[i] = std::clamp(position + m, 0.0f, 1.0f) * span + minimum;
+    }
+}
+
+template <bool Ramp>
+void RenderLinearClamped(float* buffer, const ZeModulationTerms& terms, int32_t sources, int32_t n, float first,
+                         float step, float span, float minimum) noexcept
+{
+    if (sources == 2)
+        RenderLinearClamped<Ramp, 2>(buffer, terms, n, first, step, span, minimum);
+    else if (sources == 1)
+        RenderLinearClamped<Ramp, 1>(buffer, terms, n, first, step, span, minimum);
+    else
+        RenderLinearClamped<Ramp, 0>(buffer, terms, n, first, step, span, minimum);
+}
+} // namespace
+
 void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer)
 {
     if (n <= 0)
@@ -146,6 +226,54 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
     const double end = m_binding->ValueToNormalized(GetProcessingValue());
     const double slope = (end - start) / n;
     const bool modulated = m_modulation != nullptr && m_modulation->IsActive();
+    if (modulated && n <= kModulationChunk && m_modulation->domain != ZeParameterModulation::kFrequencyDomain &&
+        !m_modulation->circular && typeid(*m_binding) == typeid(ZeValueBindingDouble))
+    {
+        // The common block of a modulated parameter in one pass. With one or two sources the pass
+        // makes their sum too; otherwise the summed modulation is made first.
+        alignas(16) float first[kModulationChunk];
+        alignas(16) float second[kModulationChunk];
+        const ZeParameterModulation& modulation = *m_modulation;
+        const int32_t used = std::min(modulation.count, static_cast<int32_t>(modulation.slots.size()));
+        const ZeParameterModulation::Slot* taken[2] = {nullptr, nullptr};
+        int32_t sources = 0;
+        for (int32_t s = 0; s < used && sources <= 2; ++s)
+        {
+            const ZeParameterModulation::Slot& slot = modulation.slots[static_cast<size_t>(s)];
+            if (slot.source == nullptr)
+                continue;
+            if (sources < 2)
+                taken[sources] = &slot;
+            ++sources;
+        }
+        ZeModulationTerms terms;
+        terms.first = first;
+        terms.second = second;
+        if (sources == 1 || sources == 2)
+        {
+            taken[0]->source->Render(context, first, n);
+            terms.firstAmount = taken[0]->amount;
+            if (sources == 2)
+            {
+                taken[1]->source->Render(context, second, n);
+                terms.secondAmount = taken[1]->amount;
+            }
+        }
+        else
+        {
+            modulation.ComputeModulationBuffer(context, first, n);
+            sources = 0;
+        }
+        const float minimum = static_cast<float>(m_binding->GetMinimum());
+        const float span = static_cast<float>(m_binding->GetMaximum()) - minimum;
+        if (std::fabs(slope) >= 1e-10 && m_rampWhileModulated)
+            RenderLinearClamped<true>(buffer, terms, sources, n, static_cast<float>(start), static_cast<float>(slope),
+                                      span, minimum);
+        else
+            RenderLinearClamped<false>(buffer, terms, sources, n, static_cast<float>(start), 0.0f, span, minimum);
+        m_rampStart = GetProcessingValue();
+        return;
+    }
     if (std::fabs(slope) >= 1e-10 && (!modulated || m_rampWhileModulated))
     {
         const float first = static_cast<float>(start);

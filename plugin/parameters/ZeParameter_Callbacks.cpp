@@ -8,6 +8,13 @@ void ZeParameter::OnChangeNotify(ZeParameterEventArgs&)
     NotifyChange(true, false, true);
 }
 
+void ZeParameter::ForwardToSixthEvent(ZeControlEventArgs& sender)
+{
+    ZeParameterTouch touch{this, static_cast<int32_t>(sender.code), 0};
+    OnTouch.ExecuteImmediately(touch);
+    sender.code = touch.kind;
+}
+
 void ZeParameter::ConnectControl(ZeControl* control)
 {
     if (control == nullptr)

@@ -1,13 +1,16 @@
-// Tests of ZeThread: start, stop, events, restart, priorities and core binding.
+// Tests of ZeThread: start, stop, events, restart, priorities and core binding; the owned worker.
 #include "core/ZeThread.h"
 
 #include "core/ZeException.h"
+#include "core/ZeOwnedWorker.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -262,3 +265,55 @@ TEST_F(ZeThreadTest, DestroyingARunningThreadStopsIt)
     EXPECT_TRUE(ended.load());
 }
 } // namespace
+
+namespace
+{
+/// A worker that writes down, in order, what happens to it and what its owner showed meanwhile.
+struct RecordingWorker
+{
+    std::vector<std::string>* log = nullptr;
+    ZeOwnedWorker<RecordingWorker>* owner = nullptr;
+    void Stop()
+    {
+        log->push_back(std::string("stop, busy ") + (owner->IsBusy() ? "1" : "0") + ", held " +
+                       (owner->Get() == this ? "1" : "0"));
+    }
+    ~RecordingWorker() { log->push_back(std::string("deleted, held ") + (owner->Get() == this ? "1" : "0")); }
+};
+} // namespace
+
+TEST(ZeOwnedWorkerTest, ReleaseClearsTheFlagStopsForgetsAndDeletesInThatOrder)
+{
+    std::vector<std::string> log;
+    {
+        ZeOwnedWorker<RecordingWorker> owned;
+        owned.Release(); // nothing held: only the flag
+        EXPECT_FALSE(owned.IsBusy());
+        owned.Start(std::unique_ptr<RecordingWorker>(new RecordingWorker{&log, &owned}));
+        EXPECT_TRUE(owned.IsBusy());
+        owned.Release();
+        EXPECT_FALSE(owned.IsBusy());
+        EXPECT_EQ(owned.Get(), nullptr);
+        EXPECT_EQ(log, (std::vector<std::string>{"stop, busy 0, held 1", "deleted, held 0"}));
+        owned.Release(); // a second release has nothing left to do
+        EXPECT_EQ(log.size(), 2u);
+        // A worker still held when its owner goes is released the same way.
+        log.clear();
+        owned.Start(std::unique_ptr<RecordingWorker>(new RecordingWorker{&log, &owned}));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"stop, busy 0, held 1", "deleted, held 0"}));
+}
+
+TEST(ZeOwnedWorkerTest, StartingAnotherWorkerReleasesTheFirst)
+{
+    std::vector<std::string> first, second;
+    ZeOwnedWorker<RecordingWorker> owned;
+    owned.Start(std::unique_ptr<RecordingWorker>(new RecordingWorker{&first, &owned}));
+    owned.Start(std::unique_ptr<RecordingWorker>(new RecordingWorker{&second, &owned}));
+    EXPECT_EQ(first, (std::vector<std::string>{"stop, busy 0, held 1", "deleted, held 0"}));
+    EXPECT_TRUE(second.empty());
+    EXPECT_TRUE(owned.IsBusy());
+    owned.Start(nullptr);
+    EXPECT_FALSE(owned.IsBusy());
+    EXPECT_EQ(second.size(), 2u);
+}

@@ -2,11 +2,16 @@
 // band menu on the bands and their parameters, the editor's life with its equalizer, and a picture.
 #include "plugin/parameters/ZeEqualizerEditor.h"
 
+#include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
+#include "io/ZeFileStream.h"
+#include "io/ZeResourceLibrary.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeEqualizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/io/ZeIoTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -364,4 +369,156 @@ TEST(ZeEqualizerEditor, Picture)
     w.eq.UpdateFilters(false);
     w.editor->SelectBand(2);
     graphstest::ExpectStoredPicture(*w.Paint(), "equalizer-editor.png");
+}
+
+TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Bands");
+    ZeEqualizer eq;
+    eq.SetWantedBandCount(3);
+    eq.SetBandCount(true);
+    struct Row
+    {
+        ZeStatic* label;
+        ZeControl* panel;
+        ZeControl* other;
+        ZeControl* gain;
+        ZeControl* width;
+    };
+    std::vector<Row> made;
+    std::vector<ZeEqBandRow> rows;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        auto* panel = new ZeControl(window.get(), ZeString("Row"));
+        Row r{new ZeStatic(panel, ZeString("Type"), ZeContentPtr()), panel, new ZeControl(panel, ZeString("Enable")),
+              new ZeControl(panel, ZeString("Gain")), new ZeControl(panel, ZeString("Q"))};
+        ZeEqBandRow row;
+        row.typeLabel = r.label;
+        row.panel = panel;
+        row.controls.Add(r.other);
+        row.controls.Add(r.gain);
+        row.controls.Add(r.width);
+        row.gainControls.Add(r.gain);
+        row.widthControl = r.width;
+        rows.push_back(std::move(row));
+        made.push_back(r);
+    }
+    eq.SetBandRows(std::move(rows));
+    EXPECT_EQ(eq.GetBandRowCount(), 3);
+
+    const struct
+    {
+        int32_t type;
+        bool enabled;
+        const char* label;
+        bool other, gain, width;
+    } cases[] = {
+        {0, true, "Peak", true, true, true},
+        {6, true, "LowPass6", true, false, false},  // no gain, no width
+        {4, true, "LowPass", true, false, true},    // a width but no gain
+        {6, false, "LowPass6", false, false, false}, // a band that is off greys its whole row
+        {3, false, "HighShelf", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            eq.GetBand(i).type = c.type;
+            eq.GetBand(i).enabled = c.enabled;
+        }
+        // Every control starts switched the other way, so that each must be set.
+        for (const Row& r : made)
+            for (ZeControl* control : {r.other, r.gain, r.width})
+                control->SetEnabled(!c.enabled);
+        eq.RefreshBandRows();
+        for (const Row& r : made)
+        {
+            EXPECT_EQ(r.label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), c.label);
+            EXPECT_EQ(r.other->flags.enabled, c.other);
+            EXPECT_EQ(r.gain->flags.enabled, c.gain);
+            EXPECT_EQ(r.width->flags.enabled, c.width);
+        }
+    }
+    // A band change through its parameters refreshes the rows too; releasing the editor forgets them.
+    ZeAudioPluginBase plugin;
+    eq.CreateBandParameters(&plugin, ZeString());
+    eq.GetBand(1).type = 0;
+    eq.GetBand(1).enabled = true;
+    eq.WriteBandParameters(1);
+    ZeParameterEventArgs args{&eq.GetParameterSet(1).type};
+    eq.OnBandParametersChanged(args);
+    EXPECT_EQ(made[1].label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), "Peak");
+    EXPECT_TRUE(made[1].gain->flags.enabled);
+    eq.ReleaseEditor();
+    EXPECT_EQ(eq.GetBandRowCount(), 0);
+}
+
+TEST(ZeEqualizerEditor, BandPointImagesComeFromTheLibraryAndMissingOnesAreReported)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Eq");
+    // A library with a picture for the first point and a damaged one for the third; none for the
+    // second.
+    ZeTestFolder folder;
+    ZeBitmap red;
+    red.SetSize(4, 4);
+    red.Fill(ZeColor::FromRGBA(200, 40, 40, 255));
+    red.SaveTGAFile(folder.ZePath("one.tga"));
+    ZeWriteTestFile(folder.Path("three.tga"), "not a picture");
+    ZeWriteTestFile(folder.Path("definition.xml"), "<style><resources>"
+                                                   "<resource id=\"eqeqpoint1\" filename=\"one.tga\"/>"
+                                                   "<resource id=\"EqEqPoint3\" filename=\"three.tga\"/>"
+                                                   "</resources></style>");
+    ZeResourceLibrary::BuildToFile(folder.ZePath("definition.xml"), folder.ZePath("points.zerf"));
+    ZeResourceLibrary library;
+    library.LoadFromFile(folder.ZePath("points.zerf"));
+
+    std::vector<std::string> boxes;
+    GetHelpHooks().showErrorBox = [&boxes](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { boxes.push_back(message.GetText().ToUTF8()); };
+    std::vector<ZeEqBandPointImage> points(3);
+    EXPECT_EQ(ZeEqualizer::LoadBandPointImages(points, window.get(), library), 1);
+    GetHelpHooks().showErrorBox = nullptr;
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Cannot find requested resource (eqeqpoint2).");
+    EXPECT_FALSE(boxes[1].empty());
+    EXPECT_TRUE(points[0].loaded);
+    EXPECT_FALSE(points[1].loaded);
+    EXPECT_FALSE(points[2].loaded);
+    EXPECT_TRUE(points[1].bitmap.IsEmpty());
+    EXPECT_TRUE(points[2].bitmap.IsEmpty());
+    // The picture is tinted in the first band's colour: a red pixel takes on its hue.
+    ASSERT_EQ(points[0].bitmap.GetWidth(), 4);
+    const ZeColor pixel = points[0].bitmap.GetPixel(1, 1);
+    uint8_t h = 0, sat = 0, v = 0, bandHue = 0, bandSat = 0, bandValue = 0;
+    pixel.ToHSV(h, sat, v);
+    ZeEqualizer::GetBandColor(0).ToHSV(bandHue, bandSat, bandValue);
+    EXPECT_GT(sat, 0);
+    EXPECT_NEAR(h, bandHue, 2);
+    EXPECT_EQ(pixel.a, 255);
+}
+
+TEST(ZeEqualizerEditor, AHandleWithAPictureIsPaintedWithIt)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const ZeColor green = ZeColor::FromRGBA(10, 200, 30, 255);
+    w.editor->handles.images.resize(2);
+    w.editor->handles.images[1].bitmap.SetSize(17, 17);
+    w.editor->handles.images[1].bitmap.Fill(green);
+    w.editor->handles.images[1].loaded = true;
+    // Band 0's picture is there but not loaded: it keeps its disc.
+    w.editor->handles.images[0].bitmap.SetSize(17, 17);
+    w.editor->handles.images[0].bitmap.Fill(green);
+    w.Band(1).enabled = true;
+    w.eq.UpdateFilters(false);
+    ZeBitmap* shot = w.Paint();
+    const ZePoint origin = w.editor->windowPosition;
+    const ZePoint one = w.Handle(1);
+    const ZePoint zero = w.Handle(0);
+    EXPECT_EQ(shot->GetPixel(origin.x + one.x, origin.y + one.y + 4), green);
+    EXPECT_NE(shot->GetPixel(origin.x + zero.x, origin.y + zero.y + 4), green);
 }

@@ -2,9 +2,11 @@
 // clamp, the double-precision twin, and the modulated value buffer of a floating parameter.
 #include "plugin/parameters/ZeParameterModulation.h"
 
+#include "gui/ZeValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -12,20 +14,22 @@
 namespace
 {
 
-/// A source holding one value for every sample.
+/// A source holding one value for every sample, or with a rate that value times sin(rate x i).
 class ConstantSource : public ZeModulationSource
 {
 public:
-    explicit ConstantSource(float v)
+    explicit ConstantSource(float v, double wave = 0.0)
         : value(v)
+        , rate(wave)
     {
     }
     void Render(const ZeVoiceContext*, float* out, int32_t n) noexcept override
     {
         for (int32_t i = 0; i < n; ++i)
-            out[i] = value;
+            out[i] = rate == 0.0 ? value : static_cast<float>(value * std::sin(rate * i));
     }
     float value;
+    double rate;
 };
 
 std::unique_ptr<ZeParameterModulation> MakeModulation(ZeModulationSource& source, float amount, int32_t domain,
@@ -169,4 +173,71 @@ TEST(ZeParameterModulationTest, VoiceValues)
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 6.0, 1e-9);
     gain.GetModulation()->enabled = false;
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 18.0, 1e-9);
+}
+
+TEST(ZeParameterModulationTest, ModulatedBlockEqualsItsStepsToTheBit)
+{
+    // The block of a modulated gain against the same steps one after another: the ramp (or the
+    // constant start), the modulation added and clamped, the binding's conversion.
+    // Signals reaching beyond both ends of the range.
+    ConstantSource first(1.5f, 0.2), second(1.5f, 0.07), third(1.5f, 0.31);
+    // The slots by letter: a, b and c the sources, "-" a slot without a source.
+    const struct
+    {
+        int32_t n;
+        bool ramp;
+        const char* slots;
+    } cases[] = {{1, true, "a"},   {3, true, "ab"},  {4, false, "ab"},   {7, true, "ab"},    {32, true, "ab"},
+                 {32, false, "a"}, {33, true, "ab"}, {512, true, "ab"},  {1024, true, "ab"}, {1500, true, "ab"},
+                 {32, true, "abc"}, {32, true, "-a"}, {32, true, "a-b"}, {32, true, "-"},    {5, false, "abc"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.n << " samples, ramp " << c.ramp << ", slots " << c.slots);
+        ZeDecibelParameter gain;
+        gain.SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, -3.0);
+        auto modulation = std::make_unique<ZeParameterModulation>();
+        modulation->enabled = true;
+        for (const char* k = c.slots; *k != 0; ++k)
+        {
+            ZeModulationSource* source = *k == 'a' ? &first : *k == 'b' ? &second : *k == 'c' ? &third : nullptr;
+            const float amount = *k == 'a' ? 0.9f : *k == 'b' ? -0.6f : 0.35f;
+            modulation->slots.push_back({source, amount});
+        }
+        modulation->count = static_cast<int32_t>(modulation->slots.size());
+        const ZeParameterModulation& shared = *modulation;
+        gain.SetModulation(std::move(modulation));
+        gain.SetRampWhileModulated(c.ramp);
+        ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, 7.0 / 20.0)));
+
+        auto* plain = dynamic_cast<ZeValueBindingDouble*>(gain.GetBinding());
+        ASSERT_NE(plain, nullptr);
+        ZeValueBindingDouble& binding = *plain;
+        const double start = binding.ValueToNormalized(gain.GetRampStart());
+        const double slope = (binding.ValueToNormalized(gain.GetProcessingValue()) - start) / c.n;
+        std::vector<float> expected(static_cast<size_t>(c.n));
+        for (int32_t i = 0; i < c.n; ++i)
+            expected[static_cast<size_t>(i)] =
+                c.ramp ? static_cast<float>(start) + static_cast<float>(slope) * static_cast<float>(i)
+                       : static_cast<float>(start);
+        shared.ProcessBuffer(nullptr, expected.data(), c.n);
+        const float minimum = static_cast<float>(binding.GetMinimum());
+        const float span = static_cast<float>(binding.GetMaximum()) - minimum;
+        for (float& v : expected)
+            v = v * span + minimum;
+
+        std::vector<float> actual(static_cast<size_t>(c.n), -100.0f);
+        gain.RenderModulatedBuffer(nullptr, c.n, actual.data());
+        int32_t clamped = 0;
+        for (int32_t i = 0; i < c.n; ++i)
+        {
+            const size_t k = static_cast<size_t>(i);
+            ASSERT_EQ(std::memcmp(&actual[k], &expected[k], sizeof(float)), 0) << i << ": " << actual[k] << " vs "
+                                                                               << expected[k];
+            clamped += actual[k] == -24.0f || actual[k] == 24.0f;
+        }
+        if (c.n >= 32 && std::strchr(c.slots, 'a') != nullptr)
+        {
+            EXPECT_GT(clamped, 0); // the clamp was exercised
+        }
+    }
 }

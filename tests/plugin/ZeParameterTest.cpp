@@ -3,6 +3,7 @@
 
 #include "ZeTestPlugins.h"
 #include "core/ZeValueText.h"
+#include "gui/ZeControl.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeEqualizer.h"
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -601,4 +604,33 @@ TEST(ZeParameterTest, SwitchAndHiddenSetupsKeepTheirOptionsAndStayOutOfStores)
     EXPECT_EQ(level.GetOrderValue(), 5);
     EXPECT_FALSE(level.HasFlag(ZeParameterFlag::Stored));
     EXPECT_EQ(level.GetNameText().ToUTF8(), "Level");
+}
+
+TEST(ZeParameterTest, ForwardedGestureIsTheParametersTouchAndCarriesTheAnswerBack)
+{
+    ZeDoubleParameter p;
+    ZeEventReceiver listener;
+    std::vector<std::pair<void*, int32_t>> seen;
+    p.OnTouch.AddHandler(&listener,
+                         [&seen](ZeParameterTouch& touch)
+                         {
+                             seen.emplace_back(touch.item, touch.kind);
+                             if (touch.kind == 4)
+                                 touch.kind = -1; // a menu request taken
+                         });
+    const struct
+    {
+        int64_t code;
+        int64_t answer;
+    } cases[] = {{0, 0}, {3, 3}, {4, -1}};
+    for (const auto& c : cases)
+    {
+        ZeControlEventArgs sender;
+        sender.code = c.code;
+        p.ForwardToSixthEvent(sender);
+        EXPECT_EQ(sender.code, c.answer) << c.code;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), std::make_pair(static_cast<void*>(&p), static_cast<int32_t>(c.code)));
+    }
+    EXPECT_EQ(seen.size(), 3u);
 }
