@@ -3,6 +3,7 @@
 // its state, answers libFLAC with an error code, and the failure is raised once libFLAC has returned.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeAudioFile_Internal.h"
+#include "audio/files/ZeFLACSigner_Internal.h"
 
 #include "audio/buffer/ZePCMCodec_Internal.h"
 #include "core/ZeException.h"
@@ -41,6 +42,12 @@ struct ZeFLACDecodeState
     int32_t scale = 1;
     int64_t sampleLimit = 0;
     bool damagedFrame = false;
+    /// The signature of the decoded audio, hashed beside the decoding.
+    std::unique_ptr<ZeFLACSigner> signer;
+    /// The stream's MD5 signature from its stream information, and whether it is checked: a
+    /// stream information whose signature is all zeros says that the stream has none.
+    uint8_t signature[16] = {};
+    bool checkSignature = true;
     std::exception_ptr failure;
 };
 
@@ -134,6 +141,9 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
         state.channels = static_cast<int32_t>(info.channels);
     if (info.bits_per_sample != 0)
         state.bits = static_cast<int32_t>(info.bits_per_sample);
+    std::memcpy(state.signature, info.md5sum, sizeof state.signature);
+    if (std::all_of(std::begin(info.md5sum), std::end(info.md5sum), [](FLAC__byte b) { return b == 0; }))
+        state.checkSignature = false;
     try
     {
         // Room for the announced samples up front, so the gathering never copies; an announcement
@@ -192,10 +202,14 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
     const uint32_t channels = frame->header.channels;
     const uint32_t blocksize = frame->header.blocksize;
     // Frames whose channels disagree with STREAMINFO cannot be gathered: the file is damaged.
-    if (channels != static_cast<uint32_t>(state.decoded.GetChannelCount()) || channels == 0)
+    if (channels != static_cast<uint32_t>(state.decoded.GetChannelCount()) || channels == 0 ||
+        frame->header.bits_per_sample < 1 || frame->header.bits_per_sample > 32)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     try
     {
+        if (state.checkSignature)
+            state.signer->AddFrame(buffer, static_cast<int32_t>(channels), static_cast<int32_t>(blocksize),
+                                   static_cast<int32_t>(frame->header.bits_per_sample));
         const int64_t at = state.written;
         if (at + blocksize > static_cast<int64_t>(INT32_MAX - 8))
             throw ZeException("", "Out of memory.");
@@ -458,10 +472,12 @@ try
     DecoderHolder holder{FLAC__stream_decoder_new()};
     if (!holder.decoder)
         throw ZeException("", "Error allocating FLAC decoder.");
-    FLAC__stream_decoder_set_md5_checking(holder.decoder, true);
+    // The decoded audio is checked against the stream's MD5 signature here rather than by libFLAC,
+    // so that the hashing runs on a second processor while the stream decodes.
     ZeFLACDecodeState state;
     state.source = &stream;
     state.sampleLimit = sampleLimit;
+    state.signer = std::make_unique<ZeFLACSigner>(ZeFLACSigner::PoolForSigning());
     if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength,
                                          DecodeEof, DecodeWrite, DecodeMetadata, DecodeError,
                                          &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
@@ -470,18 +486,22 @@ try
                          FLAC__stream_decoder_get_state(holder.decoder) != FLAC__STREAM_DECODER_ABORTED;
     const bool wholeStream =
         FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
-    // Finishing compares the decoded audio with the stream's MD5 signature, when it has one and the
-    // whole stream was decoded.
-    const bool signatureMatches = FLAC__stream_decoder_finish(holder.decoder) != 0;
+    FLAC__stream_decoder_finish(holder.decoder);
     FLAC__stream_decoder_delete(holder.decoder);
     holder.decoder = nullptr;
     if (state.failure)
         std::rethrow_exception(state.failure);
     if (state.damagedFrame)
         ze::detail::audio::ThrowInvalidContents("A FLAC frame is damaged.");
-    if (decoded && wholeStream && !signatureMatches)
-        ze::detail::audio::ThrowInvalidContents(
-            "The decoded audio does not match the FLAC file's MD5 signature.");
+    // The decoded audio must match the stream's signature, when it has one and the whole stream was
+    // decoded.
+    if (decoded && wholeStream && state.checkSignature)
+    {
+        uint8_t digest[16];
+        state.signer->Finish(digest);
+        if (std::memcmp(digest, state.signature, sizeof digest) != 0)
+            ze::detail::audio::ThrowInvalidContents("The decoded audio does not match the FLAC file's MD5 signature.");
+    }
     if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 ||
         state.sampleRate > 9999999 || state.channels < 1 || state.channels > 8 || state.decoded.GetChannelCount() != state.channels)
         throw ZeException("", "Could not load FLAC file.");

@@ -367,48 +367,7 @@ TEST(ZeAudioFilesTest, MP3WithMuchElseAfterItsFramesLoadsTheSameSamplesWithoutSp
 /// buffer, with its stream information completed at the end as on a file.
 std::vector<uint8_t> OneEncoderFLAC(const std::vector<std::vector<int32_t>>& channels, int32_t bits, uint32_t rate)
 {
-    struct Target
-    {
-        std::vector<uint8_t> bytes;
-        size_t at = 0;
-    } target;
-    const auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t,
-                          void* client) -> FLAC__StreamEncoderWriteStatus
-    {
-        auto& t = *static_cast<Target*>(client);
-        if (t.bytes.size() < t.at + bytes)
-            t.bytes.resize(t.at + bytes);
-        std::memcpy(t.bytes.data() + t.at, buffer, bytes);
-        t.at += bytes;
-        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
-    };
-    const auto seek = [](const FLAC__StreamEncoder*, FLAC__uint64 offset, void* client) -> FLAC__StreamEncoderSeekStatus
-    {
-        static_cast<Target*>(client)->at = static_cast<size_t>(offset);
-        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
-    };
-    const auto tell = [](const FLAC__StreamEncoder*, FLAC__uint64* offset, void* client) -> FLAC__StreamEncoderTellStatus
-    {
-        *offset = static_cast<Target*>(client)->at;
-        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
-    };
-    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
-    const auto frames = static_cast<uint32_t>(channels[0].size());
-    FLAC__stream_encoder_set_verify(encoder, true);
-    FLAC__stream_encoder_set_compression_level(encoder, 8);
-    FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(channels.size()));
-    FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<uint32_t>(bits));
-    FLAC__stream_encoder_set_sample_rate(encoder, rate);
-    FLAC__stream_encoder_set_total_samples_estimate(encoder, frames);
-    EXPECT_EQ(FLAC__stream_encoder_init_stream(encoder, write, seek, tell, nullptr, &target),
-              FLAC__STREAM_ENCODER_INIT_STATUS_OK);
-    std::vector<const FLAC__int32*> rows;
-    for (const std::vector<int32_t>& channel : channels)
-        rows.push_back(channel.data());
-    EXPECT_TRUE(FLAC__stream_encoder_process(encoder, rows.data(), frames));
-    EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
-    FLAC__stream_encoder_delete(encoder);
-    return target.bytes;
+    return LibFLACStream(channels, bits, rate);
 }
 
 TEST(ZeAudioFilesTest, LongFLACIsTheStreamOfOneEncoder)
