@@ -11,6 +11,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/ZeMemoryStream.h"
+#include "platform/ZeProcess.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
@@ -258,7 +259,27 @@ void ToFileIntegers(FLAC__int32* out, const float* in, int32_t count, int32_t bi
 {
     const double scale = 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
     const double high = bits == 16 ? 32767.0 : 8388607.0;
-    for (int32_t i = 0; i < count; ++i)
+    // Four at a time with the same double operations as the plain loop below: the product, the
+    // clamp (a NaN masked to 0), and the rounding by adding 1.5 x 2^52, whose low word is the
+    // integer.
+    const __m128d scaleBy = _mm_set1_pd(scale);
+    const __m128d lowest = _mm_set1_pd(-high - 1.0);
+    const __m128d highest = _mm_set1_pd(high);
+    const __m128d rounder = _mm_set1_pd(6755399441055744.0);
+    const auto toIntegers = [&](__m128d v) noexcept
+    {
+        const __m128d clamped = _mm_and_pd(_mm_min_pd(_mm_max_pd(v, lowest), highest), _mm_cmpord_pd(v, v));
+        return _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(clamped, rounder)), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 f = _mm_loadu_ps(in + i);
+        const __m128i low = toIntegers(_mm_mul_pd(_mm_cvtps_pd(f), scaleBy));
+        const __m128i high2 = toIntegers(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(f, f)), scaleBy));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high2));
+    }
+    for (; i < count; ++i)
     {
         const double v = static_cast<double>(in[i]) * scale;
         out[i] = v == v ? ze::detail::audio::RoundToInt32(std::clamp(v, -high - 1.0, high)) : 0;
@@ -556,10 +577,11 @@ void SetUpEncoder(FLAC__StreamEncoder* encoder, int32_t channels, int32_t bits, 
         throw ZeException("", "Error initializing FLAC encoder.");
 }
 
-/// Feeds frames [start, start + count) of the channels to an initialized encoder, a block of
-/// integers at a time; false when libFLAC refuses.
-bool FeedEncoder(FLAC__StreamEncoder* encoder, const float* const* samples, int32_t channels, int32_t bits,
-                 int32_t start, int32_t count)
+/// Hands frames [start, start + count) of the channels to take as the file's integers, a block of
+/// up to 4096 frames at a time (take(rows, frames) answers false to stop); false when stopped.
+template <typename Take>
+bool ForEachIntegerBlock(const float* const* samples, int32_t channels, int32_t bits, int32_t start, int32_t count,
+                         Take&& take)
 {
     constexpr int32_t kBlockFrames = 4096;
     std::vector<FLAC__int32> block(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels));
@@ -573,10 +595,20 @@ bool FeedEncoder(FLAC__StreamEncoder* encoder, const float* const* samples, int3
             ToFileIntegers(row, samples[c] + at, n, bits);
             rows[static_cast<size_t>(c)] = row;
         }
-        if (!FLAC__stream_encoder_process(encoder, rows.data(), static_cast<uint32_t>(n)))
+        if (!take(rows.data(), n))
             return false;
     }
     return true;
+}
+
+/// Feeds frames [start, start + count) of the channels to an initialized encoder; false when
+/// libFLAC refuses.
+bool FeedEncoder(FLAC__StreamEncoder* encoder, const float* const* samples, int32_t channels, int32_t bits,
+                 int32_t start, int32_t count)
+{
+    return ForEachIntegerBlock(samples, channels, bits, start, count,
+                               [encoder](const FLAC__int32* const* rows, int32_t n)
+                               { return FLAC__stream_encoder_process(encoder, rows, static_cast<uint32_t>(n)) != 0; });
 }
 
 [[noreturn]] void ThrowEncoderState(const char* message, FLAC__StreamEncoder* encoder, const std::exception_ptr& failure)
@@ -612,37 +644,17 @@ void EncodeSegment(ZeFLACSegment& segment, const float* const* samples, int32_t 
     }
 }
 
-/// The MD5 signature of the file's integers, interleaved, each in (bits / 8) little-endian bytes:
-/// what libFLAC signs a stream with.
+/// The MD5 signature of the file's integers, as libFLAC signs a stream.
 void SignSamples(uint8_t (&digest)[16], const float* const* samples, int32_t channels, int32_t bits, int32_t frames)
 {
-    constexpr int32_t kBlockFrames = 4096;
-    const int32_t width = bits / 8;
-    std::vector<FLAC__int32> row(kBlockFrames);
-    std::vector<uint8_t> bytes(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels * width));
-    ZeMD5Stream md5;
-    for (int32_t at = 0; at < frames; at += kBlockFrames)
-    {
-        const int32_t n = std::min(kBlockFrames, frames - at);
-        for (int32_t c = 0; c < channels; ++c)
-        {
-            ToFileIntegers(row.data(), samples[c] + at, n, bits);
-            uint8_t* out = bytes.data() + static_cast<size_t>(c * width);
-            for (int32_t i = 0; i < n; ++i, out += channels * width)
-            {
-                const auto v = static_cast<uint32_t>(row[static_cast<size_t>(i)]);
-                out[0] = static_cast<uint8_t>(v);
-                out[1] = static_cast<uint8_t>(v >> 8);
-                if (width == 3)
-                    out[2] = static_cast<uint8_t>(v >> 16);
-            }
-        }
-        md5.Write(bytes.data(), static_cast<int64_t>(n) * channels * width);
-    }
-    md5.Finish();
-    ZeMemoryStream out;
-    md5.WriteDigest(out);
-    std::memcpy(digest, out.GetData(), 16);
+    ZeFLACSigner signer(nullptr);
+    ForEachIntegerBlock(samples, channels, bits, 0, frames,
+                        [&signer, channels, bits](const FLAC__int32* const* rows, int32_t n)
+                        {
+                            signer.AddFrame(rows, channels, n, bits);
+                            return true;
+                        });
+    signer.Finish(digest);
 }
 
 /// Frames of libFLAC's level 8 blocks per segment at least: below that, one encoder writes the file.
@@ -669,7 +681,9 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
     if (blockSize == 0)
         blockSize = FLAC__stream_encoder_get_max_lpc_order(holder.encoder) == 0 ? 1152 : 4096;
     const auto blockFrames = static_cast<int32_t>(blockSize);
-    const int32_t cores = static_cast<int32_t>(std::min<unsigned>(std::thread::hardware_concurrency(), kMostSegments));
+    // Side by side only on processors of its own: on one, the single encoder does the same work
+    // without the second signing pass and the joining.
+    const int32_t cores = std::min(ZeProcess::AvailableProcessorCount(), kMostSegments);
     const int32_t blocks = blockFrames > 0 ? frames / blockFrames : 0;
     const int32_t segments = std::min(cores, blocks / kSegmentBlocks);
     if (segments >= 2 && channels > 0)

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -412,6 +413,43 @@ TEST(ZeAudioFilesTest, LongFLACIsTheStreamOfOneEncoder)
         ZeSampleBuffer back;
         back.LoadFLAC(ZeString::FromUTF8(path), 2147483647);
         ASSERT_EQ(back.GetLength(), c.frames);
+    }
+}
+
+TEST(ZeAudioFilesTest, FLACWriterRoundsAndClipsEveryValue)
+{
+    // Each sample becomes the nearest step of the reader's scale (halves to even), clipped to the
+    // width; a NaN becomes 0. The values sit at every place of a block, so that each is converted
+    // both in a group of four and alone.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.5f, -1.5f, 1.0f, -1.0f,
+                            0.99999994f, -0.99999994f, 0.0f, -0.0f, 1e-40f, -1e-40f, std::numeric_limits<float>::max(),
+                            0.5f / 32768.0f, 1.5f / 32768.0f, -0.5f / 32768.0f, 2.5f / 8388608.0f, 0.123456789f,
+                            -0.7654321f, 3.0e-5f};
+    constexpr int32_t kCount = static_cast<int32_t>(sizeof values / sizeof values[0]);
+    for (int32_t bits : {16, 24})
+    {
+        SCOPED_TRACE(bits);
+        const int32_t frames = kCount * 5 + 3;
+        ZeSampleBuffer b;
+        b.SetFormat(1, 44100, frames, false);
+        b.SetBits(bits);
+        for (int32_t i = 0; i < frames; ++i)
+            b.GetChannel(0)[i] = values[i % kCount];
+        ZeMemoryStream stream;
+        b.WriteFLAC(stream);
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        ZeSampleBuffer back;
+        back.ReadFLAC(stream, 2147483647);
+        ASSERT_EQ(back.GetLength(), frames);
+        const double scale = 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
+        const double high = bits == 16 ? 32767.0 : 8388607.0;
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            const double v = static_cast<double>(values[i % kCount]) * scale;
+            const double expected = v != v ? 0.0 : std::nearbyint(std::clamp(v, -high - 1.0, high));
+            EXPECT_EQ(std::ldexp(static_cast<double>(back.GetChannel(0)[i]), bits - 1), expected) << "sample " << i;
+        }
     }
 }
 
