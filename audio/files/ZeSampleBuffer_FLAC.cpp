@@ -11,6 +11,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/ZeMemoryStream.h"
+#include "platform/ZePages.h"
 #include "platform/ZeProcess.h"
 
 #include <FLAC/stream_decoder.h>
@@ -23,10 +24,95 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
 {
+/// The whole memory pages under a channel's samples, as [start, end) addresses (empty when none).
+std::pair<uintptr_t, uintptr_t> ChannelPages(ZeSampleBuffer& buffer, int32_t channel) noexcept
+{
+    const uintptr_t page = ZePages::PageSize();
+    const auto from = reinterpret_cast<uintptr_t>(buffer.GetChannel(channel));
+    const uintptr_t to = from + static_cast<uintptr_t>(buffer.GetLength()) * sizeof(float);
+    const uintptr_t start = (from + page - 1) / page * page;
+    const uintptr_t end = to / page * page;
+    return {start, std::max(start, end)};
+}
+
+/// Asks for large pages under the channels' samples: a long file's storage is then filled with a
+/// fraction of the page faults (and given back as quickly), which otherwise cost a good part of a
+/// decoding. Only a hint; the samples are the same either way.
+void AdviseLargePages(ZeSampleBuffer& buffer) noexcept
+{
+    constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
+    for (int32_t c = 0; c < buffer.GetChannelCount(); ++c)
+    {
+        const auto [start, end] = ChannelPages(buffer, c);
+        if (end - start >= kLargePage)
+            ZePages::AdviseLargePages(reinterpret_cast<void*>(start), end - start);
+    }
+}
+
+/// Takes the page faults of the decoded storage on a worker, a step of every channel at a time, so
+/// that the decoding thread finds its pages there when it fills them. The contents are never
+/// touched, so the decoding may write anywhere meanwhile. The buffer must keep its storage until
+/// Stop, which the destructor also does.
+class ZeFLACPagePopulator final : public ZeTask
+{
+public:
+    ZeFLACPagePopulator() = default;
+    ZeFLACPagePopulator(const ZeFLACPagePopulator&) = delete;
+    ZeFLACPagePopulator& operator=(const ZeFLACPagePopulator&) = delete;
+    ~ZeFLACPagePopulator() override { Stop(); }
+
+    void Start(ZeThreadPool* pool, ZeSampleBuffer& buffer)
+    {
+        Stop();
+        m_ranges.clear();
+        for (int32_t c = 0; c < buffer.GetChannelCount(); ++c)
+            m_ranges.push_back(ChannelPages(buffer, c));
+        m_pool = pool;
+        m_pool->AddTask(this, 2, false);
+    }
+
+    /// Ends the populating; nothing is touched after this returns.
+    void Stop() noexcept
+    {
+        if (m_pool == nullptr)
+            return;
+        m_pool->CancelTask(this, 0);
+        Wait(false);
+        m_pool = nullptr;
+    }
+
+    void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override
+    {
+        constexpr uintptr_t kStep = 1024 * 1024;
+        for (uintptr_t offset = 0;; offset += kStep)
+        {
+            bool more = false;
+            for (const auto& [start, end] : m_ranges)
+            {
+                if (IsCancelled())
+                    return;
+                if (start + offset >= end)
+                    continue;
+                const uintptr_t size = std::min(kStep, end - start - offset);
+                if (!ZePages::Populate(reinterpret_cast<void*>(start + offset), size))
+                    return;
+                more = true;
+            }
+            if (!more)
+                return;
+        }
+    }
+
+private:
+    ZeThreadPool* m_pool = nullptr;
+    std::vector<std::pair<uintptr_t, uintptr_t>> m_ranges;
+};
+
 /// The client data of the decoder callbacks.
 struct ZeFLACDecodeState
 {
@@ -43,7 +129,10 @@ struct ZeFLACDecodeState
     int32_t scale = 1;
     int64_t sampleLimit = 0;
     bool damagedFrame = false;
-    /// The signature of the decoded audio, hashed beside the decoding.
+    /// The pool of the work beside the decoding (null when there is no second processor): the
+    /// storage's page faults taken ahead, and the signature of the decoded audio.
+    ZeThreadPool* pool = nullptr;
+    ZeFLACPagePopulator populator;
     std::unique_ptr<ZeFLACSigner> signer;
     /// The stream's MD5 signature from its stream information, and whether it is checked: a
     /// stream information whose signature is all zeros says that the stream has none.
@@ -155,8 +244,13 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
             announced = 0;
         announced = std::min<uint64_t>(announced, INT32_MAX - 8);
         if (state.channels > 0)
+        {
             state.decoded.SetFormat(state.channels, state.sampleRate, static_cast<int32_t>(std::max<uint64_t>(announced, 4096)),
                                     false);
+            AdviseLargePages(state.decoded);
+            if (state.pool != nullptr)
+                state.populator.Start(state.pool, state.decoded);
+        }
     }
     catch (...)
     {
@@ -222,10 +316,14 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
             grown.SetFormat(static_cast<int32_t>(channels), state.sampleRate,
                             static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at + blocksize, 2 * at), INT32_MAX - 8)),
                             false);
+            AdviseLargePages(grown);
             for (uint32_t c = 0; c < channels; ++c)
                 std::memcpy(grown.GetChannel(static_cast<int32_t>(c)), decoded.GetChannel(static_cast<int32_t>(c)),
                             static_cast<size_t>(at) * sizeof(float));
+            state.populator.Stop();
             decoded.Swap(grown);
+            if (state.pool != nullptr)
+                state.populator.Start(state.pool, decoded);
         }
         for (uint32_t c = 0; c < channels; ++c)
             ConvertBlock(decoded.GetChannel(static_cast<int32_t>(c)) + at, buffer[c], blocksize, state.bits, state.scale);
@@ -498,7 +596,8 @@ try
     ZeFLACDecodeState state;
     state.source = &stream;
     state.sampleLimit = sampleLimit;
-    state.signer = std::make_unique<ZeFLACSigner>(ZeFLACSigner::PoolForSigning());
+    state.pool = ZeFLACSigner::PoolForSigning();
+    state.signer = std::make_unique<ZeFLACSigner>(state.pool);
     if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength,
                                          DecodeEof, DecodeWrite, DecodeMetadata, DecodeError,
                                          &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
@@ -507,6 +606,7 @@ try
                          FLAC__stream_decoder_get_state(holder.decoder) != FLAC__STREAM_DECODER_ABORTED;
     const bool wholeStream =
         FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+    state.populator.Stop();
     FLAC__stream_decoder_finish(holder.decoder);
     FLAC__stream_decoder_delete(holder.decoder);
     holder.decoder = nullptr;

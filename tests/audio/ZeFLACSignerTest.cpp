@@ -1,5 +1,6 @@
-// Tests of the FLAC signature beside the decoding: the signer against the plain definition on every
-// way of hashing, and the reader's verdicts against libFLAC's own check of the same streams.
+// Tests of the work beside a FLAC decoding: the signer against the plain definition on every way of
+// hashing, the reader's verdicts against libFLAC's own check of the same streams, and the storage of
+// streams that announce a wrong length.
 #include "audio/files/ZeFLACSigner_Internal.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
@@ -259,5 +260,47 @@ TEST(ZeFLACSignerTest, ReaderJudgesAStreamWithoutStreamInformationAsLibFLAC)
     ZeSampleBuffer b;
     ExpectZeFailure([&] { b.ReadFLAC(stream, 2147483647); },
                     "Invalid file contents. The decoded audio does not match the FLAC file's MD5 signature.", 256);
+}
+TEST(ZeFLACSignerTest, StreamsOfAWrongAnnouncedLengthLoadWhole)
+{
+    // The storage is sized from the announced length and grows (taking its page work along) when
+    // more samples come; an announcement the stream could not hold is not trusted.
+    const int32_t frames = 300000;
+    const std::vector<uint8_t> good = EncodedStream(2, 16, frames);
+    ZeSampleBuffer reference;
+    {
+        ZeMemoryStream stream;
+        stream.Write(good.data(), static_cast<int64_t>(good.size()));
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        reference.ReadFLAC(stream, 2147483647);
+    }
+    ASSERT_EQ(reference.GetLength(), frames);
+    struct Case
+    {
+        const char* name;
+        uint64_t announced;
+    };
+    const Case cases[] = {{"none", 0},
+                          {"fewer", 5000},
+                          {"one less", frames - 1},
+                          {"more", frames + 100000},
+                          {"beyond the stream", uint64_t{1} << 35}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The total is the low 36 bits of bytes 18 … 25 of the stream, big-endian.
+        std::vector<uint8_t> bytes = good;
+        bytes[21] = static_cast<uint8_t>((bytes[21] & 0xF0) | ((c.announced >> 32) & 0x0F));
+        for (int k = 0; k < 4; ++k)
+            bytes[22 + static_cast<size_t>(k)] = static_cast<uint8_t>(c.announced >> (24 - 8 * k));
+        ZeMemoryStream stream;
+        stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        ZeSampleBuffer b;
+        b.ReadFLAC(stream, 2147483647);
+        ASSERT_EQ(b.GetLength(), frames);
+        for (int32_t ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(std::memcmp(b.GetChannel(ch), reference.GetChannel(ch), static_cast<size_t>(frames) * 4), 0);
+    }
 }
 } // namespace
