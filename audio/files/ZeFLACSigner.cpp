@@ -156,14 +156,23 @@ void ZeFLACSigner::Execute(ZeThreadPool*, ZeThreadPool::Worker*)
 void ZeFLACSigner::Finish(uint8_t (&digest)[16])
 {
     ZE_ASSERT(!m_finished && "a signature is finished once");
-    Publish();
+    if (!m_queued)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        while (m_hashed < m_published)
-            if (!HashOldest(lock))
-                m_changed.wait(lock);
+        // Nothing was handed to the pool (a short stream, or no pool): the rest is hashed here.
+        m_md5.Write(m_current, m_fill);
+        m_fill = 0;
     }
-    StopTask();
+    else
+    {
+        Publish();
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            while (m_hashed < m_published)
+                if (!HashOldest(lock))
+                    m_changed.wait(lock);
+        }
+        StopTask();
+    }
     m_finished = true;
     m_md5.Finish();
     ZeMemoryStream out;

@@ -42,7 +42,9 @@ std::pair<uintptr_t, uintptr_t> ChannelPages(ZeSampleBuffer& buffer, int32_t cha
 
 /// Asks for large pages under the channels' samples: a long file's storage is then filled with a
 /// fraction of the page faults (and given back as quickly), which otherwise cost a good part of a
-/// decoding. Only a hint; the samples are the same either way.
+/// decoding. Only a hint; the samples are the same either way. Asked only where a worker takes the
+/// faults ahead of the decoding: the system may first have to compact memory to find large pages,
+/// which would stall the decoding thread itself.
 void AdviseLargePages(ZeSampleBuffer& buffer) noexcept
 {
     constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
@@ -247,9 +249,11 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
         {
             state.decoded.SetFormat(state.channels, state.sampleRate, static_cast<int32_t>(std::max<uint64_t>(announced, 4096)),
                                     false);
-            AdviseLargePages(state.decoded);
             if (state.pool != nullptr)
+            {
+                AdviseLargePages(state.decoded);
                 state.populator.Start(state.pool, state.decoded);
+            }
         }
     }
     catch (...)
@@ -316,7 +320,8 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
             grown.SetFormat(static_cast<int32_t>(channels), state.sampleRate,
                             static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at + blocksize, 2 * at), INT32_MAX - 8)),
                             false);
-            AdviseLargePages(grown);
+            if (state.pool != nullptr)
+                AdviseLargePages(grown);
             for (uint32_t c = 0; c < channels; ++c)
                 std::memcpy(grown.GetChannel(static_cast<int32_t>(c)), decoded.GetChannel(static_cast<int32_t>(c)),
                             static_cast<size_t>(at) * sizeof(float));
