@@ -41,8 +41,10 @@ public:
     static ZeThreadPool* PoolForSigning();
 
 private:
-    static constexpr int32_t kChunkCount = 4;
-    static constexpr int64_t kChunkBytes = 128 * 1024;
+    // Eight chunks of 256 KB hold several milliseconds of decoded audio, so that a worker the system
+    // schedules late seldom holds the decoding up.
+    static constexpr int32_t kChunkCount = 8;
+    static constexpr int64_t kChunkBytes = 256 * 1024;
     /// Room after each chunk for the whole-word stores that pack samples of 1 to 3 bytes.
     static constexpr int64_t kChunkSlack = 8;
 

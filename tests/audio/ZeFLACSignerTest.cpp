@@ -60,8 +60,12 @@ TEST(ZeFLACSignerTest, SignsAsTheDefinitionOnEveryWayOfHashing)
         int32_t bits;
     };
     const Layout layouts[] = {{1, 16}, {2, 16}, {2, 24}, {1, 8}, {3, 12}, {8, 32}, {2, 20}, {6, 4}, {2, 7}};
-    // Frames of many sizes, some beyond a chunk, adding up to several rounds of the chunk ring.
+    // Frames of many sizes, some beyond a chunk, repeated until they have gone round the ring of
+    // chunks (2 MB) at least once.
     const int32_t blockSizes[] = {4096, 1, 4095, 65535, 17, 0, 8, 9, 40000, 7};
+    int64_t roundSamples = 0;
+    for (const int32_t size : blockSizes)
+        roundSamples += size;
     for (const Layout& layout : layouts)
         for (const Mode& mode : modes)
         {
@@ -71,7 +75,9 @@ TEST(ZeFLACSignerTest, SignsAsTheDefinitionOnEveryWayOfHashing)
             const int32_t width = (layout.bits + 7) / 8;
             ZeMD5Stream plain;
             ZeFLACSigner signer(mode.pool);
-            for (int32_t round = 0; round < 3; ++round)
+            const int64_t roundBytes = roundSamples * layout.channels * width;
+            const int64_t rounds = (3 * 1024 * 1024 + roundBytes - 1) / roundBytes;
+            for (int64_t round = 0; round < rounds; ++round)
                 for (const int32_t size : blockSizes)
                 {
                     std::vector<std::vector<int32_t>> channels;
@@ -81,17 +87,16 @@ TEST(ZeFLACSignerTest, SignsAsTheDefinitionOnEveryWayOfHashing)
                     for (const auto& channel : channels)
                         rows.push_back(channel.data());
                     signer.AddFrame(rows.data(), layout.channels, size, layout.bits);
+                    std::vector<uint8_t> bytes;
                     for (int32_t i = 0; i < size; ++i)
                         for (int32_t c = 0; c < layout.channels; ++c)
                         {
                             const auto v =
                                 static_cast<uint32_t>(channels[static_cast<size_t>(c)][static_cast<size_t>(i)]);
                             for (int32_t b = 0; b < width; ++b)
-                            {
-                                const auto byte = static_cast<uint8_t>(v >> (8 * b));
-                                plain.Write(&byte, 1);
-                            }
+                                bytes.push_back(static_cast<uint8_t>(v >> (8 * b)));
                         }
+                    plain.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
                 }
             uint8_t digest[16];
             signer.Finish(digest);
@@ -195,7 +200,7 @@ TEST(ZeFLACSignerTest, ReaderJudgesSignaturesAsLibFLAC)
         int32_t frames;
     };
     // Long enough for the signature to pass through the chunk ring several times.
-    const Layout layouts[] = {{2, 16, 200000}, {1, 16, 4097}, {2, 24, 150000}, {1, 8, 70000},
+    const Layout layouts[] = {{2, 16, 700000}, {1, 16, 4097}, {2, 24, 150000}, {1, 8, 70000},
                               {3, 12, 5000},   {8, 20, 9000}, {2, 32, 30000},  {2, 16, 0}};
     struct Variant
     {
