@@ -64,19 +64,14 @@ std::mutex s_poolStart;
 
 ZeFLACSigner::ZeFLACSigner(ZeThreadPool* pool)
     : m_pool(pool)
-    , m_storage(new uint8_t[static_cast<size_t>((pool != nullptr ? kChunkCount : 1) * (kChunkBytes + kChunkSlack))])
 {
-    m_current = m_storage.get();
+    m_chunks.emplace_back(new uint8_t[static_cast<size_t>(kChunkBytes + kChunkSlack)]);
+    m_current = m_chunks.back().get();
 }
 
 ZeFLACSigner::~ZeFLACSigner()
 {
     StopTask();
-}
-
-uint8_t* ZeFLACSigner::Chunk(int64_t sequence) noexcept
-{
-    return m_storage.get() + (sequence % kChunkCount) * (kChunkBytes + kChunkSlack);
 }
 
 void ZeFLACSigner::AddFrame(const int32_t* const* channels, int32_t channelCount, int32_t samples, int32_t bits)
@@ -110,8 +105,9 @@ void ZeFLACSigner::Publish()
         return;
     }
     std::unique_lock<std::mutex> lock(m_lock);
-    m_sizes[m_published % kChunkCount] = m_fill;
-    ++m_published;
+    m_ready.emplace_back(m_current, m_fill);
+    m_current = nullptr;
+    m_fill = 0;
     m_changed.notify_all();
     if (!m_queued)
     {
@@ -120,27 +116,37 @@ void ZeFLACSigner::Publish()
         m_pool->AddTask(this, 2, false);
         lock.lock();
     }
-    // The next chunk is free once the one it last held is hashed; hashing it here when no one does
-    // keeps the decoding going however busy the pool is.
-    while (m_published - m_hashed >= kChunkCount)
-        if (!HashOldest(lock))
+    // A chunk the worker is done with, else a new one while the worker is behind, else the oldest
+    // hashed here when no one hashes it: the decoding goes on however busy the pool is.
+    while (m_current == nullptr)
+    {
+        if (!m_free.empty())
+        {
+            m_current = m_free.back();
+            m_free.pop_back();
+        }
+        else if (m_chunks.size() < kMostChunks)
+        {
+            m_chunks.emplace_back(new uint8_t[static_cast<size_t>(kChunkBytes + kChunkSlack)]);
+            m_current = m_chunks.back().get();
+        }
+        else if (!HashOldest(lock))
             m_changed.wait(lock);
-    m_current = Chunk(m_published);
-    m_fill = 0;
+    }
 }
 
 bool ZeFLACSigner::HashOldest(std::unique_lock<std::mutex>& lock)
 {
-    if (m_hashing || m_closed || m_hashed == m_published)
+    if (m_hashing || m_closed || m_ready.empty())
         return false;
     m_hashing = true;
-    const uint8_t* chunk = Chunk(m_hashed);
-    const int64_t size = m_sizes[m_hashed % kChunkCount];
+    const auto [chunk, size] = m_ready.front();
+    m_ready.pop_front();
     lock.unlock();
     m_md5.Write(chunk, size);
     lock.lock();
     m_hashing = false;
-    ++m_hashed;
+    m_free.push_back(chunk);
     m_changed.notify_all();
     return true;
 }
@@ -167,7 +173,7 @@ void ZeFLACSigner::Finish(uint8_t (&digest)[16])
         Publish();
         {
             std::unique_lock<std::mutex> lock(m_lock);
-            while (m_hashed < m_published)
+            while (m_hashing || !m_ready.empty())
                 if (!HashOldest(lock))
                     m_changed.wait(lock);
         }

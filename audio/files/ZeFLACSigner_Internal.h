@@ -6,14 +6,17 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 /// The MD5 signature of decoded FLAC frames as FLAC streams carry it: the samples of every frame
 /// interleaved, each as the (bits + 7) / 8 low bytes of its integer in little-endian order, where
 /// bits is the frame's sample width.
 ///
-/// The thread that decodes adds the frames and finishes; it packs their bytes into a few chunks.
+/// The thread that decodes adds the frames and finishes; it packs their bytes into chunks.
 /// With a pool, a task on one of its workers hashes the chunks while the decoding goes on (queued
 /// once the first chunk is full, so short streams never reach the pool); when every chunk waits for
 /// a worker that has not come, the decoding thread hashes the oldest itself, so it never waits on
@@ -41,15 +44,14 @@ public:
     static ZeThreadPool* PoolForSigning();
 
 private:
-    // Eight chunks of 256 KB hold several milliseconds of decoded audio, so that a worker the system
-    // schedules late seldom holds the decoding up.
-    static constexpr int32_t kChunkCount = 8;
     static constexpr int64_t kChunkBytes = 256 * 1024;
     /// Room after each chunk for the whole-word stores that pack samples of 1 to 3 bytes.
     static constexpr int64_t kChunkSlack = 8;
+    /// The most chunks of a signing (8 MB, some 30 ms of decoded stereo audio): chunks are added
+    /// while the worker is behind, so that a worker the system schedules late seldom holds the
+    /// decoding up; beyond this the decoding thread hashes the oldest itself or waits.
+    static constexpr size_t kMostChunks = 32;
 
-    /// The storage of the chunk of a sequence number.
-    uint8_t* Chunk(int64_t sequence) noexcept;
     /// Hands the filled part of the current chunk over and moves on to a free one.
     void Publish();
     /// Hashes the oldest published chunk when no one else hashes; the lock is held on entry and on
@@ -60,19 +62,19 @@ private:
 
     ZeThreadPool* m_pool;
     ZeMD5Stream m_md5;
-    std::unique_ptr<uint8_t[]> m_storage;
     uint8_t* m_current = nullptr;
     int64_t m_fill = 0;
-    int64_t m_sizes[kChunkCount] = {};
     bool m_queued = false;
     bool m_finished = false;
 
-    // Guarded by m_lock: chunks published and hashed so far (the chunk of sequence number n is
-    // n % kChunkCount), whether someone is hashing, and whether the worker should stop.
+    // Guarded by m_lock (apart from the adding thread's current chunk): every chunk's storage, the
+    // published chunks in order with their sizes, the free ones, whether someone is hashing, and
+    // whether the worker should stop.
     std::mutex m_lock;
     std::condition_variable m_changed;
-    int64_t m_published = 0;
-    int64_t m_hashed = 0;
+    std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
+    std::deque<std::pair<uint8_t*, int64_t>> m_ready;
+    std::vector<uint8_t*> m_free;
     bool m_hashing = false;
     bool m_closed = false;
 };

@@ -52,16 +52,20 @@ TEST(ZeFLACSignerTest, SignsAsTheDefinitionOnEveryWayOfHashing)
     {
         const char* name;
         ZeThreadPool* pool;
+        int64_t bytes; // at least this many bytes are signed
     };
-    const Mode modes[] = {{"no pool", nullptr}, {"pool without workers", &idle}, {"pool with workers", &working}};
+    // Without workers the chunks pile up to their most (8 MB) before the adding thread hashes them.
+    const Mode modes[] = {{"no pool", nullptr, 3 << 20},
+                          {"pool without workers", &idle, 10 << 20},
+                          {"pool with workers", &working, 3 << 20}};
     struct Layout
     {
         int32_t channels;
         int32_t bits;
     };
     const Layout layouts[] = {{1, 16}, {2, 16}, {2, 24}, {1, 8}, {3, 12}, {8, 32}, {2, 20}, {6, 4}, {2, 7}};
-    // Frames of many sizes, some beyond a chunk, repeated until they have gone round the ring of
-    // chunks (2 MB) at least once.
+    // Frames of many sizes, some beyond a chunk, repeated until every way of reusing chunks has
+    // been taken.
     const int32_t blockSizes[] = {4096, 1, 4095, 65535, 17, 0, 8, 9, 40000, 7};
     int64_t roundSamples = 0;
     for (const int32_t size : blockSizes)
@@ -76,7 +80,7 @@ TEST(ZeFLACSignerTest, SignsAsTheDefinitionOnEveryWayOfHashing)
             ZeMD5Stream plain;
             ZeFLACSigner signer(mode.pool);
             const int64_t roundBytes = roundSamples * layout.channels * width;
-            const int64_t rounds = (3 * 1024 * 1024 + roundBytes - 1) / roundBytes;
+            const int64_t rounds = (mode.bytes + roundBytes - 1) / roundBytes;
             for (int64_t round = 0; round < rounds; ++round)
                 for (const int32_t size : blockSizes)
                 {
@@ -199,7 +203,7 @@ TEST(ZeFLACSignerTest, ReaderJudgesSignaturesAsLibFLAC)
         int32_t bits;
         int32_t frames;
     };
-    // Long enough for the signature to pass through the chunk ring several times.
+    // Long enough for the signature to take many chunks.
     const Layout layouts[] = {{2, 16, 700000}, {1, 16, 4097}, {2, 24, 150000}, {1, 8, 70000},
                               {3, 12, 5000},   {8, 20, 9000}, {2, 32, 30000},  {2, 16, 0}};
     struct Variant
