@@ -130,6 +130,11 @@ void ZeMD5Stream::Transform(const uint8_t* block) noexcept
     for (int i = 0; i < 16; ++i)
         m[i] = LoadLittle(block + 4 * i);
     uint32_t a = m_chain[0], b = m_chain[1], c = m_chain[2], d = m_chain[3];
+    // Unrolled, so that every step's function, word and rotation are constants. The round
+    // functions are written in equivalent forms that leave the fewest operations after b, the
+    // value each step waits for: in the second round the two terms have no bit in common, so their
+    // sum is their union, and the term without b is ready early.
+#pragma GCC unroll 64
     for (int i = 0; i < 64; ++i)
     {
         uint32_t f;
@@ -137,11 +142,11 @@ void ZeMD5Stream::Transform(const uint8_t* block) noexcept
         switch (i >> 4)
         {
         case 0:
-            f = (b & c) | (~b & d);
+            f = d ^ (b & (c ^ d)); // (b & c) | (~b & d)
             g = i;
             break;
         case 1:
-            f = (d & b) | (~d & c);
+            f = (b & d) + (c & ~d); // (d & b) | (~d & c)
             g = (5 * i + 1) & 15;
             break;
         case 2:
@@ -153,7 +158,7 @@ void ZeMD5Stream::Transform(const uint8_t* block) noexcept
             g = (7 * i) & 15;
             break;
         }
-        const uint32_t sum = a + f + kMD5Sines[i] + m[g];
+        const uint32_t sum = (a + kMD5Sines[i] + m[g]) + f;
         a = d;
         d = c;
         c = b;

@@ -84,3 +84,15 @@ bool ZePages::AdviseLargePages(void* address, size_t size) noexcept
     return false;
 #endif
 }
+
+bool ZePages::Populate(void* address, size_t size) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    // Linux 5.14 and later; older systems refuse it.
+    return madvise(address, size, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)address;
+    (void)size;
+    return false;
+#endif
+}

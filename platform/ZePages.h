@@ -30,6 +30,12 @@ public:
     /// system refuses it, and the memory works the same either way.
     static bool AdviseLargePages(void* address, size_t size) noexcept;
 
+    /// Backs [address, address + size) of readable, writable memory with pages now, as writing to
+    /// each would, without changing what the memory holds (another thread may write it meanwhile).
+    /// Only a way to take the page faults early or elsewhere: false when the system cannot, and the
+    /// pages then come when first written, as always.
+    static bool Populate(void* address, size_t size) noexcept;
+
     /// Releases a whole reservation made by Reserve; null is ignored.
     static void Release(void* base) noexcept;
 };

@@ -50,6 +50,16 @@ int ZeProcess::LogicalProcessorCount() noexcept
     return n == 0 ? 1 : static_cast<int>(n);
 }
 
+int ZeProcess::AvailableProcessorCount() noexcept
+{
+    cpu_set_t available;
+    CPU_ZERO(&available);
+    if (sched_getaffinity(0, sizeof available, &available) != 0)
+        return LogicalProcessorCount();
+    const int count = CPU_COUNT(&available);
+    return count < 1 ? 1 : count;
+}
+
 void ZeProcess::TerminateNow(int exitCode) noexcept
 {
     _exit(exitCode);

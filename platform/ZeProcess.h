@@ -23,6 +23,10 @@ public:
     /// Number of logical processors, at least 1.
     static int LogicalProcessorCount() noexcept;
 
+    /// Number of logical processors the process may run on (its processor affinity, which a
+    /// launcher such as taskset narrows), at least 1.
+    static int AvailableProcessorCount() noexcept;
+
     /// Sets an environment variable of the process; false when the system refuses the name.
     static bool SetEnvironment(const std::string& name, const std::string& value) noexcept;
 

@@ -3,6 +3,7 @@
 // its state, answers libFLAC with an error code, and the failure is raised once libFLAC has returned.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeAudioFile_Internal.h"
+#include "audio/files/ZeFLACSigner_Internal.h"
 
 #include "audio/buffer/ZePCMCodec_Internal.h"
 #include "core/ZeException.h"
@@ -10,6 +11,8 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/ZeMemoryStream.h"
+#include "platform/ZePages.h"
+#include "platform/ZeProcess.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
@@ -21,10 +24,97 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
 {
+/// The whole memory pages under a channel's samples, as [start, end) addresses (empty when none).
+std::pair<uintptr_t, uintptr_t> ChannelPages(ZeSampleBuffer& buffer, int32_t channel) noexcept
+{
+    const uintptr_t page = ZePages::PageSize();
+    const auto from = reinterpret_cast<uintptr_t>(buffer.GetChannel(channel));
+    const uintptr_t to = from + static_cast<uintptr_t>(buffer.GetLength()) * sizeof(float);
+    const uintptr_t start = (from + page - 1) / page * page;
+    const uintptr_t end = to / page * page;
+    return {start, std::max(start, end)};
+}
+
+/// Asks for large pages under the channels' samples: a long file's storage is then filled with a
+/// fraction of the page faults (and given back as quickly), which otherwise cost a good part of a
+/// decoding. Only a hint; the samples are the same either way. Asked only where a worker takes the
+/// faults ahead of the decoding: the system may first have to compact memory to find large pages,
+/// which would stall the decoding thread itself.
+void AdviseLargePages(ZeSampleBuffer& buffer) noexcept
+{
+    constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
+    for (int32_t c = 0; c < buffer.GetChannelCount(); ++c)
+    {
+        const auto [start, end] = ChannelPages(buffer, c);
+        if (end - start >= kLargePage)
+            ZePages::AdviseLargePages(reinterpret_cast<void*>(start), end - start);
+    }
+}
+
+/// Takes the page faults of the decoded storage on a worker, a step of every channel at a time, so
+/// that the decoding thread finds its pages there when it fills them. The contents are never
+/// touched, so the decoding may write anywhere meanwhile. The buffer must keep its storage until
+/// Stop, which the destructor also does.
+class ZeFLACPagePopulator final : public ZeTask
+{
+public:
+    ZeFLACPagePopulator() = default;
+    ZeFLACPagePopulator(const ZeFLACPagePopulator&) = delete;
+    ZeFLACPagePopulator& operator=(const ZeFLACPagePopulator&) = delete;
+    ~ZeFLACPagePopulator() override { Stop(); }
+
+    void Start(ZeThreadPool* pool, ZeSampleBuffer& buffer)
+    {
+        Stop();
+        m_ranges.clear();
+        for (int32_t c = 0; c < buffer.GetChannelCount(); ++c)
+            m_ranges.push_back(ChannelPages(buffer, c));
+        m_pool = pool;
+        m_pool->AddTask(this, 2, false);
+    }
+
+    /// Ends the populating; nothing is touched after this returns.
+    void Stop() noexcept
+    {
+        if (m_pool == nullptr)
+            return;
+        m_pool->CancelTask(this, 0);
+        Wait(false);
+        m_pool = nullptr;
+    }
+
+    void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override
+    {
+        constexpr uintptr_t kStep = 1024 * 1024;
+        for (uintptr_t offset = 0;; offset += kStep)
+        {
+            bool more = false;
+            for (const auto& [start, end] : m_ranges)
+            {
+                if (IsCancelled())
+                    return;
+                if (start + offset >= end)
+                    continue;
+                const uintptr_t size = std::min(kStep, end - start - offset);
+                if (!ZePages::Populate(reinterpret_cast<void*>(start + offset), size))
+                    return;
+                more = true;
+            }
+            if (!more)
+                return;
+        }
+    }
+
+private:
+    ZeThreadPool* m_pool = nullptr;
+    std::vector<std::pair<uintptr_t, uintptr_t>> m_ranges;
+};
+
 /// The client data of the decoder callbacks.
 struct ZeFLACDecodeState
 {
@@ -41,6 +131,15 @@ struct ZeFLACDecodeState
     int32_t scale = 1;
     int64_t sampleLimit = 0;
     bool damagedFrame = false;
+    /// The pool of the work beside the decoding (null when there is no second processor): the
+    /// storage's page faults taken ahead, and the signature of the decoded audio.
+    ZeThreadPool* pool = nullptr;
+    ZeFLACPagePopulator populator;
+    std::unique_ptr<ZeFLACSigner> signer;
+    /// The stream's MD5 signature from its stream information, and whether it is checked: a
+    /// stream information whose signature is all zeros says that the stream has none.
+    uint8_t signature[16] = {};
+    bool checkSignature = true;
     std::exception_ptr failure;
 };
 
@@ -134,6 +233,9 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
         state.channels = static_cast<int32_t>(info.channels);
     if (info.bits_per_sample != 0)
         state.bits = static_cast<int32_t>(info.bits_per_sample);
+    std::memcpy(state.signature, info.md5sum, sizeof state.signature);
+    if (std::all_of(std::begin(info.md5sum), std::end(info.md5sum), [](FLAC__byte b) { return b == 0; }))
+        state.checkSignature = false;
     try
     {
         // Room for the announced samples up front, so the gathering never copies; an announcement
@@ -144,8 +246,15 @@ void DecodeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta
             announced = 0;
         announced = std::min<uint64_t>(announced, INT32_MAX - 8);
         if (state.channels > 0)
+        {
             state.decoded.SetFormat(state.channels, state.sampleRate, static_cast<int32_t>(std::max<uint64_t>(announced, 4096)),
                                     false);
+            if (state.pool != nullptr)
+            {
+                AdviseLargePages(state.decoded);
+                state.populator.Start(state.pool, state.decoded);
+            }
+        }
     }
     catch (...)
     {
@@ -192,10 +301,14 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
     const uint32_t channels = frame->header.channels;
     const uint32_t blocksize = frame->header.blocksize;
     // Frames whose channels disagree with STREAMINFO cannot be gathered: the file is damaged.
-    if (channels != static_cast<uint32_t>(state.decoded.GetChannelCount()) || channels == 0)
+    if (channels != static_cast<uint32_t>(state.decoded.GetChannelCount()) || channels == 0 ||
+        frame->header.bits_per_sample < 1 || frame->header.bits_per_sample > 32)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     try
     {
+        if (state.checkSignature)
+            state.signer->AddFrame(buffer, static_cast<int32_t>(channels), static_cast<int32_t>(blocksize),
+                                   static_cast<int32_t>(frame->header.bits_per_sample));
         const int64_t at = state.written;
         if (at + blocksize > static_cast<int64_t>(INT32_MAX - 8))
             throw ZeException("", "Out of memory.");
@@ -207,10 +320,15 @@ FLAC__StreamDecoderWriteStatus DecodeWrite(const FLAC__StreamDecoder*, const FLA
             grown.SetFormat(static_cast<int32_t>(channels), state.sampleRate,
                             static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at + blocksize, 2 * at), INT32_MAX - 8)),
                             false);
+            if (state.pool != nullptr)
+                AdviseLargePages(grown);
             for (uint32_t c = 0; c < channels; ++c)
                 std::memcpy(grown.GetChannel(static_cast<int32_t>(c)), decoded.GetChannel(static_cast<int32_t>(c)),
                             static_cast<size_t>(at) * sizeof(float));
+            state.populator.Stop();
             decoded.Swap(grown);
+            if (state.pool != nullptr)
+                state.populator.Start(state.pool, decoded);
         }
         for (uint32_t c = 0; c < channels; ++c)
             ConvertBlock(decoded.GetChannel(static_cast<int32_t>(c)) + at, buffer[c], blocksize, state.bits, state.scale);
@@ -244,7 +362,27 @@ void ToFileIntegers(FLAC__int32* out, const float* in, int32_t count, int32_t bi
 {
     const double scale = 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
     const double high = bits == 16 ? 32767.0 : 8388607.0;
-    for (int32_t i = 0; i < count; ++i)
+    // Four at a time with the same double operations as the plain loop below: the product, the
+    // clamp (a NaN masked to 0), and the rounding by adding 1.5 x 2^52, whose low word is the
+    // integer.
+    const __m128d scaleBy = _mm_set1_pd(scale);
+    const __m128d lowest = _mm_set1_pd(-high - 1.0);
+    const __m128d highest = _mm_set1_pd(high);
+    const __m128d rounder = _mm_set1_pd(6755399441055744.0);
+    const auto toIntegers = [&](__m128d v) noexcept
+    {
+        const __m128d clamped = _mm_and_pd(_mm_min_pd(_mm_max_pd(v, lowest), highest), _mm_cmpord_pd(v, v));
+        return _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(clamped, rounder)), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 f = _mm_loadu_ps(in + i);
+        const __m128i low = toIntegers(_mm_mul_pd(_mm_cvtps_pd(f), scaleBy));
+        const __m128i high2 = toIntegers(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(f, f)), scaleBy));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high2));
+    }
+    for (; i < count; ++i)
     {
         const double v = static_cast<double>(in[i]) * scale;
         out[i] = v == v ? ze::detail::audio::RoundToInt32(std::clamp(v, -high - 1.0, high)) : 0;
@@ -458,10 +596,13 @@ try
     DecoderHolder holder{FLAC__stream_decoder_new()};
     if (!holder.decoder)
         throw ZeException("", "Error allocating FLAC decoder.");
-    FLAC__stream_decoder_set_md5_checking(holder.decoder, true);
+    // The decoded audio is checked against the stream's MD5 signature here rather than by libFLAC,
+    // so that the hashing runs on a second processor while the stream decodes.
     ZeFLACDecodeState state;
     state.source = &stream;
     state.sampleLimit = sampleLimit;
+    state.pool = ZeFLACSigner::PoolForSigning();
+    state.signer = std::make_unique<ZeFLACSigner>(state.pool);
     if (FLAC__stream_decoder_init_stream(holder.decoder, DecodeRead, DecodeSeek, DecodeTell, DecodeLength,
                                          DecodeEof, DecodeWrite, DecodeMetadata, DecodeError,
                                          &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
@@ -470,18 +611,23 @@ try
                          FLAC__stream_decoder_get_state(holder.decoder) != FLAC__STREAM_DECODER_ABORTED;
     const bool wholeStream =
         FLAC__stream_decoder_get_state(holder.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
-    // Finishing compares the decoded audio with the stream's MD5 signature, when it has one and the
-    // whole stream was decoded.
-    const bool signatureMatches = FLAC__stream_decoder_finish(holder.decoder) != 0;
+    state.populator.Stop();
+    FLAC__stream_decoder_finish(holder.decoder);
     FLAC__stream_decoder_delete(holder.decoder);
     holder.decoder = nullptr;
     if (state.failure)
         std::rethrow_exception(state.failure);
     if (state.damagedFrame)
         ze::detail::audio::ThrowInvalidContents("A FLAC frame is damaged.");
-    if (decoded && wholeStream && !signatureMatches)
-        ze::detail::audio::ThrowInvalidContents(
-            "The decoded audio does not match the FLAC file's MD5 signature.");
+    // The decoded audio must match the stream's signature, when it has one and the whole stream was
+    // decoded.
+    if (decoded && wholeStream && state.checkSignature)
+    {
+        uint8_t digest[16];
+        state.signer->Finish(digest);
+        if (std::memcmp(digest, state.signature, sizeof digest) != 0)
+            ze::detail::audio::ThrowInvalidContents("The decoded audio does not match the FLAC file's MD5 signature.");
+    }
     if (!decoded || state.bits < 8 || state.bits > 64 || state.sampleRate < 11000 ||
         state.sampleRate > 9999999 || state.channels < 1 || state.channels > 8 || state.decoded.GetChannelCount() != state.channels)
         throw ZeException("", "Could not load FLAC file.");
@@ -536,10 +682,11 @@ void SetUpEncoder(FLAC__StreamEncoder* encoder, int32_t channels, int32_t bits, 
         throw ZeException("", "Error initializing FLAC encoder.");
 }
 
-/// Feeds frames [start, start + count) of the channels to an initialized encoder, a block of
-/// integers at a time; false when libFLAC refuses.
-bool FeedEncoder(FLAC__StreamEncoder* encoder, const float* const* samples, int32_t channels, int32_t bits,
-                 int32_t start, int32_t count)
+/// Hands frames [start, start + count) of the channels to take as the file's integers, a block of
+/// up to 4096 frames at a time (take(rows, frames) answers false to stop); false when stopped.
+template <typename Take>
+bool ForEachIntegerBlock(const float* const* samples, int32_t channels, int32_t bits, int32_t start, int32_t count,
+                         Take&& take)
 {
     constexpr int32_t kBlockFrames = 4096;
     std::vector<FLAC__int32> block(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels));
@@ -553,10 +700,20 @@ bool FeedEncoder(FLAC__StreamEncoder* encoder, const float* const* samples, int3
             ToFileIntegers(row, samples[c] + at, n, bits);
             rows[static_cast<size_t>(c)] = row;
         }
-        if (!FLAC__stream_encoder_process(encoder, rows.data(), static_cast<uint32_t>(n)))
+        if (!take(rows.data(), n))
             return false;
     }
     return true;
+}
+
+/// Feeds frames [start, start + count) of the channels to an initialized encoder; false when
+/// libFLAC refuses.
+bool FeedEncoder(FLAC__StreamEncoder* encoder, const float* const* samples, int32_t channels, int32_t bits,
+                 int32_t start, int32_t count)
+{
+    return ForEachIntegerBlock(samples, channels, bits, start, count,
+                               [encoder](const FLAC__int32* const* rows, int32_t n)
+                               { return FLAC__stream_encoder_process(encoder, rows, static_cast<uint32_t>(n)) != 0; });
 }
 
 [[noreturn]] void ThrowEncoderState(const char* message, FLAC__StreamEncoder* encoder, const std::exception_ptr& failure)
@@ -592,37 +749,17 @@ void EncodeSegment(ZeFLACSegment& segment, const float* const* samples, int32_t 
     }
 }
 
-/// The MD5 signature of the file's integers, interleaved, each in (bits / 8) little-endian bytes:
-/// what libFLAC signs a stream with.
+/// The MD5 signature of the file's integers, as libFLAC signs a stream.
 void SignSamples(uint8_t (&digest)[16], const float* const* samples, int32_t channels, int32_t bits, int32_t frames)
 {
-    constexpr int32_t kBlockFrames = 4096;
-    const int32_t width = bits / 8;
-    std::vector<FLAC__int32> row(kBlockFrames);
-    std::vector<uint8_t> bytes(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels * width));
-    ZeMD5Stream md5;
-    for (int32_t at = 0; at < frames; at += kBlockFrames)
-    {
-        const int32_t n = std::min(kBlockFrames, frames - at);
-        for (int32_t c = 0; c < channels; ++c)
-        {
-            ToFileIntegers(row.data(), samples[c] + at, n, bits);
-            uint8_t* out = bytes.data() + static_cast<size_t>(c * width);
-            for (int32_t i = 0; i < n; ++i, out += channels * width)
-            {
-                const auto v = static_cast<uint32_t>(row[static_cast<size_t>(i)]);
-                out[0] = static_cast<uint8_t>(v);
-                out[1] = static_cast<uint8_t>(v >> 8);
-                if (width == 3)
-                    out[2] = static_cast<uint8_t>(v >> 16);
-            }
-        }
-        md5.Write(bytes.data(), static_cast<int64_t>(n) * channels * width);
-    }
-    md5.Finish();
-    ZeMemoryStream out;
-    md5.WriteDigest(out);
-    std::memcpy(digest, out.GetData(), 16);
+    ZeFLACSigner signer(nullptr);
+    ForEachIntegerBlock(samples, channels, bits, 0, frames,
+                        [&signer, channels, bits](const FLAC__int32* const* rows, int32_t n)
+                        {
+                            signer.AddFrame(rows, channels, n, bits);
+                            return true;
+                        });
+    signer.Finish(digest);
 }
 
 /// Frames of libFLAC's level 8 blocks per segment at least: below that, one encoder writes the file.
@@ -649,7 +786,9 @@ void ZeSampleBuffer::WriteFLAC(ZeStream& stream)
     if (blockSize == 0)
         blockSize = FLAC__stream_encoder_get_max_lpc_order(holder.encoder) == 0 ? 1152 : 4096;
     const auto blockFrames = static_cast<int32_t>(blockSize);
-    const int32_t cores = static_cast<int32_t>(std::min<unsigned>(std::thread::hardware_concurrency(), kMostSegments));
+    // Side by side only on processors of its own: on one, the single encoder does the same work
+    // without the second signing pass and the joining.
+    const int32_t cores = std::min(ZeProcess::AvailableProcessorCount(), kMostSegments);
     const int32_t blocks = blockFrames > 0 ? frames / blockFrames : 0;
     const int32_t segments = std::min(cores, blocks / kSegmentBlocks);
     if (segments >= 2 && channels > 0)

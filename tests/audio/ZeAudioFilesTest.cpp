@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -367,48 +368,7 @@ TEST(ZeAudioFilesTest, MP3WithMuchElseAfterItsFramesLoadsTheSameSamplesWithoutSp
 /// buffer, with its stream information completed at the end as on a file.
 std::vector<uint8_t> OneEncoderFLAC(const std::vector<std::vector<int32_t>>& channels, int32_t bits, uint32_t rate)
 {
-    struct Target
-    {
-        std::vector<uint8_t> bytes;
-        size_t at = 0;
-    } target;
-    const auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t,
-                          void* client) -> FLAC__StreamEncoderWriteStatus
-    {
-        auto& t = *static_cast<Target*>(client);
-        if (t.bytes.size() < t.at + bytes)
-            t.bytes.resize(t.at + bytes);
-        std::memcpy(t.bytes.data() + t.at, buffer, bytes);
-        t.at += bytes;
-        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
-    };
-    const auto seek = [](const FLAC__StreamEncoder*, FLAC__uint64 offset, void* client) -> FLAC__StreamEncoderSeekStatus
-    {
-        static_cast<Target*>(client)->at = static_cast<size_t>(offset);
-        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
-    };
-    const auto tell = [](const FLAC__StreamEncoder*, FLAC__uint64* offset, void* client) -> FLAC__StreamEncoderTellStatus
-    {
-        *offset = static_cast<Target*>(client)->at;
-        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
-    };
-    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
-    const auto frames = static_cast<uint32_t>(channels[0].size());
-    FLAC__stream_encoder_set_verify(encoder, true);
-    FLAC__stream_encoder_set_compression_level(encoder, 8);
-    FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(channels.size()));
-    FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<uint32_t>(bits));
-    FLAC__stream_encoder_set_sample_rate(encoder, rate);
-    FLAC__stream_encoder_set_total_samples_estimate(encoder, frames);
-    EXPECT_EQ(FLAC__stream_encoder_init_stream(encoder, write, seek, tell, nullptr, &target),
-              FLAC__STREAM_ENCODER_INIT_STATUS_OK);
-    std::vector<const FLAC__int32*> rows;
-    for (const std::vector<int32_t>& channel : channels)
-        rows.push_back(channel.data());
-    EXPECT_TRUE(FLAC__stream_encoder_process(encoder, rows.data(), frames));
-    EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
-    FLAC__stream_encoder_delete(encoder);
-    return target.bytes;
+    return LibFLACStream(channels, bits, rate);
 }
 
 TEST(ZeAudioFilesTest, LongFLACIsTheStreamOfOneEncoder)
@@ -453,6 +413,43 @@ TEST(ZeAudioFilesTest, LongFLACIsTheStreamOfOneEncoder)
         ZeSampleBuffer back;
         back.LoadFLAC(ZeString::FromUTF8(path), 2147483647);
         ASSERT_EQ(back.GetLength(), c.frames);
+    }
+}
+
+TEST(ZeAudioFilesTest, FLACWriterRoundsAndClipsEveryValue)
+{
+    // Each sample becomes the nearest step of the reader's scale (halves to even), clipped to the
+    // width; a NaN becomes 0. The values sit at every place of a block, so that each is converted
+    // both in a group of four and alone.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.5f, -1.5f, 1.0f, -1.0f,
+                            0.99999994f, -0.99999994f, 0.0f, -0.0f, 1e-40f, -1e-40f, std::numeric_limits<float>::max(),
+                            0.5f / 32768.0f, 1.5f / 32768.0f, -0.5f / 32768.0f, 2.5f / 8388608.0f, 0.123456789f,
+                            -0.7654321f, 3.0e-5f};
+    constexpr int32_t kCount = static_cast<int32_t>(sizeof values / sizeof values[0]);
+    for (int32_t bits : {16, 24})
+    {
+        SCOPED_TRACE(bits);
+        const int32_t frames = kCount * 5 + 3;
+        ZeSampleBuffer b;
+        b.SetFormat(1, 44100, frames, false);
+        b.SetBits(bits);
+        for (int32_t i = 0; i < frames; ++i)
+            b.GetChannel(0)[i] = values[i % kCount];
+        ZeMemoryStream stream;
+        b.WriteFLAC(stream);
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        ZeSampleBuffer back;
+        back.ReadFLAC(stream, 2147483647);
+        ASSERT_EQ(back.GetLength(), frames);
+        const double scale = 2147483647.0 / (bits == 16 ? 65536.0 : 256.0);
+        const double high = bits == 16 ? 32767.0 : 8388607.0;
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            const double v = static_cast<double>(values[i % kCount]) * scale;
+            const double expected = v != v ? 0.0 : std::nearbyint(std::clamp(v, -high - 1.0, high));
+            EXPECT_EQ(std::ldexp(static_cast<double>(back.GetChannel(0)[i]), bits - 1), expected) << "sample " << i;
+        }
     }
 }
 

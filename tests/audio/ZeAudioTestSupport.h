@@ -4,8 +4,10 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
 
+#include <FLAC/stream_encoder.h>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -65,4 +67,67 @@ inline ZeSampleBuffer MakeSignal(int32_t channels, int32_t frames, double rate, 
                                                     0.3 * std::sin(2 * M_PI * 3000.0 * t) + 0.1 * noise);
         }
     return b;
+}
+
+/// How a test has libFLAC write a stream.
+struct ZeLibFLACSettings
+{
+    uint32_t level = 8;
+    bool verify = true;
+    /// The frame count is announced to the encoder before the samples.
+    bool announceLength = true;
+};
+
+/// The FLAC stream libFLAC writes from the integers of each channel, with its stream information
+/// completed at the end as on a file (so that it carries the length and the signature).
+inline std::vector<uint8_t> LibFLACStream(const std::vector<std::vector<int32_t>>& channels, int32_t bits,
+                                          uint32_t rate, const ZeLibFLACSettings& settings = {})
+{
+    struct Target
+    {
+        std::vector<uint8_t> bytes;
+        size_t at = 0;
+    } target;
+    const auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t,
+                          void* client) -> FLAC__StreamEncoderWriteStatus
+    {
+        auto& t = *static_cast<Target*>(client);
+        if (t.bytes.size() < t.at + bytes)
+            t.bytes.resize(t.at + bytes);
+        std::memcpy(t.bytes.data() + t.at, buffer, bytes);
+        t.at += bytes;
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    };
+    const auto seek = [](const FLAC__StreamEncoder*, FLAC__uint64 offset, void* client) -> FLAC__StreamEncoderSeekStatus
+    {
+        static_cast<Target*>(client)->at = static_cast<size_t>(offset);
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+    };
+    const auto tell = [](const FLAC__StreamEncoder*, FLAC__uint64* offset,
+                         void* client) -> FLAC__StreamEncoderTellStatus
+    {
+        *offset = static_cast<Target*>(client)->at;
+        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    };
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    const auto frames = static_cast<uint32_t>(channels[0].size());
+    FLAC__stream_encoder_set_verify(encoder, settings.verify);
+    FLAC__stream_encoder_set_compression_level(encoder, settings.level);
+    FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(channels.size()));
+    FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<uint32_t>(bits));
+    FLAC__stream_encoder_set_sample_rate(encoder, rate);
+    if (settings.announceLength)
+        FLAC__stream_encoder_set_total_samples_estimate(encoder, frames);
+    EXPECT_EQ(FLAC__stream_encoder_init_stream(encoder, write, seek, tell, nullptr, &target),
+              FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+    std::vector<const FLAC__int32*> rows;
+    for (const std::vector<int32_t>& channel : channels)
+        rows.push_back(channel.data());
+    if (frames > 0)
+    {
+        EXPECT_TRUE(FLAC__stream_encoder_process(encoder, rows.data(), frames));
+    }
+    EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
+    FLAC__stream_encoder_delete(encoder);
+    return target.bytes;
 }

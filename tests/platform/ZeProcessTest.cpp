@@ -6,6 +6,7 @@
 #include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <thread>
 
 TEST(ZeProcessTest, ExecutablePathNamesThisTestProgram)
@@ -25,6 +26,34 @@ TEST(ZeProcessTest, ThreadIdsDifferBetweenThreads)
     EXPECT_NE(other, 0u);
     EXPECT_NE(mine, other);
     EXPECT_EQ(mine, ZeProcess::CurrentThreadId());
+}
+
+TEST(ZeProcessTest, AvailableProcessorsFollowTheAffinity)
+{
+    const int available = ZeProcess::AvailableProcessorCount();
+    EXPECT_GE(available, 1);
+    // Narrowed to one processor (on a thread of its own, so the test program keeps its set), the
+    // thread sees one.
+    int narrowed = 0;
+    std::thread(
+        [&]
+        {
+            cpu_set_t mine;
+            CPU_ZERO(&mine);
+            ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+            EXPECT_EQ(CPU_COUNT(&mine), available);
+            int first = 0;
+            while (!CPU_ISSET(first, &mine))
+                ++first;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            narrowed = ZeProcess::AvailableProcessorCount();
+        })
+        .join();
+    EXPECT_EQ(narrowed, 1);
+    EXPECT_EQ(ZeProcess::AvailableProcessorCount(), available);
 }
 
 TEST(ZeProcessTest, ClockNeverGoesBack)
