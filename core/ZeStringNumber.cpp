@@ -129,6 +129,9 @@ struct DigitRun
 [[gnu::always_inline]] inline DigitRun ReadDigits(const char* p, const char* end, uint64_t mantissa) noexcept
 {
     static_assert(std::endian::native == std::endian::little, "digits are read as little-endian words");
+    // No digit at all is common (the integer part of "0.25" after its zero): no word is tried then.
+    if (p == end || !IsDigit(*p))
+        return {p, mantissa};
     uint64_t eight;
     while (end - p >= 8 && (std::memcpy(&eight, p, 8), AreEightDigits(eight)))
     {
