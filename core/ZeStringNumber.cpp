@@ -159,7 +159,9 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // factors are then exact doubles, so the one rounding of the multiply or divide gives the correctly
 // rounded value, the same bits as the full conversion. Anything else (blanks in front, "0x", more
 // digits, farther powers, no digit, an exponent mark without digits) returns false.
-bool ReadExactDecimal(const char* p, const char* end, double& value) noexcept
+} // namespace
+
+bool ze::detail::ReadShortDecimal(const char* p, const char* end, double& value) noexcept
 {
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+'))
@@ -216,6 +218,9 @@ bool ReadExactDecimal(const char* p, const char* end, double& value) noexcept
     value = negative ? -magnitude : magnitude;
     return true;
 }
+
+namespace
+{
 
 // The C library's string-to-double conversion in the classic C locale, without depending on the
 // process locale: blanks, an optional sign, then a decimal or "0x" hexadecimal number, "inf",
@@ -391,7 +396,7 @@ double ReadDouble(ZeTextRef text, DecimalShortcut shortcut)
     {
         const char* const end = text.narrow + text.length;
         double value;
-        if (shortcut == DecimalShortcut::Exact && ReadExactDecimal(text.narrow, end, value))
+        if (shortcut == DecimalShortcut::Exact && ReadShortDecimal(text.narrow, end, value))
             return value;
         // An 8-bit text without ',' reads in place: the parser stops where the copy would end.
         if (std::memchr(text.narrow, ',', static_cast<size_t>(text.length)) == nullptr)
@@ -451,7 +456,11 @@ uint64_t ParseInteger(ZeTextRef text, int32_t radix, IntegerSign sign, int32_t* 
 
 template <int N> double ZeStringT<N>::ToDouble() const noexcept
 {
-    return ze::detail::ReadNumber(Ref());
+    const ZeTextRef ref = Ref();
+    double value;
+    if (ref.narrow != nullptr && ze::detail::ReadShortDecimal(ref.narrow, ref.narrow + ref.length, value))
+        return value;
+    return ze::detail::ReadNumber(ref);
 }
 
 template <int N> int32_t ZeStringT<N>::ToInt(int32_t radix, int32_t* count) const noexcept

@@ -47,6 +47,11 @@ enum class DecimalShortcut
 /// 0. Both shortcuts give the same bits. Throws only when a copy of the text cannot be allocated.
 double ReadDouble(ZeTextRef text, DecimalShortcut shortcut);
 
+/// The shortcut on its own: reads the plain decimal number at the start of [p, end) (an optional
+/// sign, digits with one '.' or ',' among them, an optional exponent) into value when one exact multiply
+/// or divide gives it, as ReadDouble would read the same 8-bit text; false, and value untouched, else.
+bool ReadShortDecimal(const char* p, const char* end, double& value) noexcept;
+
 /// ReadDouble with the shortcut, giving 0 when the copy fails: what ZeString::ToDouble returns.
 double ReadNumber(ZeTextRef text) noexcept;
 

@@ -693,6 +693,9 @@ double ZeVariant::ToDouble() const
         ZeTextRef narrow;
         narrow.narrow = NarrowData();
         narrow.length = m_length;
+        double value;
+        if (ze::detail::ReadShortDecimal(narrow.narrow, narrow.narrow + m_length, value))
+            return value;
         return ze::detail::ReadNumber(narrow);
     }
     case ZeVariantType::Buffer:
