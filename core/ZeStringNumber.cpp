@@ -406,11 +406,11 @@ double ReadDouble(ZeTextRef text, DecimalShortcut shortcut)
     return ParseDouble(bytes.data(), bytes.data() + bytes.size());
 }
 
-double ReadNumber(ZeTextRef text) noexcept
+double ReadNumberInFull(ZeTextRef text) noexcept
 {
     try
     {
-        return ReadDouble(text, DecimalShortcut::Exact);
+        return ReadDouble(text, DecimalShortcut::None);
     }
     catch (...)
     {
@@ -460,7 +460,7 @@ template <int N> double ZeStringT<N>::ToDouble() const noexcept
     double value;
     if (ref.narrow != nullptr && ze::detail::ReadShortDecimal(ref.narrow, ref.narrow + ref.length, value))
         return value;
-    return ze::detail::ReadNumber(ref);
+    return ze::detail::ReadNumberInFull(ref);
 }
 
 template <int N> int32_t ZeStringT<N>::ToInt(int32_t radix, int32_t* count) const noexcept

@@ -52,8 +52,9 @@ double ReadDouble(ZeTextRef text, DecimalShortcut shortcut);
 /// or divide gives it, as ReadDouble would read the same 8-bit text; false, and value untouched, else.
 bool ReadShortDecimal(const char* p, const char* end, double& value) noexcept;
 
-/// ReadDouble with the shortcut, giving 0 when the copy fails: what ZeString::ToDouble returns.
-double ReadNumber(ZeTextRef text) noexcept;
+/// ReadDouble without the shortcut, giving 0 when the copy fails: what ZeString::ToDouble returns
+/// once ReadShortDecimal has declined the text (or for 16-bit text).
+double ReadNumberInFull(ZeTextRef text) noexcept;
 
 /// Whether an integer text may start with '-'.
 enum class IntegerSign

@@ -696,7 +696,7 @@ double ZeVariant::ToDouble() const
         double value;
         if (ze::detail::ReadShortDecimal(narrow.narrow, narrow.narrow + m_length, value))
             return value;
-        return ze::detail::ReadNumber(narrow);
+        return ze::detail::ReadNumberInFull(narrow);
     }
     case ZeVariantType::Buffer:
         break;
