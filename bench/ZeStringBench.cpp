@@ -1,8 +1,12 @@
-// Benchmarks of ZeString copies and case-insensitive comparison beside std::u16string doing the same work.
+// Benchmarks of ZeString copies, case-insensitive comparison and number reading beside std::u16string,
+// std::from_chars and strtod doing the same work.
 #include "core/ZeString.h"
 
 #include <benchmark/benchmark.h>
+#include <charconv>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -76,8 +80,57 @@ void BM_StringCompareNoCase_U16String(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(CompareNoCaseU16(a, b));
 }
+/// 500 number texts as a settings file holds them: 12 significant digits (range 0), or 17 digits
+/// (range 1), which is more than the quick exact reading takes.
+std::vector<std::string> NumberTexts(int64_t form)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 500; ++i)
+    {
+        const double value = (i * 37 % 1000) / 999.0 + 1e-3;
+        texts.push_back(ZeString::FromDouble(value, form == 0 ? 12 : 17).ToUTF8());
+    }
+    return texts;
+}
+
+/// Reads every number text with read(text) and sums the values.
+template <class Read> void ReadNumberTexts(benchmark::State& state, Read read)
+{
+    const std::vector<std::string> texts = NumberTexts(state.range(0));
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (const std::string& text : texts)
+            sum += read(text);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_StringToDouble_ZeString(benchmark::State& state)
+{
+    ReadNumberTexts(state, [](const std::string& text) { return ZeString::Borrow(text.c_str()).ToDouble(); });
+}
+
+void BM_StringToDouble_FromChars(benchmark::State& state)
+{
+    ReadNumberTexts(state,
+                    [](const std::string& text)
+                    {
+                        double value = 0.0;
+                        std::from_chars(text.data(), text.data() + text.size(), value);
+                        return value;
+                    });
+}
+
+void BM_StringToDouble_Strtod(benchmark::State& state)
+{
+    ReadNumberTexts(state, [](const std::string& text) { return std::strtod(text.c_str(), nullptr); });
+}
 } // namespace
 
+BENCHMARK(BM_StringToDouble_ZeString)->Arg(0)->Arg(1);
+BENCHMARK(BM_StringToDouble_FromChars)->Arg(0)->Arg(1);
+BENCHMARK(BM_StringToDouble_Strtod)->Arg(0)->Arg(1);
 BENCHMARK(BM_StringCopy_ZeString)->Arg(20)->Arg(200);
 BENCHMARK(BM_StringCopy_U16String)->Arg(20)->Arg(200);
 BENCHMARK(BM_StringCompareNoCase_ZeString)->Arg(20)->Arg(200);

@@ -5,6 +5,7 @@
 #include "core/ZeStringNumber_Internal.h"
 #include "platform/ZeProcess.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -84,6 +85,142 @@ int64_t Magnitude(const char* p, const char* end, Notation notation) noexcept
     }
     return (integerDigits > 0 ? integerDigits - 1 : -fractionZeros - 1) * digitWeight + exponent;
 }
+
+// Whether all eight bytes of a little-endian word are the digits '0' to '9': a byte below '0' sets its
+// top bit in the difference, a byte above '9' in the sum (the lowest offending byte always shows).
+bool AreEightDigits(uint64_t bytes) noexcept
+{
+    return (((bytes + 0x4646464646464646u) | (bytes - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
+}
+
+// The same for the four bytes of a little-endian word.
+bool AreFourDigits(uint32_t bytes) noexcept
+{
+    return (((bytes + 0x46464646u) | (bytes - 0x30303030u)) & 0x80808080u) == 0;
+}
+
+// The value of eight digits, the first one in the lowest byte: pairs, then quadruples, then all eight,
+// each step combining neighbours in one multiply.
+uint64_t EightDigitsValue(uint64_t bytes) noexcept
+{
+    bytes -= 0x3030303030303030u;
+    bytes = bytes * 10 + (bytes >> 8);
+    constexpr uint64_t kPairMask = 0x000000FF000000FFu;
+    constexpr uint64_t kHighPairs = 100 + (uint64_t{1000000} << 32);
+    constexpr uint64_t kLowPairs = 1 + (uint64_t{10000} << 32);
+    return (((bytes & kPairMask) * kHighPairs + ((bytes >> 16) & kPairMask) * kLowPairs) >> 32) & 0xFFFFFFFFu;
+}
+
+// The value of four digits, the first one in the lowest byte.
+uint32_t FourDigitsValue(uint32_t bytes) noexcept
+{
+    bytes -= 0x30303030u;
+    bytes = bytes * 10 + (bytes >> 8);
+    return (((bytes & 0x00FF00FFu) * (1 + (100u << 16))) >> 16) & 0xFFFFu;
+}
+
+struct DigitRun
+{
+    const char* end;   // the first character after the digits
+    uint64_t mantissa; // the digits appended, wrapping past 19 of them
+};
+
+// Appends the decimal digits at p to mantissa: eight, then four at a time while they last, then one by one.
+[[gnu::always_inline]] inline DigitRun ReadDigits(const char* p, const char* end, uint64_t mantissa) noexcept
+{
+    static_assert(std::endian::native == std::endian::little, "digits are read as little-endian words");
+    // No digit at all is common (the integer part of "0.25" after its zero): no word is tried then.
+    if (p == end || !IsDigit(*p))
+        return {p, mantissa};
+    uint64_t eight;
+    while (end - p >= 8 && (std::memcpy(&eight, p, 8), AreEightDigits(eight)))
+    {
+        mantissa = mantissa * 100000000u + EightDigitsValue(eight);
+        p += 8;
+    }
+    uint32_t four;
+    if (end - p >= 4 && (std::memcpy(&four, p, 4), AreFourDigits(four)))
+    {
+        mantissa = mantissa * 10000u + FourDigitsValue(four);
+        p += 4;
+    }
+    for (; p < end && IsDigit(*p); ++p)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    return {p, mantissa};
+}
+
+// The powers of ten that doubles hold exactly: 10^22 = 5^22 * 2^22 with 5^22 below 2^53; 10^23 is rounded.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads the plain decimal number at the start of [p, end) into value when it can be had with one exact
+// operation: an optional sign, digits with an optional '.' or ',' among them, an optional exponent;
+// at most 19 significant digits that form an integer up to 2^53, and a power of ten up to 10^22. Both
+// factors are then exact doubles, so the one rounding of the multiply or divide gives the correctly
+// rounded value, the same bits as the full conversion. Anything else (blanks in front, "0x", more
+// digits, farther powers, no digit, an exponent mark without digits) returns false.
+} // namespace
+
+bool ze::detail::ReadShortDecimal(const char* p, const char* end, double& value) noexcept
+{
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    if (end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x')
+        return false;
+    const char* const first = p;
+    while (p < end && *p == '0')
+        ++p;
+    const char* significant = p;
+    DigitRun run = ReadDigits(p, end, 0);
+    int64_t digits = run.end - significant;
+    int64_t scale = 0;
+    bool seenDigit = run.end != first;
+    p = run.end;
+    if (p < end && (*p == '.' || *p == ','))
+    {
+        const char* const fraction = ++p;
+        if (digits == 0)
+            while (p < end && *p == '0')
+                ++p;
+        significant = p;
+        run = ReadDigits(p, end, run.mantissa);
+        digits += run.end - significant;
+        scale = fraction - run.end;
+        seenDigit = seenDigit || run.end != fraction;
+        p = run.end;
+    }
+    if (digits > 19 || !seenDigit)
+        return false;
+    if (p < end && (*p | 0x20) == 'e')
+    {
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '+' || *p == '-'))
+            negativeExponent = *p++ == '-';
+        if (p == end || !IsDigit(*p))
+            return false;
+        int64_t exponent = 0;
+        for (; p < end && IsDigit(*p); ++p)
+        {
+            if (exponent >= 1000)
+                return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    const uint64_t mantissa = run.mantissa;
+    if (mantissa > (uint64_t{1} << 53) || (mantissa != 0 && (scale < -22 || scale > 22)))
+        return false;
+    const double exact = static_cast<double>(mantissa);
+    const double magnitude = scale >= 0 ? exact * kExactPowersOfTen[scale > 22 ? 0 : scale]
+                                        : exact / kExactPowersOfTen[scale < -22 ? 0 : -scale];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+namespace
+{
 
 // The C library's string-to-double conversion in the classic C locale, without depending on the
 // process locale: blanks, an optional sign, then a decimal or "0x" hexadecimal number, "inf",
@@ -253,6 +390,35 @@ int32_t WriteDouble(char* buffer, double value, int32_t decimals) noexcept
     return printed.ec == std::errc() ? static_cast<int32_t>(printed.ptr - buffer) : 0;
 }
 
+double ReadDouble(ZeTextRef text, DecimalShortcut shortcut)
+{
+    if (text.narrow != nullptr)
+    {
+        const char* const end = text.narrow + text.length;
+        double value;
+        if (shortcut == DecimalShortcut::Exact && ReadShortDecimal(text.narrow, end, value))
+            return value;
+        // An 8-bit text without ',' reads in place: the parser stops where the copy would end.
+        if (std::memchr(text.narrow, ',', static_cast<size_t>(text.length)) == nullptr)
+            return ParseDouble(text.narrow, end);
+    }
+    const std::string bytes = NumberBytes(text);
+    return ParseDouble(bytes.data(), bytes.data() + bytes.size());
+}
+
+double ReadNumberInFull(ZeTextRef text) noexcept
+{
+    try
+    {
+        return ReadDouble(text, DecimalShortcut::None);
+    }
+    catch (...)
+    {
+        // Only the copy can fail (heap exhaustion); a text that cannot be read gives 0 like any other.
+        return 0.0;
+    }
+}
+
 uint64_t ParseInteger(ZeTextRef text, int32_t radix, IntegerSign sign, int32_t* count) noexcept
 {
     int32_t i = 0;
@@ -290,20 +456,11 @@ uint64_t ParseInteger(ZeTextRef text, int32_t radix, IntegerSign sign, int32_t* 
 
 template <int N> double ZeStringT<N>::ToDouble() const noexcept
 {
-    try
-    {
-        // An 8-bit text without ',' reads in place: the parser stops where the copy would end.
-        const ZeTextRef ref = Ref();
-        if (ref.narrow != nullptr && std::memchr(ref.narrow, ',', static_cast<size_t>(ref.length)) == nullptr)
-            return ParseDouble(ref.narrow, ref.narrow + ref.length);
-        const std::string bytes = NumberBytes(ref);
-        return ParseDouble(bytes.data(), bytes.data() + bytes.size());
-    }
-    catch (...)
-    {
-        // Only the copy can fail (heap exhaustion); a text that cannot be read gives 0 like any other.
-        return 0.0;
-    }
+    const ZeTextRef ref = Ref();
+    double value;
+    if (ref.narrow != nullptr && ze::detail::ReadShortDecimal(ref.narrow, ref.narrow + ref.length, value))
+        return value;
+    return ze::detail::ReadNumberInFull(ref);
 }
 
 template <int N> int32_t ZeStringT<N>::ToInt(int32_t radix, int32_t* count) const noexcept

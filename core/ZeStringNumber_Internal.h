@@ -33,6 +33,29 @@ inline uint64_t Magnitude(int64_t value) noexcept
 /// Always '.' as the decimal point, whatever the process locale.
 int32_t WriteDouble(char* buffer, double value, int32_t decimals) noexcept;
 
+/// Whether ReadDouble may take a short decimal number the quick, exact way.
+enum class DecimalShortcut
+{
+    Exact, // 8-bit numbers of up to 19 digits within 10^22 of an integer by one exact multiply or divide
+    None,  // every number through the full conversion (the reference the shortcut is checked against)
+};
+
+/// Reads the number at the start of text as the C library's string-to-double conversion does in the
+/// classic C locale, whatever the process locale, with ',' read as '.': blanks, an optional sign, a
+/// decimal or "0x" hexadecimal number, "inf", "infinity" or "nan"; it stops at the first character
+/// that does not fit (any beyond ASCII), and no number gives 0. Out of range values give infinity or
+/// 0. Both shortcuts give the same bits. Throws only when a copy of the text cannot be allocated.
+double ReadDouble(ZeTextRef text, DecimalShortcut shortcut);
+
+/// The shortcut on its own: reads the plain decimal number at the start of [p, end) (an optional
+/// sign, digits with one '.' or ',' among them, an optional exponent) into value when one exact multiply
+/// or divide gives it, as ReadDouble would read the same 8-bit text; false, and value untouched, else.
+bool ReadShortDecimal(const char* p, const char* end, double& value) noexcept;
+
+/// ReadDouble without the shortcut, giving 0 when the copy fails: what ZeString::ToDouble returns
+/// once ReadShortDecimal has declined the text (or for 16-bit text).
+double ReadNumberInFull(ZeTextRef text) noexcept;
+
 /// Whether an integer text may start with '-'.
 enum class IntegerSign
 {

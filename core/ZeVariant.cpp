@@ -689,8 +689,14 @@ double ZeVariant::ToDouble() const
             return WideText().ToDouble();
         if (m_storage == Storage::Inline16)
             return ZeStringT<4>::FromUTF16(m_payload.wide, m_length).ToDouble();
-        // A number ends at the first zero character, so a borrowed look that stops there reads the same.
-        return ZeStringT<4>::Borrow(NarrowData()).ToDouble();
+        // A number ends at the first zero character, so the whole stored text reads as the part before it.
+        ZeTextRef narrow;
+        narrow.narrow = NarrowData();
+        narrow.length = m_length;
+        double value;
+        if (ze::detail::ReadShortDecimal(narrow.narrow, narrow.narrow + m_length, value))
+            return value;
+        return ze::detail::ReadNumberInFull(narrow);
     }
     case ZeVariantType::Buffer:
         break;

@@ -2,13 +2,16 @@
 #include "core/ZeException.h"
 #include "core/ZeLocale.h"
 #include "core/ZeString.h"
+#include "core/ZeStringNumber_Internal.h"
 
+#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
 
 TEST(ZeStringNumberTest, ToDoubleReadsCommaOrPoint)
@@ -55,6 +58,169 @@ TEST(ZeStringNumberTest, ToDoubleReadsCommaOrPoint)
     EXPECT_TRUE(std::isnan(ZeString("nan").ToDouble()));
     // A character beyond ASCII ends the number.
     EXPECT_EQ(ZeString::FromUTF16(u"2\u00B75").ToDouble(), 2.0);
+}
+
+namespace
+{
+uint64_t BitsOf(double value)
+{
+    return std::bit_cast<uint64_t>(value);
+}
+
+/// The bits of text read the quick way and through the full conversion.
+struct BothReadings
+{
+    uint64_t quick;
+    uint64_t full;
+};
+
+BothReadings ReadBothWays(const std::string& text)
+{
+    ZeTextRef ref;
+    ref.narrow = text.c_str();
+    ref.length = static_cast<int32_t>(text.size());
+    return {BitsOf(ze::detail::ReadDouble(ref, ze::detail::DecimalShortcut::Exact)),
+            BitsOf(ze::detail::ReadDouble(ref, ze::detail::DecimalShortcut::None))};
+}
+} // namespace
+
+// The exact shortcut for short decimal numbers gives the very bits of the full conversion, at the
+// edges of what it takes (2^53, 19 digits, 10^22) and just past them, where the full path reads.
+TEST(ZeStringNumberTest, ShortDecimalsReadAsTheFullConversionDoes)
+{
+    struct Case
+    {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"0", 0.0},
+        {"-0", -0.0},
+        {"-0.000e5", -0.0},
+        {"0e99999999", 0.0},
+        {"000123.2500", 123.25},
+        {"0.1", 0.1},
+        {"-0.3", -0.3},
+        {"0.0380380380380", 0.0380380380380},
+        {"1.23456789012e-05", 1.23456789012e-05},
+        {"9007199254740992", 9007199254740992.0},
+        {"9007199254740993", 9007199254740992.0},
+        {"9007199254740995", 9007199254740996.0},
+        {"1e22", 1e22},
+        {"1e23", 1e23},
+        {"1e-22", 1e-22},
+        {"1e-23", 1e-23},
+        {"4.35e22", 4.35e22},
+        {"123456789012345678e-22", 123456789012345678e-22},
+        {"1234567890123456789", 1234567890123456789.0},
+        {"12345678901234567890", 12345678901234567890.0},
+        {"0.00000000000000000000000000001", 1e-29},
+        {"1.5E+3", 1500.0},
+        {"1.5e+", 1.5},
+        {"1.5e-x", 1.5},
+        {"2.5E", 2.5},
+        {"7.", 7.0},
+        {".25", 0.25},
+        {"3.5.5", 3.5},
+        {"12,5", 12.5},
+        {"-0,125e2", -12.5},
+        {"1,5,5", 1.5},
+        {"1.5,5", 1.5},
+        {"1,5e,3", 1.5},
+        {"-0x10", -16.0},
+        {"+0x1p1", 2.0},
+        {"00x5", 0.0},
+        {" 1.5", 1.5},
+        {"1.5\x80", 1.5},
+        {"12345678.1234", 12345678.1234},
+        {"1234.5678e-3", 1.2345678},
+        {"1e0000000000000000000000002", 100.0},
+        {"1e-0000000000000000000000002", 0.01},
+        {"8.98846567431158e307", 8.98846567431158e307},
+        {"1e309", HUGE_VAL},
+        {"0x10", 16.0},
+        {"0X1p-1", 0.5},
+        {"inf", HUGE_VAL},
+        {"+.5e1", 5.0},
+        {"\n 6", 6.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const BothReadings read = ReadBothWays(c.text);
+        EXPECT_EQ(read.quick, read.full);
+        EXPECT_EQ(read.quick, BitsOf(c.expected));
+    }
+    // Texts without a number, and "nan", read the same way on both paths too.
+    for (const char* text : {"", ".", ",", "-", "+-1", "-.", "e5", ".e5", "nan", "-nan(1)", "x1", "1e,5"})
+    {
+        SCOPED_TRACE(text);
+        const BothReadings read = ReadBothWays(text);
+        EXPECT_EQ(read.quick, read.full);
+    }
+}
+
+// Millions of generated decimal texts around the shortcut's limits: leading zeros, up to 21 digits,
+// the point (or comma) anywhere, exponents near +-22, signs, blanks and trailing characters. Every one must give the
+// full conversion's bits.
+TEST(ZeStringNumberTest, GeneratedDecimalsReadAsTheFullConversionDoes)
+{
+    std::mt19937_64 random(0x5EED2026u);
+    const char trailers[] = {'\0', 'x', ' ', '.', 'e', ',', '-', '0'};
+    std::string text;
+    int64_t differing = 0;
+    std::string firstDiffering;
+    constexpr int kTexts = 4000000;
+    for (int n = 0; n < kTexts; ++n)
+    {
+        const uint64_t r = random();
+        text.clear();
+        switch (r & 3)
+        {
+        case 1:
+            text += '-';
+            break;
+        case 2:
+            text += '+';
+            break;
+        default:
+            if ((r >> 30) & 1)
+                text += ' ';
+            break;
+        }
+        for (uint64_t zeros = (r >> 2) & 7; zeros > 3; --zeros)
+            text += '0';
+        const int digits = 1 + static_cast<int>((r >> 5) % 21);
+        const int point = static_cast<int>((r >> 10) % 24); // past the digits: no point
+        for (int i = 0; i < digits; ++i)
+        {
+            if (i == point)
+                text += (r >> 31) & 1 ? ',' : '.';
+            // Mostly any digit; now and then a run of nines or zeros, where the rounding is closest.
+            const int kind = static_cast<int>((r >> 15) & 3);
+            char digit = static_cast<char>('0' + random() % 10);
+            if (kind == 1 && i > 0)
+                digit = '9';
+            else if (kind == 2 && i > 0)
+                digit = '0';
+            text += digit;
+        }
+        if ((r >> 17) & 1)
+        {
+            text += (r >> 18) & 1 ? 'e' : 'E';
+            const int exponent = static_cast<int>((r >> 19) % 61) - 30;
+            if (exponent >= 0 && ((r >> 26) & 1))
+                text += '+';
+            text += std::to_string(exponent);
+        }
+        const char trailer = trailers[(r >> 27) & 7];
+        if (trailer != '\0')
+            text += trailer;
+        const BothReadings read = ReadBothWays(text);
+        if (read.quick != read.full && differing++ == 0)
+            firstDiffering = text;
+    }
+    EXPECT_EQ(differing, 0) << "first: " << firstDiffering;
 }
 
 TEST(ZeStringNumberTest, ToIntTakesSignAndDigitsOfTheRadix)
