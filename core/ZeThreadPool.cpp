@@ -76,6 +76,13 @@ void ZeThreadPool::SetWorkerCount(bool useSmtCores, int32_t count)
     ApplyPriority();
 }
 
+void ZeThreadPool::StartWorkersIfNone()
+{
+    ZeLockGuard guard(m_startLock, true, 1);
+    if (GetWorkerCount() == 0)
+        SetWorkerCount(false, -1);
+}
+
 int32_t ZeThreadPool::GetWorkerCount() const
 {
     ZeLockGuard guard(m_lock, true, 1);

@@ -71,6 +71,10 @@ public:
     /// priority.
     void SetWorkerCount(bool useSmtCores, int32_t count);
     int32_t GetWorkerCount() const;
+    /// Starts the default workers (SetWorkerCount(false, -1)) when the pool has none, and leaves a
+    /// pool that has workers as it is. For code that only needs the pool running: any number of
+    /// threads may call it at once, and one of them starts the workers.
+    void StartWorkersIfNone();
 
     /// The thread priority index (0..6, see ZeThread) given to the workers by ApplyPriority.
     void SetPriorityIndex(int32_t index) noexcept;
@@ -126,6 +130,8 @@ private:
 
     ZeList<ZeTask> m_queues[kQueueCount];
     mutable ZeCriticalSectionLock m_lock;
+    /// Held by StartWorkersIfNone from its test to its start, so that two callers start one set.
+    ZeCriticalSectionLock m_startLock;
     ZeFastSemaphore m_wakeUp;
     ZeArray<std::unique_ptr<Worker>> m_workers;
     int32_t m_priorityIndex = ZeThread::kNormalPriority;

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -132,8 +131,6 @@ int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out
     }
     return position;
 }
-
-std::once_flag g_poolWorkers;
 
 /// The threads that compute posted stage blocks, shared by every engine. A post is only a wake-up
 /// carrying the stage: the stage's job word says whether its block still waits, so that the owner
@@ -364,7 +361,7 @@ int32_t ZeConvolution::GetStageThreadCount()
 ZeThreadPool& ZeConvolution::GetPool()
 {
     ZeThreadPool& pool = ZeFrameworkGlobals::Get().GetWorkerPool(0);
-    std::call_once(g_poolWorkers, [&pool] { pool.SetWorkerCount(false, -1); });
+    pool.StartWorkersIfNone();
     return pool;
 }
 

@@ -178,7 +178,7 @@ void ZeLargeResourceLibrary::Write(const ZeString& baseFolder, ZeXMLElement& ind
     if ((flags & kCompressedEntries) && !(flags & kSequential))
     {
         ZeThreadPool& pool = ZeFrameworkGlobals::Get().GetWorkerPool(0);
-        pool.SetWorkerCount(false, -1);
+        pool.StartWorkersIfNone();
         ZeCriticalSectionLock outputLock;
         CompressBatches batches(pool);
         for (ZeXMLTreeIterator walk(index); walk.Next();)

@@ -58,8 +58,6 @@ void PackSamples(uint8_t* out, const int32_t* const* channels, int32_t channelCo
             out[3] = static_cast<uint8_t>(v >> 24);
         }
 }
-
-std::mutex s_poolStart;
 } // namespace
 
 ZeFLACSigner::ZeFLACSigner(ZeThreadPool* pool)
@@ -205,8 +203,6 @@ ZeThreadPool* ZeFLACSigner::PoolForSigning()
     if (ZeProcess::AvailableProcessorCount() < 2)
         return nullptr;
     ZeThreadPool& pool = ZeFrameworkGlobals::Get().GetWorkerPool(0);
-    std::lock_guard<std::mutex> lock(s_poolStart);
-    if (pool.GetWorkerCount() == 0)
-        pool.SetWorkerCount(false, -1);
+    pool.StartWorkersIfNone();
     return &pool;
 }

@@ -112,7 +112,7 @@ void ZeSonogramRenderer::Render(const ZeSampleBuffer& buffer, ZeBitmap& bitmap)
     ZeThreadPool& pool = ZeFrameworkGlobals::Get().GetWorkerPool(0);
     if (m_tasks.IsEmpty())
     {
-        pool.SetWorkerCount(false, -1);
+        pool.StartWorkersIfNone();
         int32_t count = taskCount;
         if (count <= 0)
             count = std::max(static_cast<int32_t>(ZeSystem::GetProcessorCount()) - 1, 1);

@@ -462,3 +462,23 @@ TEST(ZeThreadPoolAloneTest, ManyTasksFromSeveralThreads)
     pool.Shutdown();
 }
 } // namespace
+
+// Code that only needs the pool running starts its default workers once, however many threads ask
+// at the same moment, and leaves a pool that someone has already sized as it is.
+TEST(ZeThreadPoolStart, StartWorkersIfNoneStartsOneSetAndKeepsAnExistingOne)
+{
+    ZeThreadPool sized;
+    sized.SetWorkerCount(false, 2);
+    sized.StartWorkersIfNone();
+    EXPECT_EQ(sized.GetWorkerCount(), 2);
+
+    ZeThreadPool empty;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 8; ++i)
+        callers.emplace_back([&empty] { empty.StartWorkersIfNone(); });
+    for (std::thread& caller : callers)
+        caller.join();
+    ZeThreadPool reference;
+    reference.SetWorkerCount(false, -1);
+    EXPECT_EQ(empty.GetWorkerCount(), reference.GetWorkerCount());
+}
