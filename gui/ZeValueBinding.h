@@ -226,10 +226,15 @@ public:
     /// host's values of the common floating parameters take this way on the audio thread.
     bool SetNormalizedPlain(double position) noexcept requires std::is_same_v<T, double>
     {
+        // ClampIntoRange on the value before it is written: the variable is written once.
         const T before = *m_ref.target;
-        m_ref.Set(LinearValue(position));
-        ClampIntoRange();
-        return !(*m_ref.target == before);
+        T value = LinearValue(position);
+        if (!(value <= m_maximum))
+            value = m_maximum;
+        if (m_minimum > value)
+            value = m_minimum;
+        m_ref.Set(value);
+        return !(value == before);
     }
     T GetMinimum() const noexcept { return m_minimum; }
     T GetMaximum() const noexcept { return m_maximum; }

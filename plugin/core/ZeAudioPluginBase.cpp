@@ -701,8 +701,11 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     }
     try
     {
-        const ZeHostParameterValue one{position, index, value};
-        SetParameterFromHost_Locked(&one, 1, ProcessLock::Take);
+        if (!SetLeanValueFromHost(position, index, value))
+        {
+            const ZeHostParameterValue one{position, index, value};
+            SetParameterFromHost_Locked(&one, 1, ProcessLock::Take);
+        }
     }
     catch (...)
     {
@@ -778,6 +781,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
         }
         // The common floating kinds take the value through the same steps, called directly.
         ZeValueBindingDouble* plain = PlainHostBinding(record);
+        record.hostBinding = plain;
         if (plain != nullptr)
         {
             const bool changed = plain->SetNormalizedPlain(value);
@@ -809,6 +813,24 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
                 KeepFailedEdit(index, value);
             }
         }
+        else if (position < 1)
+        {
+            // An untimed value from the host's thread: applied at once under the process lock, the
+            // step of SetParameterEdited for it taken directly.
+            try
+            {
+                const double taken = plain != nullptr ? plain->GetValue() : 0.0;
+                ZeLockGuard guard(*m_processLock, true, 1);
+                if (plain != nullptr)
+                    ApplyPlainEditAgain(*parameter, *plain, value, taken);
+                else
+                    ApplyEditNow(*parameter, value);
+            }
+            catch (...)
+            {
+                KeepFailedEdit(index, value);
+            }
+        }
         else
         {
             SetParameterEdited(position, index, value, lock);
@@ -816,35 +838,166 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
     }
 }
 
+namespace
+{
+/// Whether the processor fuses a multiply and an add in one instruction: the lean way then runs
+/// in a copy built for it, with the floating law inline (a fused multiply-add rounds once, in
+/// either copy, so both give the same bits).
+const bool s_fusedMultiplyAdd = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+}();
+
+/// The lean way of the block's values (ZeAudioPluginBase::ApplyLeanHostValues): per value the
+/// record, the checks that the lean way still holds for it, the binding's law, clamp and compare,
+/// then the applied value, the owner's mark and (when there are any) the handlers, in the order
+/// of the general way.
+template <bool kUntimed>
+[[gnu::always_inline]] inline int32_t LeanHostValues(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
+                                                     const ZeHostParameterValue* values, int32_t i, int32_t count,
+                                                     uint32_t limit, bool& applyLeft) noexcept
+{
+    for (; i < count; ++i)
+    {
+        const ZeHostParameterValue& v = values[i];
+        const uint32_t index = static_cast<uint32_t>(v.index);
+        if (index >= limit || (!kUntimed && v.position >= 1))
+            return i;
+        ZeAudioPluginBase::Parameter& record = *records[index];
+        ZeValueBindingDouble* binding = record.hostBinding;
+        if (binding == nullptr)
+            return i;
+        auto& parameter = *static_cast<ZeDoubleParameter*>(record.parameter);
+        const uint32_t flags = parameter.GetFlags();
+        if (&parameter.GetDoubleBinding() != binding || (flags & static_cast<uint32_t>(ZeParameterFlag::Immediate)) ||
+            parameter.OnChange.HasHandlers())
+            return i;
+        if (!binding->SetNormalizedPlain(v.value))
+            continue;
+        const double applied = parameter.GetAppliedPosition();
+        if (applied < 0.0)
+        {
+            // Nothing applied yet: the caller applies it the general way.
+            applyLeft = true;
+            return i;
+        }
+        const double difference = applied - v.value;
+        if (!(difference >= 1e-8 || difference <= -1e-8))
+            continue;
+        parameter.WriteBaseAppliedValue(v.value);
+        ZeAudioPluginBase* owner = parameter.GetOwner();
+        if ((flags & static_cast<uint32_t>(ZeParameterFlag::MarksOwner)) && owner != nullptr)
+            owner->SetParametersChanged(true);
+        if (parameter.OnValueApplied.HasHandlers())
+        {
+            parameter.RunValueAppliedHandlers();
+            return i + 1;
+        }
+    }
+    return count;
+}
+
+[[gnu::target("fma")]] int32_t LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
+                                                   const ZeHostParameterValue* values, int32_t i, int32_t count,
+                                                   uint32_t limit, bool untimed, bool& applyLeft) noexcept
+{
+    return untimed ? LeanHostValues<true>(records, values, i, count, limit, applyLeft)
+                   : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
+}
+
+int32_t LeanHostValuesPlain(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
+                            const ZeHostParameterValue* values, int32_t i, int32_t count, uint32_t limit,
+                            bool untimed, bool& applyLeft) noexcept
+{
+    return untimed ? LeanHostValues<true>(records, values, i, count, limit, applyLeft)
+                   : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
+}
+} // namespace
+
+int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count,
+                                               uint32_t limit, bool untimed, bool& applyLeft) noexcept
+{
+    return s_fusedMultiplyAdd
+               ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, applyLeft)
+               : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, applyLeft);
+}
+
+bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, double value)
+{
+    const uint32_t limit =
+        std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
+                 static_cast<uint32_t>(m_records.size()));
+    if (static_cast<uint32_t>(index) >= limit || position >= 1 || m_awaitingFirstBlock.load(std::memory_order_relaxed))
+        return false;
+    Parameter& record = *m_records[static_cast<size_t>(index)];
+    ZeValueBindingDouble* binding = record.hostBinding;
+    if (binding == nullptr)
+        return false;
+    auto& parameter = *static_cast<ZeDoubleParameter*>(record.parameter);
+    if (&parameter.GetDoubleBinding() != binding || parameter.HasFlag(ZeParameterFlag::Immediate))
+        return false;
+    const bool changed = binding->SetNormalizedPlain(value);
+    parameter.PostChangeEvent();
+    if (!changed)
+        return true;
+    try
+    {
+        const double taken = binding->GetValue();
+        ZeLockGuard guard(*m_processLock, true, 1);
+        ApplyPlainEditAgain(parameter, *binding, value, taken);
+    }
+    catch (...)
+    {
+        KeepFailedEdit(index, value);
+    }
+    return true;
+}
+
 void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
 {
     // The block's own values, under the locks the block holds. The usual one (untimed, listed here,
-    // of a plain floating kind, not immediate) takes the steps of the general way inline, with the
-    // checks that hold for the whole block made once; any other value takes the general way.
+    // of a plain floating kind, not immediate, nobody listening to its change event) takes the lean
+    // way; the first value of each record, and any other value, takes the general way, which finds
+    // out whether the next ones of its record may take the lean way.
     if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
     {
         SetParameterFromHost_Locked(values, count, ProcessLock::Held);
         return;
     }
-    const uint32_t limit = static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount());
     const bool untimed = !m_sampleAccurateEvents || m_asleep;
-    for (int32_t i = 0; i < count; ++i)
+    int32_t i = 0;
+    while (i < count)
     {
+        // The bounds are read again after each value of the general way and each run of handlers:
+        // a handler may have emptied the list.
+        const uint32_t limit =
+            std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
+                     static_cast<uint32_t>(m_records.size()));
+        bool applyLeft = false;
+        i = ApplyLeanHostValues(values, i, count, limit, untimed, applyLeft);
+        if (i >= count)
+            break;
         const ZeHostParameterValue& v = values[i];
+        ++i;
         const uint32_t index = static_cast<uint32_t>(v.index);
-        // The record count is read again: a handler run by an apply may have emptied the list.
-        if (index < limit && index < m_records.size() && (untimed || v.position < 1))
+        if (index < limit && (untimed || v.position < 1))
         {
             Parameter& record = *m_records[index];
             ZeParameter& parameter = *record.parameter;
-            const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
-            ZeValueBindingDouble* plain = nullptr;
-            if ((hostOwner == nullptr || hostOwner == this) && !parameter.HasFlag(ZeParameterFlag::Immediate))
-                plain = PlainHostBinding(record);
-            if (plain != nullptr)
+            ZeValueBindingDouble* plain = record.hostBinding;
+            if (!applyLeft)
             {
-                const bool changed = plain->SetNormalizedPlain(v.value);
-                parameter.PostChangeEvent();
+                const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
+                plain = hostOwner == nullptr || hostOwner == this ? PlainHostBinding(record) : nullptr;
+                record.hostBinding = plain;
+            }
+            if (plain != nullptr && !parameter.HasFlag(ZeParameterFlag::Immediate))
+            {
+                // The lean way has set this one already when it left the apply.
+                const bool changed = applyLeft || plain->SetNormalizedPlain(v.value);
+                if (!applyLeft)
+                    parameter.PostChangeEvent();
                 if (changed)
                 {
                     try

@@ -111,6 +111,11 @@ public:
         static constexpr uint8_t kLawOther = 2;
         const ZeValueBinding* checkedBinding = nullptr;
         bool plainBinding = false;
+        /// The block's lean way for this record: the binding of its parameter once found to be of a
+        /// plain floating class, listed by this plug-in as its host owner, with a binding that keeps
+        /// the plain law; null until then or when not. Each value checks that the parameter still
+        /// has this binding, and reads its flags and handlers as they are.
+        ZeValueBindingDouble* hostBinding = nullptr;
         static constexpr uint8_t kSubscribed = 0x01;
         static constexpr uint8_t kAutomate = 0x02;
         static constexpr uint8_t kAlias = 0x04;
@@ -441,6 +446,18 @@ protected:
     int32_t InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
     int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
     void InterpolationFinishNodes();
+    /// The block's values from first on that take the lean way (see Parameter::hostBinding), up to
+    /// the first that does not or whose handlers ran (the list may have changed): its position. The
+    /// records below limit are in the list.
+    /// applyLeft: the value at the position was taken by its binding and changed it, but its apply
+    /// is left to the caller (nothing was applied to its parameter before).
+    int32_t ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count, uint32_t limit,
+                                bool untimed, bool& applyLeft) noexcept;
+    /// SetParameterFromHost of one untimed value whose record takes the lean way (see
+    /// Parameter::hostBinding), once its host-parameter and plug-in locks are held: the steps of
+    /// SetParameterFromHost_Locked for it, called directly. False, and nothing done, for any other
+    /// value.
+    bool SetLeanValueFromHost(int32_t position, int32_t index, double value);
     /// SetParameterFromHost of each value in turn, once its host-parameter and plug-in locks are held.
     void SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count, ProcessLock lock);
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);
@@ -473,6 +490,19 @@ protected:
             owner->SetParametersChanged(true);
         if (parameter.OnValueApplied.HasHandlers())
             parameter.RunValueAppliedHandlers();
+    }
+    /// ApplyEditNow of a value that a parameter of the plain floating kinds, with a binding of the
+    /// plain law, took (its variable then held taken) before its process lock was awaited: the same
+    /// steps without the virtual calls. The apply's conversion writes the variable again from the
+    /// value, which changes it only when another thread wrote it meanwhile.
+    static void ApplyPlainEditAgain(ZeParameter& parameter, ZeValueBindingDouble& binding, double value, double taken)
+    {
+        const double difference = parameter.GetBaseAppliedValue() - value;
+        if (!(difference >= 1e-8 || difference <= -1e-8))
+            return;
+        if (!(binding.GetValue() == taken))
+            binding.SetNormalizedPlain(value);
+        parameter.ApplyBaseNormalizedValue(value);
     }
     /// Inside a catch block of a change: a ZeException keeps the value for the next block, anything
     /// else is logged.

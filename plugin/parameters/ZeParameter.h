@@ -148,6 +148,9 @@ public:
         m_appliedValue = position;
         FireValueApplied();
     }
+    /// The position last applied, or a negative number while none was (GetAppliedValue then
+    /// answers the current position).
+    double GetAppliedPosition() const noexcept { return m_appliedValue; }
     /// The applied value alone, for the host path that takes the other steps of
     /// ApplyBaseNormalizedValue in place (the owner's mark, then RunValueAppliedHandlers).
     void WriteBaseAppliedValue(double position) noexcept { m_appliedValue = position; }

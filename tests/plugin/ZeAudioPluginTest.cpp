@@ -14,6 +14,7 @@
 #include <memory>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -1085,5 +1086,195 @@ TEST(ZeAudioPluginTest, HostValuesOfEveryFloatingKindTakeTheStepsOfTheirOwnSetAn
             EXPECT_EQ(parameter.GetAppliedValue(), twin.GetAppliedValue());
             EXPECT_EQ(applied[i], before + (applies ? 1 : 0));
         }
+    }
+}
+
+namespace
+{
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+} // namespace
+
+TEST(ZeAudioPluginTest, HostValuesWithoutListenersTakeTheStepsOfTheirOwnSetAndApply)
+{
+    // Nobody listens, so the values take the lean way from the second value of each parameter on;
+    // twins outside any plug-in take each value through the parameter's own set and apply. Each
+    // block carries two values for the parameter; the one-call road sets each before the block.
+    const char* names[5] = {"plain", "percent", "time", "decibels", "volume"};
+    const double positions[][2] = {{0.25, 0.25}, {0.75, 0.5},          {1.5, -0.5},  {0.5 + 5e-9, 0.5},
+                                   {0.0, -0.0},  {std::nan(""), 0.125}, {0.3, 0.3 + 2e-8}};
+    for (const bool withBlock : {true, false})
+    {
+        FloatingKinds outside;
+        auto* plugin = new KindsPlugin();
+        ZeTestHost host(plugin);
+        FillRamp(host, 16);
+        host.Process(16);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            plugin->kinds[i]->ApplyNormalizedValue(plugin->kinds[i]->GetNormalisedValue());
+            outside.kinds[i]->ApplyNormalizedValue(outside.kinds[i]->GetNormalisedValue());
+        }
+        for (const auto& pair : positions)
+        {
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                SCOPED_TRACE(std::string(names[i]) + (withBlock ? " with the block at " : " one call each at ") +
+                             std::to_string(pair[0]) + ", " + std::to_string(pair[1]));
+                ZeDoubleParameter& parameter = *plugin->kinds[i];
+                ZeDoubleParameter& twin = *outside.kinds[i];
+                for (const double position : pair)
+                {
+                    const bool changed = twin.SetNormalizedValue(position);
+                    const double difference = twin.GetAppliedValue() - position;
+                    if (changed && (difference >= 1e-8 || difference <= -1e-8))
+                        twin.ApplyNormalizedValue(position);
+                }
+                const int32_t index = plugin->FindParameterObject(&parameter);
+                if (withBlock)
+                {
+                    host.Process(16, {{0, index, pair[0]}, {0, index, pair[1]}});
+                }
+                else
+                {
+                    plugin->SetParameterFromHost(0, index, pair[0]);
+                    plugin->SetParameterFromHost(0, index, pair[1]);
+                    host.Process(16);
+                }
+                EXPECT_TRUE(SameBits(parameter.GetValue(), twin.GetValue()))
+                    << parameter.GetValue() << " against " << twin.GetValue();
+                EXPECT_TRUE(SameBits(parameter.GetAppliedValue(), twin.GetAppliedValue()))
+                    << parameter.GetAppliedValue() << " against " << twin.GetAppliedValue();
+            }
+        }
+    }
+}
+
+namespace
+{
+/// A gain plug-in that writes down, in order, what listeners of its first extra parameter see and
+/// what its processing sees of that parameter.
+struct WatchingPlugin : ZeGainTestPlugin
+{
+    WatchingPlugin()
+        : ZeGainTestPlugin(2)
+    {
+    }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        ZeDoubleParameter& watched = *extras[0];
+        log.push_back("process " + std::to_string(watched.GetValue()) + " " +
+                      std::to_string(watched.GetAppliedValue()) + " posts " +
+                      std::to_string(watched.OnChange.GetPendingCount()));
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    std::vector<std::string> log;
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, BlockValuesReachTheirListenersBeforeTheBlockAndInOrder)
+{
+    // Values 0.25 then 0.5 for the watched parameter, with another parameter's value between them.
+    const struct
+    {
+        const char* name;
+        bool appliedListener;
+        bool changeListener;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"nobody listening", false, false, {"process 0.500000 0.500000 posts 0"}},
+        {"a listener of the applied value",
+         true,
+         false,
+         {"applied 0.250000", "applied 0.500000", "process 0.500000 0.500000 posts 0"}},
+        {"a listener of the change event", false, true, {"process 0.500000 0.500000 posts 2"}},
+        {"both listeners", true, true, {"applied 0.250000", "applied 0.500000", "process 0.500000 0.500000 posts 2"}},
+    };
+    for (const auto& c : cases)
+    {
+        // Once before any value and once after the first: both the way of a record's first value
+        // and the way of the values after it; with the block and one call each before it.
+        for (const int32_t way : {0, 1, 2, 3})
+        {
+            const bool first = (way & 1) == 0;
+            const bool withBlock = way < 2;
+            SCOPED_TRACE(std::string(c.name) + (first ? ", first values" : ", later values") +
+                         (withBlock ? ", with the block" : ", one call each"));
+            auto* plugin = new WatchingPlugin();
+            ZeTestHost host(plugin);
+            FillRamp(host, 64);
+            ZeDoubleParameter& watched = *plugin->extras[0];
+            const int32_t index = plugin->FindParameterObject(&watched);
+            const int32_t other = plugin->FindParameterObject(plugin->extras[1]);
+            host.Process(64);
+            if (!first && withBlock)
+                host.Process(64, {{0, index, 0.125}, {0, other, 0.125}});
+            if (!first && !withBlock)
+            {
+                plugin->SetParameterFromHost(0, index, 0.125);
+                plugin->SetParameterFromHost(0, other, 0.125);
+            }
+            ZeEventReceiver listener;
+            if (c.appliedListener)
+                watched.OnValueApplied.AddHandler(&listener,
+                                                  [plugin, &watched](ZeParameterEventArgs&)
+                                                  { plugin->log.push_back("applied " + std::to_string(watched.GetValue())); });
+            if (c.changeListener)
+                watched.OnChange.AddHandler(&listener, [](ZeParameterEventArgs&) {});
+            watched.OnChange.ClearPending();
+            plugin->log.clear();
+            const std::vector<ZeHostParameterValue> values = {{0, index, 0.25}, {0, other, 0.75}, {0, index, 0.5}};
+            if (withBlock)
+            {
+                host.Process(64, values);
+            }
+            else
+            {
+                for (const ZeHostParameterValue& v : values)
+                    plugin->SetParameterFromHost(v.position, v.index, v.value);
+                host.Process(64);
+            }
+            EXPECT_EQ(plugin->log, c.log);
+            watched.OnChange.ClearPending();
+        }
+    }
+}
+
+TEST(ZeAudioPluginTest, OneCallValuesMeetingABusyLockGoInAtTheNextBlock)
+{
+    struct Case
+    {
+        const char* name;
+        bool hostParameterLock;
+        bool earlierValue;
+    };
+    for (const Case& c : {Case{"host-parameter lock, first value", true, false},
+                          Case{"host-parameter lock, a value after one", true, true},
+                          Case{"plug-in lock, first value", false, false},
+                          Case{"plug-in lock, a value after one", false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin(1);
+        ZeTestHost host(plugin);
+        FillRamp(host, 64);
+        host.Process(64);
+        ZeDoubleParameter& extra = *plugin->extras[0];
+        const int32_t index = plugin->FindParameterObject(&extra);
+        if (c.earlierValue)
+        {
+            plugin->SetParameterFromHost(0, index, 0.125);
+            ASSERT_DOUBLE_EQ(extra.GetAppliedValue(), 0.125);
+        }
+        const double before = extra.GetValue();
+        {
+            LockHolder busy(c.hostParameterLock ? plugin->GetHostParameterLock() : plugin->GetPluginLock());
+            plugin->SetParameterFromHost(0, index, 0.625);
+        }
+        EXPECT_DOUBLE_EQ(extra.GetValue(), before) << "nothing went in";
+        host.Process(64);
+        EXPECT_DOUBLE_EQ(extra.GetValue(), 0.625) << "kept, not dropped";
+        EXPECT_DOUBLE_EQ(extra.GetAppliedValue(), 0.625);
     }
 }
