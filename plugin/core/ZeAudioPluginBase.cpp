@@ -898,7 +898,7 @@ template <bool kUntimed>
     return count;
 }
 
-[[gnu::target("fma")]] int32_t LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
+[[gnu::target("fma"), gnu::noinline]] int32_t LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
                                                    const ZeHostParameterValue* values, int32_t i, int32_t count,
                                                    uint32_t limit, bool untimed, bool& applyLeft) noexcept
 {
@@ -906,7 +906,7 @@ template <bool kUntimed>
                    : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
 }
 
-int32_t LeanHostValuesPlain(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
+[[gnu::noinline]] int32_t LeanHostValuesPlain(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
                             const ZeHostParameterValue* values, int32_t i, int32_t count, uint32_t limit,
                             bool untimed, bool& applyLeft) noexcept
 {
@@ -916,8 +916,11 @@ int32_t LeanHostValuesPlain(const std::unique_ptr<ZeAudioPluginBase::Parameter>*
 } // namespace
 
 int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count,
-                                               uint32_t limit, bool untimed, bool& applyLeft) noexcept
+                                               bool untimed, bool& applyLeft) noexcept
 {
+    const uint32_t limit =
+        std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
+                 static_cast<uint32_t>(m_records.size()));
     return s_fusedMultiplyAdd
                ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, applyLeft)
                : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, applyLeft);
@@ -966,22 +969,24 @@ void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int3
         return;
     }
     const bool untimed = !m_sampleAccurateEvents || m_asleep;
-    int32_t i = 0;
+    bool applyLeft = false;
+    const int32_t stop = ApplyLeanHostValues(values, 0, count, untimed, applyLeft);
+    if (stop < count)
+        ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
+}
+
+void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count,
+                                            bool untimed, bool applyLeft)
+{
     while (i < count)
     {
         // The bounds are read again after each value of the general way and each run of handlers:
         // a handler may have emptied the list.
-        const uint32_t limit =
-            std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
-                     static_cast<uint32_t>(m_records.size()));
-        bool applyLeft = false;
-        i = ApplyLeanHostValues(values, i, count, limit, untimed, applyLeft);
-        if (i >= count)
-            break;
         const ZeHostParameterValue& v = values[i];
         ++i;
         const uint32_t index = static_cast<uint32_t>(v.index);
-        if (index < limit && (untimed || v.position < 1))
+        if (index < static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()) &&
+            index < m_records.size() && (untimed || v.position < 1))
         {
             Parameter& record = *m_records[index];
             ZeParameter& parameter = *record.parameter;
@@ -1009,10 +1014,18 @@ void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int3
                         KeepFailedEdit(v.index, v.value);
                     }
                 }
-                continue;
+            }
+            else
+            {
+                SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
             }
         }
-        SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
+        else
+        {
+            SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
+        }
+        applyLeft = false;
+        i = ApplyLeanHostValues(values, i, count, untimed, applyLeft);
     }
 }
 

@@ -447,12 +447,15 @@ protected:
     int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
     void InterpolationFinishNodes();
     /// The block's values from first on that take the lean way (see Parameter::hostBinding), up to
-    /// the first that does not or whose handlers ran (the list may have changed): its position. The
-    /// records below limit are in the list.
+    /// the first that does not or whose handlers ran (the list may have changed): its position.
     /// applyLeft: the value at the position was taken by its binding and changed it, but its apply
     /// is left to the caller (nothing was applied to its parameter before).
-    int32_t ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count, uint32_t limit,
-                                bool untimed, bool& applyLeft) noexcept;
+    int32_t ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count, bool untimed,
+                                bool& applyLeft) noexcept;
+    /// ApplyHostValues from the value at i on, which does not take the lean way (applyLeft: see
+    /// ApplyLeanHostValues): each such value the general way, the others the lean way.
+    void ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,
+                             bool applyLeft);
     /// SetParameterFromHost of one untimed value whose record takes the lean way (see
     /// Parameter::hostBinding), once its host-parameter and plug-in locks are held: the steps of
     /// SetParameterFromHost_Locked for it, called directly. False, and nothing done, for any other
