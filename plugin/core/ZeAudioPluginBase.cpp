@@ -898,17 +898,17 @@ template <bool kUntimed>
     return count;
 }
 
-[[gnu::target("fma"), gnu::noinline]] int32_t LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
-                                                   const ZeHostParameterValue* values, int32_t i, int32_t count,
-                                                   uint32_t limit, bool untimed, bool& applyLeft) noexcept
+[[gnu::target("fma"), gnu::noinline]] int32_t
+LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records, const ZeHostParameterValue* values,
+                    int32_t i, int32_t count, uint32_t limit, bool untimed, bool& applyLeft) noexcept
 {
     return untimed ? LeanHostValues<true>(records, values, i, count, limit, applyLeft)
                    : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
 }
 
 [[gnu::noinline]] int32_t LeanHostValuesPlain(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
-                            const ZeHostParameterValue* values, int32_t i, int32_t count, uint32_t limit,
-                            bool untimed, bool& applyLeft) noexcept
+                                              const ZeHostParameterValue* values, int32_t i, int32_t count,
+                                              uint32_t limit, bool untimed, bool& applyLeft) noexcept
 {
     return untimed ? LeanHostValues<true>(records, values, i, count, limit, applyLeft)
                    : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
@@ -921,9 +921,8 @@ int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* value
     const uint32_t limit =
         std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
                  static_cast<uint32_t>(m_records.size()));
-    return s_fusedMultiplyAdd
-               ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, applyLeft)
-               : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, applyLeft);
+    return s_fusedMultiplyAdd ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, applyLeft)
+                              : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, applyLeft);
 }
 
 bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, double value)
@@ -975,8 +974,8 @@ void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int3
         ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
 }
 
-void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count,
-                                            bool untimed, bool applyLeft)
+void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,
+                                            bool applyLeft)
 {
     while (i < count)
     {

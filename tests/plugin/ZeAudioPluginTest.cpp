@@ -1103,7 +1103,7 @@ TEST(ZeAudioPluginTest, HostValuesWithoutListenersTakeTheStepsOfTheirOwnSetAndAp
     // twins outside any plug-in take each value through the parameter's own set and apply. Each
     // block carries two values for the parameter; the one-call road sets each before the block.
     const char* names[5] = {"plain", "percent", "time", "decibels", "volume"};
-    const double positions[][2] = {{0.25, 0.25}, {0.75, 0.5},          {1.5, -0.5},  {0.5 + 5e-9, 0.5},
+    const double positions[][2] = {{0.25, 0.25}, {0.75, 0.5},           {1.5, -0.5},      {0.5 + 5e-9, 0.5},
                                    {0.0, -0.0},  {std::nan(""), 0.125}, {0.3, 0.3 + 2e-8}};
     for (const bool withBlock : {true, false})
     {
@@ -1218,9 +1218,9 @@ TEST(ZeAudioPluginTest, BlockValuesReachTheirListenersBeforeTheBlockAndInOrder)
             }
             ZeEventReceiver listener;
             if (c.appliedListener)
-                watched.OnValueApplied.AddHandler(&listener,
-                                                  [plugin, &watched](ZeParameterEventArgs&)
-                                                  { plugin->log.push_back("applied " + std::to_string(watched.GetValue())); });
+                watched.OnValueApplied.AddHandler(
+                    &listener, [plugin, &watched](ZeParameterEventArgs&)
+                    { plugin->log.push_back("applied " + std::to_string(watched.GetValue())); });
             if (c.changeListener)
                 watched.OnChange.AddHandler(&listener, [](ZeParameterEventArgs&) {});
             watched.OnChange.ClearPending();
@@ -1250,10 +1250,10 @@ TEST(ZeAudioPluginTest, OneCallValuesMeetingABusyLockGoInAtTheNextBlock)
         bool hostParameterLock;
         bool earlierValue;
     };
-    for (const Case& c : {Case{"host-parameter lock, first value", true, false},
-                          Case{"host-parameter lock, a value after one", true, true},
-                          Case{"plug-in lock, first value", false, false},
-                          Case{"plug-in lock, a value after one", false, true}})
+    for (const Case& c :
+         {Case{"host-parameter lock, first value", true, false},
+          Case{"host-parameter lock, a value after one", true, true}, Case{"plug-in lock, first value", false, false},
+          Case{"plug-in lock, a value after one", false, true}})
     {
         SCOPED_TRACE(c.name);
         auto* plugin = new ZeGainTestPlugin(1);
