@@ -882,8 +882,8 @@ template <bool kUntimed>
             applyLeft = true;
             return i;
         }
-        const double difference = applied - v.value;
-        if (!(difference >= 1e-8 || difference <= -1e-8))
+        // |applied - value| < 1e-8 (or not a number): nothing to apply.
+        if (!(std::fabs(applied - v.value) >= 1e-8))
             continue;
         parameter.WriteBaseAppliedValue(v.value);
         ZeAudioPluginBase* owner = parameter.GetOwner();
@@ -946,8 +946,19 @@ bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, do
     try
     {
         const double taken = binding->GetValue();
-        ZeLockGuard guard(*m_processLock, true, 1);
-        ApplyPlainEditAgain(parameter, *binding, value, taken);
+        // The process lock as ZeLockGuard takes it, without the guard's calls.
+        if (!m_processLock->Lock(true, 1, false))
+            throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
+        try
+        {
+            ApplyPlainEditAgain(parameter, *binding, value, taken);
+        }
+        catch (...)
+        {
+            m_processLock->Unlock(1);
+            throw;
+        }
+        m_processLock->Unlock(1);
     }
     catch (...)
     {
