@@ -1,23 +1,43 @@
-// Reading a parameter list in the order it was written, the element's own search answering the rest.
+// Reading a parameter list through a table of its attribute names, the same answers as the element's own search.
 #include "plugin/core/ZeParameterListReader.h"
 
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace
 {
 thread_local ZeParameterListReader* t_reader = nullptr;
 
-/// Names match as an element matches them.
-bool Names(const ZeHashedString& name, const ZeXMLAttribute& attribute) noexcept
+/// Names match as an element matches them. The same 8-bit characters, what a parsed list holds
+/// for its parameters' names, match without a text comparison.
+bool Names(const ZeHashedString& name, std::string_view bytes, const ZeHashedString& other) noexcept
 {
-    return ze::detail::SameNames(name, attribute.GetName());
+    if (other.Hash() != name.Hash())
+        return false;
+    if (!bytes.empty() && other.Text().Length() == static_cast<int32_t>(bytes.size()))
+    {
+        const char* text = other.Text().LiteralData();
+        if (text != nullptr && std::memcmp(text, bytes.data(), bytes.size()) == 0)
+            return true;
+    }
+    return ze::detail::SameNames(name, other);
+}
+
+/// The slot of a hash in a table of 2^bits slots: the top bits of a Fibonacci product, which every
+/// bit of the hash reaches.
+size_t Slot(uint32_t hash, int32_t bits) noexcept
+{
+    return static_cast<size_t>(static_cast<uint32_t>(hash * 0x9E3779B9u) >> (32 - bits));
 }
 } // namespace
 
 ZeParameterListReader::ZeParameterListReader(ZeXMLElement& listElement) noexcept
     : m_element(listElement)
-    , m_cursor(listElement.GetFirstAttribute())
     , m_outer(t_reader)
 {
     t_reader = this;
@@ -28,62 +48,52 @@ ZeParameterListReader::~ZeParameterListReader()
     t_reader = m_outer;
 }
 
-const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeHashedString& name)
+void ZeParameterListReader::Build()
+{
+    const size_t count = static_cast<size_t>(m_element.GetAttributeCount());
+    const size_t size = std::bit_ceil(std::max<size_t>(count * 2, 16));
+    m_slots.assign(size, nullptr);
+    m_bits = std::countr_zero(size);
+    const size_t mask = size - 1;
+    for (ZeXMLAttribute* a = m_element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+    {
+        const ZeHashedString& name = a->GetName();
+        size_t i = Slot(name.Hash(), m_bits);
+        // A later attribute of a name already there is never the answer.
+        while (m_slots[i] != nullptr && !Names(name, {}, m_slots[i]->GetName()))
+            i = (i + 1) & mask;
+        if (m_slots[i] == nullptr)
+            m_slots[i] = a;
+    }
+}
+
+inline ZeXMLAttribute* ZeParameterListReader::Lookup(const ZeHashedString& name, std::string_view bytes)
+{
+    if (m_bits == 0)
+        Build();
+    ZeXMLAttribute* const* slots = m_slots.data();
+    const size_t mask = (size_t{1} << m_bits) - 1;
+    for (size_t i = Slot(name.Hash(), m_bits); slots[i] != nullptr; i = (i + 1) & mask)
+        if (Names(name, bytes, slots[i]->GetName()))
+            return slots[i];
+    return nullptr;
+}
+
+const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeHashedString& name,
+                                             std::string_view bytes)
 {
     ZeParameterListReader* reader = t_reader;
     ZeXMLAttribute* found = nullptr;
     if (reader != nullptr && &reader->m_element == context.element)
-        found = reader->Next(name);
+        found = reader->Lookup(name, bytes);
     else
         found = context.element->FindAttribute(name);
     return found != nullptr ? &found->GetValue() : nullptr;
 }
 
-void ZeParameterListReader::Claim(const ZeHashedString& name) noexcept
+const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeParameter& parameter, bool longForm)
 {
-    m_claimed[(name.Hash() >> 6) & 63] |= 1ull << (name.Hash() & 63);
+    const ZeHashedString& name = parameter.GetReferenceKey(longForm);
+    return Find(context, name, parameter.GetReferenceKeyBytes());
 }
 
-bool ZeParameterListReader::MayMatchBefore(const ZeHashedString& name) const noexcept
-{
-    // A name that matches an attribute has its hash, so a claim under another hash never matches.
-    if ((m_claimed[(name.Hash() >> 6) & 63] & (1ull << (name.Hash() & 63))) != 0)
-        return true;
-    for (int32_t i = 0; i < m_skippedCount; ++i)
-        if (m_skipped[i]->GetName().Hash() == name.Hash() && Names(name, *m_skipped[i]))
-            return true;
-    return false;
-}
-
-ZeXMLAttribute* ZeParameterListReader::Next(const ZeHashedString& name) noexcept
-{
-    if (m_ordered && m_cursor != nullptr && Names(name, *m_cursor) && !MayMatchBefore(name))
-    {
-        ZeXMLAttribute* found = m_cursor;
-        m_cursor = m_cursor->GetNext();
-        Claim(name);
-        return found;
-    }
-    ZeXMLAttribute* found = m_element.FindAttribute(name);
-    if (found == nullptr || !m_ordered)
-        return found;
-    // Found further on: the few attributes passed on the way are skipped. Found before the cursor,
-    // or far away, the order is lost.
-    ZeXMLAttribute* a = m_cursor;
-    int32_t passed = 0;
-    while (a != nullptr && a != found && m_skippedCount + passed < kSkipped)
-    {
-        a = a->GetNext();
-        ++passed;
-    }
-    if (a != found)
-    {
-        m_ordered = false;
-        return found;
-    }
-    for (a = m_cursor; a != found; a = a->GetNext())
-        m_skipped[m_skippedCount++] = a;
-    m_cursor = found->GetNext();
-    Claim(name);
-    return found;
-}
