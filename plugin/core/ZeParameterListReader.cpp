@@ -28,12 +28,6 @@ bool Names(const ZeHashedString& name, std::string_view bytes, const ZeHashedStr
     return ze::detail::SameNames(name, other);
 }
 
-/// The slot of a hash in a table of 2^bits slots: the top bits of a Fibonacci product, which every
-/// bit of the hash reaches.
-size_t Slot(uint32_t hash, int32_t bits) noexcept
-{
-    return static_cast<size_t>(static_cast<uint32_t>(hash * 0x9E3779B9u) >> (32 - bits));
-}
 } // namespace
 
 ZeParameterListReader::ZeParameterListReader(ZeXMLElement& listElement) noexcept
@@ -58,7 +52,7 @@ void ZeParameterListReader::Build()
     for (ZeXMLAttribute* a = m_element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
     {
         const ZeHashedString& name = a->GetName();
-        size_t i = Slot(name.Hash(), m_bits);
+        size_t i = ze::detail::NameSlot(name.Hash(), m_bits);
         // A later attribute of a name already there is never the answer.
         while (m_slots[i] != nullptr && !Names(name, {}, m_slots[i]->GetName()))
             i = (i + 1) & mask;
@@ -73,7 +67,7 @@ inline ZeXMLAttribute* ZeParameterListReader::Lookup(const ZeHashedString& name,
         Build();
     ZeXMLAttribute* const* slots = m_slots.data();
     const size_t mask = (size_t{1} << m_bits) - 1;
-    for (size_t i = Slot(name.Hash(), m_bits); slots[i] != nullptr; i = (i + 1) & mask)
+    for (size_t i = ze::detail::NameSlot(name.Hash(), m_bits); slots[i] != nullptr; i = (i + 1) & mask)
         if (Names(name, bytes, slots[i]->GetName()))
             return slots[i];
     return nullptr;

@@ -305,7 +305,7 @@ namespace
 std::atomic<uint64_t> g_referenceKeyGeneration{0};
 } // namespace
 
-const ZeHashedString& ZeParameter::GetReferenceKey(bool longForm) const
+const ZeHashedString& ZeParameter::MakeReferenceKey(bool longForm) const
 {
     const int8_t form = longForm ? 1 : 0;
     if (m_referenceKeyForm != form)
@@ -584,7 +584,7 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
-            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(Bound()));
+            ZeStoredValueCapture::SaveParameter(context, *this, Bound());
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;

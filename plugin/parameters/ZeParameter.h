@@ -194,7 +194,10 @@ public:
     ZeString GetReferenceText(bool longForm, bool adjust = false) const;
     /// GetReferenceText as a hashed attribute name, kept until the id or the form changes (stores
     /// ask for it once per parameter and tree).
-    const ZeHashedString& GetReferenceKey(bool longForm) const;
+    const ZeHashedString& GetReferenceKey(bool longForm) const
+    {
+        return m_referenceKeyForm == (longForm ? 1 : 0) ? m_referenceKey : MakeReferenceKey(longForm);
+    }
     /// Counts the keys made by GetReferenceKey in the process: while it stands still, every key
     /// object holds the text it held (copies of keys are compared by address then).
     static uint64_t GetReferenceKeyGeneration() noexcept;
@@ -257,6 +260,8 @@ protected:
     int32_t m_suspendCount = 0;
     ZeString m_id;
     ZeString m_help;
+    const ZeHashedString& MakeReferenceKey(bool longForm) const;
+
     /// The last reference key made and its form (-1 none, 0 "parameter", 1 "#").
     mutable ZeHashedString m_referenceKey;
     mutable int8_t m_referenceKeyForm = -1;
