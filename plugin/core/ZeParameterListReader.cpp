@@ -13,6 +13,36 @@ namespace
 {
 thread_local ZeParameterListReader* t_reader = nullptr;
 
+/// n bytes (at least 1) alike; short names, the common case, in two overlapping loads each.
+bool SameBytes(const char* a, const char* b, size_t n) noexcept
+{
+    auto load4 = [](const char* p)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    auto load8 = [](const char* p)
+    {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    if (n >= 8)
+    {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (load8(a + i) != load8(b + i))
+                return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4)
+        return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 /// Names match as an element matches them. The same 8-bit characters, what a parsed list holds
 /// for its parameters' names, match without a text comparison.
 bool Names(const ZeHashedString& name, std::string_view bytes, const ZeHashedString& other) noexcept
@@ -22,7 +52,7 @@ bool Names(const ZeHashedString& name, std::string_view bytes, const ZeHashedStr
     if (!bytes.empty() && other.Text().Length() == static_cast<int32_t>(bytes.size()))
     {
         const char* text = other.Text().LiteralData();
-        if (text != nullptr && std::memcmp(text, bytes.data(), bytes.size()) == 0)
+        if (text != nullptr && SameBytes(text, bytes.data(), bytes.size()))
             return true;
     }
     return ze::detail::SameNames(name, other);
@@ -73,8 +103,8 @@ inline ZeXMLAttribute* ZeParameterListReader::Lookup(const ZeHashedString& name,
     return nullptr;
 }
 
-const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeHashedString& name,
-                                             std::string_view bytes)
+inline const ZeVariant* ZeParameterListReader::Answer(ZeStoreContext& context, const ZeHashedString& name,
+                                                      std::string_view bytes)
 {
     ZeParameterListReader* reader = t_reader;
     ZeXMLAttribute* found = nullptr;
@@ -85,9 +115,14 @@ const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeHa
     return found != nullptr ? &found->GetValue() : nullptr;
 }
 
+const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeHashedString& name,
+                                             std::string_view bytes)
+{
+    return Answer(context, name, bytes);
+}
+
 const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeParameter& parameter, bool longForm)
 {
     const ZeHashedString& name = parameter.GetReferenceKey(longForm);
-    return Find(context, name, parameter.GetReferenceKeyBytes());
+    return Answer(context, name, parameter.GetReferenceKeyBytes());
 }
-

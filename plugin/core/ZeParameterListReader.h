@@ -35,6 +35,7 @@ public:
     static const ZeVariant* Find(ZeStoreContext& context, const ZeParameter& parameter, bool longForm);
 
 private:
+    static const ZeVariant* Answer(ZeStoreContext& context, const ZeHashedString& name, std::string_view bytes);
     ZeXMLAttribute* Lookup(const ZeHashedString& name, std::string_view bytes);
     void Build();
 
