@@ -77,17 +77,19 @@ void ZeParameterListReader::Build()
     const size_t count = static_cast<size_t>(m_element.GetAttributeCount());
     const size_t size = std::bit_ceil(std::max<size_t>(count * 2, 16));
     m_slots.assign(size, nullptr);
-    m_bits = std::countr_zero(size);
+    const int32_t bits = std::countr_zero(size);
+    m_bits = bits;
     const size_t mask = size - 1;
+    ZeXMLAttribute** slots = m_slots.data();
     for (ZeXMLAttribute* a = m_element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
     {
         const ZeHashedString& name = a->GetName();
-        size_t i = ze::detail::NameSlot(name.Hash(), m_bits);
+        size_t i = ze::detail::NameSlot(name.Hash(), bits);
         // A later attribute of a name already there is never the answer.
-        while (m_slots[i] != nullptr && !Names(name, {}, m_slots[i]->GetName()))
+        while (slots[i] != nullptr && !Names(name, {}, slots[i]->GetName()))
             i = (i + 1) & mask;
-        if (m_slots[i] == nullptr)
-            m_slots[i] = a;
+        if (slots[i] == nullptr)
+            slots[i] = a;
     }
 }
 
