@@ -77,6 +77,7 @@ void ZeParameterListReader::Build()
     const size_t count = static_cast<size_t>(m_element.GetAttributeCount());
     const size_t size = std::bit_ceil(std::max<size_t>(count * 2, 16));
     m_slots.assign(size, nullptr);
+    m_count = m_element.GetAttributeCount();
     const int32_t bits = std::countr_zero(size);
     m_bits = bits;
     const size_t mask = size - 1;
@@ -97,6 +98,8 @@ inline ZeXMLAttribute* ZeParameterListReader::Lookup(const ZeHashedString& name,
 {
     if (m_bits == 0)
         Build();
+    else if (m_element.GetAttributeCount() != m_count) [[unlikely]]
+        return m_element.FindAttribute(name); // attributes came or went since: the element answers
     ZeXMLAttribute* const* slots = m_slots.data();
     const size_t mask = (size_t{1} << m_bits) - 1;
     for (size_t i = ze::detail::NameSlot(name.Hash(), m_bits); slots[i] != nullptr; i = (i + 1) & mask)

@@ -16,9 +16,10 @@ struct ZeStoreContext;
 /// Finds the attributes that a plug-in's parameters load from their list element, for one load on
 /// this thread. The first lookup puts the element's attributes into a table by the hashes of their
 /// names, keeping the first attribute of each name (as the element's own search finds it); every
-/// lookup then costs one probe, also for the names the list does not hold. The element's attributes
-/// must stay as they are while the reader lives. Parameters load through Find; loads of other
-/// elements search as always.
+/// lookup then costs one probe, also for the names the list does not hold. Loads do not change the
+/// list's attributes (the table points at them); should attributes be added or taken out all the
+/// same, so that their count differs, the element's own search answers from then on.
+/// Parameters load through Find; loads of other elements search as always.
 class ZeParameterListReader
 {
 public:
@@ -44,5 +45,7 @@ private:
     /// long, at most half full); empty until the first lookup.
     std::vector<ZeXMLAttribute*> m_slots;
     int32_t m_bits = 0;
+    /// The element's attribute count when the table was made.
+    int32_t m_count = 0;
     ZeParameterListReader* m_outer;
 };

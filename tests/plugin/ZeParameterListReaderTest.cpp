@@ -148,3 +148,20 @@ TEST(ZeParameterListReaderTest, ParsedNamesAnswerAsTheElementDoes)
         }
     }
 }
+
+TEST(ZeParameterListReaderTest, AttributesThatComeOrGoDuringTheLoadAreAnsweredByTheElement)
+{
+    ZeXMLElement list(ZeString("List"));
+    Fill(list, {"#a", "#b"});
+    ZeStoreContext context{0, &list};
+    ZeParameterListReader reader(list);
+    ASSERT_NE(ZeParameterListReader::Find(context, ZeHashedString(ZeString("#a"))), nullptr);
+    Fill(list, {"#c"});
+    const ZeVariant* found = ZeParameterListReader::Find(context, ZeHashedString(ZeString("#c")));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->ToInt(), 0);
+    list.RemoveAttribute(ZeHashedString(ZeString("#a")));
+    list.RemoveAttribute(ZeHashedString(ZeString("#c")));
+    EXPECT_EQ(ZeParameterListReader::Find(context, ZeHashedString(ZeString("#a"))), nullptr);
+    EXPECT_NE(ZeParameterListReader::Find(context, ZeHashedString(ZeString("#b"))), nullptr);
+}
