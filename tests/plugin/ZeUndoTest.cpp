@@ -295,6 +295,19 @@ ZeGainTestPlugin* WideGainPlugin()
         plugin->extras[i]->SetValue(0.25 + 0.001 * static_cast<double>(i));
     return plugin;
 }
+
+/// A wide plug-in whose state is the first entry of its undo history.
+struct WideSnapshot
+{
+    WideSnapshot()
+        : host(WideGainPlugin())
+        , plugin(static_cast<ZeGainTestPlugin&>(host.plugin()))
+    {
+        plugin.UndoStoreSettings(false);
+    }
+    ZeTestHost host;
+    ZeGainTestPlugin& plugin;
+};
 } // namespace
 
 TEST(ZeUndoTest, OneValueAmongFiveHundredDecidesTheStep)
@@ -318,9 +331,8 @@ TEST(ZeUndoTest, OneValueAmongFiveHundredDecidesTheStep)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ZeTestHost host(WideGainPlugin());
-        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
-        plugin.UndoStoreSettings(false);
+        WideSnapshot wide;
+        ZeGainTestPlugin& plugin = wide.plugin;
         ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
         const double before = c.index >= 0 ? plugin.extras[static_cast<size_t>(c.index)]->GetValue() : 0.0;
         if (c.index >= 0)
@@ -375,6 +387,40 @@ TEST(ZeUndoTest, RenamedParametersMakeANewStep)
         ASSERT_EQ(before.Compare(after) == 0, c.sameTree);
         plugin.UndoStoreSettings(false);
         EXPECT_EQ(plugin.GetUndoHistory().GetCount(), c.sameTree ? 1 : 2);
+        EXPECT_TRUE(LastSnapshotIsAPlainSave(plugin));
+    }
+}
+
+TEST(ZeUndoTest, ARebuiltListIsComparedByItsNames)
+{
+    // Every parameter gets its name anew and the host list is built again, with the same values:
+    // the kept names of the snapshot before stand only for the same texts.
+    struct Case
+    {
+        const char* name;
+        const char* prefix; // of the new names, "" for the names they had
+        int32_t entries;
+    };
+    const Case cases[] = {
+        {"the same names", "", 1},
+        {"other names", "n", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WideSnapshot wide;
+        ZeGainTestPlugin& plugin = wide.plugin;
+        ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
+        plugin.ClearParameters();
+        for (size_t i = 0; i < plugin.extras.size(); ++i)
+        {
+            ZeString id = ZeString::FromLatin1(c.prefix);
+            id.Append(ZeString::FromInteger(static_cast<int64_t>(i + 1)));
+            plugin.extras[i]->SetId(id);
+        }
+        plugin.InitializeParameters(true);
+        plugin.UndoStoreSettings(false);
+        EXPECT_EQ(plugin.GetUndoHistory().GetCount(), c.entries);
         EXPECT_TRUE(LastSnapshotIsAPlainSave(plugin));
     }
 }
