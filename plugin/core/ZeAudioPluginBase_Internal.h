@@ -4,6 +4,7 @@
 #include "core/ZeHashedString.h"
 #include "core/ZeString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,6 +40,12 @@ inline bool SameNames(const ZeHashedString& a, const ZeHashedString& b) noexcept
         }
     }
     return a.Matches(b.Hash(), b.Text());
+}
+/// The slot of a name's hash in a table of 2^bits slots (1 to 32 bits): the top bits of a
+/// Fibonacci product, which every bit of the hash reaches.
+inline size_t NameSlot(uint32_t hash, int32_t bits) noexcept
+{
+    return static_cast<size_t>(static_cast<uint32_t>(hash * 0x9E3779B9u) >> (32 - bits));
 }
 /// True when Narrow(text) would give narrow (nothing is made).
 bool SameAsNarrow(const ZeString& text, const std::string& narrow) noexcept;

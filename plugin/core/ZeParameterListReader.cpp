@@ -1,23 +1,67 @@
-// Reading a parameter list in the order it was written, the element's own search answering the rest.
+// Reading a parameter list through a table of its attribute names, the same answers as the element's own search.
 #include "plugin/core/ZeParameterListReader.h"
 
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
+#include "plugin/parameters/ZeParameter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace
 {
 thread_local ZeParameterListReader* t_reader = nullptr;
 
-/// Names match as an element matches them.
-bool Names(const ZeHashedString& name, const ZeXMLAttribute& attribute) noexcept
+/// n bytes (at least 1) alike; short names, the common case, in two overlapping loads each.
+bool SameBytes(const char* a, const char* b, size_t n) noexcept
 {
-    return ze::detail::SameNames(name, attribute.GetName());
+    auto load4 = [](const char* p)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    auto load8 = [](const char* p)
+    {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    if (n >= 8)
+    {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (load8(a + i) != load8(b + i))
+                return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4)
+        return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
+
+/// Names match as an element matches them. The same 8-bit characters, what a parsed list holds
+/// for its parameters' names, match without a text comparison.
+bool Names(const ZeHashedString& name, std::string_view bytes, const ZeHashedString& other) noexcept
+{
+    if (other.Hash() != name.Hash())
+        return false;
+    if (!bytes.empty() && other.Text().Length() == static_cast<int32_t>(bytes.size()))
+    {
+        const char* text = other.Text().LiteralData();
+        if (text != nullptr && SameBytes(text, bytes.data(), bytes.size()))
+            return true;
+    }
+    return ze::detail::SameNames(name, other);
+}
+
 } // namespace
 
 ZeParameterListReader::ZeParameterListReader(ZeXMLElement& listElement) noexcept
     : m_element(listElement)
-    , m_cursor(listElement.GetFirstAttribute())
     , m_outer(t_reader)
 {
     t_reader = this;
@@ -28,62 +72,62 @@ ZeParameterListReader::~ZeParameterListReader()
     t_reader = m_outer;
 }
 
-const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeHashedString& name)
+void ZeParameterListReader::Build()
+{
+    const size_t count = static_cast<size_t>(m_element.GetAttributeCount());
+    const size_t size = std::bit_ceil(std::max<size_t>(count * 2, 16));
+    m_slots.assign(size, nullptr);
+    m_count = m_element.GetAttributeCount();
+    const int32_t bits = std::countr_zero(size);
+    m_bits = bits;
+    const size_t mask = size - 1;
+    ZeXMLAttribute** slots = m_slots.data();
+    for (ZeXMLAttribute* a = m_element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+    {
+        const ZeHashedString& name = a->GetName();
+        size_t i = ze::detail::NameSlot(name.Hash(), bits);
+        // A later attribute of a name already there is never the answer.
+        while (slots[i] != nullptr && !Names(name, {}, slots[i]->GetName()))
+            i = (i + 1) & mask;
+        if (slots[i] == nullptr)
+            slots[i] = a;
+    }
+}
+
+inline ZeXMLAttribute* ZeParameterListReader::Lookup(const ZeHashedString& name, std::string_view bytes)
+{
+    if (m_bits == 0)
+        Build();
+    else if (m_element.GetAttributeCount() != m_count) [[unlikely]]
+        return m_element.FindAttribute(name); // attributes came or went since: the element answers
+    ZeXMLAttribute* const* slots = m_slots.data();
+    const size_t mask = (size_t{1} << m_bits) - 1;
+    for (size_t i = ze::detail::NameSlot(name.Hash(), m_bits); slots[i] != nullptr; i = (i + 1) & mask)
+        if (Names(name, bytes, slots[i]->GetName()))
+            return slots[i];
+    return nullptr;
+}
+
+inline const ZeVariant* ZeParameterListReader::Answer(ZeStoreContext& context, const ZeHashedString& name,
+                                                      std::string_view bytes)
 {
     ZeParameterListReader* reader = t_reader;
     ZeXMLAttribute* found = nullptr;
     if (reader != nullptr && &reader->m_element == context.element)
-        found = reader->Next(name);
+        found = reader->Lookup(name, bytes);
     else
         found = context.element->FindAttribute(name);
     return found != nullptr ? &found->GetValue() : nullptr;
 }
 
-void ZeParameterListReader::Claim(const ZeHashedString& name) noexcept
+const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeHashedString& name,
+                                             std::string_view bytes)
 {
-    m_claimed[(name.Hash() >> 6) & 63] |= 1ull << (name.Hash() & 63);
+    return Answer(context, name, bytes);
 }
 
-bool ZeParameterListReader::MayMatchBefore(const ZeHashedString& name) const noexcept
+const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZeParameter& parameter, bool longForm)
 {
-    // A name that matches an attribute has its hash, so a claim under another hash never matches.
-    if ((m_claimed[(name.Hash() >> 6) & 63] & (1ull << (name.Hash() & 63))) != 0)
-        return true;
-    for (int32_t i = 0; i < m_skippedCount; ++i)
-        if (m_skipped[i]->GetName().Hash() == name.Hash() && Names(name, *m_skipped[i]))
-            return true;
-    return false;
-}
-
-ZeXMLAttribute* ZeParameterListReader::Next(const ZeHashedString& name) noexcept
-{
-    if (m_ordered && m_cursor != nullptr && Names(name, *m_cursor) && !MayMatchBefore(name))
-    {
-        ZeXMLAttribute* found = m_cursor;
-        m_cursor = m_cursor->GetNext();
-        Claim(name);
-        return found;
-    }
-    ZeXMLAttribute* found = m_element.FindAttribute(name);
-    if (found == nullptr || !m_ordered)
-        return found;
-    // Found further on: the few attributes passed on the way are skipped. Found before the cursor,
-    // or far away, the order is lost.
-    ZeXMLAttribute* a = m_cursor;
-    int32_t passed = 0;
-    while (a != nullptr && a != found && m_skippedCount + passed < kSkipped)
-    {
-        a = a->GetNext();
-        ++passed;
-    }
-    if (a != found)
-    {
-        m_ordered = false;
-        return found;
-    }
-    for (a = m_cursor; a != found; a = a->GetNext())
-        m_skipped[m_skippedCount++] = a;
-    m_cursor = found->GetNext();
-    Claim(name);
-    return found;
+    const ZeHashedString& name = parameter.GetReferenceKey(longForm);
+    return Answer(context, name, parameter.GetReferenceKeyBytes());
 }

@@ -1,18 +1,24 @@
-// Reading a plug-in's parameter list from a wide element in the order the list was written.
+// Reading a plug-in's parameter list from a wide element through a table of its attribute names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 class ZeHashedString;
+class ZeParameter;
 class ZeVariant;
 class ZeXMLAttribute;
 class ZeXMLElement;
 struct ZeStoreContext;
 
 /// Finds the attributes that a plug-in's parameters load from their list element, for one load on
-/// this thread. A list is read in the order it was written, so each name is first tried on the
-/// attribute after the last one found; the element's own search answers whenever that one does not
-/// match or could differ from it (the first attribute of a name counts, as for HasAttribute).
+/// this thread. The first lookup puts the element's attributes into a table by the hashes of their
+/// names, keeping the first attribute of each name (as the element's own search finds it); every
+/// lookup then costs one probe, also for the names the list does not hold. Loads do not change the
+/// list's attributes (the table points at them); should attributes be added or taken out all the
+/// same, so that their count differs, the element's own search answers from then on.
 /// Parameters load through Find; loads of other elements search as always.
 class ZeParameterListReader
 {
@@ -22,25 +28,24 @@ public:
     ZeParameterListReader(const ZeParameterListReader&) = delete;
     ZeParameterListReader& operator=(const ZeParameterListReader&) = delete;
 
-    /// The value of the context element's first attribute of this name, or null.
-    static const ZeVariant* Find(ZeStoreContext& context, const ZeHashedString& name);
+    /// The value of the context element's first attribute of this name, or null. bytes, when not
+    /// empty, is the name's text as 8-bit characters (each below U+0100): an attribute name of the
+    /// same bytes is then known to match without comparing texts.
+    static const ZeVariant* Find(ZeStoreContext& context, const ZeHashedString& name, std::string_view bytes = {});
+    /// The same for the parameter's stored name in this form (ZeParameter::GetReferenceKey).
+    static const ZeVariant* Find(ZeStoreContext& context, const ZeParameter& parameter, bool longForm);
 
 private:
-    ZeXMLAttribute* Next(const ZeHashedString& name) noexcept;
-    bool MayMatchBefore(const ZeHashedString& name) const noexcept;
-    void Claim(const ZeHashedString& name) noexcept;
-
-    static constexpr int32_t kSkipped = 8;
+    static const ZeVariant* Answer(ZeStoreContext& context, const ZeHashedString& name, std::string_view bytes);
+    ZeXMLAttribute* Lookup(const ZeHashedString& name, std::string_view bytes);
+    void Build();
 
     ZeXMLElement& m_element;
-    /// The first attribute not passed yet; every one before it is claimed or skipped.
-    ZeXMLAttribute* m_cursor;
-    /// Hashes of the names that claimed attributes (one bit each, 4096 bits).
-    uint64_t m_claimed[64] = {};
-    /// Attributes passed without a claim.
-    ZeXMLAttribute* m_skipped[kSkipped] = {};
-    int32_t m_skippedCount = 0;
-    /// Off once the order is lost: every name is then searched.
-    bool m_ordered = true;
+    /// The first attribute of each name at the slot of its hash (open addressing, a power of two
+    /// long, at most half full); empty until the first lookup.
+    std::vector<ZeXMLAttribute*> m_slots;
+    int32_t m_bits = 0;
+    /// The element's attribute count when the table was made.
+    int32_t m_count = 0;
     ZeParameterListReader* m_outer;
 };

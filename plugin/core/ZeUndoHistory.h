@@ -5,12 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ZeParameter;
 
 /// The names of a parameter list's values kept beside a snapshot's tree, shared by the snapshots
-/// whose lists have the same names in the same order.
+/// whose lists have the same names in the same order. No name is there twice.
 struct ZeStoredNames
 {
     std::vector<ZeHashedString> names;
@@ -18,6 +19,11 @@ struct ZeStoredNames
     /// (ZeParameter::GetReferenceKeyGeneration): while it stands, the same keys hold the same names.
     std::vector<const ZeHashedString*> sources;
     uint64_t generation = 0;
+    /// The names by their hashes (open addressing, a power of two long, at most half full).
+    std::vector<const ZeHashedString*> slots;
+
+    /// True when one of the names matches name as an element matches attribute names.
+    bool Has(const ZeHashedString& name) const noexcept;
 };
 
 /// One undo entry: a settings snapshot (kind 0: the whole stored state in an element "Undo") or a
@@ -47,11 +53,13 @@ struct ZeUndoSnapshot
 
     int32_t kind;
     ZeXMLElement state;
-    /// The parameter list's attributes kept aside, names[i] with storedValues[i]: no name twice and
-    /// none that state's root has as well, so the whole tree holds each of them once. Null names:
-    /// nothing kept aside.
+    /// The parameter list's attributes kept aside, names[i] with the value i: none that state's root
+    /// has as well, so the whole tree holds each of them once. Null names: nothing kept aside.
     std::shared_ptr<ZeStoredNames> storedNames;
-    std::vector<ZeVariant> storedValues;
+    /// Value i is storedNumbers[i] (a double) unless storedOthers holds a value of index i (then
+    /// storedNumbers[i] is 0); storedOthers is in the order of its indexes.
+    std::vector<double> storedNumbers;
+    std::vector<std::pair<int32_t, ZeVariant>> storedOthers;
     std::vector<Value> values;
 };
 
@@ -82,12 +90,21 @@ public:
     /// A parameter's saved attribute (under its GetReferenceKey (true)): kept by the capture routed
     /// to the context's element, else set on the element.
     static void SaveParameter(ZeStoreContext& context, const ZeParameter& parameter, ZeVariant&& value);
+    /// The same for a double value.
+    static void SaveParameter(ZeStoreContext& context, const ZeParameter& parameter, double value);
 
 private:
+    /// Appends a kept value, making room when the lists are full.
+    void Keep(const ZeHashedString* name, double number);
+
     const ZeXMLElement& m_listElement;
     const ZeXMLElement* m_routed = nullptr;
-    std::vector<const ZeHashedString*> m_names;
-    std::vector<ZeVariant> m_values;
+    /// The kept names and numbers, m_count of them in room for m_capacity.
+    std::unique_ptr<const ZeHashedString*[]> m_names;
+    std::unique_ptr<double[]> m_numbers;
+    size_t m_count = 0;
+    size_t m_capacity = 0;
+    std::vector<std::pair<int32_t, ZeVariant>> m_others;
     ZeStoredValueCapture* m_outer;
 };
 

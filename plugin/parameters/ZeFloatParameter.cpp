@@ -4,6 +4,8 @@
 #include "core/ZeVariant.h"
 #include "io/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeParameterListReader.h"
+#include "plugin/core/ZeUndoHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,19 +84,18 @@ void ZeValueParameter_Float::Store(ZeStoreContext& context, bool force)
         return;
     if (!HasFlag(ZeParameterFlag::AlwaysStored) && context.element->GetRootFlag() != 0)
         return;
-    ZeXMLElement& element = *context.element;
     // Compared, written and clamped in double precision.
     const double value = GetValue();
     const double defaultValue = GetDefault();
     if (context.IsSaving())
     {
         if (force || std::fabs(value - defaultValue) >= 1e-10)
-            element.SetAttribute(GetReferenceKey(true), ZeVariant(value));
+            ZeStoredValueCapture::SaveParameter(context, *this, value);
         return;
     }
     double loaded = defaultValue;
-    if (element.HasAttribute(GetReferenceKey(context.HasCompactNames())))
-        loaded = element.GetAttribute().ToDouble();
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, *this, context.HasCompactNames()))
+        loaded = stored->ToDouble();
     if (!(loaded <= GetMaximum()))
         loaded = GetMaximum();
     if (loaded < GetMinimum())

@@ -305,7 +305,7 @@ namespace
 std::atomic<uint64_t> g_referenceKeyGeneration{0};
 } // namespace
 
-const ZeHashedString& ZeParameter::GetReferenceKey(bool longForm) const
+const ZeHashedString& ZeParameter::MakeReferenceKey(bool longForm) const
 {
     const int8_t form = longForm ? 1 : 0;
     if (m_referenceKeyForm != form)
@@ -313,6 +313,18 @@ const ZeHashedString& ZeParameter::GetReferenceKey(bool longForm) const
         g_referenceKeyGeneration.fetch_add(1, std::memory_order_relaxed);
         m_referenceKey = ZeHashedString(GetReferenceText(longForm));
         m_referenceKeyForm = form;
+        const ZeTextRef text = m_referenceKey.Text().Ref();
+        m_referenceKeyBytes.resize(static_cast<size_t>(text.length));
+        for (int32_t i = 0; i < text.length; ++i)
+        {
+            const char16_t c = text.At(i);
+            if (c > 0xFF)
+            {
+                m_referenceKeyBytes.clear();
+                break;
+            }
+            m_referenceKeyBytes[static_cast<size_t>(i)] = static_cast<char>(c);
+        }
     }
     return m_referenceKey;
 }
@@ -572,12 +584,12 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     if (context.IsSaving())
     {
         if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
-            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(Bound()));
+            ZeStoredValueCapture::SaveParameter(context, *this, Bound());
         return;
     }
     const bool longForm = (context.flags & 0x02) != 0;
     double value = GetDefault();
-    if (const ZeVariant* stored = ZeParameterListReader::Find(context, GetReferenceKey(longForm)))
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, *this, longForm))
         value = stored->ToDouble();
     // First to the maximum, then to the minimum, so that NaN ends at the maximum's side.
     if (!(value <= maximum))
@@ -940,7 +952,7 @@ void ZeChoiceParameter::Store(ZeStoreContext& context, bool force)
     int32_t index = Clamp(m_defaultIndex);
     if ((context.flags & 0x02) != 0)
     {
-        if (const ZeVariant* stored = ZeParameterListReader::Find(context, GetReferenceKey(true)))
+        if (const ZeVariant* stored = ZeParameterListReader::Find(context, *this, true))
         {
             const ZeVariant& value = *stored;
             index = m_storedByText ? IndexOfItem(value.ToString()) : Clamp(static_cast<int32_t>(value.ToInt64()));
@@ -1069,9 +1081,8 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
         ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(IsOn()));
         return;
     }
-    const ZeHashedString& name = GetReferenceKey((context.flags & 0x02) != 0);
     bool on = m_default != 0;
-    if (const ZeVariant* stored = ZeParameterListReader::Find(context, name))
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, *this, (context.flags & 0x02) != 0))
         on = stored->ToInt64() != 0;
     SetOn(on);
     m_appliedValue = on ? 1.0 : 0.0;
@@ -1198,9 +1209,8 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
             ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(m_value));
         return;
     }
-    const ZeHashedString& name = GetReferenceKey(context.HasCompactNames());
     int64_t value = m_default;
-    if (const ZeVariant* stored = ZeParameterListReader::Find(context, name))
+    if (const ZeVariant* stored = ZeParameterListReader::Find(context, *this, context.HasCompactNames()))
         value = stored->ToInt64();
     // Upper bound first, then the lower one.
     value = std::min<int64_t>(value, std::max(m_minimum, m_maximum));

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class ZeAudioPluginBase;
 class ZeCaptionButton;
@@ -195,10 +197,16 @@ public:
     ZeString GetReferenceText(bool longForm, bool adjust = false) const;
     /// GetReferenceText as a hashed attribute name, kept until the id or the form changes (stores
     /// ask for it once per parameter and tree).
-    const ZeHashedString& GetReferenceKey(bool longForm) const;
+    const ZeHashedString& GetReferenceKey(bool longForm) const
+    {
+        return m_referenceKeyForm == (longForm ? 1 : 0) ? m_referenceKey : MakeReferenceKey(longForm);
+    }
     /// Counts the keys made by GetReferenceKey in the process: while it stands still, every key
     /// object holds the text it held (copies of keys are compared by address then).
     static uint64_t GetReferenceKeyGeneration() noexcept;
+    /// The text of the key GetReferenceKey made last as 8-bit characters, or empty when one of its
+    /// characters lies above U+00FF (list readers compare parsed names with it byte for byte).
+    std::string_view GetReferenceKeyBytes() const noexcept { return m_referenceKeyBytes; }
 
     bool HasFlag(ZeParameterFlag flag) const noexcept { return (m_flags & static_cast<uint32_t>(flag)) != 0; }
     void SetFlag(ZeParameterFlag flag, bool on) noexcept
@@ -255,9 +263,12 @@ protected:
     int32_t m_suspendCount = 0;
     ZeString m_id;
     ZeString m_help;
+    const ZeHashedString& MakeReferenceKey(bool longForm) const;
+
     /// The last reference key made and its form (-1 none, 0 "parameter", 1 "#").
     mutable ZeHashedString m_referenceKey;
     mutable int8_t m_referenceKeyForm = -1;
+    mutable std::string m_referenceKeyBytes;
 };
 
 /// A parameter with names and an editor control. The name is shown to the host; the short name

@@ -3,6 +3,7 @@
 
 #include "ZeTestPlugins.h"
 #include "io/ZeXMLElement.h"
+#include "plugin/core/ZeUndoHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -49,5 +50,37 @@ TEST(ZeFloatParameterTest, HiddenOverOutsideVariables)
     EXPECT_FLOAT_EQ(working, 0.75f);
     harmonic.ApplyNormalizedValue(0.5);
     EXPECT_FLOAT_EQ(magnitude, 0.5f);
+    plugin.ClearParameters();
+}
+
+TEST(ZeFloatParameterTest, ItsPlugInsWholeStateAndUndoSnapshotsHoldIt)
+{
+    ZeTestHost host(new ZeGainTestPlugin(2));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    ZeValueParameter_Float level;
+    level.SetupRange_Float(&plugin, ZeString("Level 1"), ZeString("L1"), ZeString(), 0.0f, 1.0f, 0.5f);
+    plugin.InitializeParameters(true);
+    level.SetValue(0.25f);
+    plugin.extras[1]->SetValue(0.75);
+
+    plugin.UndoStoreSettings(false);
+    ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
+    EXPECT_TRUE(FirstSnapshotIsAPlainSave(plugin));
+
+    ZeXMLElement tree(plugin.GetSettingsRootName());
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin.StoreSettingsSnapshot(save);
+    level.SetValue(0.125f);
+    plugin.extras[1]->SetValue(0.0);
+    ZeStoreContext load{0, &tree};
+    plugin.StoreSettingsSnapshot(load);
+    EXPECT_FLOAT_EQ(level.GetValue(), 0.25f);
+    EXPECT_DOUBLE_EQ(plugin.extras[1]->GetValue(), 0.75);
+
+    // The snapshot taken before that load holds the changed values; undo returns to them.
+    level.SetValue(1.0f);
+    plugin.Undo();
+    EXPECT_FLOAT_EQ(level.GetValue(), 0.125f);
+    EXPECT_DOUBLE_EQ(plugin.extras[1]->GetValue(), 0.0);
     plugin.ClearParameters();
 }

@@ -1,6 +1,7 @@
 // Tests of reading a parameter list in written order: every answer is the element's own.
 #include "plugin/core/ZeParameterListReader.h"
 
+#include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,19 @@ void Fill(ZeXMLElement& element, const std::vector<const char*>& names)
     for (size_t i = 0; i < names.size(); ++i)
         element.AppendAttribute(
             new ZeXMLAttribute(ZeHashedString(ZeString::FromLatin1(names[i])), ZeVariant(static_cast<int32_t>(i))));
+}
+
+/// The 8-bit characters of a text, or empty when one lies above U+00FF.
+std::string Bytes(const ZeString& text)
+{
+    std::string bytes;
+    for (int32_t i = 0; i < text.Length(); ++i)
+    {
+        if (text[i] > 0xFF)
+            return {};
+        bytes.push_back(static_cast<char>(text[i]));
+    }
+    return bytes;
 }
 } // namespace
 
@@ -80,4 +94,74 @@ TEST(ZeParameterListReaderTest, OtherElementsAreSearchedAsAlways)
     const ZeVariant* found = ZeParameterListReader::Find(sub, ZeHashedString(ZeString("#a")));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->ToInt(), 1);
+}
+
+TEST(ZeParameterListReaderTest, ParsedNamesAnswerAsTheElementDoes)
+{
+    // Parsed attribute names are 8-bit texts; the names looked up carry their 8-bit form where
+    // they have one. Every answer must be the element's own, whatever the case, the accents or the
+    // characters past the 8-bit range.
+    struct Case
+    {
+        const char* name;
+        const char* xml; // UTF-8
+        std::vector<const char*> lookups; // UTF-8
+    };
+    const Case cases[] = {
+        {"plain names", "<L a=\"0\" b=\"1\" c=\"2\"/>", {"a", "b", "c", "d"}},
+        {"letter case", "<L Gain=\"0\" mix=\"1\"/>", {"gain", "GAIN", "Mix", "mix"}},
+        {"a repeated name keeps the first", "<L x=\"0\" X=\"1\" y=\"2\"/>", {"X", "x", "y"}},
+        {"Latin-1 letters", "<L G\xc3\xa4in=\"0\" \xc3\x85r=\"1\"/>", {"G\xc3\xa4in", "G\xc3\x84IN", "\xc3\xa5r", "Gain"}},
+        {"past the 8-bit range", "<L n\xc4\x81=\"0\" n\xc4\x83=\"1\" na=\"2\"/>",
+         {"n\xc4\x81", "n\xc4\x83", "n\xc4\x80", "na", "n\xc4\x85"}},
+        {"same length, other bytes", "<L ab1=\"0\" ab2=\"1\"/>", {"ab2", "ab1", "ab3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeMemoryStream text;
+        text.Write(c.xml, static_cast<int64_t>(std::string(c.xml).size()));
+        text.Seek(0, ZeSeekOrigin::Begin);
+        ZeXMLElement element;
+        element.LoadFromStream(text);
+        ASSERT_NE(element.GetFirstAttribute(), nullptr);
+        const ZeHashedString& first = element.GetFirstAttribute()->GetName();
+        if (!Bytes(first.Text()).empty())
+        {
+            ASSERT_NE(first.Text().LiteralData(), nullptr) << "parsed 8-bit names are kept 8-bit";
+        }
+        ZeStoreContext context{0, &element};
+        ZeParameterListReader reader(element);
+        for (const char* lookup : c.lookups)
+        {
+            SCOPED_TRACE(lookup);
+            const ZeString lookupText = ZeString::FromUTF8(lookup);
+            const ZeHashedString name(lookupText);
+            const std::string bytes = Bytes(lookupText);
+            const ZeXMLAttribute* expected = element.FindAttribute(name);
+            const ZeVariant* found = ZeParameterListReader::Find(context, name, bytes);
+            ASSERT_EQ(found != nullptr, expected != nullptr);
+            if (found != nullptr)
+            {
+                EXPECT_EQ(found, &expected->GetValue());
+            }
+        }
+    }
+}
+
+TEST(ZeParameterListReaderTest, AttributesThatComeOrGoDuringTheLoadAreAnsweredByTheElement)
+{
+    ZeXMLElement list(ZeString("List"));
+    Fill(list, {"#a", "#b"});
+    ZeStoreContext context{0, &list};
+    ZeParameterListReader reader(list);
+    ASSERT_NE(ZeParameterListReader::Find(context, ZeHashedString(ZeString("#a"))), nullptr);
+    Fill(list, {"#c"});
+    const ZeVariant* found = ZeParameterListReader::Find(context, ZeHashedString(ZeString("#c")));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->ToInt(), 0);
+    list.RemoveAttribute(ZeHashedString(ZeString("#a")));
+    list.RemoveAttribute(ZeHashedString(ZeString("#c")));
+    EXPECT_EQ(ZeParameterListReader::Find(context, ZeHashedString(ZeString("#a"))), nullptr);
+    EXPECT_NE(ZeParameterListReader::Find(context, ZeHashedString(ZeString("#b"))), nullptr);
 }

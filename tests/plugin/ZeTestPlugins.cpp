@@ -145,11 +145,16 @@ void ZeTestHost::Process(int32_t n, const std::vector<ZeHostParameterValue>& val
 
 bool FirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin)
 {
-    const ZeUndoSnapshot* first = plugin.GetUndoHistory().GetEntry(0);
-    if (first == nullptr)
+    return SnapshotIsAPlainSave(plugin, 0);
+}
+
+bool SnapshotIsAPlainSave(ZeAudioPlugin& plugin, int32_t index)
+{
+    const ZeUndoSnapshot* entry = plugin.GetUndoHistory().GetEntry(index);
+    if (entry == nullptr)
         return false;
     ZeXMLElement whole;
-    first->MakeTree(whole);
+    entry->MakeTree(whole);
     ZeXMLElement saved(ZeString("Undo"));
     ZeStoreContext save{ZeStoreContext::kSaving, &saved};
     plugin.Store(save);

@@ -89,6 +89,8 @@ public:
 /// True when the whole tree of the plug-in's first undo snapshot is the tree a plain save makes
 /// now (equal, with as many attributes).
 bool FirstSnapshotIsAPlainSave(ZeAudioPlugin& plugin);
+/// The same for the snapshot at index.
+bool SnapshotIsAPlainSave(ZeAudioPlugin& plugin, int32_t index);
 
 /// Registers the test family under "GainTest", "SineTest" and "CopyTest".
 void RegisterTestPlugins(ZePluginFactoryRegistry& registry);

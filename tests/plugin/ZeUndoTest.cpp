@@ -278,3 +278,149 @@ TEST_F(UndoFixture, ButtonsFollowTheHistoryAndRunUndoAndRedo)
     EXPECT_FALSE(redo->flags.enabled);
     plugin.ForgetUndoButtons();
 }
+
+namespace
+{
+/// True when the whole tree of the plug-in's last undo snapshot is the tree a plain save makes now.
+bool LastSnapshotIsAPlainSave(ZeAudioPlugin& plugin)
+{
+    return SnapshotIsAPlainSave(plugin, plugin.GetUndoHistory().GetCount() - 1);
+}
+
+/// A plug-in of 500 extra parameters, each away from its default.
+ZeGainTestPlugin* WideGainPlugin()
+{
+    auto* plugin = new ZeGainTestPlugin(500);
+    for (size_t i = 0; i < plugin->extras.size(); ++i)
+        plugin->extras[i]->SetValue(0.25 + 0.001 * static_cast<double>(i));
+    return plugin;
+}
+
+/// A wide plug-in whose state is the first entry of its undo history.
+struct WideSnapshot
+{
+    WideSnapshot()
+        : host(WideGainPlugin())
+        , plugin(static_cast<ZeGainTestPlugin&>(host.plugin()))
+    {
+        plugin.UndoStoreSettings(false);
+    }
+    ZeTestHost host;
+    ZeGainTestPlugin& plugin;
+};
+} // namespace
+
+TEST(ZeUndoTest, OneValueAmongFiveHundredDecidesTheStep)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t index; // -1: nothing changes
+        double value;
+        int32_t entries;
+    };
+    const Case cases[] = {
+        {"nothing", -1, 0.0, 1},
+        {"the first", 0, 0.75, 2},
+        {"one in the middle", 250, 0.75, 2},
+        {"the last", 499, 0.75, 2},
+        {"the last under the tolerance", 499, 0.25 + 0.499 + 1e-12, 1},
+        {"the last just over the tolerance", 499, 0.25 + 0.499 + 1e-9, 2},
+        {"one back at its default (no longer written)", 250, 0.0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WideSnapshot wide;
+        ZeGainTestPlugin& plugin = wide.plugin;
+        ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
+        const double before = c.index >= 0 ? plugin.extras[static_cast<size_t>(c.index)]->GetValue() : 0.0;
+        if (c.index >= 0)
+            plugin.extras[static_cast<size_t>(c.index)]->SetValue(c.value);
+        plugin.UndoStoreSettings(false);
+        EXPECT_EQ(plugin.GetUndoHistory().GetCount(), c.entries);
+        EXPECT_TRUE(LastSnapshotIsAPlainSave(plugin));
+        if (c.entries == 2)
+        {
+            // Back past the second snapshot (the first undo loads the state it holds): the value
+            // before returns, and only that one moves.
+            plugin.Undo();
+            plugin.Undo();
+            EXPECT_DOUBLE_EQ(plugin.extras[static_cast<size_t>(c.index)]->GetValue(), before);
+            EXPECT_DOUBLE_EQ(plugin.extras[100]->GetValue(), c.index == 100 ? before : 0.25 + 0.1);
+        }
+    }
+}
+
+TEST(ZeUndoTest, RenamedParametersMakeANewStep)
+{
+    // The second snapshot is of the same values under the names given here: the kept names are
+    // shared only while they are the same texts, and the step is new exactly when the whole trees
+    // of the two states differ.
+    struct Case
+    {
+        const char* name;
+        const char16_t* id; // the new id of extra 7 (a 0 unit ends it)
+        bool sameTree;
+    };
+    const Case cases[] = {
+        {"the same name again", u"8\u0103", true},
+        {"another name", u"8b", false},
+        {"a name past the 8-bit range", u"8\u0101", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(WideGainPlugin());
+        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+        plugin.extras[7]->SetId(ZeString::FromUTF16(u"8\u0103"));
+        plugin.UndoStoreSettings(false);
+        ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
+        ZeXMLElement before(ZeString("Undo"));
+        ZeStoreContext saveBefore{ZeStoreContext::kSaving, &before};
+        plugin.Store(saveBefore);
+
+        plugin.extras[7]->SetId(ZeString::FromUTF16(c.id));
+        ZeXMLElement after(ZeString("Undo"));
+        ZeStoreContext saveAfter{ZeStoreContext::kSaving, &after};
+        plugin.Store(saveAfter);
+        ASSERT_EQ(before.Compare(after) == 0, c.sameTree);
+        plugin.UndoStoreSettings(false);
+        EXPECT_EQ(plugin.GetUndoHistory().GetCount(), c.sameTree ? 1 : 2);
+        EXPECT_TRUE(LastSnapshotIsAPlainSave(plugin));
+    }
+}
+
+TEST(ZeUndoTest, ARebuiltListIsComparedByItsNames)
+{
+    // Every parameter gets its name anew and the host list is built again, with the same values:
+    // the kept names of the snapshot before stand only for the same texts.
+    struct Case
+    {
+        const char* name;
+        const char* prefix; // of the new names, "" for the names they had
+        int32_t entries;
+    };
+    const Case cases[] = {
+        {"the same names", "", 1},
+        {"other names", "n", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WideSnapshot wide;
+        ZeGainTestPlugin& plugin = wide.plugin;
+        ASSERT_EQ(plugin.GetUndoHistory().GetCount(), 1);
+        plugin.ClearParameters();
+        for (size_t i = 0; i < plugin.extras.size(); ++i)
+        {
+            ZeString id = ZeString::FromLatin1(c.prefix);
+            id.Append(ZeString::FromInteger(static_cast<int64_t>(i + 1)));
+            plugin.extras[i]->SetId(id);
+        }
+        plugin.InitializeParameters(true);
+        plugin.UndoStoreSettings(false);
+        EXPECT_EQ(plugin.GetUndoHistory().GetCount(), c.entries);
+        EXPECT_TRUE(LastSnapshotIsAPlainSave(plugin));
+    }
+}
