@@ -118,11 +118,11 @@ ZeAudioPlugin::~ZeAudioPlugin()
 void ZeAudioPlugin::CreateParameters()
 {
     // The plug-in's own parameters in list order, then the standard ones.
-    const ZeParameter* standard[] = {&m_bypass,         &m_oversamplingNormal, &m_oversamplingOffline,
-                                     &m_hqOversampling, &m_presetPrevious,     &m_presetNext};
+    const ZeString noGroup;
     for (ZeParameter* parameter : m_parameters)
-        if (std::find(std::begin(standard), std::end(standard), parameter) == std::end(standard))
-            AddParameter(parameter, ZeString());
+        if (parameter != &m_bypass && parameter != &m_oversamplingNormal && parameter != &m_oversamplingOffline &&
+            parameter != &m_hqOversampling && parameter != &m_presetPrevious && parameter != &m_presetNext)
+            AddParameter(parameter, noGroup);
     AddStandardParameters();
 }
 

@@ -43,17 +43,22 @@ std::string JoinWithDash(const std::string& group, const std::string& name)
         return group + name;
     return group + " - " + name;
 }
-/// Puts each record at its parameter's former host index when that is exactly what a stable sort
-/// would give: the indexes a permutation, the order sorted and records of equal rank in the order
-/// they came. False (the list unchanged) otherwise.
+using RecordList = std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>>;
+constexpr uint32_t kFree = 0xFFFFFFFFu;
+
+/// Puts each record at its former place when that is exactly what a stable sort would give: the
+/// places a permutation, the order sorted and records of equal rank in the order they came. False
+/// (the list unchanged) otherwise. from gives, for each former place, the record's place now: when
+/// known is false it is worked out from the parameters' host indexes. spare holds no record and
+/// takes the list's former array on success (both keep their storage for the next build).
 template <class Before>
-bool RestoreFormerOrder(std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>>& records,
+bool RestoreFormerOrder(RecordList& records, RecordList& spare, std::vector<uint32_t>& from, bool known,
                         const ZeAudioPluginBase* owner, Before before)
 {
     const size_t n = records.size();
-    constexpr uint32_t kFree = 0xFFFFFFFFu;
-    std::vector<uint32_t> from(n, kFree);
-    for (size_t i = 0; i < n; ++i)
+    if (!known)
+        from.assign(n, kFree);
+    for (size_t i = 0; i < n && !known; ++i)
     {
         const ZeParameter* parameter = records[i]->parameter;
         const int32_t at = parameter->GetHostIndex();
@@ -69,10 +74,11 @@ bool RestoreFormerOrder(std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter
         if (before(b, a) || (!before(a, b) && from[k - 1] > from[k]))
             return false;
     }
-    std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>> sorted(n);
+    spare.clear();
+    spare.resize(n);
     for (size_t k = 0; k < n; ++k)
-        sorted[k] = std::move(records[from[k]]);
-    records.swap(sorted);
+        spare[k] = std::move(records[from[k]]);
+    records.swap(spare);
     return true;
 }
 } // namespace
@@ -92,11 +98,15 @@ bool ze::detail::SameAsNarrow(const ZeString& text, const std::string& narrow) n
     const ZeTextRef r = text.Ref();
     if (r.narrow != nullptr)
         return std::memcmp(r.narrow, narrow.data(), narrow.size()) == 0;
-    for (int32_t i = 0; i < r.length; ++i)
+    const char* const bytes = narrow.data();
+    const size_t n = narrow.size();
+    for (size_t i = 0; i < n; ++i)
     {
         const char16_t c = r.wide[i];
-        // As ToLatin1 narrows a unit.
-        if (static_cast<char>(c < 256 ? c : (FoldDiacritic(c) & 0xFF)) != narrow[static_cast<size_t>(i)])
+        if (c == static_cast<unsigned char>(bytes[i]))
+            continue;
+        // As ToLatin1 narrows a unit from 256 up.
+        if (c < 256 || static_cast<char>(FoldDiacritic(c) & 0xFF) != bytes[i])
             return false;
     }
     return true;
@@ -172,23 +182,44 @@ void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)
 
 ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* parameter, const ZeString& groupText)
 {
-    const ZeString name = parameter->GetListName(true);
-    std::unique_ptr<Parameter> record;
     // A list built again after a load usually finds each parameter's record where the cleared
     // list had it: an id without a group is then compared with the name as it stands.
-    if (groupText.IsEmpty() && parameter->GetHostIndex() >= 0)
-    {
-        const size_t slot = static_cast<size_t>(parameter->GetHostIndex());
-        if (slot < m_keptRecords.size() && m_keptRecords[slot] && m_keptRecords[slot]->parameter == parameter &&
-            SameAsNarrow(name, m_keptRecords[slot]->id))
-            record = TakeKeptRecordAt(slot);
-    }
-    if (!record)
-        record = AddParameterRecord(parameter, groupText, name);
+    if (Parameter* record = TakeRecordInPlace(parameter, groupText))
+        return record;
+    // The name as the parameter keeps it, else the copy it makes.
+    const ZeString* const kept = parameter->PeekListName(true);
+    ZeString made;
+    const ZeString& name = kept != nullptr ? *kept : (made = parameter->GetListName(true));
+    std::unique_ptr<Parameter> record = AddParameterRecord(parameter, groupText, name);
     if (parameter->GetHostOwner() == nullptr)
         parameter->SetHostOwner(this);
     m_records.push_back(std::move(record));
     return m_records.back().get();
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::TakeRecordInPlace(ZeParameter* parameter, const ZeString& groupText)
+{
+    if (m_keptLeft == 0 || !groupText.IsEmpty())
+        return nullptr;
+    const size_t slot = static_cast<size_t>(parameter->GetHostIndex());
+    if (slot >= m_keptRecords.size())
+        return nullptr;
+    Parameter* const kept = m_keptRecords[slot].get();
+    if (kept == nullptr || kept->parameter != parameter)
+        return nullptr;
+    const ZeString* const name = parameter->PeekListName(true);
+    if (!(name != nullptr ? SameAsNarrow(*name, kept->id) : SameAsNarrow(parameter->GetListName(true), kept->id)))
+        return nullptr;
+    // Where it stood in the cleared list, for the sort.
+    if (slot < m_formerOrder.size())
+    {
+        m_formerOrder[slot] = static_cast<uint32_t>(m_records.size());
+        ++m_takenInPlace;
+    }
+    m_records.push_back(TakeKeptRecordAt(slot));
+    if (parameter->GetHostOwner() == nullptr)
+        parameter->SetHostOwner(this);
+    return kept;
 }
 
 std::unique_ptr<ZeAudioPluginBase::Parameter>
@@ -278,6 +309,8 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
     // The plug-in lock too: the audio thread puts a block's host values into the records under it.
     ZeLockGuard guard(m_hostParameterLock, true, 1);
     ZeLockGuard plugin(*m_pluginLock, true, 1);
+    // A rebuild takes up about as many records as it kept.
+    m_records.reserve(m_keptRecords.size());
     CreateParameters();
     FinishParameters();
     if (!m_isSubPlugin)
@@ -294,12 +327,19 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
                 return autoA;
             return a->parameter->GetOrderValue() < b->parameter->GetOrderValue();
         };
-        // A list built again from the same parameters usually sorts to the order it had before.
-        if (!std::is_sorted(m_records.begin(), m_records.end(), before) && !RestoreFormerOrder(m_records, this, before))
+        // A list built again from the same parameters usually sorts to the order it had before
+        // (either way the order is the stable sort's). The kept array, once it holds no record,
+        // takes the former one.
+        RecordList spare;
+        RecordList& into = m_keptLeft == 0 ? m_keptRecords : spare;
+        const bool known = m_takenInPlace == m_records.size() && m_formerOrder.size() == m_records.size();
+        if (!RestoreFormerOrder(m_records, into, m_formerOrder, known, this, before) &&
+            !std::is_sorted(m_records.begin(), m_records.end(), before))
             std::stable_sort(m_records.begin(), m_records.end(), before);
     }
     ClearParameterEvents();
     int32_t automatable = 0;
+    const uint8_t handlers = Parameter::kSubscribed | (m_hostInterface != nullptr ? Parameter::kAutomate : 0);
     for (size_t i = 0; i < m_records.size(); ++i)
     {
         Parameter* record = m_records[i].get();
@@ -309,8 +349,7 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
             parameter->SetHostIndex(static_cast<int32_t>(i));
         parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
         // A record taken up again keeps the handlers it has when they are the ones it needs.
-        const uint8_t wanted = Parameter::kSubscribed | (m_hostInterface != nullptr ? Parameter::kAutomate : 0) |
-                               (record->alias ? Parameter::kAlias : 0);
+        const uint8_t wanted = handlers | (record->alias ? Parameter::kAlias : 0);
         if (record->subscription != wanted)
         {
             ZeGlobalEventLock lock;
@@ -368,17 +407,31 @@ void ZeAudioPluginBase::ClearParameters()
         m_idIndex.clear();
         m_objectIndex.clear();
         m_similarityCache.clear();
-        for (auto& record : m_records)
+        if (m_keepClearedRecords)
         {
-            if (m_keepClearedRecords)
+            for (auto& record : m_records)
+                record->detached.store(true, std::memory_order_release);
+            m_keptLeft += m_records.size();
+            // Kept in the list's order, each record at its host index, where AddParameter looks
+            // first; records kept before come first.
+            if (m_keptRecords.empty())
             {
-                record->detached = true;
-                m_keptRecords.push_back(std::move(record));
+                m_keptRecords.swap(m_records);
+                m_formerOrder.assign(m_keptRecords.size(), kFree);
+                m_takenInPlace = 0;
             }
             else
             {
-                record->UnsubscribeAll();
+                m_formerOrder.clear();
+                m_keptRecordIndex.clear();
+                for (auto& record : m_records)
+                    m_keptRecords.push_back(std::move(record));
             }
+        }
+        else
+        {
+            for (auto& record : m_records)
+                record->UnsubscribeAll();
         }
         m_records.clear();
     }
@@ -401,16 +454,20 @@ void ZeAudioPluginBase::KeepClearedRecords(bool keep) noexcept
 void ZeAudioPluginBase::DropKeptRecords() noexcept
 {
     m_keptRecordIndex.clear();
-    for (auto& record : m_keptRecords)
-        if (record)
-            record->UnsubscribeAll();
+    if (m_keptLeft != 0)
+        for (auto& record : m_keptRecords)
+            if (record)
+                record->UnsubscribeAll();
     m_keptRecords.clear();
+    m_keptLeft = 0;
+    m_formerOrder.clear();
+    m_takenInPlace = 0;
 }
 
 std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecord(const ZeParameter* parameter,
                                                                                 const std::string& id) noexcept
 {
-    if (m_keptRecords.empty())
+    if (m_keptLeft == 0)
         return nullptr;
     auto matches = [&](size_t slot)
     {
@@ -440,8 +497,9 @@ std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecord(
 std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecordAt(size_t slot) noexcept
 {
     std::unique_ptr<Parameter> record = std::move(m_keptRecords[slot]);
+    --m_keptLeft;
     // As a new record: what the list building sets comes again.
-    record->detached = false;
+    record->detached.store(false, std::memory_order_release);
     record->alias = false;
     record->lastValue = 0.0;
     record->index = -1;

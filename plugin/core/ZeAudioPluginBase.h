@@ -429,6 +429,9 @@ protected:
     /// The kept record of the parameter with this id, or null.
     std::unique_ptr<Parameter> TakeKeptRecord(const ZeParameter* parameter, const std::string& id) noexcept;
     std::unique_ptr<Parameter> TakeKeptRecordAt(size_t slot) noexcept;
+    /// AddParameter's common case in a rebuild: the kept record at the parameter's host index,
+    /// for the same parameter and id, appended again; null when it is not that one.
+    Parameter* TakeRecordInPlace(ZeParameter* parameter, const ZeString& groupText);
     /// A kept record of the parameter under the id made of group text and name, else a new one.
     std::unique_ptr<Parameter> AddParameterRecord(ZeParameter* parameter, const ZeString& groupText,
                                                   const ZeString& name);
@@ -494,6 +497,12 @@ protected:
     bool m_keepClearedRecords = false;
     std::vector<std::unique_ptr<Parameter>> m_keptRecords;
     std::unordered_multimap<const ZeParameter*, size_t> m_keptRecordIndex;
+    /// The kept records not taken up again yet.
+    size_t m_keptLeft = 0;
+    /// For each place of the cleared list, the place its record took again in the list being
+    /// built; m_takenInPlace counts them. Scratch of the sort otherwise.
+    std::vector<uint32_t> m_formerOrder;
+    size_t m_takenInPlace = 0;
     ZeAudioPluginInterface* m_hostInterface = nullptr;
     double m_meterRelease = 0.0;
     double m_meterFall = 0.0;

@@ -183,6 +183,11 @@ ZeString ZeParameter::GetListName(bool) const
     return GetName(false);
 }
 
+const ZeString* ZeParameter::PeekListName(bool) const noexcept
+{
+    return nullptr;
+}
+
 bool ZeParameter::HasOwnDisplayName(const ZeString&) const
 {
     return false;
@@ -337,9 +342,12 @@ ZeString ZeValueParameter::GetName(bool preferShort) const
 
 ZeString ZeValueParameter::GetListName(bool hostForm) const
 {
-    if (hostForm && HasFlag(ZeParameterFlag::HostShortName))
-        return m_shortName;
-    return m_name;
+    return *PeekListName(hostForm);
+}
+
+const ZeString* ZeValueParameter::PeekListName(bool hostForm) const noexcept
+{
+    return hostForm && HasFlag(ZeParameterFlag::HostShortName) ? &m_shortName : &m_name;
 }
 
 void ZeValueParameter::SetNames(const ZeString& name, const ZeString& shortName)

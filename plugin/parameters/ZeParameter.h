@@ -123,6 +123,10 @@ public:
     // ---- the plug-in framework's hooks ----
     /// The name in the host list: the short name with HostShortName (hostForm), else the name.
     virtual ZeString GetListName(bool hostForm) const;
+    /// The text GetListName gives, where the parameter keeps it as it is (no copy); null when it is
+    /// made on each call (then GetListName is to be asked). A class that overrides GetListName
+    /// overrides this too.
+    virtual const ZeString* PeekListName(bool hostForm) const noexcept;
     virtual bool HasOwnDisplayName(const ZeString& id) const;
     virtual ZeString GetDisplayName(bool full) const;
     /// Called for every host-listed parameter by the plug-in's base set-up; nothing here.
@@ -266,7 +270,9 @@ public:
     ~ZeValueParameter() override;
 
     ZeString GetName(bool preferShort) const override;
-    ZeString GetListName(bool hostForm) const override;
+    // Final: the stored names are the list name, which PeekListName hands out without a copy.
+    ZeString GetListName(bool hostForm) const final;
+    const ZeString* PeekListName(bool hostForm) const noexcept final;
 
     /// Names a floating parameter and sets its range (the smaller end first) and default
     /// (value = default).

@@ -634,3 +634,38 @@ TEST(ZeParameterTest, ForwardedGestureIsTheParametersTouchAndCarriesTheAnswerBac
     }
     EXPECT_EQ(seen.size(), 3u);
 }
+
+TEST(ZeParameterTest, PeekListNameHandsOutTheListNameWhereTheParameterKeepsIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shortName;
+        bool hostShortName;
+        const char* hostForm;
+        const char* plainForm;
+    };
+    const Case cases[] = {
+        {"Gain", "G", false, "Gain", "Gain"},
+        {"Gain", "G", true, "G", "Gain"},
+        {"Mix", "", true, "Mix", "Mix"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name + std::string(c.hostShortName ? " host short" : ""));
+        ZeDoubleParameter parameter(ZeDoubleLaw::Percent);
+        parameter.SetupRange(nullptr, ZeString::FromUTF8(c.name), ZeString::FromUTF8(c.shortName), ZeString(), 0.0,
+                             1.0, 0.0);
+        parameter.SetFlag(ZeParameterFlag::HostShortName, c.hostShortName);
+        for (const bool hostForm : {true, false})
+        {
+            const ZeString* peeked = parameter.PeekListName(hostForm);
+            ASSERT_NE(peeked, nullptr);
+            EXPECT_EQ(peeked->ToUTF8(), hostForm ? c.hostForm : c.plainForm);
+            EXPECT_TRUE(*peeked == parameter.GetListName(hostForm));
+        }
+    }
+    // A parameter that makes its name on each call has nothing to hand out.
+    ZeParameter plain;
+    EXPECT_EQ(plain.PeekListName(true), nullptr);
+}
