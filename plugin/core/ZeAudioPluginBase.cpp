@@ -389,7 +389,10 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
     m_automatableCount = automatable;
     // Records of parameters that left the list go now.
     DropKeptRecords();
-    RefreshParameterValues();
+    if (m_deferValueRefresh)
+        m_valueRefreshPending = true;
+    else
+        RefreshParameterValues();
     if (notify)
         ParametersInitialized();
     for (auto& record : m_records)
@@ -586,6 +589,7 @@ int32_t ZeAudioPluginBase::FindParameterObject(const ZeParameter* parameter)
 
 void ZeAudioPluginBase::RefreshParameterValues()
 {
+    m_valueRefreshPending = false;
     for (auto& record : m_records)
         record->lastValue = record->parameter->GetNormalisedValue();
 }

@@ -167,6 +167,10 @@ public:
 
     bool m_parametersEnabled = true;
     bool m_deferParameterRebuild = false;
+    /// While set, a list built anew leaves its records' last values to a RefreshParameterValues
+    /// that is sure to follow (a load's after-load set-up); m_valueRefreshPending says one is owed.
+    bool m_deferValueRefresh = false;
+    bool m_valueRefreshPending = false;
     std::atomic<bool> m_applyEventsAtOnce{false};
 
     // ---- host automation ----

@@ -118,6 +118,15 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     }
 
     const bool deferred = m_deferParameterRebuild;
+    const bool refreshDeferred = m_deferValueRefresh;
+    // The after-load hooks run for a load of an initialised plug-in that no ancestor is storing.
+    auto afterLoadDue = [&]()
+    {
+        bool ancestorStoring = false;
+        for (ZeAudioPlugin* p = m_parent; p != nullptr; p = p->m_parent)
+            ancestorStoring = ancestorStoring || p->m_storeInProgress;
+        return hooks && loading && root.m_initialized && !ancestorStoring;
+    };
     bool undoRaised = false;
     bool depthRaised = false;
     auto restoreDeferred = [&]()
@@ -130,6 +139,10 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     {
         if (loading)
             m_deferParameterRebuild = true;
+        // The after-load set-up ends by refreshing the records' last values: a list built before
+        // it leaves them to that refresh.
+        if (afterLoadDue())
+            m_deferValueRefresh = true;
         m_automationDepth.fetch_add(1);
         depthRaised = true;
         if (!resetUndo && loading && root.m_undoSuspension.load() <= 0 && s_globalUndoSuspension.load() <= 0)
@@ -144,17 +157,11 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
             ClearMIDIState();
         if (resetUndo && loading)
             ClearUndoHistory();
-        if (hooks && loading && root.m_initialized)
+        if (afterLoadDue())
         {
-            bool ancestorStoring = false;
-            for (ZeAudioPlugin* p = m_parent; p != nullptr; p = p->m_parent)
-                ancestorStoring = ancestorStoring || p->m_storeInProgress;
-            if (!ancestorStoring)
-            {
-                restoreDeferred();
-                AfterLoadSetup(false);
-                RefreshAfterLoad();
-            }
+            restoreDeferred();
+            AfterLoadSetup(false);
+            RefreshAfterLoad();
         }
     }
     catch (const ZeException&)
@@ -173,10 +180,15 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
         try
         {
             restoreDeferred();
+            // A set-up that did not come (a failure, an override) leaves the refresh to here.
+            m_deferValueRefresh = refreshDeferred;
+            if (!refreshDeferred && m_valueRefreshPending)
+                RefreshParameterValues();
         }
         catch (const ZeException&)
         {
         }
+        m_deferValueRefresh = refreshDeferred;
     }
     processLock.reset();
     pluginLock.reset();

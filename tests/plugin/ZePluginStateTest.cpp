@@ -1298,3 +1298,81 @@ TEST(ZePluginStateTest, ALoadRebuildsTheHostParameterListWithWorkingRecords)
     EXPECT_EQ(ParameterIDs(plugin), before);
     EXPECT_EQ(editOnce(plugin.sideChainMix), 1u);
 }
+
+namespace
+{
+/// A gain plug-in whose after-load set-up does nothing of the base's.
+class ZeQuietSetupGainPlugin : public ZeGainTestPlugin
+{
+public:
+    ZeQuietSetupGainPlugin()
+        : ZeGainTestPlugin(2)
+    {
+    }
+    void AfterLoadSetup(bool) override {}
+};
+} // namespace
+
+TEST(ZePluginStateTest, EveryLoadLeavesTheRecordsLastValuesAtTheLoadedValues)
+{
+    // However a load ends (with or without the after-load set-up), each host-parameter record's
+    // last value is its parameter's value when the load returns, and no refresh is left owed.
+    struct Case
+    {
+        const char* name;
+        bool quietSetup;
+        void (*load)(ZeAudioPlugin&, ZeXMLElement&);
+    };
+    const Case cases[] = {
+        {"settings snapshot", false,
+         [](ZeAudioPlugin& p, ZeXMLElement& tree)
+         {
+             ZeStoreContext load{0, &tree};
+             p.StoreSettingsSnapshot(load);
+         }},
+        {"host chunk", false,
+         [](ZeAudioPlugin& p, ZeXMLElement& tree)
+         {
+             ZeStoreContext load{0, &tree};
+             p.StoreSettings(load, true, true);
+         }},
+        {"preset", false, [](ZeAudioPlugin& p, ZeXMLElement& tree) { p.LoadPreset(tree); }},
+        {"without the after-load hooks", false,
+         [](ZeAudioPlugin& p, ZeXMLElement& tree)
+         {
+             ZeStoreContext load{0, &tree};
+             p.StoreSettings(load, false, false);
+         }},
+        {"a set-up that does not refresh", true,
+         [](ZeAudioPlugin& p, ZeXMLElement& tree)
+         {
+             ZeStoreContext load{0, &tree};
+             p.StoreSettings(load, false, true);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(c.quietSetup ? new ZeQuietSetupGainPlugin() : new ZeGainTestPlugin(2));
+        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+        SetShort(plugin);
+        ZeXMLElement tree(plugin.GetSettingsRootName());
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        plugin.StoreSettingsSnapshot(save);
+        SetDefaults(plugin);
+        plugin.RefreshParameterValues();
+        const double before = plugin.GetRecord(plugin.FindParameterObject(&plugin.gain))->lastValue;
+
+        c.load(plugin, tree);
+        EXPECT_FALSE(plugin.m_valueRefreshPending);
+        EXPECT_FALSE(plugin.m_deferValueRefresh);
+        ASSERT_GT(plugin.GetRecordCount(), 0);
+        for (int32_t i = 0; i < plugin.GetRecordCount(); ++i)
+        {
+            const ZeAudioPluginBase::Parameter* record = plugin.GetRecord(i);
+            EXPECT_EQ(record->lastValue, record->parameter->GetNormalisedValue()) << "record " << i;
+        }
+        EXPECT_NE(plugin.GetRecord(plugin.FindParameterObject(&plugin.gain))->lastValue, before)
+            << "the loaded gain is not the default";
+    }
+}
