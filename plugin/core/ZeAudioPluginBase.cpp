@@ -43,6 +43,27 @@ std::string JoinWithDash(const std::string& group, const std::string& name)
         return group + name;
     return group + " - " + name;
 }
+/// True when Narrow(text) would give narrow: as ToLatin1 narrows each unit (from 256 up: the low
+/// byte of its base letter).
+inline bool NarrowEquals(const ZeString& text, const std::string& narrow) noexcept
+{
+    const size_t n = narrow.size();
+    if (static_cast<size_t>(text.Length()) != n)
+        return false;
+    const ZeTextRef r = text.Ref();
+    const char* const bytes = narrow.data();
+    if (r.narrow != nullptr)
+        return std::memcmp(r.narrow, bytes, n) == 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const char16_t c = r.wide[i];
+        if (c != static_cast<unsigned char>(bytes[i]) &&
+            (c < 256 || static_cast<char>(FoldDiacritic(c) & 0xFF) != bytes[i]))
+            return false;
+    }
+    return true;
+}
+
 using RecordList = std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>>;
 constexpr uint32_t kFree = 0xFFFFFFFFu;
 
@@ -81,6 +102,30 @@ bool RestoreFormerOrder(RecordList& records, RecordList& spare, std::vector<uint
     records.swap(spare);
     return true;
 }
+
+/// A record taken up again, as a new one: what the list building sets comes again.
+inline void ResetTakenRecord(ZeAudioPluginBase::Parameter& record) noexcept
+{
+    record.detached.store(false, std::memory_order_release);
+    record.alias = false;
+    record.lastValue = 0.0;
+    record.index = -1;
+}
+
+/// Whether the id is the parameter's host-list name made 8-bit, for a parameter that makes the
+/// name on each call.
+[[gnu::noinline]] bool MadeListNameIs(const ZeParameter& parameter, const std::string& id)
+{
+    return SameAsNarrow(parameter.GetListName(true), id);
+}
+
+/// Whether the id is the parameter's host-list name made 8-bit (no copy where the parameter keeps
+/// the name).
+inline bool HasListNameAsID(const ZeParameter& parameter, const std::string& id)
+{
+    const ZeString* const name = parameter.PeekListName(true);
+    return name != nullptr ? NarrowEquals(*name, id) : MadeListNameIs(parameter, id);
+}
 } // namespace
 
 std::string ze::detail::Narrow(const ZeString& text)
@@ -93,23 +138,7 @@ std::string ze::detail::Narrow(const ZeString& text)
 
 bool ze::detail::SameAsNarrow(const ZeString& text, const std::string& narrow) noexcept
 {
-    if (static_cast<size_t>(text.Length()) != narrow.size())
-        return false;
-    const ZeTextRef r = text.Ref();
-    if (r.narrow != nullptr)
-        return std::memcmp(r.narrow, narrow.data(), narrow.size()) == 0;
-    const char* const bytes = narrow.data();
-    const size_t n = narrow.size();
-    for (size_t i = 0; i < n; ++i)
-    {
-        const char16_t c = r.wide[i];
-        if (c == static_cast<unsigned char>(bytes[i]))
-            continue;
-        // As ToLatin1 narrows a unit from 256 up.
-        if (c < 256 || static_cast<char>(FoldDiacritic(c) & 0xFF) != bytes[i])
-            return false;
-    }
-    return true;
+    return NarrowEquals(text, narrow);
 }
 
 ZeString ze::detail::Widen(const std::string& text)
@@ -184,8 +213,38 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* param
 {
     // A list built again after a load usually finds each parameter's record where the cleared
     // list had it: an id without a group is then compared with the name as it stands.
-    if (Parameter* record = TakeRecordInPlace(parameter, groupText))
-        return record;
+    if (m_keptLeft != 0 && groupText.IsEmpty())
+    {
+        const size_t slot = static_cast<size_t>(parameter->GetHostIndex());
+        if (slot < m_keptRecords.size())
+        {
+            const Parameter* const kept = m_keptRecords[slot].get();
+            if (kept != nullptr && kept->parameter == parameter && HasListNameAsID(*parameter, kept->id))
+                return TakeRecordInPlace(slot);
+        }
+    }
+    return AddNewRecord(parameter, groupText);
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::TakeRecordInPlace(size_t slot)
+{
+    // Where it stood in the cleared list, for the sort.
+    if (slot < m_formerOrder.size())
+    {
+        m_formerOrder[slot] = static_cast<uint32_t>(m_records.size());
+        ++m_takenInPlace;
+    }
+    m_records.push_back(std::move(m_keptRecords[slot]));
+    --m_keptLeft;
+    Parameter* const record = m_records.back().get();
+    ResetTakenRecord(*record);
+    if (record->parameter->GetHostOwner() == nullptr)
+        record->parameter->SetHostOwner(this);
+    return record;
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddNewRecord(ZeParameter* parameter, const ZeString& groupText)
+{
     // The name as the parameter keeps it, else the copy it makes.
     const ZeString* const kept = parameter->PeekListName(true);
     ZeString made;
@@ -195,31 +254,6 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* param
         parameter->SetHostOwner(this);
     m_records.push_back(std::move(record));
     return m_records.back().get();
-}
-
-ZeAudioPluginBase::Parameter* ZeAudioPluginBase::TakeRecordInPlace(ZeParameter* parameter, const ZeString& groupText)
-{
-    if (m_keptLeft == 0 || !groupText.IsEmpty())
-        return nullptr;
-    const size_t slot = static_cast<size_t>(parameter->GetHostIndex());
-    if (slot >= m_keptRecords.size())
-        return nullptr;
-    Parameter* const kept = m_keptRecords[slot].get();
-    if (kept == nullptr || kept->parameter != parameter)
-        return nullptr;
-    const ZeString* const name = parameter->PeekListName(true);
-    if (!(name != nullptr ? SameAsNarrow(*name, kept->id) : SameAsNarrow(parameter->GetListName(true), kept->id)))
-        return nullptr;
-    // Where it stood in the cleared list, for the sort.
-    if (slot < m_formerOrder.size())
-    {
-        m_formerOrder[slot] = static_cast<uint32_t>(m_records.size());
-        ++m_takenInPlace;
-    }
-    m_records.push_back(TakeKeptRecordAt(slot));
-    if (parameter->GetHostOwner() == nullptr)
-        parameter->SetHostOwner(this);
-    return kept;
 }
 
 std::unique_ptr<ZeAudioPluginBase::Parameter>
@@ -501,11 +535,7 @@ std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecordA
 {
     std::unique_ptr<Parameter> record = std::move(m_keptRecords[slot]);
     --m_keptLeft;
-    // As a new record: what the list building sets comes again.
-    record->detached.store(false, std::memory_order_release);
-    record->alias = false;
-    record->lastValue = 0.0;
-    record->index = -1;
+    ResetTakenRecord(*record);
     return record;
 }
 

@@ -433,9 +433,11 @@ protected:
     /// The kept record of the parameter with this id, or null.
     std::unique_ptr<Parameter> TakeKeptRecord(const ZeParameter* parameter, const std::string& id) noexcept;
     std::unique_ptr<Parameter> TakeKeptRecordAt(size_t slot) noexcept;
-    /// AddParameter's common case in a rebuild: the kept record at the parameter's host index,
-    /// for the same parameter and id, appended again; null when it is not that one.
-    Parameter* TakeRecordInPlace(ZeParameter* parameter, const ZeString& groupText);
+    /// AddParameter's common case in a rebuild: the kept record at this slot (the same parameter
+    /// under the same id), appended again.
+    Parameter* TakeRecordInPlace(size_t slot);
+    /// AddParameter's other case: a record found by TakeKeptRecord or a new one.
+    Parameter* AddNewRecord(ZeParameter* parameter, const ZeString& groupText);
     /// A kept record of the parameter under the id made of group text and name, else a new one.
     std::unique_ptr<Parameter> AddParameterRecord(ZeParameter* parameter, const ZeString& groupText,
                                                   const ZeString& name);
