@@ -218,9 +218,17 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* param
         const size_t slot = static_cast<size_t>(parameter->GetHostIndex());
         if (slot < m_keptRecords.size())
         {
-            const Parameter* const kept = m_keptRecords[slot].get();
-            if (kept != nullptr && kept->parameter == parameter && HasListNameAsID(*parameter, kept->id))
-                return TakeRecordInPlace(slot);
+            Parameter* const kept = m_keptRecords[slot].get();
+            if (kept != nullptr && kept->parameter == parameter)
+            {
+                // Equal stamps mean the name the id was made of; other stamps compare the texts.
+                const uint64_t stamp = parameter->GetListNameStamp();
+                if ((stamp != 0 && stamp == kept->nameStamp) || HasListNameAsID(*parameter, kept->id))
+                {
+                    kept->nameStamp = stamp;
+                    return TakeRecordInPlace(slot);
+                }
+            }
         }
     }
     return AddNewRecord(parameter, groupText);
@@ -271,6 +279,7 @@ ZeAudioPluginBase::AddParameterRecord(ZeParameter* parameter, const ZeString& gr
         record->owner = this;
         record->id = std::move(id);
     }
+    record->nameStamp = groupText.IsEmpty() ? parameter->GetListNameStamp() : 0;
     return record;
 }
 

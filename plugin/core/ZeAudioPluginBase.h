@@ -96,6 +96,9 @@ public:
         double lastValue = 0.0;
         int32_t index = -1;
         bool alias = false;
+        /// Its parameter's list-name stamp when the id is that name alone (0: not known so), which
+        /// a rebuild compares instead of the texts.
+        uint64_t nameStamp = 0;
         /// Out of the list, kept for the rebuild that follows: its handlers do nothing (they may run
         /// on another thread, hence atomic).
         std::atomic<bool> detached{false};

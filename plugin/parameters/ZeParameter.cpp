@@ -188,6 +188,12 @@ const ZeString* ZeParameter::PeekListName(bool) const noexcept
     return nullptr;
 }
 
+uint64_t ZeParameter::NewListNameStamp() noexcept
+{
+    static std::atomic<uint64_t> s_count{0};
+    return s_count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 bool ZeParameter::HasOwnDisplayName(const ZeString&) const
 {
     return false;
@@ -329,7 +335,10 @@ uint64_t ZeParameter::GetReferenceKeyGeneration() noexcept
 
 // ---- ZeValueParameter ---------------------------------------------------------------------------
 
-ZeValueParameter::ZeValueParameter() = default;
+ZeValueParameter::ZeValueParameter()
+{
+    m_listNameStamp = NewListNameStamp();
+}
 
 ZeValueParameter::~ZeValueParameter() = default;
 
@@ -354,6 +363,7 @@ void ZeValueParameter::SetNames(const ZeString& name, const ZeString& shortName)
 {
     m_name = name;
     m_shortName = shortName;
+    m_listNameStamp = NewListNameStamp();
 }
 
 void ZeValueParameter::SetupRange(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,

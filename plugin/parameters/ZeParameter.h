@@ -127,6 +127,13 @@ public:
     /// made on each call (then GetListName is to be asked). A class that overrides GetListName
     /// overrides this too.
     virtual const ZeString* PeekListName(bool hostForm) const noexcept;
+    /// A stamp of the host-form list name: a new one with each change of the names, told apart by
+    /// HostShortName; equal stamps mean equal names. 0 when the parameter has none (its list name
+    /// is made on each call).
+    uint64_t GetListNameStamp() const noexcept
+    {
+        return m_listNameStamp == 0 ? 0 : m_listNameStamp << 1 | (HasFlag(ZeParameterFlag::HostShortName) ? 1 : 0);
+    }
     virtual bool HasOwnDisplayName(const ZeString& id) const;
     virtual ZeString GetDisplayName(bool full) const;
     /// Called for every host-listed parameter by the plug-in's base set-up; nothing here.
@@ -259,6 +266,10 @@ protected:
     /// The last reference key made and its form (-1 none, 0 "parameter", 1 "#").
     mutable ZeHashedString m_referenceKey;
     mutable int8_t m_referenceKeyForm = -1;
+    /// Renewed (from one process-wide count) by the classes whose list name is their stored
+    /// names, each time the names change; 0 in the others.
+    uint64_t m_listNameStamp = 0;
+    static uint64_t NewListNameStamp() noexcept;
 };
 
 /// A parameter with names and an editor control. The name is shown to the host; the short name
@@ -366,6 +377,7 @@ public:
 
 protected:
     friend class ZeParameter;
+    /// Written through SetNames only, which renews the list-name stamp.
     ZeString m_name;
     ZeString m_shortName;
     uint8_t m_controlFlags = 0x5E;

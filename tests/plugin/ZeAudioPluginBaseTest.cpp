@@ -433,6 +433,8 @@ TEST(ZeAudioPluginBaseTest, AListBuiltAgainKeepsARecordOnlyForTheSameParameterUn
     const Case cases[] = {
         {"nothing", [](ListOwner&) {}, "B A C", true, true, true},
         {"a name", [](ListOwner& o) { o.a.SetNames(ZeString("A2"), ZeString("A")); }, "B A2 C", false, true, true},
+        {"the same names again", [](ListOwner& o) { o.a.SetNames(ZeString("A"), ZeString("A")); }, "B A C", true, true,
+         true},
         {"the host takes the short name",
          [](ListOwner& o)
          {

@@ -665,7 +665,25 @@ TEST(ZeParameterTest, PeekListNameHandsOutTheListNameWhereTheParameterKeepsIt)
             EXPECT_TRUE(*peeked == parameter.GetListName(hostForm));
         }
     }
-    // A parameter that makes its name on each call has nothing to hand out.
+    // A parameter that makes its name on each call has nothing to hand out, nor a stamp.
     ZeParameter plain;
     EXPECT_EQ(plain.PeekListName(true), nullptr);
+    EXPECT_EQ(plain.GetListNameStamp(), 0u);
+}
+
+TEST(ZeParameterTest, TheListNameStampChangesWithTheNamesAndTheHostShortNameFlag)
+{
+    ZeDoubleParameter parameter(ZeDoubleLaw::Percent);
+    ZeDoubleParameter other(ZeDoubleLaw::Percent);
+    parameter.SetupRange(nullptr, ZeString("Gain"), ZeString("G"), ZeString(), 0.0, 1.0, 0.0);
+    other.SetupRange(nullptr, ZeString("Gain"), ZeString("G"), ZeString(), 0.0, 1.0, 0.0);
+    const uint64_t named = parameter.GetListNameStamp();
+    EXPECT_NE(named, 0u);
+    EXPECT_NE(named, other.GetListNameStamp()) << "each parameter has stamps of its own";
+    parameter.SetFlag(ZeParameterFlag::HostShortName, true);
+    EXPECT_NE(parameter.GetListNameStamp(), named);
+    parameter.SetFlag(ZeParameterFlag::HostShortName, false);
+    EXPECT_EQ(parameter.GetListNameStamp(), named);
+    parameter.SetNames(ZeString("Gain"), ZeString("G"));
+    EXPECT_NE(parameter.GetListNameStamp(), named) << "a new stamp with each naming, even to the same names";
 }
