@@ -117,11 +117,14 @@ ZeAudioPlugin::~ZeAudioPlugin()
 
 void ZeAudioPlugin::CreateParameters()
 {
-    // The plug-in's own parameters in list order, then the standard ones.
+    // The plug-in's own parameters in list order, then the standard ones (members of this object:
+    // a parameter that lies outside it is none of them).
     const ZeString noGroup;
+    const uintptr_t self = reinterpret_cast<uintptr_t>(this);
     for (ZeParameter* parameter : m_parameters)
-        if (parameter != &m_bypass && parameter != &m_oversamplingNormal && parameter != &m_oversamplingOffline &&
-            parameter != &m_hqOversampling && parameter != &m_presetPrevious && parameter != &m_presetNext)
+        if (reinterpret_cast<uintptr_t>(parameter) - self >= sizeof(ZeAudioPlugin) ||
+            (parameter != &m_bypass && parameter != &m_oversamplingNormal && parameter != &m_oversamplingOffline &&
+             parameter != &m_hqOversampling && parameter != &m_presetPrevious && parameter != &m_presetNext))
             AddParameter(parameter, noGroup);
     AddStandardParameters();
 }

@@ -67,14 +67,22 @@ inline bool NarrowEquals(const ZeString& text, const std::string& narrow) noexce
 using RecordList = std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>>;
 constexpr uint32_t kFree = 0xFFFFFFFFu;
 
+/// Where a record goes in the host order, smaller first: automatable parameters first, then by
+/// order value (equal ranks keep the order of registration).
+inline uint64_t HostRank(const ZeAudioPluginBase::Parameter& record) noexcept
+{
+    const ZeParameter* parameter = record.parameter;
+    const uint64_t later = parameter->HasFlag(ZeParameterFlag::Automatable) ? 0 : 1;
+    return later << 32 | (static_cast<uint32_t>(parameter->GetOrderValue()) ^ 0x80000000u);
+}
+
 /// Puts each record at its former place when that is exactly what a stable sort would give: the
 /// places a permutation, the order sorted and records of equal rank in the order they came. False
 /// (the list unchanged) otherwise. from gives, for each former place, the record's place now: when
 /// known is false it is worked out from the parameters' host indexes. spare holds no record and
 /// takes the list's former array on success (both keep their storage for the next build).
-template <class Before>
 bool RestoreFormerOrder(RecordList& records, RecordList& spare, std::vector<uint32_t>& from, bool known,
-                        const ZeAudioPluginBase* owner, Before before)
+                        const ZeAudioPluginBase* owner)
 {
     const size_t n = records.size();
     if (!known)
@@ -88,12 +96,13 @@ bool RestoreFormerOrder(RecordList& records, RecordList& spare, std::vector<uint
             return false;
         from[static_cast<size_t>(at)] = static_cast<uint32_t>(i);
     }
+    uint64_t previous = n != 0 ? HostRank(*records[from[0]]) : 0;
     for (size_t k = 1; k < n; ++k)
     {
-        const auto& a = records[from[k - 1]];
-        const auto& b = records[from[k]];
-        if (before(b, a) || (!before(a, b) && from[k - 1] > from[k]))
+        const uint64_t rank = HostRank(*records[from[k]]);
+        if (rank < previous || (rank == previous && from[k - 1] > from[k]))
             return false;
+        previous = rank;
     }
     spare.clear();
     spare.resize(n);
@@ -121,7 +130,7 @@ inline void ResetTakenRecord(ZeAudioPluginBase::Parameter& record) noexcept
 
 /// Whether the id is the parameter's host-list name made 8-bit (no copy where the parameter keeps
 /// the name).
-inline bool HasListNameAsID(const ZeParameter& parameter, const std::string& id)
+[[gnu::noinline]] bool HasListNameAsID(const ZeParameter& parameter, const std::string& id)
 {
     const ZeString* const name = parameter.PeekListName(true);
     return name != nullptr ? NarrowEquals(*name, id) : MadeListNameIs(parameter, id);
@@ -209,6 +218,23 @@ void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)
 
 // [SECTION] host-parameter list ------------------------------------------------------------------------
 
+inline ZeAudioPluginBase::Parameter* ZeAudioPluginBase::TakeRecordInPlace(size_t slot)
+{
+    // Where it stood in the cleared list, for the sort.
+    if (slot < m_formerOrder.size())
+    {
+        m_formerOrder[slot] = static_cast<uint32_t>(m_records.size());
+        ++m_takenInPlace;
+    }
+    m_records.push_back(std::move(m_keptRecords[slot]));
+    --m_keptLeft;
+    Parameter* const record = m_records.back().get();
+    ResetTakenRecord(*record);
+    if (record->parameter->GetHostOwner() == nullptr)
+        record->parameter->SetHostOwner(this);
+    return record;
+}
+
 ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* parameter, const ZeString& groupText)
 {
     // A list built again after a load usually finds each parameter's record where the cleared
@@ -232,23 +258,6 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* param
         }
     }
     return AddNewRecord(parameter, groupText);
-}
-
-ZeAudioPluginBase::Parameter* ZeAudioPluginBase::TakeRecordInPlace(size_t slot)
-{
-    // Where it stood in the cleared list, for the sort.
-    if (slot < m_formerOrder.size())
-    {
-        m_formerOrder[slot] = static_cast<uint32_t>(m_records.size());
-        ++m_takenInPlace;
-    }
-    m_records.push_back(std::move(m_keptRecords[slot]));
-    --m_keptLeft;
-    Parameter* const record = m_records.back().get();
-    ResetTakenRecord(*record);
-    if (record->parameter->GetHostOwner() == nullptr)
-        record->parameter->SetHostOwner(this);
-    return record;
 }
 
 ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddNewRecord(ZeParameter* parameter, const ZeString& groupText)
@@ -363,20 +372,14 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
                 if (record->parameter->GetOrderValue() >= 0 && record->parameter->GetOrderValue() < m_minimumOrderValue)
                     record->parameter->SetOrderValue(m_minimumOrderValue);
         auto before = [](const std::unique_ptr<Parameter>& a, const std::unique_ptr<Parameter>& b)
-        {
-            const bool autoA = a->parameter->HasFlag(ZeParameterFlag::Automatable);
-            const bool autoB = b->parameter->HasFlag(ZeParameterFlag::Automatable);
-            if (autoA != autoB)
-                return autoA;
-            return a->parameter->GetOrderValue() < b->parameter->GetOrderValue();
-        };
+        { return HostRank(*a) < HostRank(*b); };
         // A list built again from the same parameters usually sorts to the order it had before
         // (either way the order is the stable sort's). The kept array, once it holds no record,
         // takes the former one.
         RecordList spare;
         RecordList& into = m_keptLeft == 0 ? m_keptRecords : spare;
         const bool known = m_takenInPlace == m_records.size() && m_formerOrder.size() == m_records.size();
-        if (!RestoreFormerOrder(m_records, into, m_formerOrder, known, this, before) &&
+        if (!RestoreFormerOrder(m_records, into, m_formerOrder, known, this) &&
             !std::is_sorted(m_records.begin(), m_records.end(), before))
             std::stable_sort(m_records.begin(), m_records.end(), before);
     }
