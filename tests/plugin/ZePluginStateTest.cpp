@@ -200,12 +200,21 @@ TEST_F(StateFixture, GlobalRecordLoadsItsKeysByTheirRules)
     // Missing keys load the table's defaults.
     plugin.m_smartBypass = false;
     plugin.m_channelMask = 5;
+    plugin.m_simulateProgramValues = 5;
+    plugin.m_previousNextController.enabled = true;
+    plugin.m_mainControllersPresetName = ZeString("Pads");
     ZeXMLElement empty(ZeString("state"));
     ZeStoreContext loadEmpty{0, &empty};
     plugin.StoreGlobal(loadEmpty);
     EXPECT_TRUE(plugin.m_smartBypass);
     EXPECT_EQ(plugin.m_channelMask, -1);
+    EXPECT_EQ(plugin.m_simulateProgramValues, 128) << "a missing block loads its defaults";
+    EXPECT_FALSE(plugin.m_previousNextController.enabled);
+    EXPECT_TRUE(plugin.m_mainControllersPresetName.IsEmpty());
     EXPECT_EQ(empty.GetSubItemCount(), 0) << "no empty block is left behind";
+    empty.AddSubItem(ZeString("ProgramChange"));
+    plugin.StoreGlobal(loadEmpty);
+    EXPECT_EQ(empty.GetSubItemCount(), 0) << "an empty block read is removed";
 }
 
 TEST_F(StateFixture, SnapshotIsNamedAfterThePluginAndHoldsNoSlots)
