@@ -220,14 +220,14 @@ void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)
 
 inline ZeAudioPluginBase::Parameter* ZeAudioPluginBase::TakeRecordInPlace(size_t slot)
 {
+    m_records.push_back(std::move(m_keptRecords[slot]));
+    --m_keptLeft;
     // Where it stood in the cleared list, for the sort.
     if (slot < m_formerOrder.size())
     {
-        m_formerOrder[slot] = static_cast<uint32_t>(m_records.size());
+        m_formerOrder[slot] = static_cast<uint32_t>(m_records.size() - 1);
         ++m_takenInPlace;
     }
-    m_records.push_back(std::move(m_keptRecords[slot]));
-    --m_keptLeft;
     Parameter* const record = m_records.back().get();
     ResetTakenRecord(*record);
     if (record->parameter->GetHostOwner() == nullptr)

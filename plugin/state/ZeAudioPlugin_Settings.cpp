@@ -180,15 +180,14 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
         try
         {
             restoreDeferred();
-            // A set-up that did not come (a failure, an override) leaves the refresh to here.
-            m_deferValueRefresh = refreshDeferred;
-            if (!refreshDeferred && m_valueRefreshPending)
-                RefreshParameterValues();
         }
         catch (const ZeException&)
         {
         }
+        // A set-up that did not come (a failure, an override) leaves the refresh to here.
         m_deferValueRefresh = refreshDeferred;
+        if (!refreshDeferred && m_valueRefreshPending)
+            RefreshParameterValues();
     }
     processLock.reset();
     pluginLock.reset();
