@@ -1306,6 +1306,18 @@ TEST(ZePluginStateTest, ALoadRebuildsTheHostParameterListWithWorkingRecords)
     LoadState(plugin, tree);
     EXPECT_EQ(ParameterIDs(plugin), before);
     EXPECT_EQ(editOnce(plugin.sideChainMix), 1u);
+
+    // A load after which a parameter is listed under another name: the list follows the name.
+    const int32_t mixIndex = plugin.FindParameterObject(&plugin.sideChainMix);
+    std::vector<std::string> renamed = before;
+    renamed[static_cast<size_t>(mixIndex)] = "Side mix";
+    const ZeString shortName = plugin.sideChainMix.GetShortName();
+    plugin.sideChainMix.SetNames(ZeString("Side mix"), shortName);
+    LoadState(plugin, tree);
+    EXPECT_EQ(ParameterIDs(plugin), renamed);
+    EXPECT_EQ(plugin.FindParameterIndex(ZeString("Side mix")), mixIndex);
+    EXPECT_EQ(editOnce(plugin.sideChainMix), 1u);
+    EXPECT_EQ(editOnce(plugin.gain), 1u);
 }
 
 namespace
@@ -1325,12 +1337,14 @@ public:
 TEST(ZePluginStateTest, EveryLoadLeavesTheRecordsLastValuesAtTheLoadedValues)
 {
     // However a load ends (with or without the after-load set-up), each host-parameter record's
-    // last value is its parameter's value when the load returns, and no refresh is left owed.
+    // last value is its parameter's value when the load returns, and no refresh is left owed; the
+    // set-up sends the host the loaded values.
     struct Case
     {
         const char* name;
         bool quietSetup;
         void (*load)(ZeAudioPlugin&, ZeXMLElement&);
+        bool hostHearsTheGain;
     };
     const Case cases[] = {
         {"settings snapshot", false,
@@ -1338,26 +1352,30 @@ TEST(ZePluginStateTest, EveryLoadLeavesTheRecordsLastValuesAtTheLoadedValues)
          {
              ZeStoreContext load{0, &tree};
              p.StoreSettingsSnapshot(load);
-         }},
+         },
+         true},
         {"host chunk", false,
          [](ZeAudioPlugin& p, ZeXMLElement& tree)
          {
              ZeStoreContext load{0, &tree};
              p.StoreSettings(load, true, true);
-         }},
-        {"preset", false, [](ZeAudioPlugin& p, ZeXMLElement& tree) { p.LoadPreset(tree); }},
+         },
+         true},
+        {"preset", false, [](ZeAudioPlugin& p, ZeXMLElement& tree) { p.LoadPreset(tree); }, true},
         {"without the after-load hooks", false,
          [](ZeAudioPlugin& p, ZeXMLElement& tree)
          {
              ZeStoreContext load{0, &tree};
              p.StoreSettings(load, false, false);
-         }},
+         },
+         false},
         {"a set-up that does not refresh", true,
          [](ZeAudioPlugin& p, ZeXMLElement& tree)
          {
              ZeStoreContext load{0, &tree};
              p.StoreSettings(load, false, true);
-         }},
+         },
+         false},
     };
     for (const Case& c : cases)
     {
@@ -1370,9 +1388,18 @@ TEST(ZePluginStateTest, EveryLoadLeavesTheRecordsLastValuesAtTheLoadedValues)
         plugin.StoreSettingsSnapshot(save);
         SetDefaults(plugin);
         plugin.RefreshParameterValues();
-        const double before = plugin.GetRecord(plugin.FindParameterObject(&plugin.gain))->lastValue;
+        const int32_t gainIndex = plugin.FindParameterObject(&plugin.gain);
+        const double before = plugin.GetRecord(gainIndex)->lastValue;
+        host.adapter.log.clear();
+        host.adapter.values.clear();
 
         c.load(plugin, tree);
+        const auto sent = std::find(host.adapter.log.begin(), host.adapter.log.end(),
+                                    "automate " + std::to_string(plugin.FindParameterObject(&plugin.gain)));
+        ASSERT_EQ(sent != host.adapter.log.end(), c.hostHearsTheGain);
+        if (c.hostHearsTheGain)
+            EXPECT_EQ(host.adapter.values[static_cast<size_t>(sent - host.adapter.log.begin())],
+                      plugin.gain.GetNormalisedValue());
         EXPECT_FALSE(plugin.m_valueRefreshPending);
         EXPECT_FALSE(plugin.m_deferValueRefresh);
         ASSERT_GT(plugin.GetRecordCount(), 0);
