@@ -107,15 +107,9 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     // reset on another thread.
     const bool sharesLocks = m_parent != nullptr && !m_readWriteLocksForSubPlugins;
     ZeAudioPlugin& holder = sharesLocks ? root : *this;
-    std::unique_ptr<ZeLockGuard> hostParameters;
-    std::unique_ptr<ZeLockGuard> pluginLock;
-    std::unique_ptr<ZeLockGuard> processLock;
-    if (loading)
-    {
-        hostParameters = std::make_unique<ZeLockGuard>(holder.GetHostParameterLock(), true, 1);
-        pluginLock = std::make_unique<ZeLockGuard>(holder.GetPluginLock(), true, 1);
-        processLock = std::make_unique<ZeLockGuard>(holder.GetProcessLock(), true, 1);
-    }
+    ZeLockGuard hostParameters(loading ? &holder.GetHostParameterLock() : nullptr, true, 1);
+    ZeLockGuard pluginLock(loading ? &holder.GetPluginLock() : nullptr, true, 1);
+    ZeLockGuard processLock(loading ? &holder.GetProcessLock() : nullptr, true, 1);
 
     const bool deferred = m_deferParameterRebuild;
     const bool refreshDeferred = m_deferValueRefresh;
@@ -189,9 +183,9 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
         if (!refreshDeferred && m_valueRefreshPending)
             RefreshParameterValues();
     }
-    processLock.reset();
-    pluginLock.reset();
-    hostParameters.reset();
+    processLock.Release();
+    pluginLock.Release();
+    hostParameters.Release();
     m_storeInProgress = wasInProgress;
     FlushParameterReplacementLog(false, ZeString());
     if (loading && m_parent == nullptr)
