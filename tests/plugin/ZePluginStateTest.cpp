@@ -1392,8 +1392,10 @@ TEST(ZePluginStateTest, EveryLoadLeavesTheRecordsLastValuesAtTheLoadedValues)
         const double before = plugin.GetRecord(gainIndex)->lastValue;
         host.adapter.log.clear();
         host.adapter.values.clear();
+        host.adapter.SetLatencyCheckRequest(0);
 
         c.load(plugin, tree);
+        EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), c.hostHearsTheGain ? 2 : 0) << "the host's restart request";
         const auto sent = std::find(host.adapter.log.begin(), host.adapter.log.end(),
                                     "automate " + std::to_string(plugin.FindParameterObject(&plugin.gain)));
         ASSERT_EQ(sent != host.adapter.log.end(), c.hostHearsTheGain);
