@@ -261,15 +261,16 @@ protected:
     int32_t m_hostIndex = -1;
     int32_t m_orderValue = 0;
     int32_t m_suspendCount = 0;
+    /// Renewed (from one process-wide count) by the classes whose list name is their stored
+    /// names, each time the names change; 0 in the others. Beside the host index, which a list
+    /// building reads with it.
+    uint64_t m_listNameStamp = 0;
+    static uint64_t NewListNameStamp() noexcept;
     ZeString m_id;
     ZeString m_help;
     /// The last reference key made and its form (-1 none, 0 "parameter", 1 "#").
     mutable ZeHashedString m_referenceKey;
     mutable int8_t m_referenceKeyForm = -1;
-    /// Renewed (from one process-wide count) by the classes whose list name is their stored
-    /// names, each time the names change; 0 in the others.
-    uint64_t m_listNameStamp = 0;
-    static uint64_t NewListNameStamp() noexcept;
 };
 
 /// A parameter with names and an editor control. The name is shown to the host; the short name
