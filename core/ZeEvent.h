@@ -274,7 +274,11 @@ public:
     }
 
     /// Runs every handler now on this thread. True when at least one handler returned normally.
-    bool ExecuteImmediately(Args& record) noexcept { return Dispatch(&record, "ZeEvent::ExecuteImmediately"); }
+    bool ExecuteImmediately(Args& record) noexcept
+    {
+        // An event without handlers (most parameter events) costs no call.
+        return HasHandlers() && Dispatch(&record, "ZeEvent::ExecuteImmediately");
+    }
     bool ExecuteImmediately(const Args& record) noexcept
     {
         Args copy(record);

@@ -117,12 +117,15 @@ ZeAudioPlugin::~ZeAudioPlugin()
 
 void ZeAudioPlugin::CreateParameters()
 {
-    // The plug-in's own parameters in list order, then the standard ones.
-    const ZeParameter* standard[] = {&m_bypass,         &m_oversamplingNormal, &m_oversamplingOffline,
-                                     &m_hqOversampling, &m_presetPrevious,     &m_presetNext};
+    // The plug-in's own parameters in list order, then the standard ones (members of this object:
+    // a parameter that lies outside it is none of them).
+    const ZeString noGroup;
+    const uintptr_t self = reinterpret_cast<uintptr_t>(this);
     for (ZeParameter* parameter : m_parameters)
-        if (std::find(std::begin(standard), std::end(standard), parameter) == std::end(standard))
-            AddParameter(parameter, ZeString());
+        if (reinterpret_cast<uintptr_t>(parameter) - self >= sizeof(ZeAudioPlugin) ||
+            (parameter != &m_bypass && parameter != &m_oversamplingNormal && parameter != &m_oversamplingOffline &&
+             parameter != &m_hqOversampling && parameter != &m_presetPrevious && parameter != &m_presetNext))
+            AddParameter(parameter, noGroup);
     AddStandardParameters();
 }
 

@@ -43,17 +43,51 @@ std::string JoinWithDash(const std::string& group, const std::string& name)
         return group + name;
     return group + " - " + name;
 }
-/// Puts each record at its parameter's former host index when that is exactly what a stable sort
-/// would give: the indexes a permutation, the order sorted and records of equal rank in the order
-/// they came. False (the list unchanged) otherwise.
-template <class Before>
-bool RestoreFormerOrder(std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>>& records,
-                        const ZeAudioPluginBase* owner, Before before)
+/// True when Narrow(text) would give narrow: as ToLatin1 narrows each unit (from 256 up: the low
+/// byte of its base letter).
+inline bool NarrowEquals(const ZeString& text, const std::string& narrow) noexcept
+{
+    const size_t n = narrow.size();
+    if (static_cast<size_t>(text.Length()) != n)
+        return false;
+    const ZeTextRef r = text.Ref();
+    const char* const bytes = narrow.data();
+    if (r.narrow != nullptr)
+        return std::memcmp(r.narrow, bytes, n) == 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const char16_t c = r.wide[i];
+        if (c != static_cast<unsigned char>(bytes[i]) &&
+            (c < 256 || static_cast<char>(FoldDiacritic(c) & 0xFF) != bytes[i]))
+            return false;
+    }
+    return true;
+}
+
+using RecordList = std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>>;
+constexpr uint32_t kFree = 0xFFFFFFFFu;
+
+/// Where a record goes in the host order, smaller first: automatable parameters first, then by
+/// order value (equal ranks keep the order of registration).
+inline uint64_t HostRank(const ZeAudioPluginBase::Parameter& record) noexcept
+{
+    const ZeParameter* parameter = record.parameter;
+    const uint64_t later = parameter->HasFlag(ZeParameterFlag::Automatable) ? 0 : 1;
+    return later << 32 | (static_cast<uint32_t>(parameter->GetOrderValue()) ^ 0x80000000u);
+}
+
+/// Puts each record at its former place when that is exactly what a stable sort would give: the
+/// places a permutation, the order sorted and records of equal rank in the order they came. False
+/// (the list unchanged) otherwise. from gives, for each former place, the record's place now: when
+/// known is false it is worked out from the parameters' host indexes. spare holds no record and
+/// takes the list's former array on success (both keep their storage for the next build).
+bool RestoreFormerOrder(RecordList& records, RecordList& spare, std::vector<uint32_t>& from, bool known,
+                        const ZeAudioPluginBase* owner)
 {
     const size_t n = records.size();
-    constexpr uint32_t kFree = 0xFFFFFFFFu;
-    std::vector<uint32_t> from(n, kFree);
-    for (size_t i = 0; i < n; ++i)
+    if (!known)
+        from.assign(n, kFree);
+    for (size_t i = 0; i < n && !known; ++i)
     {
         const ZeParameter* parameter = records[i]->parameter;
         const int32_t at = parameter->GetHostIndex();
@@ -62,18 +96,44 @@ bool RestoreFormerOrder(std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter
             return false;
         from[static_cast<size_t>(at)] = static_cast<uint32_t>(i);
     }
+    uint64_t previous = n != 0 ? HostRank(*records[from[0]]) : 0;
     for (size_t k = 1; k < n; ++k)
     {
-        const auto& a = records[from[k - 1]];
-        const auto& b = records[from[k]];
-        if (before(b, a) || (!before(a, b) && from[k - 1] > from[k]))
+        const uint64_t rank = HostRank(*records[from[k]]);
+        if (rank < previous || (rank == previous && from[k - 1] > from[k]))
             return false;
+        previous = rank;
     }
-    std::vector<std::unique_ptr<ZeAudioPluginBase::Parameter>> sorted(n);
+    spare.clear();
+    spare.resize(n);
     for (size_t k = 0; k < n; ++k)
-        sorted[k] = std::move(records[from[k]]);
-    records.swap(sorted);
+        spare[k] = std::move(records[from[k]]);
+    records.swap(spare);
     return true;
+}
+
+/// A record taken up again, as a new one: what the list building sets comes again.
+inline void ResetTakenRecord(ZeAudioPluginBase::Parameter& record) noexcept
+{
+    record.detached.store(false, std::memory_order_release);
+    record.alias = false;
+    record.lastValue = 0.0;
+    record.index = -1;
+}
+
+/// Whether the id is the parameter's host-list name made 8-bit, for a parameter that makes the
+/// name on each call.
+[[gnu::noinline]] bool MadeListNameIs(const ZeParameter& parameter, const std::string& id)
+{
+    return SameAsNarrow(parameter.GetListName(true), id);
+}
+
+/// Whether the id is the parameter's host-list name made 8-bit (no copy where the parameter keeps
+/// the name).
+[[gnu::noinline]] bool HasListNameAsID(const ZeParameter& parameter, const std::string& id)
+{
+    const ZeString* const name = parameter.PeekListName(true);
+    return name != nullptr ? NarrowEquals(*name, id) : MadeListNameIs(parameter, id);
 }
 } // namespace
 
@@ -87,19 +147,7 @@ std::string ze::detail::Narrow(const ZeString& text)
 
 bool ze::detail::SameAsNarrow(const ZeString& text, const std::string& narrow) noexcept
 {
-    if (static_cast<size_t>(text.Length()) != narrow.size())
-        return false;
-    const ZeTextRef r = text.Ref();
-    if (r.narrow != nullptr)
-        return std::memcmp(r.narrow, narrow.data(), narrow.size()) == 0;
-    for (int32_t i = 0; i < r.length; ++i)
-    {
-        const char16_t c = r.wide[i];
-        // As ToLatin1 narrows a unit.
-        if (static_cast<char>(c < 256 ? c : (FoldDiacritic(c) & 0xFF)) != narrow[static_cast<size_t>(i)])
-            return false;
-    }
-    return true;
+    return NarrowEquals(text, narrow);
 }
 
 ZeString ze::detail::Widen(const std::string& text)
@@ -170,21 +218,55 @@ void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)
 
 // [SECTION] host-parameter list ------------------------------------------------------------------------
 
+inline ZeAudioPluginBase::Parameter* ZeAudioPluginBase::TakeRecordInPlace(size_t slot)
+{
+    m_records.push_back(std::move(m_keptRecords[slot]));
+    --m_keptLeft;
+    // Where it stood in the cleared list, for the sort.
+    if (slot < m_formerOrder.size())
+    {
+        m_formerOrder[slot] = static_cast<uint32_t>(m_records.size() - 1);
+        ++m_takenInPlace;
+    }
+    Parameter* const record = m_records.back().get();
+    ResetTakenRecord(*record);
+    if (record->parameter->GetHostOwner() == nullptr)
+        record->parameter->SetHostOwner(this);
+    return record;
+}
+
 ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddParameter(ZeParameter* parameter, const ZeString& groupText)
 {
-    const ZeString name = parameter->GetListName(true);
-    std::unique_ptr<Parameter> record;
     // A list built again after a load usually finds each parameter's record where the cleared
     // list had it: an id without a group is then compared with the name as it stands.
-    if (groupText.IsEmpty() && parameter->GetHostIndex() >= 0)
+    if (m_keptLeft != 0 && groupText.IsEmpty())
     {
         const size_t slot = static_cast<size_t>(parameter->GetHostIndex());
-        if (slot < m_keptRecords.size() && m_keptRecords[slot] && m_keptRecords[slot]->parameter == parameter &&
-            SameAsNarrow(name, m_keptRecords[slot]->id))
-            record = TakeKeptRecordAt(slot);
+        if (slot < m_keptRecords.size())
+        {
+            Parameter* const kept = m_keptRecords[slot].get();
+            if (kept != nullptr && kept->parameter == parameter)
+            {
+                // Equal stamps mean the name the id was made of; other stamps compare the texts.
+                const uint64_t stamp = parameter->GetListNameStamp();
+                if ((stamp != 0 && stamp == kept->nameStamp) || HasListNameAsID(*parameter, kept->id))
+                {
+                    kept->nameStamp = stamp;
+                    return TakeRecordInPlace(slot);
+                }
+            }
+        }
     }
-    if (!record)
-        record = AddParameterRecord(parameter, groupText, name);
+    return AddNewRecord(parameter, groupText);
+}
+
+ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddNewRecord(ZeParameter* parameter, const ZeString& groupText)
+{
+    // The name as the parameter keeps it, else the copy it makes.
+    const ZeString* const kept = parameter->PeekListName(true);
+    ZeString made;
+    const ZeString& name = kept != nullptr ? *kept : (made = parameter->GetListName(true));
+    std::unique_ptr<Parameter> record = AddParameterRecord(parameter, groupText, name);
     if (parameter->GetHostOwner() == nullptr)
         parameter->SetHostOwner(this);
     m_records.push_back(std::move(record));
@@ -206,6 +288,7 @@ ZeAudioPluginBase::AddParameterRecord(ZeParameter* parameter, const ZeString& gr
         record->owner = this;
         record->id = std::move(id);
     }
+    record->nameStamp = groupText.IsEmpty() ? parameter->GetListNameStamp() : 0;
     return record;
 }
 
@@ -278,6 +361,8 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
     // The plug-in lock too: the audio thread puts a block's host values into the records under it.
     ZeLockGuard guard(m_hostParameterLock, true, 1);
     ZeLockGuard plugin(*m_pluginLock, true, 1);
+    // A rebuild takes up about as many records as it kept.
+    m_records.reserve(m_keptRecords.size());
     CreateParameters();
     FinishParameters();
     if (!m_isSubPlugin)
@@ -287,19 +372,20 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
                 if (record->parameter->GetOrderValue() >= 0 && record->parameter->GetOrderValue() < m_minimumOrderValue)
                     record->parameter->SetOrderValue(m_minimumOrderValue);
         auto before = [](const std::unique_ptr<Parameter>& a, const std::unique_ptr<Parameter>& b)
-        {
-            const bool autoA = a->parameter->HasFlag(ZeParameterFlag::Automatable);
-            const bool autoB = b->parameter->HasFlag(ZeParameterFlag::Automatable);
-            if (autoA != autoB)
-                return autoA;
-            return a->parameter->GetOrderValue() < b->parameter->GetOrderValue();
-        };
-        // A list built again from the same parameters usually sorts to the order it had before.
-        if (!std::is_sorted(m_records.begin(), m_records.end(), before) && !RestoreFormerOrder(m_records, this, before))
+        { return HostRank(*a) < HostRank(*b); };
+        // A list built again from the same parameters usually sorts to the order it had before
+        // (either way the order is the stable sort's). The kept array, once it holds no record,
+        // takes the former one.
+        RecordList spare;
+        RecordList& into = m_keptLeft == 0 ? m_keptRecords : spare;
+        const bool known = m_takenInPlace == m_records.size() && m_formerOrder.size() == m_records.size();
+        if (!RestoreFormerOrder(m_records, into, m_formerOrder, known, this) &&
+            !std::is_sorted(m_records.begin(), m_records.end(), before))
             std::stable_sort(m_records.begin(), m_records.end(), before);
     }
     ClearParameterEvents();
     int32_t automatable = 0;
+    const uint8_t handlers = Parameter::kSubscribed | (m_hostInterface != nullptr ? Parameter::kAutomate : 0);
     for (size_t i = 0; i < m_records.size(); ++i)
     {
         Parameter* record = m_records[i].get();
@@ -309,8 +395,7 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
             parameter->SetHostIndex(static_cast<int32_t>(i));
         parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
         // A record taken up again keeps the handlers it has when they are the ones it needs.
-        const uint8_t wanted = Parameter::kSubscribed | (m_hostInterface != nullptr ? Parameter::kAutomate : 0) |
-                               (record->alias ? Parameter::kAlias : 0);
+        const uint8_t wanted = handlers | (record->alias ? Parameter::kAlias : 0);
         if (record->subscription != wanted)
         {
             ZeGlobalEventLock lock;
@@ -350,7 +435,10 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
     m_automatableCount = automatable;
     // Records of parameters that left the list go now.
     DropKeptRecords();
-    RefreshParameterValues();
+    if (m_deferValueRefresh)
+        m_valueRefreshPending = true;
+    else
+        RefreshParameterValues();
     if (notify)
         ParametersInitialized();
     for (auto& record : m_records)
@@ -368,17 +456,31 @@ void ZeAudioPluginBase::ClearParameters()
         m_idIndex.clear();
         m_objectIndex.clear();
         m_similarityCache.clear();
-        for (auto& record : m_records)
+        if (m_keepClearedRecords)
         {
-            if (m_keepClearedRecords)
+            for (auto& record : m_records)
+                record->detached.store(true, std::memory_order_release);
+            m_keptLeft += m_records.size();
+            // Kept in the list's order, each record at its host index, where AddParameter looks
+            // first; records kept before come first.
+            if (m_keptRecords.empty())
             {
-                record->detached = true;
-                m_keptRecords.push_back(std::move(record));
+                m_keptRecords.swap(m_records);
+                m_formerOrder.assign(m_keptRecords.size(), kFree);
+                m_takenInPlace = 0;
             }
             else
             {
-                record->UnsubscribeAll();
+                m_formerOrder.clear();
+                m_keptRecordIndex.clear();
+                for (auto& record : m_records)
+                    m_keptRecords.push_back(std::move(record));
             }
+        }
+        else
+        {
+            for (auto& record : m_records)
+                record->UnsubscribeAll();
         }
         m_records.clear();
     }
@@ -401,16 +503,20 @@ void ZeAudioPluginBase::KeepClearedRecords(bool keep) noexcept
 void ZeAudioPluginBase::DropKeptRecords() noexcept
 {
     m_keptRecordIndex.clear();
-    for (auto& record : m_keptRecords)
-        if (record)
-            record->UnsubscribeAll();
+    if (m_keptLeft != 0)
+        for (auto& record : m_keptRecords)
+            if (record)
+                record->UnsubscribeAll();
     m_keptRecords.clear();
+    m_keptLeft = 0;
+    m_formerOrder.clear();
+    m_takenInPlace = 0;
 }
 
 std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecord(const ZeParameter* parameter,
                                                                                 const std::string& id) noexcept
 {
-    if (m_keptRecords.empty())
+    if (m_keptLeft == 0)
         return nullptr;
     auto matches = [&](size_t slot)
     {
@@ -440,11 +546,8 @@ std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecord(
 std::unique_ptr<ZeAudioPluginBase::Parameter> ZeAudioPluginBase::TakeKeptRecordAt(size_t slot) noexcept
 {
     std::unique_ptr<Parameter> record = std::move(m_keptRecords[slot]);
-    // As a new record: what the list building sets comes again.
-    record->detached = false;
-    record->alias = false;
-    record->lastValue = 0.0;
-    record->index = -1;
+    --m_keptLeft;
+    ResetTakenRecord(*record);
     return record;
 }
 
@@ -528,6 +631,7 @@ int32_t ZeAudioPluginBase::FindParameterObject(const ZeParameter* parameter)
 
 void ZeAudioPluginBase::RefreshParameterValues()
 {
+    m_valueRefreshPending = false;
     for (auto& record : m_records)
         record->lastValue = record->parameter->GetNormalisedValue();
 }

@@ -96,6 +96,9 @@ public:
         double lastValue = 0.0;
         int32_t index = -1;
         bool alias = false;
+        /// Its parameter's list-name stamp when the id is that name alone (0: not known so), which
+        /// a rebuild compares instead of the texts.
+        uint64_t nameStamp = 0;
         /// Out of the list, kept for the rebuild that follows: its handlers do nothing (they may run
         /// on another thread, hence atomic).
         std::atomic<bool> detached{false};
@@ -172,6 +175,10 @@ public:
 
     bool m_parametersEnabled = true;
     bool m_deferParameterRebuild = false;
+    /// While set, a list built anew leaves its records' last values to a RefreshParameterValues
+    /// that is sure to follow (a load's after-load set-up); m_valueRefreshPending says one is owed.
+    bool m_deferValueRefresh = false;
+    bool m_valueRefreshPending = false;
     std::atomic<bool> m_applyEventsAtOnce{false};
 
     // ---- host automation ----
@@ -434,6 +441,11 @@ protected:
     /// The kept record of the parameter with this id, or null.
     std::unique_ptr<Parameter> TakeKeptRecord(const ZeParameter* parameter, const std::string& id) noexcept;
     std::unique_ptr<Parameter> TakeKeptRecordAt(size_t slot) noexcept;
+    /// AddParameter's common case in a rebuild: the kept record at this slot (the same parameter
+    /// under the same id), appended again.
+    Parameter* TakeRecordInPlace(size_t slot);
+    /// AddParameter's other case: a record found by TakeKeptRecord or a new one.
+    Parameter* AddNewRecord(ZeParameter* parameter, const ZeString& groupText);
     /// A kept record of the parameter under the id made of group text and name, else a new one.
     std::unique_ptr<Parameter> AddParameterRecord(ZeParameter* parameter, const ZeString& groupText,
                                                   const ZeString& name);
@@ -527,6 +539,12 @@ protected:
     bool m_keepClearedRecords = false;
     std::vector<std::unique_ptr<Parameter>> m_keptRecords;
     std::unordered_multimap<const ZeParameter*, size_t> m_keptRecordIndex;
+    /// The kept records not taken up again yet.
+    size_t m_keptLeft = 0;
+    /// For each place of the cleared list, the place its record took again in the list being
+    /// built; m_takenInPlace counts them. Scratch of the sort otherwise.
+    std::vector<uint32_t> m_formerOrder;
+    size_t m_takenInPlace = 0;
     ZeAudioPluginInterface* m_hostInterface = nullptr;
     double m_meterRelease = 0.0;
     double m_meterFall = 0.0;

@@ -183,6 +183,17 @@ ZeString ZeParameter::GetListName(bool) const
     return GetName(false);
 }
 
+const ZeString* ZeParameter::PeekListName(bool) const noexcept
+{
+    return nullptr;
+}
+
+uint64_t ZeParameter::NewListNameStamp() noexcept
+{
+    static std::atomic<uint64_t> s_count{0};
+    return s_count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 bool ZeParameter::HasOwnDisplayName(const ZeString&) const
 {
     return false;
@@ -336,7 +347,10 @@ uint64_t ZeParameter::GetReferenceKeyGeneration() noexcept
 
 // ---- ZeValueParameter ---------------------------------------------------------------------------
 
-ZeValueParameter::ZeValueParameter() = default;
+ZeValueParameter::ZeValueParameter()
+{
+    m_listNameStamp = NewListNameStamp();
+}
 
 ZeValueParameter::~ZeValueParameter() = default;
 
@@ -349,15 +363,19 @@ ZeString ZeValueParameter::GetName(bool preferShort) const
 
 ZeString ZeValueParameter::GetListName(bool hostForm) const
 {
-    if (hostForm && HasFlag(ZeParameterFlag::HostShortName))
-        return m_shortName;
-    return m_name;
+    return *PeekListName(hostForm);
+}
+
+const ZeString* ZeValueParameter::PeekListName(bool hostForm) const noexcept
+{
+    return hostForm && HasFlag(ZeParameterFlag::HostShortName) ? &m_shortName : &m_name;
 }
 
 void ZeValueParameter::SetNames(const ZeString& name, const ZeString& shortName)
 {
     m_name = name;
     m_shortName = shortName;
+    m_listNameStamp = NewListNameStamp();
 }
 
 void ZeValueParameter::SetupRange(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,

@@ -125,6 +125,17 @@ public:
     // ---- the plug-in framework's hooks ----
     /// The name in the host list: the short name with HostShortName (hostForm), else the name.
     virtual ZeString GetListName(bool hostForm) const;
+    /// The text GetListName gives, where the parameter keeps it as it is (no copy); null when it is
+    /// made on each call (then GetListName is to be asked). A class that overrides GetListName
+    /// overrides this too.
+    virtual const ZeString* PeekListName(bool hostForm) const noexcept;
+    /// A stamp of the host-form list name: a new one with each change of the names, told apart by
+    /// HostShortName; equal stamps mean equal names. 0 when the parameter has none (its list name
+    /// is made on each call).
+    uint64_t GetListNameStamp() const noexcept
+    {
+        return m_listNameStamp == 0 ? 0 : m_listNameStamp << 1 | (HasFlag(ZeParameterFlag::HostShortName) ? 1 : 0);
+    }
     virtual bool HasOwnDisplayName(const ZeString& id) const;
     virtual ZeString GetDisplayName(bool full) const;
     /// Called for every host-listed parameter by the plug-in's base set-up; nothing here.
@@ -261,6 +272,11 @@ protected:
     int32_t m_hostIndex = -1;
     int32_t m_orderValue = 0;
     int32_t m_suspendCount = 0;
+    /// Renewed (from one process-wide count) by the classes whose list name is their stored
+    /// names, each time the names change; 0 in the others. Beside the host index, which a list
+    /// building reads with it.
+    uint64_t m_listNameStamp = 0;
+    static uint64_t NewListNameStamp() noexcept;
     ZeString m_id;
     ZeString m_help;
     const ZeHashedString& MakeReferenceKey(bool longForm) const;
@@ -280,7 +296,9 @@ public:
     ~ZeValueParameter() override;
 
     ZeString GetName(bool preferShort) const override;
-    ZeString GetListName(bool hostForm) const override;
+    // Final: the stored names are the list name, which PeekListName hands out without a copy.
+    ZeString GetListName(bool hostForm) const final;
+    const ZeString* PeekListName(bool hostForm) const noexcept final;
 
     /// Names a floating parameter and sets its range (the smaller end first) and default
     /// (value = default).
@@ -374,6 +392,7 @@ public:
 
 protected:
     friend class ZeParameter;
+    /// Written through SetNames only, which renews the list-name stamp.
     ZeString m_name;
     ZeString m_shortName;
     uint8_t m_controlFlags = 0x5E;

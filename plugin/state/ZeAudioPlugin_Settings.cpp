@@ -107,17 +107,20 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     // reset on another thread.
     const bool sharesLocks = m_parent != nullptr && !m_readWriteLocksForSubPlugins;
     ZeAudioPlugin& holder = sharesLocks ? root : *this;
-    std::unique_ptr<ZeLockGuard> hostParameters;
-    std::unique_ptr<ZeLockGuard> pluginLock;
-    std::unique_ptr<ZeLockGuard> processLock;
-    if (loading)
-    {
-        hostParameters = std::make_unique<ZeLockGuard>(holder.GetHostParameterLock(), true, 1);
-        pluginLock = std::make_unique<ZeLockGuard>(holder.GetPluginLock(), true, 1);
-        processLock = std::make_unique<ZeLockGuard>(holder.GetProcessLock(), true, 1);
-    }
+    ZeLockGuard hostParameters(loading ? &holder.GetHostParameterLock() : nullptr, true, 1);
+    ZeLockGuard pluginLock(loading ? &holder.GetPluginLock() : nullptr, true, 1);
+    ZeLockGuard processLock(loading ? &holder.GetProcessLock() : nullptr, true, 1);
 
     const bool deferred = m_deferParameterRebuild;
+    const bool refreshDeferred = m_deferValueRefresh;
+    // The after-load hooks run for a load of an initialised plug-in that no ancestor is storing.
+    auto afterLoadDue = [&]()
+    {
+        bool ancestorStoring = false;
+        for (ZeAudioPlugin* p = m_parent; p != nullptr; p = p->m_parent)
+            ancestorStoring = ancestorStoring || p->m_storeInProgress;
+        return hooks && loading && root.m_initialized && !ancestorStoring;
+    };
     bool undoRaised = false;
     bool depthRaised = false;
     auto restoreDeferred = [&]()
@@ -130,6 +133,10 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     {
         if (loading)
             m_deferParameterRebuild = true;
+        // The after-load set-up ends by refreshing the records' last values: a list built before
+        // it leaves them to that refresh.
+        if (afterLoadDue())
+            m_deferValueRefresh = true;
         m_automationDepth.fetch_add(1);
         depthRaised = true;
         if (!resetUndo && loading && root.m_undoSuspension.load() <= 0 && s_globalUndoSuspension.load() <= 0)
@@ -144,17 +151,11 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
             ClearMIDIState();
         if (resetUndo && loading)
             ClearUndoHistory();
-        if (hooks && loading && root.m_initialized)
+        if (afterLoadDue())
         {
-            bool ancestorStoring = false;
-            for (ZeAudioPlugin* p = m_parent; p != nullptr; p = p->m_parent)
-                ancestorStoring = ancestorStoring || p->m_storeInProgress;
-            if (!ancestorStoring)
-            {
-                restoreDeferred();
-                AfterLoadSetup(false);
-                RefreshAfterLoad();
-            }
+            restoreDeferred();
+            AfterLoadSetup(false);
+            RefreshAfterLoad();
         }
     }
     catch (const ZeException&)
@@ -177,10 +178,14 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
         catch (const ZeException&)
         {
         }
+        // A set-up that did not come (a failure, an override) leaves the refresh to here.
+        m_deferValueRefresh = refreshDeferred;
+        if (!refreshDeferred && m_valueRefreshPending)
+            RefreshParameterValues();
     }
-    processLock.reset();
-    pluginLock.reset();
-    hostParameters.reset();
+    processLock.Release();
+    pluginLock.Release();
+    hostParameters.Release();
     m_storeInProgress = wasInProgress;
     FlushParameterReplacementLog(false, ZeString());
     if (loading && m_parent == nullptr)

@@ -62,10 +62,22 @@ template <KeyText K> void StoreInt(ZeStoreContext& context, int32_t& value, int3
 }
 
 /// A sub-element found or added, stored through body with the parent's two low flag bits, and
-/// removed again when it holds neither an attribute nor a sub-item.
-template <class Body> void StoreBlock(ZeStoreContext& context, const char* name, Body body)
+/// removed again when it holds neither an attribute nor a sub-item. A load of a tree without it
+/// reads an empty element that is not added (the bodies write nothing when loading, so it would
+/// be removed again at once).
+template <size_t N, class Body> void StoreBlock(ZeStoreContext& context, const char (&name)[N], Body body)
 {
-    ZeXMLElement* block = context.element->FindOrAddSubItem(ZeString::FromLatin1(name));
+    const ZeString key(name);
+    ZeXMLElement* block = context.element->FindSubItem(key);
+    if (block == nullptr && !context.IsSaving())
+    {
+        ZeXMLElement empty;
+        ZeStoreContext sub = context.Sub(&empty);
+        body(sub);
+        return;
+    }
+    if (block == nullptr)
+        block = context.element->AddSubItem(key);
     ZeStoreContext sub = context.Sub(block);
     body(sub);
     if (block->GetAttributeCount() == 0 && block->GetSubItemCount() == 0)

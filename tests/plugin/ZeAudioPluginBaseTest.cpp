@@ -419,6 +419,72 @@ TEST(ZeAudioPluginBaseTest, BlockToolbox)
     EXPECT_NEAR(y[0], 2.0f * 0.70710677f, 1e-6) << "-3 dB where both are full";
 }
 
+TEST(ZeAudioPluginBaseTest, AListBuiltAgainKeepsARecordOnlyForTheSameParameterUnderTheSameId)
+{
+    // What changes between the clearing and the building, and which records come back (the rest
+    // are made anew under their new ids).
+    struct Case
+    {
+        const char* name;
+        void (*change)(ListOwner&);
+        const char* expectedIDs;
+        bool keptA, keptB, keptC;
+    };
+    const Case cases[] = {
+        {"nothing", [](ListOwner&) {}, "B A C", true, true, true},
+        {"a name", [](ListOwner& o) { o.a.SetNames(ZeString("A2"), ZeString("A")); }, "B A2 C", false, true, true},
+        {"the same names again", [](ListOwner& o) { o.a.SetNames(ZeString("A"), ZeString("A")); }, "B A C", true, true,
+         true},
+        {"the host takes the short name",
+         [](ListOwner& o)
+         {
+             o.c.SetNames(ZeString("C"), ZeString("SC"));
+             o.c.SetFlag(ZeParameterFlag::HostShortName, true);
+         },
+         "B A SC", true, true, false},
+        {"a group text", [](ListOwner& o) { o.groups[1] = "G"; }, "G - B A C", true, false, true},
+        {"the order", [](ListOwner& o) { o.orders[0] = 1; }, "B A C", true, true, true},
+        {"the order and a name",
+         [](ListOwner& o)
+         {
+             o.automatable[2] = true;
+             o.b.SetNames(ZeString("B2"), ZeString("B"));
+         },
+         "B2 C A", true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ListOwner owner;
+        owner.InitializeParameters(true);
+        const ZeAudioPluginBase::Parameter* before[3] = {owner.GetRecord(owner.FindParameterObject(&owner.a)),
+                                                         owner.GetRecord(owner.FindParameterObject(&owner.b)),
+                                                         owner.GetRecord(owner.FindParameterObject(&owner.c))};
+        owner.KeepClearedRecords(true);
+        owner.ClearParameters();
+        c.change(owner);
+        owner.InitializeParameters(true);
+        owner.KeepClearedRecords(false);
+        std::string ids;
+        for (int32_t i = 0; i < owner.GetRecordCount(); ++i)
+        {
+            ids += (i > 0 ? " " : "") + owner.GetParameterID(i).ToUTF8();
+            EXPECT_EQ(owner.GetRecord(i)->index, i);
+            EXPECT_EQ(owner.GetRecord(i)->parameter->GetHostIndex(), i);
+        }
+        EXPECT_EQ(ids, c.expectedIDs);
+        const ZeDoubleParameter* parameters[3] = {&owner.a, &owner.b, &owner.c};
+        const bool kept[3] = {c.keptA, c.keptB, c.keptC};
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t index = owner.FindParameterObject(parameters[k]);
+            ASSERT_GE(index, 0);
+            EXPECT_EQ(owner.GetRecord(index) == before[k], kept[k]) << "parameter " << k;
+            EXPECT_EQ(owner.FindParameterIndex(owner.GetParameterID(index)), index);
+        }
+    }
+}
+
 TEST(ZeAudioPluginBaseTest, AListBuiltAgainSortsByTheOrderValuesItHasNow)
 {
     // The records kept across a clearing come back in the order that the values give now; equal

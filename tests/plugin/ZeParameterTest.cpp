@@ -634,3 +634,56 @@ TEST(ZeParameterTest, ForwardedGestureIsTheParametersTouchAndCarriesTheAnswerBac
     }
     EXPECT_EQ(seen.size(), 3u);
 }
+
+TEST(ZeParameterTest, PeekListNameHandsOutTheListNameWhereTheParameterKeepsIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shortName;
+        bool hostShortName;
+        const char* hostForm;
+        const char* plainForm;
+    };
+    const Case cases[] = {
+        {"Gain", "G", false, "Gain", "Gain"},
+        {"Gain", "G", true, "G", "Gain"},
+        {"Mix", "", true, "Mix", "Mix"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name + std::string(c.hostShortName ? " host short" : ""));
+        ZeDoubleParameter parameter(ZeDoubleLaw::Percent);
+        parameter.SetupRange(nullptr, ZeString::FromUTF8(c.name), ZeString::FromUTF8(c.shortName), ZeString(), 0.0,
+                             1.0, 0.0);
+        parameter.SetFlag(ZeParameterFlag::HostShortName, c.hostShortName);
+        for (const bool hostForm : {true, false})
+        {
+            const ZeString* peeked = parameter.PeekListName(hostForm);
+            ASSERT_NE(peeked, nullptr);
+            EXPECT_EQ(peeked->ToUTF8(), hostForm ? c.hostForm : c.plainForm);
+            EXPECT_TRUE(*peeked == parameter.GetListName(hostForm));
+        }
+    }
+    // A parameter that makes its name on each call has nothing to hand out, nor a stamp.
+    ZeParameter plain;
+    EXPECT_EQ(plain.PeekListName(true), nullptr);
+    EXPECT_EQ(plain.GetListNameStamp(), 0u);
+}
+
+TEST(ZeParameterTest, TheListNameStampChangesWithTheNamesAndTheHostShortNameFlag)
+{
+    ZeDoubleParameter parameter(ZeDoubleLaw::Percent);
+    ZeDoubleParameter other(ZeDoubleLaw::Percent);
+    parameter.SetupRange(nullptr, ZeString("Gain"), ZeString("G"), ZeString(), 0.0, 1.0, 0.0);
+    other.SetupRange(nullptr, ZeString("Gain"), ZeString("G"), ZeString(), 0.0, 1.0, 0.0);
+    const uint64_t named = parameter.GetListNameStamp();
+    EXPECT_NE(named, 0u);
+    EXPECT_NE(named, other.GetListNameStamp()) << "each parameter has stamps of its own";
+    parameter.SetFlag(ZeParameterFlag::HostShortName, true);
+    EXPECT_NE(parameter.GetListNameStamp(), named);
+    parameter.SetFlag(ZeParameterFlag::HostShortName, false);
+    EXPECT_EQ(parameter.GetListNameStamp(), named);
+    parameter.SetNames(ZeString("Gain"), ZeString("G"));
+    EXPECT_NE(parameter.GetListNameStamp(), named) << "a new stamp with each naming, even to the same names";
+}

@@ -200,12 +200,21 @@ TEST_F(StateFixture, GlobalRecordLoadsItsKeysByTheirRules)
     // Missing keys load the table's defaults.
     plugin.m_smartBypass = false;
     plugin.m_channelMask = 5;
+    plugin.m_simulateProgramValues = 5;
+    plugin.m_previousNextController.enabled = true;
+    plugin.m_mainControllersPresetName = ZeString("Pads");
     ZeXMLElement empty(ZeString("state"));
     ZeStoreContext loadEmpty{0, &empty};
     plugin.StoreGlobal(loadEmpty);
     EXPECT_TRUE(plugin.m_smartBypass);
     EXPECT_EQ(plugin.m_channelMask, -1);
+    EXPECT_EQ(plugin.m_simulateProgramValues, 128) << "a missing block loads its defaults";
+    EXPECT_FALSE(plugin.m_previousNextController.enabled);
+    EXPECT_TRUE(plugin.m_mainControllersPresetName.IsEmpty());
     EXPECT_EQ(empty.GetSubItemCount(), 0) << "no empty block is left behind";
+    empty.AddSubItem(ZeString("ProgramChange"));
+    plugin.StoreGlobal(loadEmpty);
+    EXPECT_EQ(empty.GetSubItemCount(), 0) << "an empty block read is removed";
 }
 
 TEST_F(StateFixture, SnapshotIsNamedAfterThePluginAndHoldsNoSlots)
@@ -1297,4 +1306,111 @@ TEST(ZePluginStateTest, ALoadRebuildsTheHostParameterListWithWorkingRecords)
     LoadState(plugin, tree);
     EXPECT_EQ(ParameterIDs(plugin), before);
     EXPECT_EQ(editOnce(plugin.sideChainMix), 1u);
+
+    // A load after which a parameter is listed under another name: the list follows the name.
+    const int32_t mixIndex = plugin.FindParameterObject(&plugin.sideChainMix);
+    std::vector<std::string> renamed = before;
+    renamed[static_cast<size_t>(mixIndex)] = "Side mix";
+    const ZeString shortName = plugin.sideChainMix.GetShortName();
+    plugin.sideChainMix.SetNames(ZeString("Side mix"), shortName);
+    LoadState(plugin, tree);
+    EXPECT_EQ(ParameterIDs(plugin), renamed);
+    EXPECT_EQ(plugin.FindParameterIndex(ZeString("Side mix")), mixIndex);
+    EXPECT_EQ(editOnce(plugin.sideChainMix), 1u);
+    EXPECT_EQ(editOnce(plugin.gain), 1u);
+}
+
+namespace
+{
+/// A gain plug-in whose after-load set-up does nothing of the base's.
+class ZeQuietSetupGainPlugin : public ZeGainTestPlugin
+{
+public:
+    ZeQuietSetupGainPlugin()
+        : ZeGainTestPlugin(2)
+    {
+    }
+    void AfterLoadSetup(bool) override {}
+};
+} // namespace
+
+TEST(ZePluginStateTest, EveryLoadLeavesTheRecordsLastValuesAtTheLoadedValues)
+{
+    // However a load ends (with or without the after-load set-up), each host-parameter record's
+    // last value is its parameter's value when the load returns, and no refresh is left owed; the
+    // set-up sends the host the loaded values.
+    struct Case
+    {
+        const char* name;
+        bool quietSetup;
+        void (*load)(ZeAudioPlugin&, ZeXMLElement&);
+        bool hostHearsTheGain;
+    };
+    const Case cases[] = {
+        {"settings snapshot", false,
+         [](ZeAudioPlugin& p, ZeXMLElement& tree)
+         {
+             ZeStoreContext load{0, &tree};
+             p.StoreSettingsSnapshot(load);
+         },
+         true},
+        {"host chunk", false,
+         [](ZeAudioPlugin& p, ZeXMLElement& tree)
+         {
+             ZeStoreContext load{0, &tree};
+             p.StoreSettings(load, true, true);
+         },
+         true},
+        {"preset", false, [](ZeAudioPlugin& p, ZeXMLElement& tree) { p.LoadPreset(tree); }, true},
+        {"without the after-load hooks", false,
+         [](ZeAudioPlugin& p, ZeXMLElement& tree)
+         {
+             ZeStoreContext load{0, &tree};
+             p.StoreSettings(load, false, false);
+         },
+         false},
+        {"a set-up that does not refresh", true,
+         [](ZeAudioPlugin& p, ZeXMLElement& tree)
+         {
+             ZeStoreContext load{0, &tree};
+             p.StoreSettings(load, false, true);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(c.quietSetup ? new ZeQuietSetupGainPlugin() : new ZeGainTestPlugin(2));
+        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+        SetShort(plugin);
+        ZeXMLElement tree(plugin.GetSettingsRootName());
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        plugin.StoreSettingsSnapshot(save);
+        SetDefaults(plugin);
+        plugin.RefreshParameterValues();
+        const int32_t gainIndex = plugin.FindParameterObject(&plugin.gain);
+        const double before = plugin.GetRecord(gainIndex)->lastValue;
+        host.adapter.log.clear();
+        host.adapter.values.clear();
+        host.adapter.SetLatencyCheckRequest(0);
+
+        c.load(plugin, tree);
+        EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), c.hostHearsTheGain ? 2 : 0) << "the host's restart request";
+        const auto sent = std::find(host.adapter.log.begin(), host.adapter.log.end(),
+                                    "automate " + std::to_string(plugin.FindParameterObject(&plugin.gain)));
+        ASSERT_EQ(sent != host.adapter.log.end(), c.hostHearsTheGain);
+        if (c.hostHearsTheGain)
+            EXPECT_EQ(host.adapter.values[static_cast<size_t>(sent - host.adapter.log.begin())],
+                      plugin.gain.GetNormalisedValue());
+        EXPECT_FALSE(plugin.m_valueRefreshPending);
+        EXPECT_FALSE(plugin.m_deferValueRefresh);
+        ASSERT_GT(plugin.GetRecordCount(), 0);
+        for (int32_t i = 0; i < plugin.GetRecordCount(); ++i)
+        {
+            const ZeAudioPluginBase::Parameter* record = plugin.GetRecord(i);
+            EXPECT_EQ(record->lastValue, record->parameter->GetNormalisedValue()) << "record " << i;
+        }
+        EXPECT_NE(plugin.GetRecord(plugin.FindParameterObject(&plugin.gain))->lastValue, before)
+            << "the loaded gain is not the default";
+    }
 }
