@@ -56,10 +56,12 @@ int32_t ze::detail::DetectInstructionSet(const ZeCpuQueries& queries) noexcept
     if (!AllBits(leaf7.ebx, 1u << 5))
         return 7;
     // AVX-512 copies need the opmask and upper-ZMM state components in the processor (leaf 0xD),
-    // the foundation instructions (leaf 7 EBX bit 16) and the system saving those three state
-    // components (XCR0 bits 5 to 7); otherwise the AVX2 copies run.
+    // the foundation instructions (leaf 7 EBX bit 16) with their 256-bit forms (VL, bit 31), which
+    // is what the copies use, and the system saving those three state components (XCR0 bits 5 to
+    // 7); otherwise the AVX2 copies run.
     const ZeCpuidResult leafD = queries.cpuid(0xD, 0);
-    if (!AllBits(leafD.eax, 0x60) || !AllBits(leaf7.ebx, 1u << 16) || !AllBits(static_cast<uint32_t>(xcr0), 0xE0))
+    if (!AllBits(leafD.eax, 0x60) || !AllBits(leaf7.ebx, (1u << 16) | (1u << 31)) ||
+        !AllBits(static_cast<uint32_t>(xcr0), 0xE0))
         return 8;
     return 9;
 }

@@ -45,7 +45,8 @@ constexpr uint32_t kSse2Edx = kSseEdx | (1u << 26);
 constexpr uint32_t kSse42Ecx = (1u << 0) | (1u << 9) | (1u << 19) | (1u << 20) | (1u << 23);
 constexpr uint32_t kAvxEcx = kSse42Ecx | (1u << 27) | (1u << 28);
 constexpr uint32_t kAvx2Ebx = 1u << 5;
-constexpr uint32_t kAvx512Ebx = kAvx2Ebx | (1u << 16);
+constexpr uint32_t kAvx512FEbx = kAvx2Ebx | (1u << 16);
+constexpr uint32_t kAvx512Ebx = kAvx512FEbx | (1u << 31);
 
 int32_t Detect(const FakeCpu& cpu)
 {
@@ -75,6 +76,8 @@ TEST(ZeProcessorLevelTest, LevelsFollowTheFeatureBits)
         {"AVX", {0xD, kAvxEcx, kSse2Edx, 0, 0, 0x7}, 7},
         {"AVX2 without AVX-512 state", {0xD, kAvxEcx, kSse2Edx, kAvx2Ebx, 0x20, 0xE7}, 8},
         {"AVX-512 state but no foundation instructions", {0xD, kAvxEcx, kSse2Edx, kAvx2Ebx, 0x60, 0xE7}, 8},
+        {"AVX-512 foundation without the 256-bit forms (VL)", {0xD, kAvxEcx, kSse2Edx, kAvx512FEbx, 0xE0, 0xE7}, 8},
+        {"AVX-512 VL without the foundation bit", {0xD, kAvxEcx, kSse2Edx, kAvx2Ebx | (1u << 31), 0xE0, 0xE7}, 8},
         {"AVX-512 not enabled by the system", {0xD, kAvxEcx, kSse2Edx, kAvx512Ebx, 0x60, 0x7}, 8},
         {"AVX-512", {0xD, kAvxEcx, kSse2Edx, kAvx512Ebx, 0xE0, 0xE7}, 9},
     };
