@@ -15,9 +15,9 @@ endfunction()
 # ze_add_kernel_tiers(<sources-var> <pch-targets-var> <tier-sources...>): each vector-kernel tier source
 # (<Family>_Tiers.inl) is compiled twice, as the Base and AVX2 copies of its kernels, and a third time
 # as the AVX512 copy when it starts with "// Kernel tiers: Base, AVX2 and AVX512" (see
-# kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
-# AVX2, FMA and BMI2 with vectors of at most 256 bits. Still no -march and no fast-math: every copy
-# computes the same bits. <pch-targets-var> receives the targets that make the tiers' precompiled headers.
+# kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 is built for AVX2, FMA and
+# BMI2, and an AVX512 copy also for AVX-512F and VL, both with vectors of at most 256 bits. Still no
+# -march and no fast-math: every copy computes the same bits. <pch-targets-var> receives the targets that make the tiers' precompiled headers.
 function(ze_add_kernel_tiers sources_var pch_targets_var)
     set(generated "")
     set(pch_targets "")
@@ -37,6 +37,11 @@ function(ze_add_kernel_tiers sources_var pch_targets_var)
             set(options -O3 -fno-math-errno -Wno-psabi)
             if(NOT tier STREQUAL "Base")
                 list(APPEND options -mavx2 -mfma -mbmi2)
+            endif()
+            if(tier STREQUAL "AVX512")
+                # EVEX encodings of the same 256-bit vectors: 32 registers instead of 16, masks and
+                # two-source permutes, no 512-bit vector (and so no change of the clock).
+                list(APPEND options -mavx512f -mavx512vl -mprefer-vector-width=256)
             endif()
             # A tier copy is compiled for other instructions than the library's precompiled header;
             # half of its time would still be parsing <atomic> and the intrinsics headers, so each

@@ -18,6 +18,8 @@
 //   for each run of eight p, the eight values of each of the six arrays in turn (48 floats).
 //   Passes of stride s >= ZeFFTBroadcastStride broadcast each twiddle to all lanes; their tables
 //   hold +0 where the value is -0.
+// The kernels have an AVX512 copy of their own: the same code with 32 vector registers, where the
+// AVX2 copy's butterflies and untangling spill.
 // Work: 4·half floats. Perm order: R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1).
 
 /// The smallest stride whose pass broadcasts its twiddles (the lanes of a vector).
@@ -40,8 +42,8 @@ inline int64_t ZeFFTTableFloats(int32_t half) noexcept
 void ZeFFTBuildTables(float* tables, int32_t half) noexcept;
 
 /// dst = the unnormalised forward real FFT of the 2·half samples of src, Perm order. src may be dst.
-ZE_KERNEL(void, realFFTForwardPerm, (float* dst, const float* src, int32_t half, const float* tables, float* work));
+ZE_KERNEL_OWN_AVX512(void, realFFTForwardPerm, (float* dst, const float* src, int32_t half, const float* tables, float* work));
 /// dst = scale × the unnormalised inverse real FFT of the Perm spectrum src (2·half floats); a scale
 /// of 1/(2·half) gives the exact inverse. src may be dst.
-ZE_KERNEL(void, realFFTInversePerm,
+ZE_KERNEL_OWN_AVX512(void, realFFTInversePerm,
           (float* dst, const float* src, int32_t half, const float* tables, float* work, float scale));

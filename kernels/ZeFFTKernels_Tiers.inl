@@ -1,3 +1,4 @@
+// Kernel tiers: Base, AVX2 and AVX512
 // Real FFT in Perm order, once per kernel tier: split, radix-4 Stockham passes, untangle.
 #include "kernels/ZeFFTKernels.h"
 #include "kernels/ZeKernelLanes.inl"
@@ -10,6 +11,18 @@ using V = Vec<float>;
 constexpr int32_t kL = kLanes<float>;
 static_assert(ZeFFTBroadcastStride == kL, "the passes of at least a vector of columns broadcast their twiddles");
 static_assert(ZeFFTTwiddleGroup == kL, "the first pass reads its twiddles a vector of groups at a time");
+
+#if defined(__AVX512VL__)
+/// Lanes of a and b (b's numbered 8 to 15) in the order i0..i7: one two-source permute, where the
+/// AVX2 forms need an in-lane shuffle and a lane-crossing one per result.
+template <int I0, int I1, int I2, int I3, int I4, int I5, int I6, int I7>
+ZE_LANE_INLINE V Pick(V a, V b) noexcept
+{
+    return reinterpret_cast<V>(_mm256_permutex2var_ps(reinterpret_cast<__m256>(a),
+                                                      _mm256_setr_epi32(I0, I1, I2, I3, I4, I5, I6, I7),
+                                                      reinterpret_cast<__m256>(b)));
+}
+#endif
 
 /// One radix-4 butterfly with its three twiddles, for floats or lanes alike (same operation order).
 template <class T> struct Radix4
@@ -62,7 +75,18 @@ template <class T> struct Radix4Plain
 /// out[4i + r] = o_r[i] for eight i.
 ZE_LANE_INLINE void Interleave4(float* out, V o0, V o1, V o2, V o3) noexcept
 {
-#if defined(__AVX2__)
+#if defined(__AVX512VL__)
+    // Pairs of o0, o1 and of o2, o3 in-lane, then a two-source permute of those pairs per store.
+    const __m256 a0 = reinterpret_cast<__m256>(o0), a1 = reinterpret_cast<__m256>(o1);
+    const __m256 a2 = reinterpret_cast<__m256>(o2), a3 = reinterpret_cast<__m256>(o3);
+    const __m256d l01 = _mm256_castps_pd(_mm256_unpacklo_ps(a0, a1)), h01 = _mm256_castps_pd(_mm256_unpackhi_ps(a0, a1));
+    const __m256d l23 = _mm256_castps_pd(_mm256_unpacklo_ps(a2, a3)), h23 = _mm256_castps_pd(_mm256_unpackhi_ps(a2, a3));
+    const __m256i lo = _mm256_setr_epi64x(0, 4, 1, 5), hi = _mm256_setr_epi64x(2, 6, 3, 7);
+    _mm256_storeu_pd(reinterpret_cast<double*>(out), _mm256_permutex2var_pd(l01, lo, l23));
+    _mm256_storeu_pd(reinterpret_cast<double*>(out + 8), _mm256_permutex2var_pd(h01, lo, h23));
+    _mm256_storeu_pd(reinterpret_cast<double*>(out + 16), _mm256_permutex2var_pd(l01, hi, l23));
+    _mm256_storeu_pd(reinterpret_cast<double*>(out + 24), _mm256_permutex2var_pd(h01, hi, h23));
+#elif defined(__AVX2__)
     // A 4 x 4 transpose within each half, then the halves paired: four lane-crossing shuffles
     // instead of eight.
     const __m256 a0 = reinterpret_cast<__m256>(o0), a1 = reinterpret_cast<__m256>(o1);
@@ -99,8 +123,18 @@ ZE_LANE_INLINE void Interleave4x4(float* out, V o0, V o1, V o2, V o3) noexcept
 }
 
 /// even = lo[0], lo[2], ..., hi[6]; odd = lo[1], lo[3], ..., hi[7]: interleaved pairs split in two.
-ZE_LANE_INLINE void SplitPairs(V lo, V hi, V& even, V& odd) noexcept
+/// With AVX-512VL a two-source permute per result, unless TwoSource is false: the forward
+/// transform's split sweep, which does nothing else, runs faster with the AVX2 form.
+template <bool TwoSource = true> ZE_LANE_INLINE void SplitPairs(V lo, V hi, V& even, V& odd) noexcept
 {
+#if defined(__AVX512VL__)
+    if constexpr (TwoSource)
+    {
+        even = Pick<0, 2, 4, 6, 8, 10, 12, 14>(lo, hi);
+        odd = Pick<1, 3, 5, 7, 9, 11, 13, 15>(lo, hi);
+        return;
+    }
+#endif
 #if defined(__AVX2__)
     // One in-lane shuffle and one swap of the middle quarters each, where a general permutation
     // takes two lane-crossing ones and a blend.
@@ -116,7 +150,10 @@ ZE_LANE_INLINE void SplitPairs(V lo, V hi, V& even, V& odd) noexcept
 /// SplitPairs with both results reversed: even = hi[6], hi[4], ..., lo[0]; odd = hi[7], ..., lo[1].
 ZE_LANE_INLINE void SplitPairsReversed(V lo, V hi, V& even, V& odd) noexcept
 {
-#if defined(__AVX2__)
+#if defined(__AVX512VL__)
+    even = Pick<14, 12, 10, 8, 6, 4, 2, 0>(lo, hi);
+    odd = Pick<15, 13, 11, 9, 7, 5, 3, 1>(lo, hi);
+#elif defined(__AVX2__)
     const auto quarters = [](__m256 v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0x72)); };
     even = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x22)));
     odd = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x77)));
@@ -431,7 +468,7 @@ void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float*
         for (; k + kL <= half; k += kL)
         {
             V even, odd;
-            SplitPairs(Load(src + 2 * k), Load(src + 2 * k + kL), even, odd);
+            SplitPairs<false>(Load(src + 2 * k), Load(src + 2 * k + kL), even, odd);
             Store(re + k, even);
             Store(im + k, odd);
         }
