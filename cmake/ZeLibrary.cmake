@@ -47,7 +47,7 @@ function(ze_add_kernel_tiers sources_var pch_targets_var)
             # half of its time would still be parsing <atomic> and the intrinsics headers, so each
             # tier has a precompiled header of its own, made with the same options.
             set(depends "${tier_source}")
-            if(ZE_PRECOMPILED_HEADERS)
+            if(ZE_PRECOMPILED_HEADERS AND NOT tier IN_LIST ZE_KERNEL_TIERS_WITHOUT_PCH)
                 ze_shared_pch(ze_kernel_tier_pch_${tier} "${ZE_KERNEL_TIER_HEADERS}" "${options}")
                 get_target_property(pch_dir ze_kernel_tier_pch_${tier} BINARY_DIR)
                 set(pch "${pch_dir}/CMakeFiles/ze_kernel_tier_pch_${tier}.dir/cmake_pch.hxx")
@@ -64,6 +64,10 @@ function(ze_add_kernel_tiers sources_var pch_targets_var)
     list(REMOVE_DUPLICATES pch_targets)
     set(${pch_targets_var} ${pch_targets} PARENT_SCOPE)
 endfunction()
+
+# Tiers whose copies compile without a precompiled header: one made for a single copy or two costs
+# more than it saves (the AVX512 tier's header takes about 2.5 s; the one copy it serves gains 0.6 s).
+set(ZE_KERNEL_TIERS_WITHOUT_PCH AVX512)
 
 # The standard headers every kernel tier copy reaches.
 set(ZE_KERNEL_TIER_HEADERS <atomic> <cstdint> <cstring> <immintrin.h> <numbers> <type_traits>)
