@@ -18,8 +18,11 @@
 //   for each run of eight p, the eight values of each of the six arrays in turn (48 floats).
 //   Passes of stride s >= ZeFFTBroadcastStride broadcast each twiddle to all lanes; their tables
 //   hold +0 where the value is -0.
-// The kernels have an AVX512 copy of their own: the same code with 32 vector registers, where the
-// AVX2 copy's butterflies and untangling spill.
+//   Last, when half/4 >= ZeFFTTwiddleGroup, the cosines and sines again in the order the inverse's
+//   first pass reads them (ZeFFTInverseBlocks): for each run of eight p, for m = 0..3, the eight
+//   cosines of k = p + m·half/4, then their eight sines (64 floats); one stream instead of eight.
+// The kernels have an AVX512 copy of their own: the same code with 32 vector registers and
+// two-source permutes for splitting and interleaving.
 // Work: 4·half floats. Perm order: R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1).
 
 /// The smallest stride whose pass broadcasts its twiddles (the lanes of a vector).
@@ -28,13 +31,24 @@ inline constexpr int64_t ZeFFTBroadcastStride = 8;
 /// The run of twiddles the first pass reads at once (the lanes of a vector).
 inline constexpr int64_t ZeFFTTwiddleGroup = 8;
 
+/// Where the inverse's blocks of cosines and sines start in the tables, or -1 when there are none.
+inline int64_t ZeFFTInverseBlocks(int32_t half) noexcept
+{
+    if (half / 4 < ZeFFTTwiddleGroup)
+        return -1;
+    int64_t offset = 2 * static_cast<int64_t>(half);
+    for (int64_t n = half, s = 1; n >= 4; n /= 4, s *= 4)
+        offset += 6 * (n / 4) * (s == 4 ? 4 : 1);
+    return offset;
+}
+
 /// Floats of the twiddle tables for a complex half size `half` (a power of two, at least 1).
 inline int64_t ZeFFTTableFloats(int32_t half) noexcept
 {
     int64_t total = 2 * static_cast<int64_t>(half);
     for (int64_t n = half, s = 1; n >= 4; n /= 4, s *= 4)
         total += 6 * (n / 4) * (s == 4 ? 4 : 1);
-    return total;
+    return ZeFFTInverseBlocks(half) < 0 ? total : total + 2 * static_cast<int64_t>(half);
 }
 
 /// Fills `tables` (ZeFFTTableFloats(half) floats) for the real transform of size 2·half; computed in

@@ -516,13 +516,13 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
     const float x0 = src[0], xn = src[1];
     const V vs = Splat(scale);
     // Z'[k..k+7] of the swapped spectrum (zr goes to the imaginary array); k + 7 < half.
-    const auto tangleAt = [&](int32_t k, V& zr, V& zi) __attribute__((always_inline)) {
+    const auto tangleAt = [&](int32_t k, V c, V sine, V& zr, V& zi) __attribute__((always_inline)) {
         const int32_t m = half - k - (kL - 1);
         const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
         V ar, ai, br, bi;
         SplitPairs(lo, hi, ar, ai);
         SplitPairsReversed(Load(src + 2 * m), Load(src + 2 * m + kL), br, bi);
-        Tangle<V>(ar, ai, br, bi, Load(cs + k), Load(sn + k), vs, zr, zi);
+        Tangle<V>(ar, ai, br, bi, c, sine, vs, zr, zi);
     };
     const int32_t q = half / 4;
     if (q >= kL)
@@ -530,6 +530,8 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         // The spectrum is tangled group by group straight into the first radix-4 pass (n = half,
         // stride 1), which reads it at p, p + q, p + 2q and p + 3q: one pass over memory fewer.
         const float* tw = tables + 2 * static_cast<int64_t>(half);
+        // The cosines and sines in the order this pass reads them (see the table layout).
+        const float* blocks = tables + ZeFFTInverseBlocks(half);
         // Z'[0..7]: lanes 1..7 tangle X[k] with X[half - k], which the pairs half - 8 .. half - 1
         // reversed hold one lane early; lane 0 is the DC and Nyquist pair.
         V firstR, firstI;
@@ -554,7 +556,11 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
                     xi[0] = firstI;
                 }
                 else
-                    tangleAt(p + m * q, xi[m], xr[m]);
+                {
+                    const int32_t k = p + m * q;
+                    const float* cosSin = blocks + 8 * p + 2 * kL * m;
+                    tangleAt(k, Load(cosSin), Load(cosSin + kL), xi[m], xr[m]);
+                }
             }
             const float* w = tw + 6 * p;
             const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(w), Load(w + kL),
@@ -574,7 +580,7 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
     for (; k + kL <= half; k += kL)
     {
         V zr, zi;
-        tangleAt(k, zr, zi);
+        tangleAt(k, Load(cs + k), Load(sn + k), zr, zi);
         Store(re + k, zr);
         Store(im + k, zi);
     }
