@@ -108,7 +108,7 @@ void ZeFFT::SetSize(int32_t size)
             const int32_t half = 1 << (order - 1);
             m_tables = AllocateFloats(ZeFFTTableFloats(half));
             ZeFFTBuildTables(m_tables, half);
-            m_workBytes = static_cast<int32_t>(4 * static_cast<int64_t>(half) * sizeof(float));
+            m_workBytes = static_cast<int32_t>(ZeFFTWorkFloats(half) * static_cast<int64_t>(sizeof(float)));
         }
         m_order = order;
     }

@@ -23,13 +23,30 @@
 //   cosines of k = p + m·half/4, then their eight sines (64 floats); one stream instead of eight.
 // The kernels have an AVX512 copy of their own: the same code with 32 vector registers and
 // two-source permutes for splitting and interleaving.
-// Work: 4·half floats. Perm order: R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1).
+// Work: ZeFFTWorkFloats(half) floats, two buffer pairs of a real and an imaginary array each, the
+// imaginary array ZeFFTImagOffset(half) floats after the real one.
+// Perm order: R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1).
 
 /// The smallest stride whose pass broadcasts its twiddles (the lanes of a vector).
 inline constexpr int64_t ZeFFTBroadcastStride = 8;
 
 /// The run of twiddles the first pass reads at once (the lanes of a vector).
 inline constexpr int64_t ZeFFTTwiddleGroup = 8;
+
+/// How far a buffer pair's imaginary array lies after its real array: half, and from 4,096 complex
+/// points on 16 floats more, so that the four arrays of the work buffer sit 64 bytes apart modulo
+/// 4 KB: a pass whose streams are 4 KB apart then spreads them over four sets of the L1 cache
+/// instead of one.
+inline int64_t ZeFFTImagOffset(int32_t half) noexcept
+{
+    return static_cast<int64_t>(half) + (half >= 4096 ? 16 : 0);
+}
+
+/// Floats of the work buffer for a complex half size `half`.
+inline int64_t ZeFFTWorkFloats(int32_t half) noexcept
+{
+    return 4 * ZeFFTImagOffset(half);
+}
 
 /// Where the inverse's blocks of cosines and sines start in the tables, or -1 when there are none.
 inline int64_t ZeFFTInverseBlocks(int32_t half) noexcept

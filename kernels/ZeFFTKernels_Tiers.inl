@@ -370,11 +370,12 @@ void Radix8LastPass(const float* xr, const float* xi, float* dst, int32_t s, con
 }
 
 /// The complex passes from sub-transform size n and stride s on (twiddles tw), data in buffer a;
-/// returns the buffer pair that holds the result (a or b, each two arrays of half). With dst, the
+/// returns the buffer pair that holds the result (a or b; see ZeFFTImagOffset). With dst, the
 /// last pass writes the swapped interleaved result to dst instead and null is returned (unless no
 /// pass is left at all).
 float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t n, int32_t s, float* dst) noexcept
 {
+    const int64_t imag = ZeFFTImagOffset(half);
     for (; n >= 4; n /= 4, s *= 4)
     {
         if (dst != nullptr && n == 8 && s >= kL && s <= 64)
@@ -382,15 +383,15 @@ float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t 
             // Only for the inverse's last passes at the smaller sizes: at the larger strides the
             // separate radix-2 pass keeps fewer streams in flight, and the forward transform's
             // untangling reads the split result faster after the separate pass.
-            Radix8LastPass(a, a + half, dst, s, tw);
+            Radix8LastPass(a, a + imag, dst, s, tw);
             return nullptr;
         }
         if (dst != nullptr && n == 4)
         {
-            Radix4Pass<true>(a, a + half, PassOut<true>{b, b + half, dst}, n, s, tw);
+            Radix4Pass<true>(a, a + imag, PassOut<true>{b, b + imag, dst}, n, s, tw);
             return nullptr;
         }
-        Radix4Pass<false>(a, a + half, PassOut<false>{b, b + half, nullptr}, n, s, tw);
+        Radix4Pass<false>(a, a + imag, PassOut<false>{b, b + imag, nullptr}, n, s, tw);
         tw += 6 * (n / 4) * (s == 4 ? 4 : 1);
         float* t = a;
         a = b;
@@ -400,10 +401,10 @@ float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t 
     {
         if (dst != nullptr)
         {
-            Radix2Pass<true>(a, a + half, PassOut<true>{b, b + half, dst}, s);
+            Radix2Pass<true>(a, a + imag, PassOut<true>{b, b + imag, dst}, s);
             return nullptr;
         }
-        Radix2Pass<false>(a, a + half, PassOut<false>{b, b + half, nullptr}, s);
+        Radix2Pass<false>(a, a + imag, PassOut<false>{b, b + imag, nullptr}, s);
         return b;
     }
     return a;
@@ -439,7 +440,7 @@ template <class T> ZE_LANE_INLINE void Tangle(T ar, T ai, T br, T bi, T c, T sn,
 /// dst[2n] = z[half + n], dst[2n + 1] = z[n]: a result left in a buffer pair, swapped back.
 void WriteSwapped(float* dst, const float* z, int32_t half) noexcept
 {
-    const float* outRe = z + half;
+    const float* outRe = z + ZeFFTImagOffset(half);
     const float* outIm = z;
     int32_t n = 0;
     for (; n + kL <= half; n += kL)
@@ -458,12 +459,13 @@ void WriteSwapped(float* dst, const float* z, int32_t half) noexcept
 
 void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float* tables, float* work) noexcept
 {
+    const int64_t imag = ZeFFTImagOffset(half);
     float* a = work;
-    float* b = work + 2 * static_cast<int64_t>(half);
+    float* b = work + 2 * imag;
     // Even samples to the real array, odd ones to the imaginary array.
     {
         float* re = a;
-        float* im = a + half;
+        float* im = a + imag;
         int32_t k = 0;
         for (; k + kL <= half; k += kL)
         {
@@ -480,7 +482,7 @@ void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float*
     }
     const float* z = ComplexForward(a, b, half, tables);
     const float* zr = z;
-    const float* zi = z + half;
+    const float* zi = z + imag;
     const float* cs = tables;
     const float* sn = tables + half;
     const float r0 = zr[0], i0 = zi[0];
@@ -509,8 +511,9 @@ void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float*
 void realFFTInversePerm(float* dst, const float* src, int32_t half, const float* tables, float* work,
                         float scale) noexcept
 {
+    const int64_t imag = ZeFFTImagOffset(half);
     float* a = work;
-    float* b = work + 2 * static_cast<int64_t>(half);
+    float* b = work + 2 * imag;
     const float* cs = tables;
     const float* sn = tables + half;
     const float x0 = src[0], xn = src[1];
@@ -566,7 +569,7 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
             const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(w), Load(w + kL),
                               Load(w + 2 * kL), Load(w + 3 * kL), Load(w + 4 * kL), Load(w + 5 * kL));
             Interleave4(b + 4 * p, r.y0r, r.y1r, r.y2r, r.y3r);
-            Interleave4(b + half + 4 * p, r.y0i, r.y1i, r.y2i, r.y3i);
+            Interleave4(b + imag + 4 * p, r.y0i, r.y1i, r.y2i, r.y3i);
         }
         const float* z = ComplexPasses(b, a, half, tw + 6 * q, q, 4, dst);
         if (z != nullptr)
@@ -574,7 +577,7 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         return;
     }
     // The swapped spectrum: real parts in the second array, imaginary parts in the first.
-    float* re = a + half;
+    float* re = a + imag;
     float* im = a;
     int32_t k = 1;
     for (; k + kL <= half; k += kL)

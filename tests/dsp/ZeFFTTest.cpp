@@ -235,7 +235,7 @@ TEST(ZeFFTTest, TiersAgree)
             std::vector<float> tables(static_cast<size_t>(ZeFFTTableFloats(half)));
             ZeFFTBuildTables(tables.data(), half);
             std::vector<float> data = ZeKernelBuffer<float>(rng, 2 * half);
-            std::vector<float> work(static_cast<size_t>(4 * half));
+            std::vector<float> work(static_cast<size_t>(ZeFFTWorkFloats(half)));
             call(entry, data.data(), half, tables.data(), work.data());
             ZeKernelBytes bytes;
             bytes.Add(data);
