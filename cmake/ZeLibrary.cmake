@@ -15,9 +15,9 @@ endfunction()
 # ze_add_kernel_tiers(<sources-var> <pch-targets-var> <tier-sources...>): each vector-kernel tier source
 # (<Family>_Tiers.inl) is compiled twice, as the Base and AVX2 copies of its kernels, and a third time
 # as the AVX512 copy when it starts with "// Kernel tiers: Base, AVX2 and AVX512" (see
-# kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 and AVX512 are built for
-# AVX2, FMA and BMI2 with vectors of at most 256 bits. Still no -march and no fast-math: every copy
-# computes the same bits. <pch-targets-var> receives the targets that make the tiers' precompiled headers.
+# kernels/ZeKernelDispatch.h). Base needs nothing beyond x86-64; AVX2 is built for AVX2, FMA and
+# BMI2, and an AVX512 copy also for AVX-512F and VL, both with vectors of at most 256 bits. Still no
+# -march and no fast-math: every copy computes the same bits. <pch-targets-var> receives the targets that make the tiers' precompiled headers.
 function(ze_add_kernel_tiers sources_var pch_targets_var)
     set(generated "")
     set(pch_targets "")
@@ -38,11 +38,16 @@ function(ze_add_kernel_tiers sources_var pch_targets_var)
             if(NOT tier STREQUAL "Base")
                 list(APPEND options -mavx2 -mfma -mbmi2)
             endif()
+            if(tier STREQUAL "AVX512")
+                # EVEX encodings of the same 256-bit vectors: 32 registers instead of 16, masks and
+                # two-source permutes, no 512-bit vector (and so no change of the clock).
+                list(APPEND options -mavx512f -mavx512vl -mprefer-vector-width=256)
+            endif()
             # A tier copy is compiled for other instructions than the library's precompiled header;
             # half of its time would still be parsing <atomic> and the intrinsics headers, so each
             # tier has a precompiled header of its own, made with the same options.
             set(depends "${tier_source}")
-            if(ZE_PRECOMPILED_HEADERS)
+            if(ZE_PRECOMPILED_HEADERS AND NOT tier IN_LIST ZE_KERNEL_TIERS_WITHOUT_PCH)
                 ze_shared_pch(ze_kernel_tier_pch_${tier} "${ZE_KERNEL_TIER_HEADERS}" "${options}")
                 get_target_property(pch_dir ze_kernel_tier_pch_${tier} BINARY_DIR)
                 set(pch "${pch_dir}/CMakeFiles/ze_kernel_tier_pch_${tier}.dir/cmake_pch.hxx")
@@ -59,6 +64,10 @@ function(ze_add_kernel_tiers sources_var pch_targets_var)
     list(REMOVE_DUPLICATES pch_targets)
     set(${pch_targets_var} ${pch_targets} PARENT_SCOPE)
 endfunction()
+
+# Tiers whose copies compile without a precompiled header: one made for a single copy or two costs
+# more than it saves (the AVX512 tier's header takes about 2.5 s; the one copy it serves gains 0.6 s).
+set(ZE_KERNEL_TIERS_WITHOUT_PCH AVX512)
 
 # The standard headers every kernel tier copy reaches.
 set(ZE_KERNEL_TIER_HEADERS <atomic> <cstdint> <cstring> <immintrin.h> <numbers> <type_traits>)

@@ -52,14 +52,18 @@ int32_t ze::detail::DetectInstructionSet(const ZeCpuQueries& queries) noexcept
     const uint64_t xcr0 = queries.xgetbv(0);
     if (!AllBits(static_cast<uint32_t>(xcr0), 0x6) || !AllBits(ecx, 1u << 28))
         return 6;
+    // The AVX2 copies are built for AVX2 (leaf 7 EBX bit 5) with FMA (leaf 1 ECX bit 12) and BMI2
+    // (leaf 7 EBX bit 8): a processor that lacks either runs the base copies.
     const ZeCpuidResult leaf7 = queries.cpuid(7, 0);
-    if (!AllBits(leaf7.ebx, 1u << 5))
+    if (!AllBits(leaf7.ebx, (1u << 5) | (1u << 8)) || !AllBits(ecx, 1u << 12))
         return 7;
     // AVX-512 copies need the opmask and upper-ZMM state components in the processor (leaf 0xD),
-    // the foundation instructions (leaf 7 EBX bit 16) and the system saving those three state
-    // components (XCR0 bits 5 to 7); otherwise the AVX2 copies run.
+    // the foundation instructions (leaf 7 EBX bit 16) with their 256-bit forms (VL, bit 31), which
+    // is what the copies use, and the system saving those three state components (XCR0 bits 5 to
+    // 7); otherwise the AVX2 copies run.
     const ZeCpuidResult leafD = queries.cpuid(0xD, 0);
-    if (!AllBits(leafD.eax, 0x60) || !AllBits(leaf7.ebx, 1u << 16) || !AllBits(static_cast<uint32_t>(xcr0), 0xE0))
+    if (!AllBits(leafD.eax, 0x60) || !AllBits(leaf7.ebx, (1u << 16) | (1u << 31)) ||
+        !AllBits(static_cast<uint32_t>(xcr0), 0xE0))
         return 8;
     return 9;
 }

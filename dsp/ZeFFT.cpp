@@ -62,6 +62,19 @@ void ZeFFTBuildTables(float* tables, int32_t half) noexcept
             }
         tw += 6 * q * e;
     }
+    const int64_t blocks = ZeFFTInverseBlocks(half);
+    if (blocks >= 0)
+    {
+        const int64_t q = half / 4;
+        const int64_t g = ZeFFTTwiddleGroup;
+        for (int64_t k = 0; k < half; ++k)
+        {
+            const int64_t p = k % q;
+            float* block = tables + blocks + 8 * g * (p / g) + 2 * g * (k / q) + p % g;
+            block[0] = tables[k];
+            block[g] = tables[half + k];
+        }
+    }
 }
 
 ZeFFT::~ZeFFT()
@@ -95,7 +108,7 @@ void ZeFFT::SetSize(int32_t size)
             const int32_t half = 1 << (order - 1);
             m_tables = AllocateFloats(ZeFFTTableFloats(half));
             ZeFFTBuildTables(m_tables, half);
-            m_workBytes = static_cast<int32_t>(4 * static_cast<int64_t>(half) * sizeof(float));
+            m_workBytes = static_cast<int32_t>(ZeFFTWorkFloats(half) * static_cast<int64_t>(sizeof(float)));
         }
         m_order = order;
     }

@@ -1,3 +1,4 @@
+// Kernel tiers: Base, AVX2 and AVX512
 // Real FFT in Perm order, once per kernel tier: split, radix-4 Stockham passes, untangle.
 #include "kernels/ZeFFTKernels.h"
 #include "kernels/ZeKernelLanes.inl"
@@ -10,6 +11,18 @@ using V = Vec<float>;
 constexpr int32_t kL = kLanes<float>;
 static_assert(ZeFFTBroadcastStride == kL, "the passes of at least a vector of columns broadcast their twiddles");
 static_assert(ZeFFTTwiddleGroup == kL, "the first pass reads its twiddles a vector of groups at a time");
+
+#if defined(__AVX512VL__)
+/// Lanes of a and b (b's numbered 8 to 15) in the order i0..i7: one two-source permute, where the
+/// AVX2 forms need an in-lane shuffle and a lane-crossing one per result.
+template <int I0, int I1, int I2, int I3, int I4, int I5, int I6, int I7>
+ZE_LANE_INLINE V Pick(V a, V b) noexcept
+{
+    return reinterpret_cast<V>(_mm256_permutex2var_ps(reinterpret_cast<__m256>(a),
+                                                      _mm256_setr_epi32(I0, I1, I2, I3, I4, I5, I6, I7),
+                                                      reinterpret_cast<__m256>(b)));
+}
+#endif
 
 /// One radix-4 butterfly with its three twiddles, for floats or lanes alike (same operation order).
 template <class T> struct Radix4
@@ -62,7 +75,18 @@ template <class T> struct Radix4Plain
 /// out[4i + r] = o_r[i] for eight i.
 ZE_LANE_INLINE void Interleave4(float* out, V o0, V o1, V o2, V o3) noexcept
 {
-#if defined(__AVX2__)
+#if defined(__AVX512VL__)
+    // Pairs of o0, o1 and of o2, o3 in-lane, then a two-source permute of those pairs per store.
+    const __m256 a0 = reinterpret_cast<__m256>(o0), a1 = reinterpret_cast<__m256>(o1);
+    const __m256 a2 = reinterpret_cast<__m256>(o2), a3 = reinterpret_cast<__m256>(o3);
+    const __m256d l01 = _mm256_castps_pd(_mm256_unpacklo_ps(a0, a1)), h01 = _mm256_castps_pd(_mm256_unpackhi_ps(a0, a1));
+    const __m256d l23 = _mm256_castps_pd(_mm256_unpacklo_ps(a2, a3)), h23 = _mm256_castps_pd(_mm256_unpackhi_ps(a2, a3));
+    const __m256i lo = _mm256_setr_epi64x(0, 4, 1, 5), hi = _mm256_setr_epi64x(2, 6, 3, 7);
+    _mm256_storeu_pd(reinterpret_cast<double*>(out), _mm256_permutex2var_pd(l01, lo, l23));
+    _mm256_storeu_pd(reinterpret_cast<double*>(out + 8), _mm256_permutex2var_pd(h01, lo, h23));
+    _mm256_storeu_pd(reinterpret_cast<double*>(out + 16), _mm256_permutex2var_pd(l01, hi, l23));
+    _mm256_storeu_pd(reinterpret_cast<double*>(out + 24), _mm256_permutex2var_pd(h01, hi, h23));
+#elif defined(__AVX2__)
     // A 4 x 4 transpose within each half, then the halves paired: four lane-crossing shuffles
     // instead of eight.
     const __m256 a0 = reinterpret_cast<__m256>(o0), a1 = reinterpret_cast<__m256>(o1);
@@ -99,8 +123,18 @@ ZE_LANE_INLINE void Interleave4x4(float* out, V o0, V o1, V o2, V o3) noexcept
 }
 
 /// even = lo[0], lo[2], ..., hi[6]; odd = lo[1], lo[3], ..., hi[7]: interleaved pairs split in two.
-ZE_LANE_INLINE void SplitPairs(V lo, V hi, V& even, V& odd) noexcept
+/// With AVX-512VL a two-source permute per result, unless TwoSource is false: the forward
+/// transform's split sweep, which does nothing else, runs faster with the AVX2 form.
+template <bool TwoSource = true> ZE_LANE_INLINE void SplitPairs(V lo, V hi, V& even, V& odd) noexcept
 {
+#if defined(__AVX512VL__)
+    if constexpr (TwoSource)
+    {
+        even = Pick<0, 2, 4, 6, 8, 10, 12, 14>(lo, hi);
+        odd = Pick<1, 3, 5, 7, 9, 11, 13, 15>(lo, hi);
+        return;
+    }
+#endif
 #if defined(__AVX2__)
     // One in-lane shuffle and one swap of the middle quarters each, where a general permutation
     // takes two lane-crossing ones and a blend.
@@ -116,7 +150,10 @@ ZE_LANE_INLINE void SplitPairs(V lo, V hi, V& even, V& odd) noexcept
 /// SplitPairs with both results reversed: even = hi[6], hi[4], ..., lo[0]; odd = hi[7], ..., lo[1].
 ZE_LANE_INLINE void SplitPairsReversed(V lo, V hi, V& even, V& odd) noexcept
 {
-#if defined(__AVX2__)
+#if defined(__AVX512VL__)
+    even = Pick<14, 12, 10, 8, 6, 4, 2, 0>(lo, hi);
+    odd = Pick<15, 13, 11, 9, 7, 5, 3, 1>(lo, hi);
+#elif defined(__AVX2__)
     const auto quarters = [](__m256 v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0x72)); };
     even = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x22)));
     odd = reinterpret_cast<V>(quarters(_mm256_shuffle_ps(reinterpret_cast<__m256>(hi), reinterpret_cast<__m256>(lo), 0x77)));
@@ -333,11 +370,12 @@ void Radix8LastPass(const float* xr, const float* xi, float* dst, int32_t s, con
 }
 
 /// The complex passes from sub-transform size n and stride s on (twiddles tw), data in buffer a;
-/// returns the buffer pair that holds the result (a or b, each two arrays of half). With dst, the
+/// returns the buffer pair that holds the result (a or b; see ZeFFTImagOffset). With dst, the
 /// last pass writes the swapped interleaved result to dst instead and null is returned (unless no
 /// pass is left at all).
 float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t n, int32_t s, float* dst) noexcept
 {
+    const int64_t imag = ZeFFTImagOffset(half);
     for (; n >= 4; n /= 4, s *= 4)
     {
         if (dst != nullptr && n == 8 && s >= kL && s <= 64)
@@ -345,15 +383,15 @@ float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t 
             // Only for the inverse's last passes at the smaller sizes: at the larger strides the
             // separate radix-2 pass keeps fewer streams in flight, and the forward transform's
             // untangling reads the split result faster after the separate pass.
-            Radix8LastPass(a, a + half, dst, s, tw);
+            Radix8LastPass(a, a + imag, dst, s, tw);
             return nullptr;
         }
         if (dst != nullptr && n == 4)
         {
-            Radix4Pass<true>(a, a + half, PassOut<true>{b, b + half, dst}, n, s, tw);
+            Radix4Pass<true>(a, a + imag, PassOut<true>{b, b + imag, dst}, n, s, tw);
             return nullptr;
         }
-        Radix4Pass<false>(a, a + half, PassOut<false>{b, b + half, nullptr}, n, s, tw);
+        Radix4Pass<false>(a, a + imag, PassOut<false>{b, b + imag, nullptr}, n, s, tw);
         tw += 6 * (n / 4) * (s == 4 ? 4 : 1);
         float* t = a;
         a = b;
@@ -363,10 +401,10 @@ float* ComplexPasses(float* a, float* b, int32_t half, const float* tw, int32_t 
     {
         if (dst != nullptr)
         {
-            Radix2Pass<true>(a, a + half, PassOut<true>{b, b + half, dst}, s);
+            Radix2Pass<true>(a, a + imag, PassOut<true>{b, b + imag, dst}, s);
             return nullptr;
         }
-        Radix2Pass<false>(a, a + half, PassOut<false>{b, b + half, nullptr}, s);
+        Radix2Pass<false>(a, a + imag, PassOut<false>{b, b + imag, nullptr}, s);
         return b;
     }
     return a;
@@ -402,7 +440,7 @@ template <class T> ZE_LANE_INLINE void Tangle(T ar, T ai, T br, T bi, T c, T sn,
 /// dst[2n] = z[half + n], dst[2n + 1] = z[n]: a result left in a buffer pair, swapped back.
 void WriteSwapped(float* dst, const float* z, int32_t half) noexcept
 {
-    const float* outRe = z + half;
+    const float* outRe = z + ZeFFTImagOffset(half);
     const float* outIm = z;
     int32_t n = 0;
     for (; n + kL <= half; n += kL)
@@ -421,17 +459,18 @@ void WriteSwapped(float* dst, const float* z, int32_t half) noexcept
 
 void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float* tables, float* work) noexcept
 {
+    const int64_t imag = ZeFFTImagOffset(half);
     float* a = work;
-    float* b = work + 2 * static_cast<int64_t>(half);
+    float* b = work + 2 * imag;
     // Even samples to the real array, odd ones to the imaginary array.
     {
         float* re = a;
-        float* im = a + half;
+        float* im = a + imag;
         int32_t k = 0;
         for (; k + kL <= half; k += kL)
         {
             V even, odd;
-            SplitPairs(Load(src + 2 * k), Load(src + 2 * k + kL), even, odd);
+            SplitPairs<false>(Load(src + 2 * k), Load(src + 2 * k + kL), even, odd);
             Store(re + k, even);
             Store(im + k, odd);
         }
@@ -443,7 +482,7 @@ void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float*
     }
     const float* z = ComplexForward(a, b, half, tables);
     const float* zr = z;
-    const float* zi = z + half;
+    const float* zi = z + imag;
     const float* cs = tables;
     const float* sn = tables + half;
     const float r0 = zr[0], i0 = zi[0];
@@ -472,20 +511,21 @@ void realFFTForwardPerm(float* dst, const float* src, int32_t half, const float*
 void realFFTInversePerm(float* dst, const float* src, int32_t half, const float* tables, float* work,
                         float scale) noexcept
 {
+    const int64_t imag = ZeFFTImagOffset(half);
     float* a = work;
-    float* b = work + 2 * static_cast<int64_t>(half);
+    float* b = work + 2 * imag;
     const float* cs = tables;
     const float* sn = tables + half;
     const float x0 = src[0], xn = src[1];
     const V vs = Splat(scale);
     // Z'[k..k+7] of the swapped spectrum (zr goes to the imaginary array); k + 7 < half.
-    const auto tangleAt = [&](int32_t k, V& zr, V& zi) __attribute__((always_inline)) {
+    const auto tangleAt = [&](int32_t k, V c, V sine, V& zr, V& zi) __attribute__((always_inline)) {
         const int32_t m = half - k - (kL - 1);
         const V lo = Load(src + 2 * k), hi = Load(src + 2 * k + kL);
         V ar, ai, br, bi;
         SplitPairs(lo, hi, ar, ai);
         SplitPairsReversed(Load(src + 2 * m), Load(src + 2 * m + kL), br, bi);
-        Tangle<V>(ar, ai, br, bi, Load(cs + k), Load(sn + k), vs, zr, zi);
+        Tangle<V>(ar, ai, br, bi, c, sine, vs, zr, zi);
     };
     const int32_t q = half / 4;
     if (q >= kL)
@@ -493,6 +533,8 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         // The spectrum is tangled group by group straight into the first radix-4 pass (n = half,
         // stride 1), which reads it at p, p + q, p + 2q and p + 3q: one pass over memory fewer.
         const float* tw = tables + 2 * static_cast<int64_t>(half);
+        // The cosines and sines in the order this pass reads them (see the table layout).
+        const float* blocks = tables + ZeFFTInverseBlocks(half);
         // Z'[0..7]: lanes 1..7 tangle X[k] with X[half - k], which the pairs half - 8 .. half - 1
         // reversed hold one lane early; lane 0 is the DC and Nyquist pair.
         V firstR, firstI;
@@ -517,13 +559,17 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
                     xi[0] = firstI;
                 }
                 else
-                    tangleAt(p + m * q, xi[m], xr[m]);
+                {
+                    const int32_t k = p + m * q;
+                    const float* cosSin = blocks + 8 * p + 2 * kL * m;
+                    tangleAt(k, Load(cosSin), Load(cosSin + kL), xi[m], xr[m]);
+                }
             }
             const float* w = tw + 6 * p;
             const Radix4<V> r(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], Load(w), Load(w + kL),
                               Load(w + 2 * kL), Load(w + 3 * kL), Load(w + 4 * kL), Load(w + 5 * kL));
             Interleave4(b + 4 * p, r.y0r, r.y1r, r.y2r, r.y3r);
-            Interleave4(b + half + 4 * p, r.y0i, r.y1i, r.y2i, r.y3i);
+            Interleave4(b + imag + 4 * p, r.y0i, r.y1i, r.y2i, r.y3i);
         }
         const float* z = ComplexPasses(b, a, half, tw + 6 * q, q, 4, dst);
         if (z != nullptr)
@@ -531,13 +577,13 @@ void realFFTInversePerm(float* dst, const float* src, int32_t half, const float*
         return;
     }
     // The swapped spectrum: real parts in the second array, imaginary parts in the first.
-    float* re = a + half;
+    float* re = a + imag;
     float* im = a;
     int32_t k = 1;
     for (; k + kL <= half; k += kL)
     {
         V zr, zi;
-        tangleAt(k, zr, zi);
+        tangleAt(k, Load(cs + k), Load(sn + k), zr, zi);
         Store(re + k, zr);
         Store(im + k, zi);
     }

@@ -6,8 +6,9 @@
 
 /// The tiers of every vector kernel, in rising order of the processor level that binds them:
 /// `Base` for levels 0 to 7, `AVX2` for level 8, `AVX512` for level 9. `Base` runs on any x86-64
-/// processor; `AVX2` and `AVX512` are built for AVX2, FMA and BMI2 with vectors of at most 256 bits,
-/// so the `AVX512` tier is the AVX2 copy unless a family has one of its own (ZE_KERNEL_OWN_AVX512).
+/// processor; `AVX2` is built for AVX2, FMA and BMI2 with vectors of at most 256 bits. The `AVX512`
+/// tier is the AVX2 copy unless a family has one of its own (ZE_KERNEL_OWN_AVX512), built also for
+/// AVX-512F and VL, still with vectors of at most 256 bits (32 registers, masks, two-source permutes).
 /// All compute the same bits, so which one is bound never shows in a result.
 enum class KernelTier : uint8_t
 {
@@ -74,10 +75,10 @@ private:
 
 /// Declares the vector kernel `name` with result `ret` and the parenthesised parameter list
 /// `params`: its tier entries ze::tier::Base::name and ze::tier::AVX2::name, and the dispatch object
-/// `name` that callers call like a function. Its AVX512 entry is the AVX2 entry: both tiers are built
-/// for the same instructions, so a second copy would be the same code compiled again. A family that
-/// gives AVX-512 processors a copy of their own declares its kernels with ZE_KERNEL_OWN_AVX512 and
-/// starts its tier source with the line `// Kernel tiers: Base, AVX2 and AVX512`.
+/// `name` that callers call like a function. Its AVX512 entry is the AVX2 entry: a third copy costs a
+/// compile and pays only where the AVX2 copy runs out of registers. A family that gives AVX-512
+/// processors a copy of their own (built for AVX-512F and VL) declares its kernels with
+/// ZE_KERNEL_OWN_AVX512 and starts its tier source with the line `// Kernel tiers: Base, AVX2 and AVX512`.
 ///
 /// Adding a kernel (any library folder, dsp/ or drawing/ alike):
 ///  1. In the family's header, at global scope:

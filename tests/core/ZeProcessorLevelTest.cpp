@@ -43,9 +43,10 @@ uint64_t FakeXgetbv(uint32_t) noexcept
 constexpr uint32_t kSseEdx = (1u << 0) | (1u << 15) | (1u << 23) | (1u << 24) | (1u << 25);
 constexpr uint32_t kSse2Edx = kSseEdx | (1u << 26);
 constexpr uint32_t kSse42Ecx = (1u << 0) | (1u << 9) | (1u << 19) | (1u << 20) | (1u << 23);
-constexpr uint32_t kAvxEcx = kSse42Ecx | (1u << 27) | (1u << 28);
-constexpr uint32_t kAvx2Ebx = 1u << 5;
-constexpr uint32_t kAvx512Ebx = kAvx2Ebx | (1u << 16);
+constexpr uint32_t kAvxEcx = kSse42Ecx | (1u << 27) | (1u << 28) | (1u << 12);
+constexpr uint32_t kAvx2Ebx = (1u << 5) | (1u << 8);
+constexpr uint32_t kAvx512FEbx = kAvx2Ebx | (1u << 16);
+constexpr uint32_t kAvx512Ebx = kAvx512FEbx | (1u << 31);
 
 int32_t Detect(const FakeCpu& cpu)
 {
@@ -73,8 +74,12 @@ TEST(ZeProcessorLevelTest, LevelsFollowTheFeatureBits)
         {"SSE4.2 and POPCNT", {0xD, kSse42Ecx, kSse2Edx, 0, 0, 0}, 6},
         {"AVX with YMM state disabled by the system", {0xD, kAvxEcx, kSse2Edx, kAvx2Ebx, 0x60, 0x3}, 6},
         {"AVX", {0xD, kAvxEcx, kSse2Edx, 0, 0, 0x7}, 7},
+        {"AVX2 without FMA", {0xD, kAvxEcx & ~(1u << 12), kSse2Edx, kAvx512Ebx, 0xE0, 0xE7}, 7},
+        {"AVX2 without BMI2", {0xD, kAvxEcx, kSse2Edx, kAvx512Ebx & ~(1u << 8), 0xE0, 0xE7}, 7},
         {"AVX2 without AVX-512 state", {0xD, kAvxEcx, kSse2Edx, kAvx2Ebx, 0x20, 0xE7}, 8},
         {"AVX-512 state but no foundation instructions", {0xD, kAvxEcx, kSse2Edx, kAvx2Ebx, 0x60, 0xE7}, 8},
+        {"AVX-512 foundation without the 256-bit forms (VL)", {0xD, kAvxEcx, kSse2Edx, kAvx512FEbx, 0xE0, 0xE7}, 8},
+        {"AVX-512 VL without the foundation bit", {0xD, kAvxEcx, kSse2Edx, kAvx2Ebx | (1u << 31), 0xE0, 0xE7}, 8},
         {"AVX-512 not enabled by the system", {0xD, kAvxEcx, kSse2Edx, kAvx512Ebx, 0x60, 0x7}, 8},
         {"AVX-512", {0xD, kAvxEcx, kSse2Edx, kAvx512Ebx, 0xE0, 0xE7}, 9},
     };

@@ -235,7 +235,7 @@ TEST(ZeFFTTest, TiersAgree)
             std::vector<float> tables(static_cast<size_t>(ZeFFTTableFloats(half)));
             ZeFFTBuildTables(tables.data(), half);
             std::vector<float> data = ZeKernelBuffer<float>(rng, 2 * half);
-            std::vector<float> work(static_cast<size_t>(4 * half));
+            std::vector<float> work(static_cast<size_t>(ZeFFTWorkFloats(half)));
             call(entry, data.data(), half, tables.data(), work.data());
             ZeKernelBytes bytes;
             bytes.Add(data);
@@ -246,6 +246,38 @@ TEST(ZeFFTTest, TiersAgree)
                                                     { entry(d, d, h, t, w); }));
     ZeExpectSameOnEveryTier(realFFTInversePerm, run([](auto entry, float* d, int32_t h, const float* t, float* w)
                                                     { entry(d, d, h, t, w, 0.25f); }));
+}
+
+TEST(ZeFFTTest, TablesFillExactlyTheirSize)
+{
+    // Every float of the tables is written, none beyond; the inverse's blocks of cosines and sines
+    // hold the very values of the two arrays at the start, from the smallest size that has them.
+    const uint32_t unwritten = 0x7fc0a5a5u;
+    for (int32_t half = 1; half <= 8192; half *= 2)
+    {
+        SCOPED_TRACE(half);
+        const size_t count = static_cast<size_t>(ZeFFTTableFloats(half));
+        std::vector<uint32_t> bits(count + 8, unwritten);
+        ZeFFTBuildTables(reinterpret_cast<float*>(bits.data()), half);
+        size_t left = 0;
+        for (size_t i = 0; i < count; ++i)
+            left += bits[i] == unwritten;
+        EXPECT_EQ(left, 0u);
+        for (size_t i = count; i < bits.size(); ++i)
+            EXPECT_EQ(bits[i], unwritten);
+        const int64_t blocks = ZeFFTInverseBlocks(half);
+        EXPECT_EQ(blocks >= 0, half >= 32);
+        if (blocks < 0)
+            continue;
+        const int32_t q = half / 4;
+        for (int32_t k = 0; k < half; k += 7)
+        {
+            const int32_t p = k % q;
+            const size_t at = static_cast<size_t>(blocks + 64 * (p / 8) + 16 * (k / q) + p % 8);
+            EXPECT_EQ(bits[at], bits[static_cast<size_t>(k)]);
+            EXPECT_EQ(bits[at + 8], bits[static_cast<size_t>(half + k)]);
+        }
+    }
 }
 
 TEST(ZeFFTTest, ResultsKeepTheirBits)

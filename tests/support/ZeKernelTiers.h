@@ -14,12 +14,16 @@
 /// Counts every kernel test runs through: non-positive, around every block size, and long.
 inline constexpr int32_t kZeKernelCounts[] = {-7, -1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 259};
 
-/// Whether this processor runs a tier's code (AVX2 and AVX512 need AVX2, FMA and BMI2).
+/// Whether this processor runs a tier's code (AVX2 needs AVX2, FMA and BMI2; AVX512 also AVX-512F
+/// and VL, for the families with a copy of their own).
 inline bool ZeTierRuns(KernelTier tier)
 {
     if (tier == KernelTier::Base)
         return true;
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2");
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2");
+    if (tier == KernelTier::AVX2)
+        return avx2;
+    return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
 
 /// Everything a kernel call leaves observable, as bytes: its outputs (whole buffers, guards
