@@ -126,6 +126,17 @@ namespace
 /// Whether every bus has all of the first n channels: then there is nothing to adapt.
 bool HasEveryChannel(float* const* pointers, int32_t busCount, int32_t stride, int32_t n) noexcept
 {
+    // Buses packed without gaps (the usual layout): one run over every pointer.
+    if (stride == n)
+    {
+        const int32_t total = busCount * n;
+        if (total == 2)
+            return pointers[0] != nullptr && pointers[1] != nullptr;
+        for (int32_t i = 0; i < total; ++i)
+            if (pointers[i] == nullptr)
+                return false;
+        return true;
+    }
     for (int32_t b = 0; b < busCount; ++b)
         for (int32_t c = 0; c < n; ++c)
             if (pointers[b * stride + c] == nullptr)
