@@ -749,14 +749,11 @@ bool ZeAudioPlugin::ToggleBypass()
     try
     {
         m_asleep = false;
-        if (count > 0)
-        {
-            // Older values kept from earlier blocks first, so that the block's own ones win.
-            ApplyPendingHostValues();
-            ApplyHostValues(values, count);
-        }
-        // The choice is made after the values went in: one of them may switch the bypass on.
+        // Older values kept from earlier blocks first, so that the block's own ones win.
         ApplyPendingHostValues();
+        if (count > 0)
+            ApplyHostValues(values, count);
+        // The choice is made after the values went in: one of them may switch the bypass on.
         if (IsCommonBlock(inputs, outputs))
             ProcessCommonBlockLocked(inputs, outputs, n, time);
         else
@@ -822,6 +819,12 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
         CountDownLatencyCheck(n);
         return;
     }
+    ProcessBlockAsleepOrBusy(inputs, outputs, n, time, values, count);
+}
+
+void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                                             const ZeHostParameterValue* values, int32_t count)
+{
     const bool sleepEnabled = IsSleepEnabled();
     auto keepHostValues = [&]() noexcept
     {

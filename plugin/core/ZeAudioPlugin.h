@@ -595,6 +595,11 @@ protected:
         return n > 0 && m_outputBusCount > 0 && m_processedChannels > 0 && outputs[0] != nullptr &&
                (outputs[0][0] >= 1e-8f || outputs[0][0] <= -1e-8f);
     }
+    /// The rest of the block entry: asleep, silenced, or the plug-in lock was busy (its values
+    /// not yet taken).
+    [[gnu::noinline]] void ProcessBlockAsleepOrBusy(float** inputs, float** outputs, int32_t n,
+                                                    const ZeAudioTimeInfo& time, const ZeHostParameterValue* values,
+                                                    int32_t count);
     /// The common road of the locked block (IsCommonBlock holds).
     void ProcessCommonBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
     /// The bookkeeping at the start of the sub-blocks: the last processing time, the set-up marks.
