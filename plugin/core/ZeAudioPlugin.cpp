@@ -740,6 +740,8 @@ bool ZeAudioPlugin::ToggleBypass()
                                                                       const ZeAudioTimeInfo& time,
                                                                       const ZeHostParameterValue* values, int32_t count)
 {
+    // Whether the block keeps the sleep bookkeeping is settled before anything of it runs.
+    const bool sleepEnabled = IsSleepEnabled();
     // The process lock is awaited in shared mode (set-up holds it only with the plug-in lock).
     if (!m_processLock->Lock(true, 0, false))
     {
@@ -758,7 +760,7 @@ bool ZeAudioPlugin::ToggleBypass()
             ProcessCommonBlockLocked(inputs, outputs, n, time);
         else
             ProcessBlockLocked(inputs, outputs, n, time);
-        if (IsSleepEnabled())
+        if (sleepEnabled)
         {
             if (IsSoundingAtStart(outputs, n))
             {
