@@ -707,7 +707,7 @@ bool ZeAudioPlugin::ToggleBypass()
 }
 
 [[gnu::always_inline]] inline void ZeAudioPlugin::ProcessCommonBlockLocked(float** inputs, float** outputs, int32_t n,
-                                                                            const ZeAudioTimeInfo& time)
+                                                                           const ZeAudioTimeInfo& time)
 {
     // What the full road does for such a block, without its tests: no bypass state change (the
     // bypass is off and was off), nothing to pass through or copy, one pass of the derived processing
@@ -737,8 +737,8 @@ bool ZeAudioPlugin::ToggleBypass()
 }
 
 [[gnu::always_inline]] inline void ZeAudioPlugin::ProcessLockedBlock(float** inputs, float** outputs, int32_t n,
-                                                                      const ZeAudioTimeInfo& time,
-                                                                      const ZeHostParameterValue* values, int32_t count)
+                                                                     const ZeAudioTimeInfo& time,
+                                                                     const ZeHostParameterValue* values, int32_t count)
 {
     // Whether the block keeps the sleep bookkeeping is settled before anything of it runs.
     const bool sleepEnabled = IsSleepEnabled();
@@ -1098,8 +1098,7 @@ void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
     {
         // The same length at the same tempo and rate gives the same step: the two divisions only
         // when one of them changed.
-        if (previousLength != m_beatStepLength || m_time.tempo != m_beatStepTempo ||
-            m_hostSampleRate != m_beatStepRate)
+        if (previousLength != m_beatStepLength || m_time.tempo != m_beatStepTempo || m_hostSampleRate != m_beatStepRate)
         {
             m_beatStepLength = previousLength;
             m_beatStepTempo = m_time.tempo;

@@ -1130,7 +1130,10 @@ TEST(ZeAudioPluginTest, AStateChangeAfterAUsualBlockTakesTheNextBlockTheFullRoad
         {"a timed value arrives",
          [](ZeTestHost&, DoublingPlugin& p)
          { p.SetParameterFromHost(20, p.FindParameterObject(&p.m_presetPrevious), 0.5); },
-         false, [](ZeTestHost&, DoublingPlugin& p) { EXPECT_EQ(p.subBlocks, (std::vector<int32_t>{20, 44})); }},
+         false,
+         [](ZeTestHost&, DoublingPlugin& p) {
+             EXPECT_EQ(p.subBlocks, (std::vector<int32_t>{20, 44}));
+         }},
         {"bypass switched on", [](ZeTestHost&, DoublingPlugin& p) { p.SetBypass(true); }, false,
          [](ZeTestHost& h, DoublingPlugin&)
          {
