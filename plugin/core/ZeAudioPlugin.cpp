@@ -287,9 +287,11 @@ void ZeAudioPlugin::UpdateOversamplingFactor()
     if (index < 0)
     {
         m_oversampling = 1;
+        UpdateRoadLayout();
         return;
     }
     m_oversampling = kOversamplingFactors[std::min(index, 14)];
+    UpdateRoadLayout();
 }
 
 void ZeAudioPlugin::SetOversamplingFactor(int32_t factor)
@@ -318,6 +320,7 @@ void ZeAudioPlugin::Setup_Locked()
     ResolveChannels();
     InitializeOversampling(true);
     m_limiterActive = m_limiter;
+    UpdateRoadLayout();
     if (m_limiterActive)
     {
         const double m = 0.01 * m_hostSampleRate;
@@ -397,6 +400,7 @@ void ZeAudioPlugin::ResolveChannels()
     }
     m_activeChannels = std::min(p, f);
     m_processedChannels = p;
+    UpdateRoadLayout();
 }
 
 void ZeAudioPlugin::InitializeLatencyCompensation()
@@ -422,6 +426,7 @@ void ZeAudioPlugin::InitializeLatencyCompensation()
     SizeLines(m_channelModeLines, modeLines, lp);
     SizeLines(m_dryLines, (!m_auditionDifference || lp == 0) ? 0 : b * p, lp);
     SizeLines(m_bypassLines, l < 1 ? 0 : std::min(i, o) * p, l);
+    UpdateRoadLayout();
 }
 
 int32_t ZeAudioPlugin::GetLatency()
@@ -627,21 +632,13 @@ void ZeAudioPlugin::EnterSleep()
     if (m_sleeping)
         return;
     m_sleepStateChanged = true;
-    m_sleeping = true;
+    SetSleeping(true);
 }
 
-void ZeAudioPlugin::WakeUpWork()
+void ZeAudioPlugin::UpdateTwoSeconds() noexcept
 {
-    m_sleepStateChanged = true;
-    m_tailRunning = false;
-    // Two seconds of host samples, worked out again only when the rate changed.
-    if (m_hostSampleRate != m_twoSecondsRate)
-    {
-        m_twoSecondsRate = m_hostSampleRate;
-        m_twoSeconds = 2 * static_cast<int32_t>(std::lround(m_hostSampleRate));
-    }
-    m_silenceCountdown = m_twoSeconds;
-    m_sleeping = false;
+    m_twoSecondsRate = m_hostSampleRate;
+    m_twoSeconds = 2 * static_cast<int32_t>(std::lround(m_hostSampleRate));
 }
 
 void ZeAudioPlugin::WakeUp(bool force)
@@ -658,10 +655,7 @@ void ZeAudioPlugin::WakeUpChain()
 
 bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n)
 {
-    // A sounding block most often shows it in its first output sample: no scan needed then.
-    const bool sounding = n > 0 && m_outputBusCount > 0 && m_processedChannels > 0 && outputs[0] != nullptr &&
-                          std::fabs(outputs[0][0]) >= kSilence;
-    if (sounding || !IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
+    if (IsSoundingAtStart(outputs, n) || !IsOutputSilent(outputs, n) || !IsInputSilent(inputs, n))
     {
         WakeUpWork();
         return false;
@@ -678,7 +672,7 @@ bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs
     if (m_silenceCountdown == kAsleep && !m_sleeping)
     {
         m_sleepStateChanged = true;
-        m_sleeping = true;
+        SetSleeping(true);
         return true;
     }
     return false;
@@ -715,6 +709,96 @@ bool ZeAudioPlugin::ToggleBypass()
     return true;
 }
 
+[[gnu::always_inline]] inline void ZeAudioPlugin::ProcessCommonBlockLocked(float** inputs, float** outputs, int32_t n,
+                                                                           const ZeAudioTimeInfo& time)
+{
+    // What the full road does for such a block, without its tests: no bypass state change (the
+    // bypass is off and was off), nothing to pass through or copy, one pass of the derived processing
+    // over the host's own buffers (cut only where timed values or the modulation limit ask).
+    UpdateTimeInfo(time);
+    m_blockLength = n;
+    if (!m_smartBypass)
+        m_fadeProgress = 1.0f;
+    UpdateBlockLimits(n);
+    float** in = inputs != nullptr && m_inputBusCount > 0 ? inputs : nullptr;
+    BeginSubBlocks();
+    PrepareForProcessingOnce(in, outputs, n);
+    int32_t limit1 = m_limit1;
+    const int32_t length = std::max(1, InterpolationPrepare(n, limit1, 16));
+    if (length >= n && m_midiQueue.empty())
+    {
+        // One sub-block, nothing queued: the loop's last branch.
+        m_subBlockOffset = 0;
+        InterpolationProcess(n, n);
+        ProcessAudio(in, outputs, n);
+        InterpolationFinish();
+    }
+    else
+    {
+        RunSubBlocks(in, outputs, n, length, limit1);
+    }
+}
+
+[[gnu::always_inline]] inline void ZeAudioPlugin::ProcessLockedBlock(float** inputs, float** outputs, int32_t n,
+                                                                     const ZeAudioTimeInfo& time,
+                                                                     const ZeHostParameterValue* values, int32_t count)
+{
+    // Whether the block keeps the sleep bookkeeping is settled before anything of it runs.
+    const bool sleepEnabled = IsSleepEnabled();
+    // The process lock is awaited in shared mode (set-up holds it only with the plug-in lock).
+    if (!m_processLock->Lock(true, 0, false))
+    {
+        m_pluginLock->Unlock(1);
+        throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
+    }
+    try
+    {
+        m_asleep = false;
+        // Older values kept from earlier blocks first, so that the block's own ones win.
+        ApplyPendingHostValues();
+        if (count > 0)
+            ApplyHostValues(values, count);
+        // The choice is made after the values went in: one of them may switch the bypass on.
+        if (IsCommonBlock(inputs, outputs))
+            ProcessCommonBlockLocked(inputs, outputs, n, time);
+        else
+            ProcessBlockLocked(inputs, outputs, n, time);
+        if (sleepEnabled)
+        {
+            if (IsSoundingAtStart(outputs, n))
+            {
+                // What the bookkeeping does for a sounding block, without its call.
+                WakeUpWork();
+                m_asleep = false;
+            }
+            else
+            {
+                m_asleep = UpdateSleepState(inputs, outputs, n) || m_sleeping;
+            }
+        }
+    }
+    catch (...)
+    {
+        m_processLock->Unlock(0);
+        m_pluginLock->Unlock(1);
+        throw;
+    }
+    m_processLock->Unlock(0);
+    m_pluginLock->Unlock(1);
+}
+
+void ZeAudioPlugin::RunLatencyCheckCountdown(int32_t n)
+{
+    m_latencyCountdown -= n;
+    if (m_latencyCountdown < 0)
+    {
+        if (!CheckLatency(true, false))
+            m_latencyCountdown = 0;
+        else if (m_hostInterface != nullptr)
+            m_hostInterface->SetLatencyCheckRequest(1);
+    }
+}
+
 void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time)
 {
     ProcessBlock(inputs, outputs, n, time, nullptr, 0);
@@ -733,23 +817,26 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
         KeepHostValues(values, count);
         count = 0;
     }
-    auto applyHostValues = [&]()
+    // Awake and not silenced, the usual block: straight to the locks.
+    if ((m_roadFlags & kRoadSleeping) == 0 && !m_silenceOutput && m_pluginLock->Lock(false, 1, false))
     {
-        if (count <= 0)
-            return;
-        // Older values kept from earlier blocks first, so that the block's own ones win.
-        ApplyPendingHostValues();
-        ApplyHostValues(values, count);
-        count = 0;
-    };
+        ProcessLockedBlock(inputs, outputs, n, time, values, count);
+        CountDownLatencyCheck(n);
+        return;
+    }
+    ProcessBlockAsleepOrBusy(inputs, outputs, n, time, values, count);
+}
+
+void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                                             const ZeHostParameterValue* values, int32_t count)
+{
+    const bool sleepEnabled = IsSleepEnabled();
     auto keepHostValues = [&]() noexcept
     {
         if (count > 0)
             KeepHostValues(values, count);
         count = 0;
     };
-    const bool sleepEnabled =
-        s_pluginSleepOnSilence && m_sleepOnSilence && m_sleepEffective && (m_sleepAsSubPlugin || m_parent == nullptr);
     const int32_t zeroCount = std::max(m_stride, m_processedChannels);
     bool done = false;
     if (m_silenceOutput)
@@ -770,7 +857,13 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
             try
             {
                 ZeLockGuard process(*m_processLock, true, 0);
-                applyHostValues();
+                if (count > 0)
+                {
+                    // Older values kept from earlier blocks first, so that the block's own ones win.
+                    ApplyPendingHostValues();
+                    ApplyHostValues(values, count);
+                    count = 0;
+                }
             }
             catch (...)
             {
@@ -788,7 +881,12 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
     {
         if (m_sleeping)
             WakeUpWork();
-        if (!m_pluginLock->Lock(false, 1, false))
+        if (m_pluginLock->Lock(false, 1, false))
+        {
+            ProcessLockedBlock(inputs, outputs, n, time, values, count);
+            count = 0;
+        }
+        else
         {
             keepHostValues();
             if (outputs == nullptr || outputs[0] == nullptr)
@@ -804,44 +902,9 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
                 ProcessBypass(inputs, outputs, n, false);
             }
         }
-        else
-        {
-            // The process lock is awaited in shared mode (set-up holds it only with the plug-in lock).
-            if (!m_processLock->Lock(true, 0, false))
-            {
-                m_pluginLock->Unlock(1);
-                throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
-            }
-            try
-            {
-                m_asleep = false;
-                applyHostValues();
-                ProcessBlockLocked(inputs, outputs, n, time);
-                if (sleepEnabled)
-                    m_asleep = UpdateSleepState(inputs, outputs, n) || m_sleeping;
-            }
-            catch (...)
-            {
-                m_processLock->Unlock(0);
-                m_pluginLock->Unlock(1);
-                throw;
-            }
-            m_processLock->Unlock(0);
-            m_pluginLock->Unlock(1);
-        }
     }
     keepHostValues();
-    if (m_latencyCountdown >= 0)
-    {
-        m_latencyCountdown -= n;
-        if (m_latencyCountdown < 0)
-        {
-            if (!CheckLatency(true, false))
-                m_latencyCountdown = 0;
-            else if (m_hostInterface != nullptr)
-                m_hostInterface->SetLatencyCheckRequest(1);
-        }
-    }
+    CountDownLatencyCheck(n);
 }
 
 // [SECTION] locked processing: bypass and limiter ---------------------------------------------------------
@@ -865,6 +928,7 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
     }
     if (!m_smartBypass)
         m_fadeProgress = 1.0f;
+    UpdateRoadBypass();
 
     if (p < h && m_passUnprocessedChannels)
     {
@@ -1011,6 +1075,7 @@ void ZeAudioPlugin::ProcessBypass(float** inputs, float** outputs, int32_t n, bo
                 }
             }
         m_fadeProgress = static_cast<float>(m_bypassState ? 1.0 - w : w);
+        UpdateRoadBypass();
     }
     for (int32_t b = c0; b < m_outputBusCount; ++b)
         for (int32_t c = 0; c < p; ++c)
@@ -1033,8 +1098,18 @@ void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
     if (t.beatPosition >= 0.0)
         m_time.beatPosition = t.beatPosition;
     else
-        m_time.beatPosition = std::max(0.0, m_time.beatPosition) +
-                              (m_hostSampleRate > 0.0 ? previousLength * m_time.tempo / 60.0 / m_hostSampleRate : 0.0);
+    {
+        // The same length at the same tempo and rate gives the same step: the two divisions only
+        // when one of them changed.
+        if (previousLength != m_beatStepLength || m_time.tempo != m_beatStepTempo || m_hostSampleRate != m_beatStepRate)
+        {
+            m_beatStepLength = previousLength;
+            m_beatStepTempo = m_time.tempo;
+            m_beatStepRate = m_hostSampleRate;
+            m_beatStep = m_hostSampleRate > 0.0 ? previousLength * m_time.tempo / 60.0 / m_hostSampleRate : 0.0;
+        }
+        m_time.beatPosition = std::max(0.0, m_time.beatPosition) + m_beatStep;
+    }
     if (t.numerator > 0)
         m_time.numerator = t.numerator;
     if (t.denominator > 0)
@@ -1046,13 +1121,21 @@ void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
         if (m_time.numerator < 1)
             m_time.numerator = 4;
         const int64_t whole = static_cast<int64_t>(m_time.beatPosition);
-        // The beat fits 32 bits but after years of play, and the 32-bit division costs a fraction of
-        // the 64-bit one on every block.
-        const int64_t remainder =
-            whole >= 0 && whole <= INT32_MAX
-                ? static_cast<int64_t>(static_cast<uint32_t>(whole) % static_cast<uint32_t>(m_time.numerator))
-                : whole % m_time.numerator;
-        m_time.barStart = static_cast<double>(whole - remainder);
+        // The whole beat moves on every few hundred blocks: the division only when it (or the
+        // numerator) changed.
+        if (whole != m_barWhole || m_time.numerator != m_barNumerator)
+        {
+            m_barWhole = whole;
+            m_barNumerator = m_time.numerator;
+            // The beat fits 32 bits but after years of play, and the 32-bit division costs a
+            // fraction of the 64-bit one.
+            const int64_t remainder =
+                whole >= 0 && whole <= INT32_MAX
+                    ? static_cast<int64_t>(static_cast<uint32_t>(whole) % static_cast<uint32_t>(m_time.numerator))
+                    : whole % m_time.numerator;
+            m_barStart = static_cast<double>(whole - remainder);
+        }
+        m_time.barStart = m_barStart;
     }
     m_time.position1 = t.position1;
     m_time.position2 = t.position2;
@@ -1153,54 +1236,12 @@ void CopyPointers(std::vector<float*>& target, float** pointers, int32_t count)
 }
 } // namespace
 
-void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
+void ZeAudioPlugin::RunSubBlocks(float** in, float** out, int32_t n, int32_t length, int32_t limit1)
 {
-    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    const int32_t ib = in != nullptr ? m_inputBusCount : 0;
     const int32_t ob = m_outputBusCount;
     const int32_t s = m_stride;
-    // Plain stores: other threads only need to see them eventually, and a full fence per block
-    // would cost more than many a small plug-in's processing.
-    m_lastProcessTime.store(Milliseconds(), std::memory_order_relaxed);
-    if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
-        m_awaitingFirstBlock.store(false, std::memory_order_release);
-    m_freshSetup = false;
-
-    // The channel modes rewrite the pointer arrays: they work on arrays of the plug-in's own (their
-    // capacity kept, so a block allocates nothing). Mode 0 rewrites none and takes the caller's.
-    float** in = ib > 0 ? inputs : nullptr;
-    float** out = outputs;
-    if (m_activeMode != 0)
-    {
-        CopyPointers(m_blockInputs, inputs, ib * s);
-        CopyPointers(m_blockOutputs, outputs, ob * s);
-        in = ib > 0 ? m_blockInputs.data() : nullptr;
-        out = m_blockOutputs.data();
-    }
-
-    // Modes 3 to 10 rewrite the main input: work on a private copy of it.
-    if (m_activeMode >= 3 && m_activeMode <= 10 && m_processedChannels == 2 && ib > 0)
-    {
-        m_modeCopy.resize(2 * static_cast<size_t>(n));
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            float* copy = m_modeCopy.data() + static_cast<size_t>(c) * static_cast<size_t>(n);
-            if (in[c] != nullptr)
-                std::memcpy(copy, in[c], sizeof(float) * static_cast<size_t>(n));
-            else
-                ZeroBuffer(copy, n);
-            in[c] = copy;
-        }
-    }
-    PrepareForProcessingOnce(in, out, n);
-    // Channel mode 0 rewrites no channel, on the way in or out.
-    if (m_activeMode != 0)
-        ChannelModeInput(in, out, n);
-    if (m_activeMode == 11 || m_activeMode == 12)
-        CompactSurroundChannels(in, out, n);
-
-    int32_t limit1 = m_limit1;
-    int32_t length = std::max(1, InterpolationPrepare(n, limit1, 16));
-    if (m_midiQueueBlocked == 0)
+    if (m_midiQueueBlocked == 0 && !m_midiQueue.empty())
     {
         std::stable_sort(m_midiQueue.begin(), m_midiQueue.end(),
                          [](const ZeMIDIQueueEntry& a, const ZeMIDIQueueEntry& b) { return a.position < b.position; });
@@ -1250,6 +1291,51 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
         ProcessAudio(in, out, n);
     }
     InterpolationFinish();
+}
+
+void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
+{
+    const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
+    const int32_t ob = m_outputBusCount;
+    const int32_t s = m_stride;
+    BeginSubBlocks();
+
+    // The channel modes rewrite the pointer arrays: they work on arrays of the plug-in's own (their
+    // capacity kept, so a block allocates nothing). Mode 0 rewrites none and takes the caller's.
+    float** in = ib > 0 ? inputs : nullptr;
+    float** out = outputs;
+    if (m_activeMode != 0)
+    {
+        CopyPointers(m_blockInputs, inputs, ib * s);
+        CopyPointers(m_blockOutputs, outputs, ob * s);
+        in = ib > 0 ? m_blockInputs.data() : nullptr;
+        out = m_blockOutputs.data();
+    }
+
+    // Modes 3 to 10 rewrite the main input: work on a private copy of it.
+    if (m_activeMode >= 3 && m_activeMode <= 10 && m_processedChannels == 2 && ib > 0)
+    {
+        m_modeCopy.resize(2 * static_cast<size_t>(n));
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            float* copy = m_modeCopy.data() + static_cast<size_t>(c) * static_cast<size_t>(n);
+            if (in[c] != nullptr)
+                std::memcpy(copy, in[c], sizeof(float) * static_cast<size_t>(n));
+            else
+                ZeroBuffer(copy, n);
+            in[c] = copy;
+        }
+    }
+    PrepareForProcessingOnce(in, out, n);
+    // Channel mode 0 rewrites no channel, on the way in or out.
+    if (m_activeMode != 0)
+        ChannelModeInput(in, out, n);
+    if (m_activeMode == 11 || m_activeMode == 12)
+        CompactSurroundChannels(in, out, n);
+
+    int32_t limit1 = m_limit1;
+    const int32_t length = std::max(1, InterpolationPrepare(n, limit1, 16));
+    RunSubBlocks(in, out, n, length, limit1);
     // Surround volumes apply to the host's own channel order, not to the compacted one.
     if (m_activeMode != 0)
         ChannelModeOutput(in, m_activeMode >= 11 ? outputs : out, n);
@@ -1274,16 +1360,6 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
                     wet[k] -= dry[k];
             }
     }
-}
-
-void ZeAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
-{
-    if (AreParametersChanged())
-    {
-        SetParametersChanged(false);
-        ApplyParameterChanges();
-    }
-    ProcessBasicPlugin(inputs, outputs, n);
 }
 
 // [SECTION] channel modes --------------------------------------------------------------------------------

@@ -102,6 +102,14 @@ public:
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
                       const ZeHostParameterValue* values, int32_t count);
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
+    /// Whether the block can take the common road: nothing but the derived processing between the
+    /// host's buffers (no channel mode, oversampling, unprocessed channels, limiter, bypass or fade,
+    /// bypass delay lines, queued MIDI, "AuditionDifference", nor a host that works in place).
+    bool IsCommonBlock(float* const* inputs, float* const* outputs) const noexcept
+    {
+        return m_roadFlags == 0 && !m_bypass.IsOn() && m_midiQueue.empty() && !m_auditionDifference &&
+               (inputs == nullptr || m_inputBusCount == 0 || inputs[0] != outputs[0]);
+    }
     void ProcessBypass(float** inputs, float** outputs, int32_t n, bool useDelayLines);
     /// Renders one note offline (note on at sample 0, tempo 120, playing) into the output buses'
     /// channels (stride addressing, each of length samples, zeroed first) through the locked block
@@ -110,7 +118,16 @@ public:
     void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
     /// The sub-blocks at the high rate: inputs upsampled, outputs downsampled, then the output clip.
     void ProcessOversampled(float** inputs, float** outputs, int32_t n);
-    void ProcessAudio(float** inputs, float** outputs, int32_t n);
+    /// One sub-block: the pending parameter update, then the derived processing.
+    void ProcessAudio(float** inputs, float** outputs, int32_t n)
+    {
+        if (AreParametersChanged())
+        {
+            SetParametersChanged(false);
+            ApplyParameterChanges();
+        }
+        ProcessBasicPlugin(inputs, outputs, n);
+    }
     void UpdateTimeInfo(const ZeAudioTimeInfo& time);
     int32_t ProcessQueuedMIDIEvents(int32_t maximalLength, bool limitByAutomation);
     virtual void UpdateBlockLimits(int32_t n);
@@ -322,7 +339,11 @@ public:
 
     // ---- configuration (set before Setup by the host interface or the parent) ----
     void SetBusCounts(int32_t inputs, int32_t outputs) noexcept;
-    void SetHostChannelCount(int32_t count) noexcept { m_hostChannels = count; }
+    void SetHostChannelCount(int32_t count) noexcept
+    {
+        m_hostChannels = count;
+        UpdateRoadLayout();
+    }
     int32_t GetHostChannelCount() const noexcept { return m_hostChannels; }
     int32_t GetProcessedChannelCount() const noexcept { return m_processedChannels; }
     void SetStride(int32_t stride) noexcept { m_stride = stride; }
@@ -524,7 +545,83 @@ protected:
     void ChannelModeOutput(float** inputs, float** outputs, int32_t n);
     /// Packs the enabled surround channels to the front of each bus; disabled ones pass through.
     void CompactSurroundChannels(float** inputs, float** outputs, int32_t n);
-    void WakeUpWork();
+    /// The wake-up work: the state-changed mark, the tail cleared, two seconds of host samples to
+    /// wait, awake.
+    void WakeUpWork()
+    {
+        m_sleepStateChanged = true;
+        m_tailRunning = false;
+        // Two seconds of host samples, worked out again only when the rate changed.
+        if (m_hostSampleRate != m_twoSecondsRate)
+            UpdateTwoSeconds();
+        m_silenceCountdown = m_twoSeconds;
+        SetSleeping(false);
+    }
+    void UpdateTwoSeconds() noexcept;
+    /// Sets the sleeping flag and its bit of the road flags.
+    void SetSleeping(bool sleeping) noexcept
+    {
+        m_sleeping = sleeping;
+        m_roadFlags = sleeping ? (m_roadFlags | kRoadSleeping) : (m_roadFlags & ~kRoadSleeping);
+    }
+    /// The layout bit of the road flags, worked out again wherever the mode, the factor, the channel
+    /// counts, the limiter or the bypass delay lines change.
+    void UpdateRoadLayout() noexcept
+    {
+        const bool layout = m_activeMode != 0 || m_oversampling >= 2 || m_processedChannels < m_hostChannels ||
+                            m_limiterActive || !m_bypassLines.empty();
+        m_roadFlags = layout ? (m_roadFlags | kRoadLayout) : (m_roadFlags & ~kRoadLayout);
+    }
+    /// The bypass bit of the road flags: bypassed, or a crossfade still running.
+    void UpdateRoadBypass() noexcept
+    {
+        const bool bypass = m_bypassState || m_fadeProgress < 0.9999999999f;
+        m_roadFlags = bypass ? (m_roadFlags | kRoadBypass) : (m_roadFlags & ~kRoadBypass);
+    }
+    /// The locked part of a block once the plug-in lock is held: the process lock, the block's host
+    /// values, the common road or the full one, the sleep bookkeeping; both locks given back.
+    void ProcessLockedBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                            const ZeHostParameterValue* values, int32_t count);
+    /// Whether the sleep bookkeeping runs for this plug-in ("PluginSleepOnSilence", "SleepOnSilence",
+    /// SleepEffective, and a root or a sub-plug-in that may sleep).
+    bool IsSleepEnabled() const noexcept
+    {
+        return s_pluginSleepOnSilence && m_sleepOnSilence && m_sleepEffective &&
+               (m_sleepAsSubPlugin || m_parent == nullptr);
+    }
+    /// A sounding block most often shows it in its first output sample: no scan needed then.
+    bool IsSoundingAtStart(float* const* outputs, int32_t n) const noexcept
+    {
+        return n > 0 && m_outputBusCount > 0 && m_processedChannels > 0 && outputs[0] != nullptr &&
+               (outputs[0][0] >= 1e-8f || outputs[0][0] <= -1e-8f);
+    }
+    /// The rest of the block entry: asleep, silenced, or the plug-in lock was busy (its values
+    /// not yet taken).
+    [[gnu::noinline]] void ProcessBlockAsleepOrBusy(float** inputs, float** outputs, int32_t n,
+                                                    const ZeAudioTimeInfo& time, const ZeHostParameterValue* values,
+                                                    int32_t count);
+    /// The common road of the locked block (IsCommonBlock holds).
+    void ProcessCommonBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
+    /// The bookkeeping at the start of the sub-blocks: the last processing time, the set-up marks.
+    void BeginSubBlocks() noexcept
+    {
+        // Plain stores: other threads only need to see them eventually, and a full fence per block
+        // would cost more than many a small plug-in's processing.
+        m_lastProcessTime.store(Milliseconds(), std::memory_order_relaxed);
+        if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
+            m_awaitingFirstBlock.store(false, std::memory_order_release);
+        m_freshSetup = false;
+    }
+    /// The sub-block loop proper from the first sub-block's length (InterpolationPrepare's, with
+    /// the update interval limit1): cuts at MIDI events, automation and the modulation limit.
+    void RunSubBlocks(float** inputs, float** outputs, int32_t n, int32_t length, int32_t limit1);
+    /// The delayed latency re-check after a block of n samples.
+    void CountDownLatencyCheck(int32_t n)
+    {
+        if (m_latencyCountdown >= 0)
+            RunLatencyCheckCountdown(n);
+    }
+    void RunLatencyCheckCountdown(int32_t n);
     /// Channel c of bus b, stride addressing.
     static float* Channel(float** pointers, int32_t bus, int32_t channel, int32_t stride) noexcept
     {
@@ -590,6 +687,23 @@ protected:
     bool m_runState = false;
     bool m_runTogglePending = false;
     bool m_autoOversamplingDone = false;
+
+    /// Bits of the states that keep a block off the common road, kept up to date where they change,
+    /// so that the choice costs one load: sleeping, a layout that rewrites the block, bypass or fade.
+    static constexpr uint32_t kRoadSleeping = 1;
+    static constexpr uint32_t kRoadLayout = 2;
+    static constexpr uint32_t kRoadBypass = 4;
+    uint32_t m_roadFlags = 0;
+    /// The beat increment of the last derived position and the length, tempo and rate it was worked
+    /// out for (the divisions are done again only when one of them changed).
+    double m_beatStep = 0.0;
+    int32_t m_beatStepLength = -1;
+    double m_beatStepTempo = 0.0;
+    double m_beatStepRate = -1.0;
+    /// The bar start of the last derived one and the whole beat and numerator it belongs to.
+    int64_t m_barWhole = -1;
+    int32_t m_barNumerator = 0;
+    double m_barStart = 0.0;
 
     bool m_bypassState = false;
     float m_fadeProgress = 1.0f;

@@ -123,14 +123,24 @@ void ZeAudioPluginInterface::Reconfigure(bool onlyWhenChanged)
 
 namespace
 {
-/// Whether every bus has all of the first n channels: then there is nothing to adapt.
-bool HasEveryChannel(float* const* pointers, int32_t busCount, int32_t stride, int32_t n) noexcept
+/// Whether every bus has all of the first n channels, for any layout.
+bool HasEveryChannelOfEveryBus(float* const* pointers, int32_t busCount, int32_t stride, int32_t n) noexcept
 {
     for (int32_t b = 0; b < busCount; ++b)
         for (int32_t c = 0; c < n; ++c)
             if (pointers[b * stride + c] == nullptr)
                 return false;
     return true;
+}
+
+/// Whether every bus has all of the first n channels: then there is nothing to adapt. The usual
+/// layout, one stereo bus packed without gaps, costs two loads.
+[[gnu::always_inline]] inline bool HasEveryChannel(float* const* pointers, int32_t busCount, int32_t stride,
+                                                   int32_t n) noexcept
+{
+    if (busCount * n == 2 && stride == n)
+        return pointers[0] != nullptr && pointers[1] != nullptr;
+    return HasEveryChannelOfEveryBus(pointers, busCount, stride, n);
 }
 
 /// The adaptation itself, out of the usual block's way: a missing bus takes the fill buffer (sized

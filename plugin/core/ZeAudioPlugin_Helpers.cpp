@@ -60,6 +60,7 @@ void ZeAudioPlugin::CopyProcessingConfiguration(ZeAudioPlugin& other, bool setUp
     other.m_hostChannels = channels;
     other.m_processedChannels = channels;
     other.m_activeChannels = channels;
+    other.UpdateRoadLayout();
     if (setUp)
         other.Setup();
 }

@@ -1278,3 +1278,140 @@ TEST(ZeAudioPluginTest, OneCallValuesMeetingABusyLockGoInAtTheNextBlock)
         EXPECT_DOUBLE_EQ(extra.GetAppliedValue(), 0.625);
     }
 }
+
+namespace
+{
+/// Doubles its input, so that a processed block and a passed-through one differ.
+struct DoublingPlugin : ZeCopyTestPlugin
+{
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        ZeCopyTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+            for (int32_t k = 0; k < n; ++k)
+                outputs[c][k] *= 2.0f;
+    }
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, AStateChangeAfterAUsualBlockTakesTheNextBlockTheFullRoad)
+{
+    using Step = std::function<void(ZeTestHost&, DoublingPlugin&)>;
+    struct Case
+    {
+        const char* name;
+        Step change;
+        bool busy; ///< another thread holds the plug-in lock during the block
+        Step check;
+    };
+    constexpr int32_t kBlock = 64;
+    const Case cases[] = {
+        {"MIDI arrives",
+         [](ZeTestHost&, DoublingPlugin& p)
+         {
+             const uint8_t note[4] = {0x90, 60, 100, 0};
+             p.ScheduleMIDIEvent(10, note);
+         },
+         false,
+         [](ZeTestHost&, DoublingPlugin& p)
+         {
+             EXPECT_EQ(p.subBlocks, (std::vector<int32_t>{10, 54}));
+             EXPECT_EQ(p.midi, std::vector<int32_t>{60});
+         }},
+        {"a timed value arrives",
+         [](ZeTestHost&, DoublingPlugin& p)
+         { p.SetParameterFromHost(20, p.FindParameterObject(&p.m_presetPrevious), 0.5); },
+         false,
+         [](ZeTestHost&, DoublingPlugin& p) {
+             EXPECT_EQ(p.subBlocks, (std::vector<int32_t>{20, 44}));
+         }},
+        {"bypass switched on", [](ZeTestHost&, DoublingPlugin& p) { p.SetBypass(true); }, false,
+         [](ZeTestHost& h, DoublingPlugin&)
+         {
+             EXPECT_FLOAT_EQ(h.outputs[0][0], 2.0f * h.inputs[0][0]) << "the fade starts at the processed signal";
+             EXPECT_LT(h.outputs[0][kBlock - 1], 2.0f * h.inputs[0][kBlock - 1]) << "and moves to the input";
+             EXPECT_GT(h.outputs[0][kBlock - 1], h.inputs[0][kBlock - 1]);
+         }},
+        {"a set-up is running", [](ZeTestHost&, DoublingPlugin&) {}, true,
+         [](ZeTestHost& h, DoublingPlugin& p)
+         {
+             EXPECT_TRUE(p.subBlocks.empty());
+             EXPECT_EQ(h.outputs[0], h.inputs[0]) << "passed through";
+         }},
+        {"channel mode Left",
+         [](ZeTestHost&, DoublingPlugin& p)
+         {
+             p.SetChannelMode(1);
+             p.Setup();
+         },
+         false,
+         [](ZeTestHost& h, DoublingPlugin&)
+         {
+             EXPECT_FLOAT_EQ(h.outputs[0][5], 2.0f * h.inputs[0][5]);
+             EXPECT_EQ(h.outputs[1], h.inputs[1]) << "the right channel passes";
+         }},
+        {"oversampling 4x",
+         [](ZeTestHost&, DoublingPlugin& p)
+         {
+             p.SetOversamplingFactor(4);
+             p.Setup();
+         },
+         false, [](ZeTestHost&, DoublingPlugin& p) { EXPECT_EQ(p.subBlocks, std::vector<int32_t>{4 * kBlock}); }},
+        {"limiter switched on",
+         [](ZeTestHost&, DoublingPlugin& p)
+         {
+             p.m_limiter = true;
+             p.Setup();
+         },
+         false,
+         [](ZeTestHost& h, DoublingPlugin&)
+         {
+             for (const auto& channel : h.outputs)
+                 for (float x : channel)
+                     EXPECT_LE(std::fabs(x), 0.9942600727081299);
+         }},
+        {"audition difference switched on", [](ZeTestHost&, DoublingPlugin& p) { p.m_auditionDifference = true; },
+         false, [](ZeTestHost& h, DoublingPlugin&) { EXPECT_EQ(h.outputs[0], h.inputs[0]) << "wet minus dry"; }},
+        {"fallen asleep",
+         [](ZeTestHost& h, DoublingPlugin&)
+         {
+             for (auto& channel : h.inputs)
+                 std::fill(channel.begin(), channel.end(), 0.0f);
+             // Two seconds of silence at 48 kHz are 1500 blocks.
+             for (int32_t i = 0; i < 1501; ++i)
+                 h.Process(kBlock);
+         },
+         false,
+         [](ZeTestHost& h, DoublingPlugin& p)
+         {
+             EXPECT_TRUE(p.IsSleeping());
+             EXPECT_TRUE(p.subBlocks.empty());
+             EXPECT_EQ(h.outputs[0], std::vector<float>(kBlock, 0.0f)) << "asleep, the outputs are zeroed";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new DoublingPlugin();
+        ZeTestHost host(plugin);
+        FillRamp(host, kBlock);
+        host.Process(kBlock);
+        host.Process(kBlock);
+        ASSERT_EQ(plugin->subBlocks, (std::vector<int32_t>{kBlock, kBlock}));
+        ASSERT_FLOAT_EQ(host.outputs[1][3], 2.0f * host.inputs[1][3]) << "a usual block";
+        c.change(host, *plugin);
+        plugin->subBlocks.clear();
+        plugin->midi.clear();
+        host.outputFill = 3.0f;
+        if (c.busy)
+        {
+            LockHolder holder(plugin->GetPluginLock());
+            host.Process(kBlock);
+        }
+        else
+        {
+            host.Process(kBlock);
+        }
+        c.check(host, *plugin);
+    }
+}
