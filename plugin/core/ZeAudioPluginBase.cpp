@@ -754,6 +754,20 @@ bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
     }
     return record.plainBinding ? &binding : nullptr;
 }
+
+/// Keeps the binding found for the record and makes its plan (Parameter::hostPlan) of the handler
+/// generation given, which was read before this looks at the handlers.
+inline void MakeHostPlan(ZeAudioPluginBase::Parameter& record, ZeValueBindingDouble* plain, uint64_t generation)
+{
+    using Record = ZeAudioPluginBase::Parameter;
+    record.hostBinding = plain;
+    ZeParameter& parameter = *record.parameter;
+    uint64_t plan = 0;
+    if (plain != nullptr && !parameter.OnChange.HasHandlers())
+        plan = (generation << 2) +
+               (parameter.OnValueApplied.HasHandlers() ? Record::kPlanLeanApplied : Record::kPlanLean);
+    record.hostPlan = plan;
+}
 } // namespace
 
 void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count,
@@ -763,6 +777,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
     const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
     const bool awaitingFirstBlock = m_awaitingFirstBlock.load(std::memory_order_relaxed);
     const bool untimed = lock == ProcessLock::Held && (!m_sampleAccurateEvents || m_asleep);
+    const uint64_t generation = ZeEventBase::GetHandlerGeneration();
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t position = values[i].position;
@@ -776,12 +791,13 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
         ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
         if (hostOwner != nullptr && hostOwner != this)
         {
+            record.hostPlan = 0;
             hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
             continue;
         }
         // The common floating kinds take the value through the same steps, called directly.
         ZeValueBindingDouble* plain = PlainHostBinding(record);
-        record.hostBinding = plain;
+        MakeHostPlan(record, plain, generation);
         if (plain != nullptr)
         {
             const bool changed = plain->SetNormalizedPlain(value);
@@ -850,30 +866,31 @@ const bool s_fusedMultiplyAdd = []
 }();
 
 /// The lean way of the block's values (ZeAudioPluginBase::ApplyLeanHostValues): per value the
-/// record, the checks that the lean way still holds for it, the binding's law, clamp and compare,
-/// then the applied value, the owner's mark and (when there are any) the handlers, in the order
-/// of the general way.
+/// record, its plan (made in this generation, so no change listeners and the plain law), the
+/// immediate flag, the binding's law, clamp and compare, then the applied value, the owner's mark
+/// and (when the plan says there are any) the applied-value handlers, in the order of the general
+/// way.
 template <bool kUntimed>
 [[gnu::always_inline]] inline int32_t LeanHostValues(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
                                                      const ZeHostParameterValue* values, int32_t i, int32_t count,
-                                                     uint32_t limit, bool& applyLeft) noexcept
+                                                     uint32_t limit, uint64_t plan, bool& applyLeft) noexcept
 {
     for (; i < count; ++i)
     {
-        const ZeHostParameterValue& v = values[i];
+        // A copy: the stores below may not be seen to leave the host's values as they are.
+        const ZeHostParameterValue v = values[i];
         const uint32_t index = static_cast<uint32_t>(v.index);
         if (index >= limit || (!kUntimed && v.position >= 1))
             return i;
         ZeAudioPluginBase::Parameter& record = *records[index];
-        ZeValueBindingDouble* binding = record.hostBinding;
-        if (binding == nullptr)
+        const uint64_t recordPlan = record.hostPlan;
+        if (recordPlan != plan && recordPlan != plan + 1)
             return i;
         auto& parameter = *static_cast<ZeDoubleParameter*>(record.parameter);
         const uint32_t flags = parameter.GetFlags();
-        if (&parameter.GetDoubleBinding() != binding || (flags & static_cast<uint32_t>(ZeParameterFlag::Immediate)) ||
-            parameter.OnChange.HasHandlers())
+        if (flags & static_cast<uint32_t>(ZeParameterFlag::Immediate))
             return i;
-        if (!binding->SetNormalizedPlain(v.value))
+        if (!record.hostBinding->SetNormalizedPlain(v.value))
             continue;
         const double applied = parameter.GetAppliedPosition();
         if (applied < 0.0)
@@ -889,7 +906,7 @@ template <bool kUntimed>
         ZeAudioPluginBase* owner = parameter.GetOwner();
         if ((flags & static_cast<uint32_t>(ZeParameterFlag::MarksOwner)) && owner != nullptr)
             owner->SetParametersChanged(true);
-        if (parameter.OnValueApplied.HasHandlers())
+        if (recordPlan != plan)
         {
             parameter.RunValueAppliedHandlers();
             return i + 1;
@@ -900,29 +917,32 @@ template <bool kUntimed>
 
 [[gnu::target("fma"), gnu::noinline]] int32_t
 LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records, const ZeHostParameterValue* values,
-                    int32_t i, int32_t count, uint32_t limit, bool untimed, bool& applyLeft) noexcept
+                    int32_t i, int32_t count, uint32_t limit, bool untimed, uint64_t plan,
+                    bool& applyLeft) noexcept
 {
-    return untimed ? LeanHostValues<true>(records, values, i, count, limit, applyLeft)
-                   : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
+    return untimed ? LeanHostValues<true>(records, values, i, count, limit, plan, applyLeft)
+                   : LeanHostValues<false>(records, values, i, count, limit, plan, applyLeft);
 }
 
 [[gnu::noinline]] int32_t LeanHostValuesPlain(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
                                               const ZeHostParameterValue* values, int32_t i, int32_t count,
-                                              uint32_t limit, bool untimed, bool& applyLeft) noexcept
+                                              uint32_t limit, bool untimed, uint64_t plan, bool& applyLeft) noexcept
 {
-    return untimed ? LeanHostValues<true>(records, values, i, count, limit, applyLeft)
-                   : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
+    return untimed ? LeanHostValues<true>(records, values, i, count, limit, plan, applyLeft)
+                   : LeanHostValues<false>(records, values, i, count, limit, plan, applyLeft);
 }
 } // namespace
 
-int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count,
-                                               bool untimed, bool& applyLeft) noexcept
+inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first,
+                                                      int32_t count, bool untimed, uint64_t plan,
+                                                      bool& applyLeft) noexcept
 {
     const uint32_t limit =
         std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
                  static_cast<uint32_t>(m_records.size()));
-    return s_fusedMultiplyAdd ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, applyLeft)
-                              : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, applyLeft);
+    return s_fusedMultiplyAdd
+               ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, plan, applyLeft)
+               : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, plan, applyLeft);
 }
 
 bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, double value)
@@ -979,8 +999,10 @@ void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int3
         return;
     }
     const bool untimed = !m_sampleAccurateEvents || m_asleep;
+    // The plan of a record whose handlers are as they were when the general way looked at them.
+    const uint64_t plan = (ZeEventBase::GetHandlerGeneration() << 2) + Parameter::kPlanLean;
     bool applyLeft = false;
-    const int32_t stop = ApplyLeanHostValues(values, 0, count, untimed, applyLeft);
+    const int32_t stop = ApplyLeanHostValues(values, 0, count, untimed, plan, applyLeft);
     if (stop < count)
         ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
 }
@@ -990,8 +1012,9 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
 {
     while (i < count)
     {
-        // The bounds are read again after each value of the general way and each run of handlers:
-        // a handler may have emptied the list.
+        // The bounds and the handler generation are read again after each value of the general way
+        // and each run of handlers: a handler may have emptied the list or changed handlers.
+        const uint64_t generation = ZeEventBase::GetHandlerGeneration();
         const ZeHostParameterValue& v = values[i];
         ++i;
         const uint32_t index = static_cast<uint32_t>(v.index);
@@ -1005,7 +1028,7 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
             {
                 const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
                 plain = hostOwner == nullptr || hostOwner == this ? PlainHostBinding(record) : nullptr;
-                record.hostBinding = plain;
+                MakeHostPlan(record, plain, generation);
             }
             if (plain != nullptr && !parameter.HasFlag(ZeParameterFlag::Immediate))
             {
@@ -1035,7 +1058,8 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
             SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
         }
         applyLeft = false;
-        i = ApplyLeanHostValues(values, i, count, untimed, applyLeft);
+        const uint64_t plan = (ZeEventBase::GetHandlerGeneration() << 2) + Parameter::kPlanLean;
+        i = ApplyLeanHostValues(values, i, count, untimed, plan, applyLeft);
     }
 }
 
