@@ -755,20 +755,26 @@ bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
     return record.plainBinding ? &binding : nullptr;
 }
 
-/// Keeps the binding found for the record and makes its plan (Parameter::hostPlan) of the handler
-/// generation given, which was read before this looks at the handlers.
-inline void MakeHostPlan(ZeAudioPluginBase::Parameter& record, ZeValueBindingDouble* plain, uint64_t generation)
+/// The generation that host plans are made of (Parameter::hostPlan): both counts only move on, so
+/// their sum moves on with either.
+inline uint64_t HostPlanGeneration() noexcept
 {
-    using Record = ZeAudioPluginBase::Parameter;
-    record.hostBinding = plain;
-    ZeParameter& parameter = *record.parameter;
-    uint64_t plan = 0;
-    if (plain != nullptr && !parameter.OnChange.HasHandlers())
-        plan = (generation << 2) +
-               (parameter.OnValueApplied.HasHandlers() ? Record::kPlanLeanApplied : Record::kPlanLean);
-    record.hostPlan = plan;
+    return ZeEventBase::GetHandlerGeneration() + ZeParameter::GetSetupGeneration();
 }
 } // namespace
+
+void ZeAudioPluginBase::Parameter::MakeHostPlan(ZeValueBindingDouble* plain, uint64_t generation) noexcept
+{
+    hostBinding = plain;
+    hostPlan = 0;
+    if (plain == nullptr || parameter->OnChange.HasHandlers() || parameter->HasFlag(ZeParameterFlag::Immediate))
+        return;
+    ZeAudioPluginBase* markOwner = parameter->GetOwner();
+    hostMark = parameter->HasFlag(ZeParameterFlag::MarksOwner) && markOwner != nullptr
+                   ? &markOwner->m_parametersChanged
+                   : &hostMarkScratch;
+    hostPlan = (generation << 2) + (parameter->OnValueApplied.HasHandlers() ? kPlanLeanApplied : kPlanLean);
+}
 
 void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count,
                                                      ProcessLock lock)
@@ -777,7 +783,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
     const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
     const bool awaitingFirstBlock = m_awaitingFirstBlock.load(std::memory_order_relaxed);
     const bool untimed = lock == ProcessLock::Held && (!m_sampleAccurateEvents || m_asleep);
-    const uint64_t generation = ZeEventBase::GetHandlerGeneration();
+    const uint64_t generation = HostPlanGeneration();
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t position = values[i].position;
@@ -797,7 +803,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
         }
         // The common floating kinds take the value through the same steps, called directly.
         ZeValueBindingDouble* plain = PlainHostBinding(record);
-        MakeHostPlan(record, plain, generation);
+        record.MakeHostPlan(plain, generation);
         if (plain != nullptr)
         {
             const bool changed = plain->SetNormalizedPlain(value);
@@ -866,10 +872,10 @@ const bool s_fusedMultiplyAdd = []
 }();
 
 /// The lean way of the block's values (ZeAudioPluginBase::ApplyLeanHostValues): per value the
-/// record, its plan (made in this generation, so no change listeners and the plain law), the
-/// immediate flag, the binding's law, clamp and compare, then the applied value, the owner's mark
-/// and (when the plan says there are any) the applied-value handlers, in the order of the general
-/// way.
+/// record, its plan (made in this generation, so the plain law, not immediate, no change
+/// listeners), the binding's law, clamp and compare, then the applied value, the owner's mark (as
+/// the plan found it) and (when the plan says there are any) the applied-value handlers, in the
+/// order of the general way.
 template <bool kUntimed>
 [[gnu::always_inline]] inline int32_t LeanHostValues(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
                                                      const ZeHostParameterValue* values, int32_t i, int32_t count,
@@ -887,9 +893,6 @@ template <bool kUntimed>
         if (recordPlan != plan && recordPlan != plan + 1)
             return i;
         auto& parameter = *static_cast<ZeDoubleParameter*>(record.parameter);
-        const uint32_t flags = parameter.GetFlags();
-        if (flags & static_cast<uint32_t>(ZeParameterFlag::Immediate))
-            return i;
         if (!record.hostBinding->SetNormalizedPlain(v.value))
             continue;
         const double applied = parameter.GetAppliedPosition();
@@ -903,9 +906,7 @@ template <bool kUntimed>
         if (!(std::fabs(applied - v.value) >= 1e-8))
             continue;
         parameter.WriteBaseAppliedValue(v.value);
-        ZeAudioPluginBase* owner = parameter.GetOwner();
-        if ((flags & static_cast<uint32_t>(ZeParameterFlag::MarksOwner)) && owner != nullptr)
-            owner->SetParametersChanged(true);
+        record.hostMark->store(true, std::memory_order_relaxed);
         if (recordPlan != plan)
         {
             parameter.RunValueAppliedHandlers();
@@ -999,8 +1000,8 @@ void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int3
         return;
     }
     const bool untimed = !m_sampleAccurateEvents || m_asleep;
-    // The plan of a record whose handlers are as they were when the general way looked at them.
-    const uint64_t plan = (ZeEventBase::GetHandlerGeneration() << 2) + Parameter::kPlanLean;
+    // The plan of a record whose parameter is as it was when the general way looked at it.
+    const uint64_t plan = (HostPlanGeneration() << 2) + Parameter::kPlanLean;
     bool applyLeft = false;
     const int32_t stop = ApplyLeanHostValues(values, 0, count, untimed, plan, applyLeft);
     if (stop < count)
@@ -1014,7 +1015,7 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
     {
         // The bounds and the handler generation are read again after each value of the general way
         // and each run of handlers: a handler may have emptied the list or changed handlers.
-        const uint64_t generation = ZeEventBase::GetHandlerGeneration();
+        const uint64_t generation = HostPlanGeneration();
         const ZeHostParameterValue& v = values[i];
         ++i;
         const uint32_t index = static_cast<uint32_t>(v.index);
@@ -1028,7 +1029,7 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
             {
                 const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
                 plain = hostOwner == nullptr || hostOwner == this ? PlainHostBinding(record) : nullptr;
-                MakeHostPlan(record, plain, generation);
+                record.MakeHostPlan(plain, generation);
             }
             if (plain != nullptr && !parameter.HasFlag(ZeParameterFlag::Immediate))
             {
@@ -1058,7 +1059,7 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
             SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
         }
         applyLeft = false;
-        const uint64_t plan = (ZeEventBase::GetHandlerGeneration() << 2) + Parameter::kPlanLean;
+        const uint64_t plan = (HostPlanGeneration() << 2) + Parameter::kPlanLean;
         i = ApplyLeanHostValues(values, i, count, untimed, plan, applyLeft);
     }
 }

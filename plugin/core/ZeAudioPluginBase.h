@@ -116,15 +116,23 @@ public:
         /// the plain law; null until then or when not. The plain classes make their binding in
         /// their constructors and never replace it, so the binding found stays the parameter's.
         ZeValueBindingDouble* hostBinding = nullptr;
-        /// The plan of the block's values for this record, made with hostBinding: the handler
-        /// generation (ZeEventBase::GetHandlerGeneration, read before the handlers were looked at)
-        /// shifted by two, plus kPlanLean when the lean way takes its values and nobody listens to
-        /// the parameter's change event, kPlanLeanApplied when besides someone listens to its
-        /// applied value; 0 otherwise. A plan of an older generation is made again the general way.
-        /// The flags and the owner are read with each value.
+        /// The plan of the block's values for this record, made with hostBinding: the sum of the
+        /// handler and parameter setup generations (ZeEventBase::GetHandlerGeneration,
+        /// ZeParameter::GetSetupGeneration; read before the parameter was looked at) shifted by
+        /// two, plus kPlanLean when the lean way takes its values (not immediate) and nobody
+        /// listens to the parameter's change event, kPlanLeanApplied when besides someone listens
+        /// to its applied value; 0 otherwise. A plan of an older generation is made again the
+        /// general way.
         uint64_t hostPlan = 0;
         static constexpr uint64_t kPlanLean = 1;
         static constexpr uint64_t kPlanLeanApplied = 2;
+        /// With a lean plan: where an applied value leaves the owner's mark (the owner's changed
+        /// flag when the parameter marks its owner, else hostMarkScratch).
+        std::atomic<bool>* hostMark = &hostMarkScratch;
+        std::atomic<bool> hostMarkScratch{false};
+        /// Keeps the binding found for the record (null: none, or another host owner) and makes
+        /// its plan of the generation given.
+        void MakeHostPlan(ZeValueBindingDouble* plain, uint64_t generation) noexcept;
         static constexpr uint8_t kSubscribed = 0x01;
         static constexpr uint8_t kAutomate = 0x02;
         static constexpr uint8_t kAlias = 0x04;

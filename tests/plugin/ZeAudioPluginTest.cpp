@@ -1357,6 +1357,91 @@ TEST(ZeAudioPluginTest, ListenersAddedOrRemovedBetweenBlocksAreSeenByTheNextBloc
     other.OnChange.ClearPending();
 }
 
+namespace
+{
+/// A gain plug-in that counts the blocks that found its parameters marked changed.
+struct MarkCountingPlugin : ZeGainTestPlugin
+{
+    MarkCountingPlugin()
+        : ZeGainTestPlugin(1)
+    {
+    }
+    void ApplyParameterChanges() override { ++marked; }
+    int32_t marked = 0;
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, FlagsAndOwnersChangedBetweenBlocksAreSeenByTheNextBlock)
+{
+    // One block after another with one value for the parameter; before each block its flags or
+    // its owner change as the step says. Which owner is marked changed, and the applied value.
+    enum Change
+    {
+        kNothing,
+        kMarksNobody,
+        kMarksOwner,
+        kSecondOwner,
+        kFirstOwner,
+        kImmediate,
+        kNotImmediate,
+    };
+    const struct
+    {
+        const char* name;
+        Change change;
+        double value;
+        bool firstMarked;
+        bool secondMarked;
+        double applied;
+    } steps[] = {
+        {"marks its owner", kNothing, 0.25, true, false, 0.25},
+        {"marks nobody", kMarksNobody, 0.5, false, false, 0.5},
+        {"marks nobody again", kNothing, 0.75, false, false, 0.75},
+        {"marks its owner again", kMarksOwner, 0.25, true, false, 0.25},
+        {"another owner", kSecondOwner, 0.5, false, true, 0.5},
+        {"the first owner back", kFirstOwner, 0.75, true, false, 0.75},
+        // Immediate: the value the binding took is applied, the host's position clamped.
+        {"immediate", kImmediate, 1.5, true, false, 1.0},
+        {"not immediate", kNotImmediate, 0.25, true, false, 0.25},
+    };
+    auto* plugin = new MarkCountingPlugin();
+    ZeTestHost host(plugin);
+    auto* second = new ZeGainTestPlugin(1);
+    ZeTestHost secondHost(second);
+    FillRamp(host, 64);
+    ZeDoubleParameter& extra = *plugin->extras[0];
+    const int32_t index = plugin->FindParameterObject(&extra);
+    host.Process(64);
+    host.Process(64, {{0, index, 0.125}});
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        switch (step.change)
+        {
+        case kNothing:
+            break;
+        case kMarksNobody:
+        case kMarksOwner:
+            extra.SetFlag(ZeParameterFlag::MarksOwner, step.change == kMarksOwner);
+            break;
+        case kSecondOwner:
+        case kFirstOwner:
+            extra.SetOwner(step.change == kSecondOwner ? static_cast<ZeAudioPluginBase*>(second) : plugin);
+            break;
+        case kImmediate:
+        case kNotImmediate:
+            extra.SetFlag(ZeParameterFlag::Immediate, step.change == kImmediate);
+            break;
+        }
+        plugin->marked = 0;
+        second->SetParametersChanged(false);
+        host.Process(64, {{0, index, step.value}});
+        EXPECT_EQ(plugin->marked, step.firstMarked ? 1 : 0);
+        EXPECT_EQ(second->AreParametersChanged(), step.secondMarked);
+        EXPECT_EQ(extra.GetAppliedValue(), step.applied);
+    }
+}
+
 TEST(ZeAudioPluginTest, OneCallValuesMeetingABusyLockGoInAtTheNextBlock)
 {
     struct Case
