@@ -934,6 +934,39 @@ LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records
 }
 } // namespace
 
+/// ApplyHostValues once no first block is awaited: the lean loop from the first value, and the
+/// general way from the first value it leaves on; one frame, built in the processor's kind.
+struct ZeHostValueBlocks
+{
+    [[gnu::always_inline]] static inline void Apply(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values,
+                                                    int32_t count)
+    {
+        const bool untimed = !plugin.m_sampleAccurateEvents || plugin.m_asleep;
+        // The plan of a record whose parameter is as it was when the general way looked at it.
+        const uint64_t plan = (HostPlanGeneration() << 2) + ZeAudioPluginBase::Parameter::kPlanLean;
+        const uint32_t limit = std::min(
+            static_cast<uint32_t>(plugin.m_hostInterface != nullptr ? plugin.GetParameterCount()
+                                                                    : plugin.GetRecordCount()),
+            static_cast<uint32_t>(plugin.m_records.size()));
+        bool applyLeft = false;
+        const int32_t stop =
+            untimed ? LeanHostValues<true>(plugin.m_records.data(), values, 0, count, limit, plan, applyLeft)
+                    : LeanHostValues<false>(plugin.m_records.data(), values, 0, count, limit, plan, applyLeft);
+        if (stop < count)
+            plugin.ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
+    }
+    [[gnu::target("fma"), gnu::noinline]] static void ApplyFused(ZeAudioPluginBase& plugin,
+                                                                 const ZeHostParameterValue* values, int32_t count)
+    {
+        Apply(plugin, values, count);
+    }
+    [[gnu::noinline]] static void ApplyPlain(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values,
+                                             int32_t count)
+    {
+        Apply(plugin, values, count);
+    }
+};
+
 inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first,
                                                       int32_t count, bool untimed, uint64_t plan,
                                                       bool& applyLeft) noexcept
@@ -999,13 +1032,10 @@ void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int3
         SetParameterFromHost_Locked(values, count, ProcessLock::Held);
         return;
     }
-    const bool untimed = !m_sampleAccurateEvents || m_asleep;
-    // The plan of a record whose parameter is as it was when the general way looked at it.
-    const uint64_t plan = (HostPlanGeneration() << 2) + Parameter::kPlanLean;
-    bool applyLeft = false;
-    const int32_t stop = ApplyLeanHostValues(values, 0, count, untimed, plan, applyLeft);
-    if (stop < count)
-        ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
+    if (s_fusedMultiplyAdd)
+        ZeHostValueBlocks::ApplyFused(*this, values, count);
+    else
+        ZeHostValueBlocks::ApplyPlain(*this, values, count);
 }
 
 void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,

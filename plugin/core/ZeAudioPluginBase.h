@@ -463,6 +463,8 @@ protected:
     int32_t InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
     int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
     void InterpolationFinishNodes();
+    /// The block road of ApplyHostValues, in the processor's kind (ZeAudioPluginBase.cpp).
+    friend struct ZeHostValueBlocks;
     /// The block's values from first on that take the lean way (see Parameter::hostPlan; plan is
     /// the one a record takes them with in this block), up to the first that does not or whose
     /// handlers ran (the list may have changed): its position.
