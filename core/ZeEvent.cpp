@@ -72,6 +72,8 @@ bool ZeEventReceiver::IsSubscribedTo(const ZeEventBase* event) const noexcept
 // ---------------------------------------------------------------------------------------------
 // ZeEventBase
 
+std::atomic<uint64_t> ZeEventBase::s_handlerGeneration{0};
+
 ZeEventBase::~ZeEventBase()
 {
     // The derived event has detached: nothing refers to this event any more, so the lists are
@@ -131,9 +133,9 @@ void ZeEventBase::RemoveHandlersOf(ZeEventReceiver* receiver) noexcept
             ++i;
         }
     }
-    SyncHandlerHint();
     if (removed > 0)
     {
+        SyncHandlerHint();
         receiver->RemoveSubscription(this);
         // The receiver's last access here: once its count is 0 it may be destroyed at once.
         receiver->CountHandlers(-removed);
@@ -242,8 +244,10 @@ void ZeEventBase::Detach() noexcept
         m_handlers[i].receiver->RemoveSubscription(this);
         m_handlers[i].receiver->CountHandlers(-1);
     }
+    const bool hadHandlers = !m_handlers.IsEmpty();
     m_handlers.ClearItems();
-    SyncHandlerHint();
+    if (hadHandlers)
+        SyncHandlerHint();
     // Loops still running on other frames of the stack (a handler destroyed this event) stop
     // before they touch the event again.
     for (DispatchFrame* frame = m_frames; frame != nullptr; frame = frame->next)

@@ -103,6 +103,12 @@ public:
     bool HasHandlers() const noexcept { return m_handlerHint.load(std::memory_order_acquire) > 0; }
     /// The queue this event was last posted to, null when never posted.
     ZeEventQueue* GetQueue() const noexcept { return m_queue; }
+    /// Counts the changes of the handler lists of all events in the process: it moves on after each
+    /// handler added, each removal that took a handler away and each event detached with handlers,
+    /// once the new HasHandlers answer can be read. Firing and posting leave it as it is. Code that
+    /// keeps what it found out about handlers reads the count before looking at them; while the
+    /// count stands still, no event gained or lost a handler since (any thread, without the lock).
+    static uint64_t GetHandlerGeneration() noexcept { return s_handlerGeneration.load(std::memory_order_acquire); }
 
 protected:
     ZeEventBase() noexcept = default;
@@ -147,8 +153,15 @@ private:
     void LinkFrame(DispatchFrame& frame) noexcept;
     void UnlinkFrame(DispatchFrame& frame) noexcept;
 
-    /// Copies the handler count into the hint (under the global event lock, after each change).
-    void SyncHandlerHint() noexcept { m_handlerHint.store(m_handlers.Count(), std::memory_order_release); }
+    /// Copies the handler count into the hint (under the global event lock, after each change) and
+    /// moves the handler generation on, after the hint.
+    void SyncHandlerHint() noexcept
+    {
+        m_handlerHint.store(m_handlers.Count(), std::memory_order_release);
+        s_handlerGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
+
+    static std::atomic<uint64_t> s_handlerGeneration;
 
     // The lists are allocated on first use: a control carries a dozen events, most of which never
     // get a handler, so an empty event costs a few words and no heap memory.

@@ -858,7 +858,27 @@ bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
     }
     return record.plainBinding ? &binding : nullptr;
 }
+
+/// The generation that host plans are made of (Parameter::hostPlan): both counts only move on, so
+/// their sum moves on with either.
+inline uint64_t HostPlanGeneration() noexcept
+{
+    return ZeEventBase::GetHandlerGeneration() + ZeParameter::GetSetupGeneration();
+}
 } // namespace
+
+void ZeAudioPluginBase::Parameter::MakeHostPlan(ZeValueBindingDouble* plain, uint64_t generation) noexcept
+{
+    hostBinding = plain;
+    hostPlan = 0;
+    if (plain == nullptr || parameter->OnChange.HasHandlers() || parameter->HasFlag(ZeParameterFlag::Immediate))
+        return;
+    ZeAudioPluginBase* markOwner = parameter->GetOwner();
+    hostMark = parameter->HasFlag(ZeParameterFlag::MarksOwner) && markOwner != nullptr
+                   ? &markOwner->m_parametersChanged
+                   : &hostMarkScratch;
+    hostPlan = (generation << 2) + (parameter->OnValueApplied.HasHandlers() ? kPlanLeanApplied : kPlanLean);
+}
 
 void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count,
                                                      ProcessLock lock)
@@ -867,6 +887,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
     const int32_t limit = m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount();
     const bool awaitingFirstBlock = m_awaitingFirstBlock.load(std::memory_order_relaxed);
     const bool untimed = lock == ProcessLock::Held && (!m_sampleAccurateEvents || m_asleep);
+    const uint64_t generation = HostPlanGeneration();
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t position = values[i].position;
@@ -880,12 +901,13 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
         ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
         if (hostOwner != nullptr && hostOwner != this)
         {
+            record.hostPlan = 0;
             hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
             continue;
         }
         // The common floating kinds take the value through the same steps, called directly.
         ZeValueBindingDouble* plain = PlainHostBinding(record);
-        record.hostBinding = plain;
+        record.MakeHostPlan(plain, generation);
         if (plain != nullptr)
         {
             const bool changed = plain->SetNormalizedPlain(value);
@@ -954,30 +976,28 @@ const bool s_fusedMultiplyAdd = []
 }();
 
 /// The lean way of the block's values (ZeAudioPluginBase::ApplyLeanHostValues): per value the
-/// record, the checks that the lean way still holds for it, the binding's law, clamp and compare,
-/// then the applied value, the owner's mark and (when there are any) the handlers, in the order
-/// of the general way.
+/// record, its plan (made in this generation, so the plain law, not immediate, no change
+/// listeners), the binding's law, clamp and compare, then the applied value, the owner's mark (as
+/// the plan found it) and (when the plan says there are any) the applied-value handlers, in the
+/// order of the general way.
 template <bool kUntimed>
 [[gnu::always_inline]] inline int32_t LeanHostValues(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
                                                      const ZeHostParameterValue* values, int32_t i, int32_t count,
-                                                     uint32_t limit, bool& applyLeft) noexcept
+                                                     uint32_t limit, uint64_t plan, bool& applyLeft) noexcept
 {
     for (; i < count; ++i)
     {
-        const ZeHostParameterValue& v = values[i];
+        // A copy: the stores below may not be seen to leave the host's values as they are.
+        const ZeHostParameterValue v = values[i];
         const uint32_t index = static_cast<uint32_t>(v.index);
         if (index >= limit || (!kUntimed && v.position >= 1))
             return i;
         ZeAudioPluginBase::Parameter& record = *records[index];
-        ZeValueBindingDouble* binding = record.hostBinding;
-        if (binding == nullptr)
+        const uint64_t recordPlan = record.hostPlan;
+        if (recordPlan != plan && recordPlan != plan + 1)
             return i;
         auto& parameter = *static_cast<ZeDoubleParameter*>(record.parameter);
-        const uint32_t flags = parameter.GetFlags();
-        if (&parameter.GetDoubleBinding() != binding || (flags & static_cast<uint32_t>(ZeParameterFlag::Immediate)) ||
-            parameter.OnChange.HasHandlers())
-            return i;
-        if (!binding->SetNormalizedPlain(v.value))
+        if (!record.hostBinding->SetNormalizedPlain(v.value))
             continue;
         const double applied = parameter.GetAppliedPosition();
         if (applied < 0.0)
@@ -990,10 +1010,8 @@ template <bool kUntimed>
         if (!(std::fabs(applied - v.value) >= 1e-8))
             continue;
         parameter.WriteBaseAppliedValue(v.value);
-        ZeAudioPluginBase* owner = parameter.GetOwner();
-        if ((flags & static_cast<uint32_t>(ZeParameterFlag::MarksOwner)) && owner != nullptr)
-            owner->SetParametersChanged(true);
-        if (parameter.OnValueApplied.HasHandlers())
+        record.hostMark->store(true, std::memory_order_relaxed);
+        if (recordPlan != plan)
         {
             parameter.RunValueAppliedHandlers();
             return i + 1;
@@ -1004,29 +1022,65 @@ template <bool kUntimed>
 
 [[gnu::target("fma"), gnu::noinline]] int32_t
 LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records, const ZeHostParameterValue* values,
-                    int32_t i, int32_t count, uint32_t limit, bool untimed, bool& applyLeft) noexcept
+                    int32_t i, int32_t count, uint32_t limit, bool untimed, uint64_t plan,
+                    bool& applyLeft) noexcept
 {
-    return untimed ? LeanHostValues<true>(records, values, i, count, limit, applyLeft)
-                   : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
+    return untimed ? LeanHostValues<true>(records, values, i, count, limit, plan, applyLeft)
+                   : LeanHostValues<false>(records, values, i, count, limit, plan, applyLeft);
 }
 
 [[gnu::noinline]] int32_t LeanHostValuesPlain(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
                                               const ZeHostParameterValue* values, int32_t i, int32_t count,
-                                              uint32_t limit, bool untimed, bool& applyLeft) noexcept
+                                              uint32_t limit, bool untimed, uint64_t plan, bool& applyLeft) noexcept
 {
-    return untimed ? LeanHostValues<true>(records, values, i, count, limit, applyLeft)
-                   : LeanHostValues<false>(records, values, i, count, limit, applyLeft);
+    return untimed ? LeanHostValues<true>(records, values, i, count, limit, plan, applyLeft)
+                   : LeanHostValues<false>(records, values, i, count, limit, plan, applyLeft);
 }
 } // namespace
 
-int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count,
-                                               bool untimed, bool& applyLeft) noexcept
+/// ApplyHostValues once no first block is awaited: the lean loop from the first value, and the
+/// general way from the first value it leaves on; one frame, built in the processor's kind.
+struct ZeHostValueBlocks
+{
+    [[gnu::always_inline]] static inline void Apply(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values,
+                                                    int32_t count)
+    {
+        const bool untimed = !plugin.m_sampleAccurateEvents || plugin.m_asleep;
+        // The plan of a record whose parameter is as it was when the general way looked at it.
+        const uint64_t plan = (HostPlanGeneration() << 2) + ZeAudioPluginBase::Parameter::kPlanLean;
+        const uint32_t limit = std::min(
+            static_cast<uint32_t>(plugin.m_hostInterface != nullptr ? plugin.GetParameterCount()
+                                                                    : plugin.GetRecordCount()),
+            static_cast<uint32_t>(plugin.m_records.size()));
+        bool applyLeft = false;
+        const int32_t stop =
+            untimed ? LeanHostValues<true>(plugin.m_records.data(), values, 0, count, limit, plan, applyLeft)
+                    : LeanHostValues<false>(plugin.m_records.data(), values, 0, count, limit, plan, applyLeft);
+        if (stop < count)
+            plugin.ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
+    }
+    [[gnu::target("fma"), gnu::noinline]] static void ApplyFused(ZeAudioPluginBase& plugin,
+                                                                 const ZeHostParameterValue* values, int32_t count)
+    {
+        Apply(plugin, values, count);
+    }
+    [[gnu::noinline]] static void ApplyPlain(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values,
+                                             int32_t count)
+    {
+        Apply(plugin, values, count);
+    }
+};
+
+inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first,
+                                                      int32_t count, bool untimed, uint64_t plan,
+                                                      bool& applyLeft) noexcept
 {
     const uint32_t limit =
         std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
                  static_cast<uint32_t>(m_records.size()));
-    return s_fusedMultiplyAdd ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, applyLeft)
-                              : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, applyLeft);
+    return s_fusedMultiplyAdd
+               ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, plan, applyLeft)
+               : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, plan, applyLeft);
 }
 
 bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, double value)
@@ -1082,11 +1136,10 @@ void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int3
         SetParameterFromHost_Locked(values, count, ProcessLock::Held);
         return;
     }
-    const bool untimed = !m_sampleAccurateEvents || m_asleep;
-    bool applyLeft = false;
-    const int32_t stop = ApplyLeanHostValues(values, 0, count, untimed, applyLeft);
-    if (stop < count)
-        ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
+    if (s_fusedMultiplyAdd)
+        ZeHostValueBlocks::ApplyFused(*this, values, count);
+    else
+        ZeHostValueBlocks::ApplyPlain(*this, values, count);
 }
 
 void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,
@@ -1094,8 +1147,9 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
 {
     while (i < count)
     {
-        // The bounds are read again after each value of the general way and each run of handlers:
-        // a handler may have emptied the list.
+        // The bounds and the handler generation are read again after each value of the general way
+        // and each run of handlers: a handler may have emptied the list or changed handlers.
+        const uint64_t generation = HostPlanGeneration();
         const ZeHostParameterValue& v = values[i];
         ++i;
         const uint32_t index = static_cast<uint32_t>(v.index);
@@ -1109,7 +1163,7 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
             {
                 const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
                 plain = hostOwner == nullptr || hostOwner == this ? PlainHostBinding(record) : nullptr;
-                record.hostBinding = plain;
+                record.MakeHostPlan(plain, generation);
             }
             if (plain != nullptr && !parameter.HasFlag(ZeParameterFlag::Immediate))
             {
@@ -1139,7 +1193,8 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
             SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
         }
         applyLeft = false;
-        i = ApplyLeanHostValues(values, i, count, untimed, applyLeft);
+        const uint64_t plan = (HostPlanGeneration() << 2) + Parameter::kPlanLean;
+        i = ApplyLeanHostValues(values, i, count, untimed, plan, applyLeft);
     }
 }
 

@@ -116,9 +116,26 @@ public:
         bool plainBinding = false;
         /// The block's lean way for this record: the binding of its parameter once found to be of a
         /// plain floating class, listed by this plug-in as its host owner, with a binding that keeps
-        /// the plain law; null until then or when not. Each value checks that the parameter still
-        /// has this binding, and reads its flags and handlers as they are.
+        /// the plain law; null until then or when not. The plain classes make their binding in
+        /// their constructors and never replace it, so the binding found stays the parameter's.
         ZeValueBindingDouble* hostBinding = nullptr;
+        /// The plan of the block's values for this record, made with hostBinding: the sum of the
+        /// handler and parameter setup generations (ZeEventBase::GetHandlerGeneration,
+        /// ZeParameter::GetSetupGeneration; read before the parameter was looked at) shifted by
+        /// two, plus kPlanLean when the lean way takes its values (not immediate) and nobody
+        /// listens to the parameter's change event, kPlanLeanApplied when besides someone listens
+        /// to its applied value; 0 otherwise. A plan of an older generation is made again the
+        /// general way.
+        uint64_t hostPlan = 0;
+        static constexpr uint64_t kPlanLean = 1;
+        static constexpr uint64_t kPlanLeanApplied = 2;
+        /// With a lean plan: where an applied value leaves the owner's mark (the owner's changed
+        /// flag when the parameter marks its owner, else hostMarkScratch).
+        std::atomic<bool>* hostMark = &hostMarkScratch;
+        std::atomic<bool> hostMarkScratch{false};
+        /// Keeps the binding found for the record (null: none, or another host owner) and makes
+        /// its plan of the generation given.
+        void MakeHostPlan(ZeValueBindingDouble* plain, uint64_t generation) noexcept;
         static constexpr uint8_t kSubscribed = 0x01;
         static constexpr uint8_t kAutomate = 0x02;
         static constexpr uint8_t kAlias = 0x04;
@@ -458,14 +475,18 @@ protected:
     int32_t InterpolationPrepareNodes(int32_t blockLength, int32_t& updateInterval, int32_t fineInterval);
     int32_t InterpolationProcessNodes(int32_t processed, int32_t limit);
     void InterpolationFinishNodes();
-    /// The block's values from first on that take the lean way (see Parameter::hostBinding), up to
-    /// the first that does not or whose handlers ran (the list may have changed): its position.
+    /// The block road of ApplyHostValues, in the processor's kind (ZeAudioPluginBase.cpp).
+    friend struct ZeHostValueBlocks;
+    /// The block's values from first on that take the lean way (see Parameter::hostPlan; plan is
+    /// the one a record takes them with in this block), up to the first that does not or whose
+    /// handlers ran (the list may have changed): its position.
     /// applyLeft: the value at the position was taken by its binding and changed it, but its apply
     /// is left to the caller (nothing was applied to its parameter before).
     int32_t ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count, bool untimed,
-                                bool& applyLeft) noexcept;
+                                uint64_t plan, bool& applyLeft) noexcept;
     /// ApplyHostValues from the value at i on, which does not take the lean way (applyLeft: see
-    /// ApplyLeanHostValues): each such value the general way, the others the lean way.
+    /// ApplyLeanHostValues): each such value the general way, which makes its record's plan, the
+    /// others the lean way.
     void ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,
                              bool applyLeft);
     /// SetParameterFromHost of one untimed value whose record takes the lean way (see

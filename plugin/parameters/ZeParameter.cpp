@@ -44,6 +44,8 @@ bool IsRestricted(const ZeStoreContext& context)
 
 // ---- ZeParameter --------------------------------------------------------------------------------
 
+std::atomic<uint64_t> ZeParameter::s_setupGeneration{0};
+
 ZeParameter::ZeParameter() = default;
 
 ZeParameter::~ZeParameter() = default;
@@ -262,7 +264,7 @@ void ZeParameter::Initialize(ZeAudioPluginBase* owner, const ZeString& name, con
     m_help = help;
     if (owner != nullptr)
     {
-        m_owner = owner;
+        SetOwner(owner);
         owner->AddToParameterList(this);
     }
 }
@@ -284,7 +286,7 @@ void ZeParameter::RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupTex
 {
     if (plugin == nullptr)
         return;
-    m_owner = plugin;
+    SetOwner(plugin);
     plugin->AddParameter(this, groupText);
 }
 

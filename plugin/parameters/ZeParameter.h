@@ -7,6 +7,7 @@
 #include "core/ZeString.h"
 #include "gui/ZeValueBinding.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -223,13 +224,26 @@ public:
     void SetFlag(ZeParameterFlag flag, bool on) noexcept
     {
         m_flags = on ? (m_flags | static_cast<uint32_t>(flag)) : (m_flags & ~static_cast<uint32_t>(flag));
+        MarkSetupChanged();
     }
     uint32_t GetFlags() const noexcept { return m_flags; }
 
     ZeAudioPluginBase* GetOwner() const noexcept { return m_owner; }
-    void SetOwner(ZeAudioPluginBase* owner) noexcept { m_owner = owner; }
+    void SetOwner(ZeAudioPluginBase* owner) noexcept
+    {
+        m_owner = owner;
+        MarkSetupChanged();
+    }
     ZeAudioPluginBase* GetHostOwner() const noexcept { return m_hostOwner; }
-    void SetHostOwner(ZeAudioPluginBase* owner) noexcept { m_hostOwner = owner; }
+    void SetHostOwner(ZeAudioPluginBase* owner) noexcept
+    {
+        m_hostOwner = owner;
+        MarkSetupChanged();
+    }
+    /// Counts the changes of the flags, owners and host owners of all parameters in the process:
+    /// it moves on after each write of them. Code that keeps what it found out about them reads the
+    /// count first; while it stands still, they are as they were (any thread, without a lock).
+    static uint64_t GetSetupGeneration() noexcept { return s_setupGeneration.load(std::memory_order_acquire); }
     int32_t GetHostIndex() const noexcept { return m_hostIndex; }
     void SetHostIndex(int32_t index) noexcept { m_hostIndex = index; }
     int32_t GetOrderValue() const noexcept { return m_orderValue; }
@@ -254,6 +268,8 @@ public:
     ZeEvent<ZeParameterTouch> OnTouch;
 
 protected:
+    /// Moves the setup generation on, after the write it follows.
+    static void MarkSetupChanged() noexcept { s_setupGeneration.fetch_add(1, std::memory_order_acq_rel); }
     /// The base steps of ApplyNormalizedValue: the owner's mark, then OnValueApplied at once.
     void FireValueApplied();
     /// PostChangeEvent once OnChange has handlers: the post under the global event lock.
@@ -285,6 +301,8 @@ protected:
     mutable ZeHashedString m_referenceKey;
     mutable int8_t m_referenceKeyForm = -1;
     mutable std::string m_referenceKeyBytes;
+
+    static std::atomic<uint64_t> s_setupGeneration;
 };
 
 /// A parameter with names and an editor control. The name is shown to the host; the short name

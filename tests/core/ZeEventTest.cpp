@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -275,6 +276,42 @@ TEST_F(ZeEventTest, HasHandlersFollowsEverySubscriptionChangeWithoutTheLock)
     event.AddHandler(&other, &Recorder::OnEvent);
     EXPECT_TRUE(event.ExecuteImmediately(Payload{3}));
     EXPECT_EQ(m_log, (Log{"O:3"}));
+}
+
+TEST_F(ZeEventTest, HandlerGenerationMovesOnWithEveryHandlerListChangeOnly)
+{
+    // Each step and whether the generation moves on with it.
+    auto event = std::make_unique<ZeEvent<Payload>>();
+    ZeEvent<Payload> quiet;
+    ZeEventQueue queue;
+    auto receiver = std::make_unique<Recorder>(&m_log, "R");
+    Recorder other(&m_log, "O");
+    struct Step
+    {
+        const char* name;
+        std::function<void()> run;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"add", [&] { event->AddHandler(receiver.get(), &Recorder::OnEvent); }, true},
+        {"add a callable", [&] { event->AddHandler(&other, [](Payload&) {}); }, true},
+        {"add unique again", [&] { event->AddHandlerUnique(receiver.get(), &Recorder::OnEvent); }, false},
+        {"execute", [&] { event->ExecuteImmediately(Payload{1}); }, false},
+        {"post", [&] { event->Post(queue, Payload{2}); }, false},
+        {"run the queue", [&] { queue.Run(); }, false},
+        {"remove nothing", [&] { quiet.RemoveHandlersOf(&other); }, false},
+        {"remove", [&] { event->RemoveHandlersOf(&other); }, true},
+        {"destroy the receiver", [&] { receiver.reset(); }, true},
+        {"add again", [&] { event->AddHandler(&other, &Recorder::OnEvent); }, true},
+        {"destroy an event without handlers", [&] { ZeEvent<Payload> empty; }, false},
+        {"destroy the event", [&] { event.reset(); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        const uint64_t before = ZeEventBase::GetHandlerGeneration();
+        step.run();
+        EXPECT_EQ(ZeEventBase::GetHandlerGeneration() != before, step.moves) << step.name;
+    }
 }
 
 TEST_F(ZeEventTest, SubscribingTwiceGivesTwoHandlersAndOneSubscription)

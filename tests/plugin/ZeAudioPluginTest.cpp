@@ -1242,6 +1242,206 @@ TEST(ZeAudioPluginTest, BlockValuesReachTheirListenersBeforeTheBlockAndInOrder)
     }
 }
 
+TEST(ZeAudioPluginTest, ListenersAddedOrRemovedBetweenBlocksAreSeenByTheNextBlock)
+{
+    // One block after another, each with one value for the watched parameter; before each block the
+    // listeners change as the step says. What a block's values found out about the listeners holds
+    // only until they change.
+    enum Change
+    {
+        kNothing,
+        kAddApplied,
+        kAddChange,
+        kRemoveApplied,
+        kRemoveChange,
+        kAddOtherListeners,
+        kArmOtherListener,
+    };
+    const struct
+    {
+        const char* name;
+        Change change;
+        double value;
+        std::vector<std::string> log;
+    } steps[] = {
+        {"nobody", kNothing, 0.25, {"process 0.250000 0.250000 posts 0"}},
+        {"nobody again", kNothing, 0.5, {"process 0.500000 0.500000 posts 0"}},
+        {"an applied listener added", kAddApplied, 0.75, {"applied 0.750000", "process 0.750000 0.750000 posts 0"}},
+        {"a change listener added", kAddChange, 0.25, {"applied 0.250000", "process 0.250000 0.250000 posts 1"}},
+        {"the applied listener removed", kRemoveApplied, 0.5, {"process 0.500000 0.500000 posts 1"}},
+        {"the change listener removed", kRemoveChange, 0.75, {"process 0.750000 0.750000 posts 0"}},
+        {"nobody once more", kNothing, 0.25, {"process 0.250000 0.250000 posts 0"}},
+        // The other parameter's value comes first in these blocks; once armed, its listener
+        // subscribes the watched parameter's within the block.
+        {"listeners of another parameter", kAddOtherListeners, 0.5, {"other", "process 0.500000 0.500000 posts 0"}},
+        {"an applied listener added by another's listener in the block",
+         kArmOtherListener,
+         0.75,
+         {"other", "applied 0.750000", "process 0.750000 0.750000 posts 0"}},
+    };
+    auto* plugin = new WatchingPlugin();
+    ZeTestHost host(plugin);
+    FillRamp(host, 64);
+    ZeDoubleParameter& watched = *plugin->extras[0];
+    ZeDoubleParameter& other = *plugin->extras[1];
+    const int32_t index = plugin->FindParameterObject(&watched);
+    const int32_t otherIndex = plugin->FindParameterObject(&other);
+    host.Process(64);
+    // Each record's first value goes the general way: one block for both first.
+    host.Process(64, {{0, index, 0.125}, {0, otherIndex, 0.125}});
+    ZeEventReceiver appliedListener;
+    ZeEventReceiver changeListener;
+    ZeEventReceiver otherListener;
+    double otherValue = 0.875;
+    // What the listeners reach, through one pointer (a handler holds at most two).
+    struct Context
+    {
+        WatchingPlugin* plugin;
+        ZeDoubleParameter* watched;
+        ZeEventReceiver* appliedListener;
+        bool armed;
+    } context{plugin, &watched, &appliedListener, false};
+    const auto addApplied = [](Context& c)
+    {
+        c.watched->OnValueApplied.AddHandler(
+            c.appliedListener, [&c](ZeParameterEventArgs&)
+            { c.plugin->log.push_back("applied " + std::to_string(c.watched->GetValue())); });
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        std::vector<ZeHostParameterValue> values = {{0, index, step.value}};
+        switch (step.change)
+        {
+        case kNothing:
+            break;
+        case kAddApplied:
+            addApplied(context);
+            break;
+        case kAddChange:
+            watched.OnChange.AddHandler(&changeListener, [](ZeParameterEventArgs&) {});
+            break;
+        case kRemoveApplied:
+            watched.OnValueApplied.RemoveHandlersOf(&appliedListener);
+            break;
+        case kRemoveChange:
+            watched.OnChange.RemoveHandlersOf(&changeListener);
+            break;
+        case kAddOtherListeners:
+            // A change listener keeps the other parameter's values on the general way.
+            other.OnChange.AddHandler(&otherListener, [](ZeParameterEventArgs&) {});
+            other.OnValueApplied.AddHandler(&otherListener,
+                                            [&context, addApplied](ZeParameterEventArgs&)
+                                            {
+                                                context.plugin->log.push_back("other");
+                                                if (context.armed)
+                                                    addApplied(context);
+                                                context.armed = false;
+                                            });
+            break;
+        case kArmOtherListener:
+            context.armed = true;
+            break;
+        }
+        if (step.change >= kAddOtherListeners)
+        {
+            values.insert(values.begin(), {0, otherIndex, otherValue});
+            otherValue -= 0.25;
+        }
+        watched.OnChange.ClearPending();
+        plugin->log.clear();
+        host.Process(64, values);
+        EXPECT_EQ(plugin->log, step.log);
+    }
+    watched.OnChange.ClearPending();
+    other.OnChange.ClearPending();
+}
+
+namespace
+{
+/// A gain plug-in that counts the blocks that found its parameters marked changed.
+struct MarkCountingPlugin : ZeGainTestPlugin
+{
+    MarkCountingPlugin()
+        : ZeGainTestPlugin(1)
+    {
+    }
+    void ApplyParameterChanges() override { ++marked; }
+    int32_t marked = 0;
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, FlagsAndOwnersChangedBetweenBlocksAreSeenByTheNextBlock)
+{
+    // One block after another with one value for the parameter; before each block its flags or
+    // its owner change as the step says. Which owner is marked changed, and the applied value.
+    enum Change
+    {
+        kNothing,
+        kMarksNobody,
+        kMarksOwner,
+        kSecondOwner,
+        kFirstOwner,
+        kImmediate,
+        kNotImmediate,
+    };
+    const struct
+    {
+        const char* name;
+        Change change;
+        double value;
+        bool firstMarked;
+        bool secondMarked;
+        double applied;
+    } steps[] = {
+        {"marks its owner", kNothing, 0.25, true, false, 0.25},
+        {"marks nobody", kMarksNobody, 0.5, false, false, 0.5},
+        {"marks nobody again", kNothing, 0.75, false, false, 0.75},
+        {"marks its owner again", kMarksOwner, 0.25, true, false, 0.25},
+        {"another owner", kSecondOwner, 0.5, false, true, 0.5},
+        {"the first owner back", kFirstOwner, 0.75, true, false, 0.75},
+        // Immediate: the value the binding took is applied, the host's position clamped.
+        {"immediate", kImmediate, 1.5, true, false, 1.0},
+        {"not immediate", kNotImmediate, 0.25, true, false, 0.25},
+    };
+    auto* plugin = new MarkCountingPlugin();
+    ZeTestHost host(plugin);
+    auto* second = new ZeGainTestPlugin(1);
+    ZeTestHost secondHost(second);
+    FillRamp(host, 64);
+    ZeDoubleParameter& extra = *plugin->extras[0];
+    const int32_t index = plugin->FindParameterObject(&extra);
+    host.Process(64);
+    host.Process(64, {{0, index, 0.125}});
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        switch (step.change)
+        {
+        case kNothing:
+            break;
+        case kMarksNobody:
+        case kMarksOwner:
+            extra.SetFlag(ZeParameterFlag::MarksOwner, step.change == kMarksOwner);
+            break;
+        case kSecondOwner:
+        case kFirstOwner:
+            extra.SetOwner(step.change == kSecondOwner ? static_cast<ZeAudioPluginBase*>(second) : plugin);
+            break;
+        case kImmediate:
+        case kNotImmediate:
+            extra.SetFlag(ZeParameterFlag::Immediate, step.change == kImmediate);
+            break;
+        }
+        plugin->marked = 0;
+        second->SetParametersChanged(false);
+        host.Process(64, {{0, index, step.value}});
+        EXPECT_EQ(plugin->marked, step.firstMarked ? 1 : 0);
+        EXPECT_EQ(second->AreParametersChanged(), step.secondMarked);
+        EXPECT_EQ(extra.GetAppliedValue(), step.applied);
+    }
+}
+
 TEST(ZeAudioPluginTest, OneCallValuesMeetingABusyLockGoInAtTheNextBlock)
 {
     struct Case

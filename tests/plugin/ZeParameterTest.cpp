@@ -48,6 +48,33 @@ TEST(ZeParameterTest, SwitchSetFromPositionChangesOnceAndReadsTexts)
     }
 }
 
+TEST(ZeParameterTest, SetupGenerationMovesOnWithEveryWriteOfFlagsAndOwners)
+{
+    ZeDoubleParameter p;
+    Owner owner;
+    const struct
+    {
+        const char* name;
+        void (*run)(ZeDoubleParameter&, Owner&);
+        bool moves;
+    } steps[] = {
+        {"flag set", [](ZeDoubleParameter& q, Owner&) { q.SetFlag(ZeParameterFlag::Immediate, true); }, true},
+        {"flag cleared", [](ZeDoubleParameter& q, Owner&) { q.SetFlag(ZeParameterFlag::Immediate, false); }, true},
+        {"owner", [](ZeDoubleParameter& q, Owner& o) { q.SetOwner(&o); }, true},
+        {"host owner", [](ZeDoubleParameter& q, Owner& o) { q.SetHostOwner(&o); }, true},
+        {"named with an owner", [](ZeDoubleParameter& q, Owner& o)
+         { q.Initialize(&o, ZeString("Gain"), ZeString("G"), ZeString()); }, true},
+        {"reads", [](ZeDoubleParameter& q, Owner&) { (void)(q.GetFlags() + (q.GetOwner() != nullptr)); }, false},
+        {"a value", [](ZeDoubleParameter& q, Owner&) { q.SetNormalizedValue(0.25); }, false},
+    };
+    for (const auto& step : steps)
+    {
+        const uint64_t before = ZeParameter::GetSetupGeneration();
+        step.run(p, owner);
+        EXPECT_EQ(ZeParameter::GetSetupGeneration() != before, step.moves) << step.name;
+    }
+}
+
 TEST(ZeParameterTest, ChoiceRoundsPositionsTiesToEven)
 {
     ZeChoiceParameter choice;
