@@ -209,29 +209,27 @@ struct WideInteger
         return 0;
     }
 
-    constexpr bool Bit(int32_t index) const
+    constexpr uint32_t Limb(int32_t index) const { return index >= 0 && index < kLimbs ? limbs[index] : 0; }
+
+    // The 32 bits from bit first up (zeros below bit 0 and above the top).
+    constexpr uint32_t Word(int32_t first) const
     {
-        return index >= 0 && index < kLimbs * 32 && ((limbs[index / 32] >> (index % 32)) & 1) != 0;
+        const int32_t limb = first >= 0 ? first / 32 : -((31 - first) / 32);
+        const int32_t offset = first - limb * 32;
+        const uint64_t pair = (uint64_t{Limb(limb + 1)} << 32) | Limb(limb);
+        return static_cast<uint32_t>(pair >> offset);
     }
 
     // The 128 bits from the top one down (zeros below bit 0), as the power of five they stand for: this
     // number times 2^scale is 5^q, and truncated says whether the number itself is already a truncation.
     constexpr PowerOfFive Top(int32_t scale, bool truncated) const
     {
-        const int32_t length = BitLength();
-        const int32_t drop = length - 128;
-        PowerOfFive power{0, 0, drop + scale, !truncated};
-        for (int32_t k = 0; k < 128; ++k)
-        {
-            if (!Bit(drop + k))
-                continue;
-            if (k >= 64)
-                power.high |= uint64_t{1} << (k - 64);
-            else
-                power.low |= uint64_t{1} << k;
-        }
-        for (int32_t k = 0; k < drop; ++k)
-            if (Bit(k))
+        const int32_t drop = BitLength() - 128;
+        PowerOfFive power{(uint64_t{Word(drop + 96)} << 32) | Word(drop + 64),
+                          (uint64_t{Word(drop + 32)} << 32) | Word(drop), drop + scale, !truncated};
+        // Any bit below the 128 kept ones makes them a truncation.
+        for (int32_t k = 0; k < drop; k += 32)
+            if ((Word(k) & (drop - k >= 32 ? ~uint32_t{0} : (uint32_t{1} << (drop - k)) - 1)) != 0)
                 power.exact = false;
         return power;
     }
