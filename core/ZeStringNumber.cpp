@@ -176,16 +176,19 @@ struct WideInteger
 {
     static constexpr int32_t kLimbs = 30;
     uint32_t limbs[kLimbs]{};
+    int32_t used = 0; // the limbs up to the highest nonzero one
 
     constexpr void MultiplyByFive()
     {
         uint64_t carry = 0;
-        for (uint32_t& limb : limbs)
+        for (int32_t i = 0; i < used; ++i)
         {
-            const uint64_t product = uint64_t{limb} * 5 + carry;
-            limb = static_cast<uint32_t>(product);
+            const uint64_t product = uint64_t{limbs[i]} * 5 + carry;
+            limbs[i] = static_cast<uint32_t>(product);
             carry = product >> 32;
         }
+        if (carry != 0)
+            limbs[used++] = static_cast<uint32_t>(carry);
     }
 
     // Truncating division: floor(floor(x / 5) / 5) = floor(x / 25), so repeated steps stay the floor of
@@ -193,21 +196,17 @@ struct WideInteger
     constexpr void DivideByFive()
     {
         uint64_t remainder = 0;
-        for (int32_t i = kLimbs - 1; i >= 0; --i)
+        for (int32_t i = used - 1; i >= 0; --i)
         {
             const uint64_t part = (remainder << 32) | limbs[i];
             limbs[i] = static_cast<uint32_t>(part / 5);
             remainder = part % 5;
         }
+        while (used > 0 && limbs[used - 1] == 0)
+            --used;
     }
 
-    constexpr int32_t BitLength() const
-    {
-        for (int32_t i = kLimbs - 1; i >= 0; --i)
-            if (limbs[i] != 0)
-                return i * 32 + 32 - std::countl_zero(limbs[i]);
-        return 0;
-    }
+    constexpr int32_t BitLength() const { return used == 0 ? 0 : used * 32 - std::countl_zero(limbs[used - 1]); }
 
     constexpr uint32_t Limb(int32_t index) const { return index >= 0 && index < kLimbs ? limbs[index] : 0; }
 
@@ -247,6 +246,7 @@ constexpr PowersOfFive MakePowersOfFive()
     PowersOfFive powers{};
     WideInteger positive;
     positive.limbs[0] = 1;
+    positive.used = 1;
     for (int32_t q = 0; q <= kGreatestPowerOfFive; ++q)
     {
         powers.entries[q - kLeastPowerOfFive] = positive.Top(0, false);
@@ -255,6 +255,7 @@ constexpr PowersOfFive MakePowersOfFive()
     constexpr int32_t kNumeratorBits = WideInteger::kLimbs * 32 - 1;
     WideInteger negative;
     negative.limbs[WideInteger::kLimbs - 1] = uint32_t{1} << 31;
+    negative.used = WideInteger::kLimbs;
     for (int32_t n = 1; n <= -kLeastPowerOfFive; ++n)
     {
         negative.DivideByFive();
