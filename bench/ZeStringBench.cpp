@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -80,14 +81,16 @@ void BM_StringCompareNoCase_U16String(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(CompareNoCaseU16(a, b));
 }
-/// 500 number texts as a settings file holds them: 12 significant digits (range 0), or 17 digits
-/// (range 1), which is more than the quick exact reading takes.
+/// 500 number texts as a settings file holds them: 12 significant digits (range 0) or 17 digits
+/// (range 1) between 0.001 and 1; or 17 digits at powers of ten from 10^-150 to 10^150 (range 2).
 std::vector<std::string> NumberTexts(int64_t form)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < 500; ++i)
     {
-        const double value = (i * 37 % 1000) / 999.0 + 1e-3;
+        double value = (i * 37 % 1000) / 999.0 + 1e-3;
+        if (form == 2)
+            value *= std::pow(10.0, i * 7 % 301 - 150);
         texts.push_back(ZeString::FromDouble(value, form == 0 ? 12 : 17).ToUTF8());
     }
     return texts;
@@ -128,9 +131,9 @@ void BM_StringToDouble_Strtod(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_StringToDouble_ZeString)->Arg(0)->Arg(1);
-BENCHMARK(BM_StringToDouble_FromChars)->Arg(0)->Arg(1);
-BENCHMARK(BM_StringToDouble_Strtod)->Arg(0)->Arg(1);
+BENCHMARK(BM_StringToDouble_ZeString)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_StringToDouble_FromChars)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_StringToDouble_Strtod)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_StringCopy_ZeString)->Arg(20)->Arg(200);
 BENCHMARK(BM_StringCopy_U16String)->Arg(20)->Arg(200);
 BENCHMARK(BM_StringCompareNoCase_ZeString)->Arg(20)->Arg(200);

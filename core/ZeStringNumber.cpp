@@ -153,12 +153,188 @@ struct DigitRun
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Reads the plain decimal number at the start of [p, end) into value when it can be had with one exact
-// operation: an optional sign, digits with an optional '.' or ',' among them, an optional exponent;
-// at most 19 significant digits that form an integer up to 2^53, and a power of ten up to 10^22. Both
-// factors are then exact doubles, so the one rounding of the multiply or divide gives the correctly
-// rounded value, the same bits as the full conversion. Anything else (blanks in front, "0x", more
-// digits, farther powers, no digit, an exponent mark without digits) returns false.
+__extension__ using Unsigned128 = unsigned __int128;
+
+// 5^q for every power a decimal of up to 19 digits can have with a normal double result: below 10^-342
+// even 19 nines fall under the least normal double, above 10^308 even one digit overflows.
+constexpr int32_t kLeastPowerOfFive = -342;
+constexpr int32_t kGreatestPowerOfFive = 308;
+
+// 5^q as a 128-bit integer part with its top bit set, times a power of two: 5^q = (high * 2^64 + low + f)
+// * 2^exponent, where the dropped fraction f is in [0, 1), and is 0 exactly when exact is set.
+struct PowerOfFive
+{
+    uint64_t high;
+    uint64_t low;
+    int32_t exponent;
+    bool exact;
+};
+
+// An unsigned integer of 960 bits in 32-bit limbs, lowest first: room for 5^308 (716 bits) and for 2^959,
+// which is divided by 5 over and over for the negative powers.
+struct WideInteger
+{
+    static constexpr int32_t kLimbs = 30;
+    uint32_t limbs[kLimbs]{};
+    int32_t used = 0; // the limbs up to the highest nonzero one
+
+    constexpr void MultiplyByFive()
+    {
+        uint64_t carry = 0;
+        for (int32_t i = 0; i < used; ++i)
+        {
+            const uint64_t product = uint64_t{limbs[i]} * 5 + carry;
+            limbs[i] = static_cast<uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0)
+            limbs[used++] = static_cast<uint32_t>(carry);
+    }
+
+    // Truncating division: floor(floor(x / 5) / 5) = floor(x / 25), so repeated steps stay the floor of
+    // the exact quotient.
+    constexpr void DivideByFive()
+    {
+        uint64_t remainder = 0;
+        for (int32_t i = used - 1; i >= 0; --i)
+        {
+            const uint64_t part = (remainder << 32) | limbs[i];
+            limbs[i] = static_cast<uint32_t>(part / 5);
+            remainder = part % 5;
+        }
+        while (used > 0 && limbs[used - 1] == 0)
+            --used;
+    }
+
+    constexpr int32_t BitLength() const { return used == 0 ? 0 : used * 32 - std::countl_zero(limbs[used - 1]); }
+
+    constexpr uint32_t Limb(int32_t index) const { return index >= 0 && index < kLimbs ? limbs[index] : 0; }
+
+    // The 32 bits from bit first up (zeros below bit 0 and above the top).
+    constexpr uint32_t Word(int32_t first) const
+    {
+        const int32_t limb = first >= 0 ? first / 32 : -((31 - first) / 32);
+        const int32_t offset = first - limb * 32;
+        const uint64_t pair = (uint64_t{Limb(limb + 1)} << 32) | Limb(limb);
+        return static_cast<uint32_t>(pair >> offset);
+    }
+
+    // The 128 bits from the top one down (zeros below bit 0), as the power of five they stand for: this
+    // number times 2^scale is 5^q, and truncated says whether the number itself is already a truncation.
+    constexpr PowerOfFive Top(int32_t scale, bool truncated) const
+    {
+        const int32_t drop = BitLength() - 128;
+        PowerOfFive power{(uint64_t{Word(drop + 96)} << 32) | Word(drop + 64),
+                          (uint64_t{Word(drop + 32)} << 32) | Word(drop), drop + scale, !truncated};
+        // Any bit below the 128 kept ones makes them a truncation.
+        for (int32_t k = 0; k < drop; k += 32)
+            if ((Word(k) & (drop - k >= 32 ? ~uint32_t{0} : (uint32_t{1} << (drop - k)) - 1)) != 0)
+                power.exact = false;
+        return power;
+    }
+};
+
+struct PowersOfFive
+{
+    PowerOfFive entries[kGreatestPowerOfFive - kLeastPowerOfFive + 1];
+};
+
+// Made from exact integer arithmetic when the program is compiled: 5^q by repeated multiplication, and
+// 5^-n as floor(2^959 / 5^n) by repeated exact division.
+constexpr PowersOfFive MakePowersOfFive()
+{
+    PowersOfFive powers{};
+    WideInteger positive;
+    positive.limbs[0] = 1;
+    positive.used = 1;
+    for (int32_t q = 0; q <= kGreatestPowerOfFive; ++q)
+    {
+        powers.entries[q - kLeastPowerOfFive] = positive.Top(0, false);
+        positive.MultiplyByFive();
+    }
+    constexpr int32_t kNumeratorBits = WideInteger::kLimbs * 32 - 1;
+    WideInteger negative;
+    negative.limbs[WideInteger::kLimbs - 1] = uint32_t{1} << 31;
+    negative.used = WideInteger::kLimbs;
+    for (int32_t n = 1; n <= -kLeastPowerOfFive; ++n)
+    {
+        negative.DivideByFive();
+        powers.entries[-n - kLeastPowerOfFive] = negative.Top(-kNumeratorBits, true);
+    }
+    return powers;
+}
+
+constexpr PowersOfFive kPowersOfFive = MakePowersOfFive();
+
+static_assert(kPowersOfFive.entries[-kLeastPowerOfFive].high == uint64_t{1} << 63 &&
+                  kPowersOfFive.entries[-kLeastPowerOfFive].low == 0 &&
+                  kPowersOfFive.entries[-kLeastPowerOfFive].exponent == -127,
+              "5^0 is 2^127 * 2^-127");
+static_assert(kPowersOfFive.entries[1 - kLeastPowerOfFive].high == uint64_t{5} << 61, "5^1 is 5 * 2^125 * 2^-125");
+static_assert(kPowersOfFive.entries[55 - kLeastPowerOfFive].exact &&
+                  !kPowersOfFive.entries[56 - kLeastPowerOfFive].exact,
+              "5^55 is the last power of five within 128 bits");
+// 5^-1 = 0.CCCC... in binary: the truncated mantissa is 0xCCCC...CC.
+static_assert(kPowersOfFive.entries[-1 - kLeastPowerOfFive].high == 0xCCCCCCCCCCCCCCCCu &&
+                  kPowersOfFive.entries[-1 - kLeastPowerOfFive].low == 0xCCCCCCCCCCCCCCCCu &&
+                  kPowersOfFive.entries[-1 - kLeastPowerOfFive].exponent == -130,
+              "5^-1 is 0xCCCC...CC * 2^-130");
+
+// A 192-bit product, top word top (at least 2^62), lower 128 bits nonzero when rest is set, rounded to
+// 53 significant bits, ties to even, as a key that orders and adds like the bits of a double: the
+// mantissa with its implicit bit (2^53 when rounding carried over) plus the bits dropped from top
+// times 2^52. Without branches: the round bit is as likely set as not.
+[[gnu::always_inline]] inline uint64_t RoundProduct(uint64_t top, bool rest) noexcept
+{
+    const uint64_t drop = 9 + (top >> 63); // the bits of top below the 53 kept and the round bit
+    const uint64_t kept = top >> drop;
+    const uint64_t sticky = static_cast<uint64_t>(rest || (top & ((uint64_t{1} << drop) - 1)) != 0);
+    const uint64_t up = kept & (sticky | (kept >> 1)) & 1;
+    return (drop << 52) + (kept >> 1) + up;
+}
+
+// The double nearest to mantissa * 10^scale (mantissa from 1 to 10^19 - 1) when it is a normal number
+// and the truncated power of five leaves no doubt about it. Normalised, the mantissa times the 128-bit
+// truncation P of 5^scale gives a 192-bit product A; the exact product lies in [A, A + 2^64), since the
+// dropped fraction of P is below 1 and the mantissa below 2^64. Rounding is monotonic, so when both ends
+// of that interval round alike, so does the exact value (for the powers held exactly, A is the exact
+// value). Unless the middle word of A is 0 or all ones, both ends have the same top word and nonzero
+// bits below it, and so round alike. Otherwise (a decimal within about 2^-73 of a halfway point, a
+// subnormal, an overflow) false.
+bool ReadLongDecimal(uint64_t mantissa, int64_t scale, bool negative, double& value) noexcept
+{
+    if (static_cast<uint64_t>(scale - kLeastPowerOfFive) > kGreatestPowerOfFive - kLeastPowerOfFive)
+        return false;
+    const PowerOfFive& power = kPowersOfFive.entries[scale - kLeastPowerOfFive];
+    const int32_t shift = std::countl_zero(mantissa);
+    const uint64_t normal = mantissa << shift;
+    const Unsigned128 upper = static_cast<Unsigned128>(normal) * power.high;
+    const Unsigned128 lower = static_cast<Unsigned128>(normal) * power.low;
+    uint64_t top = static_cast<uint64_t>(upper >> 64);
+    uint64_t middle = static_cast<uint64_t>(upper);
+    const uint64_t low = static_cast<uint64_t>(lower);
+    middle += static_cast<uint64_t>(lower >> 64);
+    top += middle < static_cast<uint64_t>(lower >> 64) ? 1 : 0;
+    const uint64_t rounded = RoundProduct(top, (middle | low) != 0);
+    // The far end A + 2^64 (never past 2^192: A is at most (2^64 - 1) * (2^128 - 1)).
+    if (!power.exact && middle + 1 <= 1 && RoundProduct(top + (middle == ~uint64_t{0} ? 1 : 0), true) != rounded)
+        return false;
+    // The product's bit 128 stands for 2^(exponent + scale - shift); 1203 = 1023 + 128 + 52.
+    const int64_t bits =
+        static_cast<int64_t>(rounded) + (int64_t{power.exponent} + scale - shift + 1203) * (int64_t{1} << 52);
+    if (bits < (int64_t{1} << 52) || bits >= (int64_t{0x7FF} << 52))
+        return false;
+    value = std::bit_cast<double>(static_cast<uint64_t>(bits) | static_cast<uint64_t>(negative) << 63);
+    return true;
+}
+
+// Reads the plain decimal number at the start of [p, end) into value when it can be had exactly without
+// the full conversion: an optional sign, digits with an optional '.' or ',' among them, an optional
+// exponent; at most 19 significant digits. An integer up to 2^53 with a power of ten up to 10^22 takes
+// one exact multiply or divide in double (both factors exact, so its one rounding gives the correctly
+// rounded value); the other ones with a normal result take the 128-bit product above. Anything else
+// (blanks in front, "0x", more digits, no digit, an exponent mark without digits, the rare doubtful
+// product) returns false.
 } // namespace
 
 bool ze::detail::ReadShortDecimal(const char* p, const char* end, double& value) noexcept
@@ -211,7 +387,7 @@ bool ze::detail::ReadShortDecimal(const char* p, const char* end, double& value)
     }
     const uint64_t mantissa = run.mantissa;
     if (mantissa > (uint64_t{1} << 53) || (mantissa != 0 && (scale < -22 || scale > 22)))
-        return false;
+        return ReadLongDecimal(mantissa, scale, negative, value);
     const double exact = static_cast<double>(mantissa);
     const double magnitude = scale >= 0 ? exact * kExactPowersOfTen[scale > 22 ? 0 : scale]
                                         : exact / kExactPowersOfTen[scale < -22 ? 0 : -scale];

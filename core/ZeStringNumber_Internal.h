@@ -36,7 +36,7 @@ int32_t WriteDouble(char* buffer, double value, int32_t decimals) noexcept;
 /// Whether ReadDouble may take a short decimal number the quick, exact way.
 enum class DecimalShortcut
 {
-    Exact, // 8-bit numbers of up to 19 digits within 10^22 of an integer by one exact multiply or divide
+    Exact, // plain 8-bit decimals of up to 19 significant digits with a normal result, read exactly
     None,  // every number through the full conversion (the reference the shortcut is checked against)
 };
 
@@ -48,8 +48,11 @@ enum class DecimalShortcut
 double ReadDouble(ZeTextRef text, DecimalShortcut shortcut);
 
 /// The shortcut on its own: reads the plain decimal number at the start of [p, end) (an optional
-/// sign, digits with one '.' or ',' among them, an optional exponent) into value when one exact multiply
-/// or divide gives it, as ReadDouble would read the same 8-bit text; false, and value untouched, else.
+/// sign, digits with one '.' or ',' among them, an optional exponent) into value when it has at most
+/// 19 significant digits and its correctly rounded value is sure without the full conversion (one
+/// exact multiply or divide, or a 128-bit product with a power of five that leaves no doubt), as
+/// ReadDouble would read the same 8-bit text; false, and value untouched, else (subnormal and out of
+/// range results among them).
 bool ReadShortDecimal(const char* p, const char* end, double& value) noexcept;
 
 /// ReadDouble without the shortcut, giving 0 when the copy fails: what ZeString::ToDouble returns

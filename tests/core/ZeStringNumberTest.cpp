@@ -9,6 +9,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -82,18 +85,32 @@ BothReadings ReadBothWays(const std::string& text)
     return {BitsOf(ze::detail::ReadDouble(ref, ze::detail::DecimalShortcut::Exact)),
             BitsOf(ze::detail::ReadDouble(ref, ze::detail::DecimalShortcut::None))};
 }
+
+/// A decimal text and the value it reads as.
+struct DecimalCase
+{
+    const char* text;
+    double expected;
+};
+
+/// Each text read the quick way gives the bits of the full conversion and of its expected value.
+template <size_t N> void ExpectBothWaysRead(const DecimalCase (&cases)[N])
+{
+    for (const DecimalCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const BothReadings read = ReadBothWays(c.text);
+        EXPECT_EQ(read.quick, read.full);
+        EXPECT_EQ(read.quick, BitsOf(c.expected));
+    }
+}
 } // namespace
 
 // The exact shortcut for short decimal numbers gives the very bits of the full conversion, at the
 // edges of what it takes (2^53, 19 digits, 10^22) and just past them, where the full path reads.
 TEST(ZeStringNumberTest, ShortDecimalsReadAsTheFullConversionDoes)
 {
-    struct Case
-    {
-        const char* text;
-        double expected;
-    };
-    const Case cases[] = {
+    const DecimalCase cases[] = {
         {"0", 0.0},
         {"-0", -0.0},
         {"-0.000e5", -0.0},
@@ -144,13 +161,7 @@ TEST(ZeStringNumberTest, ShortDecimalsReadAsTheFullConversionDoes)
         {"+.5e1", 5.0},
         {"\n 6", 6.0},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        const BothReadings read = ReadBothWays(c.text);
-        EXPECT_EQ(read.quick, read.full);
-        EXPECT_EQ(read.quick, BitsOf(c.expected));
-    }
+    ExpectBothWaysRead(cases);
     // Texts without a number, and "nan", read the same way on both paths too.
     for (const char* text : {"", ".", ",", "-", "+-1", "-.", "e5", ".e5", "nan", "-nan(1)", "x1", "1e,5"})
     {
@@ -216,6 +227,211 @@ TEST(ZeStringNumberTest, GeneratedDecimalsReadAsTheFullConversionDoes)
         const char trailer = trailers[(r >> 27) & 7];
         if (trailer != '\0')
             text += trailer;
+        const BothReadings read = ReadBothWays(text);
+        if (read.quick != read.full && differing++ == 0)
+            firstDiffering = text;
+    }
+    EXPECT_EQ(differing, 0) << "first: " << firstDiffering;
+}
+
+// Decimals of up to 19 significant digits at any power of ten, at the edges of double's range and
+// of rounding: both ways give the same bits, and the quick way itself takes the plain ones.
+TEST(ZeStringNumberTest, LongDecimalsReadAsTheFullConversionDoes)
+{
+    const DecimalCase cases[] = {
+        {"0.12345678901234567", 0.12345678901234567},
+        {"-0.98765432109876543", -0.98765432109876543},
+        {"1,2345678901234567", 1.2345678901234567},
+        {"12345678901234567e-300", 12345678901234567e-300},
+        {"-1234567890123456789e+280", -1234567890123456789e+280},
+        {"9999999999999999999", 9999999999999999999.0},
+        {"18446744073709551615", 18446744073709551615.0},
+        {"1.8446744073709552e19", 18446744073709551616.0},
+        {"18014398509481985", 18014398509481984.0},
+        {"18014398509481986", 18014398509481984.0},
+        {"18014398509481990", 18014398509481992.0},
+        {"9007199254740993.0", 9007199254740992.0},
+        {"90071992547409930e-1", 9007199254740992.0},
+        {"9007199254740993e10", 9007199254740993e10},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"1.7976931348623158e308", 1.7976931348623157e308},
+        {"1.7976931348623159e308", HUGE_VAL},
+        {"-9999999999999999999e308", -HUGE_VAL},
+        {"8.988465674311579e307", 8.988465674311579e307},
+        {"2.2250738585072014e-308", 2.2250738585072014e-308},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"2.4703282292062327e-324", 0.0},
+        {"2.4703282292062328e-324", 4.9406564584124654e-324},
+        {"-1e-342", -0.0},
+        {"9999999999999999999e-343", 0.0},
+        {"1e-307", 1e-307},
+        {"1e308", 1e308},
+        {"1234567890123456789e-327", 1234567890123456789e-327},
+        {"7.2057594037927933e16", 72057594037927936.0},
+        {"3.0517578125e-05", 3.0517578125e-05},
+        {"11920928955078125e23", 11920928955078125e23},
+    };
+    ExpectBothWaysRead(cases);
+    // A normal result is read the quick way unless it lies next to a halfway point; subnormals,
+    // overflow and more than 19 digits are left to the full conversion.
+    struct Taken
+    {
+        const char* text;
+        bool taken;
+    };
+    const Taken taken[] = {
+        {"0.12345678901234567", true},      {"-4.4501477170144023e-308", true},
+        {"1.7976931348623157e308", true},   {"9007199254740993", true},
+        {"12345678901234567e-300", true},   {"90071992547409930e-1", false},
+        {"2.2250738585072011e-308", false}, {"1e400", false},
+        {"12345678901234567890", false},
+    };
+    for (const Taken& c : taken)
+    {
+        double value = 0.0;
+        EXPECT_EQ(ze::detail::ReadShortDecimal(c.text, c.text + std::strlen(c.text), value), c.taken) << c.text;
+    }
+}
+
+namespace
+{
+/// digits * 10^exponent spelled with the point (or comma) after any digit or before them all, the
+/// exponent moved to match, sometimes left out when it is 0; a sign as bits of r choose.
+std::string Spelled(uint64_t digits, int64_t exponent, uint64_t r)
+{
+    std::string text = (r & 3) == 1 ? "-" : (r & 3) == 2 ? "+" : "";
+    const std::string spelled = std::to_string(digits);
+    const size_t point = static_cast<size_t>((r >> 2) % (spelled.size() + 2));
+    if (point >= spelled.size())
+        text += spelled;
+    else
+    {
+        if (point == 0 && ((r >> 8) & 1))
+            text += '0';
+        text += spelled.substr(0, point);
+        text += (r >> 9) & 1 ? ',' : '.';
+        text += spelled.substr(point);
+        exponent += static_cast<int64_t>(spelled.size() - point);
+    }
+    if (exponent != 0 || ((r >> 10) & 1))
+    {
+        text += (r >> 11) & 1 ? 'e' : 'E';
+        text += std::to_string(exponent);
+    }
+    return text;
+}
+
+/// The 19 significant digits of a printed number ("d.ddd...e+x") as an integer and its power of ten.
+void DigitsOf(const char* printed, uint64_t& digits, int64_t& exponent)
+{
+    digits = 0;
+    const char* p = printed;
+    int fraction = 0;
+    bool inFraction = false;
+    for (; *p != 'e'; ++p)
+    {
+        if (*p == '.')
+            inFraction = true;
+        else
+        {
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+            fraction += inFraction ? 1 : 0;
+        }
+    }
+    exponent = std::strtoll(p + 1, nullptr, 10) - fraction;
+}
+} // namespace
+
+// Millions of generated decimals of 15 to 19 significant digits: random digits at powers of ten from
+// underflow to overflow, texts a last digit off the halfway point between neighbouring doubles
+// anywhere in the range (subnormals too), the exact halfway points that short decimals can spell
+// and their neighbours, and 17-digit texts of random doubles. Every one must give the full
+// conversion's bits.
+TEST(ZeStringNumberTest, GeneratedLongDecimalsReadAsTheFullConversionDoes)
+{
+    std::mt19937_64 random(0x17D1617u);
+    constexpr uint64_t kTenToThe19 = 10000000000000000000u;
+    int64_t differing = 0;
+    std::string firstDiffering;
+    char printed[64];
+    constexpr int kTexts = 4000000;
+    for (int n = 0; n < kTexts; ++n)
+    {
+        const uint64_t r = random();
+        uint64_t digits = 0;
+        int64_t exponent = 0;
+        switch (n % 4)
+        {
+        case 0:
+        {
+            const int count = 15 + static_cast<int>(random() % 5);
+            uint64_t least = 1;
+            for (int i = 1; i < count; ++i)
+                least *= 10;
+            digits = least + random() % (least * 9);
+            exponent = static_cast<int64_t>(random() % 680) - 362;
+            break;
+        }
+        case 1:
+        case 3:
+        {
+            // A random finite double: in case 1 the point halfway to the next one, to 19 digits;
+            // in case 3 the double itself, to 17.
+            const uint64_t bits = (random() % 2047) << 52 | (random() & ((uint64_t{1} << 52) - 1));
+            const double value = std::bit_cast<double>(bits);
+            const double next = std::nextafter(value, HUGE_VAL);
+            if (n % 4 == 1 && next != HUGE_VAL)
+                std::snprintf(printed, sizeof printed, "%.18Le", (static_cast<long double>(value) + next) / 2);
+            else
+                std::snprintf(printed, sizeof printed, "%.16e", value);
+            DigitsOf(printed, digits, exponent);
+            break;
+        }
+        default:
+        {
+            // Odd 54-bit integers times powers of two lie halfway between doubles; those whose
+            // decimal form has at most 19 digits: an odd multiple of 5^z times 2^a written with
+            // exponent z, or the integer times 5^b * 2^a written with exponent -b.
+            uint64_t five = 1;
+            if ((r >> 12) & 1)
+            {
+                const int z = static_cast<int>((r >> 13) % 24);
+                for (int i = 0; i < z; ++i)
+                    five *= 5;
+                const uint64_t least = ((uint64_t{1} << 53) + five - 1) / five;
+                const uint64_t greatest = ((uint64_t{1} << 54) - 1) / five;
+                digits = least + random() % (greatest - least + 1);
+                if (digits % 2 == 0)
+                    digits += digits < greatest ? 1 : -1;
+                exponent = z;
+            }
+            else
+            {
+                digits = (uint64_t{1} << 53) | random() | 1;
+                digits &= (uint64_t{1} << 54) - 1;
+                int b = static_cast<int>((r >> 13) % 5);
+                for (int i = 0; i < b; ++i)
+                    five *= 5;
+                while (digits > kTenToThe19 / five)
+                {
+                    five /= 5;
+                    --b;
+                }
+                digits *= five;
+                exponent = -b;
+            }
+            while (digits < kTenToThe19 / 2 && ((random() & 3) != 0))
+                digits *= 2;
+            break;
+        }
+        }
+        // Now and then the last digit one off.
+        if ((r >> 20) % 3 == 1 && digits > 1)
+            --digits;
+        else if ((r >> 20) % 3 == 2 && digits < kTenToThe19 - 1)
+            ++digits;
+        const std::string text = Spelled(digits, exponent, r >> 24);
         const BothReadings read = ReadBothWays(text);
         if (read.quick != read.full && differing++ == 0)
             firstDiffering = text;
