@@ -92,7 +92,7 @@ class ZeBlockPool24 final : public ZeNodePool<24, 4096>
 /// Node sizes of the XML pools: sizeof(ZeXMLAttribute) and sizeof(ZeXMLElement) rounded up to 8
 /// (the element tree checks that its nodes fit). Only these two lines change when they change.
 inline constexpr int kZeXMLAttributeNodeSize = 56;
-inline constexpr int kZeXMLElementNodeSize = 144;
+inline constexpr int kZeXMLElementNodeSize = 136;
 
 /// Pool of the XML attribute nodes.
 class ZeXMLAttributePool final : public ZeNodePool<kZeXMLAttributeNodeSize, 1048576>

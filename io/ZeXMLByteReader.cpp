@@ -552,8 +552,8 @@ private:
     /// piece is still in the cache when it is read (a check of the whole text first would read a
     /// large text twice from memory). A text found not plain gives up; what was read from bytes
     /// not yet checked is then thrown away with the rest.
-    static constexpr int64_t kCheckAhead = 16384;
-    static constexpr int64_t kCheckPiece = 65536;
+    static constexpr int64_t kCheckAhead = 4096;
+    static constexpr int64_t kCheckPiece = 16384;
     void CheckAhead()
     {
         const uint8_t* from = m_checked;

@@ -525,8 +525,16 @@ private:
 
     // DestroySubItems takes the elements below a root apart without their destructor: a member
     // that owns something is given back there as well as here.
+    //
+    // The order keeps the node small: the lists' members may overlap ([[no_unique_address]]), so
+    // the one-byte fields take the room the sub-item list leaves after its count.
     ZeXMLElement* m_parent = nullptr;
-    ZeXMLElementList m_subItems;
+    [[no_unique_address]] ZeXMLElementList m_subItems;
+    bool m_nameOwned = false;
+    uint8_t m_flags = 0;
+    /// Lookups of a long attribute list that walked it since it was last indexed: a few walks
+    /// cost less than building an index that is hardly used.
+    mutable uint8_t m_attributeWalks = 0;
     /// Names are interned in a process-wide table (one shared text per distinct name); a name
     /// the table does not take (too long, or the table full) is owned by the element alone.
     const ZeString* m_name = &s_emptyName;
@@ -536,11 +544,6 @@ private:
     ZeXMLElement* m_subItemCache = nullptr;
     /// Null for nearly every element; the index in it is rebuilt by lookups that find it stale.
     mutable Extra* m_extra = nullptr;
-    bool m_nameOwned = false;
-    uint8_t m_flags = 0;
-    /// Lookups of a long attribute list that walked it since it was last indexed: a few walks
-    /// cost less than building an index that is hardly used.
-    mutable uint8_t m_attributeWalks = 0;
 };
 
 /// Walks the sub-items of one element, optionally only those of one name (or name prefix).

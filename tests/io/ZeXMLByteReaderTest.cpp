@@ -224,6 +224,29 @@ TEST(ZeXMLByteReaderTest, BytesAreCheckedAtEveryOffset)
         }
 }
 
+
+// A long text is checked a piece at a time shortly before it is read: a byte that the in-place
+// reader must hand over, or a character of several bytes, agrees with the parser also where one
+// piece of the check ends and the next begins (every 16 KB, a character never cut in two).
+TEST(ZeXMLByteReaderTest, BytesAreCheckedWhereThePiecesMeet)
+{
+    const std::string pieces[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5", "\r", "\xEF\xBB\xBF", "\xE2\x82"};
+    std::string lines;
+    for (int i = 0; lines.size() < 70000; ++i)
+        lines += "<e i=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</e>\n";
+    for (const size_t boundary : {16384u, 32768u, 49152u})
+        for (size_t at = boundary - 4; at <= boundary + 2; ++at)
+            for (const std::string& piece : pieces)
+            {
+                // Whole lines, then character data that puts the piece's first byte at that offset.
+                const size_t cut = lines.rfind('\n', at - 16) + 1;
+                std::string text = "<r>" + lines.substr(0, cut) + "<t>";
+                text += std::string(at - text.size(), 'y') + piece + "</t>\n" + lines.substr(cut) + "</r>";
+                SCOPED_TRACE(testing::Message() << "at " << at << ", piece of " << piece.size() << " bytes");
+                ExpectSameAsParser(text);
+            }
+}
+
 TEST(ZeXMLByteReaderTest, DeepAndLongDocumentsAgree)
 {
     std::string deep;
