@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -39,6 +40,31 @@ void StoreExactAttribute(ZeStoreContext& context, const ZeHashedString& key, T& 
 bool IsRestricted(const ZeStoreContext& context)
 {
     return context.element == nullptr || context.element->GetRootFlag() != 0;
+}
+
+/// True for the binding classes whose normalised position is the value's place in the range,
+/// clamped to 0..1 (they override only texts, dialogs and periods).
+bool HasLinearPosition(const ZeValueBindingDouble& binding)
+{
+    const std::type_info& type = typeid(binding);
+    return type == typeid(ZeValueBindingDouble) || type == typeid(ZeValueBindingPercent) ||
+           type == typeid(ZeValueBindingVolume) || type == typeid(ZeValueBindingPitch) ||
+           type == typeid(ZeValueBindingPanorama) || type == typeid(ZeValueBindingTime);
+}
+
+/// The normalised position of such a binding, as its GetNormalized gives it, without the virtual calls.
+double LinearPosition(const ZeValueBindingDouble& binding) noexcept
+{
+    const double minimum = binding.GetMinimum();
+    const double maximum = binding.GetMaximum();
+    if (minimum == maximum)
+        return 0.0;
+    double p = (binding.GetValue() - minimum) / (maximum - minimum);
+    if (!(p <= 1.0))
+        p = 1.0;
+    if (p < 0.0)
+        p = 0.0;
+    return p;
 }
 } // namespace
 
@@ -506,6 +532,7 @@ ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
     }
     m_binding->SetDefault(m_value);
     m_binding->SetId(ZeStringT<4>("value"));
+    m_linearPosition = HasLinearPosition(*m_binding);
     m_processingValue = m_value;
     m_rampStart = m_value;
 }
@@ -515,6 +542,7 @@ ZeDoubleParameter::~ZeDoubleParameter() = default;
 void ZeDoubleParameter::SetBinding(std::unique_ptr<ZeValueBindingDouble> binding)
 {
     binding->SetId(ZeStringT<4>("value"));
+    m_linearPosition = HasLinearPosition(*binding);
     m_binding = std::move(binding);
 }
 
@@ -551,7 +579,8 @@ double ZeDoubleParameter::GetNormalisedProcessingValue()
 
 double ZeDoubleParameter::GetNormalisedValue()
 {
-    return m_binding->GetNormalized();
+    // Loads and refreshes ask this of hundreds of parameters at a time.
+    return m_linearPosition ? LinearPosition(*m_binding) : m_binding->GetNormalized();
 }
 
 void ZeDoubleParameter::Snapshot()
