@@ -7,6 +7,7 @@
 #include "plugin/core/ZeUndoHistory.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,10 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
 {
     if (!context.IsSaving())
     {
-        ZeParameterListReader reader(*context.element);
+        // The whole-state store may have opened one for the element already.
+        std::optional<ZeParameterListReader> reader;
+        if (!ZeParameterListReader::IsOpenFor(*context.element))
+            reader.emplace(*context.element);
         for (ZeParameter* parameter : m_parameters)
             if (parameter->HasFlag(ZeParameterFlag::Stored))
                 parameter->Store(context, false);

@@ -32,7 +32,8 @@ void StoreExactAttribute(ZeStoreContext& context, const ZeHashedString& key, T& 
             context.element->SetAttribute(key, ZeVariant(value));
         return;
     }
-    value = context.element->HasAttribute(key) ? read(context.element->GetAttribute()) : defaultValue;
+    const ZeVariant* stored = ZeParameterListReader::Read(context, key);
+    value = stored != nullptr ? read(*stored) : defaultValue;
 }
 
 /// True when the stored state must not be written or read: the tree came from a preset file and
@@ -461,7 +462,8 @@ void ZeValueParameter::StoreAttribute_Double(ZeStoreContext& context, const ZeSt
             context.element->SetAttribute(key, ZeVariant(value));
         return;
     }
-    double loaded = context.element->HasAttribute(key) ? context.element->GetAttribute().ToDouble() : defaultValue;
+    const ZeVariant* stored = ZeParameterListReader::Read(context, key);
+    double loaded = stored != nullptr ? stored->ToDouble() : defaultValue;
     // Upper bound first, so that NaN ends at the maximum.
     if (!(loaded <= maximum))
         loaded = maximum;
