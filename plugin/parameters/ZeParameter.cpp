@@ -44,7 +44,8 @@ bool IsRestricted(const ZeStoreContext& context)
 }
 
 /// True for the binding classes whose normalised position is the value's place in the range,
-/// clamped to 0..1 (they override only texts, dialogs and periods).
+/// clamped to 0..1, and whose validation is the clamp into the range (they override only texts,
+/// dialogs and periods).
 bool HasLinearPosition(const ZeValueBindingDouble& binding)
 {
     const std::type_info& type = typeid(binding);
@@ -776,7 +777,10 @@ bool ZeDoubleParameter::RampGains(int32_t n, double& start, double& step, double
 
 void ZeDoubleParameter::WriteBoth(double value)
 {
-    m_binding->SetValue(value);
+    if (m_linearPosition)
+        m_binding->SetValuePlain(value);
+    else
+        m_binding->SetValue(value);
     if (Working() != Bound())
         Working() = Bound();
     m_appliedValue = GetNormalisedValue();

@@ -550,7 +550,8 @@ protected:
     bool m_processingSet = false;
     bool m_rampWhileModulated = false;
     uint8_t m_controlKind = 0;
-    /// The binding's class keeps the plain linear position (set with the binding).
+    /// The binding's class keeps the plain linear position and clamping validation (set with the
+    /// binding).
     bool m_linearPosition = false;
 };
 

@@ -702,6 +702,7 @@ public:
     {
         SetBinding(std::make_unique<Binding>(ZeValueRef<double>(&m_value), minimum, maximum));
     }
+    void RebindSnapping() { SetBinding(std::make_unique<ZeValueBindingStepDouble>(ZeValueRef<double>(&m_value))); }
 };
 } // namespace
 
@@ -747,4 +748,17 @@ TEST(ZeParameterTest, NormalisedValueIsItsBindingsPositionForEveryBindingClass)
     parameter.SetValue(0.25);
     parameter.Rebind<ZeSquareLawBinding<ZeValueBindingDouble>>(0.0, 1.0);
     EXPECT_EQ(parameter.GetNormalisedValue(), 0.5) << "a warped binding in place of the plain one";
+
+    // A load writes the value through the binding's own validation: a snapping binding snaps it.
+    ZeXMLElement element(ZeString("state"));
+    element.SetAttribute(ZeHashedString(ZeString("v")), ZeVariant(0.237));
+    ZeStoreContext load{0, &element};
+    ZeReboundParameter plain;
+    plain.StoreNamed_Double(load, ZeString("v"));
+    EXPECT_EQ(plain.GetValue(), 0.237);
+    ZeReboundParameter snapping;
+    snapping.RebindSnapping();
+    snapping.StoreNamed_Double(load, ZeString("v"));
+    EXPECT_DOUBLE_EQ(snapping.GetValue(), 0.24);
+    EXPECT_EQ(snapping.GetProcessingValue(), snapping.GetValue());
 }
