@@ -236,6 +236,15 @@ public:
         m_ref.Set(value);
         return !(value == before);
     }
+    /// SetValue without the virtual call, for a caller that knows the binding's class keeps this
+    /// class's own validation (it does not override Validate): the same value and the same result.
+    bool SetValuePlain(T value) noexcept
+    {
+        const T before = *m_ref.target;
+        m_ref.Set(value);
+        ClampIntoRange();
+        return !(*m_ref.target == before);
+    }
     T GetMinimum() const noexcept { return m_minimum; }
     T GetMaximum() const noexcept { return m_maximum; }
     T GetDefault() const noexcept { return m_default; }

@@ -7,6 +7,7 @@
 #include "plugin/core/ZeUndoHistory.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,10 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
 {
     if (!context.IsSaving())
     {
-        ZeParameterListReader reader(*context.element);
+        // The whole-state store may have opened one for the element already.
+        std::optional<ZeParameterListReader> reader;
+        if (!ZeParameterListReader::IsOpenFor(*context.element))
+            reader.emplace(*context.element);
         for (ZeParameter* parameter : m_parameters)
             if (parameter->HasFlag(ZeParameterFlag::Stored))
                 parameter->Store(context, false);
@@ -110,6 +114,9 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
             continue;
         scratch.SetFlags(rootFlags);
         parameter->Store(scratchContext, false);
+        // Most parameters leave nothing behind: an undo capture kept the value, or it was the default.
+        if (scratch.GetAttributeCount() == 0 && scratch.GetSubItemCount() == 0)
+            continue;
         while (ZeXMLAttribute* a = scratch.TakeFirstAttribute())
         {
             if (ZeXMLAttribute* existing = names.Insert(a))
@@ -124,8 +131,6 @@ void ZeAudioPluginBase::StoreParameterList(ZeStoreContext& context)
         }
         for (const ZeXMLElement* sub = scratch.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
             target.FindOrAddSubItem(sub->GetName())->Merge(*sub);
-        // Parameters save attributes and sub-items; most leave nothing behind once their attribute
-        // moved (or an undo capture kept it).
         if (scratch.GetSubItemCount() != 0)
             scratch.Clear();
     }

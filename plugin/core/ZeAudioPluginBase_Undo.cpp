@@ -198,7 +198,12 @@ void ZeAudioPluginBase::UndoStoreSettings(bool force)
         m_openStep = nullptr;
         m_openStepTime = 0;
         ActualiseUndoButtons();
-        RefreshParameterValues();
+        // The step before a load: the load's after-load set-up refreshes the last values once it
+        // is done (nothing reads them meanwhile, the load holds automation back), so it is owed.
+        if (m_deferValueRefresh)
+            m_valueRefreshPending = true;
+        else
+            RefreshParameterValues();
     }
     catch (const ZeException&)
     {

@@ -131,3 +131,19 @@ const ZeVariant* ZeParameterListReader::Find(ZeStoreContext& context, const ZePa
     const ZeHashedString& name = parameter.GetReferenceKey(longForm);
     return Answer(context, name, parameter.GetReferenceKeyBytes());
 }
+
+const ZeVariant* ZeParameterListReader::Read(ZeStoreContext& context, const ZeHashedString& name)
+{
+    ZeParameterListReader* reader = t_reader;
+    if (reader != nullptr && &reader->m_element == context.element)
+    {
+        ZeXMLAttribute* found = reader->Lookup(name, {});
+        return found != nullptr ? &found->GetValue() : nullptr;
+    }
+    return context.element->HasAttribute(name) ? &context.element->GetAttribute() : nullptr;
+}
+
+bool ZeParameterListReader::IsOpenFor(const ZeXMLElement& element) noexcept
+{
+    return t_reader != nullptr && &t_reader->m_element == &element;
+}

@@ -19,7 +19,8 @@ struct ZeStoreContext;
 /// lookup then costs one probe, also for the names the list does not hold. Loads do not change the
 /// list's attributes (the table points at them); should attributes be added or taken out all the
 /// same, so that their count differs, the element's own search answers from then on.
-/// Parameters load through Find; loads of other elements search as always.
+/// Parameters load through Find, single values of a load through Read; loads of other elements
+/// search as always.
 class ZeParameterListReader
 {
 public:
@@ -34,6 +35,11 @@ public:
     static const ZeVariant* Find(ZeStoreContext& context, const ZeHashedString& name, std::string_view bytes = {});
     /// The same for the parameter's stored name in this form (ZeParameter::GetReferenceKey).
     static const ZeVariant* Find(ZeStoreContext& context, const ZeParameter& parameter, bool longForm);
+    /// A single value a load reads: through the table of a reader open on the context's element,
+    /// else as the element's own HasAttribute finds it; null when there is none.
+    static const ZeVariant* Read(ZeStoreContext& context, const ZeHashedString& name);
+    /// True while a reader is open on this thread for the element.
+    static bool IsOpenFor(const ZeXMLElement& element) noexcept;
 
 private:
     static const ZeVariant* Answer(ZeStoreContext& context, const ZeHashedString& name, std::string_view bytes);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -31,7 +32,8 @@ void StoreExactAttribute(ZeStoreContext& context, const ZeHashedString& key, T& 
             context.element->SetAttribute(key, ZeVariant(value));
         return;
     }
-    value = context.element->HasAttribute(key) ? read(context.element->GetAttribute()) : defaultValue;
+    const ZeVariant* stored = ZeParameterListReader::Read(context, key);
+    value = stored != nullptr ? read(*stored) : defaultValue;
 }
 
 /// True when the stored state must not be written or read: the tree came from a preset file and
@@ -39,6 +41,32 @@ void StoreExactAttribute(ZeStoreContext& context, const ZeHashedString& key, T& 
 bool IsRestricted(const ZeStoreContext& context)
 {
     return context.element == nullptr || context.element->GetRootFlag() != 0;
+}
+
+/// True for the binding classes whose normalised position is the value's place in the range,
+/// clamped to 0..1, and whose validation is the clamp into the range (they override only texts,
+/// dialogs and periods).
+bool HasLinearPosition(const ZeValueBindingDouble& binding)
+{
+    const std::type_info& type = typeid(binding);
+    return type == typeid(ZeValueBindingDouble) || type == typeid(ZeValueBindingPercent) ||
+           type == typeid(ZeValueBindingVolume) || type == typeid(ZeValueBindingPitch) ||
+           type == typeid(ZeValueBindingPanorama) || type == typeid(ZeValueBindingTime);
+}
+
+/// The normalised position of such a binding, as its GetNormalized gives it, without the virtual calls.
+double LinearPosition(const ZeValueBindingDouble& binding) noexcept
+{
+    const double minimum = binding.GetMinimum();
+    const double maximum = binding.GetMaximum();
+    if (minimum == maximum)
+        return 0.0;
+    double p = (binding.GetValue() - minimum) / (maximum - minimum);
+    if (!(p <= 1.0))
+        p = 1.0;
+    if (p < 0.0)
+        p = 0.0;
+    return p;
 }
 } // namespace
 
@@ -437,7 +465,8 @@ void ZeValueParameter::StoreAttribute_Double(ZeStoreContext& context, const ZeSt
             context.element->SetAttribute(key, ZeVariant(value));
         return;
     }
-    double loaded = context.element->HasAttribute(key) ? context.element->GetAttribute().ToDouble() : defaultValue;
+    const ZeVariant* stored = ZeParameterListReader::Read(context, key);
+    double loaded = stored != nullptr ? stored->ToDouble() : defaultValue;
     // Upper bound first, so that NaN ends at the maximum.
     if (!(loaded <= maximum))
         loaded = maximum;
@@ -508,6 +537,7 @@ ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
     }
     m_binding->SetDefault(m_value);
     m_binding->SetId(ZeStringT<4>("value"));
+    m_linearPosition = HasLinearPosition(*m_binding);
     m_processingValue = m_value;
     m_rampStart = m_value;
 }
@@ -517,6 +547,7 @@ ZeDoubleParameter::~ZeDoubleParameter() = default;
 void ZeDoubleParameter::SetBinding(std::unique_ptr<ZeValueBindingDouble> binding)
 {
     binding->SetId(ZeStringT<4>("value"));
+    m_linearPosition = HasLinearPosition(*binding);
     m_binding = std::move(binding);
 }
 
@@ -553,7 +584,8 @@ double ZeDoubleParameter::GetNormalisedProcessingValue()
 
 double ZeDoubleParameter::GetNormalisedValue()
 {
-    return m_binding->GetNormalized();
+    // Loads and refreshes ask this of hundreds of parameters at a time.
+    return m_linearPosition ? LinearPosition(*m_binding) : m_binding->GetNormalized();
 }
 
 void ZeDoubleParameter::Snapshot()
@@ -747,7 +779,10 @@ bool ZeDoubleParameter::RampGains(int32_t n, double& start, double& step, double
 
 void ZeDoubleParameter::WriteBoth(double value)
 {
-    m_binding->SetValue(value);
+    if (m_linearPosition)
+        m_binding->SetValuePlain(value);
+    else
+        m_binding->SetValue(value);
     if (Working() != Bound())
         Working() = Bound();
     m_appliedValue = GetNormalisedValue();

@@ -568,6 +568,9 @@ protected:
     bool m_processingSet = false;
     bool m_rampWhileModulated = false;
     uint8_t m_controlKind = 0;
+    /// The binding's class keeps the plain linear position and clamping validation (set with the
+    /// binding).
+    bool m_linearPosition = false;
 };
 
 /// A floating parameter in decibels (-24..24 dB, "{+0.2} dB") with a decibel gain ramp.

@@ -4,10 +4,12 @@
 #include "core/ZeFormatter.h"
 #include "core/ZeRect.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 const char* const ZeAudioPlugin::kChannelModeNames[13] = {"Left + Right",
                                                           "Left",
@@ -116,9 +118,10 @@ template <KeyText K> void StoreSize(ZeStoreContext& context, int32_t& width, int
         context.element->SetAttribute(name, ZeVariant(SizeText(width, height)));
         return;
     }
-    if (!context.element->HasAttribute(name))
+    const ZeVariant* stored = ZeParameterListReader::Read(context, name);
+    if (stored == nullptr)
         return;
-    const ZePoint size = ZeXMLElement::ParsePointText(context.element->GetAttribute().ToString());
+    const ZePoint size = ZeXMLElement::ParsePointText(stored->ToString());
     width = size.x;
     height = size.y;
 }
@@ -156,6 +159,11 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
     try
     {
         const bool saving = context.IsSaving();
+        // A load reads the parameter list, the global record and the editor state from the same
+        // wide element: through one table of its attribute names (the load adds none to it).
+        std::optional<ZeParameterListReader> reader;
+        if (!saving)
+            reader.emplace(*context.element);
         context.StoreNameStyle();
         StoreParameterList(context);
         ClearLinksForLoad(context);
@@ -164,9 +172,10 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             const ZeHashedString& version = Key<"Version">();
             if (saving)
                 context.element->SetAttribute(version, ZeVariant(kStateVersion));
+            else if (const ZeVariant* stored = ZeParameterListReader::Read(context, version))
+                GetSharedState().storedVersion = stored->ToInt();
             else
-                GetSharedState().storedVersion =
-                    context.element->HasAttribute(version) ? context.element->GetAttribute().ToInt() : 0;
+                GetSharedState().storedVersion = 0;
         }
         if (!IsRestrictedTree(context))
             StoreGlobal(context);
@@ -440,9 +449,9 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
             if (m_requestedMode != defaultMode && m_requestedMode >= 0 && m_requestedMode < 13)
                 element.SetAttribute(modeKey, ZeVariant(ZeString::FromLatin1(kChannelModeNames[m_requestedMode])));
         }
-        else if (element.HasAttribute(modeKey))
+        else if (const ZeVariant* stored = ZeParameterListReader::Read(context, modeKey))
         {
-            const ZeString name = element.GetAttribute().ToString();
+            const ZeString name = stored->ToString();
             m_requestedMode = 0;
             for (int32_t i = 0; i < 13; ++i)
                 if (name.EqualsNoCase(ZeString::FromLatin1(kChannelModeNames[i])))
@@ -460,8 +469,8 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         if (!saving)
         {
             const ZeHashedString& legacy = Key<"EnableSurroundProcessing">();
-            if (element.HasAttribute(legacy))
-                m_requestedMode = element.GetAttribute().ToBool() ? 11 : 0;
+            if (const ZeVariant* stored = ZeParameterListReader::Read(context, legacy))
+                m_requestedMode = stored->ToBool() ? 11 : 0;
         }
         if (!m_isSubPlugin && m_requestedMode >= 11 && m_maximalChannels <= 2)
             m_requestedMode = 0;

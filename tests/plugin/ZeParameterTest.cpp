@@ -714,3 +714,78 @@ TEST(ZeParameterTest, TheListNameStampChangesWithTheNamesAndTheHostShortNameFlag
     parameter.SetNames(ZeString("Gain"), ZeString("G"));
     EXPECT_NE(parameter.GetListNameStamp(), named) << "a new stamp with each naming, even to the same names";
 }
+
+namespace
+{
+/// A floating parameter whose binding a test replaces.
+class ZeReboundParameter : public ZeDoubleParameter
+{
+public:
+    ZeReboundParameter()
+        : ZeDoubleParameter(ZeDoubleLaw::Plain)
+    {
+    }
+    template <class Binding> void Rebind(double minimum, double maximum)
+    {
+        SetBinding(std::make_unique<Binding>(ZeValueRef<double>(&m_value), minimum, maximum));
+    }
+    void RebindSnapping() { SetBinding(std::make_unique<ZeValueBindingStepDouble>(ZeValueRef<double>(&m_value))); }
+};
+} // namespace
+
+TEST(ZeParameterTest, NormalisedValueIsItsBindingsPositionForEveryBindingClass)
+{
+    // The plain bindings' position is worked out without asking them; every class, the warped
+    // ones included, still gives exactly what its binding gives, also once the binding changed.
+    struct Case
+    {
+        const char* name;
+        void (*rebind)(ZeReboundParameter&, double, double);
+        double minimum;
+        double maximum;
+        double value;
+    };
+    const Case cases[] = {
+        {"plain", [](ZeReboundParameter& p, double a, double b) { p.Rebind<ZeValueBindingDouble>(a, b); }, -3.0, 7.0,
+         1.3},
+        {"percent", [](ZeReboundParameter& p, double a, double b) { p.Rebind<ZeValueBindingPercent>(a, b); }, 0.0, 1.0,
+         0.37},
+        {"empty range", [](ZeReboundParameter& p, double a, double b) { p.Rebind<ZeValueBindingDouble>(a, b); }, 2.0,
+         2.0, 2.0},
+        {"quartic time", [](ZeReboundParameter& p, double a, double b) { p.Rebind<ZeValueBinding_TimeQuartic>(a, b); },
+         0.0, 10.0, 2.5},
+        {"square law",
+         [](ZeReboundParameter& p, double a, double b) { p.Rebind<ZeSquareLawBinding<ZeValueBindingDouble>>(a, b); },
+         0.0, 4.0, 1.0},
+        {"frequency", [](ZeReboundParameter& p, double a, double b) { p.Rebind<ZeValueBindingLog10Frequency>(a, b); },
+         1.3, 4.3, 3.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeReboundParameter parameter;
+        c.rebind(parameter, c.minimum, c.maximum);
+        parameter.SetValue(c.value);
+        EXPECT_EQ(parameter.GetNormalisedValue(), parameter.GetDoubleBinding().GetNormalized());
+        // The value written outside the range behind the binding's back: the position stays in 0..1.
+        *parameter.GetDoubleBinding().GetTarget() = c.maximum + 5.0;
+        EXPECT_EQ(parameter.GetNormalisedValue(), parameter.GetDoubleBinding().GetNormalized());
+    }
+    ZeReboundParameter parameter;
+    parameter.SetValue(0.25);
+    parameter.Rebind<ZeSquareLawBinding<ZeValueBindingDouble>>(0.0, 1.0);
+    EXPECT_EQ(parameter.GetNormalisedValue(), 0.5) << "a warped binding in place of the plain one";
+
+    // A load writes the value through the binding's own validation: a snapping binding snaps it.
+    ZeXMLElement element(ZeString("state"));
+    element.SetAttribute(ZeHashedString(ZeString("v")), ZeVariant(0.237));
+    ZeStoreContext load{0, &element};
+    ZeReboundParameter plain;
+    plain.StoreNamed_Double(load, ZeString("v"));
+    EXPECT_EQ(plain.GetValue(), 0.237);
+    ZeReboundParameter snapping;
+    snapping.RebindSnapping();
+    snapping.StoreNamed_Double(load, ZeString("v"));
+    EXPECT_DOUBLE_EQ(snapping.GetValue(), 0.24);
+    EXPECT_EQ(snapping.GetProcessingValue(), snapping.GetValue());
+}

@@ -1414,3 +1414,68 @@ TEST(ZePluginStateTest, EveryLoadLeavesTheRecordsLastValuesAtTheLoadedValues)
             << "the loaded gain is not the default";
     }
 }
+
+TEST(ZePluginStateTest, WideStateLoadsItsGlobalRecordWhereverItsKeysStand)
+{
+    // A load reads the parameter list, the global record and the editor state of one wide element
+    // through one table of its names: each key loads what the element holds, before or after
+    // hundreds of parameters, and a key the tree lacks loads its default.
+    struct Case
+    {
+        const char* name;
+        bool keysFirst;
+        bool withMode;
+    };
+    const Case cases[] = {
+        {"keys after the parameters", false, true},
+        {"keys before the parameters", true, true},
+        {"no channel mode", true, false},
+    };
+    const std::vector<std::string> globals = {"Version", "ChannelMode", "Upsampling", "EditorSize"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeGainTestPlugin(300));
+        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+        plugin.m_maximalChannels = 8;
+        auto setAll = [&](double base, int32_t mode, int32_t upsampling, int32_t width)
+        {
+            for (size_t i = 0; i < plugin.extras.size(); ++i)
+                plugin.extras[i]->SetValue(base + 0.001 * static_cast<double>(i));
+            plugin.SetChannelMode(mode);
+            plugin.m_oversamplingNormal.SetIndex(upsampling);
+            plugin.m_editorWidth = width;
+            plugin.m_editorHeight = width / 2;
+        };
+        setAll(0.5, 11, 2, 1024);
+        ZeXMLElement saved(plugin.GetSettingsRootName());
+        ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+        plugin.StoreSettingsSnapshot(save);
+        ZeXMLElement tree(saved.GetName());
+        auto copy = [&](bool global)
+        {
+            for (ZeXMLAttribute* a = saved.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+            {
+                const std::string name = ZeString(a->GetName().Text()).ToUTF8();
+                const bool isGlobal = std::find(globals.begin(), globals.end(), name) != globals.end();
+                if (isGlobal == global && (c.withMode || name != "ChannelMode"))
+                    tree.SetAttribute(a->GetName(), a->GetValue());
+            }
+        };
+        copy(c.keysFirst);
+        copy(!c.keysFirst);
+        ASSERT_GT(tree.GetAttributeCount(), 300);
+
+        setAll(0.0, 12, 0, 0);
+        plugin.GetSharedState().storedVersion = 0;
+        ZeStoreContext load{0, &tree};
+        plugin.StoreSettingsSnapshot(load);
+        EXPECT_EQ(plugin.GetRequestedChannelMode(), c.withMode ? 11 : 0);
+        EXPECT_EQ(plugin.m_oversamplingNormal.GetIndex(), 2);
+        EXPECT_EQ(plugin.m_editorWidth, 1024);
+        EXPECT_EQ(plugin.m_editorHeight, 512);
+        EXPECT_EQ(plugin.GetSharedState().storedVersion, 65536);
+        for (size_t i : {size_t{0}, size_t{150}, size_t{299}})
+            EXPECT_EQ(plugin.extras[i]->GetValue(), 0.5 + 0.001 * static_cast<double>(i)) << "parameter " << i;
+    }
+}
