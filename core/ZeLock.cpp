@@ -6,9 +6,6 @@
 namespace
 {
 std::atomic<bool> s_frameworkLive{false};
-
-/// Each thread's own address: the holder's tag of a critical section, cheaper to read than an id.
-thread_local char t_threadTag = 0;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -16,30 +13,15 @@ thread_local char t_threadTag = 0;
 
 bool ZeCriticalSectionLock::Lock(bool wait, int32_t, bool)
 {
-    const void* const self = &t_threadTag;
-    // Only the holder can find itself here: every other thread reads another id or none.
-    if (m_owner.load(std::memory_order_relaxed) == self)
-    {
-        ++m_depth;
+    // Only the holder can find itself as owner: every other thread reads another tag or none.
+    if (TryLockInline())
         return true;
-    }
-    uint32_t expected = 0;
-    if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-    {
-        if (!wait)
-            return false;
-        WaitForSection();
-    }
-    m_owner.store(self, std::memory_order_relaxed);
+    if (!wait)
+        return false;
+    WaitForSection();
+    m_owner.store(&t_threadTag, std::memory_order_relaxed);
     m_depth = 1;
     return true;
-}
-
-bool ZeCriticalSectionLock::IsHeldByAnotherThread() const noexcept
-{
-    // The holder's tag is written after the state and cleared before it: a taken state with a tag
-    // other than this thread's is another thread's.
-    return m_state.load(std::memory_order_relaxed) != 0 && m_owner.load(std::memory_order_relaxed) != &t_threadTag;
 }
 
 void ZeCriticalSectionLock::WaitForSection() noexcept
@@ -56,11 +38,12 @@ void ZeCriticalSectionLock::WaitForSection() noexcept
 
 void ZeCriticalSectionLock::Unlock(int32_t)
 {
-    if (--m_depth > 0)
-        return;
-    m_owner.store(nullptr, std::memory_order_relaxed);
-    if (m_state.exchange(0, std::memory_order_release) == 2)
-        m_state.notify_one();
+    UnlockInline();
+}
+
+void ZeCriticalSectionLock::WakeWaiter() noexcept
+{
+    m_state.notify_one();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,12 +35,47 @@ public:
 
     bool Lock(bool wait, int32_t exclusive, bool spinOnly) override;
     void Unlock(int32_t exclusive) override;
+    /// Lock(false, ...) without the virtual call: an owner that holds the lock already enters again,
+    /// a free lock is taken with one atomic operation, a busy one gives false at once.
+    bool TryLockInline() noexcept
+    {
+        const void* const self = &t_threadTag;
+        if (m_owner.load(std::memory_order_relaxed) == self)
+        {
+            ++m_depth;
+            return true;
+        }
+        uint32_t expected = 0;
+        if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        m_owner.store(self, std::memory_order_relaxed);
+        m_depth = 1;
+        return true;
+    }
+    /// Unlock without the virtual call; only a release that must wake a sleeper calls out.
+    void UnlockInline() noexcept
+    {
+        if (--m_depth > 0)
+            return;
+        m_owner.store(nullptr, std::memory_order_relaxed);
+        if (m_state.exchange(0, std::memory_order_release) == 2)
+            WakeWaiter();
+    }
     /// Whether another thread holds the lock (or is just taking it): a look without taking it,
     /// which costs no atomic operation. The answer may be stale by the time the caller acts on it.
-    bool IsHeldByAnotherThread() const noexcept;
+    bool IsHeldByAnotherThread() const noexcept
+    {
+        // The holder's tag is written after the state and cleared before it: a taken state with a
+        // tag other than this thread's is another thread's.
+        return m_state.load(std::memory_order_relaxed) != 0 && m_owner.load(std::memory_order_relaxed) != &t_threadTag;
+    }
 
 private:
     void WaitForSection() noexcept;
+    void WakeWaiter() noexcept;
+
+    /// Each thread's own address: the holder's tag, cheaper to read than an id.
+    static inline thread_local char t_threadTag = 0;
 
     /// 0 free, 1 held, 2 held with a thread (perhaps) asleep on it.
     std::atomic<uint32_t> m_state{0};

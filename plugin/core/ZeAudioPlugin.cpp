@@ -746,9 +746,9 @@ bool ZeAudioPlugin::ToggleBypass()
     // Whether the block keeps the sleep bookkeeping is settled before anything of it runs.
     const bool sleepEnabled = IsSleepEnabled();
     // The process lock is awaited in shared mode (set-up holds it only with the plug-in lock).
-    if (!m_processLock->Lock(true, 0, false))
+    if (!m_processLock->TryLockInline() && !m_processLock->Lock(true, 0, false))
     {
-        m_pluginLock->Unlock(1);
+        m_pluginLock->UnlockInline();
         throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
     }
     try
@@ -779,12 +779,12 @@ bool ZeAudioPlugin::ToggleBypass()
     }
     catch (...)
     {
-        m_processLock->Unlock(0);
-        m_pluginLock->Unlock(1);
+        m_processLock->UnlockInline();
+        m_pluginLock->UnlockInline();
         throw;
     }
-    m_processLock->Unlock(0);
-    m_pluginLock->Unlock(1);
+    m_processLock->UnlockInline();
+    m_pluginLock->UnlockInline();
 }
 
 void ZeAudioPlugin::RunLatencyCheckCountdown(int32_t n)
@@ -818,7 +818,7 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
         count = 0;
     }
     // Awake and not silenced, the usual block: straight to the locks.
-    if ((m_roadFlags & kRoadSleeping) == 0 && !m_silenceOutput && m_pluginLock->Lock(false, 1, false))
+    if ((m_roadFlags & kRoadSleeping) == 0 && !m_silenceOutput && m_pluginLock->TryLockInline())
     {
         ProcessLockedBlock(inputs, outputs, n, time, values, count);
         CountDownLatencyCheck(n);

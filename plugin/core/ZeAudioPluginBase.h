@@ -585,8 +585,8 @@ protected:
     ZeString m_fingerprint;
     ZeCriticalSectionLock m_hostParameterLock;
 
-    std::unique_ptr<ZeLock> m_pluginLock;
-    std::unique_ptr<ZeLock> m_processLock;
+    std::unique_ptr<ZeCriticalSectionLock> m_pluginLock;
+    std::unique_ptr<ZeCriticalSectionLock> m_processLock;
     std::unique_ptr<ZeLock> m_meterLock;
 
     std::vector<std::unique_ptr<ZeParameterEventNode>> m_nodeStore;

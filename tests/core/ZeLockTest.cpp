@@ -207,6 +207,41 @@ TEST(ZeCriticalSectionLockTest, ExcludesEveryoneUnderLoadAndWakesTheSleepers)
     EXPECT_TRUE(TryFromOtherThread(lock, 1)) << "free again once every hold was given back";
 }
 
+TEST(ZeCriticalSectionLockTest, InlineTryAndUnlockShareTheLockWithTheVirtualOnes)
+{
+    ZeCriticalSectionLock lock;
+    ASSERT_TRUE(lock.TryLockInline()) << "free";
+    EXPECT_TRUE(lock.Lock(false, 1, false)) << "the inline holder re-enters through the virtual call";
+    EXPECT_TRUE(lock.TryLockInline()) << "and inline";
+    EXPECT_FALSE(TryFromOtherThread(lock, 1));
+    lock.UnlockInline();
+    lock.Unlock(1);
+    EXPECT_FALSE(lock.IsHeldByAnotherThread());
+    EXPECT_FALSE(TryFromOtherThread(lock, 1)) << "still held once";
+    // A thread waiting (and most likely asleep) on the lock is let in by the inline release.
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> taken{false};
+    std::thread waiter(
+        [&]
+        {
+            waiting = true;
+            lock.Lock(true, 1, false);
+            taken = true;
+            lock.Unlock(1);
+        });
+    while (!waiting.load())
+        std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+    EXPECT_FALSE(taken.load());
+    lock.UnlockInline();
+    waiter.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_TRUE(lock.TryLockInline()) << "free again";
+    lock.UnlockInline();
+    EXPECT_TRUE(TryFromOtherThread(lock, 1));
+}
+
 TEST(ZeLockGuardTest, HoldsOnceAndGivesBackOnce)
 {
     RecordingLock lock;
