@@ -831,16 +831,6 @@ bool TakesValuesPlainly(const ZeParameter& parameter)
     return type == typeid(ZeDoubleParameter) || type == typeid(ZeDecibelParameter) || type == typeid(ZeVolumeParameter);
 }
 
-/// The binding classes that keep the plain double law and validation (they override only texts,
-/// dialogs and periods).
-bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
-{
-    const std::type_info& type = typeid(binding);
-    return type == typeid(ZeValueBindingDouble) || type == typeid(ZeValueBindingPercent) ||
-           type == typeid(ZeValueBindingVolume) || type == typeid(ZeValueBindingPitch) ||
-           type == typeid(ZeValueBindingPanorama) || type == typeid(ZeValueBindingTime);
-}
-
 /// The binding through which the record's parameter takes a host value without virtual calls, or
 /// null when it must take the general way. The classes are looked up once per record and binding.
 [[gnu::always_inline]] inline ZeValueBindingDouble* PlainHostBinding(ZeAudioPluginBase::Parameter& record)
@@ -854,7 +844,7 @@ bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
     if (&binding != record.checkedBinding)
     {
         record.checkedBinding = &binding;
-        record.plainBinding = KeepsPlainLaw(binding);
+        record.plainBinding = ze::detail::HasPlainDoubleLaw(binding);
     }
     return record.plainBinding ? &binding : nullptr;
 }
