@@ -393,7 +393,10 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
         record->index = static_cast<int32_t>(i);
         if (parameter->GetHostOwner() == this)
             parameter->SetHostIndex(static_cast<int32_t>(i));
-        parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
+        // A rebuild finds the flag set: writing it again would move the setup generation on for
+        // nothing (and make every host plan again).
+        if (!parameter->HasFlag(ZeParameterFlag::RouteThroughEvent))
+            parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
         // A record taken up again keeps the handlers it has when they are the ones it needs.
         const uint8_t wanted = handlers | (record->alias ? Parameter::kAlias : 0);
         if (record->subscription != wanted)
