@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -487,4 +488,12 @@ ZeString ZeValueBinding_MIDINote::FormatValue(int32_t value)
 ZeContentPtr ZeValueBinding_MIDINote::GetItemContent(int32_t index)
 {
     return ZeContentPtr(index > 127 ? ZeString("Off") : FormatValue(index), kValueTextFlags);
+}
+
+bool ze::detail::HasPlainDoubleLaw(const ZeValueBindingDouble& binding) noexcept
+{
+    const std::type_info& type = typeid(binding);
+    return type == typeid(ZeValueBindingDouble) || type == typeid(ZeValueBindingPercent) ||
+           type == typeid(ZeValueBindingVolume) || type == typeid(ZeValueBindingPitch) ||
+           type == typeid(ZeValueBindingPanorama) || type == typeid(ZeValueBindingTime);
 }

@@ -324,3 +324,12 @@ public:
 protected:
     ZeString FormatValue(int32_t value) override;
 };
+
+namespace ze::detail
+{
+/// True for the double binding classes that keep the plain law: the normalised position is the
+/// value's place in the range, clamped to 0..1, and the validation is the clamp into the range
+/// (ZeValueBindingDouble itself and the special classes that override only texts, dialogs and
+/// periods: percent, volume, pitch, panorama, time). Derived classes of these do not count.
+bool HasPlainDoubleLaw(const ZeValueBindingDouble& binding) noexcept;
+} // namespace ze::detail

@@ -142,7 +142,8 @@ void ZeAudioPlugin::AddStandardParameters()
     // Outside the compatibility mode the standard switches are not automated by the host.
     if (!m_automationCompatibilityV10 || m_parameterLayoutVersion >= 120000)
         for (int32_t i = first; i < GetRecordCount(); ++i)
-            GetRecord(i)->parameter->SetFlag(ZeParameterFlag::Automatable, false);
+            if (ZeParameter* parameter = GetRecord(i)->parameter; parameter->HasFlag(ZeParameterFlag::Automatable))
+                parameter->SetFlag(ZeParameterFlag::Automatable, false);
     if (m_hasPresetTriggers && m_parent == nullptr)
         for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
         {

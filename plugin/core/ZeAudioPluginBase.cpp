@@ -270,6 +270,7 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::AddNewRecord(ZeParameter* param
     if (parameter->GetHostOwner() == nullptr)
         parameter->SetHostOwner(this);
     m_records.push_back(std::move(record));
+    ++m_recordListStamp;
     return m_records.back().get();
 }
 
@@ -311,6 +312,7 @@ ZeAudioPluginBase::Parameter* ZeAudioPluginBase::CopyParameterRecord(const Param
     record->id = JoinWithDash(Narrow(groupText), source.id);
     record->alias = true;
     m_records.push_back(std::move(record));
+    ++m_recordListStamp;
     return m_records.back().get();
 }
 
@@ -365,6 +367,7 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
     m_records.reserve(m_keptRecords.size());
     CreateParameters();
     FinishParameters();
+    bool sameList = false;
     if (!m_isSubPlugin)
     {
         if (m_minimumOrderValue >= 1)
@@ -379,10 +382,14 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
         RecordList spare;
         RecordList& into = m_keptLeft == 0 ? m_keptRecords : spare;
         const bool known = m_takenInPlace == m_records.size() && m_formerOrder.size() == m_records.size();
-        if (!RestoreFormerOrder(m_records, into, m_formerOrder, known, this) &&
-            !std::is_sorted(m_records.begin(), m_records.end(), before))
+        const bool restored = RestoreFormerOrder(m_records, into, m_formerOrder, known, this);
+        if (!restored && !std::is_sorted(m_records.begin(), m_records.end(), before))
             std::stable_sort(m_records.begin(), m_records.end(), before);
+        // Every former record, and only those, back at its former place: the same list.
+        sameList = known && restored;
     }
+    if (!sameList)
+        ++m_recordListStamp;
     ClearParameterEvents();
     int32_t automatable = 0;
     const uint8_t handlers = Parameter::kSubscribed | (m_hostInterface != nullptr ? Parameter::kAutomate : 0);
@@ -393,7 +400,10 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
         record->index = static_cast<int32_t>(i);
         if (parameter->GetHostOwner() == this)
             parameter->SetHostIndex(static_cast<int32_t>(i));
-        parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
+        // A rebuild finds the flag set: writing it again would move the setup generation on for
+        // nothing (and make every host plan again).
+        if (!parameter->HasFlag(ZeParameterFlag::RouteThroughEvent))
+            parameter->SetFlag(ZeParameterFlag::RouteThroughEvent, true);
         // A record taken up again keeps the handlers it has when they are the ones it needs.
         const uint8_t wanted = handlers | (record->alias ? Parameter::kAlias : 0);
         if (record->subscription != wanted)
@@ -443,6 +453,17 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
         ParametersInitialized();
     for (auto& record : m_records)
         record->parameter->ResetState();
+}
+
+bool ZeAudioPluginBase::IsAutomationQuiet(int32_t count) const noexcept
+{
+    return m_quietAutomation.count == count && m_quietAutomation.listStamp == m_recordListStamp &&
+           m_quietAutomation.handlerGeneration == ZeEventBase::GetHandlerGeneration();
+}
+
+void ZeAudioPluginBase::MarkAutomationQuiet(int32_t count, uint64_t handlerGeneration) noexcept
+{
+    m_quietAutomation = {m_recordListStamp, handlerGeneration, count};
 }
 
 void ZeAudioPluginBase::ClearParameters()
@@ -831,16 +852,6 @@ bool TakesValuesPlainly(const ZeParameter& parameter)
     return type == typeid(ZeDoubleParameter) || type == typeid(ZeDecibelParameter) || type == typeid(ZeVolumeParameter);
 }
 
-/// The binding classes that keep the plain double law and validation (they override only texts,
-/// dialogs and periods).
-bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
-{
-    const std::type_info& type = typeid(binding);
-    return type == typeid(ZeValueBindingDouble) || type == typeid(ZeValueBindingPercent) ||
-           type == typeid(ZeValueBindingVolume) || type == typeid(ZeValueBindingPitch) ||
-           type == typeid(ZeValueBindingPanorama) || type == typeid(ZeValueBindingTime);
-}
-
 /// The binding through which the record's parameter takes a host value without virtual calls, or
 /// null when it must take the general way. The classes are looked up once per record and binding.
 [[gnu::always_inline]] inline ZeValueBindingDouble* PlainHostBinding(ZeAudioPluginBase::Parameter& record)
@@ -854,7 +865,7 @@ bool KeepsPlainLaw(const ZeValueBindingDouble& binding)
     if (&binding != record.checkedBinding)
     {
         record.checkedBinding = &binding;
-        record.plainBinding = KeepsPlainLaw(binding);
+        record.plainBinding = ze::detail::HasPlainDoubleLaw(binding);
     }
     return record.plainBinding ? &binding : nullptr;
 }

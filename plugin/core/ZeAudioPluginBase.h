@@ -219,6 +219,12 @@ public:
     ZeAudioPluginInterface* GetHostInterface() const noexcept { return m_hostInterface; }
     void SetHostInterface(ZeAudioPluginInterface* host) noexcept { m_hostInterface = host; }
     std::atomic<int32_t> m_automationDepth{0};
+    /// Whether SendAllAutomation without a host found no handler on the OnAutomate event of the
+    /// first count records, for the list as it is and the handlers as they are now (then it has
+    /// nothing to fire).
+    bool IsAutomationQuiet(int32_t count) const noexcept;
+    /// Remembers that it found none, with the handler generation read before it looked.
+    void MarkAutomationQuiet(int32_t count, uint64_t handlerGeneration) noexcept;
 
     // ---- stores (ZeAudioPluginBase_Store.cpp) ----
     /// The whole-list store: the naming mark "#", then every Stored parameter in list order.
@@ -566,6 +572,16 @@ protected:
     /// built; m_takenInPlace counts them. Scratch of the sort otherwise.
     std::vector<uint32_t> m_formerOrder;
     size_t m_takenInPlace = 0;
+    /// Moves on with every change of the records the list holds or their order; a rebuild that
+    /// takes up the former records in their former order leaves it.
+    uint64_t m_recordListStamp = 0;
+    /// What IsAutomationQuiet compares: the list stamp, the handler generation and the count.
+    struct QuietAutomation
+    {
+        uint64_t listStamp = 0;
+        uint64_t handlerGeneration = 0;
+        int32_t count = -1;
+    } m_quietAutomation;
     ZeAudioPluginInterface* m_hostInterface = nullptr;
     double m_meterRelease = 0.0;
     double m_meterFall = 0.0;

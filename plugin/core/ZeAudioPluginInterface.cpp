@@ -382,12 +382,22 @@ void ZeAudioPluginInterface::SendAllAutomation(ZeAudioPluginBase& plugin, bool a
         }
         else
         {
-            for (int32_t i = 0; i < n; ++i)
-                if (ZeAudioPluginBase::Parameter* record = plugin.GetRecord(i))
-                {
-                    ZeParameterEventArgs args{record->parameter};
-                    record->parameter->OnAutomate.ExecuteImmediately(args);
-                }
+            // Without a host only other handlers of the event hear it; mostly there are none, and
+            // as long as neither the list nor any handler changes there are none again.
+            if (!plugin.IsAutomationQuiet(n))
+            {
+                const uint64_t generation = ZeEventBase::GetHandlerGeneration();
+                bool heard = false;
+                for (int32_t i = 0; i < n; ++i)
+                    if (ZeAudioPluginBase::Parameter* record = plugin.GetRecord(i))
+                    {
+                        ZeParameterEventArgs args{record->parameter};
+                        heard = heard || record->parameter->OnAutomate.HasHandlers();
+                        record->parameter->OnAutomate.ExecuteImmediately(args);
+                    }
+                if (!heard)
+                    plugin.MarkAutomationQuiet(n, generation);
+            }
         }
     }
     catch (const ZeException&)

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <typeinfo>
 
 namespace
 {
@@ -41,17 +40,6 @@ void StoreExactAttribute(ZeStoreContext& context, const ZeHashedString& key, T& 
 bool IsRestricted(const ZeStoreContext& context)
 {
     return context.element == nullptr || context.element->GetRootFlag() != 0;
-}
-
-/// True for the binding classes whose normalised position is the value's place in the range,
-/// clamped to 0..1, and whose validation is the clamp into the range (they override only texts,
-/// dialogs and periods).
-bool HasLinearPosition(const ZeValueBindingDouble& binding)
-{
-    const std::type_info& type = typeid(binding);
-    return type == typeid(ZeValueBindingDouble) || type == typeid(ZeValueBindingPercent) ||
-           type == typeid(ZeValueBindingVolume) || type == typeid(ZeValueBindingPitch) ||
-           type == typeid(ZeValueBindingPanorama) || type == typeid(ZeValueBindingTime);
 }
 
 /// The normalised position of such a binding, as its GetNormalized gives it, without the virtual calls.
@@ -537,7 +525,7 @@ ZeDoubleParameter::ZeDoubleParameter(ZeDoubleLaw law)
     }
     m_binding->SetDefault(m_value);
     m_binding->SetId(ZeStringT<4>("value"));
-    m_linearPosition = HasLinearPosition(*m_binding);
+    m_linearPosition = ze::detail::HasPlainDoubleLaw(*m_binding);
     m_processingValue = m_value;
     m_rampStart = m_value;
 }
@@ -547,7 +535,7 @@ ZeDoubleParameter::~ZeDoubleParameter() = default;
 void ZeDoubleParameter::SetBinding(std::unique_ptr<ZeValueBindingDouble> binding)
 {
     binding->SetId(ZeStringT<4>("value"));
-    m_linearPosition = HasLinearPosition(*binding);
+    m_linearPosition = ze::detail::HasPlainDoubleLaw(*binding);
     m_binding = std::move(binding);
 }
 

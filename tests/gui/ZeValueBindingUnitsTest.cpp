@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <typeinfo>
 
 namespace
 {
@@ -86,4 +87,35 @@ TEST(ZeValueBindingUnitsTest, ChoiceByTextWithOneItem)
     EXPECT_FALSE(list.SetText(Z("None")));
     EXPECT_TRUE(list.SetText(Z("ACCURATE BY DETECTION")));
     EXPECT_EQ(index, 1);
+}
+
+TEST(ZeValueBindingUnitsTest, PlainDoubleLawOnlyForClassesThatKeepIt)
+{
+    double v = 0.5;
+    const ZeValueRef<double> ref(&v);
+    // A class derived from a plain one may change the law, so only the listed classes count.
+    struct DerivedPercent : ZeValueBindingPercent
+    {
+        using ZeValueBindingPercent::ZeValueBindingPercent;
+    };
+    ZeValueBindingDouble plain(ref, 0.0, 1.0);
+    ZeValueBindingPercent percent(ref, 0.0, 1.0);
+    ZeValueBindingVolume volume(ref, 0.0, 1.0);
+    ZeValueBindingPitch pitch(ref, -1.0, 1.0);
+    ZeValueBindingPanorama panorama(ref, -1.0, 1.0);
+    ZeValueBindingTime time(ref, 0.0, 1.0);
+    ZeValueBindingStepDouble step(ref);
+    ZeValueBindingFrequency frequency(ref, 20.0, 20000.0);
+    ZeValueBindingLog10Frequency logFrequency(ref, -2.0, 5.0);
+    ZeValueBinding_Phase phase(ref, 0.0, 1.0);
+    DerivedPercent derived(ref, 0.0, 1.0);
+    const struct
+    {
+        const ZeValueBindingDouble* binding;
+        bool plain;
+    } cases[] = {{&plain, true},         {&percent, true}, {&volume, true},  {&pitch, true},
+                 {&panorama, true},      {&time, true},    {&step, false},   {&frequency, false},
+                 {&logFrequency, false}, {&phase, false},  {&derived, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ze::detail::HasPlainDoubleLaw(*c.binding), c.plain) << typeid(*c.binding).name();
 }

@@ -95,6 +95,57 @@ TEST(ZeAudioPluginBaseTest, ListSortsAutomatableFirstByOrderValue)
     EXPECT_EQ(disabled.GetParameterCount(), 0);
 }
 
+TEST(ZeAudioPluginBaseTest, AutomationWithoutHostReachesEveryHandlerAsItStandsNow)
+{
+    // The host count covers the automatable records, which the list puts first.
+    struct Owner : ListOwner
+    {
+        Owner()
+        {
+            automatable[0] = false;
+            automatable[1] = true;
+            automatable[2] = true;
+        }
+        void Rebuild()
+        {
+            KeepClearedRecords(true);
+            ClearParameters();
+            InitializeParameters(true);
+            KeepClearedRecords(false);
+        }
+    } owner;
+    owner.InitializeParameters(true);
+    ASSERT_EQ(owner.GetParameterCount(), 2);
+    int32_t heard[3] = {};
+    ZeEventReceiver listener;
+    auto listen = [&](ZeDoubleParameter& p, int32_t slot)
+    { p.OnAutomate.AddHandler(&listener, [&heard, slot](ZeParameterEventArgs&) { ++heard[slot]; }); };
+    auto send = [&]()
+    {
+        ZeAudioPluginInterface::SendAllAutomation(owner, true);
+        return std::vector<int32_t>(heard, heard + 3);
+    };
+    using V = std::vector<int32_t>;
+    EXPECT_EQ(send(), (V{0, 0, 0})) << "nobody listens";
+    EXPECT_EQ(send(), (V{0, 0, 0}));
+    listen(owner.b, 1);
+    EXPECT_EQ(send(), (V{0, 1, 0})) << "a handler added since is heard";
+    owner.Rebuild();
+    EXPECT_EQ(send(), (V{0, 2, 0})) << "and after the same list is built again";
+    owner.b.OnAutomate.RemoveHandlersOf(&listener);
+    EXPECT_EQ(send(), (V{0, 2, 0})) << "a handler removed is not";
+    // a listens while it is not among the automatable records.
+    listen(owner.a, 0);
+    EXPECT_EQ(send(), (V{0, 2, 0}));
+    EXPECT_EQ(send(), (V{0, 2, 0}));
+    owner.automatable[0] = true;
+    owner.automatable[2] = false;
+    owner.Rebuild();
+    ASSERT_EQ(owner.GetParameterCount(), 2);
+    EXPECT_EQ(send(), (V{1, 2, 0})) << "the same records in another order, as many automatable";
+    EXPECT_EQ(send(), (V{2, 2, 0}));
+}
+
 TEST(ZeAudioPluginBaseTest, IdsNamesAndLookups)
 {
     ListOwner owner;
