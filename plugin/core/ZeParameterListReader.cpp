@@ -59,22 +59,25 @@ thread_local ZeParameterListReader* t_reader = nullptr;
     return ze::detail::SameNames(name, other);
 }
 
-/// The filter bit of a name hash.
-struct FilterBit
+/// The two filter bits of a name hash.
+struct FilterBits
 {
-    [[gnu::always_inline]] explicit FilterBit(uint32_t hash, int32_t bits) noexcept
-        : index(static_cast<uint32_t>(hash * 0x9E3779B9u) >> (32 - bits))
+    [[gnu::always_inline]] explicit FilterBits(uint32_t hash, int32_t bits) noexcept
+        : first(static_cast<uint32_t>(hash * 0x9E3779B9u) >> (32 - bits))
+        , second(static_cast<uint32_t>(hash * 0x85EBCA6Bu) >> (32 - bits))
     {
     }
     [[gnu::always_inline]] bool In(const uint64_t* words) const noexcept
     {
-        return (words[index >> 6] >> (index & 63) & 1) != 0;
+        return (words[first >> 6] >> (first & 63) & 1) != 0 && (words[second >> 6] >> (second & 63) & 1) != 0;
     }
     [[gnu::always_inline]] void Add(uint64_t* words) const noexcept
     {
-        words[index >> 6] |= uint64_t{1} << (index & 63);
+        words[first >> 6] |= uint64_t{1} << (first & 63);
+        words[second >> 6] |= uint64_t{1} << (second & 63);
     }
-    uint32_t index;
+    uint32_t first;
+    uint32_t second;
 };
 
 /// How far past the cursor an answer may lie for the cursor to go on from there (attributes
@@ -106,7 +109,7 @@ void ZeParameterListReader::Start()
     for (const ZeXMLAttribute* a = m_cursor; a != nullptr; a = a->GetNext())
     {
         const uint32_t hash = a->GetName().Hash();
-        const FilterBit bits(hash, kFilterBits);
+        const FilterBits bits(hash, kFilterBits);
         if (bits.In(m_filter)) [[unlikely]]
         {
             if (m_walks == 0)
@@ -124,7 +127,7 @@ void ZeParameterListReader::Start()
 bool ZeParameterListReader::Search(const ZeHashedString& name, std::string_view bytes, ZeXMLAttribute*& found)
 {
     found = nullptr;
-    if (!FilterBit(name.Hash(), kFilterBits).In(m_filter))
+    if (!FilterBits(name.Hash(), kFilterBits).In(m_filter))
         return true;
     if (m_walks == 0)
         return false;

@@ -56,8 +56,8 @@ private:
     bool Search(const ZeHashedString& name, std::string_view bytes, ZeXMLAttribute*& found);
     void Build();
 
-    /// One bit of the filter for each name hash.
-    static constexpr int32_t kFilterBits = 16;
+    /// Two bits of the filter (2 KB) for each name hash.
+    static constexpr int32_t kFilterBits = 14;
     static constexpr int32_t kWalks = 8;
 
     ZeXMLElement& m_element;
