@@ -14,7 +14,7 @@ namespace
 thread_local ZeParameterListReader* t_reader = nullptr;
 
 /// n bytes (at least 1) alike; short names, the common case, in two overlapping loads each.
-bool SameBytes(const char* a, const char* b, size_t n) noexcept
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) noexcept
 {
     auto load4 = [](const char* p)
     {
@@ -45,7 +45,8 @@ bool SameBytes(const char* a, const char* b, size_t n) noexcept
 
 /// Names match as an element matches them. The same 8-bit characters, what a parsed list holds
 /// for its parameters' names, match without a text comparison.
-bool Names(const ZeHashedString& name, std::string_view bytes, const ZeHashedString& other) noexcept
+[[gnu::always_inline]] inline bool Names(const ZeHashedString& name, std::string_view bytes,
+                                         const ZeHashedString& other) noexcept
 {
     if (other.Hash() != name.Hash())
         return false;
@@ -57,6 +58,31 @@ bool Names(const ZeHashedString& name, std::string_view bytes, const ZeHashedStr
     }
     return ze::detail::SameNames(name, other);
 }
+
+/// The two filter bits of a name hash.
+struct FilterBits
+{
+    [[gnu::always_inline]] explicit FilterBits(uint32_t hash, int32_t bits) noexcept
+        : first(static_cast<uint32_t>(hash * 0x9E3779B9u) >> (32 - bits))
+        , second(static_cast<uint32_t>(hash * 0x85EBCA6Bu) >> (32 - bits))
+    {
+    }
+    [[gnu::always_inline]] bool In(const uint64_t* words) const noexcept
+    {
+        return (words[first >> 6] >> (first & 63) & 1) != 0 && (words[second >> 6] >> (second & 63) & 1) != 0;
+    }
+    [[gnu::always_inline]] void Add(uint64_t* words) const noexcept
+    {
+        words[first >> 6] |= uint64_t{1} << (first & 63);
+        words[second >> 6] |= uint64_t{1} << (second & 63);
+    }
+    uint32_t first;
+    uint32_t second;
+};
+
+/// How far past the cursor an answer may lie for the cursor to go on from there (attributes
+/// written but not read, like the list's name mark, are passed over).
+constexpr int32_t kNearby = 4;
 
 } // namespace
 
@@ -72,12 +98,71 @@ ZeParameterListReader::~ZeParameterListReader()
     t_reader = m_outer;
 }
 
+void ZeParameterListReader::Start()
+{
+    m_started = true;
+    m_count = m_element.GetAttributeCount();
+    m_cursor = m_element.GetFirstAttribute();
+    m_walks = kWalks;
+    std::memset(m_filter, 0, sizeof(m_filter));
+    // Each hash is checked against the ones before it: where the filter cannot tell, a walk can.
+    for (const ZeXMLAttribute* a = m_cursor; a != nullptr; a = a->GetNext())
+    {
+        const uint32_t hash = a->GetName().Hash();
+        const FilterBits bits(hash, kFilterBits);
+        if (bits.In(m_filter)) [[unlikely]]
+        {
+            if (m_walks == 0)
+                return;
+            --m_walks;
+            for (const ZeXMLAttribute* b = m_cursor; b != a; b = b->GetNext())
+                if (b->GetName().Hash() == hash)
+                    return; // a name may be there twice: the table answers
+        }
+        bits.Add(m_filter);
+    }
+    m_following = true;
+}
+
+bool ZeParameterListReader::Search(const ZeHashedString& name, std::string_view bytes, ZeXMLAttribute*& found)
+{
+    found = nullptr;
+    if (!FilterBits(name.Hash(), kFilterBits).In(m_filter))
+        return true;
+    if (m_walks == 0)
+        return false;
+    --m_walks;
+    // No name is there twice: the one match anywhere is the answer.
+    int32_t distance = 0;
+    for (ZeXMLAttribute* a = m_cursor; a != nullptr; a = a->GetNext(), ++distance)
+    {
+        if (!Names(name, bytes, a->GetName()))
+            continue;
+        if (distance <= kNearby)
+        {
+            // The cursor goes on from there, and the walk is given back.
+            m_cursor = a->GetNext();
+            ++m_walks;
+        }
+        found = a;
+        return true;
+    }
+    for (ZeXMLAttribute* a = m_element.GetFirstAttribute(); a != m_cursor; a = a->GetNext())
+    {
+        if (Names(name, bytes, a->GetName()))
+        {
+            found = a;
+            return true;
+        }
+    }
+    return true;
+}
+
 void ZeParameterListReader::Build()
 {
     const size_t count = static_cast<size_t>(m_element.GetAttributeCount());
     const size_t size = std::bit_ceil(std::max<size_t>(count * 2, 16));
     m_slots.assign(size, nullptr);
-    m_count = m_element.GetAttributeCount();
     const int32_t bits = std::countr_zero(size);
     m_bits = bits;
     const size_t mask = size - 1;
@@ -96,10 +181,42 @@ void ZeParameterListReader::Build()
 
 inline ZeXMLAttribute* ZeParameterListReader::Lookup(const ZeHashedString& name, std::string_view bytes)
 {
+    // Most lookups: the attribute under the cursor.
+    ZeXMLAttribute* a = m_cursor;
+    if (m_following && a != nullptr && m_element.GetAttributeCount() == m_count && Names(name, bytes, a->GetName()))
+        [[likely]]
+    {
+        m_cursor = a->GetNext();
+        return a;
+    }
+    return LookupFurther(name, bytes);
+}
+
+ZeXMLAttribute* ZeParameterListReader::LookupFurther(const ZeHashedString& name, std::string_view bytes)
+{
+    if (!m_started)
+    {
+        Start();
+        ZeXMLAttribute* a = m_cursor;
+        if (m_following && a != nullptr && Names(name, bytes, a->GetName()))
+        {
+            m_cursor = a->GetNext();
+            return a;
+        }
+    }
+    else if (m_element.GetAttributeCount() != m_count) [[unlikely]]
+    {
+        return m_element.FindAttribute(name); // attributes came or went since: the element answers
+    }
+    if (m_following)
+    {
+        ZeXMLAttribute* found;
+        if (Search(name, bytes, found))
+            return found;
+        m_following = false;
+    }
     if (m_bits == 0)
         Build();
-    else if (m_element.GetAttributeCount() != m_count) [[unlikely]]
-        return m_element.FindAttribute(name); // attributes came or went since: the element answers
     ZeXMLAttribute* const* slots = m_slots.data();
     const size_t mask = (size_t{1} << m_bits) - 1;
     for (size_t i = ze::detail::NameSlot(name.Hash(), m_bits); slots[i] != nullptr; i = (i + 1) & mask)

@@ -50,6 +50,21 @@ TEST(ZeParameterListReaderTest, EveryLookupFindsTheFirstAttributeOfItsName)
         many.push_back(t.c_str());
     for (int i = 0; i < 40; i += 3)
         manyLookups.push_back(texts[static_cast<size_t>(i)].c_str());
+    // Hundreds in written order (the filter of passed names fills up), then some of them again
+    // and one a second time further on.
+    std::vector<std::string> longTexts;
+    for (int i = 0; i < 700; ++i)
+        longTexts.push_back("#P" + std::to_string(i));
+    std::vector<const char*> inOrder{"#"};
+    std::vector<const char*> inOrderLookups;
+    for (const std::string& t : longTexts)
+    {
+        inOrder.push_back(t.c_str());
+        inOrderLookups.push_back(t.c_str());
+    }
+    inOrder.push_back("#p5");
+    inOrder.push_back("Version");
+    inOrderLookups.insert(inOrderLookups.end(), {"Version", "#P3", "#p5", "#P699", "#"});
     const Case cases[] = {
         {"in order after the mark", {"#", "#a", "#b", "#c", "Version"}, {"#a", "#b", "#c"}},
         {"absent names between", {"#", "#a", "#c"}, {"#a", "#b", "#c", "#d"}},
@@ -60,6 +75,9 @@ TEST(ZeParameterListReaderTest, EveryLookupFindsTheFirstAttributeOfItsName)
         {"a skipped name asked later", {"#x", "#a", "#b", "#x"}, {"#a", "#b", "#x"}},
         {"many skipped", many, manyLookups},
         {"the mark as a name", {"#", "#a"}, {"#a", "#", "#"}},
+        {"hundreds in written order", inOrder, inOrderLookups},
+        {"a repeat in order after a skip", {"#", "#a", "#b", "#A"}, {"#a", "#b", "#A"}},
+        {"a repeat under the cursor", {"#a", "#a", "#b"}, {"#a", "#a", "#b"}},
     };
     for (const Case& c : cases)
     {
