@@ -189,6 +189,10 @@ private:
         auto* k = static_cast<Keyboard*>(self);
         void* buffer = jack_port_get_buffer(k->m_port, frames);
         jack_midi_clear_buffer(buffer);
+        // jack_connect returns before the server's graph carries the connection; a message written
+        // in a cycle before that reaches nobody, so the queue waits until the port is connected.
+        if (jack_port_connected(k->m_port) <= 0)
+            return 0;
         std::unique_lock<std::mutex> lock(k->m_mutex, std::try_to_lock);
         if (lock.owns_lock() && !k->m_queue.empty())
         {
