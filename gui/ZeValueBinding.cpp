@@ -491,13 +491,7 @@ template <typename T> bool ZeValueBindingNumeric<T>::StepByWheel(int32_t notches
 
 template <typename T> double ZeValueBindingNumeric<T>::ValueToNormalized(double value)
 {
-    double p =
-        (value - static_cast<double>(m_minimum)) / (static_cast<double>(m_maximum) - static_cast<double>(m_minimum));
-    if (!(p <= 1.0))
-        p = 1.0;
-    if (p < 0.0)
-        p = 0.0;
-    return WarpPosition(p);
+    return WarpPosition(LinearPosition(value));
 }
 
 template <typename T> double ZeValueBindingNumeric<T>::GetNormalized()

@@ -245,6 +245,13 @@ public:
         ClampIntoRange();
         return !(*m_ref.target == before);
     }
+    /// GetNormalized without the virtual calls, for a caller that knows the binding's class keeps
+    /// this class's own conversion (it overrides neither ValueToNormalized nor WarpPosition): the
+    /// same position.
+    double GetNormalizedPlain() const noexcept
+    {
+        return m_minimum == m_maximum ? 0.0 : LinearPosition(static_cast<double>(*m_ref.target));
+    }
     T GetMinimum() const noexcept { return m_minimum; }
     T GetMaximum() const noexcept { return m_maximum; }
     T GetDefault() const noexcept { return m_default; }
@@ -275,6 +282,17 @@ protected:
             return (m_maximum - m_minimum) * static_cast<float>(u) + m_minimum;
         else
             return std::fma(u, m_maximum - m_minimum, m_minimum);
+    }
+    /// The position of value on the range before any warp, clamped into 0..1 (NaN gives 1).
+    double LinearPosition(double value) const noexcept
+    {
+        double p =
+            (value - static_cast<double>(m_minimum)) / (static_cast<double>(m_maximum) - static_cast<double>(m_minimum));
+        if (!(p <= 1.0))
+            p = 1.0;
+        if (p < 0.0)
+            p = 0.0;
+        return p;
     }
     /// This class's validation: the value clamped into the range (NaN becomes the maximum).
     void ClampIntoRange() noexcept

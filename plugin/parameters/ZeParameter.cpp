@@ -41,21 +41,6 @@ bool IsRestricted(const ZeStoreContext& context)
 {
     return context.element == nullptr || context.element->GetRootFlag() != 0;
 }
-
-/// The normalised position of such a binding, as its GetNormalized gives it, without the virtual calls.
-double LinearPosition(const ZeValueBindingDouble& binding) noexcept
-{
-    const double minimum = binding.GetMinimum();
-    const double maximum = binding.GetMaximum();
-    if (minimum == maximum)
-        return 0.0;
-    double p = (binding.GetValue() - minimum) / (maximum - minimum);
-    if (!(p <= 1.0))
-        p = 1.0;
-    if (p < 0.0)
-        p = 0.0;
-    return p;
-}
 } // namespace
 
 // ---- ZeParameter --------------------------------------------------------------------------------
@@ -573,7 +558,7 @@ double ZeDoubleParameter::GetNormalisedProcessingValue()
 double ZeDoubleParameter::GetNormalisedValue()
 {
     // Loads and refreshes ask this of hundreds of parameters at a time.
-    return m_linearPosition ? LinearPosition(*m_binding) : m_binding->GetNormalized();
+    return m_linearPosition ? m_binding->GetNormalizedPlain() : m_binding->GetNormalized();
 }
 
 void ZeDoubleParameter::Snapshot()

@@ -370,7 +370,9 @@ TEST(ZeAudioPluginTest, MissingChannelsOfTheHostAreFilledIn)
         host.adapter.ProcessAudio(inputs, outputs, 32);
         EXPECT_FLOAT_EQ(out0[0], c.expected0);
         if (c.expected1 >= 0.0f)
+        {
             EXPECT_FLOAT_EQ(out1[0], c.expected1);
+        }
         EXPECT_EQ(outputs[1], c.output1 ? out1.data() : out0.data()) << "filled in the host's own array";
     }
 }

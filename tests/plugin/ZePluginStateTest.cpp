@@ -1400,8 +1400,10 @@ TEST(ZePluginStateTest, EveryLoadLeavesTheRecordsLastValuesAtTheLoadedValues)
                                     "automate " + std::to_string(plugin.FindParameterObject(&plugin.gain)));
         ASSERT_EQ(sent != host.adapter.log.end(), c.hostHearsTheGain);
         if (c.hostHearsTheGain)
+        {
             EXPECT_EQ(host.adapter.values[static_cast<size_t>(sent - host.adapter.log.begin())],
                       plugin.gain.GetNormalisedValue());
+        }
         EXPECT_FALSE(plugin.m_valueRefreshPending);
         EXPECT_FALSE(plugin.m_deferValueRefresh);
         ASSERT_GT(plugin.GetRecordCount(), 0);
