@@ -60,6 +60,8 @@ bool ReadAttribute(ZeXMLElement& element, const ZeHashedString& name, ZeVariant&
 // ZeValueBinding
 // ================================================================================================
 
+std::atomic<uint64_t> ZeValueBinding::s_lawGeneration{0};
+
 ZeValueBinding::ZeValueBinding()
     : m_id("value")
 {
@@ -249,6 +251,7 @@ template <typename T> void ZeValueBindingNumeric<T>::SetRange(T minimum, T maxim
     m_minimum = minimum;
     m_maximum = maximum;
     UpdateSteps();
+    MarkLawChanged();
 }
 
 template <typename T> void ZeValueBindingNumeric<T>::SetSteps(T fine, T coarse) noexcept
@@ -329,6 +332,7 @@ template <typename T> void ZeValueBindingNumeric<T>::Load(ZeXMLElement& element)
     else
         m_coarseStep = std::max(m_coarseStep, m_fineStep);
     UpdateSteps();
+    MarkLawChanged();
 }
 
 template <typename T> const ZeCharacterFilter& ZeValueBindingNumeric<T>::GetInputFilter()

@@ -5,6 +5,7 @@
 #include "core/ZeObject.h"
 #include "core/ZeString.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -165,7 +166,17 @@ public:
     void Attach(int32_t kind, ZeObject* object, bool owned) noexcept;
     ZeObject* GetAttachedObject() const noexcept { return m_attachedObject; }
 
+    /// Counts the changes of how the numeric bindings of the process turn a position into their
+    /// value (a range set or loaded, a variable bound): it moves on after each. Code that keeps
+    /// what it found out about a binding's law reads the count first; while it stands still, every
+    /// binding's range and variable are as they were (any thread, without a lock).
+    static uint64_t GetLawGeneration() noexcept { return s_lawGeneration.load(std::memory_order_acquire); }
+
 protected:
+    /// Moves the law generation on, after the write it follows.
+    static void MarkLawChanged() noexcept { s_lawGeneration.fetch_add(1, std::memory_order_acq_rel); }
+    static std::atomic<uint64_t> s_lawGeneration;
+
     /// The position of an item index over count positions (0 when count <= 1).
     static double IndexToPosition(int32_t index, int32_t count) noexcept;
 
@@ -216,7 +227,11 @@ public:
     T GetValue() const noexcept { return *m_ref.target; }
     /// Points the binding at an outside variable (null: its own storage) without writing it; the
     /// variable must outlive the binding.
-    void BindTarget(T* target) noexcept { m_ref.target = target != nullptr ? target : &m_ref.value; }
+    void BindTarget(T* target) noexcept
+    {
+        m_ref.target = target != nullptr ? target : &m_ref.value;
+        MarkLawChanged();
+    }
     T* GetTarget() const noexcept { return m_ref.target; }
     /// Writes the value (assigned set) and validates; true when it changed.
     bool SetValue(T value);

@@ -443,6 +443,8 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
             ++automatable;
     }
     m_automatableCount = automatable;
+    // A lane per record, none made yet: each record's first value takes the general way.
+    m_hostLanes.assign(m_records.size(), HostLane{});
     // Records of parameters that left the list go now.
     DropKeptRecords();
     if (m_deferValueRefresh)
@@ -473,6 +475,7 @@ void ZeAudioPluginBase::ClearParameters()
         ZeLockGuard guard(m_hostParameterLock, true, 1);
         ZeLockGuard plugin(*m_pluginLock, true, 1);
         m_automatableCount = 0;
+        m_hostLanes.clear();
         ClearParameterEvents();
         m_idIndex.clear();
         m_objectIndex.clear();
@@ -861,34 +864,60 @@ bool TakesValuesPlainly(const ZeParameter& parameter)
         record.hostLaw = TakesValuesPlainly(*record.parameter) ? Record::kLawPlain : Record::kLawOther;
     if (record.hostLaw != Record::kLawPlain)
         return nullptr;
+    // The binding is asked each time: one set later may take the former one's address.
     ZeValueBindingDouble& binding = static_cast<ZeDoubleParameter*>(record.parameter)->GetDoubleBinding();
-    if (&binding != record.checkedBinding)
-    {
-        record.checkedBinding = &binding;
-        record.plainBinding = ze::detail::HasPlainDoubleLaw(binding);
-    }
-    return record.plainBinding ? &binding : nullptr;
+    return ze::detail::HasPlainDoubleLaw(binding) ? &binding : nullptr;
 }
 
-/// The generation that host plans are made of (Parameter::hostPlan): both counts only move on, so
-/// their sum moves on with either.
+/// The generation that host lanes are made of (HostLane::plan): the counts only move on, so their
+/// sum moves on with any of them.
 inline uint64_t HostPlanGeneration() noexcept
 {
-    return ZeEventBase::GetHandlerGeneration() + ZeParameter::GetSetupGeneration();
+    return ZeEventBase::GetHandlerGeneration() + ZeParameter::GetSetupGeneration() +
+           ZeValueBinding::GetLawGeneration();
+}
+
+/// Whether maximum - minimum, as a double, is the exact difference of two finite ends in order:
+/// then fma(u, span, minimum) of a u in 0..1 lies within the ends, each rounded from an exact
+/// value between them.
+bool IsExactSpan(double minimum, double maximum, double span) noexcept
+{
+    if (!(std::isfinite(minimum) && std::isfinite(maximum) && std::isfinite(span) && minimum <= maximum))
+        return false;
+    // The rounding error of the subtraction (two-sum): zero exactly when nothing was rounded.
+    const double back = span - maximum;
+    const double error = (maximum - (span - back)) + (-minimum - back);
+    return error == 0.0;
 }
 } // namespace
 
-void ZeAudioPluginBase::Parameter::MakeHostPlan(ZeValueBindingDouble* plain, uint64_t generation) noexcept
+void ZeAudioPluginBase::MakeHostLane(size_t index, const Parameter& record, ZeValueBindingDouble* plain,
+                                     uint64_t generation) noexcept
 {
-    hostBinding = plain;
-    hostPlan = 0;
-    if (plain == nullptr || parameter->OnChange.HasHandlers() || parameter->HasFlag(ZeParameterFlag::Immediate))
+    if (index >= m_hostLanes.size())
         return;
-    ZeAudioPluginBase* markOwner = parameter->GetOwner();
-    hostMark = parameter->HasFlag(ZeParameterFlag::MarksOwner) && markOwner != nullptr
-                   ? &markOwner->m_parametersChanged
-                   : &hostMarkScratch;
-    hostPlan = (generation << 2) + (parameter->OnValueApplied.HasHandlers() ? kPlanLeanApplied : kPlanLean);
+    HostLane& lane = m_hostLanes[index];
+    lane.plan = 0;
+    ZeParameter& parameter = *record.parameter;
+    if (plain == nullptr || parameter.HasFlag(ZeParameterFlag::Immediate))
+        return;
+    lane.parameter = static_cast<ZeDoubleParameter*>(&parameter);
+    if (parameter.OnChange.HasHandlers())
+    {
+        lane.plan = (generation << 2) + kLanePlainOnly;
+        return;
+    }
+    ZeAudioPluginBase* markOwner = parameter.GetOwner();
+    lane.target = plain->GetTarget();
+    lane.minimum = plain->GetMinimum();
+    lane.maximum = plain->GetMaximum();
+    lane.span = lane.maximum - lane.minimum;
+    lane.mark = parameter.HasFlag(ZeParameterFlag::MarksOwner) && markOwner != nullptr ? &markOwner->m_parametersChanged
+                                                                                      : nullptr;
+    lane.appliedHandlers = parameter.OnValueApplied.HasHandlers();
+    const bool fast = !lane.appliedHandlers && lane.mark == &m_parametersChanged && plain->IsAssigned() &&
+                      IsExactSpan(lane.minimum, lane.maximum, lane.span);
+    lane.plan = (generation << 2) + (fast ? kLaneFast : kLaneLean);
 }
 
 void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count,
@@ -912,23 +941,25 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
         ZeAudioPluginBase* hostOwner = parameter->GetHostOwner();
         if (hostOwner != nullptr && hostOwner != this)
         {
-            record.hostPlan = 0;
+            MakeHostLane(static_cast<size_t>(index), record, nullptr, generation);
             hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
             continue;
         }
         // The common floating kinds take the value through the same steps, called directly.
         ZeValueBindingDouble* plain = PlainHostBinding(record);
-        record.MakeHostPlan(plain, generation);
         if (plain != nullptr)
         {
             const bool changed = plain->SetNormalizedPlain(value);
+            MakeHostLane(static_cast<size_t>(index), record, plain, generation);
             parameter->PostChangeEvent();
             if (!changed)
                 continue;
         }
-        else if (!parameter->SetNormalizedValue(value))
+        else
         {
-            continue;
+            MakeHostLane(static_cast<size_t>(index), record, nullptr, generation);
+            if (!parameter->SetNormalizedValue(value))
+                continue;
         }
         if (parameter->HasFlag(ZeParameterFlag::Immediate) || awaitingFirstBlock)
         {
@@ -980,134 +1011,229 @@ namespace
 /// Whether the processor fuses a multiply and an add in one instruction: the lean way then runs
 /// in a copy built for it, with the floating law inline (a fused multiply-add rounds once, in
 /// either copy, so both give the same bits).
-const bool s_fusedMultiplyAdd = []
+bool FusedMultiplyAdd() noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") != 0;
-}();
-
-/// The lean way of the block's values (ZeAudioPluginBase::ApplyLeanHostValues): per value the
-/// record, its plan (made in this generation, so the plain law, not immediate, no change
-/// listeners), the binding's law, clamp and compare, then the applied value, the owner's mark (as
-/// the plan found it) and (when the plan says there are any) the applied-value handlers, in the
-/// order of the general way.
-template <bool kUntimed>
-[[gnu::always_inline]] inline int32_t LeanHostValues(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
-                                                     const ZeHostParameterValue* values, int32_t i, int32_t count,
-                                                     uint32_t limit, uint64_t plan, bool& applyLeft) noexcept
-{
-    for (; i < count; ++i)
+    static const bool fused = []
     {
-        // A copy: the stores below may not be seen to leave the host's values as they are.
-        const ZeHostParameterValue v = values[i];
-        const uint32_t index = static_cast<uint32_t>(v.index);
-        if (index >= limit || (!kUntimed && v.position >= 1))
-            return i;
-        ZeAudioPluginBase::Parameter& record = *records[index];
-        const uint64_t recordPlan = record.hostPlan;
-        if (recordPlan != plan && recordPlan != plan + 1)
-            return i;
-        auto& parameter = *static_cast<ZeDoubleParameter*>(record.parameter);
-        if (!record.hostBinding->SetNormalizedPlain(v.value))
-            continue;
-        const double applied = parameter.GetAppliedPosition();
-        if (applied < 0.0)
-        {
-            // Nothing applied yet: the caller applies it the general way.
-            applyLeft = true;
-            return i;
-        }
-        // |applied - value| < 1e-8 (or not a number): nothing to apply.
-        if (!(std::fabs(applied - v.value) >= 1e-8))
-            continue;
-        parameter.WriteBaseAppliedValue(v.value);
-        record.hostMark->store(true, std::memory_order_relaxed);
-        if (recordPlan != plan)
-        {
-            parameter.RunValueAppliedHandlers();
-            return i + 1;
-        }
-    }
-    return count;
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("fma") != 0;
+    }();
+    return fused;
 }
 
-[[gnu::target("fma"), gnu::noinline]] int32_t
-LeanHostValuesFused(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records, const ZeHostParameterValue* values,
-                    int32_t i, int32_t count, uint32_t limit, bool untimed, uint64_t plan,
-                    bool& applyLeft) noexcept
-{
-    return untimed ? LeanHostValues<true>(records, values, i, count, limit, plan, applyLeft)
-                   : LeanHostValues<false>(records, values, i, count, limit, plan, applyLeft);
-}
+/// The bits of 1.0: a double whose bits, read as an unsigned number, are at most these is a
+/// position from +0 to 1 (a sign bit, any larger number and every NaN lie above).
+constexpr uint64_t kOneBits = 0x3FF0000000000000;
 
-[[gnu::noinline]] int32_t LeanHostValuesPlain(const std::unique_ptr<ZeAudioPluginBase::Parameter>* records,
-                                              const ZeHostParameterValue* values, int32_t i, int32_t count,
-                                              uint32_t limit, bool untimed, uint64_t plan, bool& applyLeft) noexcept
+/// What a value that the lean lane's own steps took asks of the loop.
+enum class LaneStep : uint8_t
 {
-    return untimed ? LeanHostValues<true>(records, values, i, count, limit, plan, applyLeft)
-                   : LeanHostValues<false>(records, values, i, count, limit, plan, applyLeft);
-}
+    Next,
+    Stop,
+    StopAfter,
+    ApplyLeft
+};
 } // namespace
 
-/// ApplyHostValues once no first block is awaited: the lean loop from the first value, and the
-/// general way from the first value it leaves on; one frame, built in the processor's kind.
+/// The block road of the host values: the lean loop over the lanes (see
+/// ZeAudioPluginBase::HostLane) and the general way from the first value it leaves on, each
+/// built twice, for processors with and without a fused multiply-add.
 struct ZeHostValueBlocks
 {
+    using Lane = ZeAudioPluginBase::HostLane;
+
+    static uint32_t Limit(const ZeAudioPluginBase& plugin) noexcept
+    {
+        const int32_t listed = plugin.m_hostInterface != nullptr
+                                   ? const_cast<ZeAudioPluginBase&>(plugin).GetParameterCount()
+                                   : plugin.GetRecordCount();
+        return std::min(static_cast<uint32_t>(listed), static_cast<uint32_t>(plugin.m_hostLanes.size()));
+    }
+
+    /// A value on the lean way that the fast steps do not take (a lane of the other kind, or a
+    /// position outside 0..1): the binding's own plain steps, the lane's mark and, when the lane
+    /// says there are any, the applied-value handlers, in the order of the general way. A lane of
+    /// another generation or kind stops the loop.
+    [[gnu::always_inline]] static inline LaneStep LaneValue(const Lane& lane, double position,
+                                                            uint64_t fastPlan) noexcept
+    {
+        const uint64_t kind = lane.plan & 3;
+        if ((lane.plan >> 2) != (fastPlan >> 2) || (kind != ZeAudioPluginBase::kLaneFast &&
+                                                      kind != ZeAudioPluginBase::kLaneLean))
+            return LaneStep::Stop;
+        ZeDoubleParameter& parameter = *lane.parameter;
+        if (!parameter.GetDoubleBinding().SetNormalizedPlain(position))
+            return LaneStep::Next;
+        const double applied = parameter.GetAppliedPosition();
+        if (applied < 0.0)
+            return LaneStep::ApplyLeft;
+        // |applied - value| < 1e-8 (or not a number): nothing to apply.
+        if (!(std::fabs(applied - position) >= 1e-8))
+            return LaneStep::Next;
+        parameter.WriteBaseAppliedValue(position);
+        if (lane.mark != nullptr)
+            lane.mark->store(true, std::memory_order_relaxed);
+        if (!lane.appliedHandlers)
+            return LaneStep::Next;
+        parameter.RunValueAppliedHandlers();
+        return LaneStep::StopAfter;
+    }
+
+    /// The lean loop from the value at i: per value the lane, its plan (a fast lane of this
+    /// generation: the plain law, not immediate, nobody listening, this plug-in's mark), the law
+    /// from the lane (a position of 0..1 needs no clamp there) and the compare, then the applied
+    /// value and the mark. The mark is left once, before anything else may look at it (the other
+    /// lanes' steps, the handlers, the caller). Returns the position of the first value it leaves
+    /// (applyLeft: see ZeAudioPluginBase::ApplyLeanHostValues).
+    template <bool kUntimed>
+    [[gnu::always_inline]] static inline int32_t LeanValues(Lane* lanes, const ZeHostParameterValue* values, int32_t i,
+                                                            int32_t count, uint32_t limit, uint64_t fastPlan,
+                                                            std::atomic<bool>& ownMark, bool& applyLeft) noexcept
+    {
+        bool marked = false;
+        const ZeHostParameterValue* v = values + i;
+        const ZeHostParameterValue* const end = values + count;
+        for (; v != end; ++v)
+        {
+            // The empty statements keep each test a branch of its own: taken almost never, they
+            // cost less than the tests merged into one.
+            if (!kUntimed && v->position >= 1)
+                break;
+            asm volatile("");
+            const uint32_t index = static_cast<uint32_t>(v->index);
+            if (index >= limit)
+                break;
+            // Read before the stores below, which may not be seen to leave the host's values as
+            // they are.
+            const double position = v->value;
+            uint64_t bits;
+            std::memcpy(&bits, &position, sizeof bits);
+            Lane& lane = lanes[index];
+            if (lane.plan == fastPlan) [[likely]]
+            {
+                asm volatile("");
+                if (bits <= kOneBits) [[likely]]
+                {
+                    // The binding's SetNormalizedPlain, the clamp left out: the span is exact, so
+                    // the law's value of such a position lies within the range already.
+                    const double before = *lane.target;
+                    const double value = std::fma(position, lane.span, lane.minimum);
+                    *lane.target = value;
+                    if (value == before)
+                        continue;
+                    const double applied = lane.parameter->GetAppliedPosition();
+                    if (applied < 0.0)
+                    {
+                        // Nothing applied yet: the caller applies it the general way.
+                        applyLeft = true;
+                        break;
+                    }
+                    if (!(std::fabs(applied - position) >= 1e-8))
+                        continue;
+                    lane.parameter->WriteBaseAppliedValue(position);
+                    marked = true;
+                    continue;
+                }
+            }
+            if (marked)
+                ownMark.store(true, std::memory_order_relaxed);
+            marked = false;
+            const LaneStep step = LaneValue(lane, position, fastPlan);
+            if (step == LaneStep::Next)
+                continue;
+            applyLeft = step == LaneStep::ApplyLeft;
+            if (step == LaneStep::StopAfter)
+                ++v;
+            break;
+        }
+        i = static_cast<int32_t>(v - values);
+        if (marked)
+            ownMark.store(true, std::memory_order_relaxed);
+        return i;
+    }
+
+    [[gnu::always_inline]] static inline int32_t Lean(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values,
+                                                      int32_t i, int32_t count, bool untimed, uint64_t fastPlan,
+                                                      bool& applyLeft) noexcept
+    {
+        const uint32_t limit = Limit(plugin);
+        Lane* lanes = plugin.m_hostLanes.data();
+        return untimed ? LeanValues<true>(lanes, values, i, count, limit, fastPlan, plugin.m_parametersChanged,
+                                          applyLeft)
+                       : LeanValues<false>(lanes, values, i, count, limit, fastPlan, plugin.m_parametersChanged,
+                                           applyLeft);
+    }
+
+    [[gnu::target("fma"), gnu::noinline]] static int32_t LeanFused(ZeAudioPluginBase& plugin,
+                                                                   const ZeHostParameterValue* values, int32_t i,
+                                                                   int32_t count, bool untimed, uint64_t fastPlan,
+                                                                   bool& applyLeft) noexcept
+    {
+        return Lean(plugin, values, i, count, untimed, fastPlan, applyLeft);
+    }
+
+    [[gnu::noinline]] static int32_t LeanPlain(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values, int32_t i,
+                                               int32_t count, bool untimed, uint64_t fastPlan, bool& applyLeft) noexcept
+    {
+        return Lean(plugin, values, i, count, untimed, fastPlan, applyLeft);
+    }
+
+    /// ApplyHostValues once no first block is awaited: the lean loop from the first value, and the
+    /// general way from the first value it leaves on; one frame.
     [[gnu::always_inline]] static inline void Apply(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values,
                                                     int32_t count)
     {
         const bool untimed = !plugin.m_sampleAccurateEvents || plugin.m_asleep;
-        // The plan of a record whose parameter is as it was when the general way looked at it.
-        const uint64_t plan = (HostPlanGeneration() << 2) + ZeAudioPluginBase::Parameter::kPlanLean;
-        const uint32_t limit = std::min(
-            static_cast<uint32_t>(plugin.m_hostInterface != nullptr ? plugin.GetParameterCount()
-                                                                    : plugin.GetRecordCount()),
-            static_cast<uint32_t>(plugin.m_records.size()));
+        const uint64_t fastPlan = (HostPlanGeneration() << 2) + ZeAudioPluginBase::kLaneFast;
         bool applyLeft = false;
-        const int32_t stop =
-            untimed ? LeanHostValues<true>(plugin.m_records.data(), values, 0, count, limit, plan, applyLeft)
-                    : LeanHostValues<false>(plugin.m_records.data(), values, 0, count, limit, plan, applyLeft);
+        const int32_t stop = Lean(plugin, values, 0, count, untimed, fastPlan, applyLeft);
         if (stop < count)
             plugin.ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
     }
+
     [[gnu::target("fma"), gnu::noinline]] static void ApplyFused(ZeAudioPluginBase& plugin,
                                                                  const ZeHostParameterValue* values, int32_t count)
     {
         Apply(plugin, values, count);
     }
+
     [[gnu::noinline]] static void ApplyPlain(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values,
                                              int32_t count)
     {
         Apply(plugin, values, count);
     }
+
+    /// The first call: picks the copy for the processor, which takes every later call.
+    static void Choose(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values, int32_t count)
+    {
+        ZeAudioPluginBase::s_applyBlockValues = FusedMultiplyAdd() ? &ApplyFused : &ApplyPlain;
+        ZeAudioPluginBase::s_applyBlockValues(plugin, values, count);
+    }
 };
+
+void (*ZeAudioPluginBase::s_applyBlockValues)(ZeAudioPluginBase&, const ZeHostParameterValue*,
+                                              int32_t) = &ZeHostValueBlocks::Choose;
 
 inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first,
                                                       int32_t count, bool untimed, uint64_t plan,
                                                       bool& applyLeft) noexcept
 {
-    const uint32_t limit =
-        std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
-                 static_cast<uint32_t>(m_records.size()));
-    return s_fusedMultiplyAdd
-               ? LeanHostValuesFused(m_records.data(), values, first, count, limit, untimed, plan, applyLeft)
-               : LeanHostValuesPlain(m_records.data(), values, first, count, limit, untimed, plan, applyLeft);
+    return FusedMultiplyAdd() ? ZeHostValueBlocks::LeanFused(*this, values, first, count, untimed, plan, applyLeft)
+                              : ZeHostValueBlocks::LeanPlain(*this, values, first, count, untimed, plan, applyLeft);
 }
 
 bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, double value)
 {
-    const uint32_t limit =
-        std::min(static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()),
-                 static_cast<uint32_t>(m_records.size()));
-    if (static_cast<uint32_t>(index) >= limit || position >= 1 || m_awaitingFirstBlock.load(std::memory_order_relaxed))
+    if (static_cast<uint32_t>(index) >= ZeHostValueBlocks::Limit(*this) || position >= 1 ||
+        m_awaitingFirstBlock.load(std::memory_order_relaxed))
         return false;
-    Parameter& record = *m_records[static_cast<size_t>(index)];
-    ZeValueBindingDouble* binding = record.hostBinding;
-    if (binding == nullptr)
+    // A lane of this generation, of any kind: the parameter is of a plain floating class with
+    // its binding of the plain law, listed here, not immediate.
+    const HostLane& lane = m_hostLanes[static_cast<size_t>(index)];
+    if ((lane.plan >> 2) != HostPlanGeneration() || (lane.plan & 3) == 0)
         return false;
-    auto& parameter = *static_cast<ZeDoubleParameter*>(record.parameter);
-    if (&parameter.GetDoubleBinding() != binding || parameter.HasFlag(ZeParameterFlag::Immediate))
-        return false;
+    ZeDoubleParameter& parameter = *lane.parameter;
+    ZeValueBindingDouble* binding = &parameter.GetDoubleBinding();
     const bool changed = binding->SetNormalizedPlain(value);
     parameter.PostChangeEvent();
     if (!changed)
@@ -1136,52 +1262,42 @@ bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, do
     return true;
 }
 
-void ZeAudioPluginBase::ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
-{
-    // The block's own values, under the locks the block holds. The usual one (untimed, listed here,
-    // of a plain floating kind, not immediate, nobody listening to its change event) takes the lean
-    // way; the first value of each record, and any other value, takes the general way, which finds
-    // out whether the next ones of its record may take the lean way.
-    if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
-    {
-        SetParameterFromHost_Locked(values, count, ProcessLock::Held);
-        return;
-    }
-    if (s_fusedMultiplyAdd)
-        ZeHostValueBlocks::ApplyFused(*this, values, count);
-    else
-        ZeHostValueBlocks::ApplyPlain(*this, values, count);
-}
-
 void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,
                                             bool applyLeft)
 {
     while (i < count)
     {
-        // The bounds and the handler generation are read again after each value of the general way
-        // and each run of handlers: a handler may have emptied the list or changed handlers.
+        // The bounds and the generation are read again after each value of the general way and
+        // each run of handlers: a handler may have emptied the list or changed handlers.
         const uint64_t generation = HostPlanGeneration();
         const ZeHostParameterValue& v = values[i];
         ++i;
         const uint32_t index = static_cast<uint32_t>(v.index);
-        if (index < static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()) &&
-            index < m_records.size() && (untimed || v.position < 1))
+        if (applyLeft)
+        {
+            // The lean way set this one already and left its apply.
+            try
+            {
+                ApplyPlainEditNow(*m_records[index]->parameter, v.value);
+            }
+            catch (...)
+            {
+                KeepFailedEdit(v.index, v.value);
+            }
+        }
+        else if (index < static_cast<uint32_t>(m_hostInterface != nullptr ? GetParameterCount() : GetRecordCount()) &&
+                 index < m_records.size() && (untimed || v.position < 1))
         {
             Parameter& record = *m_records[index];
             ZeParameter& parameter = *record.parameter;
-            ZeValueBindingDouble* plain = record.hostBinding;
-            if (!applyLeft)
-            {
-                const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
-                plain = hostOwner == nullptr || hostOwner == this ? PlainHostBinding(record) : nullptr;
-                record.MakeHostPlan(plain, generation);
-            }
+            const ZeAudioPluginBase* hostOwner = parameter.GetHostOwner();
+            ZeValueBindingDouble* plain =
+                hostOwner == nullptr || hostOwner == this ? PlainHostBinding(record) : nullptr;
             if (plain != nullptr && !parameter.HasFlag(ZeParameterFlag::Immediate))
             {
-                // The lean way has set this one already when it left the apply.
-                const bool changed = applyLeft || plain->SetNormalizedPlain(v.value);
-                if (!applyLeft)
-                    parameter.PostChangeEvent();
+                const bool changed = plain->SetNormalizedPlain(v.value);
+                MakeHostLane(index, record, plain, generation);
+                parameter.PostChangeEvent();
                 if (changed)
                 {
                     try
@@ -1204,7 +1320,7 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
             SetParameterFromHost_Locked(&v, 1, ProcessLock::Held);
         }
         applyLeft = false;
-        const uint64_t plan = (HostPlanGeneration() << 2) + Parameter::kPlanLean;
+        const uint64_t plan = (HostPlanGeneration() << 2) + kLaneFast;
         i = ApplyLeanHostValues(values, i, count, untimed, plan, applyLeft);
     }
 }

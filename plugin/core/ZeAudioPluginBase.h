@@ -106,36 +106,12 @@ public:
         uint8_t subscription = 0;
         /// The host path's view of its parameter, worked out at the first host value (under the
         /// plug-in lock): whether the parameter's class takes values as the plain floating
-        /// parameter does (kLawUnknown until then), and the binding last found to keep the plain
-        /// law (null: none yet, or the last one checked does not).
+        /// parameter does (kLawUnknown until then). What else the block's values need of it is in
+        /// the plug-in's lane for its index (HostLane).
         uint8_t hostLaw = kLawUnknown;
         static constexpr uint8_t kLawUnknown = 0;
         static constexpr uint8_t kLawPlain = 1;
         static constexpr uint8_t kLawOther = 2;
-        const ZeValueBinding* checkedBinding = nullptr;
-        bool plainBinding = false;
-        /// The block's lean way for this record: the binding of its parameter once found to be of a
-        /// plain floating class, listed by this plug-in as its host owner, with a binding that keeps
-        /// the plain law; null until then or when not. The plain classes make their binding in
-        /// their constructors and never replace it, so the binding found stays the parameter's.
-        ZeValueBindingDouble* hostBinding = nullptr;
-        /// The plan of the block's values for this record, made with hostBinding: the sum of the
-        /// handler and parameter setup generations (ZeEventBase::GetHandlerGeneration,
-        /// ZeParameter::GetSetupGeneration; read before the parameter was looked at) shifted by
-        /// two, plus kPlanLean when the lean way takes its values (not immediate) and nobody
-        /// listens to the parameter's change event, kPlanLeanApplied when besides someone listens
-        /// to its applied value; 0 otherwise. A plan of an older generation is made again the
-        /// general way.
-        uint64_t hostPlan = 0;
-        static constexpr uint64_t kPlanLean = 1;
-        static constexpr uint64_t kPlanLeanApplied = 2;
-        /// With a lean plan: where an applied value leaves the owner's mark (the owner's changed
-        /// flag when the parameter marks its owner, else hostMarkScratch).
-        std::atomic<bool>* hostMark = &hostMarkScratch;
-        std::atomic<bool> hostMarkScratch{false};
-        /// Keeps the binding found for the record (null: none, or another host owner) and makes
-        /// its plan of the generation given.
-        void MakeHostPlan(ZeValueBindingDouble* plain, uint64_t generation) noexcept;
         static constexpr uint8_t kSubscribed = 0x01;
         static constexpr uint8_t kAutomate = 0x02;
         static constexpr uint8_t kAlias = 0x04;
@@ -212,7 +188,14 @@ public:
     /// The values the host sent with a block, each as SetParameterFromHost, for a caller that
     /// holds the host-parameter, plug-in and process locks (the block entry takes them once for
     /// all of them).
-    void ApplyHostValues(const ZeHostParameterValue* values, int32_t count);
+    void ApplyHostValues(const ZeHostParameterValue* values, int32_t count)
+    {
+        // The usual block goes straight to the lean loop of the processor's kind.
+        if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
+            SetParameterFromHost_Locked(values, count, ProcessLock::Held);
+        else
+            s_applyBlockValues(*this, values, count);
+    }
     /// Keeps the values for the start of the next block (their positions are not kept).
     void KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept;
     void SetParameterSmoothly(int32_t index, double value);
@@ -483,9 +466,49 @@ protected:
     void InterpolationFinishNodes();
     /// The block road of ApplyHostValues, in the processor's kind (ZeAudioPluginBase.cpp).
     friend struct ZeHostValueBlocks;
-    /// The block's values from first on that take the lean way (see Parameter::hostPlan; plan is
-    /// the one a record takes them with in this block), up to the first that does not or whose
-    /// handlers ran (the list may have changed): its position.
+    /// ApplyHostValues once no first block is awaited: the lean loop built for the processor
+    /// (chosen at the first call).
+    static void (*s_applyBlockValues)(ZeAudioPluginBase&, const ZeHostParameterValue*, int32_t);
+    /// The lean way of one host index for the block's values, made by the general way
+    /// (MakeHostLane) for a record that takes it: what a value needs on that way, copied out of
+    /// the parameter and its binding side by side, and the plan word that says whether it still
+    /// holds. One cache line each, in host order (m_hostLanes).
+    struct alignas(64) HostLane
+    {
+        /// The plan generation it was made in (HostPlanGeneration: the handler, parameter setup
+        /// and binding law generations, read before the parameter was looked at) shifted by two,
+        /// plus kLaneFast or kLaneLean; 0 for none. A lane of an older generation is made again
+        /// the general way.
+        uint64_t plan = 0;
+        /// The binding's variable, its range and the span its law multiplies by (maximum -
+        /// minimum, as the law works it out).
+        double* target = nullptr;
+        double minimum = 0.0;
+        double span = 0.0;
+        double maximum = 0.0;
+        ZeDoubleParameter* parameter = nullptr;
+        /// Where an applied value leaves the owner's mark (null: the parameter marks nobody).
+        std::atomic<bool>* mark = nullptr;
+        /// Someone listens to the parameter's applied value.
+        bool appliedHandlers = false;
+    };
+    /// The fast kind: the law's span is exact (a position of 0..1 then lands inside the range, so
+    /// the clamp has nothing to do), nobody listens to the applied value, the mark is this
+    /// plug-in's own and the binding's variable counts as assigned already.
+    static constexpr uint64_t kLaneFast = 1;
+    /// Any other lean lane: the value takes the binding's own plain steps and the lane's mark.
+    static constexpr uint64_t kLaneLean = 2;
+    /// The binding keeps the plain law but someone listens to the change event: the block's
+    /// values take the general way, a single value from the host's thread the direct steps.
+    static constexpr uint64_t kLanePlainOnly = 3;
+    /// Makes the lane of the record at index for the generation given (null plain: the record
+    /// takes the general way; else its parameter's binding, of the plain law, listed here), once
+    /// the value went into the binding.
+    void MakeHostLane(size_t index, const Parameter& record, ZeValueBindingDouble* plain,
+                      uint64_t generation) noexcept;
+    /// The block's values from first on that take the lean way (see HostLane; plan is the plan
+    /// of a fast lane made in this generation), up to the first that does not or whose handlers
+    /// ran (the list may have changed): its position.
     /// applyLeft: the value at the position was taken by its binding and changed it, but its apply
     /// is left to the caller (nothing was applied to its parameter before).
     int32_t ApplyLeanHostValues(const ZeHostParameterValue* values, int32_t first, int32_t count, bool untimed,
@@ -495,8 +518,8 @@ protected:
     /// others the lean way.
     void ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,
                              bool applyLeft);
-    /// SetParameterFromHost of one untimed value whose record takes the lean way (see
-    /// Parameter::hostBinding), once its host-parameter and plug-in locks are held: the steps of
+    /// SetParameterFromHost of one untimed value whose record has a lane of this generation (see
+    /// HostLane), once its host-parameter and plug-in locks are held: the steps of
     /// SetParameterFromHost_Locked for it, called directly. False, and nothing done, for any other
     /// value.
     bool SetLeanValueFromHost(int32_t position, int32_t index, double value);
@@ -594,6 +617,9 @@ protected:
     ZeAudioTimeInfo m_time;
 
     std::vector<std::unique_ptr<Parameter>> m_records;
+    /// One lane per record at the time the list was built (none while it is empty); records added
+    /// later take the general way.
+    std::vector<HostLane> m_hostLanes;
     int32_t m_automatableCount = 0;
     int32_t m_minimumOrderValue = 0;
     std::unordered_map<std::string, int32_t> m_idIndex;

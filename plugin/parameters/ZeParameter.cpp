@@ -522,6 +522,8 @@ void ZeDoubleParameter::SetBinding(std::unique_ptr<ZeValueBindingDouble> binding
     binding->SetId(ZeStringT<4>("value"));
     m_linearPosition = ze::detail::HasPlainDoubleLaw(*binding);
     m_binding = std::move(binding);
+    // What the host path found out about the former binding no longer holds.
+    MarkSetupChanged();
 }
 
 ZeValueBinding* ZeDoubleParameter::GetBinding()

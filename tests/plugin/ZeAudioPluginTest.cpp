@@ -4,6 +4,7 @@
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
+#include "gui/ZeValueBindingSpecial.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <cmath>
 #include <condition_variable>
@@ -1028,7 +1030,10 @@ struct FloatingKinds
     ZeDoubleParameter time{ZeDoubleLaw::Time};
     ZeDecibelParameter decibels;
     ZeVolumeParameter volume;
-    ZeDoubleParameter* kinds[5] = {&plain, &percent, &time, &decibels, &volume};
+    /// A range whose span (maximum - minimum) a double does not hold exactly.
+    ZeDoubleParameter rounded{ZeDoubleLaw::Plain};
+    ZeDoubleParameter* kinds[6] = {&plain, &percent, &time, &decibels, &volume, &rounded};
+    FloatingKinds() { rounded.SetRange(0.1, 0.7); }
 };
 
 class KindsPlugin : public ZeAudioPlugin, public FloatingKinds
@@ -1055,24 +1060,24 @@ TEST(ZeAudioPluginTest, HostValuesOfEveryFloatingKindTakeTheStepsOfTheirOwnSetAn
     // Twins outside any plug-in take each value through the parameter's own set and apply.
     FloatingKinds outside;
     ZeDoubleParameter** twins = outside.kinds;
-    const char* names[5] = {"plain", "percent", "time", "decibels", "volume"};
+    const char* names[6] = {"plain", "percent", "time", "decibels", "volume", "rounded span"};
     auto* plugin = new KindsPlugin();
     ZeTestHost host(plugin);
     FillRamp(host, 16);
     host.Process(16);
     ZeEventReceiver listener;
     int32_t applied[5] = {};
-    for (int32_t i = 0; i < 5; ++i)
+    for (int32_t i = 0; i < 6; ++i)
     {
         plugin->kinds[i]->ApplyNormalizedValue(plugin->kinds[i]->GetNormalisedValue());
         twins[i]->ApplyNormalizedValue(twins[i]->GetNormalisedValue());
         ASSERT_EQ(plugin->kinds[i]->GetAppliedValue(), twins[i]->GetAppliedValue()) << names[i];
     }
-    for (int32_t i = 0; i < 5; ++i)
+    for (int32_t i = 0; i < 6; ++i)
         plugin->kinds[i]->OnValueApplied.AddHandler(&listener, [&applied, i](ZeParameterEventArgs&) { ++applied[i]; });
     for (const double position : {0.25, 0.25, 0.75, 1.5, -0.5, 0.5 + 5e-9, 0.0, std::nan("")})
     {
-        for (int32_t i = 0; i < 5; ++i)
+        for (int32_t i = 0; i < 6; ++i)
         {
             SCOPED_TRACE(std::string(names[i]) + " at " + std::to_string(position));
             ZeDoubleParameter& parameter = *plugin->kinds[i];
@@ -1104,9 +1109,18 @@ TEST(ZeAudioPluginTest, HostValuesWithoutListenersTakeTheStepsOfTheirOwnSetAndAp
     // Nobody listens, so the values take the lean way from the second value of each parameter on;
     // twins outside any plug-in take each value through the parameter's own set and apply. Each
     // block carries two values for the parameter; the one-call road sets each before the block.
-    const char* names[5] = {"plain", "percent", "time", "decibels", "volume"};
-    const double positions[][2] = {{0.25, 0.25}, {0.75, 0.5},           {1.5, -0.5},      {0.5 + 5e-9, 0.5},
-                                   {0.0, -0.0},  {std::nan(""), 0.125}, {0.3, 0.3 + 2e-8}};
+    const char* names[6] = {"plain", "percent", "time", "decibels", "volume", "rounded span"};
+    const double positions[][2] = {{0.25, 0.25},
+                                   {0.75, 0.5},
+                                   {1.5, -0.5},
+                                   {0.5 + 5e-9, 0.5},
+                                   {0.0, -0.0},
+                                   {std::nan(""), 0.125},
+                                   {0.3, 0.3 + 2e-8},
+                                   {1.0, 1.0000000000000002},
+                                   {0.9999999999999999, 4.9e-324},
+                                   {std::numeric_limits<double>::infinity(), 0.0},
+                                   {-std::numeric_limits<double>::infinity(), 1e300}};
     for (const bool withBlock : {true, false})
     {
         FloatingKinds outside;
@@ -1114,14 +1128,14 @@ TEST(ZeAudioPluginTest, HostValuesWithoutListenersTakeTheStepsOfTheirOwnSetAndAp
         ZeTestHost host(plugin);
         FillRamp(host, 16);
         host.Process(16);
-        for (int32_t i = 0; i < 5; ++i)
+        for (int32_t i = 0; i < 6; ++i)
         {
             plugin->kinds[i]->ApplyNormalizedValue(plugin->kinds[i]->GetNormalisedValue());
             outside.kinds[i]->ApplyNormalizedValue(outside.kinds[i]->GetNormalisedValue());
         }
         for (const auto& pair : positions)
         {
-            for (int32_t i = 0; i < 5; ++i)
+            for (int32_t i = 0; i < 6; ++i)
             {
                 SCOPED_TRACE(std::string(names[i]) + (withBlock ? " with the block at " : " one call each at ") +
                              std::to_string(pair[0]) + ", " + std::to_string(pair[1]));
@@ -1441,6 +1455,135 @@ TEST(ZeAudioPluginTest, FlagsAndOwnersChangedBetweenBlocksAreSeenByTheNextBlock)
         EXPECT_EQ(plugin->marked, step.firstMarked ? 1 : 0);
         EXPECT_EQ(second->AreParametersChanged(), step.secondMarked);
         EXPECT_EQ(extra.GetAppliedValue(), step.applied);
+    }
+}
+
+namespace
+{
+/// Reaches the binding replacement of a floating parameter of the plain class itself (a class of
+/// its own would not take the host values' lean way).
+struct BindingReplacer : ZeDoubleParameter
+{
+    static void Replace(ZeDoubleParameter& parameter, std::unique_ptr<ZeValueBindingDouble> binding)
+    {
+        (parameter.*&BindingReplacer::SetBinding)(std::move(binding));
+    }
+};
+
+/// The steps of a host value through the parameter's own set and apply.
+void TakeAsTwin(ZeDoubleParameter& twin, double position)
+{
+    const bool changed = twin.SetNormalizedValue(position);
+    const double difference = twin.GetAppliedValue() - position;
+    if (changed && (difference >= 1e-8 || difference <= -1e-8))
+        twin.ApplyNormalizedValue(position);
+}
+} // namespace
+
+TEST(ZeAudioPluginTest, ChangesOfHowAHostValueBecomesTheValueAreSeenByTheNextValue)
+{
+    // Each writer of a floating parameter's range, variable or binding, once between blocks and
+    // once by a listener of another parameter whose value comes first in the block (a third
+    // parameter's value between them, which takes the general way after the listener). What the
+    // values before it found out holds only until then: the watched parameter's values give what
+    // a twin outside any plug-in gives with the same change, bit for bit, in the block of the
+    // change and in the blocks after it (positions inside and outside 0..1).
+    const struct
+    {
+        const char* name;
+        std::function<void(ZeDoubleParameter&, double&)> change;
+    } writers[] = {
+        {"range set", [](ZeDoubleParameter& p, double&) { p.SetRange(-1.0, 3.0); }},
+        {"range set, its span rounded", [](ZeDoubleParameter& p, double&) { p.SetRange(0.1, 0.7); }},
+        {"variable bound", [](ZeDoubleParameter& p, double& outside) { p.BindStorage(&outside, nullptr); }},
+        {"range loaded",
+         [](ZeDoubleParameter& p, double&)
+         {
+             ZeXMLElement element{ZeString("binding")};
+             element.SetAttribute(ZeHashedString(ZeString("min")), ZeVariant(-4.0));
+             element.SetAttribute(ZeHashedString(ZeString("max")), ZeVariant(4.0));
+             p.GetDoubleBinding().Load(element);
+         }},
+        {"binding replaced",
+         [](ZeDoubleParameter& p, double&)
+         {
+             BindingReplacer::Replace(p, std::make_unique<ZeValueBindingDouble>(
+                                             ZeValueRef<double>(p.GetDoubleBinding().GetTarget()), -2.0, 2.0));
+         }},
+        {"binding replaced by a snapping one",
+         [](ZeDoubleParameter& p, double&)
+         {
+             BindingReplacer::Replace(p, std::make_unique<ZeValueBindingStepDouble>(
+                                             ZeValueRef<double>(p.GetDoubleBinding().GetTarget())));
+         }},
+    };
+    const double after[] = {0.6180339887498949, 0.9, 1.5, -0.25, 0.3};
+    for (const auto& writer : writers)
+    {
+        for (const bool inBlock : {false, true})
+        {
+            SCOPED_TRACE(std::string(writer.name) + (inBlock ? ", by a listener in the block" : ", between blocks"));
+            auto* plugin = new ZeGainTestPlugin(3);
+            ZeTestHost host(plugin);
+            FillRamp(host, 64);
+            host.Process(64);
+            ZeDoubleParameter& watched = *plugin->extras[0];
+            ZeDoubleParameter& other = *plugin->extras[1];
+            const int32_t index = plugin->FindParameterObject(&watched);
+            const int32_t otherIndex = plugin->FindParameterObject(&other);
+            const int32_t thirdIndex = plugin->FindParameterObject(plugin->extras[2]);
+            ZeDoubleParameter twin{ZeDoubleLaw::Percent};
+            twin.SetRange(watched.GetMinimum(), watched.GetMaximum());
+            watched.ApplyNormalizedValue(watched.GetNormalisedValue());
+            twin.ApplyNormalizedValue(twin.GetNormalisedValue());
+            double outside = 0.875;
+            double twinOutside = 0.875;
+            // What the listener reaches, through one pointer (a handler holds at most two).
+            struct Context
+            {
+                const std::function<void(ZeDoubleParameter&, double&)>* change;
+                ZeDoubleParameter* watched;
+                double* outside;
+                bool armed;
+            } context{&writer.change, &watched, &outside, false};
+            bool& armed = context.armed;
+            ZeEventReceiver listener;
+            if (inBlock)
+                other.OnValueApplied.AddHandler(&listener,
+                                                [&context](ZeParameterEventArgs&)
+                                                {
+                                                    if (context.armed)
+                                                        (*context.change)(*context.watched, *context.outside);
+                                                    context.armed = false;
+                                                });
+            // The first values find the way for the later ones, which take it.
+            for (const double position : {0.125, 0.25, 0.375})
+            {
+                host.Process(64, {{0, otherIndex, position}, {0, thirdIndex, position}, {0, index, position}});
+                TakeAsTwin(twin, position);
+            }
+            armed = inBlock;
+            if (!inBlock)
+                writer.change(watched, outside);
+            writer.change(twin, twinOutside);
+            host.Process(64, {{0, otherIndex, 0.5}, {0, thirdIndex, 0.5}, {0, index, after[0]}});
+            TakeAsTwin(twin, after[0]);
+            EXPECT_FALSE(armed) << "the listener ran";
+            for (const double position : after)
+            {
+                SCOPED_TRACE(position);
+                if (position != after[0])
+                {
+                    host.Process(64, {{0, otherIndex, position}, {0, thirdIndex, position}, {0, index, position}});
+                    TakeAsTwin(twin, position);
+                }
+                EXPECT_TRUE(SameBits(watched.GetValue(), twin.GetValue()))
+                    << watched.GetValue() << " against " << twin.GetValue();
+                EXPECT_TRUE(SameBits(watched.GetAppliedValue(), twin.GetAppliedValue()))
+                    << watched.GetAppliedValue() << " against " << twin.GetAppliedValue();
+                EXPECT_TRUE(SameBits(outside, twinOutside)) << outside << " against " << twinOutside;
+            }
+        }
     }
 }
 
