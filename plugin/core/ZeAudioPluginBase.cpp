@@ -816,14 +816,16 @@ void ZeAudioPluginBase::TakePendingHostValues()
 
 void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
 {
-    if (!m_hostParameterLock.Lock(false, 1, false))
+    // Both locks are only tried, each with its inline try and release (the same locks as their
+    // virtual Lock and Unlock, without the calls).
+    if (!m_hostParameterLock.TryLockInline())
     {
         KeepPendingHostValue(index, value);
         return;
     }
-    if (!m_pluginLock->Lock(false, 0, false))
+    if (!m_pluginLock->TryLockInline())
     {
-        m_hostParameterLock.Unlock(1);
+        m_hostParameterLock.UnlockInline();
         KeepPendingHostValue(index, value);
         return;
     }
@@ -837,12 +839,12 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     }
     catch (...)
     {
-        m_pluginLock->Unlock(0);
-        m_hostParameterLock.Unlock(1);
+        m_pluginLock->UnlockInline();
+        m_hostParameterLock.UnlockInline();
         throw;
     }
-    m_pluginLock->Unlock(0);
-    m_hostParameterLock.Unlock(1);
+    m_pluginLock->UnlockInline();
+    m_hostParameterLock.UnlockInline();
 }
 
 namespace
@@ -1241,8 +1243,9 @@ bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, do
     try
     {
         const double taken = binding->GetValue();
-        // The process lock as ZeLockGuard takes it, without the guard's calls.
-        if (!m_processLock->Lock(true, 1, false))
+        // The process lock as ZeLockGuard takes it (waiting when it is busy), without the
+        // guard's calls; free or held by this thread already, inline.
+        if (!m_processLock->TryLockInline() && !m_processLock->Lock(true, 1, false))
             throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
         try
         {
@@ -1250,10 +1253,10 @@ bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, do
         }
         catch (...)
         {
-            m_processLock->Unlock(1);
+            m_processLock->UnlockInline();
             throw;
         }
-        m_processLock->Unlock(1);
+        m_processLock->UnlockInline();
     }
     catch (...)
     {
