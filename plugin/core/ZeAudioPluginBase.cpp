@@ -1205,6 +1205,62 @@ struct ZeHostValueBlocks
         Apply(plugin, values, count);
     }
 
+    /// ZeAudioPluginBase::SetLeanValueFromHost.
+    [[gnu::always_inline]] static inline bool OneValue(ZeAudioPluginBase& plugin, int32_t position, int32_t index,
+                                                       double value)
+    {
+        if (static_cast<uint32_t>(index) >= Limit(plugin) || position >= 1 ||
+            plugin.m_awaitingFirstBlock.load(std::memory_order_relaxed))
+            return false;
+        // A lane of this generation, of any kind: the parameter is of a plain floating class with
+        // its binding of the plain law, listed here, not immediate.
+        const Lane& lane = plugin.m_hostLanes[static_cast<size_t>(index)];
+        if ((lane.plan >> 2) != HostPlanGeneration() || (lane.plan & 3) == 0)
+            return false;
+        ZeDoubleParameter& parameter = *lane.parameter;
+        ZeValueBindingDouble& binding = parameter.GetDoubleBinding();
+        const bool changed = binding.SetNormalizedPlain(value);
+        parameter.PostChangeEvent();
+        if (!changed)
+            return true;
+        try
+        {
+            const double taken = binding.GetValue();
+            // The process lock as ZeLockGuard takes it (waiting when it is busy), without the
+            // guard's calls; free or held by this thread already, inline.
+            ZeCriticalSectionLock& lock = *plugin.m_processLock;
+            if (!lock.TryLockInline() && !lock.Lock(true, 1, false))
+                throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
+            try
+            {
+                ZeAudioPluginBase::ApplyPlainEditAgain(parameter, binding, value, taken);
+            }
+            catch (...)
+            {
+                lock.UnlockInline();
+                throw;
+            }
+            lock.UnlockInline();
+        }
+        catch (...)
+        {
+            plugin.KeepFailedEdit(index, value);
+        }
+        return true;
+    }
+
+    [[gnu::target("fma"), gnu::noinline]] static bool OneValueFused(ZeAudioPluginBase& plugin, int32_t position,
+                                                                    int32_t index, double value)
+    {
+        return OneValue(plugin, position, index, value);
+    }
+
+    [[gnu::noinline]] static bool OneValuePlain(ZeAudioPluginBase& plugin, int32_t position, int32_t index,
+                                                double value)
+    {
+        return OneValue(plugin, position, index, value);
+    }
+
     /// The first call: picks the copy for the processor, which takes every later call.
     static void Choose(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values, int32_t count)
     {
@@ -1226,43 +1282,8 @@ inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue
 
 bool ZeAudioPluginBase::SetLeanValueFromHost(int32_t position, int32_t index, double value)
 {
-    if (static_cast<uint32_t>(index) >= ZeHostValueBlocks::Limit(*this) || position >= 1 ||
-        m_awaitingFirstBlock.load(std::memory_order_relaxed))
-        return false;
-    // A lane of this generation, of any kind: the parameter is of a plain floating class with
-    // its binding of the plain law, listed here, not immediate.
-    const HostLane& lane = m_hostLanes[static_cast<size_t>(index)];
-    if ((lane.plan >> 2) != HostPlanGeneration() || (lane.plan & 3) == 0)
-        return false;
-    ZeDoubleParameter& parameter = *lane.parameter;
-    ZeValueBindingDouble* binding = &parameter.GetDoubleBinding();
-    const bool changed = binding->SetNormalizedPlain(value);
-    parameter.PostChangeEvent();
-    if (!changed)
-        return true;
-    try
-    {
-        const double taken = binding->GetValue();
-        // The process lock as ZeLockGuard takes it (waiting when it is busy), without the
-        // guard's calls; free or held by this thread already, inline.
-        if (!m_processLock->TryLockInline() && !m_processLock->Lock(true, 1, false))
-            throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
-        try
-        {
-            ApplyPlainEditAgain(parameter, *binding, value, taken);
-        }
-        catch (...)
-        {
-            m_processLock->UnlockInline();
-            throw;
-        }
-        m_processLock->UnlockInline();
-    }
-    catch (...)
-    {
-        KeepFailedEdit(index, value);
-    }
-    return true;
+    return FusedMultiplyAdd() ? ZeHostValueBlocks::OneValueFused(*this, position, index, value)
+                              : ZeHostValueBlocks::OneValuePlain(*this, position, index, value);
 }
 
 void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,

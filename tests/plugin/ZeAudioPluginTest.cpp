@@ -1487,7 +1487,8 @@ TEST(ZeAudioPluginTest, ChangesOfHowAHostValueBecomesTheValueAreSeenByTheNextVal
     // parameter's value between them, which takes the general way after the listener). What the
     // values before it found out holds only until then: the watched parameter's values give what
     // a twin outside any plug-in gives with the same change, bit for bit, in the block of the
-    // change and in the blocks after it (positions inside and outside 0..1).
+    // change and in the blocks after it (positions inside and outside 0..1); with the block and
+    // one call each before it.
     const struct
     {
         const char* name;
@@ -1520,9 +1521,12 @@ TEST(ZeAudioPluginTest, ChangesOfHowAHostValueBecomesTheValueAreSeenByTheNextVal
     const double after[] = {0.6180339887498949, 0.9, 1.5, -0.25, 0.3};
     for (const auto& writer : writers)
     {
-        for (const bool inBlock : {false, true})
+        for (const int32_t way : {0, 1, 2, 3})
         {
-            SCOPED_TRACE(std::string(writer.name) + (inBlock ? ", by a listener in the block" : ", between blocks"));
+            const bool inBlock = (way & 1) != 0;
+            const bool withBlock = way < 2;
+            SCOPED_TRACE(std::string(writer.name) + (inBlock ? ", by a listener in the block" : ", between blocks") +
+                         (withBlock ? ", with the block" : ", one call each"));
             auto* plugin = new ZeGainTestPlugin(3);
             ZeTestHost host(plugin);
             FillRamp(host, 64);
@@ -1556,17 +1560,30 @@ TEST(ZeAudioPluginTest, ChangesOfHowAHostValueBecomesTheValueAreSeenByTheNextVal
                                                         (*context.change)(*context.watched, *context.outside);
                                                     context.armed = false;
                                                 });
+            const auto process = [&](double first, double last)
+            {
+                const std::vector<ZeHostParameterValue> values = {
+                    {0, otherIndex, first}, {0, thirdIndex, first}, {0, index, last}};
+                if (withBlock)
+                {
+                    host.Process(64, values);
+                    return;
+                }
+                for (const ZeHostParameterValue& v : values)
+                    plugin->SetParameterFromHost(v.position, v.index, v.value);
+                host.Process(64);
+            };
             // The first values find the way for the later ones, which take it.
             for (const double position : {0.125, 0.25, 0.375})
             {
-                host.Process(64, {{0, otherIndex, position}, {0, thirdIndex, position}, {0, index, position}});
+                process(position, position);
                 TakeAsTwin(twin, position);
             }
             armed = inBlock;
             if (!inBlock)
                 writer.change(watched, outside);
             writer.change(twin, twinOutside);
-            host.Process(64, {{0, otherIndex, 0.5}, {0, thirdIndex, 0.5}, {0, index, after[0]}});
+            process(0.5, after[0]);
             TakeAsTwin(twin, after[0]);
             EXPECT_FALSE(armed) << "the listener ran";
             for (const double position : after)
@@ -1574,7 +1591,7 @@ TEST(ZeAudioPluginTest, ChangesOfHowAHostValueBecomesTheValueAreSeenByTheNextVal
                 SCOPED_TRACE(position);
                 if (position != after[0])
                 {
-                    host.Process(64, {{0, otherIndex, position}, {0, thirdIndex, position}, {0, index, position}});
+                    process(position, position);
                     TakeAsTwin(twin, position);
                 }
                 EXPECT_TRUE(SameBits(watched.GetValue(), twin.GetValue()))
