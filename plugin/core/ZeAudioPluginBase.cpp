@@ -1044,11 +1044,11 @@ struct ZeHostValueBlocks
 {
     using Lane = ZeAudioPluginBase::HostLane;
 
-    static uint32_t Limit(const ZeAudioPluginBase& plugin) noexcept
+    /// The bound of the indexes the lean way takes: those the host may send (the automatable
+    /// records with a host, else every record) that have a lane.
+    static uint32_t Limit(ZeAudioPluginBase& plugin) noexcept
     {
-        const int32_t listed = plugin.m_hostInterface != nullptr
-                                   ? const_cast<ZeAudioPluginBase&>(plugin).GetParameterCount()
-                                   : plugin.GetRecordCount();
+        const int32_t listed = plugin.m_hostInterface != nullptr ? plugin.GetParameterCount() : plugin.GetRecordCount();
         return std::min(static_cast<uint32_t>(listed), static_cast<uint32_t>(plugin.m_hostLanes.size()));
     }
 

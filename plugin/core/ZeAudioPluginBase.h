@@ -477,8 +477,8 @@ protected:
     {
         /// The plan generation it was made in (HostPlanGeneration: the handler, parameter setup
         /// and binding law generations, read before the parameter was looked at) shifted by two,
-        /// plus kLaneFast or kLaneLean; 0 for none. A lane of an older generation is made again
-        /// the general way.
+        /// plus its kind (kLaneFast, kLaneLean, kLanePlainOnly); 0 for none. A lane of an older
+        /// generation is made again the general way.
         uint64_t plan = 0;
         /// The binding's variable, its range and the span its law multiplies by (maximum -
         /// minimum, as the law works it out).

@@ -241,8 +241,9 @@ public:
         MarkSetupChanged();
     }
     /// Counts the changes of the flags, owners and host owners of all parameters in the process,
-    /// and of the floating parameters' bindings (SetBinding): it moves on after each write of them. Code that keeps what it found out about them reads the
-    /// count first; while it stands still, they are as they were (any thread, without a lock).
+    /// and of the floating parameters' bindings (SetBinding): it moves on after each write of
+    /// them. Code that keeps what it found out about them reads the count first; while it stands
+    /// still, they are as they were (any thread, without a lock).
     static uint64_t GetSetupGeneration() noexcept { return s_setupGeneration.load(std::memory_order_acquire); }
     int32_t GetHostIndex() const noexcept { return m_hostIndex; }
     void SetHostIndex(int32_t index) noexcept { m_hostIndex = index; }
