@@ -1099,7 +1099,7 @@ struct ZeHostValueBlocks
         {
             // The empty statements keep each test a branch of its own: taken almost never, they
             // cost less than the tests merged into one.
-            if (!kUntimed && v->position >= 1)
+            if (!kUntimed && v->position > 0) [[unlikely]]
                 break;
             asm volatile("");
             const uint32_t index = static_cast<uint32_t>(v->index);
@@ -1130,7 +1130,7 @@ struct ZeHostValueBlocks
                         applyLeft = true;
                         break;
                     }
-                    if (!(std::fabs(applied - position) >= 1e-8))
+                    if (!(std::fabs(applied - position) >= 1e-8)) [[unlikely]]
                         continue;
                     lane.parameter->WriteBaseAppliedValue(position);
                     marked = true;
