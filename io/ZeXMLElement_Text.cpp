@@ -516,6 +516,8 @@ bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held,
 void ZeXMLElement::LoadXML(ZeStream& stream)
 {
     Clear();
+    // The nodes of the tree read come from this root's node blocks.
+    ze::detail::LoadArenaScope arena(*this);
     ZeStream* source = &stream;
     ZeMemoryBlock held;
     ZeMemoryStream heldStream;
