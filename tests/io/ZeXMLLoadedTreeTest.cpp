@@ -202,13 +202,16 @@ TEST(ZeXMLLoadedTreeTest, ReloadingAndClearingARootReplacesItsTree)
 TEST(ZeXMLLoadedTreeTest, ObjectsAttachedToLoadedElementsGoWithTheTree)
 {
     int destroyed = 0;
+    int notOwnedDestroyed = 0;
+    Counted notOwned(notOwnedDestroyed);
     {
         std::unique_ptr<ZeXMLElement> root = LoadSample(false);
         GroupAt(*root, 1)->GetFirstSubItem()->AttachObject(new Counted(destroyed), true);
         GroupAt(*root, 580)->AttachObject(new Counted(destroyed), true);
-        GroupAt(*root, 2)->AttachObject(new Counted(destroyed), false);
+        GroupAt(*root, 2)->AttachObject(&notOwned, false);
     }
     EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(notOwnedDestroyed, 0);
 }
 
 TEST(ZeXMLLoadedTreeTest, AnElementMovedBetweenThreadsOutlivesTheTreeOfTheThreadThatLoadedIt)
