@@ -1171,11 +1171,17 @@ struct ZeXMLElement::Extra
     }
 };
 
-ze::detail::LoadArenaScope::LoadArenaScope(ZeXMLElement& root) noexcept
+ze::detail::LoadArenaScope::LoadArenaScope(ZeXMLElement& root, int64_t storedBytes) noexcept
     : m_previous(t_loadArena)
 {
     NodeArena* arena = nullptr;
-    if (root.m_parent == nullptr)
+    if (root.m_parent == nullptr && storedBytes < kLeastBlockBytes &&
+        (root.m_extra == nullptr || root.m_extra->arena.blocks == nullptr))
+    {
+        // A small tree takes pool nodes (a root with blocks keeps adding to them, its tree
+        // holding only nodes of its blocks while it is clean).
+    }
+    else if (root.m_parent == nullptr)
     {
         if (root.m_extra == nullptr)
             root.m_extra = new (std::nothrow) ZeXMLElement::Extra;

@@ -586,7 +586,7 @@ void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
     // The nodes of the tree read come from this root's node blocks.
-    ze::detail::LoadArenaScope arena(*this);
+    const ze::detail::LoadArenaScope arena(*this, data.GetSize() - offset);
     ZBLCursor cursor(data, offset);
     ze::detail::ThreadLoadTables<ZBLNameTables> tables;
     auto* const elementNames = &tables->elements;

@@ -17,12 +17,16 @@ namespace ze::detail
 struct NodeArena;
 
 /// While it lives, the nodes the readers' quick paths make on this thread come from the node
-/// blocks of the root being loaded (its arena), not from the pools; an element that is not a root
-/// takes pool nodes as before. Scopes nest: the one before comes back at the end.
+/// blocks of the root being loaded (its arena), not from the pools. An element that is not a
+/// root takes pool nodes as before, and so does a root without blocks yet that reads fewer than
+/// kLeastBlockBytes bytes of stored data: a tree that small would leave most of a block unused.
+/// Scopes nest: the one before comes back at the end.
 class LoadArenaScope
 {
 public:
-    explicit LoadArenaScope(ZeXMLElement& root) noexcept;
+    static constexpr int64_t kLeastBlockBytes = 4096;
+
+    LoadArenaScope(ZeXMLElement& root, int64_t storedBytes) noexcept;
     ~LoadArenaScope();
     LoadArenaScope(const LoadArenaScope&) = delete;
     LoadArenaScope& operator=(const LoadArenaScope&) = delete;
