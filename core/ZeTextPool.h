@@ -1,6 +1,8 @@
 // ZeTextPool: shared blocks that hold the characters of many 8-bit texts, filled one text after another.
 #pragma once
 
+#include "core/ZeRunRelease_Internal.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -25,39 +27,8 @@ void ReleaseTextPoolBlock(TextPoolBlock* block, int32_t count = 1) noexcept;
 /// so that consecutive texts of one block are given back with one atomic subtract instead of one
 /// each: when a text of another block comes, at Flush, or when the batch ends. The references it
 /// holds keep their block alive until then. Thread: used by one thread; the blocks may be any's.
-class ZeTextPoolRelease
+class ZeTextPoolRelease final : public ze::detail::RunRelease<ze::detail::TextPoolBlock, &ze::detail::ReleaseTextPoolBlock>
 {
-public:
-    ZeTextPoolRelease() noexcept = default;
-    ~ZeTextPoolRelease() { Flush(); }
-    ZeTextPoolRelease(const ZeTextPoolRelease&) = delete;
-    ZeTextPoolRelease& operator=(const ZeTextPoolRelease&) = delete;
-
-    /// Takes over one reference of block.
-    void Add(ze::detail::TextPoolBlock* block) noexcept
-    {
-        if (block != m_block)
-        {
-            Flush();
-            m_block = block;
-        }
-        ++m_count;
-    }
-
-    /// Gives back the references gathered so far.
-    void Flush() noexcept
-    {
-        if (m_count != 0)
-        {
-            ze::detail::ReleaseTextPoolBlock(m_block, m_count);
-            m_count = 0;
-        }
-        m_block = nullptr;
-    }
-
-private:
-    ze::detail::TextPoolBlock* m_block = nullptr;
-    int32_t m_count = 0;
 };
 
 /// Places the 8-bit texts that tree readers build in shared blocks, one after another, so that a

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFormatter.h"
 #include "core/ZeNodePool.h"
+#include "core/ZeRunRelease_Internal.h"
 #include "core/ZeShortCopy_Internal.h"
 #include "core/ZeStream.h"
 #include "core/ZeTextPool.h"
@@ -12,9 +13,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -278,6 +282,390 @@ template <class Pool> void ReturnNodes(Pool& pool, NodeCache& cache) noexcept
     cache = NodeCache{};
 }
 
+// ---- Node blocks ------------------------------------------------------------------------------------
+//
+// The nodes a reader makes while loading into a root come from blocks of 64 KB or 1 MB that the
+// root holds (its arena) instead of one by one from the pools: element nodes are carved upwards
+// from the block's header, attribute nodes downwards from its end, so a small tree takes one
+// block. Blocks are aligned to their size, so a node finds its block from its own address.
+//
+// A block counts what keeps it: kBlockBias while its arena holds it, plus one for every node
+// carved from it, minus one for every node destroyed. When the arena lets go (the root is cleared
+// or destroyed) it takes back the bias less the nodes it carved; whoever brings the count to zero
+// gives the block back. A node moved into another tree, or detached and kept, thus keeps its block
+// alive wherever it goes, on any thread (the count is atomic); a tree destroyed whole brings its
+// blocks to zero in a few steps, one per block, for its walk counts the nodes of a block together.
+//
+// A tree that nothing has changed in shape since it was loaded (its arena is clean) is taken apart
+// without the walk: every node carved from its blocks is then one of its nodes, and no node of
+// another kind is among them, so the blocks are read from end to end, each node's value and name
+// given back, and the blocks go at once. Whatever could break that marks the tree edited (the
+// root's arena, or the block of the element where it happened): nodes added, removed, moved in or
+// out, an attached object.
+
+/// A tree's first block is small; the ones after it are large, for a large tree is read best
+/// through long runs of memory. A block is aligned to its size: a node finds its block from its
+/// address and its size class (which the node's flag tells).
+constexpr size_t kSmallBlockSize = 65536;
+constexpr size_t kLargeBlockSize = 1048576;
+constexpr int32_t kBlockBias = 1 << 30;
+
+struct alignas(64) NodeBlock
+{
+    /// The arena's blocks (the one being carved first), or the chain of kept free blocks.
+    NodeBlock* next;
+    std::atomic<int32_t> refs;
+    /// Element and attribute nodes carved from the block: written by its arena when it stops
+    /// carving there.
+    int32_t elements;
+    int32_t attributes;
+    /// 0 small, 1 large.
+    int32_t sizeClass;
+    /// Set when the shape of a tree changed at one of the block's nodes (any thread may set it:
+    /// a node moved away still marks its block).
+    std::atomic<bool> edited;
+
+    int32_t Carved() const noexcept { return elements + attributes; }
+    std::byte* Base() noexcept { return reinterpret_cast<std::byte*>(this); }
+    size_t Size() const noexcept { return sizeClass != 0 ? kLargeBlockSize : kSmallBlockSize; }
+};
+
+/// Marks the block of a node edited.
+inline void MarkBlockEdited(NodeBlock* block) noexcept
+{
+    if (!block->edited.load(std::memory_order_relaxed))
+        block->edited.store(true, std::memory_order_relaxed);
+}
+
+inline NodeBlock* BlockOf(const void* node, bool large) noexcept
+{
+    const uintptr_t mask = ~uintptr_t((large ? kLargeBlockSize : kSmallBlockSize) - 1);
+    return reinterpret_cast<NodeBlock*>(reinterpret_cast<uintptr_t>(node) & mask);
+}
+
+/// Free blocks kept for the next loads, per size class: a few per thread without a lock, the
+/// others behind one lock. Small blocks are cut from runs of kRunBlocks taken from the heap at
+/// once; like the pools' chunks, blocks are kept for the life of the process.
+constexpr int32_t kThreadBlocks[2] = {8, 2};
+constexpr int32_t kRunBlocks = 16;
+
+struct BlockStock
+{
+    NodeBlock* head;
+    int32_t count;
+};
+thread_local constinit BlockStock t_blocks[2] = {};
+
+struct SharedBlockStock
+{
+    std::mutex lock;
+    NodeBlock* head[2] = {};
+};
+
+SharedBlockStock& SharedBlocks() noexcept
+{
+    static SharedBlockStock* const stock = new SharedBlockStock;
+    return *stock;
+}
+
+void GiveBlockShared(NodeBlock* block) noexcept
+{
+    SharedBlockStock& stock = SharedBlocks();
+    const std::lock_guard<std::mutex> guard(stock.lock);
+    block->next = stock.head[block->sizeClass];
+    stock.head[block->sizeClass] = block;
+}
+
+/// Room left in this thread's stock of the block's class.
+int32_t ThreadBlockRoom(int32_t sizeClass) noexcept
+{
+    if (!t_localElements.open || t_localClosed)
+        return 0;
+    return kThreadBlocks[sizeClass] - t_blocks[sizeClass].count;
+}
+
+void GiveBlock(NodeBlock* block) noexcept
+{
+    if (ThreadBlockRoom(block->sizeClass) > 0)
+    {
+        BlockStock& stock = t_blocks[block->sizeClass];
+        block->next = stock.head;
+        stock.head = block;
+        ++stock.count;
+        return;
+    }
+    GiveBlockShared(block);
+}
+
+/// A block of the class for an arena, null when there is no memory for one.
+NodeBlock* TakeBlock(int32_t sizeClass) noexcept
+{
+    BlockStock& local = t_blocks[sizeClass];
+    if (NodeBlock* const block = local.head)
+    {
+        local.head = block->next;
+        --local.count;
+        return block;
+    }
+    if (!t_localClosed && !t_localElements.open)
+        OpenCaches(); // from now on blocks freed on this thread are kept here
+    SharedBlockStock& stock = SharedBlocks();
+    {
+        const std::lock_guard<std::mutex> guard(stock.lock);
+        if (NodeBlock* const block = stock.head[sizeClass])
+        {
+            stock.head[sizeClass] = block->next;
+            return block;
+        }
+    }
+    if (sizeClass != 0)
+    {
+        auto* const block = static_cast<NodeBlock*>(std::aligned_alloc(kLargeBlockSize, kLargeBlockSize));
+        if (block != nullptr)
+            block->sizeClass = 1;
+        return block;
+    }
+    // A new run: the first block is taken, the others wait in the shared stock, the last one cut
+    // on top (the run is then used from its start).
+    auto* const run = static_cast<std::byte*>(std::aligned_alloc(kSmallBlockSize, kSmallBlockSize * kRunBlocks));
+    if (run == nullptr)
+        return nullptr;
+    for (int32_t i = kRunBlocks - 1; i >= 0; --i)
+        reinterpret_cast<NodeBlock*>(run + i * kSmallBlockSize)->sizeClass = 0;
+    for (int32_t i = kRunBlocks - 1; i > 0; --i)
+        GiveBlockShared(reinterpret_cast<NodeBlock*>(run + i * kSmallBlockSize));
+    return reinterpret_cast<NodeBlock*>(run);
+}
+
+void ReturnBlocks() noexcept
+{
+    for (BlockStock& stock : t_blocks)
+    {
+        while (NodeBlock* const block = stock.head)
+        {
+            stock.head = block->next;
+            GiveBlockShared(block);
+        }
+        stock.count = 0;
+    }
+}
+
+/// Takes count nodes off a block's count; the last gives the block back.
+inline void ReleaseFromBlock(NodeBlock* block, int32_t count) noexcept
+{
+    // Nodes that go one by one change the tree's shape.
+    MarkBlockEdited(block);
+    if (block->refs.fetch_sub(count, std::memory_order_acq_rel) == count)
+        GiveBlock(block);
+}
+
+/// Counts the block nodes a walk destroys, block by block: nodes of one block mostly come one
+/// after the other, and the block's count is changed once for each run of them.
+class BlockRelease : public ze::detail::RunRelease<NodeBlock, &ReleaseFromBlock>
+{
+public:
+    void Add(const void* node, bool large) noexcept { RunRelease::Add(BlockOf(node, large)); }
+};
+
+/// A node destroyed through its class's delete whose memory is a block's: its destructor names it
+/// and its block here, and the class's operator delete, which runs right after on the same
+/// thread, counts it off its block instead of giving it to the pool. Every destructor sets it (to
+/// null for a pool node).
+thread_local constinit const void* t_dyingBlockNode = nullptr;
+thread_local constinit NodeBlock* t_dyingBlock = nullptr;
+
+inline void NameDyingNode(const void* node, bool inBlock, bool large) noexcept
+{
+    t_dyingBlockNode = inBlock ? node : nullptr;
+    if (inBlock)
+        t_dyingBlock = BlockOf(node, large);
+}
+
+/// True when operator delete is given the node that its destructor named as a block's.
+inline bool TakeDyingBlockNode(const void* node) noexcept
+{
+    if (node == nullptr || node != t_dyingBlockNode)
+        return false;
+    t_dyingBlockNode = nullptr;
+    ReleaseFromBlock(t_dyingBlock, 1);
+    return true;
+}
+
+} // namespace
+
+/// The node blocks a root holds for the loads into it (see "Node blocks" above).
+struct ze::detail::NodeArena
+{
+    static constexpr ptrdiff_t kElementSize = ZeXMLElementPool::kNodeSize;
+    static constexpr ptrdiff_t kAttributeSize = ZeXMLAttributePool::kNodeSize;
+
+    /// The blocks, the one being carved first; the next element node starts at up, the last
+    /// attribute node carved at down.
+    NodeBlock* blocks = nullptr;
+    std::byte* up = nullptr;
+    std::byte* down = nullptr;
+    /// What the nodes carved now carry: an element's m_inBlock (1 small block, 2 large) and an
+    /// attribute's name flags.
+    uint8_t elementFlag = 0;
+    uintptr_t attributeFlags = 0;
+    /// Set when the shape of the root's own lists changed (nodes of blocks mark their blocks).
+    bool edited = false;
+
+    NodeArena() noexcept = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena() { Release(); }
+
+    /// Lets go of every block: each goes once its nodes are destroyed (now, for those that are).
+    void Release() noexcept
+    {
+        Seal();
+        for (NodeBlock* block = blocks; block != nullptr;)
+        {
+            NodeBlock* const next = block->next; // the block may be given back right here
+            ReleaseFromBlock(block, kBlockBias - block->Carved());
+            block = next;
+        }
+        Reset();
+    }
+
+    /// True when no edit was marked since the load: every node of the blocks is in the root's
+    /// tree, and the tree holds no other nodes.
+    bool IsClean() noexcept
+    {
+        if (edited)
+            return false;
+        Seal();
+        for (const NodeBlock* block = blocks; block != nullptr; block = block->next)
+            if (block->edited.load(std::memory_order_relaxed))
+                return false;
+        return true;
+    }
+
+    /// Gives every block back at once, after the nodes in them were taken apart (a clean tree),
+    /// newest block first. The next load takes them back in the opposite order, the blocks read
+    /// last (still in the caches) first: the last few go to the thread's stock, which is taken
+    /// from first, the others to the shared one before them.
+    void GiveAll() noexcept
+    {
+        int32_t large = 0;
+        for (const NodeBlock* block = blocks; block != nullptr; block = block->next)
+            large += block->sizeClass;
+        for (NodeBlock* block = blocks; block != nullptr;)
+        {
+            NodeBlock* const next = block->next;
+            if (block->sizeClass != 0 && large-- > ThreadBlockRoom(1))
+                GiveBlockShared(block);
+            else
+                GiveBlock(block);
+            block = next;
+        }
+        Reset();
+    }
+
+    template <bool Element> bool HasRoom() const noexcept
+    {
+        return down - up >= (Element ? kElementSize : kAttributeSize);
+    }
+
+    /// Room for a node of that kind, in a new block when the one being carved has none left;
+    /// false when no block can be had.
+    template <bool Element> bool MakeRoom() noexcept { return HasRoom<Element>() || Grow(); }
+
+    template <bool Element> void* Carve() noexcept
+    {
+        if constexpr (Element)
+        {
+            std::byte* const node = up;
+            up += kElementSize;
+            return node;
+        }
+        else
+        {
+            down -= kAttributeSize;
+            return down;
+        }
+    }
+
+private:
+    [[gnu::noinline]] bool Grow() noexcept
+    {
+        const int32_t sizeClass = blocks == nullptr ? 0 : 1;
+        NodeBlock* const block = TakeBlock(sizeClass);
+        if (block == nullptr)
+            return false;
+        Seal();
+        block->next = blocks;
+        block->refs.store(kBlockBias, std::memory_order_relaxed);
+        block->elements = 0;
+        block->attributes = 0;
+        block->edited.store(false, std::memory_order_relaxed);
+        blocks = block;
+        auto* const base = reinterpret_cast<std::byte*>(block);
+        up = base + sizeof(NodeBlock);
+        down = base + block->Size();
+        elementFlag = static_cast<uint8_t>(1 + sizeClass);
+        attributeFlags = ZeXMLAttribute::kInBlock | (sizeClass != 0 ? ZeXMLAttribute::kInLargeBlock : 0);
+        return true;
+    }
+
+    /// The block being carved is done with: its count of nodes is final.
+    void Seal() noexcept
+    {
+        if (blocks == nullptr)
+            return;
+        const std::byte* const base = blocks->Base();
+        blocks->elements = static_cast<int32_t>((up - (base + sizeof(NodeBlock))) / kElementSize);
+        blocks->attributes = static_cast<int32_t>((base + blocks->Size() - down) / kAttributeSize);
+    }
+
+    void Reset() noexcept
+    {
+        blocks = nullptr;
+        up = nullptr;
+        down = nullptr;
+        edited = false;
+    }
+};
+
+namespace
+{
+/// The arena of the root being loaded on this thread (LoadArenaScope), or null.
+thread_local constinit ze::detail::NodeArena* t_loadArena = nullptr;
+
+/// Memory for a node that the readers' quick paths make, without calling anything: from the
+/// arena of the load in progress, with flags set to what the node carries for it (an element's
+/// m_inBlock, an attribute's name flags), else from the thread's cache of the pool (flags 0); null
+/// when the arena's block or the cache is used up (the slow paths make room, MakeLoadRoom, and try
+/// again).
+template <class Pool> [[gnu::always_inline]] inline void* TryLoadNode(NodeCache& cache, uintptr_t& flags) noexcept
+{
+    constexpr bool element = std::is_same_v<Pool, ZeXMLElementPool>;
+    if (ze::detail::NodeArena* const arena = t_loadArena) [[likely]]
+    {
+        flags = element ? arena->elementFlag : arena->attributeFlags;
+        return arena->HasRoom<element>() ? arena->Carve<element>() : nullptr;
+    }
+    flags = 0;
+    return TryAllocateNode<Pool>(cache);
+}
+
+/// True when the load in progress has room for a node of that kind in its arena now, after
+/// opening a block where needed; false without a load or a block.
+template <bool Element> bool MakeLoadRoom() noexcept
+{
+    ze::detail::NodeArena* const arena = t_loadArena;
+    return arena != nullptr && arena->MakeRoom<Element>();
+}
+
+/// Memory for a node of the load in progress from its arena, for the slow paths; null without a
+/// load or a block. A node whose building fails there is counted off its block
+/// (ReleaseFromBlock(BlockOf(node), 1)).
+template <bool Element> void* TakeLoadBlockNode() noexcept
+{
+    return MakeLoadRoom<Element>() ? t_loadArena->Carve<Element>() : nullptr;
+}
+
 /// The process-wide table of interned element names: each distinct name is kept once, for the
 /// life of the process, and elements point to it. It takes at most kMaxNames names of at most
 /// kMaxLength characters, so that names made from data cannot grow it without end; elements keep
@@ -506,6 +894,7 @@ LocalFreeListOwner::~LocalFreeListOwner()
     t_localClosed = true;
     ReturnNodes(ElementPool(), t_localElements);
     ReturnNodes(AttributePool(), t_localAttributes);
+    ReturnBlocks();
 }
 } // namespace
 
@@ -524,44 +913,58 @@ ZeXMLAttribute::ZeXMLAttribute(const ZeHashedString& name, ZeVariant&& value)
 ZeXMLAttribute::~ZeXMLAttribute()
 {
     ReleaseName();
+    NameDyingNode(this, (m_name & kInBlock) != 0, (m_name & kInLargeBlock) != 0);
 }
 
 void ZeXMLAttribute::ReleaseName() noexcept
 {
     if ((m_name & kOwnedName) != 0)
-        delete reinterpret_cast<const ZeHashedString*>(m_name & ~kOwnedName);
-    m_name = 0;
+        delete reinterpret_cast<const ZeHashedString*>(m_name & ~kNameFlags);
+    // Where the node lives stays known.
+    m_name &= kInBlock | kInLargeBlock;
 }
 
 ZeXMLAttribute* ZeXMLAttribute::CloneNode(const ZeXMLAttribute& other)
 {
     // A shared name is shared again; an owned one is copied.
     if ((other.m_name & kOwnedName) == 0)
-        return new ZeXMLAttribute(other.m_name, other.m_value);
+        return new ZeXMLAttribute(other.m_name & ~(kInBlock | kInLargeBlock), other.m_value);
     return new ZeXMLAttribute(other.GetName(), other.m_value);
 }
 
 ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name, ZeVariant&& value)
 {
     if (name.shared != nullptr)
+    {
+        uintptr_t flags;
+        void* memory = TryLoadNode<ZeXMLAttributePool>(t_localAttributes, flags);
+        if (memory == nullptr && MakeLoadRoom<false>())
+            memory = TryLoadNode<ZeXMLAttributePool>(t_localAttributes, flags);
+        if (memory != nullptr)
+            return ::new (memory) ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared) | flags, std::move(value));
         return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), std::move(value));
+    }
     return new ZeXMLAttribute(name.own, std::move(value));
 }
 
 ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name)
 {
-    // The quick path calls nothing (a shared name and a node in the thread's cache).
+    // The quick path calls nothing (a shared name and a node from the load's arena or the thread's
+    // cache).
     if (name.shared != nullptr) [[likely]]
     {
-        if (void* const memory = TryAllocateNode<ZeXMLAttributePool>(t_localAttributes)) [[likely]]
+        uintptr_t flags;
+        if (void* const memory = TryLoadNode<ZeXMLAttributePool>(t_localAttributes, flags)) [[likely]]
             return ::new (memory)
-                ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), []() noexcept { return ZeVariant(); });
+                ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared) | flags, []() noexcept { return ZeVariant(); });
     }
     return NewEmptyNodeSlow(name);
 }
 
 [[gnu::noinline]] ZeXMLAttribute* ZeXMLAttribute::NewEmptyNodeSlow(const ze::detail::SharedAttributeName& name)
 {
+    if (name.shared != nullptr && MakeLoadRoom<false>())
+        return NewNode(name);
     if (name.shared != nullptr)
         return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), ZeVariant());
     return new ZeXMLAttribute(name.own, ZeVariant());
@@ -572,17 +975,19 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
                                                                              ZeTextPool& texts) noexcept
 {
     // Calls nothing, so that the callers' quick paths save no registers: a text kept inline or
-    // copied in two moves into the pool's current block, and a node in the thread's cache.
+    // copied in two moves into the pool's current block, and a node from the load's arena or the
+    // thread's cache.
     // Anything else is left to the general way, before anything was taken.
     constexpr int32_t kTwoMoves = 32; // the most bytes CopyShortBytes moves
     constexpr int32_t kFourMoves = 2 * kTwoMoves;
     const bool inlineText = static_cast<uint32_t>(length) <= static_cast<uint32_t>(ZeVariant::kInlineLatin1);
     if (latin1 == nullptr || (!inlineText && (length > kFourMoves || !texts.Fits(length)))) [[unlikely]]
         return nullptr;
-    void* const memory = TryAllocateNode<ZeXMLAttributePool>(t_localAttributes);
+    uintptr_t flags;
+    void* const memory = TryLoadNode<ZeXMLAttributePool>(t_localAttributes, flags);
     if (memory == nullptr) [[unlikely]]
         return nullptr;
-    const auto name = reinterpret_cast<uintptr_t>(shared);
+    const uintptr_t name = reinterpret_cast<uintptr_t>(shared) | flags;
     if (inlineText)
         return ::new (memory)
             ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromShortLatin1(latin1, length); });
@@ -614,9 +1019,28 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
 [[gnu::noinline]] ZeXMLAttribute* ZeXMLAttribute::NewTextNodeSlow(const ze::detail::SharedAttributeName& name,
                                                                   const char* latin1, int32_t length, ZeTextPool& texts)
 {
+    // The load's arena has no room left: a new block, and the quick way again.
+    if (name.shared != nullptr && MakeLoadRoom<false>())
+        if (ZeXMLAttribute* const node = TryNewTextNode(name.shared, latin1, length, texts))
+            return node;
     // A text that fails to be made gives the node back (the new expression's own cleanup).
     if (name.shared != nullptr)
-        return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), latin1, length, texts);
+    {
+        const auto shared = reinterpret_cast<uintptr_t>(name.shared);
+        if (void* const memory = TakeLoadBlockNode<false>())
+        {
+            try
+            {
+                return ::new (memory) ZeXMLAttribute(shared | t_loadArena->attributeFlags, latin1, length, texts);
+            }
+            catch (...)
+            {
+                ReleaseFromBlock(t_loadArena->blocks, 1); // the block being carved
+                throw;
+            }
+        }
+        return new ZeXMLAttribute(shared, latin1, length, texts);
+    }
     return new ZeXMLAttribute(AttributeNameFor(name.own), latin1, length, texts);
 }
 
@@ -626,18 +1050,24 @@ void ZeXMLAttribute::SetName(const ZeString& name)
     // Made before the old name goes: name may be the old name's own text.
     const uintptr_t renamed = AttributeNameFor(ZeHashedString(name));
     ReleaseName();
-    m_name = renamed;
+    m_name |= renamed;
 }
 
 void* ZeXMLAttribute::operator new(std::size_t size)
 {
     ZE_ASSERT(size <= ZeXMLAttributePool::kNodeSize && "attribute nodes come from the attribute pool");
     (void)size;
+    // A pool node made while a root is loaded may join its tree, which then holds more than its
+    // blocks.
+    if (ze::detail::NodeArena* const arena = t_loadArena) [[unlikely]]
+        arena->edited = true;
     return AllocateNode<ZeXMLAttributePool>(t_localAttributes);
 }
 
 void ZeXMLAttribute::operator delete(void* node) noexcept
 {
+    if (TakeDyingBlockNode(node))
+        return;
     FreeNode<ZeXMLAttributePool>(t_localAttributes, node);
 }
 
@@ -645,11 +1075,15 @@ void* ZeXMLElement::operator new(std::size_t size)
 {
     ZE_ASSERT(size <= ZeXMLElementPool::kNodeSize && "elements come from the element pool");
     (void)size;
+    if (ze::detail::NodeArena* const arena = t_loadArena) [[unlikely]]
+        arena->edited = true;
     return AllocateNode<ZeXMLElementPool>(t_localElements);
 }
 
 void ZeXMLElement::operator delete(void* node) noexcept
 {
+    if (TakeDyingBlockNode(node))
+        return;
     FreeNode<ZeXMLElementPool>(t_localElements, node);
 }
 
@@ -699,6 +1133,8 @@ struct ZeXMLElement::Extra
 {
     ZeObject* attached = nullptr;
     bool attachedOwned = false;
+    /// The node blocks of the loads into this element (a root).
+    ze::detail::NodeArena arena;
 
     /// One slot of the index: the name's hash (so that most probes read no node) and the node.
     struct Slot
@@ -735,6 +1171,36 @@ struct ZeXMLElement::Extra
     }
 };
 
+ze::detail::LoadArenaScope::LoadArenaScope(ZeXMLElement& root, int64_t storedBytes) noexcept
+    : m_previous(t_loadArena)
+{
+    NodeArena* arena = nullptr;
+    if (root.m_parent == nullptr && storedBytes < kLeastBlockBytes &&
+        (root.m_extra == nullptr || root.m_extra->arena.blocks == nullptr))
+    {
+        // A small tree takes pool nodes (a root with blocks keeps adding to them, its tree
+        // holding only nodes of its blocks while it is clean).
+    }
+    else if (root.m_parent == nullptr)
+    {
+        if (root.m_extra == nullptr)
+            root.m_extra = new (std::nothrow) ZeXMLElement::Extra;
+        if (root.m_extra != nullptr)
+            arena = &root.m_extra->arena;
+    }
+    else
+    {
+        // Pool nodes are added to the tree the element is in.
+        root.MarkEdited();
+    }
+    t_loadArena = arena;
+}
+
+ze::detail::LoadArenaScope::~LoadArenaScope()
+{
+    t_loadArena = m_previous;
+}
+
 // ---- Life, links, flags ---------------------------------------------------------------------------
 
 namespace
@@ -763,11 +1229,13 @@ ZeXMLElement::ZeXMLElement(const ZeString& name)
 
 ZeXMLElement::~ZeXMLElement()
 {
+    TearDownLoaded();
     AttachObject(nullptr, false);
     delete m_extra;
     DestroySubItems();
     DeleteAttributesFromTail(m_attributes);
     ReleaseName();
+    NameDyingNode(this, m_inBlock != 0, m_inBlock == 2);
 }
 
 void ZeXMLElement::ReleaseName() noexcept
@@ -829,8 +1297,10 @@ void ZeXMLElement::DestroySubItems() noexcept
     NodeReturn<ZeXMLElementPool> elements(t_localElements);
     NodeReturn<ZeXMLAttributePool> attributes(t_localAttributes);
     // A loaded tree's long texts nearly all lie in one pool block: their references are given
-    // back together instead of one atomic step each.
+    // back together instead of one atomic step each. So are the nodes that live in node blocks,
+    // which join no cache: their blocks' counts go down a run of nodes at a time.
     ZeTextPoolRelease texts;
+    BlockRelease blocks;
     while (e != nullptr)
     {
         while (ZeXMLElement* last = e->m_subItems.GetTail())
@@ -867,29 +1337,47 @@ void ZeXMLElement::DestroySubItems() noexcept
                 if ((a->m_name & ZeXMLAttribute::kOwnedName) != 0) [[unlikely]]
                     a->ReleaseName();
             };
-            if (ZeXMLAttribute* const first = e->m_attributes.GetHead();
-                first != nullptr && attributes.HasRoomFor(e->m_attributes.GetCount())) [[likely]]
+            // Nodes of blocks are counted off them here; pool nodes join the cache below. Some
+            // nodes of a block and some of the pool share a list only after edits.
+            uintptr_t anyInBlock = 0;
+            uintptr_t allInBlock = ZeXMLAttribute::kInBlock;
+            for (ZeXMLAttribute* a = e->m_attributes.GetHead(); a != nullptr; a = a->GetNext())
+            {
+                const uintptr_t name = a->m_name;
+                anyInBlock |= name;
+                allInBlock &= name;
+                release(a);
+                if ((name & ZeXMLAttribute::kInBlock) != 0) [[likely]]
+                    blocks.Add(a, (name & ZeXMLAttribute::kInLargeBlock) != 0);
+            }
+            if ((allInBlock & ZeXMLAttribute::kInBlock) != 0) [[likely]]
+            {
+                // Every node (or none) lives in a block: nothing is left for the cache.
+            }
+            else if (ZeXMLAttribute* const first = e->m_attributes.GetHead();
+                     (anyInBlock & ZeXMLAttribute::kInBlock) == 0 && attributes.HasRoomFor(e->m_attributes.GetCount()))
             {
                 // A node's first eight bytes are its link to the one before it: from the last, the
                 // list is already a chain of the cache's kind, and goes in whole. The next element
                 // built gets the nodes back from its last attribute to its first.
-                for (ZeXMLAttribute* a = first; a != nullptr; a = a->GetNext())
-                    release(a);
                 attributes.PutChain(e->m_attributes.GetTail(), first, e->m_attributes.GetCount());
             }
             else
                 for (ZeXMLAttribute* a = e->m_attributes.GetTail(); a != nullptr;)
                 {
                     ZeXMLAttribute* const before = a->GetPrev();
-                    release(a);
-                    attributes.Put(a);
+                    if ((a->m_name & ZeXMLAttribute::kInBlock) == 0)
+                        attributes.Put(a);
                     a = before;
                 }
             if (ze::detail::TextPoolBlock* const block = e->m_value.Abandon())
                 texts.Add(block);
             if (e->m_nameOwned)
                 delete e->m_name;
-            elements.Put(e);
+            if (e->m_inBlock != 0)
+                blocks.Add(e, e->m_inBlock == 2);
+            else
+                elements.Put(e);
             if (previous != nullptr)
             {
                 e = previous;
@@ -901,6 +1389,58 @@ void ZeXMLElement::DestroySubItems() noexcept
             e = owner;
         }
     }
+}
+
+void ZeXMLElement::MarkEdited() noexcept
+{
+    // An element of the pool that is not a root is in no arena's tree, or in one marked already
+    // when the element joined it.
+    if (m_inBlock != 0)
+        MarkBlockEdited(BlockOf(this, m_inBlock == 2));
+    else if (m_extra != nullptr)
+        m_extra->arena.edited = true;
+}
+
+bool ZeXMLElement::TearDownLoaded() noexcept
+{
+    if (m_parent != nullptr || m_extra == nullptr || m_extra->arena.blocks == nullptr || !m_extra->arena.IsClean())
+        return false;
+    // Every node of the blocks is one of this tree's, and every node below this root is in them:
+    // each one's value and name are given back where it lies, the nodes themselves go with their
+    // blocks. No element holds an attached object (attaching one marks the tree).
+    using ze::detail::NodeArena;
+    ZeTextPoolRelease texts;
+    for (NodeBlock* block = m_extra->arena.blocks; block != nullptr; block = block->next)
+    {
+        // From the middle of the block outwards, where the next load starts again: what was
+        // read last is in the caches when it is written next.
+        std::byte* node = block->Base() + sizeof(NodeBlock) + block->elements * NodeArena::kElementSize;
+        for (int32_t i = 0; i < block->elements; ++i)
+        {
+            node -= NodeArena::kElementSize;
+            auto* const e = reinterpret_cast<ZeXMLElement*>(node);
+            delete e->m_extra; // an attribute index
+            if (ze::detail::TextPoolBlock* const text = e->m_value.Abandon())
+                texts.Add(text);
+            if (e->m_nameOwned)
+                delete e->m_name;
+        }
+        node = block->Base() + block->Size() - block->attributes * NodeArena::kAttributeSize;
+        for (int32_t i = 0; i < block->attributes; ++i, node += NodeArena::kAttributeSize)
+        {
+            auto* const a = reinterpret_cast<ZeXMLAttribute*>(node);
+            if (ze::detail::TextPoolBlock* const text = a->m_value.Abandon())
+                texts.Add(text);
+            if ((a->m_name & ZeXMLAttribute::kOwnedName) != 0) [[unlikely]]
+                a->ReleaseName();
+        }
+    }
+    m_subItems.Forget();
+    m_attributes.Forget();
+    m_attributeCache = nullptr;
+    m_subItemCache = nullptr;
+    m_extra->arena.GiveAll();
+    return true;
 }
 
 uint8_t ZeXMLElement::GetRootFlag() const noexcept
@@ -918,6 +1458,9 @@ ZeObject* ZeXMLElement::GetAttachedObject() const noexcept
 
 void ZeXMLElement::AttachObject(ZeObject* object, bool owned)
 {
+    // The objects are deleted by the walk that takes a tree apart, in its order.
+    if (object != nullptr)
+        MarkEdited();
     if (m_extra == nullptr)
     {
         if (object == nullptr)
@@ -1018,9 +1561,13 @@ void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
 void ZeXMLElement::Clear() noexcept
 {
     m_value.Clear();
+    TearDownLoaded();
     DeleteAttributesFromTail(m_attributes);
     DropAttributeIndex();
     DestroySubItems();
+    // The blocks of the loads into this element go once nothing of them is left.
+    if (m_extra != nullptr)
+        m_extra->arena.Release();
     m_attributeCache = nullptr;
     m_subItemCache = nullptr;
     m_flags &= static_cast<uint8_t>(~kTreeFlagMask);
@@ -1080,6 +1627,7 @@ ZeXMLElement& ZeXMLElement::Assign(const ZeXMLElement& source)
         ZE_ASSERT(e != this && "ZeXMLElement::Assign: the source is this element or one of its descendants");
 #endif
     Clear();
+    MarkEdited();
     CopyNameFrom(source);
     m_value = source.m_value;
     for (const ZeXMLAttribute& a : source.m_attributes)
@@ -1208,6 +1756,7 @@ void ZeXMLElement::SetAttribute(const ZeHashedString& name, const ZeVariant& val
     }
     // The name's hash is recomputed from its text.
     m_attributes.PushBack(new ZeXMLAttribute(ZeHashedString(name.Text()), value));
+    MarkEdited();
 }
 
 bool ZeXMLElement::HasAttribute(const ZeHashedString& name) noexcept
@@ -1260,11 +1809,21 @@ void ZeXMLElement::RemoveAttribute(const ZeHashedString& name) noexcept
     }
 }
 
+void ZeXMLElement::AppendAttribute(ZeXMLAttribute* attribute) noexcept
+{
+    // A node from elsewhere: this tree holds it now, and the tree it came from lost it.
+    MarkEdited();
+    if ((attribute->m_name & ZeXMLAttribute::kInBlock) != 0)
+        MarkBlockEdited(BlockOf(attribute, (attribute->m_name & ZeXMLAttribute::kInLargeBlock) != 0));
+    m_attributes.PushBack(attribute);
+}
+
 ZeXMLAttribute* ZeXMLElement::TakeFirstAttribute() noexcept
 {
     ZeXMLAttribute* const a = m_attributes.GetHead();
     if (a != nullptr)
     {
+        MarkEdited();
         ResetCachesFor(a);
         m_attributes.Remove(a, true);
     }
@@ -1348,13 +1907,14 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ZeString& name)
 
 ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name)
 {
-    // The quick path calls nothing (a shared name and a node in the thread's cache); the rest goes
-    // the general way.
+    // The quick path calls nothing (a shared name and a node from the load's arena or the thread's
+    // cache); the rest goes the general way.
     if (name.shared != nullptr) [[likely]]
     {
-        if (void* const memory = TryAllocateNode<ZeXMLElementPool>(t_localElements)) [[likely]]
+        uintptr_t flags;
+        if (void* const memory = TryLoadNode<ZeXMLElementPool>(t_localElements, flags)) [[likely]]
         {
-            auto* const element = ::new (memory) ZeXMLElement(name.shared, this);
+            auto* const element = ::new (memory) ZeXMLElement(name.shared, this, static_cast<uint8_t>(flags));
             // A new element, in no list yet: linked without the checks of AppendSubItem.
             m_subItems.PushBackFresh(element);
             return element;
@@ -1365,7 +1925,17 @@ ZeXMLElement* ZeXMLElement::AddSubItem(const ze::detail::SharedElementName& name
 
 [[gnu::noinline]] ZeXMLElement* ZeXMLElement::AddSubItemSlow(const ze::detail::SharedElementName& name)
 {
-    std::unique_ptr<ZeXMLElement> element(new ZeXMLElement);
+    // The load's arena has no room left: a new block, and the quick way again.
+    if (name.shared != nullptr && MakeLoadRoom<true>())
+        return AddSubItem(name);
+    std::unique_ptr<ZeXMLElement> element;
+    if (void* const memory = TakeLoadBlockNode<true>())
+        element.reset(::new (memory) ZeXMLElement(&s_emptyName, nullptr, t_loadArena->elementFlag));
+    else
+    {
+        element.reset(new ZeXMLElement);
+        MarkEdited(); // a pool node joins the tree
+    }
     if (name.shared != nullptr)
         element->m_name = name.shared;
     else
@@ -1380,6 +1950,9 @@ void ZeXMLElement::AppendSubItem(ZeXMLElement* element) noexcept
 {
     ZE_ASSERT(element != nullptr && element->m_parent == nullptr &&
               "ZeXMLElement::AppendSubItem: element has a parent");
+    // This tree holds the element now, and the tree it came from (or its own arena) lost it.
+    MarkEdited();
+    element->MarkEdited();
     element->m_parent = this;
     m_subItems.PushBack(element);
 }
@@ -1394,6 +1967,7 @@ void ZeXMLElement::RemoveSubItem(ZeXMLElement* element) noexcept
 ZeXMLElement* ZeXMLElement::DetachSubItem(ZeXMLElement* element) noexcept
 {
     ZE_ASSERT(element != nullptr && element->m_parent == this && "ZeXMLElement::DetachSubItem: not a sub-item here");
+    MarkEdited();
     ResetCachesFor(element);
     m_subItems.Remove(element, true);
     element->m_parent = nullptr;

@@ -26,10 +26,13 @@ class ZeXMLElement;
 namespace ze::detail
 {
 template <class Name> struct SharedName;
+class LoadArenaScope;
+struct NodeArena;
 } // namespace ze::detail
 
 /// One named, typed attribute of an element. Nodes come from the process-wide attribute pool
-/// (class-level operator new/delete) and live in their element's attribute list, which owns them.
+/// (class-level operator new/delete), or, for those the readers make, from their tree's node
+/// blocks (see ZeXMLElement), and live in their element's attribute list, which owns them.
 /// The name keeps its case-insensitive hash; rename through SetName so that the hash follows.
 ///
 /// The name is held by reference: names are kept once per distinct text for the life of the
@@ -61,7 +64,7 @@ public:
 
     const ZeHashedString& GetName() const noexcept
     {
-        return *reinterpret_cast<const ZeHashedString*>(m_name & ~kOwnedName);
+        return *reinterpret_cast<const ZeHashedString*>(m_name & ~kNameFlags);
     }
     /// Renames the attribute; the hash is recomputed from the text.
     void SetName(const ZeString& name);
@@ -70,9 +73,16 @@ public:
 
 private:
     friend class ZeXMLElement; // AddTextAttribute builds nodes in place for the readers
+    friend struct ze::detail::NodeArena;
 
     /// Bit 0 of m_name: the name is this attribute's own (deleted with it), not a shared one.
     static constexpr uintptr_t kOwnedName = 1;
+    /// Bit 1 of m_name: the node lives in a load's node block, not in the attribute pool. It stays
+    /// when the name goes, until the node's memory is given back.
+    static constexpr uintptr_t kInBlock = 2;
+    /// Bit 2 of m_name, with kInBlock: the block is one of the large ones.
+    static constexpr uintptr_t kInLargeBlock = 4;
+    static constexpr uintptr_t kNameFlags = kOwnedName | kInBlock | kInLargeBlock;
 
     ZeXMLAttribute(uintptr_t name, const ZeVariant& value)
         : m_name(name)
@@ -107,7 +117,8 @@ private:
                                            int32_t length, ZeTextPool& texts);
     static ZeXMLAttribute* NewEmptyNodeSlow(const ze::detail::SharedName<ZeHashedString>& name);
 
-    /// The address of the name, with kOwnedName set when the attribute owns it.
+    /// The address of the name, with kOwnedName set when the attribute owns it and kInBlock when
+    /// the node lives in a node block.
     uintptr_t m_name;
     ZeVariant m_value;
 };
@@ -129,9 +140,12 @@ using ZeXMLElementList = ZeList<ZeXMLElement>;
 /// only meaningful right after the lookup that set it; Clear and removing the cached item reset it.
 ///
 /// Ownership: an element owns its attributes, value and sub-items; destroying it destroys the
-/// subtree. Sub-items always come from the process-wide element pool (class-level operator new);
-/// a root may live anywhere (a local, a member, a pool block). Pointers to removed elements,
-/// cached ones included, must not be used afterwards. Not copyable: use Assign.
+/// subtree. Sub-items come from the process-wide element pool (class-level operator new), except
+/// those the readers make while loading into a root: they come from node blocks (64 KB, then 1 MB)
+/// that the root holds, and a block goes when the last of its nodes is destroyed, wherever the
+/// node was moved meanwhile (delete works on every node alike). A root may live anywhere (a local,
+/// a member, a pool block). Pointers to removed elements, cached ones included, must not be used
+/// afterwards. Not copyable: use Assign.
 ///
 /// Flags: bits 0 and 1 are marks of the whole tree that other subsystems set on a root; every
 /// operation here that creates, copies or clears an element clears them.
@@ -235,10 +249,16 @@ public:
     /// Removes and destroys the first attribute of that name, if any.
     void RemoveAttribute(const ZeHashedString& name) noexcept;
     /// Appends an attribute node that the caller built with new (the list takes it over).
-    void AppendAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBack(attribute); }
+    void AppendAttribute(ZeXMLAttribute* attribute) noexcept;
     /// AppendAttribute for a node the caller has just made (never linked), as the readers do:
     /// the list's check that the node is in no list is left out.
-    void AppendNewAttribute(ZeXMLAttribute* attribute) noexcept { m_attributes.PushBackFresh(attribute); }
+    void AppendNewAttribute(ZeXMLAttribute* attribute) noexcept
+    {
+        // A node the readers made in this tree's own blocks changes nothing of its shape.
+        if ((attribute->m_name & ZeXMLAttribute::kInBlock) == 0)
+            MarkEdited();
+        m_attributes.PushBackFresh(attribute);
+    }
     /// Unlinks the first attribute and hands it to the caller (who appends it elsewhere or
     /// deletes it); null when there is none.
     ZeXMLAttribute* TakeFirstAttribute() noexcept;
@@ -477,6 +497,7 @@ public:
 
 private:
     friend class ZeXMLSubItemIterator;
+    friend class ze::detail::LoadArenaScope;
 
     /// Compare for this element alone: counts, name, value and attributes.
     int32_t CompareShallow(const ZeXMLElement& other) const noexcept;
@@ -499,6 +520,13 @@ private:
     void DropAttributeIndex() noexcept;
     /// Destroys the whole subtree below this element, the last leaf first.
     void DestroySubItems() noexcept;
+    /// Notes that the shape of this element's tree changes here (see the node blocks in
+    /// ZeXMLElement.cpp): a root's arena or the element's block remembers it.
+    void MarkEdited() noexcept;
+    /// Takes apart the attributes and sub-items of a root whose tree is as its loads left it,
+    /// by reading its node blocks from end to end, and gives the blocks back; false, with
+    /// nothing done, for any other element.
+    bool TearDownLoaded() noexcept;
     /// A reader's attribute holding an 8-bit text (as ZeXMLAttribute::NewNode makes it), taken
     /// from the thread's cache, built and linked last in one call.
     void AddTextAttribute(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1, int32_t length,
@@ -507,9 +535,11 @@ private:
     /// of its own or a new pool block, a thread cache that must be refilled.
     void AddTextAttributeSlow(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1, int32_t length,
                               ZeTextPool& texts);
-    /// A new sub-item of parent, named by a shared name, not linked yet.
-    ZeXMLElement(const ZeString* sharedName, ZeXMLElement* parent) noexcept
+    /// A new sub-item of parent, named by a shared name, not linked yet; inBlock 1 or 2 when its
+    /// memory is a load's small or large node block, else 0.
+    ZeXMLElement(const ZeString* sharedName, ZeXMLElement* parent, uint8_t inBlock) noexcept
         : m_parent(parent)
+        , m_inBlock(inBlock)
         , m_name(sharedName)
     {
     }
@@ -535,6 +565,8 @@ private:
     /// Lookups of a long attribute list that walked it since it was last indexed: a few walks
     /// cost less than building an index that is hardly used.
     mutable uint8_t m_attributeWalks = 0;
+    /// The node lives in a small (1) or large (2) node block of a load, not in the element pool (0).
+    uint8_t m_inBlock = 0;
     /// Names are interned in a process-wide table (one shared text per distinct name); a name
     /// the table does not take (too long, or the table full) is owned by the element alone.
     const ZeString* m_name = &s_emptyName;

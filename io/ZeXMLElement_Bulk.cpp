@@ -245,6 +245,7 @@ void ZeXMLElement::InheritAttribute(const ZeString& name, const ZeString& text)
     if (FindAttribute(key) != nullptr)
         return;
     m_attributes.PushBack(new ZeXMLAttribute(key, ZeVariant(text)));
+    MarkEdited();
     for (ZeXMLElement& e : m_subItems)
         e.InheritAttribute(name, text);
 }

@@ -501,6 +501,8 @@ bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held,
 
     const ZeString name = element.GetName();
     ZeXMLTreeBuilder builder(element);
+    // The nodes of the tree read come from the root's node blocks.
+    const ze::detail::LoadArenaScope arena(element, size);
     if (ze::detail::ReadXMLBytes(data, size, builder))
     {
         if (memory != nullptr)

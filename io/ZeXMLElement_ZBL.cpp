@@ -585,6 +585,8 @@ void ZeXMLElement::WriteZBL(ZeWriteBuffer& out, int32_t depth) const
 
 void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
 {
+    // The nodes of the tree read come from this root's node blocks.
+    const ze::detail::LoadArenaScope arena(*this, data.GetSize() - offset);
     ZBLCursor cursor(data, offset);
     ze::detail::ThreadLoadTables<ZBLNameTables> tables;
     auto* const elementNames = &tables->elements;
@@ -642,7 +644,7 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
             }
             std::unique_ptr<ZeXMLAttribute> attribute(ZeXMLAttribute::NewNode(name));
             cursor.NextValue(attribute->GetValue());
-            current->AppendAttribute(attribute.release());
+            current->AppendNewAttribute(attribute.release());
             break;
         }
         case 'V':

@@ -10,8 +10,31 @@
 #include <cstring>
 #include <memory>
 
+class ZeXMLElement;
+
 namespace ze::detail
 {
+struct NodeArena;
+
+/// While it lives, the nodes the readers' quick paths make on this thread come from the node
+/// blocks of the root being loaded (its arena), not from the pools. An element that is not a
+/// root takes pool nodes as before, and so does a root without blocks yet that reads fewer than
+/// kLeastBlockBytes bytes of stored data: a tree that small would leave most of a block unused.
+/// Scopes nest: the one before comes back at the end.
+class LoadArenaScope
+{
+public:
+    static constexpr int64_t kLeastBlockBytes = 4096;
+
+    LoadArenaScope(ZeXMLElement& root, int64_t storedBytes) noexcept;
+    ~LoadArenaScope();
+    LoadArenaScope(const LoadArenaScope&) = delete;
+    LoadArenaScope& operator=(const LoadArenaScope&) = delete;
+
+private:
+    NodeArena* m_previous;
+};
+
 /// A name as the readers keep it for a load: the process-wide shared text when the table of its
 /// kind takes the name (elements and attributes then take it without looking it up again), else
 /// the reader's own copy.
