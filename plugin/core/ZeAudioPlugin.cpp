@@ -26,6 +26,9 @@ namespace
 constexpr int32_t kAsleep = -100000000;
 constexpr double kLimiterCeiling = 0.9942600727081299;
 constexpr float kSilence = 1e-8f;
+/// The tick of the coarse clock behind the last processing time (the kernel's 250 Hz tick; a finer
+/// tick only makes the kept time lag by less than this).
+constexpr double kClockTickSeconds = 0.004;
 
 bool IsSilent(const float* samples, int32_t n) noexcept
 {
@@ -315,6 +318,7 @@ void ZeAudioPlugin::Setup_Locked()
     m_processingSampleRate = m_oversampling * m_hostSampleRate;
     m_freshSetup = true;
     m_awaitingFirstBlock.store(true);
+    m_clockInterval = static_cast<int32_t>(std::lround(m_hostSampleRate * kClockTickSeconds));
     m_editRampLength = static_cast<int32_t>(m_processingSampleRate * 0.02);
     m_blockLength = 0;
     m_previousBeat = -1.0;

@@ -987,20 +987,43 @@ struct CountingPlugin : ZeCopyTestPlugin
 
 TEST(ZeAudioPluginTest, ParameterUpdatesWaitForTheAudioThreadWhileAudioRuns)
 {
+    // Some time after a first block, blocks of each length run; an update asked for right after them
+    // must wait for the audio thread, since audio runs (the kept time is at most a clock tick of audio
+    // behind the last block, 4 ms = 192 samples at 48 kHz).
+    struct Case
+    {
+        const char* name;
+        uint32_t later; ///< milliseconds after the first block
+        int32_t length;
+        int32_t blocks;
+    };
+    const Case cases[] = {
+        {"a second after the first block", 1000, 32, 0},
+        {"one long block", 2000, 512, 1},
+        {"one block of a tick", 2000, 192, 1},
+        {"short blocks adding up to a tick", 2000, 32, 6},
+        {"short blocks of two ticks", 2000, 64, 6},
+    };
     ZeAudioPluginBase::SetMillisecondClock(&PluginClock);
-    auto* plugin = new CountingPlugin();
-    ZeTestHost host(plugin);
-    FillRamp(host, 32);
-    host.Process(32);
-    const int32_t before = plugin->applied;
-    g_pluginNow += 1000;
-    plugin->RequestParameterUpdate();
-    EXPECT_EQ(plugin->applied, before) << "audio runs: the update waits for the next block";
-    host.Process(32);
-    EXPECT_EQ(plugin->applied, before + 1);
-    g_pluginNow += 1025;
-    plugin->RequestParameterUpdate();
-    EXPECT_EQ(plugin->applied, before + 2) << "no audio for more than a second: applied at once";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new CountingPlugin();
+        ZeTestHost host(plugin, 48000.0);
+        FillRamp(host, 512);
+        host.Process(32);
+        g_pluginNow += c.later;
+        for (int32_t i = 0; i < c.blocks; ++i)
+            host.Process(c.length);
+        const int32_t before = plugin->applied;
+        plugin->RequestParameterUpdate();
+        EXPECT_EQ(plugin->applied, before) << "audio runs: the update waits for the next block";
+        host.Process(32);
+        EXPECT_EQ(plugin->applied, before + 1);
+        g_pluginNow += 1025;
+        plugin->RequestParameterUpdate();
+        EXPECT_EQ(plugin->applied, before + 2) << "no audio for more than a second: applied at once";
+    }
     ZeAudioPluginBase::SetMillisecondClock(nullptr);
 }
 
