@@ -582,6 +582,9 @@ protected:
     /// values, the common road or the full one, the sleep bookkeeping; both locks given back.
     void ProcessLockedBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
                             const ZeHostParameterValue* values, int32_t count);
+    /// The same once both locks are held.
+    void ProcessBothLockedBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                                const ZeHostParameterValue* values, int32_t count);
     /// Whether the sleep bookkeeping runs for this plug-in ("PluginSleepOnSilence", "SleepOnSilence",
     /// SleepEffective, and a root or a sub-plug-in that may sleep).
     bool IsSleepEnabled() const noexcept

@@ -172,8 +172,9 @@ void ZeAudioPluginBase::SetMillisecondClock(uint32_t (*clock)()) noexcept
 }
 
 ZeAudioPluginBase::ZeAudioPluginBase()
-    : m_pluginLock(std::make_unique<ZeCriticalSectionLock>())
-    , m_processLock(std::make_unique<ZeCriticalSectionLock>())
+    : m_lockPair(std::make_unique<ZeCriticalSectionPair>())
+    , m_pluginLock(&m_lockPair->First())
+    , m_processLock(&m_lockPair->Second())
     , m_meterLock(std::make_unique<ZeCriticalSectionLock>())
 {
     // The level detectors of the plug-in's processors keep their side-chain equalizer as a
