@@ -1640,3 +1640,29 @@ TEST(ZeAudioPluginTest, AStateChangeAfterAUsualBlockTakesTheNextBlockTheFullRoad
         c.check(host, *plugin);
     }
 }
+
+TEST(ZeAudioPluginTest, ABlockThatMeetsAHeldProcessLockWaitsForItAndIsProcessed)
+{
+    // The usual block takes both locks at once; with the process lock held elsewhere (an editor
+    // action) it takes the plug-in lock alone and waits for the process lock, as every block does.
+    auto* plugin = new DoublingPlugin();
+    ZeTestHost host(plugin);
+    FillRamp(host, 64);
+    host.Process(64);
+    auto* pluginLock = dynamic_cast<ZeCriticalSectionPair::Section*>(&plugin->GetPluginLock());
+    ASSERT_NE(pluginLock, nullptr);
+    ZeLock& processLock = plugin->GetProcessLock();
+    plugin->subBlocks.clear();
+    ASSERT_TRUE(processLock.Lock(true, 1, false));
+    std::thread audio([&] { host.Process(64); });
+    // The block holds the plug-in lock while it waits for the process lock.
+    while (!pluginLock->IsHeldByAnotherThread())
+        std::this_thread::yield();
+    processLock.Unlock(1);
+    audio.join();
+    EXPECT_EQ(plugin->subBlocks, std::vector<int32_t>{64}) << "processed, not passed through";
+    EXPECT_FLOAT_EQ(host.outputs[0][5], 2.0f * host.inputs[0][5]);
+    EXPECT_FALSE(pluginLock->IsHeldByAnotherThread()) << "both locks given back";
+    EXPECT_TRUE(processLock.Lock(false, 1, false));
+    processLock.Unlock(1);
+}
