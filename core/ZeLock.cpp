@@ -70,15 +70,15 @@ void ZeCriticalSectionPair::Section::WaitForSection() noexcept
     uint32_t seen = state.load(std::memory_order_relaxed);
     while (true)
     {
-        const uint32_t mine = (seen >> m_shift) & kMask;
-        const uint32_t marked = (seen & ~(kMask << m_shift)) | (kSleptOn << m_shift);
+        const uint32_t mine = seen & m_mask;
+        const uint32_t marked = (seen & ~m_mask) | m_sleptOn;
         if (mine == 0)
         {
             if (state.compare_exchange_weak(seen, marked, std::memory_order_acquire, std::memory_order_relaxed))
                 return;
             continue;
         }
-        if (mine != kSleptOn)
+        if (mine != m_sleptOn)
         {
             if (!state.compare_exchange_weak(seen, marked, std::memory_order_relaxed, std::memory_order_relaxed))
                 continue;

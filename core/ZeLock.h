@@ -115,9 +115,9 @@ public:
             uint32_t seen = state.load(std::memory_order_relaxed);
             do
             {
-                if (((seen >> m_shift) & kMask) != 0)
+                if ((seen & m_mask) != 0)
                     return false;
-            } while (!state.compare_exchange_weak(seen, seen | (kHeld << m_shift), std::memory_order_acquire,
+            } while (!state.compare_exchange_weak(seen, seen | m_held, std::memory_order_acquire,
                                                   std::memory_order_relaxed));
             m_owner.store(self, std::memory_order_relaxed);
             m_depth = 1;
@@ -129,14 +129,14 @@ public:
             if (--m_depth > 0)
                 return;
             m_owner.store(nullptr, std::memory_order_relaxed);
-            const uint32_t before = m_pair.m_state.fetch_and(~(kMask << m_shift), std::memory_order_release);
-            if (((before >> m_shift) & kMask) == kSleptOn)
+            const uint32_t before = m_pair.m_state.fetch_and(~m_mask, std::memory_order_release);
+            if ((before & m_mask) == m_sleptOn)
                 m_pair.WakeSleepers();
         }
         /// Whether another thread holds this section (or is just taking it); may be stale at once.
         bool IsHeldByAnotherThread() const noexcept
         {
-            return ((m_pair.m_state.load(std::memory_order_relaxed) >> m_shift) & kMask) != 0 &&
+            return (m_pair.m_state.load(std::memory_order_relaxed) & m_mask) != 0 &&
                    m_owner.load(std::memory_order_relaxed) != &t_threadTag;
         }
 
@@ -144,14 +144,18 @@ public:
         friend class ZeCriticalSectionPair;
         Section(ZeCriticalSectionPair& pair, uint32_t shift) noexcept
             : m_pair(pair)
-            , m_shift(shift)
+            , m_mask(kMask << shift)
+            , m_held(kHeld << shift)
+            , m_sleptOn(kSleptOn << shift)
         {
         }
         void WaitForSection() noexcept;
 
         ZeCriticalSectionPair& m_pair;
-        /// Where this section's two bits stand in the shared word.
-        const uint32_t m_shift;
+        /// This section's two bits in the shared word, and the values of held and slept on there.
+        const uint32_t m_mask;
+        const uint32_t m_held;
+        const uint32_t m_sleptOn;
         /// The holder's tag; read by other threads only to learn that they are not it.
         std::atomic<const void*> m_owner{nullptr};
         /// Levels the holder has taken; touched only by the holder.
