@@ -43,7 +43,60 @@ void ZeCriticalSectionLock::Unlock(int32_t)
 
 void ZeCriticalSectionLock::WakeWaiter() noexcept
 {
-    m_state.notify_one();
+    m_state.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------------
+// ZeCriticalSectionPair
+
+bool ZeCriticalSectionPair::Section::Lock(bool wait, int32_t, bool)
+{
+    if (TryLockInline())
+        return true;
+    if (!wait)
+        return false;
+    WaitForSection();
+    m_owner.store(&t_threadTag, std::memory_order_relaxed);
+    m_depth = 1;
+    return true;
+}
+
+void ZeCriticalSectionPair::Section::WaitForSection() noexcept
+{
+    // As the single lock does: the section is marked as slept on while it is taken, and a thread
+    // that takes it this way keeps the mark. The word changes with the other section too; a sleeper
+    // woken by that looks again and goes back to sleep.
+    std::atomic<uint32_t>& state = m_pair.m_state;
+    uint32_t seen = state.load(std::memory_order_relaxed);
+    while (true)
+    {
+        const uint32_t mine = seen & m_mask;
+        const uint32_t marked = (seen & ~m_mask) | m_sleptOn;
+        if (mine == 0)
+        {
+            if (state.compare_exchange_weak(seen, marked, std::memory_order_acquire, std::memory_order_relaxed))
+                return;
+            continue;
+        }
+        if (mine != m_sleptOn)
+        {
+            if (!state.compare_exchange_weak(seen, marked, std::memory_order_relaxed, std::memory_order_relaxed))
+                continue;
+            seen = marked;
+        }
+        state.wait(seen, std::memory_order_relaxed);
+        seen = state.load(std::memory_order_relaxed);
+    }
+}
+
+void ZeCriticalSectionPair::Section::Unlock(int32_t)
+{
+    UnlockInline();
+}
+
+void ZeCriticalSectionPair::WakeSleepers() noexcept
+{
+    m_state.notify_all();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -86,6 +86,144 @@ private:
     uint32_t m_depth = 0;
 };
 
+/// Two recursive mutual-exclusion locks kept in one atomic word, for a pair that one thread takes
+/// together again and again (the first, then the second) while others take one at a time. Each
+/// section is a lock of its own and behaves as a ZeCriticalSectionLock; TryLockBoth and UnlockBoth
+/// take and give back both with one atomic operation each instead of two. Any thread.
+class ZeCriticalSectionPair
+{
+public:
+    /// One of the two locks.
+    class Section final : public ZeLock
+    {
+    public:
+        Section(const Section&) = delete;
+        Section& operator=(const Section&) = delete;
+
+        bool Lock(bool wait, int32_t exclusive, bool spinOnly) override;
+        void Unlock(int32_t exclusive) override;
+        /// Lock(false, ...) without the virtual call.
+        bool TryLockInline() noexcept
+        {
+            const void* const self = &t_threadTag;
+            if (m_owner.load(std::memory_order_relaxed) == self)
+            {
+                ++m_depth;
+                return true;
+            }
+            std::atomic<uint32_t>& state = m_pair.m_state;
+            uint32_t seen = state.load(std::memory_order_relaxed);
+            do
+            {
+                if ((seen & m_mask) != 0)
+                    return false;
+            } while (!state.compare_exchange_weak(seen, seen | m_held, std::memory_order_acquire,
+                                                  std::memory_order_relaxed));
+            m_owner.store(self, std::memory_order_relaxed);
+            m_depth = 1;
+            return true;
+        }
+        /// Unlock without the virtual call; only a release that must wake a sleeper calls out.
+        void UnlockInline() noexcept
+        {
+            if (--m_depth > 0)
+                return;
+            m_owner.store(nullptr, std::memory_order_relaxed);
+            const uint32_t before = m_pair.m_state.fetch_and(~m_mask, std::memory_order_release);
+            if ((before & m_mask) == m_sleptOn)
+                m_pair.WakeSleepers();
+        }
+        /// Whether another thread holds this section (or is just taking it); may be stale at once.
+        bool IsHeldByAnotherThread() const noexcept
+        {
+            return (m_pair.m_state.load(std::memory_order_relaxed) & m_mask) != 0 &&
+                   m_owner.load(std::memory_order_relaxed) != &t_threadTag;
+        }
+
+    private:
+        friend class ZeCriticalSectionPair;
+        Section(ZeCriticalSectionPair& pair, uint32_t shift) noexcept
+            : m_pair(pair)
+            , m_mask(kMask << shift)
+            , m_held(kHeld << shift)
+            , m_sleptOn(kSleptOn << shift)
+        {
+        }
+        void WaitForSection() noexcept;
+
+        ZeCriticalSectionPair& m_pair;
+        /// This section's two bits in the shared word, and the values of held and slept on there.
+        const uint32_t m_mask;
+        const uint32_t m_held;
+        const uint32_t m_sleptOn;
+        /// The holder's tag; read by other threads only to learn that they are not it.
+        std::atomic<const void*> m_owner{nullptr};
+        /// Levels the holder has taken; touched only by the holder.
+        uint32_t m_depth = 0;
+    };
+
+    ZeCriticalSectionPair() = default;
+    ZeCriticalSectionPair(const ZeCriticalSectionPair&) = delete;
+    ZeCriticalSectionPair& operator=(const ZeCriticalSectionPair&) = delete;
+
+    Section& First() noexcept { return m_first; }
+    Section& Second() noexcept { return m_second; }
+
+    /// Takes both sections when both are free and this thread holds neither: one atomic operation.
+    /// False (holding nothing) otherwise; the caller then takes them one by one.
+    bool TryLockBoth() noexcept
+    {
+        const void* const self = &t_threadTag;
+        if (m_first.m_owner.load(std::memory_order_relaxed) == self ||
+            m_second.m_owner.load(std::memory_order_relaxed) == self)
+            return false;
+        uint32_t expected = 0;
+        if (!m_state.compare_exchange_strong(expected, kHeld | (kHeld << kSecondShift), std::memory_order_acquire,
+                                             std::memory_order_relaxed))
+            return false;
+        m_first.m_owner.store(self, std::memory_order_relaxed);
+        m_second.m_owner.store(self, std::memory_order_relaxed);
+        m_first.m_depth = 1;
+        m_second.m_depth = 1;
+        return true;
+    }
+    /// Gives back one level of both sections, which this thread holds (the second, then the first):
+    /// one atomic operation when that frees both.
+    void UnlockBoth() noexcept
+    {
+        if (m_first.m_depth != 1 || m_second.m_depth != 1)
+        {
+            m_second.UnlockInline();
+            m_first.UnlockInline();
+            return;
+        }
+        m_first.m_depth = 0;
+        m_second.m_depth = 0;
+        m_second.m_owner.store(nullptr, std::memory_order_relaxed);
+        m_first.m_owner.store(nullptr, std::memory_order_relaxed);
+        // Only this thread's two holds and other threads' sleep marks are in the word.
+        if ((m_state.exchange(0, std::memory_order_release) & (kSleptOn | (kSleptOn << kSecondShift))) != 0)
+            WakeSleepers();
+    }
+
+private:
+    /// A section's two bits: 0 free, 1 held, 2 held with a thread (perhaps) asleep on it.
+    static constexpr uint32_t kMask = 3;
+    static constexpr uint32_t kHeld = 1;
+    static constexpr uint32_t kSleptOn = 2;
+    static constexpr uint32_t kSecondShift = 8;
+
+    /// Sleepers of both sections wait on the one word, so a release wakes them all.
+    void WakeSleepers() noexcept;
+
+    /// Each thread's own address: the holder's tag.
+    static inline thread_local char t_threadTag = 0;
+
+    std::atomic<uint32_t> m_state{0};
+    Section m_first{*this, 0};
+    Section m_second{*this, kSecondShift};
+};
+
 /// Takes a lock for a scope: the constructor asks lock.Lock(wait, mode, false) and throws
 /// ZeException "Could not acquire lock." (code 0, empty context) when it returns false, holding
 /// nothing then. Release (or the destructor) gives the lock back once with the same mode.

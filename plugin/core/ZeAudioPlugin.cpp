@@ -26,6 +26,9 @@ namespace
 constexpr int32_t kAsleep = -100000000;
 constexpr double kLimiterCeiling = 0.9942600727081299;
 constexpr float kSilence = 1e-8f;
+/// The tick of the coarse clock behind the last processing time (the kernel's 250 Hz tick; a finer
+/// tick only makes the kept time lag by less than this).
+constexpr double kClockTickSeconds = 0.004;
 
 bool IsSilent(const float* samples, int32_t n) noexcept
 {
@@ -235,8 +238,9 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     if (parent.m_readWriteLocksForSubPlugins)
     {
         child.m_readWriteLocksForSubPlugins = true;
-        child.m_pluginLock = std::make_unique<ZeCriticalSectionLock>();
-        child.m_processLock = std::make_unique<ZeCriticalSectionLock>();
+        child.m_lockPair = std::make_unique<ZeCriticalSectionPair>();
+        child.m_pluginLock = &child.m_lockPair->First();
+        child.m_processLock = &child.m_lockPair->Second();
     }
     child.m_parent = &parent;
     child.m_isSubPlugin = true;
@@ -315,6 +319,7 @@ void ZeAudioPlugin::Setup_Locked()
     m_processingSampleRate = m_oversampling * m_hostSampleRate;
     m_freshSetup = true;
     m_awaitingFirstBlock.store(true);
+    m_clockInterval = static_cast<int32_t>(std::lround(m_hostSampleRate * kClockTickSeconds));
     m_editRampLength = static_cast<int32_t>(m_processingSampleRate * 0.02);
     m_blockLength = 0;
     m_previousBeat = -1.0;
@@ -744,14 +749,22 @@ bool ZeAudioPlugin::ToggleBypass()
                                                                      const ZeAudioTimeInfo& time,
                                                                      const ZeHostParameterValue* values, int32_t count)
 {
-    // Whether the block keeps the sleep bookkeeping is settled before anything of it runs.
-    const bool sleepEnabled = IsSleepEnabled();
     // The process lock is awaited in shared mode (set-up holds it only with the plug-in lock).
     if (!m_processLock->TryLockInline() && !m_processLock->Lock(true, 0, false))
     {
         m_pluginLock->UnlockInline();
         throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
     }
+    ProcessBothLockedBlock(inputs, outputs, n, time, values, count);
+}
+
+[[gnu::always_inline]] inline void ZeAudioPlugin::ProcessBothLockedBlock(float** inputs, float** outputs, int32_t n,
+                                                                         const ZeAudioTimeInfo& time,
+                                                                         const ZeHostParameterValue* values,
+                                                                         int32_t count)
+{
+    // Whether the block keeps the sleep bookkeeping is settled before anything of it runs.
+    const bool sleepEnabled = IsSleepEnabled();
     try
     {
         m_asleep = false;
@@ -780,12 +793,10 @@ bool ZeAudioPlugin::ToggleBypass()
     }
     catch (...)
     {
-        m_processLock->UnlockInline();
-        m_pluginLock->UnlockInline();
+        m_lockPair->UnlockBoth();
         throw;
     }
-    m_processLock->UnlockInline();
-    m_pluginLock->UnlockInline();
+    m_lockPair->UnlockBoth();
 }
 
 void ZeAudioPlugin::RunLatencyCheckCountdown(int32_t n)
@@ -818,12 +829,22 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
         KeepHostValues(values, count);
         count = 0;
     }
-    // Awake and not silenced, the usual block: straight to the locks.
-    if ((m_roadFlags & kRoadSleeping) == 0 && !m_silenceOutput && m_pluginLock->TryLockInline())
+    // Awake and not silenced, the usual block: straight to the locks, both taken at once when both
+    // are free (the plug-in lock first, then the process lock, as everywhere).
+    if ((m_roadFlags & kRoadSleeping) == 0 && !m_silenceOutput)
     {
-        ProcessLockedBlock(inputs, outputs, n, time, values, count);
-        CountDownLatencyCheck(n);
-        return;
+        if (m_lockPair->TryLockBoth())
+        {
+            ProcessBothLockedBlock(inputs, outputs, n, time, values, count);
+            CountDownLatencyCheck(n);
+            return;
+        }
+        if (m_pluginLock->TryLockInline())
+        {
+            ProcessLockedBlock(inputs, outputs, n, time, values, count);
+            CountDownLatencyCheck(n);
+            return;
+        }
     }
     ProcessBlockAsleepOrBusy(inputs, outputs, n, time, values, count);
 }

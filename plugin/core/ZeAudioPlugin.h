@@ -582,6 +582,9 @@ protected:
     /// values, the common road or the full one, the sleep bookkeeping; both locks given back.
     void ProcessLockedBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
                             const ZeHostParameterValue* values, int32_t count);
+    /// The same once both locks are held.
+    void ProcessBothLockedBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                                const ZeHostParameterValue* values, int32_t count);
     /// Whether the sleep bookkeeping runs for this plug-in ("PluginSleepOnSilence", "SleepOnSilence",
     /// SleepEffective, and a root or a sub-plug-in that may sleep).
     bool IsSleepEnabled() const noexcept
@@ -606,8 +609,16 @@ protected:
     void BeginSubBlocks() noexcept
     {
         // Plain stores: other threads only need to see them eventually, and a full fence per block
-        // would cost more than many a small plug-in's processing.
-        m_lastProcessTime.store(Milliseconds(), std::memory_order_relaxed);
+        // would cost more than many a small plug-in's processing. The clock moves by the kernel's
+        // tick, so it is read again once a tick's worth of audio went by (at every block of that
+        // length or more, and at the first block after a set-up): the time kept is never later than
+        // the last block's, and never behind it by more than that much audio.
+        m_samplesSinceClock += m_blockLength;
+        if (m_samplesSinceClock >= m_clockInterval || m_freshSetup)
+        {
+            m_samplesSinceClock = 0;
+            m_lastProcessTime.store(Milliseconds(), std::memory_order_relaxed);
+        }
         if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
             m_awaitingFirstBlock.store(false, std::memory_order_release);
         m_freshSetup = false;
@@ -682,6 +693,10 @@ protected:
     int32_t m_processingLatency = 0;
     double m_previousBeat = -1.0;
     bool m_freshSetup = false;
+    /// Host samples of the blocks since the clock was last read for the last processing time, and
+    /// how many go by in one tick of that clock (set by the set-up; 0 reads it at every block).
+    int32_t m_samplesSinceClock = 0;
+    int32_t m_clockInterval = 0;
     double m_lastTriggerPrevious = 0.0;
     double m_lastTriggerNext = 0.0;
     bool m_runState = false;

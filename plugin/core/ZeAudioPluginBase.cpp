@@ -172,8 +172,9 @@ void ZeAudioPluginBase::SetMillisecondClock(uint32_t (*clock)()) noexcept
 }
 
 ZeAudioPluginBase::ZeAudioPluginBase()
-    : m_pluginLock(std::make_unique<ZeCriticalSectionLock>())
-    , m_processLock(std::make_unique<ZeCriticalSectionLock>())
+    : m_lockPair(std::make_unique<ZeCriticalSectionPair>())
+    , m_pluginLock(&m_lockPair->First())
+    , m_processLock(&m_lockPair->Second())
     , m_meterLock(std::make_unique<ZeCriticalSectionLock>())
 {
     // The level detectors of the plug-in's processors keep their side-chain equalizer as a
@@ -1228,7 +1229,7 @@ struct ZeHostValueBlocks
             const double taken = binding.GetValue();
             // The process lock as ZeLockGuard takes it (waiting when it is busy), without the
             // guard's calls; free or held by this thread already, inline.
-            ZeCriticalSectionLock& lock = *plugin.m_processLock;
+            auto& lock = *plugin.m_processLock;
             if (!lock.TryLockInline() && !lock.Lock(true, 1, false))
                 throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
             try

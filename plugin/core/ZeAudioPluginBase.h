@@ -627,8 +627,11 @@ protected:
     ZeString m_fingerprint;
     ZeCriticalSectionLock m_hostParameterLock;
 
-    std::unique_ptr<ZeCriticalSectionLock> m_pluginLock;
-    std::unique_ptr<ZeCriticalSectionLock> m_processLock;
+    /// The plug-in lock and the process lock, the two sections of one pair: the block road takes and
+    /// gives back both with one atomic operation each.
+    std::unique_ptr<ZeCriticalSectionPair> m_lockPair;
+    ZeCriticalSectionPair::Section* m_pluginLock = nullptr;
+    ZeCriticalSectionPair::Section* m_processLock = nullptr;
     std::unique_ptr<ZeLock> m_meterLock;
 
     std::vector<std::unique_ptr<ZeParameterEventNode>> m_nodeStore;

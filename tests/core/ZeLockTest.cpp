@@ -242,6 +242,153 @@ TEST(ZeCriticalSectionLockTest, InlineTryAndUnlockShareTheLockWithTheVirtualOnes
     EXPECT_TRUE(TryFromOtherThread(lock, 1));
 }
 
+TEST(ZeCriticalSectionPairTest, BothAreTakenAtOnceOnlyWhenBothAreFree)
+{
+    struct Case
+    {
+        const char* name;
+        bool firstElsewhere;
+        bool secondElsewhere;
+    };
+    const Case cases[] = {
+        {"both free", false, false},
+        {"first held by another thread", true, false},
+        {"second held by another thread", false, true},
+        {"both held by another thread", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCriticalSectionPair pair;
+        std::latch held(1);
+        std::latch done(1);
+        std::thread holder(
+            [&]
+            {
+                if (c.firstElsewhere)
+                    pair.First().Lock(true, 1, false);
+                if (c.secondElsewhere)
+                    pair.Second().Lock(true, 1, false);
+                held.count_down();
+                done.wait();
+                if (c.secondElsewhere)
+                    pair.Second().Unlock(1);
+                if (c.firstElsewhere)
+                    pair.First().Unlock(1);
+            });
+        held.wait();
+        EXPECT_EQ(pair.First().IsHeldByAnotherThread(), c.firstElsewhere);
+        EXPECT_EQ(pair.Second().IsHeldByAnotherThread(), c.secondElsewhere);
+        const bool free = !c.firstElsewhere && !c.secondElsewhere;
+        ASSERT_EQ(pair.TryLockBoth(), free);
+        if (free)
+        {
+            EXPECT_FALSE(pair.First().IsHeldByAnotherThread()) << "held here";
+            EXPECT_FALSE(TryFromOtherThread(pair.First(), 1));
+            EXPECT_FALSE(TryFromOtherThread(pair.Second(), 1));
+            pair.UnlockBoth();
+        }
+        else
+        {
+            // Nothing taken: a section that the other thread does not hold is free for a third.
+            EXPECT_EQ(TryFromOtherThread(pair.First(), 1), !c.firstElsewhere);
+            EXPECT_EQ(TryFromOtherThread(pair.Second(), 1), !c.secondElsewhere);
+            EXPECT_EQ(pair.Second().TryLockInline(), !c.secondElsewhere) << "each section a lock of its own";
+            if (!c.secondElsewhere)
+                pair.Second().UnlockInline();
+        }
+        done.count_down();
+        holder.join();
+        EXPECT_TRUE(TryFromOtherThread(pair.First(), 1));
+        EXPECT_TRUE(TryFromOtherThread(pair.Second(), 1));
+    }
+}
+
+TEST(ZeCriticalSectionPairTest, AHolderReentersEachSectionAndGivesBackOneLevelOfBoth)
+{
+    ZeCriticalSectionPair pair;
+    ASSERT_TRUE(pair.First().TryLockInline());
+    EXPECT_FALSE(pair.TryLockBoth()) << "a section held here already: taken one by one";
+    ASSERT_TRUE(pair.First().Lock(false, 1, false));
+    ASSERT_TRUE(pair.Second().TryLockInline());
+    pair.UnlockBoth();
+    EXPECT_FALSE(TryFromOtherThread(pair.First(), 1)) << "the first still held once";
+    EXPECT_TRUE(TryFromOtherThread(pair.Second(), 1)) << "the second given back";
+    ASSERT_TRUE(pair.Second().Lock(true, 0, false));
+    pair.UnlockBoth();
+    EXPECT_TRUE(TryFromOtherThread(pair.First(), 1));
+    EXPECT_TRUE(TryFromOtherThread(pair.Second(), 1));
+    ASSERT_TRUE(pair.TryLockBoth());
+    EXPECT_TRUE(pair.Second().Lock(false, 1, false)) << "re-entered after the pair was taken";
+    pair.Second().Unlock(1);
+    pair.UnlockBoth();
+    EXPECT_TRUE(TryFromOtherThread(pair.First(), 1));
+    EXPECT_TRUE(TryFromOtherThread(pair.Second(), 1));
+}
+
+TEST(ZeCriticalSectionPairTest, ExcludesEveryoneUnderLoadAndWakesTheSleepersOfBothSections)
+{
+    // Threads that take both (at once or one by one), and threads that wait for one section only,
+    // so that sleepers of either section meet releases of the pair and of a single section.
+    ZeCriticalSectionPair pair;
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 2000;
+    std::atomic<int> inside[2] = {0, 0};
+    std::atomic<int> violations{0};
+    std::latch start(kThreads);
+    const auto enter = [&](int section)
+    {
+        if (inside[section].fetch_add(1) != 0)
+            ++violations;
+    };
+    const auto leave = [&](int section) { inside[section].fetch_sub(1); };
+    const auto inBoth = [&]
+    {
+        enter(0);
+        enter(1);
+        leave(1);
+        leave(0);
+        pair.UnlockBoth();
+    };
+    const auto run = [&](int id)
+    {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            switch ((id + i) % 4)
+            {
+            case 0:
+                if (pair.TryLockBoth())
+                    inBoth();
+                break;
+            case 1:
+                pair.First().Lock(true, 1, false);
+                pair.Second().Lock(true, 0, false);
+                inBoth();
+                break;
+            default:
+            {
+                ZeCriticalSectionPair::Section& section = (id + i) % 4 == 2 ? pair.First() : pair.Second();
+                const int which = &section == &pair.First() ? 0 : 1;
+                section.Lock(true, 1, false);
+                enter(which);
+                leave(which);
+                section.Unlock(1);
+                break;
+            }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(run, t);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(violations.load(), 0);
+    EXPECT_TRUE(pair.TryLockBoth()) << "free again once every hold was given back";
+    pair.UnlockBoth();
+}
+
 TEST(ZeLockGuardTest, HoldsOnceAndGivesBackOnce)
 {
     RecordingLock lock;

@@ -161,6 +161,28 @@ TEST_F(ZeModuleTest, UniqueNumbersCountUp)
     EXPECT_EQ(ZeNextUniqueNumber(), n + 1);
 }
 
+TEST_F(ZeModuleTest, DenormalFlushSwitchesOnWhicheverOfTheTwoIsOff)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned cleared; ///< control register bits switched off before the call
+    };
+    const Case cases[] = {
+        {"both on already", 0u},
+        {"denormals-are-zero off", 0x0040u},
+        {"flush-to-zero off", 0x8000u},
+        {"both off", 0x8040u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        _mm_setcsr((_mm_getcsr() | 0x8040u) & ~c.cleared);
+        ZeEnableDenormalFlush();
+        EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
+    }
+}
+
 TEST_F(ZeModuleTest, ConstructionBringsTheServicesUp)
 {
     _mm_setcsr(_mm_getcsr() & ~0x8040u);

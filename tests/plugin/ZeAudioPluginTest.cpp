@@ -989,20 +989,43 @@ struct CountingPlugin : ZeCopyTestPlugin
 
 TEST(ZeAudioPluginTest, ParameterUpdatesWaitForTheAudioThreadWhileAudioRuns)
 {
+    // Some time after a first block, blocks of each length run; an update asked for right after them
+    // must wait for the audio thread, since audio runs (the kept time is at most a clock tick of audio
+    // behind the last block, 4 ms = 192 samples at 48 kHz).
+    struct Case
+    {
+        const char* name;
+        uint32_t later; ///< milliseconds after the first block
+        int32_t length;
+        int32_t blocks;
+    };
+    const Case cases[] = {
+        {"a second after the first block", 1000, 32, 0},
+        {"one long block", 2000, 512, 1},
+        {"one block of a tick", 2000, 192, 1},
+        {"short blocks adding up to a tick", 2000, 32, 6},
+        {"short blocks of two ticks", 2000, 64, 6},
+    };
     ZeAudioPluginBase::SetMillisecondClock(&PluginClock);
-    auto* plugin = new CountingPlugin();
-    ZeTestHost host(plugin);
-    FillRamp(host, 32);
-    host.Process(32);
-    const int32_t before = plugin->applied;
-    g_pluginNow += 1000;
-    plugin->RequestParameterUpdate();
-    EXPECT_EQ(plugin->applied, before) << "audio runs: the update waits for the next block";
-    host.Process(32);
-    EXPECT_EQ(plugin->applied, before + 1);
-    g_pluginNow += 1025;
-    plugin->RequestParameterUpdate();
-    EXPECT_EQ(plugin->applied, before + 2) << "no audio for more than a second: applied at once";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new CountingPlugin();
+        ZeTestHost host(plugin, 48000.0);
+        FillRamp(host, 512);
+        host.Process(32);
+        g_pluginNow += c.later;
+        for (int32_t i = 0; i < c.blocks; ++i)
+            host.Process(c.length);
+        const int32_t before = plugin->applied;
+        plugin->RequestParameterUpdate();
+        EXPECT_EQ(plugin->applied, before) << "audio runs: the update waits for the next block";
+        host.Process(32);
+        EXPECT_EQ(plugin->applied, before + 1);
+        g_pluginNow += 1025;
+        plugin->RequestParameterUpdate();
+        EXPECT_EQ(plugin->applied, before + 2) << "no audio for more than a second: applied at once";
+    }
     ZeAudioPluginBase::SetMillisecondClock(nullptr);
 }
 
@@ -1776,4 +1799,30 @@ TEST(ZeAudioPluginTest, AStateChangeAfterAUsualBlockTakesTheNextBlockTheFullRoad
         }
         c.check(host, *plugin);
     }
+}
+
+TEST(ZeAudioPluginTest, ABlockThatMeetsAHeldProcessLockWaitsForItAndIsProcessed)
+{
+    // The usual block takes both locks at once; with the process lock held elsewhere (an editor
+    // action) it takes the plug-in lock alone and waits for the process lock, as every block does.
+    auto* plugin = new DoublingPlugin();
+    ZeTestHost host(plugin);
+    FillRamp(host, 64);
+    host.Process(64);
+    auto* pluginLock = dynamic_cast<ZeCriticalSectionPair::Section*>(&plugin->GetPluginLock());
+    ASSERT_NE(pluginLock, nullptr);
+    ZeLock& processLock = plugin->GetProcessLock();
+    plugin->subBlocks.clear();
+    ASSERT_TRUE(processLock.Lock(true, 1, false));
+    std::thread audio([&] { host.Process(64); });
+    // The block holds the plug-in lock while it waits for the process lock.
+    while (!pluginLock->IsHeldByAnotherThread())
+        std::this_thread::yield();
+    processLock.Unlock(1);
+    audio.join();
+    EXPECT_EQ(plugin->subBlocks, std::vector<int32_t>{64}) << "processed, not passed through";
+    EXPECT_FLOAT_EQ(host.outputs[0][5], 2.0f * host.inputs[0][5]);
+    EXPECT_FALSE(pluginLock->IsHeldByAnotherThread()) << "both locks given back";
+    EXPECT_TRUE(processLock.Lock(false, 1, false));
+    processLock.Unlock(1);
 }
