@@ -1207,6 +1207,8 @@ struct ZeHostValueBlocks
         const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
         const __m256d rule = _mm256_set1_pd(1e-8);
         const __m256d zero = _mm256_setzero_pd();
+        const __m256i base = _mm256_set1_epi64x(reinterpret_cast<int64_t>(lanes));
+        __m256d applies = zero;
         for (; end - v >= 4; v += 4)
         {
             // The four values as vectors, in the order 0, 2, 1, 3 (which all below keep).
@@ -1221,10 +1223,14 @@ struct ZeHostValueBlocks
                 off = _mm256_or_si256(off, _mm256_cmpgt_epi64(_mm256_slli_epi64(where, 32), _mm256_setzero_si256()));
             if (!_mm256_testz_si256(off, off))
                 break;
-            const Lane& l0 = lanes[static_cast<uint32_t>(v[0].index)];
-            const Lane& l1 = lanes[static_cast<uint32_t>(v[1].index)];
-            const Lane& l2 = lanes[static_cast<uint32_t>(v[2].index)];
-            const Lane& l3 = lanes[static_cast<uint32_t>(v[3].index)];
+            // The lanes' addresses: index * 64 from the first.
+            const __m256i address = _mm256_add_epi64(_mm256_slli_epi64(index, 6), base);
+            const __m128i address02 = _mm256_castsi256_si128(address);
+            const __m128i address13 = _mm256_extracti128_si256(address, 1);
+            const Lane& l0 = *reinterpret_cast<const Lane*>(_mm_cvtsi128_si64(address02));
+            const Lane& l1 = *reinterpret_cast<const Lane*>(_mm_cvtsi128_si64(address13));
+            const Lane& l2 = *reinterpret_cast<const Lane*>(_mm_extract_epi64(address02, 1));
+            const Lane& l3 = *reinterpret_cast<const Lane*>(_mm_extract_epi64(address13, 1));
             const __m256i r0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l0));
             const __m256i r1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l1));
             const __m256i r2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l2));
@@ -1270,8 +1276,9 @@ struct ZeHostValueBlocks
             l1.parameter->WriteBaseAppliedValue(_mm_cvtsd_f64(after13));
             l2.parameter->WriteBaseAppliedValue(_mm_cvtsd_f64(_mm_unpackhi_pd(after02, after02)));
             l3.parameter->WriteBaseAppliedValue(_mm_cvtsd_f64(_mm_unpackhi_pd(after13, after13)));
-            marked |= _mm256_movemask_pd(apply) != 0;
+            applies = _mm256_or_pd(applies, apply);
         }
+        marked = !_mm256_testz_pd(applies, applies);
         return v;
     }
 
