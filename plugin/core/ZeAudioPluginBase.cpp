@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <immintrin.h>
 #include <typeinfo>
 
 bool ZeAudioPluginBase::s_rightClickDefault = false;
@@ -1024,6 +1026,18 @@ bool FusedMultiplyAdd() noexcept
     return fused;
 }
 
+/// Whether the processor also takes four doubles and four 64-bit integers in one instruction
+/// (and fuses a multiply and an add): the lean way then takes whole groups of four values at once.
+bool WideVectors() noexcept
+{
+    static const bool wide = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    }();
+    return wide;
+}
+
 /// The bits of 1.0: a double whose bits, read as an unsigned number, are at most these is a
 /// position from +0 to 1 (a sign bit, any larger number and every NaN lie above).
 constexpr uint64_t kOneBits = 0x3FF0000000000000;
@@ -1167,6 +1181,136 @@ struct ZeHostValueBlocks
                                            applyLeft);
     }
 
+    // The groups below read a lane's first four words as one vector.
+    static_assert(offsetof(Lane, plan) == 0 && offsetof(Lane, target) == 8 && offsetof(Lane, minimum) == 16 &&
+                  offsetof(Lane, span) == 24 && sizeof(ZeHostParameterValue) == 16);
+
+    /// The lean loop's fast steps for whole groups of four values from v on, each group at once:
+    /// it goes on while all four are untimed (or kUntimed), their indexes within the bound, their
+    /// lanes fast lanes of this generation with four different variables, their positions 0..1
+    /// and none of the changed ones meets a parameter with nothing applied yet. The law, the
+    /// compare and the 1e-8 rule are those of the loop, operation for operation (the same fused
+    /// multiply-add), so each value ends as the loop leaves it: its variable set, and where it
+    /// changed the value by the rule, its applied position. A group that does not qualify is left
+    /// as it is, with everything after it, to the loop; marked: some value was applied.
+    template <bool kUntimed>
+    [[gnu::target("avx2,fma"), gnu::always_inline]] static inline const ZeHostParameterValue*
+    FastGroups(const Lane* lanes, const ZeHostParameterValue* v, const ZeHostParameterValue* end, uint32_t limit,
+               uint64_t fastPlan, bool& marked) noexcept
+    {
+        // A position from +0 to 1 has bits of at most kOneBits as an unsigned number; with the
+        // sign bit flipped the signed compare says the same.
+        const __m256i flip = _mm256_set1_epi64x(INT64_MIN);
+        const __m256i oneFlipped = _mm256_set1_epi64x(static_cast<int64_t>(kOneBits ^ 0x8000000000000000));
+        const __m256i lastIndex = _mm256_set1_epi64x(static_cast<int64_t>(limit) - 1);
+        const __m256i plan = _mm256_set1_epi64x(static_cast<int64_t>(fastPlan));
+        const __m256i all = _mm256_set1_epi64x(-1);
+        const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+        const __m256d rule = _mm256_set1_pd(1e-8);
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256i base = _mm256_set1_epi64x(reinterpret_cast<int64_t>(lanes));
+        __m256d applies = zero;
+        for (; end - v >= 4; v += 4)
+        {
+            // The four values as vectors, in the order 0, 2, 1, 3 (which all below keep).
+            const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 2));
+            const __m256i where = _mm256_unpacklo_epi64(first, second);
+            const __m256i bits = _mm256_unpackhi_epi64(first, second);
+            const __m256i index = _mm256_srli_epi64(where, 32);
+            __m256i off = _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_xor_si256(bits, flip), oneFlipped),
+                                          _mm256_cmpgt_epi64(index, lastIndex));
+            if (!kUntimed)
+                off = _mm256_or_si256(off, _mm256_cmpgt_epi64(_mm256_slli_epi64(where, 32), _mm256_setzero_si256()));
+            if (!_mm256_testz_si256(off, off))
+                break;
+            // The lanes' addresses: index * 64 from the first.
+            const __m256i address = _mm256_add_epi64(_mm256_slli_epi64(index, 6), base);
+            const __m128i address02 = _mm256_castsi256_si128(address);
+            const __m128i address13 = _mm256_extracti128_si256(address, 1);
+            const Lane& l0 = *reinterpret_cast<const Lane*>(_mm_cvtsi128_si64(address02));
+            const Lane& l1 = *reinterpret_cast<const Lane*>(_mm_cvtsi128_si64(address13));
+            const Lane& l2 = *reinterpret_cast<const Lane*>(_mm_extract_epi64(address02, 1));
+            const Lane& l3 = *reinterpret_cast<const Lane*>(_mm_extract_epi64(address13, 1));
+            const __m256i r0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l0));
+            const __m256i r1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l1));
+            const __m256i r2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l2));
+            const __m256i r3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l3));
+            const __m256i low02 = _mm256_unpacklo_epi64(r0, r2);
+            const __m256i low13 = _mm256_unpacklo_epi64(r1, r3);
+            const __m256i high02 = _mm256_unpackhi_epi64(r0, r2);
+            const __m256i high13 = _mm256_unpackhi_epi64(r1, r3);
+            const __m256i plans = _mm256_permute2x128_si256(low02, low13, 0x20);
+            const __m256i targets = _mm256_permute2x128_si256(high02, high13, 0x20);
+            // Four fast lanes of this generation with four different variables (two values for
+            // one index, or two bindings of one variable, take the loop, one after the other).
+            const __m256i same = _mm256_or_si256(_mm256_cmpeq_epi64(targets, _mm256_permute4x64_epi64(targets, 0x39)),
+                                                 _mm256_cmpeq_epi64(targets, _mm256_permute4x64_epi64(targets, 0x4E)));
+            if (!_mm256_testc_si256(_mm256_andnot_si256(same, _mm256_cmpeq_epi64(plans, plan)), all))
+                break;
+            const __m256d minimum = _mm256_castsi256_pd(_mm256_permute2x128_si256(low02, low13, 0x31));
+            const __m256d span = _mm256_castsi256_pd(_mm256_permute2x128_si256(high02, high13, 0x31));
+            const __m256d position = _mm256_castsi256_pd(bits);
+            const __m256d before = _mm256_i64gather_pd(static_cast<const double*>(nullptr), targets, 1);
+            const __m256d value = _mm256_fmadd_pd(position, span, minimum);
+            const __m256d changed = _mm256_cmp_pd(value, before, _CMP_NEQ_UQ);
+            const __m256d applied =
+                _mm256_setr_pd(l0.parameter->GetAppliedPosition(), l2.parameter->GetAppliedPosition(),
+                               l1.parameter->GetAppliedPosition(), l3.parameter->GetAppliedPosition());
+            // A changed value of a parameter with nothing applied yet: the loop leaves its apply.
+            if (!_mm256_testz_pd(changed, _mm256_cmp_pd(applied, zero, _CMP_LT_OQ)))
+                break;
+            const __m256d distance = _mm256_and_pd(_mm256_sub_pd(applied, position), magnitude);
+            const __m256d apply = _mm256_and_pd(changed, _mm256_cmp_pd(distance, rule, _CMP_GE_OQ));
+            // The positions the parameters end with: the value's where it applies, else the one
+            // they hold (written back as it is).
+            const __m256d after = _mm256_blendv_pd(applied, position, apply);
+            const __m128d value02 = _mm256_castpd256_pd128(value);
+            const __m128d value13 = _mm256_extractf128_pd(value, 1);
+            const __m128d after02 = _mm256_castpd256_pd128(after);
+            const __m128d after13 = _mm256_extractf128_pd(after, 1);
+            _mm_storel_pd(l0.target, value02);
+            _mm_storel_pd(l1.target, value13);
+            _mm_storeh_pd(l2.target, value02);
+            _mm_storeh_pd(l3.target, value13);
+            l0.parameter->WriteBaseAppliedValue(_mm_cvtsd_f64(after02));
+            l1.parameter->WriteBaseAppliedValue(_mm_cvtsd_f64(after13));
+            l2.parameter->WriteBaseAppliedValue(_mm_cvtsd_f64(_mm_unpackhi_pd(after02, after02)));
+            l3.parameter->WriteBaseAppliedValue(_mm_cvtsd_f64(_mm_unpackhi_pd(after13, after13)));
+            applies = _mm256_or_pd(applies, apply);
+        }
+        marked = !_mm256_testz_pd(applies, applies);
+        return v;
+    }
+
+    /// Lean, whole groups of four values at once first (FastGroups), the loop from the first
+    /// value they leave.
+    [[gnu::target("avx2,fma"), gnu::always_inline]] static inline int32_t
+    LeanGroups(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values, int32_t i, int32_t count, bool untimed,
+               uint64_t fastPlan, bool& applyLeft) noexcept
+    {
+        const uint32_t limit = Limit(plugin);
+        const Lane* lanes = plugin.m_hostLanes.data();
+        bool marked = false;
+        const ZeHostParameterValue* end = values + count;
+        const ZeHostParameterValue* v = untimed ? FastGroups<true>(lanes, values + i, end, limit, fastPlan, marked)
+                                                : FastGroups<false>(lanes, values + i, end, limit, fastPlan, marked);
+        if (marked)
+            plugin.m_parametersChanged.store(true, std::memory_order_relaxed);
+        i = static_cast<int32_t>(v - values);
+        if (i == count)
+            return i;
+        return Lean(plugin, values, i, count, untimed, fastPlan, applyLeft);
+    }
+
+    [[gnu::target("avx2,fma"), gnu::noinline]] static int32_t LeanWide(ZeAudioPluginBase& plugin,
+                                                                       const ZeHostParameterValue* values, int32_t i,
+                                                                       int32_t count, bool untimed, uint64_t fastPlan,
+                                                                       bool& applyLeft) noexcept
+    {
+        return LeanGroups(plugin, values, i, count, untimed, fastPlan, applyLeft);
+    }
+
     [[gnu::target("fma"), gnu::noinline]] static int32_t LeanFused(ZeAudioPluginBase& plugin,
                                                                    const ZeHostParameterValue* values, int32_t i,
                                                                    int32_t count, bool untimed, uint64_t fastPlan,
@@ -1190,6 +1334,18 @@ struct ZeHostValueBlocks
         const uint64_t fastPlan = (HostPlanGeneration() << 2) + ZeAudioPluginBase::kLaneFast;
         bool applyLeft = false;
         const int32_t stop = Lean(plugin, values, 0, count, untimed, fastPlan, applyLeft);
+        if (stop < count)
+            plugin.ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
+    }
+
+    /// Apply with whole groups of four values at once first (LeanGroups).
+    [[gnu::target("avx2,fma"), gnu::noinline]] static void ApplyWide(ZeAudioPluginBase& plugin,
+                                                                     const ZeHostParameterValue* values, int32_t count)
+    {
+        const bool untimed = !plugin.m_sampleAccurateEvents || plugin.m_asleep;
+        const uint64_t fastPlan = (HostPlanGeneration() << 2) + ZeAudioPluginBase::kLaneFast;
+        bool applyLeft = false;
+        const int32_t stop = LeanGroups(plugin, values, 0, count, untimed, fastPlan, applyLeft);
         if (stop < count)
             plugin.ApplyHostValuesFrom(values, stop, count, untimed, applyLeft);
     }
@@ -1265,7 +1421,9 @@ struct ZeHostValueBlocks
     /// The first call: picks the copy for the processor, which takes every later call.
     static void Choose(ZeAudioPluginBase& plugin, const ZeHostParameterValue* values, int32_t count)
     {
-        ZeAudioPluginBase::s_applyBlockValues = FusedMultiplyAdd() ? &ApplyFused : &ApplyPlain;
+        ZeAudioPluginBase::s_applyBlockValues = WideVectors()        ? &ApplyWide
+                                                : FusedMultiplyAdd() ? &ApplyFused
+                                                                     : &ApplyPlain;
         ZeAudioPluginBase::s_applyBlockValues(plugin, values, count);
     }
 };
@@ -1277,6 +1435,8 @@ inline int32_t ZeAudioPluginBase::ApplyLeanHostValues(const ZeHostParameterValue
                                                       int32_t count, bool untimed, uint64_t plan,
                                                       bool& applyLeft) noexcept
 {
+    if (WideVectors())
+        return ZeHostValueBlocks::LeanWide(*this, values, first, count, untimed, plan, applyLeft);
     return FusedMultiplyAdd() ? ZeHostValueBlocks::LeanFused(*this, values, first, count, untimed, plan, applyLeft)
                               : ZeHostValueBlocks::LeanPlain(*this, values, first, count, untimed, plan, applyLeft);
 }

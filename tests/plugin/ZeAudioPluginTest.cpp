@@ -8,16 +8,17 @@
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
-#include <future>
-#include <limits>
-#include <memory>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -1825,4 +1826,147 @@ TEST(ZeAudioPluginTest, ABlockThatMeetsAHeldProcessLockWaitsForItAndIsProcessed)
     EXPECT_FALSE(pluginLock->IsHeldByAnotherThread()) << "both locks given back";
     EXPECT_TRUE(processLock.Lock(false, 1, false));
     processLock.Unlock(1);
+}
+
+namespace
+{
+/// The floating kinds beside five plain parameters of exact spans (one of them empty), the last two
+/// bound to one variable: enough records of the fast way for blocks of several values.
+struct PlainRanges
+{
+    ZeDoubleParameter more[5] = {ZeDoubleParameter{ZeDoubleLaw::Plain}, ZeDoubleParameter{ZeDoubleLaw::Plain},
+                                 ZeDoubleParameter{ZeDoubleLaw::Plain}, ZeDoubleParameter{ZeDoubleLaw::Plain},
+                                 ZeDoubleParameter{ZeDoubleLaw::Plain}};
+    double shared = 0.0;
+    PlainRanges()
+    {
+        const double ranges[5][2] = {{0.0, 1.0}, {-5.0, 5.0}, {20.0, 20000.0}, {-1.0, 3.0}, {2.0, 2.0}};
+        for (size_t i = 0; i < 5; ++i)
+            more[i].SetRange(ranges[i][0], ranges[i][1]);
+        more[3].BindStorage(&shared, nullptr);
+        more[4].BindStorage(&shared, nullptr);
+    }
+};
+
+class ManyKindsPlugin : public KindsPlugin, public PlainRanges
+{
+public:
+    ManyKindsPlugin()
+    {
+        for (size_t i = 0; i < std::size(more); ++i)
+            more[i].SetupRange(this, ZeString::FromInteger(static_cast<int32_t>(i) + 11), ZeString(), ZeString(),
+                               more[i].GetMinimum(), more[i].GetMaximum(), more[i].GetDefault());
+    }
+    ~ManyKindsPlugin() override { ClearParameters(); }
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, BlocksOfHostValuesMixingEveryKindOfRecordEndAsTheirTwins)
+{
+    // Blocks of 1 to 9 untimed values over records of the fast way and of every other kind (a
+    // rounded span, listeners of the applied value, laws of their own, one variable bound twice),
+    // with the same index twice, indexes outside the list and positions at and past the ends:
+    // after each block every parameter holds the bits its twin outside any plug-in holds once it
+    // took the same values in order through its own set and apply.
+    FloatingKinds outside;
+    PlainRanges outsideMore;
+    auto* plugin = new ManyKindsPlugin();
+    ZeTestHost host(plugin);
+    FillRamp(host, 16);
+    host.Process(16);
+    std::vector<ZeDoubleParameter*> mine, twins;
+    for (size_t i = 0; i < std::size(plugin->kinds); ++i)
+    {
+        plugin->kinds[i]->ApplyNormalizedValue(plugin->kinds[i]->GetNormalisedValue());
+        outside.kinds[i]->ApplyNormalizedValue(outside.kinds[i]->GetNormalisedValue());
+        mine.push_back(plugin->kinds[i]);
+        twins.push_back(outside.kinds[i]);
+    }
+    for (size_t i = 0; i < std::size(plugin->more); ++i)
+    {
+        outsideMore.more[i].SetNormalizedValue(plugin->more[i].GetNormalisedValue());
+        plugin->more[i].ApplyNormalizedValue(plugin->more[i].GetNormalisedValue());
+        outsideMore.more[i].ApplyNormalizedValue(outsideMore.more[i].GetNormalisedValue());
+        mine.push_back(&plugin->more[i]);
+        twins.push_back(&outsideMore.more[i]);
+    }
+    outsideMore.shared = plugin->shared;
+    ZeEventReceiver listener;
+    int32_t applied[2] = {};
+    plugin->time.OnValueApplied.AddHandler(&listener, [&applied](ZeParameterEventArgs&) { ++applied[0]; });
+    outside.time.OnValueApplied.AddHandler(&listener, [&applied](ZeParameterEventArgs&) { ++applied[1]; });
+    std::vector<int32_t> indexes;
+    for (ZeDoubleParameter* parameter : mine)
+        indexes.push_back(plugin->FindParameterObject(parameter));
+    // The records of the fast way: plain, percent and the plain ranges.
+    const size_t fast[] = {0, 1, 6, 7, 8, 9, 10};
+    const double edges[] = {std::nan(""),
+                            -0.0,
+                            0.0,
+                            1.0,
+                            1.0000000000000002,
+                            1.5,
+                            -0.5,
+                            4.9e-324,
+                            0.9999999999999999,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            1e300};
+    uint64_t seed = 0x9E3779B97F4A7C15;
+    auto next = [&seed](uint32_t n)
+    {
+        seed = seed * 6364136223846793005 + 1442695040888963407;
+        return static_cast<uint32_t>((seed >> 33) % n);
+    };
+    std::vector<double> last(mine.size(), 0.5);
+    for (int32_t round = 0; round < 40; ++round)
+    {
+        for (int32_t n = 1; n <= 9; ++n)
+        {
+            std::vector<ZeHostParameterValue> block;
+            std::string trace;
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const uint32_t pick = next(100);
+                size_t which = pick < 70 ? fast[next(std::size(fast))] : next(static_cast<uint32_t>(mine.size()));
+                if (pick >= 90 && k > 0)
+                    which = SIZE_MAX; // the index of the value before
+                int32_t index = which == SIZE_MAX ? block.back().index : indexes[which];
+                if (which == SIZE_MAX)
+                    which = static_cast<size_t>(std::find(indexes.begin(), indexes.end(), index) - indexes.begin());
+                const uint32_t kind = next(100);
+                double position = static_cast<double>(next(1u << 30)) / (1u << 30);
+                if (kind < 10)
+                    position = edges[next(std::size(edges))];
+                else if (kind < 15 && which < last.size())
+                    position = last[which];
+                else if (kind < 20 && which < last.size())
+                    position = last[which] + (next(2) != 0 ? 5e-9 : 2e-8);
+                if (pick >= 97)
+                    index = next(2) != 0 ? -1 : 1000;
+                const int32_t sample = next(4) == 0 ? -2 : 0;
+                block.push_back({sample, index, position});
+                trace += " " + std::to_string(index) + "@" + std::to_string(sample) + ":" + std::to_string(position);
+                const auto found = std::find(indexes.begin(), indexes.end(), index);
+                if (found == indexes.end())
+                    continue;
+                const size_t at = static_cast<size_t>(found - indexes.begin());
+                last[at] = position;
+                TakeAsTwin(*twins[at], position);
+            }
+            SCOPED_TRACE("block" + trace);
+            host.Process(16, block);
+            for (size_t i = 0; i < mine.size(); ++i)
+            {
+                EXPECT_TRUE(SameBits(mine[i]->GetValue(), twins[i]->GetValue()))
+                    << i << ": " << mine[i]->GetValue() << " against " << twins[i]->GetValue();
+                EXPECT_TRUE(SameBits(mine[i]->GetAppliedValue(), twins[i]->GetAppliedValue()))
+                    << i << ": " << mine[i]->GetAppliedValue() << " against " << twins[i]->GetAppliedValue();
+            }
+            EXPECT_EQ(applied[0], applied[1]);
+            EXPECT_TRUE(SameBits(plugin->shared, outsideMore.shared));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
 }
