@@ -27,6 +27,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -618,6 +619,20 @@ public:
         : m_target(target)
         , m_root(root)
     {
+        // A memory stream that is written at its end, in a block of its own, takes the text
+        // straight into its spare room, which saves a copy of every byte. Its size moves only
+        // once the whole tree is written (the walk has then checked every element), so a refused
+        // tree still leaves it as it was.
+        if (typeid(target) == typeid(ZeMemoryStream))
+        {
+            auto& memory = static_cast<ZeMemoryStream&>(target);
+            if (!memory.IsBorrowed() && memory.GetPosition() == memory.GetSize())
+            {
+                m_memory = &memory;
+                m_memoryBase = memory.GetSize();
+                m_flushAt = ~size_t(0);
+            }
+        }
         std::memset(m_widths, 1, sizeof m_widths);
         for (int32_t i = 0; i < entities.GetCount(); ++i)
         {
@@ -656,7 +671,8 @@ public:
     {
         for (const Piece& piece : m_held)
             std::free(piece.bytes);
-        std::free(m_buffer);
+        if (m_memory == nullptr)
+            std::free(m_buffer);
     }
 
     /// Hands the rest of the buffer to the target.
@@ -1383,6 +1399,15 @@ private:
     /// heap that many loads have cut up, cost more than writing the text).
     void NextBuffer(size_t count)
     {
+        if (m_memory != nullptr)
+        {
+            // The stream's block grows by its own rule (realloc keeps the bytes written so far).
+            const size_t room = std::max(count, m_buffer == nullptr ? kPiece + 4096 : kChunk);
+            m_memory->SetCapacity(m_memoryBase + static_cast<int64_t>(m_size + room));
+            m_buffer = reinterpret_cast<char*>(m_memory->GetData()) + m_memoryBase;
+            m_capacity = static_cast<size_t>(m_memory->GetCapacity() - m_memoryBase);
+            return;
+        }
         const size_t capacity = std::max(count, m_buffer == nullptr ? kPiece + 4096 : kChunk);
         void* buffer = std::malloc(capacity);
         if (buffer == nullptr)
@@ -1600,6 +1625,16 @@ private:
 
     void Flush()
     {
+        if (m_memory != nullptr)
+        {
+            m_memory->SetSize(m_memoryBase + static_cast<int64_t>(m_size));
+            m_memory->Seek(0, ZeSeekOrigin::End);
+            m_memoryBase += static_cast<int64_t>(m_size);
+            m_buffer += m_size;
+            m_capacity -= m_size;
+            m_size = 0;
+            return;
+        }
         for (const Piece& piece : m_held)
             m_target.Write(piece.bytes, static_cast<int64_t>(piece.size));
         for (const Piece& piece : m_held)
@@ -1612,6 +1647,10 @@ private:
     }
 
     ZeStream& m_target;
+    /// The memory stream whose spare room the text is written into (then m_buffer lies in its
+    /// block at the offset m_memoryBase, its size so far), else null.
+    ZeMemoryStream* m_memory = nullptr;
+    int64_t m_memoryBase = 0;
     /// The escaped ASCII characters, which the vector test compares with.
     static constexpr int32_t kMaxSpecials = 8;
     ByteVector m_byteSpecials[kMaxSpecials] = {};

@@ -548,6 +548,40 @@ TEST(ZeXMLWriterTest, MemoryStreamsTakeTheTextAtTheirPositionAndKeepItAfterAFail
         }
 }
 
+TEST(ZeXMLWriterTest, LentAndRoomyMemoryStreamsGetTheTextAndNothingElse)
+{
+    // A stream over lent memory gets the text in a block of its own (the lent bytes stay as they
+    // are); a stream with room to spare that refuses a tree keeps its size, and the next tree
+    // written there is whole.
+    ZeXMLElement tree(ZeString("t"));
+    tree.SetValue(ZeVariant(ZeString("line one\nand & two")));
+    const std::string text = kDecl + "<t>\n\tline one&#10;and &amp; two\n</t>\n";
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        const std::string expected = compact ? kDecl + "<t>line one&#10;and &amp; two</t>\n" : text;
+        char lent[] = "lent bytes";
+        ZeMemoryStream borrowed;
+        borrowed.AttachBuffer(lent, 4);
+        borrowed.Seek(0, ZeSeekOrigin::End);
+        tree.SaveXML(borrowed, false, compact);
+        EXPECT_EQ(std::string(lent), "lent bytes");
+        EXPECT_FALSE(borrowed.IsBorrowed());
+        EXPECT_EQ(Contents(borrowed), "lent" + expected);
+
+        ZeMemoryStream roomy;
+        roomy.SetCapacity(1 << 20);
+        ZeXMLElement refused(ZeString("r"));
+        refused.AddSubItem(ZeString("a"))->SetValue(ZeVariant(ZeString::FromLatin1(std::string(5000, 'x').c_str())));
+        refused.AddSubItem(ZeString());
+        ZeExpectFailure([&] { refused.SaveXML(roomy, false, compact); }, "XML entity cannot have empty name.", 0);
+        EXPECT_EQ(roomy.GetSize(), 0);
+        EXPECT_EQ(roomy.GetPosition(), 0);
+        tree.SaveXML(roomy, false, compact);
+        EXPECT_EQ(Contents(roomy), expected);
+    }
+}
+
 TEST(ZeXMLWriterTest, IntegersOfEveryWidthAreWrittenAsTheirTexts)
 {
     // Integers are formatted in place into the writer's buffer: every digit count, at and next to
