@@ -630,6 +630,7 @@ public:
             {
                 m_memory = &memory;
                 m_memoryBase = memory.GetSize();
+                m_memoryCapacity = memory.GetCapacity();
                 m_flushAt = ~size_t(0);
             }
         }
@@ -663,7 +664,8 @@ public:
                     m_vectorEscape = false;
             }
         }
-        NextBuffer(kPiece + 4096);
+        // A memory stream's block grows only as the text asks.
+        NextBuffer(m_memory != nullptr ? 0 : kPiece + 4096);
     }
     XMLTextWriter(const XMLTextWriter&) = delete;
     XMLTextWriter& operator=(const XMLTextWriter&) = delete;
@@ -675,8 +677,16 @@ public:
             std::free(m_buffer);
     }
 
-    /// Hands the rest of the buffer to the target.
-    void Finish() { Flush(); }
+    /// Hands the rest of the buffer to the target. A memory stream's block that grew for the text
+    /// is cut to its size (never below the room it had before), as one write of the whole text
+    /// into it would have left it.
+    void Finish()
+    {
+        Flush();
+        if (m_memory != nullptr && m_memory->GetCapacity() != m_memoryCapacity &&
+            m_memory->GetSize() >= m_memoryCapacity)
+            m_memory->Compact();
+    }
 
     void Bytes(const char* bytes, size_t count)
     {
@@ -1401,9 +1411,9 @@ private:
     {
         if (m_memory != nullptr)
         {
-            // The stream's block grows by its own rule (realloc keeps the bytes written so far).
-            const size_t room = std::max(count, m_buffer == nullptr ? kPiece + 4096 : kChunk);
-            m_memory->SetCapacity(m_memoryBase + static_cast<int64_t>(m_size + room));
+            // The stream's block grows by its own rule, to the next power of two (realloc keeps
+            // the bytes written so far).
+            m_memory->SetCapacity(m_memoryBase + static_cast<int64_t>(m_size + count));
             m_buffer = reinterpret_cast<char*>(m_memory->GetData()) + m_memoryBase;
             m_capacity = static_cast<size_t>(m_memory->GetCapacity() - m_memoryBase);
             return;
@@ -1651,6 +1661,8 @@ private:
     /// block at the offset m_memoryBase, its size so far), else null.
     ZeMemoryStream* m_memory = nullptr;
     int64_t m_memoryBase = 0;
+    /// The capacity of the stream's block before the text.
+    int64_t m_memoryCapacity = 0;
     /// The escaped ASCII characters, which the vector test compares with.
     static constexpr int32_t kMaxSpecials = 8;
     ByteVector m_byteSpecials[kMaxSpecials] = {};

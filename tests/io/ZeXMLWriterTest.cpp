@@ -552,7 +552,7 @@ TEST(ZeXMLWriterTest, LentAndRoomyMemoryStreamsGetTheTextAndNothingElse)
 {
     // A stream over lent memory gets the text in a block of its own (the lent bytes stay as they
     // are); a stream with room to spare that refuses a tree keeps its size, and the next tree
-    // written there is whole.
+    // written there is whole; a stream whose block grows for the text keeps no room beyond it.
     ZeXMLElement tree(ZeString("t"));
     tree.SetValue(ZeVariant(ZeString("line one\nand & two")));
     const std::string text = kDecl + "<t>\n\tline one&#10;and &amp; two\n</t>\n";
@@ -579,6 +579,20 @@ TEST(ZeXMLWriterTest, LentAndRoomyMemoryStreamsGetTheTextAndNothingElse)
         EXPECT_EQ(roomy.GetPosition(), 0);
         tree.SaveXML(roomy, false, compact);
         EXPECT_EQ(Contents(roomy), expected);
+        EXPECT_EQ(roomy.GetCapacity(), 1 << 20);
+
+        // A fresh stream's block holds just the text, a large one's too.
+        ZeMemoryStream fresh;
+        tree.SaveXML(fresh, false, compact);
+        EXPECT_EQ(Contents(fresh), expected);
+        EXPECT_EQ(fresh.GetCapacity(), fresh.GetSize());
+        refused.RemoveSubItem(refused.GetLastSubItem());
+        for (int i = 0; i < 400; ++i)
+            refused.AddSubItem(ZeString("a"))->SetValue(ZeVariant(i));
+        ZeMemoryStream large;
+        refused.SaveXML(large, false, compact);
+        EXPECT_EQ(Contents(large), SaveThroughTextStream(refused, compact));
+        EXPECT_EQ(large.GetCapacity(), large.GetSize());
     }
 }
 
