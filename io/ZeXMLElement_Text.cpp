@@ -4,6 +4,7 @@
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeShortCopy_Internal.h"
 #include "core/ZeStringNumber_Internal.h"
+#include "core/ZeSystem.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeLimitedReader_Internal.h"
@@ -23,7 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -1181,36 +1182,41 @@ public:
         // them: text is mostly letters and spaces.
         if (m_vectorEscape)
         {
-            __m128i low[2];
-            __m128i span[2];
+            ze::detail::ByteRanges ranges;
             for (int k = 0; k < 2; ++k)
             {
                 const bool any = m_specialLow[k] <= m_specialHigh[k];
-                low[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialLow[k] : 0x80));
-                span[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialHigh[k] - m_specialLow[k] : 0));
+                ranges.first[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialLow[k] : 0x80));
+                ranges.span[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialHigh[k] - m_specialLow[k] : 0));
             }
-            // A byte lies in a range when its distance above the range's first byte, wrapping, is at
-            // most the span: the unsigned minimum of the two is the distance then.
-            const auto inRange = [](__m128i v, __m128i first, __m128i width) noexcept
+            static const bool s_avx2 = ZeSystem::GetProcessorLevel() >= 7;
+            for (;;)
             {
-                const __m128i distance = _mm_sub_epi8(v, first);
-                return _mm_cmpeq_epi8(_mm_min_epu8(distance, width), distance);
-            };
-            for (; count - i >= 16; i += 16)
-            {
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-                // The top bit of every byte beyond ASCII, and the compares of the two ranges.
-                if (_mm_movemask_epi8(_mm_or_si128(w, _mm_or_si128(inRange(w, low[0], span[0]),
-                                                                    inRange(w, low[1], span[1])))) == 0)
-                    continue;
-                ByteVector v;
-                std::memcpy(&v, bytes + i, sizeof v);
-                uint64_t halves[2];
-                auto near = v >= uint8_t(0x80);
-                for (int32_t k = 0; k < m_specialCount; ++k)
-                    near |= v == m_byteSpecials[k];
-                std::memcpy(halves, &near, sizeof halves);
-                if ((halves[0] | halves[1]) != 0)
+                // Blocks of 64 without a byte in the ranges, then up to four blocks of sixteen
+                // from the first that has one, each compared exactly when it has.
+                i = s_avx2 ? ze::detail::SkipPlainBlocksAVX2(bytes, i, count, ranges)
+                           : ze::detail::SkipPlainBlocksSSE2(bytes, i, count, ranges);
+                const int32_t stop = std::min(count, i + 64);
+                bool found = false;
+                for (; stop - i >= 16; i += 16)
+                {
+                    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                    if (_mm_movemask_epi8(ze::detail::OutsideLanes(w, ranges)) == 0)
+                        continue;
+                    ByteVector v;
+                    std::memcpy(&v, bytes + i, sizeof v);
+                    uint64_t halves[2];
+                    auto near = v >= uint8_t(0x80);
+                    for (int32_t k = 0; k < m_specialCount; ++k)
+                        near |= v == m_byteSpecials[k];
+                    std::memcpy(halves, &near, sizeof halves);
+                    if ((halves[0] | halves[1]) != 0)
+                    {
+                        found = true;
+                        break;
+                    }
+                }
+                if (found || count - i < 16)
                     break;
             }
         }

@@ -2,11 +2,13 @@
 // indentation limits, names, and the compressed form.
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeStringNumber_Internal.h"
+#include "core/ZeSystem.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
+#include "io/ZeXMLWriting_Internal.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/ZeXMLTextSupport.h"
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -782,4 +785,82 @@ TEST(ZeXMLWriterTest, LongValuesWithEntitiesNearTheCutsMatchTheTextStream)
         SCOPED_TRACE(compact ? "compact" : "indented");
         EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
     }
+}
+
+TEST(ZeXMLWriterTest, LongValuesWithOneSpecialCharacterAnywhereMatchTheTextStream)
+{
+    // One character that is escaped, beyond ASCII, or unescaped but near the escaped ones (digits
+    // and punctuation between them, tabs and carriage returns beside the line feed) at every offset
+    // of a long value, before, inside and after each block the writer scans at once.
+    const std::u16string specials[] = {u"&",  u"<", u">", u"'",      u"\"",     u"\n", u"\t",
+                                       u"\r", u"7", u"=", u"\u00e9", u"\u20ac", u"?",  u"@"};
+    std::u16string words;
+    while (words.size() < 300)
+        words += u"plain words of text ";
+    ZeXMLElement root(ZeString("r"));
+    for (const std::u16string& special : specials)
+        for (size_t at = 0; at < words.size(); ++at)
+        {
+            std::u16string value = words;
+            value.replace(at, 1, special);
+            ZeXMLElement* e = root.AddSubItem(ZeString("v"));
+            if (special[0] < 0x100)
+            {
+                const std::string narrow(value.begin(), value.end());
+                e->SetValue(ZeVariant(ZeString::FromLatin1(narrow.c_str(), static_cast<int32_t>(narrow.size()))));
+            }
+            else
+                e->SetValue(ZeVariant(ZeString::FromUTF16(value)));
+        }
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
+    }
+}
+
+TEST(ZeXMLWriterTest, BlockScansOfBothWidthsStopAtTheBlockOfTheFirstByteOutside)
+{
+    // The ranges of the escaped characters (the line feed; the quotation mark to the greater-than
+    // sign) and an empty pair; one byte of each kind at every offset of a text of letters, scanned
+    // from several starts: both copies of the scan give the start of the whole block of 64 that
+    // holds it, or the end of the last whole block.
+    const auto ranges = [](uint8_t low0, uint8_t high0, uint8_t low1, uint8_t high1)
+    {
+        ze::detail::ByteRanges r;
+        r.first[0] = _mm_set1_epi8(static_cast<char>(low0));
+        r.span[0] = _mm_set1_epi8(static_cast<char>(high0 - low0));
+        r.first[1] = _mm_set1_epi8(static_cast<char>(low1));
+        r.span[1] = _mm_set1_epi8(static_cast<char>(high1 - low1));
+        return r;
+    };
+    struct Case
+    {
+        ze::detail::ByteRanges ranges;
+        uint8_t byte;
+        bool outside;
+    };
+    const ze::detail::ByteRanges escapes = ranges(0x0A, 0x0A, 0x22, 0x3E);
+    const ze::detail::ByteRanges none = ranges(0x80, 0x80, 0x80, 0x80);
+    const Case cases[] = {
+        {escapes, 0x0A, true},  {escapes, 0x22, true},  {escapes, 0x3E, true},  {escapes, 0x30, true},
+        {escapes, 0x09, false}, {escapes, 0x0B, false}, {escapes, 0x21, false}, {escapes, 0x3F, false},
+        {escapes, 0x80, true},  {escapes, 0xFF, true},  {none, 0x0A, false},    {none, 0xC3, true},
+    };
+    const bool avx2 = ZeSystem::GetProcessorLevel() >= 7;
+    for (const Case& c : cases)
+        for (int32_t at = 0; at < 200; ++at)
+            for (const int32_t start : {0, 1, 7, 64})
+            {
+                SCOPED_TRACE(testing::Message() << "byte " << int(c.byte) << " at " << at << " from " << start);
+                std::vector<uint8_t> bytes(200, 'a');
+                bytes[static_cast<size_t>(at)] = c.byte;
+                const int32_t count = static_cast<int32_t>(bytes.size());
+                const int32_t whole = start + (count - start) / 64 * 64;
+                const int32_t expected =
+                    c.outside && at >= start && at < whole ? start + (at - start) / 64 * 64 : whole;
+                EXPECT_EQ(ze::detail::SkipPlainBlocksSSE2(bytes.data(), start, count, c.ranges), expected);
+                if (avx2)
+                    EXPECT_EQ(ze::detail::SkipPlainBlocksAVX2(bytes.data(), start, count, c.ranges), expected);
+            }
 }
