@@ -1157,13 +1157,19 @@ public:
         return space ? static_cast<int32_t>(static_cast<const uint8_t*>(space) - bytes) : count;
     }
 
-    /// Copies count bytes (at least 16: a cut line is longer than kValueLineLength) sixteen at a
+    /// Copies count bytes (at least 48: a cut line is longer than kValueLineLength) sixteen at a
     /// time, the last sixteen ending at the last byte.
-    static_assert(kValueLineLength >= 16);
+    static_assert(kValueLineLength >= 48);
     static void CopyLine(char* out, const uint8_t* bytes, size_t count) noexcept
     {
+        // The first 48 bytes without a test: a cut line is longer.
         ByteVector v;
-        for (size_t k = 0; k + 16 < count; k += 16)
+        for (size_t k = 0; k < 48; k += 16)
+        {
+            std::memcpy(&v, bytes + k, sizeof v);
+            std::memcpy(out + k, &v, sizeof v);
+        }
+        for (size_t k = 48; k + 16 < count; k += 16)
         {
             std::memcpy(&v, bytes + k, sizeof v);
             std::memcpy(out + k, &v, sizeof v);
@@ -1273,24 +1279,27 @@ public:
     void LineEnded()
     {
         if (m_heldSize + m_size >= m_flushAt)
+            HandOver();
+    }
+    /// What LineEnded does once the buffer holds a piece's worth.
+    [[gnu::noinline]] void HandOver()
+    {
+        if (!m_checked)
         {
-            if (!m_checked)
+            // A tree of long texts is checked once its first bytes show it (the check walks the
+            // elements, few for their bytes) and then goes out in pieces that stay in the cache;
+            // a tree of many short elements is held on, whose check would cost more.
+            const size_t held = m_heldSize + m_size;
+            if (held < kHeld && held < kTextHeavy * m_elements)
             {
-                // A tree of long texts is checked once its first bytes show it (the check walks
-                // the elements, few for their bytes) and then goes out in pieces that stay in the
-                // cache; a tree of many short elements is held on, whose check would cost more.
-                const size_t held = m_heldSize + m_size;
-                if (held < kHeld && held < kTextHeavy * m_elements)
-                {
-                    m_flushAt = kHeld;
-                    return;
-                }
-                CheckWritable(m_root, 1);
-                m_checked = true;
-                m_flushAt = kPiece;
+                m_flushAt = kHeld;
+                return;
             }
-            Flush();
+            CheckWritable(m_root, 1);
+            m_checked = true;
+            m_flushAt = kPiece;
         }
+        Flush();
     }
 
     /// The checks of CheckWritable for one element at level (the root is 1), before its tag.
