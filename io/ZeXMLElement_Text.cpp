@@ -665,6 +665,11 @@ public:
                     m_vectorEscape = false;
             }
         }
+        // The usual entities escape exactly these ASCII characters: the vector test then needs
+        // four compares, as '&' and '\'' differ in one bit, and '<' and '>' too.
+        m_usualSpecials = m_vectorEscape;
+        for (int c = 0; c < 0x80; ++c)
+            m_usualSpecials = m_usualSpecials && m_isEscaped[c] == (std::strchr("\n\"&'<>", c) != nullptr && c != 0);
         // A memory stream's block grows only as the text asks.
         NextBuffer(m_memory != nullptr ? 0 : kPiece + 4096);
     }
@@ -1474,7 +1479,10 @@ private:
         if (escape && !m_vectorEscape)
             return false;
         auto bad = v >= Lane(0x80);
-        if (escape)
+        if (escape && m_usualSpecials)
+            bad |= (v == Lane('\n')) | (v == Lane('"')) | ((v & Lane(~Lane(1))) == Lane('&')) |
+                   ((v & Lane(~Lane(2))) == Lane('<'));
+        else if (escape)
         {
             const Vector* const specials = Block<Unit>::Specials(*this);
             for (int32_t k = 0; k < m_specialCount; ++k)
@@ -1688,6 +1696,8 @@ private:
     UnitVector m_unitSpecials[kMaxSpecials] = {};
     int32_t m_specialCount = 0;
     bool m_vectorEscape = true;
+    /// The escaped ASCII characters are those of the usual entities, and no others.
+    bool m_usualSpecials = false;
     const char* m_escapes[256] = {};
     size_t m_escapeLengths[256] = {};
     bool m_isEscaped[256] = {};

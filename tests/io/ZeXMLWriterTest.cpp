@@ -790,10 +790,11 @@ TEST(ZeXMLWriterTest, LongValuesWithEntitiesNearTheCutsMatchTheTextStream)
 TEST(ZeXMLWriterTest, LongValuesWithOneSpecialCharacterAnywhereMatchTheTextStream)
 {
     // One character that is escaped, beyond ASCII, or unescaped but near the escaped ones (digits
-    // and punctuation between them, tabs and carriage returns beside the line feed) at every offset
-    // of a long value, before, inside and after each block the writer scans at once.
-    const std::u16string specials[] = {u"&",  u"<", u">", u"'",      u"\"",     u"\n", u"\t",
-                                       u"\r", u"7", u"=", u"\u00e9", u"\u20ac", u"?",  u"@"};
+    // and punctuation between them or a bit away from them, tabs and carriage returns beside the
+    // line feed) at every offset of a long value and attribute, before, inside and after each
+    // block the writer tests at once.
+    const std::u16string specials[] = {u"&", u"<", u">", u"'", u"\"", u"\n", u"\t", u"\r", u"7",
+                                       u"=", u"?", u"@", u"%", u"$",  u";",  u"(",  u"\u00e9", u"\u20ac"};
     std::u16string words;
     while (words.size() < 300)
         words += u"plain words of text ";
@@ -804,13 +805,18 @@ TEST(ZeXMLWriterTest, LongValuesWithOneSpecialCharacterAnywhereMatchTheTextStrea
             std::u16string value = words;
             value.replace(at, 1, special);
             ZeXMLElement* e = root.AddSubItem(ZeString("v"));
-            if (special[0] < 0x100)
+            // As the value, and in attributes: the whole text and the 20 units around the offset.
+            const std::u16string piece = value.substr(at < 10 ? 0 : at - 10, 20);
+            const auto text = [&](const std::u16string& units)
             {
-                const std::string narrow(value.begin(), value.end());
-                e->SetValue(ZeVariant(ZeString::FromLatin1(narrow.c_str(), static_cast<int32_t>(narrow.size()))));
-            }
-            else
-                e->SetValue(ZeVariant(ZeString::FromUTF16(value)));
+                if (special[0] >= 0x100)
+                    return ZeString::FromUTF16(units);
+                const std::string narrow(units.begin(), units.end());
+                return ZeString::FromLatin1(narrow.c_str(), static_cast<int32_t>(narrow.size()));
+            };
+            e->SetValue(ZeVariant(text(value)));
+            e->SetAttribute("a", ZeVariant(text(value)));
+            e->SetAttribute("s", ZeVariant(text(piece)));
         }
     for (const bool compact : {false, true})
     {
