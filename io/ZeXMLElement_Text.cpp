@@ -665,11 +665,11 @@ public:
                     m_vectorEscape = false;
             }
         }
-        // The usual entities escape exactly these ASCII characters: the vector test then needs
-        // four compares, as '&' and '\'' differ in one bit, and '<' and '>' too.
-        m_usualSpecials = m_vectorEscape;
-        for (int c = 0; c < 0x80; ++c)
-            m_usualSpecials = m_usualSpecials && m_isEscaped[c] == (std::strchr("\n\"&'<>", c) != nullptr && c != 0);
+        // Six ASCII entities that cover these six characters escape these and no others: the
+        // vector test then needs four compares, as '&' and '\'' differ in one bit, and '<' and
+        // '>' too.
+        m_usualSpecials = m_vectorEscape && m_specialCount == 6 && m_isEscaped['\n'] && m_isEscaped['"'] &&
+                          m_isEscaped['&'] && m_isEscaped['\''] && m_isEscaped['<'] && m_isEscaped['>'];
         // A memory stream's block grows only as the text asks.
         NextBuffer(m_memory != nullptr ? 0 : kPiece + 4096);
     }
