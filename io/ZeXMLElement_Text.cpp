@@ -4,6 +4,7 @@
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeShortCopy_Internal.h"
 #include "core/ZeStringNumber_Internal.h"
+#include "core/ZeSystem.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeLimitedReader_Internal.h"
@@ -23,10 +24,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -620,6 +622,21 @@ public:
         : m_target(target)
         , m_root(root)
     {
+        // A memory stream that is written at its end, in a block of its own, takes the text
+        // straight into its spare room, which saves a copy of every byte. Its size moves only
+        // once the whole tree is written (the walk has then checked every element), so a refused
+        // tree still leaves it as it was.
+        if (typeid(target) == typeid(ZeMemoryStream))
+        {
+            auto& memory = static_cast<ZeMemoryStream&>(target);
+            if (!memory.IsBorrowed() && memory.GetPosition() == memory.GetSize())
+            {
+                m_memory = &memory;
+                m_memoryBase = memory.GetSize();
+                m_memoryCapacity = memory.GetCapacity();
+                m_flushAt = ~size_t(0);
+            }
+        }
         std::memset(m_widths, 1, sizeof m_widths);
         for (int32_t i = 0; i < entities.GetCount(); ++i)
         {
@@ -650,7 +667,13 @@ public:
                     m_vectorEscape = false;
             }
         }
-        NextBuffer(kPiece + 4096);
+        // Six ASCII entities that cover these six characters escape these and no others: the
+        // vector test then needs four compares, as '&' and '\'' differ in one bit, and '<' and
+        // '>' too.
+        m_usualSpecials = m_vectorEscape && m_specialCount == 6 && m_isEscaped['\n'] && m_isEscaped['"'] &&
+                          m_isEscaped['&'] && m_isEscaped['\''] && m_isEscaped['<'] && m_isEscaped['>'];
+        // A memory stream's block grows only as the text asks.
+        NextBuffer(m_memory != nullptr ? 0 : kPiece + 4096);
     }
     XMLTextWriter(const XMLTextWriter&) = delete;
     XMLTextWriter& operator=(const XMLTextWriter&) = delete;
@@ -658,11 +681,20 @@ public:
     {
         for (const Piece& piece : m_held)
             std::free(piece.bytes);
-        std::free(m_buffer);
+        if (m_memory == nullptr)
+            std::free(m_buffer);
     }
 
-    /// Hands the rest of the buffer to the target.
-    void Finish() { Flush(); }
+    /// Hands the rest of the buffer to the target. A memory stream's block that grew for the text
+    /// is cut to its size (never below the room it had before), as one write of the whole text
+    /// into it would have left it.
+    void Finish()
+    {
+        Flush();
+        if (m_memory != nullptr && m_memory->GetCapacity() != m_memoryCapacity &&
+            m_memory->GetSize() >= m_memoryCapacity)
+            m_memory->Compact();
+    }
 
     void Bytes(const char* bytes, size_t count)
     {
@@ -1132,13 +1164,19 @@ public:
         return space ? static_cast<int32_t>(static_cast<const uint8_t*>(space) - bytes) : count;
     }
 
-    /// Copies count bytes (at least 16: a cut line is longer than kValueLineLength) sixteen at a
+    /// Copies count bytes (at least 48: a cut line is longer than kValueLineLength) sixteen at a
     /// time, the last sixteen ending at the last byte.
-    static_assert(kValueLineLength >= 16);
+    static_assert(kValueLineLength >= 48);
     static void CopyLine(char* out, const uint8_t* bytes, size_t count) noexcept
     {
+        // The first 48 bytes without a test: a cut line is longer.
         ByteVector v;
-        for (size_t k = 0; k + 16 < count; k += 16)
+        for (size_t k = 0; k < 48; k += 16)
+        {
+            std::memcpy(&v, bytes + k, sizeof v);
+            std::memcpy(out + k, &v, sizeof v);
+        }
+        for (size_t k = 48; k + 16 < count; k += 16)
         {
             std::memcpy(&v, bytes + k, sizeof v);
             std::memcpy(out + k, &v, sizeof v);
@@ -1157,36 +1195,41 @@ public:
         // them: text is mostly letters and spaces.
         if (m_vectorEscape)
         {
-            __m128i low[2];
-            __m128i span[2];
+            ze::detail::ByteRanges ranges;
             for (int k = 0; k < 2; ++k)
             {
                 const bool any = m_specialLow[k] <= m_specialHigh[k];
-                low[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialLow[k] : 0x80));
-                span[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialHigh[k] - m_specialLow[k] : 0));
+                ranges.first[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialLow[k] : 0x80));
+                ranges.span[k] = _mm_set1_epi8(static_cast<char>(any ? m_specialHigh[k] - m_specialLow[k] : 0));
             }
-            // A byte lies in a range when its distance above the range's first byte, wrapping, is at
-            // most the span: the unsigned minimum of the two is the distance then.
-            const auto inRange = [](__m128i v, __m128i first, __m128i width) noexcept
+            static const bool s_avx2 = ZeSystem::GetProcessorLevel() >= 7;
+            for (;;)
             {
-                const __m128i distance = _mm_sub_epi8(v, first);
-                return _mm_cmpeq_epi8(_mm_min_epu8(distance, width), distance);
-            };
-            for (; count - i >= 16; i += 16)
-            {
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-                // The top bit of every byte beyond ASCII, and the compares of the two ranges.
-                if (_mm_movemask_epi8(_mm_or_si128(w, _mm_or_si128(inRange(w, low[0], span[0]),
-                                                                    inRange(w, low[1], span[1])))) == 0)
-                    continue;
-                ByteVector v;
-                std::memcpy(&v, bytes + i, sizeof v);
-                uint64_t halves[2];
-                auto near = v >= uint8_t(0x80);
-                for (int32_t k = 0; k < m_specialCount; ++k)
-                    near |= v == m_byteSpecials[k];
-                std::memcpy(halves, &near, sizeof halves);
-                if ((halves[0] | halves[1]) != 0)
+                // Blocks of 64 without a byte in the ranges, then up to four blocks of sixteen
+                // from the first that has one, each compared exactly when it has.
+                i = s_avx2 ? ze::detail::SkipPlainBlocksAVX2(bytes, i, count, ranges)
+                           : ze::detail::SkipPlainBlocksSSE2(bytes, i, count, ranges);
+                const int32_t stop = std::min(count, i + 64);
+                bool found = false;
+                for (; stop - i >= 16; i += 16)
+                {
+                    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                    if (_mm_movemask_epi8(ze::detail::OutsideLanes(w, ranges)) == 0)
+                        continue;
+                    ByteVector v;
+                    std::memcpy(&v, bytes + i, sizeof v);
+                    uint64_t halves[2];
+                    auto near = v >= uint8_t(0x80);
+                    for (int32_t k = 0; k < m_specialCount; ++k)
+                        near |= v == m_byteSpecials[k];
+                    std::memcpy(halves, &near, sizeof halves);
+                    if ((halves[0] | halves[1]) != 0)
+                    {
+                        found = true;
+                        break;
+                    }
+                }
+                if (found || count - i < 16)
                     break;
             }
         }
@@ -1243,24 +1286,27 @@ public:
     void LineEnded()
     {
         if (m_heldSize + m_size >= m_flushAt)
+            HandOver();
+    }
+    /// What LineEnded does once the buffer holds a piece's worth.
+    [[gnu::noinline]] void HandOver()
+    {
+        if (!m_checked)
         {
-            if (!m_checked)
+            // A tree of long texts is checked once its first bytes show it (the check walks the
+            // elements, few for their bytes) and then goes out in pieces that stay in the cache;
+            // a tree of many short elements is held on, whose check would cost more.
+            const size_t held = m_heldSize + m_size;
+            if (held < kHeld && held < kTextHeavy * m_elements)
             {
-                // A tree of long texts is checked once its first bytes show it (the check walks
-                // the elements, few for their bytes) and then goes out in pieces that stay in the
-                // cache; a tree of many short elements is held on, whose check would cost more.
-                const size_t held = m_heldSize + m_size;
-                if (held < kHeld && held < kTextHeavy * m_elements)
-                {
-                    m_flushAt = kHeld;
-                    return;
-                }
-                CheckWritable(m_root, 1);
-                m_checked = true;
-                m_flushAt = kPiece;
+                m_flushAt = kHeld;
+                return;
             }
-            Flush();
+            CheckWritable(m_root, 1);
+            m_checked = true;
+            m_flushAt = kPiece;
         }
+        Flush();
     }
 
     /// The checks of CheckWritable for one element at level (the root is 1), before its tag.
@@ -1385,6 +1431,15 @@ private:
     /// heap that many loads have cut up, cost more than writing the text).
     void NextBuffer(size_t count)
     {
+        if (m_memory != nullptr)
+        {
+            // The stream's block grows by its own rule, to the next power of two (realloc keeps
+            // the bytes written so far).
+            m_memory->SetCapacity(m_memoryBase + static_cast<int64_t>(m_size + count));
+            m_buffer = reinterpret_cast<char*>(m_memory->GetData()) + m_memoryBase;
+            m_capacity = static_cast<size_t>(m_memory->GetCapacity() - m_memoryBase);
+            return;
+        }
         const size_t capacity = std::max(count, m_buffer == nullptr ? kPiece + 4096 : kChunk);
         void* buffer = std::malloc(capacity);
         if (buffer == nullptr)
@@ -1426,7 +1481,10 @@ private:
         if (escape && !m_vectorEscape)
             return false;
         auto bad = v >= Lane(0x80);
-        if (escape)
+        if (escape && m_usualSpecials)
+            bad |= (v == Lane('\n')) | (v == Lane('"')) | ((v & Lane(~Lane(1))) == Lane('&')) |
+                   ((v & Lane(~Lane(2))) == Lane('<'));
+        else if (escape)
         {
             const Vector* const specials = Block<Unit>::Specials(*this);
             for (int32_t k = 0; k < m_specialCount; ++k)
@@ -1602,6 +1660,16 @@ private:
 
     void Flush()
     {
+        if (m_memory != nullptr)
+        {
+            m_memory->SetSize(m_memoryBase + static_cast<int64_t>(m_size));
+            m_memory->Seek(0, ZeSeekOrigin::End);
+            m_memoryBase += static_cast<int64_t>(m_size);
+            m_buffer += m_size;
+            m_capacity -= m_size;
+            m_size = 0;
+            return;
+        }
         for (const Piece& piece : m_held)
             m_target.Write(piece.bytes, static_cast<int64_t>(piece.size));
         for (const Piece& piece : m_held)
@@ -1614,6 +1682,12 @@ private:
     }
 
     ZeStream& m_target;
+    /// The memory stream whose spare room the text is written into (then m_buffer lies in its
+    /// block at the offset m_memoryBase, its size so far), else null.
+    ZeMemoryStream* m_memory = nullptr;
+    int64_t m_memoryBase = 0;
+    /// The capacity of the stream's block before the text.
+    int64_t m_memoryCapacity = 0;
     /// The escaped ASCII characters, which the vector test compares with.
     static constexpr int32_t kMaxSpecials = 8;
     ByteVector m_byteSpecials[kMaxSpecials] = {};
@@ -1624,6 +1698,8 @@ private:
     UnitVector m_unitSpecials[kMaxSpecials] = {};
     int32_t m_specialCount = 0;
     bool m_vectorEscape = true;
+    /// The escaped ASCII characters are those of the usual entities, and no others.
+    bool m_usualSpecials = false;
     const char* m_escapes[256] = {};
     size_t m_escapeLengths[256] = {};
     bool m_isEscaped[256] = {};

@@ -2,11 +2,13 @@
 // indentation limits, names, and the compressed form.
 #include "core/ZeMemoryBlock.h"
 #include "core/ZeStringNumber_Internal.h"
+#include "core/ZeSystem.h"
 #include "core/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeXMLElement.h"
 #include "io/ZeXMLEntities.h"
+#include "io/ZeXMLWriting_Internal.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/ZeXMLTextSupport.h"
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -548,6 +551,54 @@ TEST(ZeXMLWriterTest, MemoryStreamsTakeTheTextAtTheirPositionAndKeepItAfterAFail
         }
 }
 
+TEST(ZeXMLWriterTest, LentAndRoomyMemoryStreamsGetTheTextAndNothingElse)
+{
+    // A stream over lent memory gets the text in a block of its own (the lent bytes stay as they
+    // are); a stream with room to spare that refuses a tree keeps its size, and the next tree
+    // written there is whole; a stream whose block grows for the text keeps no room beyond it.
+    ZeXMLElement tree(ZeString("t"));
+    tree.SetValue(ZeVariant(ZeString("line one\nand & two")));
+    const std::string text = kDecl + "<t>\n\tline one&#10;and &amp; two\n</t>\n";
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        const std::string expected = compact ? kDecl + "<t>line one&#10;and &amp; two</t>\n" : text;
+        char lent[] = "lent bytes";
+        ZeMemoryStream borrowed;
+        borrowed.AttachBuffer(lent, 4);
+        borrowed.Seek(0, ZeSeekOrigin::End);
+        tree.SaveXML(borrowed, false, compact);
+        EXPECT_EQ(std::string(lent), "lent bytes");
+        EXPECT_FALSE(borrowed.IsBorrowed());
+        EXPECT_EQ(Contents(borrowed), "lent" + expected);
+
+        ZeMemoryStream roomy;
+        roomy.SetCapacity(1 << 20);
+        ZeXMLElement refused(ZeString("r"));
+        refused.AddSubItem(ZeString("a"))->SetValue(ZeVariant(ZeString::FromLatin1(std::string(5000, 'x').c_str())));
+        refused.AddSubItem(ZeString());
+        ZeExpectFailure([&] { refused.SaveXML(roomy, false, compact); }, "XML entity cannot have empty name.", 0);
+        EXPECT_EQ(roomy.GetSize(), 0);
+        EXPECT_EQ(roomy.GetPosition(), 0);
+        tree.SaveXML(roomy, false, compact);
+        EXPECT_EQ(Contents(roomy), expected);
+        EXPECT_EQ(roomy.GetCapacity(), 1 << 20);
+
+        // A fresh stream's block holds just the text, a large one's too.
+        ZeMemoryStream fresh;
+        tree.SaveXML(fresh, false, compact);
+        EXPECT_EQ(Contents(fresh), expected);
+        EXPECT_EQ(fresh.GetCapacity(), fresh.GetSize());
+        refused.RemoveSubItem(refused.GetLastSubItem());
+        for (int i = 0; i < 400; ++i)
+            refused.AddSubItem(ZeString("a"))->SetValue(ZeVariant(i));
+        ZeMemoryStream large;
+        refused.SaveXML(large, false, compact);
+        EXPECT_EQ(Contents(large), SaveThroughTextStream(refused, compact));
+        EXPECT_EQ(large.GetCapacity(), large.GetSize());
+    }
+}
+
 TEST(ZeXMLWriterTest, IntegersOfEveryWidthAreWrittenAsTheirTexts)
 {
     // Integers are formatted in place into the writer's buffer: every digit count, at and next to
@@ -734,4 +785,88 @@ TEST(ZeXMLWriterTest, LongValuesWithEntitiesNearTheCutsMatchTheTextStream)
         SCOPED_TRACE(compact ? "compact" : "indented");
         EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
     }
+}
+
+TEST(ZeXMLWriterTest, LongValuesWithOneSpecialCharacterAnywhereMatchTheTextStream)
+{
+    // One character that is escaped, beyond ASCII, or unescaped but near the escaped ones (digits
+    // and punctuation between them or a bit away from them, tabs and carriage returns beside the
+    // line feed) at every offset of a long value and attribute, before, inside and after each
+    // block the writer tests at once.
+    const std::u16string specials[] = {u"&", u"<", u">", u"'", u"\"", u"\n", u"\t", u"\r", u"7",
+                                       u"=", u"?", u"@", u"%", u"$",  u";",  u"(",  u"\u00e9", u"\u20ac"};
+    std::u16string words;
+    while (words.size() < 300)
+        words += u"plain words of text ";
+    ZeXMLElement root(ZeString("r"));
+    for (const std::u16string& special : specials)
+        for (size_t at = 0; at < words.size(); ++at)
+        {
+            std::u16string value = words;
+            value.replace(at, 1, special);
+            ZeXMLElement* e = root.AddSubItem(ZeString("v"));
+            // As the value, and in attributes: the whole text and the 20 units around the offset.
+            const std::u16string piece = value.substr(at < 10 ? 0 : at - 10, 20);
+            const auto text = [&](const std::u16string& units)
+            {
+                if (special[0] >= 0x100)
+                    return ZeString::FromUTF16(units);
+                const std::string narrow(units.begin(), units.end());
+                return ZeString::FromLatin1(narrow.c_str(), static_cast<int32_t>(narrow.size()));
+            };
+            e->SetValue(ZeVariant(text(value)));
+            e->SetAttribute("a", ZeVariant(text(value)));
+            e->SetAttribute("s", ZeVariant(text(piece)));
+        }
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "indented");
+        EXPECT_EQ(Save(root, compact), SaveThroughTextStream(root, compact));
+    }
+}
+
+TEST(ZeXMLWriterTest, BlockScansOfBothWidthsStopAtTheBlockOfTheFirstByteOutside)
+{
+    // The ranges of the escaped characters (the line feed; the quotation mark to the greater-than
+    // sign) and an empty pair; one byte of each kind at every offset of a text of letters, scanned
+    // from several starts: both copies of the scan give the start of the whole block of 64 that
+    // holds it, or the end of the last whole block.
+    const auto ranges = [](uint8_t low0, uint8_t high0, uint8_t low1, uint8_t high1)
+    {
+        ze::detail::ByteRanges r;
+        r.first[0] = _mm_set1_epi8(static_cast<char>(low0));
+        r.span[0] = _mm_set1_epi8(static_cast<char>(high0 - low0));
+        r.first[1] = _mm_set1_epi8(static_cast<char>(low1));
+        r.span[1] = _mm_set1_epi8(static_cast<char>(high1 - low1));
+        return r;
+    };
+    struct Case
+    {
+        ze::detail::ByteRanges ranges;
+        uint8_t byte;
+        bool outside;
+    };
+    const ze::detail::ByteRanges escapes = ranges(0x0A, 0x0A, 0x22, 0x3E);
+    const ze::detail::ByteRanges none = ranges(0x80, 0x80, 0x80, 0x80);
+    const Case cases[] = {
+        {escapes, 0x0A, true},  {escapes, 0x22, true},  {escapes, 0x3E, true},  {escapes, 0x30, true},
+        {escapes, 0x09, false}, {escapes, 0x0B, false}, {escapes, 0x21, false}, {escapes, 0x3F, false},
+        {escapes, 0x80, true},  {escapes, 0xFF, true},  {none, 0x0A, false},    {none, 0xC3, true},
+    };
+    const bool avx2 = ZeSystem::GetProcessorLevel() >= 7;
+    for (const Case& c : cases)
+        for (int32_t at = 0; at < 200; ++at)
+            for (const int32_t start : {0, 1, 7, 64})
+            {
+                SCOPED_TRACE(testing::Message() << "byte " << int(c.byte) << " at " << at << " from " << start);
+                std::vector<uint8_t> bytes(200, 'a');
+                bytes[static_cast<size_t>(at)] = c.byte;
+                const int32_t count = static_cast<int32_t>(bytes.size());
+                const int32_t whole = start + (count - start) / 64 * 64;
+                const int32_t expected =
+                    c.outside && at >= start && at < whole ? start + (at - start) / 64 * 64 : whole;
+                EXPECT_EQ(ze::detail::SkipPlainBlocksSSE2(bytes.data(), start, count, c.ranges), expected);
+                if (avx2)
+                    EXPECT_EQ(ze::detail::SkipPlainBlocksAVX2(bytes.data(), start, count, c.ranges), expected);
+            }
 }
