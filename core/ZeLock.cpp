@@ -19,8 +19,7 @@ bool ZeCriticalSectionLock::Lock(bool wait, int32_t, bool)
     if (!wait)
         return false;
     WaitForSection();
-    m_owner.store(&t_threadTag, std::memory_order_relaxed);
-    m_depth = 1;
+    m_holder.Take();
     return true;
 }
 
@@ -56,8 +55,7 @@ bool ZeCriticalSectionPair::Section::Lock(bool wait, int32_t, bool)
     if (!wait)
         return false;
     WaitForSection();
-    m_owner.store(&t_threadTag, std::memory_order_relaxed);
-    m_depth = 1;
+    m_holder.Take();
     return true;
 }
 

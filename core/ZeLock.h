@@ -21,6 +21,52 @@ public:
     virtual void Unlock(int32_t exclusive) = 0;
 };
 
+/// Which thread holds a recursive lock and how many levels it took: the part of a hold that only
+/// the holder writes. Other threads read the tag only to learn that they are not the holder.
+class ZeLockHolder
+{
+public:
+    /// Enters again when this thread holds the lock already.
+    bool ReenterIfHeld() noexcept
+    {
+        if (m_owner.load(std::memory_order_relaxed) != &t_threadTag)
+            return false;
+        ++m_depth;
+        return true;
+    }
+    /// Records this thread as the holder of a lock it has just taken, at one level.
+    void Take() noexcept
+    {
+        m_owner.store(&t_threadTag, std::memory_order_relaxed);
+        m_depth = 1;
+    }
+    /// Gives back one level; true when that was the last one and the lock itself must be freed.
+    bool Leave() noexcept
+    {
+        if (--m_depth > 0)
+            return false;
+        m_owner.store(nullptr, std::memory_order_relaxed);
+        return true;
+    }
+    /// Gives back the one level a holder that HoldsOnce has, without the test of Leave.
+    void Release() noexcept
+    {
+        m_depth = 0;
+        m_owner.store(nullptr, std::memory_order_relaxed);
+    }
+    bool IsThisThread() const noexcept { return m_owner.load(std::memory_order_relaxed) == &t_threadTag; }
+    /// Whether this thread holds the lock at exactly one level.
+    bool HoldsOnce() const noexcept { return m_depth == 1; }
+
+private:
+    /// Each thread's own address: the holder's tag, cheaper to read than an id.
+    static inline thread_local char t_threadTag = 0;
+
+    std::atomic<const void*> m_owner{nullptr};
+    /// Touched only by the holder.
+    uint32_t m_depth = 0;
+};
+
 /// Recursive mutual-exclusion lock: the owning thread may take it again, and each Lock needs its
 /// Unlock. Every use is exclusive (exclusive and spinOnly are ignored). A waiting Lock never fails.
 /// Lives as a member of the object it guards. Any thread.
@@ -39,26 +85,18 @@ public:
     /// a free lock is taken with one atomic operation, a busy one gives false at once.
     bool TryLockInline() noexcept
     {
-        const void* const self = &t_threadTag;
-        if (m_owner.load(std::memory_order_relaxed) == self)
-        {
-            ++m_depth;
+        if (m_holder.ReenterIfHeld())
             return true;
-        }
         uint32_t expected = 0;
         if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
             return false;
-        m_owner.store(self, std::memory_order_relaxed);
-        m_depth = 1;
+        m_holder.Take();
         return true;
     }
     /// Unlock without the virtual call; only a release that must wake a sleeper calls out.
     void UnlockInline() noexcept
     {
-        if (--m_depth > 0)
-            return;
-        m_owner.store(nullptr, std::memory_order_relaxed);
-        if (m_state.exchange(0, std::memory_order_release) == 2)
+        if (m_holder.Leave() && m_state.exchange(0, std::memory_order_release) == 2)
             WakeWaiter();
     }
     /// Whether another thread holds the lock (or is just taking it): a look without taking it,
@@ -67,23 +105,16 @@ public:
     {
         // The holder's tag is written after the state and cleared before it: a taken state with a
         // tag other than this thread's is another thread's.
-        return m_state.load(std::memory_order_relaxed) != 0 && m_owner.load(std::memory_order_relaxed) != &t_threadTag;
+        return m_state.load(std::memory_order_relaxed) != 0 && !m_holder.IsThisThread();
     }
 
 private:
     void WaitForSection() noexcept;
     void WakeWaiter() noexcept;
 
-    /// Each thread's own address: the holder's tag, cheaper to read than an id.
-    static inline thread_local char t_threadTag = 0;
-
     /// 0 free, 1 held, 2 held with a thread (perhaps) asleep on it.
     std::atomic<uint32_t> m_state{0};
-    /// The holder's tag (the address of a per-thread variable); read by other threads only to learn
-    /// that they are not it.
-    std::atomic<const void*> m_owner{nullptr};
-    /// Levels the holder has taken; touched only by the holder.
-    uint32_t m_depth = 0;
+    ZeLockHolder m_holder;
 };
 
 /// Two recursive mutual-exclusion locks kept in one atomic word, for a pair that one thread takes
@@ -105,12 +136,8 @@ public:
         /// Lock(false, ...) without the virtual call.
         bool TryLockInline() noexcept
         {
-            const void* const self = &t_threadTag;
-            if (m_owner.load(std::memory_order_relaxed) == self)
-            {
-                ++m_depth;
+            if (m_holder.ReenterIfHeld())
                 return true;
-            }
             std::atomic<uint32_t>& state = m_pair.m_state;
             uint32_t seen = state.load(std::memory_order_relaxed);
             do
@@ -119,16 +146,14 @@ public:
                     return false;
             } while (!state.compare_exchange_weak(seen, seen | m_held, std::memory_order_acquire,
                                                   std::memory_order_relaxed));
-            m_owner.store(self, std::memory_order_relaxed);
-            m_depth = 1;
+            m_holder.Take();
             return true;
         }
         /// Unlock without the virtual call; only a release that must wake a sleeper calls out.
         void UnlockInline() noexcept
         {
-            if (--m_depth > 0)
+            if (!m_holder.Leave())
                 return;
-            m_owner.store(nullptr, std::memory_order_relaxed);
             const uint32_t before = m_pair.m_state.fetch_and(~m_mask, std::memory_order_release);
             if ((before & m_mask) == m_sleptOn)
                 m_pair.WakeSleepers();
@@ -136,8 +161,7 @@ public:
         /// Whether another thread holds this section (or is just taking it); may be stale at once.
         bool IsHeldByAnotherThread() const noexcept
         {
-            return (m_pair.m_state.load(std::memory_order_relaxed) & m_mask) != 0 &&
-                   m_owner.load(std::memory_order_relaxed) != &t_threadTag;
+            return (m_pair.m_state.load(std::memory_order_relaxed) & m_mask) != 0 && !m_holder.IsThisThread();
         }
 
     private:
@@ -156,10 +180,7 @@ public:
         const uint32_t m_mask;
         const uint32_t m_held;
         const uint32_t m_sleptOn;
-        /// The holder's tag; read by other threads only to learn that they are not it.
-        std::atomic<const void*> m_owner{nullptr};
-        /// Levels the holder has taken; touched only by the holder.
-        uint32_t m_depth = 0;
+        ZeLockHolder m_holder;
     };
 
     ZeCriticalSectionPair() = default;
@@ -173,34 +194,28 @@ public:
     /// False (holding nothing) otherwise; the caller then takes them one by one.
     bool TryLockBoth() noexcept
     {
-        const void* const self = &t_threadTag;
-        if (m_first.m_owner.load(std::memory_order_relaxed) == self ||
-            m_second.m_owner.load(std::memory_order_relaxed) == self)
+        if (m_first.m_holder.IsThisThread() || m_second.m_holder.IsThisThread())
             return false;
         uint32_t expected = 0;
         if (!m_state.compare_exchange_strong(expected, kHeld | (kHeld << kSecondShift), std::memory_order_acquire,
                                              std::memory_order_relaxed))
             return false;
-        m_first.m_owner.store(self, std::memory_order_relaxed);
-        m_second.m_owner.store(self, std::memory_order_relaxed);
-        m_first.m_depth = 1;
-        m_second.m_depth = 1;
+        m_first.m_holder.Take();
+        m_second.m_holder.Take();
         return true;
     }
     /// Gives back one level of both sections, which this thread holds (the second, then the first):
     /// one atomic operation when that frees both.
     void UnlockBoth() noexcept
     {
-        if (m_first.m_depth != 1 || m_second.m_depth != 1)
+        if (!m_first.m_holder.HoldsOnce() || !m_second.m_holder.HoldsOnce())
         {
             m_second.UnlockInline();
             m_first.UnlockInline();
             return;
         }
-        m_first.m_depth = 0;
-        m_second.m_depth = 0;
-        m_second.m_owner.store(nullptr, std::memory_order_relaxed);
-        m_first.m_owner.store(nullptr, std::memory_order_relaxed);
+        m_second.m_holder.Release();
+        m_first.m_holder.Release();
         // Only this thread's two holds and other threads' sleep marks are in the word.
         if ((m_state.exchange(0, std::memory_order_release) & (kSleptOn | (kSleptOn << kSecondShift))) != 0)
             WakeSleepers();
@@ -215,9 +230,6 @@ private:
 
     /// Sleepers of both sections wait on the one word, so a release wakes them all.
     void WakeSleepers() noexcept;
-
-    /// Each thread's own address: the holder's tag.
-    static inline thread_local char t_threadTag = 0;
 
     std::atomic<uint32_t> m_state{0};
     Section m_first{*this, 0};
