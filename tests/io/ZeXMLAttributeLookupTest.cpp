@@ -42,7 +42,9 @@ void ExpectLookUpsAgree(ZeXMLElement& e)
             ASSERT_EQ(e.FindAttribute(key), expected) << key.Text().ToUTF8();
             ASSERT_EQ(e.HasAttribute(key), expected != nullptr) << key.Text().ToUTF8();
             if (expected != nullptr)
+            {
                 ASSERT_EQ(&e.GetAttribute(), &expected->GetValue()) << key.Text().ToUTF8();
+            }
         }
 }
 
