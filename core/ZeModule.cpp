@@ -78,22 +78,8 @@ ZeString UserFile(const ZeString& userFolder, const ZeString& machineSubFolder, 
 }
 } // namespace
 
-void ZeEnableDenormalFlush() noexcept
+void ZeSetDenormalFlush() noexcept
 {
-    // Writing the control register stalls the pipeline, and even reading it costs more than the
-    // audio thread's block road should pay each block; two multiplications tell as well whether
-    // both switches are on: with denormals-are-zero a denormal input counts as zero (its product
-    // with 2^20 is a normal number otherwise), and with flush-to-zero a denormal result becomes
-    // zero (half the smallest normal number). With both on neither product is slow. Like all
-    // processing of tiny numbers, the look assumes the underflow and denormal exceptions masked,
-    // as they are unless a program unmasks them.
-    float denormal = std::numeric_limits<float>::denorm_min() * 4096.0f;
-    float smallest = std::numeric_limits<float>::min();
-    // Hidden from the compiler, which would work the products out under the default modes.
-    __asm__("" : "+x"(denormal), "+x"(smallest));
-    // The products are looked at as bits: a comparison would take a denormal for zero itself.
-    if ((std::bit_cast<uint32_t>(denormal * 1048576.0f) | std::bit_cast<uint32_t>(smallest * 0.5f)) == 0)
-        return;
     const unsigned current = _mm_getcsr();
     const unsigned wanted = current | kDenormalsAreZero | kFlushToZero;
     if (wanted != current)

@@ -6,7 +6,9 @@
 #include "core/ZeString.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <limits>
 
 /// The running program (or one plug-in) inside the framework. Its constructor brings the
 /// process-wide services up (the framework globals, denormal handling of the constructing thread)
@@ -103,9 +105,30 @@ private:
     ZeString m_documentWord;
 };
 
+/// Writes the calling thread's control register with flush-to-zero and denormals-are-zero on
+/// (ZeEnableDenormalFlush calls it when either is off).
+void ZeSetDenormalFlush() noexcept;
+
 /// Switches flush-to-zero and denormals-are-zero on for the calling thread, so that signal
-/// processing never slows down on tiny numbers. The module constructor and the frame tick call it.
-void ZeEnableDenormalFlush() noexcept;
+/// processing never slows down on tiny numbers. The module constructor, the frame tick and every
+/// audio block of a plug-in's host interface call it.
+inline void ZeEnableDenormalFlush() noexcept
+{
+    // Writing the control register stalls the pipeline, and even reading it costs more than the
+    // audio thread's block road should pay each block; two multiplications tell as well whether
+    // both switches are on: with denormals-are-zero a denormal input counts as zero (its product
+    // with 2^20 is a normal number otherwise), and with flush-to-zero a denormal result becomes
+    // zero (half the smallest normal number). With both on neither product is slow. Like all
+    // processing of tiny numbers, the look assumes the underflow and denormal exceptions masked,
+    // as they are unless a program unmasks them.
+    float denormal = std::numeric_limits<float>::denorm_min() * 4096.0f;
+    float smallest = std::numeric_limits<float>::min();
+    // Hidden from the compiler, which would work the products out under the default modes.
+    __asm__("" : "+x"(denormal), "+x"(smallest));
+    // The products are looked at as bits: a comparison would take a denormal for zero itself.
+    if ((std::bit_cast<uint32_t>(denormal * 1048576.0f) | std::bit_cast<uint32_t>(smallest * 0.5f)) != 0)
+        ZeSetDenormalFlush();
+}
 
 /// The calling thread's flush-to-zero and denormals-are-zero switches, both on.
 bool ZeIsDenormalFlushEnabled() noexcept;

@@ -323,6 +323,7 @@ void ZeAudioPlugin::Setup_Locked()
     m_editRampLength = static_cast<int32_t>(m_processingSampleRate * 0.02);
     m_blockLength = 0;
     m_previousBeat = -1.0;
+    m_timeDerived = false;
     ResolveChannels();
     InitializeOversampling(true);
     m_limiterActive = m_limiter;
@@ -1106,7 +1107,28 @@ void ZeAudioPlugin::ProcessBypass(float** inputs, float** outputs, int32_t n, bo
 
 // [SECTION] sub-blocks, time information and MIDI ----------------------------------------------------------
 
-void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
+void ZeAudioPlugin::UpdateBeatStep(int32_t length) noexcept
+{
+    m_beatStepLength = length;
+    m_beatStepTempo = m_time.tempo;
+    m_beatStepRate = m_hostSampleRate;
+    m_beatStep = m_hostSampleRate > 0.0 ? length * m_time.tempo / 60.0 / m_hostSampleRate : 0.0;
+}
+
+void ZeAudioPlugin::UpdateBarStart(int64_t whole) noexcept
+{
+    m_barWhole = whole;
+    m_barNumerator = m_time.numerator;
+    // The beat fits 32 bits but after years of play, and the 32-bit division costs a fraction of
+    // the 64-bit one.
+    const int64_t remainder =
+        whole >= 0 && whole <= INT32_MAX
+            ? static_cast<int64_t>(static_cast<uint32_t>(whole) % static_cast<uint32_t>(m_time.numerator))
+            : whole % m_time.numerator;
+    m_barStart = static_cast<double>(whole - remainder);
+}
+
+void ZeAudioPlugin::TakeTimeInfo(const ZeAudioTimeInfo& t)
 {
     const int32_t previousLength = m_blockLength;
     if (t.tempo >= 0.0)
@@ -1120,18 +1142,7 @@ void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
     if (t.beatPosition >= 0.0)
         m_time.beatPosition = t.beatPosition;
     else
-    {
-        // The same length at the same tempo and rate gives the same step: the two divisions only
-        // when one of them changed.
-        if (previousLength != m_beatStepLength || m_time.tempo != m_beatStepTempo || m_hostSampleRate != m_beatStepRate)
-        {
-            m_beatStepLength = previousLength;
-            m_beatStepTempo = m_time.tempo;
-            m_beatStepRate = m_hostSampleRate;
-            m_beatStep = m_hostSampleRate > 0.0 ? previousLength * m_time.tempo / 60.0 / m_hostSampleRate : 0.0;
-        }
-        m_time.beatPosition = std::max(0.0, m_time.beatPosition) + m_beatStep;
-    }
+        m_time.beatPosition = std::max(0.0, m_time.beatPosition) + BeatStep(previousLength);
     if (t.numerator > 0)
         m_time.numerator = t.numerator;
     if (t.denominator > 0)
@@ -1142,22 +1153,7 @@ void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
     {
         if (m_time.numerator < 1)
             m_time.numerator = 4;
-        const int64_t whole = static_cast<int64_t>(m_time.beatPosition);
-        // The whole beat moves on every few hundred blocks: the division only when it (or the
-        // numerator) changed.
-        if (whole != m_barWhole || m_time.numerator != m_barNumerator)
-        {
-            m_barWhole = whole;
-            m_barNumerator = m_time.numerator;
-            // The beat fits 32 bits but after years of play, and the 32-bit division costs a
-            // fraction of the 64-bit one.
-            const int64_t remainder =
-                whole >= 0 && whole <= INT32_MAX
-                    ? static_cast<int64_t>(static_cast<uint32_t>(whole) % static_cast<uint32_t>(m_time.numerator))
-                    : whole % m_time.numerator;
-            m_barStart = static_cast<double>(whole - remainder);
-        }
-        m_time.barStart = m_barStart;
+        m_time.barStart = BarStart(static_cast<int64_t>(m_time.beatPosition));
     }
     m_time.position1 = t.position1;
     m_time.position2 = t.position2;
@@ -1172,6 +1168,15 @@ void ZeAudioPlugin::UpdateTimeInfo(const ZeAudioTimeInfo& t)
         flags |= ZeAudioTimeInfo::kJumped;
     m_time.flags = flags;
     m_previousBeat = m_time.beatPosition;
+    // A record that supplies none of the four derives them all: the same record again takes the
+    // short way. Its playing bit is the stored one now, so the next block's transport change and
+    // jump come only from the record's own bits (and the jump from the positions).
+    m_timeDerived = t.tempo < 0.0 && t.samplePosition < 0 && t.beatPosition < 0.0 && t.barStart < 0.0;
+    if (m_timeDerived)
+    {
+        m_lastHostTime = t;
+        m_derivedFlags = static_cast<uint8_t>((flags & 0xF0) | (t.flags & 0x0F));
+    }
 }
 
 void ZeAudioPlugin::UpdateModulationBlockSize()

@@ -128,7 +128,17 @@ public:
         }
         ProcessBasicPlugin(inputs, outputs, n);
     }
-    void UpdateTimeInfo(const ZeAudioTimeInfo& time);
+    /// Completes the plug-in's time record from the host's one of this block.
+    void UpdateTimeInfo(const ZeAudioTimeInfo& time)
+    {
+        // A host that supplies neither tempo nor positions hands the same record block after
+        // block: then only the positions move on (the stored ones are set again by every set-up,
+        // which the sample position, not supplied then, tells).
+        if (m_timeDerived && m_time.samplePosition >= 0 && time.SameAs(m_lastHostTime))
+            AdvanceDerivedTime();
+        else
+            TakeTimeInfo(time);
+    }
     int32_t ProcessQueuedMIDIEvents(int32_t maximalLength, bool limitByAutomation);
     virtual void UpdateBlockLimits(int32_t n);
     virtual void UpdateModulationBlockSize();
@@ -345,6 +355,13 @@ public:
         UpdateRoadLayout();
     }
     int32_t GetHostChannelCount() const noexcept { return m_hostChannels; }
+    /// Whether the plug-in takes one stereo bus out and at most one in, packed without gaps (two
+    /// channel pointers per bus): the usual layout, whose pointers the host interface checks alone.
+    bool TakesPackedStereo() const noexcept
+    {
+        return m_hostChannels == 2 && m_stride == 2 && m_outputBusCount == 1 &&
+               static_cast<uint32_t>(m_inputBusCount) <= 1;
+    }
     int32_t GetProcessedChannelCount() const noexcept { return m_processedChannels; }
     void SetStride(int32_t stride) noexcept { m_stride = stride; }
     void SetSampleRate(double rate) noexcept { m_hostSampleRate = rate; }
@@ -605,6 +622,41 @@ protected:
                                                     int32_t count);
     /// The common road of the locked block (IsCommonBlock holds).
     void ProcessCommonBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
+    /// UpdateTimeInfo's general way: every field of the host's record looked at.
+    void TakeTimeInfo(const ZeAudioTimeInfo& time);
+    /// UpdateTimeInfo for the record of the last block again, which supplied neither tempo nor
+    /// positions: the sample and beat positions move on by the last block, the bar start and the
+    /// jump follow them, the rest stays as the last block left it.
+    void AdvanceDerivedTime() noexcept
+    {
+        const int32_t previousLength = m_blockLength;
+        m_time.samplePosition += previousLength;
+        m_time.beatPosition = std::max(0.0, m_time.beatPosition) + BeatStep(previousLength);
+        m_time.barStart = BarStart(static_cast<int64_t>(m_time.beatPosition));
+        uint8_t flags = m_derivedFlags;
+        if (m_previousBeat >= 0.0 && std::fabs(m_time.beatPosition - m_previousBeat) > 2.0)
+            flags |= ZeAudioTimeInfo::kJumped;
+        m_time.flags = flags;
+        m_previousBeat = m_time.beatPosition;
+    }
+    /// The beat increment of a block of the length at the stored tempo and the host rate; the two
+    /// divisions only when one of the three changed.
+    double BeatStep(int32_t length) noexcept
+    {
+        if (length != m_beatStepLength || m_time.tempo != m_beatStepTempo || m_hostSampleRate != m_beatStepRate)
+            UpdateBeatStep(length);
+        return m_beatStep;
+    }
+    void UpdateBeatStep(int32_t length) noexcept;
+    /// The start of the bar of a whole beat at the stored numerator (at least 1); the division
+    /// only when the whole beat or the numerator changed, every few hundred blocks.
+    double BarStart(int64_t whole) noexcept
+    {
+        if (whole != m_barWhole || m_time.numerator != m_barNumerator)
+            UpdateBarStart(whole);
+        return m_barStart;
+    }
+    void UpdateBarStart(int64_t whole) noexcept;
     /// The bookkeeping at the start of the sub-blocks: the last processing time, the set-up marks.
     void BeginSubBlocks() noexcept
     {
@@ -719,6 +771,11 @@ protected:
     int64_t m_barWhole = -1;
     int32_t m_barNumerator = 0;
     double m_barStart = 0.0;
+    /// The host's record as the last block took it, whether it supplied none of tempo, beat, bar
+    /// start and sample position, and the flags a block with the same record gets but the jump.
+    ZeAudioTimeInfo m_lastHostTime;
+    bool m_timeDerived = false;
+    uint8_t m_derivedFlags = 0;
 
     bool m_bypassState = false;
     float m_fadeProgress = 1.0f;

@@ -62,6 +62,7 @@ void ZeAudioPluginInterface::AttachPlugin(ZeAudioPlugin* plugin, const ZeString&
     const int32_t channels = std::max(1, plugin->GetHostChannelCount());
     m_inputChannels = channels;
     m_outputChannels = channels;
+    UpdateProvidesStereo();
 }
 
 bool ZeAudioPluginInterface::SetSampleRate(double rate)
@@ -78,6 +79,7 @@ bool ZeAudioPluginInterface::SetChannelCounts(int32_t inputs, int32_t outputs)
         return false;
     m_inputChannels = inputs;
     m_outputChannels = outputs;
+    UpdateProvidesStereo();
     return true;
 }
 
@@ -199,43 +201,55 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
     ProcessAudio(inputs, outputs, sampleCount, nullptr, 0);
 }
 
+void ZeAudioPluginInterface::AdaptBlockPointers(float** inputs, float** outputs, int32_t sampleCount)
+{
+    const int32_t channels = m_plugin->GetHostChannelCount();
+    const int32_t stride = m_plugin->GetStride();
+    const auto complete = [channels, stride](float* const* pointers, int32_t provided, int32_t buses)
+    {
+        return provided == 0 ||
+               ((provided < 0 || provided >= channels) && HasEveryChannel(pointers, buses, stride, channels));
+    };
+    const int32_t inputBuses = m_plugin->GetInputBusCount();
+    if (inputBuses >= 1 && inputs != nullptr && !complete(inputs, m_inputChannels, inputBuses))
+        AdaptChannelPointers(inputs, m_inputChannels, inputBuses, true, sampleCount);
+    const int32_t outputBuses = m_plugin->GetOutputBusCount();
+    if (!complete(outputs, m_outputChannels, outputBuses))
+        AdaptChannelPointers(outputs, m_outputChannels, outputBuses, false, sampleCount);
+}
+
+void ZeAudioPluginInterface::ShiftPositionByLatency()
+{
+    m_time.beatPosition -= m_reportedLatency * m_time.tempo / (60.0 * m_plugin->GetSampleRate());
+    if (m_time.numerator <= 0)
+        m_time.numerator = 4;
+    const int32_t p = static_cast<int32_t>(m_time.beatPosition);
+    m_time.barStart = static_cast<double>(p - p % m_time.numerator);
+}
+
 void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount,
                                           const ZeHostParameterValue* values, int32_t valueCount)
 {
     try
     {
         ZeEnableDenormalFlush();
-        if (!m_plugin)
+        ZeAudioPlugin* const plugin = m_plugin.get();
+        if (plugin == nullptr)
             return;
         if (outputs == nullptr || outputs[0] == nullptr)
         {
             // No block to run: the values wait for the next one.
-            m_plugin->KeepHostValues(values, valueCount);
+            plugin->KeepHostValues(values, valueCount);
             return;
         }
-        // The usual block has every channel the plug-in takes: the adaptation is not even called.
-        const int32_t channels = m_plugin->GetHostChannelCount();
-        const int32_t stride = m_plugin->GetStride();
-        const auto complete = [channels, stride](float* const* pointers, int32_t provided, int32_t buses)
-        {
-            return provided == 0 ||
-                   ((provided < 0 || provided >= channels) && HasEveryChannel(pointers, buses, stride, channels));
-        };
-        const int32_t inputBuses = m_plugin->GetInputBusCount();
-        if (inputBuses >= 1 && inputs != nullptr && !complete(inputs, m_inputChannels, inputBuses))
-            AdaptChannelPointers(inputs, m_inputChannels, inputBuses, true, sampleCount);
-        const int32_t outputBuses = m_plugin->GetOutputBusCount();
-        if (!complete(outputs, m_outputChannels, outputBuses))
-            AdaptChannelPointers(outputs, m_outputChannels, outputBuses, false, sampleCount);
+        // The usual block, one packed stereo bus each way that the host gives whole: nothing to
+        // adapt, told without the general walk.
+        if (!m_providesStereo || !plugin->TakesPackedStereo() || outputs[1] == nullptr ||
+            (plugin->GetInputBusCount() != 0 && inputs != nullptr && (inputs[0] == nullptr || inputs[1] == nullptr)))
+            AdaptBlockPointers(inputs, outputs, sampleCount);
         if (m_reportedLatency > 0 && m_time.beatPosition >= 0.0)
-        {
-            m_time.beatPosition -= m_reportedLatency * m_time.tempo / (60.0 * m_plugin->GetSampleRate());
-            if (m_time.numerator <= 0)
-                m_time.numerator = 4;
-            const int32_t p = static_cast<int32_t>(m_time.beatPosition);
-            m_time.barStart = static_cast<double>(p - p % m_time.numerator);
-        }
-        m_plugin->ProcessBlock(inputs, outputs, sampleCount, m_time, values, valueCount);
+            ShiftPositionByLatency();
+        plugin->ProcessBlock(inputs, outputs, sampleCount, m_time, values, valueCount);
     }
     catch (...)
     {

@@ -98,6 +98,15 @@ private:
 
     void Reconfigure(bool onlyWhenChanged);
     void AdaptChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input, int32_t n);
+    /// The general adaptation of both pointer arrays (the usual stereo block does not call it).
+    [[gnu::noinline]] void AdaptBlockPointers(float** inputs, float** outputs, int32_t sampleCount);
+    /// Moves the beat position back by the reported latency and works the bar start out again.
+    [[gnu::noinline]] void ShiftPositionByLatency();
+    /// Whether the host gives at least two channels (or all there are) each way.
+    void UpdateProvidesStereo() noexcept
+    {
+        m_providesStereo = (m_inputChannels < 0 || m_inputChannels >= 2) && (m_outputChannels < 0 || m_outputChannels >= 2);
+    }
     void ReportPluginLatency();
 
     std::vector<Touched> m_touched;
@@ -109,6 +118,8 @@ private:
     int32_t m_reportedLatency = 0;
     int32_t m_lastLatency = 0;
     uint8_t m_latencyCheckRequest = 0;
+    /// UpdateProvidesStereo's answer for the present channel counts.
+    bool m_providesStereo = false;
     std::unique_ptr<ZeAudioPlugin> m_plugin;
     ZeAudioTimeInfo m_time;
 };

@@ -346,6 +346,90 @@ TEST(ZeAudioPluginTest, TimeInformationIsCompleted)
     EXPECT_EQ(host.plugin().GetTimeInfo().barStart, 6000000000.0);
 }
 
+TEST(ZeAudioPluginTest, TheSameRecordAgainGivesTheTimeOfTheFullWay)
+{
+    // A host that hands the same record block after block takes a short way; its twin's record
+    // differs every block in flag bits the plug-in does not read, so the twin goes the full way.
+    using Change = std::function<void(ZeAudioTimeInfo&, ZeAudioPlugin&)>;
+    struct Case
+    {
+        const char* name;
+        Change change;
+        Change back;
+    };
+    const Change nothing = [](ZeAudioTimeInfo&, ZeAudioPlugin&) {};
+    const Case cases[] = {
+        {"nothing changes", nothing, nothing},
+        {"numerator 3", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.numerator = 3; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.numerator = 0; }},
+        {"denominator 8", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.denominator = 8; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.denominator = -1; }},
+        {"playing", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.flags |= ZeAudioTimeInfo::kPlaying; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.flags &= ~ZeAudioTimeInfo::kPlaying; }},
+        {"the host's jump and change bits",
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&)
+         { t.flags |= ZeAudioTimeInfo::kJumped | ZeAudioTimeInfo::kTransportChanged | ZeAudioTimeInfo::kPassed; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.flags &= 0xF0; }},
+        {"further positions", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.position1 = 2.5; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.position2 = 7.0; }},
+        {"tempo given once", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.tempo = 90.0; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.tempo = -1.0; }},
+        {"beat given once", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.beatPosition = 10.0; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.beatPosition = -1.0; }},
+        {"bar start given once", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.barStart = 4.0; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.barStart = -1.0; }},
+        {"sample position given once", [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.samplePosition = 100000; },
+         [](ZeAudioTimeInfo& t, ZeAudioPlugin&) { t.samplePosition = -1; }},
+        {"sample rate without a set-up", [](ZeAudioTimeInfo&, ZeAudioPlugin& p) { p.SetSampleRate(44100.0); },
+         nothing},
+        {"a set-up", [](ZeAudioTimeInfo&, ZeAudioPlugin& p) { p.Setup(); }, nothing},
+        {"MIDI cuts the block", [](ZeAudioTimeInfo&, ZeAudioPlugin& p)
+         {
+             const uint8_t note[4] = {0x90, 60, 100, 0};
+             p.ScheduleMIDIEvent(10, note);
+         },
+         nothing},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeCopyTestPlugin());
+        ZeTestHost twin(new ZeCopyTestPlugin());
+        int32_t block = 0;
+        const auto process = [&](int32_t n)
+        {
+            FillRamp(host, n);
+            FillRamp(twin, n);
+            twin.adapter.GetTimeInfo().flags ^= 0x10;
+            host.Process(n);
+            twin.Process(n);
+            const ZeAudioTimeInfo& a = host.plugin().GetTimeInfo();
+            const ZeAudioTimeInfo& b = twin.plugin().GetTimeInfo();
+            SCOPED_TRACE(block++);
+            EXPECT_EQ(a.tempo, b.tempo);
+            EXPECT_EQ(a.beatPosition, b.beatPosition);
+            EXPECT_EQ(a.barStart, b.barStart);
+            EXPECT_EQ(a.samplePosition, b.samplePosition);
+            EXPECT_EQ(a.numerator, b.numerator);
+            EXPECT_EQ(a.denominator, b.denominator);
+            EXPECT_EQ(a.position1, b.position1);
+            EXPECT_EQ(a.position2, b.position2);
+            EXPECT_EQ(static_cast<int>(a.flags & 0x0F), static_cast<int>(b.flags & 0x0F));
+        };
+        for (int32_t i = 0; i < 3; ++i)
+            process(64);
+        for (ZeTestHost* h : {&host, &twin})
+            c.change(h->adapter.GetTimeInfo(), h->plugin());
+        for (const int32_t n : {64, 100, 100, 100})
+            process(n);
+        for (ZeTestHost* h : {&host, &twin})
+            c.back(h->adapter.GetTimeInfo(), h->plugin());
+        // Long enough for a few whole beats and a bar to go by.
+        for (int32_t i = 0; i < 200; ++i)
+            process(i % 3 == 0 ? 512 : 480);
+    }
+}
+
 TEST(ZeAudioPluginTest, MissingChannelsOfTheHostAreFilledIn)
 {
     // The copy plug-in shows what each output channel was given; inputs 0.5.. and 0.2.. per channel.
