@@ -78,14 +78,6 @@ ZeString UserFile(const ZeString& userFolder, const ZeString& machineSubFolder, 
 }
 } // namespace
 
-void ZeSetDenormalFlush() noexcept
-{
-    const unsigned current = _mm_getcsr();
-    const unsigned wanted = current | kDenormalsAreZero | kFlushToZero;
-    if (wanted != current)
-        _mm_setcsr(wanted);
-}
-
 bool ZeIsDenormalFlushEnabled() noexcept
 {
     const unsigned both = kDenormalsAreZero | kFlushToZero;

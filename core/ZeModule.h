@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <xmmintrin.h>
 
 /// The running program (or one plug-in) inside the framework. Its constructor brings the
 /// process-wide services up (the framework globals, denormal handling of the constructing thread)
@@ -105,14 +106,9 @@ private:
     ZeString m_documentWord;
 };
 
-/// Writes the calling thread's control register with flush-to-zero and denormals-are-zero on
-/// (ZeEnableDenormalFlush calls it when either is off).
-void ZeSetDenormalFlush() noexcept;
-
-/// Switches flush-to-zero and denormals-are-zero on for the calling thread, so that signal
-/// processing never slows down on tiny numbers. The module constructor, the frame tick and every
-/// audio block of a plug-in's host interface call it.
-inline void ZeEnableDenormalFlush() noexcept
+/// Whether the calling thread's flush-to-zero and denormals-are-zero switches are both on, told
+/// without reading the control register.
+inline bool ZeDenormalFlushLooksOn() noexcept
 {
     // Writing the control register stalls the pipeline, and even reading it costs more than the
     // audio thread's block road should pay each block; two multiplications tell as well whether
@@ -126,8 +122,22 @@ inline void ZeEnableDenormalFlush() noexcept
     // Hidden from the compiler, which would work the products out under the default modes.
     __asm__("" : "+x"(denormal), "+x"(smallest));
     // The products are looked at as bits: a comparison would take a denormal for zero itself.
-    if ((std::bit_cast<uint32_t>(denormal * 1048576.0f) | std::bit_cast<uint32_t>(smallest * 0.5f)) != 0)
-        ZeSetDenormalFlush();
+    return (std::bit_cast<uint32_t>(denormal * 1048576.0f) | std::bit_cast<uint32_t>(smallest * 0.5f)) == 0;
+}
+
+/// Switches flush-to-zero and denormals-are-zero on for the calling thread, so that signal
+/// processing never slows down on tiny numbers. The module constructor, the frame tick and every
+/// audio block of a plug-in's host interface call it.
+inline void ZeEnableDenormalFlush() noexcept
+{
+    // MXCSR bits: denormals-are-zero (bit 6) and flush-to-zero (bit 15). Inline, no call: the
+    // audio block's frame then keeps no registers for it.
+    if (ZeDenormalFlushLooksOn())
+        return;
+    const unsigned current = _mm_getcsr();
+    const unsigned wanted = current | 0x0040u | 0x8000u;
+    if (wanted != current)
+        _mm_setcsr(wanted);
 }
 
 /// The calling thread's flush-to-zero and denormals-are-zero switches, both on.

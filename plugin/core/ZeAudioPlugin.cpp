@@ -320,6 +320,7 @@ void ZeAudioPlugin::Setup_Locked()
     m_freshSetup = true;
     m_awaitingFirstBlock.store(true);
     m_clockInterval = static_cast<int32_t>(std::lround(m_hostSampleRate * kClockTickSeconds));
+    m_samplesSinceClock = m_clockInterval;
     m_editRampLength = static_cast<int32_t>(m_processingSampleRate * 0.02);
     m_blockLength = 0;
     m_previousBeat = -1.0;

@@ -606,8 +606,10 @@ protected:
     /// SleepEffective, and a root or a sub-plug-in that may sleep).
     bool IsSleepEnabled() const noexcept
     {
-        return s_pluginSleepOnSilence && m_sleepOnSilence && m_sleepEffective &&
-               (m_sleepAsSubPlugin || m_parent == nullptr);
+        // Bitwise: five loads and no branch, at every block.
+        return (static_cast<unsigned>(s_pluginSleepOnSilence) & static_cast<unsigned>(m_sleepOnSilence) &
+                static_cast<unsigned>(m_sleepEffective) &
+                (static_cast<unsigned>(m_sleepAsSubPlugin) | static_cast<unsigned>(m_parent == nullptr))) != 0;
     }
     /// A sounding block most often shows it in its first output sample: no scan needed then.
     bool IsSoundingAtStart(float* const* outputs, int32_t n) const noexcept
@@ -665,12 +667,18 @@ protected:
         // tick, so it is read again once a tick's worth of audio went by (at every block of that
         // length or more, and at the first block after a set-up): the time kept is never later than
         // the last block's, and never behind it by more than that much audio.
+        // A set-up leaves the count at a tick, so that its first block reads the clock too and
+        // clears the set-up marks there, out of the usual block's way.
         m_samplesSinceClock += m_blockLength;
-        if (m_samplesSinceClock >= m_clockInterval || m_freshSetup)
-        {
-            m_samplesSinceClock = 0;
-            m_lastProcessTime.store(Milliseconds(), std::memory_order_relaxed);
-        }
+        if (m_samplesSinceClock >= m_clockInterval)
+            ReadClockAtBlock();
+    }
+    /// BeginSubBlocks once a tick of audio went by or at the first block after a set-up: the
+    /// clock read, the count started again, the set-up marks cleared.
+    [[gnu::noinline]] void ReadClockAtBlock() noexcept
+    {
+        m_samplesSinceClock = 0;
+        m_lastProcessTime.store(Milliseconds(), std::memory_order_relaxed);
         if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
             m_awaitingFirstBlock.store(false, std::memory_order_release);
         m_freshSetup = false;

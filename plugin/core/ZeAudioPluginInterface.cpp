@@ -218,7 +218,7 @@ void ZeAudioPluginInterface::AdaptBlockPointers(float** inputs, float** outputs,
         AdaptChannelPointers(outputs, m_outputChannels, outputBuses, false, sampleCount);
 }
 
-void ZeAudioPluginInterface::ShiftPositionByLatency()
+void ZeAudioPluginInterface::ShiftPositionByLatency() noexcept
 {
     m_time.beatPosition -= m_reportedLatency * m_time.tempo / (60.0 * m_plugin->GetSampleRate());
     if (m_time.numerator <= 0)
@@ -230,9 +230,34 @@ void ZeAudioPluginInterface::ShiftPositionByLatency()
 void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount,
                                           const ZeHostParameterValue* values, int32_t valueCount)
 {
+    // The usual block: one packed stereo bus each way that the host gives whole, no latency to
+    // shift the position by. Nothing to do but the switches and the one call, so the frame keeps no
+    // registers of its own; everything else takes the general way.
+    ZeEnableDenormalFlush();
+    ZeAudioPlugin* const plugin = m_plugin.get();
+    if (plugin != nullptr && outputs != nullptr && outputs[0] != nullptr &&
+        outputs[1] != nullptr && m_providesStereo && plugin->TakesPackedStereo() &&
+        (plugin->GetInputBusCount() == 0 || inputs == nullptr || (inputs[0] != nullptr && inputs[1] != nullptr)) &&
+        (m_reportedLatency <= 0 || !(m_time.beatPosition >= 0.0)))
+    {
+        try
+        {
+            plugin->ProcessBlock(inputs, outputs, sampleCount, m_time, values, valueCount);
+        }
+        catch (...)
+        {
+            ZeLogSystemException("ZeAudioPluginInterface::ProcessAudio");
+        }
+        return;
+    }
+    ProcessAudioGenerally(inputs, outputs, sampleCount, values, valueCount);
+}
+
+void ZeAudioPluginInterface::ProcessAudioGenerally(float** inputs, float** outputs, int32_t sampleCount,
+                                                   const ZeHostParameterValue* values, int32_t valueCount)
+{
     try
     {
-        ZeEnableDenormalFlush();
         ZeAudioPlugin* const plugin = m_plugin.get();
         if (plugin == nullptr)
             return;
@@ -242,11 +267,7 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
             plugin->KeepHostValues(values, valueCount);
             return;
         }
-        // The usual block, one packed stereo bus each way that the host gives whole: nothing to
-        // adapt, told without the general walk.
-        if (!m_providesStereo || !plugin->TakesPackedStereo() || outputs[1] == nullptr ||
-            (plugin->GetInputBusCount() != 0 && inputs != nullptr && (inputs[0] == nullptr || inputs[1] == nullptr)))
-            AdaptBlockPointers(inputs, outputs, sampleCount);
+        AdaptBlockPointers(inputs, outputs, sampleCount);
         if (m_reportedLatency > 0 && m_time.beatPosition >= 0.0)
             ShiftPositionByLatency();
         plugin->ProcessBlock(inputs, outputs, sampleCount, m_time, values, valueCount);

@@ -98,10 +98,14 @@ private:
 
     void Reconfigure(bool onlyWhenChanged);
     void AdaptChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input, int32_t n);
-    /// The general adaptation of both pointer arrays (the usual stereo block does not call it).
-    [[gnu::noinline]] void AdaptBlockPointers(float** inputs, float** outputs, int32_t sampleCount);
+    /// ProcessAudio for every block but the usual one: the switches, a missing plug-in or output,
+    /// the adaptation of the pointers, the latency shift of the position.
+    [[gnu::noinline]] void ProcessAudioGenerally(float** inputs, float** outputs, int32_t sampleCount,
+                                                 const ZeHostParameterValue* values, int32_t valueCount);
+    /// The general adaptation of both pointer arrays.
+    void AdaptBlockPointers(float** inputs, float** outputs, int32_t sampleCount);
     /// Moves the beat position back by the reported latency and works the bar start out again.
-    [[gnu::noinline]] void ShiftPositionByLatency();
+    void ShiftPositionByLatency() noexcept;
     /// Whether the host gives at least two channels (or all there are) each way.
     void UpdateProvidesStereo() noexcept
     {
