@@ -464,6 +464,48 @@ TEST(ZeAudioPluginTest, MissingChannelsOfTheHostAreFilledIn)
     }
 }
 
+TEST(ZeAudioPluginTest, TheHostInterfaceAdaptsWhatTheUsualBlockDoesNotHave)
+{
+    // Blocks beside the usual one (a packed stereo bus each way, given whole, no latency): each
+    // row must still get its adaptation.
+    struct Case
+    {
+        const char* name;
+        int32_t providedInputs;
+        int32_t latency;
+        double beat;
+        int32_t numerator;
+        float expected1;     // first sample of the second output channel
+        double expectedBeat; // the plug-in's beat position after the block
+        double expectedBar;
+    };
+    const double shift = 512 * 120.0 / (60.0 * 48000.0);
+    const Case cases[] = {
+        {"the usual block", 2, 0, 8.0, 3, 0.2f, 8.0, 6.0},
+        {"a mono input feeds both channels", 1, 0, 8.0, 3, 0.5f, 8.0, 6.0},
+        {"latency moves the position back", 2, 512, 8.0, 3, 0.2f, 8.0 - shift, 6.0},
+        {"latency with numerator 0 counts in four", 2, 512, 8.0, 0, 0.2f, 8.0 - shift, 4.0},
+        {"latency without a position shifts nothing", 2, 512, -1.0, 3, 0.2f, 0.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(new ZeCopyTestPlugin());
+        host.adapter.SetChannelCounts(c.providedInputs, 2);
+        host.adapter.ReportLatency(c.latency);
+        ZeAudioTimeInfo& time = host.adapter.GetTimeInfo();
+        time.tempo = 120.0;
+        time.beatPosition = c.beat;
+        time.numerator = c.numerator;
+        FillRamp(host, 32);
+        host.Process(32);
+        EXPECT_FLOAT_EQ(host.outputs[0][0], 0.5f);
+        EXPECT_FLOAT_EQ(host.outputs[1][0], c.expected1);
+        EXPECT_DOUBLE_EQ(host.plugin().GetTimeInfo().beatPosition, c.expectedBeat);
+        EXPECT_DOUBLE_EQ(host.plugin().GetTimeInfo().barStart, c.expectedBar);
+    }
+}
+
 TEST(ZeAudioPluginTest, LimiterHoldsTheCeiling)
 {
     struct Case
