@@ -732,6 +732,24 @@ bool ZeAudioPlugin::ToggleBypass()
     BeginSubBlocks();
     PrepareForProcessingOnce(in, outputs, n);
     int32_t limit1 = m_limit1;
+    if (m_activeNodes.empty() && !m_applyEventsAtOnce.load(std::memory_order_relaxed))
+    {
+        // Nothing timed, the usual block: what InterpolationPrepare and InterpolationProcess do
+        // then, told by one look (a node that the processing adds is InterpolationFinish's).
+        m_endOfBlockPending = false;
+        const int32_t length = std::max(1, std::min(n, limit1));
+        if (length >= n && m_midiQueue.empty())
+        {
+            m_subBlockOffset = 0;
+            m_remainingBlock = -n;
+            ProcessAudio(in, outputs, n);
+            InterpolationFinish();
+            return;
+        }
+        m_remainingBlock = 0;
+        RunSubBlocks(in, outputs, n, length, limit1);
+        return;
+    }
     const int32_t length = std::max(1, InterpolationPrepare(n, limit1, 16));
     if (length >= n && m_midiQueue.empty())
     {

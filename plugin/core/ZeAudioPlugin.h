@@ -144,7 +144,9 @@ public:
     virtual void UpdateModulationBlockSize();
     virtual void PrepareForProcessingOnce(float** inputs, float** outputs, int32_t n);
     /// The derived plug-in's processing of one sub-block; the base leaves the outputs as they are.
-    virtual void ProcessBasicPlugin(float** /*inputs*/, float** /*outputs*/, int32_t /*n*/) {}
+    /// (Defined away from the block road's file, so that the road calls the plug-in's own without
+    /// first testing for this empty one.)
+    virtual void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n);
     /// Brings the derived processing up to date with the parameters; nothing here.
     virtual void ApplyParameterChanges() {}
     /// A channel the current mode does not process, after it received its dry signal.
@@ -633,7 +635,11 @@ protected:
     {
         const int32_t previousLength = m_blockLength;
         m_time.samplePosition += previousLength;
-        m_time.beatPosition = std::max(0.0, m_time.beatPosition) + BeatStep(previousLength);
+        // The tempo is the one the step was worked out for: only the length and the rate may
+        // have changed since.
+        if (previousLength != m_beatStepLength || m_hostSampleRate != m_beatStepRate)
+            UpdateBeatStep(previousLength);
+        m_time.beatPosition = std::max(0.0, m_time.beatPosition) + m_beatStep;
         m_time.barStart = BarStart(static_cast<int64_t>(m_time.beatPosition));
         uint8_t flags = m_derivedFlags;
         if (m_previousBeat >= 0.0 && std::fabs(m_time.beatPosition - m_previousBeat) > 2.0)

@@ -93,3 +93,7 @@ int32_t ParsePluginFormat(const ZeString& text)
             return i;
     return -1;
 }
+
+void ZeAudioPlugin::ProcessBasicPlugin(float** /*inputs*/, float** /*outputs*/, int32_t /*n*/)
+{
+}

@@ -103,6 +103,36 @@ TEST(ZeAudioPluginTest, MIDIEventsCutTheBlock)
     EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{300, 212}));
 }
 
+TEST(ZeAudioPluginTest, AUsualBlockLongerThanTheModulationLimitIsCutAtIt)
+{
+    struct Case
+    {
+        int32_t length;
+        std::vector<int32_t> subBlocks;
+    };
+    const Case cases[] = {{1, {1}},
+                          {1024, {1024}},
+                          {1025, {1024, 1}},
+                          {2048, {1024, 1024}},
+                          {3000, {1024, 1024, 952}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        ZeTestHost host(new ZeCopyTestPlugin());
+        auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
+        FillRamp(host, c.length);
+        host.Process(c.length);
+        host.Process(c.length);
+        plugin.subBlocks.clear();
+        host.Process(c.length);
+        EXPECT_EQ(plugin.subBlocks, c.subBlocks);
+        EXPECT_EQ(host.outputs[1], host.inputs[1]) << "the sub-blocks put the whole block together";
+        // Each block moves the position on by the block before it, and each cut by the sub-block
+        // before it.
+        EXPECT_EQ(plugin.GetTimeInfo().samplePosition, 2 * c.length + 3 * (c.length - c.subBlocks.back()));
+    }
+}
+
 TEST(ZeAudioPluginTest, HostValuesHandedOverWithTheBlock)
 {
     ZeTestHost host(new ZeCopyTestPlugin());
