@@ -851,7 +851,7 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
     }
     // Awake and not silenced, the usual block: straight to the locks, both taken at once when both
     // are free (the plug-in lock first, then the process lock, as everywhere).
-    if ((m_roadFlags & kRoadSleeping) == 0 && !m_silenceOutput)
+    if ((m_roadFlags & (kRoadSleeping | kRoadSilenced)) == 0)
     {
         if (m_lockPair->TryLockBoth())
         {

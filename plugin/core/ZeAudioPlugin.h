@@ -129,7 +129,7 @@ public:
         ProcessBasicPlugin(inputs, outputs, n);
     }
     /// Completes the plug-in's time record from the host's one of this block.
-    void UpdateTimeInfo(const ZeAudioTimeInfo& time)
+    [[gnu::always_inline]] void UpdateTimeInfo(const ZeAudioTimeInfo& time)
     {
         // A host that supplies neither tempo nor positions hands the same record block after
         // block: then only the positions move on (the stored ones are set again by every set-up,
@@ -370,6 +370,12 @@ public:
     double GetSampleRate() const noexcept { return m_hostSampleRate; }
     int32_t GetOversamplingFactor() const noexcept { return m_oversampling; }
     void SetOffline(bool offline) noexcept { m_offline = offline; }
+    /// While set, every block only zeroes the outputs (kept with its bit of the road flags).
+    void SetSilenceOutput(bool silence) noexcept
+    {
+        m_silenceOutput = silence;
+        m_roadFlags = silence ? (m_roadFlags | kRoadSilenced) : (m_roadFlags & ~kRoadSilenced);
+    }
     bool IsOffline() const noexcept { return m_offline; }
     void SetChannelMode(int32_t mode) noexcept { m_requestedMode = mode; }
     int32_t GetRequestedChannelMode() const noexcept { return m_requestedMode; }
@@ -770,10 +776,12 @@ protected:
     bool m_autoOversamplingDone = false;
 
     /// Bits of the states that keep a block off the common road, kept up to date where they change,
-    /// so that the choice costs one load: sleeping, a layout that rewrites the block, bypass or fade.
+    /// so that the choice costs one load: sleeping, a layout that rewrites the block, bypass or fade,
+    /// the outputs silenced.
     static constexpr uint32_t kRoadSleeping = 1;
     static constexpr uint32_t kRoadLayout = 2;
     static constexpr uint32_t kRoadBypass = 4;
+    static constexpr uint32_t kRoadSilenced = 8;
     uint32_t m_roadFlags = 0;
     /// The beat increment of the last derived position and the length, tempo and rate it was worked
     /// out for (the divisions are done again only when one of them changed).

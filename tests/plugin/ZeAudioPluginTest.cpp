@@ -1912,6 +1912,12 @@ TEST(ZeAudioPluginTest, AStateChangeAfterAUsualBlockTakesTheNextBlockTheFullRoad
                  for (float x : channel)
                      EXPECT_LE(std::fabs(x), 0.9942600727081299);
          }},
+        {"output silenced", [](ZeTestHost&, DoublingPlugin& p) { p.SetSilenceOutput(true); }, false,
+         [](ZeTestHost& h, DoublingPlugin& p)
+         {
+             EXPECT_TRUE(p.subBlocks.empty());
+             EXPECT_EQ(h.outputs[0], std::vector<float>(kBlock, 0.0f)) << "only zeroed";
+         }},
         {"audition difference switched on", [](ZeTestHost&, DoublingPlugin& p) { p.m_auditionDifference = true; },
          false, [](ZeTestHost& h, DoublingPlugin&) { EXPECT_EQ(h.outputs[0], h.inputs[0]) << "wet minus dry"; }},
         {"fallen asleep",
