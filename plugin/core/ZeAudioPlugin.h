@@ -646,9 +646,14 @@ protected:
         if (previousLength != m_beatStepLength || m_hostSampleRate != m_beatStepRate)
             UpdateBeatStep(previousLength);
         m_time.beatPosition = std::max(0.0, m_time.beatPosition) + m_beatStep;
-        m_time.barStart = BarStart(static_cast<int64_t>(m_time.beatPosition));
+        // The numerator is the one the bar start was worked out for, and the last block left a
+        // beat of its own (never negative) to look for a jump from.
+        const int64_t whole = static_cast<int64_t>(m_time.beatPosition);
+        if (whole != m_barWhole)
+            UpdateBarStart(whole);
+        m_time.barStart = m_barStart;
         uint8_t flags = m_derivedFlags;
-        if (m_previousBeat >= 0.0 && std::fabs(m_time.beatPosition - m_previousBeat) > 2.0)
+        if (std::fabs(m_time.beatPosition - m_previousBeat) > 2.0)
             flags |= ZeAudioTimeInfo::kJumped;
         m_time.flags = flags;
         m_previousBeat = m_time.beatPosition;
