@@ -801,9 +801,9 @@ bool ZeAudioPlugin::ToggleBypass()
         {
             if (IsSoundingAtStart(outputs, n))
             {
-                // What the bookkeeping does for a sounding block, without its call.
+                // What the bookkeeping does for a sounding block, without its call (the block
+                // is not asleep already).
                 WakeUpWork();
-                m_asleep = false;
             }
             else
             {
@@ -1221,24 +1221,34 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
 
 void ZeAudioPlugin::PrepareForProcessingOnce(float**, float**, int32_t)
 {
+    // The usual block crosses no trigger and toggles nothing: the posts and the toggle are calls
+    // of their own, so that it needs no frame.
     if (m_hasPresets)
     {
         constexpr double kTwoThirds = 0.6666666665666666;
         const double previous = m_presetPrevious.GetValue();
         if (m_lastTriggerPrevious < kTwoThirds && previous >= kTwoThirds)
-            OnPresetStep.Post(ZePluginEventArgs{this, -1});
+            PostPresetStep(-1);
         m_lastTriggerPrevious = previous;
         const double next = m_presetNext.GetValue();
         if (m_lastTriggerNext < kTwoThirds && next >= kTwoThirds)
-            OnPresetStep.Post(ZePluginEventArgs{this, 1});
+            PostPresetStep(1);
         m_lastTriggerNext = next;
     }
     if (m_runTogglePending)
-    {
-        m_runTogglePending = false;
-        m_runState = !m_runState;
-        WakeUpChain();
-    }
+        ToggleRunState();
+}
+
+void ZeAudioPlugin::PostPresetStep(int32_t step)
+{
+    OnPresetStep.Post(ZePluginEventArgs{this, step});
+}
+
+void ZeAudioPlugin::ToggleRunState()
+{
+    m_runTogglePending = false;
+    m_runState = !m_runState;
+    WakeUpChain();
 }
 
 int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation)

@@ -710,6 +710,9 @@ protected:
             RunLatencyCheckCountdown(n);
     }
     void RunLatencyCheckCountdown(int32_t n);
+    /// PrepareForProcessingOnce's post of a preset step and its run-state toggle.
+    [[gnu::noinline]] void PostPresetStep(int32_t step);
+    [[gnu::noinline]] void ToggleRunState();
     /// Channel c of bus b, stride addressing.
     static float* Channel(float** pointers, int32_t bus, int32_t channel, int32_t stride) noexcept
     {
