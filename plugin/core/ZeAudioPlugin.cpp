@@ -723,10 +723,10 @@ bool ZeAudioPlugin::ToggleBypass()
     // What the full road does for such a block, without its tests: no bypass state change (the
     // bypass is off and was off), nothing to pass through or copy, one pass of the derived processing
     // over the host's own buffers (cut only where timed values or the modulation limit ask).
+    // The fade is done (its bit of the road flags is clear): the full road's setting of it to 1
+    // without "SmartBypass" would leave it as it is.
     UpdateTimeInfo(time);
     m_blockLength = n;
-    if (!m_smartBypass)
-        m_fadeProgress = 1.0f;
     UpdateBlockLimits(n);
     float** in = inputs != nullptr && m_inputBusCount > 0 ? inputs : nullptr;
     BeginSubBlocks();
@@ -794,21 +794,18 @@ bool ZeAudioPlugin::ToggleBypass()
             ApplyHostValues(values, count);
         // The choice is made after the values went in: one of them may switch the bypass on.
         if (IsCommonBlock(inputs, outputs))
-            ProcessCommonBlockLocked(inputs, outputs, n, time);
-        else
-            ProcessBlockLocked(inputs, outputs, n, time);
-        if (sleepEnabled)
         {
-            if (IsSoundingAtStart(outputs, n))
-            {
-                // What the bookkeeping does for a sounding block, without its call (the block
-                // is not asleep already).
-                WakeUpWork();
-            }
-            else
-            {
-                m_asleep = UpdateSleepState(inputs, outputs, n) || m_sleeping;
-            }
+            ProcessCommonBlockLocked(inputs, outputs, n, time);
+            // The usual layout has an output bus and processed channels (the layout bit says so).
+            if (sleepEnabled)
+                KeepSleepBookkeeping(inputs, outputs, n,
+                                     n > 0 && outputs[0] != nullptr && IsSoundingSample(outputs[0][0]));
+        }
+        else
+        {
+            ProcessBlockLocked(inputs, outputs, n, time);
+            if (sleepEnabled)
+                KeepSleepBookkeeping(inputs, outputs, n, IsSoundingAtStart(outputs, n));
         }
     }
     catch (...)
@@ -1641,4 +1638,5 @@ void ZeAudioPlugin::SetBusCounts(int32_t inputs, int32_t outputs) noexcept
 {
     m_inputBusCount = inputs;
     m_outputBusCount = outputs;
+    UpdateRoadLayout();
 }

@@ -361,8 +361,10 @@ public:
     /// channel pointers per bus): the usual layout, whose pointers the host interface checks alone.
     bool TakesPackedStereo() const noexcept
     {
-        return m_hostChannels == 2 && m_stride == 2 && m_outputBusCount == 1 &&
-               static_cast<uint32_t>(m_inputBusCount) <= 1;
+        // One compare and jump each.
+        if (m_hostChannels != 2 || m_stride != 2)
+            return false;
+        return m_outputBusCount == 1 && static_cast<uint32_t>(m_inputBusCount) <= 1;
     }
     int32_t GetProcessedChannelCount() const noexcept { return m_processedChannels; }
     void SetStride(int32_t stride) noexcept { m_stride = stride; }
@@ -590,11 +592,13 @@ protected:
         m_roadFlags = sleeping ? (m_roadFlags | kRoadSleeping) : (m_roadFlags & ~kRoadSleeping);
     }
     /// The layout bit of the road flags, worked out again wherever the mode, the factor, the channel
-    /// counts, the limiter or the bypass delay lines change.
+    /// or bus counts, the limiter or the bypass delay lines change (no output bus or no processed
+    /// channel takes the full road too).
     void UpdateRoadLayout() noexcept
     {
         const bool layout = m_activeMode != 0 || m_oversampling >= 2 || m_processedChannels < m_hostChannels ||
-                            m_limiterActive || !m_bypassLines.empty();
+                            m_limiterActive || !m_bypassLines.empty() || m_outputBusCount < 1 ||
+                            m_processedChannels < 1;
         m_roadFlags = layout ? (m_roadFlags | kRoadLayout) : (m_roadFlags & ~kRoadLayout);
     }
     /// The bypass bit of the road flags: bypassed, or a crossfade still running.
@@ -623,7 +627,16 @@ protected:
     bool IsSoundingAtStart(float* const* outputs, int32_t n) const noexcept
     {
         return n > 0 && m_outputBusCount > 0 && m_processedChannels > 0 && outputs[0] != nullptr &&
-               (outputs[0][0] >= 1e-8f || outputs[0][0] <= -1e-8f);
+               IsSoundingSample(outputs[0][0]);
+    }
+    static bool IsSoundingSample(float x) noexcept { return x >= 1e-8f || x <= -1e-8f; }
+    /// The sleep bookkeeping after a processed block whose first output sample is sounding or not.
+    void KeepSleepBookkeeping(float* const* inputs, float* const* outputs, int32_t n, bool sounding)
+    {
+        if (sounding)
+            WakeUpWork(); // what the bookkeeping does then, without its call
+        else
+            m_asleep = UpdateSleepState(inputs, outputs, n) || m_sleeping;
     }
     /// The rest of the block entry: asleep, silenced, or the plug-in lock was busy (its values
     /// not yet taken).

@@ -103,6 +103,33 @@ TEST(ZeAudioPluginTest, MIDIEventsCutTheBlock)
     EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{300, 212}));
 }
 
+TEST(ZeAudioPluginTest, APlugInWithoutAnOutputBusSleepsOnSilentInputWhateverItsBuffersHold)
+{
+    // The buffers a block hands over sound, but only a plug-in with an output bus counts them.
+    struct Sounding : ZeAudioPlugin
+    {
+        void ProcessBasicPlugin(float**, float** outputs, int32_t n) override
+        {
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(outputs[c], outputs[c] + n, 0.5f);
+        }
+    };
+    for (const int32_t outputBuses : {0, 1})
+    {
+        SCOPED_TRACE(outputBuses);
+        ZeTestHost host(new Sounding());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetBusCounts(1, outputBuses);
+        plugin.Setup();
+        std::vector<float> in0(64, 0.0f), in1(64, 0.0f), out0(64, 0.0f), out1(64, 0.0f);
+        float* inputs[2] = {in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        for (int32_t i = 0; i < 3; ++i)
+            plugin.ProcessBlock(inputs, outputs, 64, ZeAudioTimeInfo());
+        EXPECT_EQ(plugin.IsSleeping(), outputBuses == 0);
+    }
+}
+
 TEST(ZeAudioPluginTest, AUsualBlockLongerThanTheModulationLimitIsCutAtIt)
 {
     struct Case
