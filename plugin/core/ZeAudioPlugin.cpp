@@ -836,6 +836,26 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
 void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
                                  const ZeHostParameterValue* values, int32_t count)
 {
+    ProcessBlockInline(inputs, outputs, n, time, values, count);
+}
+
+void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n, const ZeHostParameterValue* values,
+                                     int32_t count) noexcept
+{
+    try
+    {
+        ProcessBlockInline(inputs, outputs, n, m_hostInterface->GetTimeInfo(), values, count);
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPluginInterface::ProcessAudio");
+    }
+}
+
+[[gnu::always_inline]] inline void ZeAudioPlugin::ProcessBlockInline(float** inputs, float** outputs, int32_t n,
+                                                                     const ZeAudioTimeInfo& time,
+                                                                     const ZeHostParameterValue* values, int32_t count)
+{
     // The block's host values go in under the plug-in lock, which everything that changes the
     // host-parameter list holds besides the host-parameter lock, so the audio thread does not take
     // that one. A value that meets a busy lock is kept and goes in at the start of the next block:

@@ -101,6 +101,11 @@ public:
     /// that meet a busy lock are kept for the next block.
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
                       const ZeHostParameterValue* values, int32_t count);
+    /// The same for the owning host interface, with its time record, inside its catch-all: a
+    /// failure goes to the debug log as the interface's own ("SYSTEM EXCEPTION! {0}" with
+    /// "ZeAudioPluginInterface::ProcessAudio"). Its usual block ends in this call, made as a jump.
+    void ProcessHostBlock(float** inputs, float** outputs, int32_t n, const ZeHostParameterValue* values,
+                          int32_t count) noexcept;
     void ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
     /// Whether the block can take the common road: nothing but the derived processing between the
     /// host's buffers (no channel mode, oversampling, unprocessed channels, limiter, bypass or fade,
@@ -132,9 +137,9 @@ public:
     [[gnu::always_inline]] void UpdateTimeInfo(const ZeAudioTimeInfo& time)
     {
         // A host that supplies neither tempo nor positions hands the same record block after
-        // block: then only the positions move on (the stored ones are set again by every set-up,
-        // which the sample position, not supplied then, tells).
-        if (m_timeDerived && m_time.samplePosition >= 0 && time.SameAs(m_lastHostTime))
+        // block: then only the positions move on (every set-up, which marks the stored ones as not
+        // supplied, clears the mark of that way).
+        if (m_timeDerived && time.SameAs(m_lastHostTime))
             AdvanceDerivedTime();
         else
             TakeTimeInfo(time);
@@ -638,6 +643,9 @@ protected:
         else
             m_asleep = UpdateSleepState(inputs, outputs, n) || m_sleeping;
     }
+    /// ProcessBlock's body, in both entries.
+    void ProcessBlockInline(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
+                            const ZeHostParameterValue* values, int32_t count);
     /// The rest of the block entry: asleep, silenced, or the plug-in lock was busy (its values
     /// not yet taken).
     [[gnu::noinline]] void ProcessBlockAsleepOrBusy(float** inputs, float** outputs, int32_t n,

@@ -231,23 +231,17 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
                                           const ZeHostParameterValue* values, int32_t valueCount)
 {
     // The usual block: one packed stereo bus each way that the host gives whole, no latency to
-    // shift the position by. Nothing to do but the switches and the one call, so the frame keeps no
-    // registers of its own; everything else takes the general way.
+    // shift the position by. Nothing to do but the switches and the one call, so there is no frame
+    // at all; everything else takes the general way.
     ZeEnableDenormalFlush();
     ZeAudioPlugin* const plugin = m_plugin.get();
     if (plugin != nullptr && outputs != nullptr && outputs[0] != nullptr &&
-        outputs[1] != nullptr && m_providesStereo && plugin->TakesPackedStereo() &&
+        outputs[1] != nullptr && m_providesStereo && plugin->GetHostInterface() == this && plugin->TakesPackedStereo() &&
         (plugin->GetInputBusCount() == 0 || inputs == nullptr || (inputs[0] != nullptr && inputs[1] != nullptr)) &&
         (m_reportedLatency <= 0 || !(m_time.beatPosition >= 0.0)))
     {
-        try
-        {
-            plugin->ProcessBlock(inputs, outputs, sampleCount, m_time, values, valueCount);
-        }
-        catch (...)
-        {
-            ZeLogSystemException("ZeAudioPluginInterface::ProcessAudio");
-        }
+        // The plug-in's entry for its interface: this record, this catch-all.
+        plugin->ProcessHostBlock(inputs, outputs, sampleCount, values, valueCount);
         return;
     }
     ProcessAudioGenerally(inputs, outputs, sampleCount, values, valueCount);
