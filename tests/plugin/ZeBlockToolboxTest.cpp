@@ -247,15 +247,22 @@ TEST(ZeBlockToolboxTest, RenderNoteThroughTheLockedPath)
 
 TEST(ZeBlockToolboxTest, AFailureInsideABlockGoesToTheDebugLog)
 {
-    g_debugLog.clear();
-    const ZeDebugLogFunction previous = ZeSetDebugLogFunction(&RecordDebugLog);
-    auto* plugin = new ThrowingTestPlugin();
-    ZeTestHost host(plugin, 48000.0, 2);
-    host.inputs[0].assign(64, 0.5f);
-    EXPECT_NO_THROW(host.Process(64));
-    ZeSetDebugLogFunction(previous);
-    ASSERT_FALSE(g_debugLog.empty());
-    EXPECT_EQ(g_debugLog.back(), "SYSTEM EXCEPTION! ZeAudioPluginInterface::ProcessAudio");
+    // The usual stereo block and one the interface adapts first (a mono input) end in the same
+    // catch-all.
+    for (const int32_t providedInputs : {2, 1})
+    {
+        SCOPED_TRACE(providedInputs);
+        g_debugLog.clear();
+        const ZeDebugLogFunction previous = ZeSetDebugLogFunction(&RecordDebugLog);
+        auto* plugin = new ThrowingTestPlugin();
+        ZeTestHost host(plugin, 48000.0, 2);
+        host.adapter.SetChannelCounts(providedInputs, 2);
+        host.inputs[0].assign(64, 0.5f);
+        EXPECT_NO_THROW(host.Process(64));
+        ZeSetDebugLogFunction(previous);
+        ASSERT_FALSE(g_debugLog.empty());
+        EXPECT_EQ(g_debugLog.back(), "SYSTEM EXCEPTION! ZeAudioPluginInterface::ProcessAudio");
+    }
 }
 
 namespace
