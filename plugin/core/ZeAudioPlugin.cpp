@@ -517,7 +517,7 @@ void ZeAudioPlugin::ProcessOversampled(float** inputs, float** outputs, int32_t 
             ZeOversamplerState& state = *states[c];
             if (withInputs)
             {
-                oversampler.Upsample(state, b < ib ? Channel(inputs, b, c, s) : nullptr, n);
+                oversampler.Upsample(state, b < ib ? Channel(inputs, b, c, s) : nullptr, n, m_oversamplerWork);
                 up[c] = state.upsampled.data();
             }
             else
@@ -537,7 +537,7 @@ void ZeAudioPlugin::ProcessOversampled(float** inputs, float** outputs, int32_t 
     for (int32_t b = 0; b < ob; ++b, states += p)
         for (int32_t c = 0; c < p; ++c)
             if (float* out = Channel(outputs, b, c, s))
-                oversampler.Downsample(*states[c], out, n, false);
+                oversampler.Downsample(*states[c], out, n, false, m_oversamplerWork);
     const double level = GetOutputClipLevel();
     if (level >= 0.0)
     {

@@ -180,8 +180,8 @@ TEST(ZeOversamplingTest, BlocksMatchTheOversamplerAroundTheSameProcessingBitForB
         int32_t index; // of "Oversampling (normal)"
         bool hq;
     } cases[] = {
-        {"2x linear phase", 1, true}, {"3x linear phase", 2, true},  {"4x linear phase", 3, true},
-        {"4x Butterworth", 3, false}, {"8x linear phase", 7, true},  {"16x Butterworth", 8, false},
+        {"2x linear phase", 1, true}, {"3x linear phase", 2, true}, {"4x linear phase", 3, true},
+        {"4x Butterworth", 3, false}, {"8x linear phase", 7, true}, {"16x Butterworth", 8, false},
     };
     const int32_t lengths[] = {64, 64, 100, 512, 7, 1024, 33, 2048, 1, 64};
     for (const Case& c : cases)
