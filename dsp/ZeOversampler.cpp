@@ -115,7 +115,7 @@ int32_t ZeOversampler::GetTail() const noexcept
     return static_cast<int32_t>(fir.Kernel().size()) / factor;
 }
 
-void ZeOversampler::Upsample(ZeOversamplerState& state, const float* source, int32_t n)
+void ZeOversampler::Upsample(ZeOversamplerState& state, const float* source, int32_t n, std::vector<float>& work)
 {
     const size_t total = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(factor, 1));
     state.upsampled.resize(total);
@@ -123,7 +123,7 @@ void ZeOversampler::Upsample(ZeOversamplerState& state, const float* source, int
     if (source != nullptr && total > 0 && (UsesPolyphase() || UsesRecursiveForm()))
     {
         if (IsLinearPhase())
-            PolyphaseUp(state, source, state.upsampled.data(), n);
+            PolyphaseUp(state, source, state.upsampled.data(), n, work);
         else
             RecursiveUp(state, source, state.upsampled.data(), n);
         std::fill(state.processing.begin(), state.processing.end(), 0.0f);
@@ -146,7 +146,8 @@ void ZeOversampler::PrepareBuffer(ZeOversamplerState& state, int32_t n)
     state.processing.assign(static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(factor, 1)), 0.0f);
 }
 
-void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, int32_t n, bool add)
+void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, int32_t n, bool add,
+                               std::vector<float>& work)
 {
     const int32_t k = std::max(factor, 1);
     const int32_t total = std::min(static_cast<int32_t>(state.processing.size()), std::max(n, 0) * k);
@@ -157,13 +158,13 @@ void ZeOversampler::Downsample(ZeOversamplerState& state, float* destination, in
         if (add)
         {
             // The decimated block goes to the front of the processing buffer, then is added.
-            PolyphaseDown(state, block, block, kept);
+            PolyphaseDown(state, block, block, kept, work);
             for (int32_t i = 0; i < kept; ++i)
                 destination[i] += block[i];
         }
         else
         {
-            PolyphaseDown(state, block, destination, kept);
+            PolyphaseDown(state, block, destination, kept, work);
         }
         return;
     }
@@ -275,7 +276,8 @@ void Deliver(ZeSampleFifo<float>& queue, float*& destination, int32_t& room, con
 
 } // namespace
 
-void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
+void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n,
+                                std::vector<float>& work)
 {
     const int32_t f = fir.GetFFTLength();
     const int32_t half = f / 2;
@@ -288,9 +290,9 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
         p.reset = false;
         p.output.PushValue(0.0f, half);
     }
-    if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
-        state.scratch.resize(f + 3 * m);
-    float* big = state.scratch.data();
+    if (static_cast<int32_t>(work.size()) < f + 3 * m)
+        work.resize(f + 3 * m);
+    float* big = work.data();
     float* small = big + f;
     const float* k = m_kernelSpectrum.data();
     // What is queued goes out first; whole blocks after it straight into the destination.
@@ -332,7 +334,8 @@ void ZeOversampler::PolyphaseUp(ZeOversamplerState& state, const float* source, 
     p.output.Read(out, room);
 }
 
-void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n)
+void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n,
+                                  std::vector<float>& work)
 {
     const int32_t f = fir.GetFFTLength();
     const int32_t half = f / 2;
@@ -345,9 +348,9 @@ void ZeOversampler::PolyphaseDown(ZeOversamplerState& state, const float* source
         p.reset = false;
         p.output.PushValue(0.0f, m / 2);
     }
-    if (static_cast<int32_t>(state.scratch.size()) < f + 3 * m)
-        state.scratch.resize(f + 3 * m);
-    float* big = state.scratch.data();
+    if (static_cast<int32_t>(work.size()) < f + 3 * m)
+        work.resize(f + 3 * m);
+    float* big = work.data();
     float* small = big + f;
     const float* k = m_downSpectrum.data();
     // Written in place (the source is the destination), everything waits in the queue until the

@@ -36,6 +36,7 @@ struct ZeOversamplerState
     };
     Polyphase up;
     Polyphase down;
+    /// The work block of the polyphase form (nothing kept in it between calls).
     std::vector<float> scratch;
     /// The Butterworth bank in polyphase form, per direction: the FIR's inputs and the host-rate
     /// all-pole outputs, each array keeping the previous block's last values at its front (on the way
@@ -96,12 +97,24 @@ public:
 
     /// Sizes both buffers to n x factor, fills the upsampled one from source (zeros for null;
     /// filtered only when a source was given) and zeroes the processing buffer.
-    void Upsample(ZeOversamplerState& state, const float* source, int32_t n);
+    void Upsample(ZeOversamplerState& state, const float* source, int32_t n)
+    {
+        Upsample(state, source, n, state.scratch);
+    }
+    /// The same with a work block of the caller's instead of the state's own: it holds nothing from
+    /// one call to the next, so the channels one thread takes through the oversampler one after
+    /// another can share one, and a block touches one work block instead of one per channel.
+    void Upsample(ZeOversamplerState& state, const float* source, int32_t n, std::vector<float>& work);
     /// Sizes the processing buffer to n x factor and zeroes it (outputs without an input).
     void PrepareBuffer(ZeOversamplerState& state, int32_t n);
     /// Filters the processing buffer in place and writes (or adds) every factor-th sample, the
     /// first one first, into destination[0 .. n).
-    void Downsample(ZeOversamplerState& state, float* destination, int32_t n, bool add);
+    void Downsample(ZeOversamplerState& state, float* destination, int32_t n, bool add)
+    {
+        Downsample(state, destination, n, add, state.scratch);
+    }
+    /// The same with a work block of the caller's (as for Upsample).
+    void Downsample(ZeOversamplerState& state, float* destination, int32_t n, bool add, std::vector<float>& work);
 
     bool IsLinearPhase() const noexcept { return (flags & kLinearPhase) != 0; }
 
@@ -111,8 +124,10 @@ private:
     // a block is the inverse of its spectrum folded k times, so each direction needs one transform of
     // the filter's length and one k times shorter. The result is the FFT filter's, to rounding.
     bool UsesPolyphase() const noexcept;
-    void PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
-    void PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n);
+    void PolyphaseUp(ZeOversamplerState& state, const float* source, float* destination, int32_t n,
+                     std::vector<float>& work);
+    void PolyphaseDown(ZeOversamplerState& state, const float* source, float* destination, int32_t n,
+                       std::vector<float>& work);
 
     // With a factor of 2 to 8 the Butterworth bank N(z) / D(z) runs in polyphase form: the poles
     // raised to the factor-th power give D'(z^k), whose recurrence runs at the host rate (after the

@@ -494,30 +494,52 @@ void ZeAudioPlugin::ProcessOversampled(float** inputs, float** outputs, int32_t 
     const int32_t p = m_processedChannels;
     const int32_t s = m_stride;
     const int32_t ib = inputs != nullptr ? m_inputBusCount : 0;
-    const int32_t buses = std::max(m_inputBusCount, m_outputBusCount);
-    m_upInputs.assign(static_cast<size_t>(buses * s), nullptr);
-    m_upOutputs.assign(static_cast<size_t>(buses * s), nullptr);
-    for (int32_t b = 0; b < buses; ++b)
+    const int32_t ob = m_outputBusCount;
+    const bool withInputs = m_inputBusCount > 0;
+    const int32_t buses = std::max(m_inputBusCount, ob);
+    const size_t entries = static_cast<size_t>(buses * s);
+    // The up-rate pointer arrays keep their size from block to block; every entry is written again
+    // (a processed channel's buffers move when a longer block makes them grow), the ones past the
+    // processed channels empty.
+    if (m_upOutputs.size() != entries)
+    {
+        m_upInputs.assign(entries, nullptr);
+        m_upOutputs.assign(entries, nullptr);
+    }
+    float** upInputs = m_upInputs.data();
+    float** upOutputs = m_upOutputs.data();
+    ZeOversampler& oversampler = *m_oversampler;
+    const std::unique_ptr<ZeOversamplerState>* states = m_oversamplerStates.data();
+    for (int32_t b = 0; b < buses; ++b, states += p)
+    {
+        float** up = upInputs + b * s;
+        float** processing = upOutputs + b * s;
         for (int32_t c = 0; c < p; ++c)
         {
-            ZeOversamplerState& state = *m_oversamplerStates[static_cast<size_t>(b * p + c)];
-            const size_t at = static_cast<size_t>(b * s + c);
-            if (m_inputBusCount == 0)
+            ZeOversamplerState& state = *states[c];
+            if (withInputs)
             {
-                m_oversampler->PrepareBuffer(state, n);
+                oversampler.Upsample(state, b < ib ? Channel(inputs, b, c, s) : nullptr, n, m_oversamplerWork);
+                up[c] = state.upsampled.data();
             }
             else
             {
-                m_oversampler->Upsample(state, b < ib ? Channel(inputs, b, c, s) : nullptr, n);
-                m_upInputs[at] = state.upsampled.data();
+                oversampler.PrepareBuffer(state, n);
             }
-            m_upOutputs[at] = state.processing.data();
+            processing[c] = state.processing.data();
         }
-    ProcessSubBlocks(m_inputBusCount > 0 ? m_upInputs.data() : nullptr, m_upOutputs.data(), n * m_oversampling);
-    for (int32_t b = 0; b < m_outputBusCount; ++b)
+        for (int32_t c = p; c < s; ++c)
+        {
+            up[c] = nullptr;
+            processing[c] = nullptr;
+        }
+    }
+    ProcessSubBlocks(withInputs ? upInputs : nullptr, upOutputs, n * m_oversampling);
+    states = m_oversamplerStates.data();
+    for (int32_t b = 0; b < ob; ++b, states += p)
         for (int32_t c = 0; c < p; ++c)
             if (float* out = Channel(outputs, b, c, s))
-                m_oversampler->Downsample(*m_oversamplerStates[static_cast<size_t>(b * p + c)], out, n, false);
+                oversampler.Downsample(*states[c], out, n, false, m_oversamplerWork);
     const double level = GetOutputClipLevel();
     if (level >= 0.0)
     {

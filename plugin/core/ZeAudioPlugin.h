@@ -838,6 +838,9 @@ protected:
 
     std::unique_ptr<ZeOversampler> m_oversampler;
     std::vector<std::unique_ptr<ZeOversamplerState>> m_oversamplerStates;
+    /// The one work block all channel states share on their way up and down (less memory touched
+    /// per block than one per channel).
+    std::vector<float> m_oversamplerWork;
     std::vector<float*> m_upInputs;
     std::vector<float*> m_upOutputs;
     std::vector<float*> m_blockInputs;

@@ -333,6 +333,48 @@ TEST(ZeOversamplerTest, PowerOfTwoFactorsMatchTheFFTFilterPath)
     }
 }
 
+TEST(ZeOversamplerTest, ChannelsSharingOneWorkBlockMatchChannelsWithTheirOwn)
+{
+    // Two channels of different signals through one work block, taken in turns block by block (up,
+    // then down, adding on the second), against the same channels with their own: equal to the bit,
+    // over block lengths that line up with the transforms and ones that do not.
+    for (int32_t factor : {2, 4, 8})
+        for (bool linearPhase : {true, false})
+        {
+            SCOPED_TRACE(std::to_string(factor) + (linearPhase ? " linear phase" : " Butterworth"));
+            ZeOversampler o;
+            o.SetRate(48000, factor, linearPhase);
+            ZeOversamplerState own[2], shared[2];
+            std::vector<float> work;
+            int32_t position = 0;
+            for (int32_t n : {250, 256, 1, 1024, 77, 64})
+            {
+                for (int32_t c = 0; c < 2; ++c)
+                {
+                    std::vector<float> x(static_cast<size_t>(n));
+                    for (int32_t i = 0; i < n; ++i)
+                        x[static_cast<size_t>(i)] = static_cast<float>(std::sin(0.03 * (position + i) * (c + 1)));
+                    o.Upsample(own[c], x.data(), n);
+                    o.Upsample(shared[c], x.data(), n, work);
+                    ASSERT_EQ(own[c].upsampled, shared[c].upsampled);
+                }
+                for (int32_t c = 0; c < 2; ++c)
+                {
+                    for (ZeOversamplerState* s : {&own[c], &shared[c]})
+                        for (size_t i = 0; i < s->processing.size(); ++i)
+                            s->processing[i] = s->upsampled[i] * 0.5f;
+                    const bool add = c == 1;
+                    std::vector<float> expected(static_cast<size_t>(n), 0.25f), out(static_cast<size_t>(n), 0.25f);
+                    o.Downsample(own[c], expected.data(), n, add);
+                    o.Downsample(shared[c], out.data(), n, add, work);
+                    ASSERT_EQ(out, expected) << "block of " << n << ", channel " << c;
+                }
+                position += n;
+            }
+            EXPECT_TRUE(shared[0].scratch.empty() && shared[1].scratch.empty()) << "the states' own stay unused";
+        }
+}
+
 namespace
 {
 

@@ -1,6 +1,7 @@
 // The plug-in's oversampling: factors from the choices, processing at the high rate, latencies,
 // MIDI positions at the high rate and the output clip after downsampling.
 #include "ZeTestPlugins.h"
+#include "dsp/ZeOversampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,40 @@ public:
     }
     double rate = 0.0;
     float gain = 1.0f;
+};
+
+/// What the high-rate plug-in below does to one block, on its own or at the twin's: a sample of
+/// every three left as it came (zero), the others from the main input (or a tone without one) and
+/// the side-chain, each sample by its position since the start.
+void HighRateBlock(float* const* inputs, float* const* outputs, int32_t stride, int32_t inputBuses, int32_t channels,
+                   int32_t n, int64_t& position)
+{
+    for (int32_t c = 0; c < channels; ++c)
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const int64_t at = position + k;
+            if (at % 3 == 0)
+                continue;
+            float v = inputBuses > 0 ? inputs[c][k] * (0.5f + 0.25f * static_cast<float>(at % 5))
+                                     : 0.3f * static_cast<float>(std::sin(0.01 * static_cast<double>(at) + c));
+            if (inputBuses > 1)
+                v += 0.5f * inputs[stride + c][k];
+            outputs[c][k] = v;
+        }
+    position += n;
+}
+
+/// An effect (one or two input buses) or an instrument (none) running HighRateBlock at its
+/// processing rate.
+class HighRateTestPlugin : public ZeAudioPlugin
+{
+public:
+    explicit HighRateTestPlugin(int32_t inputBuses) { SetBusCounts(inputBuses, 1); }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        HighRateBlock(inputs, outputs, GetStride(), GetInputBusCount(), GetActiveChannelCount(), n, position);
+    }
+    int64_t position = 0;
 };
 
 void SetChoice(ZeChoiceParameter& choice, int32_t index)
@@ -132,4 +167,89 @@ TEST(ZeOversamplingTest, MIDIPositionsMoveToTheHighRate)
     EXPECT_EQ(sum, n * 4);
     EXPECT_NE(std::find(ends.begin(), ends.end(), 10 * 4 + 4 * latency / 2), ends.end()) << "latency " << latency;
     ASSERT_EQ(plugin->midi.size(), 1u);
+}
+
+TEST(ZeOversamplingTest, BlocksMatchTheOversamplerAroundTheSameProcessingBitForBit)
+{
+    // Every filter form of the oversampler, with effects, a side-chain and an instrument, over blocks
+    // whose lengths grow and shrink (the high-rate buffers move as they grow): the output is the
+    // oversampler's, called by hand around the same processing, to the bit.
+    struct Case
+    {
+        const char* name;
+        int32_t index; // of "Oversampling (normal)"
+        bool hq;
+    } cases[] = {
+        {"2x linear phase", 1, true}, {"3x linear phase", 2, true}, {"4x linear phase", 3, true},
+        {"4x Butterworth", 3, false}, {"8x linear phase", 7, true}, {"16x Butterworth", 8, false},
+    };
+    const int32_t lengths[] = {64, 64, 100, 512, 7, 1024, 33, 2048, 1, 64};
+    for (const Case& c : cases)
+        for (int32_t inputBuses = 0; inputBuses <= 2; ++inputBuses)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", input buses " + std::to_string(inputBuses));
+            auto* plugin = new HighRateTestPlugin(inputBuses);
+            plugin->m_hqOversampling.SetOn(c.hq);
+            plugin->m_sleepOnSilence = false;
+            ZeTestHost host(plugin, 48000.0, 2);
+            SetChoice(plugin->m_oversamplingNormal, c.index);
+            const int32_t factor = plugin->GetOversamplingFactor();
+            const int32_t stride = host.stride;
+            const int32_t buses = std::max(inputBuses, 1);
+            ASSERT_GE(factor, 2);
+            ASSERT_EQ(plugin->GetProcessedChannelCount(), 2);
+
+            ZeOversampler twin;
+            twin.SetRate(48000.0, factor, c.hq);
+            std::vector<ZeOversamplerState> states(static_cast<size_t>(buses * 2));
+            for (ZeOversamplerState& state : states)
+                twin.ResetState(state);
+            int64_t twinPosition = 0;
+            int64_t sample = 0;
+            float loudest = 0.0f;
+            for (int32_t n : lengths)
+            {
+                for (size_t i = 0; i < host.inputs.size(); ++i)
+                {
+                    host.inputs[i].resize(static_cast<size_t>(n));
+                    for (int32_t k = 0; k < n; ++k)
+                        host.inputs[i][static_cast<size_t>(k)] =
+                            static_cast<float>(std::sin(0.05 * static_cast<double>(sample + k) * (1.0 + 0.3 * i)));
+                }
+                sample += n;
+                host.Process(n);
+
+                std::vector<float*> up(static_cast<size_t>(buses * stride), nullptr);
+                std::vector<float*> processing(static_cast<size_t>(buses * stride), nullptr);
+                for (int32_t b = 0; b < buses; ++b)
+                    for (int32_t ch = 0; ch < 2; ++ch)
+                    {
+                        ZeOversamplerState& state = states[static_cast<size_t>(b * 2 + ch)];
+                        if (inputBuses == 0)
+                        {
+                            twin.PrepareBuffer(state, n);
+                        }
+                        else
+                        {
+                            twin.Upsample(state, host.inputs[static_cast<size_t>(b * stride + ch)].data(), n);
+                            up[static_cast<size_t>(b * stride + ch)] = state.upsampled.data();
+                        }
+                        processing[static_cast<size_t>(b * stride + ch)] = state.processing.data();
+                    }
+                HighRateBlock(up.data(), processing.data(), stride, inputBuses, 2, n * factor, twinPosition);
+                for (int32_t ch = 0; ch < 2; ++ch)
+                {
+                    std::vector<float> expected(static_cast<size_t>(n));
+                    twin.Downsample(states[static_cast<size_t>(ch)], expected.data(), n, false);
+                    for (int32_t k = 0; k < n; ++k)
+                        ASSERT_EQ(host.outputs[static_cast<size_t>(ch)][static_cast<size_t>(k)],
+                                  expected[static_cast<size_t>(k)])
+                            << "block of " << n << ", channel " << ch << ", sample " << k;
+                    for (float v : expected)
+                        loudest = std::max(loudest, std::fabs(v));
+                }
+            }
+            EXPECT_EQ(plugin->position, twinPosition);
+            EXPECT_GT(loudest, 0.1f) << "a signal came through";
+        }
 }
