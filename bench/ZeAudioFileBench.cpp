@@ -13,13 +13,18 @@
 #include <mpg123.h>
 #include <sndfile.h>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 constexpr int32_t kFrames = 48000 * 300;
 
-/// The folder of the benchmark files, made once: 16-bit WAVE, AIFF and FLAC and a 192 kbit/s MP3.
+/// The folder of the benchmark's input files, shared by every run on the machine and made once:
+/// 16-bit WAVE, AIFF and FLAC and a 192 kbit/s MP3. A run that makes them writes them into a folder
+/// of its own and renames each into place (the MP3, whose presence says the set is whole, last), so
+/// that runs started side by side never read a half-written file.
 const std::string& AudioFolder()
 {
     static const std::string folder = [] {
@@ -27,6 +32,8 @@ const std::string& AudioFolder()
         std::filesystem::create_directories(path);
         if (std::filesystem::exists(path + "/a.mp3"))
             return path;
+        const std::string staging = path + "/make-" + std::to_string(::getpid());
+        std::filesystem::create_directories(staging);
         ZeSampleBuffer b;
         b.SetFormat(2, 48000, kFrames, false);
         uint64_t state = 77;
@@ -38,15 +45,40 @@ const std::string& AudioFolder()
                                                         0.1 * ((state >> 16) / 4294967296.0 - 0.5));
             }
         b.SetBits(16);
-        b.SaveWAVE(ZeString::FromUTF8(path + "/a.wav"), ZeString());
-        b.SaveFLAC(ZeString::FromUTF8(path + "/a.flac"));
+        b.SaveWAVE(ZeString::FromUTF8(staging + "/a.wav"), ZeString());
+        b.SaveFLAC(ZeString::FromUTF8(staging + "/a.flac"));
         const std::string quiet = " >/dev/null 2>&1";
-        if (std::system(("sox " + path + "/a.wav " + path + "/a.aiff" + quiet).c_str()) != 0 ||
-            std::system(("lame --quiet -b 192 " + path + "/a.wav " + path + "/a.mp3" + quiet).c_str()) != 0)
+        if (std::system(("sox " + staging + "/a.wav " + staging + "/a.aiff" + quiet).c_str()) != 0 ||
+            std::system(("lame --quiet -b 192 " + staging + "/a.wav " + staging + "/a.mp3" + quiet).c_str()) != 0)
             std::abort();
+        for (const char* name : {"a.wav", "a.flac", "a.aiff", "a.mp3"})
+            std::filesystem::rename(staging + "/" + name, path + "/" + name);
+        std::filesystem::remove_all(staging);
         return path;
     }();
     return folder;
+}
+
+/// The folder this run writes its encoded files into, its own so that runs side by side never
+/// write the same file; removed when the run ends.
+const std::string& OutputFolder()
+{
+    struct Folder
+    {
+        std::string path;
+        Folder()
+            : path(AudioFolder() + "/run-" + std::to_string(::getpid()))
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 ZeString File(const char* name)
@@ -86,7 +118,7 @@ void ZeEncode(benchmark::State& state, bool flac)
 {
     ZeSampleBuffer b;
     b.LoadFile(File("a.wav"));
-    const ZeString path = File(flac ? "out.flac" : "out.wav");
+    const ZeString path = ZeString::FromUTF8(OutputFolder() + (flac ? "/out.flac" : "/out.wav"));
     for (auto _ : state)
         flac ? b.SaveFLAC(path) : b.SaveWAVE(path, ZeString());
     state.SetItemsProcessed(state.iterations() * kFrames);
@@ -99,7 +131,7 @@ void SndEncode(benchmark::State& state, bool flac)
     SNDFILE* source = sf_open((AudioFolder() + "/a.wav").c_str(), SFM_READ, &in);
     sf_readf_float(source, frames.data(), in.frames);
     sf_close(source);
-    const std::string path = AudioFolder() + (flac ? "/sf.flac" : "/sf.wav");
+    const std::string path = OutputFolder() + (flac ? "/sf.flac" : "/sf.wav");
     for (auto _ : state)
     {
         SF_INFO info{};
