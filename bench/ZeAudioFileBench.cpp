@@ -1,15 +1,18 @@
 // Decoding and encoding a 5-minute stereo 48 kHz file in each audio format, beside libsndfile (WAVE,
-// AIFF, FLAC), libmpg123 called directly and a decoder written like libmad's own example (MP3), in
-// the same run.
+// AIFF, FLAC), libFLAC called directly with its MD5 check on (FLAC, the same work as ours: libsndfile
+// does not check), libmpg123 called directly and a decoder written like libmad's own example (MP3),
+// in the same run.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "io/ZeMemoryStream.h"
 
+#include <FLAC/stream_decoder.h>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mad.h>
+#include <memory>
 #include <mpg123.h>
 #include <sndfile.h>
 #include <string>
@@ -110,6 +113,67 @@ void SndDecode(benchmark::State& state, const char* name)
         sf_readf_float(file, frames.data(), info.frames);
         sf_close(file);
         benchmark::DoNotOptimize(frames.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+/// libFLAC's stream decoder on the file by name with its MD5 check on, each frame converted to
+/// floats into storage per channel sized from the stream information (not zero-filled), as ours.
+struct CheckedFLAC
+{
+    std::unique_ptr<float[]> channels[2];
+    uint64_t frames = 0;
+    uint64_t written = 0;
+    float step = 0.0f;
+};
+
+FLAC__StreamDecoderWriteStatus CheckedWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                            const FLAC__int32* const buffer[], void* client)
+{
+    auto& c = *static_cast<CheckedFLAC*>(client);
+    const uint32_t n = frame->header.blocksize;
+    if (frame->header.channels != 2 || c.written + n > c.frames)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    for (int ch = 0; ch < 2; ++ch)
+        for (uint32_t i = 0; i < n; ++i)
+            c.channels[ch][c.written + i] = static_cast<float>(buffer[ch][i]) * c.step;
+    c.written += n;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void CheckedMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* client)
+{
+    auto& c = *static_cast<CheckedFLAC*>(client);
+    if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
+        return;
+    c.frames = metadata->data.stream_info.total_samples;
+    c.step = std::ldexp(1.0f, 1 - static_cast<int>(metadata->data.stream_info.bits_per_sample));
+    for (auto& channel : c.channels)
+        channel.reset(new float[c.frames]);
+}
+
+void CheckedError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
+{
+}
+
+void LibFLACCheckedDecode(benchmark::State& state)
+{
+    const std::string path = AudioFolder() + "/a.flac";
+    for (auto _ : state)
+    {
+        CheckedFLAC c;
+        FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+        FLAC__stream_decoder_set_md5_checking(decoder, true);
+        FLAC__stream_decoder_init_file(decoder, path.c_str(), CheckedWrite, CheckedMetadata, CheckedError, &c);
+        const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;
+        const bool matches = FLAC__stream_decoder_finish(decoder) != 0;
+        FLAC__stream_decoder_delete(decoder);
+        if (!decoded || !matches || c.written != kFrames)
+        {
+            state.SkipWithError("libFLAC did not decode the file whole with its signature");
+            break;
+        }
+        benchmark::DoNotOptimize(c.channels[0].get());
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -259,6 +323,7 @@ BENCHMARK_CAPTURE(ZeDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SndDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZeDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SndDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
+BENCHMARK(LibFLACCheckedDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZeDecode, MP3, "a.mp3")->Unit(benchmark::kMillisecond);
 BENCHMARK(Mpg123Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(MadExampleDecode)->Unit(benchmark::kMillisecond);
