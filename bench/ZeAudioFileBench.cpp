@@ -1,25 +1,33 @@
 // Decoding and encoding a 5-minute stereo 48 kHz file in each audio format, beside libsndfile (WAVE,
-// AIFF, FLAC), libmpg123 called directly and a decoder written like libmad's own example (MP3), in
-// the same run.
+// AIFF, FLAC), libFLAC called directly with its MD5 check on (FLAC, the same work as ours: libsndfile
+// does not check), libmpg123 called directly and a decoder written like libmad's own example (MP3),
+// in the same run.
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "io/ZeMemoryStream.h"
 
+#include <FLAC/stream_decoder.h>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mad.h>
+#include <memory>
 #include <mpg123.h>
 #include <sndfile.h>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 constexpr int32_t kFrames = 48000 * 300;
 
-/// The folder of the benchmark files, made once: 16-bit WAVE, AIFF and FLAC and a 192 kbit/s MP3.
+/// The folder of the benchmark's input files, shared by every run on the machine and made once:
+/// 16-bit WAVE, AIFF and FLAC and a 192 kbit/s MP3. A run that makes them writes them into a folder
+/// of its own and renames each into place (the MP3, whose presence says the set is whole, last), so
+/// that runs started side by side never read a half-written file.
 const std::string& AudioFolder()
 {
     static const std::string folder = [] {
@@ -27,6 +35,8 @@ const std::string& AudioFolder()
         std::filesystem::create_directories(path);
         if (std::filesystem::exists(path + "/a.mp3"))
             return path;
+        const std::string staging = path + "/make-" + std::to_string(::getpid());
+        std::filesystem::create_directories(staging);
         ZeSampleBuffer b;
         b.SetFormat(2, 48000, kFrames, false);
         uint64_t state = 77;
@@ -38,15 +48,40 @@ const std::string& AudioFolder()
                                                         0.1 * ((state >> 16) / 4294967296.0 - 0.5));
             }
         b.SetBits(16);
-        b.SaveWAVE(ZeString::FromUTF8(path + "/a.wav"), ZeString());
-        b.SaveFLAC(ZeString::FromUTF8(path + "/a.flac"));
+        b.SaveWAVE(ZeString::FromUTF8(staging + "/a.wav"), ZeString());
+        b.SaveFLAC(ZeString::FromUTF8(staging + "/a.flac"));
         const std::string quiet = " >/dev/null 2>&1";
-        if (std::system(("sox " + path + "/a.wav " + path + "/a.aiff" + quiet).c_str()) != 0 ||
-            std::system(("lame --quiet -b 192 " + path + "/a.wav " + path + "/a.mp3" + quiet).c_str()) != 0)
+        if (std::system(("sox " + staging + "/a.wav " + staging + "/a.aiff" + quiet).c_str()) != 0 ||
+            std::system(("lame --quiet -b 192 " + staging + "/a.wav " + staging + "/a.mp3" + quiet).c_str()) != 0)
             std::abort();
+        for (const char* name : {"a.wav", "a.flac", "a.aiff", "a.mp3"})
+            std::filesystem::rename(staging + "/" + name, path + "/" + name);
+        std::filesystem::remove_all(staging);
         return path;
     }();
     return folder;
+}
+
+/// The folder this run writes its encoded files into, its own so that runs side by side never
+/// write the same file; removed when the run ends.
+const std::string& OutputFolder()
+{
+    struct Folder
+    {
+        std::string path;
+        Folder()
+            : path(AudioFolder() + "/run-" + std::to_string(::getpid()))
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 ZeString File(const char* name)
@@ -82,11 +117,72 @@ void SndDecode(benchmark::State& state, const char* name)
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+/// libFLAC's stream decoder on the file by name with its MD5 check on, each frame converted to
+/// floats into storage per channel sized from the stream information (not zero-filled), as ours.
+struct CheckedFLAC
+{
+    std::unique_ptr<float[]> channels[2];
+    uint64_t frames = 0;
+    uint64_t written = 0;
+    float step = 0.0f;
+};
+
+FLAC__StreamDecoderWriteStatus CheckedWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                            const FLAC__int32* const buffer[], void* client)
+{
+    auto& c = *static_cast<CheckedFLAC*>(client);
+    const uint32_t n = frame->header.blocksize;
+    if (frame->header.channels != 2 || c.written + n > c.frames)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    for (int ch = 0; ch < 2; ++ch)
+        for (uint32_t i = 0; i < n; ++i)
+            c.channels[ch][c.written + i] = static_cast<float>(buffer[ch][i]) * c.step;
+    c.written += n;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void CheckedMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* client)
+{
+    auto& c = *static_cast<CheckedFLAC*>(client);
+    if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
+        return;
+    c.frames = metadata->data.stream_info.total_samples;
+    c.step = std::ldexp(1.0f, 1 - static_cast<int>(metadata->data.stream_info.bits_per_sample));
+    for (auto& channel : c.channels)
+        channel.reset(new float[c.frames]);
+}
+
+void CheckedError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
+{
+}
+
+void LibFLACCheckedDecode(benchmark::State& state)
+{
+    const std::string path = AudioFolder() + "/a.flac";
+    for (auto _ : state)
+    {
+        CheckedFLAC c;
+        FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+        FLAC__stream_decoder_set_md5_checking(decoder, true);
+        FLAC__stream_decoder_init_file(decoder, path.c_str(), CheckedWrite, CheckedMetadata, CheckedError, &c);
+        const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;
+        const bool matches = FLAC__stream_decoder_finish(decoder) != 0;
+        FLAC__stream_decoder_delete(decoder);
+        if (!decoded || !matches || c.written != kFrames)
+        {
+            state.SkipWithError("libFLAC did not decode the file whole with its signature");
+            break;
+        }
+        benchmark::DoNotOptimize(c.channels[0].get());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 void ZeEncode(benchmark::State& state, bool flac)
 {
     ZeSampleBuffer b;
     b.LoadFile(File("a.wav"));
-    const ZeString path = File(flac ? "out.flac" : "out.wav");
+    const ZeString path = ZeString::FromUTF8(OutputFolder() + (flac ? "/out.flac" : "/out.wav"));
     for (auto _ : state)
         flac ? b.SaveFLAC(path) : b.SaveWAVE(path, ZeString());
     state.SetItemsProcessed(state.iterations() * kFrames);
@@ -99,7 +195,7 @@ void SndEncode(benchmark::State& state, bool flac)
     SNDFILE* source = sf_open((AudioFolder() + "/a.wav").c_str(), SFM_READ, &in);
     sf_readf_float(source, frames.data(), in.frames);
     sf_close(source);
-    const std::string path = AudioFolder() + (flac ? "/sf.flac" : "/sf.wav");
+    const std::string path = OutputFolder() + (flac ? "/sf.flac" : "/sf.wav");
     for (auto _ : state)
     {
         SF_INFO info{};
@@ -227,6 +323,7 @@ BENCHMARK_CAPTURE(ZeDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SndDecode, AIFF16, "a.aiff")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZeDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SndDecode, FLAC16, "a.flac")->Unit(benchmark::kMillisecond);
+BENCHMARK(LibFLACCheckedDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZeDecode, MP3, "a.mp3")->Unit(benchmark::kMillisecond);
 BENCHMARK(Mpg123Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(MadExampleDecode)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,14 @@
-// Benchmarks of the Blowfish stream and of modular exponentiation beside OpenSSL's libcrypto.
+// Benchmarks of the Blowfish stream, of modular exponentiation and of MD5 beside OpenSSL's libcrypto.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "core/ZeMultiPrecision.h"
 #include "io/ZeCryptoStream.h"
+#include "io/ZeHashStream.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <openssl/blowfish.h>
 #include <openssl/bn.h>
+#include <openssl/evp.h>
 #include <random>
 #include <vector>
 
@@ -124,4 +126,33 @@ void BM_OpenSSL_BN_mod_exp(benchmark::State& state)
     BN_free(x);
 }
 BENCHMARK(BM_OpenSSL_BN_mod_exp)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// MD5 of 1 MiB, as the checksum files and the FLAC signatures hash their data.
+void BM_ZeMD5Stream_Write(benchmark::State& state)
+{
+    const auto data = Data(kBytes);
+    for (auto _ : state)
+    {
+        ZeMD5Stream md5;
+        md5.Write(data.data(), kBytes);
+        md5.Finish();
+        benchmark::DoNotOptimize(&md5);
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_ZeMD5Stream_Write)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenSSL_MD5(benchmark::State& state)
+{
+    const auto data = Data(kBytes);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    for (auto _ : state)
+    {
+        unsigned int size = 0;
+        EVP_Digest(data.data(), kBytes, digest, &size, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_OpenSSL_MD5)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -5,12 +5,16 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "io/ZeMemoryStream.h"
+#include "platform/ZeProcess.h"
 #include "tests/audio/ZeAudioTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <FLAC/stream_decoder.h>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -195,6 +199,20 @@ LibFLACVerdict DecodeWithLibFLAC(const std::vector<uint8_t>& bytes)
     return verdict;
 }
 
+/// Runs the action on a thread narrowed to one processor, where a reader has no second one to
+/// hash on.
+void OnOneProcessor(const std::function<void()>& action)
+{
+    std::thread(
+        [&]
+        {
+            ASSERT_TRUE(ZeTestNarrowToOneProcessor());
+            ASSERT_EQ(ZeProcess::AvailableProcessorCount(), 1);
+            action();
+        })
+        .join();
+}
+
 TEST(ZeFLACSignerTest, ReaderJudgesSignaturesAsLibFLAC)
 {
     struct Layout
@@ -235,23 +253,43 @@ TEST(ZeFLACSignerTest, ReaderJudgesSignaturesAsLibFLAC)
                 std::memset(bytes.data() + kSignature, 0, 16);
             const LibFLACVerdict expected = DecodeWithLibFLAC(bytes);
             ASSERT_TRUE(expected.decodedToTheEnd);
-            ZeMemoryStream stream;
-            stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-            stream.Seek(0, ZeSeekOrigin::Begin);
-            ZeSampleBuffer b;
-            if (expected.signatureMatches)
+            // With a second processor the hashing runs beside the decoding, on one it runs inline
+            // with the conversion of the samples: the verdicts and the samples are the same.
+            ZeSampleBuffer loaded[2];
+            for (const bool oneProcessor : {false, true})
             {
-                EXPECT_NO_THROW(b.ReadFLAC(stream, 2147483647));
-                EXPECT_EQ(b.GetLength(), layout.frames);
+                SCOPED_TRACE(oneProcessor ? "one processor" : "every processor");
+                ZeSampleBuffer& b = loaded[oneProcessor ? 1 : 0];
+                const auto judge = [&]
+                {
+                    ZeMemoryStream stream;
+                    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+                    stream.Seek(0, ZeSeekOrigin::Begin);
+                    if (expected.signatureMatches)
+                    {
+                        EXPECT_NO_THROW(b.ReadFLAC(stream, 2147483647));
+                        EXPECT_EQ(b.GetLength(), layout.frames);
+                    }
+                    else
+                        ExpectZeFailure([&] { b.ReadFLAC(stream, 2147483647); }, mismatch, 256);
+                    // Stopped by the sample limit, the stream is not judged by its signature.
+                    if (layout.frames > 4096)
+                    {
+                        stream.Seek(0, ZeSeekOrigin::Begin);
+                        ZeSampleBuffer limited;
+                        ExpectZeFailure([&] { limited.ReadFLAC(stream, 4096); }, "Could not load FLAC file.", 0);
+                    }
+                };
+                if (oneProcessor)
+                    OnOneProcessor(judge);
+                else
+                    judge();
             }
-            else
-                ExpectZeFailure([&] { b.ReadFLAC(stream, 2147483647); }, mismatch, 256);
-            // Stopped by the sample limit, the stream is not judged by its signature.
-            if (layout.frames > 4096)
-            {
-                stream.Seek(0, ZeSeekOrigin::Begin);
-                ExpectZeFailure([&] { b.ReadFLAC(stream, 4096); }, "Could not load FLAC file.", 0);
-            }
+            if (expected.signatureMatches && layout.frames > 0)
+                for (int32_t c = 0; c < layout.channels; ++c)
+                    EXPECT_EQ(std::memcmp(loaded[0].GetChannel(c), loaded[1].GetChannel(c),
+                                          static_cast<size_t>(layout.frames) * sizeof(float)),
+                              0);
         }
     }
 }

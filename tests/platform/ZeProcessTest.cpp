@@ -42,13 +42,7 @@ TEST(ZeProcessTest, AvailableProcessorsFollowTheAffinity)
             CPU_ZERO(&mine);
             ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
             EXPECT_EQ(CPU_COUNT(&mine), available);
-            int first = 0;
-            while (!CPU_ISSET(first, &mine))
-                ++first;
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(first, &one);
-            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            ASSERT_TRUE(ZeTestNarrowToOneProcessor());
             narrowed = ZeProcess::AvailableProcessorCount();
         })
         .join();

@@ -1,9 +1,11 @@
-// The message-box recorder used by every test program.
+// Helpers shared by the test programs: the message-box recorder, temporary folders, environment
+// variables for a scope and a thread narrowed to one processor.
 #include "tests/support/ZeTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <sched.h>
 #include <stdexcept>
 
 namespace
@@ -86,4 +88,19 @@ ZeTestEnvironment::~ZeTestEnvironment()
         setenv(m_name.c_str(), m_old.c_str(), 1);
     else
         unsetenv(m_name.c_str());
+}
+
+bool ZeTestNarrowToOneProcessor()
+{
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0 || CPU_COUNT(&mine) < 1)
+        return false;
+    int first = 0;
+    while (!CPU_ISSET(first, &mine))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
 }

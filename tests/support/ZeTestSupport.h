@@ -1,4 +1,5 @@
-// Helpers shared by the test programs: the message-box recorder.
+// Helpers shared by the test programs: the message-box recorder, temporary folders, environment
+// variables for a scope and a thread narrowed to one processor.
 #pragma once
 
 #include "platform/ZeMessageBox.h"
@@ -18,6 +19,10 @@ public:
     /// The button index every later question answers (-1, dismissed, at first).
     static void SetAnswer(int32_t answer);
 };
+
+/// Narrows the calling thread to the first processor it may run on (the rest of the program keeps
+/// its set); false when the system refuses.
+bool ZeTestNarrowToOneProcessor();
 
 /// A fresh, empty folder under the system's temporary folder, removed with everything in it when
 /// the object goes.
