@@ -1355,6 +1355,11 @@ void ZeAudioPlugin::RunSubBlocks(float** in, float** out, int32_t n, int32_t len
         std::vector<float*>& localOut = m_subBlockOutputs;
         CopyPointers(localIn, in, ib * s);
         CopyPointers(localOut, out, ob * s);
+        // Each sub-block sees the positions of its own start; afterwards they are the block's start
+        // again, so that the next block, which moves them on by this whole block, does not count
+        // the cut part twice.
+        const double startBeat = m_time.beatPosition;
+        const int64_t startSample = m_time.samplePosition;
         int32_t remaining = n;
         while (true)
         {
@@ -1377,6 +1382,8 @@ void ZeAudioPlugin::RunSubBlocks(float** in, float** out, int32_t n, int32_t len
                 if (pointer != nullptr)
                     pointer += len;
         }
+        m_time.beatPosition = startBeat;
+        m_time.samplePosition = startSample;
     }
     else
     {

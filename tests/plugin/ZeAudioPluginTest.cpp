@@ -154,9 +154,10 @@ TEST(ZeAudioPluginTest, AUsualBlockLongerThanTheModulationLimitIsCutAtIt)
         host.Process(c.length);
         EXPECT_EQ(plugin.subBlocks, c.subBlocks);
         EXPECT_EQ(host.outputs[1], host.inputs[1]) << "the sub-blocks put the whole block together";
-        // Each block moves the position on by the block before it, and each cut by the sub-block
-        // before it.
-        EXPECT_EQ(plugin.GetTimeInfo().samplePosition, 2 * c.length + 3 * (c.length - c.subBlocks.back()));
+        // Each block moves the positions on by the block before it, whatever it was cut into: after
+        // three blocks they stand at the third one's start.
+        EXPECT_EQ(plugin.GetTimeInfo().samplePosition, 2 * c.length);
+        EXPECT_DOUBLE_EQ(plugin.GetTimeInfo().beatPosition, 2 * (c.length * 120.0 / 60.0 / plugin.GetSampleRate()));
     }
 }
 
