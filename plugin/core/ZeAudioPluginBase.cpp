@@ -1251,7 +1251,9 @@ struct ZeHostValueBlocks
             const __m256d minimum = _mm256_castsi256_pd(_mm256_permute2x128_si256(low02, low13, 0x31));
             const __m256d span = _mm256_castsi256_pd(_mm256_permute2x128_si256(high02, high13, 0x31));
             const __m256d position = _mm256_castsi256_pd(bits);
-            const __m256d before = _mm256_i64gather_pd(static_cast<const double*>(nullptr), targets, 1);
+            // The variables read one by one through the lanes' own addresses: on processors where
+            // a gather is split into many steps (AMD's), four loads take far less time.
+            const __m256d before = _mm256_setr_pd(*l0.target, *l2.target, *l1.target, *l3.target);
             const __m256d value = _mm256_fmadd_pd(position, span, minimum);
             const __m256d changed = _mm256_cmp_pd(value, before, _CMP_NEQ_UQ);
             const __m256d applied =
