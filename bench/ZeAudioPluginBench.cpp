@@ -1,6 +1,6 @@
 // A stereo gain plug-in through ProcessBlock (8 or no parameters automated every block, handed over with
 // the block or one call each before it, oversampling off or 4x) against the same gain loop called directly
-// (with the same oversampler around it for 4x).
+// (with the same oversampler around it for 4x), and the block's host values alone.
 #include "dsp/ZeOversampler.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -55,49 +55,83 @@ public:
     void HostEndEdit(int32_t) override {}
 };
 
+/// The gain plug-in attached to the null host (stereo, 48 kHz; oversampled by factor when above 1)
+/// and the host's values for the three kinds of block, made before any loop: making them is the
+/// host's work, not the plug-in's (the direct loop makes its one gain the same way).
+struct GainRig
+{
+    explicit GainRig(int32_t factor)
+    {
+        plugin->SetHostChannelCount(2);
+        host.AttachPlugin(plugin, ZeString("Bench"));
+        host.SetSampleRate(48000.0);
+        host.SetChannelCounts(2, 2);
+        host.ApplyChannelConfiguration(false);
+        if (factor > 1)
+        {
+            plugin->SetOversamplingFactor(factor);
+            plugin->Setup();
+        }
+        int32_t indices[8];
+        indices[0] = plugin->FindParameterObject(&plugin->gain);
+        for (int32_t i = 1; i < 8; ++i)
+            indices[i] = plugin->FindParameterObject(&plugin->extras[i - 1]);
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t i = 0; i < 8; ++i)
+                rows[r][i] = {0, indices[i], 0.4 + 0.1 * static_cast<double>((r + i) % 3)};
+    }
+
+    NullHost host;
+    BenchGain* plugin = new BenchGain();
+    ZeHostParameterValue rows[3][8];
+};
+
 void BM_PluginGainThroughProcessBlock(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const int32_t automated = static_cast<int32_t>(state.range(2));
     const bool withBlock = state.range(3) != 0;
-    NullHost host;
-    auto* plugin = new BenchGain();
-    plugin->SetHostChannelCount(2);
-    host.AttachPlugin(plugin, ZeString("Bench"));
-    host.SetSampleRate(48000.0);
-    host.SetChannelCounts(2, 2);
-    host.ApplyChannelConfiguration(false);
-    if (state.range(1) > 1)
-    {
-        plugin->SetOversamplingFactor(static_cast<int32_t>(state.range(1)));
-        plugin->Setup();
-    }
+    GainRig rig(static_cast<int32_t>(state.range(1)));
+    BenchGain* plugin = rig.plugin;
     std::vector<float> in0(static_cast<size_t>(n), 0.25f), in1(static_cast<size_t>(n), -0.25f);
     std::vector<float> out0(static_cast<size_t>(n)), out1(static_cast<size_t>(n));
-    int32_t indices[8];
-    indices[0] = plugin->FindParameterObject(&plugin->gain);
-    for (int32_t i = 1; i < 8; ++i)
-        indices[i] = plugin->FindParameterObject(&plugin->extras[i - 1]);
-    // The host's values for the three kinds of block, made before the loop: making them is the
-    // host's work, not the plug-in's (the direct loop makes its one gain the same way).
-    ZeHostParameterValue rows[3][8];
-    for (int32_t r = 0; r < 3; ++r)
-        for (int32_t i = 0; i < 8; ++i)
-            rows[r][i] = {0, indices[i], 0.4 + 0.1 * static_cast<double>((r + i) % 3)};
     int64_t block = 0;
     for (auto _ : state)
     {
-        const ZeHostParameterValue* values = rows[block % 3];
+        const ZeHostParameterValue* values = rig.rows[block % 3];
         if (!withBlock)
             for (int32_t i = 0; i < automated; ++i)
                 plugin->SetParameterFromHost(values[i].position, values[i].index, values[i].value);
         float* inputs[2] = {in0.data(), in1.data()};
         float* outputs[2] = {out0.data(), out1.data()};
-        host.ProcessAudio(inputs, outputs, n, values, withBlock ? automated : 0);
+        rig.host.ProcessAudio(inputs, outputs, n, values, withBlock ? automated : 0);
         benchmark::DoNotOptimize(out0.data());
         ++block;
     }
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+/// The block's host values alone (the first count of the eight, every one changed), as the block
+/// entry hands them over under its locks, without the rest of the block: what they cost shows
+/// here with less of the noise of a whole block.
+void BM_PluginHostValuesAlone(benchmark::State& state)
+{
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    GainRig rig(1);
+    std::vector<float> in(64, 0.25f), out(64);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out.data(), out.data()};
+    // One block first, so that the values meet a plug-in that has processed already.
+    rig.host.ProcessAudio(inputs, outputs, 64, rig.rows[0], 8);
+    int64_t block = 1;
+    for (auto _ : state)
+    {
+        rig.plugin->ApplyHostValues(rig.rows[block % 3], count);
+        rig.plugin->SetParametersChanged(false);
+        benchmark::ClobberMemory();
+        ++block;
+    }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_PluginGainLoopDirect(benchmark::State& state)
@@ -165,5 +199,6 @@ BENCHMARK(BM_PluginGainThroughProcessBlock)
     ->Args({512, 1, 8, 0})
     ->Args({64, 1, 0, 0})
     ->Args({512, 1, 0, 0});
+BENCHMARK(BM_PluginHostValuesAlone)->Arg(8)->Arg(4)->Arg(1);
 BENCHMARK(BM_PluginGainLoopDirect)->Arg(64)->Arg(512);
 BENCHMARK(BM_PluginGainLoopOversampledDirect)->Arg(64)->Arg(512);

@@ -1208,7 +1208,6 @@ struct ZeHostValueBlocks
         const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
         const __m256d rule = _mm256_set1_pd(1e-8);
         const __m256d zero = _mm256_setzero_pd();
-        const __m256i base = _mm256_set1_epi64x(reinterpret_cast<int64_t>(lanes));
         __m256d applies = zero;
         for (; end - v >= 4; v += 4)
         {
@@ -1224,14 +1223,12 @@ struct ZeHostValueBlocks
                 off = _mm256_or_si256(off, _mm256_cmpgt_epi64(_mm256_slli_epi64(where, 32), _mm256_setzero_si256()));
             if (!_mm256_testz_si256(off, off))
                 break;
-            // The lanes' addresses: index * 64 from the first.
-            const __m256i address = _mm256_add_epi64(_mm256_slli_epi64(index, 6), base);
-            const __m128i address02 = _mm256_castsi256_si128(address);
-            const __m128i address13 = _mm256_extracti128_si256(address, 1);
-            const Lane& l0 = *reinterpret_cast<const Lane*>(_mm_cvtsi128_si64(address02));
-            const Lane& l1 = *reinterpret_cast<const Lane*>(_mm_cvtsi128_si64(address13));
-            const Lane& l2 = *reinterpret_cast<const Lane*>(_mm_extract_epi64(address02, 1));
-            const Lane& l3 = *reinterpret_cast<const Lane*>(_mm_extract_epi64(address13, 1));
+            // The lanes found from the indexes read again one by one: four loads take less time
+            // than moving the lanes' addresses out of the vector, lane by lane.
+            const Lane& l0 = lanes[static_cast<uint32_t>(v[0].index)];
+            const Lane& l1 = lanes[static_cast<uint32_t>(v[1].index)];
+            const Lane& l2 = lanes[static_cast<uint32_t>(v[2].index)];
+            const Lane& l3 = lanes[static_cast<uint32_t>(v[3].index)];
             const __m256i r0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l0));
             const __m256i r1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l1));
             const __m256i r2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(&l2));
@@ -1251,7 +1248,9 @@ struct ZeHostValueBlocks
             const __m256d minimum = _mm256_castsi256_pd(_mm256_permute2x128_si256(low02, low13, 0x31));
             const __m256d span = _mm256_castsi256_pd(_mm256_permute2x128_si256(high02, high13, 0x31));
             const __m256d position = _mm256_castsi256_pd(bits);
-            const __m256d before = _mm256_i64gather_pd(static_cast<const double*>(nullptr), targets, 1);
+            // The variables read one by one through the lanes' own addresses: on processors where
+            // a gather is split into many steps (AMD's), four loads take far less time.
+            const __m256d before = _mm256_setr_pd(*l0.target, *l2.target, *l1.target, *l3.target);
             const __m256d value = _mm256_fmadd_pd(position, span, minimum);
             const __m256d changed = _mm256_cmp_pd(value, before, _CMP_NEQ_UQ);
             const __m256d applied =
