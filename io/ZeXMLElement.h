@@ -558,6 +558,8 @@ private:
     //
     // The order keeps the node small: the lists' members may overlap ([[no_unique_address]]), so
     // the one-byte fields take the room the sub-item list leaves after its count.
+    // What a loaded tree's teardown reads of every element (the name's ownership, the name, the
+    // extra record and the value's kind) lies together, mostly in one cache line of the node.
     ZeXMLElement* m_parent = nullptr;
     [[no_unique_address]] ZeXMLElementList m_subItems;
     bool m_nameOwned = false;
@@ -570,12 +572,12 @@ private:
     /// Names are interned in a process-wide table (one shared text per distinct name); a name
     /// the table does not take (too long, or the table full) is owned by the element alone.
     const ZeString* m_name = &s_emptyName;
+    /// Null for nearly every element; the index in it is rebuilt by lookups that find it stale.
+    mutable Extra* m_extra = nullptr;
     ZeVariant m_value;
     ZeXMLAttributeList m_attributes;
     ZeXMLAttribute* m_attributeCache = nullptr;
     ZeXMLElement* m_subItemCache = nullptr;
-    /// Null for nearly every element; the index in it is rebuilt by lookups that find it stale.
-    mutable Extra* m_extra = nullptr;
 };
 
 /// Walks the sub-items of one element, optionally only those of one name (or name prefix).
