@@ -34,10 +34,6 @@ void CreateDataFolder(const ZeString& path)
 
 namespace
 {
-// MXCSR bits: denormals-are-zero (bit 6) and flush-to-zero (bit 15).
-constexpr unsigned kDenormalsAreZero = 0x0040;
-constexpr unsigned kFlushToZero = 0x8000;
-
 // The exception code of a thrown object that no handler of the framework knows.
 constexpr uint32_t kThrownObjectCode = 0xE06D7363u;
 
@@ -80,8 +76,7 @@ ZeString UserFile(const ZeString& userFolder, const ZeString& machineSubFolder, 
 
 bool ZeIsDenormalFlushEnabled() noexcept
 {
-    const unsigned both = kDenormalsAreZero | kFlushToZero;
-    return (_mm_getcsr() & both) == both;
+    return (_mm_getcsr() & ze::detail::kDenormalFlushBits) == ze::detail::kDenormalFlushBits;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -106,6 +106,12 @@ private:
     ZeString m_documentWord;
 };
 
+namespace ze::detail
+{
+/// The control register's denormals-are-zero (bit 6) and flush-to-zero (bit 15) switches.
+inline constexpr unsigned kDenormalFlushBits = 0x0040u | 0x8000u;
+} // namespace ze::detail
+
 /// Whether the calling thread's flush-to-zero and denormals-are-zero switches are both on, told
 /// without reading the control register.
 inline bool ZeDenormalFlushLooksOn() noexcept
@@ -130,12 +136,11 @@ inline bool ZeDenormalFlushLooksOn() noexcept
 /// audio block of a plug-in's host interface call it.
 inline void ZeEnableDenormalFlush() noexcept
 {
-    // MXCSR bits: denormals-are-zero (bit 6) and flush-to-zero (bit 15). Inline, no call: the
-    // audio block's frame then keeps no registers for it.
+    // Inline, no call: the audio block's frame then keeps no registers for it.
     if (ZeDenormalFlushLooksOn())
         return;
     const unsigned current = _mm_getcsr();
-    const unsigned wanted = current | 0x0040u | 0x8000u;
+    const unsigned wanted = current | ze::detail::kDenormalFlushBits;
     if (wanted != current)
         _mm_setcsr(wanted);
 }

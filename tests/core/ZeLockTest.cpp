@@ -131,6 +131,16 @@ bool TryFromOtherThread(ZeLock& lock, int32_t exclusive)
     other.join();
     return taken;
 }
+
+/// Runs run(t) for t = 0 .. count - 1, each on a thread of its own, and waits for all of them.
+void RunOnThreads(int count, const std::function<void(int)>& run)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < count; ++t)
+        threads.emplace_back(run, t);
+    for (std::thread& thread : threads)
+        thread.join();
+}
 } // namespace
 
 TEST(ZeCriticalSectionLockTest, IsRecursiveAndExclusiveForEveryUse)
@@ -197,11 +207,7 @@ TEST(ZeCriticalSectionLockTest, ExcludesEveryoneUnderLoadAndWakesTheSleepers)
             lock.Unlock(1);
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(run, t);
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnThreads(kThreads, run);
     EXPECT_EQ(violations.load(), 0);
     EXPECT_GE(total, static_cast<int64_t>(kThreads) * kRounds * 2 / 3);
     EXPECT_TRUE(TryFromOtherThread(lock, 1)) << "free again once every hold was given back";
@@ -379,11 +385,7 @@ TEST(ZeCriticalSectionPairTest, ExcludesEveryoneUnderLoadAndWakesTheSleepersOfBo
             }
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(run, t);
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnThreads(kThreads, run);
     EXPECT_EQ(violations.load(), 0);
     EXPECT_TRUE(pair.TryLockBoth()) << "free again once every hold was given back";
     pair.UnlockBoth();
