@@ -317,7 +317,6 @@ void ZeAudioPlugin::Setup_Locked()
     }
     UpdateOversamplingFactor();
     m_processingSampleRate = m_oversampling * m_hostSampleRate;
-    m_freshSetup = true;
     m_awaitingFirstBlock.store(true);
     m_clockInterval = static_cast<int32_t>(std::lround(m_hostSampleRate * kClockTickSeconds));
     m_samplesSinceClock = m_clockInterval;

@@ -697,7 +697,8 @@ protected:
         return m_barStart;
     }
     void UpdateBarStart(int64_t whole) noexcept;
-    /// The bookkeeping at the start of the sub-blocks: the last processing time, the set-up marks.
+    /// The bookkeeping at the start of the sub-blocks: the last processing time, the mark of a
+    /// first block awaited.
     void BeginSubBlocks() noexcept
     {
         // Plain stores: other threads only need to see them eventually, and a full fence per block
@@ -706,20 +707,19 @@ protected:
         // length or more, and at the first block after a set-up): the time kept is never later than
         // the last block's, and never behind it by more than that much audio.
         // A set-up leaves the count at a tick, so that its first block reads the clock too and
-        // clears the set-up marks there, out of the usual block's way.
+        // clears the mark of a first block awaited there, out of the usual block's way.
         m_samplesSinceClock += m_blockLength;
         if (m_samplesSinceClock >= m_clockInterval)
             ReadClockAtBlock();
     }
     /// BeginSubBlocks once a tick of audio went by or at the first block after a set-up: the
-    /// clock read, the count started again, the set-up marks cleared.
+    /// clock read, the count started again, the mark of a first block awaited cleared.
     [[gnu::noinline]] void ReadClockAtBlock() noexcept
     {
         m_samplesSinceClock = 0;
         m_lastProcessTime.store(Milliseconds(), std::memory_order_relaxed);
         if (m_awaitingFirstBlock.load(std::memory_order_relaxed))
             m_awaitingFirstBlock.store(false, std::memory_order_release);
-        m_freshSetup = false;
     }
     /// The sub-block loop proper from the first sub-block's length (InterpolationPrepare's, with
     /// the update interval limit1): cuts at MIDI events, automation and the modulation limit.
@@ -793,7 +793,6 @@ protected:
     int32_t m_latencyCountdown = -1;
     int32_t m_processingLatency = 0;
     double m_previousBeat = -1.0;
-    bool m_freshSetup = false;
     /// Host samples of the blocks since the clock was last read for the last processing time, and
     /// how many go by in one tick of that clock (set by the set-up; 0 reads it at every block).
     int32_t m_samplesSinceClock = 0;
