@@ -505,8 +505,9 @@ TEST(ZeEditorE2E, ALostDisplayEndsTheProgramWithAFailureStatus)
         else
             Shell("xdotool windowkill " + id);
         int status = 0;
-        // Within a second as a rule; the margin is for a loaded machine.
-        run.done = WaitForExit(run.pid, status, 3000);
+        // Within a second as a rule; the margin is for a loaded machine (a whole suite running on
+        // every core once took the OpenGL program past three seconds to go).
+        run.done = WaitForExit(run.pid, status, 10000);
         ASSERT_TRUE(run.done) << "the program outlived its display";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_NE(WEXITSTATUS(status), 0);
