@@ -103,10 +103,10 @@ ZeXMLElement* BuildSettings()
 /// words parted by single spaces, which the indented layout cuts into lines of about 60.
 ZeXMLElement* BuildLongTexts()
 {
-    static const char* const words[] = {"the",   "sound", "of",     "a",      "filter", "sweep", "turns",
-                                        "slowly", "while", "every",  "voice",  "keeps",  "its",   "own",
-                                        "level", "and",   "phase",  "through", "long",  "notes", "where",
-                                        "bright", "edges", "soften", "into",   "warm",   "tails"};
+    static const char* const words[] = {"the",    "sound", "of",     "a",       "filter", "sweep", "turns",
+                                        "slowly", "while", "every",  "voice",   "keeps",  "its",   "own",
+                                        "level",  "and",   "phase",  "through", "long",   "notes", "where",
+                                        "bright", "edges", "soften", "into",    "warm",   "tails"};
     constexpr int kWords = sizeof words / sizeof words[0];
     auto* root = new ZeXMLElement(ZeString("help"));
     uint32_t state = 12345;
@@ -195,9 +195,9 @@ void Load(benchmark::State& state, Form form)
     const int64_t heap = HeapInUse() - before;
     int64_t attributes = 0;
     const int64_t elements = CountNodes(root, attributes);
-    state.counters["bytes_per_element"] = double(heap + elements * ZeXMLElementPool::kNodeSize +
-                                                 attributes * ZeXMLAttributePool::kNodeSize) /
-                                          double(elements);
+    state.counters["bytes_per_element"] =
+        double(heap + elements * ZeXMLElementPool::kNodeSize + attributes * ZeXMLAttributePool::kNodeSize) /
+        double(elements);
 }
 
 void Save(benchmark::State& state, Form form)
@@ -249,6 +249,35 @@ void BM_SaveZBLCompressed(benchmark::State& state)
     Save(state, {false, true});
 }
 
+/// Every attribute of a tree read as a store routine reads it, through HasAttribute and the
+/// writable GetAttribute.
+int64_t ReadAttributes(ZeXMLElement& e)
+{
+    int64_t sum = 0;
+    for (const ZeXMLAttribute* a = e.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        if (e.HasAttribute(a->GetName()))
+            sum += e.GetAttribute().ToInt();
+    for (ZeXMLElement* s = e.GetFirstSubItem(); s != nullptr; s = s->GetNext())
+        sum += ReadAttributes(*s);
+    return sum;
+}
+
+/// BM_LoadXMLText, then every attribute read before the tree goes.
+void BM_LoadXMLTextAndRead(benchmark::State& state)
+{
+    const int document = static_cast<int>(state.range(0));
+    std::string bytes = Stored(document, {true, false});
+    for (auto _ : state)
+    {
+        ZeMemoryStream stream;
+        stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        ZeXMLElement root;
+        root.LoadFromStream(stream);
+        benchmark::DoNotOptimize(ReadAttributes(root));
+    }
+    SetCounters(state, bytes);
+}
+
 /// pugixml parsing the same XML text that BM_LoadXMLText loads (default flags: entities decoded,
 /// whitespace-only character data dropped), into a fresh document each time.
 void BM_PugixmlParse(benchmark::State& state)
@@ -297,6 +326,7 @@ void BM_PugixmlSave(benchmark::State& state)
 // Argument: 0 the library, 1 the layout, 2 the settings, 3 the long texts.
 #define ZE_XML_DOCUMENTS ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_LoadXMLText) ZE_XML_DOCUMENTS;
+BENCHMARK(BM_LoadXMLTextAndRead) ZE_XML_DOCUMENTS;
 BENCHMARK(BM_LoadXMLCompressed) ZE_XML_DOCUMENTS;
 BENCHMARK(BM_LoadZBL) ZE_XML_DOCUMENTS;
 BENCHMARK(BM_LoadZBLCompressed) ZE_XML_DOCUMENTS;
