@@ -190,6 +190,16 @@ public:
         return nullptr;
     }
 
+    /// True when the value holds something its destructor gives back (a heap or pooled text, a
+    /// wide text's block, a buffer); false for numbers, short and borrowed texts.
+    bool HoldsBlock() const noexcept { return m_storage >= Storage::Shared8; }
+    /// The pool block a pooled text lies in, of which the value holds one reference; null for
+    /// every other value.
+    ze::detail::TextPoolBlock* GetPoolBlock() const noexcept
+    {
+        return m_storage == Storage::Pooled8 ? m_payload.pooled.block : nullptr;
+    }
+
     ZeVariantType GetType() const noexcept { return static_cast<ZeVariantType>(m_type); }
     /// The compressed flag of a buffer variant (false for every other kind).
     bool IsCompressed() const noexcept { return m_storage == Storage::Buffer && m_compressed != 0; }

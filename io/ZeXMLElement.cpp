@@ -302,15 +302,46 @@ template <class Pool> void ReturnNodes(Pool& pool, NodeCache& cache) noexcept
 // given back, and the blocks go at once. Whatever could break that marks the tree edited (the
 // root's arena, or the block of the element where it happened): nodes added, removed, moved in or
 // out, an attached object.
+//
+// Most blocks need not even be read: while loading, a block counts the pooled-text references
+// its nodes' values take, per text-pool block (the pool places texts one after another, so the
+// list is short), and a node that gets anything else to give back (an owned name, a text of its
+// own, a buffer, a wide text, an attribute index) touches its block (NodeBlockMark). Anything
+// that may change what a node holds after the load touches the node's block as well: the
+// writable value accessors, renames, index building, Clear, Assign. Elements and attributes are
+// counted and touched apart. In a clean tree, the nodes of a kind that no node of a block
+// touched give back their counted references in a few steps without being read; touched ones
+// are read node by node (a loader that reads every attribute through the writable accessors
+// touches every block's attributes, but not its elements).
 
 /// A tree's first block is small; the ones after it are large, for a large tree is read best
 /// through long runs of memory. A block is aligned to its size: a node finds its block from its
 /// address and its size class (which the node's flag tells).
-constexpr size_t kSmallBlockSize = 65536;
-constexpr size_t kLargeBlockSize = 1048576;
+constexpr size_t kSmallBlockSize = ze::detail::kSmallNodeBlockBytes;
+constexpr size_t kLargeBlockSize = ze::detail::kLargeNodeBlockBytes;
 constexpr int32_t kBlockBias = 1 << 30;
 
-struct alignas(64) NodeBlock
+/// References of one text-pool block that a node block's values took.
+struct TextRun
+{
+    ze::detail::TextPoolBlock* block;
+    int32_t count;
+};
+/// The runs a block counts per kind of node; a block whose texts lie in more pool blocks is
+/// touched instead.
+constexpr int32_t kTextRuns = 8;
+using ze::detail::NodeKind;
+
+/// The pooled-text references the load counted for a block's nodes of one kind, in the order the
+/// texts were placed (consecutive ones of one pool block counted together).
+struct TextRuns
+{
+    int32_t count;
+    TextRun runs[kTextRuns];
+};
+
+/// The mark comes first, where the inline accessors of the header find it.
+struct alignas(64) NodeBlock : ze::detail::NodeBlockMark
 {
     /// The arena's blocks (the one being carved first), or the chain of kept free blocks.
     NodeBlock* next;
@@ -324,6 +355,8 @@ struct alignas(64) NodeBlock
     /// Set when the shape of a tree changed at one of the block's nodes (any thread may set it:
     /// a node moved away still marks its block).
     std::atomic<bool> edited;
+    /// Per kind of node.
+    TextRuns texts[2];
 
     int32_t Carved() const noexcept { return elements + attributes; }
     std::byte* Base() noexcept { return reinterpret_cast<std::byte*>(this); }
@@ -341,6 +374,45 @@ inline NodeBlock* BlockOf(const void* node, bool large) noexcept
 {
     const uintptr_t mask = ~uintptr_t((large ? kLargeBlockSize : kSmallBlockSize) - 1);
     return reinterpret_cast<NodeBlock*>(reinterpret_cast<uintptr_t>(node) & mask);
+}
+
+/// Counts one pooled-text reference that a node of the block took while loading. Calls nothing:
+/// the readers' quick paths count here.
+[[gnu::always_inline]] inline void CountText(NodeBlock* block, NodeKind kind, ze::detail::TextPoolBlock* text) noexcept
+{
+    TextRuns& texts = block->texts[static_cast<int>(kind)];
+    const int32_t n = texts.count;
+    if (n > 0 && texts.runs[n - 1].block == text) [[likely]]
+    {
+        ++texts.runs[n - 1].count;
+        return;
+    }
+    if (n == kTextRuns) [[unlikely]]
+    {
+        // More pool blocks than the list holds: the block's nodes are read instead.
+        block->touched[static_cast<int>(kind)].store(true, std::memory_order_relaxed);
+        return;
+    }
+    texts.runs[n] = {text, 1};
+    texts.count = n + 1;
+}
+
+/// Counts what a value just given to a node of the block holds: a pooled text's reference, or
+/// a touch for anything else that must be given back.
+void CountValue(NodeBlock* block, NodeKind kind, const ZeVariant& value) noexcept
+{
+    if (ze::detail::TextPoolBlock* const text = value.GetPoolBlock())
+        CountText(block, kind, text);
+    else if (value.HoldsBlock())
+        block->touched[static_cast<int>(kind)].store(true, std::memory_order_relaxed);
+}
+
+/// Gives back the references a block counted for its nodes of one kind.
+void ReleaseCounted(const NodeBlock* block, NodeKind kind) noexcept
+{
+    const TextRuns& texts = block->texts[static_cast<int>(kind)];
+    for (int32_t i = 0; i < texts.count; ++i)
+        ze::detail::ReleaseTextPoolBlock(texts.runs[i].block, texts.runs[i].count);
 }
 
 /// Free blocks kept for the next loads, per size class: a few per thread without a lock, the
@@ -600,6 +672,11 @@ private:
         block->elements = 0;
         block->attributes = 0;
         block->edited.store(false, std::memory_order_relaxed);
+        for (int32_t kind = 0; kind < 2; ++kind)
+        {
+            block->touched[kind].store(false, std::memory_order_relaxed);
+            block->texts[kind].count = 0;
+        }
         blocks = block;
         auto* const base = reinterpret_cast<std::byte*>(block);
         up = base + sizeof(NodeBlock);
@@ -941,7 +1018,13 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
         if (memory == nullptr && MakeLoadRoom<false>())
             memory = TryLoadNode<ZeXMLAttributePool>(t_localAttributes, flags);
         if (memory != nullptr)
-            return ::new (memory) ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared) | flags, std::move(value));
+        {
+            auto* const node =
+                ::new (memory) ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared) | flags, std::move(value));
+            if (node->m_value.HoldsBlock())
+                node->CountLoadedValue();
+            return node;
+        }
         return new ZeXMLAttribute(reinterpret_cast<uintptr_t>(name.shared), std::move(value));
     }
     return new ZeXMLAttribute(name.own, std::move(value));
@@ -993,6 +1076,8 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
             ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromShortLatin1(latin1, length); });
     ze::detail::TextPoolBlock* block;
     char* const out = texts.PlaceFitting(length, block);
+    if ((flags & kInBlock) != 0)
+        CountText(BlockOf(memory, (flags & kInLargeBlock) != 0), NodeKind::Attribute, block);
     if (length > kTwoMoves)
     {
         // The first and the last 32 bytes, overlapping in the middle.
@@ -1031,7 +1116,10 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
         {
             try
             {
-                return ::new (memory) ZeXMLAttribute(shared | t_loadArena->attributeFlags, latin1, length, texts);
+                auto* const node =
+                    ::new (memory) ZeXMLAttribute(shared | t_loadArena->attributeFlags, latin1, length, texts);
+                node->CountLoadedValue();
+                return node;
             }
             catch (...)
             {
@@ -1044,8 +1132,15 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     return new ZeXMLAttribute(AttributeNameFor(name.own), latin1, length, texts);
 }
 
+void ZeXMLAttribute::CountLoadedValue() noexcept
+{
+    if ((m_name & kInBlock) != 0)
+        CountValue(BlockOf(this, (m_name & kInLargeBlock) != 0), NodeKind::Attribute, m_value);
+}
+
 void ZeXMLAttribute::SetName(const ZeString& name)
 {
+    NoteChange();
     g_attributeRenames.fetch_add(1, std::memory_order_relaxed);
     // Made before the old name goes: name may be the old name's own text.
     const uintptr_t renamed = AttributeNameFor(ZeHashedString(name));
@@ -1184,7 +1279,10 @@ ze::detail::LoadArenaScope::LoadArenaScope(ZeXMLElement& root, int64_t storedByt
     else if (root.m_parent == nullptr)
     {
         if (root.m_extra == nullptr)
+        {
+            root.NoteChange(); // a root that lives in a block (detached) holds its arena
             root.m_extra = new (std::nothrow) ZeXMLElement::Extra;
+        }
         if (root.m_extra != nullptr)
             arena = &root.m_extra->arena;
     }
@@ -1250,6 +1348,7 @@ void ZeXMLElement::SetName(const ZeString& name)
 {
     if (&name == m_name)
         return;
+    NoteChange();
     const ZeString* interned = InternName(name);
     if (interned == nullptr && !name.IsEmpty())
     {
@@ -1267,6 +1366,7 @@ void ZeXMLElement::SetName(const ZeString& name)
 
 void ZeXMLElement::CopyNameFrom(const ZeXMLElement& other)
 {
+    NoteChange();
     if (other.m_nameOwned)
         SetName(*other.m_name);
     else
@@ -1391,6 +1491,12 @@ void ZeXMLElement::DestroySubItems() noexcept
     }
 }
 
+void ZeXMLElement::CountLoadedValue() noexcept
+{
+    if (m_inBlock != 0)
+        CountValue(BlockOf(this, m_inBlock == 2), NodeKind::Element, m_value);
+}
+
 void ZeXMLElement::MarkEdited() noexcept
 {
     // An element of the pool that is not a root is in no arena's tree, or in one marked already
@@ -1407,32 +1513,44 @@ bool ZeXMLElement::TearDownLoaded() noexcept
         return false;
     // Every node of the blocks is one of this tree's, and every node below this root is in them:
     // each one's value and name are given back where it lies, the nodes themselves go with their
-    // blocks. No element holds an attached object (attaching one marks the tree).
+    // blocks. No element holds an attached object (attaching one marks the tree). The nodes of a
+    // kind that no node of a block touched hold just the pooled-text references the block
+    // counted for them: those are given back without reading a node.
     using ze::detail::NodeArena;
     ZeTextPoolRelease texts;
     for (NodeBlock* block = m_extra->arena.blocks; block != nullptr; block = block->next)
     {
-        // From the middle of the block outwards, where the next load starts again: what was
-        // read last is in the caches when it is written next.
-        std::byte* node = block->Base() + sizeof(NodeBlock) + block->elements * NodeArena::kElementSize;
-        for (int32_t i = 0; i < block->elements; ++i)
+        if (!block->touched[static_cast<int>(NodeKind::Element)].load(std::memory_order_relaxed))
+            ReleaseCounted(block, NodeKind::Element);
+        else
         {
-            node -= NodeArena::kElementSize;
-            auto* const e = reinterpret_cast<ZeXMLElement*>(node);
-            delete e->m_extra; // an attribute index
-            if (ze::detail::TextPoolBlock* const text = e->m_value.Abandon())
-                texts.Add(text);
-            if (e->m_nameOwned)
-                delete e->m_name;
+            // From the middle of the block outwards, where the next load starts again: what was
+            // read last is in the caches when it is written next.
+            std::byte* node = block->Base() + sizeof(NodeBlock) + block->elements * NodeArena::kElementSize;
+            for (int32_t i = 0; i < block->elements; ++i)
+            {
+                node -= NodeArena::kElementSize;
+                auto* const e = reinterpret_cast<ZeXMLElement*>(node);
+                delete e->m_extra; // an attribute index
+                if (ze::detail::TextPoolBlock* const text = e->m_value.Abandon())
+                    texts.Add(text);
+                if (e->m_nameOwned)
+                    delete e->m_name;
+            }
         }
-        node = block->Base() + block->Size() - block->attributes * NodeArena::kAttributeSize;
-        for (int32_t i = 0; i < block->attributes; ++i, node += NodeArena::kAttributeSize)
+        if (!block->touched[static_cast<int>(NodeKind::Attribute)].load(std::memory_order_relaxed))
+            ReleaseCounted(block, NodeKind::Attribute);
+        else
         {
-            auto* const a = reinterpret_cast<ZeXMLAttribute*>(node);
-            if (ze::detail::TextPoolBlock* const text = a->m_value.Abandon())
-                texts.Add(text);
-            if ((a->m_name & ZeXMLAttribute::kOwnedName) != 0) [[unlikely]]
-                a->ReleaseName();
+            std::byte* node = block->Base() + block->Size() - block->attributes * NodeArena::kAttributeSize;
+            for (int32_t i = 0; i < block->attributes; ++i, node += NodeArena::kAttributeSize)
+            {
+                auto* const a = reinterpret_cast<ZeXMLAttribute*>(node);
+                if (ze::detail::TextPoolBlock* const text = a->m_value.Abandon())
+                    texts.Add(text);
+                if ((a->m_name & ZeXMLAttribute::kOwnedName) != 0) [[unlikely]]
+                    a->ReleaseName();
+            }
         }
     }
     m_subItems.Forget();
@@ -1510,6 +1628,7 @@ bool ZeXMLElement::FindIndexed(const ZeHashedString& name, ZeXMLAttribute*& foun
                 delete[] table;
                 return false;
             }
+            NoteChange(); // the element now holds an index
             m_extra = extra;
         }
         extra->slots.reset(table);
@@ -1560,6 +1679,7 @@ void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
 
 void ZeXMLElement::Clear() noexcept
 {
+    NoteChange();
     m_value.Clear();
     TearDownLoaded();
     DeleteAttributesFromTail(m_attributes);
@@ -1626,7 +1746,7 @@ ZeXMLElement& ZeXMLElement::Assign(const ZeXMLElement& source)
     for (const ZeXMLElement* e = &source; e != nullptr; e = e->m_parent)
         ZE_ASSERT(e != this && "ZeXMLElement::Assign: the source is this element or one of its descendants");
 #endif
-    Clear();
+    Clear(); // notes the change of value and name
     MarkEdited();
     CopyNameFrom(source);
     m_value = source.m_value;
@@ -1738,7 +1858,7 @@ ZeXMLAttribute* ZeXMLElement::FindAttribute(const ZeHashedString& name) const no
         // The index is built once a few walks have cost about what building it costs.
         if ((m_extra != nullptr && m_extra->slots != nullptr) || m_attributeWalks >= kWalksBeforeIndex)
         {
-            if (ZeXMLAttribute* found; FindIndexed(name, found))
+            if (ZeXMLAttribute * found; FindIndexed(name, found))
                 return found;
         }
         else
@@ -1767,8 +1887,7 @@ bool ZeXMLElement::HasAttribute(const ZeHashedString& name) noexcept
     // An element of many attributes has its index instead, which also finds the first of a
     // repeated name.
     if (m_attributeCache != nullptr && m_attributes.GetCount() < kIndexedAttributes)
-        if (ZeXMLAttribute* next = m_attributeCache->GetNext();
-            next != nullptr && NameMatches(name, *next))
+        if (ZeXMLAttribute* next = m_attributeCache->GetNext(); next != nullptr && NameMatches(name, *next))
         {
             m_attributeCache = next;
             return true;
@@ -2075,6 +2194,7 @@ void ZeXMLElement::EmptySubItemNames(const ZeString& name) noexcept
 
 void ZeXMLElement::SetBuffer(const void* data, int64_t length, bool compress)
 {
+    NoteChange();
     if (length <= 0)
     {
         m_value.Clear();

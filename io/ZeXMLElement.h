@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ZeArray.h"
+#include "core/ZeAssert.h"
 #include "core/ZeColor.h"
 #include "core/ZeHashedString.h"
 #include "core/ZeList.h"
@@ -10,6 +11,7 @@
 #include "core/ZeString.h"
 #include "core/ZeVariant.h"
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +30,34 @@ namespace ze::detail
 template <class Name> struct SharedName;
 class LoadArenaScope;
 struct NodeArena;
+
+/// The nodes a reader makes while loading into a root lie in node blocks of these sizes, each
+/// aligned to its size (ZeXMLElement.cpp), which open with this mark.
+inline constexpr uintptr_t kSmallNodeBlockBytes = 65536;
+inline constexpr uintptr_t kLargeNodeBlockBytes = 1048576;
+/// The two kinds of node a block holds, each marked apart.
+enum class NodeKind : uint8_t
+{
+    Element,
+    Attribute,
+};
+struct NodeBlockMark
+{
+    /// Per kind, set when a node of the block may hold a text, name or index other than those
+    /// its load counted in the block: taking the tree apart then reads the block's nodes of
+    /// that kind instead of giving back what was counted. Any thread may set it (a node moved
+    /// away still marks).
+    std::atomic<bool> touched[2];
+};
+
+/// Marks the node block of a node that lives in one (large: a 1 MB block).
+inline void TouchNodeBlock(const void* node, bool large, NodeKind kind) noexcept
+{
+    const uintptr_t mask = ~((large ? kLargeNodeBlockBytes : kSmallNodeBlockBytes) - 1);
+    reinterpret_cast<NodeBlockMark*>(reinterpret_cast<uintptr_t>(node) & mask)
+        ->touched[static_cast<int>(kind)]
+        .store(true, std::memory_order_relaxed);
+}
 } // namespace ze::detail
 
 /// One named, typed attribute of an element. Nodes come from the process-wide attribute pool
@@ -68,7 +98,11 @@ public:
     }
     /// Renames the attribute; the hash is recomputed from the text.
     void SetName(const ZeString& name);
-    ZeVariant& GetValue() noexcept { return m_value; }
+    ZeVariant& GetValue() noexcept
+    {
+        NoteChange();
+        return m_value;
+    }
     const ZeVariant& GetValue() const noexcept { return m_value; }
 
 private:
@@ -108,6 +142,15 @@ private:
     {
     }
     void ReleaseName() noexcept;
+    /// Notes that what the node holds may change: a node of a load's block marks its block.
+    void NoteChange() noexcept
+    {
+        if ((m_name & kInBlock) != 0)
+            ze::detail::TouchNodeBlock(this, (m_name & kInLargeBlock) != 0, ze::detail::NodeKind::Attribute);
+    }
+    /// Counts what the value of a node the readers just made holds in its node block (marks the
+    /// block when the value holds more than a pooled text); nothing for a pool node.
+    void CountLoadedValue() noexcept;
     /// A node of a shared name and an 8-bit text, built without calling anything when the text
     /// is short enough and the thread's cache and text pool have room; null (nothing taken) else.
     static ZeXMLAttribute* TryNewTextNode(const ZeHashedString* shared, const char* latin1, int32_t length,
@@ -186,9 +229,26 @@ public:
     const ZeString& GetName() const noexcept { return *m_name; }
     void SetName(const ZeString& name);
     /// The value, read and written directly with the variant's conversions.
-    ZeVariant& GetValue() noexcept { return m_value; }
+    ZeVariant& GetValue() noexcept
+    {
+        NoteChange();
+        return m_value;
+    }
     const ZeVariant& GetValue() const noexcept { return m_value; }
-    void SetValue(const ZeVariant& value) { m_value = value; }
+    void SetValue(const ZeVariant& value)
+    {
+        NoteChange();
+        m_value = value;
+    }
+    /// For the readers: the first value of a sub-item just made while loading, taken over. Its
+    /// value must still be the cleared text a new element has.
+    void TakeLoadedValue(ZeVariant&& value) noexcept
+    {
+        ZE_ASSERT(!m_value.HoldsBlock() && "ZeXMLElement::TakeLoadedValue: the element has a value");
+        m_value = std::move(value);
+        if (m_value.HoldsBlock()) [[unlikely]]
+            CountLoadedValue();
+    }
     /// The element whose sub-item list holds this one; null for a root.
     ZeXMLElement* GetParent() const noexcept { return m_parent; }
 
@@ -523,6 +583,16 @@ private:
     /// Notes that the shape of this element's tree changes here (see the node blocks in
     /// ZeXMLElement.cpp): a root's arena or the element's block remembers it.
     void MarkEdited() noexcept;
+    /// Notes that what this element holds (value, name, attribute index) may change: an element
+    /// of a load's block marks its block, whose nodes are then read when the tree is taken apart.
+    void NoteChange() const noexcept
+    {
+        if (m_inBlock != 0)
+            ze::detail::TouchNodeBlock(this, m_inBlock == 2, ze::detail::NodeKind::Element);
+    }
+    /// Counts what the value of a sub-item being loaded holds in its node block, as
+    /// ZeXMLAttribute::CountLoadedValue does.
+    void CountLoadedValue() noexcept;
     /// Takes apart the attributes and sub-items of a root whose tree is as its loads left it,
     /// by reading its node blocks from end to end, and gives the blocks back; false, with
     /// nothing done, for any other element.

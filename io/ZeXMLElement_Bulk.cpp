@@ -378,7 +378,10 @@ void ZeXMLElement::RandomCombine(ZeXMLElement& source, bool recurse)
 {
     ZE_ASSERT(&source != this && "ZeXMLElement::RandomCombine: the source is this element");
     if ((ZeGlobalRandom::Next() & 1) != 0)
+    {
+        NoteChange();
         m_value = source.m_value;
+    }
 
     for (ZeXMLElement* s = m_subItems.GetHead(); s != nullptr;)
     {

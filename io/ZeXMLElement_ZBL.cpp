@@ -643,14 +643,22 @@ void ZeXMLElement::ParseZBL(const ZeMemoryBlock& data, int64_t offset)
                 break;
             }
             std::unique_ptr<ZeXMLAttribute> attribute(ZeXMLAttribute::NewNode(name));
-            cursor.NextValue(attribute->GetValue());
+            cursor.NextValue(attribute->m_value);
+            if (attribute->m_value.HoldsBlock())
+                attribute->CountLoadedValue();
             current->AppendNewAttribute(attribute.release());
             break;
         }
         case 'V':
             if (current == nullptr)
                 ThrowDamaged("Invalid file contents. ZBL value outside of any element.");
+            // A sub-item's value is counted in its node block (the root's own value is not in
+            // one); a value read over another one that held something marks the block.
+            if (current->m_value.HoldsBlock())
+                current->NoteChange();
             cursor.NextValue(current->m_value);
+            if (current != this && current->m_value.HoldsBlock())
+                current->CountLoadedValue();
             break;
         case '/':
             // The element being loaded may itself be a sub-item of another tree: its own level

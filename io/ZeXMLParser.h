@@ -63,7 +63,7 @@ public:
         if (m_current == m_fresh && m_current != nullptr) [[likely]]
         {
             m_fresh = nullptr;
-            m_current->GetValue() = std::move(text);
+            m_current->TakeLoadedValue(std::move(text));
             return false;
         }
         return OnFurtherText(std::move(text));
