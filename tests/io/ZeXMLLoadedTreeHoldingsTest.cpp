@@ -180,6 +180,17 @@ const std::vector<Touch>& Touches()
                  EXPECT_NE(wide.FindAttribute("a17"), nullptr);
          }},
         {"leaf cleared", [](ZeXMLElement& r, std::vector<ZeVariant>&) { GroupAt(r, 40)->GetLastSubItem()->Clear(); }},
+        {"value taken by a random cross-over",
+         [](ZeXMLElement& r, std::vector<ZeVariant>&)
+         {
+             ZeXMLElement source(ZeString("note"));
+             source.SetValue(HeapText(3000, 'r'));
+             const ZeXMLElement* note = GroupAt(r, 60)->GetLastSubItem();
+             // The value is taken on a coin; the rest of the cross-over has nothing to draw for.
+             for (int i = 0; i < 64 && note->GetValue().Compare(source.GetValue()) != 0; ++i)
+                 GroupAt(r, 60)->GetLastSubItem()->RandomCombine(source, false);
+             EXPECT_EQ(note->GetValue().Compare(source.GetValue()), 0);
+         }},
         {"sub-item assigned",
          [](ZeXMLElement& r, std::vector<ZeVariant>&) { GroupAt(r, 41)->Assign(*GroupAt(r, 42)); }},
         {"every attribute read through HasAttribute and GetAttribute",
