@@ -803,12 +803,16 @@ private:
             const uint8_t* const close = quote == '"' ? FindQuote<'"'>(marks) : FindQuote<'\''>(marks);
             if (close == nullptr)
                 throw GiveUp();
-            // The common value, plain ASCII, is built straight from its bytes.
+            // The common value, plain ASCII, is built straight from its bytes: short ones in fixed
+            // moves where the text goes on far enough past them.
             const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameGuess);
+            const char* const value = reinterpret_cast<const char*>(m_p);
+            const auto valueLength = static_cast<int32_t>(close - m_p);
             ZeXMLAttribute* const attribute =
-                marks == 0 ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
-                                                     static_cast<int32_t>(close - m_p), m_texts)
-                           : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)));
+                marks != 0 ? ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)))
+                : m_end - m_p > ZeVariant::kInlineLatin1
+                    ? ZeXMLAttribute::NewNodeInRoom(attributeName, value, valueLength, m_texts)
+                    : ZeXMLAttribute::NewNode(attributeName, value, valueLength, m_texts);
             if (element != nullptr)
                 element->AppendNewAttribute(attribute);
             else

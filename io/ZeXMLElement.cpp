@@ -970,6 +970,7 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     return new ZeXMLAttribute(name.own, ZeVariant());
 }
 
+template <ZeXMLAttribute::TextRoom room>
 [[gnu::always_inline]] inline ZeXMLAttribute* ZeXMLAttribute::TryNewTextNode(const ZeHashedString* shared,
                                                                              const char* latin1, int32_t length,
                                                                              ZeTextPool& texts) noexcept
@@ -989,8 +990,13 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
         return nullptr;
     const uintptr_t name = reinterpret_cast<uintptr_t>(shared) | flags;
     if (inlineText)
-        return ::new (memory)
-            ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromShortLatin1(latin1, length); });
+        return ::new (memory) ZeXMLAttribute(name,
+                                             [&]() noexcept
+                                             {
+                                                 return room == TextRoom::Padded
+                                                            ? ZeVariant::FromShortLatin1InRoom(latin1, length)
+                                                            : ZeVariant::FromShortLatin1(latin1, length);
+                                             });
     ze::detail::TextPoolBlock* block;
     char* const out = texts.PlaceFitting(length, block);
     if (length > kTwoMoves)
@@ -1011,6 +1017,18 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     if (name.shared != nullptr) [[likely]]
     {
         if (ZeXMLAttribute* const node = TryNewTextNode(name.shared, latin1, length, texts)) [[likely]]
+            return node;
+    }
+    return NewTextNodeSlow(name, latin1, length, texts);
+}
+
+ZeXMLAttribute* ZeXMLAttribute::NewNodeInRoom(const ze::detail::SharedAttributeName& name, const char* latin1,
+                                              int32_t length, ZeTextPool& texts)
+{
+    if (name.shared != nullptr) [[likely]]
+    {
+        if (ZeXMLAttribute* const node = TryNewTextNode<TextRoom::Padded>(name.shared, latin1, length, texts))
+            [[likely]]
             return node;
     }
     return NewTextNodeSlow(name, latin1, length, texts);

@@ -61,6 +61,10 @@ public:
     /// The same with the value ZeVariant::FromLatin1(latin1, length, texts), built where it stays.
     static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
                                    int32_t length, ZeTextPool& texts);
+    /// The same for a text that ZeVariant::kInlineLatin1 + 1 bytes can be read from (see
+    /// ZeVariant::FromShortLatin1InRoom): a short one is copied without a branch on its length.
+    static ZeXMLAttribute* NewNodeInRoom(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
+                                         int32_t length, ZeTextPool& texts);
 
     const ZeHashedString& GetName() const noexcept
     {
@@ -108,8 +112,15 @@ private:
     {
     }
     void ReleaseName() noexcept;
+    /// What can be read from a reader's text: its own bytes only, or kInlineLatin1 + 1 at least.
+    enum class TextRoom : uint8_t
+    {
+        Exact,
+        Padded,
+    };
     /// A node of a shared name and an 8-bit text, built without calling anything when the text
     /// is short enough and the thread's cache and text pool have room; null (nothing taken) else.
+    template <TextRoom room = TextRoom::Exact>
     static ZeXMLAttribute* TryNewTextNode(const ZeHashedString* shared, const char* latin1, int32_t length,
                                           ZeTextPool& texts) noexcept;
     /// The general ways of the NewNode overloads.
