@@ -691,10 +691,15 @@ private:
         const int64_t length = marks.length;
         // Joining blanks keeps or drops no "&".
         const bool ampersand = marks.ampersand;
-        // Plain ASCII without entities, the common text, becomes the value as it is.
+        // Plain ASCII without entities, the common text, becomes the value as it is: a short one
+        // in fixed moves where 24 bytes can be read from it (the scratch has room for 64 more).
         if (!marks.nonASCII && !ampersand)
-            return m_builder.OnTrimmedText(
-                ZeVariant::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), m_texts));
+        {
+            const char* const text = reinterpret_cast<const char*>(bytes);
+            if (length <= ZeVariant::kInlineLatin1 && (bytes != q || m_end - bytes > ZeVariant::kInlineLatin1))
+                return m_builder.OnTrimmedText(ZeVariant::FromShortLatin1InRoom(text, static_cast<int32_t>(length)));
+            return m_builder.OnTrimmedText(ZeVariant::FromLatin1(text, static_cast<int32_t>(length), m_texts));
+        }
         ZeString text = DecodeText(bytes, length);
         if (ampersand)
             text = m_entities.Unescape(text);
