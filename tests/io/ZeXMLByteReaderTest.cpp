@@ -671,7 +671,7 @@ std::string NarrowText(const ZeVariant& value)
 } // namespace
 
 // Short attribute values and texts are copied in fixed moves where the text goes on far enough
-// past them, else byte by byte: values and texts of every length around the room a value keeps
+// past them, else by their length: values and texts of every length around the room a value keeps
 // inside itself, ending at every distance from the end of a text that memory that cannot be read
 // follows, hold their bytes and the zero after them, as the parser reads them.
 TEST(ZeXMLByteReaderTest, ShortValuesHoldTheirBytesWhereverTheTextEnds)
