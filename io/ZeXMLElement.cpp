@@ -1230,7 +1230,8 @@ ZeXMLElement::ZeXMLElement(const ZeString& name)
 ZeXMLElement::~ZeXMLElement()
 {
     TearDownLoaded();
-    AttachObject(nullptr, false);
+    if (m_extra != nullptr && m_extra->attached != nullptr)
+        AttachObject(nullptr, false);
     delete m_extra;
     DestroySubItems();
     DeleteAttributesFromTail(m_attributes);
@@ -1263,6 +1264,20 @@ void ZeXMLElement::SetName(const ZeString& name)
     ReleaseName();
     if (interned != nullptr)
         m_name = interned;
+}
+
+void ZeXMLElement::SetName(const ze::detail::SharedElementName& name)
+{
+    if (name.shared == nullptr)
+    {
+        SetName(name.own);
+        return;
+    }
+    // The interned text itself, which is what SetName would find for it.
+    if (name.shared == m_name)
+        return;
+    ReleaseName();
+    m_name = name.shared;
 }
 
 void ZeXMLElement::CopyNameFrom(const ZeXMLElement& other)
@@ -1561,13 +1576,21 @@ void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
 void ZeXMLElement::Clear() noexcept
 {
     m_value.Clear();
-    TearDownLoaded();
-    DeleteAttributesFromTail(m_attributes);
-    DropAttributeIndex();
-    DestroySubItems();
-    // The blocks of the loads into this element go once nothing of them is left.
-    if (m_extra != nullptr)
-        m_extra->arena.Release();
+    if (m_subItems.GetHead() == nullptr && m_attributes.GetHead() == nullptr && m_extra == nullptr)
+    {
+        // Nothing to take apart (a new root, before its first load).
+        m_attributeWalks = 0;
+    }
+    else
+    {
+        TearDownLoaded();
+        DeleteAttributesFromTail(m_attributes);
+        DropAttributeIndex();
+        DestroySubItems();
+        // The blocks of the loads into this element go once nothing of them is left.
+        if (m_extra != nullptr)
+            m_extra->arena.Release();
+    }
     m_attributeCache = nullptr;
     m_subItemCache = nullptr;
     m_flags &= static_cast<uint8_t>(~kTreeFlagMask);

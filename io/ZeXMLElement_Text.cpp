@@ -420,6 +420,15 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 
 ZeXMLElement* ZeXMLTreeBuilder::OpenFirst(const ze::detail::SharedElementName& name)
 {
+    if (!m_rootSeen)
+    {
+        // The root, as OnElement opens it (no depth to refuse yet), its name taken as it is.
+        m_rootSeen = true;
+        m_root->SetName(name);
+        m_current = m_root;
+        ++m_depth;
+        return m_current;
+    }
     ZeXMLAttributeList none;
     OnElement(name.Text(), none, false);
     return m_current;
