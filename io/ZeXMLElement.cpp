@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -85,6 +86,16 @@ struct LocalFreeListOwner
     ~LocalFreeListOwner();
 };
 thread_local LocalFreeListOwner t_localOwner;
+
+/// The extra record of a root destroyed on this thread, made new again for the next root loaded
+/// here (a root gets one for its node blocks at its first load): kept while the thread's caches
+/// are open, freed with them (free deletes it).
+struct SpareExtra
+{
+    void* record;
+    void (*free)(void*) noexcept;
+};
+thread_local constinit SpareExtra t_spareExtra = {};
 
 void OpenCaches() noexcept
 {
@@ -892,6 +903,8 @@ namespace
 LocalFreeListOwner::~LocalFreeListOwner()
 {
     t_localClosed = true;
+    if (t_spareExtra.record != nullptr)
+        t_spareExtra.free(std::exchange(t_spareExtra.record, nullptr));
     ReturnNodes(ElementPool(), t_localElements);
     ReturnNodes(AttributePool(), t_localAttributes);
     ReturnBlocks();
@@ -1202,7 +1215,9 @@ ze::detail::LoadArenaScope::LoadArenaScope(ZeXMLElement& root, int64_t storedByt
     else if (root.m_parent == nullptr)
     {
         if (root.m_extra == nullptr)
-            root.m_extra = new (std::nothrow) ZeXMLElement::Extra;
+            root.m_extra = t_spareExtra.record != nullptr
+                               ? static_cast<ZeXMLElement::Extra*>(std::exchange(t_spareExtra.record, nullptr))
+                               : new (std::nothrow) ZeXMLElement::Extra;
         if (root.m_extra != nullptr)
             arena = &root.m_extra->arena;
     }
@@ -1248,8 +1263,20 @@ ZeXMLElement::ZeXMLElement(const ZeString& name)
 ZeXMLElement::~ZeXMLElement()
 {
     TearDownLoaded();
-    AttachObject(nullptr, false);
-    delete m_extra;
+    if (Extra* const extra = m_extra)
+    {
+        if (extra->attached != nullptr)
+            AttachObject(nullptr, false);
+        extra->~Extra();
+        if (t_spareExtra.record == nullptr && t_localElements.open && !t_localClosed)
+        {
+            // What delete and new would give, the memory kept.
+            t_spareExtra.record = ::new (extra) Extra;
+            t_spareExtra.free = [](void* record) noexcept { delete static_cast<Extra*>(record); };
+        }
+        else
+            ::operator delete(extra);
+    }
     DestroySubItems();
     DeleteAttributesFromTail(m_attributes);
     ReleaseName();
@@ -1281,6 +1308,20 @@ void ZeXMLElement::SetName(const ZeString& name)
     ReleaseName();
     if (interned != nullptr)
         m_name = interned;
+}
+
+void ZeXMLElement::SetName(const ze::detail::SharedElementName& name)
+{
+    if (name.shared == nullptr)
+    {
+        SetName(name.own);
+        return;
+    }
+    // The interned text itself, which is what SetName would find for it.
+    if (name.shared == m_name)
+        return;
+    ReleaseName();
+    m_name = name.shared;
 }
 
 void ZeXMLElement::CopyNameFrom(const ZeXMLElement& other)
@@ -1579,13 +1620,21 @@ void ZeXMLElement::ResetCachesFor(const ZeXMLAttribute* removed) noexcept
 void ZeXMLElement::Clear() noexcept
 {
     m_value.Clear();
-    TearDownLoaded();
-    DeleteAttributesFromTail(m_attributes);
-    DropAttributeIndex();
-    DestroySubItems();
-    // The blocks of the loads into this element go once nothing of them is left.
-    if (m_extra != nullptr)
-        m_extra->arena.Release();
+    if (m_subItems.GetHead() == nullptr && m_attributes.GetHead() == nullptr && m_extra == nullptr)
+    {
+        // Nothing to take apart (a new root, before its first load).
+        m_attributeWalks = 0;
+    }
+    else
+    {
+        TearDownLoaded();
+        DeleteAttributesFromTail(m_attributes);
+        DropAttributeIndex();
+        DestroySubItems();
+        // The blocks of the loads into this element go once nothing of them is left.
+        if (m_extra != nullptr)
+            m_extra->arena.Release();
+    }
     m_attributeCache = nullptr;
     m_subItemCache = nullptr;
     m_flags &= static_cast<uint8_t>(~kTreeFlagMask);

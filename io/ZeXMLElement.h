@@ -196,6 +196,9 @@ public:
 
     const ZeString& GetName() const noexcept { return *m_name; }
     void SetName(const ZeString& name);
+    /// The same with a name as the readers keep it: a shared name is taken as it is, without
+    /// looking it up again.
+    void SetName(const ze::detail::SharedName<ZeString>& name);
     /// The value, read and written directly with the variant's conversions.
     ZeVariant& GetValue() noexcept { return m_value; }
     const ZeVariant& GetValue() const noexcept { return m_value; }
