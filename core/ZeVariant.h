@@ -103,6 +103,12 @@ public:
     {
         return ZeVariant(ShortLatin1{}, bytes, length);
     }
+    /// The same for bytes that kInlineLatin1 + 1 bytes can be read from (those after the text
+    /// too, which are not taken): copied in fixed moves, whatever the length.
+    static ZeVariant FromShortLatin1InRoom(const char* bytes, int32_t length) noexcept
+    {
+        return ZeVariant(ShortLatin1InRoom{}, bytes, length);
+    }
     /// A text longer than kInlineLatin1 whose characters and zero a caller placed in a pool block
     /// (ZeTextPool::Place), taking over the block reference that came with them.
     static ZeVariant FromPlaced(const char* characters, int32_t length, ze::detail::TextPoolBlock* block) noexcept
@@ -308,6 +314,16 @@ private:
         // numeric look of the payload.
         ze::detail::CopyShortBytes(m_payload.narrow, bytes, static_cast<size_t>(length));
         m_payload.narrow[length] = 0;
+    }
+    struct ShortLatin1InRoom
+    {
+    };
+    ZeVariant(ShortLatin1InRoom, const char* bytes, int32_t length) noexcept
+        : m_length(length)
+    {
+        static_assert(sizeof m_payload.narrow == 24, "the inline room is the 24 bytes the copy fills");
+        // The zeros after the text fill the room: its zero and the numeric look of the payload.
+        ze::detail::CopyShortBytesInto24(m_payload.narrow, bytes, static_cast<size_t>(length));
     }
     /// FromLatin1 with a pool for every text that is not short (or no text at all).
     static ZeVariant FromLatin1Placed(const char* bytes, int32_t length, ZeTextPool& pool);

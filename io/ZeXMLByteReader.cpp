@@ -48,41 +48,55 @@ constexpr ByteTable kClasses = MakeByteTable(
         return c <= 32 ? kBlank : kWord;
     });
 
+/// The signed minimum, byte by byte, of the 32 bytes at p and of those bytes XOR 13.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LeastOfPlain(const uint8_t* p, __m256i cr) noexcept
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_min_epi8(v, _mm256_xor_si256(v, cr));
+}
+
 /// How many of the n bytes at p, from the start, are ASCII other than a zero and a carriage
-/// return, counted in whole blocks of 64 (the first block that holds any other byte ends the
-/// count). Thirty-two bytes a step, where the processor has AVX2.
+/// return, counted in whole blocks of 128 (the first block that holds any other byte ends the
+/// count). Thirty-two bytes a load, where the processor has AVX2.
 [[gnu::target("avx2")]] int64_t PlainASCIIBlocksAVX2(const uint8_t* p, int64_t n) noexcept
 {
-    const __m256i zero = _mm256_setzero_si256();
+    // Taken as signed, a byte is plain when both it and it XOR 13 are above zero: a byte at or
+    // above 0x80 is negative, a zero and a carriage return give a zero. The signed minimum of
+    // the block's bytes and their XORs tells the whole block; one less, saturated, is negative
+    // exactly where that minimum is not above zero.
     const __m256i cr = _mm256_set1_epi8(0x0D);
+    const __m256i one = _mm256_set1_epi8(1);
     int64_t i = 0;
-    while (n - i >= 64)
+    while (n - i >= 128)
     {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-        // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage return.
-        const __m256i bad = _mm256_or_si256(
-            _mm256_or_si256(a, b),
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, zero), _mm256_cmpeq_epi8(a, cr)),
-                            _mm256_or_si256(_mm256_cmpeq_epi8(b, zero), _mm256_cmpeq_epi8(b, cr))));
-        if (_mm256_movemask_epi8(bad) != 0)
+        const __m256i m = _mm256_min_epi8(_mm256_min_epi8(LeastOfPlain(p + i, cr), LeastOfPlain(p + i + 32, cr)),
+                                          _mm256_min_epi8(LeastOfPlain(p + i + 64, cr), LeastOfPlain(p + i + 96, cr)));
+        if (_mm256_movemask_epi8(_mm256_subs_epi8(m, one)) != 0)
             break;
-        i += 64;
+        i += 128;
     }
     return i;
 }
 
+/// True when the 16 bytes at p are ASCII other than a zero and a carriage return.
+inline bool IsPlainSixteen(const uint8_t* p) noexcept
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i bad =
+        _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))));
+    return _mm_movemask_epi8(bad) == 0;
+}
+
 /// True when the bytes decode the same way through every path of the text reader: well-formed
 /// UTF-8 without a zero byte (which ends a line), a carriage return (which the reader drops) or
-/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time (thirty-two with
-/// AVX2).
+/// U+FEFF (which the reader drops too). One pass, sixteen ASCII bytes at a time (128 with AVX2).
 bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
 {
     static const bool s_avx2 = ZeSystem::GetProcessorLevel() >= 7;
     int64_t i = 0;
     while (i < n)
     {
-        if (s_avx2)
+        if (s_avx2 && n - i >= 128)
             i += PlainASCIIBlocksAVX2(p + i, n - i);
         // The sign bit of a byte at or above 0x80, and the compares for a zero and a carriage
         // return: one mask for 64 bytes.
@@ -102,12 +116,15 @@ bool IsPlainUTF8(const uint8_t* p, int64_t n) noexcept
         }
         while (n - i >= 16)
         {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            if (_mm_movemask_epi8(_mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)))) != 0)
+            if (!IsPlainSixteen(p + i))
                 break;
             i += 16;
         }
         if (i >= n)
+            break;
+        // Fewer than sixteen bytes left: when the last sixteen are all plain ASCII, so are these
+        // (a character checked before them ends before them).
+        if (n - i < 16 && n >= 16 && IsPlainSixteen(p + n - 16))
             break;
         const uint8_t c = p[i];
         if (c < 0x80)
@@ -691,10 +708,15 @@ private:
         const int64_t length = marks.length;
         // Joining blanks keeps or drops no "&".
         const bool ampersand = marks.ampersand;
-        // Plain ASCII without entities, the common text, becomes the value as it is.
+        // Plain ASCII without entities, the common text, becomes the value as it is: a short one
+        // in fixed moves where 24 bytes can be read from it (the scratch has room for 64 more).
         if (!marks.nonASCII && !ampersand)
-            return m_builder.OnTrimmedText(
-                ZeVariant::FromLatin1(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), m_texts));
+        {
+            const char* const text = reinterpret_cast<const char*>(bytes);
+            if (length <= ZeVariant::kInlineLatin1 && (bytes != q || m_end - bytes > ZeVariant::kInlineLatin1))
+                return m_builder.OnTrimmedText(ZeVariant::FromShortLatin1InRoom(text, static_cast<int32_t>(length)));
+            return m_builder.OnTrimmedText(ZeVariant::FromLatin1(text, static_cast<int32_t>(length), m_texts));
+        }
         ZeString text = DecodeText(bytes, length);
         if (ampersand)
             text = m_entities.Unescape(text);
@@ -803,12 +825,16 @@ private:
             const uint8_t* const close = quote == '"' ? FindQuote<'"'>(marks) : FindQuote<'\''>(marks);
             if (close == nullptr)
                 throw GiveUp();
-            // The common value, plain ASCII, is built straight from its bytes.
+            // The common value, plain ASCII, is built straight from its bytes: short ones in fixed
+            // moves where the text goes on far enough past them.
             const ze::detail::SharedAttributeName& attributeName = AttributeName(name, nameGuess);
+            const char* const value = reinterpret_cast<const char*>(m_p);
+            const auto valueLength = static_cast<int32_t>(close - m_p);
             ZeXMLAttribute* const attribute =
-                marks == 0 ? ZeXMLAttribute::NewNode(attributeName, reinterpret_cast<const char*>(m_p),
-                                                     static_cast<int32_t>(close - m_p), m_texts)
-                           : ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)));
+                marks != 0 ? ZeXMLAttribute::NewNode(attributeName, ZeVariant(Value(m_p, close, marks)))
+                : m_end - m_p > ZeVariant::kInlineLatin1
+                    ? ZeXMLAttribute::NewNodeInRoom(attributeName, value, valueLength, m_texts)
+                    : ZeXMLAttribute::NewNode(attributeName, value, valueLength, m_texts);
             if (element != nullptr)
                 element->AppendNewAttribute(attribute);
             else

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -85,6 +86,16 @@ struct LocalFreeListOwner
     ~LocalFreeListOwner();
 };
 thread_local LocalFreeListOwner t_localOwner;
+
+/// The extra record of a root destroyed on this thread, made new again for the next root loaded
+/// here (a root gets one for its node blocks at its first load): kept while the thread's caches
+/// are open, freed with them (free deletes it).
+struct SpareExtra
+{
+    void* record;
+    void (*free)(void*) noexcept;
+};
+thread_local constinit SpareExtra t_spareExtra = {};
 
 void OpenCaches() noexcept
 {
@@ -969,6 +980,8 @@ namespace
 LocalFreeListOwner::~LocalFreeListOwner()
 {
     t_localClosed = true;
+    if (t_spareExtra.record != nullptr)
+        t_spareExtra.free(std::exchange(t_spareExtra.record, nullptr));
     ReturnNodes(ElementPool(), t_localElements);
     ReturnNodes(AttributePool(), t_localAttributes);
     ReturnBlocks();
@@ -1053,6 +1066,7 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     return new ZeXMLAttribute(name.own, ZeVariant());
 }
 
+template <ZeXMLAttribute::TextRoom room>
 [[gnu::always_inline]] inline ZeXMLAttribute* ZeXMLAttribute::TryNewTextNode(const ZeHashedString* shared,
                                                                              const char* latin1, int32_t length,
                                                                              ZeTextPool& texts) noexcept
@@ -1072,8 +1086,13 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
         return nullptr;
     const uintptr_t name = reinterpret_cast<uintptr_t>(shared) | flags;
     if (inlineText)
-        return ::new (memory)
-            ZeXMLAttribute(name, [&]() noexcept { return ZeVariant::FromShortLatin1(latin1, length); });
+        return ::new (memory) ZeXMLAttribute(name,
+                                             [&]() noexcept
+                                             {
+                                                 return room == TextRoom::Padded
+                                                            ? ZeVariant::FromShortLatin1InRoom(latin1, length)
+                                                            : ZeVariant::FromShortLatin1(latin1, length);
+                                             });
     ze::detail::TextPoolBlock* block;
     char* const out = texts.PlaceFitting(length, block);
     if ((flags & kInBlock) != 0)
@@ -1096,6 +1115,18 @@ ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& n
     if (name.shared != nullptr) [[likely]]
     {
         if (ZeXMLAttribute* const node = TryNewTextNode(name.shared, latin1, length, texts)) [[likely]]
+            return node;
+    }
+    return NewTextNodeSlow(name, latin1, length, texts);
+}
+
+ZeXMLAttribute* ZeXMLAttribute::NewNodeInRoom(const ze::detail::SharedAttributeName& name, const char* latin1,
+                                              int32_t length, ZeTextPool& texts)
+{
+    if (name.shared != nullptr) [[likely]]
+    {
+        if (ZeXMLAttribute* const node = TryNewTextNode<TextRoom::Padded>(name.shared, latin1, length, texts))
+            [[likely]]
             return node;
     }
     return NewTextNodeSlow(name, latin1, length, texts);
@@ -1281,7 +1312,9 @@ ze::detail::LoadArenaScope::LoadArenaScope(ZeXMLElement& root, int64_t storedByt
         if (root.m_extra == nullptr)
         {
             root.NoteChange(); // a root that lives in a block (detached) holds its arena
-            root.m_extra = new (std::nothrow) ZeXMLElement::Extra;
+            root.m_extra = t_spareExtra.record != nullptr
+                               ? static_cast<ZeXMLElement::Extra*>(std::exchange(t_spareExtra.record, nullptr))
+                               : new (std::nothrow) ZeXMLElement::Extra;
         }
         if (root.m_extra != nullptr)
             arena = &root.m_extra->arena;
@@ -1328,8 +1361,20 @@ ZeXMLElement::ZeXMLElement(const ZeString& name)
 ZeXMLElement::~ZeXMLElement()
 {
     TearDownLoaded();
-    AttachObject(nullptr, false);
-    delete m_extra;
+    if (Extra* const extra = m_extra)
+    {
+        if (extra->attached != nullptr)
+            AttachObject(nullptr, false);
+        extra->~Extra();
+        if (t_spareExtra.record == nullptr && t_localElements.open && !t_localClosed)
+        {
+            // What delete and new would give, the memory kept.
+            t_spareExtra.record = ::new (extra) Extra;
+            t_spareExtra.free = [](void* record) noexcept { delete static_cast<Extra*>(record); };
+        }
+        else
+            ::operator delete(extra);
+    }
     DestroySubItems();
     DeleteAttributesFromTail(m_attributes);
     ReleaseName();
@@ -1362,6 +1407,21 @@ void ZeXMLElement::SetName(const ZeString& name)
     ReleaseName();
     if (interned != nullptr)
         m_name = interned;
+}
+
+void ZeXMLElement::SetName(const ze::detail::SharedElementName& name)
+{
+    if (name.shared == nullptr)
+    {
+        SetName(name.own);
+        return;
+    }
+    // The interned text itself, which is what SetName would find for it.
+    if (name.shared == m_name)
+        return;
+    NoteChange();
+    ReleaseName();
+    m_name = name.shared;
 }
 
 void ZeXMLElement::CopyNameFrom(const ZeXMLElement& other)
@@ -1681,13 +1741,21 @@ void ZeXMLElement::Clear() noexcept
 {
     NoteChange();
     m_value.Clear();
-    TearDownLoaded();
-    DeleteAttributesFromTail(m_attributes);
-    DropAttributeIndex();
-    DestroySubItems();
-    // The blocks of the loads into this element go once nothing of them is left.
-    if (m_extra != nullptr)
-        m_extra->arena.Release();
+    if (m_subItems.GetHead() == nullptr && m_attributes.GetHead() == nullptr && m_extra == nullptr)
+    {
+        // Nothing to take apart (a new root, before its first load).
+        m_attributeWalks = 0;
+    }
+    else
+    {
+        TearDownLoaded();
+        DeleteAttributesFromTail(m_attributes);
+        DropAttributeIndex();
+        DestroySubItems();
+        // The blocks of the loads into this element go once nothing of them is left.
+        if (m_extra != nullptr)
+            m_extra->arena.Release();
+    }
     m_attributeCache = nullptr;
     m_subItemCache = nullptr;
     m_flags &= static_cast<uint8_t>(~kTreeFlagMask);

@@ -91,6 +91,10 @@ public:
     /// The same with the value ZeVariant::FromLatin1(latin1, length, texts), built where it stays.
     static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
                                    int32_t length, ZeTextPool& texts);
+    /// The same for a text that ZeVariant::kInlineLatin1 + 1 bytes can be read from (see
+    /// ZeVariant::FromShortLatin1InRoom): a short one is copied without a branch on its length.
+    static ZeXMLAttribute* NewNodeInRoom(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
+                                         int32_t length, ZeTextPool& texts);
 
     const ZeHashedString& GetName() const noexcept
     {
@@ -151,8 +155,15 @@ private:
     /// Counts what the value of a node the readers just made holds in its node block (marks the
     /// block when the value holds more than a pooled text); nothing for a pool node.
     void CountLoadedValue() noexcept;
+    /// What can be read from a reader's text: its own bytes only, or kInlineLatin1 + 1 at least.
+    enum class TextRoom : uint8_t
+    {
+        Exact,
+        Padded,
+    };
     /// A node of a shared name and an 8-bit text, built without calling anything when the text
     /// is short enough and the thread's cache and text pool have room; null (nothing taken) else.
+    template <TextRoom room = TextRoom::Exact>
     static ZeXMLAttribute* TryNewTextNode(const ZeHashedString* shared, const char* latin1, int32_t length,
                                           ZeTextPool& texts) noexcept;
     /// The general ways of the NewNode overloads.
@@ -228,6 +239,9 @@ public:
 
     const ZeString& GetName() const noexcept { return *m_name; }
     void SetName(const ZeString& name);
+    /// The same with a name as the readers keep it: a shared name is taken as it is, without
+    /// looking it up again.
+    void SetName(const ze::detail::SharedName<ZeString>& name);
     /// The value, read and written directly with the variant's conversions.
     ZeVariant& GetValue() noexcept
     {

@@ -10,8 +10,10 @@
 #include "io/ZeLimitedReader_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeXMLElement.h"
+#include "io/ZeXMLReading_Internal.h"
 #include "io/ZeZLIBStream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -96,21 +98,31 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream, int64_t maxInflated)
     uint8_t head[4] = {};
     int64_t got = 0;
     bool readFailed = false;
-    try
+    if (ZeMemoryStream* const memory = ze::detail::ExactMemoryStream(stream))
     {
-        while (got < 4)
+        // What a read of them and a seek back would give, taken where they lie.
+        got = std::min<int64_t>(4, memory->GetSize() - position);
+        if (got > 0)
+            std::memcpy(head, memory->GetData() + position, static_cast<size_t>(got));
+    }
+    else
+    {
+        try
         {
-            const int64_t n = stream.Read(head + got, 4 - got);
-            if (n <= 0)
-                break;
-            got += n;
+            while (got < 4)
+            {
+                const int64_t n = stream.Read(head + got, 4 - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
         }
+        catch (const ZeException&)
+        {
+            readFailed = true;
+        }
+        stream.Seek(position, ZeSeekOrigin::Begin);
     }
-    catch (const ZeException&)
-    {
-        readFailed = true;
-    }
-    stream.Seek(position, ZeSeekOrigin::Begin);
     const bool zlibHeader = readFailed || (got >= 2 && (head[0] & 0x0F) == 8 && (head[0] >> 4) <= 7 &&
                                            ((head[0] << 8) | head[1]) % 31 == 0);
     const bool zblMagic = got == 4 && std::memcmp(head, kZBLMagic, 4) == 0;

@@ -27,6 +27,7 @@
 #include <immintrin.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -419,6 +420,15 @@ bool ZeXMLTreeBuilder::OnText(const ZeString& text)
 
 ZeXMLElement* ZeXMLTreeBuilder::OpenFirst(const ze::detail::SharedElementName& name)
 {
+    if (!m_rootSeen)
+    {
+        // The root, as OnElement opens it (no depth to refuse yet), its name taken as it is.
+        m_rootSeen = true;
+        m_root->SetName(name);
+        m_current = m_root;
+        ++m_depth;
+        return m_current;
+    }
     ZeXMLAttributeList none;
     OnElement(name.Text(), none, false);
     return m_current;
@@ -443,16 +453,26 @@ bool ZeXMLTreeBuilder::OnFurtherText(ZeVariant&& text)
 
 namespace
 {
+/// The bytes of a stream other than a memory stream, read into memory for the byte reader, and a
+/// memory stream over them for the parser.
+struct HeldText
+{
+    ZeMemoryBlock bytes;
+    ZeMemoryStream stream;
+};
+
 /// Reads the whole text of a memory stream (in place) or any other stream (read into memory
-/// first) with the quick byte reader. True when that read the tree; false, with the element
-/// cleared and its name as it was, when the text must be read by the parser: then stream is the
-/// stream to read it from (a memory stream over the bytes already read, or the stream itself at
-/// its position).
-bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held, ZeMemoryStream& heldStream)
+/// first, into heldText) with the quick byte reader. True when that read the tree; false, with the
+/// element cleared and its name as it was, when the text must be read by the parser: then stream
+/// is the stream to read it from (a memory stream over the bytes already read, or the stream
+/// itself at its position).
+bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, std::optional<HeldText>& heldText)
 {
     const uint8_t* data = nullptr;
     int64_t size = 0;
-    auto* memory = dynamic_cast<ZeMemoryStream*>(stream);
+    ZeMemoryStream* memory = ze::detail::ExactMemoryStream(*stream);
+    if (memory == nullptr)
+        memory = dynamic_cast<ZeMemoryStream*>(stream);
     if (memory != nullptr)
     {
         const int64_t position = memory->GetPosition();
@@ -461,6 +481,7 @@ bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held,
     }
     else
     {
+        ZeMemoryBlock& held = heldText.emplace().bytes;
         int64_t got = 0;
         if (auto* file = dynamic_cast<ZeFileStream*>(stream))
         {
@@ -495,8 +516,8 @@ bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, ZeMemoryBlock& held,
         }
         data = held.GetData();
         size = got;
-        heldStream.AttachBuffer(held.GetData(), got);
-        stream = &heldStream;
+        heldText->stream.AttachBuffer(held.GetData(), got);
+        stream = &heldText->stream;
     }
     if (data == nullptr || size <= 0 || size > kMaxTextBytes)
         return false;
@@ -521,11 +542,10 @@ void ZeXMLElement::LoadXML(ZeStream& stream)
 {
     Clear();
     ZeStream* source = &stream;
-    ZeMemoryBlock held;
-    ZeMemoryStream heldStream;
+    std::optional<HeldText> held;
     try
     {
-        if (LoadXMLBytes(*this, source, held, heldStream))
+        if (LoadXMLBytes(*this, source, held))
             return;
     }
     catch (const std::bad_alloc&)

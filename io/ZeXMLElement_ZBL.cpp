@@ -735,7 +735,10 @@ void LoadZBLBody(ZeXMLElement& element, ZeStream& stream, int64_t limit, const Z
     try
     {
         ZeMemoryBlock data;
-        if (auto* source = dynamic_cast<ZeMemoryStream*>(&stream))
+        ZeMemoryStream* source = ze::detail::ExactMemoryStream(stream);
+        if (source == nullptr)
+            source = dynamic_cast<ZeMemoryStream*>(&stream);
+        if (source != nullptr)
         {
             const int64_t position = source->GetPosition();
             data.Attach(source->GetData() + position, source->GetSize() - position);

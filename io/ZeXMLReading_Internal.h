@@ -3,12 +3,14 @@
 
 #include "core/ZeHashedString.h"
 #include "core/ZeString.h"
+#include "io/ZeMemoryStream.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 class ZeXMLElement;
 
@@ -34,6 +36,14 @@ public:
 private:
     NodeArena* m_previous;
 };
+
+/// The stream as a memory stream when it is exactly one, else null: one comparison of its type,
+/// where a dynamic_cast walks the class tree (a class derived from ZeMemoryStream, which may
+/// read differently, is not taken).
+inline ZeMemoryStream* ExactMemoryStream(ZeStream& stream) noexcept
+{
+    return typeid(stream) == typeid(ZeMemoryStream) ? static_cast<ZeMemoryStream*>(&stream) : nullptr;
+}
 
 /// A name as the readers keep it for a load: the process-wide shared text when the table of its
 /// kind takes the name (elements and attributes then take it without looking it up again), else

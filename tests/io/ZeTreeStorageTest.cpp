@@ -283,6 +283,68 @@ TEST(ZeTreeStorageTest, EmptyAndUnknownDataAreRefused)
     }
 }
 
+// A memory stream tells the form from the bytes at its position where they lie: whatever stands
+// before them, and however few are left, it loads and refuses exactly as a stream that reads them.
+TEST(ZeTreeStorageTest, MemoryStreamsPositionedMidwayLoadAndRefuseLikeOtherStreams)
+{
+    ZeXMLElement tree;
+    FillTree(tree);
+    const std::string stored[] = {
+        "",
+        "\0"s,
+        "\0Z"s,
+        "\0ZB"s,
+        kMagic,
+        kMagic + "Xa\0/"s,
+        "\x78",
+        "\x78\x01",
+        "\x78\x01<a/>",
+        "<",
+        "<a/>",
+        " <a>",
+        "$",
+        "\x01\x02\x03"s,
+        Saved(tree, false, false),
+        Saved(tree, false, true),
+        Saved(tree, true, false),
+        DollarText(Saved(tree, true, true)),
+    };
+    const auto load = [](ZeStream& stream, std::string& failure)
+    {
+        ZeXMLElement e(ZeString("old"));
+        e.AddSubItem(ZeString("stale"));
+        try
+        {
+            e.LoadFromStream(stream);
+        }
+        catch (const ZeException& x)
+        {
+            failure = Utf8(x.GetMessage()) + " (" + std::to_string(x.GetCode()) + ")";
+        }
+        ZeMemoryStream written;
+        e.SaveXML(written, false, true);
+        return Bytes(written);
+    };
+    for (const std::string& before : {""s, "other\n"s, "\0ZBL"s})
+        for (const std::string& bytes : stored)
+        {
+            SCOPED_TRACE(testing::Message() << before.size() << " bytes before " << bytes.size() << " bytes");
+            ZeTestMemoryReader reader(before + bytes);
+            reader.Seek(static_cast<int64_t>(before.size()), ZeSeekOrigin::Begin);
+            std::string readerFailure;
+            const std::string fromReader = load(reader, readerFailure);
+
+            const std::string all = before + bytes;
+            ZeMemoryStream memory;
+            memory.AttachBuffer(const_cast<char*>(all.data()), static_cast<int64_t>(all.size()));
+            memory.Seek(static_cast<int64_t>(before.size()), ZeSeekOrigin::Begin);
+            std::string memoryFailure;
+            const std::string fromMemory = load(memory, memoryFailure);
+            EXPECT_EQ(memoryFailure, readerFailure);
+            EXPECT_EQ(fromMemory, fromReader);
+        }
+}
+
 TEST(ZeTreeStorageTest, FilesLoadInEveryForm)
 {
     ZeTestFolder folder;

@@ -1,6 +1,7 @@
 // Tests that XML text read in place from memory gives what the line-by-line parser gives (the same
 // tree, or the same failure with the same partial tree), and that the writer's bytes match the
 // text-stream layouts.
+#include "core/ZeVirtualMemory.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/ZeTextTokenizer.h"
@@ -626,5 +627,96 @@ TEST(ZeXMLByteReaderTest, LongTextsJoinTheirBlanksWhereverTheyStand)
         text += "</t>\n</r>";
         SCOPED_TRACE(testing::Message() << "document " << document);
         ExpectSameAsParser(text);
+    }
+}
+
+namespace
+{
+/// Room for a text whose last byte ends a page, the page after it never readable: reading past
+/// the text's end faults.
+class BytesBeforeAGap
+{
+public:
+    BytesBeforeAGap()
+        : m_page(RoundUpToPageSize(1))
+        , m_base(static_cast<char*>(ZeVirtualMemory::Reserve(2 * m_page)))
+    {
+        ZeVirtualMemory::Resize(m_base, 0, m_page);
+    }
+    ~BytesBeforeAGap() { ZeVirtualMemory::Release(m_base); }
+    BytesBeforeAGap(const BytesBeforeAGap&) = delete;
+    BytesBeforeAGap& operator=(const BytesBeforeAGap&) = delete;
+
+    /// The text's copy, its last byte the page's last.
+    char* Place(const std::string& text)
+    {
+        char* const at = m_base + m_page - static_cast<int64_t>(text.size());
+        std::memcpy(at, text.data(), text.size());
+        return at;
+    }
+
+private:
+    int64_t m_page;
+    char* m_base;
+};
+
+/// The 8-bit text a value holds, read as the zero-ended text its look gives.
+std::string NarrowText(const ZeVariant& value)
+{
+    const ZeTextRef ref = value.GetTextRef();
+    if (ref.narrow == nullptr)
+        return "<not 8-bit>";
+    return std::string(ref.narrow);
+}
+} // namespace
+
+// Short attribute values and texts are copied in fixed moves where the text goes on far enough
+// past them, else by their length: values and texts of every length around the room a value keeps
+// inside itself, ending at every distance from the end of a text that memory that cannot be read
+// follows, hold their bytes and the zero after them, as the parser reads them.
+TEST(ZeXMLByteReaderTest, ShortValuesHoldTheirBytesWhereverTheTextEnds)
+{
+    BytesBeforeAGap room;
+    for (size_t length = 0; length <= 30; ++length)
+    {
+        std::string value;
+        for (size_t i = 0; i < length; ++i)
+            value += static_cast<char>(i % 2 == 0 ? 'a' + i : '0' + i % 10);
+        for (size_t tail = 0; tail <= 30; ++tail)
+        {
+            const std::string blanks(tail, ' ');
+            using Pick = const ZeVariant& (*)(const ZeXMLElement& root);
+            const struct
+            {
+                const char* form;
+                std::string text;
+                Pick pick;
+            } cases[] = {
+                {"first value", "<r><e a=\"" + value + "\" b=\"x\"/></r>" + blanks,
+                 [](const ZeXMLElement& r) -> const ZeVariant&
+                 { return r.GetFirstSubItem()->GetFirstAttribute()->GetValue(); }},
+                {"last value", "<r><e b=\"x\" a=\"" + value + "\"/></r>" + blanks,
+                 [](const ZeXMLElement& r) -> const ZeVariant&
+                 { return r.GetFirstSubItem()->GetFirstAttribute()->GetNext()->GetValue(); }},
+                {"root's value", "<r a=\"" + value + "\">" + blanks + "</r>",
+                 [](const ZeXMLElement& r) -> const ZeVariant& { return r.GetFirstAttribute()->GetValue(); }},
+                {"text", "<r><e>" + value + "</e></r>" + blanks,
+                 [](const ZeXMLElement& r) -> const ZeVariant& { return r.GetFirstSubItem()->GetValue(); }},
+            };
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(testing::Message() << c.form << " of " << length << " bytes, " << tail << " after");
+                ZeXMLElement parsed;
+                const Outcome expected = ParseInto(parsed, c.text);
+                ZeXMLElement read;
+                ZeMemoryStream memory;
+                memory.AttachBuffer(room.Place(c.text), static_cast<int64_t>(c.text.size()));
+                const Outcome got = LoadInto(read, memory);
+                ASSERT_EQ(got.failure, expected.failure);
+                EXPECT_EQ(Written(read), Written(parsed));
+                const ZeVariant& v = c.pick(read);
+                EXPECT_EQ(NarrowText(v), value);
+            }
+        }
     }
 }

@@ -229,3 +229,58 @@ TEST(ZeXMLLoadedTreeTest, AnElementMovedBetweenThreadsOutlivesTheTreeOfTheThread
     EXPECT_EQ(moved->Compare(*GroupAt(Sample(), 550)), 0);
     target.reset();
 }
+
+// A loaded root takes its node blocks' record from the root destroyed before it on the thread:
+// whatever the one before carried (an attached object, an index of its attributes, edits), the
+// next root loaded starts with none of it.
+TEST(ZeXMLLoadedTreeTest, ARootLoadedAfterAnotherWasDestroyedKeepsNothingOfIt)
+{
+    int destroyed = 0;
+    int notOwnedDestroyed = 0;
+    Counted notOwned(notOwnedDestroyed);
+    const auto indexAttributes = [](ZeXMLElement& root)
+    {
+        for (int i = 0; i < 40; ++i)
+            root.SetAttribute(ZeString::FromUTF8("a" + std::to_string(i)), ZeVariant(int32_t(i)));
+        for (int pass = 0; pass < 4; ++pass)
+            EXPECT_EQ(root.GetAttributeString(ZeString("a39"), ZeString()), ZeString("39"));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeXMLElement&)> carry;
+    };
+    const Case cases[] = {
+        {"its tree alone", [](ZeXMLElement&) {}},
+        {"an owned object", [&destroyed](ZeXMLElement& r) { r.AttachObject(new Counted(destroyed), true); }},
+        {"an object it does not own", [&notOwned](ZeXMLElement& r) { r.AttachObject(&notOwned, false); }},
+        {"an index of its attributes", indexAttributes},
+        {"an edited tree", [](ZeXMLElement& r) { r.RemoveSubItem(GroupAt(r, 4)); }},
+    };
+    for (const bool destroyOnAnotherThread : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (destroyOnAnotherThread ? ", destroyed on another thread" : ""));
+            destroyed = 0;
+            std::unique_ptr<ZeXMLElement> first = LoadSample(true);
+            c.carry(*first);
+            if (destroyOnAnotherThread)
+                std::thread([&first] { first.reset(); }).join();
+            else
+                first.reset();
+            EXPECT_EQ(destroyed, c.name == std::string("an owned object") ? 1 : 0);
+
+            std::unique_ptr<ZeXMLElement> next = LoadSample(true);
+            EXPECT_EQ(next->GetAttachedObject(), nullptr);
+            EXPECT_EQ(next->Compare(Sample()), 0);
+            // Its own index finds its own attributes.
+            next->RemoveAttribute("version");
+            for (int i = 0; i < 40; ++i)
+                next->SetAttribute(ZeString::FromUTF8("a" + std::to_string(i)), ZeVariant(int32_t(100 + i)));
+            for (int pass = 0; pass < 4; ++pass)
+                EXPECT_EQ(next->GetAttributeString(ZeString("a39"), ZeString()), ZeString("139"));
+            next.reset();
+            EXPECT_EQ(destroyed, c.name == std::string("an owned object") ? 1 : 0);
+        }
+    EXPECT_EQ(notOwnedDestroyed, 0);
+}
