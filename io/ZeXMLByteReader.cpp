@@ -12,7 +12,6 @@
 #include <cstring>
 #include <immintrin.h>
 #include <memory>
-#include <new>
 #include <string>
 
 namespace
@@ -715,15 +714,7 @@ private:
         {
             const char* const text = reinterpret_cast<const char*>(bytes);
             if (length <= ZeVariant::kInlineLatin1 && (bytes != q || m_end - bytes > ZeVariant::kInlineLatin1))
-            {
-                // The first text of a new element, built where it stays, over the cleared value.
-                if (ZeVariant* const value = m_builder.TakeFreshValue()) [[likely]]
-                {
-                    ::new (value) ZeVariant(ZeVariant::FromShortLatin1InRoom(text, static_cast<int32_t>(length)));
-                    return false;
-                }
                 return m_builder.OnTrimmedText(ZeVariant::FromShortLatin1InRoom(text, static_cast<int32_t>(length)));
-            }
             return m_builder.OnTrimmedText(ZeVariant::FromLatin1(text, static_cast<int32_t>(length), m_texts));
         }
         ZeString text = DecodeText(bytes, length);

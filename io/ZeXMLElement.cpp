@@ -1078,7 +1078,7 @@ template <ZeXMLAttribute::TextRoom room>
     constexpr int32_t kTwoMoves = 32; // the most bytes CopyShortBytes moves
     constexpr int32_t kFourMoves = 2 * kTwoMoves;
     const bool inlineText = static_cast<uint32_t>(length) <= static_cast<uint32_t>(ZeVariant::kInlineLatin1);
-    if (!inlineText && (length > kFourMoves || !texts.Fits(length))) [[unlikely]]
+    if (latin1 == nullptr || (!inlineText && (length > kFourMoves || !texts.Fits(length)))) [[unlikely]]
         return nullptr;
     uintptr_t flags;
     void* const memory = TryLoadNode<ZeXMLAttributePool>(t_localAttributes, flags);
@@ -1112,7 +1112,7 @@ template <ZeXMLAttribute::TextRoom room>
 ZeXMLAttribute* ZeXMLAttribute::NewNode(const ze::detail::SharedAttributeName& name, const char* latin1, int32_t length,
                                         ZeTextPool& texts)
 {
-    if (name.shared != nullptr && latin1 != nullptr) [[likely]]
+    if (name.shared != nullptr) [[likely]]
     {
         if (ZeXMLAttribute* const node = TryNewTextNode(name.shared, latin1, length, texts)) [[likely]]
             return node;
@@ -1136,7 +1136,7 @@ ZeXMLAttribute* ZeXMLAttribute::NewNodeInRoom(const ze::detail::SharedAttributeN
                                                                   const char* latin1, int32_t length, ZeTextPool& texts)
 {
     // The load's arena has no room left: a new block, and the quick way again.
-    if (name.shared != nullptr && latin1 != nullptr && MakeLoadRoom<false>())
+    if (name.shared != nullptr && MakeLoadRoom<false>())
         if (ZeXMLAttribute* const node = TryNewTextNode(name.shared, latin1, length, texts))
             return node;
     // A text that fails to be made gives the node back (the new expression's own cleanup).

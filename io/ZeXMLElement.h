@@ -92,8 +92,7 @@ public:
     static ZeXMLAttribute* NewNode(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
                                    int32_t length, ZeTextPool& texts);
     /// The same for a text that ZeVariant::kInlineLatin1 + 1 bytes can be read from (see
-    /// ZeVariant::FromShortLatin1InRoom, so never null): a short one is copied without a branch
-    /// on its length.
+    /// ZeVariant::FromShortLatin1InRoom): a short one is copied without a branch on its length.
     static ZeXMLAttribute* NewNodeInRoom(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1,
                                          int32_t length, ZeTextPool& texts);
 
@@ -162,9 +161,8 @@ private:
         Exact,
         Padded,
     };
-    /// A node of a shared name and an 8-bit text (not null), built without calling anything when
-    /// the text is short enough and the thread's cache and text pool have room; null (nothing
-    /// taken) else.
+    /// A node of a shared name and an 8-bit text, built without calling anything when the text
+    /// is short enough and the thread's cache and text pool have room; null (nothing taken) else.
     template <TextRoom room = TextRoom::Exact>
     static ZeXMLAttribute* TryNewTextNode(const ZeHashedString* shared, const char* latin1, int32_t length,
                                           ZeTextPool& texts) noexcept;
@@ -613,8 +611,8 @@ private:
     /// by reading its node blocks from end to end, and gives the blocks back; false, with
     /// nothing done, for any other element.
     bool TearDownLoaded() noexcept;
-    /// A reader's attribute holding an 8-bit text (as ZeXMLAttribute::NewNode makes it; the
-    /// reader's bytes, never null), taken from the thread's cache, built and linked last in one call.
+    /// A reader's attribute holding an 8-bit text (as ZeXMLAttribute::NewNode makes it), taken
+    /// from the thread's cache, built and linked last in one call.
     void AddTextAttribute(const ze::detail::SharedName<ZeHashedString>& name, const char* latin1, int32_t length,
                           ZeTextPool& texts);
     /// AddTextAttribute for what its quick path leaves: an own name, a text that takes a block

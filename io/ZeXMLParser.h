@@ -68,19 +68,6 @@ public:
         }
         return OnFurtherText(std::move(text));
     }
-    /// The value of the sub-item OpenElement made last while no text has reached it yet, for a
-    /// reader that builds a first text straight into it (OnTrimmedText's common case without the
-    /// move): a new element's cleared value, which holds nothing and may be built over without
-    /// being destroyed. Null otherwise, where OnTrimmedText takes the text.
-    ZeVariant* TakeFreshValue() noexcept
-    {
-        if (m_current == m_fresh && m_current != nullptr) [[likely]]
-        {
-            m_fresh = nullptr;
-            return &m_current->GetValue();
-        }
-        return nullptr;
-    }
 
     /// What OnElement does with an opening tag without attributes; the element opened, which
     /// takes the tag's attributes (AppendAttribute) as they are read. A shared name is taken
