@@ -720,3 +720,50 @@ TEST(ZeXMLByteReaderTest, ShortValuesHoldTheirBytesWhereverTheTextEnds)
         }
     }
 }
+
+// Every text lands in the element that holds it, as the parser puts it: a short first text of an
+// element just opened, the root's text, a text after a child, a second piece after a comment or
+// after an empty-element child has closed, joined to what the element holds.
+TEST(ZeXMLByteReaderTest, TextsLandInTheElementThatHoldsThem)
+{
+    using Pick = const ZeXMLElement& (*)(const ZeXMLElement& root);
+    const Pick root = [](const ZeXMLElement& r) -> const ZeXMLElement& { return r; };
+    const Pick first = [](const ZeXMLElement& r) -> const ZeXMLElement& { return *r.GetFirstSubItem(); };
+    const Pick second = [](const ZeXMLElement& r) -> const ZeXMLElement& { return *r.GetFirstSubItem()->GetNext(); };
+    const Pick inner = [](const ZeXMLElement& r) -> const ZeXMLElement&
+    { return *r.GetFirstSubItem()->GetFirstSubItem(); };
+    const struct
+    {
+        const char* text;
+        Pick pick;
+        const char* value;
+    } cases[] = {
+        {"<r><e>a</e><f>b</f></r>", first, "a"},
+        {"<r><e>a</e><f>b</f></r>", second, "b"},
+        {"<r><e>a<!--c-->b</e></r>", first, "a b"},
+        {"<r><e>a<s/>b</e></r>", first, "a b"},
+        {"<r><e>a<s/>b</e></r>", inner, ""},
+        {"<r><e><s/>b</e></r>", first, "b"},
+        {"<r><e><s>c</s>b</e></r>", first, "b"},
+        {"<r><e><s>c</s>b</e></r>", inner, "c"},
+        {"<r>t<e>a</e></r>", root, "t"},
+        {"<r>t<e>a</e></r>", first, "a"},
+        {"<r><e/>x</r>", root, "x"},
+        {"<r><e/>x</r>", first, ""},
+        {"<r><e>a</e>x</r>", root, "x"},
+        {"<r><e>a</e>x</r>", first, "a"},
+    };
+    // Blanks after the root put every text far enough from the end to be copied in fixed moves.
+    for (const size_t tail : {size_t(0), size_t(32)})
+        for (const auto& c : cases)
+        {
+            std::string bytes = c.text + std::string(tail, ' ');
+            SCOPED_TRACE(bytes);
+            ExpectSameAsParser(bytes);
+            ZeXMLElement read;
+            ZeMemoryStream memory;
+            memory.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+            ASSERT_EQ(LoadInto(read, memory).failure, "");
+            EXPECT_EQ(NarrowText(c.pick(read).GetValue()), c.value);
+        }
+}
