@@ -383,8 +383,7 @@ inline void MarkBlockEdited(NodeBlock* block) noexcept
 
 inline NodeBlock* BlockOf(const void* node, bool large) noexcept
 {
-    const uintptr_t mask = ~uintptr_t((large ? kLargeBlockSize : kSmallBlockSize) - 1);
-    return reinterpret_cast<NodeBlock*>(reinterpret_cast<uintptr_t>(node) & mask);
+    return static_cast<NodeBlock*>(ze::detail::NodeBlockOf(node, large));
 }
 
 /// Counts one pooled-text reference that a node of the block took while loading. Calls nothing:
@@ -401,7 +400,7 @@ inline NodeBlock* BlockOf(const void* node, bool large) noexcept
     if (n == kTextRuns) [[unlikely]]
     {
         // More pool blocks than the list holds: the block's nodes are read instead.
-        block->touched[static_cast<int>(kind)].store(true, std::memory_order_relaxed);
+        block->Touch(kind);
         return;
     }
     texts.runs[n] = {text, 1};
@@ -415,7 +414,7 @@ void CountValue(NodeBlock* block, NodeKind kind, const ZeVariant& value) noexcep
     if (ze::detail::TextPoolBlock* const text = value.GetPoolBlock())
         CountText(block, kind, text);
     else if (value.HoldsBlock())
-        block->touched[static_cast<int>(kind)].store(true, std::memory_order_relaxed);
+        block->Touch(kind);
 }
 
 /// Gives back the references a block counted for its nodes of one kind.

@@ -48,15 +48,21 @@ struct NodeBlockMark
     /// that kind instead of giving back what was counted. Any thread may set it (a node moved
     /// away still marks).
     std::atomic<bool> touched[2];
+
+    void Touch(NodeKind kind) noexcept { touched[static_cast<int>(kind)].store(true, std::memory_order_relaxed); }
 };
 
-/// Marks the node block of a node that lives in one (large: a 1 MB block).
-inline void TouchNodeBlock(const void* node, bool large, NodeKind kind) noexcept
+/// The block of a node that lives in one (large: a 1 MB block), found from the node's address.
+inline NodeBlockMark* NodeBlockOf(const void* node, bool large) noexcept
 {
     const uintptr_t mask = ~((large ? kLargeNodeBlockBytes : kSmallNodeBlockBytes) - 1);
-    reinterpret_cast<NodeBlockMark*>(reinterpret_cast<uintptr_t>(node) & mask)
-        ->touched[static_cast<int>(kind)]
-        .store(true, std::memory_order_relaxed);
+    return reinterpret_cast<NodeBlockMark*>(reinterpret_cast<uintptr_t>(node) & mask);
+}
+
+/// Marks the node block of a node that lives in one.
+inline void TouchNodeBlock(const void* node, bool large, NodeKind kind) noexcept
+{
+    NodeBlockOf(node, large)->Touch(kind);
 }
 } // namespace ze::detail
 

@@ -470,9 +470,7 @@ bool LoadXMLBytes(ZeXMLElement& element, ZeStream*& stream, std::optional<HeldTe
 {
     const uint8_t* data = nullptr;
     int64_t size = 0;
-    ZeMemoryStream* memory = ze::detail::ExactMemoryStream(*stream);
-    if (memory == nullptr)
-        memory = dynamic_cast<ZeMemoryStream*>(stream);
+    ZeMemoryStream* const memory = ze::detail::AsMemoryStream(*stream);
     if (memory != nullptr)
     {
         const int64_t position = memory->GetPosition();

@@ -735,10 +735,7 @@ void LoadZBLBody(ZeXMLElement& element, ZeStream& stream, int64_t limit, const Z
     try
     {
         ZeMemoryBlock data;
-        ZeMemoryStream* source = ze::detail::ExactMemoryStream(stream);
-        if (source == nullptr)
-            source = dynamic_cast<ZeMemoryStream*>(&stream);
-        if (source != nullptr)
+        if (ZeMemoryStream* const source = ze::detail::AsMemoryStream(stream))
         {
             const int64_t position = source->GetPosition();
             data.Attach(source->GetData() + position, source->GetSize() - position);

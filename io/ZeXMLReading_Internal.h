@@ -45,6 +45,15 @@ inline ZeMemoryStream* ExactMemoryStream(ZeStream& stream) noexcept
     return typeid(stream) == typeid(ZeMemoryStream) ? static_cast<ZeMemoryStream*>(&stream) : nullptr;
 }
 
+/// The stream as a memory stream, a derived one too, else null: the exact type is tried first,
+/// before the dynamic_cast.
+inline ZeMemoryStream* AsMemoryStream(ZeStream& stream) noexcept
+{
+    if (ZeMemoryStream* const memory = ExactMemoryStream(stream))
+        return memory;
+    return dynamic_cast<ZeMemoryStream*>(&stream);
+}
+
 /// A name as the readers keep it for a load: the process-wide shared text when the table of its
 /// kind takes the name (elements and attributes then take it without looking it up again), else
 /// the reader's own copy.
